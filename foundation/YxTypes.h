@@ -1,0 +1,38 @@
+#pragma once
+// Basic types shared by the whole engine.
+
+#include <cstdint>
+
+// Compiled script code, parameter buffers and several stored records keep
+// pointers in 32-bit words: the engine only works as a 32-bit program.
+static_assert(sizeof(void *) == 4, "Tundrel is built for 32-bit x86 (-m32)");
+
+typedef int BOOL;
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+
+// Identifies managers, plug-ins, building-block prototypes, parameter types
+// and parameter operations: two 32-bit words, compared as raw words.
+struct ZMGUID {
+    DWORD d1 = 0;
+    DWORD d2 = 0;
+
+    constexpr ZMGUID() = default;
+    constexpr ZMGUID(DWORD a, DWORD b) : d1(a), d2(b) {}
+
+    constexpr bool IsNull() const { return d1 == 0 && d2 == 0; }
+    friend constexpr bool operator==(const ZMGUID &a, const ZMGUID &b) { return a.d1 == b.d1 && a.d2 == b.d2; }
+    friend constexpr bool operator!=(const ZMGUID &a, const ZMGUID &b) { return !(a == b); }
+    friend constexpr bool operator<(const ZMGUID &a, const ZMGUID &b) {
+        return a.d1 < b.d1 || (a.d1 == b.d1 && a.d2 < b.d2);
+    }
+};
+static_assert(sizeof(ZMGUID) == 8);
