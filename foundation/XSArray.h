@@ -93,6 +93,11 @@ public:
 
     void Clear() { Replace(nullptr, 0); }
 
+    void Swap(XSArray &other) {
+        std::swap(m_Begin, other.m_Begin);
+        std::swap(m_End, other.m_End);
+    }
+
 private:
     static T *Allocate(int n) { return n > 0 ? new T[n] : nullptr; }
     void Replace(T *storage, int size) {

@@ -5,6 +5,7 @@
 
 #include "foundation/XArray.h"
 #include "foundation/XClassArray.h"
+#include "foundation/XHashTable.h"
 #include "foundation/XString.h"
 #include "foundation/YxMutex.h"
 
@@ -19,6 +20,13 @@ class YxFreeBlockAllocator;
 struct YxScratchBuffer {
     void *data;
     int size;
+};
+
+// How many blocks of one size are live, at most were live, were ever made.
+struct YxAllocationCounts {
+    int current;
+    int highest;
+    int accumulated;
 };
 
 // Counts of the strings the manager has seen, with their byte sizes.
@@ -84,6 +92,9 @@ private:
     static void DeleteScratches(XArray<YxScratchBuffer *> &iList);
 
     YxMutex m_Lock;
+    XHashTable<int, YxAllocationCounts> m_AllocationsBySize;
+    XHashTable<DWORD, DWORD> m_Allocations;
+    XHashTable<XString, DWORD> m_AllocationsByName;
     XString m_Name;
     XArray<YxScratchBuffer *> m_UsedScratch;
     XArray<YxScratchBuffer *> m_FreeScratch; // by size, smallest first
