@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -40,6 +41,17 @@ FT_Library Library() {
     return g_library;
 }
 
+// Fontconfig's configuration is read once and released at exit.
+bool StartFontconfig() {
+    static const bool started = [] {
+        if (!FcInit())
+            return false;
+        atexit(FcFini);
+        return true;
+    }();
+    return started;
+}
+
 struct Match {
     std::string file;
     int index = 0;
@@ -49,7 +61,7 @@ struct Match {
 };
 
 bool FindFace(const char *face, int32_t weight, bool italic, Match &match) {
-    FcPattern *pattern = FcPatternCreate();
+    FcPattern *pattern = StartFontconfig() ? FcPatternCreate() : nullptr;
     if (!pattern)
         return false;
     FcPatternAddString(pattern, FC_FAMILY,
@@ -134,7 +146,7 @@ int32_t PixelsPerEm(FT_Face face, int32_t height) {
 
 std::vector<std::string> EnumerateFamilies() {
     std::vector<std::string> families;
-    FcPattern *pattern = FcPatternCreate();
+    FcPattern *pattern = StartFontconfig() ? FcPatternCreate() : nullptr;
     FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet *set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
     for (int i = 0; set && i < set->nfont; ++i) {

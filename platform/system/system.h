@@ -105,6 +105,15 @@ FileSearch *FindFirst(const char *folderAndPattern, FoundFile &found);
 bool FindNext(FileSearch *search, FoundFile &found);
 void FindClose(FileSearch *search);
 
+// The program's own folder of one kind in the user's home: configuration
+// ($XDG_CONFIG_HOME/tundrel), caches ($XDG_CACHE_HOME/tundrel) and state such
+// as logs ($XDG_STATE_HOME/tundrel), each variable defaulting to its usual
+// place under $HOME. Empty when neither is set.
+enum class UserFolder { Config, Cache, State };
+std::string GetUserFolder(UserFolder kind);
+// The same folder, made (private to the user) when missing.
+bool MakeUserFolder(UserFolder kind, std::string &path);
+
 // ---------------------------------------------------------------------------
 // Modules and shared libraries
 

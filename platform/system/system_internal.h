@@ -12,11 +12,6 @@ void ResetRegistry();
 bool EqualNoCase(const std::string &a, const std::string &b);
 int CompareNoCase(const std::string &a, const std::string &b);
 
-// The user's folder for programs' files of one kind ("XDG_CONFIG_HOME" with
-// ".config", "XDG_CACHE_HOME" with ".cache"), without the trailing '/'; empty
-// when neither the variable (absolute) nor HOME is set.
-std::string UserFolder(const char *variable, const char *homeSubfolder);
-
 // Makes the folder and every missing parent, new ones with the given mode.
 bool MakeFolders(const std::string &path, unsigned mode);
 

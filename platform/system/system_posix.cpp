@@ -159,17 +159,31 @@ bool SetEnvironmentVariable(const char *name, const char *value) {
     return (value ? setenv(name, value, 1) : unsetenv(name)) == 0;
 }
 
-namespace internal {
-
-std::string UserFolder(const char *variable, const char *homeSubfolder) {
-    const char *folder = getenv(variable);
+std::string GetUserFolder(UserFolder kind) {
+    struct Place {
+        const char *variable, *underHome;
+    };
+    static const Place kPlaces[] = {
+        {"XDG_CONFIG_HOME", ".config"}, {"XDG_CACHE_HOME", ".cache"}, {"XDG_STATE_HOME", ".local/state"}};
+    const Place &place = kPlaces[int(kind)];
+    const char *folder = getenv(place.variable);
     if (folder && folder[0] == '/')
-        return folder;
+        return std::string(folder) + "/tundrel";
     const char *home = getenv("HOME");
     if (!home || home[0] != '/')
         return std::string();
-    return std::string(home) + "/" + homeSubfolder;
+    return std::string(home) + "/" + place.underHome + "/tundrel";
 }
+
+bool MakeUserFolder(UserFolder kind, std::string &path) {
+    std::string folder = GetUserFolder(kind);
+    if (folder.empty() || !internal::MakeFolders(folder, 0700))
+        return false;
+    path = folder;
+    return true;
+}
+
+namespace internal {
 
 bool MakeFolders(const std::string &path, unsigned mode) {
     for (size_t at = 1; at <= path.size(); ++at) {

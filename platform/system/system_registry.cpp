@@ -42,8 +42,8 @@ bool Persistent() {
 }
 
 std::string FilePath() {
-    std::string folder = internal::UserFolder("XDG_CONFIG_HOME", ".config");
-    return folder.empty() ? std::string() : folder + "/tundrel/HKEY_CURRENT_USER.cfg";
+    std::string folder = GetUserFolder(UserFolder::Config);
+    return folder.empty() ? std::string() : folder + "/HKEY_CURRENT_USER.cfg";
 }
 
 void Forget(Registry &registry) {

@@ -1,5 +1,5 @@
 #include "platform/system/system.h"
-#include "platform/system/tests/ScratchFolder.h"
+#include "platform/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -221,6 +221,44 @@ TEST(Environment, SetReadAndRemove) {
     EXPECT_FALSE(sys::GetEnvironmentVariable("TUNDREL_TEST_VARIABLE", value));
     EXPECT_FALSE(sys::SetEnvironmentVariable("", "x"));
     EXPECT_FALSE(sys::GetEnvironmentVariable(nullptr, value));
+}
+
+} // namespace
+
+namespace {
+
+TEST(UserFolders, FollowTheVariablesThenHome) {
+    ScratchFolder home;
+    std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", home.Path().c_str(), 1);
+    struct Case {
+        sys::UserFolder kind;
+        const char *variable;
+        const char *underHome;
+    } cases[] = {
+        {sys::UserFolder::Config, "XDG_CONFIG_HOME", "/.config/tundrel"},
+        {sys::UserFolder::Cache, "XDG_CACHE_HOME", "/.cache/tundrel"},
+        {sys::UserFolder::State, "XDG_STATE_HOME", "/.local/state/tundrel"},
+    };
+    for (const Case &c : cases) {
+        setenv(c.variable, "/somewhere/else", 1);
+        EXPECT_EQ(sys::GetUserFolder(c.kind), "/somewhere/else/tundrel");
+        setenv(c.variable, "relative/is/ignored", 1);
+        EXPECT_EQ(sys::GetUserFolder(c.kind), home.Path() + c.underHome);
+        unsetenv(c.variable);
+        std::string made;
+        ASSERT_TRUE(sys::MakeUserFolder(c.kind, made));
+        EXPECT_EQ(made, home.Path() + c.underHome);
+        struct stat info;
+        ASSERT_EQ(stat(made.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    unsetenv("HOME");
+    EXPECT_EQ(sys::GetUserFolder(sys::UserFolder::State), "");
+    std::string made = "unchanged";
+    EXPECT_FALSE(sys::MakeUserFolder(sys::UserFolder::State, made));
+    EXPECT_EQ(made, "unchanged");
+    setenv("HOME", savedHome.c_str(), 1);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "platform/system/system.h"
-#include "platform/system/tests/ScratchFolder.h"
+#include "platform/testing/ScratchFolder.h"
 
 #include <cstring>
 #include <filesystem>

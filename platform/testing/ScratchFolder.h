@@ -1,5 +1,6 @@
 #pragma once
-// A private folder for one test, removed with everything in it at the end.
+// Test helper shared by the platform modules: a private folder for one test,
+// removed with everything in it at the end.
 
 #include <cstdlib>
 #include <filesystem>
