@@ -54,6 +54,12 @@ bool SetEnvironmentVariable(const char *name, const char *value);
 // the engine's spelling.
 std::string HostPath(const char *path);
 
+// "%XX" (two hexadecimal digits) becomes the byte XX, as in URLs; every other
+// character stays.
+std::string DecodePercentEscapes(const std::string &text);
+// The value of a hexadecimal digit; -1 for any other character.
+int HexDigitValue(char c);
+
 bool GetCurrentFolder(std::string &folder);
 bool SetCurrentFolder(const char *folder);
 

@@ -8,6 +8,8 @@ namespace sys::internal {
 // Empties the registry held in memory (called when the back end changes).
 void ResetRegistry();
 
+char Lower(char c);
+
 // ASCII case-insensitive comparison, as the engine's paths and key names need.
 bool EqualNoCase(const std::string &a, const std::string &b);
 int CompareNoCase(const std::string &a, const std::string &b);

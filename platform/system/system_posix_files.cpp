@@ -127,9 +127,7 @@ struct FileSearch {
 
 namespace {
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
+using internal::Lower;
 
 bool Match(const char *name, const char *pattern) {
     // Iterative wildcard match with one back-track point per '*'.

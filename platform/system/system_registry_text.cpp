@@ -51,31 +51,6 @@ std::string Encode(const std::string &text, bool name) {
     return out;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string Decode(const std::string &text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        int high = -1, low = -1;
-        if (text[i] == '%' && i + 2 < text.size() && (high = HexDigit(text[i + 1])) >= 0 &&
-            (low = HexDigit(text[i + 2])) >= 0) {
-            out += char(high * 16 + low);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 std::string ValueText(const RegistryValue &value) {
     if (value.type == kRegistryDword) {
         char number[16];
@@ -113,14 +88,14 @@ bool ParseValue(const std::string &text, RegistryValue &value) {
     size_t prefix = sizeof kDwordPrefix - 1;
     if (text.compare(0, prefix, kDwordPrefix) != 0) {
         value.type = kRegistryText;
-        value.text = Decode(text);
+        value.text = DecodePercentEscapes(text);
         return true;
     }
     if (text.size() != prefix + 8)
         return false;
     uint32_t number = 0;
     for (size_t i = prefix; i < text.size(); ++i) {
-        int digit = HexDigit(text[i]);
+        int digit = HexDigitValue(text[i]);
         if (digit < 0)
             return false;
         number = number * 16 + uint32_t(digit);
@@ -138,7 +113,7 @@ bool ReadLine(const std::string &line, std::vector<RegistryNode *> &open) {
         if (end == std::string::npos)
             return false;
         bool closing = line.size() > 1 && line[1] == '/';
-        std::string name = Decode(line.substr(closing ? 2 : 1, end - (closing ? 2 : 1)));
+        std::string name = DecodePercentEscapes(line.substr(closing ? 2 : 1, end - (closing ? 2 : 1)));
         if (name.empty())
             return false;
         if (closing) {
@@ -160,7 +135,7 @@ bool ReadLine(const std::string &line, std::vector<RegistryNode *> &open) {
     if (equal == std::string::npos)
         return false;
     RegistryValue value;
-    value.name = Decode(Trim(line.substr(0, equal)));
+    value.name = DecodePercentEscapes(Trim(line.substr(0, equal)));
     if (!ParseValue(Trim(line.substr(equal + 1)), value))
         return false;
     // As everywhere in this format, the first of two equal names is kept.

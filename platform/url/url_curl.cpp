@@ -35,28 +35,6 @@ bool Allowed(const std::string &scheme) {
     return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "file";
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = Lower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string Unescape(const std::string &text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        int high, low;
-        if (text[i] == '%' && i + 2 < text.size() && (high = HexDigit(text[i + 1])) >= 0 &&
-            (low = HexDigit(text[i + 2])) >= 0) {
-            out += char(high * 16 + low);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 bool Plain(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '_' || c == '.';
@@ -67,7 +45,7 @@ std::string HostFilePath(const std::string &address) {
     std::string path = address.substr(sizeof kFileScheme - 1);
     if (path.compare(0, 10, "localhost/") == 0)
         path.erase(0, 9);
-    std::string host = sys::HostPath(Unescape(path).c_str());
+    std::string host = sys::HostPath(sys::DecodePercentEscapes(path).c_str());
     if (host.empty() || host[0] != '/') {
         std::string folder;
         sys::GetCurrentFolder(folder);
@@ -99,7 +77,7 @@ std::string CacheName(const std::string &address) {
     for (unsigned char c : address)
         hash = (hash ^ c) * 1099511628211ull;
     std::string path = address.substr(0, address.find_first_of("?#"));
-    std::string last = Unescape(path.substr(path.find_last_of('/') + 1));
+    std::string last = sys::DecodePercentEscapes(path.substr(path.find_last_of('/') + 1));
     std::string name;
     for (char c : last)
         if (name.size() < 64)

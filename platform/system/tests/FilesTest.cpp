@@ -41,6 +41,23 @@ TEST(HostPath, TranslatesEnginePaths) {
     EXPECT_EQ(sys::HostPath(nullptr), "");
 }
 
+TEST(PercentEscapes, OnlyCompleteEscapesAreDecoded) {
+    struct Case {
+        std::string text, decoded;
+    } cases[] = {
+        {"My%20Files", "My Files"},
+        {"%41%4a%4A", "AJJ"},
+        {"%%41", "%A"},
+        {"100%", "100%"},
+        {"%4", "%4"},
+        {"%zz%2", "%zz%2"},
+        {"%00x", std::string(1, '\0') + "x"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sys::DecodePercentEscapes(c.text), c.decoded) << c.text;
+}
+
 TEST(HostPath, RelativePathsStartAtTheCurrentFolder) {
     ScratchFolder root;
     root.Write("Data/Textures/Wall.BMP", "w");
