@@ -9,7 +9,9 @@
 #include <ctime>
 #include <mutex>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sys {
 
@@ -34,17 +36,11 @@ void DestroyCriticalSection(CriticalSection *cs) {
     delete cs;
 }
 
-void EnterCriticalSection(CriticalSection *cs) {
-    pthread_mutex_lock(&cs->mutex);
-}
+void EnterCriticalSection(CriticalSection *cs) { pthread_mutex_lock(&cs->mutex); }
 
-bool TryEnterCriticalSection(CriticalSection *cs) {
-    return pthread_mutex_trylock(&cs->mutex) == 0;
-}
+bool TryEnterCriticalSection(CriticalSection *cs) { return pthread_mutex_trylock(&cs->mutex) == 0; }
 
-void LeaveCriticalSection(CriticalSection *cs) {
-    pthread_mutex_unlock(&cs->mutex);
-}
+void LeaveCriticalSection(CriticalSection *cs) { pthread_mutex_unlock(&cs->mutex); }
 
 // ---------------------------------------------------------------------------
 
@@ -198,5 +194,20 @@ bool MakeFolders(const std::string &path, unsigned mode) {
 }
 
 } // namespace internal
+
+// Linux schedules each thread by its own nice value, addressed by thread id.
+int RaiseCurrentThreadToTimeCritical() {
+    const id_t tid = static_cast<id_t>(gettid());
+    errno = 0;
+    int previous = getpriority(PRIO_PROCESS, tid);
+    if (previous == -1 && errno != 0)
+        previous = 0;
+    setpriority(PRIO_PROCESS, tid, -20);
+    return previous;
+}
+
+void RestoreCurrentThreadPriority(int previous) {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), previous);
+}
 
 } // namespace sys
