@@ -79,17 +79,6 @@ const DWORD *RowAt(const YxImageDesc &desc, int y) {
 
 } // namespace
 
-DWORD YxFixed16::Blend(DWORD c1, DWORD c2) const {
-    const DWORD f = static_cast<DWORD>(Fraction());
-    DWORD result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const DWORD a = (c1 >> shift) & 0xFF;
-        const DWORD b = (c2 >> shift) & 0xFF;
-        result |= ((a * (65536 - f) + b * f) >> 16) << shift;
-    }
-    return result;
-}
-
 void YxHalveImage32(const YxImageDesc &src, BYTE *dst) {
     const int w = src.Width >> 1;
     const int h = src.Height >> 1;

@@ -13,6 +13,7 @@ public:
     YxFixed16() = default;
 
     void Clear() { m_Value = 0; }
+    void SetValue(int value) { m_Value = value; }
     void SetInteger(int n) { m_Value = static_cast<int>(static_cast<DWORD>(n) << 16); }
     // (n << 16) / d, truncating toward zero; n << 16 must fit in 32 bits.
     void SetRatio(int n, int d) { m_Value = static_cast<int>((static_cast<int64_t>(n) << 16) / d); }
@@ -20,7 +21,13 @@ public:
     int ScaleFraction(int n) const { return n * Fraction(); }
     int ScaleComplement(int n) const { return n * (65536 - Fraction()); }
     // Each byte: (c1 * (65536 - f) + c2 * f) >> 16, f the fraction.
-    DWORD Blend(DWORD c1, DWORD c2) const;
+    DWORD Blend(DWORD c1, DWORD c2) const {
+        const DWORD f = static_cast<DWORD>(Fraction());
+        DWORD result = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            result |= ((((c1 >> shift) & 0xFF) * (65536 - f) + ((c2 >> shift) & 0xFF) * f) >> 16) << shift;
+        return result;
+    }
     void Add(const YxFixed16 &other) { m_Value += other.m_Value; }
     void SumInto(YxFixed16 &out, const YxFixed16 &other) const { out.m_Value = other.m_Value + m_Value; }
     short IntegerPart() const { return static_cast<short>(m_Value >> 16); }
