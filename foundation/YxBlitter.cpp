@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -112,9 +113,9 @@ void YxBlitter::RebuildOptimizedTables() {
 }
 
 DWORD *YxBlitter::IntermediateRow(int words) {
-    if (m_Intermediate.size() < static_cast<size_t>(words))
-        m_Intermediate.resize(words);
-    return m_Intermediate.data();
+    if (m_Intermediate.Size() < words)
+        m_Intermediate.Resize(words);
+    return reinterpret_cast<DWORD *>(m_Intermediate.Begin());
 }
 
 YxBlitRow YxBlitter::ChooseRoutine(const YxImageDesc &src, const YxImageDesc &dst) {

@@ -7,10 +7,9 @@
 // and returns nothing: a call it cannot carry out leaves the destination as
 // it was.
 
+#include "foundation/XArray.h"
 #include "foundation/YxMutex.h"
 #include "foundation/YxPixelFormat.h"
-
-#include <vector>
 
 // Channel order of the shift and rotation arrays.
 enum { YX_BLIT_RED = 0, YX_BLIT_GREEN = 1, YX_BLIT_BLUE = 2, YX_BLIT_ALPHA = 3 };
@@ -85,7 +84,7 @@ private:
     YxMutex m_Lock;
     YxBlitTables m_Tables;
     YxBlitContext m_Context;
-    std::vector<DWORD> m_Intermediate;
+    XArrayInt m_Intermediate; // kept between calls
 };
 
 void YxBlitImage(const YxImageDesc &src, const YxImageDesc &dst);
