@@ -24,6 +24,14 @@ std::vector<BYTE> SampleOf(const std::vector<Rgb> &colours, int pixels, std::mt1
     return sample;
 }
 
+std::vector<BYTE> RandomSample(int pixels, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<BYTE> sample(3 * static_cast<size_t>(pixels));
+    for (BYTE &b : sample)
+        b = static_cast<BYTE>(random());
+    return sample;
+}
+
 // Runs the whole sequence the blit engine runs and returns the palette, indexed
 // by palette number.
 std::vector<Rgb> Quantize(const std::vector<BYTE> &sample, int factor) {
@@ -83,10 +91,8 @@ TEST(YxQuantizer, PaletteReproducesImagesWithFewColours) {
 }
 
 TEST(YxQuantizer, SearchAgreesWithBruteForce) {
-    std::mt19937 random(7);
-    std::vector<BYTE> sample(3 * 128 * 128);
-    for (BYTE &b : sample)
-        b = static_cast<BYTE>(random());
+    const std::vector<BYTE> sample = RandomSample(128 * 128, 7);
+    std::mt19937 random(8);
     const std::vector<Rgb> palette = Quantize(sample, 15);
     for (int k = 0; k < 3000; ++k) {
         const int c1 = random() & 0xFF, c2 = random() & 0xFF, c3 = random() & 0xFF;
@@ -101,10 +107,7 @@ TEST(YxQuantizer, SearchAgreesWithBruteForce) {
 }
 
 TEST(YxQuantizer, IndexSortsBySecondComponentAndKeepsPaletteNumbers) {
-    std::mt19937 random(3);
-    std::vector<BYTE> sample(3 * 100 * 100);
-    for (BYTE &b : sample)
-        b = static_cast<BYTE>(random());
+    const std::vector<BYTE> sample = RandomSample(100 * 100, 3);
     const std::vector<Rgb> palette = Quantize(sample, 15);
     const YxQuantizerNeuron *network = YxQuantizerGetNetwork();
     std::set<int> numbers;
@@ -144,10 +147,7 @@ TEST(YxQuantizer, ShortAndRaggedSamplesStayInsideTheirBytes) {
 }
 
 TEST(YxQuantizer, InitStartsEveryRunAfresh) {
-    std::mt19937 random(11);
-    std::vector<BYTE> sample(3 * 64 * 64);
-    for (BYTE &b : sample)
-        b = static_cast<BYTE>(random());
+    const std::vector<BYTE> sample = RandomSample(64 * 64, 11);
     const std::vector<Rgb> first = Quantize(sample, 15);
     std::vector<BYTE> other(sample.size(), 0x40);
     Quantize(other, 15);
