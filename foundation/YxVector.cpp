@@ -7,11 +7,11 @@ float YxSqrt(float f) { return float(std::sqrt(double(f))); }
 float YxSin(float f) { return float(std::sin(double(f))); }
 
 namespace {
-const YxVector kAxisX(1.0f, 0.0f, 0.0f);
-const YxVector kAxisY(0.0f, 1.0f, 0.0f);
-const YxVector kAxisZ(0.0f, 0.0f, 1.0f);
-const YxVector kZero(0.0f, 0.0f, 0.0f);
-const YxVector kOne(1.0f, 1.0f, 1.0f);
+constexpr YxVector kAxisX(1.0f, 0.0f, 0.0f);
+constexpr YxVector kAxisY(0.0f, 1.0f, 0.0f);
+constexpr YxVector kAxisZ(0.0f, 0.0f, 1.0f);
+constexpr YxVector kZero(0.0f, 0.0f, 0.0f);
+constexpr YxVector kOne(1.0f, 1.0f, 1.0f);
 } // namespace
 
 const YxVector &YxVector::AxisX() { return kAxisX; }

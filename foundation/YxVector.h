@@ -18,9 +18,9 @@ struct YxVector {
     // Only z needs a value for the arrays that build their elements with this
     // constructor; x and y are cleared as well so that no reader ever sees
     // indeterminate floats.
-    YxVector() : x(0.0f), y(0.0f), z(0.0f) {}
-    explicit YxVector(float f) : x(f), y(f), z(f) {}
-    YxVector(float ix, float iy, float iz) : x(ix), y(iy), z(iz) {}
+    constexpr YxVector() : x(0.0f), y(0.0f), z(0.0f) {}
+    constexpr explicit YxVector(float f) : x(f), y(f), z(f) {}
+    constexpr YxVector(float ix, float iy, float iz) : x(ix), y(iy), z(iz) {}
 
     const YxVector &Set(float ix, float iy, float iz);
 
@@ -81,8 +81,8 @@ inline bool operator!=(const YxVector &a, const YxVector &b) { return !(a == b);
 struct __attribute__((may_alias)) Yx2DVector {
     float x, y;
 
-    Yx2DVector() : x(0.0f), y(0.0f) {}
-    Yx2DVector(float ix, float iy) : x(ix), y(iy) {}
+    constexpr Yx2DVector() : x(0.0f), y(0.0f) {}
+    constexpr Yx2DVector(float ix, float iy) : x(ix), y(iy) {}
     Yx2DVector(int ix, int iy) : x(float(ix)), y(float(iy)) {}
 
     void Set(float ix, float iy) {
@@ -128,9 +128,9 @@ inline BOOL operator!=(const Yx2DVector &a, const Yx2DVector &b) { return !(a ==
 struct YxVector4 {
     float x, y, z, w;
 
-    YxVector4() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
-    explicit YxVector4(float f) : x(f), y(f), z(f), w(f) {}
-    YxVector4(float ix, float iy, float iz, float iw) : x(ix), y(iy), z(iz), w(iw) {}
+    constexpr YxVector4() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
+    constexpr explicit YxVector4(float f) : x(f), y(f), z(f), w(f) {}
+    constexpr YxVector4(float ix, float iy, float iz, float iw) : x(ix), y(iy), z(iz), w(iw) {}
 
     void Set(float ix, float iy, float iz, float iw) {
         x = ix;
