@@ -13,4 +13,10 @@ void EnterCriticalSection(CriticalSection *cs);
 bool TryEnterCriticalSection(CriticalSection *cs);
 void LeaveCriticalSection(CriticalSection *cs);
 
+// Runs the calling thread at the highest priority the process may take, for
+// short timing measurements. Best effort: an unprivileged process keeps its
+// priority. Returns the previous priority, for RestoreCurrentThreadPriority.
+int RaiseCurrentThreadToTimeCritical();
+void RestoreCurrentThreadPriority(int previous);
+
 } // namespace sys
