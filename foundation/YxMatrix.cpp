@@ -1,5 +1,7 @@
 #include "foundation/YxMatrix.h"
 
+#include "foundation/YxMathSupport.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -34,6 +36,26 @@ void MultiplyFullPlain(YxMatrix &oMat, const YxMatrix &m1, const YxMatrix &m2) {
             r[i][j] = float(s);
         }
     oMat = r;
+}
+
+// Row i of the product is iMat2's row i as a vector transformed by iMat1.
+// The affine form adds row 3 only for i = 3 and then fixes oMat[3][3]; its
+// column 3 of rows 0-2 comes out as the sum over iMat1's column 3, which is
+// 0 for the affine inputs it is meant for.
+void MultiplySSE(YxMatrix &oMat, const YxMatrix &m1, const YxMatrix &m2, bool affine) {
+    const YxSseRows rows(m1);
+    __m128 r[4];
+    for (int i = 0; i < 4; ++i) {
+        const YxVector4 &a = m2[i];
+        if (!affine)
+            r[i] = rows.Homogeneous(a.x, a.y, a.z, a.w);
+        else
+            r[i] = i == 3 ? rows.Point(a.x, a.y, a.z) : rows.Direction(a.x, a.y, a.z);
+    }
+    for (int i = 0; i < 4; ++i)
+        _mm_storeu_ps(&oMat[i].x, r[i]);
+    if (affine)
+        oMat[3][3] = 1.0f;
 }
 
 } // namespace
@@ -112,11 +134,17 @@ void YxMatrix::OrthographicRect(float left, float right, float top, float bottom
 void Yx3DMatrixIdentity(YxMatrix &mat) { mat = kIdentity; }
 
 void Yx3DMultiplyMatrix(YxMatrix &oMat, const YxMatrix &iMat1, const YxMatrix &iMat2) {
-    MultiplyAffinePlain(oMat, iMat1, iMat2);
+    if (YxMathUsesSSE())
+        MultiplySSE(oMat, iMat1, iMat2, true);
+    else
+        MultiplyAffinePlain(oMat, iMat1, iMat2);
 }
 
 void Yx3DMultiplyMatrix4(YxMatrix &oMat, const YxMatrix &iMat1, const YxMatrix &iMat2) {
-    MultiplyFullPlain(oMat, iMat1, iMat2);
+    if (YxMathUsesSSE())
+        MultiplySSE(oMat, iMat1, iMat2, false);
+    else
+        MultiplyFullPlain(oMat, iMat1, iMat2);
 }
 
 void Yx3DInverseMatrix(YxMatrix &oMat, const YxMatrix &iMat) {

@@ -1,5 +1,10 @@
-// Vector transforms by a matrix: single vectors and strided arrays.
+// Vector transforms by a matrix: single vectors and strided arrays, each on
+// the plain path or the SSE path.
 #include "foundation/YxMatrix.h"
+
+#include "foundation/YxMathSupport.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -13,6 +18,12 @@ YxVector4 Combine(const YxMatrix &m, double x, double y, double z, double w) {
 }
 
 YxVector Xyz(const YxVector4 &v) { return {v.x, v.y, v.z}; }
+
+YxVector4 ToVector4(__m128 v) {
+    YxVector4 r;
+    _mm_storeu_ps(&r.x, v);
+    return r;
+}
 
 struct PointPlain {
     const YxMatrix &m;
@@ -30,6 +41,22 @@ struct HomogeneousPlain {
     YxVector4 operator()(const YxVector4 &v) const { return Combine(m, v.x, v.y, v.z, v.w); }
 };
 
+struct PointSSE {
+    YxSseRows rows;
+    YxVector operator()(const YxVector &v) const { return YxSseToVector(rows.Point(v.x, v.y, v.z)); }
+};
+
+struct DirectionSSE {
+    YxSseRows rows;
+    YxVector operator()(const YxVector &v) const { return YxSseToVector(rows.Direction(v.x, v.y, v.z)); }
+};
+
+struct HomogeneousSSE {
+    YxSseRows rows;
+    YxVector4 operator()(const YxVector &v) const { return ToVector4(rows.Point(v.x, v.y, v.z)); }
+    YxVector4 operator()(const YxVector4 &v) const { return ToVector4(rows.Homogeneous(v.x, v.y, v.z, v.w)); }
+};
+
 // Each element is read before its result is written, so the output may be
 // the input.
 template <class In, class Out, class Kernel>
@@ -40,41 +67,71 @@ void TransformArray(void *out, int outStride, const void *in, int inStride, int 
     }
 }
 
+template <class Plain, class SSE, class In, class Out>
+void Transform(void *out, int outStride, const void *in, int inStride, int count, const YxMatrix &m) {
+    if (YxMathUsesSSE())
+        TransformArray<In, Out>(out, outStride, in, inStride, count, SSE{YxSseRows(m)});
+    else
+        TransformArray<In, Out>(out, outStride, in, inStride, count, Plain{m});
+}
+
+template <bool Aligned> void HomogeneousLoopSSE(BYTE *dst, int outStride, const YxStridedData &in, const YxMatrix &m, int count) {
+    const YxSseRows rows(m);
+    for (int i = 0; i < count; ++i, dst += outStride) {
+        const YxVector v = YxStridedRead<YxVector>(in.Ptr, in.Stride, i);
+        const __m128 r = rows.Point(v.x, v.y, v.z);
+        if (Aligned)
+            _mm_store_ps(reinterpret_cast<float *>(dst), r);
+        else
+            _mm_storeu_ps(reinterpret_cast<float *>(dst), r);
+    }
+}
+
 } // namespace
 
 void Yx3DMultiplyMatrixVector(YxVector *oV, const YxMatrix &iMat, const YxVector *iV) {
-    *oV = PointPlain{iMat}(*iV);
+    Transform<PointPlain, PointSSE, YxVector, YxVector>(oV, 0, iV, 0, 1, iMat);
 }
 
 void Yx3DMultiplyMatrixVectorMany(YxVector *oV, const YxMatrix &iMat, const YxVector *iV, int iCount,
                                   int iStride) {
-    TransformArray<YxVector, YxVector>(oV, iStride, iV, iStride, iCount, PointPlain{iMat});
+    Transform<PointPlain, PointSSE, YxVector, YxVector>(oV, iStride, iV, iStride, iCount, iMat);
 }
 
 void Yx3DMultiplyMatrixVectorStrided(const YxStridedData &out, const YxStridedData &in, const YxMatrix &iMat,
                                      int count) {
-    TransformArray<YxVector, YxVector>(out.Ptr, out.Stride, in.Ptr, in.Stride, count, PointPlain{iMat});
+    Transform<PointPlain, PointSSE, YxVector, YxVector>(out.Ptr, out.Stride, in.Ptr, in.Stride, count, iMat);
 }
 
 void Yx3DMultiplyMatrixVector4(YxVector4 *oV, const YxMatrix &iMat, const YxVector4 *iV) {
-    *oV = HomogeneousPlain{iMat}(*iV);
+    Transform<HomogeneousPlain, HomogeneousSSE, YxVector4, YxVector4>(oV, 0, iV, 0, 1, iMat);
 }
 
 void Yx3DMultiplyMatrixVector4(YxVector4 *oV, const YxMatrix &iMat, const YxVector *iV) {
-    *oV = HomogeneousPlain{iMat}(*iV);
+    Transform<HomogeneousPlain, HomogeneousSSE, YxVector, YxVector4>(oV, 0, iV, 0, 1, iMat);
 }
 
 void Yx3DMultiplyMatrixVector4Strided(const YxStridedData &out, const YxStridedData &in, const YxMatrix &iMat,
                                       int count) {
-    TransformArray<YxVector, YxVector4>(out.Ptr, out.Stride, in.Ptr, in.Stride, count, HomogeneousPlain{iMat});
+    if (!YxMathUsesSSE())
+        return TransformArray<YxVector, YxVector4>(out.Ptr, out.Stride, in.Ptr, in.Stride, count,
+                                                    HomogeneousPlain{iMat});
+    BYTE *dst = static_cast<BYTE *>(out.Ptr);
+    if ((reinterpret_cast<uintptr_t>(dst) | unsigned(out.Stride)) % 16 == 0)
+        HomogeneousLoopSSE<true>(dst, out.Stride, in, iMat, count);
+    else
+        HomogeneousLoopSSE<false>(dst, out.Stride, in, iMat, count);
 }
 
-void Yx3DRotateVector(YxVector *oV, const YxMatrix &iMat, const YxVector *iV) { *oV = DirectionPlain{iMat}(*iV); }
+void Yx3DRotateVector(YxVector *oV, const YxMatrix &iMat, const YxVector *iV) {
+    Transform<DirectionPlain, DirectionSSE, YxVector, YxVector>(oV, 0, iV, 0, 1, iMat);
+}
 
 void Yx3DRotateVectorMany(YxVector *oV, const YxMatrix &iMat, const YxVector *iV, int iCount, int iStride) {
-    TransformArray<YxVector, YxVector>(oV, iStride, iV, iStride, iCount, DirectionPlain{iMat});
+    Transform<DirectionPlain, DirectionSSE, YxVector, YxVector>(oV, iStride, iV, iStride, iCount, iMat);
 }
 
 void Yx3DRotateVectorStrided(const YxStridedData &out, const YxStridedData &in, const YxMatrix &iMat, int count) {
-    TransformArray<YxVector, YxVector>(out.Ptr, out.Stride, in.Ptr, in.Stride, count, DirectionPlain{iMat});
+    Transform<DirectionPlain, DirectionSSE, YxVector, YxVector>(out.Ptr, out.Stride, in.Ptr, in.Stride, count,
+                                                                iMat);
 }

@@ -1,5 +1,11 @@
 #include "foundation/YxStrided.h"
 
+#include "foundation/YxMathSupport.h"
+
+#include <xmmintrin.h>
+
+#include <cstdint>
+
 namespace {
 
 // Moves one element as 32-bit words; the common sizes become straight moves.
@@ -35,6 +41,42 @@ template <class T, class Op> void ForEachStrided(T *out, const T *in, int count,
 #pragma GCC unroll 4
     for (int i = 0; i < count; ++i)
         YxStridedWrite(out, outStride, i, op(YxStridedRead<T>(in, inStride, i)));
+}
+
+bool Aligned16(const void *p, int stride) { return (reinterpret_cast<uintptr_t>(p) | unsigned(stride)) % 16 == 0; }
+
+template <bool AlignedIn, bool AlignedOut, bool Offset>
+void Scale4Loop(BYTE *dst, const BYTE *src, __m128 scale, __m128 offset, int count, int outStride, int inStride) {
+    for (int i = 0; i < count; ++i, dst += outStride, src += inStride) {
+        const float *in = reinterpret_cast<const float *>(src);
+        __m128 v = _mm_mul_ps(AlignedIn ? _mm_load_ps(in) : _mm_loadu_ps(in), scale);
+        if (Offset)
+            v = _mm_add_ps(v, offset);
+        float *out = reinterpret_cast<float *>(dst);
+        if (AlignedOut)
+            _mm_store_ps(out, v);
+        else
+            _mm_storeu_ps(out, v);
+    }
+}
+
+// One sixteen-byte multiply (and add) per element; aligned moves where the
+// pointer and the stride allow them.
+template <bool Offset>
+void Scale4SSE(YxVector4 *out, const YxVector4 *in, const YxVector4 &scale, const YxVector4 &offset, int count,
+               int outStride, int inStride) {
+    BYTE *dst = reinterpret_cast<BYTE *>(out);
+    const BYTE *src = reinterpret_cast<const BYTE *>(in);
+    const __m128 s = _mm_loadu_ps(&scale.x), o = _mm_loadu_ps(&offset.x);
+    const bool alignedIn = Aligned16(in, inStride), alignedOut = Aligned16(out, outStride);
+    if (alignedIn && alignedOut)
+        Scale4Loop<true, true, Offset>(dst, src, s, o, count, outStride, inStride);
+    else if (alignedIn)
+        Scale4Loop<true, false, Offset>(dst, src, s, o, count, outStride, inStride);
+    else if (alignedOut)
+        Scale4Loop<false, true, Offset>(dst, src, s, o, count, outStride, inStride);
+    else
+        Scale4Loop<false, false, Offset>(dst, src, s, o, count, outStride, inStride);
 }
 
 } // namespace
@@ -90,11 +132,15 @@ void YxScaleVectors2D(Yx2DVector *out, const Yx2DVector *in, const Yx2DVector &s
 
 void YxScaleVectors4(YxVector4 *out, const YxVector4 *in, const YxVector4 &scale, int count, int outStride,
                      int inStride) {
+    if (YxMathUsesSSE())
+        return Scale4SSE<false>(out, in, scale, scale, count, outStride, inStride);
     ForEachStrided(out, in, count, outStride, inStride, [&](const YxVector4 &v) { return v * scale; });
 }
 
 void YxScaleOffsetVectors4(YxVector4 *out, const YxVector4 *in, const YxVector4 &scale, const YxVector4 &offset,
                            int count, int outStride, int inStride) {
+    if (YxMathUsesSSE())
+        return Scale4SSE<true>(out, in, scale, offset, count, outStride, inStride);
     ForEachStrided(out, in, count, outStride, inStride, [&](const YxVector4 &v) { return v * scale + offset; });
 }
 

@@ -1,5 +1,9 @@
 #include "foundation/YxVector.h"
 
+#include "foundation/YxMathSupport.h"
+
+#include <xmmintrin.h>
+
 #include <cmath>
 
 float YxSqrt(float f) { return float(std::sqrt(double(f))); }
@@ -32,6 +36,15 @@ float YxVector::Magnitude() const { return ::Magnitude(*this); }
 float YxVector::SquareMagnitude() const { return ::SquareMagnitude(*this); }
 
 void YxVector::Normalize() {
+    if (YxMathUsesSSE()) {
+        // The processor's reciprocal square root estimate, unrefined: about
+        // 12 bits, which is all its callers need.
+        const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x * x + y * y + z * z)));
+        x *= r;
+        y *= r;
+        z *= r;
+        return;
+    }
     const double inv = 1.0 / std::sqrt(double(x) * x + double(y) * y + double(z) * z);
     x = float(x * inv);
     y = float(y * inv);
