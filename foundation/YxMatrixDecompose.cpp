@@ -1,0 +1,113 @@
+#include "foundation/YxMatrixDecompose.h"
+
+namespace {
+
+YxVector Row(const YxMatrix &m, int i) { return {m[i].x, m[i].y, m[i].z}; }
+
+void SetPosition(YxMatrix &m, const YxVector &pos) { m[3].Set(pos.x, pos.y, pos.z, 1.0f); }
+
+YxMatrix Transposed(const YxMatrix &m) {
+    YxMatrix t;
+    Yx3DTransposeMatrix(t, m);
+    return t;
+}
+
+} // namespace
+
+void YxMatrix::RecomposeMatrix(const YxVector &pos, const YxVector &scale, const YxQuaternion &quat) {
+    quat.ToMatrix(*this);
+    for (int i = 0; i < 3; ++i) {
+        rows[i].x *= scale[i];
+        rows[i].y *= scale[i];
+        rows[i].z *= scale[i];
+    }
+    SetPosition(*this, pos);
+}
+
+void YxMatrix::RecomposeMatrixEx(const YxVector &pos, const YxVector &scale, const YxQuaternion &quat,
+                                 const YxQuaternion &shear, float /*sign*/) {
+    YxMatrix q, u;
+    quat.ToMatrix(q);
+    shear.ToMatrix(u);
+    YxMatrix k = YxMatrix::Identity();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            k[i][j] = u[i][0] * scale.x * u[j][0] + u[i][1] * scale.y * u[j][1] + u[i][2] * scale.z * u[j][2];
+    Yx3DMultiplyMatrix(*this, q, k);
+    SetPosition(*this, pos);
+}
+
+void Yx3DDecomposeMatrix(const YxMatrix &iMat, YxQuaternion &quat, YxVector &pos, YxVector &scale) {
+    pos = Row(iMat, 3);
+    YxMatrix unit = iMat;
+    quat.FromMatrix(unit, FALSE, FALSE);
+    // unit now holds the normalised rows 0 and 1 and their cross product.
+    scale.Set(DotProduct(Row(unit, 0), Row(iMat, 0)), DotProduct(Row(unit, 1), Row(iMat, 1)),
+              DotProduct(Row(unit, 2), Row(iMat, 2)));
+}
+
+float Yx3DDecomposeMatrixTotal(const YxMatrix &iMat, YxQuaternion &quat, YxVector &pos, YxVector &scale,
+                               YxQuaternion &shear) {
+    return Yx3DDecomposeMatrixTotalEx(iMat, &quat, &pos, &scale, &shear);
+}
+
+float Yx3DDecomposeMatrixTotalEx(const YxMatrix &iMat, YxQuaternion *quat, YxVector *pos, YxVector *scale,
+                                 YxQuaternion *shear) {
+    if (pos)
+        *pos = Row(iMat, 3);
+    if (!quat && !scale && !shear)
+        return 1.0f;
+
+    // Rows transform as row vectors, so the block is K * Q (stretch, then
+    // rotation); its transpose is Q' * K, the form the polar factoring
+    // gives, with Q' the transposed rotation.
+    YxMatrix qT, stretch;
+    const float det = YxPolarDecompose(Transposed(iMat), qT, stretch);
+    YxMatrix q = Transposed(qT);
+    float sign = 1.0f;
+    if (det < 0.0f) {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                q[i][j] = -q[i][j];
+        sign = -1.0f;
+    }
+    if (quat)
+        *quat = YxQuaternionFromUnitMatrix(q);
+    if (!scale && !shear)
+        return sign;
+
+    YxMatrix u;
+    YxVector k = YxSpectralDecompose(stretch, u);
+    YxQuaternion axes = YxQuaternionFromUnitMatrix(u);
+    const YxQuaternion p = YxSnuggle(axes, k);
+    YxQuaternionMultiply(axes, axes, p);
+    if (shear)
+        *shear = axes;
+    if (scale)
+        *scale = k;
+    return sign;
+}
+
+void Yx3DInterpolateMatrix(float iStep, YxMatrix &oMat, const YxMatrix &iMat1, const YxMatrix &iMat2) {
+    YxQuaternion q1, q2, q;
+    YxVector p1, p2, s1, s2;
+    Yx3DDecomposeMatrix(iMat1, q1, p1, s1);
+    Yx3DDecomposeMatrix(iMat2, q2, p2, s2);
+    YxQuaternionSlerp(q, iStep, q1, q2);
+    q.Normalize();
+    const YxVector s = s1 + (s2 - s1) * iStep;
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    oMat[0].Set(w * w + x * x - y * y - z * z, 2.0f * (x * y - w * z), 2.0f * (x * z + w * y), 0.0f);
+    oMat[1].Set(2.0f * (x * y + w * z), w * w - x * x + y * y - z * z, 2.0f * (y * z - w * x), 0.0f);
+    oMat[2].Set(2.0f * (x * z - w * y), 2.0f * (y * z + w * x), w * w - x * x - y * y + z * z, 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        oMat[i].x *= s[i];
+        oMat[i].y *= s[i];
+        oMat[i].z *= s[i];
+    }
+    SetPosition(oMat, p1 + (p2 - p1) * iStep);
+}
+
+void Yx3DInterpolateMatrixNoScale(float iStep, YxMatrix &oMat, const YxMatrix &iMat1, const YxMatrix &iMat2) {
+    Yx3DInterpolateMatrix(iStep, oMat, iMat1, iMat2);
+}
