@@ -39,37 +39,31 @@ std::vector<Vertex> SampleVertices(size_t n) {
     return v;
 }
 
-void BM_TransformPointsStrided(benchmark::State &state) {
+// Transforms the positions of an interleaved vertex array into a packed
+// array of Out, as vertex processing does for a whole mesh per call.
+template <class Out, class Fn>
+void TransformVertices(benchmark::State &state, const YxMatrix &m, Fn transform) {
     UsePath(state);
     const std::vector<Vertex> in = SampleVertices(size_t(state.range(1)));
-    std::vector<YxVector> out(in.size());
-    const YxMatrix m = SampleMatrix(0.3f);
+    std::vector<Out> out(in.size());
+    const YxStridedData src(const_cast<Vertex *>(in.data()), sizeof(Vertex)), dst(out.data(), sizeof(Out));
     for (auto _ : state) {
-        Yx3DMultiplyMatrixVectorStrided(YxStridedData(out.data(), sizeof(YxVector)),
-                                        YxStridedData(const_cast<Vertex *>(in.data()), sizeof(Vertex)), m,
-                                        int(in.size()));
+        transform(dst, src, m, int(in.size()));
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(1));
 }
 
+void BM_TransformPointsStrided(benchmark::State &state) {
+    TransformVertices<YxVector>(state, SampleMatrix(0.3f), Yx3DMultiplyMatrixVectorStrided);
+}
+
 void BM_TransformHomogeneousStrided(benchmark::State &state) {
-    UsePath(state);
-    const std::vector<Vertex> in = SampleVertices(size_t(state.range(1)));
-    std::vector<YxVector4> out(in.size());
-    YxMatrix proj;
+    YxMatrix proj, m;
     proj.Perspective(1.0f, 1.33f, 1.0f, 1000.0f);
-    YxMatrix m;
     Yx3DMultiplyMatrix4(m, proj, SampleMatrix(0.5f));
-    for (auto _ : state) {
-        Yx3DMultiplyMatrixVector4Strided(YxStridedData(out.data(), sizeof(YxVector4)),
-                                         YxStridedData(const_cast<Vertex *>(in.data()), sizeof(Vertex)), m,
-                                         int(in.size()));
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(1));
+    TransformVertices<YxVector4>(state, m, Yx3DMultiplyMatrixVector4Strided);
 }
 
 void BM_RotateNormalsInPlace(benchmark::State &state) {
@@ -84,24 +78,21 @@ void BM_RotateNormalsInPlace(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * state.range(1));
 }
 
-void BM_MultiplyMatrix(benchmark::State &state) {
+template <class Fn> void MultiplyPair(benchmark::State &state, Fn multiply) {
     UsePath(state);
     const YxMatrix a = SampleMatrix(0.2f), b = SampleMatrix(0.4f);
     YxMatrix o;
     for (auto _ : state) {
-        Yx3DMultiplyMatrix(o, a, b);
+        multiply(o, a, b);
         benchmark::DoNotOptimize(o);
     }
 }
 
+void BM_MultiplyMatrix(benchmark::State &state) {
+    MultiplyPair(state, Yx3DMultiplyMatrix);
+}
 void BM_MultiplyMatrix4(benchmark::State &state) {
-    UsePath(state);
-    const YxMatrix a = SampleMatrix(0.2f), b = SampleMatrix(0.4f);
-    YxMatrix o;
-    for (auto _ : state) {
-        Yx3DMultiplyMatrix4(o, a, b);
-        benchmark::DoNotOptimize(o);
-    }
+    MultiplyPair(state, Yx3DMultiplyMatrix4);
 }
 
 // A chain of products, as a hierarchy of bones accumulates its transforms.

@@ -1,10 +1,18 @@
 #include "foundation/YxMatrixDecompose.h"
 
+#include "foundation/YxMathSupport.h"
+
 namespace {
 
-YxVector Row(const YxMatrix &m, int i) { return {m[i].x, m[i].y, m[i].z}; }
+void SetPosition(YxMatrix &m, const YxVector &pos) {
+    m[3].Set(pos.x, pos.y, pos.z, 1.0f);
+}
 
-void SetPosition(YxMatrix &m, const YxVector &pos) { m[3].Set(pos.x, pos.y, pos.z, 1.0f); }
+// Row i of the 3x3 block times scale component i.
+void ScaleRows(YxMatrix &m, const YxVector &scale) {
+    for (int i = 0; i < 3; ++i)
+        YxSetRowXyz(m, i, YxRowXyz(m, i) * scale[i]);
+}
 
 YxMatrix Transposed(const YxMatrix &m) {
     YxMatrix t;
@@ -16,11 +24,7 @@ YxMatrix Transposed(const YxMatrix &m) {
 
 void YxMatrix::RecomposeMatrix(const YxVector &pos, const YxVector &scale, const YxQuaternion &quat) {
     quat.ToMatrix(*this);
-    for (int i = 0; i < 3; ++i) {
-        rows[i].x *= scale[i];
-        rows[i].y *= scale[i];
-        rows[i].z *= scale[i];
-    }
+    ScaleRows(*this, scale);
     SetPosition(*this, pos);
 }
 
@@ -38,12 +42,13 @@ void YxMatrix::RecomposeMatrixEx(const YxVector &pos, const YxVector &scale, con
 }
 
 void Yx3DDecomposeMatrix(const YxMatrix &iMat, YxQuaternion &quat, YxVector &pos, YxVector &scale) {
-    pos = Row(iMat, 3);
+    pos = YxRowXyz(iMat, 3);
     YxMatrix unit = iMat;
     quat.FromMatrix(unit, FALSE, FALSE);
     // unit now holds the normalised rows 0 and 1 and their cross product.
-    scale.Set(DotProduct(Row(unit, 0), Row(iMat, 0)), DotProduct(Row(unit, 1), Row(iMat, 1)),
-              DotProduct(Row(unit, 2), Row(iMat, 2)));
+    scale.Set(DotProduct(YxRowXyz(unit, 0), YxRowXyz(iMat, 0)),
+              DotProduct(YxRowXyz(unit, 1), YxRowXyz(iMat, 1)),
+              DotProduct(YxRowXyz(unit, 2), YxRowXyz(iMat, 2)));
 }
 
 float Yx3DDecomposeMatrixTotal(const YxMatrix &iMat, YxQuaternion &quat, YxVector &pos, YxVector &scale,
@@ -54,7 +59,7 @@ float Yx3DDecomposeMatrixTotal(const YxMatrix &iMat, YxQuaternion &quat, YxVecto
 float Yx3DDecomposeMatrixTotalEx(const YxMatrix &iMat, YxQuaternion *quat, YxVector *pos, YxVector *scale,
                                  YxQuaternion *shear) {
     if (pos)
-        *pos = Row(iMat, 3);
+        *pos = YxRowXyz(iMat, 3);
     if (!quat && !scale && !shear)
         return 1.0f;
 
@@ -100,11 +105,7 @@ void Yx3DInterpolateMatrix(float iStep, YxMatrix &oMat, const YxMatrix &iMat1, c
     oMat[0].Set(w * w + x * x - y * y - z * z, 2.0f * (x * y - w * z), 2.0f * (x * z + w * y), 0.0f);
     oMat[1].Set(2.0f * (x * y + w * z), w * w - x * x + y * y - z * z, 2.0f * (y * z - w * x), 0.0f);
     oMat[2].Set(2.0f * (x * z - w * y), 2.0f * (y * z + w * x), w * w - x * x - y * y + z * z, 0.0f);
-    for (int i = 0; i < 3; ++i) {
-        oMat[i].x *= s[i];
-        oMat[i].y *= s[i];
-        oMat[i].z *= s[i];
-    }
+    ScaleRows(oMat, s);
     SetPosition(oMat, p1 + (p2 - p1) * iStep);
 }
 

@@ -18,7 +18,9 @@ YxVector4 Combine(const YxMatrix &m, double x, double y, double z, double w) {
     return r;
 }
 
-YxVector Xyz(const YxVector4 &v) { return {v.x, v.y, v.z}; }
+YxVector Xyz(const YxVector4 &v) {
+    return {v.x, v.y, v.z};
+}
 
 struct PointPlain {
     const YxMatrix &m;
@@ -127,10 +129,11 @@ void Yx3DMultiplyMatrixVector4Strided(const YxStridedData &out, const YxStridedD
                                       int count) {
     if (!YxMathUsesSSE())
         return TransformArray<YxVector, YxVector4>(out.Ptr, out.Stride, in.Ptr, in.Stride, count,
-                                                    HomogeneousPlain{iMat});
+                                                   HomogeneousPlain{iMat});
     const HomogeneousSSE kernel{YxSseRows(iMat)};
     if ((reinterpret_cast<uintptr_t>(out.Ptr) | unsigned(out.Stride)) % 16 == 0)
-        TransformArraySSE<YxVector>(out.Ptr, out.Stride, in.Ptr, in.Stride, count, kernel, StoreXyzwAligned());
+        TransformArraySSE<YxVector>(out.Ptr, out.Stride, in.Ptr, in.Stride, count, kernel,
+                                    StoreXyzwAligned());
     else
         TransformArraySSE<YxVector>(out.Ptr, out.Stride, in.Ptr, in.Stride, count, kernel, StoreXyzw());
 }
@@ -143,7 +146,8 @@ void Yx3DRotateVectorMany(YxVector *oV, const YxMatrix &iMat, const YxVector *iV
     Transform<DirectionPlain, DirectionSSE, YxVector, YxVector>(oV, iStride, iV, iStride, iCount, iMat);
 }
 
-void Yx3DRotateVectorStrided(const YxStridedData &out, const YxStridedData &in, const YxMatrix &iMat, int count) {
+void Yx3DRotateVectorStrided(const YxStridedData &out, const YxStridedData &in, const YxMatrix &iMat,
+                             int count) {
     Transform<DirectionPlain, DirectionSSE, YxVector, YxVector>(out.Ptr, out.Stride, in.Ptr, in.Stride, count,
                                                                 iMat);
 }

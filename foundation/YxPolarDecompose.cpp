@@ -29,7 +29,9 @@ YxMatrix Padded(const Mat3 &a) {
     return r;
 }
 
-Mat3 Identity3() { return Block(YxMatrix::Identity()); }
+Mat3 Identity3() {
+    return Block(YxMatrix::Identity());
+}
 
 Mat3 Transpose(const Mat3 &a) {
     Mat3 r;
@@ -53,7 +55,9 @@ void Cross(const float *a, const float *b, float *out) {
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-float Dot(const float *a, const float *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float Dot(const float *a, const float *b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // The largest absolute row sum (columnSums FALSE) or column sum (TRUE).
 float Norm(const Mat3 &a, bool columnSums) {
@@ -67,8 +71,12 @@ float Norm(const Mat3 &a, bool columnSums) {
     return best;
 }
 
-float NormOne(const Mat3 &a) { return Norm(a, true); }
-float NormInf(const Mat3 &a) { return Norm(a, false); }
+float NormOne(const Mat3 &a) {
+    return Norm(a, true);
+}
+float NormInf(const Mat3 &a) {
+    return Norm(a, false);
+}
 
 Mat3 AdjointTranspose(const Mat3 &a) {
     Mat3 r;
@@ -172,7 +180,9 @@ Mat3 Rank2Factor(Mat3 a, const Mat3 &adjT) {
     return q;
 }
 
-YxQuaternion Conjugate(const YxQuaternion &q) { return {-q.x, -q.y, -q.z, q.w}; }
+YxQuaternion Conjugate(const YxQuaternion &q) {
+    return {-q.x, -q.y, -q.z, q.w};
+}
 
 YxQuaternion Product(const YxQuaternion &l, const YxQuaternion &r) {
     YxQuaternion out;
@@ -229,7 +239,9 @@ YxQuaternion SnuggleAboutAxis(YxQuaternion q, float *k, int distinct) {
     const int win = mag[0] > mag[1] ? (mag[0] > mag[2] ? 0 : 2) : (mag[1] > mag[2] ? 1 : 2);
     YxQuaternion p;
     switch (win) {
-    case 0: p = neg[0] ? YxQuaternion(1, 0, 0, 0) : YxQuaternion(0, 0, 0, 1); break;
+    case 0:
+        p = neg[0] ? YxQuaternion(1, 0, 0, 0) : YxQuaternion(0, 0, 0, 1);
+        break;
     case 1:
         p = neg[1] ? YxQuaternion(0.5f, 0.5f, -0.5f, -0.5f) : YxQuaternion(0.5f, 0.5f, 0.5f, 0.5f);
         Cycle(k, false);

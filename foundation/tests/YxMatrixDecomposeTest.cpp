@@ -51,11 +51,6 @@ void ExpectOrthogonal(const YxMatrix &q, double tol) {
     ExpectNear(Mul(q, TransposeOf(q)), YxMatrix::Identity(), tol, "Q * Qt");
 }
 
-void ExpectSameRotation(const YxQuaternion &a, const YxQuaternion &b, double tol) {
-    const double d = std::fabs(double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w);
-    EXPECT_NEAR(d, 1.0, tol);
-}
-
 YxQuaternion RandomRotation(std::mt19937 &rng) {
     std::uniform_real_distribution<float> angle(-3.0f, 3.0f);
     return YxQuaternion(RandomUnit(rng), angle(rng));
