@@ -2,6 +2,8 @@
 
 #include "foundation/YxMathSupport.h"
 
+#include <cmath>
+
 namespace {
 
 void SetPosition(YxMatrix &m, const YxVector &pos) {
@@ -12,6 +14,56 @@ void SetPosition(YxMatrix &m, const YxVector &pos) {
 void ScaleRows(YxMatrix &m, const YxVector &scale) {
     for (int i = 0; i < 3; ++i)
         YxSetRowXyz(m, i, YxRowXyz(m, i) * scale[i]);
+}
+
+// A zero row (a zero scale) leaves no direction to normalise. It is
+// replaced by a unit vector completing the other rows to a right-handed
+// basis, so that its axis keeps a scale of 0 and the rotation stays finite.
+void CompleteZeroRows(YxMatrix &m) {
+    bool missing[3];
+    int count = 0;
+    for (int i = 0; i < 3; ++i) {
+        missing[i] = SquareMagnitude(YxRowXyz(m, i)) == 0.0f;
+        count += missing[i];
+    }
+    if (count == 0)
+        return;
+    if (count == 3) {
+        for (int i = 0; i < 3; ++i)
+            YxSetRowXyz(m, i, YxRowXyz(YxMatrix::Identity(), i));
+        return;
+    }
+    int kept = missing[0] ? (missing[1] ? 2 : 1) : 0;
+    if (count == 1) {
+        const int z = missing[0] ? 0 : missing[1] ? 1 : 2;
+        const YxVector c = CrossProduct(YxRowXyz(m, (z + 1) % 3), YxRowXyz(m, (z + 2) % 3));
+        if (SquareMagnitude(c) > 0.0f)
+            return YxSetRowXyz(m, z, Normalize(c));
+        kept = (z + 1) % 3; // the other two are parallel: keep one of them
+    }
+    const YxVector u = Normalize(YxRowXyz(m, kept));
+    const YxVector a =
+        Normalize(CrossProduct(u, std::fabs(u.x) < 0.9f ? YxVector::AxisX() : YxVector::AxisY()));
+    YxSetRowXyz(m, (kept + 1) % 3, a);
+    YxSetRowXyz(m, (kept + 2) % 3, CrossProduct(u, a));
+}
+
+// A singular block leaves the polar factor free along its null direction,
+// and the rank-2 construction may settle on a reflection there. Reflecting
+// q along that direction, which the stretch maps to zero, makes it a
+// rotation without changing q * stretch.
+void MakeProper(YxMatrix &q, const YxMatrix &stretch) {
+    if (Yx3DMatrixDeterminant(q) >= 0.0f)
+        return;
+    YxMatrix u;
+    const YxVector k = YxSpectralDecompose(stretch, u);
+    const YxVector a = Absolute(k);
+    const int n = a.x <= a.y && a.x <= a.z ? 0 : a.y <= a.z ? 1 : 2;
+    const YxVector v(u[0][n], u[1][n], u[2][n]);
+    for (int i = 0; i < 3; ++i) {
+        const YxVector r = YxRowXyz(q, i);
+        YxSetRowXyz(q, i, r - v * (2.0f * DotProduct(r, v)));
+    }
 }
 
 YxMatrix Transposed(const YxMatrix &m) {
@@ -44,6 +96,7 @@ void YxMatrix::RecomposeMatrixEx(const YxVector &pos, const YxVector &scale, con
 void Yx3DDecomposeMatrix(const YxMatrix &iMat, YxQuaternion &quat, YxVector &pos, YxVector &scale) {
     pos = YxRowXyz(iMat, 3);
     YxMatrix unit = iMat;
+    CompleteZeroRows(unit);
     quat.FromMatrix(unit, FALSE, FALSE);
     // unit now holds the normalised rows 0 and 1 and their cross product.
     scale.Set(DotProduct(YxRowXyz(unit, 0), YxRowXyz(iMat, 0)),
@@ -68,6 +121,8 @@ float Yx3DDecomposeMatrixTotalEx(const YxMatrix &iMat, YxQuaternion *quat, YxVec
     // gives, with Q' the transposed rotation.
     YxMatrix qT, stretch;
     const float det = YxPolarDecompose(Transposed(iMat), qT, stretch);
+    if (det == 0.0f)
+        MakeProper(qT, stretch);
     YxMatrix q = Transposed(qT);
     float sign = 1.0f;
     if (det < 0.0f) {

@@ -234,9 +234,12 @@ void Yx3DMatrixFromEulerAngles(YxMatrix &oMat, float eax, float eay, float eaz) 
 }
 
 void Yx3DMatrixToEulerAngles(const YxMatrix &iMat, float *eax, float *eay, float *eaz) {
-    const float n0 = 1.0f / Magnitude(YxRowXyz(iMat, 0));
-    const float n1 = 1.0f / Magnitude(YxRowXyz(iMat, 1));
-    const float n2 = 1.0f / Magnitude(YxRowXyz(iMat, 2));
+    // A zero row (a zero scale) contributes nothing instead of NaN.
+    auto inverseLength = [&](int i) {
+        const float len = Magnitude(YxRowXyz(iMat, i));
+        return len > 0.0f ? 1.0f / len : 0.0f;
+    };
+    const float n0 = inverseLength(0), n1 = inverseLength(1), n2 = inverseLength(2);
     const float m00 = iMat[0][0] * n0, m01 = iMat[0][1] * n0;
     const float c = std::sqrt(m00 * m00 + m01 * m01);
     *eay = std::atan2(-iMat[0][2] * n0, c);

@@ -326,3 +326,68 @@ TEST(YxInterpolateMatrix, RotationsTakeTheShorterWay) {
     Yx3DMatrixFromRotation(halfway, YxVector(0, 1, 0), kPi);
     ExpectNear(o, halfway, 1e-5);
 }
+
+TEST(YxDecompose, ZeroScalesStayFiniteAndRoundTrip) {
+    std::mt19937 rng(123);
+    const YxVector scales[] = {{0, 2, 3}, {1, 0, 3}, {1, 2, 0}, {0, 0, 3}, {0, 2, 0}, {0, 0, 0}};
+    for (const YxVector &s : scales) {
+        for (int n = 0; n < 4; ++n) {
+            const YxQuaternion rot = RandomRotation(rng);
+            YxMatrix m;
+            m.RecomposeMatrix(YxVector(1, 2, 3), s, rot);
+
+            YxQuaternion q;
+            YxVector pos, scale;
+            Yx3DDecomposeMatrix(m, q, pos, scale);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_TRUE(std::isfinite(q[i])) << s.x << s.y << s.z;
+            EXPECT_NEAR(Magnitude(q), 1.0f, 1e-5);
+            ExpectNear(scale, s, 1e-5, "fast scale");
+            YxMatrix back;
+            back.RecomposeMatrix(pos, scale, q);
+            ExpectNear(back, m, 1e-5, "fast");
+            if (s.y != 0.0f || s.x != 0.0f)
+                continue;
+
+            YxQuaternion shear;
+            const float sign = Yx3DDecomposeMatrixTotal(m, q, pos, scale, shear);
+            EXPECT_EQ(sign, 1.0f);
+            back.RecomposeMatrixEx(pos, scale, q, shear, sign);
+            ExpectNear(back, m, 1e-4, "total");
+        }
+    }
+}
+
+TEST(YxDecompose, ZeroScaledAxisOfARotatedMatrixKeepsTheRotation) {
+    std::mt19937 rng(321);
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int n = 0; n < 6; ++n) {
+            const YxQuaternion rot = RandomRotation(rng);
+            YxVector s(1.5f, 2.0f, 0.5f);
+            s[axis] = 0.0f;
+            YxMatrix m;
+            m.RecomposeMatrix(YxVector(0.0f), s, rot);
+
+            YxQuaternion q, shear;
+            YxVector pos, scale;
+            Yx3DDecomposeMatrix(m, q, pos, scale);
+            ExpectSameRotation(q, rot, 1e-5);
+
+            const float sign = Yx3DDecomposeMatrixTotal(m, q, pos, scale, shear);
+            YxMatrix back;
+            back.RecomposeMatrixEx(pos, scale, q, shear, sign);
+            ExpectNear(back, m, 1e-4, "total");
+
+            // An animation growing from nothing stays finite all the way.
+            YxMatrix full, o;
+            full.RecomposeMatrix(YxVector(0.0f), YxVector(1.0f), rot);
+            Yx3DInterpolateMatrix(0.25f, o, m, full);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_TRUE(std::isfinite(static_cast<const float *>(o)[i]));
+
+            float ex, ey, ez;
+            Yx3DMatrixToEulerAngles(m, &ex, &ey, &ez);
+            EXPECT_TRUE(std::isfinite(ex) && std::isfinite(ey) && std::isfinite(ez));
+        }
+    }
+}
