@@ -2,12 +2,14 @@
 // The growable array for elements with constructors and destructors (strings,
 // records holding strings). Every element of the storage is constructed when
 // the storage is made and destroyed when it is freed; elements are copied by
-// assignment, never by byte moves. The storage keeps its element count in the
+// assignment, never by byte moves (and moved when the storage is replaced or
+// they shift inside it). The storage keeps its element count in the
 // 32-bit word just before the first element.
 
 #include "foundation/XString.h"
 #include "foundation/YxTypes.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -50,7 +52,7 @@ public:
             n = 0;
         int kept = Size() < n ? Size() : n;
         T *storage = Allocate(n);
-        AssignRange(m_Begin, m_Begin + kept, storage);
+        std::move(m_Begin, m_Begin + kept, storage);
         Replace(storage, kept, n);
     }
 
@@ -71,13 +73,13 @@ public:
             int capacity = Capacity() == 0 ? 1 : 2 * Capacity();
             int before = static_cast<int>(pos - m_Begin);
             T *storage = Allocate(capacity);
-            AssignRange(m_Begin, pos, storage);
-            storage[before] = value;
-            AssignRange(pos, m_End, storage + before + 1);
+            storage[before] = value; // before the elements move: value may be one of them
+            std::move(m_Begin, pos, storage);
+            std::move(pos, m_End, storage + before + 1);
             Replace(storage, Size() + 1, capacity);
         } else {
-            T copy = value; // value may be one of the elements about to move
-            AssignRange(pos, m_End, pos + 1);
+            T copy = value;
+            std::move_backward(pos, m_End, m_End + 1);
             *pos = std::move(copy);
             ++m_End;
         }
@@ -101,7 +103,7 @@ public:
     T *RemoveAt(T *pos) {
         if (pos < m_Begin || pos >= m_End)
             return nullptr;
-        AssignRange(pos + 1, m_End, pos);
+        std::move(pos + 1, m_End, pos);
         --m_End;
         return pos;
     }

@@ -11,6 +11,10 @@ DWORD HashCharacters(const char *iText, const char *iEnd) {
 
 } // namespace
 
-DWORD YxHashCString(const char *iText) { return iText ? HashCharacters(iText, nullptr) : 0; }
+DWORD YxHashCString(const char *iText) {
+    return iText ? HashCharacters(iText, nullptr) : 0;
+}
 
-DWORD YxHashXString(const XBaseString &iText) { return HashCharacters(iText.CStr(), iText.CStr() + iText.Length()); }
+DWORD YxHashXString(const XBaseString &iText) {
+    return HashCharacters(iText.CStr(), iText.CStr() + iText.Length());
+}

@@ -13,9 +13,11 @@
 #include "foundation/XUtils.h"
 #include "foundation/YxTypes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 // h = h x 5 + c over the characters, each taken as a signed 8-bit value.
 DWORD YxHashCString(const char *iText);
@@ -146,7 +148,7 @@ public:
         Entry *last = End() - 1;
         if (iIt != last) {
             *LinkTo(last) = iIt;
-            *iIt = *last;
+            *iIt = std::move(*last);
         }
         m_Pool.Resize(Size() - 1);
         return iIt;
@@ -166,8 +168,8 @@ public:
         while (PoolCapacity(buckets) < Size())
             buckets *= 2;
         Pool pool(PoolCapacity(buckets));
-        for (Entry *e = Begin(); e != End(); ++e)
-            pool.PushBack(*e);
+        pool.Resize(Size());
+        std::move(Begin(), End(), pool.Begin());
         XSArray<Entry *> heads;
         heads.Resize(buckets);
         heads.Fill(nullptr);
@@ -199,7 +201,9 @@ private:
     static int PoolCapacity(int iBuckets) { return iBuckets * 3 / 4; }
     static int Index(const K &iKey, int iBuckets) { return static_cast<int>(H()(iKey) & (iBuckets - 1)); }
 
-    Entry *Rebase(Entry *iEntry, Entry *iOldBegin) const { return iEntry ? Begin() + (iEntry - iOldBegin) : nullptr; }
+    Entry *Rebase(Entry *iEntry, Entry *iOldBegin) const {
+        return iEntry ? Begin() + (iEntry - iOldBegin) : nullptr;
+    }
 
     // The bucket head or next field that points at the entry.
     Entry **LinkTo(Entry *iEntry) {

@@ -57,6 +57,10 @@ XString::XString(const XString &iString) : XBaseString() {
     Assign(iString.CStr(), iString.m_Length);
 }
 
+XString::XString(XString &&iString) noexcept : XBaseString() {
+    *this = static_cast<XString &&>(iString);
+}
+
 XString::XString(const XBaseString &iString) {
     Assign(iString.CStr(), iString.Length());
 }
@@ -170,6 +174,19 @@ void XString::CreateTail(const XBaseString &iString, int iStart) {
 XString &XString::operator=(const XString &iString) {
     if (this != &iString)
         Assign(iString.CStr(), iString.m_Length);
+    return *this;
+}
+
+XString &XString::operator=(XString &&iString) noexcept {
+    if (this != &iString) {
+        FreeBuffer(m_Buffer);
+        m_Buffer = iString.m_Buffer;
+        m_Length = iString.m_Length;
+        m_Allocated = iString.m_Allocated;
+        iString.m_Buffer = nullptr;
+        iString.m_Length = 0;
+        iString.m_Allocated = 0;
+    }
     return *this;
 }
 

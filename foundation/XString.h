@@ -40,6 +40,8 @@ public:
     // iLength 0 takes the text's own length; a null or empty text gives no buffer.
     XString(const char *iString, int iLength = 0);
     XString(const XString &iString);
+    // Takes the buffer; the source is left empty without one.
+    XString(XString &&iString) noexcept;
     XString(const XBaseString &iString);
     // iSize zero bytes: length iSize - 1.
     explicit XString(int iSize);
@@ -59,6 +61,7 @@ public:
     void CreateTail(const XBaseString &iString, int iStart = 0);
 
     XString &operator=(const XString &iString);
+    XString &operator=(XString &&iString) noexcept;
     XString &operator=(const XBaseString &iString);
     XString &operator=(const char *iString);
 

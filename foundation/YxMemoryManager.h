@@ -92,6 +92,8 @@ private:
     static void DeleteScratches(XArray<YxScratchBuffer *> &iList);
 
     YxMutex m_Lock;
+    // The statistics tables, report texts, size-class pools and page
+    // allocators serve the fixed-size pools and the memory report.
     XHashTable<int, YxAllocationCounts> m_AllocationsBySize;
     XHashTable<DWORD, DWORD> m_Allocations;
     XHashTable<XString, DWORD> m_AllocationsByName;

@@ -231,6 +231,12 @@ TEST(XClassArray, ElementsAreCopiedNotShared) {
     EXPECT_EQ(a.IndexOf(XString("two")), 2);
     EXPECT_EQ(a.IndexOf(XString("none")), -1);
 
+    XArrayString full;
+    full.PushBack(XString("x"));
+    full.PushBack(XString("y"));
+    full.Insert(full.Begin(), full[1]);
+    EXPECT_EQ(Texts(full), (std::vector<std::string>{"y", "x", "y"}));
+
     XArrayString copy(a);
     copy[1] = "other";
     EXPECT_STREQ(a[1].CStr(), "one");

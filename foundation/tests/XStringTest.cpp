@@ -109,6 +109,21 @@ TEST(XString, ConstructionCopiesExactly) {
     EXPECT_STREQ(copy.CStr(), "ab");
 }
 
+TEST(XString, MovingTakesTheBuffer) {
+    XString source("moved");
+    const char *buffer = source.CStr();
+    XString taken(static_cast<XString &&>(source));
+    EXPECT_EQ(taken.CStr(), buffer);
+    EXPECT_EQ(source.Capacity(), 0);
+    EXPECT_STREQ(source.CStr(), "");
+    XString other("old");
+    other = static_cast<XString &&>(taken);
+    EXPECT_EQ(other.CStr(), buffer);
+    EXPECT_EQ(taken.Length(), 0);
+    other = static_cast<XString &&>(other);
+    EXPECT_STREQ(other.CStr(), "moved");
+}
+
 TEST(XString, GrowthIsExactAndKeepsATerminator) {
     XString s("abc");
     s += "de";
