@@ -1,9 +1,11 @@
 #include "foundation/YxFile.h"
 
 #include "foundation/YxMemoryManager.h"
+#include "platform/system/system.h"
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 int YxStream::CopyFrom(YxStream *iSource, int iSize) {
     if (!iSource)
@@ -74,7 +76,9 @@ YxFile::~YxFile() {
 BOOL YxFile::Open(const char *iName, int iMode) {
     Close();
     const char *mode = ModeText(iMode);
-    m_File = fopen(iName ? iName : "", mode);
+    // Compositions name files with Windows paths.
+    std::string path = sys::HostPath(iName ? iName : "");
+    m_File = fopen(path.c_str(), mode);
     m_TextMode = strchr(mode, 'b') == nullptr;
     return IsValid();
 }

@@ -61,7 +61,8 @@ public:
     int Read(void *oBuffer, int iLength) override;
     int Write(const void *iBuffer, int iLength) override;
 
-    // Closes an open file first; a null name opens "".
+    // Closes an open file first; a null name opens "". The name may be a
+    // Windows path (separators, drive letter, any letter case).
     virtual BOOL Open(const char *iName, int iMode);
     virtual BOOL Close();
     // At most iSize - 1 characters and the NUL; TRUE when a line was read. In

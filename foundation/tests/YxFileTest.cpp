@@ -102,6 +102,17 @@ TEST_F(YxFileTest, UnknownModeOpensForBinaryReading) {
     EXPECT_EQ(file.Write("x", 1), 0);
 }
 
+TEST_F(YxFileTest, WindowsPathsNameHostFiles) {
+    MakeFile("Data.bin", "xyz");
+    std::string windows = "C:" + m_Folder + "\\DATA.BIN";
+    for (char &c : windows)
+        if (c == '/')
+            c = '\\';
+    YxFile file;
+    ASSERT_TRUE(file.Open(windows.c_str(), YXFILE_READ)) << windows;
+    EXPECT_EQ(file.Size(), 3);
+}
+
 TEST_F(YxFileTest, MissingFileDoesNotOpen) {
     YxFile file;
     EXPECT_FALSE(file.Open(PathOf("missing.bin").c_str(), YXFILE_READ));
