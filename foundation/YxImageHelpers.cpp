@@ -150,6 +150,12 @@ int YxConvertToBumpMap(YxImageDesc &desc) {
     return 1;
 }
 
+DWORD YxNormalToColor(const YxVector &normal, float height) {
+    auto part = [](float value) { return static_cast<DWORD>(static_cast<int>(value)); };
+    return (part(255.0f * height) << 24) + (part(127.0f * normal.x + 128.0f) << 16) +
+           (part(127.0f * normal.y + 128.0f) << 8) + part(127.0f * normal.z + 128.0f);
+}
+
 int YxGetQuantizerSamplingFactor() {
     return s_QuantizerSamplingFactor;
 }

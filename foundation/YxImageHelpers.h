@@ -5,6 +5,7 @@
 // and take no lock.
 
 #include "foundation/YxPixelFormat.h"
+#include "foundation/YxVector.h"
 
 // A 16.16 fixed-point number: integer part in the high 16 bits, fraction in
 // units of 1/65536 in the low 16 bits.
@@ -61,6 +62,11 @@ void YxSetDefaultMasks(YxImageDesc &desc);
 // and byte 2 the horizontal height difference, neighbours wrapping around.
 // Returns 1, or 0 when the image is not a 32-bit image it can walk.
 int YxConvertToBumpMap(YxImageDesc &desc);
+
+// Packs a unit normal and a height (0 to 1) into a 32-bit pixel: each
+// coordinate maps to 127 * c + 128, the height to 255 * height in the top
+// byte. The parts are added, not masked: a value outside 0..255 carries.
+DWORD YxNormalToColor(const YxVector &normal, float height);
 
 // Pixels sampled by the colour quantizer: one in this many (15 after start-up).
 int YxGetQuantizerSamplingFactor();

@@ -1,5 +1,7 @@
 #include "foundation/YxQuantizer.h"
 
+#include "foundation/YxFile.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +250,16 @@ int YxQuantizerSearch(int c1, int c2, int c3) {
         }
     }
     return best;
+}
+
+void YxQuantizerWriteColorMap(YxStream *stream) {
+    if (!stream)
+        return;
+    BYTE map[3 * kNetSize];
+    for (int component = 0; component < 3; ++component)
+        for (int i = 0; i < kNetSize; ++i)
+            map[component * kNetSize + i] = static_cast<BYTE>(s_Q.network[i][2 - component]);
+    stream->Write(map, sizeof(map));
 }
 
 const YxQuantizerNeuron *YxQuantizerGetNetwork() {

@@ -9,6 +9,8 @@
 
 #include "foundation/YxTypes.h"
 
+class YxStream;
+
 #define YX_QUANTIZER_NETSIZE 256
 
 // Three colour components and, after Unbias, the neuron's palette number.
@@ -22,6 +24,10 @@ void YxQuantizerUnbias();
 void YxQuantizerBuildIndex();
 // Palette number of the neuron nearest to the colour.
 int YxQuantizerSearch(int c1, int c2, int c3);
+
+// Writes the 768-byte colour map: the third component of every neuron, then
+// the second, then the first.
+void YxQuantizerWriteColorMap(YxStream *stream);
 
 // Network in its current order: palette order after Unbias, sorted by the
 // second component after BuildIndex.

@@ -223,6 +223,22 @@ TEST(YxImageHelpers, BumpMapRefusesOtherImages) {
         EXPECT_EQ(p, 0x12345678u);
 }
 
+TEST(YxImageHelpers, NormalToColorAddsItsParts) {
+    struct Case {
+        YxVector normal;
+        float height;
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {YxVector(0, 0, 1), 1.0f, 0xFF8080FF},
+        {YxVector(-1, 1, 0), 0.5f, 0x7F01FF80},
+        {YxVector(0, 0, 1.1f), 0.0f, 0x0080810B}, // blue 267 carries into green
+        {YxVector(-0.5f, 0, 0), 0.0f, 0x00408080},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(YxNormalToColor(c.normal, c.height), c.expected) << std::hex << c.expected;
+}
+
 TEST(YxImageHelpers, SamplingFactorAndIntOrdering) {
     EXPECT_EQ(YxGetQuantizerSamplingFactor(), 15);
     YxSetQuantizerSamplingFactor(3);

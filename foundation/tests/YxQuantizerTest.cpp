@@ -1,4 +1,5 @@
 #include "foundation/YxQuantizer.h"
+#include "foundation/YxFile.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,36 @@ TEST(YxQuantizer, FactorBelowOneSamplesEveryPixel) {
         const int found = YxQuantizerSearch(0x80, 0x80, 0x80);
         ASSERT_GE(found, 0);
         EXPECT_EQ(Distance(palette[found], 0x80, 0x80, 0x80), 0) << "factor " << factor;
+    }
+}
+
+// Keeps every byte written to it.
+class RecordingStream : public YxStream {
+public:
+    int Tell() override { return static_cast<int>(bytes.size()); }
+    int Size() override { return static_cast<int>(bytes.size()); }
+    BOOL IsValid() override { return TRUE; }
+    BOOL Seek(int, int) override { return FALSE; }
+    int Read(void *, int) override { return 0; }
+    int Write(const void *buffer, int length) override {
+        const BYTE *b = static_cast<const BYTE *>(buffer);
+        bytes.insert(bytes.end(), b, b + length);
+        return length;
+    }
+    std::vector<BYTE> bytes;
+};
+
+TEST(YxQuantizer, WritesColourMapComponentByComponentLastFirst) {
+    Quantize(RandomSample(80 * 80, 12), 15);
+    RecordingStream stream;
+    YxQuantizerWriteColorMap(&stream);
+    YxQuantizerWriteColorMap(nullptr);
+    ASSERT_EQ(stream.bytes.size(), 768u);
+    const YxQuantizerNeuron *network = YxQuantizerGetNetwork();
+    for (int i = 0; i < YX_QUANTIZER_NETSIZE; ++i) {
+        EXPECT_EQ(stream.bytes[i], network[i][2]);
+        EXPECT_EQ(stream.bytes[256 + i], network[i][1]);
+        EXPECT_EQ(stream.bytes[512 + i], network[i][0]);
     }
 }
 
