@@ -111,8 +111,9 @@ TEST(YxSmallBlockAllocator, RandomUseKeepsDataAndAccounts) {
             live[at] = live.back();
             live.pop_back();
         }
-        if (step % 1000 == 0)
+        if (step % 1000 == 0) {
             ASSERT_EQ(a.GetFreeBlockUnits(), a.GetFreeUnits());
+        }
     }
     for (const Block &b : live) {
         ASSERT_TRUE(Intact(b));
