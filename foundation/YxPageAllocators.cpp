@@ -304,21 +304,25 @@ int YxSmallBlockAllocator::GetFreeUnits() const {
     return units;
 }
 
-int YxSmallBlockAllocator::GetFreeBlockCount() const {
-    int count = 0;
+void YxSmallBlockAllocator::CountFreeBlocks(int &oCount, int &oUnits) const {
+    oCount = oUnits = 0;
     for (int i = 0; i < m_PageCount; ++i)
         for (DWORD *head : m_Pages[i].freeLists)
-            for (DWORD *block = head; block; block = LoadLink(block + 1))
-                ++count;
+            for (DWORD *block = head; block; block = LoadLink(block + 1)) {
+                ++oCount;
+                oUnits += small::FreeSize(*block);
+            }
+}
+
+int YxSmallBlockAllocator::GetFreeBlockCount() const {
+    int count, units;
+    CountFreeBlocks(count, units);
     return count;
 }
 
 int YxSmallBlockAllocator::GetFreeBlockUnits() const {
-    int units = 0;
-    for (int i = 0; i < m_PageCount; ++i)
-        for (DWORD *head : m_Pages[i].freeLists)
-            for (DWORD *block = head; block; block = LoadLink(block + 1))
-                units += small::FreeSize(*block);
+    int count, units;
+    CountFreeBlocks(count, units);
     return units;
 }
 

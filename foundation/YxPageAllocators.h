@@ -50,6 +50,7 @@ private:
     };
 
     int LivePageCount() const;
+    void CountFreeBlocks(int &oCount, int &oUnits) const;
     int NewPage();
     void ReleasePage(int iPage);
     DWORD *TakeFreeBlock(Page &iPage, int iUnits);

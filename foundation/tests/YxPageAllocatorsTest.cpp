@@ -28,6 +28,35 @@ bool Intact(const Block &b) {
     return true;
 }
 
+// Allocates and releases blocks of random sizes up to iMaxBytes (mostly
+// allocations in the first half, mostly releases after), checking that every
+// block keeps its content, then releases the rest. iCheck runs every 1000 steps.
+template <class Allocator, class Check>
+void UseAtRandom(Allocator &a, unsigned iSeed, int iSteps, size_t iMaxBytes, Check iCheck) {
+    std::mt19937 random(iSeed);
+    std::vector<Block> live;
+    for (int step = 0; step < iSteps; ++step) {
+        if (live.empty() || random() % 100 < (step < iSteps / 2 ? 62u : 30u)) {
+            size_t bytes = random() % (iMaxBytes + 1);
+            void *data = a.Allocate(bytes);
+            ASSERT_NE(data, nullptr);
+            live.push_back(Fill(data, bytes, static_cast<unsigned char>(step)));
+        } else {
+            size_t at = random() % live.size();
+            ASSERT_TRUE(Intact(live[at]));
+            a.Free(live[at].data);
+            live[at] = live.back();
+            live.pop_back();
+        }
+        if (step % 1000 == 0)
+            iCheck();
+    }
+    for (const Block &b : live) {
+        ASSERT_TRUE(Intact(b));
+        a.Free(b.data);
+    }
+}
+
 } // namespace
 
 TEST(YxSmallBlockAllocator, ServesUpTo248BytesAndRefusesMore) {
@@ -95,30 +124,8 @@ TEST(YxSmallBlockAllocator, ABlockTooLargeToTakeWholeIsPassedOver) {
 
 TEST(YxSmallBlockAllocator, RandomUseKeepsDataAndAccounts) {
     YxSmallBlockAllocator a;
-    std::mt19937 random(11);
-    std::vector<Block> live;
-    for (int step = 0; step < 30000; ++step) {
-        bool allocate = live.empty() || random() % 100 < (step < 15000 ? 65u : 30u);
-        if (allocate) {
-            size_t bytes = random() % 249;
-            void *data = a.Allocate(bytes);
-            ASSERT_NE(data, nullptr);
-            live.push_back(Fill(data, bytes, static_cast<unsigned char>(step)));
-        } else {
-            size_t at = random() % live.size();
-            ASSERT_TRUE(Intact(live[at]));
-            a.Free(live[at].data);
-            live[at] = live.back();
-            live.pop_back();
-        }
-        if (step % 1000 == 0) {
-            ASSERT_EQ(a.GetFreeBlockUnits(), a.GetFreeUnits());
-        }
-    }
-    for (const Block &b : live) {
-        ASSERT_TRUE(Intact(b));
-        a.Free(b.data);
-    }
+    UseAtRandom(a, 11, 30000, 248, [&a] { ASSERT_EQ(a.GetFreeBlockUnits(), a.GetFreeUnits()); });
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     // One page stays, whichever slot it holds.
     EXPECT_EQ(a.GetFreeUnits(), kPageUnits);
     EXPECT_EQ(a.GetFreeBlockCount(), 1);
@@ -188,26 +195,8 @@ TEST(YxFreeBlockAllocator, RefusesWhenEveryPageIsTaken) {
 
 TEST(YxFreeBlockAllocator, RandomUseKeepsData) {
     YxFreeBlockAllocator a(8192);
-    std::mt19937 random(5);
-    std::vector<Block> live;
-    for (int step = 0; step < 10000; ++step) {
-        if (live.empty() || random() % 100 < (step < 5000 ? 60u : 30u)) {
-            size_t bytes = random() % 600;
-            void *data = a.Allocate(bytes);
-            ASSERT_NE(data, nullptr);
-            live.push_back(Fill(data, bytes, static_cast<unsigned char>(step)));
-        } else {
-            size_t at = random() % live.size();
-            ASSERT_TRUE(Intact(live[at]));
-            a.Free(live[at].data);
-            live[at] = live.back();
-            live.pop_back();
-        }
-    }
-    for (const Block &b : live) {
-        ASSERT_TRUE(Intact(b));
-        a.Free(b.data);
-    }
+    UseAtRandom(a, 5, 10000, 600, [] {});
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     for (int page = 0; page < a.GetPageCount(); ++page)
         EXPECT_EQ(a.GetFreeUnits(page), 8192u / 4);
 }
