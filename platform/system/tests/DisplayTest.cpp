@@ -54,6 +54,7 @@ TEST(WindowHelpers, FailCleanlyWithoutVideo) {
     EXPECT_FALSE(sys::ScreenToClient(nullptr, point));
     EXPECT_FALSE(sys::ClientToScreen(nullptr, point));
     EXPECT_FALSE(sys::MoveWindow(nullptr, 0, 0, 10, 10));
+    EXPECT_EQ(sys::WindowFromPoint(point), nullptr);
     EXPECT_FALSE(sys::SetCursor(sys::CursorKind::Busy));
     EXPECT_EQ(sys::ShowCursor(false), -1);
     EXPECT_EQ(sys::ShowCursor(false), -2);

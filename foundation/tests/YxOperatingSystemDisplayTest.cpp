@@ -1,0 +1,182 @@
+#include "foundation/YxOperatingSystem.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// SDL's dummy video driver gives real windows without a display.
+class YxDummyVideo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        m_Window = SDL_CreateWindow("test", 100, 50, 320, 200, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(m_Window, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        if (m_Window)
+            SDL_DestroyWindow(m_Window);
+        SDL_Quit();
+    }
+    SDL_Window *m_Window = nullptr;
+};
+
+TEST_F(YxDummyVideo, WindowsMoveAndMapPoints) {
+    ASSERT_TRUE(YxMoveWindow(m_Window, 10, 20, 640, 480, TRUE));
+    sys::Rect rect;
+    ASSERT_TRUE(YxGetWindowRect(m_Window, rect));
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.bottom, 500);
+    ASSERT_TRUE(YxGetClientRect(m_Window, rect));
+    EXPECT_EQ(rect.right, 640);
+    sys::Point point{15, 25};
+    ASSERT_TRUE(YxScreenToClient(m_Window, point));
+    EXPECT_EQ(point.x, 5);
+    EXPECT_EQ(point.y, 5);
+    ASSERT_TRUE(YxClientToScreen(m_Window, point));
+    EXPECT_EQ(point.x, 15);
+    EXPECT_EQ(YxGetParent(m_Window), nullptr);
+    EXPECT_EQ(YxSetParent(m_Window, m_Window), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Fonts and text
+
+struct FontDeleter {
+    void operator()(fonts::Font *font) const { YxDeleteFont(font); }
+};
+using FontPtr = std::unique_ptr<fonts::Font, FontDeleter>;
+
+struct Pixel {
+    uint8_t b, g, r;
+    bool Lit() const { return b || g || r; }
+    bool operator==(const Pixel &other) const { return b == other.b && g == other.g && r == other.r; }
+};
+
+Pixel At(const fonts::Bitmap &bitmap, int32_t x, int32_t y) {
+    const uint8_t *p = bitmap.Line(y) + x * 3;
+    return Pixel{p[0], p[1], p[2]};
+}
+
+// The box around every pixel that is not black.
+struct Ink {
+    int32_t left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int count = 0;
+    int32_t CentreX() const { return (left + right) / 2; }
+    int32_t CentreY() const { return (top + bottom) / 2; }
+};
+
+Ink InkOf(const fonts::Bitmap &bitmap) {
+    Ink ink;
+    for (int32_t y = 0; y < bitmap.height; ++y)
+        for (int32_t x = 0; x < bitmap.width; ++x)
+            if (At(bitmap, x, y).Lit()) {
+                ink.left = std::min(ink.left, x);
+                ink.top = std::min(ink.top, y);
+                ink.right = std::max(ink.right, x + 1);
+                ink.bottom = std::max(ink.bottom, y + 1);
+                ++ink.count;
+            }
+    return ink;
+}
+
+class YxText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Font.reset(YxCreateFont("Arial", 12, 400, FALSE, FALSE));
+        ASSERT_NE(m_Font, nullptr);
+        ASSERT_TRUE(m_Bitmap.Create(200, 40));
+    }
+    FontPtr m_Font;
+    fonts::Bitmap m_Bitmap;
+};
+
+TEST(YxFonts, PointSizesBecomePixelHeightsOfTheScreen) {
+    struct Case {
+        int points, height;
+    } cases[] = {{9, -12}, {10, -13}, {11, -15}, {12, -16}, {24, -32}};
+    for (const Case &c : cases) {
+        FontPtr font(YxCreateFont("Arial", c.points, 700, TRUE, FALSE));
+        ASSERT_NE(font, nullptr);
+        YxFontDesc desc;
+        ASSERT_TRUE(YxGetFontInfo(font.get(), desc));
+        EXPECT_STREQ(desc.faceName.CStr(), "Arial");
+        EXPECT_EQ(desc.height, c.height) << c.points;
+        EXPECT_EQ(desc.weight, 700);
+        EXPECT_EQ(desc.italic, 1);
+        EXPECT_EQ(desc.underline, 0);
+    }
+    YxFontDesc desc;
+    EXPECT_FALSE(YxGetFontInfo(nullptr, desc));
+    EXPECT_FALSE(YxDeleteFont(nullptr));
+    EXPECT_FALSE(YxDeleteBitmap(nullptr));
+    EXPECT_TRUE(YxDeleteBitmap(new fonts::Bitmap));
+}
+
+TEST_F(YxText, InkFallsInsideTheRectangleOnly) {
+    const sys::Rect rect{20, 8, 150, 34};
+    ASSERT_TRUE(YxDrawText(m_Font.get(), &m_Bitmap, "Tundrel", rect, 0, 0x000000, 0xFFFFFF));
+    Ink ink = InkOf(m_Bitmap);
+    EXPECT_GT(ink.count, 30);
+    EXPECT_LT(ink.count, (rect.right - rect.left) * (rect.bottom - rect.top) / 2);
+    EXPECT_GE(ink.left, rect.left);
+    EXPECT_GE(ink.top, rect.top);
+    EXPECT_LE(ink.right, rect.right);
+    EXPECT_LE(ink.bottom, rect.bottom);
+}
+
+TEST_F(YxText, WideTextDrawsToo) {
+    ASSERT_TRUE(YxDrawTextW(m_Font.get(), &m_Bitmap, u"Caf\u00e9", sys::Rect{0, 0, 200, 40}, 0, 0, 0xFFFFFF));
+    EXPECT_GT(InkOf(m_Bitmap).count, 30);
+}
+
+TEST_F(YxText, FlagsPlaceTheText) {
+    const sys::Rect rect{0, 0, 200, 40};
+    struct Case {
+        DWORD flags;
+        bool (*placed)(const Ink &);
+        const char *where;
+    } cases[] = {
+        {0x00, [](const Ink &i) { return i.left < 20 && i.top < 15; }, "top left"},
+        {0x01, [](const Ink &i) { return std::abs(i.CentreX() - 100) <= 8; }, "centred"},
+        {0x40, [](const Ink &i) { return std::abs(i.CentreX() - 100) <= 8; }, "centred"},
+        {0x04, [](const Ink &i) { return i.right > 180 && i.left > 100; }, "right"},
+        {0x10, [](const Ink &i) { return i.bottom > 30; }, "bottom"},
+        {0x20, [](const Ink &i) { return std::abs(i.CentreY() - 20) <= 6; }, "vertically centred"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(m_Bitmap.Create(200, 40));
+        ASSERT_TRUE(YxDrawText(m_Font.get(), &m_Bitmap, "Hi", rect, c.flags, 0, 0xFFFFFF));
+        Ink ink = InkOf(m_Bitmap);
+        ASSERT_GT(ink.count, 0);
+        EXPECT_TRUE(c.placed(ink)) << c.where << ": ink " << ink.left << "," << ink.top << " - " << ink.right
+                                   << "," << ink.bottom;
+    }
+}
+
+TEST_F(YxText, ColoursIgnoreAlpha) {
+    ASSERT_TRUE(
+        YxDrawText(m_Font.get(), &m_Bitmap, "HHH", sys::Rect{0, 0, 200, 40}, 0, 0x80102030, 0xFF00FF00));
+    bool background = false, text = false;
+    for (int32_t y = 0; y < m_Bitmap.height; ++y)
+        for (int32_t x = 0; x < m_Bitmap.width; ++x) {
+            background |= At(m_Bitmap, x, y) == Pixel{0x30, 0x20, 0x10};
+            text |= At(m_Bitmap, x, y) == Pixel{0x00, 0xFF, 0x00};
+        }
+    EXPECT_TRUE(background);
+    EXPECT_TRUE(text);
+}
+
+TEST_F(YxText, MissingPiecesAreRefused) {
+    const sys::Rect rect{0, 0, 200, 40};
+    EXPECT_FALSE(YxDrawText(nullptr, &m_Bitmap, "a", rect, 0, 0, 0xFFFFFF));
+    EXPECT_FALSE(YxDrawText(m_Font.get(), nullptr, "a", rect, 0, 0, 0xFFFFFF));
+    EXPECT_FALSE(YxDrawText(m_Font.get(), &m_Bitmap, nullptr, rect, 0, 0, 0xFFFFFF));
+    EXPECT_FALSE(YxDrawTextW(m_Font.get(), &m_Bitmap, nullptr, rect, 0, 0, 0xFFFFFF));
+    EXPECT_EQ(InkOf(m_Bitmap).count, 0);
+}
+
+} // namespace
