@@ -1,30 +1,15 @@
 #include "foundation/YxOperatingSystem.h"
 
-#include <SDL.h>
-#include <algorithm>
+#include "platform/testing/BitmapInk.h"
+#include "platform/testing/DummyVideo.h"
+
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-// SDL's dummy video driver gives real windows without a display.
-class YxDummyVideo : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        m_Window = SDL_CreateWindow("test", 100, 50, 320, 200, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(m_Window, nullptr) << SDL_GetError();
-    }
-    void TearDown() override {
-        if (m_Window)
-            SDL_DestroyWindow(m_Window);
-        SDL_Quit();
-    }
-    SDL_Window *m_Window = nullptr;
-};
-
-TEST_F(YxDummyVideo, WindowsMoveAndMapPoints) {
+TEST_F(DummyVideo, WindowsMoveAndMapPoints) {
     ASSERT_TRUE(YxMoveWindow(m_Window, 10, 20, 640, 480, TRUE));
     sys::Rect rect;
     ASSERT_TRUE(YxGetWindowRect(m_Window, rect));
@@ -52,35 +37,12 @@ using FontPtr = std::unique_ptr<fonts::Font, FontDeleter>;
 
 struct Pixel {
     uint8_t b, g, r;
-    bool Lit() const { return b || g || r; }
     bool operator==(const Pixel &other) const { return b == other.b && g == other.g && r == other.r; }
 };
 
 Pixel At(const fonts::Bitmap &bitmap, int32_t x, int32_t y) {
     const uint8_t *p = bitmap.Line(y) + x * 3;
     return Pixel{p[0], p[1], p[2]};
-}
-
-// The box around every pixel that is not black.
-struct Ink {
-    int32_t left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    int count = 0;
-    int32_t CentreX() const { return (left + right) / 2; }
-    int32_t CentreY() const { return (top + bottom) / 2; }
-};
-
-Ink InkOf(const fonts::Bitmap &bitmap) {
-    Ink ink;
-    for (int32_t y = 0; y < bitmap.height; ++y)
-        for (int32_t x = 0; x < bitmap.width; ++x)
-            if (At(bitmap, x, y).Lit()) {
-                ink.left = std::min(ink.left, x);
-                ink.top = std::min(ink.top, y);
-                ink.right = std::max(ink.right, x + 1);
-                ink.bottom = std::max(ink.bottom, y + 1);
-                ++ink.count;
-            }
-    return ink;
 }
 
 class YxText : public ::testing::Test {
