@@ -10,6 +10,7 @@
 // case); the platform layer maps them to host paths.
 
 #include "foundation/XString.h"
+#include "foundation/YxPixelFormat.h"
 #include "foundation/YxTypes.h"
 #include "platform/fonts/fonts.h"
 #include "platform/system/system.h"
@@ -193,3 +194,19 @@ BOOL YxDrawText(const fonts::Font *iFont, fonts::Bitmap *ioBitmap, const char *i
                 DWORD iFlags, DWORD iBackground, DWORD iForeground);
 BOOL YxDrawTextW(const fonts::Font *iFont, fonts::Bitmap *ioBitmap, const char16_t *iText,
                  const sys::Rect &iRect, DWORD iFlags, DWORD iBackground, DWORD iForeground);
+
+// Bitmaps and image descriptions. The fonts module's bitmaps are always
+// 24-bit device-independent ones; images are converted by the blit engine,
+// the bitmap's top line going to the image's first row and back.
+
+// The bitmap itself: it needs no conversion to be drawn into.
+fonts::Bitmap *YxConvertToDIBSection(fonts::Bitmap *iBitmap);
+// A new bitmap of the image's size holding a copy of it (YxDeleteBitmap
+// releases it); null when no bitmap of that size can be made.
+fonts::Bitmap *YxCreateBitmap(const YxImageDesc &iImage);
+// A 32-bit ARGB copy of the bitmap in a new buffer (released with delete[]),
+// described in oImage; null when the bitmap has no pixels.
+BYTE *YxCopyBitmap(fonts::Bitmap *iBitmap, YxImageDesc &oImage);
+// Converts the bitmap into the image, which has its size; FALSE when the
+// bitmap has no pixels.
+BOOL YxBitmapToImage(fonts::Bitmap *iBitmap, const YxImageDesc &iImage);

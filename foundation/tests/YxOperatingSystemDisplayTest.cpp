@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -139,6 +140,84 @@ TEST_F(YxText, MissingPiecesAreRefused) {
     EXPECT_FALSE(YxDrawText(m_Font.get(), &m_Bitmap, nullptr, rect, 0, 0, 0xFFFFFF));
     EXPECT_FALSE(YxDrawTextW(m_Font.get(), &m_Bitmap, nullptr, rect, 0, 0, 0xFFFFFF));
     EXPECT_EQ(InkOf(m_Bitmap).count, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Bitmaps and images
+
+// A 32-bit ARGB image in memory.
+struct Image32 {
+    Image32(int width, int height) : pixels(size_t(width) * height) {
+        YxPixelFormatToImageDesc(_32_ARGB8888, desc);
+        desc.Width = width;
+        desc.Height = height;
+        desc.BytesPerLine = width * 4;
+        desc.Image = reinterpret_cast<BYTE *>(pixels.data());
+    }
+    DWORD &At(int x, int y) { return pixels[size_t(y) * desc.Width + x]; }
+    std::vector<DWORD> pixels;
+    YxImageDesc desc;
+};
+
+TEST(YxBitmaps, ImagesGoIntoBitmapsTopLineFirstAndBack) {
+    Image32 image(3, 2);
+    const DWORD colours[2][3] = {{0xFF102030, 0xFF405060, 0xFF708090}, {0xFFA0B0C0, 0xFFD0E0F0, 0xFF010203}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image.At(x, y) = colours[y][x];
+
+    std::unique_ptr<fonts::Bitmap> bitmap(YxCreateBitmap(image.desc));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(YxConvertToDIBSection(bitmap.get()), bitmap.get());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(At(*bitmap, x, y),
+                      (Pixel{BYTE(colours[y][x]), BYTE(colours[y][x] >> 8), BYTE(colours[y][x] >> 16)}))
+                << x << "," << y;
+
+    YxImageDesc copyDesc;
+    std::unique_ptr<BYTE[]> copy(YxCopyBitmap(bitmap.get(), copyDesc));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copyDesc.Width, 3);
+    EXPECT_EQ(copyDesc.Height, 2);
+    EXPECT_EQ(copyDesc.BytesPerLine, 12);
+    EXPECT_EQ(YxImageDescToPixelFormat(copyDesc), _32_ARGB8888);
+    EXPECT_EQ(copyDesc.Image, copy.get());
+    const DWORD *copied = reinterpret_cast<const DWORD *>(copy.get());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(copied[i] & 0xFFFFFF, colours[i / 3][i % 3] & 0xFFFFFF) << i;
+
+    Image32 back(3, 2);
+    ASSERT_TRUE(YxBitmapToImage(bitmap.get(), back.desc));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(back.pixels[i] & 0xFFFFFF, colours[i / 3][i % 3] & 0xFFFFFF) << i;
+}
+
+TEST(YxBitmaps, TextDrawnIntoAnImageStandsUpright) {
+    Image32 image(120, 40);
+    std::unique_ptr<fonts::Bitmap> bitmap(YxCreateBitmap(image.desc));
+    ASSERT_NE(bitmap, nullptr);
+    FontPtr font(YxCreateFont("Arial", 10, 400, FALSE, FALSE));
+    ASSERT_TRUE(YxDrawText(font.get(), bitmap.get(), "Top", sys::Rect{0, 0, 120, 40}, 0, 0, 0xFFFFFF));
+    ASSERT_TRUE(YxBitmapToImage(bitmap.get(), image.desc));
+    int top = 0, bottom = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (image.At(x, y) & 0xFFFFFF)
+                ++(y < 20 ? top : bottom);
+    EXPECT_GT(top, 20);
+    EXPECT_EQ(bottom, 0);
+}
+
+TEST(YxBitmaps, EmptyBitmapsAndImagesAreRefused) {
+    Image32 empty(0, 0);
+    EXPECT_EQ(YxCreateBitmap(empty.desc), nullptr);
+    fonts::Bitmap none;
+    YxImageDesc desc;
+    EXPECT_EQ(YxCopyBitmap(&none, desc), nullptr);
+    EXPECT_EQ(YxCopyBitmap(nullptr, desc), nullptr);
+    EXPECT_FALSE(YxBitmapToImage(&none, desc));
+    EXPECT_FALSE(YxBitmapToImage(nullptr, desc));
 }
 
 } // namespace
