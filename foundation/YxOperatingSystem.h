@@ -2,9 +2,10 @@
 // The engine's few dealings with the operating system behind one set of free
 // functions: environment, folders and files, modules, free disk space, URL
 // download, the system's identity, the x87 control word, keyboard
-// translation, the mouse cursor, window geometry, message boxes, fonts and
-// text drawn into bitmaps. Each is a thin layer over platform/; none throws,
-// and failures come back as the result (FALSE, 0 or null).
+// translation, the mouse cursor, window geometry, message boxes, fonts, text
+// drawn into bitmaps and conversions between bitmaps and images. Each is a
+// thin layer over platform/; none throws, and failures come back as the
+// result (FALSE, 0 or null).
 //
 // Paths are the engine's own (Windows separators, drive letters, any letter
 // case); the platform layer maps them to host paths.
