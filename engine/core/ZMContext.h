@@ -1,13 +1,15 @@
 #pragma once
-// The owner of a composition: its managers, their callback lists and
-// dispatchers, and the interface callback through which the engine talks to
-// its host (console lines among others).
+// The owner of a composition: its managers with their callback lists and
+// dispatchers, its objects (through the object manager), and the interface
+// callback through which the engine talks to its host (console lines among
+// others).
 
 #include "engine/core/ZMBaseManager.h"
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
 #include "foundation/XArray.h"
 #include "foundation/XHashTable.h"
+#include "foundation/XString.h"
 
 #include <cstdarg>
 
@@ -27,10 +29,14 @@ enum ZM_UICALLBACK_REASON {
 
 typedef int (*ZMUICALLBACKFCT)(ZMUICallbackStruct &iRequest, void *iArgument);
 
+class ZMObjectManager;
+
 class ZMContext {
 public:
+    // Creates the object manager.
     ZMContext();
-    // Deletes every active manager, then every inactive one.
+    // Releases every remaining object, then deletes every active manager and
+    // every inactive one.
     ~ZMContext();
     ZMContext(const ZMContext &) = delete;
     ZMContext &operator=(const ZMContext &) = delete;
@@ -103,6 +109,17 @@ public:
     int OutputToConsoleEx(const char *iFormat, ...) __attribute__((format(printf, 2, 3)));
     int OutputToConsoleExBeep(const char *iFormat, ...) __attribute__((format(printf, 2, 3)));
 
+    // Objects.
+    ZMObjectManager *GetObjectManager() const { return m_ObjectManager; }
+    // The memory manager the context's objects take their blocks from.
+    YxMemoryManager *GetMemoryManager() const { return m_Allocator; }
+    // Null when the id names no object.
+    ZMObject *GetObject(ZM_ID iID) const;
+    // A name for a copy, unique among the objects of exactly iClass: a final
+    // three-digit number is raised above every relative's ("Cube" next to
+    // Cube gives "Cube001").
+    XString GetCopyName(const char *iName, ZM_CLASSID iClass) const;
+
     BOOL IsInitialized() const { return m_Initialized; }
     BOOL IsDestroying() const { return m_Destroying; }
 
@@ -119,11 +136,13 @@ private:
     int OutputToConsoleV(BOOL iBeep, const char *iFormat, va_list iArgs);
     template <class Call> void DispatchManagers(int iBit, const char *iLabel, BOOL iTimed, Call iCall);
 
+    YxMemoryManager *m_Allocator;
     XHashTable<ZMGUID, ZMBaseManager *> m_ManagerTable;
     XArray<ZMBaseManager *> m_InactiveManagers;
     XArray<ZMBaseManager *> m_ManagerLists[32];
     ZMBaseManager *m_CurrentManager = nullptr;
     ZMBaseManager *m_RenderManager = nullptr;
+    ZMObjectManager *m_ObjectManager = nullptr;
 
     BOOL m_InterfaceMode = FALSE;
     ZMUICALLBACKFCT m_UICallback = nullptr;

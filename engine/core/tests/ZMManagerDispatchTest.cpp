@@ -33,63 +33,125 @@ std::vector<Dispatcher> AllDispatchers(ZMDependencyContext &deps) {
     uintptr_t ids = Word(g_Ids);
     uintptr_t rc = Word(kRenderContext);
     return {
-        {ZM_MANAGER_SEQUENCETOBEDELETED, "SequenceToBeDeleted", "Object To Be Deleted",
-         [](ZMContext &c) { c.ExecuteManagersSequenceToBeDeleted(g_Ids, 3); }, {ids, 3}},
-        {ZM_MANAGER_SEQUENCEDELETED, "SequenceDeleted", "Object Deleted",
-         [](ZMContext &c) { c.ExecuteManagersSequenceDeleted(g_Ids, 2); }, {ids, 2}},
-        {ZM_MANAGER_PREPROCESS, "PreProcess", "PreProcess", [](ZMContext &c) { c.ExecuteManagersPreProcess(); }, {}},
-        {ZM_MANAGER_POSTPROCESS, "PostProcess", "PostProcess", [](ZMContext &c) { c.ExecuteManagersPostProcess(); },
+        {ZM_MANAGER_SEQUENCETOBEDELETED,
+         "SequenceToBeDeleted",
+         "Object To Be Deleted",
+         [](ZMContext &c) { c.ExecuteManagersSequenceToBeDeleted(g_Ids, 3); },
+         {ids, 3}},
+        {ZM_MANAGER_SEQUENCEDELETED,
+         "SequenceDeleted",
+         "Object Deleted",
+         [](ZMContext &c) { c.ExecuteManagersSequenceDeleted(g_Ids, 2); },
+         {ids, 2}},
+        {ZM_MANAGER_PREPROCESS,
+         "PreProcess",
+         "PreProcess",
+         [](ZMContext &c) { c.ExecuteManagersPreProcess(); },
          {}},
-        {ZM_MANAGER_PRECLEARALL, "PreClearAll", "PreClearAll", [](ZMContext &c) { c.ExecuteManagersPreClearAll(); },
+        {ZM_MANAGER_POSTPROCESS,
+         "PostProcess",
+         "PostProcess",
+         [](ZMContext &c) { c.ExecuteManagersPostProcess(); },
          {}},
-        {ZM_MANAGER_POSTCLEARALL, "PostClearAll", "PostClearAll",
-         [](ZMContext &c) { c.ExecuteManagersPostClearAll(); }, {}},
+        {ZM_MANAGER_PRECLEARALL,
+         "PreClearAll",
+         "PreClearAll",
+         [](ZMContext &c) { c.ExecuteManagersPreClearAll(); },
+         {}},
+        {ZM_MANAGER_POSTCLEARALL,
+         "PostClearAll",
+         "PostClearAll",
+         [](ZMContext &c) { c.ExecuteManagersPostClearAll(); },
+         {}},
         {ZM_MANAGER_ONZMINIT, "OnZMInit", "ZMInit", [](ZMContext &c) { c.ExecuteManagersOnZMInit(); }, {}},
         {ZM_MANAGER_ONZMEND, "OnZMEnd", "ZMEnd", [](ZMContext &c) { c.ExecuteManagersOnZMEnd(); }, {}},
         {ZM_MANAGER_ONPLAY, "OnPlay", "Play", [](ZMContext &c) { c.ExecuteManagersOnPlay(); }, {}},
         {ZM_MANAGER_ONPAUSE, "OnPause", "Pause", [](ZMContext &c) { c.ExecuteManagersOnPause(); }, {}},
         {ZM_MANAGER_PRELOAD, "PreLoad", "Pre Load", [](ZMContext &c) { c.ExecuteManagersPreLoad(); }, {}},
         {ZM_MANAGER_PRESAVE, "PreSave", "Pre Save", [](ZMContext &c) { c.ExecuteManagersPreSave(); }, {}},
-        {ZM_MANAGER_PRELAUNCHSCENE, "PreLaunchScene", "Pre Launch Scene",
+        {ZM_MANAGER_PRELAUNCHSCENE,
+         "PreLaunchScene",
+         "Pre Launch Scene",
          [](ZMContext &c) { c.ExecuteManagersPreLaunchScene(kOldScene, kNewScene); },
          {Word(kOldScene), Word(kNewScene)}},
-        {ZM_MANAGER_POSTLAUNCHSCENE, "PostLaunchScene", "Post Launch Scene",
+        {ZM_MANAGER_POSTLAUNCHSCENE,
+         "PostLaunchScene",
+         "Post Launch Scene",
          [](ZMContext &c) { c.ExecuteManagersPostLaunchScene(kNewScene, kOldScene); },
          {Word(kNewScene), Word(kOldScene)}},
         {ZM_MANAGER_ONRESET, "OnReset", "Reset", [](ZMContext &c) { c.ExecuteManagersOnReset(); }, {}},
         {ZM_MANAGER_POSTLOAD, "PostLoad", "Post Load", [](ZMContext &c) { c.ExecuteManagersPostLoad(); }, {}},
         {ZM_MANAGER_POSTSAVE, "PostSave", "Post Save", [](ZMContext &c) { c.ExecuteManagersPostSave(); }, {}},
-        {ZM_MANAGER_ONPOSTRESET, "OnPostReset", "Post Reset", [](ZMContext &c) { c.ExecuteManagersOnPostReset(); },
+        {ZM_MANAGER_ONPOSTRESET,
+         "OnPostReset",
+         "Post Reset",
+         [](ZMContext &c) { c.ExecuteManagersOnPostReset(); },
          {}},
-        {ZM_MANAGER_SEQUENCEADDEDTOSCENE, "SequenceAddedToScene", "Sequence Added To Scene",
+        {ZM_MANAGER_SEQUENCEADDEDTOSCENE,
+         "SequenceAddedToScene",
+         "Sequence Added To Scene",
          [](ZMContext &c) { c.ExecuteManagersSequenceAddedToScene(kNewScene, g_Ids, 3); },
          {Word(kNewScene), ids, 3}},
-        {ZM_MANAGER_SEQUENCEREMOVEDFROMSCENE, "SequenceRemovedFromScene", "Sequence Removed From Scene",
+        {ZM_MANAGER_SEQUENCEREMOVEDFROMSCENE,
+         "SequenceRemovedFromScene",
+         "Sequence Removed From Scene",
          [](ZMContext &c) { c.ExecuteManagersSequenceRemovedFromScene(kOldScene, g_Ids, 1); },
          {Word(kOldScene), ids, 1}},
-        {ZM_MANAGER_ONPRECOPY, "OnPreCopy", "Pre Copy", [&deps](ZMContext &c) { c.ExecuteManagersOnPreCopy(deps); },
+        {ZM_MANAGER_ONPRECOPY,
+         "OnPreCopy",
+         "Pre Copy",
+         [&deps](ZMContext &c) { c.ExecuteManagersOnPreCopy(deps); },
          {Word(&deps)}},
-        {ZM_MANAGER_ONPOSTCOPY, "OnPostCopy", "Post Copy",
-         [&deps](ZMContext &c) { c.ExecuteManagersOnPostCopy(deps); }, {Word(&deps)}},
-        {ZM_MANAGER_ONPRERENDER, "OnPreRender", "Pre Render",
-         [](ZMContext &c) { c.ExecuteManagersOnPreRender(kRenderContext); }, {rc}},
-        {ZM_MANAGER_ONPOSTRENDER, "OnPostRender", "Post Render",
-         [](ZMContext &c) { c.ExecuteManagersOnPostRender(kRenderContext); }, {rc}},
-        {ZM_MANAGER_ONPOSTSPRITERENDER, "OnPostSpriteRender", "PostSprite Render",
-         [](ZMContext &c) { c.ExecuteManagersOnPostSpriteRender(kRenderContext); }, {rc}},
-        {ZM_MANAGER_ONPREBACKTOFRONT, "OnPreBackToFront", "Pre Back To Front",
-         [](ZMContext &c) { c.ExecuteManagersOnPreBackToFront(kRenderContext); }, {rc}},
-        {ZM_MANAGER_ONPOSTBACKTOFRONT, "OnPostBackToFront", "Post Back To Front",
-         [](ZMContext &c) { c.ExecuteManagersOnPostBackToFront(kRenderContext); }, {rc}},
-        {ZM_MANAGER_ONPREFULLSCREEN, "OnPreFullScreen", "Pre Fullscreen",
-         [](ZMContext &c) { c.ExecuteManagersOnPreFullScreen(1, kRenderContext); }, {1, rc}},
-        {ZM_MANAGER_ONPOSTFULLSCREEN, "OnPostFullScreen", "Post fullscreen",
+        {ZM_MANAGER_ONPOSTCOPY,
+         "OnPostCopy",
+         "Post Copy",
+         [&deps](ZMContext &c) { c.ExecuteManagersOnPostCopy(deps); },
+         {Word(&deps)}},
+        {ZM_MANAGER_ONPRERENDER,
+         "OnPreRender",
+         "Pre Render",
+         [](ZMContext &c) { c.ExecuteManagersOnPreRender(kRenderContext); },
+         {rc}},
+        {ZM_MANAGER_ONPOSTRENDER,
+         "OnPostRender",
+         "Post Render",
+         [](ZMContext &c) { c.ExecuteManagersOnPostRender(kRenderContext); },
+         {rc}},
+        {ZM_MANAGER_ONPOSTSPRITERENDER,
+         "OnPostSpriteRender",
+         "PostSprite Render",
+         [](ZMContext &c) { c.ExecuteManagersOnPostSpriteRender(kRenderContext); },
+         {rc}},
+        {ZM_MANAGER_ONPREBACKTOFRONT,
+         "OnPreBackToFront",
+         "Pre Back To Front",
+         [](ZMContext &c) { c.ExecuteManagersOnPreBackToFront(kRenderContext); },
+         {rc}},
+        {ZM_MANAGER_ONPOSTBACKTOFRONT,
+         "OnPostBackToFront",
+         "Post Back To Front",
+         [](ZMContext &c) { c.ExecuteManagersOnPostBackToFront(kRenderContext); },
+         {rc}},
+        {ZM_MANAGER_ONPREFULLSCREEN,
+         "OnPreFullScreen",
+         "Pre Fullscreen",
+         [](ZMContext &c) { c.ExecuteManagersOnPreFullScreen(1, kRenderContext); },
+         {1, rc}},
+        {ZM_MANAGER_ONPOSTFULLSCREEN,
+         "OnPostFullScreen",
+         "Post fullscreen",
          [](ZMContext &c) { c.ExecuteManagersOnPostFullScreen(-14, kRenderContext); },
          {static_cast<uintptr_t>(-14), rc}},
-        {ZM_MANAGER_ONRASTERIZEREVENT, "OnRasterizerEvent", "OnRasterizerEvent",
-         [](ZMContext &c) { c.ExecuteManagersOnRasterizerEvent(2, kRenderContext); }, {2, rc}},
-        {ZM_MANAGER_ONPRESPRITERENDER, "OnPreSpriteRender", "PreSprite Render",
-         [](ZMContext &c) { c.ExecuteManagersOnPreSpriteRender(kRenderContext); }, {rc}},
+        {ZM_MANAGER_ONRASTERIZEREVENT,
+         "OnRasterizerEvent",
+         "OnRasterizerEvent",
+         [](ZMContext &c) { c.ExecuteManagersOnRasterizerEvent(2, kRenderContext); },
+         {2, rc}},
+        {ZM_MANAGER_ONPRESPRITERENDER,
+         "OnPreSpriteRender",
+         "PreSprite Render",
+         [](ZMContext &c) { c.ExecuteManagersOnPreSpriteRender(kRenderContext); },
+         {rc}},
     };
 }
 
@@ -109,6 +171,8 @@ protected:
 
     ZMManagerCallLog m_Log;
     ZMTestContext m_Context;
+    // The context's own managers, there before any test adds one.
+    const int m_Core = m_Context.GetManagerCount();
     int m_Next = 0;
 };
 
@@ -185,7 +249,7 @@ TEST_F(ManagerDispatch, AManagerWithoutMaskIsFoundButNeverCalled) {
     ZMRecordingManager *quiet = Add("Path Manager", 0, ZMGUID(0x6BED328B, 0x141F5148));
     EXPECT_EQ(m_Context.GetManagerByGuid(ZMGUID(0x6BED328B, 0x141F5148)), quiet);
     EXPECT_EQ(m_Context.GetManagerByName("path MANAGER"), quiet);
-    EXPECT_EQ(m_Context.GetManagerCount(), 1);
+    EXPECT_EQ(m_Context.GetManagerCount(), m_Core + 1);
     for (const Dispatcher &d : AllDispatchers(FakeDependencies()))
         d.dispatch(m_Context);
     EXPECT_TRUE(m_Log.GetCalls().empty());
@@ -194,13 +258,14 @@ TEST_F(ManagerDispatch, AManagerWithoutMaskIsFoundButNeverCalled) {
 TEST_F(ManagerDispatch, ADuplicateGuidWaitsAmongTheInactiveManagers) {
     ZMGUID guid(0x42, 0x43);
     ZMRecordingManager *first = Add("Sound Manager", ZM_MANAGER_ONPLAY, guid);
-    ZMRecordingManager *second = new ZMRecordingManager(&m_Context, guid, "Other Sound", ZM_MANAGER_ONPLAY, &m_Log);
+    ZMRecordingManager *second =
+        new ZMRecordingManager(&m_Context, guid, "Other Sound", ZM_MANAGER_ONPLAY, &m_Log);
     EXPECT_EQ(m_Context.RegisterNewManager(second), ZMERR_ALREADYPRESENT);
     EXPECT_EQ(m_Context.RegisterNewManager(nullptr), ZMERR_INVALIDPARAMETER);
 
     EXPECT_EQ(m_Context.GetManagerByGuid(guid), first);
     EXPECT_EQ(m_Context.GetManagerByName("Other Sound"), second);
-    EXPECT_EQ(m_Context.GetManagerCount(), 1);
+    EXPECT_EQ(m_Context.GetManagerCount(), m_Core + 1);
     EXPECT_EQ(m_Context.GetInactiveManagerCount(), 1);
     EXPECT_EQ(m_Context.GetInactiveManager(0), second);
     EXPECT_TRUE(m_Context.HasInactiveManagerWithGuid(first));
@@ -214,7 +279,7 @@ TEST_F(ManagerDispatch, ADuplicateGuidWaitsAmongTheInactiveManagers) {
 TEST_F(ManagerDispatch, RegisteringTheSameManagerTwiceKeepsOneEntry) {
     ZMRecordingManager *manager = Add("Twice", ZM_MANAGER_ONPLAY);
     EXPECT_EQ(m_Context.RegisterNewManager(manager), ZMERR_ALREADYPRESENT);
-    EXPECT_EQ(m_Context.GetManagerCount(), 1);
+    EXPECT_EQ(m_Context.GetManagerCount(), m_Core + 1);
     EXPECT_EQ(m_Context.GetInactiveManagerCount(), 0);
 }
 
@@ -244,7 +309,7 @@ TEST_F(ManagerDispatch, ActivationSwapsTheManagerOfAGuid) {
     m_Context.ActivateManager(second, FALSE);
     EXPECT_EQ(m_Log.Receivers("OnZMEnd"), Names{"Second"});
     EXPECT_EQ(m_Context.GetManagerByGuid(guid), nullptr);
-    EXPECT_EQ(m_Context.GetManagerCount(), 0);
+    EXPECT_EQ(m_Context.GetManagerCount(), m_Core);
     EXPECT_EQ(m_Context.GetInactiveManagerCount(), 2);
     m_Context.ExecuteManagersOnPlay();
     EXPECT_EQ(m_Log.Receivers("OnPlay"), Names{});
@@ -272,7 +337,7 @@ TEST_F(ManagerDispatch, ADestroyedManagerLeavesTheListsAtOnce) {
     // Never registered, but sharing an active manager's GUID.
     delete new ZMRecordingManager(&m_Context, guid, "Stranger", 0, &m_Log);
 
-    EXPECT_EQ(m_Context.GetManagerCount(), 1);
+    EXPECT_EQ(m_Context.GetManagerCount(), m_Core + 1);
     EXPECT_EQ(m_Context.GetInactiveManagerCount(), 0);
     EXPECT_EQ(m_Context.GetManagerByGuid(guid), keep);
     m_Context.ExecuteManagersOnPlay();
@@ -283,6 +348,9 @@ TEST_F(ManagerDispatch, ClearingTheTablesForgetsManagersWithoutTouchingThem) {
     ZMGUID guid(0x88, 0);
     ZMRecordingManager *active = Add("Active", ~0u, guid);
     ZMRecordingManager *inactive = Add("Inactive", ~0u, guid);
+    std::vector<ZMBaseManager *> core;
+    for (int i = 0; i < m_Core; ++i)
+        core.push_back(m_Context.GetManager(i));
     m_Log.Clear();
     m_Context.ClearManagerTables();
     EXPECT_EQ(m_Context.GetManagerCount(), 0);
@@ -294,14 +362,17 @@ TEST_F(ManagerDispatch, ClearingTheTablesForgetsManagersWithoutTouchingThem) {
     delete active;
     delete inactive;
     EXPECT_EQ(m_Log.Receivers("Destroyed"), (Names{"Active", "Inactive"}));
+    // Still alive: the context takes its own managers back for its destruction.
+    for (ZMBaseManager *manager : core)
+        EXPECT_EQ(m_Context.RegisterNewManager(manager), ZMERR_OK);
 }
 
 TEST_F(ManagerDispatch, LookupsFollowTheTableOrder) {
     ZMRecordingManager *a = Add("Alpha", 0);
     ZMRecordingManager *b = Add("Beta", 0);
-    EXPECT_EQ(m_Context.GetManager(0), a);
-    EXPECT_EQ(m_Context.GetManager(1), b);
-    EXPECT_EQ(m_Context.GetManager(2), nullptr);
+    EXPECT_EQ(m_Context.GetManager(m_Core), a);
+    EXPECT_EQ(m_Context.GetManager(m_Core + 1), b);
+    EXPECT_EQ(m_Context.GetManager(m_Core + 2), nullptr);
     EXPECT_EQ(m_Context.GetManager(-1), nullptr);
     EXPECT_EQ(m_Context.GetManagerByName("BETA"), b);
     EXPECT_EQ(m_Context.GetManagerByName("Gamma"), nullptr);
