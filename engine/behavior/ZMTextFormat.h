@@ -3,6 +3,13 @@
 // decimal point is always '.', and numbers are read in the plain decimal
 // forms of the Windows C runtime (no hexadecimal, no "inf" or "nan").
 
+#include "foundation/XString.h"
+
+// The iLength characters at iText, none included.
+inline XString ZMTextSlice(const char *iText, int iLength) {
+    return iLength > 0 ? XString(iText, iLength) : XString();
+}
+
 // Reads iText against iFormat, a subset of the C formatted-input
 // conventions: %d (int *), %f (float *), %n (int *: the characters read so
 // far, not counted as a field), %% (a literal '%'), white space
