@@ -6,18 +6,16 @@
 
 namespace {
 
-enum class Reach { Line, Ray, Segment };
-
-bool InReach(float v, Reach reach) {
-    return reach == Reach::Line || (v >= 0.0f && (reach == Reach::Ray || v <= 1.0f));
+bool InReach(float v, YxReach reach) {
+    return reach == YxReach::Line || (v >= 0.0f && (reach == YxReach::Ray || v <= 1.0f));
 }
 
-float Clamp(float v, Reach reach) {
-    if (reach == Reach::Line)
+float Clamp(float v, YxReach reach) {
+    if (reach == YxReach::Line)
         return v;
     if (v < 0.0f)
         return 0.0f;
-    return reach == Reach::Segment && v > 1.0f ? 1.0f : v;
+    return reach == YxReach::Segment && v > 1.0f ? 1.0f : v;
 }
 
 // The squared distance between o0 + s*d0 and o1 + t*d1 as a quadratic in
@@ -43,7 +41,7 @@ struct Quadratic {
 // The minimum over the edges of the parameter domain, for when the free
 // minimum lies outside it: on each edge one parameter is fixed at a bound
 // and the other minimises the quadratic within its own reach.
-void EdgeMinimum(const Quadratic &q, Reach r0, Reach r1, float &s, float &t) {
+void EdgeMinimum(const Quadratic &q, YxReach r0, YxReach r1, float &s, float &t) {
     float best = std::numeric_limits<float>::infinity();
     auto consider = [&](float cs, float ct) {
         const float v = q.At(cs, ct);
@@ -54,19 +52,19 @@ void EdgeMinimum(const Quadratic &q, Reach r0, Reach r1, float &s, float &t) {
         }
     };
     const float bounds[2] = {0.0f, 1.0f};
-    for (int i = 0; i < (r0 == Reach::Segment ? 2 : r0 == Reach::Ray ? 1 : 0); ++i)
+    for (int i = 0; i < (r0 == YxReach::Segment ? 2 : r0 == YxReach::Ray ? 1 : 0); ++i)
         consider(bounds[i], Clamp(-(q.a01 * bounds[i] + q.b1) / q.a11, r1));
-    for (int i = 0; i < (r1 == Reach::Segment ? 2 : r1 == Reach::Ray ? 1 : 0); ++i)
+    for (int i = 0; i < (r1 == YxReach::Segment ? 2 : r1 == YxReach::Ray ? 1 : 0); ++i)
         consider(Clamp(-(q.a01 * bounds[i] + q.b0) / q.a00, r0), bounds[i]);
 }
 
 // One of the closest pairs of parallel primitives; the first reaches no
 // further than the second.
-void ParallelChoice(const Quadratic &q, Reach r0, Reach r1, float &s, float &t) {
+void ParallelChoice(const Quadratic &q, YxReach r0, YxReach r1, float &s, float &t) {
     t = 0.0f;
-    if (r0 == Reach::Line) {
+    if (r0 == YxReach::Line) {
         s = -q.b0 / q.a00;
-    } else if (r1 == Reach::Ray) {
+    } else if (r1 == YxReach::Ray) {
         if (q.a01 > 0.0f) {
             s = q.b0 < 0.0f ? -q.b0 / q.a00 : 0.0f;
         } else if (q.b0 >= 0.0f) {
@@ -75,7 +73,7 @@ void ParallelChoice(const Quadratic &q, Reach r0, Reach r1, float &s, float &t) 
         } else {
             s = -q.b0 / q.a00;
         }
-    } else if (r0 == Reach::Ray) {
+    } else if (r0 == YxReach::Ray) {
         if (q.a01 > 0.0f) {
             s = q.b0 < 0.0f ? -q.b0 / q.a00 : 0.0f;
         } else {
@@ -106,7 +104,7 @@ void ParallelChoice(const Quadratic &q, Reach r0, Reach r1, float &s, float &t) 
     }
 }
 
-float PairSquareDistance(const YxRay &p0, Reach r0, const YxRay &p1, Reach r1, float *t0, float *t1) {
+float PairSquareDistance(const YxRay &p0, YxReach r0, const YxRay &p1, YxReach r1, float *t0, float *t1) {
     const Quadratic q(p0, p1);
     const float det = std::fabs(q.a00 * q.a11 - q.a01 * q.a01);
     float s, t;
@@ -126,14 +124,14 @@ float PairSquareDistance(const YxRay &p0, Reach r0, const YxRay &p1, Reach r1, f
     return std::fabs(q.At(s, t));
 }
 
-float PointSquareDistance(const YxVector &point, const YxRay &ray, Reach reach, float *t0) {
+float PointSquareDistance(const YxVector &point, const YxRay &ray, YxReach reach, float *t0) {
     const YxVector w = point - ray.m_Origin;
     const float along = DotProduct(w, ray.m_Direction);
     const float length2 = DotProduct(ray.m_Direction, ray.m_Direction);
     float t;
-    if (reach != Reach::Line && along <= 0.0f)
+    if (reach != YxReach::Line && along <= 0.0f)
         t = 0.0f;
-    else if (reach == Reach::Segment && along >= length2)
+    else if (reach == YxReach::Segment && along >= length2)
         t = 1.0f;
     else
         t = along / length2;
@@ -145,40 +143,40 @@ float PointSquareDistance(const YxVector &point, const YxRay &ray, Reach reach, 
 } // namespace
 
 float YxDistance::LineLineSquareDistance(const YxRay &line0, const YxRay &line1, float *t0, float *t1) {
-    return PairSquareDistance(line0, Reach::Line, line1, Reach::Line, t0, t1);
+    return PairSquareDistance(line0, YxReach::Line, line1, YxReach::Line, t0, t1);
 }
 
 float YxDistance::LineRaySquareDistance(const YxRay &line, const YxRay &ray, float *t0, float *t1) {
-    return PairSquareDistance(line, Reach::Line, ray, Reach::Ray, t0, t1);
+    return PairSquareDistance(line, YxReach::Line, ray, YxReach::Ray, t0, t1);
 }
 
 float YxDistance::LineSegmentSquareDistance(const YxRay &line, const YxRay &segment, float *t0, float *t1) {
-    return PairSquareDistance(line, Reach::Line, segment, Reach::Segment, t0, t1);
+    return PairSquareDistance(line, YxReach::Line, segment, YxReach::Segment, t0, t1);
 }
 
 float YxDistance::RayRaySquareDistance(const YxRay &ray0, const YxRay &ray1, float *t0, float *t1) {
-    return PairSquareDistance(ray0, Reach::Ray, ray1, Reach::Ray, t0, t1);
+    return PairSquareDistance(ray0, YxReach::Ray, ray1, YxReach::Ray, t0, t1);
 }
 
 float YxDistance::RaySegmentSquareDistance(const YxRay &ray, const YxRay &segment, float *t0, float *t1) {
-    return PairSquareDistance(ray, Reach::Ray, segment, Reach::Segment, t0, t1);
+    return PairSquareDistance(ray, YxReach::Ray, segment, YxReach::Segment, t0, t1);
 }
 
 float YxDistance::SegmentSegmentSquareDistance(const YxRay &segment0, const YxRay &segment1, float *t0,
                                                float *t1) {
-    return PairSquareDistance(segment0, Reach::Segment, segment1, Reach::Segment, t0, t1);
+    return PairSquareDistance(segment0, YxReach::Segment, segment1, YxReach::Segment, t0, t1);
 }
 
 float YxDistance::PointLineSquareDistance(const YxVector &point, const YxRay &line1, float *t0) {
-    return PointSquareDistance(point, line1, Reach::Line, t0);
+    return PointSquareDistance(point, line1, YxReach::Line, t0);
 }
 
 float YxDistance::PointRaySquareDistance(const YxVector &point, const YxRay &ray, float *t0) {
-    return PointSquareDistance(point, ray, Reach::Ray, t0);
+    return PointSquareDistance(point, ray, YxReach::Ray, t0);
 }
 
 float YxDistance::PointSegmentSquareDistance(const YxVector &point, const YxRay &segment, float *t0) {
-    return PointSquareDistance(point, segment, Reach::Segment, t0);
+    return PointSquareDistance(point, segment, YxReach::Segment, t0);
 }
 
 float YxDistance::LineLineDistance(const YxRay &line0, const YxRay &line1, float *t0, float *t1) {

@@ -7,18 +7,16 @@
 
 namespace {
 
-enum class Reach { Ray, Segment, Line };
-
-int PlaneCrossing(const YxRay &ray, const YxPlane &plane, YxVector &point, float &dist, Reach reach,
+int PlaneCrossing(const YxRay &ray, const YxPlane &plane, YxVector &point, float &dist, YxReach reach,
                   bool culled) {
     const float k = DotProduct(plane.m_Normal, ray.m_Direction);
     if (culled ? k > -YX_GEOMETRY_EPS : std::fabs(k) < YX_GEOMETRY_EPS)
         return 0;
     const float t = -(DotProduct(plane.m_Normal, ray.m_Origin) + plane.m_D) / k;
     dist = t;
-    if (reach != Reach::Line && t < -YX_GEOMETRY_EPS)
+    if (reach != YxReach::Line && t < -YX_GEOMETRY_EPS)
         return 0;
-    if (reach == Reach::Segment && t > YX_GEOMETRY_ONE_PLUS)
+    if (reach == YxReach::Segment && t > YX_GEOMETRY_ONE_PLUS)
         return 0;
     point = ray.Interpolate(t);
     return 1;
@@ -128,23 +126,23 @@ int CoplanarFaces(const YxVector &n, const YxVector *a3, const YxVector *b3) {
 } // namespace
 
 int YxIntersect::RayPlane(const YxRay &ray, const YxPlane &plane, YxVector &point, float &dist) {
-    return PlaneCrossing(ray, plane, point, dist, Reach::Ray, false);
+    return PlaneCrossing(ray, plane, point, dist, YxReach::Ray, false);
 }
 
 int YxIntersect::RayPlaneCulled(const YxRay &ray, const YxPlane &plane, YxVector &point, float &dist) {
-    return PlaneCrossing(ray, plane, point, dist, Reach::Ray, true);
+    return PlaneCrossing(ray, plane, point, dist, YxReach::Ray, true);
 }
 
 int YxIntersect::SegmentPlane(const YxRay &ray, const YxPlane &plane, YxVector &point, float &dist) {
-    return PlaneCrossing(ray, plane, point, dist, Reach::Segment, false);
+    return PlaneCrossing(ray, plane, point, dist, YxReach::Segment, false);
 }
 
 int YxIntersect::SegmentPlaneCulled(const YxRay &ray, const YxPlane &plane, YxVector &point, float &dist) {
-    return PlaneCrossing(ray, plane, point, dist, Reach::Segment, true);
+    return PlaneCrossing(ray, plane, point, dist, YxReach::Segment, true);
 }
 
 int YxIntersect::LinePlane(const YxRay &ray, const YxPlane &plane, YxVector &point, float &dist) {
-    return PlaneCrossing(ray, plane, point, dist, Reach::Line, false);
+    return PlaneCrossing(ray, plane, point, dist, YxReach::Line, false);
 }
 
 int YxIntersect::RayFace(const YxRay &ray, const YxVector &pt0, const YxVector &pt1, const YxVector &pt2,

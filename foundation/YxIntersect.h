@@ -12,6 +12,8 @@
 
 #include "foundation/YxGeometry.h"
 
+class YxFrustum;
+
 struct YxIntersect {
     // Ray, segment or line against a plane. dist receives t as soon as it is
     // known, also when t is then rejected; point only on success. Parallel
@@ -81,4 +83,50 @@ struct YxIntersect {
     // A null output is not written.
     static int SphereSphere(const YxSphere &iS1, const YxVector &iP1, const YxSphere &iS2,
                             const YxVector &iP2, float *oCollisionTime1, float *oCollisionTime2);
+    // Boxes against boxes: separating-axis tests without tolerance, so
+    // boxes that touch intersect. Parallel edges give no separating axis.
+    static int AABBAABB(const YxBbox &box1, const YxBbox &box2);
+    static int AABBOBB(const YxBbox &box1, const YxOBB &box2);
+    static int OBBOBB(const YxOBB &box1, const YxOBB &box2);
+    // A face against a box: 1 when a corner lies in the box, an edge crosses
+    // it, or the box diagonal most aligned with N passes through the face.
+    static int AABBFace(const YxBbox &box1, const YxVector &A0, const YxVector &A1, const YxVector &A2,
+                        const YxVector &N);
+
+    // Whether a ray, a segment or a line meets the box (separating axes).
+    static int RayBox(const YxRay &ray, const YxBbox &box);
+    static int SegmentBox(const YxRay &ray, const YxBbox &box);
+    static int LineBox(const YxRay &ray, const YxBbox &box);
+    // The same with the entry point and, where given, the exit point and the
+    // normals of the faces crossed: unit vectors on the face's axis, pointing
+    // against the direction (-1 when the direction's component is >= 0, +1
+    // otherwise) at the entry and at the exit alike.
+    // Ray and segment: 1 when entering in front of the origin, -1 when the
+    // origin lies in the box (the entry point is then behind it), 0 when
+    // missed. A segment that lies wholly inside the box, crossing no face,
+    // counts as missed.
+    // Line: 1 or 0; of the two crossings the entry is the one nearer to the
+    // line's origin, on whichever side of it.
+    static int RayBox(const YxRay &ray, const YxBbox &Box, YxVector &inpoint, YxVector *outpoint = nullptr,
+                      YxVector *innormal = nullptr, YxVector *outnormal = nullptr);
+    static int SegmentBox(const YxRay &ray, const YxBbox &Box, YxVector &inpoint,
+                          YxVector *outpoint = nullptr, YxVector *innormal = nullptr,
+                          YxVector *outnormal = nullptr);
+    static int LineBox(const YxRay &ray, const YxBbox &Box, YxVector &inpoint, YxVector *outpoint = nullptr,
+                       YxVector *innormal = nullptr, YxVector *outnormal = nullptr);
+
+    // Frustums, for culling. Each test errs on the side of "visible": it
+    // answers 0 only when it has proved the shapes apart.
+    // 0 when the face lies wholly outside one of the six planes.
+    static int FrustumFace(const YxFrustum &frustum, const YxVector &pt0, const YxVector &pt1,
+                           const YxVector &pt2);
+    // Separating axes: the box's three axes and the frustum's plane normals,
+    // no cross-product axes, so a box beside an edge of the frustum may be
+    // reported as intersecting.
+    static int FrustumAABB(const YxFrustum &frustum, const YxBbox &box);
+    static int FrustumOBB(const YxFrustum &frustum, const YxBbox &box, const YxMatrix &mat);
+    // The box transformed by mat against the planes in turn (near, far,
+    // left, right, up, bottom): 1 as soon as one plane cuts it, 0 when one
+    // has it wholly outside before that.
+    static int FrustumBox(const YxFrustum &frustum, const YxBbox &box, const YxMatrix &mat);
 };

@@ -14,6 +14,9 @@
 constexpr float YX_GEOMETRY_EPS = FLT_EPSILON;
 constexpr float YX_GEOMETRY_ONE_PLUS = 1.0f + FLT_EPSILON;
 
+// How far a YxRay reaches: any t, t >= 0, or 0 <= t <= 1.
+enum class YxReach { Line, Ray, Segment };
+
 // The first three elements of row i.
 inline YxVector YxMatrixRow(const YxMatrix &m, int i) {
     return {m[i].x, m[i].y, m[i].z};

@@ -1,5 +1,6 @@
 #include "foundation/YxDistance.h"
 
+#include "foundation/tests/YxIntersectTestSupport.h"
 #include "foundation/tests/YxMathTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +9,9 @@
 #include <random>
 
 using namespace mathtest;
+using geomtest::Ray;
 
 namespace {
-
-YxRay Ray(const YxVector &origin, const YxVector &direction) {
-    YxRay r;
-    r.m_Origin = origin;
-    r.m_Direction = direction;
-    return r;
-}
 
 using PairDistance = float (*)(const YxRay &, const YxRay &, float *, float *);
 using PointDistance = float (*)(const YxVector &, const YxRay &, float *);

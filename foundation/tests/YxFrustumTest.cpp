@@ -1,5 +1,6 @@
 #include "foundation/YxFrustum.h"
 
+#include "foundation/tests/YxIntersectTestSupport.h"
 #include "foundation/tests/YxMathTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <random>
 
 using namespace mathtest;
+using geomtest::RandomFrustum;
 
 namespace {
 
@@ -28,17 +30,6 @@ const YxPlane &Plane(const YxFrustum &f, int i) {
     default:
         return f.GetBottomPlane();
     }
-}
-
-// A frustum looking along a random direction from a random eye.
-YxFrustum RandomFrustum(std::mt19937 &rng) {
-    std::uniform_real_distribution<float> pos(-20.0f, 20.0f), fov(0.4f, 2.4f), aspect(0.5f, 1.5f),
-        nearPlane(0.2f, 3.0f), depth(2.0f, 40.0f);
-    const YxMatrix r = RotationMatrix(RandomUnit(rng), pos(rng));
-    const float n = nearPlane(rng);
-    return YxFrustum(YxVector(pos(rng), pos(rng), pos(rng)), YxVector(r[0].x, r[0].y, r[0].z),
-                     YxVector(r[1].x, r[1].y, r[1].z), YxVector(r[2].x, r[2].y, r[2].z), n, n + depth(rng),
-                     fov(rng), aspect(rng));
 }
 
 // Inside by the definition of the volume, in the frustum's own axes, with

@@ -1,5 +1,6 @@
 #include "foundation/YxIntersect.h"
 
+#include "foundation/tests/YxIntersectTestSupport.h"
 #include "foundation/tests/YxMathTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <random>
 
 using namespace mathtest;
+using geomtest::Ray;
 
 namespace {
 
@@ -19,13 +21,6 @@ const float kUntouchedDist = -777.0f;
 // The plane z = height, normal +z.
 YxPlane PlaneZ(float height) {
     return YxPlane(YxVector(0, 0, 1), -height);
-}
-
-YxRay Ray(const YxVector &origin, const YxVector &direction) {
-    YxRay r;
-    r.m_Origin = origin;
-    r.m_Direction = direction;
-    return r;
 }
 
 using PlaneTest = int (*)(const YxRay &, const YxPlane &, YxVector &, float &);
