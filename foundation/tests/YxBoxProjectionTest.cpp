@@ -261,25 +261,21 @@ TEST(YxBoxProjection, AgreesWithAllCornersOnRandomBoxes) {
     EXPECT_GT(front, 100);
 }
 
-TEST(YxBoxDepthRange, SmallestAndLargestDepth) {
-    const YxMatrix m = Projection();
-    // Depth z/w = (z - 1) * 10 / 9 / z in view space.
-    auto depth = [](double z) { return (z - 1) * 10 / 9 / z; };
-    struct Case {
-        const char *what;
-        YxBbox box;
-        double zMin, zMax;
-    };
-    const Case cases[] = {
-        {"in view", YxBbox(YxVector(-1, -1, 2), YxVector(1, 1, 5)), depth(2), depth(5)},
-        {"crossing the near plane", YxBbox(YxVector(-1, -1, 0.5f), YxVector(1, 1, 5)), depth(0.5), depth(5)},
-        {"behind the eye", YxBbox(YxVector(-1, -1, -6), YxVector(1, 1, -2)), 0, 0},
-        {"around the eye", YxBbox(YxVector(-1, -1, -6), YxVector(1, 1, 4)), 0, depth(4)},
-        {"flat", YxBbox(YxVector(-1, -1, 3), YxVector(1, 1, 3)), depth(3), depth(3)},
-        // A negative extent counts as flat: only the face at Min.z is used.
-        {"inverted in z", YxBbox(YxVector(-1, -1, 6), YxVector(1, 1, 2)), depth(6), depth(6)},
-    };
-    for (const Case &c : cases) {
+namespace {
+
+// Depth z/w = (z - 1) * 10 / 9 / z at view depth z.
+double Depth(double z) {
+    return (z - 1) * 10 / 9 / z;
+}
+
+struct DepthCase {
+    const char *what;
+    YxBbox box;
+    double zMin, zMax;
+};
+
+template <size_t N> void ExpectDepths(const YxMatrix &m, const DepthCase (&cases)[N]) {
+    for (const DepthCase &c : cases) {
         float zMin = -7, zMax = -7;
         YxComputeBoxDepthRange(m, c.box, zMin, zMax);
         EXPECT_NEAR(zMin, c.zMin, 1e-6) << c.what;
@@ -287,31 +283,34 @@ TEST(YxBoxDepthRange, SmallestAndLargestDepth) {
     }
 }
 
+} // namespace
+
+TEST(YxBoxDepthRange, SmallestAndLargestDepth) {
+    const DepthCase cases[] = {
+        {"in view", YxBbox(YxVector(-1, -1, 2), YxVector(1, 1, 5)), Depth(2), Depth(5)},
+        {"crossing the near plane", YxBbox(YxVector(-1, -1, 0.5f), YxVector(1, 1, 5)), Depth(0.5), Depth(5)},
+        {"behind the eye", YxBbox(YxVector(-1, -1, -6), YxVector(1, 1, -2)), 0, 0},
+        {"around the eye", YxBbox(YxVector(-1, -1, -6), YxVector(1, 1, 4)), 0, Depth(4)},
+        {"flat", YxBbox(YxVector(-1, -1, 3), YxVector(1, 1, 3)), Depth(3), Depth(3)},
+        // A negative extent counts as flat: only the face at Min.z is used.
+        {"inverted in z", YxBbox(YxVector(-1, -1, 6), YxVector(1, 1, 2)), Depth(6), Depth(6)},
+    };
+    ExpectDepths(Projection(), cases);
+}
+
 TEST(YxBoxDepthRange, FlatFacesAreTestedZThenXThenY) {
     // A view looking along +x: depth grows with x.
     YxMatrix view = YxMatrix::Identity();
     view[0].Set(0, 0, 1, 0);
     view[2].Set(1, 0, 0, 0);
-    const YxMatrix m = Mul(view, Projection());
-    auto depth = [](double z) { return (z - 1) * 10 / 9 / z; };
-    struct Case {
-        const char *what;
-        YxBbox box;
-        double zMin, zMax;
-    };
-    const Case cases[] = {
-        {"box", YxBbox(YxVector(2, -1, -1), YxVector(5, 1, 1)), depth(2), depth(5)},
+    const DepthCase cases[] = {
+        {"box", YxBbox(YxVector(2, -1, -1), YxVector(5, 1, 1)), Depth(2), Depth(5)},
         // Inverted on x: flat on x, so only the face at Min.x counts.
-        {"inverted on x", YxBbox(YxVector(5, -1, -1), YxVector(2, 1, 1)), depth(5), depth(5)},
+        {"inverted on x", YxBbox(YxVector(5, -1, -1), YxVector(2, 1, 1)), Depth(5), Depth(5)},
         // Flat on z is tested first: the face at Min.z keeps both x values.
-        {"inverted on x and flat on z", YxBbox(YxVector(5, -1, 1), YxVector(2, 1, 1)), depth(2), depth(5)},
+        {"inverted on x and flat on z", YxBbox(YxVector(5, -1, 1), YxVector(2, 1, 1)), Depth(2), Depth(5)},
     };
-    for (const Case &c : cases) {
-        float zMin, zMax;
-        YxComputeBoxDepthRange(m, c.box, zMin, zMax);
-        EXPECT_NEAR(zMin, c.zMin, 1e-6) << c.what;
-        EXPECT_NEAR(zMax, c.zMax, 1e-6) << c.what;
-    }
+    ExpectDepths(Mul(view, Projection()), cases);
 }
 
 TEST(YxBoxDepthRange, AgreesWithAllCornersOnRandomBoxes) {

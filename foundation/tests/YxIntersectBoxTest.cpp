@@ -480,21 +480,43 @@ TEST(YxIntersectFrustum, NoEdgeAxesForBoxesBesideAnEdge) {
     EXPECT_GT(falseAlarms, 0);
 }
 
+namespace {
+
+// A box around a random point near the frustum, its half-sizes a fraction
+// of the frustum's depth, and a matrix of the given kind that places it.
+struct BoxNear {
+    YxVector center, half;
+    YxBbox local;
+    YxMatrix mat;
+};
+
+BoxNear PlaceNear(std::mt19937 &rng, const YxFrustum &f, float spreadFraction, float minSize, float maxSize,
+                  Kind kind) {
+    std::normal_distribution<float> spread(0.0f, 1.0f);
+    std::uniform_real_distribution<float> size(minSize, maxSize), along(-0.2f, 1.3f);
+    const float scale = f.GetDMax();
+    BoxNear b;
+    b.center = f.GetOrigin() + f.GetDir() * (scale * along(rng)) +
+               YxVector(spread(rng), spread(rng), spread(rng)) * (scale * spreadFraction);
+    b.half = YxVector(size(rng), size(rng), size(rng)) * scale;
+    b.local = YxBbox(b.half * -1.0f, b.half);
+    b.mat = RandomAffine(rng, kind);
+    b.mat[3].Set(b.center.x, b.center.y, b.center.z, 1.0f);
+    return b;
+}
+
+} // namespace
+
 TEST(YxIntersectFrustum, BoxesAgreeWithExactSolidsOnRandomCases) {
     std::mt19937 rng(1655);
-    std::normal_distribution<float> spread(0.0f, 1.0f);
-    std::uniform_real_distribution<float> size(0.05f, 0.3f), along(-0.2f, 1.3f);
     int meeting = 0, outsidePlane = 0, outsideBox = 0, undecided = 0;
     for (int i = 0; i < 4000; ++i) {
         const YxFrustum f = RandomFrustum(rng);
         const float scale = f.GetDMax();
-        const YxVector c = f.GetOrigin() + f.GetDir() * (scale * along(rng)) +
-                           YxVector(spread(rng), spread(rng), spread(rng)) * (scale * 0.5f);
-        const YxVector h = YxVector(size(rng), size(rng), size(rng)) * scale;
-        const YxBbox local(h * -1.0f, h);
-        YxMatrix mat = RandomAffine(rng, Kind::Scaled);
-        mat[3].Set(c.x, c.y, c.z, 1.0f);
-        const YxBbox world(c - h, c + h);
+        const BoxNear near = PlaceNear(rng, f, 0.5f, 0.05f, 0.3f, Kind::Scaled);
+        const YxBbox &local = near.local;
+        const YxMatrix &mat = near.mat;
+        const YxBbox world(near.center - near.half, near.center + near.half);
 
         const Solid frustum = FrustumSolid(f);
         for (int form = 0; form < 2; ++form) {
@@ -532,18 +554,13 @@ TEST(YxIntersectFrustum, BoxesAgreeWithExactSolidsOnRandomCases) {
 
 TEST(YxIntersectFrustum, PlaneTestIsExactForBoxesCrossingNoPlane) {
     std::mt19937 rng(1656);
-    std::normal_distribution<float> spread(0.0f, 1.0f);
-    std::uniform_real_distribution<float> size(0.01f, 0.1f), along(-0.2f, 1.3f);
     int inside = 0, outside = 0;
     for (int i = 0; i < 3000; ++i) {
         const YxFrustum f = RandomFrustum(rng);
         const float scale = f.GetDMax();
-        const YxVector c = f.GetOrigin() + f.GetDir() * (scale * along(rng)) +
-                           YxVector(spread(rng), spread(rng), spread(rng)) * (scale * 0.3f);
-        const YxVector h = YxVector(size(rng), size(rng), size(rng)) * scale;
-        const YxBbox local(h * -1.0f, h);
-        YxMatrix mat = RandomAffine(rng, Kind::Sheared);
-        mat[3].Set(c.x, c.y, c.z, 1.0f);
+        const BoxNear near = PlaceNear(rng, f, 0.3f, 0.01f, 0.1f, Kind::Sheared);
+        const YxBbox &local = near.local;
+        const YxMatrix &mat = near.mat;
         const Solid box = TransformedBoxSolid(local, mat);
         const Solid frustum = FrustumSolid(f);
         // Every corner well on one side of every plane.
