@@ -10,19 +10,23 @@ namespace {
 
 constexpr float kEmptyExtent = 1000000.0f;
 
-YxVector Row(const YxMatrix &m, int i) { return {m[i].x, m[i].y, m[i].z}; }
-
 DWORD VertexCode(const YxVector &p, const YxVector &min, const YxVector &max) {
     return DWORD(p.x < min.x) * YXVERTEX_XMIN | DWORD(p.y < min.y) * YXVERTEX_YMIN |
            DWORD(p.z < min.z) * YXVERTEX_ZMIN | DWORD(p.x > max.x) * YXVERTEX_XMAX |
            DWORD(p.y > max.y) * YXVERTEX_YMAX | DWORD(p.z > max.z) * YXVERTEX_ZMAX;
 }
 
-__m128 Bits(int bits) { return _mm_castsi128_ps(_mm_set1_epi32(bits)); }
+__m128 Bits(int bits) {
+    return _mm_castsi128_ps(_mm_set1_epi32(bits));
+}
 
 // The bits of the lanes where the comparison holds.
-__m128 Below(__m128 v, __m128 bound, __m128 bits) { return _mm_and_ps(_mm_cmplt_ps(v, bound), bits); }
-__m128 Above(__m128 v, __m128 bound, __m128 bits) { return _mm_and_ps(_mm_cmpgt_ps(v, bound), bits); }
+__m128 Below(__m128 v, __m128 bound, __m128 bits) {
+    return _mm_and_ps(_mm_cmplt_ps(v, bound), bits);
+}
+__m128 Above(__m128 v, __m128 bound, __m128 bits) {
+    return _mm_and_ps(_mm_cmpgt_ps(v, bound), bits);
+}
 
 __m128 Gather(const YxVector *points, int stride, int i, int axis) {
     return _mm_setr_ps(YxStridedRead<YxVector>(points, stride, i)[axis],
@@ -31,7 +35,9 @@ __m128 Gather(const YxVector *points, int stride, int i, int axis) {
                        YxStridedRead<YxVector>(points, stride, i + 3)[axis]);
 }
 
-void StoreCodes(DWORD *codes, __m128 c) { _mm_storeu_si128(reinterpret_cast<__m128i *>(codes), _mm_castps_si128(c)); }
+void StoreCodes(DWORD *codes, __m128 c) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(codes), _mm_castps_si128(c));
+}
 
 // Four points at a time; returns how many points it classified.
 int ClassifyVerticesSSE(const YxBbox &b, int count, const YxVector *points, int stride, DWORD *codes) {
@@ -50,7 +56,8 @@ int ClassifyVerticesSSE(const YxBbox &b, int count, const YxVector *points, int 
     return i;
 }
 
-int ClassifyOneAxisSSE(const YxBbox &b, int count, const YxVector *points, int stride, int axis, DWORD *codes) {
+int ClassifyOneAxisSSE(const YxBbox &b, int count, const YxVector *points, int stride, int axis,
+                       DWORD *codes) {
     const __m128 lo = _mm_set1_ps(b.Min[axis]), hi = _mm_set1_ps(b.Max[axis]);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -62,7 +69,9 @@ int ClassifyOneAxisSSE(const YxBbox &b, int count, const YxVector *points, int s
 
 } // namespace
 
-BOOL YxBbox::IsValid() const { return Min.x <= Max.x && Min.y <= Max.y && Min.z <= Max.z; }
+BOOL YxBbox::IsValid() const {
+    return Min.x <= Max.x && Min.y <= Max.y && Min.z <= Max.z;
+}
 
 void YxBbox::SetCorners(const YxVector &min, const YxVector &max) {
     Min = min;
@@ -150,7 +159,8 @@ void YxBbox::ClassifyVertices(int count, const YxVector *points, int stride, DWO
         codes[i] = VertexCode(YxStridedRead<YxVector>(points, stride, i), Min, Max);
 }
 
-void YxBbox::ClassifyVerticesOneAxis(int count, const YxVector *points, int stride, int axis, DWORD *codes) const {
+void YxBbox::ClassifyVerticesOneAxis(int count, const YxVector *points, int stride, int axis,
+                                     DWORD *codes) const {
     const float lo = Min[axis], hi = Max[axis];
     const int done = YxMathUsesSSE() ? ClassifyOneAxisSSE(*this, count, points, stride, axis, codes) : 0;
     for (int i = done; i < count; ++i) {
@@ -162,9 +172,9 @@ void YxBbox::ClassifyVerticesOneAxis(int count, const YxVector *points, int stri
 void YxBbox::TransformTo(YxVector *out8, const YxMatrix &mat) const {
     YxVector p0;
     Yx3DMultiplyMatrixVector(&p0, mat, &Min);
-    const YxVector ex = Row(mat, 0) * (Max.x - Min.x);
-    const YxVector ey = Row(mat, 1) * (Max.y - Min.y);
-    const YxVector ez = Row(mat, 2) * (Max.z - Min.z);
+    const YxVector ex = YxRowXyz(mat, 0) * (Max.x - Min.x);
+    const YxVector ey = YxRowXyz(mat, 1) * (Max.y - Min.y);
+    const YxVector ez = YxRowXyz(mat, 2) * (Max.z - Min.z);
     for (int k = 0; k < 8; ++k) {
         YxVector c = p0;
         if (k & 4)
@@ -193,7 +203,8 @@ void YxBbox::TransformFrom(const YxBbox &src, const YxMatrix &mat) {
     }
     YxVector c;
     Yx3DMultiplyMatrixVector(&c, mat, &center);
-    const YxVector e = Absolute(Row(mat, 0) * h.x) + Absolute(Row(mat, 1) * h.y) + Absolute(Row(mat, 2) * h.z);
+    const YxVector e = Absolute(YxRowXyz(mat, 0) * h.x) + Absolute(YxRowXyz(mat, 1) * h.y) +
+                       Absolute(YxRowXyz(mat, 2) * h.z);
     Max = c + e;
     Min = c - e;
 }

@@ -35,9 +35,13 @@ YxColor::YxColor(DWORD argb)
     : r(float((argb >> 16) & 0xFF) * (1.0f / 255.0f)), g(float((argb >> 8) & 0xFF) * (1.0f / 255.0f)),
       b(float(argb & 0xFF) * (1.0f / 255.0f)), a(float(argb >> 24) * (1.0f / 255.0f)) {}
 
-DWORD YxColor::GetRGBA() const { return Pack(r, g, b, a); }
+DWORD YxColor::GetRGBA() const {
+    return Pack(r, g, b, a);
+}
 
-DWORD YxColor::GetABGR() const { return Pack(b, g, r, a); }
+DWORD YxColor::GetABGR() const {
+    return Pack(b, g, r, a);
+}
 
 DWORD YxColorFromFloats(float r, float g, float b, float a) {
     const DWORD red = DWORD(YxRoundToInt(double(r) * 16711680.0)) & 0xFF0000;

@@ -1,10 +1,10 @@
 #include "foundation/YxGeometry.h"
 
+#include "foundation/YxMathSupport.h"
+
 #include <cmath>
 
 namespace {
-
-YxVector Row(const YxMatrix &m, int i) { return {m[i].x, m[i].y, m[i].z}; }
 
 YxVector TransformPoint(const YxMatrix &m, const YxVector &p) {
     YxVector r;
@@ -24,11 +24,17 @@ void YxPlane::Create(const YxVector &p0, const YxVector &p1, const YxVector &p2)
     m_D = -DotProduct(m_Normal, p0);
 }
 
-float YxPlane::Classify(const YxVector &p) const { return DotProduct(m_Normal, p) + m_D; }
+float YxPlane::Classify(const YxVector &p) const {
+    return DotProduct(m_Normal, p) + m_D;
+}
 
-float YxPlane::Distance(const YxVector &p) const { return std::fabs(Classify(p)); }
+float YxPlane::Distance(const YxVector &p) const {
+    return std::fabs(Classify(p));
+}
 
-YxVector YxPlane::NearestPoint(const YxVector &p) const { return p - m_Normal * Classify(p); }
+YxVector YxPlane::NearestPoint(const YxVector &p) const {
+    return p - m_Normal * Classify(p);
+}
 
 float YxPlane::Classify(const YxBbox &box) const {
     YxVector nearCorner, farCorner;
@@ -46,9 +52,9 @@ float YxPlane::Classify(const YxBbox &box) const {
 
 float YxPlane::Classify(const YxBbox &box, const YxMatrix &mat) const {
     const YxVector h = (box.Max - box.Min) * 0.5f;
-    const float r = std::fabs(DotProduct(m_Normal, Row(mat, 0) * h.x)) +
-                    std::fabs(DotProduct(m_Normal, Row(mat, 1) * h.y)) +
-                    std::fabs(DotProduct(m_Normal, Row(mat, 2) * h.z));
+    const float r = std::fabs(DotProduct(m_Normal, YxRowXyz(mat, 0) * h.x)) +
+                    std::fabs(DotProduct(m_Normal, YxRowXyz(mat, 1) * h.y)) +
+                    std::fabs(DotProduct(m_Normal, YxRowXyz(mat, 2) * h.z));
     const float d = Classify(TransformPoint(mat, (box.Max + box.Min) * 0.5f));
     if (d > r)
         return d - r;
@@ -57,7 +63,8 @@ float YxPlane::Classify(const YxBbox &box, const YxMatrix &mat) const {
     return 0.0f;
 }
 
-float YxPlane::XClassify(const YxVector &a0, const YxVector &a1, const YxVector &a2, const YxVector &center) const {
+float YxPlane::XClassify(const YxVector &a0, const YxVector &a1, const YxVector &a2,
+                         const YxVector &center) const {
     const float r = std::fabs(DotProduct(m_Normal, a0)) + std::fabs(DotProduct(m_Normal, a1)) +
                     std::fabs(DotProduct(m_Normal, a2));
     const float d = Classify(center);
@@ -81,7 +88,9 @@ float YxPlane::ClassifyFace(const YxVector &p0, const YxVector &p1, const YxVect
     return d2 <= 0.0f ? std::fmax(t, d2) : 0.0f;
 }
 
-YxPlane operator-(const YxPlane &p) { return {-p.m_Normal, -p.m_D}; }
+YxPlane operator-(const YxPlane &p) {
+    return {-p.m_Normal, -p.m_D};
+}
 
 float YxRay::SquareDistance(const YxVector &p) const {
     const YxVector w = p - m_Origin;
@@ -171,4 +180,6 @@ YxVector Rotate(const YxMatrix &m, const YxVector &v) {
     return r;
 }
 
-void YxVector::Rotate(const YxMatrix &m) { *this = ::Rotate(m, *this); }
+void YxVector::Rotate(const YxMatrix &m) {
+    *this = ::Rotate(m, *this);
+}

@@ -13,7 +13,9 @@
 
 // Routines with an SSE form test the feature word at every call, so that a
 // change through YxModifyProcessorFeatures switches them at once.
-inline bool YxMathUsesSSE() { return (YxGetProcessorFeatures() & YX_PROCESSOR_FEATURE_SSE) != 0; }
+inline bool YxMathUsesSSE() {
+    return (YxGetProcessorFeatures() & YX_PROCESSOR_FEATURE_SSE) != 0;
+}
 
 // The processor's conversions answer INT_MIN for NaN and for values outside
 // the 32-bit range; both code paths of the colour packers rely on that.
@@ -29,6 +31,16 @@ inline int YxRoundToInt(double v) {
     if (!(r >= -2147483648.0 && r <= 2147483647.0))
         return INT_MIN;
     return int(r);
+}
+
+// The first three elements of row i, read or written as a vector.
+inline YxVector YxRowXyz(const YxMatrix &m, int i) {
+    return {m[i].x, m[i].y, m[i].z};
+}
+inline void YxSetRowXyz(YxMatrix &m, int i, const YxVector &v) {
+    m[i].x = v.x;
+    m[i].y = v.y;
+    m[i].z = v.z;
 }
 
 // The four rows of a matrix held in SSE registers, for transforming many

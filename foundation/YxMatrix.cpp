@@ -7,10 +7,8 @@
 
 namespace {
 
-constexpr YxMatrix kIdentity{{{1.0f, 0.0f, 0.0f, 0.0f},
-                              {0.0f, 1.0f, 0.0f, 0.0f},
-                              {0.0f, 0.0f, 1.0f, 0.0f},
-                              {0.0f, 0.0f, 0.0f, 1.0f}}};
+constexpr YxMatrix kIdentity{
+    {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}};
 
 void MultiplyAffinePlain(YxMatrix &oMat, const YxMatrix &m1, const YxMatrix &m2) {
     YxMatrix r;
@@ -60,9 +58,13 @@ void MultiplySSE(YxMatrix &oMat, const YxMatrix &m1, const YxMatrix &m2, bool af
 
 } // namespace
 
-const YxMatrix &YxMatrix::Identity() { return kIdentity; }
+const YxMatrix &YxMatrix::Identity() {
+    return kIdentity;
+}
 
-void YxMatrix::SetIdentity() { *this = kIdentity; }
+void YxMatrix::SetIdentity() {
+    *this = kIdentity;
+}
 
 void YxMatrix::Clear() {
     for (YxVector4 &row : rows)
@@ -131,7 +133,9 @@ void YxMatrix::OrthographicRect(float left, float right, float top, float bottom
     rows[3][3] = 1.0f;
 }
 
-void Yx3DMatrixIdentity(YxMatrix &mat) { mat = kIdentity; }
+void Yx3DMatrixIdentity(YxMatrix &mat) {
+    mat = kIdentity;
+}
 
 void Yx3DMultiplyMatrix(YxMatrix &oMat, const YxMatrix &iMat1, const YxMatrix &iMat2) {
     if (YxMathUsesSSE())
@@ -234,7 +238,8 @@ void Yx3DTransposeMatrix(YxMatrix &oMat, const YxMatrix &iMat) {
 }
 
 float Yx3DMatrixDeterminant(const YxMatrix &m) {
-    return m[0][0] * (m[1][1] * m[2][2] - m[2][1] * m[1][2]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+    return m[0][0] * (m[1][1] * m[2][2] - m[2][1] * m[1][2]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
@@ -242,9 +247,12 @@ void Yx3DMatrixFromRotation(YxMatrix &oMat, const YxVector &iV, float iValue) {
     YxVector u = iV;
     u.Normalize();
     const float c = std::cos(iValue), s = std::sin(iValue), t = 1.0f - c;
-    oMat.rows[0].Set(u.x * u.x + (1.0f - u.x * u.x) * c, u.x * u.y * t - u.z * s, u.x * u.z * t + u.y * s, 0.0f);
-    oMat.rows[1].Set(u.x * u.y * t + u.z * s, u.y * u.y + (1.0f - u.y * u.y) * c, u.y * u.z * t - u.x * s, 0.0f);
-    oMat.rows[2].Set(u.x * u.z * t - u.y * s, u.y * u.z * t + u.x * s, u.z * u.z + (1.0f - u.z * u.z) * c, 0.0f);
+    oMat.rows[0].Set(u.x * u.x + (1.0f - u.x * u.x) * c, u.x * u.y * t - u.z * s, u.x * u.z * t + u.y * s,
+                     0.0f);
+    oMat.rows[1].Set(u.x * u.y * t + u.z * s, u.y * u.y + (1.0f - u.y * u.y) * c, u.y * u.z * t - u.x * s,
+                     0.0f);
+    oMat.rows[2].Set(u.x * u.z * t - u.y * s, u.y * u.z * t + u.x * s, u.z * u.z + (1.0f - u.z * u.z) * c,
+                     0.0f);
     oMat.rows[3].Set(0.0f, 0.0f, 0.0f, 1.0f);
 }
 

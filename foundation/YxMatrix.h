@@ -60,7 +60,8 @@ void Yx3DMultiplyMatrix4(YxMatrix &oMat, const YxMatrix &iMat1, const YxMatrix &
 
 // Transforms; output and input may be the same memory, strides are bytes.
 void Yx3DMultiplyMatrixVector(YxVector *oV, const YxMatrix &iMat, const YxVector *iV);
-void Yx3DMultiplyMatrixVectorMany(YxVector *oV, const YxMatrix &iMat, const YxVector *iV, int iCount, int iStride);
+void Yx3DMultiplyMatrixVectorMany(YxVector *oV, const YxMatrix &iMat, const YxVector *iV, int iCount,
+                                  int iStride);
 void Yx3DMultiplyMatrixVectorStrided(const YxStridedData &out, const YxStridedData &in, const YxMatrix &iMat,
                                      int count);
 void Yx3DMultiplyMatrixVector4(YxVector4 *oV, const YxMatrix &iMat, const YxVector4 *iV);
@@ -70,7 +71,8 @@ void Yx3DMultiplyMatrixVector4Strided(const YxStridedData &out, const YxStridedD
                                       int count);
 void Yx3DRotateVector(YxVector *oV, const YxMatrix &iMat, const YxVector *iV);
 void Yx3DRotateVectorMany(YxVector *oV, const YxMatrix &iMat, const YxVector *iV, int iCount, int iStride);
-void Yx3DRotateVectorStrided(const YxStridedData &out, const YxStridedData &in, const YxMatrix &iMat, int count);
+void Yx3DRotateVectorStrided(const YxStridedData &out, const YxStridedData &in, const YxMatrix &iMat,
+                             int count);
 
 // Inverse of an affine matrix. A singular matrix leaves oMat as it was.
 // oMat must not be iMat.

@@ -5,6 +5,7 @@
 #include "foundation/YxMathSupport.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -17,12 +18,8 @@ YxVector4 Combine(const YxMatrix &m, double x, double y, double z, double w) {
     return r;
 }
 
-YxVector Xyz(const YxVector4 &v) { return {v.x, v.y, v.z}; }
-
-YxVector4 ToVector4(__m128 v) {
-    YxVector4 r;
-    _mm_storeu_ps(&r.x, v);
-    return r;
+YxVector Xyz(const YxVector4 &v) {
+    return {v.x, v.y, v.z};
 }
 
 struct PointPlain {
@@ -41,20 +38,38 @@ struct HomogeneousPlain {
     YxVector4 operator()(const YxVector4 &v) const { return Combine(m, v.x, v.y, v.z, v.w); }
 };
 
+// The SSE kernels leave their result in a register; the stores below
+// write it out, as three floats or four.
 struct PointSSE {
     YxSseRows rows;
-    YxVector operator()(const YxVector &v) const { return YxSseToVector(rows.Point(v.x, v.y, v.z)); }
+    __m128 operator()(const YxVector &v) const { return rows.Point(v.x, v.y, v.z); }
 };
 
 struct DirectionSSE {
     YxSseRows rows;
-    YxVector operator()(const YxVector &v) const { return YxSseToVector(rows.Direction(v.x, v.y, v.z)); }
+    __m128 operator()(const YxVector &v) const { return rows.Direction(v.x, v.y, v.z); }
 };
 
 struct HomogeneousSSE {
     YxSseRows rows;
-    YxVector4 operator()(const YxVector &v) const { return ToVector4(rows.Point(v.x, v.y, v.z)); }
-    YxVector4 operator()(const YxVector4 &v) const { return ToVector4(rows.Homogeneous(v.x, v.y, v.z, v.w)); }
+    __m128 operator()(const YxVector &v) const { return rows.Point(v.x, v.y, v.z); }
+    __m128 operator()(const YxVector4 &v) const { return rows.Homogeneous(v.x, v.y, v.z, v.w); }
+};
+
+struct StoreXyz {
+    void operator()(BYTE *dst, __m128 v) const {
+        _mm_storel_pi(reinterpret_cast<__m64 *>(dst), v);
+        const float z = _mm_cvtss_f32(_mm_movehl_ps(v, v));
+        std::memcpy(dst + 8, &z, 4);
+    }
+};
+
+struct StoreXyzw {
+    void operator()(BYTE *dst, __m128 v) const { _mm_storeu_ps(reinterpret_cast<float *>(dst), v); }
+};
+
+struct StoreXyzwAligned {
+    void operator()(BYTE *dst, __m128 v) const { _mm_store_ps(reinterpret_cast<float *>(dst), v); }
 };
 
 // Each element is read before its result is written, so the output may be
@@ -67,24 +82,23 @@ void TransformArray(void *out, int outStride, const void *in, int inStride, int 
     }
 }
 
-template <class Plain, class SSE, class In, class Out>
-void Transform(void *out, int outStride, const void *in, int inStride, int count, const YxMatrix &m) {
-    if (YxMathUsesSSE())
-        TransformArray<In, Out>(out, outStride, in, inStride, count, SSE{YxSseRows(m)});
-    else
-        TransformArray<In, Out>(out, outStride, in, inStride, count, Plain{m});
+// The matrix rows stay in registers for the whole array.
+template <class In, class Kernel, class Store>
+void TransformArraySSE(void *out, int outStride, const void *in, int inStride, int count, const Kernel &k,
+                       const Store &store) {
+    BYTE *dst = static_cast<BYTE *>(out);
+    for (int i = 0; i < count; ++i, dst += outStride)
+        store(dst, k(YxStridedRead<In>(in, inStride, i)));
 }
 
-template <bool Aligned> void HomogeneousLoopSSE(BYTE *dst, int outStride, const YxStridedData &in, const YxMatrix &m, int count) {
-    const YxSseRows rows(m);
-    for (int i = 0; i < count; ++i, dst += outStride) {
-        const YxVector v = YxStridedRead<YxVector>(in.Ptr, in.Stride, i);
-        const __m128 r = rows.Point(v.x, v.y, v.z);
-        if (Aligned)
-            _mm_store_ps(reinterpret_cast<float *>(dst), r);
-        else
-            _mm_storeu_ps(reinterpret_cast<float *>(dst), r);
-    }
+template <class Plain, class SSE, class In, class Out>
+void Transform(void *out, int outStride, const void *in, int inStride, int count, const YxMatrix &m) {
+    if (!YxMathUsesSSE())
+        return TransformArray<In, Out>(out, outStride, in, inStride, count, Plain{m});
+    if constexpr (sizeof(Out) == sizeof(YxVector4))
+        TransformArraySSE<In>(out, outStride, in, inStride, count, SSE{YxSseRows(m)}, StoreXyzw());
+    else
+        TransformArraySSE<In>(out, outStride, in, inStride, count, SSE{YxSseRows(m)}, StoreXyz());
 }
 
 } // namespace
@@ -115,12 +129,13 @@ void Yx3DMultiplyMatrixVector4Strided(const YxStridedData &out, const YxStridedD
                                       int count) {
     if (!YxMathUsesSSE())
         return TransformArray<YxVector, YxVector4>(out.Ptr, out.Stride, in.Ptr, in.Stride, count,
-                                                    HomogeneousPlain{iMat});
-    BYTE *dst = static_cast<BYTE *>(out.Ptr);
-    if ((reinterpret_cast<uintptr_t>(dst) | unsigned(out.Stride)) % 16 == 0)
-        HomogeneousLoopSSE<true>(dst, out.Stride, in, iMat, count);
+                                                   HomogeneousPlain{iMat});
+    const HomogeneousSSE kernel{YxSseRows(iMat)};
+    if ((reinterpret_cast<uintptr_t>(out.Ptr) | unsigned(out.Stride)) % 16 == 0)
+        TransformArraySSE<YxVector>(out.Ptr, out.Stride, in.Ptr, in.Stride, count, kernel,
+                                    StoreXyzwAligned());
     else
-        HomogeneousLoopSSE<false>(dst, out.Stride, in, iMat, count);
+        TransformArraySSE<YxVector>(out.Ptr, out.Stride, in.Ptr, in.Stride, count, kernel, StoreXyzw());
 }
 
 void Yx3DRotateVector(YxVector *oV, const YxMatrix &iMat, const YxVector *iV) {
@@ -131,7 +146,8 @@ void Yx3DRotateVectorMany(YxVector *oV, const YxMatrix &iMat, const YxVector *iV
     Transform<DirectionPlain, DirectionSSE, YxVector, YxVector>(oV, iStride, iV, iStride, iCount, iMat);
 }
 
-void Yx3DRotateVectorStrided(const YxStridedData &out, const YxStridedData &in, const YxMatrix &iMat, int count) {
+void Yx3DRotateVectorStrided(const YxStridedData &out, const YxStridedData &in, const YxMatrix &iMat,
+                             int count) {
     Transform<DirectionPlain, DirectionSSE, YxVector, YxVector>(out.Ptr, out.Stride, in.Ptr, in.Stride, count,
                                                                 iMat);
 }

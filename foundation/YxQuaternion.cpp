@@ -7,9 +7,13 @@
 
 namespace {
 
-YxVector VectorPart(const YxQuaternion &q) { return {q.x, q.y, q.z}; }
+YxVector VectorPart(const YxQuaternion &q) {
+    return {q.x, q.y, q.z};
+}
 
-YxQuaternion FromParts(const YxVector &v, float w) { return {v.x, v.y, v.z, w}; }
+YxQuaternion FromParts(const YxVector &v, float w) {
+    return {v.x, v.y, v.z, w};
+}
 
 // 2 / squared norm. The vector path refines the processor's reciprocal
 // estimate by one Newton step, which agrees with the division to float
@@ -23,14 +27,6 @@ float TwoOverNorm(const YxQuaternion &q) {
     const __m128 refined = _mm_sub_ss(_mm_add_ss(r, r), _mm_mul_ss(v, _mm_mul_ss(r, r)));
     return 2.0f * _mm_cvtss_f32(refined);
 }
-
-void SetRow(YxMatrix &m, int i, const YxVector &v) {
-    m[i].x = v.x;
-    m[i].y = v.y;
-    m[i].z = v.z;
-}
-
-YxVector GetRow(const YxMatrix &m, int i) { return {m[i].x, m[i].y, m[i].z}; }
 
 } // namespace
 
@@ -60,23 +56,24 @@ void YxQuaternion::ToMatrix(YxMatrix &mat) const {
 }
 
 void YxQuaternion::FromMatrix(YxMatrix &mat, BOOL MatIsUnit, BOOL RestoreMat) {
-    const YxVector saved[3] = {GetRow(mat, 0), GetRow(mat, 1), GetRow(mat, 2)};
+    const YxVector saved[3] = {YxRowXyz(mat, 0), YxRowXyz(mat, 1), YxRowXyz(mat, 2)};
     if (!MatIsUnit) {
         // Only the first two rows are normalised; row 1 is not made
         // orthogonal to row 0.
         YxVector r0 = saved[0], r1 = saved[1];
         r0.Normalize();
         r1.Normalize();
-        SetRow(mat, 0, r0);
-        SetRow(mat, 1, r1);
-        SetRow(mat, 2, CrossProduct(r0, r1));
+        YxSetRowXyz(mat, 0, r0);
+        YxSetRowXyz(mat, 1, r1);
+        YxSetRowXyz(mat, 2, CrossProduct(r0, r1));
     }
 
     const YxMatrix &m = mat;
     const float trace = m[0][0] + m[1][1] + m[2][2];
     if (trace >= 0.0f) {
         const float r = std::sqrt(trace + 1.0f), k = 0.5f / r;
-        *this = YxQuaternion((m[2][1] - m[1][2]) * k, (m[0][2] - m[2][0]) * k, (m[1][0] - m[0][1]) * k, r * 0.5f);
+        *this =
+            YxQuaternion((m[2][1] - m[1][2]) * k, (m[0][2] - m[2][0]) * k, (m[1][0] - m[0][1]) * k, r * 0.5f);
     } else {
         int i = m[1][1] > m[0][0] ? 1 : 0;
         if (m[2][2] > m[i][i])
@@ -91,7 +88,7 @@ void YxQuaternion::FromMatrix(YxMatrix &mat, BOOL MatIsUnit, BOOL RestoreMat) {
 
     if (!MatIsUnit && RestoreMat)
         for (int r = 0; r < 3; ++r)
-            SetRow(mat, r, saved[r]);
+            YxSetRowXyz(mat, r, saved[r]);
 }
 
 void YxQuaternion::FromEulerAngles(float eax, float eay, float eaz) {
@@ -106,7 +103,9 @@ void YxQuaternion::ToEulerAngles(float *eax, float *eay, float *eaz) const {
     Yx3DMatrixToEulerAngles(m, eax, eay, eaz);
 }
 
-void YxQuaternion::Multiply(const YxQuaternion &q) { YxQuaternionMultiply(*this, *this, q); }
+void YxQuaternion::Multiply(const YxQuaternion &q) {
+    YxQuaternionMultiply(*this, *this, q);
+}
 
 void YxQuaternion::Normalize() {
     const float n = std::sqrt(x * x + y * y + z * z + w * w);
@@ -142,7 +141,9 @@ YxQuaternion operator*(const YxQuaternion &q, float s) {
     return r *= s;
 }
 
-YxQuaternion operator*(float s, const YxQuaternion &q) { return q * s; }
+YxQuaternion operator*(float s, const YxQuaternion &q) {
+    return q * s;
+}
 
 void YxQuaternionMultiply(YxQuaternion &out, const YxQuaternion &l, const YxQuaternion &r) {
     const YxVector lv = VectorPart(l), rv = VectorPart(r);
@@ -155,9 +156,13 @@ void YxQuaternionDivide(YxQuaternion &out, const YxQuaternion &l, const YxQuater
     YxQuaternionMultiply(out, c, l);
 }
 
-void YxQuaternionConjugate(YxQuaternion &out, const YxQuaternion &q) { out = {-q.x, -q.y, -q.z, q.w}; }
+void YxQuaternionConjugate(YxQuaternion &out, const YxQuaternion &q) {
+    out = {-q.x, -q.y, -q.z, q.w};
+}
 
-float Magnitude(const YxQuaternion &q) { return DotProduct(q, q); }
+float Magnitude(const YxQuaternion &q) {
+    return DotProduct(q, q);
+}
 
 float DotProduct(const YxQuaternion &p, const YxQuaternion &q) {
     return p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w;
@@ -229,9 +234,12 @@ void Yx3DMatrixFromEulerAngles(YxMatrix &oMat, float eax, float eay, float eaz) 
 }
 
 void Yx3DMatrixToEulerAngles(const YxMatrix &iMat, float *eax, float *eay, float *eaz) {
-    const float n0 = 1.0f / Magnitude(GetRow(iMat, 0));
-    const float n1 = 1.0f / Magnitude(GetRow(iMat, 1));
-    const float n2 = 1.0f / Magnitude(GetRow(iMat, 2));
+    // A zero row (a zero scale) contributes nothing instead of NaN.
+    auto inverseLength = [&](int i) {
+        const float len = Magnitude(YxRowXyz(iMat, i));
+        return len > 0.0f ? 1.0f / len : 0.0f;
+    };
+    const float n0 = inverseLength(0), n1 = inverseLength(1), n2 = inverseLength(2);
     const float m00 = iMat[0][0] * n0, m01 = iMat[0][1] * n0;
     const float c = std::sqrt(m00 * m00 + m01 * m01);
     *eay = std::atan2(-iMat[0][2] * n0, c);

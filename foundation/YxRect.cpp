@@ -32,13 +32,17 @@ void YxRect::SetDimension(const Yx2DVector &position, const Yx2DVector &size) {
     SetDimension(position.x, position.y, size.x, size.y);
 }
 
-void YxRect::SetDimension(float x, float y, float w, float h) { SetCorners(x, y, x + w, y + h); }
+void YxRect::SetDimension(float x, float y, float w, float h) {
+    SetCorners(x, y, x + w, y + h);
+}
 
 void YxRect::SetCenter(const Yx2DVector &center, const Yx2DVector &halfSize) {
     SetCenter(center.x, center.y, halfSize.x, halfSize.y);
 }
 
-void YxRect::SetCenter(float cx, float cy, float hw, float hh) { SetCorners(cx - hw, cy - hh, cx + hw, cy + hh); }
+void YxRect::SetCenter(float cx, float cy, float hw, float hh) {
+    SetCorners(cx - hw, cy - hh, cx + hw, cy + hh);
+}
 
 void YxRect::Bounding(const Yx2DVector &p1, const Yx2DVector &p2) {
     SetCorners(std::fmin(p1.x, p2.x), std::fmin(p1.y, p2.y), std::fmax(p1.x, p2.x), std::fmax(p1.y, p2.y));
@@ -112,7 +116,8 @@ void YxRect::Transform(const YxRect &destScreen, const YxRect &srcScreen) {
     const float sx = destScreen.GetWidth() / srcScreen.GetWidth();
     const float sy = destScreen.GetHeight() / srcScreen.GetHeight();
     SetCorners(destScreen.left + (left - srcScreen.left) * sx, destScreen.top + (top - srcScreen.top) * sy,
-               destScreen.left + (right - srcScreen.left) * sx, destScreen.top + (bottom - srcScreen.top) * sy);
+               destScreen.left + (right - srcScreen.left) * sx,
+               destScreen.top + (bottom - srcScreen.top) * sy);
 }
 
 void YxRect::Transform(const Yx2DVector &destSize, const Yx2DVector &srcSize) {

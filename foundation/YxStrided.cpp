@@ -11,23 +11,40 @@ namespace {
 // Moves one element as 32-bit words; the common sizes become straight moves.
 inline void MoveWords(BYTE *d, const BYTE *s, int size) {
     switch (size) {
-    case 4: std::memcpy(d, s, 4); break;
-    case 8: std::memcpy(d, s, 8); break;
-    case 12: std::memcpy(d, s, 12); break;
-    case 16: std::memcpy(d, s, 16); break;
-    case 20: std::memcpy(d, s, 20); break;
-    case 24: std::memcpy(d, s, 24); break;
+    case 4:
+        std::memcpy(d, s, 4);
+        break;
+    case 8:
+        std::memcpy(d, s, 8);
+        break;
+    case 12:
+        std::memcpy(d, s, 12);
+        break;
+    case 16:
+        std::memcpy(d, s, 16);
+        break;
+    case 20:
+        std::memcpy(d, s, 20);
+        break;
+    case 24:
+        std::memcpy(d, s, 24);
+        break;
     default:
         for (int o = 0; o < size; o += 4)
             std::memcpy(d + o, s + o, 4);
     }
 }
 
-inline BYTE *At(void *base, int stride, int i) { return static_cast<BYTE *>(base) + i * stride; }
-inline const BYTE *At(const void *base, int stride, int i) { return static_cast<const BYTE *>(base) + i * stride; }
+inline BYTE *At(void *base, int stride, int i) {
+    return static_cast<BYTE *>(base) + i * stride;
+}
+inline const BYTE *At(const void *base, int stride, int i) {
+    return static_cast<const BYTE *>(base) + i * stride;
+}
 
 template <class Index>
-BOOL IndexedCopy(const YxStridedData &dst, const YxStridedData &src, int size, const Index *indices, int count) {
+BOOL IndexedCopy(const YxStridedData &dst, const YxStridedData &src, int size, const Index *indices,
+                 int count) {
     if (size % 4 != 0)
         return FALSE;
     for (int i = 0; i < count; ++i)
@@ -37,16 +54,20 @@ BOOL IndexedCopy(const YxStridedData &dst, const YxStridedData &src, int size, c
 
 // Applies op to every element of a strided batch, reading each element
 // before its result is written so that the output may be the input.
-template <class T, class Op> void ForEachStrided(T *out, const T *in, int count, int outStride, int inStride, Op op) {
+template <class T, class Op>
+void ForEachStrided(T *out, const T *in, int count, int outStride, int inStride, Op op) {
 #pragma GCC unroll 4
     for (int i = 0; i < count; ++i)
         YxStridedWrite(out, outStride, i, op(YxStridedRead<T>(in, inStride, i)));
 }
 
-bool Aligned16(const void *p, int stride) { return (reinterpret_cast<uintptr_t>(p) | unsigned(stride)) % 16 == 0; }
+bool Aligned16(const void *p, int stride) {
+    return (reinterpret_cast<uintptr_t>(p) | unsigned(stride)) % 16 == 0;
+}
 
 template <bool AlignedIn, bool AlignedOut, bool Offset>
-void Scale4Loop(BYTE *dst, const BYTE *src, __m128 scale, __m128 offset, int count, int outStride, int inStride) {
+void Scale4Loop(BYTE *dst, const BYTE *src, __m128 scale, __m128 offset, int count, int outStride,
+                int inStride) {
     for (int i = 0; i < count; ++i, dst += outStride, src += inStride) {
         const float *in = reinterpret_cast<const float *>(src);
         __m128 v = _mm_mul_ps(AlignedIn ? _mm_load_ps(in) : _mm_loadu_ps(in), scale);
@@ -63,8 +84,8 @@ void Scale4Loop(BYTE *dst, const BYTE *src, __m128 scale, __m128 offset, int cou
 // One sixteen-byte multiply (and add) per element; aligned moves where the
 // pointer and the stride allow them.
 template <bool Offset>
-void Scale4SSE(YxVector4 *out, const YxVector4 *in, const YxVector4 &scale, const YxVector4 &offset, int count,
-               int outStride, int inStride) {
+void Scale4SSE(YxVector4 *out, const YxVector4 *in, const YxVector4 &scale, const YxVector4 &offset,
+               int count, int outStride, int inStride) {
     BYTE *dst = reinterpret_cast<BYTE *>(out);
     const BYTE *src = reinterpret_cast<const BYTE *>(in);
     const __m128 s = _mm_loadu_ps(&scale.x), o = _mm_loadu_ps(&offset.x);
@@ -122,11 +143,12 @@ void YxScaleVectors(YxVector *out, const YxVector *in, const YxVector &scale, in
 
 void YxScaleOffsetVectors(YxVector *out, const YxVector *in, const YxVector &scale, const YxVector &offset,
                           int count, int outStride, int inStride) {
-    ForEachStrided(out, in, count, outStride, inStride, [&](const YxVector &v) { return v * scale + offset; });
+    ForEachStrided(out, in, count, outStride, inStride,
+                   [&](const YxVector &v) { return v * scale + offset; });
 }
 
-void YxScaleVectors2D(Yx2DVector *out, const Yx2DVector *in, const Yx2DVector &scale, int count, int outStride,
-                      int inStride) {
+void YxScaleVectors2D(Yx2DVector *out, const Yx2DVector *in, const Yx2DVector &scale, int count,
+                      int outStride, int inStride) {
     ForEachStrided(out, in, count, outStride, inStride, [&](const Yx2DVector &v) { return v * scale; });
 }
 
@@ -137,11 +159,12 @@ void YxScaleVectors4(YxVector4 *out, const YxVector4 *in, const YxVector4 &scale
     ForEachStrided(out, in, count, outStride, inStride, [&](const YxVector4 &v) { return v * scale; });
 }
 
-void YxScaleOffsetVectors4(YxVector4 *out, const YxVector4 *in, const YxVector4 &scale, const YxVector4 &offset,
-                           int count, int outStride, int inStride) {
+void YxScaleOffsetVectors4(YxVector4 *out, const YxVector4 *in, const YxVector4 &scale,
+                           const YxVector4 &offset, int count, int outStride, int inStride) {
     if (YxMathUsesSSE())
         return Scale4SSE<true>(out, in, scale, offset, count, outStride, inStride);
-    ForEachStrided(out, in, count, outStride, inStride, [&](const YxVector4 &v) { return v * scale + offset; });
+    ForEachStrided(out, in, count, outStride, inStride,
+                   [&](const YxVector4 &v) { return v * scale + offset; });
 }
 
 void YxInterpolateFloats(float *out, const float *first, const float *second, float t, int count) {

@@ -50,12 +50,12 @@ void YxScaleVectors(YxVector *out, const YxVector *in, const YxVector &scale, in
                     int inStride);
 void YxScaleOffsetVectors(YxVector *out, const YxVector *in, const YxVector &scale, const YxVector &offset,
                           int count, int outStride, int inStride);
-void YxScaleVectors2D(Yx2DVector *out, const Yx2DVector *in, const Yx2DVector &scale, int count, int outStride,
-                      int inStride);
+void YxScaleVectors2D(Yx2DVector *out, const Yx2DVector *in, const Yx2DVector &scale, int count,
+                      int outStride, int inStride);
 void YxScaleVectors4(YxVector4 *out, const YxVector4 *in, const YxVector4 &scale, int count, int outStride,
                      int inStride);
-void YxScaleOffsetVectors4(YxVector4 *out, const YxVector4 *in, const YxVector4 &scale, const YxVector4 &offset,
-                           int count, int outStride, int inStride);
+void YxScaleOffsetVectors4(YxVector4 *out, const YxVector4 *in, const YxVector4 &scale,
+                           const YxVector4 &offset, int count, int outStride, int inStride);
 // out[i] = first[i] + (second[i] - first[i]) * t over contiguous floats.
 void YxInterpolateFloats(float *out, const float *first, const float *second, float t, int count);
 void YxInterpolateVectors(YxVector *out, const YxVector *first, const YxVector *second, float t, int count,

@@ -19,6 +19,11 @@ typedef uint8_t BYTE;
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
 
+// Lengths and positions inside strings are 16-bit.
+typedef uint16_t XWORD;
+// Colours, flags and unsigned values handed across the engine's interfaces.
+typedef uint32_t ZMDWORD;
+
 // Identifies managers, plug-ins, building-block prototypes, parameter types
 // and parameter operations: two 32-bit words, compared as raw words.
 struct ZMGUID {

@@ -6,9 +6,13 @@
 
 #include <cmath>
 
-float YxSqrt(float f) { return float(std::sqrt(double(f))); }
+float YxSqrt(float f) {
+    return float(std::sqrt(double(f)));
+}
 
-float YxSin(float f) { return float(std::sin(double(f))); }
+float YxSin(float f) {
+    return float(std::sin(double(f)));
+}
 
 namespace {
 constexpr YxVector kAxisX(1.0f, 0.0f, 0.0f);
@@ -18,11 +22,21 @@ constexpr YxVector kZero(0.0f, 0.0f, 0.0f);
 constexpr YxVector kOne(1.0f, 1.0f, 1.0f);
 } // namespace
 
-const YxVector &YxVector::AxisX() { return kAxisX; }
-const YxVector &YxVector::AxisY() { return kAxisY; }
-const YxVector &YxVector::AxisZ() { return kAxisZ; }
-const YxVector &YxVector::Zero() { return kZero; }
-const YxVector &YxVector::One() { return kOne; }
+const YxVector &YxVector::AxisX() {
+    return kAxisX;
+}
+const YxVector &YxVector::AxisY() {
+    return kAxisY;
+}
+const YxVector &YxVector::AxisZ() {
+    return kAxisZ;
+}
+const YxVector &YxVector::Zero() {
+    return kZero;
+}
+const YxVector &YxVector::One() {
+    return kOne;
+}
 
 const YxVector &YxVector::Set(float ix, float iy, float iz) {
     x = ix;
@@ -31,9 +45,15 @@ const YxVector &YxVector::Set(float ix, float iy, float iz) {
     return *this;
 }
 
-float YxVector::Dot(const YxVector &v) const { return DotProduct(*this, v); }
-float YxVector::Magnitude() const { return ::Magnitude(*this); }
-float YxVector::SquareMagnitude() const { return ::SquareMagnitude(*this); }
+float YxVector::Dot(const YxVector &v) const {
+    return DotProduct(*this, v);
+}
+float YxVector::Magnitude() const {
+    return ::Magnitude(*this);
+}
+float YxVector::SquareMagnitude() const {
+    return ::SquareMagnitude(*this);
+}
 
 void YxVector::Normalize() {
     if (YxMathUsesSSE()) {
@@ -51,38 +71,70 @@ void YxVector::Normalize() {
     z = float(z * inv);
 }
 
-void YxVector::Absolute() { *this = ::Absolute(*this); }
+void YxVector::Absolute() {
+    *this = ::Absolute(*this);
+}
 
-YxVector &YxVector::operator+=(const YxVector &v) { return *this = *this + v; }
-YxVector &YxVector::operator-=(const YxVector &v) { return *this = *this - v; }
-YxVector &YxVector::operator*=(const YxVector &v) { return *this = *this * v; }
+YxVector &YxVector::operator+=(const YxVector &v) {
+    return *this = *this + v;
+}
+YxVector &YxVector::operator-=(const YxVector &v) {
+    return *this = *this - v;
+}
+YxVector &YxVector::operator*=(const YxVector &v) {
+    return *this = *this * v;
+}
 YxVector &YxVector::operator/=(const YxVector &v) {
     x /= v.x;
     y /= v.y;
     z /= v.z;
     return *this;
 }
-YxVector &YxVector::operator*=(float s) { return *this = *this * s; }
-YxVector &YxVector::operator/=(float s) { return *this *= 1.0f / s; }
+YxVector &YxVector::operator*=(float s) {
+    return *this = *this * s;
+}
+YxVector &YxVector::operator/=(float s) {
+    return *this *= 1.0f / s;
+}
 
-float SquareMagnitude(const YxVector &v) { return (v.x * v.x + v.y * v.y) + v.z * v.z; }
-float Magnitude(const YxVector &v) { return std::sqrt(SquareMagnitude(v)); }
-float InvMagnitude(const YxVector &v) { return 1.0f / Magnitude(v); }
-YxVector Normalize(const YxVector &v) { return v * (1.0f / Magnitude(v)); }
-float DotProduct(const YxVector &a, const YxVector &b) { return (a.z * b.z + a.y * b.y) + a.x * b.x; }
+float SquareMagnitude(const YxVector &v) {
+    return (v.x * v.x + v.y * v.y) + v.z * v.z;
+}
+float Magnitude(const YxVector &v) {
+    return std::sqrt(SquareMagnitude(v));
+}
+float InvMagnitude(const YxVector &v) {
+    return 1.0f / Magnitude(v);
+}
+YxVector Normalize(const YxVector &v) {
+    return v * (1.0f / Magnitude(v));
+}
+float DotProduct(const YxVector &a, const YxVector &b) {
+    return (a.z * b.z + a.y * b.y) + a.x * b.x;
+}
 
 YxVector CrossProduct(const YxVector &a, const YxVector &b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-YxVector Reflect(const YxVector &a, const YxVector &b) { return b * (2.0f * DotProduct(a, b)) - a; }
+YxVector Reflect(const YxVector &a, const YxVector &b) {
+    return b * (2.0f * DotProduct(a, b)) - a;
+}
 
-YxVector Interpolate(float step, const YxVector &a, const YxVector &b) { return a + (b - a) * step; }
+YxVector Interpolate(float step, const YxVector &a, const YxVector &b) {
+    return a + (b - a) * step;
+}
 
-YxVector Absolute(const YxVector &v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+YxVector Absolute(const YxVector &v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
-float Min(const YxVector &v) { return std::fmin(std::fmin(v.x, v.y), v.z); }
-float Max(const YxVector &v) { return std::fmax(std::fmax(v.x, v.y), v.z); }
+float Min(const YxVector &v) {
+    return std::fmin(std::fmin(v.x, v.y), v.z);
+}
+float Max(const YxVector &v) {
+    return std::fmax(std::fmax(v.x, v.y), v.z);
+}
 
 YxVector Minimize(const YxVector &a, const YxVector &b) {
     return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)};
@@ -91,11 +143,19 @@ YxVector Maximize(const YxVector &a, const YxVector &b) {
     return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)};
 }
 
-float Yx2DVector::Magnitude() const { return std::sqrt(SquareMagnitude()); }
+float Yx2DVector::Magnitude() const {
+    return std::sqrt(SquareMagnitude());
+}
 
-Yx2DVector &Yx2DVector::operator+=(const Yx2DVector &v) { return *this = *this + v; }
-Yx2DVector &Yx2DVector::operator-=(const Yx2DVector &v) { return *this = *this - v; }
-Yx2DVector &Yx2DVector::operator*=(const Yx2DVector &v) { return *this = *this * v; }
+Yx2DVector &Yx2DVector::operator+=(const Yx2DVector &v) {
+    return *this = *this + v;
+}
+Yx2DVector &Yx2DVector::operator-=(const Yx2DVector &v) {
+    return *this = *this - v;
+}
+Yx2DVector &Yx2DVector::operator*=(const Yx2DVector &v) {
+    return *this = *this * v;
+}
 Yx2DVector &Yx2DVector::operator/=(const Yx2DVector &v) {
     x /= v.x;
     y /= v.y;
@@ -111,8 +171,12 @@ Yx2DVector &Yx2DVector::operator-=(float s) {
     y -= s;
     return *this;
 }
-Yx2DVector &Yx2DVector::operator*=(float s) { return *this = *this * s; }
-Yx2DVector &Yx2DVector::operator/=(float s) { return *this *= 1.0f / s; }
+Yx2DVector &Yx2DVector::operator*=(float s) {
+    return *this = *this * s;
+}
+Yx2DVector &Yx2DVector::operator/=(float s) {
+    return *this *= 1.0f / s;
+}
 
 YxVector4 &YxVector4::operator=(const YxVector &v) {
     x = v.x;
@@ -121,7 +185,9 @@ YxVector4 &YxVector4::operator=(const YxVector &v) {
     return *this;
 }
 
-YxVector4 &YxVector4::operator+=(const YxVector4 &v) { return *this = *this + v; }
+YxVector4 &YxVector4::operator+=(const YxVector4 &v) {
+    return *this = *this + v;
+}
 YxVector4 &YxVector4::operator-=(const YxVector4 &v) {
     x -= v.x;
     y -= v.y;
@@ -129,7 +195,9 @@ YxVector4 &YxVector4::operator-=(const YxVector4 &v) {
     w -= v.w;
     return *this;
 }
-YxVector4 &YxVector4::operator*=(const YxVector4 &v) { return *this = *this * v; }
+YxVector4 &YxVector4::operator*=(const YxVector4 &v) {
+    return *this = *this * v;
+}
 YxVector4 &YxVector4::operator/=(const YxVector4 &v) {
     x /= v.x;
     y /= v.y;
@@ -137,9 +205,15 @@ YxVector4 &YxVector4::operator/=(const YxVector4 &v) {
     w /= v.w;
     return *this;
 }
-YxVector4 &YxVector4::operator+=(const YxVector &v) { return *this = YxVector(x, y, z) + v; }
-YxVector4 &YxVector4::operator-=(const YxVector &v) { return *this = YxVector(x, y, z) - v; }
-YxVector4 &YxVector4::operator*=(const YxVector &v) { return *this = YxVector(x, y, z) * v; }
+YxVector4 &YxVector4::operator+=(const YxVector &v) {
+    return *this = YxVector(x, y, z) + v;
+}
+YxVector4 &YxVector4::operator-=(const YxVector &v) {
+    return *this = YxVector(x, y, z) - v;
+}
+YxVector4 &YxVector4::operator*=(const YxVector &v) {
+    return *this = YxVector(x, y, z) * v;
+}
 YxVector4 &YxVector4::operator/=(const YxVector &v) {
     x /= v.x;
     y /= v.y;
@@ -153,4 +227,6 @@ YxVector4 &YxVector4::operator*=(float s) {
     w *= s;
     return *this;
 }
-YxVector4 &YxVector4::operator/=(float s) { return *this *= 1.0f / s; }
+YxVector4 &YxVector4::operator/=(float s) {
+    return *this *= 1.0f / s;
+}

@@ -70,14 +70,30 @@ float Max(const YxVector &v);
 YxVector Minimize(const YxVector &a, const YxVector &b);
 YxVector Maximize(const YxVector &a, const YxVector &b);
 
-inline YxVector operator+(const YxVector &a, const YxVector &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline YxVector operator-(const YxVector &a, const YxVector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline YxVector operator-(const YxVector &v) { return {-v.x, -v.y, -v.z}; }
-inline YxVector operator*(const YxVector &a, const YxVector &b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-inline YxVector operator*(const YxVector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-inline YxVector operator*(float s, const YxVector &v) { return v * s; }
-inline bool operator==(const YxVector &a, const YxVector &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-inline bool operator!=(const YxVector &a, const YxVector &b) { return !(a == b); }
+inline YxVector operator+(const YxVector &a, const YxVector &b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline YxVector operator-(const YxVector &a, const YxVector &b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline YxVector operator-(const YxVector &v) {
+    return {-v.x, -v.y, -v.z};
+}
+inline YxVector operator*(const YxVector &a, const YxVector &b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+inline YxVector operator*(const YxVector &v, float s) {
+    return {v.x * s, v.y * s, v.z * s};
+}
+inline YxVector operator*(float s, const YxVector &v) {
+    return v * s;
+}
+inline bool operator==(const YxVector &a, const YxVector &b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+inline bool operator!=(const YxVector &a, const YxVector &b) {
+    return !(a == b);
+}
 
 // may_alias: a rectangle hands out its two corners as references to
 // Yx2DVector pairs laid over its four floats.
@@ -121,12 +137,22 @@ struct __attribute__((may_alias)) Yx2DVector {
     Yx2DVector &operator/=(float s);
 };
 
-inline Yx2DVector operator*(float f, const Yx2DVector &v) { return v * f; }
+inline Yx2DVector operator*(float f, const Yx2DVector &v) {
+    return v * f;
+}
 // Both components must be strictly smaller (or no greater): a partial order.
-inline BOOL operator<(const Yx2DVector &a, const Yx2DVector &b) { return a.x < b.x && a.y < b.y; }
-inline BOOL operator<=(const Yx2DVector &a, const Yx2DVector &b) { return a.x <= b.x && a.y <= b.y; }
-inline BOOL operator==(const Yx2DVector &a, const Yx2DVector &b) { return a.x == b.x && a.y == b.y; }
-inline BOOL operator!=(const Yx2DVector &a, const Yx2DVector &b) { return !(a == b); }
+inline BOOL operator<(const Yx2DVector &a, const Yx2DVector &b) {
+    return a.x < b.x && a.y < b.y;
+}
+inline BOOL operator<=(const Yx2DVector &a, const Yx2DVector &b) {
+    return a.x <= b.x && a.y <= b.y;
+}
+inline BOOL operator==(const Yx2DVector &a, const Yx2DVector &b) {
+    return a.x == b.x && a.y == b.y;
+}
+inline BOOL operator!=(const Yx2DVector &a, const Yx2DVector &b) {
+    return !(a == b);
+}
 
 struct YxVector4 {
     float x, y, z, w;

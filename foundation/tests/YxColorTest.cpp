@@ -28,7 +28,7 @@ struct PackCase {
 
 TEST(YxColor, PackingTruncatesThenClamps) {
     const PackCase cases[] = {
-        {{1.0f, 0.5f, 0.0f, 1.0f}, 0xFFFF7F00, 0xFF007FFF}, // 127.5 truncates
+        {{1.0f, 0.5f, 0.0f, 1.0f}, 0xFFFF7F00, 0xFF007FFF},  // 127.5 truncates
         {{-0.5f, 2.0f, 0.0f, 1.0f}, 0xFF00FF00, 0xFF00FF00}, // clamps both ways
         {{1.0f, 0.0f, 0.0f, 1.0f}, 0xFFFF0000, 0xFF0000FF},
         {{0.999f, 0.004f, 0.5f, 0.0f}, 0x00FE017F, 0x007F01FE},
@@ -48,8 +48,8 @@ TEST(YxColor, FromFloatsFloorsRedAndGreenAndRoundsBlueAndAlpha) {
         {0.5f, 0.5f, 0.5f, 0.5f, 0x807F7F80},
         {1.0f, 1.0f, 1.0f, 1.0f, 0xFFFFFFFF},
         {0.0f, 0.0f, 0.0f, 0.0f, 0x00000000},
-        {0.0f, 0.0f, 1.5f, 0.0f, 0x0000007E},       // not clamped: round(382.5) = 382, low byte
-        {0.0f, 0.0f, -1.0f / 255.0f, 0.0f, 0xFF},  // two's-complement low bits
+        {0.0f, 0.0f, 1.5f, 0.0f, 0x0000007E},     // not clamped: round(382.5) = 382, low byte
+        {0.0f, 0.0f, -1.0f / 255.0f, 0.0f, 0xFF}, // two's-complement low bits
         {0.999f, 0.999f, 0.999f, 0.999f, 0xFFFEFEFF},
     };
     for (const Case &c : cases)

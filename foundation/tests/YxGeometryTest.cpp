@@ -39,7 +39,8 @@ TEST(YxGeometryLayout, FieldsInOrder) {
     EXPECT_EQ(sizeof(YxSphere), 16u);
     EXPECT_EQ(sizeof(YxCone), 32u);
     EXPECT_EQ(offsetof(YxCone, m_SinTheta), 28u);
-    EXPECT_EQ(YXCLIP_ALL, YXCLIP_LEFT | YXCLIP_RIGHT | YXCLIP_TOP | YXCLIP_BOTTOM | YXCLIP_FRONT | YXCLIP_BACK);
+    EXPECT_EQ(YXCLIP_ALL,
+              YXCLIP_LEFT | YXCLIP_RIGHT | YXCLIP_TOP | YXCLIP_BOTTOM | YXCLIP_FRONT | YXCLIP_BACK);
     EXPECT_EQ(YXCLIP_BACKFRONT, YXCLIP_BACK | YXCLIP_FRONT);
 }
 
@@ -125,12 +126,13 @@ TEST(YxPlaneTest, ClassifyFace) {
         float z0, z1, z2, expected;
     };
     const Case cases[] = {
-        {3, 1, 2, 1},     {1, 3, 0.5f, 0.5f}, {-3, -1, -2, -1}, {-1, -3, -0.5f, -0.5f},
-        {1, -1, 2, 0},    {-1, 1, -2, 0},     {1, 2, -1, 0},    {-1, -2, 1, 0},
-        {0, 0, 0, 0},     {0, -1, -2, 0},     {2, 0, 1, 0},
+        {3, 1, 2, 1},  {1, 3, 0.5f, 0.5f}, {-3, -1, -2, -1}, {-1, -3, -0.5f, -0.5f},
+        {1, -1, 2, 0}, {-1, 1, -2, 0},     {1, 2, -1, 0},    {-1, -2, 1, 0},
+        {0, 0, 0, 0},  {0, -1, -2, 0},     {2, 0, 1, 0},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(p.ClassifyFace(YxVector(0, 0, c.z0), YxVector(1, 0, c.z1), YxVector(0, 1, c.z2)), c.expected)
+        EXPECT_EQ(p.ClassifyFace(YxVector(0, 0, c.z0), YxVector(1, 0, c.z1), YxVector(0, 1, c.z2)),
+                  c.expected)
             << c.z0 << " " << c.z1 << " " << c.z2;
 }
 
@@ -188,8 +190,10 @@ TEST(YxBboxTest, ClassifyPointsAndBoxes) {
     EXPECT_EQ(kUnit.Classify(YxBbox(YxVector(-4, 2, -0.5f), YxVector(-2, 3, 0.5f))),
               DWORD(YXCLIP_LEFT | YXCLIP_TOP));
     EXPECT_EQ(kUnit.Classify(YxBbox(YxVector(1, 1, 1), YxVector(2, 2, 2))), 0u); // touching
-    EXPECT_EQ(kUnit.Classify(YxBbox(YxVector(0, -5, -9), YxVector(3, -2, -3))), DWORD(YXCLIP_BOTTOM | YXCLIP_BACK));
-    EXPECT_EQ(kUnit.Classify(YxBbox(YxVector(2, 0, 2), YxVector(3, 0, 3))), DWORD(YXCLIP_RIGHT | YXCLIP_FRONT));
+    EXPECT_EQ(kUnit.Classify(YxBbox(YxVector(0, -5, -9), YxVector(3, -2, -3))),
+              DWORD(YXCLIP_BOTTOM | YXCLIP_BACK));
+    EXPECT_EQ(kUnit.Classify(YxBbox(YxVector(2, 0, 2), YxVector(3, 0, 3))),
+              DWORD(YXCLIP_RIGHT | YXCLIP_FRONT));
 }
 
 TEST(YxBboxTest, ClassifyBoxAndPoint) {
@@ -203,14 +207,14 @@ TEST(YxBboxTest, ClassifyBoxAndPoint) {
         int expected;
     };
     const Case cases[] = {
-        {&kUnit, &far, YxVector(7.0f), 0},          // p outside, boxes apart
-        {&kUnit, &small, YxVector(7.0f), -1},        // p outside, other inside this
-        {&kUnit, &overlapping, YxVector(7.0f), 0},   // p outside, this not inside other
-        {&kUnit, &big, YxVector(4.0f), -1},          // p outside, other holds this and p
-        {&kUnit, &big, YxVector(6.0f), 1},           // p outside, other holds this but not p
-        {&kUnit, &far, YxVector(0.0f), -1},          // p inside, boxes apart
-        {&kUnit, &big, YxVector(0.0f), 1},           // p inside, this inside other
-        {&kUnit, &overlapping, YxVector(0.0f), 0},   // p inside, boxes overlap
+        {&kUnit, &far, YxVector(7.0f), 0},         // p outside, boxes apart
+        {&kUnit, &small, YxVector(7.0f), -1},      // p outside, other inside this
+        {&kUnit, &overlapping, YxVector(7.0f), 0}, // p outside, this not inside other
+        {&kUnit, &big, YxVector(4.0f), -1},        // p outside, other holds this and p
+        {&kUnit, &big, YxVector(6.0f), 1},         // p outside, other holds this but not p
+        {&kUnit, &far, YxVector(0.0f), -1},        // p inside, boxes apart
+        {&kUnit, &big, YxVector(0.0f), 1},         // p inside, this inside other
+        {&kUnit, &overlapping, YxVector(0.0f), 0}, // p inside, boxes overlap
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.self->Classify(*c.other, c.p), c.expected) << c.p.x << " vs " << c.other->Max.x;
@@ -222,7 +226,7 @@ TEST(YxBboxTest, VertexCodesAreStrict) {
         float pad;
     };
     const Vertex v[] = {
-        {{-2, 5, 0}, 0}, {{1, -1, 1}, 0}, {{0, 0, 0}, 0}, {{-3, -3, -3}, 0},
+        {{-2, 5, 0}, 0}, {{1, -1, 1}, 0},       {{0, 0, 0}, 0},       {{-3, -3, -3}, 0},
         {{3, 3, 3}, 0},  {{0, 1.5f, -1.5f}, 0}, {{1.0001f, 0, 0}, 0},
     };
     const DWORD expected[] = {1 | 16, 0, 0, 1 | 2 | 4, 8 | 16 | 32, 16 | 4, 8};
@@ -314,12 +318,12 @@ TEST(YxShapesTest, Cones) {
     EXPECT_FLOAT_EQ(c.m_SinTheta, std::sqrt(0.5f));
     EXPECT_TRUE(c.IsPointInside(YxVector(0.5f, 0, 1)));
     EXPECT_FALSE(c.IsPointInside(YxVector(1.5f, 0, 1)));
-    EXPECT_FALSE(c.IsPointInside(YxVector(0, 0, -1)));       // behind the apex
+    EXPECT_FALSE(c.IsPointInside(YxVector(0, 0, -1))); // behind the apex
     const YxCone right(YxVector(0, 0, 0), YxVector(0, 0, 1), 0.0f);
-    EXPECT_FALSE(right.IsPointInside(YxVector(0, 0, 2)));    // on a zero-angle cone's surface
+    EXPECT_FALSE(right.IsPointInside(YxVector(0, 0, 2))); // on a zero-angle cone's surface
 
-    EXPECT_FLOAT_EQ(c.Distance(YxVector(0, 3, -4)), 5.0f); // behind: to the apex
-    EXPECT_NEAR(c.Distance(YxVector(1, 0, 1)), 0.0f, 1e-6);  // on the surface
+    EXPECT_FLOAT_EQ(c.Distance(YxVector(0, 3, -4)), 5.0f);  // behind: to the apex
+    EXPECT_NEAR(c.Distance(YxVector(1, 0, 1)), 0.0f, 1e-6); // on the surface
     EXPECT_NEAR(c.Distance(YxVector(0, 0, 2)), -2.0f * std::sqrt(0.5f), 1e-6);
     EXPECT_NEAR(c.Distance(YxVector(2, 0, 0)), 2.0f * std::sqrt(0.5f), 1e-6);
 

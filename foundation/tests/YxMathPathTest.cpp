@@ -19,20 +19,6 @@ using namespace mathtest;
 
 namespace {
 
-// Forces one code path for its lifetime.
-class ScopedPath {
-public:
-    explicit ScopedPath(bool sse) : m_HadSSE(YxGetProcessorFeatures() & YX_PROCESSOR_FEATURE_SSE) {
-        YxModifyProcessorFeatures(sse ? YX_PROCESSOR_FEATURE_SSE : 0, sse ? 0 : YX_PROCESSOR_FEATURE_SSE);
-    }
-    ~ScopedPath() {
-        YxModifyProcessorFeatures(m_HadSSE ? YX_PROCESSOR_FEATURE_SSE : 0, m_HadSSE ? 0 : YX_PROCESSOR_FEATURE_SSE);
-    }
-
-private:
-    bool m_HadSSE;
-};
-
 // Runs f once on each path and hands both results to check.
 template <class F, class Check> void OnBothPaths(F f, Check check) {
     auto plain = [&] {
@@ -88,8 +74,11 @@ TEST(YxMathPaths, NormalizeEstimatesOnTheVectorPath) {
 }
 
 TEST(YxMathPaths, ColourPackingAgrees) {
-    const YxColor edge[] = {{1.0f, 0.5f, 0.0f, 1.0f}, {-0.5f, 2.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f},
-                            {0.999f, 0.004f, 0.5f, 0.0f}, {1e20f, -1e20f, 0.25f, 1.0f}};
+    const YxColor edge[] = {{1.0f, 0.5f, 0.0f, 1.0f},
+                            {-0.5f, 2.0f, 0.0f, 1.0f},
+                            {1.0f, 0.0f, 0.0f, 1.0f},
+                            {0.999f, 0.004f, 0.5f, 0.0f},
+                            {1e20f, -1e20f, 0.25f, 1.0f}};
     const DWORD argb[] = {0xFFFF7F00, 0xFF00FF00, 0xFFFF0000, 0x00FE017F};
     for (size_t i = 0; i < sizeof(edge) / sizeof(edge[0]); ++i) {
         OnBothPaths([&] { return edge[i].GetRGBA(); },
@@ -99,7 +88,8 @@ TEST(YxMathPaths, ColourPackingAgrees) {
                             EXPECT_EQ(sse, argb[i]) << i;
                         }
                     });
-        OnBothPaths([&] { return edge[i].GetABGR(); }, [&](DWORD plain, DWORD sse) { EXPECT_EQ(plain, sse) << i; });
+        OnBothPaths([&] { return edge[i].GetABGR(); },
+                    [&](DWORD plain, DWORD sse) { EXPECT_EQ(plain, sse) << i; });
     }
 
     std::mt19937 rng(5);
@@ -217,9 +207,15 @@ TEST(YxMathPaths, TransformsAgreeAndKeepWhatTheyDoNotWrite) {
                 std::memset(out.bytes, 0x7F, sizeof(out.bytes));
                 const YxStridedData o(out.bytes + c.outOffset, c.outStride), i(src.bytes, c.inStride);
                 switch (op) {
-                case 0: Yx3DMultiplyMatrixVectorStrided(o, i, m, 13); break;
-                case 1: Yx3DRotateVectorStrided(o, i, m, 13); break;
-                case 2: Yx3DMultiplyMatrixVector4Strided(o, i, mp, 13); break;
+                case 0:
+                    Yx3DMultiplyMatrixVectorStrided(o, i, m, 13);
+                    break;
+                case 1:
+                    Yx3DRotateVectorStrided(o, i, m, 13);
+                    break;
+                case 2:
+                    Yx3DMultiplyMatrixVector4Strided(o, i, mp, 13);
+                    break;
                 case 3:
                     std::memcpy(out.bytes, src.bytes, sizeof(out.bytes));
                     Yx3DMultiplyMatrixVectorMany(reinterpret_cast<YxVector *>(out.bytes), m,
@@ -285,11 +281,12 @@ TEST(YxMathPaths, VertexCodesAreIdentical) {
             const int n = stride == 12 ? count : std::min(count, int(points.size() * 4 / 16));
             auto run = [&] {
                 std::vector<DWORD> codes(size_t(n) + 1, 0xABCDEF);
-                box.ClassifyVertices(n, reinterpret_cast<const YxVector *>(points.data()), stride, codes.data());
+                box.ClassifyVertices(n, reinterpret_cast<const YxVector *>(points.data()), stride,
+                                     codes.data());
                 std::vector<DWORD> axis(size_t(n) * 3 + 1, 0xABCDEF);
                 for (int a = 0; a < 3; ++a)
-                    box.ClassifyVerticesOneAxis(n, reinterpret_cast<const YxVector *>(points.data()), stride, a,
-                                                axis.data() + a * n);
+                    box.ClassifyVerticesOneAxis(n, reinterpret_cast<const YxVector *>(points.data()), stride,
+                                                a, axis.data() + a * n);
                 codes.insert(codes.end(), axis.begin(), axis.end());
                 return codes;
             };

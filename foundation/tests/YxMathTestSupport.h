@@ -3,6 +3,8 @@
 // formulas are written out here, independently of the library's helpers.
 
 #include "foundation/YxMatrix.h"
+#include "foundation/YxProcessor.h"
+#include "foundation/YxQuaternion.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +45,9 @@ inline M3 Mul(const M3 &a, const M3 &b) {
     return r;
 }
 
-inline YxMatrix Mul(const YxMatrix &a, const YxMatrix &b) { return ToMatrix(Mul(FromMatrix(a), FromMatrix(b))); }
+inline YxMatrix Mul(const YxMatrix &a, const YxMatrix &b) {
+    return ToMatrix(Mul(FromMatrix(a), FromMatrix(b)));
+}
 
 // The point p as a row vector times the matrix.
 inline YxVector4 RowTimes(const YxMatrix &a, double x, double y, double z, double w) {
@@ -134,5 +138,28 @@ inline YxMatrix RandomAffine(std::mt19937 &rng, Kind kind) {
     r[3].Set(pos(rng), pos(rng), pos(rng), 1.0f);
     return r;
 }
+
+// Equal as rotations: q and -q are the same turn.
+inline void ExpectSameRotation(const YxQuaternion &a, const YxQuaternion &b, double tol) {
+    const double d = std::fabs(double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w);
+    EXPECT_NEAR(d, 1.0, tol) << a.x << " " << a.y << " " << a.z << " " << a.w;
+}
+
+// Forces the plain or the SSE code path of the math routines for its lifetime.
+class ScopedPath {
+public:
+    explicit ScopedPath(bool sse) : m_HadSSE(YxGetProcessorFeatures() & YX_PROCESSOR_FEATURE_SSE) {
+        Use(sse);
+    }
+    ~ScopedPath() { Use(m_HadSSE); }
+    ScopedPath(const ScopedPath &) = delete;
+    ScopedPath &operator=(const ScopedPath &) = delete;
+
+private:
+    static void Use(bool sse) {
+        YxModifyProcessorFeatures(sse ? YX_PROCESSOR_FEATURE_SSE : 0, sse ? 0 : YX_PROCESSOR_FEATURE_SSE);
+    }
+    bool m_HadSSE;
+};
 
 } // namespace mathtest

@@ -151,7 +151,8 @@ TEST(YxMatrixTransforms, ManyOverVector4DataLeavesW) {
     YxVector4 data[5], orig[5];
     for (int i = 0; i < 5; ++i)
         orig[i] = data[i] = YxVector4(float(i), float(2 - i), float(i * i), 100.0f + i);
-    Yx3DMultiplyMatrixVectorMany(reinterpret_cast<YxVector *>(data), m, reinterpret_cast<YxVector *>(data), 5, 16);
+    Yx3DMultiplyMatrixVectorMany(reinterpret_cast<YxVector *>(data), m, reinterpret_cast<YxVector *>(data), 5,
+                                 16);
     for (int i = 0; i < 5; ++i) {
         const YxVector e = TransformPoint(m, YxVector(orig[i].x, orig[i].y, orig[i].z));
         ExpectNear(YxVector(data[i].x, data[i].y, data[i].z), e, 1e-4);
@@ -203,7 +204,7 @@ TEST(YxMatrixInverse, SingularAffineMatrixLeavesTheOutput) {
     for (int i = 0; i < 3; ++i)
         zero3[i].Set(0, 0, 0, 0);
     YxMatrix rank2 = YxMatrix::Identity();
-    rank2[2].Set(1.0f, 1.0f, 0.0f, 0.0f); // row 2 = row 0 + row 1
+    rank2[2].Set(1.0f, 1.0f, 0.0f, 0.0f);       // row 2 = row 0 + row 1
     YxMatrix cancelling = YxMatrix::Identity(); // non-zero terms that cancel exactly
     cancelling[0].Set(1, 2, 3, 0);
     cancelling[1].Set(4, 5, 6, 0);

@@ -1,6 +1,5 @@
 #include "foundation/YxQuaternion.h"
 
-#include "foundation/YxProcessor.h"
 #include "foundation/tests/YxMathTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +19,9 @@ YxQuaternion Hamilton(const YxQuaternion &p, const YxQuaternion &q) {
             p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
 }
 
-YxQuaternion Conj(const YxQuaternion &q) { return {-q.x, -q.y, -q.z, q.w}; }
+YxQuaternion Conj(const YxQuaternion &q) {
+    return {-q.x, -q.y, -q.z, q.w};
+}
 
 YxQuaternion RandomUnitQuaternion(std::mt19937 &rng) {
     std::uniform_real_distribution<float> angle(-3.1f, 3.1f);
@@ -33,24 +34,6 @@ void ExpectNear(const YxQuaternion &a, const YxQuaternion &b, double tol, const 
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(a[i], b[i], tol) << what << " component " << i;
 }
-
-// Equal as rotations: q and -q are the same turn.
-void ExpectSameRotation(const YxQuaternion &a, const YxQuaternion &b, double tol) {
-    const double d = std::fabs(double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w);
-    EXPECT_NEAR(d, 1.0, tol) << a.x << " " << a.y << " " << a.z << " " << a.w;
-}
-
-class ScopedSSE {
-public:
-    explicit ScopedSSE(bool on) : m_Had(YxGetProcessorFeatures() & YX_PROCESSOR_FEATURE_SSE) { Set(on); }
-    ~ScopedSSE() { Set(m_Had); }
-
-private:
-    static void Set(bool on) {
-        YxModifyProcessorFeatures(on ? YX_PROCESSOR_FEATURE_SSE : 0, on ? 0 : YX_PROCESSOR_FEATURE_SSE);
-    }
-    bool m_Had;
-};
 
 } // namespace
 
@@ -160,9 +143,9 @@ TEST(YxQuaternionConversion, ToRotation) {
 TEST(YxQuaternionConversion, MatrixRoundTripsInEveryBranch) {
     // Identity and half turns reach the trace branch and each diagonal branch.
     YxMatrix m;
-    const YxQuaternion fixed[] = {YxQuaternion(), YxQuaternion(1, 0, 0, 0), YxQuaternion(0, 1, 0, 0),
-                                  YxQuaternion(0, 0, 1, 0), YxQuaternion(0.6f, 0.8f, 0, 0),
-                                  YxQuaternion(0, 0.28f, 0.96f, 0)};
+    const YxQuaternion fixed[] = {
+        YxQuaternion(),           YxQuaternion(1, 0, 0, 0),       YxQuaternion(0, 1, 0, 0),
+        YxQuaternion(0, 0, 1, 0), YxQuaternion(0.6f, 0.8f, 0, 0), YxQuaternion(0, 0.28f, 0.96f, 0)};
     for (const YxQuaternion &q : fixed) {
         q.ToMatrix(m);
         YxQuaternion back;
@@ -218,11 +201,11 @@ TEST(YxQuaternionConversion, MatrixAgreesOnBothPaths) {
         const YxQuaternion q = RandomUnitQuaternion(rng) * (0.5f + float(n) * 0.2f);
         YxMatrix plain, sse;
         {
-            ScopedSSE p(false);
+            ScopedPath p(false);
             q.ToMatrix(plain);
         }
         {
-            ScopedSSE p(true);
+            ScopedPath p(true);
             q.ToMatrix(sse);
         }
         ExpectNear(sse, plain, 2e-6);
@@ -236,8 +219,9 @@ TEST(YxEulerAngles, MatrixIsTheProductOfThreeTurns) {
         const float ex = a(rng), ey = a(rng) * 0.5f, ez = a(rng);
         YxMatrix m;
         Yx3DMatrixFromEulerAngles(m, ex, ey, ez);
-        const YxMatrix expected = Mul(Mul(RotationMatrix(YxVector(1, 0, 0), -ex), RotationMatrix(YxVector(0, 1, 0), -ey)),
-                                      RotationMatrix(YxVector(0, 0, 1), -ez));
+        const YxMatrix expected =
+            Mul(Mul(RotationMatrix(YxVector(1, 0, 0), -ex), RotationMatrix(YxVector(0, 1, 0), -ey)),
+                RotationMatrix(YxVector(0, 0, 1), -ez));
         ExpectNear(m, expected, 2e-6);
     }
     YxMatrix m;
@@ -322,8 +306,8 @@ TEST(YxQuaternionInterpolation, NearlyEqualInputsBlendLinearly) {
 
 TEST(YxQuaternionInterpolation, SquadMeetsItsKeys) {
     std::mt19937 rng(2);
-    const YxQuaternion q1 = RandomUnitQuaternion(rng), a = RandomUnitQuaternion(rng), b = RandomUnitQuaternion(rng),
-                       q2 = RandomUnitQuaternion(rng);
+    const YxQuaternion q1 = RandomUnitQuaternion(rng), a = RandomUnitQuaternion(rng),
+                       b = RandomUnitQuaternion(rng), q2 = RandomUnitQuaternion(rng);
     YxQuaternion out;
     YxQuaternionSquad(out, 0.0f, q1, a, b, q2);
     ExpectSameRotation(out, q1, 1e-6);

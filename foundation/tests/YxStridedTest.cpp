@@ -52,7 +52,8 @@ TEST(YxStructureCopy, CopyMovesEveryElementSizeAndStride) {
     struct Case {
         int size, dstStride, srcStride;
     };
-    const Case cases[] = {{4, 4, 8}, {8, 13, 8}, {12, 12, 31}, {16, 20, 16}, {20, 24, 21}, {28, 29, 40}, {24, -30, 24}};
+    const Case cases[] = {{4, 4, 8},    {8, 13, 8},   {12, 12, 31}, {16, 20, 16},
+                          {20, 24, 21}, {28, 29, 40}, {24, -30, 24}};
     const int count = 5;
     for (const Case &c : cases) {
         const std::vector<BYTE> src = Pattern(size_t(count * 64), 3);
@@ -90,13 +91,15 @@ TEST(YxStructureCopy, IndexedCopyGathersByIndex) {
     EXPECT_EQ(dst[1][1], 1);
 
     const DWORD idx32[] = {3, 3, 1};
-    ASSERT_TRUE(YxIndexedCopyStructure32(YxStridedData(dst, 16), YxStridedData((void *)src, 12), 8, idx32, 3));
+    ASSERT_TRUE(
+        YxIndexedCopyStructure32(YxStridedData(dst, 16), YxStridedData((void *)src, 12), 8, idx32, 3));
     EXPECT_EQ(dst[1][0], 30);
     EXPECT_EQ(dst[2][1], 11);
     EXPECT_EQ(dst[2][2], 0);
 
     EXPECT_FALSE(YxIndexedCopyStructure(YxStridedData(dst, 16), YxStridedData((void *)src, 12), 6, idx16, 2));
-    EXPECT_TRUE(YxIndexedCopyStructure32(YxStridedData(nullptr, 0), YxStridedData(nullptr, 0), 8, nullptr, 0));
+    EXPECT_TRUE(
+        YxIndexedCopyStructure32(YxStridedData(nullptr, 0), YxStridedData(nullptr, 0), 8, nullptr, 0));
 }
 
 TEST(YxVectorBatches, ScaleAndOffsetFollowTheirStrides) {

@@ -1,5 +1,5 @@
-#include "foundation/YxRect.h"
 #include "foundation/YxVector.h"
+#include "foundation/YxRect.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,8 @@ TEST(YxVectorOps, DotProductAddsZThenYThenX) {
 
 TEST(YxVectorOps, MatchTheirFormulas) {
     const YxVector a(1.0f, -2.0f, 3.0f), b(0.5f, 4.0f, -1.0f);
-    EXPECT_EQ(CrossProduct(a, b), YxVector(-2.0f * -1.0f - 3.0f * 4.0f, 3.0f * 0.5f - 1.0f * -1.0f,
-                                           1.0f * 4.0f - -2.0f * 0.5f));
+    EXPECT_EQ(CrossProduct(a, b),
+              YxVector(-2.0f * -1.0f - 3.0f * 4.0f, 3.0f * 0.5f - 1.0f * -1.0f, 1.0f * 4.0f - -2.0f * 0.5f));
     const YxVector axis(0.0f, 1.0f, 0.0f);
     EXPECT_EQ(Reflect(YxVector(1.0f, 1.0f, 0.0f), axis), YxVector(-1.0f, 1.0f, 0.0f));
     EXPECT_EQ(Interpolate(0.25f, a, b), YxVector(1.0f - 0.125f, -2.0f + 1.5f, 3.0f - 1.0f));
@@ -148,14 +148,14 @@ TEST(YxRectOps, IsInsideTellsOutsideCrossingAndInside) {
         int expected;
     };
     const Case cases[] = {
-        {{-10, 0, 0, 10}, 0},   // our left side lies on the clip's right side
-        {{10, 0, 20, 10}, 2},   // our right side touches the clip's left side
-        {{-5, -5, 20, 20}, 1},  // wholly inside
-        {{0, 0, 10, 10}, 1},    // equal rectangles
-        {{2, 2, 8, 8}, 2},      // the clip inside us
-        {{0, 10, 10, 20}, 2},   // bottom touching the clip's top
-        {{0, -10, 10, 0}, 0},   // top on the clip's bottom
-        {{20, 20, 30, 30}, 0},  // far away
+        {{-10, 0, 0, 10}, 0},  // our left side lies on the clip's right side
+        {{10, 0, 20, 10}, 2},  // our right side touches the clip's left side
+        {{-5, -5, 20, 20}, 1}, // wholly inside
+        {{0, 0, 10, 10}, 1},   // equal rectangles
+        {{2, 2, 8, 8}, 2},     // the clip inside us
+        {{0, 10, 10, 20}, 2},  // bottom touching the clip's top
+        {{0, -10, 10, 0}, 0},  // top on the clip's bottom
+        {{20, 20, 30, 30}, 0}, // far away
     };
     const YxRect r(0, 0, 10, 10);
     for (const Case &c : cases)

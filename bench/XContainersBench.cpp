@@ -1,0 +1,112 @@
+// Hash-table insertion and lookup, and string building, so that changes to
+// the foundation's containers can be compared run to run.
+
+#include "foundation/XHashTable.h"
+#include "foundation/XString.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<XString> Names(int n) {
+    std::vector<XString> names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names.emplace_back(("object name " + std::to_string(i)).c_str());
+    return names;
+}
+
+void BM_HashInsertDword(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        XHashTable<DWORD, DWORD> table;
+        for (int i = 0; i < n; ++i)
+            table.Insert(static_cast<DWORD>(i) * 2654435761u, i);
+        benchmark::DoNotOptimize(table.Size());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_HashInsertDword)->Arg(1000)->Arg(100000);
+
+void BM_HashFindDword(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    XHashTable<DWORD, DWORD> table;
+    for (int i = 0; i < n; ++i)
+        table.Insert(static_cast<DWORD>(i) * 2654435761u, i);
+    DWORD i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table.FindPtr((i % n) * 2654435761u));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HashFindDword)->Arg(1000)->Arg(100000);
+
+void BM_HashInsertXString(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<XString> names = Names(n);
+    for (auto _ : state) {
+        XHashTable<XString, int> table;
+        for (int i = 0; i < n; ++i)
+            table.Insert(names[i], i);
+        benchmark::DoNotOptimize(table.Size());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_HashInsertXString)->Arg(1000)->Arg(20000);
+
+void BM_HashFindCString(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<XString> names = Names(n);
+    XHashTable<const char *, int> table;
+    for (int i = 0; i < n; ++i)
+        table.Insert(names[i].CStr(), i);
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table.FindPtr(names[i % n].CStr()));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HashFindCString)->Arg(1000)->Arg(20000);
+
+// Strings grow exactly to what they hold, so each append reallocates.
+void BM_StringAppendChars(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        XString s;
+        for (int i = 0; i < n; ++i)
+            s += static_cast<char>('a' + i % 26);
+        benchmark::DoNotOptimize(s.Length());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StringAppendChars)->Arg(64)->Arg(4096);
+
+void BM_StringAppendTextAfterReserve(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        XString s;
+        s.Reserve(static_cast<XWORD>(n * 8));
+        for (int i = 0; i < n; ++i)
+            s += "segment/";
+        benchmark::DoNotOptimize(s.Length());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StringAppendTextAfterReserve)->Arg(64)->Arg(4096);
+
+void BM_StringFormat(benchmark::State &state) {
+    XString s;
+    int i = 0;
+    for (auto _ : state) {
+        s.Format("%s %03d %f", "object", i++, 1.5);
+        benchmark::DoNotOptimize(s.Length());
+    }
+}
+BENCHMARK(BM_StringFormat);
+
+} // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// Shared by the back-end files of the system module; not part of its interface.
+
+#include <string>
+
+namespace sys::internal {
+
+// Empties the registry held in memory (called when the back end changes).
+void ResetRegistry();
+
+char Lower(char c);
+
+// ASCII case-insensitive comparison, as the engine's paths and key names need.
+bool EqualNoCase(const std::string &a, const std::string &b);
+int CompareNoCase(const std::string &a, const std::string &b);
+
+// Makes the folder and every missing parent, new ones with the given mode.
+bool MakeFolders(const std::string &path, unsigned mode);
+
+} // namespace sys::internal

@@ -1,0 +1,169 @@
+#include "platform/system/system.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MessageBoxTest : public ::testing::TestWithParam<sys::Backend> {
+protected:
+    void SetUp() override {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        sys::SelectBackend(GetParam());
+    }
+    void TearDown() override { sys::SelectBackend(sys::Backend::Posix); }
+};
+
+TEST_P(MessageBoxTest, WithoutADisplayTheTextGoesToStandardErrorAndTheDefaultAnswers) {
+    struct Case {
+        uint32_t type;
+        int answer;
+    } cases[] = {
+        {sys::kMessageBoxOk | sys::kMessageBoxIconError, sys::kAnswerOk},
+        {sys::kMessageBoxOkCancel | sys::kMessageBoxDefaultButton2, sys::kAnswerCancel},
+        {sys::kMessageBoxYesNo | sys::kMessageBoxIconQuestion, sys::kAnswerYes},
+        {sys::kMessageBoxYesNoCancel | sys::kMessageBoxDefaultButton3, sys::kAnswerCancel},
+        {sys::kMessageBoxAbortRetryIgnore | sys::kMessageBoxDefaultButton2, sys::kAnswerRetry},
+        {sys::kMessageBoxRetryCancel, sys::kAnswerRetry},
+        {sys::kMessageBoxOk | sys::kMessageBoxDefaultButton3, sys::kAnswerOk},
+    };
+    for (const Case &c : cases) {
+        testing::internal::CaptureStderr();
+        int answer = sys::MessageBox(nullptr, "Cannot find Level.\nPlayer will quit!", "Player", c.type);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Player: Cannot find Level.\nPlayer will quit!\n");
+        EXPECT_EQ(answer, c.answer) << std::hex << c.type;
+    }
+    testing::internal::CaptureStderr();
+    sys::MessageBox(nullptr, nullptr, nullptr, sys::kMessageBoxOk);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: \n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MessageBoxTest,
+                         testing::Values(sys::Backend::Posix, sys::Backend::Headless),
+                         [](const testing::TestParamInfo<sys::Backend> &info) {
+                             return info.param == sys::Backend::Posix ? "Posix" : "Headless";
+                         });
+
+TEST(WindowHelpers, FailCleanlyWithoutVideo) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    sys::Rect rect;
+    sys::Point point;
+    EXPECT_FALSE(sys::GetClientRect(nullptr, rect));
+    EXPECT_FALSE(sys::GetWindowRect(nullptr, rect));
+    EXPECT_FALSE(sys::ScreenToClient(nullptr, point));
+    EXPECT_FALSE(sys::ClientToScreen(nullptr, point));
+    EXPECT_FALSE(sys::MoveWindow(nullptr, 0, 0, 10, 10));
+    EXPECT_FALSE(sys::SetCursor(sys::CursorKind::Busy));
+    EXPECT_EQ(sys::ShowCursor(false), -1);
+    EXPECT_EQ(sys::ShowCursor(false), -2);
+    EXPECT_EQ(sys::ShowCursor(true), -1);
+    EXPECT_EQ(sys::ShowCursor(true), 0);
+}
+
+// SDL's dummy video driver gives real windows without a display.
+class DummyVideo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        m_Window = SDL_CreateWindow("test", 100, 50, 320, 200, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(m_Window, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        if (m_Window)
+            SDL_DestroyWindow(m_Window);
+        SDL_Quit();
+    }
+    SDL_Window *m_Window = nullptr;
+};
+
+TEST_F(DummyVideo, WindowGeometry) {
+    sys::Rect rect;
+    ASSERT_TRUE(sys::GetClientRect(m_Window, rect));
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 320);
+    EXPECT_EQ(rect.bottom, 200);
+
+    sys::Point point{10, 20};
+    ASSERT_TRUE(sys::ClientToScreen(m_Window, point));
+    EXPECT_EQ(point.x, 110);
+    EXPECT_EQ(point.y, 70);
+    ASSERT_TRUE(sys::ScreenToClient(m_Window, point));
+    EXPECT_EQ(point.x, 10);
+    EXPECT_EQ(point.y, 20);
+
+    ASSERT_TRUE(sys::MoveWindow(m_Window, 10, 20, 640, 480));
+    ASSERT_TRUE(sys::GetWindowRect(m_Window, rect));
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(rect.right, 650);
+    EXPECT_EQ(rect.bottom, 500);
+    EXPECT_FALSE(sys::MoveWindow(m_Window, 0, 0, 0, 10));
+    EXPECT_FALSE(sys::GetClientRect(nullptr, rect));
+}
+
+TEST(Keyboard, ScanCodesGiveCharacters) {
+    const uint8_t kShift = 0x2A, kRightShift = 0x36, kCtrl = 0x1D, kAlt = 0x38, kRightAlt = 0xB8;
+    struct Case {
+        uint32_t code;
+        std::vector<uint8_t> down;
+        char expected;
+    } cases[] = {
+        {0x1E, {}, 'a'},
+        {0x1E, {kShift}, 'A'},
+        {0x2E, {kRightShift}, 'C'},
+        {0x02, {kShift}, '!'},
+        {0x0B, {}, '0'},
+        {0x35, {kShift}, '?'},
+        {0x39, {}, ' '},
+        {0x1C, {}, 13},
+        {0x9C, {}, 13},
+        {0x01, {}, 27},
+        {0x0E, {}, 8},
+        {0x4F, {}, '1'},
+        {0xB5, {}, '/'},
+        {0x1E, {kCtrl}, 1},
+        {0x1A, {kCtrl}, 27},
+        {0x1E, {kRightAlt}, 0},
+        {0x1E, {kAlt}, 'a'},
+        {0x3B, {}, 0},
+        {0x2A, {}, 0},
+        {0xC8, {}, 0},
+        {0x00, {}, 0},
+        {0x1E, {kCtrl, kAlt}, 0},
+        {0x9D, {}, 0},
+    };
+    for (const Case &c : cases) {
+        uint8_t states[256] = {};
+        for (uint8_t key : c.down)
+            states[key] = 0x80;
+        EXPECT_EQ(sys::ScanCodeToAscii(c.code, states), c.expected) << std::hex << c.code;
+    }
+    EXPECT_EQ(sys::ScanCodeToAscii(0x1E, nullptr), 'a');
+}
+
+TEST(Keyboard, ScanCodesGiveKeyNames) {
+    struct Case {
+        uint32_t code;
+        const char *name;
+    } cases[] = {
+        {0x01, "Esc"}, {0x1C, "Enter"},    {0x9C, "Num Enter"}, {0x1E, "A"},           {0x02, "1"},
+        {0x1A, "["},   {0x38, "Alt"},      {0xB8, "Right Alt"}, {0x36, "Right Shift"}, {0xC8, "Up"},
+        {0x3B, "F1"},  {0x58, "F12"},      {0x53, "Num Del"},   {0xD3, "Delete"},      {0x00, ""},
+        {0xFF, ""},    {0x1C + 0x100, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sys::ScanCodeToKeyName(c.code), c.name) << std::hex << c.code;
+}
+
+TEST_F(DummyVideo, KeyboardFollowsTheLayoutOnceVideoRuns) {
+    uint8_t states[256] = {};
+    EXPECT_EQ(sys::ScanCodeToAscii(0x10, states), 'q');
+    EXPECT_EQ(sys::ScanCodeToKeyName(0x10), "Q");
+    states[0x2A] = 0x80;
+    EXPECT_EQ(sys::ScanCodeToAscii(0x10, states), 'Q');
+}
+
+} // namespace
