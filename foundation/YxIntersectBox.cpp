@@ -33,7 +33,7 @@ SolidBox FromTransformedBox(const YxBbox &b, const YxMatrix &mat) {
     s.center = YxTransformPoint(mat, (b.Max + b.Min) * 0.5f);
     const YxVector h = (b.Max - b.Min) * 0.5f;
     for (int i = 0; i < 3; ++i) {
-        const YxVector row = YxMatrixRow(mat, i);
+        const YxVector row = YxRowXyz(mat, i);
         const float length = Magnitude(row);
         s.axis[i] = row * (1.0f / length);
         s.extent[i] = h[i] * length;
@@ -255,8 +255,8 @@ int YxIntersect::FrustumOBB(const YxFrustum &frustum, const YxBbox &box, const Y
 int YxIntersect::FrustumBox(const YxFrustum &frustum, const YxBbox &box, const YxMatrix &mat) {
     const YxVector center = YxTransformPoint(mat, (box.Max + box.Min) * 0.5f);
     const YxVector h = (box.Max - box.Min) * 0.5f;
-    const YxVector a0 = YxMatrixRow(mat, 0) * h.x, a1 = YxMatrixRow(mat, 1) * h.y,
-                   a2 = YxMatrixRow(mat, 2) * h.z;
+    const YxVector a0 = YxRowXyz(mat, 0) * h.x, a1 = YxRowXyz(mat, 1) * h.y,
+                   a2 = YxRowXyz(mat, 2) * h.z;
     const YxPlane *planes[6] = {&frustum.GetNearPlane(),  &frustum.GetFarPlane(), &frustum.GetLeftPlane(),
                                 &frustum.GetRightPlane(), &frustum.GetUpPlane(),  &frustum.GetBottomPlane()};
     for (const YxPlane *plane : planes) {

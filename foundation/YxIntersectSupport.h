@@ -3,6 +3,7 @@
 // frustums, box projection, bounding volumes); not part of the foundation's
 // public interface.
 
+#include "foundation/YxMathSupport.h"
 #include "foundation/YxMatrix.h"
 #include "foundation/YxVector.h"
 

@@ -12,13 +12,10 @@ using namespace mathtest;
 
 namespace {
 
-// Runs f with the SSE bit of the feature word set or cleared, then puts the
-// word back.
+// Runs f on the plain or the SSE path.
 template <class F> void OnPath(bool sse, F f) {
-    const DWORD before = YxGetProcessorFeatures();
-    YxModifyProcessorFeatures(sse ? YX_PROCESSOR_FEATURE_SSE : 0, sse ? 0 : YX_PROCESSOR_FEATURE_SSE);
+    ScopedPath path(sse);
     f();
-    YxModifyProcessorFeatures(before & YX_PROCESSOR_FEATURE_SSE, ~before & YX_PROCESSOR_FEATURE_SSE);
 }
 
 // View space to clip space: 90 degrees, square, depth 1 to 10, so that a
