@@ -9,6 +9,7 @@
 // compressed block.
 
 #include "engine/persistence/ZMChunkServices.h"
+#include "engine/persistence/ZMPoolAllocated.h"
 #include "foundation/XArray.h"
 
 #include <zlib.h>
@@ -17,7 +18,7 @@ class YxFile;
 class YxStream;
 class ZMStateChunk;
 
-class ZMDataStream {
+class ZMDataStream : public ZMPoolAllocated {
 public:
     virtual ~ZMDataStream() = default;
 

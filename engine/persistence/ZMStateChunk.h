@@ -9,6 +9,7 @@
 // sets a sticky error that the loader turns into its failure code.
 
 #include "engine/persistence/ZMChunkServices.h"
+#include "engine/persistence/ZMPoolAllocated.h"
 #include "foundation/XArray.h"
 #include "foundation/XString.h"
 #include "foundation/YxMatrix.h"
@@ -41,7 +42,7 @@ protected:
     ~ZMObjectIdMap() = default;
 };
 
-class ZMStateChunk {
+class ZMStateChunk : public ZMPoolAllocated {
 public:
     ZMStateChunk(ZM_CLASSID iClassID, ZMFile *iFile);
     // An independent copy, with a reader or writer of its own in the same state.
