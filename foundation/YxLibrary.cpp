@@ -1,0 +1,3 @@
+#include "foundation/YxLibrary.h"
+
+int YxLibraryLogCategory = 0;
