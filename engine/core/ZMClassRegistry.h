@@ -1,0 +1,142 @@
+#pragma once
+// The process-wide table of engine classes. Every class registers its parent
+// and its object functions under its class id; after each batch of
+// registrations ZMUpdateClassHierarchy recomputes the bit sets that answer
+// derivation and deletion-notification questions in constant time. No
+// operation takes a lock: registrations happen on the main thread.
+
+#include "engine/core/ZMTypes.h"
+#include "foundation/XArray.h"
+#include "foundation/XBitArray.h"
+
+// Ids of the classes the core registers; plug-ins register the other ids
+// below ZMCID_MAXCLASSID, and ids from it upward are allocated.
+enum ZM_CLASSIDS {
+    ZMCID_OBJECT = 1,
+    ZMCID_PARAMETERIN = 2,
+    ZMCID_PARAMETEROUT = 3,
+    ZMCID_PARAMETEROPERATION = 4,
+    ZMCID_STATE = 5,
+    ZMCID_BEHAVIORLINK = 6,
+    ZMCID_BEHAVIOR = 8,
+    ZMCID_BEHAVIORIO = 9,
+    ZMCID_SCENE = 10,
+    ZMCID_SCENEOBJECT = 11,
+    ZMCID_BEOBJECT = 19,
+    ZMCID_SYNCHRO = 20,
+    ZMCID_LEVEL = 21,
+    ZMCID_GROUP = 23,
+    ZMCID_SOUND = 24,
+    ZMCID_WAVESOUND = 25,
+    ZMCID_MIDISOUND = 26,
+    ZMCID_PARAMETERLOCAL = 45,
+    ZMCID_PARAMETER = 46,
+    ZMCID_INTERFACEOBJECTMANAGER = 48,
+    ZMCID_CRITICALSECTION = 49,
+    ZMCID_DATAARRAY = 52,
+    ZMCID_PARAMETERVARIABLE = 55,
+    ZMCID_MAXCLASSID = 58,
+};
+
+// Dependency modes: which operation a dependency option mask serves.
+enum ZM_DEPENDENCIES_MODE {
+    ZM_DEPENDENCIES_COPY = 1,
+    ZM_DEPENDENCIES_DELETE = 2,
+    ZM_DEPENDENCIES_SAVE = 4,
+    // Collects what objects use; reads the copy defaults.
+    ZM_DEPENDENCIES_COLLECT = 5,
+};
+
+// Flags word of a dependency options record.
+enum ZM_DEPENDENCIES_FLAGS {
+    ZM_DEPENDENCIES_NONE = 1,
+    ZM_DEPENDENCIES_ALL = 2,
+};
+
+// Default class options (ZMClassRegisterDefaultOptions).
+enum ZM_CLASS_OPTIONS {
+    // Objects of the class are never checked for name clashes.
+    ZM_CLASS_NONAMECHECK = 1,
+    // An existing object of the same name and class is always reused.
+    ZM_CLASS_ALWAYSREUSE = 4,
+};
+
+// Dependency option masks, one per class id, and the record's flags word.
+struct ZMDependencies {
+    XArray<ZMDWORD> m_Options;
+    ZMDWORD m_Flags = 0;
+};
+
+typedef void (*ZMClassRegisterFct)();
+typedef ZMObject *(*ZMClassCreationFct)(ZMContext *iContext);
+// With a memory manager the object's block goes back to it; without one the object is deleted.
+typedef void (*ZMClassReleaseFct)(YxMemoryManager *iMemory, ZMObject *iObject);
+typedef const char *(*ZMClassNameFct)(ZM_CLASSID iClass);
+typedef const char *(*ZMDependenciesNameFct)(int iOption, int iMode);
+typedef int (*ZMDependenciesCountFct)(int iMode);
+
+struct ZMClassDesc {
+    // Scratch mark of the hierarchy update.
+    DWORD m_Done = 0;
+    ZM_CLASSID m_Parent = 0;
+    ZMClassRegisterFct m_RegisterFct = nullptr;
+    ZMClassCreationFct m_CreationFct = nullptr;
+    ZMClassReleaseFct m_ReleaseFct = nullptr;
+    ZMClassNameFct m_NameFct = nullptr;
+    ZMDependenciesNameFct m_DependenciesFct = nullptr;
+    ZMDependenciesCountFct m_DependenciesCountFct = nullptr;
+    ZMDWORD m_DefaultOptions = 0;
+    // Masks of dependency modes 1 to 4.
+    ZMDWORD m_DefaultDependencies[4] = {};
+    ZMGUID m_Parameter;
+    // Bit c for every class c this class derives from, itself included.
+    XBitArray m_Parents;
+    // Bit c for this class and every class deriving from it.
+    XBitArray m_Children;
+    // Classes whose deleted objects this class itself asked to hear about.
+    XBitArray m_ToBeNotify;
+    // m_ToBeNotify united with the parent's notification sources.
+    XBitArray m_CommonToBeNotify;
+};
+
+// Start-up: an empty table with room for the core's ids, the class-id bound
+// at ZMCID_MAXCLASSID and empty default dependency records.
+void ZMClassRegistryStartUp();
+// Shutdown: releases the table and the default records.
+void ZMClassRegistryShutdown();
+
+// Replaces the descriptor of iClass (growing the table as needed); a class
+// given as its own parent is stored as a root.
+void ZMClassRegister(ZM_CLASSID iClass, ZM_CLASSID iParent, ZMClassRegisterFct iRegister,
+                     ZMClassCreationFct iCreate, ZMClassReleaseFct iRelease, ZMClassNameFct iName,
+                     ZMDependenciesNameFct iDependencies, ZMDependenciesCountFct iDependenciesCount);
+// The next free id at or above ZMCID_MAXCLASSID; the id is only taken by registering it.
+ZM_CLASSID ZMAllocateClassId();
+// The bound that per-class tables are sized with: above every allocated id.
+ZM_CLASSID ZMGetClassIdBound();
+void ZMUpdateClassHierarchy();
+
+BOOL ZMClassIsChildOf(ZM_CLASSID iChild, ZM_CLASSID iParent);
+// FALSE, respectively 0, for no object.
+BOOL ZMIsChildClassOf(const ZMObject *iObject, ZM_CLASSID iParent);
+ZM_CLASSID ZMGetParentClassID(ZM_CLASSID iClass);
+ZM_CLASSID ZMGetObjectParentClassID(const ZMObject *iObject);
+int ZMGetClassCount();
+// Unchecked: iClass must be registered.
+ZMClassDesc *ZMGetClassDesc(ZM_CLASSID iClass);
+const char *ZMClassIDToString(ZM_CLASSID iClass);
+ZM_CLASSID ZMFindClassByName(const char *iName);
+// The nearest class both derive from; 0 when they share none.
+ZM_CLASSID ZMGetCommonParentClass(ZM_CLASSID iClassA, ZM_CLASSID iClassB);
+
+// Setters for registration callbacks; iClass must be registered.
+void ZMClassRegisterDefaultOptions(ZM_CLASSID iClass, ZMDWORD iOptions);
+void ZMClassRegisterDefaultDependencies(ZM_CLASSID iClass, ZMDWORD iMask, int iMode);
+void ZMClassRegisterAssociatedParameter(ZM_CLASSID iClass, ZMGUID iParameterType);
+// iClass hears about deletions of iSource's objects and those of its derived classes.
+void ZMClassNeedNotificationFrom(ZM_CLASSID iClass, ZM_CLASSID iSource);
+
+// Copies the default record of iMode into ioDependencies and returns it.
+ZMDependencies *ZMCopyDefaultClassDependencies(ZMDependencies *ioDependencies, int iMode);
+// The default record of iMode, or null for an unknown mode.
+ZMDependencies *ZMGetDefaultClassDependencies(int iMode);

@@ -1,0 +1,115 @@
+#include "engine/core/ZMContext.h"
+
+#include "engine/core/ZMObject.h"
+#include "engine/core/ZMObjectManager.h"
+#include "foundation/YxMemoryManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Console lines are formatted into a buffer of this size.
+constexpr int kConsoleLineSize = 256;
+
+bool EndsInThreeDigits(const char *iName, size_t iLength) {
+    if (iLength <= 3)
+        return false;
+    for (size_t i = iLength - 3; i < iLength; ++i)
+        if (iName[i] < '0' || iName[i] > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+ZMContext::ZMContext() : m_Allocator(YxMemoryManager::Instance()), m_ManagerTable(16) {
+    m_ObjectManager = new ZMObjectManager(this);
+}
+
+ZMContext::~ZMContext() {
+    m_Destroying = TRUE;
+    if (m_ObjectManager)
+        m_ObjectManager->ReleaseAllObjects();
+    for (XHashTable<ZMGUID, ZMBaseManager *>::Iterator it = m_ManagerTable.Begin();
+         it != m_ManagerTable.End(); ++it)
+        delete it->value;
+    for (ZMBaseManager **it = m_InactiveManagers.Begin(); it != m_InactiveManagers.End(); ++it)
+        delete *it;
+}
+
+ZMObject *ZMContext::GetObject(ZM_ID iID) const {
+    return m_ObjectManager ? m_ObjectManager->GetObject(iID) : nullptr;
+}
+
+XString ZMContext::GetCopyName(const char *iName, ZM_CLASSID iClass) const {
+    const char *name = iName ? iName : "";
+    size_t length = strlen(name);
+    // 64 bits: a stored name may end in any number of digits.
+    long long value = -1;
+    size_t baseLength = length;
+    if (EndsInThreeDigits(name, length)) {
+        baseLength = length - 3;
+        value = strtoll(name + baseLength, nullptr, 10);
+    }
+    int count = m_ObjectManager ? m_ObjectManager->GetObjectsCount() : 0;
+    for (int id = 1; id <= count; ++id) {
+        ZMObject *object = GetObject(id);
+        const char *other = object ? object->GetName() : nullptr;
+        if (!other || object->GetClassID() != iClass || strncmp(other, name, baseLength) != 0)
+            continue;
+        long long otherValue = other[baseLength] ? strtoll(other + baseLength, nullptr, 10) : 0;
+        if (otherValue > value && otherValue < 0x7FFFFFFFFFFFFFFFLL)
+            value = otherValue;
+    }
+    XString copyName(name, static_cast<int>(baseLength));
+    if (value != -1) {
+        char digits[24];
+        snprintf(digits, sizeof(digits), "%03lld", value + 1);
+        copyName += digits;
+    }
+    return copyName;
+}
+
+void ZMContext::SetInterfaceMode(BOOL iMode, ZMUICALLBACKFCT iCallback, void *iArgument) {
+    m_InterfaceMode = iMode;
+    m_UICallback = iCallback;
+    m_UICallbackArgument = iArgument;
+}
+
+int ZMContext::CallUICallback(ZMDWORD iReason, ZMDWORD iParam1, ZMDWORD iParam2, ZMDWORD iParam3) {
+    if (!m_UICallback)
+        return 0;
+    ZMUICallbackStruct request = {iReason, iParam1, iParam2, iParam3};
+    return m_UICallback(request, m_UICallbackArgument);
+}
+
+int ZMContext::OutputToConsole(const char *iText, BOOL iBeep) {
+    return CallUICallback(ZM_UICALLBACK_OUTTOCONSOLE, iBeep, reinterpret_cast<uintptr_t>(iText), 0);
+}
+
+int ZMContext::OutputToConsoleV(BOOL iBeep, const char *iFormat, va_list iArgs) {
+    if (!m_UICallback)
+        return 0;
+    YxScratch line(kConsoleLineSize);
+    char *text = static_cast<char *>(line.GetData());
+    vsnprintf(text, kConsoleLineSize, iFormat, iArgs);
+    return OutputToConsole(text, iBeep);
+}
+
+int ZMContext::OutputToConsoleEx(const char *iFormat, ...) {
+    va_list args;
+    va_start(args, iFormat);
+    int result = OutputToConsoleV(FALSE, iFormat, args);
+    va_end(args);
+    return result;
+}
+
+int ZMContext::OutputToConsoleExBeep(const char *iFormat, ...) {
+    va_list args;
+    va_start(args, iFormat);
+    int result = OutputToConsoleV(TRUE, iFormat, args);
+    va_end(args);
+    return result;
+}
