@@ -6,6 +6,7 @@
 #include "foundation/YxOperatingSystem.h"
 #include "foundation/YxProcessor.h"
 #include "foundation/YxThread.h"
+#include "foundation/YxTrigTables.h"
 
 #include <cctype>
 #include <cstring>
@@ -47,6 +48,7 @@ void YxLibraryStartUp() {
     YxInitFPU();
     YxSetQuantizerSamplingFactor(15);
     YxBlitter::Instance().BuildTables();
+    YxInitSinTable();
     RegisterMainThread();
     RegisterLogCategory();
 }

@@ -5,6 +5,7 @@
 #include "foundation/YxOperatingSystem.h"
 #include "foundation/YxProcessor.h"
 #include "foundation/YxThread.h"
+#include "foundation/YxTrigTables.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,11 @@ TEST(YxLibraryTest, StartUpAndShutdownRunTwice) {
         EXPECT_EQ(YxGetQuantizerSamplingFactor(), 15);
         EXPECT_NE(YxGetProcessorDescription()[0], 0);
         EXPECT_NE(YxBlitter::Instance().Tables().Copy, nullptr);
+        EXPECT_FLOAT_EQ(YxSinTable[4096], 1.0f);
+        EXPECT_FLOAT_EQ(YxSinTable[12288], -1.0f);
+        EXPECT_NEAR(YxSinTable[8192], 0.0f, 1e-6f);
+        for (int k = 0; k < YX_SINTABLE_QUARTER; k += 97)
+            EXPECT_EQ(YxSinTable[YX_SINTABLE_STEPS + k], YxSinTable[k]);
 
         YxThread *main = YxGetMainThread();
         ASSERT_NE(main, nullptr);
