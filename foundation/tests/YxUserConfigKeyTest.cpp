@@ -1,6 +1,6 @@
 #include "foundation/YxUserConfigKey.h"
 #include "platform/system/system.h"
-#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ScratchConfigTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,8 @@
 
 namespace {
 
-class YxUserConfigKeyTest : public ::testing::Test {
+class YxUserConfigKeyTest : public ScratchConfigTest {
 protected:
-    void SetUp() override {
-        setenv("XDG_CONFIG_HOME", m_Config.Path().c_str(), 1);
-        sys::SelectBackend(sys::Backend::Posix);
-    }
-    void TearDown() override {
-        unsetenv("XDG_CONFIG_HOME");
-        sys::SelectBackend(sys::Backend::Posix);
-    }
-
     // What "Write Config" does.
     static long Write(const char *section, const char *name, const char *text) {
         YxUserConfigKey key;
@@ -48,17 +39,6 @@ protected:
         return result;
     }
 
-    // Runs `work` in a child process; true when it exited with 0.
-    template <class Work> static bool InChild(Work work) {
-        pid_t child = fork();
-        if (child == 0)
-            _exit(work() ? 0 : 1);
-        int status = 0;
-        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0;
-    }
-
-    ScratchFolder m_Config;
 };
 
 } // namespace
