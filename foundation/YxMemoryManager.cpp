@@ -1,6 +1,9 @@
 #include "foundation/YxMemoryManager.h"
 
 #include "foundation/YxAligned.h"
+#include "foundation/YxFixedSizePool.h"
+#include "foundation/YxOutputFile.h"
+#include "foundation/YxPageAllocators.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,14 @@ thread_local int t_Reentrance = 0;
 constexpr int kScratchAlignment = 16;
 constexpr int kScratchSlack = kScratchAlignment + 4;
 
+constexpr int kPoolChunkBytes = 4096;
+constexpr DWORD kFreeAllocatorPageBytes = 0x100000;
+
+// The pool index of a size: its 4-byte class, 1 to 255.
+int PoolIndex(size_t iSize) {
+    return static_cast<int>(((iSize == 0 ? 1 : iSize) + 3) / 4);
+}
+
 } // namespace
 
 YxMemoryManager *YxMemoryManager::Instance() {
@@ -26,13 +37,21 @@ YxMemoryManager *YxMemoryManager::Instance() {
     return instance;
 }
 
-YxMemoryManager::YxMemoryManager() : m_StringPool(4) {}
+YxMemoryManager::YxMemoryManager()
+    : m_StringPool(4), m_SmallAllocator(new YxSmallBlockAllocator),
+      m_FreeAllocator(new YxFreeBlockAllocator(kFreeAllocatorPageBytes)) {}
 
 YxMemoryManager::~YxMemoryManager() {
     DeleteScratches(m_UsedScratch);
     DeleteScratches(m_FreeScratch);
     for (XString **it = m_StringPool.Begin(); it != m_StringPool.End(); ++it)
         delete *it;
+    for (YxFixedSizePool *pool : m_Pools)
+        delete pool;
+    delete m_SmallAllocator;
+    delete m_FreeAllocator;
+    for (const char **text = m_ReportTexts.Begin(); text != m_ReportTexts.End(); ++text)
+        free(const_cast<char *>(*text));
 }
 
 void *YxMemoryManager::Malloc(size_t iSize) {
@@ -178,6 +197,66 @@ char *YxMemoryManager::DuplicateString(const char *iText) {
     char *copy = static_cast<char *>(Malloc(bytes));
     memcpy(copy, iText, bytes);
     return copy;
+}
+
+void *YxMemoryManager::AllocFromPool(size_t iSize) {
+    if (iSize > kLargestPoolSize)
+        return Malloc(iSize);
+    int index = PoolIndex(iSize);
+    ++t_Reentrance;
+    void *element;
+    {
+        YxMutexLock lock(m_Lock);
+        YxFixedSizePool *&pool = m_Pools[index];
+        if (!pool)
+            pool = new YxFixedSizePool(index * 4, kPoolChunkBytes);
+        element = pool->Allocate();
+    }
+    --t_Reentrance;
+    return element;
+}
+
+void YxMemoryManager::FreeToPool(size_t iSize, void *iPointer) {
+    if (!iPointer)
+        return;
+    if (iSize > kLargestPoolSize) {
+        Free(iPointer);
+        return;
+    }
+    ++t_Reentrance;
+    {
+        YxMutexLock lock(m_Lock);
+        if (YxFixedSizePool *pool = m_Pools[PoolIndex(iSize)])
+            pool->Free(iPointer);
+    }
+    --t_Reentrance;
+}
+
+void YxMemoryManager::AddReportText(const char *iText) {
+    if (!iText)
+        return;
+    char *copy = strdup(iText);
+    YxMutexLock lock(m_Lock);
+    m_ReportTexts.PushBack(copy);
+}
+
+BOOL YxMemoryManager::WriteReport(const char *iName) {
+    if (!iName || !*iName)
+        return FALSE;
+    XString name(iName);
+    name += ".txt";
+    ++t_Reentrance;
+    BOOL written = FALSE;
+    {
+        YxMutexLock lock(m_Lock);
+        if (FILE *file = YxOpenOutputFile(YxGetProgramFolder().CStr(), name.CStr(), "w+", TRUE)) {
+            WriteReportTo(file);
+            fclose(file);
+            written = TRUE;
+        }
+    }
+    --t_Reentrance;
+    return written;
 }
 
 void YxScratch::Release() {

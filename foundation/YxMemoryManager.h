@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide allocator that strings and temporary buffers go through:
 // the C runtime's heap behind one lock, scratch buffers lent and reused from
-// one caller to the next, and a pool of XString objects for temporary texts.
+// one caller to the next, a pool of XString objects for temporary texts,
+// fixed-size pools by 4-byte size class for small records, two page
+// allocators, and a memory report.
 
 #include "foundation/XArray.h"
 #include "foundation/XClassArray.h"
@@ -10,6 +12,7 @@
 #include "foundation/YxMutex.h"
 
 #include <cstddef>
+#include <cstdio>
 
 class YxFixedSizePool;
 class YxSmallBlockAllocator;
@@ -83,10 +86,28 @@ public:
     BOOL Lock() { return m_Lock.Lock(); }
     BOOL Unlock() { return m_Lock.Unlock(); }
 
-    // Writes the memory report beside the program.
+    // The largest size served by a fixed-size pool.
+    static constexpr size_t kLargestPoolSize = 1020;
+    // One element of the pool of the size's 4-byte class (0 counts as 1).
+    // Larger sizes are served by Malloc. A block goes back to FreeToPool with
+    // the size it was allocated with; null is ignored.
+    void *AllocFromPool(size_t iSize);
+    void FreeToPool(size_t iSize, void *iPointer);
+
+    // The page allocators, for code that asks for them. They take no lock of
+    // their own: hold Lock() around each call.
+    YxSmallBlockAllocator *GetSmallBlockAllocator() { return m_SmallAllocator; }
+    YxFreeBlockAllocator *GetFreeBlockAllocator() { return m_FreeAllocator; }
+
+    // A text the memory report lists (copied).
+    void AddReportText(const char *iText);
+    // Writes the memory report to iName.txt beside the program (or in the
+    // user's state folder when the program's folder does not take it).
+    // FALSE when there is no name or the file cannot be opened.
     BOOL WriteReport(const char *iName);
 
 private:
+    void WriteReportTo(FILE *iFile);
     static void AllocateScratchData(YxScratchBuffer *iScratch, int iSize);
     static void FreeScratchData(YxScratchBuffer *iScratch);
     static void DeleteScratches(XArray<YxScratchBuffer *> &iList);

@@ -1,0 +1,51 @@
+#include "foundation/YxOutputFile.h"
+
+#include "platform/system/system.h"
+
+#include <string>
+
+XString YxGetProgramFolder() {
+    std::string file = sys::GetModuleFileName();
+    size_t slash = file.rfind('/');
+    return slash == std::string::npos ? XString() : XString(file.c_str(), static_cast<int>(slash + 1));
+}
+
+BOOL YxMakeFoldersOf(const char *iPath) {
+    if (!iPath)
+        return FALSE;
+    std::string path = iPath;
+    for (size_t at = 1; at < path.size(); ++at) {
+        if (path[at] != '/' && path[at] != '\\')
+            continue;
+        std::string folder = path.substr(0, at);
+        if (!sys::FileExists(folder.c_str()) && !sys::MakeFolder(folder.c_str()))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+namespace {
+
+FILE *OpenIn(const std::string &iFolder, const char *iName, const char *iMode, XString *oPath) {
+    std::string path = iFolder + iName;
+    if (!YxMakeFoldersOf(path.c_str()))
+        return nullptr;
+    FILE *file = fopen(sys::HostPath(path.c_str()).c_str(), iMode);
+    if (file && oPath)
+        *oPath = path.c_str();
+    return file;
+}
+
+} // namespace
+
+FILE *YxOpenOutputFile(const char *iFolder, const char *iName, const char *iMode, BOOL iFallBack,
+                       XString *oPath) {
+    if (!iName || !*iName || !iMode)
+        return nullptr;
+    if (FILE *file = OpenIn(iFolder ? iFolder : "", iName, iMode, oPath))
+        return file;
+    std::string state;
+    if (!iFallBack || !sys::MakeUserFolder(sys::UserFolder::State, state))
+        return nullptr;
+    return OpenIn(state + "/", iName, iMode, oPath);
+}
