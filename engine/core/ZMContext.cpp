@@ -1,8 +1,12 @@
 #include "engine/core/ZMContext.h"
 
+#include "engine/core/ZMFileWriter.h"
+#include "engine/core/ZMParameterManagerLink.h"
+#include "engine/core/ZMVariableManager.h"
 #include "foundation/YxMemoryManager.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -11,15 +15,44 @@ constexpr int kConsoleLineSize = 256;
 
 } // namespace
 
-ZMContext::ZMContext() : m_ManagerTable(16) {}
+ZMContext::ZMContext(void *iMainWindow)
+    : m_ManagerTable(16), m_MainWindow(iMainWindow), m_DefaultFileWriter(new ZMDefaultFileWriter) {
+    m_VariableManager = new ZMVariableManager(this);
+    BindSettings();
+    m_ProfilingEnabled = 0;
+    m_GlobalImagesSaveOptions = 0;
+    m_GlobalSoundsSaveOptions = 0;
+    m_FileWriteMode = 8;
+    m_CompressionLevel = 4;
+    const ZMParameterManagerLink *link = ZMGetParameterManagerLink();
+    if (link && link->Create)
+        m_ParameterManager = link->Create(this);
+}
 
 ZMContext::~ZMContext() {
+    delete m_DefaultFileWriter;
     m_Destroying = TRUE;
-    for (XHashTable<ZMGUID, ZMBaseManager *>::Iterator it = m_ManagerTable.Begin(); it != m_ManagerTable.End();
-         ++it)
-        delete it->value;
+    for (XHashTable<ZMGUID, ZMBaseManager *>::Iterator it = m_ManagerTable.Begin();
+         it != m_ManagerTable.End(); ++it)
+        if (it->value != m_VariableManager)
+            delete it->value;
     for (ZMBaseManager **it = m_InactiveManagers.Begin(); it != m_InactiveManagers.End(); ++it)
         delete *it;
+    UnbindSettings();
+    delete m_VariableManager;
+}
+
+ZMGUID ZMContext::GenerateUnusedGuid() {
+    const ZMParameterManagerLink *link = ZMGetParameterManagerLink();
+    for (;;) {
+        DWORD r1 = rand() & 0xFFFF, r2 = rand() & 0xFFFF, r3 = rand() & 0xFFFF, r4 = rand() & 0xFFFF;
+        ZMGUID guid(r2 * 65536 + r1, r4 * 65536 + r3);
+        if (GetManagerByGuid(guid))
+            continue;
+        if (link && link->UsesGuid && link->UsesGuid(this, guid))
+            continue;
+        return guid;
+    }
 }
 
 void ZMContext::SetInterfaceMode(BOOL iMode, ZMUICALLBACKFCT iCallback, void *iArgument) {

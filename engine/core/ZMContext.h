@@ -8,6 +8,8 @@
 #include "engine/core/ZMTypes.h"
 #include "foundation/XArray.h"
 #include "foundation/XHashTable.h"
+#include "foundation/XString.h"
+#include "foundation/YxProfiler.h"
 
 #include <cstdarg>
 
@@ -27,10 +29,28 @@ enum ZM_UICALLBACK_REASON {
 
 typedef int (*ZMUICALLBACKFCT)(ZMUICallbackStruct &iRequest, void *iArgument);
 
+class ZMFileWriter;
+class ZMParameterManager;
+class ZMVariableManager;
+
+// Profile statistics of a frame: 22 values, milliseconds unless told
+// otherwise; the eight user profile totals come last.
+constexpr int ZM_PROFILE_VALUECOUNT = 22;
+constexpr int ZM_USERPROFILE_COUNT = 8;
+constexpr int ZM_PROFILE_FIRSTUSERVALUE = 14;
+
+struct ZMProfileStats {
+    float values[ZM_PROFILE_VALUECOUNT];
+};
+
 class ZMContext {
 public:
-    ZMContext();
-    // Deletes every active manager, then every inactive one.
+    // Creates the variable manager and binds the context's settings to it,
+    // then creates the parameter manager when the behavior library gave its
+    // link (see ZMParameterManagerLink.h).
+    explicit ZMContext(void *iMainWindow = nullptr);
+    // Deletes every active manager but the variable manager, then every
+    // inactive one; unbinds the settings and deletes the variable manager last.
     ~ZMContext();
     ZMContext(const ZMContext &) = delete;
     ZMContext &operator=(const ZMContext &) = delete;
@@ -103,6 +123,86 @@ public:
     int OutputToConsoleEx(const char *iFormat, ...) __attribute__((format(printf, 2, 3)));
     int OutputToConsoleExBeep(const char *iFormat, ...) __attribute__((format(printf, 2, 3)));
 
+    // Core managers; null while absent.
+    ZMVariableManager *GetVariableManager() const { return m_VariableManager; }
+    ZMParameterManager *GetParameterManager() const { return m_ParameterManager; }
+
+    // A GUID that no active manager, parameter type or parameter operation
+    // uses, drawn from the C library's random generator.
+    ZMGUID GenerateUnusedGuid();
+
+    // Settings, bound to variables of the variable manager.
+    int GetCompressionLevel() const { return m_CompressionLevel; }
+    // Only 1 to 9 are taken.
+    void SetCompressionLevel(int iLevel);
+    int GetGlobalImagesSaveOptions() const { return m_GlobalImagesSaveOptions; }
+    // 3 is ignored.
+    void SetGlobalImagesSaveOptions(int iOptions);
+    int GetGlobalSoundsSaveOptions() const { return m_GlobalSoundsSaveOptions; }
+    // 2 is ignored.
+    void SetGlobalSoundsSaveOptions(int iOptions);
+    // Compression of saved files: 0 or 8.
+    int GetFileWriteMode() const { return m_FileWriteMode; }
+    void SetFileWriteMode(int iMode) { m_FileWriteMode = iMode; }
+    BOOL IsProfilingEnabled() const { return m_ProfilingEnabled; }
+    void SetProfilingEnabled(BOOL iEnabled) { m_ProfilingEnabled = iEnabled; }
+    int GetStartingFlags() const { return m_StartingFlags; }
+    int GetFocusLostBehavior() const { return m_FocusLostBehavior; }
+    // "Compatibility/KeepSAS".
+    BOOL IsKeepingStartingActivity() const { return m_KeepStartingActivity; }
+    void *GetMainWindow() const { return m_MainWindow; }
+
+    // The answers the composition loader gives itself when a loaded object
+    // clashes by name with an existing one (general, 3D entities, meshes,
+    // materials and textures); -1 means ask the application.
+    void SetAutomaticLoadMode(int iGeneral, int i3dEntities, int iMeshes, int iMaterialsAndTextures);
+    // iKind 0 to 3 in the order above.
+    int GetAutomaticLoadMode(int iKind) const { return m_AutomaticLoadModes[iKind & 3]; }
+    // Kept by the file object while it loads or saves.
+    BOOL IsInLoad() const { return m_InLoad; }
+    BOOL IsInSave() const { return m_InSave; }
+    void SetInLoad(BOOL iInLoad) { m_InLoad = iInLoad; }
+    void SetInSave(BOOL iInSave) { m_InSave = iInSave; }
+
+    // The texts, "" when unset.
+    const char *GetLastFileLoaded() const { return m_LastFileLoaded.CStr(); }
+    const char *GetLastZcoLoaded() const { return m_LastZcoLoaded.CStr(); }
+    const char *GetLastFileSaved() const { return m_LastFileSaved.CStr(); }
+    void SetLastFileSaved(const char *iName) { m_LastFileSaved = iName ? iName : ""; }
+    // Taken only for a .zco or .zmo name (any letter case); an empty name
+    // clears the text, any other name leaves it.
+    void SetLastZcoLoaded(const char *iName);
+
+    // The application's writer when it set one, else the built-in one.
+    ZMFileWriter *GetFileWriter() const;
+    // The application keeps ownership; null goes back to the built-in writer.
+    void SetFileWriter(ZMFileWriter *iWriter) { m_FileWriter = iWriter; }
+
+    // Requests of further reasons to the interface callback; each returns 0
+    // at once without a callback. A reference argument sends its value.
+    int CallUICallback4(const char *iFormat, ...) __attribute__((format(printf, 2, 3)));
+    int CallUICallback5(ZMDWORD iValue);
+    int CallUICallback6(const ZMDWORD &iValue, const char *iText);
+    // The answer the callback leaves in the request's first parameter.
+    ZMDWORD CallUICallback7(ZMDWORD iValue);
+    int CallUICallback10(const ZMDWORD &iValue, const char *iText);
+    int CallUICallback11(const ZMDWORD &iValue);
+    int CallUICallback13(const XArray<ZMGUID> &iElements);
+
+    // Profiling. Indices of user profilers from 8 on are ignored (0 comes back).
+    void UserProfileStart(int iIndex);
+    // Adds the time since the start to the profiler's total, shows the total
+    // as profile value 14 + index and returns it.
+    float UserProfileEnd(int iIndex);
+    float GetUserProfileTime(int iIndex) const;
+    // The caller keeps iValue below ZM_PROFILE_VALUECOUNT.
+    void AddProfileTime(int iValue, float iMilliseconds) { m_ProfileStats.values[iValue] += iMilliseconds; }
+    // The previous frame's values.
+    void GetProfileStats(ZMProfileStats &oStats) const { oStats = m_PreviousProfileStats; }
+    // The time manager's start of a frame: the current values become the
+    // previous frame's, values 2 on and the user totals start again from 0.
+    void StartProfileFrame();
+
     BOOL IsInitialized() const { return m_Initialized; }
     BOOL IsDestroying() const { return m_Destroying; }
 
@@ -117,6 +217,8 @@ private:
     void ForgetManager(ZMBaseManager *iManager);
     void InsertIntoList(int iBit, ZMBaseManager *iManager);
     int OutputToConsoleV(BOOL iBeep, const char *iFormat, va_list iArgs);
+    void BindSettings();
+    void UnbindSettings();
     template <class Call> void DispatchManagers(int iBit, const char *iLabel, BOOL iTimed, Call iCall);
 
     XHashTable<ZMGUID, ZMBaseManager *> m_ManagerTable;
@@ -130,4 +232,31 @@ private:
     void *m_UICallbackArgument = nullptr;
 
     BOOL m_Destroying = FALSE;
+
+    ZMVariableManager *m_VariableManager = nullptr;
+    ZMParameterManager *m_ParameterManager = nullptr;
+
+    void *m_MainWindow;
+    int m_ProfilingEnabled = 0;
+    int m_GlobalImagesSaveOptions = 0;
+    int m_GlobalSoundsSaveOptions = 0;
+    int m_FileWriteMode = 8;
+    int m_CompressionLevel = 5;
+    int m_KeepStartingActivity = 0;
+    int m_StartingFlags = 0;
+    int m_FocusLostBehavior = 0;
+    int m_SaveThumbnail = 1;
+    int m_AutomaticLoadModes[4] = {-1, -1, -1, -1};
+    BOOL m_InLoad = FALSE;
+    BOOL m_InSave = FALSE;
+    XString m_LastFileLoaded;
+    XString m_LastZcoLoaded;
+    XString m_LastFileSaved;
+    ZMFileWriter *m_FileWriter = nullptr;
+    ZMFileWriter *m_DefaultFileWriter;
+
+    ZMProfileStats m_ProfileStats = {};
+    ZMProfileStats m_PreviousProfileStats = {};
+    YxCycleProfiler m_UserProfilers[ZM_USERPROFILE_COUNT];
+    float m_UserProfileTotals[ZM_USERPROFILE_COUNT] = {};
 };

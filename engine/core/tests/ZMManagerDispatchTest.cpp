@@ -109,6 +109,8 @@ protected:
 
     ZMManagerCallLog m_Log;
     ZMTestContext m_Context;
+    // The context's own managers, there before any test adds one.
+    const int m_Core = m_Context.GetManagerCount();
     int m_Next = 0;
 };
 
@@ -185,7 +187,7 @@ TEST_F(ManagerDispatch, AManagerWithoutMaskIsFoundButNeverCalled) {
     ZMRecordingManager *quiet = Add("Path Manager", 0, ZMGUID(0x6BED328B, 0x141F5148));
     EXPECT_EQ(m_Context.GetManagerByGuid(ZMGUID(0x6BED328B, 0x141F5148)), quiet);
     EXPECT_EQ(m_Context.GetManagerByName("path MANAGER"), quiet);
-    EXPECT_EQ(m_Context.GetManagerCount(), 1);
+    EXPECT_EQ(m_Context.GetManagerCount(), m_Core + 1);
     for (const Dispatcher &d : AllDispatchers(FakeDependencies()))
         d.dispatch(m_Context);
     EXPECT_TRUE(m_Log.GetCalls().empty());
@@ -200,7 +202,7 @@ TEST_F(ManagerDispatch, ADuplicateGuidWaitsAmongTheInactiveManagers) {
 
     EXPECT_EQ(m_Context.GetManagerByGuid(guid), first);
     EXPECT_EQ(m_Context.GetManagerByName("Other Sound"), second);
-    EXPECT_EQ(m_Context.GetManagerCount(), 1);
+    EXPECT_EQ(m_Context.GetManagerCount(), m_Core + 1);
     EXPECT_EQ(m_Context.GetInactiveManagerCount(), 1);
     EXPECT_EQ(m_Context.GetInactiveManager(0), second);
     EXPECT_TRUE(m_Context.HasInactiveManagerWithGuid(first));
@@ -214,7 +216,7 @@ TEST_F(ManagerDispatch, ADuplicateGuidWaitsAmongTheInactiveManagers) {
 TEST_F(ManagerDispatch, RegisteringTheSameManagerTwiceKeepsOneEntry) {
     ZMRecordingManager *manager = Add("Twice", ZM_MANAGER_ONPLAY);
     EXPECT_EQ(m_Context.RegisterNewManager(manager), ZMERR_ALREADYPRESENT);
-    EXPECT_EQ(m_Context.GetManagerCount(), 1);
+    EXPECT_EQ(m_Context.GetManagerCount(), m_Core + 1);
     EXPECT_EQ(m_Context.GetInactiveManagerCount(), 0);
 }
 
@@ -244,7 +246,7 @@ TEST_F(ManagerDispatch, ActivationSwapsTheManagerOfAGuid) {
     m_Context.ActivateManager(second, FALSE);
     EXPECT_EQ(m_Log.Receivers("OnZMEnd"), Names{"Second"});
     EXPECT_EQ(m_Context.GetManagerByGuid(guid), nullptr);
-    EXPECT_EQ(m_Context.GetManagerCount(), 0);
+    EXPECT_EQ(m_Context.GetManagerCount(), m_Core);
     EXPECT_EQ(m_Context.GetInactiveManagerCount(), 2);
     m_Context.ExecuteManagersOnPlay();
     EXPECT_EQ(m_Log.Receivers("OnPlay"), Names{});
@@ -272,7 +274,7 @@ TEST_F(ManagerDispatch, ADestroyedManagerLeavesTheListsAtOnce) {
     // Never registered, but sharing an active manager's GUID.
     delete new ZMRecordingManager(&m_Context, guid, "Stranger", 0, &m_Log);
 
-    EXPECT_EQ(m_Context.GetManagerCount(), 1);
+    EXPECT_EQ(m_Context.GetManagerCount(), m_Core + 1);
     EXPECT_EQ(m_Context.GetInactiveManagerCount(), 0);
     EXPECT_EQ(m_Context.GetManagerByGuid(guid), keep);
     m_Context.ExecuteManagersOnPlay();
@@ -283,6 +285,9 @@ TEST_F(ManagerDispatch, ClearingTheTablesForgetsManagersWithoutTouchingThem) {
     ZMGUID guid(0x88, 0);
     ZMRecordingManager *active = Add("Active", ~0u, guid);
     ZMRecordingManager *inactive = Add("Inactive", ~0u, guid);
+    std::vector<ZMBaseManager *> core;
+    for (int i = 0; i < m_Core; ++i)
+        core.push_back(m_Context.GetManager(i));
     m_Log.Clear();
     m_Context.ClearManagerTables();
     EXPECT_EQ(m_Context.GetManagerCount(), 0);
@@ -294,14 +299,17 @@ TEST_F(ManagerDispatch, ClearingTheTablesForgetsManagersWithoutTouchingThem) {
     delete active;
     delete inactive;
     EXPECT_EQ(m_Log.Receivers("Destroyed"), (Names{"Active", "Inactive"}));
+    // Still alive: the context takes its own managers back for its destruction.
+    for (ZMBaseManager *manager : core)
+        EXPECT_EQ(m_Context.RegisterNewManager(manager), ZMERR_OK);
 }
 
 TEST_F(ManagerDispatch, LookupsFollowTheTableOrder) {
     ZMRecordingManager *a = Add("Alpha", 0);
     ZMRecordingManager *b = Add("Beta", 0);
-    EXPECT_EQ(m_Context.GetManager(0), a);
-    EXPECT_EQ(m_Context.GetManager(1), b);
-    EXPECT_EQ(m_Context.GetManager(2), nullptr);
+    EXPECT_EQ(m_Context.GetManager(m_Core), a);
+    EXPECT_EQ(m_Context.GetManager(m_Core + 1), b);
+    EXPECT_EQ(m_Context.GetManager(m_Core + 2), nullptr);
     EXPECT_EQ(m_Context.GetManager(-1), nullptr);
     EXPECT_EQ(m_Context.GetManagerByName("BETA"), b);
     EXPECT_EQ(m_Context.GetManagerByName("Gamma"), nullptr);
