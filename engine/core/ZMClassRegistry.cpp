@@ -1,5 +1,6 @@
 #include "engine/core/ZMClassRegistry.h"
 
+#include "engine/core/ZMObject.h"
 #include "foundation/XClassArray.h"
 
 #include <cstring>
@@ -172,8 +173,16 @@ BOOL ZMClassIsChildOf(ZM_CLASSID iChild, ZM_CLASSID iParent) {
     return g_Classes[iChild].m_Parents.IsSet(iParent) ? TRUE : FALSE;
 }
 
+BOOL ZMIsChildClassOf(const ZMObject *iObject, ZM_CLASSID iParent) {
+    return iObject ? ZMClassIsChildOf(iObject->GetClassID(), iParent) : FALSE;
+}
+
 ZM_CLASSID ZMGetParentClassID(ZM_CLASSID iClass) {
     return IsInTable(iClass) ? g_Classes[iClass].m_Parent : 0;
+}
+
+ZM_CLASSID ZMGetObjectParentClassID(const ZMObject *iObject) {
+    return iObject ? ZMGetParentClassID(iObject->GetClassID()) : 0;
 }
 
 int ZMGetClassCount() {

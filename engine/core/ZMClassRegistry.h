@@ -117,7 +117,10 @@ ZM_CLASSID ZMGetClassIdBound();
 void ZMUpdateClassHierarchy();
 
 BOOL ZMClassIsChildOf(ZM_CLASSID iChild, ZM_CLASSID iParent);
+// FALSE, respectively 0, for no object.
+BOOL ZMIsChildClassOf(const ZMObject *iObject, ZM_CLASSID iParent);
 ZM_CLASSID ZMGetParentClassID(ZM_CLASSID iClass);
+ZM_CLASSID ZMGetObjectParentClassID(const ZMObject *iObject);
 int ZMGetClassCount();
 // Unchecked: iClass must be registered.
 ZMClassDesc *ZMGetClassDesc(ZM_CLASSID iClass);

@@ -1,22 +1,35 @@
 #include "engine/core/ZMContext.h"
 
 #include "engine/core/ZMFileWriter.h"
+#include "engine/core/ZMObject.h"
+#include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMParameterManagerLink.h"
 #include "engine/core/ZMVariableManager.h"
 #include "foundation/YxMemoryManager.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 // Console lines are formatted into a buffer of this size.
 constexpr int kConsoleLineSize = 256;
 
+bool EndsInThreeDigits(const char *iName, size_t iLength) {
+    if (iLength <= 3)
+        return false;
+    for (size_t i = iLength - 3; i < iLength; ++i)
+        if (iName[i] < '0' || iName[i] > '9')
+            return false;
+    return true;
+}
+
 } // namespace
 
 ZMContext::ZMContext(void *iMainWindow)
-    : m_ManagerTable(16), m_MainWindow(iMainWindow), m_DefaultFileWriter(new ZMDefaultFileWriter) {
+    : m_Allocator(YxMemoryManager::Instance()), m_ManagerTable(16), m_MainWindow(iMainWindow),
+      m_DefaultFileWriter(new ZMDefaultFileWriter) {
     m_VariableManager = new ZMVariableManager(this);
     BindSettings();
     m_ProfilingEnabled = 0;
@@ -24,6 +37,7 @@ ZMContext::ZMContext(void *iMainWindow)
     m_GlobalSoundsSaveOptions = 0;
     m_FileWriteMode = 8;
     m_CompressionLevel = 4;
+    m_ObjectManager = new ZMObjectManager(this);
     const ZMParameterManagerLink *link = ZMGetParameterManagerLink();
     if (link && link->Create)
         m_ParameterManager = link->Create(this);
@@ -32,6 +46,8 @@ ZMContext::ZMContext(void *iMainWindow)
 ZMContext::~ZMContext() {
     delete m_DefaultFileWriter;
     m_Destroying = TRUE;
+    if (m_ObjectManager)
+        m_ObjectManager->ReleaseAllObjects();
     for (XHashTable<ZMGUID, ZMBaseManager *>::Iterator it = m_ManagerTable.Begin();
          it != m_ManagerTable.End(); ++it)
         if (it->value != m_VariableManager)
@@ -53,6 +69,39 @@ ZMGUID ZMContext::GenerateUnusedGuid() {
             continue;
         return guid;
     }
+}
+
+ZMObject *ZMContext::GetObject(ZM_ID iID) const {
+    return m_ObjectManager ? m_ObjectManager->GetObject(iID) : nullptr;
+}
+
+XString ZMContext::GetCopyName(const char *iName, ZM_CLASSID iClass) const {
+    const char *name = iName ? iName : "";
+    size_t length = strlen(name);
+    // 64 bits: a stored name may end in any number of digits.
+    long long value = -1;
+    size_t baseLength = length;
+    if (EndsInThreeDigits(name, length)) {
+        baseLength = length - 3;
+        value = strtoll(name + baseLength, nullptr, 10);
+    }
+    int count = m_ObjectManager ? m_ObjectManager->GetObjectsCount() : 0;
+    for (int id = 1; id <= count; ++id) {
+        ZMObject *object = GetObject(id);
+        const char *other = object ? object->GetName() : nullptr;
+        if (!other || object->GetClassID() != iClass || strncmp(other, name, baseLength) != 0)
+            continue;
+        long long otherValue = other[baseLength] ? strtoll(other + baseLength, nullptr, 10) : 0;
+        if (otherValue > value && otherValue < 0x7FFFFFFFFFFFFFFFLL)
+            value = otherValue;
+    }
+    XString copyName(name, static_cast<int>(baseLength));
+    if (value != -1) {
+        char digits[24];
+        snprintf(digits, sizeof(digits), "%03lld", value + 1);
+        copyName += digits;
+    }
+    return copyName;
 }
 
 void ZMContext::SetInterfaceMode(BOOL iMode, ZMUICALLBACKFCT iCallback, void *iArgument) {

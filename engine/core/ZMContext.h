@@ -1,7 +1,8 @@
 #pragma once
-// The owner of a composition: its managers, their callback lists and
-// dispatchers, and the interface callback through which the engine talks to
-// its host (console lines among others).
+// The owner of a composition: its managers with their callback lists and
+// dispatchers, its objects (through the object manager), and the interface
+// callback through which the engine talks to its host (console lines among
+// others).
 
 #include "engine/core/ZMBaseManager.h"
 #include "engine/core/ZMErrors.h"
@@ -30,6 +31,7 @@ enum ZM_UICALLBACK_REASON {
 typedef int (*ZMUICALLBACKFCT)(ZMUICallbackStruct &iRequest, void *iArgument);
 
 class ZMFileWriter;
+class ZMObjectManager;
 class ZMParameterManager;
 class ZMVariableManager;
 
@@ -45,12 +47,14 @@ struct ZMProfileStats {
 
 class ZMContext {
 public:
-    // Creates the variable manager and binds the context's settings to it,
-    // then creates the parameter manager when the behavior library gave its
-    // link (see ZMParameterManagerLink.h).
+    // Creates the core managers in their order: the variable manager (and
+    // binds the context's settings to it), the object manager, and the
+    // parameter manager when the behavior library gave its link (see
+    // ZMParameterManagerLink.h).
     explicit ZMContext(void *iMainWindow = nullptr);
-    // Deletes every active manager but the variable manager, then every
-    // inactive one; unbinds the settings and deletes the variable manager last.
+    // Releases every remaining object, deletes every active manager but the
+    // variable manager, then every inactive one; unbinds the settings and
+    // deletes the variable manager last.
     ~ZMContext();
     ZMContext(const ZMContext &) = delete;
     ZMContext &operator=(const ZMContext &) = delete;
@@ -202,6 +206,16 @@ public:
     // The time manager's start of a frame: the current values become the
     // previous frame's, values 2 on and the user totals start again from 0.
     void StartProfileFrame();
+    // Objects.
+    ZMObjectManager *GetObjectManager() const { return m_ObjectManager; }
+    // The memory manager the context's objects take their blocks from.
+    YxMemoryManager *GetMemoryManager() const { return m_Allocator; }
+    // Null when the id names no object.
+    ZMObject *GetObject(ZM_ID iID) const;
+    // A name for a copy, unique among the objects of exactly iClass: a final
+    // three-digit number is raised above every relative's ("Cube" next to
+    // Cube gives "Cube001").
+    XString GetCopyName(const char *iName, ZM_CLASSID iClass) const;
 
     BOOL IsInitialized() const { return m_Initialized; }
     BOOL IsDestroying() const { return m_Destroying; }
@@ -221,11 +235,13 @@ private:
     void UnbindSettings();
     template <class Call> void DispatchManagers(int iBit, const char *iLabel, BOOL iTimed, Call iCall);
 
+    YxMemoryManager *m_Allocator;
     XHashTable<ZMGUID, ZMBaseManager *> m_ManagerTable;
     XArray<ZMBaseManager *> m_InactiveManagers;
     XArray<ZMBaseManager *> m_ManagerLists[32];
     ZMBaseManager *m_CurrentManager = nullptr;
     ZMBaseManager *m_RenderManager = nullptr;
+    ZMObjectManager *m_ObjectManager = nullptr;
 
     BOOL m_InterfaceMode = FALSE;
     ZMUICALLBACKFCT m_UICallback = nullptr;

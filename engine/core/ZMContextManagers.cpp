@@ -1,6 +1,9 @@
 // The context's manager table, its per-callback lists and the dispatchers.
 #include "engine/core/ZMContext.h"
 
+#include "engine/core/ZMObjectManager.h"
+#include "engine/core/ZMVariableManager.h"
+
 #include <strings.h>
 
 namespace {
@@ -75,7 +78,9 @@ ZMBaseManager *ZMContext::GetManagerByGuid(ZMGUID iGuid) const {
 ZMBaseManager *ZMContext::GetManagerByName(const char *iName) const {
     if (!iName)
         return nullptr;
-    auto matches = [iName](const ZMBaseManager *m) { return m->GetName() && strcasecmp(m->GetName(), iName) == 0; };
+    auto matches = [iName](const ZMBaseManager *m) {
+        return m->GetName() && strcasecmp(m->GetName(), iName) == 0;
+    };
     for (int i = 0; i < m_ManagerTable.Size(); ++i)
         if (matches(m_ManagerTable.Begin()[i].value))
             return m_ManagerTable.Begin()[i].value;
@@ -132,6 +137,10 @@ void ZMContext::ClearManagerTables() {
 }
 
 void ZMContext::ForgetManager(ZMBaseManager *iManager) {
+    if (iManager == m_ObjectManager)
+        m_ObjectManager = nullptr;
+    if (iManager == m_VariableManager)
+        m_VariableManager = nullptr;
     if (m_InactiveManagers.Erase(iManager))
         return;
     // Only the table's own entry: another manager may hold the same GUID.
@@ -143,7 +152,8 @@ void ZMContext::ForgetManager(ZMBaseManager *iManager) {
 
 // The list is read by index at every step, so that a list rebuilt by a
 // callback is never walked through freed storage.
-template <class Call> void ZMContext::DispatchManagers(int iBit, const char *iLabel, BOOL iTimed, Call iCall) {
+template <class Call>
+void ZMContext::DispatchManagers(int iBit, const char *iLabel, BOOL iTimed, Call iCall) {
     XArray<ZMBaseManager *> &list = m_ManagerLists[iBit];
     for (int i = 0; i < list.Size(); ++i) {
         ZMBaseManager *manager = list[i];
@@ -166,7 +176,8 @@ void ZMContext::ExecuteManagersSequenceToBeDeleted(ZM_ID *iObjectIds, int iCount
 }
 
 void ZMContext::ExecuteManagersSequenceDeleted(ZM_ID *iObjectIds, int iCount) {
-    DispatchManagers(1, "Object Deleted", FALSE, [=](ZMBaseManager &m) { m.SequenceDeleted(iObjectIds, iCount); });
+    DispatchManagers(1, "Object Deleted", FALSE,
+                     [=](ZMBaseManager &m) { m.SequenceDeleted(iObjectIds, iCount); });
 }
 
 void ZMContext::ExecuteManagersPreProcess() {
@@ -271,7 +282,8 @@ void ZMContext::ExecuteManagersOnPostSpriteRender(ZMRenderContext *iRenderContex
 }
 
 void ZMContext::ExecuteManagersOnPreBackToFront(ZMRenderContext *iRenderContext) {
-    DispatchManagers(25, "Pre Back To Front", TRUE, [=](ZMBaseManager &m) { m.OnPreBackToFront(iRenderContext); });
+    DispatchManagers(25, "Pre Back To Front", TRUE,
+                     [=](ZMBaseManager &m) { m.OnPreBackToFront(iRenderContext); });
 }
 
 void ZMContext::ExecuteManagersOnPostBackToFront(ZMRenderContext *iRenderContext) {
@@ -295,5 +307,6 @@ void ZMContext::ExecuteManagersOnRasterizerEvent(ZMDWORD iEvent, ZMRenderContext
 }
 
 void ZMContext::ExecuteManagersOnPreSpriteRender(ZMRenderContext *iRenderContext) {
-    DispatchManagers(30, "PreSprite Render", TRUE, [=](ZMBaseManager &m) { m.OnPreSpriteRender(iRenderContext); });
+    DispatchManagers(30, "PreSprite Render", TRUE,
+                     [=](ZMBaseManager &m) { m.OnPreSpriteRender(iRenderContext); });
 }

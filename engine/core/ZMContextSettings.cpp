@@ -92,6 +92,8 @@ void ZMContext::BindSettings() {
 }
 
 void ZMContext::UnbindSettings() {
+    if (!m_VariableManager)
+        return;
     for (const char *name : kSettingNames)
         m_VariableManager->UnBind(name);
 }

@@ -133,7 +133,8 @@ ZMERROR ZMRecordingManager::SequenceToBeDeleted(ZM_ID *iObjectIds, int iCount) {
 }
 
 ZMERROR ZMRecordingManager::SequenceDeleted(ZM_ID *iObjectIds, int iCount) {
-    return Record(ZM_MANAGER_SEQUENCEDELETED, "SequenceDeleted", {Word(iObjectIds), static_cast<uintptr_t>(iCount)});
+    return Record(ZM_MANAGER_SEQUENCEDELETED, "SequenceDeleted",
+                  {Word(iObjectIds), static_cast<uintptr_t>(iCount)});
 }
 
 ZMERROR ZMRecordingManager::PreLoad() {

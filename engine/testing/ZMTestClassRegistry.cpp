@@ -1,5 +1,7 @@
 #include "engine/testing/ZMTestClassRegistry.h"
 
+#include "engine/core/ZMObject.h"
+
 namespace {
 
 struct CoreClass {
@@ -47,7 +49,9 @@ ZMTestClassRegistry::~ZMTestClassRegistry() {
 
 void ZMTestClassRegistry::RegisterCoreTree() {
     for (const CoreClass &c : kCoreTree)
-        ZMClassRegister(c.id, c.parent, nullptr, nullptr, nullptr, ZMTestCoreClassName, nullptr, nullptr);
+        ZMClassRegister(c.id, c.parent, nullptr, nullptr, ZMReleaseObjectInstance, ZMTestCoreClassName,
+                        nullptr, nullptr);
+    ZMClassRegisterOf<ZMObject>(ZMObject::m_ClassID);
     ZMUpdateClassHierarchy();
 }
 

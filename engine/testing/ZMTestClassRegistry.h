@@ -11,8 +11,11 @@ public:
     ZMTestClassRegistry(const ZMTestClassRegistry &) = delete;
     ZMTestClassRegistry &operator=(const ZMTestClassRegistry &) = delete;
 
-    // Registers the core's class tree (ids, parents, display names) as
-    // entries without object functions, then updates the hierarchy.
+    // Registers the core's class tree (ids, parents, display names), then
+    // updates the hierarchy. ZMObject comes with its own functions; the
+    // other classes have no creation function and release objects as the
+    // engine's classes do, so that a context can release ZMTestObjects of
+    // any of them.
     void RegisterCoreTree();
 };
 

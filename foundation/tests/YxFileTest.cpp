@@ -1,55 +1,23 @@
 #include "foundation/YxFile.h"
+#include "platform/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// A private folder for the files of one test, removed with what it holds.
 class YxFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tundrel-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
+    std::string PathOf(const char *name) const { return m_Folder / name; }
+    std::string MakeFile(const char *name, const std::string &content) const {
+        return m_Folder.Write(name, content);
     }
-    void TearDown() override {
-        for (const std::string &path : m_Made)
-            unlink(path.c_str());
-        rmdir(m_Folder.c_str());
-    }
+    static std::string ContentOf(const std::string &path) { return ScratchFolder::Read(path); }
 
-    std::string PathOf(const char *name) {
-        std::string path = m_Folder + "/" + name;
-        m_Made.push_back(path);
-        return path;
-    }
-    std::string MakeFile(const char *name, const std::string &content) {
-        std::string path = PathOf(name);
-        FILE *f = fopen(path.c_str(), "wb");
-        fwrite(content.data(), 1, content.size(), f);
-        fclose(f);
-        return path;
-    }
-    static std::string ContentOf(const std::string &path) {
-        std::string content;
-        FILE *f = fopen(path.c_str(), "rb");
-        if (!f)
-            return content;
-        int c;
-        while ((c = fgetc(f)) != EOF)
-            content += static_cast<char>(c);
-        fclose(f);
-        return content;
-    }
-
-    std::string m_Folder;
-    std::vector<std::string> m_Made;
+    ScratchFolder m_Folder;
 };
 
 // Bytes in memory, recording the length of every write.
@@ -104,7 +72,7 @@ TEST_F(YxFileTest, UnknownModeOpensForBinaryReading) {
 
 TEST_F(YxFileTest, WindowsPathsNameHostFiles) {
     MakeFile("Data.bin", "xyz");
-    std::string windows = "C:" + m_Folder + "\\DATA.BIN";
+    std::string windows = "C:" + m_Folder.Path() + "\\DATA.BIN";
     for (char &c : windows)
         if (c == '/')
             c = '\\';

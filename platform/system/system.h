@@ -290,6 +290,9 @@ bool GetWindowRect(SDL_Window *window, Rect &rect);
 bool ScreenToClient(SDL_Window *window, Point &point);
 bool ClientToScreen(SDL_Window *window, Point &point);
 bool MoveWindow(SDL_Window *window, int32_t x, int32_t y, int32_t width, int32_t height);
+// The window under a point of the screen, among the windows that have the
+// mouse or the keyboard; null when neither holds it.
+SDL_Window *WindowFromPoint(const Point &point);
 
 // ---------------------------------------------------------------------------
 // Keyboard

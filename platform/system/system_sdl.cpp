@@ -224,4 +224,16 @@ bool MoveWindow(SDL_Window *window, int32_t x, int32_t y, int32_t width, int32_t
     return true;
 }
 
+SDL_Window *WindowFromPoint(const Point &point) {
+    if (!VideoRunning())
+        return nullptr;
+    for (SDL_Window *window : {SDL_GetMouseFocus(), SDL_GetKeyboardFocus()}) {
+        Rect rect;
+        if (window && GetWindowRect(window, rect) && point.x >= rect.left && point.x < rect.right &&
+            point.y >= rect.top && point.y < rect.bottom)
+            return window;
+    }
+    return nullptr;
+}
+
 } // namespace sys

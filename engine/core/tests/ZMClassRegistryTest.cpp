@@ -215,11 +215,8 @@ TEST_F(ClassRegistryCallbacks, DefaultDependenciesAreCollectedPerMode) {
         ZMDWORD mask;
         ZMDWORD flags;
     } cases[] = {
-        {ZM_DEPENDENCIES_COPY, 0x3, 0},
-        {ZM_DEPENDENCIES_DELETE, 0x5, 1},
-        {3, 0x9, 1},
-        {ZM_DEPENDENCIES_SAVE, 0x11, 1},
-        {ZM_DEPENDENCIES_COLLECT, 0x3, 0},
+        {ZM_DEPENDENCIES_COPY, 0x3, 0},  {ZM_DEPENDENCIES_DELETE, 0x5, 1},  {3, 0x9, 1},
+        {ZM_DEPENDENCIES_SAVE, 0x11, 1}, {ZM_DEPENDENCIES_COLLECT, 0x3, 0},
     };
     for (const Case &c : cases) {
         ZMDependencies *record = ZMGetDefaultClassDependencies(c.mode);
@@ -276,6 +273,7 @@ TEST(ClassRegistryTree, LargeTreeRegisteredInBatches) {
         for (ZM_CLASSID parent : classes) {
             bool expected = walkFinds(child, parent);
             ASSERT_EQ(ZMClassIsChildOf(child, parent) != FALSE, expected) << child << " " << parent;
-            ASSERT_EQ(ZMGetClassDesc(parent)->m_Children.IsSet(child) != 0, expected) << child << " " << parent;
+            ASSERT_EQ(ZMGetClassDesc(parent)->m_Children.IsSet(child) != 0, expected)
+                << child << " " << parent;
         }
 }

@@ -1,5 +1,7 @@
 #include "platform/fonts/fonts.h"
 
+#include "platform/testing/BitmapInk.h"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,32 +16,6 @@ using FontPtr = std::unique_ptr<fonts::Font, FontDeleter>;
 FontPtr MakeFont(const char *face, int32_t height, int32_t weight = fonts::kWeightNormal, bool italic = false,
                  bool underline = false) {
     return FontPtr(fonts::CreateFont(face, height, weight, italic, underline));
-}
-
-// The box that holds every pixel that is not black; empty when none is.
-struct Ink {
-    int32_t left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    int count = 0;
-    bool Empty() const { return count == 0; }
-};
-
-bool Lit(const fonts::Bitmap &bitmap, int32_t x, int32_t y) {
-    const uint8_t *pixel = bitmap.Line(y) + x * 3;
-    return pixel[0] || pixel[1] || pixel[2];
-}
-
-Ink InkOf(const fonts::Bitmap &bitmap) {
-    Ink ink;
-    for (int32_t y = 0; y < bitmap.height; ++y)
-        for (int32_t x = 0; x < bitmap.width; ++x)
-            if (Lit(bitmap, x, y)) {
-                ink.left = std::min(ink.left, x);
-                ink.top = std::min(ink.top, y);
-                ink.right = std::max(ink.right, x + 1);
-                ink.bottom = std::max(ink.bottom, y + 1);
-                ++ink.count;
-            }
-    return ink;
 }
 
 const uint32_t kWhite = 0xFFFFFF, kBlack = 0;

@@ -1,5 +1,7 @@
 #include "platform/system/system.h"
 
+#include "platform/testing/DummyVideo.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -54,29 +56,13 @@ TEST(WindowHelpers, FailCleanlyWithoutVideo) {
     EXPECT_FALSE(sys::ScreenToClient(nullptr, point));
     EXPECT_FALSE(sys::ClientToScreen(nullptr, point));
     EXPECT_FALSE(sys::MoveWindow(nullptr, 0, 0, 10, 10));
+    EXPECT_EQ(sys::WindowFromPoint(point), nullptr);
     EXPECT_FALSE(sys::SetCursor(sys::CursorKind::Busy));
     EXPECT_EQ(sys::ShowCursor(false), -1);
     EXPECT_EQ(sys::ShowCursor(false), -2);
     EXPECT_EQ(sys::ShowCursor(true), -1);
     EXPECT_EQ(sys::ShowCursor(true), 0);
 }
-
-// SDL's dummy video driver gives real windows without a display.
-class DummyVideo : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        m_Window = SDL_CreateWindow("test", 100, 50, 320, 200, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(m_Window, nullptr) << SDL_GetError();
-    }
-    void TearDown() override {
-        if (m_Window)
-            SDL_DestroyWindow(m_Window);
-        SDL_Quit();
-    }
-    SDL_Window *m_Window = nullptr;
-};
 
 TEST_F(DummyVideo, WindowGeometry) {
     sys::Rect rect;

@@ -1,0 +1,226 @@
+#include "engine/persistence/ZMChunkLayout.h"
+
+#include <cstdint>
+
+namespace {
+
+// Words a manager value takes: two GUID words, then the value (single) or
+// the count and two GUID words before the values (sequence).
+constexpr int MANAGERWORDS = 3;
+// Deeper nesting than real saves ever make is left unwalked, so that a
+// damaged form cannot exhaust the stack.
+constexpr int MAXNESTING = 256;
+
+// Whether every entry of a list names words inside a data of iCount words:
+// iHead words from a single entry's position, iSequenceHead words (the count
+// first) from a sequence's. Sequence elements are checked where they are used.
+BOOL CheckList(const ZMChunkList &iList, int iCount, int iHead, int iSequenceHead) {
+    BOOL inside = TRUE;
+    BOOL wellFormed = ZMForEachListEntry(iList, [&](int p, BOOL sequence) {
+        int64_t head = sequence ? iSequenceHead : iHead;
+        if (p < 0 || p + head > iCount)
+            inside = FALSE;
+    });
+    return wellFormed && inside;
+}
+
+// Takes a count word and the list after it from words[at...]; FALSE when it runs past iEnd.
+BOOL TakeList(DWORD *iWords, int64_t &ioAt, int iEnd, ZMChunkList &oList) {
+    if (ioAt >= iEnd)
+        return FALSE;
+    int count = static_cast<int>(iWords[ioAt]);
+    if (count < 0 || ioAt + 1 + count > iEnd)
+        return FALSE;
+    oList.entries = iWords + ioAt + 1;
+    oList.count = count;
+    ioAt += 1 + count;
+    return TRUE;
+}
+
+void AppendList(const ZMChunkList &iList, XArray<DWORD> &oWords) {
+    if (iList.count == 0)
+        return;
+    oWords.PushBack(static_cast<DWORD>(iList.count));
+    for (int i = 0; i < iList.count; ++i)
+        oWords.PushBack(iList.entries[i]);
+}
+
+// Sub-chunk header words: S, class id, versions, N, file flag, I, C, M.
+BOOL ReadCurrentEntry(DWORD *iWords, int iSize, int iParentVersion, ZMSubChunkEntry &oEntry) {
+    int header = iParentVersion >= 5 ? 8 : 7;
+    if (iSize + 1 < header)
+        return FALSE;
+    DWORD versions = iWords[2];
+    oEntry.classID = static_cast<int>(iWords[1]);
+    oEntry.dataVersion = static_cast<BYTE>(versions & 0xFF);
+    oEntry.chunkVersion = static_cast<BYTE>((versions >> 16) & 0xFF);
+    oEntry.bound = iWords[4] == 1;
+    int counts[4] = {static_cast<int>(iWords[3]), static_cast<int>(iWords[5]), static_cast<int>(iWords[6]),
+                     header == 8 ? static_cast<int>(iWords[7]) : 0};
+    int64_t total = header - 1;
+    for (int c : counts) {
+        if (c < 0)
+            return FALSE;
+        total += c;
+    }
+    if (total > iSize)
+        return FALSE;
+    ZMChunkView &view = oEntry.view;
+    view.version = oEntry.chunkVersion;
+    view.data = iWords + header;
+    view.count = counts[0];
+    DWORD *lists = view.data + view.count;
+    view.objects = {lists, counts[1]};
+    view.subChunks = {lists + counts[1], counts[2]};
+    view.managers = {lists + counts[1] + counts[2], counts[3]};
+    return ZMCheckChunkLists(view);
+}
+
+// Older layout: S, class id, N, one unused word, N data words.
+BOOL ReadOlderEntry(DWORD *iWords, int iSize, ZMSubChunkEntry &oEntry) {
+    if (iSize < 3)
+        return FALSE;
+    int count = static_cast<int>(iWords[2]);
+    if (count < 0 || 3 + static_cast<int64_t>(count) > iSize)
+        return FALSE;
+    oEntry.older = TRUE;
+    oEntry.classID = static_cast<int>(iWords[1]);
+    oEntry.view.version = 0;
+    oEntry.view.data = iWords + 4;
+    oEntry.view.count = count;
+    return TRUE;
+}
+
+int Walk(ZMChunkView &iView, const std::function<int(ZMChunkView &)> &iVisit, int iDepth) {
+    int total = iVisit(iView);
+    if (iDepth >= MAXNESTING)
+        return total;
+    ZMForEachListEntry(iView.subChunks, [&](int p, BOOL sequence) {
+        if (p < 0 || p >= iView.count)
+            return;
+        int at = sequence ? p + 1 : p;
+        int entries = sequence ? static_cast<int>(iView.data[p]) : 1;
+        for (int i = 0; i < entries; ++i) {
+            ZMSubChunkEntry entry;
+            if (!ZMReadSubChunkEntry(iView.data + at, iView.count - at, iView.version, entry))
+                return;
+            if (!entry.empty && !entry.older)
+                total += Walk(entry.view, iVisit, iDepth + 1);
+            at += entry.words;
+        }
+    });
+    return total;
+}
+
+} // namespace
+
+BYTE ZMChunkView::ListFlags() const {
+    return (objects.count ? ZM_CHUNK_OBJECTLIST : 0) | (subChunks.count ? ZM_CHUNK_SUBCHUNKLIST : 0) |
+           (managers.count ? ZM_CHUNK_MANAGERLIST : 0);
+}
+
+BOOL ZMCheckChunkLists(const ZMChunkView &iView) {
+    return CheckList(iView.objects, iView.count, 1, 1) && CheckList(iView.subChunks, iView.count, 1, 1) &&
+           CheckList(iView.managers, iView.count, MANAGERWORDS, MANAGERWORDS);
+}
+
+BOOL ZMForEachListEntry(const ZMChunkList &iList, const std::function<void(int, BOOL)> &iVisit) {
+    for (int i = 0; i < iList.count; ++i) {
+        int entry = static_cast<int>(iList.entries[i]);
+        if (entry == -1) {
+            if (++i >= iList.count)
+                return FALSE;
+            iVisit(static_cast<int>(iList.entries[i]), TRUE);
+        } else if (entry >= 0) {
+            iVisit(entry, FALSE);
+        } else {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL ZMSplitClosedBuffer(DWORD *iWords, int iWordCount, BYTE iFlags, int iVersion, ZMChunkView &oView) {
+    oView = ZMChunkView();
+    oView.version = iVersion;
+    if (iWordCount <= 0)
+        return TRUE;
+    int count = static_cast<int>(iWords[0]);
+    if (count < 0 || 1 + static_cast<int64_t>(count) > iWordCount)
+        return FALSE;
+    oView.data = iWords + 1;
+    oView.count = count;
+    int64_t at = 1 + static_cast<int64_t>(count);
+    if ((iFlags & ZM_CHUNK_OBJECTLIST) && !TakeList(iWords, at, iWordCount, oView.objects))
+        return FALSE;
+    if ((iFlags & ZM_CHUNK_SUBCHUNKLIST) && !TakeList(iWords, at, iWordCount, oView.subChunks))
+        return FALSE;
+    if ((iFlags & ZM_CHUNK_MANAGERLIST) && !TakeList(iWords, at, iWordCount, oView.managers))
+        return FALSE;
+    return ZMCheckChunkLists(oView);
+}
+
+void ZMJoinClosedBuffer(const ZMChunkView &iView, XArray<DWORD> &oWords) {
+    oWords.Clear();
+    if (!iView.data && iView.count == 0 && iView.ListFlags() == 0)
+        return;
+    oWords.Reserve(1 + iView.count + 3 + iView.objects.count + iView.subChunks.count + iView.managers.count);
+    oWords.PushBack(static_cast<DWORD>(iView.count));
+    for (int i = 0; i < iView.count; ++i)
+        oWords.PushBack(iView.data[i]);
+    AppendList(iView.objects, oWords);
+    AppendList(iView.subChunks, oWords);
+    AppendList(iView.managers, oWords);
+}
+
+BOOL ZMReadSubChunkEntry(DWORD *iWords, int iAvailable, int iParentVersion, ZMSubChunkEntry &oEntry) {
+    oEntry = ZMSubChunkEntry();
+    if (iAvailable < 1)
+        return FALSE;
+    int size = static_cast<int>(iWords[0]);
+    if (size < 0 || size >= iAvailable)
+        return FALSE;
+    oEntry.words = size + 1;
+    if (size == 0) {
+        oEntry.empty = TRUE;
+        return TRUE;
+    }
+    if (iParentVersion < 4 || (size >= 2 && static_cast<int64_t>(iWords[2]) + 4 == size))
+        return ReadOlderEntry(iWords, size, oEntry);
+    return ReadCurrentEntry(iWords, size, iParentVersion, oEntry);
+}
+
+int ZMNextIdentifier(const DWORD *iData, int iCount, int iPair) {
+    if (iPair < 0 || iPair + 1 >= iCount)
+        return -1;
+    int next = static_cast<int>(iData[iPair + 1]);
+    if (next <= 0 || next >= iCount - 1)
+        return -1;
+    return next;
+}
+
+int ZMFindIdentifier(const DWORD *iData, int iCount, DWORD iIdentifier) {
+    // A damaged chain may loop: no chain holds more pairs than half the words.
+    int steps = iCount / 2 + 1;
+    for (int pair = iCount >= 2 ? 0 : -1; pair >= 0 && steps-- > 0; pair = ZMNextIdentifier(iData, iCount, pair))
+        if (iData[pair] == iIdentifier)
+            return pair;
+    return -1;
+}
+
+int ZMLastIdentifier(const DWORD *iData, int iCount) {
+    if (iCount < 2)
+        return -1;
+    int pair = 0;
+    for (int steps = iCount / 2; steps > 0; --steps) {
+        int next = ZMNextIdentifier(iData, iCount, pair);
+        if (next < 0)
+            break;
+        pair = next;
+    }
+    return pair;
+}
+
+int ZMWalkChunk(ZMChunkView &iView, const std::function<int(ZMChunkView &)> &iVisit) {
+    return Walk(iView, iVisit, 0);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Inside a state chunk: the layout of its closed buffer, of sub-chunks held
+// in a parent's data, of the identifier chain and of the position lists,
+// with the checks that make a stored form safe to read and to walk.
+
+#include "engine/persistence/ZMStateChunk.h"
+
+#include <functional>
+
+// References and object sequences of layouts before version 4.
+constexpr DWORD ZM_OLDREFERENCE_MARK[3] = {0xE32BC4C9, 0x134212E3, 0xFCBAE9DC};
+constexpr DWORD ZM_OLDSEQUENCE_MARK[5] = {0xE192BD47, 0x13246628, 0x13EAB3CE, 0x7891AEFC, 0x13984562};
+
+// A position list: single word indices, or -1 followed by the index of a
+// sequence's count word.
+struct ZMChunkList {
+    DWORD *entries = nullptr;
+    int count = 0;
+};
+
+// A chunk's data words and lists where they lie (closed buffer, or a
+// sub-chunk inside its parent's data).
+struct ZMChunkView {
+    int version = 0;
+    DWORD *data = nullptr;
+    int count = 0;
+    ZMChunkList objects;
+    ZMChunkList subChunks;
+    ZMChunkList managers;
+
+    // The flags of the lists that are not empty.
+    BYTE ListFlags() const;
+};
+
+// Calls iVisit(position, isSequence) for each entry; FALSE at the first
+// malformed entry (a -1 with nothing after it, or another negative value).
+BOOL ZMForEachListEntry(const ZMChunkList &iList, const std::function<void(int, BOOL)> &iVisit);
+
+// Whether every list entry names words inside the data (the elements of
+// sequences are checked where they are used).
+BOOL ZMCheckChunkLists(const ZMChunkView &iView);
+
+// Splits iWordCount words [N, data, lists by iFlags] into a view. FALSE when
+// a count runs past the words or a list names words outside the data.
+BOOL ZMSplitClosedBuffer(DWORD *iWords, int iWordCount, BYTE iFlags, int iVersion, ZMChunkView &oView);
+// The words [N, data, each non-empty list].
+void ZMJoinClosedBuffer(const ZMChunkView &iView, XArray<DWORD> &oWords);
+
+// The words a sub-chunk entry takes in its parent's data, and what it holds.
+struct ZMSubChunkEntry {
+    int words = 0;
+    BOOL empty = FALSE;
+    BOOL older = FALSE; // the layout before version 4: data words only
+    ZM_CLASSID classID = 0;
+    BYTE dataVersion = 0;
+    BYTE chunkVersion = 0;
+    BOOL bound = FALSE;
+    ZMChunkView view;
+};
+// Reads the entry at iWords, iAvailable words being left in the parent's
+// data. FALSE when it runs past them or its lists are malformed.
+BOOL ZMReadSubChunkEntry(DWORD *iWords, int iAvailable, int iParentVersion, ZMSubChunkEntry &oEntry);
+
+// The identifier pair after iPair in the chain, -1 at its end or when the
+// link leaves the data.
+int ZMNextIdentifier(const DWORD *iData, int iCount, int iPair);
+// The first pair holding iIdentifier, following the chain from word 0; -1 when absent.
+int ZMFindIdentifier(const DWORD *iData, int iCount, DWORD iIdentifier);
+// The last pair of the chain from word 0, -1 for data too short to hold one.
+int ZMLastIdentifier(const DWORD *iData, int iCount);
+
+// Calls iVisit on the view and on every sub-chunk nested in it; returns the sum.
+int ZMWalkChunk(ZMChunkView &iView, const std::function<int(ZMChunkView &)> &iVisit);

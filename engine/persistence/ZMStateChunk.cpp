@@ -1,0 +1,491 @@
+// State chunks: lifetime, the write and read positions, typed values and
+// identifiers.
+
+#include "engine/persistence/ZMStateChunk.h"
+
+#include "engine/persistence/ZMChunkParser.h"
+#include "foundation/YxMemoryManager.h"
+
+#include <cstring>
+
+namespace {
+
+int WordsOf(int iBytes) {
+    return iBytes / 4 + (iBytes % 4 != 0);
+}
+
+} // namespace
+
+BOOL ZMChunkWriter::Reserve(int iWords) {
+    if (iWords < 0 || iWords > MAXWORDS - position)
+        return FALSE;
+    int needed = position + iWords;
+    int capacity = data.Size();
+    if (needed < capacity)
+        return TRUE;
+    int grown = capacity > 0 ? capacity : 1;
+    while (grown <= needed)
+        grown *= 2;
+    data.Resize(grown);
+    memset(data.Begin() + capacity, 0, (grown - capacity) * sizeof(DWORD));
+    return TRUE;
+}
+
+ZMStateChunk::ZMStateChunk(ZM_CLASSID iClassID, ZMFile *iFile)
+    : m_ClassID(static_cast<signed char>(iClassID)),
+      m_Flags(iFile ? ZM_CHUNK_FILE | ZM_CHUNK_DYNAMIC : ZM_CHUNK_DYNAMIC), m_File(iFile) {}
+
+ZMStateChunk::ZMStateChunk(const ZMStateChunk *iSource) {
+    if (!iSource)
+        return;
+    m_DataVersion = iSource->m_DataVersion;
+    m_ClassID = iSource->m_ClassID;
+    m_ChunkVersion = iSource->m_ChunkVersion;
+    m_Flags = iSource->m_Flags;
+    m_Buffer = iSource->m_Buffer;
+    m_File = iSource->m_File;
+    m_ReadError = iSource->m_ReadError;
+    if (!iSource->m_Parser)
+        return;
+    if (iSource->m_Parser->IsWriter()) {
+        m_Parser = new ZMChunkWriter(*static_cast<const ZMChunkWriter *>(iSource->m_Parser));
+        return;
+    }
+    ZMChunkReader *reader = new ZMChunkReader(*static_cast<const ZMChunkReader *>(iSource->m_Parser));
+    ZMSplitClosedBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion, reader->view);
+    m_Parser = reader;
+}
+
+ZMStateChunk::~ZMStateChunk() {
+    delete m_Parser;
+}
+
+void ZMStateChunk::AllowDynamicObjects(BOOL iAllow) {
+    m_Flags = iAllow ? (m_Flags | ZM_CHUNK_DYNAMIC) : (m_Flags & ~ZM_CHUNK_DYNAMIC);
+}
+
+int ZMStateChunk::GetDataSize() const {
+    return m_Buffer.Size() > 0 ? 4 * static_cast<int>(m_Buffer[0]) : 0;
+}
+
+void ZMStateChunk::Clear() {
+    m_ClassID = 0;
+    m_Buffer.Clear();
+    delete m_Parser;
+    m_Parser = nullptr;
+    m_ReadError = FALSE;
+}
+
+void ZMStateChunk::Fail() {
+    m_ReadError = TRUE;
+    if (m_Parser && m_Parser->IsReader()) {
+        ZMChunkReader *reader = static_cast<ZMChunkReader *>(m_Parser);
+        reader->position = reader->view.count;
+    }
+}
+
+ZMChunkReader *ZMStateChunk::Reader() {
+    if (!m_Parser)
+        StartRead();
+    return m_Parser->IsReader() ? static_cast<ZMChunkReader *>(m_Parser) : nullptr;
+}
+
+ZMChunkWriter *ZMStateChunk::Writer() {
+    if (!m_Parser || !m_Parser->IsWriter())
+        StartWrite();
+    return static_cast<ZMChunkWriter *>(m_Parser);
+}
+
+void ZMStateChunk::StartWrite() {
+    delete m_Parser;
+    m_Buffer.Clear();
+    m_ChunkVersion = ZM_CHUNK_VERSION;
+    m_ReadError = FALSE;
+    m_Parser = new ZMChunkWriter;
+}
+
+void ZMStateChunk::CloseChunk() {
+    if (!m_Parser || !m_Parser->IsWriter())
+        return;
+    ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
+    ZMChunkView view;
+    view.data = writer->data.Begin();
+    view.count = writer->Size();
+    view.objects = {writer->objects.Begin(), writer->objects.Size()};
+    view.subChunks = {writer->subChunks.Begin(), writer->subChunks.Size()};
+    view.managers = {writer->managers.Begin(), writer->managers.Size()};
+    SetBuffer(view);
+    delete writer;
+    m_Parser = nullptr;
+}
+
+void ZMStateChunk::SetBuffer(const ZMChunkView &iView) {
+    ZMJoinClosedBuffer(iView, m_Buffer);
+    constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
+    m_Flags = (m_Flags & ~lists) | iView.ListFlags();
+}
+
+ZMChunkView ZMStateChunk::View() {
+    CloseChunk();
+    ZMChunkView view;
+    if (!ZMSplitClosedBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion, view))
+        view = ZMChunkView();
+    return view;
+}
+
+void ZMStateChunk::StartRead() {
+    CloseChunk();
+    if (m_Parser) {
+        ZMChunkReader *reader = static_cast<ZMChunkReader *>(m_Parser);
+        reader->position = 0;
+        reader->identifier = 0;
+        return;
+    }
+    ZMChunkReader *reader = new ZMChunkReader;
+    reader->view = View();
+    m_Parser = reader;
+}
+
+void ZMStateChunk::CheckSize(int iBytes) {
+    if (iBytes > 0)
+        Writer()->Reserve(WordsOf(iBytes));
+}
+
+DWORD *ZMStateChunk::Room(int iWords) {
+    ZMChunkWriter *writer = Writer();
+    if (!writer->Reserve(iWords))
+        return nullptr;
+    return writer->data.Begin() + writer->position;
+}
+
+DWORD *ZMStateChunk::LockWriteBuffer(int iWords) {
+    return Room(iWords);
+}
+
+void ZMStateChunk::Skip(int iWords) {
+    if (iWords <= 0 || !m_Parser)
+        return;
+    if (m_Parser->IsWriter()) {
+        if (Room(iWords))
+            static_cast<ZMChunkWriter *>(m_Parser)->position += iWords;
+        return;
+    }
+    Take(iWords);
+}
+
+int ZMStateChunk::GetCurrentPos() const {
+    if (!m_Parser)
+        return 0;
+    if (m_Parser->IsWriter())
+        return static_cast<const ZMChunkWriter *>(m_Parser)->position;
+    return static_cast<const ZMChunkReader *>(m_Parser)->position;
+}
+
+void ZMStateChunk::UpdateDataSize() {
+    if (m_Parser && m_Parser->IsWriter()) {
+        ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
+        writer->recordedSize = writer->Size();
+    }
+}
+
+const DWORD *ZMStateChunk::LockReadBuffer() {
+    ZMChunkReader *reader = Reader();
+    return reader && reader->view.data ? reader->view.data + reader->position : nullptr;
+}
+
+void ZMStateChunk::Put(DWORD iWord) {
+    if (DWORD *room = Room(1)) {
+        *room = iWord;
+        static_cast<ZMChunkWriter *>(m_Parser)->position++;
+    }
+}
+
+void ZMStateChunk::PutBytes(int iSize, const void *iBuffer) {
+    int words = WordsOf(iSize);
+    DWORD *room = Room(words);
+    if (!room)
+        return;
+    room[words - 1] = 0; // the padding bytes
+    memcpy(room, iBuffer, iSize);
+    static_cast<ZMChunkWriter *>(m_Parser)->position += words;
+}
+
+const DWORD *ZMStateChunk::Take(int iWords) {
+    ZMChunkReader *reader = Reader();
+    if (!reader || iWords < 0 || iWords > reader->Remaining()) {
+        Fail();
+        return nullptr;
+    }
+    const DWORD *words = reader->view.data + reader->position;
+    reader->position += iWords;
+    return words;
+}
+
+void ZMStateChunk::WriteIdentifier(DWORD iIdentifier) {
+    ZMChunkWriter *writer = Writer();
+    if (!writer->Reserve(2))
+        return;
+    if (writer->lastIdentifier >= 0)
+        writer->data[writer->lastIdentifier + 1] = static_cast<DWORD>(writer->position);
+    writer->data[writer->position] = iIdentifier;
+    writer->data[writer->position + 1] = 0;
+    writer->lastIdentifier = writer->position;
+    writer->position += 2;
+}
+
+void ZMStateChunk::WriteByte(char iValue) {
+    Put(static_cast<DWORD>(static_cast<int>(iValue)));
+}
+
+void ZMStateChunk::WriteInt(int iValue) {
+    Put(static_cast<DWORD>(iValue));
+}
+
+void ZMStateChunk::WriteDword(DWORD iValue) {
+    Put(iValue);
+}
+
+void ZMStateChunk::WriteDwordRaw(DWORD iValue) {
+    Put(iValue);
+}
+
+void ZMStateChunk::WriteFloat(float iValue) {
+    DWORD word;
+    memcpy(&word, &iValue, sizeof(word));
+    Put(word);
+}
+
+void ZMStateChunk::WriteGuid(ZMGUID iGuid) {
+    Put(iGuid.d1);
+    Put(iGuid.d2);
+}
+
+void ZMStateChunk::WriteBuffer(int iSize, const void *iBuffer) {
+    if (!iBuffer || iSize <= 0) {
+        Put(0);
+        return;
+    }
+    Put(static_cast<DWORD>(iSize));
+    PutBytes(iSize, iBuffer);
+}
+
+void ZMStateChunk::WriteBufferDwords(int iSize, const void *iBuffer) {
+    WriteBuffer(iSize, iBuffer);
+}
+
+void ZMStateChunk::WriteBufferWords(int iSize, const void *iBuffer) {
+    WriteBuffer(iSize, iBuffer);
+}
+
+void ZMStateChunk::WriteBufferNoSize(int iSize, const void *iBuffer) {
+    if (iBuffer && iSize > 0)
+        PutBytes(iSize, iBuffer);
+}
+
+void ZMStateChunk::WriteBufferNoSizeDwords(int iSize, const void *iBuffer) {
+    WriteBufferNoSize(iSize, iBuffer);
+}
+
+void ZMStateChunk::WriteBufferNoSizeWords(int iSize, const void *iBuffer) {
+    WriteBufferNoSize(iSize, iBuffer);
+}
+
+void ZMStateChunk::WriteString(const char *iString) {
+    if (!iString) {
+        Put(0);
+        return;
+    }
+    WriteBuffer(static_cast<int>(strlen(iString)) + 1, iString);
+}
+
+char ZMStateChunk::ReadByte() {
+    return static_cast<char>(ReadDword());
+}
+
+WORD ZMStateChunk::ReadWord() {
+    return static_cast<WORD>(ReadDword());
+}
+
+int ZMStateChunk::ReadInt() {
+    return static_cast<int>(ReadDword());
+}
+
+DWORD ZMStateChunk::ReadDword() {
+    const DWORD *word = Take(1);
+    return word ? *word : 0;
+}
+
+DWORD ZMStateChunk::ReadDwordRaw() {
+    return ReadDword();
+}
+
+float ZMStateChunk::ReadFloat() {
+    DWORD word = ReadDword();
+    float value;
+    memcpy(&value, &word, sizeof(value));
+    return value;
+}
+
+ZMGUID ZMStateChunk::ReadGuid() {
+    const DWORD *words = Take(2);
+    return words ? ZMGUID(words[0], words[1]) : ZMGUID();
+}
+
+// The size word and the padded bytes of a stored buffer or string; null
+// (the size 0) for an empty one, and for one that runs past the data.
+const char *ZMStateChunk::TakeString(int *oSize) {
+    *oSize = 0;
+    int size = ReadInt();
+    if (size == 0)
+        return nullptr;
+    if (size < 0) {
+        Fail();
+        return nullptr;
+    }
+    const DWORD *words = Take(WordsOf(size));
+    if (!words)
+        return nullptr;
+    *oSize = size;
+    return reinterpret_cast<const char *>(words);
+}
+
+int ZMStateChunk::ReadBuffer(void **oBuffer) {
+    int size;
+    const char *bytes = TakeString(&size);
+    BYTE *copy = nullptr;
+    if (bytes) {
+        copy = new BYTE[size];
+        memcpy(copy, bytes, size);
+    }
+    if (oBuffer)
+        *oBuffer = copy;
+    else
+        delete[] copy;
+    return size;
+}
+
+int ZMStateChunk::FillBuffer(void *oBuffer, int iCapacity) {
+    int size;
+    const char *bytes = TakeString(&size);
+    if (!bytes || !oBuffer)
+        return 0;
+    if (size > iCapacity) {
+        // A composition may not write beyond the memory its reader owns.
+        Fail();
+        return 0;
+    }
+    memcpy(oBuffer, bytes, size);
+    return size;
+}
+
+int ZMStateChunk::ReadAndFillBuffer(void *oBuffer, int iCapacity) {
+    return FillBuffer(oBuffer, iCapacity);
+}
+
+int ZMStateChunk::ReadAndFillBufferDwords(void *oBuffer, int iCapacity) {
+    return FillBuffer(oBuffer, iCapacity);
+}
+
+int ZMStateChunk::ReadAndFillBufferWords(void *oBuffer, int iCapacity) {
+    return FillBuffer(oBuffer, iCapacity);
+}
+
+void ZMStateChunk::FillNoSize(int iSize, void *oBuffer) {
+    if (iSize <= 0)
+        return;
+    const DWORD *words = Take(WordsOf(iSize));
+    if (!oBuffer)
+        return;
+    if (words)
+        memcpy(oBuffer, words, iSize);
+    else
+        memset(oBuffer, 0, iSize);
+}
+
+void ZMStateChunk::ReadAndFillBufferNoSize(int iSize, void *oBuffer) {
+    FillNoSize(iSize, oBuffer);
+}
+
+void ZMStateChunk::ReadAndFillBufferNoSizeDwords(int iSize, void *oBuffer) {
+    FillNoSize(iSize, oBuffer);
+}
+
+void ZMStateChunk::ReadAndFillBufferNoSizeWords(int iSize, void *oBuffer) {
+    FillNoSize(iSize, oBuffer);
+}
+
+int ZMStateChunk::ReadString(char **oString) {
+    int size;
+    const char *bytes = TakeString(&size);
+    char *copy = nullptr;
+    if (bytes) {
+        copy = static_cast<char *>(YxMemoryManager::Instance()->Malloc(size));
+        memcpy(copy, bytes, size - 1);
+        copy[size - 1] = 0; // stored text may lack its NUL
+    }
+    if (oString)
+        *oString = copy;
+    else
+        YxMemoryManager::Instance()->Free(copy);
+    return size;
+}
+
+int ZMStateChunk::ReadString(XString *oString) {
+    int size;
+    const char *bytes = TakeString(&size);
+    if (oString) {
+        int length = bytes ? static_cast<int>(strnlen(bytes, size)) : 0;
+        oString->Create(bytes, length < XString::MAXLENGTH ? length : XString::MAXLENGTH);
+    }
+    return size;
+}
+
+XString ZMStateChunk::ReadString() {
+    XString text;
+    ReadString(&text);
+    return text;
+}
+
+int ZMStateChunk::SeekIdentifier(DWORD iIdentifier) {
+    ZMChunkReader *reader = Reader();
+    if (!reader)
+        return 0;
+    const DWORD *data = reader->view.data;
+    int count = reader->view.count;
+    int begin = reader->identifier;
+    if (count < 2 || begin + 1 >= count || static_cast<int>(data[begin + 1]) >= count - 1)
+        return 0;
+    // From the pair after the current one to the end of the chain, then
+    // from word 0 round to the current pair; a damaged chain that loops
+    // elsewhere ends after as many steps as the data can hold pairs.
+    int pair = ZMNextIdentifier(data, count, begin);
+    for (int steps = count / 2 + 1; steps > 0; --steps) {
+        if (pair < 0)
+            pair = 0;
+        if (data[pair] == iIdentifier) {
+            reader->identifier = pair;
+            reader->position = pair + 2;
+            return 1;
+        }
+        if (pair == begin)
+            return 0;
+        pair = ZMNextIdentifier(data, count, pair);
+    }
+    return 0;
+}
+
+int ZMStateChunk::SeekIdentifierAndReturnSize(DWORD iIdentifier) {
+    ZMChunkReader *reader = Reader();
+    if (!reader)
+        return -1;
+    const DWORD *data = reader->view.data;
+    int count = reader->view.count;
+    int pair = ZMFindIdentifier(data, count, iIdentifier);
+    if (pair < 0)
+        return -1;
+    reader->identifier = pair;
+    reader->position = pair + 2;
+    int next = ZMNextIdentifier(data, count, pair);
+    int end = next > pair ? next : count;
+    return 4 * (end - (pair + 2));
+}

@@ -1,0 +1,223 @@
+#pragma once
+// ZMStateChunk: the unit in which every object and manager stores its state.
+// A chunk is a sequence of 32-bit words divided into sections by a chain of
+// identifiers, with lists of the positions of object references, sub-chunks
+// and manager values so that those can be renumbered after a load or a copy.
+//
+// Chunks are read from compositions, which are outside input: every read
+// checks the end of the data. A read past the end yields 0 (or nothing) and
+// sets a sticky error that the loader turns into its failure code.
+
+#include "engine/persistence/ZMChunkServices.h"
+#include "foundation/XArray.h"
+#include "foundation/XString.h"
+
+class ZMChunkParser;
+class ZMChunkReader;
+class ZMChunkWriter;
+struct ZMChunkView;
+
+// Chunk flags.
+constexpr BYTE ZM_CHUNK_OBJECTLIST = 0x01;   // the closed buffer holds object-id positions
+constexpr BYTE ZM_CHUNK_MANAGERLIST = 0x02;  // ... manager-value positions
+constexpr BYTE ZM_CHUNK_SUBCHUNKLIST = 0x04; // ... sub-chunk positions
+constexpr BYTE ZM_CHUNK_FILE = 0x08;         // object references are the file's object indices
+constexpr BYTE ZM_CHUNK_DYNAMIC = 0x10;      // dynamic objects may be referenced
+
+// The layout version of every chunk this engine writes.
+constexpr BYTE ZM_CHUNK_VERSION = 7;
+
+// A class id that lets a chunk reference every object.
+constexpr ZM_CLASSID ZM_CHUNK_ANYCLASS = -1;
+
+// Maps one stored object id to its image, for RemapObjects.
+class ZMObjectIdMap {
+public:
+    virtual ZM_ID Map(ZM_ID iID) const = 0;
+
+protected:
+    ~ZMObjectIdMap() = default;
+};
+
+class ZMStateChunk {
+public:
+    ZMStateChunk(ZM_CLASSID iClassID, ZMFile *iFile);
+    // An independent copy, with a reader or writer of its own in the same state.
+    explicit ZMStateChunk(const ZMStateChunk *iSource);
+    ~ZMStateChunk();
+    ZMStateChunk(const ZMStateChunk &) = delete;
+    ZMStateChunk &operator=(const ZMStateChunk &) = delete;
+
+    ZM_CLASSID GetChunkClassID() const { return m_ClassID; }
+    BYTE GetChunkVersion() const { return m_ChunkVersion; }
+    BYTE GetDataVersion() const { return m_DataVersion; }
+    void SetDataVersion(BYTE iVersion) { m_DataVersion = iVersion; }
+    BYTE GetFlags() const { return m_Flags; }
+    ZMFile *GetFile() const { return m_File; }
+    void AllowDynamicObjects(BOOL iAllow);
+    // Bytes of data of the closed chunk, 0 while nothing is closed.
+    int GetDataSize() const;
+    // TRUE once a read ran past the data (or met a malformed value); cleared
+    // only when the content is replaced.
+    BOOL HasReadError() const { return m_ReadError; }
+    // Class id 0, no data, no reader or writer.
+    void Clear();
+
+    // Writing. Every write starts writing when the chunk is not being written,
+    // which discards what the chunk held.
+    void StartWrite();
+    void WriteIdentifier(DWORD iIdentifier);
+    void CloseChunk();
+    // Closes a pending write and puts the read position at the start.
+    void StartRead();
+    void CheckSize(int iBytes);
+    // Room for iWords at the write position, which does not move.
+    DWORD *LockWriteBuffer(int iWords);
+    // Advances the read or write position.
+    void Skip(int iWords);
+    int GetCurrentPos() const;
+    void UpdateDataSize();
+    const DWORD *LockReadBuffer();
+
+    void WriteByte(char iValue);
+    void WriteInt(int iValue);
+    void WriteDword(DWORD iValue);
+    void WriteDwordRaw(DWORD iValue);
+    void WriteFloat(float iValue);
+    void WriteGuid(ZMGUID iGuid);
+    // The byte size, then the bytes padded to whole words; a null buffer
+    // writes size 0. The three forms differ only in the element width.
+    void WriteBuffer(int iSize, const void *iBuffer);
+    void WriteBufferDwords(int iSize, const void *iBuffer);
+    void WriteBufferWords(int iSize, const void *iBuffer);
+    // The bytes padded to whole words, no size.
+    void WriteBufferNoSize(int iSize, const void *iBuffer);
+    void WriteBufferNoSizeDwords(int iSize, const void *iBuffer);
+    void WriteBufferNoSizeWords(int iSize, const void *iBuffer);
+    // Its size with the NUL, then the characters padded; null writes size 0.
+    void WriteString(const char *iString);
+
+    char ReadByte();
+    WORD ReadWord();
+    int ReadInt();
+    DWORD ReadDword();
+    DWORD ReadDwordRaw();
+    float ReadFloat();
+    ZMGUID ReadGuid();
+    // A buffer in a new block (delete[]), null for size 0; returns the size.
+    int ReadBuffer(void **oBuffer);
+    // Copies a stored buffer into the caller's iCapacity bytes; a buffer
+    // larger than that is refused (the sticky error). A null destination
+    // only skips the buffer. Returns the bytes copied.
+    int ReadAndFillBuffer(void *oBuffer, int iCapacity);
+    int ReadAndFillBufferDwords(void *oBuffer, int iCapacity);
+    int ReadAndFillBufferWords(void *oBuffer, int iCapacity);
+    // iSize bytes stored without a size; past the end the destination is zeroed.
+    void ReadAndFillBufferNoSize(int iSize, void *oBuffer);
+    void ReadAndFillBufferNoSizeDwords(int iSize, void *oBuffer);
+    void ReadAndFillBufferNoSizeWords(int iSize, void *oBuffer);
+    // A new engine string (from the memory manager; null for size 0);
+    // returns the size with the NUL.
+    int ReadString(char **oString);
+    XString ReadString();
+    int ReadString(XString *oString);
+
+    // Object references.
+    void WriteObjectID(ZM_ID iID);
+    void WriteObject(ZMObject *iObject);
+    void StartObjectIDSequence(int iCount);
+    void WriteObjectIDSequence(ZM_ID iID);
+    void WriteObjectSequence(ZMObject *iObject);
+    ZM_ID ReadObjectID();
+    ZMObject *ReadObject(ZMContext *iContext);
+    int StartReadSequence();
+    // A whole object-id sequence into an array shared by every chunk, valid
+    // until the next such call; empty when the count runs past the data.
+    const XArray<ZM_ID> *ReadObjectIDArray();
+    // The same as the objects that exist.
+    const XObjectPointerArray *ReadObjectArrayShared(ZMContext *iContext);
+
+    // Sub-chunks. A null chunk writes an empty entry.
+    void WriteSubChunk(ZMStateChunk *iChunk);
+    void StartSubChunkSequence(int iCount);
+    void WriteSubChunkSequence(ZMStateChunk *iChunk);
+    // The next sub-chunk as a new chunk; null for an empty entry, one that
+    // runs past the data, or when iSkip only passes over it.
+    ZMStateChunk *ReadSubChunk(BOOL iSkip = FALSE);
+
+    // Values that belong to the manager named by a GUID.
+    void WriteManagerInt(ZMGUID iManager, int iValue);
+    void StartManagerSequence(ZMGUID iManager, int iCount);
+    void WriteManagerSequence(int iValue);
+    int StartManagerReadSequence(ZMGUID *oManager);
+    int ReadManagerIntSequence();
+
+    // 1 and the position after the identifier when found, else 0.
+    int SeekIdentifier(DWORD iIdentifier);
+    // The section's size in bytes, -1 when the identifier is absent.
+    int SeekIdentifierAndReturnSize(DWORD iIdentifier);
+
+    // Appends other's content (a base class's part of a save) and destroys it.
+    void AddChunkAndDelete(ZMStateChunk *iOther);
+    // Closes the chunk and writes its stored form when a buffer is given;
+    // returns the stored size in bytes.
+    int WriteStoredForm(void *oBuffer);
+    // Replaces the content by a copy of a stored form of iSize bytes (any
+    // layout version). FALSE, leaving the chunk empty, when the form's sizes,
+    // counts or positions do not fit in it.
+    BOOL ReadStoredForm(const void *iStored, int iSize);
+
+    // Renumbering, in place, of the chunk and every nested sub-chunk; each
+    // returns the number of values changed.
+    // Through the dependency map of a copy when given, else through the load
+    // remap table of the load in progress.
+    int RemapObjects(ZMContext *iContext, ZMDependencyContext *iMap = nullptr);
+    int RemapObjects(const ZMObjectIdMap &iMap);
+    int RemapObjectsByArrays(const XArray<ZM_ID> &iOldIDs, const XObjectPointerArray &iNewObjects);
+    int RemapObject(ZM_ID iOld, ZM_ID iNew);
+    // Values 0 <= v < iCount become iTable[v]; others stay.
+    int RemapManagerInt(ZMGUID iManager, const int *iTable, int iCount);
+    // The value of a parameter of that type: iTable[v] when 0 <= v < iCount, else 0.
+    int RemapParameterInt(ZMGUID iType, const int *iTable, int iCount);
+
+private:
+    ZMChunkReader *Reader();
+    ZMChunkWriter *Writer();
+    ZMChunkWriter *WriterForAppend();
+    // Room for iWords at the write position; null when it cannot be had.
+    DWORD *Room(int iWords);
+    void Put(DWORD iWord);
+    void PutBytes(int iSize, const void *iBuffer);
+    // iWords words at the read position, advancing past them; null (and the
+    // sticky error) when fewer remain.
+    const DWORD *Take(int iWords);
+    void Fail();
+    int FillBuffer(void *oBuffer, int iCapacity);
+    void FillNoSize(int iSize, void *oBuffer);
+    const char *TakeString(int *oSize);
+    BOOL IsBound() const { return (m_Flags & ZM_CHUNK_FILE) != 0; }
+    BOOL MayReference(ZMObject *iObject) const;
+    ZM_ID ReadSequenceElement();
+    int ReadSequenceCount();
+    void ReadIDs(XArray<ZM_ID> &oIDs);
+    void PutSubChunk(ZMStateChunk *iChunk);
+    ZMChunkView View();
+    void AppendClosed(ZMStateChunk *iOther);
+    void TakeOver(ZMStateChunk *iOther);
+    void SetBuffer(const ZMChunkView &iView);
+
+    BYTE m_DataVersion = 0;
+    signed char m_ClassID = 0;
+    BYTE m_ChunkVersion = 0;
+    BYTE m_Flags = 0;
+    XArray<DWORD> m_Buffer;
+    ZMFile *m_File = nullptr;
+    ZMChunkParser *m_Parser = nullptr;
+    BOOL m_ReadError = FALSE;
+};
+
+// A new empty chunk: flags 0x18 with a file, 0x10 without; versions 0.
+ZMStateChunk *ZMCreateStateChunk(ZM_CLASSID iClassID, ZMFile *iFile = nullptr);
+// Null is ignored.
+void ZMDeleteStateChunk(ZMStateChunk *iChunk);
+ZMStateChunk *ZMCopyStateChunk(const ZMStateChunk *iChunk);

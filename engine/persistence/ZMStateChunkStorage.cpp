@@ -1,0 +1,188 @@
+// State chunks: stored forms and the merging of a base class's chunk.
+
+#include "engine/persistence/ZMStateChunk.h"
+
+#include "engine/persistence/ZMChunkParser.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int STOREDHEADER = 4;
+
+// Layouts up to version 5: after the header bytes the words class id, N, one
+// unused word, I, C (and M from version 5), then the data and the lists.
+BOOL SplitOlderForm(DWORD *iWords, int iWordCount, int iVersion, ZMChunkView &oView) {
+    int header = iVersion == 5 ? 6 : 5;
+    if (iWordCount < header)
+        return FALSE;
+    int counts[4] = {static_cast<int>(iWords[1]), static_cast<int>(iWords[3]), static_cast<int>(iWords[4]),
+                     header == 6 ? static_cast<int>(iWords[5]) : 0};
+    if (counts[0] <= 0)
+        return FALSE;
+    int64_t total = header;
+    for (int c : counts) {
+        if (c < 0)
+            return FALSE;
+        total += c;
+    }
+    if (total > iWordCount)
+        return FALSE;
+    oView = ZMChunkView();
+    oView.version = iVersion;
+    oView.data = iWords + header;
+    oView.count = counts[0];
+    DWORD *lists = oView.data + oView.count;
+    oView.objects = {lists, counts[1]};
+    oView.subChunks = {lists + counts[1], counts[2]};
+    oView.managers = {lists + counts[1] + counts[2], counts[3]};
+    return ZMCheckChunkLists(oView);
+}
+
+void CopyList(const ZMChunkList &iList, int iShift, XArray<DWORD> &oList) {
+    for (int i = 0; i < iList.count; ++i) {
+        int entry = static_cast<int>(iList.entries[i]);
+        oList.PushBack(static_cast<DWORD>(entry >= 0 ? entry + iShift : entry));
+    }
+}
+
+} // namespace
+
+int ZMStateChunk::WriteStoredForm(void *oBuffer) {
+    CloseChunk();
+    int words = m_Buffer.Size() > 0 ? m_Buffer.Size() : 1;
+    if (oBuffer) {
+        BYTE *out = static_cast<BYTE *>(oBuffer);
+        out[0] = m_DataVersion;
+        out[1] = static_cast<BYTE>(m_ClassID);
+        out[2] = m_ChunkVersion;
+        out[3] = m_Flags;
+        if (m_Buffer.Size() > 0)
+            memcpy(out + STOREDHEADER, m_Buffer.Begin(), words * sizeof(DWORD));
+        else
+            memset(out + STOREDHEADER, 0, sizeof(DWORD));
+    }
+    return STOREDHEADER + words * static_cast<int>(sizeof(DWORD));
+}
+
+BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
+    delete m_Parser;
+    m_Parser = nullptr;
+    m_Buffer.Clear();
+    m_ReadError = FALSE;
+    if (!iStored || iSize < STOREDHEADER)
+        return FALSE;
+    const BYTE *bytes = static_cast<const BYTE *>(iStored);
+    BYTE version = bytes[2];
+    BYTE flags = bytes[3];
+    // The stored words need not be aligned.
+    XArray<DWORD> words;
+    int wordCount = (iSize - STOREDHEADER) / 4;
+    words.Resize(wordCount);
+    if (wordCount > 0)
+        memcpy(words.Begin(), bytes + STOREDHEADER, wordCount * sizeof(DWORD));
+
+    ZMChunkView view;
+    signed char classID = static_cast<signed char>(bytes[1]);
+    if (version <= 5) {
+        if (!SplitOlderForm(words.Begin(), wordCount, version, view))
+            return FALSE;
+        classID = static_cast<signed char>(words[0] & 0xFF);
+        flags = m_Flags & ZM_CHUNK_DYNAMIC;
+    } else if (version <= ZM_CHUNK_VERSION) {
+        if (!ZMSplitClosedBuffer(words.Begin(), wordCount, flags, version, view))
+            return FALSE;
+    }
+    m_DataVersion = bytes[0];
+    m_ClassID = classID;
+    m_ChunkVersion = version;
+    m_Flags = flags;
+    if (!(flags & ZM_CHUNK_FILE))
+        m_File = nullptr;
+    SetBuffer(view);
+    return TRUE;
+}
+
+ZMChunkWriter *ZMStateChunk::WriterForAppend() {
+    if (m_Parser && m_Parser->IsWriter())
+        return static_cast<ZMChunkWriter *>(m_Parser);
+    ZMChunkView view = View();
+    ZMChunkWriter *writer = new ZMChunkWriter;
+    writer->Reserve(view.count);
+    if (view.count)
+        memcpy(writer->data.Begin(), view.data, view.count * sizeof(DWORD));
+    writer->position = writer->recordedSize = view.count;
+    writer->lastIdentifier = ZMLastIdentifier(view.data, view.count);
+    CopyList(view.objects, 0, writer->objects);
+    CopyList(view.subChunks, 0, writer->subChunks);
+    CopyList(view.managers, 0, writer->managers);
+    delete m_Parser;
+    m_Parser = writer;
+    m_Buffer.Clear();
+    return writer;
+}
+
+// Appends other's closed data at the write position: its identifier chain
+// continues this chunk's, and its recorded positions move with it.
+void ZMStateChunk::AppendClosed(ZMStateChunk *iOther) {
+    ZMChunkWriter *writer = WriterForAppend();
+    ZMChunkView view = iOther->View();
+    int at = writer->position;
+    if (!writer->Reserve(view.count))
+        return;
+    DWORD *data = writer->data.Begin() + at;
+    if (view.count)
+        memcpy(data, view.data, view.count * sizeof(DWORD));
+    if (view.count >= 2) {
+        int last = 0;
+        for (int steps = view.count / 2; steps > 0; --steps) {
+            int next = ZMNextIdentifier(view.data, view.count, last);
+            if (next < 0)
+                break;
+            data[last + 1] = static_cast<DWORD>(next + at);
+            last = next;
+        }
+        if (writer->lastIdentifier >= 0)
+            writer->data[writer->lastIdentifier + 1] = static_cast<DWORD>(at);
+        writer->lastIdentifier = at + last;
+    }
+    CopyList(view.objects, at, writer->objects);
+    CopyList(view.subChunks, at, writer->subChunks);
+    CopyList(view.managers, at, writer->managers);
+    writer->position += view.count;
+}
+
+void ZMStateChunk::TakeOver(ZMStateChunk *iOther) {
+    delete m_Parser;
+    m_Parser = iOther->m_Parser;
+    iOther->m_Parser = nullptr;
+    m_Buffer.Swap(iOther->m_Buffer);
+}
+
+void ZMStateChunk::AddChunkAndDelete(ZMStateChunk *iOther) {
+    if (!iOther || iOther == this)
+        return;
+    BOOL written = m_Parser && m_Parser->IsWriter() && static_cast<ZMChunkWriter *>(m_Parser)->Size() > 0;
+    if (m_Buffer.Size() > 0 || written)
+        AppendClosed(iOther);
+    else
+        TakeOver(iOther);
+    m_DataVersion = iOther->m_DataVersion;
+    m_ChunkVersion = iOther->m_ChunkVersion;
+    m_Flags = iOther->m_Flags;
+    m_File = iOther->m_File;
+    delete iOther;
+}
+
+ZMStateChunk *ZMCreateStateChunk(ZM_CLASSID iClassID, ZMFile *iFile) {
+    return new ZMStateChunk(iClassID, iFile);
+}
+
+void ZMDeleteStateChunk(ZMStateChunk *iChunk) {
+    delete iChunk;
+}
+
+ZMStateChunk *ZMCopyStateChunk(const ZMStateChunk *iChunk) {
+    return iChunk ? new ZMStateChunk(iChunk) : nullptr;
+}

@@ -1,0 +1,336 @@
+#include "ChunkTestSupport.h"
+
+#include "foundation/YxMemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const ZMGUID kGuid(0x12345678, 0x9ABCDEF0);
+
+// Every plain typed value, written in one order under three identifiers.
+void WriteValues(ZMStateChunk &c) {
+    c.StartWrite();
+    c.SetDataVersion(3);
+    c.WriteIdentifier(0x10);
+    c.WriteByte(-5);
+    c.WriteInt(-123456);
+    c.WriteDword(0xDEADBEEF);
+    c.WriteDwordRaw(0x01020304);
+    c.WriteFloat(3.25f);
+    c.WriteGuid(kGuid);
+    c.WriteIdentifier(0x20);
+    const char bytes[7] = {1, 2, 3, 4, 5, 6, 7};
+    const WORD words[3] = {0x1111, 0x2222, 0x3333};
+    const DWORD dwords[2] = {0xAAAAAAAA, 0xBBBBBBBB};
+    c.WriteBuffer(7, bytes);
+    c.WriteBufferWords(6, words);
+    c.WriteBufferDwords(8, dwords);
+    c.WriteBuffer(5, nullptr);
+    c.WriteBufferNoSize(3, bytes);
+    c.WriteBufferNoSizeWords(6, words);
+    c.WriteBufferNoSizeDwords(8, dwords);
+    c.WriteIdentifier(0x30);
+    c.WriteString("abc");
+    c.WriteString(nullptr);
+    c.WriteString("");
+    c.WriteString("a longer text of several words");
+    c.CloseChunk();
+}
+
+} // namespace
+
+TEST(ZMStateChunk, NewChunkFlagsFollowTheFile) {
+    ZMFile *file = reinterpret_cast<ZMFile *>(0x1000); // never dereferenced
+    ChunkPtr bound = NewChunk(5, file), loose = NewChunk(-1);
+    EXPECT_EQ(bound->GetFlags(), ZM_CHUNK_FILE | ZM_CHUNK_DYNAMIC);
+    EXPECT_EQ(bound->GetFile(), file);
+    EXPECT_EQ(loose->GetFlags(), ZM_CHUNK_DYNAMIC);
+    EXPECT_EQ(loose->GetChunkClassID(), -1);
+    EXPECT_EQ(loose->GetChunkVersion(), 0);
+    loose->AllowDynamicObjects(FALSE);
+    EXPECT_EQ(loose->GetFlags(), 0);
+}
+
+TEST(ZMStateChunk, TypedValuesReadBackValueForValue) {
+    ChunkPtr c = NewChunk(7);
+    WriteValues(*c);
+    EXPECT_EQ(c->GetChunkVersion(), ZM_CHUNK_VERSION);
+
+    c->StartRead();
+    ASSERT_EQ(c->SeekIdentifier(0x10), 1);
+    EXPECT_EQ(c->ReadByte(), -5);
+    EXPECT_EQ(c->ReadInt(), -123456);
+    EXPECT_EQ(c->ReadDword(), 0xDEADBEEFu);
+    EXPECT_EQ(c->ReadDwordRaw(), 0x01020304u);
+    EXPECT_EQ(c->ReadFloat(), 3.25f);
+    EXPECT_EQ(c->ReadGuid(), kGuid);
+
+    ASSERT_EQ(c->SeekIdentifier(0x20), 1);
+    void *bytes = nullptr;
+    EXPECT_EQ(c->ReadBuffer(&bytes), 7);
+    EXPECT_EQ(memcmp(bytes, "\1\2\3\4\5\6\7", 7), 0);
+    delete[] static_cast<BYTE *>(bytes);
+    WORD words[3] = {};
+    EXPECT_EQ(c->ReadAndFillBufferWords(words, sizeof(words)), 6);
+    EXPECT_EQ(words[2], 0x3333);
+    DWORD dwords[2] = {};
+    EXPECT_EQ(c->ReadAndFillBufferDwords(dwords, sizeof(dwords)), 8);
+    EXPECT_EQ(dwords[1], 0xBBBBBBBBu);
+    EXPECT_EQ(c->ReadBuffer(&bytes), 0);
+    EXPECT_EQ(bytes, nullptr);
+    char three[3];
+    c->ReadAndFillBufferNoSize(3, three);
+    EXPECT_EQ(memcmp(three, "\1\2\3", 3), 0);
+    c->ReadAndFillBufferNoSizeWords(6, words);
+    c->ReadAndFillBufferNoSizeDwords(8, dwords);
+    EXPECT_EQ(words[0], 0x1111);
+    EXPECT_EQ(dwords[0], 0xAAAAAAAAu);
+
+    ASSERT_EQ(c->SeekIdentifier(0x30), 1);
+    char *text = nullptr;
+    EXPECT_EQ(c->ReadString(&text), 4);
+    EXPECT_STREQ(text, "abc");
+    YxMemoryManager::Instance()->Free(text);
+    EXPECT_EQ(c->ReadString(&text), 0);
+    EXPECT_EQ(text, nullptr);
+    XString empty;
+    EXPECT_EQ(c->ReadString(&empty), 1);
+    EXPECT_EQ(empty.Length(), 0);
+    EXPECT_EQ(c->ReadString(), XString("a longer text of several words"));
+    EXPECT_FALSE(c->HasReadError());
+}
+
+TEST(ZMStateChunk, StoredFormRoundTripsByteForByte) {
+    ChunkPtr c = NewChunk(7);
+    WriteValues(*c);
+    std::vector<BYTE> stored = Stored(*c);
+    ASSERT_EQ(stored[0], 3);
+    ASSERT_EQ(stored[1], 7);
+    ASSERT_EQ(stored[2], ZM_CHUNK_VERSION);
+    ChunkPtr copy = Load(stored);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(Stored(*copy), stored);
+    EXPECT_EQ(copy->GetDataVersion(), 3);
+    EXPECT_EQ(copy->GetDataSize(), c->GetDataSize());
+    copy->StartRead();
+    ASSERT_EQ(copy->SeekIdentifier(0x30), 1);
+    EXPECT_EQ(copy->ReadString(), XString("abc"));
+}
+
+TEST(ZMStateChunk, EmptyChunkStoresAsEightBytes) {
+    ChunkPtr c = NewChunk(2);
+    c->StartWrite();
+    c->CloseChunk();
+    std::vector<BYTE> stored = Stored(*c);
+    EXPECT_EQ(stored, StoredForm(0, 2, ZM_CHUNK_VERSION, ZM_CHUNK_DYNAMIC, {0}));
+    ChunkPtr back = Load(stored);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetDataSize(), 0);
+    EXPECT_EQ(back->ReadInt(), 0);
+    EXPECT_TRUE(back->HasReadError());
+}
+
+TEST(ZMStateChunk, StringsAndBuffersPadToWholeWords) {
+    struct Case {
+        const char *text;
+        std::vector<DWORD> words;
+    } cases[] = {
+        {"abc", {4, 0x00636261}},
+        {"abcd", {5, 0x64636261, 0}},
+        {"", {1, 0}},
+        {nullptr, {0}},
+    };
+    for (const Case &k : cases) {
+        ChunkPtr c = NewChunk();
+        c->WriteString(k.text);
+        std::vector<DWORD> words = ClosedWords(*c);
+        ASSERT_EQ(words[0], k.words.size());
+        EXPECT_EQ(std::vector<DWORD>(words.begin() + 1, words.end()), k.words) << (k.text ? k.text : "null");
+    }
+}
+
+TEST(ZMStateChunk, IdentifierSearchWrapsToTheStart) {
+    ChunkPtr c = NewChunk();
+    c->WriteIdentifier(1);
+    c->WriteInt(10);
+    c->WriteIdentifier(2);
+    c->WriteInt(20);
+    c->WriteInt(21);
+    c->WriteIdentifier(3);
+    c->WriteInt(30);
+    c->WriteInt(31);
+    c->WriteInt(32);
+    c->CloseChunk();
+    // The chain: [1, 3, 10, 2, 7, 20, 21, 3, 0, 30, 31, 32].
+    EXPECT_EQ(ClosedWords(*c), (std::vector<DWORD>{12, 1, 3, 10, 2, 7, 20, 21, 3, 0, 30, 31, 32}));
+
+    c->StartRead();
+    ASSERT_EQ(c->SeekIdentifier(3), 1);
+    EXPECT_EQ(c->ReadInt(), 30);
+    ASSERT_EQ(c->SeekIdentifier(1), 1);
+    EXPECT_EQ(c->ReadInt(), 10);
+    ASSERT_EQ(c->SeekIdentifier(1), 1); // the current one is found again
+    EXPECT_EQ(c->SeekIdentifier(4), 0);
+    EXPECT_EQ(c->ReadInt(), 10); // a failed search leaves the position
+    EXPECT_EQ(c->SeekIdentifierAndReturnSize(4), -1);
+    EXPECT_EQ(c->SeekIdentifierAndReturnSize(3), 12);
+    EXPECT_EQ(c->SeekIdentifierAndReturnSize(2), 8);
+    EXPECT_EQ(c->ReadInt(), 20);
+}
+
+TEST(ZMStateChunk, EveryReadStopsAtTheEnd) {
+    ChunkPtr c = NewChunk();
+    c->WriteIdentifier(1);
+    c->WriteInt(7);
+    c->CloseChunk();
+    c->StartRead();
+    c->Skip(2);
+    EXPECT_EQ(c->ReadInt(), 7);
+    EXPECT_FALSE(c->HasReadError());
+
+    EXPECT_EQ(c->ReadInt(), 0);
+    EXPECT_EQ(c->ReadFloat(), 0.0f);
+    EXPECT_EQ(c->ReadGuid(), ZMGUID());
+    EXPECT_EQ(c->ReadString(), XString());
+    void *buffer = reinterpret_cast<void *>(1);
+    EXPECT_EQ(c->ReadBuffer(&buffer), 0);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(c->ReadSubChunk(), nullptr);
+    EXPECT_EQ(c->ReadObjectID(), 0u);
+    EXPECT_TRUE(c->HasReadError());
+    // The error stays after the position is valid again...
+    ASSERT_EQ(c->SeekIdentifier(1), 1);
+    EXPECT_EQ(c->ReadInt(), 7);
+    EXPECT_TRUE(c->HasReadError());
+    // ... until the content is replaced.
+    c->StartWrite();
+    EXPECT_FALSE(c->HasReadError());
+}
+
+TEST(ZMStateChunk, SizesFromTheDataNeverPassItsEnd) {
+    struct Case {
+        const char *what;
+        std::vector<DWORD> data;
+    } cases[] = {
+        {"string longer than the data", {100, 0x41414141}},
+        {"negative size", {0xFFFFFFF0, 0x41414141}},
+        {"size that overflows when padded", {0x7FFFFFFF, 0x41414141}},
+    };
+    for (const Case &k : cases) {
+        std::vector<DWORD> words = {static_cast<DWORD>(k.data.size())};
+        words.insert(words.end(), k.data.begin(), k.data.end());
+        ChunkPtr c = Load(StoredForm(0, 1, ZM_CHUNK_VERSION, 0, words));
+        ASSERT_TRUE(c);
+        char *text = reinterpret_cast<char *>(1);
+        EXPECT_EQ(c->ReadString(&text), 0) << k.what;
+        EXPECT_EQ(text, nullptr) << k.what;
+        EXPECT_TRUE(c->HasReadError()) << k.what;
+        c->StartRead();
+        char destination[256];
+        EXPECT_EQ(c->ReadAndFillBufferDwords(destination, sizeof(destination)), 0) << k.what;
+    }
+}
+
+TEST(ZMStateChunk, BufferReadsRespectTheDestinationCapacity) {
+    ChunkPtr c = NewChunk();
+    const char twelve[12] = "hello world";
+    c->WriteBufferDwords(12, twelve);
+    c->WriteInt(99);
+    c->StartRead();
+    char small[8];
+    memset(small, '#', sizeof(small));
+    EXPECT_EQ(c->ReadAndFillBufferDwords(small, sizeof(small)), 0);
+    EXPECT_EQ(std::string(small, 8), "########");
+    EXPECT_TRUE(c->HasReadError());
+
+    c->StartRead();
+    EXPECT_EQ(c->ReadAndFillBufferDwords(nullptr, 0), 0); // skips the data
+    EXPECT_EQ(c->ReadInt(), 99);
+
+    c->StartRead();
+    c->Skip(3);
+    char tail[12];
+    memset(tail, '#', sizeof(tail));
+    c->ReadAndFillBufferNoSize(12, tail); // 12 bytes asked, 8 left
+    EXPECT_EQ(std::string(tail, 12), std::string(12, '\0'));
+}
+
+TEST(ZMStateChunk, StoredStringWithoutTerminatorStaysInside) {
+    // Size 4 and four letters: the copy is still terminated.
+    ChunkPtr c = Load(StoredForm(0, 1, ZM_CHUNK_VERSION, 0, {2, 4, 0x64636261}));
+    ASSERT_TRUE(c);
+    char *text = nullptr;
+    EXPECT_EQ(c->ReadString(&text), 4);
+    EXPECT_STREQ(text, "abc");
+    YxMemoryManager::Instance()->Free(text);
+    c->StartRead();
+    EXPECT_EQ(c->ReadString(), XString("abcd"));
+}
+
+TEST(ZMStateChunk, WritingOnAReadChunkStartsAfresh) {
+    ChunkPtr c = NewChunk();
+    c->WriteIdentifier(1);
+    c->WriteInt(5);
+    c->StartRead();
+    EXPECT_EQ(c->SeekIdentifier(1), 1);
+    c->WriteIdentifier(2);
+    c->WriteInt(6);
+    c->CloseChunk();
+    EXPECT_EQ(ClosedWords(*c), (std::vector<DWORD>{3, 2, 0, 6}));
+}
+
+TEST(ZMStateChunk, WriterGrowsAndKeepsLockedWords) {
+    ChunkPtr c = NewChunk();
+    c->StartWrite();
+    DWORD *room = c->LockWriteBuffer(3);
+    room[0] = 1;
+    room[1] = 2;
+    room[2] = 3;
+    c->Skip(3);
+    EXPECT_EQ(c->GetCurrentPos(), 3);
+    for (int i = 0; i < 1000; ++i)
+        c->WriteInt(i);
+    c->UpdateDataSize();
+    c->StartRead();
+    EXPECT_EQ(c->GetDataSize(), 4 * 1003);
+    const DWORD *read = c->LockReadBuffer();
+    EXPECT_EQ(read[2], 3u);
+    c->Skip(1002);
+    EXPECT_EQ(c->ReadInt(), 999);
+}
+
+TEST(ZMStateChunk, CopiesKeepTheirOwnReaderAndWriter) {
+    ChunkPtr c = NewChunk(4);
+    c->WriteIdentifier(1);
+    c->WriteInt(11);
+    c->WriteInt(12);
+    ChunkPtr writing(ZMCopyStateChunk(c.get()));
+    writing->WriteInt(13);
+    c->CloseChunk();
+    writing->CloseChunk();
+    EXPECT_EQ(ClosedWords(*c).size(), 5u);
+    EXPECT_EQ(ClosedWords(*writing).size(), 6u);
+
+    c->StartRead();
+    c->SeekIdentifier(1);
+    EXPECT_EQ(c->ReadInt(), 11);
+    ChunkPtr reading(ZMCopyStateChunk(c.get()));
+    EXPECT_EQ(reading->GetChunkClassID(), 4);
+    EXPECT_EQ(reading->ReadInt(), 12);
+    EXPECT_EQ(c->ReadInt(), 12);
+    EXPECT_EQ(ZMCopyStateChunk(nullptr), nullptr);
+}
+
+TEST(ZMStateChunk, ClearDropsEverything) {
+    ChunkPtr c = NewChunk(9);
+    c->WriteInt(1);
+    c->CloseChunk();
+    c->Clear();
+    EXPECT_EQ(c->GetChunkClassID(), 0);
+    EXPECT_EQ(c->GetDataSize(), 0);
+    EXPECT_EQ(c->GetCurrentPos(), 0);
+    ZMDeleteStateChunk(nullptr);
+}
