@@ -1,9 +1,9 @@
 #include "engine/core/ZMContext.h"
 
+#include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectManager.h"
-#include "engine/core/ZMParameterManagerLink.h"
 #include "engine/core/ZMVariableManager.h"
 #include "foundation/YxMemoryManager.h"
 
@@ -29,7 +29,7 @@ bool EndsInThreeDigits(const char *iName, size_t iLength) {
 
 ZMContext::ZMContext(void *iMainWindow)
     : m_Allocator(YxMemoryManager::Instance()), m_ManagerTable(16), m_MainWindow(iMainWindow),
-      m_DefaultFileWriter(new ZMDefaultFileWriter) {
+      m_DefaultFileWriter(new ZMDefaultFileWriter), m_DestroyDependencies(this) {
     m_VariableManager = new ZMVariableManager(this);
     BindSettings();
     m_ProfilingEnabled = 0;
@@ -38,9 +38,11 @@ ZMContext::ZMContext(void *iMainWindow)
     m_FileWriteMode = 8;
     m_CompressionLevel = 4;
     m_ObjectManager = new ZMObjectManager(this);
-    const ZMParameterManagerLink *link = ZMGetParameterManagerLink();
-    if (link && link->Create)
-        m_ParameterManager = link->Create(this);
+    const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
+    if (link && link->CreateParameterManager)
+        m_ParameterManager = link->CreateParameterManager(this);
+    m_BehaviorContext.Context = this;
+    m_BehaviorContext.ParameterManager = m_ParameterManager;
 }
 
 ZMContext::~ZMContext() {
@@ -59,7 +61,7 @@ ZMContext::~ZMContext() {
 }
 
 ZMGUID ZMContext::GenerateUnusedGuid() {
-    const ZMParameterManagerLink *link = ZMGetParameterManagerLink();
+    const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
     for (;;) {
         DWORD r1 = rand() & 0xFFFF, r2 = rand() & 0xFFFF, r3 = rand() & 0xFFFF, r4 = rand() & 0xFFFF;
         ZMGUID guid(r2 * 65536 + r1, r4 * 65536 + r3);

@@ -5,11 +5,15 @@
 // others).
 
 #include "engine/core/ZMBaseManager.h"
+#include "engine/core/ZMBehaviorContext.h"
+#include "engine/core/ZMClassRegistry.h"
+#include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
 #include "foundation/XArray.h"
 #include "foundation/XHashTable.h"
 #include "foundation/XString.h"
+#include "foundation/YxMutex.h"
 #include "foundation/YxProfiler.h"
 
 #include <cstdarg>
@@ -35,6 +39,27 @@ class ZMObjectManager;
 class ZMParameterManager;
 class ZMVariableManager;
 
+// Options of ZMContext::CreateObject. The low four bits choose what a name
+// that an object of the class already has leads to.
+constexpr ZMDWORD ZM_CREATION_NONAMECHECK = 0;
+// Reuse the existing object, marking it ZM_OBJECT_LOADSKIPBEOBJECT and 0x40000.
+constexpr ZMDWORD ZM_CREATION_REUSEMARKED = 1;
+// Create the object under a unique name.
+constexpr ZMDWORD ZM_CREATION_RENAME = 2;
+// Reuse the existing object as it is.
+constexpr ZMDWORD ZM_CREATION_REUSE = 3;
+constexpr ZMDWORD ZM_CREATION_NAMECLASHMASK = 0xF;
+constexpr ZMDWORD ZM_CREATION_DYNAMIC = 0x10;
+// The name was allocated by the engine's memory manager and is handed over.
+constexpr ZMDWORD ZM_CREATION_NAMEHANDEDOVER = 0x40;
+
+// What CreateObject did: created the object (0), or reused or renamed as
+// the name-clash modes above say (their values).
+constexpr ZMDWORD ZM_CREATED = 0;
+constexpr ZMDWORD ZM_REUSEDMARKED = 1;
+constexpr ZMDWORD ZM_RENAMED = 2;
+constexpr ZMDWORD ZM_REUSED = 3;
+
 // Profile statistics of a frame: 22 values, milliseconds unless told
 // otherwise; the eight user profile totals come last.
 constexpr int ZM_PROFILE_VALUECOUNT = 22;
@@ -50,7 +75,7 @@ public:
     // Creates the core managers in their order: the variable manager (and
     // binds the context's settings to it), the object manager, and the
     // parameter manager when the behavior library gave its link (see
-    // ZMParameterManagerLink.h).
+    // ZMBehaviorLibraryLink.h).
     explicit ZMContext(void *iMainWindow = nullptr);
     // Releases every remaining object, deletes every active manager but the
     // variable manager, then every inactive one; unbinds the settings and
@@ -206,7 +231,41 @@ public:
     // The time manager's start of a frame: the current values become the
     // previous frame's, values 2 on and the user totals start again from 0.
     void StartProfileFrame();
-    // Objects.
+    // Objects. They are created and destroyed through the context only.
+    //
+    // Creation takes the object-creation lock; every other object service,
+    // and every lookup, takes none. Objects are therefore created on the main
+    // thread: a loader thread prepares its data and hands it to the main
+    // thread, which creates the objects.
+    //
+    // Null when the class cannot create objects. With a name, the class's
+    // default options or the low bits of iOptions decide what an existing
+    // object of the same name and exactly that class leads to.
+    ZMObject *CreateObject(ZM_CLASSID iClass, const char *iName = nullptr, ZMDWORD iOptions = 0,
+                           ZMDWORD *oResult = nullptr);
+    // Set while a class's creation function runs for a dynamic object.
+    BOOL IsCreatingDynamic() const { return m_CreatingDynamic; }
+    // ZMERR_INVALIDPARAMETER for no object or one already being deleted.
+    ZMERROR DestroyObject(ZMObject *iObject, ZMDWORD iFlags = 0, ZMDependencies *iDependencies = nullptr);
+    ZMERROR DestroyObjectByID(ZM_ID iID, ZMDWORD iFlags = 0, ZMDependencies *iDependencies = nullptr);
+    // Destroys the objects and, as the options select, what they depend on,
+    // as one batch (deletion flags of ZMObjectManager). While destructions
+    // are deferred, the request waits for the end of the frame. Always 0.
+    ZMERROR DestroyObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags = 0,
+                           ZMDependencies *iDependencies = nullptr);
+    // Set by the behavior manager while behaviors run.
+    void SetDeferredDestruction(BOOL iDefer) { m_DeferredDestruction = iDefer; }
+    BOOL IsDeferringDestruction() const { return m_DeferredDestruction; }
+    // The copy, or null for no object. The options select what is copied
+    // with the object; the suffix goes after copied names.
+    ZMObject *CopyObject(ZMObject *iObject, ZMDependencies *iDependencies = nullptr,
+                         const char *iNameSuffix = nullptr, ZMDWORD iCreationOptions = 0);
+    // The ids of every copy made, in collection order (0 for an object that
+    // got none); valid until the next call that uses the scratch ids.
+    const XArray<ZM_ID> &CopyObjects(const XObjectPointerArray &iObjects,
+                                     ZMDependencies *iDependencies = nullptr, ZMDWORD iCreationOptions = 0,
+                                     const char *iNameSuffix = nullptr);
+
     ZMObjectManager *GetObjectManager() const { return m_ObjectManager; }
     // The memory manager the context's objects take their blocks from.
     YxMemoryManager *GetMemoryManager() const { return m_Allocator; }
@@ -216,6 +275,47 @@ public:
     // three-digit number is raised above every relative's ("Cube" next to
     // Cube gives "Cube001").
     XString GetCopyName(const char *iName, ZM_CLASSID iClass) const;
+    // The name with a number after it ("%s%03d") above every number that
+    // objects of exactly the class have after that name.
+    XString GetUniqueName(const char *iName, ZM_CLASSID iClass) const;
+    // Name lookups, each continuing after the previous object given.
+    ZMObject *GetObjectByName(const char *iName, ZMObject *iPrevious = nullptr) const;
+    ZMObject *GetObjectByNameAndClass(const char *iName, ZM_CLASSID iClass,
+                                      ZMObject *iPrevious = nullptr) const;
+    ZMObject *GetObjectByNameAndParentClass(const char *iName, ZM_CLASSID iClass,
+                                            ZMObject *iPrevious = nullptr) const;
+    // Objects of exactly one class.
+    int GetObjectsCountByClassID(ZM_CLASSID iClass) const;
+    const XArray<ZM_ID> *GetObjectsListByClassID(ZM_CLASSID iClass) const;
+    // The scratch objects, filled with the objects of the class (and of its
+    // derived classes when asked).
+    const XObjectPointerArray &GetObjectListByType(ZM_CLASSID iClass, BOOL iDerived);
+    // Whether the pointer is an object of the context; it may be stale.
+    BOOL IsObjectValid(ZMObject *iObject) const;
+    // The highest id in use.
+    int GetObjectsCount() const;
+    void SetObjectDynamic(ZMObject *iObject, BOOL iDynamic);
+    BOOL WriteMemoryReport(const char *iFileName) const;
+    // The dynamic objects go at the end of the frame (see ZMObjectManager).
+    void RequestDynamicObjectsCleanup(ZMScene *iScene);
+    // The scratch objects, filled with the objects that nothing the running
+    // composition uses refers to.
+    const XObjectPointerArray &GetUnusedObjects();
+    // Set while every object is being destroyed.
+    BOOL IsInClearAll() const { return m_InClearAll; }
+    void SetInClearAll(BOOL iInClearAll) { m_InClearAll = iInClearAll; }
+
+    ZMBehaviorContext &GetBehaviorContext() { return m_BehaviorContext; }
+    // The main render context, null while there is none.
+    ZMRenderContext *GetPlayerRenderContext() const { return m_BehaviorContext.MainRenderContext; }
+
+    // The two version words that saves write into the file header; the first
+    // is also the version of the composition in memory.
+    void SetFileVersions(DWORD iFirst, DWORD iSecond);
+    DWORD GetFileVersion(int iIndex) const { return m_FileVersions[iIndex & 1]; }
+    DWORD GetCompositionVersion() const { return m_CompositionVersion; }
+    // The composition loader's: the version of the file it loaded.
+    void SetCompositionVersion(DWORD iVersion) { m_CompositionVersion = iVersion; }
 
     BOOL IsInitialized() const { return m_Initialized; }
     BOOL IsDestroying() const { return m_Destroying; }
@@ -226,6 +326,16 @@ protected:
 
 private:
     friend class ZMBaseManager;
+    friend class ZMObjectManager;
+
+    // A destruction collects the objects and their dependencies first; a
+    // request that arrives during a collection joins it.
+    void CollectObjectsToDestroy(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,
+                                 ZMDependencies *iDependencies);
+    // Hands what was collected to the object manager as one batch.
+    void DestroyCollectedObjects();
+    void DeferDestruction(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, ZMDependencies *iDependencies);
+    ZMObject *FindClash(ZM_CLASSID iClass, const char *iName) const;
 
     // A destroyed manager leaves the inactive managers or the table.
     void ForgetManager(ZMBaseManager *iManager);
@@ -270,6 +380,20 @@ private:
     XString m_LastFileSaved;
     ZMFileWriter *m_FileWriter = nullptr;
     ZMFileWriter *m_DefaultFileWriter;
+
+    ZMBehaviorContext m_BehaviorContext;
+    BOOL m_InClearAll = FALSE;
+    BOOL m_DeferredDestruction = FALSE;
+    BOOL m_CreatingDynamic = FALSE;
+    // The collection of a destruction in progress.
+    ZMDependencyContext m_DestroyDependencies;
+    BOOL m_DestroyCollecting = FALSE;
+    ZMDWORD m_DestroyFlags = 0;
+    XArray<ZM_ID> m_ScratchIDs;
+    XObjectPointerArray m_ScratchObjects;
+    YxMutex m_CreationLock;
+    DWORD m_FileVersions[2] = {0, 0x03000000};
+    DWORD m_CompositionVersion = 0;
 
     ZMProfileStats m_ProfileStats = {};
     ZMProfileStats m_PreviousProfileStats = {};

@@ -2,7 +2,7 @@
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMLog.h"
-#include "engine/core/ZMParameterManagerLink.h"
+#include "engine/core/ZMBehaviorLibraryLink.h"
 #include "foundation/YxLogger.h"
 #include "foundation/YxMemoryManager.h"
 
@@ -324,7 +324,7 @@ void ZMVariableManager::RegisterRepresentationType(const char *iRepresentation, 
     if (kind == ZMRepresentation::INVALID || kind == ZMRepresentation::RANGE)
         return;
     if (kind == ZMRepresentation::ENUM || kind == ZMRepresentation::FLAG) {
-        const ZMParameterManagerLink *link = ZMGetParameterManagerLink();
+        const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
         auto registerType = !link                            ? nullptr
                             : kind == ZMRepresentation::ENUM ? link->RegisterEnumType
                                                              : link->RegisterFlagsType;
@@ -335,8 +335,8 @@ void ZMVariableManager::RegisterRepresentationType(const char *iRepresentation, 
         if (registerType(m_Context, iGuid, kind == ZMRepresentation::ENUM ? "Enum" : "Flag", values.CStr()) !=
             ZMERR_OK)
             return;
-        if (link->HideType)
-            link->HideType(m_Context, iGuid);
+        if (link->HideParameterType)
+            link->HideParameterType(m_Context, iGuid);
     }
     m_RepresentationTypes.InsertOrAssign(XString(iRepresentation), iGuid);
 }

@@ -1,7 +1,7 @@
 #include "engine/core/ZMVariableManager.h"
 #include "engine/testing/ZMTestContext.h"
 #include "engine/testing/ZMTestLog.h"
-#include "engine/testing/ZMTestParameterManagerLink.h"
+#include "engine/testing/ZMTestBehaviorLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -253,7 +253,7 @@ TEST_F(VariableManager, TypeNames) {
 }
 
 TEST_F(VariableManager, ParameterTypesFollowTheVariable) {
-    ZMTestParameterManagerLink link;
+    ZMTestBehaviorLibrary link;
     BindAll();
     struct Case {
         const char *name;
@@ -295,7 +295,7 @@ TEST_F(VariableManager, RepresentationTypesNeedTheParameterManager) {
     Manager().GetVariableParameterType(guid, "Enum");
     EXPECT_TRUE(guid.IsNull());
 
-    ZMTestParameterManagerLink link;
+    ZMTestBehaviorLibrary link;
     link.SetRegistrationResult(ZMERR_INVALIDGUID);
     Manager().GetVariableParameterType(guid, "Enum");
     EXPECT_TRUE(guid.IsNull());
