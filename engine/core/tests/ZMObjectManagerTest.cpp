@@ -316,8 +316,9 @@ TEST_F(ObjectManagerTest, DeferredRequestsKeepTheirOwnOptions) {
     EXPECT_EQ(Manager().FindDeferredDeletion(&follow, 0), nullptr);
     follow.m_Options[kSource] = 0;
 
+    ZM_ID targetID = target->GetID();
     m_Context->ExecuteManagersPostProcess();
-    EXPECT_EQ(m_Context->GetObject(target->GetID()), nullptr);
+    EXPECT_EQ(m_Context->GetObject(targetID), nullptr);
 }
 
 TEST_F(ObjectManagerTest, DynamicObjectsGoAtResetOrOnRequest) {
