@@ -1,7 +1,7 @@
 #include "engine/core/ZMVariableManager.h"
+#include "engine/testing/ZMTestBehaviorLibrary.h"
 #include "engine/testing/ZMTestContext.h"
 #include "engine/testing/ZMTestLog.h"
-#include "engine/testing/ZMTestBehaviorLibrary.h"
 
 #include <gtest/gtest.h>
 
