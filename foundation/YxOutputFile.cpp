@@ -1,5 +1,6 @@
 #include "foundation/YxOutputFile.h"
 
+#include "foundation/YxOperatingSystem.h"
 #include "platform/system/system.h"
 
 #include <string>
@@ -10,25 +11,11 @@ XString YxGetProgramFolder() {
     return slash == std::string::npos ? XString() : XString(file.c_str(), static_cast<int>(slash + 1));
 }
 
-BOOL YxMakeFoldersOf(const char *iPath) {
-    if (!iPath)
-        return FALSE;
-    std::string path = iPath;
-    for (size_t at = 1; at < path.size(); ++at) {
-        if (path[at] != '/' && path[at] != '\\')
-            continue;
-        std::string folder = path.substr(0, at);
-        if (!sys::FileExists(folder.c_str()) && !sys::MakeFolder(folder.c_str()))
-            return FALSE;
-    }
-    return TRUE;
-}
-
 namespace {
 
 FILE *OpenIn(const std::string &iFolder, const char *iName, const char *iMode, XString *oPath) {
     std::string path = iFolder + iName;
-    if (!YxMakeFoldersOf(path.c_str()))
+    if (!YxCreateDirectories(path.c_str()))
         return nullptr;
     FILE *file = fopen(sys::HostPath(path.c_str()).c_str(), iMode);
     if (file && oPath)

@@ -12,10 +12,6 @@
 // The folder of the running program, ending in '/'; empty when unknown.
 XString YxGetProgramFolder();
 
-// Makes every missing folder of iPath before its last separator ('/' or
-// '\'); FALSE at the first one that cannot be made.
-BOOL YxMakeFoldersOf(const char *iPath);
-
 // Opens iFolder followed by iName with the C runtime's iMode, making the
 // missing folders first. When that fails and iFallBack is TRUE, opens iName
 // in the state folder. oPath, when given, receives the path opened. Null when

@@ -37,6 +37,9 @@ struct YxVector {
     void Absolute();
     // Turns the vector by the first three rows of m (no translation).
     void Rotate(const YxMatrix &m);
+    // The direction of table angle indices a and b (see YxTrigTables.h):
+    // (sin b cos a, -sin a, cos b cos a).
+    void FromTableAngles(WORD a, WORD b);
 
     YxVector &operator+=(const YxVector &v);
     YxVector &operator-=(const YxVector &v);

@@ -3,7 +3,7 @@
 
 #include "engine/persistence/ZMChunkLayout.h"
 
-class ZMChunkParser {
+class ZMChunkParser : public ZMPoolAllocated {
 public:
     virtual ~ZMChunkParser() = default;
     virtual BOOL IsReader() const = 0;

@@ -5,17 +5,7 @@
 // installs its implementation once at start-up; until then every object
 // reads as absent, no id is in a file and remapping keeps ids as they are.
 
-#include "foundation/YxTypes.h"
-
-// A 32-bit object identifier; 0 names no object.
-typedef DWORD ZM_ID;
-// A class identifier: an index into the class registry.
-typedef int ZM_CLASSID;
-
-class ZMContext;
-class ZMDependencyContext;
-class ZMFile;
-class ZMObject;
+#include "engine/core/ZMTypes.h"
 
 // Object flags a chunk looks at: an object holding both bits is dynamic.
 constexpr DWORD ZM_OBJECT_DYNAMIC_BITS = 0x108;

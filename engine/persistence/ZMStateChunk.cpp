@@ -8,6 +8,9 @@
 
 #include <cstring>
 
+// Vectors and matrices are stored as their floats.
+static_assert(sizeof(YxVector) == 3 * sizeof(float) && sizeof(YxMatrix) == 16 * sizeof(float));
+
 namespace {
 
 int WordsOf(int iBytes) {
@@ -260,6 +263,14 @@ void ZMStateChunk::WriteGuid(ZMGUID iGuid) {
     Put(iGuid.d2);
 }
 
+void ZMStateChunk::WriteVector(const YxVector &iVector) {
+    WriteBufferNoSize(sizeof(YxVector), &iVector);
+}
+
+void ZMStateChunk::WriteMatrix(const YxMatrix &iMatrix) {
+    WriteBufferNoSize(sizeof(YxMatrix), &iMatrix);
+}
+
 void ZMStateChunk::WriteBuffer(int iSize, const void *iBuffer) {
     if (!iBuffer || iSize <= 0) {
         Put(0);
@@ -329,6 +340,14 @@ float ZMStateChunk::ReadFloat() {
 ZMGUID ZMStateChunk::ReadGuid() {
     const DWORD *words = Take(2);
     return words ? ZMGUID(words[0], words[1]) : ZMGUID();
+}
+
+void ZMStateChunk::ReadVector(YxVector &oVector) {
+    FillNoSize(sizeof(YxVector), &oVector);
+}
+
+void ZMStateChunk::ReadMatrix(YxMatrix &oMatrix) {
+    FillNoSize(sizeof(YxMatrix), &oMatrix);
 }
 
 // The size word and the padded bytes of a stored buffer or string; null

@@ -9,8 +9,11 @@
 // sets a sticky error that the loader turns into its failure code.
 
 #include "engine/persistence/ZMChunkServices.h"
+#include "engine/persistence/ZMPoolAllocated.h"
 #include "foundation/XArray.h"
 #include "foundation/XString.h"
+#include "foundation/YxMatrix.h"
+#include "foundation/YxVector.h"
 
 class ZMChunkParser;
 class ZMChunkReader;
@@ -39,7 +42,7 @@ protected:
     ~ZMObjectIdMap() = default;
 };
 
-class ZMStateChunk {
+class ZMStateChunk : public ZMPoolAllocated {
 public:
     ZMStateChunk(ZM_CLASSID iClassID, ZMFile *iFile);
     // An independent copy, with a reader or writer of its own in the same state.
@@ -85,6 +88,8 @@ public:
     void WriteDwordRaw(DWORD iValue);
     void WriteFloat(float iValue);
     void WriteGuid(ZMGUID iGuid);
+    void WriteVector(const YxVector &iVector);
+    void WriteMatrix(const YxMatrix &iMatrix);
     // The byte size, then the bytes padded to whole words; a null buffer
     // writes size 0. The three forms differ only in the element width.
     void WriteBuffer(int iSize, const void *iBuffer);
@@ -104,6 +109,9 @@ public:
     DWORD ReadDwordRaw();
     float ReadFloat();
     ZMGUID ReadGuid();
+    // Past the end the vector or matrix is zero.
+    void ReadVector(YxVector &oVector);
+    void ReadMatrix(YxMatrix &oMatrix);
     // A buffer in a new block (delete[]), null for size 0; returns the size.
     int ReadBuffer(void **oBuffer);
     // Copies a stored buffer into the caller's iCapacity bytes; a buffer

@@ -56,14 +56,12 @@ std::string FindNoCase(const std::string &folder, const std::string &name) {
 
 // Rewrites separators and drops a drive letter; no file system access.
 std::string Normalize(const char *path) {
-    std::string text = path;
+    const bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                       path[1] == ':';
+    std::string text = drive ? path + 2 : path;
     for (char &c : text)
         if (c == '\\')
             c = '/';
-    bool drive = text.size() >= 2 && text[1] == ':' &&
-                 ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
-    if (drive)
-        text.erase(0, 2);
     return text;
 }
 
@@ -101,7 +99,7 @@ std::string HostPath(const char *path) {
     std::string result;
     size_t at = 0;
     if (text[0] == '/') {
-        result = "/";
+        result.push_back('/');
         at = 1;
     }
     while (at < text.size()) {

@@ -21,6 +21,11 @@ void WriteValues(ZMStateChunk &c) {
     c.WriteDwordRaw(0x01020304);
     c.WriteFloat(3.25f);
     c.WriteGuid(kGuid);
+    c.WriteVector(YxVector(1.0f, -2.0f, 0.5f));
+    YxMatrix m;
+    for (int i = 0; i < 16; ++i)
+        static_cast<float *>(m)[i] = static_cast<float>(i) * 0.25f;
+    c.WriteMatrix(m);
     c.WriteIdentifier(0x20);
     const char bytes[7] = {1, 2, 3, 4, 5, 6, 7};
     const WORD words[3] = {0x1111, 0x2222, 0x3333};
@@ -67,6 +72,15 @@ TEST(ZMStateChunk, TypedValuesReadBackValueForValue) {
     EXPECT_EQ(c->ReadDwordRaw(), 0x01020304u);
     EXPECT_EQ(c->ReadFloat(), 3.25f);
     EXPECT_EQ(c->ReadGuid(), kGuid);
+    YxVector v;
+    c->ReadVector(v);
+    EXPECT_EQ(v.y, -2.0f);
+    EXPECT_EQ(v.z, 0.5f);
+    YxMatrix m;
+    c->ReadMatrix(m);
+    EXPECT_EQ(m[3].w, 15 * 0.25f);
+    EXPECT_EQ(m[0].y, 0.25f);
+    EXPECT_EQ(c->SeekIdentifierAndReturnSize(0x10), 4 * (7 + 3 + 16));
 
     ASSERT_EQ(c->SeekIdentifier(0x20), 1);
     void *bytes = nullptr;
@@ -200,6 +214,9 @@ TEST(ZMStateChunk, EveryReadStopsAtTheEnd) {
     EXPECT_EQ(buffer, nullptr);
     EXPECT_EQ(c->ReadSubChunk(), nullptr);
     EXPECT_EQ(c->ReadObjectID(), 0u);
+    YxVector v(5.0f, 5.0f, 5.0f);
+    c->ReadVector(v);
+    EXPECT_EQ(v.x, 0.0f);
     EXPECT_TRUE(c->HasReadError());
     // The error stays after the position is valid again...
     ASSERT_EQ(c->SeekIdentifier(1), 1);

@@ -1,5 +1,5 @@
 #include "platform/system/system.h"
-#include "platform/testing/ScratchFolder.h"
+#include "platform/testing/ScratchConfigTest.h"
 
 #include <cstring>
 #include <filesystem>
@@ -11,17 +11,8 @@ namespace {
 
 const char kUserConfig[] = "Software\\Zormanel\\UserConfig";
 
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public ScratchConfigTest {
 protected:
-    void SetUp() override {
-        setenv("XDG_CONFIG_HOME", m_Config.Path().c_str(), 1);
-        sys::SelectBackend(sys::Backend::Posix);
-    }
-    void TearDown() override {
-        unsetenv("XDG_CONFIG_HOME");
-        sys::SelectBackend(sys::Backend::Posix);
-    }
-
     std::string File() const { return m_Config / "tundrel/HKEY_CURRENT_USER.cfg"; }
 
     // What the configuration blocks do: open the root, open a section, one
@@ -48,17 +39,6 @@ protected:
         return value;
     }
 
-    // Runs `work` in a child process; true when it exited with 0.
-    template <class Work> static bool InChild(Work work) {
-        pid_t child = fork();
-        if (child == 0)
-            _exit(work() ? 0 : 1);
-        int status = 0;
-        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0;
-    }
-
-    ScratchFolder m_Config;
 };
 
 // Texts the file format could lose: blanks at the ends, separators, tags,

@@ -1,0 +1,207 @@
+#pragma once
+// The byte streams through which compositions are read and written: over
+// memory, over a foundation stream, and two that inflate a zlib block while
+// it is read. Besides bytes they carry state chunks in stored form, compute
+// Adler-32 checksums and compress and decompress blocks into new streams.
+//
+// Reads check the position and the length against the size: a read that
+// does not fit fails (0, nothing moved), as does every read of a damaged
+// compressed block.
+
+#include "engine/persistence/ZMChunkServices.h"
+#include "engine/persistence/ZMPoolAllocated.h"
+#include "foundation/XArray.h"
+
+#include <zlib.h>
+
+class YxFile;
+class YxStream;
+class ZMStateChunk;
+
+class ZMDataStream : public ZMPoolAllocated {
+public:
+    virtual ~ZMDataStream() = default;
+
+    // Both return 1 when all iLength bytes moved, else 0.
+    virtual int Write(const void *iSource, int iLength) = 0;
+    virtual int Read(void *oDestination, int iLength) = 0;
+    // A 32-bit length, then that many bytes, as a new NUL-terminated engine
+    // string (from the memory manager). Null for a length below 1 or beyond
+    // what remains.
+    virtual char *ReadString();
+    virtual DWORD ReadDword();
+    virtual BOOL Seek(int iPosition) = 0;
+    virtual BOOL Skip(int iCount) = 0;
+    virtual BOOL IsValid() = 0;
+    virtual int Size() = 0;
+    virtual int Position() = 0;
+    // The next iSize bytes as a chunk's stored form; null for a size of 0 or
+    // less, past the end, or when the form is rejected. Advances by iSize.
+    virtual ZMStateChunk *ReadStateChunk(int iSize, ZMFile *iFile);
+    // Adler-32 of the next iLength bytes continuing from iSeed; advances.
+    // Past the end: iSeed, nothing moved.
+    virtual DWORD ComputeCRC(int iLength, DWORD iSeed);
+    // A new memory stream holding a copy of the next iLength bytes; advances.
+    virtual ZMDataStream *ExtractToMemory(int iLength);
+    // Writes the next iLength bytes into a new file and advances by them
+    // whether or not the file could be written; 1 when written.
+    virtual int ExtractToFile(const char *iFileName, int iLength);
+    // A new stream yielding the inflated form of the next iPackedSize bytes;
+    // advances by them. Null for a packed size of 0 or less.
+    virtual ZMDataStream *UnPack(int iUnpackedSize, int iPackedSize) = 0;
+    // The stored size (0 for null) and the stored form; returns the size.
+    virtual int WriteStateChunk(ZMStateChunk *iChunk);
+    // A new memory stream holding the compression of the next iLength bytes
+    // at a zlib level; null on failure. The position does not move.
+    virtual ZMDataStream *Pack(int iLength, int iLevel);
+
+protected:
+    // The next iLength bytes, advancing past them; null (nothing moved) when
+    // fewer remain. Valid until the next operation.
+    virtual const BYTE *Take(int iLength) = 0;
+    BOOL Fits(int iLength) { return iLength >= 0 && iLength <= Size() - Position(); }
+};
+
+class ZMMemoryDataStream : public ZMDataStream {
+public:
+    // Over the caller's buffer, which stays the caller's.
+    ZMMemoryDataStream(int iSize, void *iBuffer);
+    // Over a new zeroed buffer of iSize bytes that the stream owns.
+    explicit ZMMemoryDataStream(int iSize);
+    ~ZMMemoryDataStream() override;
+    ZMMemoryDataStream(const ZMMemoryDataStream &) = delete;
+    ZMMemoryDataStream &operator=(const ZMMemoryDataStream &) = delete;
+    // Takes a buffer from new[] that the stream then owns.
+    static ZMMemoryDataStream *Adopt(BYTE *iBuffer, int iSize);
+
+    int Write(const void *iSource, int iLength) override;
+    int Read(void *oDestination, int iLength) override;
+    BOOL Seek(int iPosition) override;
+    BOOL Skip(int iCount) override;
+    BOOL IsValid() override { return m_Buffer != nullptr; }
+    int Size() override { return m_Size; }
+    int Position() override { return m_Position; }
+    ZMDataStream *UnPack(int iUnpackedSize, int iPackedSize) override;
+
+    BYTE *GetBuffer() const { return m_Buffer; }
+
+protected:
+    const BYTE *Take(int iLength) override;
+
+private:
+    BYTE *m_Buffer = nullptr;
+    int m_Position = 0;
+    BOOL m_OwnsBuffer = FALSE;
+    int m_Size = 0;
+};
+
+class ZMFileDataStream : public ZMDataStream {
+public:
+    // Opens the file for reading, or for writing when iWrite; owns it.
+    ZMFileDataStream(const char *iFileName, BOOL iWrite = FALSE);
+    // Around a foundation stream that stays the caller's.
+    explicit ZMFileDataStream(YxStream *iStream);
+    ~ZMFileDataStream() override;
+    ZMFileDataStream(const ZMFileDataStream &) = delete;
+    ZMFileDataStream &operator=(const ZMFileDataStream &) = delete;
+
+    int Write(const void *iSource, int iLength) override;
+    int Read(void *oDestination, int iLength) override;
+    BOOL Seek(int iPosition) override;
+    BOOL Skip(int iCount) override;
+    BOOL IsValid() override;
+    int Size() override { return m_Size; }
+    int Position() override;
+    ZMDataStream *UnPack(int iUnpackedSize, int iPackedSize) override;
+
+protected:
+    const BYTE *Take(int iLength) override;
+
+private:
+    YxStream *m_Stream = nullptr;
+    YxFile *m_OwnedFile = nullptr;
+    int m_Size = 0;
+    XArray<BYTE> m_Scratch;
+};
+
+// What the two inflating streams share: a zlib inflater, 64 KB of input and
+// 64 KB of output in one block, reads served from the output.
+class ZMInflatingDataStream : public ZMDataStream {
+public:
+    static constexpr int HALFBUFFER = 65536;
+
+    ~ZMInflatingDataStream() override;
+    ZMInflatingDataStream(const ZMInflatingDataStream &) = delete;
+    ZMInflatingDataStream &operator=(const ZMInflatingDataStream &) = delete;
+
+    // Inflated streams cannot be written.
+    int Write(const void *, int) override { return 0; }
+    int Read(void *oDestination, int iLength) override;
+    // Rewinds for a position behind the current one, then inflates forward.
+    BOOL Seek(int iPosition) override;
+    BOOL Skip(int iCount) override;
+    // FALSE once the block proved damaged.
+    BOOL IsValid() override { return m_UnpackedSize > 0 && !m_Failed; }
+    int Size() override { return m_UnpackedSize; }
+    int Position() override { return m_Position; }
+    // Reads the next packed bytes and inflates them in one call into a new
+    // memory stream.
+    ZMDataStream *UnPack(int iUnpackedSize, int iPackedSize) override;
+
+protected:
+    ZMInflatingDataStream(int iUnpackedSize, int iPackedSize, int iFlush);
+    const BYTE *Take(int iLength) override;
+    // Puts the next packed bytes (from m_PackedSize - m_PackedLeft on) in
+    // the input or points the input at them; FALSE when they cannot be had.
+    virtual BOOL Refill() = 0;
+
+    z_stream m_Zip;
+    BYTE *m_Input = nullptr;
+    int m_PackedSize = 0;
+    int m_PackedLeft = 0;
+
+private:
+    BOOL Rewind();
+    // Inflates into [oDestination, + iLength); the bytes produced.
+    int Inflate(BYTE *oDestination, int iLength);
+    BOOL Produce(BYTE *oDestination, int iLength);
+    BOOL CheckEnd();
+
+    BYTE *m_Block = nullptr;
+    BYTE *m_Output = nullptr;
+    int m_OutputStart = 0;
+    int m_OutputEnd = 0;
+    int m_UnpackedSize = 0;
+    int m_Position = 0;
+    int m_Flush;
+    BOOL m_Ended = FALSE;
+    BOOL m_Failed = FALSE;
+    XArray<BYTE> m_Scratch;
+};
+
+// Inflates a block of a foundation stream, leaving the stream where it was
+// after each refill so that its owner may go on reading past the block.
+class ZMInflateDataStream : public ZMInflatingDataStream {
+public:
+    // The block starts at the source's position.
+    ZMInflateDataStream(YxStream *iSource, int iUnpackedSize, int iPackedSize);
+
+protected:
+    BOOL Refill() override;
+
+private:
+    YxStream *m_Source;
+    int m_SourceStart;
+};
+
+// Inflates a block in memory, which stays the caller's.
+class ZMMemoryInflateDataStream : public ZMInflatingDataStream {
+public:
+    ZMMemoryInflateDataStream(const BYTE *iPacked, int iUnpackedSize, int iPackedSize);
+
+protected:
+    BOOL Refill() override;
+
+private:
+    const BYTE *m_Packed;
+};

@@ -1,0 +1,176 @@
+// Data streams that inflate a zlib block while it is read, 64 KB at a time.
+
+#include "engine/persistence/ZMDataPacking.h"
+#include "engine/persistence/ZMDataStream.h"
+#include "foundation/YxFile.h"
+
+#include <cstring>
+
+ZMInflatingDataStream::ZMInflatingDataStream(int iUnpackedSize, int iPackedSize, int iFlush) : m_Flush(iFlush) {
+    memset(&m_Zip, 0, sizeof(m_Zip));
+    if (inflateInit(&m_Zip) != Z_OK)
+        return;
+    m_Block = new BYTE[2 * HALFBUFFER];
+    m_Input = m_Block;
+    m_Output = m_Block + HALFBUFFER;
+    m_UnpackedSize = iUnpackedSize > 0 ? iUnpackedSize : 0;
+    m_PackedSize = m_PackedLeft = iPackedSize > 0 ? iPackedSize : 0;
+}
+
+ZMInflatingDataStream::~ZMInflatingDataStream() {
+    if (m_Block)
+        inflateEnd(&m_Zip);
+    delete[] m_Block;
+}
+
+// Fills [oDestination, + iLength) as far as the block goes; -1 when it is
+// damaged or its packed bytes cannot be had.
+int ZMInflatingDataStream::Inflate(BYTE *oDestination, int iLength) {
+    if (m_Ended)
+        return 0;
+    m_Zip.next_out = oDestination;
+    m_Zip.avail_out = static_cast<uInt>(iLength);
+    while (m_Zip.avail_out > 0) {
+        if (m_Zip.avail_in == 0 && m_PackedLeft > 0 && !Refill())
+            return -1;
+        int result = inflate(&m_Zip, m_Flush);
+        if (result == Z_STREAM_END) {
+            m_Ended = TRUE;
+            break;
+        }
+        if (result == Z_BUF_ERROR && m_Zip.avail_in == 0 && m_PackedLeft == 0)
+            break; // the packed bytes end before the block does
+        if (result != Z_OK)
+            return -1;
+    }
+    return iLength - static_cast<int>(m_Zip.avail_out);
+}
+
+// Delivers the next iLength inflated bytes, or drops them for a null
+// destination; FALSE when the block yields fewer.
+BOOL ZMInflatingDataStream::Produce(BYTE *oDestination, int iLength) {
+    while (iLength > 0) {
+        int buffered = m_OutputEnd - m_OutputStart;
+        if (buffered > 0) {
+            int n = buffered < iLength ? buffered : iLength;
+            if (oDestination) {
+                memcpy(oDestination, m_Output + m_OutputStart, n);
+                oDestination += n;
+            }
+            m_OutputStart += n;
+            iLength -= n;
+        } else if (oDestination && iLength >= HALFBUFFER) {
+            int made = Inflate(oDestination, iLength);
+            if (made <= 0)
+                return FALSE;
+            oDestination += made;
+            iLength -= made;
+        } else {
+            m_OutputStart = 0;
+            m_OutputEnd = Inflate(m_Output, HALFBUFFER);
+            if (m_OutputEnd <= 0) {
+                m_OutputEnd = 0;
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}
+
+// The block's checksum follows its last byte: a read that ends the block
+// inflates on to it, so that damage is found by the time the data is done.
+// A block that inflates to more than its declared size is damaged too.
+BOOL ZMInflatingDataStream::CheckEnd() {
+    if (m_OutputEnd > m_OutputStart)
+        return FALSE;
+    BYTE beyond;
+    return Inflate(&beyond, 1) == 0 && m_Ended;
+}
+
+int ZMInflatingDataStream::Read(void *oDestination, int iLength) {
+    BOOL fits = !m_Failed && Fits(iLength) && (oDestination || iLength == 0);
+    if (fits && Produce(static_cast<BYTE *>(oDestination), iLength) &&
+        (m_Position + iLength < m_UnpackedSize || CheckEnd())) {
+        m_Position += iLength;
+        return 1;
+    }
+    if (fits)
+        m_Failed = TRUE;
+    if (oDestination && iLength > 0)
+        memset(oDestination, 0, iLength);
+    return 0;
+}
+
+BOOL ZMInflatingDataStream::Rewind() {
+    if (!m_Block || inflateReset(&m_Zip) != Z_OK)
+        return FALSE;
+    m_Zip.avail_in = 0;
+    m_PackedLeft = m_PackedSize;
+    m_OutputStart = m_OutputEnd = 0;
+    m_Position = 0;
+    m_Ended = FALSE;
+    m_Failed = FALSE;
+    return TRUE;
+}
+
+BOOL ZMInflatingDataStream::Seek(int iPosition) {
+    if (iPosition < 0 || iPosition > m_UnpackedSize)
+        return FALSE;
+    if (iPosition < m_Position && !Rewind())
+        return FALSE;
+    return Skip(iPosition - m_Position);
+}
+
+BOOL ZMInflatingDataStream::Skip(int iCount) {
+    if (m_Failed || !Fits(iCount))
+        return FALSE;
+    if (!Produce(nullptr, iCount)) {
+        m_Failed = TRUE;
+        return FALSE;
+    }
+    m_Position += iCount;
+    return TRUE;
+}
+
+const BYTE *ZMInflatingDataStream::Take(int iLength) {
+    if (!Fits(iLength))
+        return nullptr;
+    m_Scratch.Resize(iLength + 4);
+    return Read(m_Scratch.Begin(), iLength) ? m_Scratch.Begin() : nullptr;
+}
+
+ZMDataStream *ZMInflatingDataStream::UnPack(int iUnpackedSize, int iPackedSize) {
+    const BYTE *packed = iPackedSize > 0 ? Take(iPackedSize) : nullptr;
+    BYTE *data = packed ? ZMUnPackData(iUnpackedSize, packed, iPackedSize) : nullptr;
+    return data ? ZMMemoryDataStream::Adopt(data, iUnpackedSize) : nullptr;
+}
+
+ZMInflateDataStream::ZMInflateDataStream(YxStream *iSource, int iUnpackedSize, int iPackedSize)
+    : ZMInflatingDataStream(iUnpackedSize, iPackedSize, Z_SYNC_FLUSH), m_Source(iSource),
+      m_SourceStart(iSource ? iSource->Tell() : 0) {}
+
+BOOL ZMInflateDataStream::Refill() {
+    if (!m_Source)
+        return FALSE;
+    int length = m_PackedLeft < HALFBUFFER ? m_PackedLeft : HALFBUFFER;
+    int resume = m_Source->Tell();
+    BOOL read = m_Source->Seek(m_SourceStart + (m_PackedSize - m_PackedLeft), YXSEEK_BEGIN) &&
+                m_Source->Read(m_Input, length) == length;
+    m_Source->Seek(resume, YXSEEK_BEGIN);
+    if (!read)
+        return FALSE;
+    m_Zip.next_in = m_Input;
+    m_Zip.avail_in = static_cast<uInt>(length);
+    m_PackedLeft -= length;
+    return TRUE;
+}
+
+ZMMemoryInflateDataStream::ZMMemoryInflateDataStream(const BYTE *iPacked, int iUnpackedSize, int iPackedSize)
+    : ZMInflatingDataStream(iUnpackedSize, iPacked ? iPackedSize : 0, Z_NO_FLUSH), m_Packed(iPacked) {}
+
+BOOL ZMMemoryInflateDataStream::Refill() {
+    m_Zip.next_in = const_cast<Bytef *>(m_Packed + (m_PackedSize - m_PackedLeft));
+    m_Zip.avail_in = static_cast<uInt>(m_PackedLeft);
+    m_PackedLeft = 0;
+    return TRUE;
+}
