@@ -1,7 +1,10 @@
 #include "engine/core/ZMContext.h"
 
+#include "engine/core/ZMBehaviorLibraryLink.h"
+#include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectManager.h"
+#include "engine/core/ZMVariableManager.h"
 #include "foundation/YxMemoryManager.h"
 
 #include <cstdio>
@@ -24,19 +27,50 @@ bool EndsInThreeDigits(const char *iName, size_t iLength) {
 
 } // namespace
 
-ZMContext::ZMContext() : m_Allocator(YxMemoryManager::Instance()), m_ManagerTable(16) {
+ZMContext::ZMContext(void *iMainWindow)
+    : m_Allocator(YxMemoryManager::Instance()), m_ManagerTable(16), m_MainWindow(iMainWindow),
+      m_DefaultFileWriter(new ZMDefaultFileWriter), m_DestroyDependencies(this) {
+    m_VariableManager = new ZMVariableManager(this);
+    BindSettings();
+    m_ProfilingEnabled = 0;
+    m_GlobalImagesSaveOptions = 0;
+    m_GlobalSoundsSaveOptions = 0;
+    m_FileWriteMode = 8;
+    m_CompressionLevel = 4;
     m_ObjectManager = new ZMObjectManager(this);
+    const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
+    if (link && link->CreateParameterManager)
+        m_ParameterManager = link->CreateParameterManager(this);
+    m_BehaviorContext.Context = this;
+    m_BehaviorContext.ParameterManager = m_ParameterManager;
 }
 
 ZMContext::~ZMContext() {
+    delete m_DefaultFileWriter;
     m_Destroying = TRUE;
     if (m_ObjectManager)
         m_ObjectManager->ReleaseAllObjects();
     for (XHashTable<ZMGUID, ZMBaseManager *>::Iterator it = m_ManagerTable.Begin();
          it != m_ManagerTable.End(); ++it)
-        delete it->value;
+        if (it->value != m_VariableManager)
+            delete it->value;
     for (ZMBaseManager **it = m_InactiveManagers.Begin(); it != m_InactiveManagers.End(); ++it)
         delete *it;
+    UnbindSettings();
+    delete m_VariableManager;
+}
+
+ZMGUID ZMContext::GenerateUnusedGuid() {
+    const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
+    for (;;) {
+        DWORD r1 = rand() & 0xFFFF, r2 = rand() & 0xFFFF, r3 = rand() & 0xFFFF, r4 = rand() & 0xFFFF;
+        ZMGUID guid(r2 * 65536 + r1, r4 * 65536 + r3);
+        if (GetManagerByGuid(guid))
+            continue;
+        if (link && link->UsesGuid && link->UsesGuid(this, guid))
+            continue;
+        return guid;
+    }
 }
 
 ZMObject *ZMContext::GetObject(ZM_ID iID) const {

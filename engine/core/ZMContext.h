@@ -5,11 +5,16 @@
 // others).
 
 #include "engine/core/ZMBaseManager.h"
+#include "engine/core/ZMBehaviorContext.h"
+#include "engine/core/ZMClassRegistry.h"
+#include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
 #include "foundation/XArray.h"
 #include "foundation/XHashTable.h"
 #include "foundation/XString.h"
+#include "foundation/YxMutex.h"
+#include "foundation/YxProfiler.h"
 
 #include <cstdarg>
 
@@ -29,14 +34,52 @@ enum ZM_UICALLBACK_REASON {
 
 typedef int (*ZMUICALLBACKFCT)(ZMUICallbackStruct &iRequest, void *iArgument);
 
+class ZMFileWriter;
 class ZMObjectManager;
+class ZMParameterManager;
+class ZMVariableManager;
+
+// Options of ZMContext::CreateObject. The low four bits choose what a name
+// that an object of the class already has leads to.
+constexpr ZMDWORD ZM_CREATION_NONAMECHECK = 0;
+// Reuse the existing object, marking it ZM_OBJECT_LOADSKIPBEOBJECT and 0x40000.
+constexpr ZMDWORD ZM_CREATION_REUSEMARKED = 1;
+// Create the object under a unique name.
+constexpr ZMDWORD ZM_CREATION_RENAME = 2;
+// Reuse the existing object as it is.
+constexpr ZMDWORD ZM_CREATION_REUSE = 3;
+constexpr ZMDWORD ZM_CREATION_NAMECLASHMASK = 0xF;
+constexpr ZMDWORD ZM_CREATION_DYNAMIC = 0x10;
+// The name was allocated by the engine's memory manager and is handed over.
+constexpr ZMDWORD ZM_CREATION_NAMEHANDEDOVER = 0x40;
+
+// What CreateObject did: created the object (0), or reused or renamed as
+// the name-clash modes above say (their values).
+constexpr ZMDWORD ZM_CREATED = 0;
+constexpr ZMDWORD ZM_REUSEDMARKED = 1;
+constexpr ZMDWORD ZM_RENAMED = 2;
+constexpr ZMDWORD ZM_REUSED = 3;
+
+// Profile statistics of a frame: 22 values, milliseconds unless told
+// otherwise; the eight user profile totals come last.
+constexpr int ZM_PROFILE_VALUECOUNT = 22;
+constexpr int ZM_USERPROFILE_COUNT = 8;
+constexpr int ZM_PROFILE_FIRSTUSERVALUE = 14;
+
+struct ZMProfileStats {
+    float values[ZM_PROFILE_VALUECOUNT];
+};
 
 class ZMContext {
 public:
-    // Creates the object manager.
-    ZMContext();
-    // Releases every remaining object, then deletes every active manager and
-    // every inactive one.
+    // Creates the core managers in their order: the variable manager (and
+    // binds the context's settings to it), the object manager, and the
+    // parameter manager when the behavior library gave its link (see
+    // ZMBehaviorLibraryLink.h).
+    explicit ZMContext(void *iMainWindow = nullptr);
+    // Releases every remaining object, deletes every active manager but the
+    // variable manager, then every inactive one; unbinds the settings and
+    // deletes the variable manager last.
     ~ZMContext();
     ZMContext(const ZMContext &) = delete;
     ZMContext &operator=(const ZMContext &) = delete;
@@ -109,7 +152,120 @@ public:
     int OutputToConsoleEx(const char *iFormat, ...) __attribute__((format(printf, 2, 3)));
     int OutputToConsoleExBeep(const char *iFormat, ...) __attribute__((format(printf, 2, 3)));
 
-    // Objects.
+    // Core managers; null while absent.
+    ZMVariableManager *GetVariableManager() const { return m_VariableManager; }
+    ZMParameterManager *GetParameterManager() const { return m_ParameterManager; }
+
+    // A GUID that no active manager, parameter type or parameter operation
+    // uses, drawn from the C library's random generator.
+    ZMGUID GenerateUnusedGuid();
+
+    // Settings, bound to variables of the variable manager.
+    int GetCompressionLevel() const { return m_CompressionLevel; }
+    // Only 1 to 9 are taken.
+    void SetCompressionLevel(int iLevel);
+    int GetGlobalImagesSaveOptions() const { return m_GlobalImagesSaveOptions; }
+    // 3 is ignored.
+    void SetGlobalImagesSaveOptions(int iOptions);
+    int GetGlobalSoundsSaveOptions() const { return m_GlobalSoundsSaveOptions; }
+    // 2 is ignored.
+    void SetGlobalSoundsSaveOptions(int iOptions);
+    // Compression of saved files: 0 or 8.
+    int GetFileWriteMode() const { return m_FileWriteMode; }
+    void SetFileWriteMode(int iMode) { m_FileWriteMode = iMode; }
+    BOOL IsProfilingEnabled() const { return m_ProfilingEnabled; }
+    void SetProfilingEnabled(BOOL iEnabled) { m_ProfilingEnabled = iEnabled; }
+    int GetStartingFlags() const { return m_StartingFlags; }
+    int GetFocusLostBehavior() const { return m_FocusLostBehavior; }
+    // "Compatibility/KeepSAS".
+    BOOL IsKeepingStartingActivity() const { return m_KeepStartingActivity; }
+    void *GetMainWindow() const { return m_MainWindow; }
+
+    // The answers the composition loader gives itself when a loaded object
+    // clashes by name with an existing one (general, 3D entities, meshes,
+    // materials and textures); -1 means ask the application.
+    void SetAutomaticLoadMode(int iGeneral, int i3dEntities, int iMeshes, int iMaterialsAndTextures);
+    // iKind 0 to 3 in the order above.
+    int GetAutomaticLoadMode(int iKind) const { return m_AutomaticLoadModes[iKind & 3]; }
+    // Kept by the file object while it loads or saves.
+    BOOL IsInLoad() const { return m_InLoad; }
+    BOOL IsInSave() const { return m_InSave; }
+    void SetInLoad(BOOL iInLoad) { m_InLoad = iInLoad; }
+    void SetInSave(BOOL iInSave) { m_InSave = iInSave; }
+
+    // The texts, "" when unset.
+    const char *GetLastFileLoaded() const { return m_LastFileLoaded.CStr(); }
+    const char *GetLastZcoLoaded() const { return m_LastZcoLoaded.CStr(); }
+    const char *GetLastFileSaved() const { return m_LastFileSaved.CStr(); }
+    void SetLastFileSaved(const char *iName) { m_LastFileSaved = iName ? iName : ""; }
+    // Taken only for a .zco or .zmo name (any letter case); an empty name
+    // clears the text, any other name leaves it.
+    void SetLastZcoLoaded(const char *iName);
+
+    // The application's writer when it set one, else the built-in one.
+    ZMFileWriter *GetFileWriter() const;
+    // The application keeps ownership; null goes back to the built-in writer.
+    void SetFileWriter(ZMFileWriter *iWriter) { m_FileWriter = iWriter; }
+
+    // Requests of further reasons to the interface callback; each returns 0
+    // at once without a callback. A reference argument sends its value.
+    int CallUICallback4(const char *iFormat, ...) __attribute__((format(printf, 2, 3)));
+    int CallUICallback5(ZMDWORD iValue);
+    int CallUICallback6(const ZMDWORD &iValue, const char *iText);
+    // The answer the callback leaves in the request's first parameter.
+    ZMDWORD CallUICallback7(ZMDWORD iValue);
+    int CallUICallback10(const ZMDWORD &iValue, const char *iText);
+    int CallUICallback11(const ZMDWORD &iValue);
+    int CallUICallback13(const XArray<ZMGUID> &iElements);
+
+    // Profiling. Indices of user profilers from 8 on are ignored (0 comes back).
+    void UserProfileStart(int iIndex);
+    // Adds the time since the start to the profiler's total, shows the total
+    // as profile value 14 + index and returns it.
+    float UserProfileEnd(int iIndex);
+    float GetUserProfileTime(int iIndex) const;
+    // The caller keeps iValue below ZM_PROFILE_VALUECOUNT.
+    void AddProfileTime(int iValue, float iMilliseconds) { m_ProfileStats.values[iValue] += iMilliseconds; }
+    // The previous frame's values.
+    void GetProfileStats(ZMProfileStats &oStats) const { oStats = m_PreviousProfileStats; }
+    // The time manager's start of a frame: the current values become the
+    // previous frame's, values 2 on and the user totals start again from 0.
+    void StartProfileFrame();
+    // Objects. They are created and destroyed through the context only.
+    //
+    // Creation takes the object-creation lock; every other object service,
+    // and every lookup, takes none. Objects are therefore created on the main
+    // thread: a loader thread prepares its data and hands it to the main
+    // thread, which creates the objects.
+    //
+    // Null when the class cannot create objects. With a name, the class's
+    // default options or the low bits of iOptions decide what an existing
+    // object of the same name and exactly that class leads to.
+    ZMObject *CreateObject(ZM_CLASSID iClass, const char *iName = nullptr, ZMDWORD iOptions = 0,
+                           ZMDWORD *oResult = nullptr);
+    // Set while a class's creation function runs for a dynamic object.
+    BOOL IsCreatingDynamic() const { return m_CreatingDynamic; }
+    // ZMERR_INVALIDPARAMETER for no object or one already being deleted.
+    ZMERROR DestroyObject(ZMObject *iObject, ZMDWORD iFlags = 0, ZMDependencies *iDependencies = nullptr);
+    ZMERROR DestroyObjectByID(ZM_ID iID, ZMDWORD iFlags = 0, ZMDependencies *iDependencies = nullptr);
+    // Destroys the objects and, as the options select, what they depend on,
+    // as one batch (deletion flags of ZMObjectManager). While destructions
+    // are deferred, the request waits for the end of the frame. Always 0.
+    ZMERROR DestroyObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags = 0,
+                           ZMDependencies *iDependencies = nullptr);
+    // Set by the behavior manager while behaviors run.
+    void SetDeferredDestruction(BOOL iDefer) { m_DeferredDestruction = iDefer; }
+    BOOL IsDeferringDestruction() const { return m_DeferredDestruction; }
+    // The copy, or null for no object. The options select what is copied
+    // with the object; the suffix goes after copied names.
+    ZMObject *CopyObject(ZMObject *iObject, ZMDependencies *iDependencies = nullptr,
+                         const char *iNameSuffix = nullptr, ZMDWORD iCreationOptions = 0);
+    // The ids of every copy made, in collection order (0 for an object that
+    // got none); valid until the next call that uses the scratch ids.
+    const XArray<ZM_ID> &CopyObjects(const XObjectPointerArray &iObjects,
+                                     ZMDependencies *iDependencies = nullptr, ZMDWORD iCreationOptions = 0,
+                                     const char *iNameSuffix = nullptr);
+
     ZMObjectManager *GetObjectManager() const { return m_ObjectManager; }
     // The memory manager the context's objects take their blocks from.
     YxMemoryManager *GetMemoryManager() const { return m_Allocator; }
@@ -119,6 +275,47 @@ public:
     // three-digit number is raised above every relative's ("Cube" next to
     // Cube gives "Cube001").
     XString GetCopyName(const char *iName, ZM_CLASSID iClass) const;
+    // The name with a number after it ("%s%03d") above every number that
+    // objects of exactly the class have after that name.
+    XString GetUniqueName(const char *iName, ZM_CLASSID iClass) const;
+    // Name lookups, each continuing after the previous object given.
+    ZMObject *GetObjectByName(const char *iName, ZMObject *iPrevious = nullptr) const;
+    ZMObject *GetObjectByNameAndClass(const char *iName, ZM_CLASSID iClass,
+                                      ZMObject *iPrevious = nullptr) const;
+    ZMObject *GetObjectByNameAndParentClass(const char *iName, ZM_CLASSID iClass,
+                                            ZMObject *iPrevious = nullptr) const;
+    // Objects of exactly one class.
+    int GetObjectsCountByClassID(ZM_CLASSID iClass) const;
+    const XArray<ZM_ID> *GetObjectsListByClassID(ZM_CLASSID iClass) const;
+    // The scratch objects, filled with the objects of the class (and of its
+    // derived classes when asked).
+    const XObjectPointerArray &GetObjectListByType(ZM_CLASSID iClass, BOOL iDerived);
+    // Whether the pointer is an object of the context; it may be stale.
+    BOOL IsObjectValid(ZMObject *iObject) const;
+    // The highest id in use.
+    int GetObjectsCount() const;
+    void SetObjectDynamic(ZMObject *iObject, BOOL iDynamic);
+    BOOL WriteMemoryReport(const char *iFileName) const;
+    // The dynamic objects go at the end of the frame (see ZMObjectManager).
+    void RequestDynamicObjectsCleanup(ZMScene *iScene);
+    // The scratch objects, filled with the objects that nothing the running
+    // composition uses refers to.
+    const XObjectPointerArray &GetUnusedObjects();
+    // Set while every object is being destroyed.
+    BOOL IsInClearAll() const { return m_InClearAll; }
+    void SetInClearAll(BOOL iInClearAll) { m_InClearAll = iInClearAll; }
+
+    ZMBehaviorContext &GetBehaviorContext() { return m_BehaviorContext; }
+    // The main render context, null while there is none.
+    ZMRenderContext *GetPlayerRenderContext() const { return m_BehaviorContext.MainRenderContext; }
+
+    // The two version words that saves write into the file header; the first
+    // is also the version of the composition in memory.
+    void SetFileVersions(DWORD iFirst, DWORD iSecond);
+    DWORD GetFileVersion(int iIndex) const { return m_FileVersions[iIndex & 1]; }
+    DWORD GetCompositionVersion() const { return m_CompositionVersion; }
+    // The composition loader's: the version of the file it loaded.
+    void SetCompositionVersion(DWORD iVersion) { m_CompositionVersion = iVersion; }
 
     BOOL IsInitialized() const { return m_Initialized; }
     BOOL IsDestroying() const { return m_Destroying; }
@@ -129,11 +326,23 @@ protected:
 
 private:
     friend class ZMBaseManager;
+    friend class ZMObjectManager;
+
+    // A destruction collects the objects and their dependencies first; a
+    // request that arrives during a collection joins it.
+    void CollectObjectsToDestroy(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,
+                                 ZMDependencies *iDependencies);
+    // Hands what was collected to the object manager as one batch.
+    void DestroyCollectedObjects();
+    void DeferDestruction(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, ZMDependencies *iDependencies);
+    ZMObject *FindClash(ZM_CLASSID iClass, const char *iName) const;
 
     // A destroyed manager leaves the inactive managers or the table.
     void ForgetManager(ZMBaseManager *iManager);
     void InsertIntoList(int iBit, ZMBaseManager *iManager);
     int OutputToConsoleV(BOOL iBeep, const char *iFormat, va_list iArgs);
+    void BindSettings();
+    void UnbindSettings();
     template <class Call> void DispatchManagers(int iBit, const char *iLabel, BOOL iTimed, Call iCall);
 
     YxMemoryManager *m_Allocator;
@@ -149,4 +358,45 @@ private:
     void *m_UICallbackArgument = nullptr;
 
     BOOL m_Destroying = FALSE;
+
+    ZMVariableManager *m_VariableManager = nullptr;
+    ZMParameterManager *m_ParameterManager = nullptr;
+
+    void *m_MainWindow;
+    int m_ProfilingEnabled = 0;
+    int m_GlobalImagesSaveOptions = 0;
+    int m_GlobalSoundsSaveOptions = 0;
+    int m_FileWriteMode = 8;
+    int m_CompressionLevel = 5;
+    int m_KeepStartingActivity = 0;
+    int m_StartingFlags = 0;
+    int m_FocusLostBehavior = 0;
+    int m_SaveThumbnail = 1;
+    int m_AutomaticLoadModes[4] = {-1, -1, -1, -1};
+    BOOL m_InLoad = FALSE;
+    BOOL m_InSave = FALSE;
+    XString m_LastFileLoaded;
+    XString m_LastZcoLoaded;
+    XString m_LastFileSaved;
+    ZMFileWriter *m_FileWriter = nullptr;
+    ZMFileWriter *m_DefaultFileWriter;
+
+    ZMBehaviorContext m_BehaviorContext;
+    BOOL m_InClearAll = FALSE;
+    BOOL m_DeferredDestruction = FALSE;
+    BOOL m_CreatingDynamic = FALSE;
+    // The collection of a destruction in progress.
+    ZMDependencyContext m_DestroyDependencies;
+    BOOL m_DestroyCollecting = FALSE;
+    ZMDWORD m_DestroyFlags = 0;
+    XArray<ZM_ID> m_ScratchIDs;
+    XObjectPointerArray m_ScratchObjects;
+    YxMutex m_CreationLock;
+    DWORD m_FileVersions[2] = {0, 0x03000000};
+    DWORD m_CompositionVersion = 0;
+
+    ZMProfileStats m_ProfileStats = {};
+    ZMProfileStats m_PreviousProfileStats = {};
+    YxCycleProfiler m_UserProfilers[ZM_USERPROFILE_COUNT];
+    float m_UserProfileTotals[ZM_USERPROFILE_COUNT] = {};
 };

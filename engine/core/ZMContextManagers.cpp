@@ -2,6 +2,7 @@
 #include "engine/core/ZMContext.h"
 
 #include "engine/core/ZMObjectManager.h"
+#include "engine/core/ZMVariableManager.h"
 
 #include <strings.h>
 
@@ -138,6 +139,8 @@ void ZMContext::ClearManagerTables() {
 void ZMContext::ForgetManager(ZMBaseManager *iManager) {
     if (iManager == m_ObjectManager)
         m_ObjectManager = nullptr;
+    if (iManager == m_VariableManager)
+        m_VariableManager = nullptr;
     if (m_InactiveManagers.Erase(iManager))
         return;
     // Only the table's own entry: another manager may hold the same GUID.

@@ -1,5 +1,7 @@
 #include "engine/core/ZMDependencyContext.h"
 
+#include "engine/core/ZMBehaviorLibraryLink.h"
+#include "engine/core/ZMContext.h"
 #include "engine/core/ZMObject.h"
 
 ZMDynamicObjectScope::~ZMDynamicObjectScope() {
@@ -46,4 +48,89 @@ ZMDynamicObjectScope ZMDependencyContext::EnterDynamicObject(ZMObject *iObject, 
         return ZMDynamicObjectScope();
     ++m_DynamicNesting;
     return ZMDynamicObjectScope(this);
+}
+
+void ZMDependencyContext::AddObjects(const ZM_ID *iIDs, int iCount) {
+    if (!iIDs || iCount <= 0)
+        return;
+    m_Objects.Reserve(m_Objects.Size() + iCount);
+    for (int i = 0; i < iCount; ++i)
+        if (m_Context->GetObject(iIDs[i]))
+            m_Objects.PushBack(iIDs[i]);
+}
+
+void ZMDependencyContext::GetCollectedIDs(XArray<ZM_ID> &oIDs) const {
+    oIDs.Resize(m_ObjectsToCopy.Size());
+    int i = 0;
+    for (auto it = m_ObjectsToCopy.Begin(); it != m_ObjectsToCopy.End(); ++it)
+        oIDs[i++] = it->key;
+}
+
+ZM_ID ZMDependencyContext::GetCopyID(ZM_ID iID) const {
+    const ZM_ID *copy = m_ObjectsToCopy.FindPtr(iID);
+    return copy ? *copy : 0;
+}
+
+ZM_ID ZMDependencyContext::RemapID(ZM_ID &ioID) const {
+    ZM_ID copy = ioID ? GetCopyID(ioID) : 0;
+    if (copy)
+        ioID = copy;
+    return ioID;
+}
+
+ZMObject *ZMDependencyContext::Remap(ZMObject *iObject) const {
+    if (!iObject)
+        return nullptr;
+    ZM_ID id = iObject->GetID();
+    return m_Context->GetObject(RemapID(id));
+}
+
+ZMObject *ZMDependencyContext::GetObject(int iIndex) const {
+    return m_Context->GetObject(m_Objects[iIndex]);
+}
+
+void ZMDependencyContext::Clear() {
+    m_ObjectsToCopy.Clear();
+    m_Objects.Resize(0);
+    m_Scripts.Resize(0);
+    m_ClassMask.Clear();
+}
+
+void ZMDependencyContext::Copy(const char *iNameSuffix) {
+    m_NameSuffix = iNameSuffix ? iNameSuffix : "";
+    m_Mode = ZM_DEPENDENCIES_COPY;
+    m_Objects.PrepareDependencies(*this);
+
+    m_ClassMask.Clear();
+    m_Scripts.Resize(0);
+    const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
+    // Indexed walks: the callbacks below may grow the set.
+    for (int i = 0; i < m_ObjectsToCopy.Size(); ++i) {
+        ZM_ID id = m_ObjectsToCopy.Begin()[i].key;
+        ZMObject *object = m_Context->GetObject(id);
+        if (!object)
+            continue;
+        ZM_CLASSID classId = object->GetClassID();
+        m_ClassMask.Set(classId);
+        if (ZMClassIsChildOf(classId, ZMCID_BEHAVIOR) && link && link->IsScript && link->IsScript(object))
+            m_Scripts.PushBack(id);
+    }
+    m_Context->ExecuteManagersOnPreCopy(*this);
+
+    for (int i = 0; i < m_ObjectsToCopy.Size(); ++i) {
+        ZMObject *source = m_Context->GetObject(m_ObjectsToCopy.Begin()[i].key);
+        ZMObject *copy =
+            source ? m_Context->CreateObject(source->GetClassID(), nullptr, m_CreationOptions) : nullptr;
+        if (!copy)
+            continue;
+        m_ObjectsToCopy.Begin()[i].value = copy->GetID();
+        copy->CopyFrom(source, *this);
+    }
+    for (int i = 0; i < m_ObjectsToCopy.Size(); ++i)
+        if (ZMObject *copy = m_Context->GetObject(m_ObjectsToCopy.Begin()[i].value))
+            copy->RemapDependencies(*this);
+
+    m_Scripts.Remap(*this);
+    m_Context->ExecuteManagersOnPostCopy(*this);
+    m_Objects.Remap(*this);
 }

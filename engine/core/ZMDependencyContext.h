@@ -1,11 +1,14 @@
 #pragma once
 // The set of objects a copy, deletion or save covers, collected by asking
 // every object to add itself and what it depends on. Which dependencies a
-// class follows comes from the options of the current mode.
+// class follows comes from the options of the current mode. For a copy it
+// keeps the map from each collected object's id to its copy's.
 
 #include "engine/core/ZMClassRegistry.h"
+#include "engine/core/ZMObjectArrays.h"
 #include "engine/core/ZMTypes.h"
 #include "foundation/XArray.h"
+#include "foundation/XBitArray.h"
 #include "foundation/XHashTable.h"
 #include "foundation/XString.h"
 
@@ -38,16 +41,48 @@ public:
     void PushDependencies(ZMDependencies *iDependencies);
     void PopDependencies();
 
-    // TRUE when the id was not collected yet.
+    // Appends to the objects asked for each id that names an existing object.
+    void AddObjects(const ZM_ID *iIDs, int iCount);
+    // Collects the id (its copy id 0); TRUE when it was not collected yet.
     BOOL AddObject(ZM_ID iID);
     BOOL IsCollected(ZM_ID iID) const { return m_ObjectsToCopy.FindPtr(iID) != nullptr; }
     int GetCollectedCount() const { return m_ObjectsToCopy.Size(); }
+    // The collected ids, in collection order.
+    void GetCollectedIDs(XArray<ZM_ID> &oIDs) const;
+    // The id of the copy of a collected object, 0 when it has none.
+    ZM_ID GetCopyID(ZM_ID iID) const;
+    // Whether an object of the class was collected (set by a copy).
+    BOOL ContainsClass(ZM_CLASSID iClass) const { return m_ClassMask.IsSet(iClass) != 0; }
     // The option bits of iClass in the current mode.
     ZMDWORD GetClassDependencies(ZM_CLASSID iClass) const;
 
     // Counts a dynamic object in for the scope's life when the caller flag is set.
     ZMDynamicObjectScope EnterDynamicObject(ZMObject *iObject, BOOL iCaller);
     BOOL IsInDynamicObject() const { return m_DynamicNesting > 0; }
+
+    // A collected id that has a copy becomes its copy's id, in place;
+    // returns the resulting id. Other ids, and 0, stay.
+    ZM_ID RemapID(ZM_ID &ioID) const;
+    // The copy of the object when it has one, else the object itself.
+    ZMObject *Remap(ZMObject *iObject) const;
+
+    // Copies the objects asked for and everything their classes' options
+    // select: one copy per collected object, of the same class and with the
+    // creation options, which then takes its source's content; then every
+    // reference between copies is redirected. Afterwards the objects asked
+    // for are replaced by their copies. An object whose class cannot create
+    // objects gets no copy, and references to it stay.
+    void Copy(const char *iNameSuffix);
+
+    // Empties the collected set, the objects asked for, the scripts and the
+    // class mask.
+    void Clear();
+    int GetObjectsCount() const { return m_Objects.Size(); }
+    // Unchecked position.
+    ZMObject *GetObject(int iIndex) const;
+    const XObjectArray &GetObjects() const { return m_Objects; }
+    // The collected scripts, as ids of their copies once copied.
+    const XObjectArray &GetScripts() const { return m_Scripts; }
 
     // Set by the caller directly.
     int m_Mode = ZM_DEPENDENCIES_COLLECT;
@@ -61,6 +96,9 @@ private:
     ZMDependencies *m_Dependencies = nullptr;
     // Every collected id and the id of its copy, 0 until copied.
     XHashTable<ZM_ID, ZM_ID> m_ObjectsToCopy;
+    XObjectArray m_Objects;
     XArray<ZMDependencies *> m_DependenciesStack;
+    XObjectArray m_Scripts;
     int m_DynamicNesting = 0;
+    XBitArray m_ClassMask;
 };

@@ -1,38 +1,167 @@
 #pragma once
-// The manager that owns a context's table from id to object and what is
-// kept per object outside it (free ids, application data).
+// The manager that owns a context's table from id to object and what is kept
+// per object outside it: the ids of each class, the free ids, application
+// data, scene-activity records, the dynamic objects, the scene and group
+// indices, the id remapping of a composition being loaded and the deletions
+// deferred to the end of the frame. It carries out the deletion of batches
+// of objects with their notifications, and the destruction of all objects.
+//
+// Every operation runs on the main thread and takes no lock (see
+// ZMContext::CreateObject).
 
 #include "engine/core/ZMBaseManager.h"
+#include "engine/core/ZMClassRegistry.h"
 #include "foundation/XArray.h"
+#include "foundation/XBitArray.h"
+#include "foundation/XClassArray.h"
 #include "foundation/XHashTable.h"
 
 constexpr ZMGUID ZM_OBJECTMANAGER_GUID(0x7CBB3B91, 0);
 
+// Flags of a deletion batch; they also number the deferred lists.
+// The ids go back to the free ids (the objects get ZM_OBJECT_FREEID).
+constexpr ZMDWORD ZM_DELETION_FREEID = 1;
+// No manager callbacks, no CheckPreDeletion and CheckPostDeletion.
+constexpr ZMDWORD ZM_DELETION_NONOTIFICATION = 2;
+
+// A deletion asked for while the context defers deletions.
+struct ZMDeferredDeletion {
+    ZMDeferredDeletion() = default;
+    ZMDeferredDeletion(const ZMDeferredDeletion &) = delete;
+    ZMDeferredDeletion &operator=(const ZMDeferredDeletion &) = delete;
+    ~ZMDeferredDeletion() { delete m_Dependencies; }
+
+    XArray<ZM_ID> m_Objects;
+    // The record's own copy of the options given, or null.
+    ZMDependencies *m_Dependencies = nullptr;
+    // The deletion flags, which are also the number of the record's list.
+    ZMDWORD m_Flags = 0;
+};
+
 class ZMObjectManager : public ZMBaseManager {
 public:
+    typedef XArray<ZMObject *> ObjectList;
+
     // Registers itself with the context.
     explicit ZMObjectManager(ZMContext *iContext);
+    // The objects must have been released before (ReleaseAllObjects).
+    ~ZMObjectManager() override;
 
-    // The object's new id: the last freed id, else the next one.
+    // Called by the object's constructor: the last freed id, else the next one.
     ZM_ID RegisterObject(ZMObject *iObject);
-    // Clears the entry; the id becomes free again when the object has ZM_OBJECT_FREEID.
+    // Called by the object's destructor.
     void UnregisterObject(ZM_ID iID);
+    BOOL IsObjectRegistered(ZMObject *iObject) const;
+    // Called once a created object exists: joins its class's list and, when
+    // dynamic, the dynamic objects.
+    void RecordNewObject(ZMObject *iObject);
+    void SetObjectDynamic(ZMObject *iObject);
+    void ClearObjectDynamic(ZMObject *iObject);
     // Null for an id above the highest one handed out.
     ZMObject *GetObject(ZM_ID iID) const { return iID <= m_ObjectCount ? m_ObjectArray[iID] : nullptr; }
     // The highest id handed out so far.
     int GetObjectsCount() const { return static_cast<int>(m_ObjectCount); }
 
-    void *GetAppData(ZM_ID iID) const;
-    void SetAppData(ZM_ID iID, void *iData);
-
-    // Releases every object through its class's release function, in
-    // ascending id order and without any notification.
+    // The batch deletion: flags every object, tells the managers and the
+    // classes that asked to hear about it, pre-deletes, releases, then tells
+    // them again. ZMERR_INVALIDPARAMETER for no ids; ignored (0) while all
+    // objects are being destroyed.
+    ZMERROR DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags);
+    // Destroys every object without ZM_OBJECT_NOTTOBEDELETED, behaviors first;
+    // new ids continue after the highest survivor.
+    ZMERROR DeleteAllObjects();
+    // The context's destruction: releases every object, without notification.
     ZMERROR ReleaseAllObjects();
 
+    // Objects of exactly one class; 0 or null for a class id out of range.
+    int GetObjectsCountByClassID(ZM_CLASSID iClass) const;
+    const XArray<ZM_ID> *GetObjectsListByClassID(ZM_CLASSID iClass) const;
+    // Appends the objects of the class, or of it and every class deriving
+    // from it, in class-id order and list order.
+    void FillObjectListByType(ZM_CLASSID iClass, ObjectList &oList, BOOL iDerived) const;
+    // The number of ids, copied into the buffer when one is given.
+    int CopyObjectIDsByClass(ZM_CLASSID iClass, BOOL iDerived, ZM_ID *oBuffer) const;
+    // Appends every 3D entity without a parent.
+    ZMERROR FillRootEntityList(ObjectList &oList) const;
+    int GetDynamicObjectCount() const { return m_DynamicIDs.Size(); }
+    // Unchecked position.
+    ZM_ID GetDynamicObjectID(int iPosition) const { return m_DynamicIDs[iPosition]; }
+
+    // Name lookups compare bytes; each continues after the previous object
+    // given. With a class, the search runs through that class's list (and
+    // for the parent-class form the lists of every derived class, by class
+    // id); a previous object not found there gives null.
+    ZMObject *GetObjectByName(const char *iName, ZMObject *iPrevious) const;
+    ZMObject *GetObjectByNameAndClass(const char *iName, ZM_CLASSID iClass, ZMObject *iPrevious) const;
+    ZMObject *GetObjectByNameAndParentClass(const char *iName, ZM_CLASSID iClass, ZMObject *iPrevious) const;
+
+    void *GetAppData(ZM_ID iID) const;
+    void SetAppData(ZM_ID iID, void *iData);
+    // Scene-activity records of objects loaded with one.
+    void SetSingleActivity(ZMObject *iObject, ZMDWORD iValue);
+    BOOL GetSingleActivity(ZMObject *iObject, ZMDWORD &oValue) const;
+    void RemoveSingleActivity(ZMObject *iObject);
+
+    // The first free index, which is then taken.
+    int AllocateSceneIndex() { return AllocateIndex(m_ScenesMask); }
+    int AllocateGroupIndex() { return AllocateIndex(m_GroupsMask); }
+    void ReleaseSceneIndex(int iIndex) { m_ScenesMask.Unset(iIndex); }
+    void ReleaseGroupIndex(int iIndex) { m_GroupsMask.Unset(iIndex); }
+
+    // The manager takes the record and replays it at its next post-process.
+    void AddDeferredDeletion(ZMDeferredDeletion *iRecord);
+    // The first record of list iFlags holding that dependencies pointer.
+    ZMDeferredDeletion *FindDeferredDeletion(const ZMDependencies *iDependencies, ZMDWORD iFlags) const;
+    // At the next post-process, destroys the dynamic objects (all of them
+    // without a scene; a scene limits the cleanup to its own).
+    void RequestDynamicObjectsCleanup(ZMScene *iScene);
+
+    // The composition loader's remapping of file indices to ids.
+    void StartLoadRemap(int iCount);
+    void EndLoadRemap();
+    void SetLoadedObject(ZMObject *iObject, int iIndex);
+    // Without a remap table, the index itself.
+    ZM_ID GetRealID(int iIndex) const;
+
+    // FALSE when the file cannot be written.
+    BOOL WriteMemoryReport(const char *iPath, BOOL iDetailed) const;
+
+    ZMERROR PostProcess() override;
+    ZMERROR OnReset() override;
+    ZMDWORD GetValidFunctionsMask() override { return ZM_MANAGER_POSTPROCESS | ZM_MANAGER_ONRESET; }
+
 private:
+    struct Batch;
+
+    // The class's list, grown to hold a class registered after the manager.
+    XArray<ZM_ID> *ClassList(ZM_CLASSID iClass);
+    const XArray<ZM_ID> *FindClassList(ZM_CLASSID iClass) const;
+    // The classes of the batch, its dynamic objects, and who hears about it.
+    void FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, Batch &oBatch);
+    void FindNotifiedClasses(Batch &ioBatch) const;
+    void CompactClassLists(const Batch &iBatch);
+    template <class Call> void CallNotifiedObjects(const Batch &iBatch, Call iCall);
+    void ReleaseObject(ZMObject *iObject);
+    void RemoveMissingDynamicIDs();
+    void ReplayDeferredDeletions();
+    void CleanupDynamicObjects();
+    void DestroyDynamicIDs(XArray<ZM_ID> &ioIDs);
+    ZMObject *FindByName(const char *iName, const XArray<ZM_ID> &iList, int iFrom) const;
+    static int AllocateIndex(XBitArray &ioMask);
+
     ZM_ID m_ObjectCount = 0;
     // Entry [id] for every id up to the count; entry 0 is never used.
     XArray<ZMObject *> m_ObjectArray;
+    XClassArray<XArray<ZM_ID>> m_IDByClass;
+    ZM_ID *m_LoadID = nullptr;
+    BOOL m_DynamicCleanupPending = FALSE;
+    ZMScene *m_DynamicCleanupScene = nullptr;
+    int m_LoadIDSize = 0;
     XHashTable<ZM_ID, void *> m_AppDataMap;
+    XHashTable<ZM_ID, ZMDWORD> m_SingleObjectMap;
     XArray<ZM_ID> m_FreeIDs;
+    XArray<ZMDeferredDeletion *> m_DeferredDeletions[4];
+    XArray<ZM_ID> m_DynamicIDs;
+    XBitArray m_ScenesMask;
+    XBitArray m_GroupsMask;
 };

@@ -1,6 +1,7 @@
 #include "engine/testing/ZMTestClassRegistry.h"
 
 #include "engine/core/ZMObject.h"
+#include "engine/testing/ZMTestNode.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ const CoreClass kCoreTree[] = {
 
 ZMTestClassRegistry::ZMTestClassRegistry() {
     ZMClassRegistryStartUp();
+    ZMForgetTestNodeClasses();
 }
 
 ZMTestClassRegistry::~ZMTestClassRegistry() {

@@ -1,0 +1,39 @@
+#pragma once
+// The behavior library (parameters, parameter types, behaviors) builds on
+// the core. It hands the core, once at start-up, the few services the core
+// needs of it. Until it does, contexts have no parameter manager, the core
+// makes no parameter types, and behaviors get no callback messages from a
+// clearing of all objects.
+
+#include "engine/core/ZMErrors.h"
+#include "engine/core/ZMTypes.h"
+
+class ZMParameterManager;
+
+// Any member may be null.
+struct ZMBehaviorLibraryLink {
+    // Creates the context's parameter manager, which registers itself with
+    // the context.
+    ZMParameterManager *(*CreateParameterManager)(ZMContext *iContext);
+    // Register an enumeration or flags type under the GUID from a value list
+    // of "name=value" items separated by ",".
+    ZMERROR (*RegisterEnumType)(ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues);
+    ZMERROR (*RegisterFlagsType)(ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues);
+    // Keeps the type registered under the GUID out of the lists offered for
+    // choosing a type (type flag 4).
+    void (*HideParameterType)(ZMContext *iContext, ZMGUID iGuid);
+    // Whether a parameter type or a parameter operation is registered under
+    // the GUID.
+    BOOL (*UsesGuid)(ZMContext *iContext, ZMGUID iGuid);
+    // Whether the behavior (an object of ZMCID_BEHAVIOR or derived) is a
+    // script, the top behavior of an object.
+    BOOL (*IsScript)(ZMObject *iBehavior);
+    // A clearing of all objects is about to release the behavior: it gets
+    // callback message 4 when it has an owner, then message 2.
+    void (*ReleasingBehavior)(ZMObject *iBehavior);
+};
+
+// Null forgets the link. The record must outlive its use.
+void ZMSetBehaviorLibraryLink(const ZMBehaviorLibraryLink *iLink);
+// Null when none was given.
+const ZMBehaviorLibraryLink *ZMGetBehaviorLibraryLink();

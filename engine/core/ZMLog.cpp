@@ -1,0 +1,8 @@
+#include "engine/core/ZMLog.h"
+
+#include "foundation/YxLogger.h"
+
+int ZMGetLogCategory() {
+    // Registering a known name gives its id back.
+    return YxLogger::Instance()->RegisterCategory("ZM2");
+}

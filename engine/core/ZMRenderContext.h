@@ -1,0 +1,12 @@
+#pragma once
+// The engine core's part of a render context; the render engine's render
+// contexts derive from it. The first render context made for a context
+// becomes its main render context, until it is destroyed.
+
+#include "engine/core/ZMObject.h"
+
+class ZMRenderContext : public ZMObject {
+public:
+    explicit ZMRenderContext(ZMContext *iContext, const char *iName = nullptr);
+    ~ZMRenderContext() override;
+};

@@ -1,0 +1,507 @@
+#include "engine/core/ZMObjectManager.h"
+
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMObject.h"
+#include "engine/core/ZMVariableManager.h"
+#include "engine/testing/ZMTestBehaviorLibrary.h"
+#include "engine/testing/ZMTestClassRegistry.h"
+#include "engine/testing/ZMTestContext.h"
+#include "engine/testing/ZMTestEntity.h"
+#include "engine/testing/ZMTestNode.h"
+#include "platform/testing/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<std::string> Calls;
+
+// Test classes: a watcher hears about deletions of sources and of their
+// derived classes; a late class takes an id above the built-in ones.
+constexpr ZM_CLASSID kSource = 30;
+constexpr ZM_CLASSID kDerivedSource = 31;
+constexpr ZM_CLASSID kWatcher = 32;
+constexpr ZM_CLASSID kDerivedWatcher = 34;
+constexpr ZM_CLASSID kBystander = 35;
+
+// A manager that writes the deletion callbacks into the nodes' log.
+class ProtocolManager : public ZMBaseManager {
+public:
+    ProtocolManager(ZMContext *iContext, Calls *iLog)
+        : ZMBaseManager(iContext, ZMGUID(0x5E9, 1), "Protocol"), m_Log(iLog) {
+        iContext->RegisterNewManager(this);
+    }
+    ZMERROR SequenceToBeDeleted(ZM_ID *iIDs, int iCount) override {
+        return Log("SequenceToBeDeleted", iIDs, iCount);
+    }
+    ZMERROR SequenceDeleted(ZM_ID *iIDs, int iCount) override { return Log("SequenceDeleted", iIDs, iCount); }
+    ZMDWORD GetValidFunctionsMask() override {
+        return ZM_MANAGER_SEQUENCETOBEDELETED | ZM_MANAGER_SEQUENCEDELETED;
+    }
+
+private:
+    ZMERROR Log(const char *iCall, ZM_ID *iIDs, int iCount) {
+        std::string line = iCall;
+        for (int i = 0; i < iCount; ++i)
+            line += " " + std::to_string(iIDs[i]);
+        m_Log->push_back(line);
+        return ZMERR_OK;
+    }
+    Calls *m_Log;
+};
+
+class ObjectManagerTest : public ::testing::Test {
+protected:
+    ObjectManagerTest() {
+        m_Registry.RegisterCoreTree();
+        ZMRegisterTestNodeClass({kSource, ZMCID_OBJECT, "Source"});
+        ZMRegisterTestNodeClass({kDerivedSource, kSource, "Derived Source"});
+        ZMRegisterTestNodeClass({kWatcher, ZMCID_OBJECT, "Watcher", {kSource}});
+        ZMRegisterTestNodeClass({kDerivedWatcher, kWatcher, "Derived Watcher"});
+        ZMRegisterTestNodeClass({kBystander, ZMCID_OBJECT, "Bystander"});
+        ZMUpdateClassHierarchy();
+        m_Context = new ZMTestContext;
+        ZMTestNode::SetLog(&m_Log);
+    }
+    ~ObjectManagerTest() override {
+        delete m_Context;
+        ZMTestNode::SetLog(nullptr);
+    }
+
+    ZMObjectManager &Manager() { return *m_Context->GetObjectManager(); }
+    ZMObject *Create(ZM_CLASSID iClass, const char *iName = nullptr, ZMDWORD iOptions = 0) {
+        return m_Context->CreateObject(iClass, iName, iOptions);
+    }
+    ZMERROR Delete(std::vector<ZM_ID> iIDs, ZMDWORD iFlags = 0) {
+        return Manager().DeleteObjects(iIDs.data(), static_cast<int>(iIDs.size()), iFlags);
+    }
+    std::vector<ZM_ID> List(ZM_CLASSID iClass) {
+        const XArray<ZM_ID> *list = Manager().GetObjectsListByClassID(iClass);
+        return list ? std::vector<ZM_ID>(list->Begin(), list->End()) : std::vector<ZM_ID>();
+    }
+
+    ZMTestClassRegistry m_Registry;
+    ZMTestContext *m_Context;
+    Calls m_Log;
+};
+
+TEST_F(ObjectManagerTest, IsTheSecondCoreManagerAndAsksForPostProcessAndReset) {
+    EXPECT_STREQ(m_Context->GetManager(0)->GetName(), "Variable Manager");
+    EXPECT_EQ(m_Context->GetManager(1), &Manager());
+    EXPECT_STREQ(Manager().GetName(), "Object Manager");
+    EXPECT_EQ(Manager().GetGuid(), ZMGUID(0x7CBB3B91, 0));
+    EXPECT_EQ(Manager().GetValidFunctionsMask(), 0x4008u);
+}
+
+TEST_F(ObjectManagerTest, IdsAreReusedOnlyWhenFreed) {
+    ZMObject *first = Create(kSource);
+    ZMObject *second = Create(kSource);
+    EXPECT_EQ(first->GetID(), 1u);
+    EXPECT_EQ(second->GetID(), 2u);
+
+    Delete({1});
+    EXPECT_EQ(Create(kSource)->GetID(), 3u);
+    Delete({2}, ZM_DELETION_FREEID);
+    EXPECT_EQ(Create(kSource)->GetID(), 2u);
+
+    ZMObject *dynamic = Create(kSource, nullptr, ZM_CREATION_DYNAMIC);
+    EXPECT_EQ(dynamic->GetID(), 4u);
+    ASSERT_EQ(Manager().GetDynamicObjectCount(), 1);
+    EXPECT_EQ(Manager().GetDynamicObjectID(0), 4u);
+    Delete({4});
+    EXPECT_EQ(Manager().GetDynamicObjectCount(), 0);
+    EXPECT_EQ(Create(kSource)->GetID(), 4u);
+    // Freed ids come back last first.
+    Delete({3, 4}, ZM_DELETION_FREEID);
+    EXPECT_EQ(Create(kSource)->GetID(), 4u);
+    EXPECT_EQ(Create(kSource)->GetID(), 3u);
+    EXPECT_EQ(Create(kSource)->GetID(), 5u);
+}
+
+TEST_F(ObjectManagerTest, ABatchFollowsTheDeletionProtocol) {
+    new ProtocolManager(m_Context, &m_Log);
+    ZMObject *source = Create(kSource, "source");
+    ZMObject *derived = Create(kDerivedSource, "derived");
+    Create(kWatcher, "watcher");
+    Create(kDerivedWatcher, "derived watcher");
+    Create(kBystander, "bystander");
+    Create(kSource, "kept source");
+
+    EXPECT_EQ(Delete({source->GetID(), 99, derived->GetID()}), ZMERR_OK);
+    EXPECT_EQ(m_Log, (Calls{"SequenceToBeDeleted 1 99 2", "CheckPreDeletion watcher",
+                            "CheckPreDeletion derived watcher", "PreDelete source", "PreDelete derived",
+                            "CheckPostDeletion watcher", "CheckPostDeletion derived watcher",
+                            "SequenceDeleted 1 99 2"}));
+    EXPECT_EQ(m_Context->GetObject(1), nullptr);
+    EXPECT_EQ(m_Context->GetObject(2), nullptr);
+    EXPECT_EQ(List(kSource), (std::vector<ZM_ID>{6}));
+    EXPECT_TRUE(List(kDerivedSource).empty());
+}
+
+TEST_F(ObjectManagerTest, DeletionsOfClassesNobodyWatchesNotifyNoObject) {
+    new ProtocolManager(m_Context, &m_Log);
+    Create(kWatcher, "watcher");
+    ZMObject *bystander = Create(kBystander, "bystander");
+    Delete({bystander->GetID()});
+    EXPECT_EQ(m_Log, (Calls{"SequenceToBeDeleted 2", "PreDelete bystander", "SequenceDeleted 2"}));
+}
+
+TEST_F(ObjectManagerTest, WithoutNotificationOnlyPreDeleteIsCalled) {
+    new ProtocolManager(m_Context, &m_Log);
+    ZMObject *source = Create(kSource, "source");
+    Create(kWatcher, "watcher");
+    Delete({source->GetID()}, ZM_DELETION_NONOTIFICATION);
+    EXPECT_EQ(m_Log, (Calls{"PreDelete source"}));
+}
+
+TEST_F(ObjectManagerTest, BatchesOfNothingOrOfMissingObjects) {
+    new ProtocolManager(m_Context, &m_Log);
+    EXPECT_EQ(Delete({}), ZMERR_INVALIDPARAMETER);
+    EXPECT_EQ(Manager().DeleteObjects(nullptr, 3, 0), ZMERR_INVALIDPARAMETER);
+    EXPECT_EQ(Delete({7, 8}), ZMERR_OK);
+    EXPECT_EQ(m_Log, (Calls{"SequenceToBeDeleted 7 8", "SequenceDeleted 7 8"}));
+}
+
+TEST_F(ObjectManagerTest, ClassesRegisteredAfterTheContextAreCountedAndNotified) {
+    ZM_CLASSID late = ZMAllocateClassId();
+    ASSERT_GE(late, ZMCID_MAXCLASSID);
+    ZMRegisterTestNodeClass({late, ZMCID_OBJECT, "Late"});
+    ZM_CLASSID lateWatcher = ZMAllocateClassId();
+    ZMRegisterTestNodeClass({lateWatcher, ZMCID_OBJECT, "Late Watcher", {late}});
+    ZMUpdateClassHierarchy();
+
+    ZMObject *lateObject = Create(late, "late");
+    Create(lateWatcher, "late watcher");
+    EXPECT_EQ(Manager().GetObjectsCountByClassID(late), 1);
+    Delete({lateObject->GetID()});
+    EXPECT_EQ(m_Log,
+              (Calls{"CheckPreDeletion late watcher", "PreDelete late", "CheckPostDeletion late watcher"}));
+    EXPECT_EQ(Manager().GetObjectsCountByClassID(late), 0);
+    EXPECT_EQ(Manager().GetObjectsCountByClassID(lateWatcher), 1);
+}
+
+TEST_F(ObjectManagerTest, ClassListsAndTheirQueries) {
+    ZMObject *a = Create(kSource, "a");
+    ZMObject *b = Create(kDerivedSource, "b");
+    ZMObject *c = Create(kSource, "c");
+    ZMObject *d = Create(kSource, "d");
+    EXPECT_EQ(List(kSource), (std::vector<ZM_ID>{1, 3, 4}));
+    Delete({a->GetID()});
+    // The last id fills the hole.
+    EXPECT_EQ(List(kSource), (std::vector<ZM_ID>{4, 3}));
+
+    XObjectPointerArray objects;
+    Manager().FillObjectListByType(kSource, objects, TRUE);
+    EXPECT_EQ(std::vector<ZMObject *>(objects.Begin(), objects.End()), (std::vector<ZMObject *>{d, c, b}));
+    objects.Resize(0);
+    Manager().FillObjectListByType(kSource, objects, FALSE);
+    EXPECT_EQ(objects.Size(), 2);
+
+    ZM_ID ids[4] = {};
+    EXPECT_EQ(Manager().CopyObjectIDsByClass(kSource, TRUE, nullptr), 3);
+    EXPECT_EQ(Manager().CopyObjectIDsByClass(kSource, TRUE, ids), 3);
+    EXPECT_EQ(std::vector<ZM_ID>(ids, ids + 3), (std::vector<ZM_ID>{4, 3, 2}));
+    EXPECT_EQ(Manager().CopyObjectIDsByClass(kSource, FALSE, ids), 2);
+    EXPECT_EQ(Manager().CopyObjectIDsByClass(5000, TRUE, ids), 0);
+    EXPECT_EQ(Manager().GetObjectsCountByClassID(-1), 0);
+    EXPECT_EQ(Manager().GetObjectsListByClassID(5000), nullptr);
+}
+
+TEST_F(ObjectManagerTest, NameLookupsContinueAfterThePreviousObject) {
+    ZMObject *first = Create(kSource, "Cube");
+    Create(kBystander, "Sphere");
+    ZMObject *derived = Create(kDerivedSource, "Cube");
+    ZMObject *third = Create(kSource, "Cube");
+    Create(kSource);
+
+    EXPECT_EQ(Manager().GetObjectByName("Cube", nullptr), first);
+    EXPECT_EQ(Manager().GetObjectByName("Cube", first), derived);
+    EXPECT_EQ(Manager().GetObjectByName("Cube", third), nullptr);
+    EXPECT_EQ(Manager().GetObjectByName("cube", nullptr), nullptr);
+    EXPECT_EQ(Manager().GetObjectByName(nullptr, nullptr), nullptr);
+
+    EXPECT_EQ(Manager().GetObjectByNameAndClass("Cube", kSource, nullptr), first);
+    EXPECT_EQ(Manager().GetObjectByNameAndClass("Cube", kSource, first), third);
+    EXPECT_EQ(Manager().GetObjectByNameAndClass("Cube", kSource, third), nullptr);
+    // A previous object outside the class's list ends the search.
+    EXPECT_EQ(Manager().GetObjectByNameAndClass("Cube", kSource, derived), nullptr);
+
+    EXPECT_EQ(Manager().GetObjectByNameAndParentClass("Cube", kSource, nullptr), first);
+    EXPECT_EQ(Manager().GetObjectByNameAndParentClass("Cube", kSource, first), third);
+    EXPECT_EQ(Manager().GetObjectByNameAndParentClass("Cube", kSource, third), derived);
+    EXPECT_EQ(Manager().GetObjectByNameAndParentClass("Cube", kSource, derived), nullptr);
+    EXPECT_EQ(Manager().GetObjectByNameAndParentClass("Sphere", kSource, nullptr), nullptr);
+}
+
+TEST_F(ObjectManagerTest, DestroyingEverythingSparesTheObjectsThatMustStay) {
+    ZMTestBehaviorLibrary behaviors;
+    for (int i = 0; i < 9; ++i)
+        Create(i == 2 ? ZMCID_OBJECT : kSource);
+    ZMObject *kept = m_Context->GetObject(7);
+    kept->ModifyObjectFlags(ZM_OBJECT_NOTTOBEDELETED, 0);
+    kept->SetAppData(&m_Log);
+    // Behaviors are released first, from the highest id down.
+    ZMObject *behaviorA = ZMTestObject::Create(m_Context, ZMCID_BEHAVIOR);
+    ZMObject *behaviorB = ZMTestObject::Create(m_Context, ZMCID_BEHAVIOR);
+    ZM_ID ids[2] = {behaviorA->GetID(), behaviorB->GetID()};
+    Delete({4}, ZM_DELETION_FREEID);
+
+    EXPECT_EQ(Manager().DeleteAllObjects(), ZMERR_OK);
+    EXPECT_EQ(behaviors.GetReleasedBehaviors(), (std::vector<ZM_ID>{ids[1], ids[0]}));
+    EXPECT_FALSE(m_Context->IsInClearAll());
+    EXPECT_EQ(Manager().GetObjectsCount(), 7);
+    EXPECT_EQ(m_Context->GetObject(7), kept);
+    EXPECT_EQ(List(kSource), (std::vector<ZM_ID>{7}));
+    EXPECT_EQ(kept->GetAppData(), nullptr);
+    // Freed ids were forgotten: new ids continue after the survivor.
+    EXPECT_EQ(Create(kSource)->GetID(), 8u);
+
+    m_Context->DestroyObject(kept);
+    EXPECT_EQ(Manager().DeleteAllObjects(), ZMERR_OK);
+    EXPECT_EQ(Create(kSource)->GetID(), 1u);
+}
+
+TEST_F(ObjectManagerTest, DeletionsAskedForWhileEverythingGoesAreIgnored) {
+    ZMObject *object = Create(kSource, "x");
+    m_Context->SetInClearAll(TRUE);
+    EXPECT_EQ(Delete({object->GetID()}), ZMERR_OK);
+    EXPECT_EQ(Delete({}), ZMERR_OK);
+    m_Context->SetInClearAll(FALSE);
+    EXPECT_EQ(m_Context->GetObject(1), object);
+    EXPECT_TRUE(m_Log.empty());
+}
+
+TEST_F(ObjectManagerTest, DeferredDeletionsHappenOnceAtTheEndOfTheFrame) {
+    new ProtocolManager(m_Context, &m_Log);
+    ZMObject *a = Create(kSource, "a");
+    ZMObject *b = Create(kSource, "b");
+    ZMObject *c = Create(kSource, "c");
+    m_Context->SetDeferredDestruction(TRUE);
+    EXPECT_EQ(m_Context->DestroyObject(c, ZM_DELETION_FREEID), ZMERR_OK);
+    EXPECT_EQ(m_Context->DestroyObject(a), ZMERR_OK);
+    EXPECT_EQ(m_Context->DestroyObject(a), ZMERR_OK);
+    EXPECT_EQ(m_Context->DestroyObject(b), ZMERR_OK);
+    EXPECT_EQ(m_Context->GetObject(1), a);
+    EXPECT_TRUE(m_Log.empty());
+    m_Context->SetDeferredDestruction(FALSE);
+
+    m_Context->ExecuteManagersPostProcess();
+    // List 0 first (one batch), then list 1.
+    EXPECT_EQ(m_Log, (Calls{"SequenceToBeDeleted 1 2", "PreDelete a", "PreDelete b", "SequenceDeleted 1 2",
+                            "SequenceToBeDeleted 3", "PreDelete c", "SequenceDeleted 3"}));
+    EXPECT_EQ(m_Context->GetObject(1), nullptr);
+    EXPECT_EQ(Create(kSource)->GetID(), 3u);
+    m_Log.clear();
+    m_Context->ExecuteManagersPostProcess();
+    EXPECT_TRUE(m_Log.empty());
+}
+
+TEST_F(ObjectManagerTest, DeferredRequestsKeepTheirOwnOptions) {
+    ZMObject *target = Create(kSource, "target");
+    ZMTestNode *holder = static_cast<ZMTestNode *>(Create(kSource, "holder"));
+    holder->LinkTo(target);
+    ZMDependencies follow;
+    follow.m_Options.Resize(ZMGetClassCount());
+    follow.m_Options.Fill(0);
+    follow.m_Options[kSource] = 1;
+    m_Context->SetDeferredDestruction(TRUE);
+    m_Context->DestroyObject(holder, 0, &follow);
+    m_Context->SetDeferredDestruction(FALSE);
+    EXPECT_EQ(Manager().FindDeferredDeletion(&follow, 0), nullptr);
+    follow.m_Options[kSource] = 0;
+
+    ZM_ID targetID = target->GetID();
+    m_Context->ExecuteManagersPostProcess();
+    EXPECT_EQ(m_Context->GetObject(targetID), nullptr);
+}
+
+TEST_F(ObjectManagerTest, DynamicObjectsGoAtResetOrOnRequest) {
+    Create(kSource, "static");
+    Create(kSource, "first", ZM_CREATION_DYNAMIC);
+    ZMObject *made = Create(kSource, "made");
+    m_Context->SetObjectDynamic(made, TRUE);
+    m_Context->SetObjectDynamic(made, TRUE);
+    EXPECT_EQ(Manager().GetDynamicObjectCount(), 2);
+    m_Context->ExecuteManagersOnReset();
+    EXPECT_EQ(Manager().GetDynamicObjectCount(), 0);
+    EXPECT_EQ(m_Context->GetObjectByName("first"), nullptr);
+    EXPECT_EQ(m_Context->GetObjectByName("made"), nullptr);
+    EXPECT_NE(m_Context->GetObjectByName("static"), nullptr);
+
+    ZMObject *kept = Create(kSource, "kept", ZM_CREATION_DYNAMIC);
+    m_Context->SetObjectDynamic(kept, FALSE);
+    EXPECT_FALSE(kept->GetObjectFlags() & ZM_OBJECT_FREEID);
+    Create(kSource, "second", ZM_CREATION_DYNAMIC);
+    m_Context->ExecuteManagersPostProcess();
+    EXPECT_NE(m_Context->GetObjectByName("second"), nullptr);
+    // A request limited to a scene is dropped; one for all is carried out.
+    m_Context->RequestDynamicObjectsCleanup(reinterpret_cast<ZMScene *>(&m_Log));
+    m_Context->ExecuteManagersPostProcess();
+    EXPECT_NE(m_Context->GetObjectByName("second"), nullptr);
+    m_Context->RequestDynamicObjectsCleanup(nullptr);
+    m_Context->ExecuteManagersPostProcess();
+    EXPECT_EQ(m_Context->GetObjectByName("second"), nullptr);
+    EXPECT_NE(m_Context->GetObjectByName("kept"), nullptr);
+}
+
+TEST_F(ObjectManagerTest, LoadRemapTurnsFileIndicesIntoIds) {
+    ZMObject *object = Create(kSource);
+    EXPECT_EQ(Manager().GetRealID(5), 5u);
+    Manager().StartLoadRemap(3);
+    EXPECT_EQ(Manager().GetRealID(5), 0u);
+    EXPECT_EQ(Manager().GetRealID(-1), 0u);
+    EXPECT_EQ(Manager().GetRealID(1), 0u);
+    Manager().SetLoadedObject(object, 1);
+    Manager().SetLoadedObject(object, 3);
+    EXPECT_EQ(Manager().GetRealID(1), object->GetID());
+    // A second start keeps the table in use.
+    Manager().StartLoadRemap(10);
+    EXPECT_EQ(Manager().GetRealID(1), object->GetID());
+    EXPECT_EQ(Manager().GetRealID(5), 0u);
+    Manager().SetLoadedObject(nullptr, 1);
+    EXPECT_EQ(Manager().GetRealID(1), 0u);
+    Manager().EndLoadRemap();
+    EXPECT_EQ(Manager().GetRealID(1), 1u);
+}
+
+TEST_F(ObjectManagerTest, SceneAndGroupIndicesTakeTheFirstFreeOne) {
+    EXPECT_EQ(Manager().AllocateSceneIndex(), 0);
+    EXPECT_EQ(Manager().AllocateSceneIndex(), 1);
+    Manager().ReleaseSceneIndex(0);
+    EXPECT_EQ(Manager().AllocateSceneIndex(), 0);
+    EXPECT_EQ(Manager().AllocateGroupIndex(), 0);
+    for (int i = 1; i < 40; ++i)
+        EXPECT_EQ(Manager().AllocateGroupIndex(), i);
+    Manager().ReleaseGroupIndex(33);
+    EXPECT_EQ(Manager().AllocateGroupIndex(), 33);
+}
+
+TEST_F(ObjectManagerTest, SingleActivityRecords) {
+    ZMObject *object = Create(kSource);
+    ZMDWORD value = 0;
+    EXPECT_FALSE(Manager().GetSingleActivity(object, value));
+    EXPECT_FALSE(Manager().GetSingleActivity(nullptr, value));
+    Manager().SetSingleActivity(object, 7);
+    EXPECT_TRUE(Manager().GetSingleActivity(object, value));
+    EXPECT_EQ(value, 7u);
+    EXPECT_EQ(object->GetObjectFlags() & 0x28000, ZMDWORD(ZM_OBJECT_SINGLEACTIVITY));
+    Manager().RemoveSingleActivity(object);
+    EXPECT_FALSE(Manager().GetSingleActivity(object, value));
+    EXPECT_FALSE(object->GetObjectFlags() & ZM_OBJECT_SINGLEACTIVITY);
+
+    m_Context->GetVariableManager()->SetValue("Compatibility/KeepSAS", 1);
+    Manager().SetSingleActivity(object, 9);
+    EXPECT_EQ(object->GetObjectFlags() & 0x28000, 0x28000u);
+    Manager().RemoveSingleActivity(object);
+    EXPECT_TRUE(Manager().GetSingleActivity(object, value));
+    EXPECT_EQ(value, 9u);
+}
+
+TEST_F(ObjectManagerTest, RootEntitiesAreTheOnesWithoutParent) {
+    ZMRegisterTestNodeClass({ZMCID_3DENTITY, ZMCID_OBJECT, "3D Entity"});
+    ZMRegisterTestNodeClass({40, ZMCID_3DENTITY, "Character"});
+    ZMUpdateClassHierarchy();
+    ZMTestEntity *root = ZMTestEntity::Create(m_Context);
+    ZMTestEntity *child = ZMTestEntity::Create(m_Context, root);
+    ZMTestEntity *character = ZMTestEntity::Create(m_Context, nullptr, 40);
+    for (ZMObject *entity :
+         {static_cast<ZMObject *>(root), static_cast<ZMObject *>(child), static_cast<ZMObject *>(character)})
+        Manager().RecordNewObject(entity);
+    XObjectPointerArray roots;
+    EXPECT_EQ(Manager().FillRootEntityList(roots), ZMERR_OK);
+    EXPECT_EQ(std::vector<ZMObject *>(roots.Begin(), roots.End()),
+              (std::vector<ZMObject *>{root, character}));
+}
+
+TEST_F(ObjectManagerTest, RegistrationIsAnsweredWithoutFollowingThePointer) {
+    ZMObject *object = Create(kSource);
+    EXPECT_TRUE(m_Context->IsObjectValid(object));
+    EXPECT_FALSE(m_Context->IsObjectValid(nullptr));
+    m_Context->DestroyObject(object);
+    EXPECT_FALSE(m_Context->IsObjectValid(object));
+}
+
+TEST_F(ObjectManagerTest, TheMemoryReportDescribesTheTables) {
+    ScratchFolder folder;
+    Create(kSource, "Cube");
+    std::string path = folder / "report.txt";
+    ASSERT_TRUE(Manager().WriteMemoryReport(path.c_str(), FALSE));
+    std::string report = ScratchFolder::Read(path);
+    EXPECT_EQ(
+        report.find("Memory Report of Object Managers Members\n\nm_ObjectArray : 1 elements 4 Bytes\n\n"),
+        0u);
+    EXPECT_NE(report.find("m_LoadID is empty which is normal\n\n"), std::string::npos);
+    EXPECT_NE(report.find("m_IDByClass[30,Source] in use : 16 Bytes  1 objects in that Array\n"),
+              std::string::npos);
+    EXPECT_NE(report.find("m_ScenesMask allocated : 8 Bytes\n"), std::string::npos);
+    EXPECT_EQ(report.find("Dumping All objects"), std::string::npos);
+    EXPECT_NE(report.find("GRAND TOTAL : "), std::string::npos);
+
+    Manager().StartLoadRemap(2);
+    m_Context->SetDeferredDestruction(TRUE);
+    m_Context->DestroyObjectByID(1);
+    m_Context->SetDeferredDestruction(FALSE);
+    ASSERT_TRUE(Manager().WriteMemoryReport(path.c_str(), TRUE));
+    report = ScratchFolder::Read(path);
+    EXPECT_NE(report.find("m_LoadID is not empty which is NOT normal\n\n"), std::string::npos);
+    EXPECT_NE(report.find("m_DeferredDeletions[0][0]->m_Objects allocated : "), std::string::npos);
+    EXPECT_NE(report.find("m_DeferredDeletions is NULL\n"), std::string::npos);
+    EXPECT_NE(
+        report.find("Class Source 1 objects\n\tSource 1 Cube 25\nTotal of 25 Bytes for Class Source\n\n"),
+        std::string::npos);
+    Manager().EndLoadRemap();
+    EXPECT_FALSE(Manager().WriteMemoryReport((folder / "missing/report.txt").c_str(), FALSE));
+}
+
+// Ten thousand objects of mixed classes, some dynamic, made and destroyed in
+// random batches: the tables end empty and consistent.
+TEST_F(ObjectManagerTest, TenThousandObjectsLeaveNothingBehind) {
+    std::mt19937 random(20260612);
+    const ZM_CLASSID classes[] = {kSource, kDerivedSource, kWatcher, kDerivedWatcher, kBystander};
+    std::vector<ZM_ID> alive;
+    std::set<ZM_ID> freed;
+    int made = 0;
+    while (made < 10000 || !alive.empty()) {
+        if (made < 10000 && (alive.empty() || random() % 8 != 0)) {
+            ZMDWORD options = random() % 4 == 0 ? ZM_CREATION_DYNAMIC : 0;
+            ZMTestNode *node = static_cast<ZMTestNode *>(Create(classes[random() % 5], "node", options));
+            ASSERT_NE(node, nullptr);
+            ASSERT_EQ(freed.erase(node->GetID()) == 1 || node->GetID() == ZM_ID(Manager().GetObjectsCount()),
+                      true);
+            if (!alive.empty())
+                node->LinkTo(m_Context->GetObject(alive[random() % alive.size()]));
+            alive.push_back(node->GetID());
+            ++made;
+            continue;
+        }
+        std::shuffle(alive.begin(), alive.end(), random);
+        size_t count = std::min<size_t>(alive.size(), 1 + random() % 10);
+        std::vector<ZM_ID> batch(alive.end() - count, alive.end());
+        alive.resize(alive.size() - count);
+        ZMDWORD flags = random() % 2 ? ZM_DELETION_FREEID : 0;
+        for (ZM_ID id : batch)
+            if (flags || m_Context->GetObject(id)->IsDynamic())
+                freed.insert(id);
+        ASSERT_EQ(Delete(batch, flags), ZMERR_OK);
+    }
+    for (ZM_CLASSID c : classes)
+        EXPECT_EQ(Manager().GetObjectsCountByClassID(c), 0) << c;
+    EXPECT_EQ(Manager().GetDynamicObjectCount(), 0);
+    int highest = Manager().GetObjectsCount();
+    for (int id = 0; id <= highest; ++id)
+        EXPECT_EQ(m_Context->GetObject(id), nullptr) << id;
+    // Exactly the freed ids come back, each once, before new ones.
+    ASSERT_FALSE(freed.empty());
+    size_t expected = freed.size();
+    for (size_t i = 0; i < expected; ++i)
+        EXPECT_EQ(freed.erase(Create(kSource)->GetID()), 1u);
+    EXPECT_EQ(Create(kSource)->GetID(), ZM_ID(highest + 1));
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// Stands in for the behavior library while a test runs: it installs a
+// behavior library link that records the parameter types the core makes and
+// the behaviors a clearing of all objects releases, tells which behaviors
+// are scripts, and, when given a call log, creates a recording manager under
+// the parameter manager's name and GUID for each context. The link is
+// process wide; the previous one comes back when the object goes.
+
+#include "engine/core/ZMBehaviorLibraryLink.h"
+#include "engine/testing/ZMRecordingManager.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+constexpr ZMGUID ZM_TEST_PARAMETERMANAGER_GUID(0x9CE57AB6, 0);
+
+struct ZMTestParameterType {
+    ZMGUID guid;
+    std::string name;
+    std::string values;
+    // FALSE for an enumeration, TRUE for a flags type.
+    BOOL flags;
+    BOOL hidden;
+};
+
+class ZMTestBehaviorLibrary {
+public:
+    // With a log, contexts created meanwhile get a recording "Parameter Manager".
+    explicit ZMTestBehaviorLibrary(ZMManagerCallLog *iLog = nullptr);
+    ~ZMTestBehaviorLibrary();
+    ZMTestBehaviorLibrary(const ZMTestBehaviorLibrary &) = delete;
+    ZMTestBehaviorLibrary &operator=(const ZMTestBehaviorLibrary &) = delete;
+
+    const std::vector<ZMTestParameterType> &GetTypes() const { return m_Types; }
+    // GUIDs that UsesGuid answers TRUE for, besides the registered types.
+    void AddUsedGuid(ZMGUID iGuid) { m_Used.push_back(iGuid); }
+    // Registrations answer this from now on (0 at the start).
+    void SetRegistrationResult(ZMERROR iResult) { m_Result = iResult; }
+
+    // The behaviors IsScript answers TRUE for.
+    void MarkScript(ZMObject *iBehavior) { m_Scripts.insert(iBehavior); }
+    // The ids of the behaviors ReleasingBehavior was called for, in order.
+    const std::vector<ZM_ID> &GetReleasedBehaviors() const { return m_Released; }
+
+private:
+    static ZMParameterManager *CreateParameterManager(ZMContext *iContext);
+    static ZMERROR RegisterEnum(ZMContext *, ZMGUID iGuid, const char *iName, const char *iValues);
+    static ZMERROR RegisterFlags(ZMContext *, ZMGUID iGuid, const char *iName, const char *iValues);
+    static void Hide(ZMContext *, ZMGUID iGuid);
+    static BOOL Uses(ZMContext *, ZMGUID iGuid);
+    static BOOL IsScript(ZMObject *iBehavior);
+    static void Releasing(ZMObject *iBehavior);
+    ZMERROR Register(ZMGUID iGuid, const char *iName, const char *iValues, BOOL iFlags);
+
+    ZMBehaviorLibraryLink m_Link;
+    const ZMBehaviorLibraryLink *m_Previous;
+    ZMManagerCallLog *m_Log;
+    std::vector<ZMTestParameterType> m_Types;
+    std::vector<ZMGUID> m_Used;
+    ZMERROR m_Result = ZMERR_OK;
+    std::set<ZMObject *> m_Scripts;
+    std::vector<ZM_ID> m_Released;
+};

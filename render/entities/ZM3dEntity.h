@@ -1,0 +1,14 @@
+#pragma once
+// The 3D entity (class ZMCID_3DENTITY) as far as the engine core uses it:
+// the object manager lists the entities without a parent. The entity
+// classes' own library gives the rest of the class.
+
+#include "engine/core/ZMObject.h"
+
+class ZM3dEntity : public ZMObject {
+public:
+    using ZMObject::ZMObject;
+
+    // The parent entity, null for a root entity.
+    virtual ZM3dEntity *GetParent() = 0;
+};
