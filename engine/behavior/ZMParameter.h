@@ -33,6 +33,7 @@ public:
     void CheckPostDeletion() override;
     int GetMemoryOccupation() override;
     ZMERROR PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller) override;
+    ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
     ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
 
     // Copies the value into iBuffer (4 bytes at least for in-place types):
@@ -116,6 +117,7 @@ public:
     void CheckPreDeletion() override;
     int GetMemoryOccupation() override;
     BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
+    ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
     ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
 
     ZMERROR GetValue(void *oBuffer, BOOL iUpdate = TRUE) override;
@@ -185,6 +187,7 @@ public:
     void CheckPreDeletion() override;
     int GetMemoryOccupation() override;
     BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
+    ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
     ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
 
     int GetType() const { return m_ParamType ? m_ParamType->m_Index : -1; }

@@ -1,6 +1,8 @@
 #include "engine/behavior/ZMParameter.h"
 
+#include "engine/behavior/ZMParameterTypeFunctions.h"
 #include "engine/core/ZMDependencyContext.h"
+#include "engine/core/ZMObjectArrays.h"
 
 namespace {
 
@@ -22,11 +24,37 @@ ZMERROR ZMParameter::PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL
         if (m_ParamType && m_ParamType->m_DeleteFunction)
             m_ParamType->m_DeleteFunction(this);
         m_ParamType = nullptr;
-    } else if (iContext.m_Mode == ZM_DEPENDENCIES_COLLECT && GetParameterClassID()) {
-        if (ZMObject *object = GetValueObject(FALSE))
+    } else if (iContext.m_Mode == ZM_DEPENDENCIES_COLLECT) {
+        if (XObjectArray *collection = ZMGetCollection(this))
+            collection->PrepareDependencies(iContext);
+        else if (ZMObject *object = GetParameterClassID() ? GetValueObject(FALSE) : nullptr)
             object->PrepareCopyDependencies(iContext, TRUE);
     }
     return ZMERR_OK;
+}
+
+ZMERROR ZMParameter::RemapDependencies(ZMDependencyContext &iContext) {
+    ZMERROR result = ZMObject::RemapDependencies(iContext);
+    SetOwner(iContext.Remap(m_Owner));
+    if (XObjectArray *collection = ZMGetCollection(this))
+        collection->Remap(iContext);
+    else if (ZM_ID *id = GetParameterClassID() ? static_cast<ZM_ID *>(GetWriteDataPtr()) : nullptr)
+        iContext.RemapID(*id);
+    return result;
+}
+
+ZMERROR ZMParameterOut::RemapDependencies(ZMDependencyContext &iContext) {
+    ZMERROR result = ZMParameter::RemapDependencies(iContext);
+    for (int i = 0; i < m_Destinations.Size(); ++i)
+        m_Destinations[i] = static_cast<ZMParameter *>(iContext.Remap(m_Destinations[i]));
+    return result;
+}
+
+ZMERROR ZMParameterIn::RemapDependencies(ZMDependencyContext &iContext) {
+    ZMERROR result = ZMObject::RemapDependencies(iContext);
+    m_Owner = iContext.Remap(m_Owner);
+    m_Source = iContext.Remap(m_Source);
+    return result;
 }
 
 ZMERROR ZMParameter::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {

@@ -6,13 +6,26 @@
 #include "engine/behavior/ZMParameter.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObjectManager.h"
+#include "engine/core/ZMVariableManager.h"
+
+namespace {
+
+const char *const kDuplicatePolicyVariable = "File Options/On Load Duplicate User Flags & Enums";
+
+} // namespace
 
 ZMParameterManager::ZMParameterManager(ZMContext *iContext)
     : ZMBaseManager(iContext, PARAMETER_MANAGER_GUID, "Parameter Manager"), m_GuidTable(16) {
     RegisterBuiltinTypes();
+    if (ZMVariableManager *variables = iContext ? iContext->GetVariableManager() : nullptr)
+        variables->Bind(kDuplicatePolicyVariable, &m_DuplicatePolicy, ZM_DUPLICATE_REPLACE, 0,
+                        "enum:0=Ignore;1=Replace",
+                        "When a file with User Flags or Enums is loading, duplicates can be ignored or replaced.");
 }
 
 ZMParameterManager::~ZMParameterManager() {
+    if (ZMVariableManager *variables = m_Context ? m_Context->GetVariableManager() : nullptr)
+        variables->UnBind(kDuplicatePolicyVariable);
     for (int i = 0; i < m_Types.Size(); ++i)
         delete m_Types[i];
     for (int i = 0; i < m_Enums.Size(); ++i)
@@ -210,5 +223,5 @@ BOOL ZMParameterManager::RemoveTypeFromParameters(const ZMParameterTypeDesc *iTy
 }
 
 ZMParameterManager *ZMGetParameterManager(ZMContext *iContext) {
-    return iContext ? static_cast<ZMParameterManager *>(iContext->GetManagerByGuid(PARAMETER_MANAGER_GUID)) : nullptr;
+    return iContext ? iContext->GetParameterManager() : nullptr;
 }

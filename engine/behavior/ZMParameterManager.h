@@ -41,8 +41,10 @@ enum ZM_DUPLICATE_POLICY {
 
 class ZMParameterManager : public ZMBaseManager {
 public:
-    // Registers the engine's own types. Like every manager it is not
-    // registered with the context: its creator does that.
+    // Registers the engine's own types and binds the duplicate policy to the
+    // variable "File Options/On Load Duplicate User Flags & Enums". Like
+    // every manager it is not registered with the context: its creator
+    // (the behavior library's link) does that.
     explicit ZMParameterManager(ZMContext *iContext);
     ~ZMParameterManager() override;
 

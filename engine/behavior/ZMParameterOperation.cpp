@@ -1,6 +1,7 @@
 #include "engine/behavior/ZMParameterOperation.h"
 
 #include "engine/behavior/ZMParameter.h"
+#include "engine/behavior/ZMParameterCreation.h"
 #include "engine/core/ZMContext.h"
 
 #include <cstring>
@@ -16,15 +17,6 @@ void NameAfterDefault(ZMObject *iParameter, const char *iName) {
     const char *name = iParameter->GetName();
     if (!name || strcmp(name, iName) == 0)
         iParameter->SetName(iName, TRUE);
-}
-
-template <class T> T *CreateParameter(ZMContext *iContext, BOOL iDynamic) {
-    if (T::m_ClassID >= ZMGetClassCount() || !ZMGetClassDesc(T::m_ClassID)->m_CreationFct)
-        return nullptr;
-    T *parameter = static_cast<T *>(ZMGetClassDesc(T::m_ClassID)->m_CreationFct(iContext));
-    if (parameter && iDynamic)
-        parameter->ModifyObjectFlags(ZM_OBJECT_DYNAMIC, 0);
-    return parameter;
 }
 
 } // namespace
@@ -49,15 +41,15 @@ void ZMParameterOperation::Setup(ZMGUID iOperation, ZMGUID iResultType, ZMGUID i
     ZMParameterIn **inputs[2] = {&m_In1, &m_In2};
     ZMGUID types[2] = {iInput1Type, iInput2Type};
     for (int i = 0; i < 2; ++i) {
-        if (!*inputs[i])
-            *inputs[i] = CreateParameter<ZMParameterIn>(m_Context, dynamic);
         if (*inputs[i])
             (*inputs[i])->SetGUID(types[i]);
+        else
+            *inputs[i] = ZMCreateParameterIn(m_Context, nullptr, types[i], dynamic);
     }
-    if (!m_Out)
-        m_Out = CreateParameter<ZMParameterOut>(m_Context, dynamic);
     if (m_Out)
         m_Out->SetGUID(iResultType);
+    else
+        m_Out = ZMCreateParameterOut(m_Context, nullptr, iResultType, dynamic);
     Reconstruct();
 }
 

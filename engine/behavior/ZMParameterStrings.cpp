@@ -3,8 +3,11 @@
 #include "engine/behavior/ZMParameter.h"
 #include "engine/behavior/ZMParameterManager.h"
 #include "engine/behavior/ZMStructHelper.h"
+#include "engine/behavior/ZMParameterTypeFunctions.h"
 #include "engine/behavior/ZMTextFormat.h"
 #include "engine/behavior/ZMValueText.h"
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMObjectArrays.h"
 
 #include <algorithm>
 #include <cstring>
@@ -132,9 +135,27 @@ int ZMStringStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite) {
     return Emit(text ? text : "", length, ioText);
 }
 
-int ZMObjectStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite) {
+int ZMCollectionStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite) {
     if (!iParameter || iWrite)
+        return ZMERR_OK;
+    XObjectArray *array = ZMGetCollection(iParameter);
+    return ZMFormatText(ioText, "%d Elements", array ? array->Size() : 0);
+}
+
+// A name reads as the first object of that name whose class derives from
+// the type's class, 0 when there is none.
+int ZMObjectStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite) {
+    if (!iParameter)
         return 0;
+    if (iWrite) {
+        if (!ioText)
+            return ZMERR_OK;
+        ZMContext *context = iParameter->GetContext();
+        ZMObject *object =
+            context ? context->GetObjectByNameAndParentClass(ioText, iParameter->GetParameterClassID()) : nullptr;
+        ZM_ID id = object ? object->GetID() : 0;
+        return iParameter->SetValue(&id, sizeof(id));
+    }
     ZMObject *object = iParameter->GetValueObject(FALSE);
     const char *name = object ? object->GetName() : nullptr;
     if (!name) {

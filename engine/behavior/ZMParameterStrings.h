@@ -23,6 +23,8 @@ int ZMRectStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 int ZMBoxStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 int ZMMatrixStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 int ZMColorStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
+// "%d Elements"; nothing is parsed.
+int ZMCollectionStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 // An object id as the object's name.
 int ZMObjectStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 int ZMEnumStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);

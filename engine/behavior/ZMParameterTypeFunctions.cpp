@@ -2,9 +2,11 @@
 
 #include "engine/behavior/ZM2dCurve.h"
 #include "engine/behavior/ZMParameter.h"
+#include "engine/behavior/ZMParameterGuids.h"
 #include "engine/behavior/ZMParameterManager.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMObjectArrays.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "foundation/YxMatrix.h"
 
@@ -15,6 +17,8 @@
 namespace {
 
 constexpr DWORD kCurveIdentifier = 14;
+// The class of a Collection's chunk and the identifier of its ids.
+constexpr DWORD kCollectionIdentifier = 80;
 constexpr DWORD kNoDependencies = 0x12248766;
 constexpr DWORD kAllDependencies = 0x12248767;
 constexpr DWORD kSomeDependencies = 0x12248768;
@@ -160,6 +164,56 @@ void ZMCurveCopy(ZMParameter *iDestination, ZMParameter *iSource) {
     ZM2dCurve *destination = Held<ZM2dCurve>(iDestination);
     if (source && destination)
         *destination = *source;
+}
+
+ZMERROR ZMCollectionCreate(ZMParameter *iParameter) {
+    XObjectArray *array = new (std::nothrow) XObjectArray;
+    if (!array)
+        return ZMERR_OUTOFMEMORY;
+    Hold(iParameter, array);
+    return ZMERR_OK;
+}
+
+void ZMCollectionDelete(ZMParameter *iParameter) {
+    delete Held<XObjectArray>(iParameter);
+    Hold(iParameter, nullptr);
+}
+
+void ZMCollectionSaveLoad(ZMParameter *iParameter, ZMStateChunk **ioChunk, BOOL iLoad) {
+    XObjectArray *array = Held<XObjectArray>(iParameter);
+    if (!ioChunk || !array)
+        return;
+    if (!iLoad) {
+        ZMStateChunk *chunk = ZMCreateStateChunk(kCollectionIdentifier);
+        chunk->AllowDynamicObjects(TRUE);
+        chunk->StartWrite();
+        chunk->WriteIdentifier(kCollectionIdentifier);
+        array->Save(chunk, iParameter->GetContext());
+        chunk->CloseChunk();
+        *ioChunk = chunk;
+        return;
+    }
+    if (!*ioChunk)
+        return;
+    (*ioChunk)->StartRead();
+    if ((*ioChunk)->SeekIdentifier(kCollectionIdentifier))
+        array->Load(*ioChunk);
+}
+
+void ZMCollectionCopy(ZMParameter *iDestination, ZMParameter *iSource) {
+    XObjectArray *source = Held<XObjectArray>(iSource);
+    XObjectArray *destination = Held<XObjectArray>(iDestination);
+    if (source && destination)
+        *destination = *source;
+}
+
+void ZMCollectionCheck(ZMParameter *iParameter) {
+    if (XObjectArray *array = Held<XObjectArray>(iParameter))
+        array->Check(iParameter->GetContext());
+}
+
+XObjectArray *ZMGetCollection(ZMParameter *iParameter) {
+    return iParameter && iParameter->GetGUID() == GUID_OBJECTARRAY ? Held<XObjectArray>(iParameter) : nullptr;
 }
 
 ZMERROR ZMChunkCreate(ZMParameter *iParameter) {

@@ -5,6 +5,8 @@
 
 #include "engine/behavior/ZMParameterTypes.h"
 
+class XObjectArray;
+
 // Copies the destination's size from the source, without resizing.
 void ZMFixedCopy(ZMParameter *iDestination, ZMParameter *iSource);
 // From a Float only the slider's value; from a slider the whole slider.
@@ -24,6 +26,16 @@ ZMERROR ZMChunkCreate(ZMParameter *iParameter);
 void ZMChunkDelete(ZMParameter *iParameter);
 void ZMChunkSaveLoad(ZMParameter *iParameter, ZMStateChunk **ioChunk, BOOL iLoad);
 void ZMChunkCopy(ZMParameter *iDestination, ZMParameter *iSource);
+
+// An XObjectArray owned by the parameter.
+ZMERROR ZMCollectionCreate(ZMParameter *iParameter);
+void ZMCollectionDelete(ZMParameter *iParameter);
+void ZMCollectionSaveLoad(ZMParameter *iParameter, ZMStateChunk **ioChunk, BOOL iLoad);
+void ZMCollectionCopy(ZMParameter *iDestination, ZMParameter *iSource);
+// Ids whose objects are gone leave the array.
+void ZMCollectionCheck(ZMParameter *iParameter);
+// The array of a Collection parameter, or null.
+XObjectArray *ZMGetCollection(ZMParameter *iParameter);
 
 // A pointer valid for one run: saved as nothing, 0 after a load.
 void ZMPointerSaveLoad(ZMParameter *iParameter, ZMStateChunk **ioChunk, BOOL iLoad);

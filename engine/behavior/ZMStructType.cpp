@@ -1,6 +1,7 @@
 #include "engine/behavior/ZMStructHelper.h"
 
 #include "engine/behavior/ZMParameter.h"
+#include "engine/behavior/ZMParameterCreation.h"
 #include "engine/behavior/ZMParameterStrings.h"
 #include "engine/behavior/ZMTextFormat.h"
 #include "engine/core/ZMContext.h"
@@ -15,47 +16,29 @@ namespace {
 
 constexpr DWORD kMembersIdentifier = 0x12348765;
 
-ZMParameterOut *CreateMember(ZMContext *iContext, ZMGUID iType, const char *iName, BOOL iDynamic) {
-    ZM_CLASSID cid = ZMParameterOut::m_ClassID;
-    if (!iContext || cid >= ZMGetClassCount() || !ZMGetClassDesc(cid)->m_CreationFct)
-        return nullptr;
-    ZMParameterOut *member = static_cast<ZMParameterOut *>(ZMGetClassDesc(cid)->m_CreationFct(iContext));
-    if (!member)
-        return nullptr;
-    if (iDynamic)
-        member->ModifyObjectFlags(ZM_OBJECT_DYNAMIC, 0);
-    member->SetName(iName);
-    member->SetGUID(iType);
-    return member;
-}
-
-void ReleaseMember(ZMContext *iContext, ZMObject *iMember) {
-    ZMReleaseObjectInstance(iContext->GetMemoryManager(), iMember);
-}
-
 ZMERROR StructCreate(ZMParameter *iParameter) {
     ZMStructHelper helper(iParameter);
     ZM_ID *ids = static_cast<ZM_ID *>(iParameter->GetWriteDataPtr());
     if (!ids)
         return ZMERR_NOTINITIALIZED;
     for (int i = 0; i < helper.GetMemberCount(); ++i) {
-        ZMParameterOut *member = CreateMember(iParameter->GetContext(), helper.GetMemberGUID(i),
-                                              helper.GetDesc()->m_Names[i].CStr(), iParameter->IsDynamic());
+        ZMParameterOut *member = ZMCreateParameterOut(iParameter->GetContext(), helper.GetDesc()->m_Names[i].CStr(),
+                                                      helper.GetMemberGUID(i), iParameter->IsDynamic());
         ids[i] = member ? member->GetID() : 0;
     }
     return ZMERR_OK;
 }
 
-// When the whole context goes, the members go with it on their own.
+// When every object of the context goes, the members go with them.
 void StructDelete(ZMParameter *iParameter) {
     ZMContext *context = iParameter->GetContext();
     ZM_ID *ids = static_cast<ZM_ID *>(iParameter->GetWriteDataPtr());
-    if (!context || !ids || context->IsDestroying())
+    if (!context || !ids || context->IsInClearAll() || context->IsDestroying())
         return;
     ZMStructHelper helper(iParameter);
     for (int i = 0; i < helper.GetMemberCount(); ++i) {
-        if (ZMParameterOut *member = helper.GetMember(i))
-            ReleaseMember(context, member);
+        if (helper.GetMember(i))
+            context->DestroyObjectByID(ids[i]);
         ids[i] = 0;
     }
 }

@@ -1,16 +1,21 @@
 #include "engine/testing/ZMTestParameterContext.h"
 
-ZMTestParameterContext::ZMTestParameterContext() {
+#include "engine/behavior/ZMBehaviorLibrary.h"
+#include "engine/core/ZMBehaviorLibraryLink.h"
+#include "engine/core/ZMCoreChunkServices.h"
+
+ZMTestParameterContext::ZMTestParameterContext() : m_PreviousLink(ZMGetBehaviorLibraryLink()) {
     m_Registry.RegisterCoreTree();
-    ZMRegisterParameterClasses();
+    ZMBehaviorLibraryStartUp();
     ZMUpdateClassHierarchy();
+    ZMInstallCoreChunkServices();
     m_Context.reset(new ZMTestContext);
-    m_Manager = new ZMParameterManager(m_Context.get());
-    m_Context->RegisterNewManager(m_Manager);
+    m_Manager = m_Context->GetParameterManager();
 }
 
 ZMTestParameterContext::~ZMTestParameterContext() {
     m_Context.reset();
+    ZMSetBehaviorLibraryLink(m_PreviousLink);
 }
 
 void ZMTestParameterContext::Release(ZMObject *iObject) {

@@ -1,18 +1,19 @@
 #pragma once
 // A test context that holds parameters: a fresh class registry with the
-// core's class tree and the parameter classes, a context, its parameter
-// manager with the engine's built-in types, and chunk services that find
-// the context's objects. Parameters are made through
-// their classes' creation functions, as the context makes them; the context
-// releases what is left at the end.
+// core's class tree and the behavior library's classes, the library's link
+// (so that the context makes its parameter manager with the engine's
+// built-in types), and the core's chunk services. Parameters are made
+// through their classes' creation functions, as the context makes them; the
+// context releases what is left at the end.
 
 #include "engine/behavior/ZMParameter.h"
 #include "engine/behavior/ZMParameterManager.h"
-#include "engine/testing/ZMTestChunkServices.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
 
 #include <memory>
+
+struct ZMBehaviorLibraryLink;
 
 class ZMTestParameterContext {
 public:
@@ -40,7 +41,7 @@ public:
 private:
     // Declared first: the context releases its objects through the registry.
     ZMTestClassRegistry m_Registry;
-    ZMTestChunkServices m_ChunkServices;
+    const ZMBehaviorLibraryLink *m_PreviousLink;
     std::unique_ptr<ZMTestContext> m_Context;
     ZMParameterManager *m_Manager = nullptr;
 };

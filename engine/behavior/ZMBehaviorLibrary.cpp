@@ -1,0 +1,51 @@
+#include "engine/behavior/ZMBehaviorLibrary.h"
+
+#include "engine/behavior/ZMParameter.h"
+#include "engine/behavior/ZMParameterManager.h"
+#include "engine/core/ZMBehaviorLibraryLink.h"
+#include "engine/core/ZMContext.h"
+
+namespace {
+
+ZMParameterManager *CreateParameterManager(ZMContext *iContext) {
+    ZMParameterManager *manager = new ZMParameterManager(iContext);
+    iContext->RegisterNewManager(manager);
+    return manager;
+}
+
+ZMERROR RegisterEnumType(ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager ? manager->RegisterEnumType(iGuid, iName, iValues) : ZMERR_NOTINITIALIZED;
+}
+
+ZMERROR RegisterFlagsType(ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager ? manager->RegisterFlagsType(iGuid, iName, iValues) : ZMERR_NOTINITIALIZED;
+}
+
+void HideParameterType(ZMContext *iContext, ZMGUID iGuid) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    if (ZMParameterTypeDesc *type = manager ? manager->GetParameterTypeDescriptionByGuid(iGuid) : nullptr)
+        type->m_TypeFlags |= ZM_PARAMETERTYPE_HIDDEN;
+}
+
+BOOL UsesGuid(ZMContext *iContext, ZMGUID iGuid) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager && manager->GuidToType(iGuid) >= 0;
+}
+
+const ZMBehaviorLibraryLink kLink = {CreateParameterManager, RegisterEnumType, RegisterFlagsType,
+                                     HideParameterType,      UsesGuid,         nullptr,
+                                     nullptr};
+
+} // namespace
+
+void ZMBehaviorLibraryStartUp() {
+    ZMRegisterParameterClasses();
+    ZMSetBehaviorLibraryLink(&kLink);
+}
+
+void ZMBehaviorLibraryShutdown() {
+    if (ZMGetBehaviorLibraryLink() == &kLink)
+        ZMSetBehaviorLibraryLink(nullptr);
+}
