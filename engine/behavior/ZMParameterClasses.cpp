@@ -1,5 +1,6 @@
 #include "engine/behavior/ZMParameter.h"
 #include "engine/behavior/ZMParameterOperation.h"
+#include "engine/behavior/ZMParameterVariable.h"
 
 ZM_CLASSID ZMParameter::m_ClassID = ZMCID_PARAMETER;
 ZM_CLASSID ZMParameterOut::m_ClassID = ZMCID_PARAMETEROUT;
@@ -26,6 +27,7 @@ void ZMRegisterParameterClasses() {
     ZMClassRegisterOf<ZMParameter>(ZMCID_OBJECT);
     ZMClassRegisterOf<ZMParameterOut>(ZMCID_PARAMETER);
     ZMClassRegisterOf<ZMParameterLocal>(ZMCID_PARAMETER);
+    ZMClassRegisterOf<ZMParameterVariable>(ZMCID_PARAMETERLOCAL);
     ZMClassRegisterOf<ZMParameterIn>(ZMCID_OBJECT);
     ZMClassRegisterOf<ZMParameterOperation>(ZMCID_OBJECT);
 }
