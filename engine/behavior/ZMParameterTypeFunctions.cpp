@@ -40,6 +40,20 @@ void Hold(ZMParameter *iParameter, void *iObject) {
         memcpy(data, &iObject, sizeof(iObject));
 }
 
+// A new T held by the parameter.
+template <class T> ZMERROR CreateHeld(ZMParameter *iParameter) {
+    T *object = new (std::nothrow) T;
+    if (!object)
+        return ZMERR_OUTOFMEMORY;
+    Hold(iParameter, object);
+    return ZMERR_OK;
+}
+
+template <class T> void DeleteHeld(ZMParameter *iParameter) {
+    delete Held<T>(iParameter);
+    Hold(iParameter, nullptr);
+}
+
 // Copies up to the destination's size from the source's value.
 void CopyBytes(ZMParameter *iDestination, ZMParameter *iSource, int iSize) {
     void *destination = iDestination->GetWriteDataPtr();
@@ -122,16 +136,11 @@ ZMERROR ZMMatrixCreate(ZMParameter *iParameter) {
 }
 
 ZMERROR ZMCurveCreate(ZMParameter *iParameter) {
-    ZM2dCurve *curve = new (std::nothrow) ZM2dCurve;
-    if (!curve)
-        return ZMERR_OUTOFMEMORY;
-    Hold(iParameter, curve);
-    return ZMERR_OK;
+    return CreateHeld<ZM2dCurve>(iParameter);
 }
 
 void ZMCurveDelete(ZMParameter *iParameter) {
-    delete Held<ZM2dCurve>(iParameter);
-    Hold(iParameter, nullptr);
+    DeleteHeld<ZM2dCurve>(iParameter);
 }
 
 void ZMCurveSaveLoad(ZMParameter *iParameter, ZMStateChunk **ioChunk, BOOL iLoad) {
@@ -167,16 +176,11 @@ void ZMCurveCopy(ZMParameter *iDestination, ZMParameter *iSource) {
 }
 
 ZMERROR ZMCollectionCreate(ZMParameter *iParameter) {
-    XObjectArray *array = new (std::nothrow) XObjectArray;
-    if (!array)
-        return ZMERR_OUTOFMEMORY;
-    Hold(iParameter, array);
-    return ZMERR_OK;
+    return CreateHeld<XObjectArray>(iParameter);
 }
 
 void ZMCollectionDelete(ZMParameter *iParameter) {
-    delete Held<XObjectArray>(iParameter);
-    Hold(iParameter, nullptr);
+    DeleteHeld<XObjectArray>(iParameter);
 }
 
 void ZMCollectionSaveLoad(ZMParameter *iParameter, ZMStateChunk **ioChunk, BOOL iLoad) {
@@ -268,8 +272,7 @@ template <int Kind> ZMERROR ZMDependenciesCreate(ZMParameter *iParameter) {
 }
 
 void ZMDependenciesDelete(ZMParameter *iParameter) {
-    delete Held<ZMDependencies>(iParameter);
-    Hold(iParameter, nullptr);
+    DeleteHeld<ZMDependencies>(iParameter);
 }
 
 template <int Kind> void ZMDependenciesSaveLoad(ZMParameter *iParameter, ZMStateChunk **ioChunk, BOOL iLoad) {

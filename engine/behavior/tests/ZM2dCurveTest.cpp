@@ -7,10 +7,7 @@
 
 namespace {
 
-struct ChunkDeleter {
-    void operator()(ZMStateChunk *iChunk) const { ZMDeleteStateChunk(iChunk); }
-};
-typedef std::unique_ptr<ZMStateChunk, ChunkDeleter> ChunkPtr;
+typedef std::unique_ptr<ZMStateChunk> ChunkPtr;
 
 TEST(ZM2dCurve, StartsAsTheDiagonalAndCopiesOwnPoints) {
     ZM2dCurve curve;

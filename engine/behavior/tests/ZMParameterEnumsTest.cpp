@@ -11,10 +11,7 @@
 
 namespace {
 
-struct ChunkDeleter {
-    void operator()(ZMStateChunk *iChunk) const { ZMDeleteStateChunk(iChunk); }
-};
-typedef std::unique_ptr<ZMStateChunk, ChunkDeleter> ChunkPtr;
+typedef std::unique_ptr<ZMStateChunk> ChunkPtr;
 
 const ZMGUID kMine(0x80, 1);
 const ZMGUID kOther(0x80, 2);

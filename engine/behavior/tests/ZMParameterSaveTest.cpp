@@ -10,10 +10,7 @@
 
 namespace {
 
-struct ChunkDeleter {
-    void operator()(ZMStateChunk *iChunk) const { ZMDeleteStateChunk(iChunk); }
-};
-typedef std::unique_ptr<ZMStateChunk, ChunkDeleter> ChunkPtr;
+typedef std::unique_ptr<ZMStateChunk> ChunkPtr;
 
 class ParameterSaveTest : public ::testing::Test {
 protected:

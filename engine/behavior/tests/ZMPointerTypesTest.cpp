@@ -14,10 +14,7 @@
 
 namespace {
 
-struct ChunkDeleter {
-    void operator()(ZMStateChunk *iChunk) const { ZMDeleteStateChunk(iChunk); }
-};
-typedef std::unique_ptr<ZMStateChunk, ChunkDeleter> ChunkPtr;
+typedef std::unique_ptr<ZMStateChunk> ChunkPtr;
 
 class PointerTypesTest : public ::testing::Test {
 protected:
