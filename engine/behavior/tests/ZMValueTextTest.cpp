@@ -138,6 +138,21 @@ TEST(ZMValueText, ParsesAndFormatsEveryTypesText) {
         EXPECT_EQ(Codecs().at(c.type)(c.text), c.formatted) << c.type << " \"" << c.text << "\"";
 }
 
+TEST(ZMValueText, OverlongNumbersAreReadWhole) {
+    std::string huge = "1" + std::string(5000, '0');
+    int i = 7;
+    EXPECT_FALSE(ZMIntText::Parse(huge.c_str(), i));
+    EXPECT_EQ(i, 7);
+    float f = 1.0f;
+    EXPECT_FALSE(ZMFloatText::Parse(huge.c_str(), f));
+    std::string padded = std::string(5000, '0') + "42";
+    ASSERT_TRUE(ZMIntText::Parse(padded.c_str(), i));
+    EXPECT_EQ(i, 42);
+    std::string tiny = "0." + std::string(5000, '0') + "1";
+    ASSERT_TRUE(ZMFloatText::Parse(tiny.c_str(), f));
+    EXPECT_EQ(f, 0.0f);
+}
+
 TEST(ZMValueText, RefusedTextLeavesTheValueAlone) {
     int i = 7;
     EXPECT_FALSE(ZMIntText::Parse("12345678901", i));
