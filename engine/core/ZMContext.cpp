@@ -51,9 +51,14 @@ ZMContext::~ZMContext() {
     if (m_ObjectManager)
         m_ObjectManager->ReleaseAllObjects();
     for (XHashTable<ZMGUID, ZMBaseManager *>::Iterator it = m_ManagerTable.Begin();
-         it != m_ManagerTable.End(); ++it)
-        if (it->value != m_VariableManager)
-            delete it->value;
+         it != m_ManagerTable.End(); ++it) {
+        if (it->value == m_VariableManager)
+            continue;
+        // Managers deleted after it may still destroy objects: that finds no table.
+        if (it->value == m_ObjectManager)
+            m_ObjectManager = nullptr;
+        delete it->value;
+    }
     for (ZMBaseManager **it = m_InactiveManagers.Begin(); it != m_InactiveManagers.End(); ++it)
         delete *it;
     UnbindSettings();
