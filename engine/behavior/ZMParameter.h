@@ -122,6 +122,7 @@ public:
     ZMERROR SetValue(const void *iBuffer, int iSize = 0) override;
     ZMERROR CopyValue(ZMParameter *iSource, BOOL iUpdate = TRUE) override;
     void *GetReadDataPtr(BOOL iUpdate = TRUE) override;
+    ZMERROR SetStringValue(const char *iText) override;
     int GetStringValue(char *oBuffer, BOOL iUpdate = TRUE) override;
 
     // Copies the value into every destination, in order; the last result.
@@ -139,8 +140,9 @@ private:
     BOOL Feeds(ZMParameter *iParameter) const;
 
     XSArray<ZMParameter *> m_Destinations;
-    // A copy pushes once, after the type's copy function wrote the value.
-    BOOL m_Copying = FALSE;
+    // Set while a copy or a text writes the value through SetValue: a copy
+    // pushes once, after the type's copy function, and a text not at all.
+    BOOL m_Silent = FALSE;
     // Set while the value is being pushed: a loop of outputs that feed one
     // another (a composition may hold one) ends instead of recursing.
     BOOL m_Pushing = FALSE;

@@ -24,17 +24,24 @@ int ZMParameterOut::GetStringValue(char *oBuffer, BOOL iUpdate) {
 
 ZMERROR ZMParameterOut::SetValue(const void *iBuffer, int iSize) {
     ZMERROR result = ZMParameter::SetValue(iBuffer, iSize);
-    if (result == ZMERR_OK && !m_Copying)
+    if (result == ZMERR_OK && !m_Silent)
         DataChanged();
+    return result;
+}
+
+ZMERROR ZMParameterOut::SetStringValue(const char *iText) {
+    m_Silent = TRUE;
+    ZMERROR result = ZMParameter::SetStringValue(iText);
+    m_Silent = FALSE;
     return result;
 }
 
 ZMERROR ZMParameterOut::CopyValue(ZMParameter *iSource, BOOL iUpdate) {
     if (!iSource)
         return ZMERR_INVALIDPARAMETER;
-    m_Copying = TRUE;
+    m_Silent = TRUE;
     ZMERROR result = ZMParameter::CopyValue(iSource, iUpdate);
-    m_Copying = FALSE;
+    m_Silent = FALSE;
     if (result == ZMERR_OK)
         DataChanged();
     return result;

@@ -1,12 +1,14 @@
 #pragma once
 // A test context that holds parameters: a fresh class registry with the
-// core's class tree and the parameter classes, a context, and its parameter
-// manager with the engine's built-in types. Parameters are made through
+// core's class tree and the parameter classes, a context, its parameter
+// manager with the engine's built-in types, and chunk services that find
+// the context's objects. Parameters are made through
 // their classes' creation functions, as the context makes them; the context
 // releases what is left at the end.
 
 #include "engine/behavior/ZMParameter.h"
 #include "engine/behavior/ZMParameterManager.h"
+#include "engine/testing/ZMTestChunkServices.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
 
@@ -38,6 +40,7 @@ public:
 private:
     // Declared first: the context releases its objects through the registry.
     ZMTestClassRegistry m_Registry;
+    ZMTestChunkServices m_ChunkServices;
     std::unique_ptr<ZMTestContext> m_Context;
     ZMParameterManager *m_Manager = nullptr;
 };
