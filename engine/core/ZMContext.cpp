@@ -6,6 +6,7 @@
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMVariableManager.h"
 #include "foundation/YxMemoryManager.h"
+#include "foundation/YxRandom.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +69,7 @@ ZMContext::~ZMContext() {
 ZMGUID ZMContext::GenerateUnusedGuid() {
     const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
     for (;;) {
-        DWORD r1 = rand() & 0xFFFF, r2 = rand() & 0xFFFF, r3 = rand() & 0xFFFF, r4 = rand() & 0xFFFF;
+        DWORD r1 = YxRand(), r2 = YxRand(), r3 = YxRand(), r4 = YxRand();
         ZMGUID guid(r2 * 65536 + r1, r4 * 65536 + r3);
         if (GetManagerByGuid(guid))
             continue;
