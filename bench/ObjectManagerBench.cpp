@@ -7,120 +7,122 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
 namespace {
 
-struct Registry {
-    Registry() {
+// A registry holding the base class, and a context.
+class Composition {
+public:
+    Composition() : m_Context(Start()) {}
+    ~Composition() {
+        m_Context.reset();
+        ZMClassRegistryShutdown();
+    }
+
+    ZMContext &Context() { return *m_Context; }
+    // iCount objects named "Object0", "Object1", ...
+    void Populate(int iCount) {
+        char name[32];
+        for (int i = 0; i < iCount; ++i) {
+            snprintf(name, sizeof(name), "Object%d", i);
+            m_Objects.push_back(m_Context->CreateObject(ZMCID_OBJECT, name));
+        }
+    }
+    // Objects picked at random, the same ones on every run.
+    std::vector<ZMObject *> Picks(int iCount) {
+        std::mt19937 random(7);
+        std::vector<ZMObject *> picks;
+        for (int i = 0; i < iCount; ++i)
+            picks.push_back(m_Objects[random() % m_Objects.size()]);
+        return picks;
+    }
+
+private:
+    static ZMContext *Start() {
         ZMClassRegistryStartUp();
         ZMClassRegisterOf<ZMObject>(ZMCID_OBJECT);
         ZMUpdateClassHierarchy();
+        return new ZMContext;
     }
-    ~Registry() { ZMClassRegistryShutdown(); }
+
+    std::unique_ptr<ZMContext> m_Context;
+    std::vector<ZMObject *> m_Objects;
 };
 
-// iCount named objects "Object0", "Object1", ...
-void Populate(ZMContext &ioContext, int iCount, std::vector<ZMObject *> &oObjects) {
-    char name[32];
-    for (int i = 0; i < iCount; ++i) {
-        snprintf(name, sizeof(name), "Object%d", i);
-        oObjects.push_back(ioContext.CreateObject(ZMCID_OBJECT, name));
+// Creates state.range(0) dynamic objects per run and destroys them again,
+// timing the creation or the destruction.
+void CreateAndDestroy(benchmark::State &state, const char *iName, ZMDWORD iOptions, BOOL iTimeCreation) {
+    Composition composition;
+    ZMContext &context = composition.Context();
+    int count = static_cast<int>(state.range(0));
+    std::vector<ZM_ID> ids(count);
+    for (auto _ : state) {
+        if (!iTimeCreation)
+            state.PauseTiming();
+        for (int i = 0; i < count; ++i)
+            ids[i] = context.CreateObject(ZMCID_OBJECT, iName, iOptions | ZM_CREATION_DYNAMIC)->GetID();
+        if (iTimeCreation)
+            state.PauseTiming();
+        else
+            state.ResumeTiming();
+        context.DestroyObjects(ids.data(), count);
+        if (iTimeCreation)
+            state.ResumeTiming();
     }
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 void BM_CreateObjects(benchmark::State &state) {
-    Registry registry;
-    ZMContext context;
-    int count = static_cast<int>(state.range(0));
-    std::vector<ZM_ID> ids(count);
-    for (auto _ : state) {
-        for (int i = 0; i < count; ++i)
-            ids[i] = context.CreateObject(ZMCID_OBJECT, nullptr, ZM_CREATION_DYNAMIC)->GetID();
-        state.PauseTiming();
-        context.DestroyObjects(ids.data(), count);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * count);
+    CreateAndDestroy(state, nullptr, 0, TRUE);
 }
 BENCHMARK(BM_CreateObjects)->Arg(100)->Arg(10000);
 
-void BM_CreateNamedObjectsWithUniqueNames(benchmark::State &state) {
-    Registry registry;
-    ZMContext context;
-    int count = static_cast<int>(state.range(0));
-    std::vector<ZM_ID> ids(count);
-    for (auto _ : state) {
-        for (int i = 0; i < count; ++i)
-            ids[i] =
-                context.CreateObject(ZMCID_OBJECT, "Cube", ZM_CREATION_RENAME | ZM_CREATION_DYNAMIC)->GetID();
-        state.PauseTiming();
-        context.DestroyObjects(ids.data(), count);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * count);
+void BM_CreateObjectsWithUniqueNames(benchmark::State &state) {
+    CreateAndDestroy(state, "Cube", ZM_CREATION_RENAME, TRUE);
 }
-BENCHMARK(BM_CreateNamedObjectsWithUniqueNames)->Arg(100)->Arg(1000);
+BENCHMARK(BM_CreateObjectsWithUniqueNames)->Arg(100)->Arg(1000);
 
 void BM_DestroyObjects(benchmark::State &state) {
-    Registry registry;
-    ZMContext context;
-    int count = static_cast<int>(state.range(0));
-    std::vector<ZM_ID> ids(count);
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (int i = 0; i < count; ++i)
-            ids[i] = context.CreateObject(ZMCID_OBJECT, nullptr, ZM_CREATION_DYNAMIC)->GetID();
-        state.ResumeTiming();
-        context.DestroyObjects(ids.data(), count);
-    }
-    state.SetItemsProcessed(state.iterations() * count);
+    CreateAndDestroy(state, nullptr, 0, FALSE);
 }
 BENCHMARK(BM_DestroyObjects)->Arg(100)->Arg(10000);
 
 void BM_GetObjectByID(benchmark::State &state) {
-    Registry registry;
-    ZMContext context;
-    std::vector<ZMObject *> objects;
-    Populate(context, static_cast<int>(state.range(0)), objects);
-    std::mt19937 random(7);
+    Composition composition;
+    composition.Populate(static_cast<int>(state.range(0)));
     std::vector<ZM_ID> ids;
-    for (int i = 0; i < 1024; ++i)
-        ids.push_back(objects[random() % objects.size()]->GetID());
+    for (ZMObject *object : composition.Picks(1024))
+        ids.push_back(object->GetID());
     size_t next = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(context.GetObject(ids[next++ & 1023]));
+        benchmark::DoNotOptimize(composition.Context().GetObject(ids[next++ & 1023]));
 }
 BENCHMARK(BM_GetObjectByID)->Arg(1000)->Arg(100000);
 
-void BM_GetObjectByName(benchmark::State &state) {
-    Registry registry;
-    ZMContext context;
-    std::vector<ZMObject *> objects;
-    Populate(context, static_cast<int>(state.range(0)), objects);
-    std::mt19937 random(7);
-    std::vector<const char *> names;
-    for (int i = 0; i < 256; ++i)
-        names.push_back(objects[random() % objects.size()]->GetName());
+// Looks up names of objects picked at random, within a class or not.
+void LookUpNames(benchmark::State &state, BOOL iInClass) {
+    Composition composition;
+    composition.Populate(static_cast<int>(state.range(0)));
+    std::vector<ZMObject *> picks = composition.Picks(256);
+    ZMContext &context = composition.Context();
     size_t next = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(context.GetObjectByName(names[next++ & 255]));
+    for (auto _ : state) {
+        const char *name = picks[next++ & 255]->GetName();
+        benchmark::DoNotOptimize(iInClass ? context.GetObjectByNameAndClass(name, ZMCID_OBJECT)
+                                          : context.GetObjectByName(name));
+    }
+}
+
+void BM_GetObjectByName(benchmark::State &state) {
+    LookUpNames(state, FALSE);
 }
 BENCHMARK(BM_GetObjectByName)->Arg(100)->Arg(1000)->Arg(10000);
 
 void BM_GetObjectByNameAndClass(benchmark::State &state) {
-    Registry registry;
-    ZMContext context;
-    std::vector<ZMObject *> objects;
-    Populate(context, static_cast<int>(state.range(0)), objects);
-    std::mt19937 random(7);
-    std::vector<const char *> names;
-    for (int i = 0; i < 256; ++i)
-        names.push_back(objects[random() % objects.size()]->GetName());
-    size_t next = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(context.GetObjectByNameAndClass(names[next++ & 255], ZMCID_OBJECT));
+    LookUpNames(state, TRUE);
 }
 BENCHMARK(BM_GetObjectByNameAndClass)->Arg(100)->Arg(10000);
 

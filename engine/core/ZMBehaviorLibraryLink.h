@@ -12,8 +12,8 @@ class ZMParameterManager;
 
 // Any member may be null.
 struct ZMBehaviorLibraryLink {
-    // Creates the context's parameter manager, which registers itself with
-    // the context.
+    // Creates the context's parameter manager and registers it with the
+    // context.
     ZMParameterManager *(*CreateParameterManager)(ZMContext *iContext);
     // Register an enumeration or flags type under the GUID from a value list
     // of "name=value" items separated by ",".

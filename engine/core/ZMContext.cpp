@@ -6,6 +6,7 @@
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMVariableManager.h"
 #include "foundation/YxMemoryManager.h"
+#include "foundation/YxRandom.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,9 +52,14 @@ ZMContext::~ZMContext() {
     if (m_ObjectManager)
         m_ObjectManager->ReleaseAllObjects();
     for (XHashTable<ZMGUID, ZMBaseManager *>::Iterator it = m_ManagerTable.Begin();
-         it != m_ManagerTable.End(); ++it)
-        if (it->value != m_VariableManager)
-            delete it->value;
+         it != m_ManagerTable.End(); ++it) {
+        if (it->value == m_VariableManager)
+            continue;
+        // Managers deleted after it may still destroy objects: that finds no table.
+        if (it->value == m_ObjectManager)
+            m_ObjectManager = nullptr;
+        delete it->value;
+    }
     for (ZMBaseManager **it = m_InactiveManagers.Begin(); it != m_InactiveManagers.End(); ++it)
         delete *it;
     UnbindSettings();
@@ -63,7 +69,7 @@ ZMContext::~ZMContext() {
 ZMGUID ZMContext::GenerateUnusedGuid() {
     const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
     for (;;) {
-        DWORD r1 = rand() & 0xFFFF, r2 = rand() & 0xFFFF, r3 = rand() & 0xFFFF, r4 = rand() & 0xFFFF;
+        DWORD r1 = YxRand(), r2 = YxRand(), r3 = YxRand(), r4 = YxRand();
         ZMGUID guid(r2 * 65536 + r1, r4 * 65536 + r3);
         if (GetManagerByGuid(guid))
             continue;

@@ -1,8 +1,8 @@
 #include "engine/core/ZMVariableManager.h"
 
+#include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMLog.h"
-#include "engine/core/ZMBehaviorLibraryLink.h"
 #include "foundation/YxLogger.h"
 #include "foundation/YxMemoryManager.h"
 
@@ -165,58 +165,47 @@ void ZMVariableManager::TellPostWrite(const char *iName) {
         (*watcher)->PostWrite(iName);
 }
 
-int ZMVariableManager::GetValue(const char *iName, int &oValue) {
-    ZMIntVariable *variable = static_cast<ZMIntVariable *>(GetTyped(iName, ZM_VARIABLE_INT));
+template <class Variable, class T> int ZMVariableManager::ReadValue(const char *iName, int iType, T &oValue) {
+    Variable *variable = static_cast<Variable *>(GetTyped(iName, iType));
     if (!variable)
         return 0;
     TellPreRead(iName);
     oValue = *variable->GetValuePointer();
     return 1;
+}
+
+template <class Variable, class T>
+int ZMVariableManager::WriteValue(const char *iName, int iType, const T &iValue) {
+    Variable *variable = static_cast<Variable *>(GetTyped(iName, iType));
+    if (!variable || (variable->GetFlags() & ZM_VARIABLE_READONLY))
+        return 0;
+    *variable->GetValuePointer() = iValue;
+    TellPostWrite(iName);
+    return 1;
+}
+
+int ZMVariableManager::GetValue(const char *iName, int &oValue) {
+    return ReadValue<ZMIntVariable>(iName, ZM_VARIABLE_INT, oValue);
 }
 
 int ZMVariableManager::GetValue(const char *iName, float &oValue) {
-    ZMFloatVariable *variable = static_cast<ZMFloatVariable *>(GetTyped(iName, ZM_VARIABLE_FLOAT));
-    if (!variable)
-        return 0;
-    TellPreRead(iName);
-    oValue = *variable->GetValuePointer();
-    return 1;
+    return ReadValue<ZMFloatVariable>(iName, ZM_VARIABLE_FLOAT, oValue);
 }
 
 int ZMVariableManager::GetValue(const char *iName, XString &oValue) {
-    ZMStringVariable *variable = static_cast<ZMStringVariable *>(GetTyped(iName, ZM_VARIABLE_STRING));
-    if (!variable)
-        return 0;
-    TellPreRead(iName);
-    oValue = *variable->GetValuePointer();
-    return 1;
+    return ReadValue<ZMStringVariable>(iName, ZM_VARIABLE_STRING, oValue);
 }
 
 int ZMVariableManager::SetValue(const char *iName, int iValue) {
-    ZMIntVariable *variable = static_cast<ZMIntVariable *>(GetTyped(iName, ZM_VARIABLE_INT));
-    if (!variable || (variable->GetFlags() & ZM_VARIABLE_READONLY))
-        return 0;
-    *variable->GetValuePointer() = iValue;
-    TellPostWrite(iName);
-    return 1;
+    return WriteValue<ZMIntVariable>(iName, ZM_VARIABLE_INT, iValue);
 }
 
 int ZMVariableManager::SetValue(const char *iName, float iValue) {
-    ZMFloatVariable *variable = static_cast<ZMFloatVariable *>(GetTyped(iName, ZM_VARIABLE_FLOAT));
-    if (!variable || (variable->GetFlags() & ZM_VARIABLE_READONLY))
-        return 0;
-    *variable->GetValuePointer() = iValue;
-    TellPostWrite(iName);
-    return 1;
+    return WriteValue<ZMFloatVariable>(iName, ZM_VARIABLE_FLOAT, iValue);
 }
 
 int ZMVariableManager::SetValue(const char *iName, const char *iValue) {
-    ZMStringVariable *variable = static_cast<ZMStringVariable *>(GetTyped(iName, ZM_VARIABLE_STRING));
-    if (!variable || (variable->GetFlags() & ZM_VARIABLE_READONLY))
-        return 0;
-    *variable->GetValuePointer() = iValue ? iValue : "";
-    TellPostWrite(iName);
-    return 1;
+    return WriteValue<ZMStringVariable>(iName, ZM_VARIABLE_STRING, XString(iValue ? iValue : ""));
 }
 
 int ZMVariableManager::GetValueAsString(const char *iName, XString &oValue) {

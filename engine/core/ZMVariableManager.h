@@ -100,6 +100,8 @@ private:
     void TellPostWrite(const char *iName);
     // The variable of the name when it has that type, else null.
     ZMVariable *GetTyped(const char *iName, int iType) const;
+    template <class Variable, class T> int ReadValue(const char *iName, int iType, T &oValue);
+    template <class Variable, class T> int WriteValue(const char *iName, int iType, const T &iValue);
 
     VariableTable m_Variables;
     XHashTable<const char *, ZMVariableWatcher *> m_Watchers;

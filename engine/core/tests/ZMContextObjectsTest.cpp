@@ -276,4 +276,27 @@ TEST(ContextCreation, TheVariableManagerGoesLast) {
     EXPECT_EQ(seen, "Compressed");
 }
 
+// Destroys an object when the context deletes it, after the object manager.
+class LateDestroyer : public ZMBaseManager {
+public:
+    LateDestroyer(ZMContext *iContext, ZM_ID iObject)
+        : ZMBaseManager(iContext, ZMGUID(0xDE57, 0), "Late Destroyer"), m_Object(iObject) {
+        iContext->RegisterNewManager(this);
+    }
+    ~LateDestroyer() override {
+        EXPECT_EQ(m_Context->DestroyObjectByID(m_Object), ZMERR_INVALIDPARAMETER);
+        EXPECT_EQ(m_Context->CreateObject(ZMCID_OBJECT, "late"), nullptr);
+    }
+
+private:
+    ZM_ID m_Object;
+};
+
+TEST(ContextCreation, ManagersDeletedAfterTheObjectsFindNone) {
+    ZMTestClassRegistry registry;
+    registry.RegisterCoreTree();
+    ZMContext context;
+    new LateDestroyer(&context, context.CreateObject(ZMCID_OBJECT, "early")->GetID());
+}
+
 } // namespace
