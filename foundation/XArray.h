@@ -24,6 +24,14 @@ template <class T> inline void XMoveRange(const T *first, const T *last, T *dest
         memmove(static_cast<void *>(dest), first, (last - first) * sizeof(T));
 }
 
+// The first element of [first, last) whose bytes equal value's, or last.
+template <class T> inline T *XFindBytes(T *first, T *last, const T &value) {
+    for (T *it = first; it != last; ++it)
+        if (memcmp(static_cast<const void *>(it), static_cast<const void *>(&value), sizeof(T)) == 0)
+            return it;
+    return last;
+}
+
 // qsort comparison of two ints: negative, 0 or positive as *a is below, equal to or above *b.
 int XIntCompare(const void *a, const void *b);
 
@@ -149,12 +157,7 @@ public:
     }
 
     // The first element whose bytes equal value's, or End.
-    T *Find(const T &value) const {
-        for (T *it = m_Begin; it != m_End; ++it)
-            if (memcmp(static_cast<const void *>(it), static_cast<const void *>(&value), sizeof(T)) == 0)
-                return it;
-        return m_End;
-    }
+    T *Find(const T &value) const { return XFindBytes(m_Begin, m_End, value); }
     BOOL IsHere(const T &value) const { return Find(value) != m_End; }
     // Removes the first occurrence; returns its position, or null when absent.
     T *Remove(const T &value) {

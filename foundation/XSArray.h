@@ -69,12 +69,7 @@ public:
             *it = value;
     }
 
-    T *Find(const T &value) const {
-        for (T *it = m_Begin; it != m_End; ++it)
-            if (memcmp(static_cast<const void *>(it), static_cast<const void *>(&value), sizeof(T)) == 0)
-                return it;
-        return m_End;
-    }
+    T *Find(const T &value) const { return XFindBytes(m_Begin, m_End, value); }
     BOOL IsHere(const T &value) const { return Find(value) != m_End; }
     // Removes the first occurrence: 1 when found, 0 otherwise.
     int Remove(const T &value) {
