@@ -9,6 +9,18 @@ namespace {
 
 typedef std::unique_ptr<ZMStateChunk> ChunkPtr;
 
+// A curve chunk written by hand up to its first point's words.
+ChunkPtr StartPointsChunk() {
+    ChunkPtr chunk(ZMCreateStateChunk(14));
+    chunk->StartWrite();
+    chunk->WriteIdentifier(0x100);
+    chunk->StartObjectIDSequence(2);
+    chunk->WriteObjectIDSequence(0);
+    chunk->WriteObjectIDSequence(0);
+    chunk->WriteFloat(0.0f);
+    return chunk;
+}
+
 TEST(ZM2dCurve, StartsAsTheDiagonalAndCopiesOwnPoints) {
     ZM2dCurve curve;
     ASSERT_EQ(curve.GetControlPointCount(), 2);
@@ -51,13 +63,7 @@ TEST(ZM2dCurve, SavesAndLoadsItsPoints) {
 }
 
 TEST(ZM2dCurve, LoadSkipsPointWordsWithoutData) {
-    ChunkPtr chunk(ZMCreateStateChunk(14));
-    chunk->StartWrite();
-    chunk->WriteIdentifier(0x100);
-    chunk->StartObjectIDSequence(2);
-    chunk->WriteObjectIDSequence(0);
-    chunk->WriteObjectIDSequence(0);
-    chunk->WriteFloat(0.0f);
+    ChunkPtr chunk = StartPointsChunk();
     chunk->WriteDword(0x2);
     chunk->WriteDword(0x10000001);
     for (float value : {0.5f, 0.75f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f})
@@ -71,13 +77,7 @@ TEST(ZM2dCurve, LoadSkipsPointWordsWithoutData) {
 }
 
 TEST(ZM2dCurve, TruncatedChunkKeepsOnlyWholePoints) {
-    ChunkPtr chunk(ZMCreateStateChunk(14));
-    chunk->StartWrite();
-    chunk->WriteIdentifier(0x100);
-    chunk->StartObjectIDSequence(2);
-    chunk->WriteObjectIDSequence(0);
-    chunk->WriteObjectIDSequence(0);
-    chunk->WriteFloat(0.0f);
+    ChunkPtr chunk = StartPointsChunk();
     chunk->WriteDword(0x10000000);
     for (int i = 0; i < 11; ++i)
         chunk->WriteFloat(0.5f);
