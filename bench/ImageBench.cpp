@@ -1,8 +1,8 @@
 // Image conversion speed: the blit engine's 32-to-16-bit conversion against a
 // plain loop, and resizing of a 1024x1024 image.
-#include "foundation/YxBlitter.h"
-#include "foundation/YxProcessor.h"
-#include "foundation/YxResample.h"
+#include "foundation/images/YxBlitter.h"
+#include "foundation/system/YxProcessor.h"
+#include "foundation/images/YxResample.h"
 
 #include <benchmark/benchmark.h>
 

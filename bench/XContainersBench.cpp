@@ -1,8 +1,8 @@
 // Hash-table insertion and lookup, and string building, so that changes to
 // the foundation's containers can be compared run to run.
 
-#include "foundation/XHashTable.h"
-#include "foundation/XString.h"
+#include "foundation/containers/XHashTable.h"
+#include "foundation/containers/XString.h"
 
 #include <benchmark/benchmark.h>
 

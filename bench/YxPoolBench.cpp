@@ -1,9 +1,9 @@
 // Small-record allocation: the memory manager's fixed-size pools, a pool on
 // its own (no lock) and the small-block allocator against the C runtime.
 
-#include "foundation/YxFixedSizePool.h"
-#include "foundation/YxMemoryManager.h"
-#include "foundation/YxPageAllocators.h"
+#include "foundation/memory/YxFixedSizePool.h"
+#include "foundation/memory/YxMemoryManager.h"
+#include "foundation/memory/YxPageAllocators.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,18 @@
 # One static library per folder; its tests are every *.cpp of the folder's
 # tests/ subfolder, linked into one GoogleTest binary named after the library.
+# A library whose code is split by concern lists its subfolders in DIRS: their
+# sources and tests join the folder's own.
 #
-#   tundrel_module(NAME foundation DEPS <libraries> [TEST_DEPS <libraries>])
+#   tundrel_module(NAME foundation [DIRS <subfolders>] DEPS <libraries> [TEST_DEPS <libraries>])
 function(tundrel_module)
-  cmake_parse_arguments(M "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(M "" "NAME" "DIRS;DEPS;TEST_DEPS" ${ARGN})
+  set(source_globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(test_globs ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  foreach(dir ${M_DIRS})
+    list(APPEND source_globs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND test_globs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/tests/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${source_globs})
   if(sources)
     add_library(${M_NAME} STATIC ${sources})
     target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -14,7 +22,7 @@ function(tundrel_module)
     target_include_directories(${M_NAME} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${M_NAME} INTERFACE ${M_DEPS})
   endif()
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${test_globs})
   if(BUILD_TESTING AND tests)
     add_executable(${M_NAME}_tests ${tests})
     target_link_libraries(${M_NAME}_tests PRIVATE ${M_NAME} ${M_TEST_DEPS} GTest::gmock GTest::gtest_main)

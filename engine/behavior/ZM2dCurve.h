@@ -4,8 +4,8 @@
 
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
-#include "foundation/XArray.h"
-#include "foundation/YxVector.h"
+#include "foundation/containers/XArray.h"
+#include "foundation/math/YxVector.h"
 
 class ZM2dCurve;
 

@@ -1,7 +1,7 @@
 #include "engine/behavior/ZMBehaviorLibrary.h"
 
-#include "engine/behavior/ZMParameter.h"
-#include "engine/behavior/ZMParameterManager.h"
+#include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
 

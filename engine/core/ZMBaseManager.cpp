@@ -1,7 +1,7 @@
 #include "engine/core/ZMBaseManager.h"
 
 #include "engine/core/ZMContext.h"
-#include "foundation/YxMemoryManager.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 ZMBaseManager::ZMBaseManager(ZMContext *iContext, ZMGUID iGuid, const char *iName)
     : m_ManagerGuid(iGuid), m_ManagerName(YxMemoryManager::Instance()->DuplicateString(iName)),

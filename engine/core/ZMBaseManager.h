@@ -5,7 +5,7 @@
 
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
-#include "foundation/YxProfiler.h"
+#include "foundation/system/YxProfiler.h"
 
 // Bits of GetValidFunctionsMask; the same value is what GetFunctionPriority receives.
 enum ZM_MANAGER_FUNCTIONS : ZMDWORD {

@@ -1,7 +1,7 @@
 #include "engine/core/ZMClassRegistry.h"
 
 #include "engine/core/ZMObject.h"
-#include "foundation/XClassArray.h"
+#include "foundation/containers/XClassArray.h"
 
 #include <cstring>
 

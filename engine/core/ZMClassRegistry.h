@@ -6,8 +6,8 @@
 // operation takes a lock: registrations happen on the main thread.
 
 #include "engine/core/ZMTypes.h"
-#include "foundation/XArray.h"
-#include "foundation/XBitArray.h"
+#include "foundation/containers/XArray.h"
+#include "foundation/containers/XBitArray.h"
 
 // Ids of the classes the core registers; plug-ins register the other ids
 // below ZMCID_MAXCLASSID, and ids from it upward are allocated.

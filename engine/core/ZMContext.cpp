@@ -5,8 +5,8 @@
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMVariableManager.h"
-#include "foundation/YxMemoryManager.h"
-#include "foundation/YxRandom.h"
+#include "foundation/memory/YxMemoryManager.h"
+#include "foundation/math/YxRandom.h"
 
 #include <cstdio>
 #include <cstdlib>

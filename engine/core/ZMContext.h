@@ -10,11 +10,11 @@
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
-#include "foundation/XArray.h"
-#include "foundation/XHashTable.h"
-#include "foundation/XString.h"
-#include "foundation/YxMutex.h"
-#include "foundation/YxProfiler.h"
+#include "foundation/containers/XArray.h"
+#include "foundation/containers/XHashTable.h"
+#include "foundation/containers/XString.h"
+#include "foundation/system/YxMutex.h"
+#include "foundation/system/YxProfiler.h"
 
 #include <cstdarg>
 

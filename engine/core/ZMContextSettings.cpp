@@ -5,8 +5,8 @@
 #include "engine/core/ZMEnginePaths.h"
 #include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMVariableManager.h"
-#include "foundation/YxMemoryManager.h"
-#include "foundation/YxPathSplitter.h"
+#include "foundation/memory/YxMemoryManager.h"
+#include "foundation/files/YxPathSplitter.h"
 
 #include <cstdio>
 #include <strings.h>

@@ -7,10 +7,10 @@
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "engine/core/ZMTypes.h"
-#include "foundation/XArray.h"
-#include "foundation/XBitArray.h"
-#include "foundation/XHashTable.h"
-#include "foundation/XString.h"
+#include "foundation/containers/XArray.h"
+#include "foundation/containers/XBitArray.h"
+#include "foundation/containers/XHashTable.h"
+#include "foundation/containers/XString.h"
 
 class ZMDependencyContext;
 

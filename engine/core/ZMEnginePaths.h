@@ -3,7 +3,7 @@
 // plug-in folder. The plug-in manager's path set-up fills them; the context
 // shows them as the variables "Globals/StartingPath" and "Globals/PluginPath".
 
-#include "foundation/XString.h"
+#include "foundation/containers/XString.h"
 
 XString &ZMStartPathText();
 XString &ZMPluginPathText();

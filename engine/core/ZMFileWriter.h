@@ -2,8 +2,8 @@
 // Where saves write a composition. The context holds a built-in writer over
 // a file and lets the application put its own in its place.
 
-#include "foundation/XString.h"
-#include "foundation/YxFile.h"
+#include "foundation/containers/XString.h"
+#include "foundation/files/YxFile.h"
 #include "foundation/YxTypes.h"
 
 class ZMFileWriter {

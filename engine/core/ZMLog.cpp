@@ -1,6 +1,6 @@
 #include "engine/core/ZMLog.h"
 
-#include "foundation/YxLogger.h"
+#include "foundation/log/YxLogger.h"
 
 int ZMGetLogCategory() {
     // Registering a known name gives its id back.

@@ -4,8 +4,8 @@
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/persistence/ZMStateChunk.h"
-#include "foundation/XString.h"
-#include "foundation/YxMemoryManager.h"
+#include "foundation/containers/XString.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 #include <cstring>
 

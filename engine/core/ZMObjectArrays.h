@@ -7,8 +7,8 @@
 
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
-#include "foundation/XArray.h"
-#include "foundation/XSArray.h"
+#include "foundation/containers/XArray.h"
+#include "foundation/containers/XSArray.h"
 
 // Object ids; an id whose object was deleted reads as missing, not dangling.
 class XObjectArray : public XArray<ZM_ID> {

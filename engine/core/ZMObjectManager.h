@@ -11,10 +11,10 @@
 
 #include "engine/core/ZMBaseManager.h"
 #include "engine/core/ZMClassRegistry.h"
-#include "foundation/XArray.h"
-#include "foundation/XBitArray.h"
-#include "foundation/XClassArray.h"
-#include "foundation/XHashTable.h"
+#include "foundation/containers/XArray.h"
+#include "foundation/containers/XBitArray.h"
+#include "foundation/containers/XClassArray.h"
+#include "foundation/containers/XHashTable.h"
 
 constexpr ZMGUID ZM_OBJECTMANAGER_GUID(0x7CBB3B91, 0);
 

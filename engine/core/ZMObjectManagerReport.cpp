@@ -1,7 +1,7 @@
 // The object manager's memory report.
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectManager.h"
-#include "foundation/YxFile.h"
+#include "foundation/files/YxFile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/core/ZMVariable.h"
 
 #include "engine/core/ZMLog.h"
-#include "foundation/YxLogger.h"
+#include "foundation/log/YxLogger.h"
 
 #include <cerrno>
 #include <cstdlib>

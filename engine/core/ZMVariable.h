@@ -5,8 +5,8 @@
 // a representation ("enum:0=Off;1=On", "flag:1=Sound;2=Input", "bool:") that
 // its text form follows. The variable manager owns the variable objects.
 
-#include "foundation/XClassArray.h"
-#include "foundation/XString.h"
+#include "foundation/containers/XClassArray.h"
+#include "foundation/containers/XString.h"
 #include "foundation/YxTypes.h"
 
 enum ZM_VARIABLE_FLAGS : ZMDWORD {

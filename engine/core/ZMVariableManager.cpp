@@ -3,8 +3,8 @@
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMLog.h"
-#include "foundation/YxLogger.h"
-#include "foundation/YxMemoryManager.h"
+#include "foundation/log/YxLogger.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 #include <cstring>
 

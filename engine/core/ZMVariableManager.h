@@ -11,8 +11,8 @@
 
 #include "engine/core/ZMBaseManager.h"
 #include "engine/core/ZMVariable.h"
-#include "foundation/XHashTable.h"
-#include "foundation/XString.h"
+#include "foundation/containers/XHashTable.h"
+#include "foundation/containers/XString.h"
 
 constexpr ZMGUID ZM_VARIABLEMANAGER_GUID(0x98CC3CC9, 0);
 

@@ -1,6 +1,6 @@
 #include "engine/persistence/ZMDataPacking.h"
 
-#include "foundation/YxMemoryManager.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 #include <cstring>
 #include <zlib.h>

@@ -5,8 +5,8 @@
 
 #include "engine/persistence/ZMDataPacking.h"
 #include "engine/persistence/ZMStateChunk.h"
-#include "foundation/YxFile.h"
-#include "foundation/YxMemoryManager.h"
+#include "foundation/files/YxFile.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 #include <cstring>
 

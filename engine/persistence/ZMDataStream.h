@@ -10,7 +10,7 @@
 
 #include "engine/persistence/ZMChunkServices.h"
 #include "engine/persistence/ZMPoolAllocated.h"
-#include "foundation/XArray.h"
+#include "foundation/containers/XArray.h"
 
 #include <zlib.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/persistence/ZMDataPacking.h"
 #include "engine/persistence/ZMDataStream.h"
-#include "foundation/YxFile.h"
+#include "foundation/files/YxFile.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // manager's fixed-size pools. Deriving from this base gives a class (and its
 // derived classes, through their virtual destructors) that allocation.
 
-#include "foundation/YxMemoryManager.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 #include <new>
 

@@ -4,7 +4,7 @@
 #include "engine/persistence/ZMStateChunk.h"
 
 #include "engine/persistence/ZMChunkParser.h"
-#include "foundation/YxMemoryManager.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 #include <cstring>
 

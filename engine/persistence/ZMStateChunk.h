@@ -10,10 +10,10 @@
 
 #include "engine/persistence/ZMChunkServices.h"
 #include "engine/persistence/ZMPoolAllocated.h"
-#include "foundation/XArray.h"
-#include "foundation/XString.h"
-#include "foundation/YxMatrix.h"
-#include "foundation/YxVector.h"
+#include "foundation/containers/XArray.h"
+#include "foundation/containers/XString.h"
+#include "foundation/math/YxMatrix.h"
+#include "foundation/math/YxVector.h"
 
 class ZMChunkParser;
 class ZMChunkReader;

@@ -4,7 +4,7 @@
 #include "engine/persistence/ZMStateChunk.h"
 
 #include "engine/persistence/ZMChunkParser.h"
-#include "foundation/YxMutex.h"
+#include "foundation/system/YxMutex.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "engine/persistence/ZMStateChunk.h"
 
 #include "engine/persistence/ZMChunkLayout.h"
-#include "foundation/XHashTable.h"
+#include "foundation/containers/XHashTable.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "engine/testing/ZMTestLog.h"
 
 #include "engine/core/ZMLog.h"
-#include "foundation/YxLogListener.h"
-#include "foundation/YxLogger.h"
+#include "foundation/log/YxLogListener.h"
+#include "foundation/log/YxLogger.h"
 
 namespace {
 

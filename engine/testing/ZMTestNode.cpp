@@ -1,7 +1,7 @@
 #include "engine/testing/ZMTestNode.h"
 
 #include "engine/core/ZMDependencyContext.h"
-#include "foundation/YxMemoryManager.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 #include <array>
 #include <utility>

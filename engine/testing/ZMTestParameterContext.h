@@ -6,8 +6,8 @@
 // through their classes' creation functions, as the context makes them; the
 // context releases what is left at the end.
 
-#include "engine/behavior/ZMParameter.h"
-#include "engine/behavior/ZMParameterManager.h"
+#include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
 

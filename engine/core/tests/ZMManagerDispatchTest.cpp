@@ -1,7 +1,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/testing/ZMRecordingManager.h"
 #include "engine/testing/ZMTestContext.h"
-#include "foundation/YxProcessor.h"
+#include "foundation/system/YxProcessor.h"
 
 #include <gtest/gtest.h>
 

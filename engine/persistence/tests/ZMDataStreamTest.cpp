@@ -2,8 +2,8 @@
 
 #include "engine/persistence/ZMDataPacking.h"
 #include "engine/persistence/ZMDataStream.h"
-#include "foundation/YxFile.h"
-#include "foundation/YxMemoryManager.h"
+#include "foundation/files/YxFile.h"
+#include "foundation/memory/YxMemoryManager.h"
 #include "platform/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>

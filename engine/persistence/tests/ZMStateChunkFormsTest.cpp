@@ -1,7 +1,7 @@
 #include "ChunkTestObjects.h"
 #include "ChunkTestSupport.h"
 
-#include "foundation/YxMemoryManager.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 #include <gtest/gtest.h>
 

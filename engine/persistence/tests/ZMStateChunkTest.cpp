@@ -1,6 +1,6 @@
 #include "ChunkTestSupport.h"
 
-#include "foundation/YxMemoryManager.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,127 @@
+#include "foundation/geometry/YxBoxProjection.h"
+#include "foundation/geometry/YxIntersectSupport.h"
+#include "foundation/math/YxMathSupport.h"
+
+#include <cmath>
+#include <xmmintrin.h>
+
+namespace {
+
+YxVector4 Scaled(const YxVector4 &v, float s) {
+    return {v.x * s, v.y * s, v.z * s, v.w * s};
+}
+
+// The box's corners in clip space, reached from the transformed Min corner
+// by adding the matrix rows scaled by the extents. Only the extents whose
+// axes are listed span corners: 2^count corners are written.
+int SpanCorners(const YxMatrix &m, const YxBbox &box, const int *axes, int count, YxVector4 *corners) {
+    Yx3DMultiplyMatrixVector4(&corners[0], m, &box.Min);
+    for (int i = 0; i < count; ++i) {
+        const int axis = axes[i];
+        const YxVector4 edge = Scaled(m[axis], box.Max[axis] - box.Min[axis]);
+        const int have = 1 << i;
+        for (int k = 0; k < have; ++k)
+            corners[have + k] = corners[k] + edge;
+    }
+    return 1 << count;
+}
+
+DWORD ClipFlags(const YxVector4 &c) {
+    DWORD flags = 0;
+    if (c.x < -c.w)
+        flags |= YXCLIP_LEFT;
+    if (c.x > c.w)
+        flags |= YXCLIP_RIGHT;
+    if (c.y > c.w)
+        flags |= YXCLIP_TOP;
+    if (c.y < -c.w)
+        flags |= YXCLIP_BOTTOM;
+    if (c.z < 0.0f)
+        flags |= YXCLIP_FRONT;
+    if (c.z > c.w)
+        flags |= YXCLIP_BACK;
+    return flags;
+}
+
+float EstimatedReciprocal(float w) {
+    return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(w)));
+}
+
+void ScreenExtents(const YxVector4 *corners, int count, const YxRect &viewport, YxRect &screen) {
+    const float hw = (viewport.right - viewport.left) * 0.5f, hh = (viewport.bottom - viewport.top) * 0.5f;
+    const float cx = viewport.left + hw, cy = viewport.top + hh;
+    const bool sse = YxMathUsesSSE();
+    const float start = sse ? 1e10f : 1000000.0f;
+    YxRect r(start, start, -start, -start);
+    for (int k = 0; k < count; ++k) {
+        const YxVector4 &c = corners[k];
+        float inv;
+        if (sse) {
+            inv = std::fabs(EstimatedReciprocal(c.w));
+        } else {
+            if (!(c.w > 0.0f))
+                continue;
+            inv = 1.0f / c.w;
+        }
+        const float sx = c.x * inv * hw + cx, sy = cy - c.y * inv * hh;
+        r.left = std::fmin(r.left, sx);
+        r.right = std::fmax(r.right, sx);
+        r.top = std::fmin(r.top, sy);
+        r.bottom = std::fmax(r.bottom, sy);
+    }
+    screen = r;
+}
+
+} // namespace
+
+BOOL YxProjectBoxToScreen(const YxMatrix &iMat, const YxBbox &box, const YxRect *viewport, YxRect *screen,
+                          DWORD &orFlags, DWORD &andFlags) {
+    static const int kAxes[3] = {0, 1, 2};
+    YxVector4 corners[8];
+    const int count = SpanCorners(iMat, box, kAxes, box.Max.z - box.Min.z == 0.0f ? 2 : 3, corners);
+    DWORD any = 0, all = ~DWORD(0);
+    for (int k = 0; k < count; ++k) {
+        const DWORD flags = ClipFlags(corners[k]);
+        any |= flags;
+        all &= flags;
+    }
+    if (viewport && screen) {
+        if ((all & YXCLIP_ALL) == 0)
+            ScreenExtents(corners, count, *viewport, *screen);
+        if (any & YXCLIP_FRONT) {
+            if (any & YXCLIP_LEFT)
+                screen->left = viewport->left;
+            if (any & YXCLIP_RIGHT)
+                screen->right = viewport->right;
+            if (any & YXCLIP_TOP)
+                screen->top = viewport->top;
+            if (any & YXCLIP_BOTTOM)
+                screen->bottom = viewport->bottom;
+        }
+    }
+    orFlags = any;
+    andFlags = all;
+    return (all & YXCLIP_ALL) == 0;
+}
+
+void YxComputeBoxDepthRange(const YxMatrix &iMat, const YxBbox &box, float &zMin, float &zMax) {
+    static const int kSpans[4][3] = {{0, 1, 2}, {0, 1}, {1, 2}, {0, 2}};
+    int span = 0;
+    if (box.Max.z - box.Min.z <= YX_GEOMETRY_EPS)
+        span = 1;
+    else if (box.Max.x - box.Min.x <= YX_GEOMETRY_EPS)
+        span = 2;
+    else if (box.Max.y - box.Min.y <= YX_GEOMETRY_EPS)
+        span = 3;
+    YxVector4 corners[8];
+    const int count = SpanCorners(iMat, box, kSpans[span], span == 0 ? 3 : 2, corners);
+    zMin = 1e10f;
+    zMax = -1e10f;
+    for (int k = 0; k < count; ++k) {
+        const float depth = corners[k].w < 0.0f ? 0.0f : corners[k].z / corners[k].w;
+        if (depth < zMin)
+            zMin = depth;
+        if (depth > zMax)
+            zMax = depth;
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Pools of equal-size elements. They take no lock: each user serializes its
+// own access (the memory manager uses its pools under its lock).
+
+#include "foundation/containers/XArray.h"
+#include "foundation/YxTypes.h"
+
+// Elements carved from chunks (4096 bytes unless asked otherwise). Allocation
+// is served in constant time from the chunk that served the last one; at most
+// one entirely free chunk is kept, at the end of the chunk list, so a pool
+// that shrinks gives its memory back.
+class YxFixedSizePool {
+public:
+    // Elements are at least 4 bytes (a free element holds the index of the
+    // next free one). An element larger than a chunk gets chunks of 8 elements.
+    explicit YxFixedSizePool(int iElementSize, int iChunkBytes = 4096);
+    ~YxFixedSizePool();
+    YxFixedSizePool(const YxFixedSizePool &) = delete;
+    YxFixedSizePool &operator=(const YxFixedSizePool &) = delete;
+
+    // Null only when memory for a new chunk lacks.
+    void *Allocate();
+    // Null and addresses that no chunk holds are ignored.
+    void Free(void *iElement);
+    // Frees every chunk; every element handed out becomes invalid.
+    void Clear();
+
+    int GetElementSize() const { return m_ElementSize; }
+    int GetElementsPerChunk() const { return m_ElementsPerChunk; }
+    int GetChunkCount() const { return m_Chunks.Size(); }
+    // Element size x elements of all chunks.
+    int GetTotalBytes() const;
+    // Percentage of the elements handed out, 0 for a pool without chunks.
+    int GetOccupation() const;
+
+private:
+    struct Chunk {
+        BYTE *memory;
+        int firstFree;
+        int freeCount;
+        int elementCount;
+    };
+
+    int NewChunk();
+    int FindChunk(const BYTE *iAddress) const;
+    bool IsEntirelyFree(int iChunk) const {
+        return m_Chunks[iChunk].freeCount == m_Chunks[iChunk].elementCount;
+    }
+    void DropLastChunk();
+    void SwapChunks(int a, int b);
+
+    int m_ChunkBytes;
+    int m_ElementSize;
+    int m_ElementsPerChunk;
+    XArray<Chunk> m_Chunks;
+    // Indices, not pointers: the chunk array moves when it grows.
+    int m_Current = -1; // where the last allocation was served
+    int m_Hint = -1;    // where the search of a release starts
+};
+
+// The single-chunk form: a fixed number of elements allocated at once.
+class YxSingleChunkPool {
+public:
+    YxSingleChunkPool(int iElementSize, int iCount);
+    ~YxSingleChunkPool();
+    YxSingleChunkPool(const YxSingleChunkPool &) = delete;
+    YxSingleChunkPool &operator=(const YxSingleChunkPool &) = delete;
+
+    // Null when every element is handed out.
+    void *Allocate();
+    // The element becomes the next one handed out. Null and addresses
+    // outside the chunk are ignored.
+    void Free(void *iElement);
+    int GetFreeCount() const { return m_FreeCount; }
+    int GetCount() const { return m_Count; }
+
+private:
+    BYTE *m_Memory;
+    int m_ElementSize;
+    int m_Count;
+    int m_FirstFree = 0;
+    int m_FreeCount;
+};

@@ -1,0 +1,184 @@
+#include "foundation/memory/YxFixedSizePool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+std::vector<void *> AllocateMany(YxFixedSizePool &pool, int count) {
+    std::vector<void *> elements;
+    for (int i = 0; i < count; ++i)
+        elements.push_back(pool.Allocate());
+    return elements;
+}
+
+int TotalElements(const YxFixedSizePool &pool) {
+    return pool.GetTotalBytes() / pool.GetElementSize();
+}
+
+} // namespace
+
+TEST(YxFixedSizePool, ChunkHoldsChunkBytesOverElementSize) {
+    YxFixedSizePool pool(8);
+    EXPECT_EQ(pool.GetElementsPerChunk(), 512);
+    std::vector<void *> elements = AllocateMany(pool, 512);
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetOccupation(), 100);
+    elements.push_back(pool.Allocate());
+    EXPECT_EQ(pool.GetChunkCount(), 2);
+    EXPECT_EQ(pool.GetTotalBytes(), 2 * 4096);
+    EXPECT_EQ(pool.GetOccupation(), 513 * 100 / 1024);
+}
+
+TEST(YxFixedSizePool, ElementsAreDistinctAndDoNotOverlap) {
+    YxFixedSizePool pool(12, 120);
+    std::vector<void *> elements = AllocateMany(pool, 35);
+    std::sort(elements.begin(), elements.end());
+    for (size_t i = 1; i < elements.size(); ++i)
+        EXPECT_GE(static_cast<char *>(elements[i]) - static_cast<char *>(elements[i - 1]), 12);
+    for (size_t i = 0; i < elements.size(); ++i)
+        memset(elements[i], int(i), 12);
+    for (size_t i = 0; i < elements.size(); ++i)
+        EXPECT_EQ(static_cast<unsigned char *>(elements[i])[11], i);
+}
+
+TEST(YxFixedSizePool, AFreedElementIsHandedOutAgain) {
+    YxFixedSizePool pool(16);
+    std::vector<void *> elements = AllocateMany(pool, 10);
+    pool.Free(elements[4]);
+    EXPECT_EQ(pool.Allocate(), elements[4]);
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+}
+
+TEST(YxFixedSizePool, AtMostOneEntirelyFreeChunkIsKept) {
+    YxFixedSizePool pool(8);
+    std::vector<void *> first = AllocateMany(pool, 512);
+    std::vector<void *> second = AllocateMany(pool, 512);
+    ASSERT_EQ(pool.GetChunkCount(), 2);
+    for (void *e : second)
+        pool.Free(e);
+    EXPECT_EQ(pool.GetChunkCount(), 2) << "the second chunk stays while the first is in use";
+    for (void *e : first)
+        pool.Free(e);
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetOccupation(), 0);
+}
+
+TEST(YxFixedSizePool, AFreeChunkInTheMiddleMovesToTheEnd) {
+    YxFixedSizePool pool(8, 32); // 4 elements a chunk
+    std::vector<void *> elements = AllocateMany(pool, 12);
+    ASSERT_EQ(pool.GetChunkCount(), 3);
+    for (int i = 4; i < 8; ++i)
+        pool.Free(elements[i]);
+    EXPECT_EQ(pool.GetChunkCount(), 3);
+    EXPECT_EQ(pool.GetOccupation(), 8 * 100 / 12);
+    // The next 4 allocations fill the free chunk rather than make a new one.
+    for (int i = 4; i < 8; ++i)
+        elements[i] = pool.Allocate();
+    EXPECT_EQ(pool.GetChunkCount(), 3);
+    EXPECT_EQ(pool.GetOccupation(), 100);
+    for (int i = 0; i < 4; ++i)
+        pool.Free(elements[i]);
+    for (int i = 8; i < 12; ++i)
+        pool.Free(elements[i]);
+    EXPECT_EQ(pool.GetChunkCount(), 2);
+}
+
+TEST(YxFixedSizePool, ElementLargerThanAChunkGetsChunksOfEight) {
+    YxFixedSizePool pool(5000);
+    EXPECT_EQ(pool.GetElementsPerChunk(), 8);
+    void *e = pool.Allocate();
+    memset(e, 0x5A, 5000);
+    EXPECT_EQ(pool.GetTotalBytes(), 8 * 5000);
+}
+
+TEST(YxFixedSizePool, TinyElementsStillHoldTheFreeChain) {
+    YxFixedSizePool pool(1);
+    EXPECT_EQ(pool.GetElementSize(), 4);
+    std::vector<void *> elements = AllocateMany(pool, 3);
+    EXPECT_EQ(static_cast<char *>(elements[1]) - static_cast<char *>(elements[0]), 4);
+}
+
+TEST(YxFixedSizePool, ForeignAndNullAddressesAreIgnored) {
+    YxFixedSizePool pool(8);
+    void *e = pool.Allocate();
+    int outside = 0;
+    pool.Free(&outside);
+    pool.Free(nullptr);
+    EXPECT_EQ(pool.GetOccupation(), 100 / 512);
+    EXPECT_NE(pool.Allocate(), e);
+}
+
+TEST(YxFixedSizePool, ClearFreesEveryChunk) {
+    YxFixedSizePool pool(8);
+    AllocateMany(pool, 1500);
+    EXPECT_EQ(pool.GetChunkCount(), 3);
+    pool.Clear();
+    EXPECT_EQ(pool.GetChunkCount(), 0);
+    EXPECT_EQ(pool.GetTotalBytes(), 0);
+    EXPECT_NE(pool.Allocate(), nullptr);
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+}
+
+// Random allocation and release keep every element distinct, the counts
+// right and the chunks few: every chunk but one free one holds a live element.
+TEST(YxFixedSizePool, RandomUseKeepsThePoolConsistent) {
+    YxFixedSizePool pool(20, 200);
+    std::mt19937 random(7);
+    std::vector<void *> live;
+    for (int step = 0; step < 20000; ++step) {
+        bool allocate = live.empty() || random() % 100 < (step < 10000 ? 60u : 35u);
+        if (allocate) {
+            void *e = pool.Allocate();
+            memset(e, 0xC3, 20);
+            live.push_back(e);
+        } else {
+            size_t at = random() % live.size();
+            pool.Free(live[at]);
+            live[at] = live.back();
+            live.pop_back();
+        }
+        if (step % 500 == 0) {
+            std::set<void *> distinct(live.begin(), live.end());
+            ASSERT_EQ(distinct.size(), live.size());
+            int total = TotalElements(pool);
+            ASSERT_EQ(pool.GetOccupation(), total ? int(live.size()) * 100 / total : 0);
+            ASSERT_LE(pool.GetChunkCount(), int(live.size()) + 1);
+        }
+    }
+    for (void *e : live)
+        pool.Free(e);
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetOccupation(), 0);
+}
+
+TEST(YxSingleChunkPool, HandsOutItsElementsThenNothing) {
+    YxSingleChunkPool pool(8, 3);
+    std::set<void *> elements;
+    for (int i = 0; i < 3; ++i)
+        elements.insert(pool.Allocate());
+    EXPECT_EQ(elements.size(), 3u);
+    EXPECT_EQ(elements.count(nullptr), 0u);
+    EXPECT_EQ(pool.Allocate(), nullptr);
+    EXPECT_EQ(pool.GetFreeCount(), 0);
+}
+
+TEST(YxSingleChunkPool, AReleasedElementComesBackFirst) {
+    YxSingleChunkPool pool(16, 4);
+    void *a = pool.Allocate();
+    void *b = pool.Allocate();
+    pool.Free(a);
+    pool.Free(b);
+    EXPECT_EQ(pool.GetFreeCount(), 4);
+    EXPECT_EQ(pool.Allocate(), b);
+    EXPECT_EQ(pool.Allocate(), a);
+    int outside = 0;
+    pool.Free(&outside);
+    EXPECT_EQ(pool.GetFreeCount(), 2);
+}

@@ -1,0 +1,211 @@
+#include "foundation/memory/YxMemoryManager.h"
+#include "foundation/files/YxOutputFile.h"
+#include "foundation/memory/YxPageAllocators.h"
+#include "platform/testing/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Writes the report of the manager and returns its text; the file, named
+// after the test (tests run side by side), is removed.
+std::string ReportOf(YxMemoryManager &m) {
+    std::string name =
+        std::string("YxMemoryReport_") + testing::UnitTest::GetInstance()->current_test_info()->name();
+    EXPECT_TRUE(m.WriteReport(name.c_str()));
+    std::string path = std::string(YxGetProgramFolder().CStr()) + name + ".txt";
+    std::string text = ScratchFolder::Read(path);
+    remove(path.c_str());
+    return text;
+}
+
+std::string Framed(const std::string &title) {
+    const std::string bar = "|--------------------------------------------------------|\n";
+    return bar + title + bar;
+}
+
+// Sets an environment variable for the length of a scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const std::string &value) : m_Name(name) {
+        if (const char *old = getenv(name))
+            m_Old = old, m_HadOld = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (m_HadOld)
+            setenv(m_Name, m_Old.c_str(), 1);
+        else
+            unsetenv(m_Name);
+    }
+
+private:
+    const char *m_Name;
+    std::string m_Old;
+    bool m_HadOld = false;
+};
+
+} // namespace
+
+TEST(YxMemoryPools, EachSizeClassHasItsOwnElements) {
+    YxMemoryManager m;
+    std::set<void *> seen;
+    std::vector<std::pair<size_t, void *>> blocks;
+    for (size_t size :
+         {size_t(0), size_t(1), size_t(3), size_t(4), size_t(5), size_t(64), size_t(1019), size_t(1020)}) {
+        void *p = m.AllocFromPool(size);
+        ASSERT_NE(p, nullptr);
+        memset(p, 0x3C, size);
+        EXPECT_TRUE(seen.insert(p).second);
+        blocks.push_back({size, p});
+    }
+    for (auto &[size, p] : blocks)
+        m.FreeToPool(size, p);
+    // A released element is the next one of its class.
+    void *again = m.AllocFromPool(64);
+    EXPECT_EQ(again, blocks[5].second);
+    m.FreeToPool(64, again);
+    m.FreeToPool(64, nullptr);
+}
+
+TEST(YxMemoryPools, SizesAboveTheLargestPoolUseThePlainAllocator) {
+    YxMemoryManager m;
+    void *large = m.AllocFromPool(1021);
+    void *huge = m.AllocFromPool(100000);
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(huge, nullptr);
+    memset(huge, 0x77, 100000);
+    m.FreeToPool(1021, large);
+    m.FreeToPool(100000, huge);
+    EXPECT_EQ(ReportOf(m).find(" Pool "), std::string::npos) << "no pool was made for them";
+}
+
+TEST(YxMemoryPools, ThreadsShareThePools) {
+    YxMemoryManager m;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&m, t] {
+            std::vector<void *> held;
+            for (int i = 0; i < 3000; ++i) {
+                size_t size = 4 + 4 * ((i + t) % 3);
+                held.push_back(m.AllocFromPool(size));
+                memset(held.back(), t, size);
+                if (held.size() > 50) {
+                    size_t first = 4 + 4 * ((i - 50 + t) % 3);
+                    m.FreeToPool(first, held.front());
+                    held.erase(held.begin());
+                }
+            }
+            int i = 3000 - int(held.size());
+            for (void *p : held)
+                m.FreeToPool(4 + 4 * ((i++ + t) % 3), p);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    std::string report = ReportOf(m);
+    for (const char *line : {" Pool          4 : Chunks Count : 1 (    4Ko), Occupation : 0% \n",
+                             " Pool          8 : Chunks Count : 1 (    4Ko), Occupation : 0% \n",
+                             " Pool         12 : Chunks Count : 1 (    3Ko), Occupation : 0% \n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << report;
+}
+
+TEST(YxMemoryReport, CountsAgreeWithTheAllocationsMade) {
+    YxMemoryManager m;
+    std::vector<void *> eights;
+    for (int i = 0; i < 600; ++i)
+        eights.push_back(m.AllocFromPool(8));
+    for (int i = 0; i < 3; ++i)
+        m.AllocFromPool(100);
+    m.Lock();
+    m.GetSmallBlockAllocator()->Allocate(200); // 51 units
+    m.GetFreeBlockAllocator()->Allocate(100);  // 27 units of a 1 MB page
+    m.Unlock();
+    m.ReleaseScratch(m.GetScratchData(3000));
+    m.AddReportText("Level loaded: 12 objects");
+
+    std::string expected = "Strings Statistics :\n" +
+                           Framed("|                        S T R I N G S                   |  \n") +
+                           "  Total Strings       :          0, size =          0 ko\n"
+                           "  Peak Strings        :          0, size =          0 ko\n"
+                           "  Accumulated Strings :          0, size =          0 ko\n\n"
+                           "  Shared Strings\t     :          0\n"
+                           "  UnShared Strings\t :          0\n"
+                           "Level loaded: 12 objects\n"
+                           "\n" +
+                           Framed("|                        M E M O R Y                     |  \n") + "\n" +
+                           Framed("|                          FIXED SIZE POOLS\t            |\n") +
+                           " Pool          8 : Chunks Count : 2 (    8Ko), Occupation : 58% \n"
+                           " Pool        100 : Chunks Count : 1 (    3Ko), Occupation : 7% \n"
+                           " Pools : 11 Kb in 3 pools\n"
+                           "\n" +
+                           Framed("|                   SMALL SIZE POOLS                     |\n") +
+                           "  Small Allocator\t :          1 Pages\n"
+                           "    Occupation\t\t :        128 ko\n"
+                           "    Unoccupied\t\t :        127 ko\n"
+                           "\n" +
+                           Framed("|                   FREE SIZE POOLS                     |\n") +
+                           "  Free Allocator\t :          1 Pages\n"
+                           "+-- Occupation\t :          0 ko\n"
+                           "    Unoccupied\t :       1023 ko\n"
+                           "\n" +
+                           Framed("|                   SCRATCHS\t\t\t                    |\n") +
+                           " Total Scratch memory  2 Kb in 1 pools \n"
+                           "\n" +
+                           Framed("|                       G E N E R A L                    |\n") +
+                           "            S U M M A R Y\n\n"
+                           "        Total          0 octets\n"
+                           "         Peak          0 octets\n"
+                           "  Accumulated          0 octets\n\n";
+    EXPECT_EQ(ReportOf(m), expected);
+
+    for (void *p : eights)
+        m.FreeToPool(8, p);
+    std::string after = ReportOf(m);
+    EXPECT_NE(after.find(" Pool          8 : Chunks Count : 1 (    4Ko), Occupation : 0% \n"),
+              std::string::npos)
+        << after;
+}
+
+TEST(YxMemoryReport, NeedsAName) {
+    YxMemoryManager m;
+    EXPECT_FALSE(m.WriteReport(nullptr));
+    EXPECT_FALSE(m.WriteReport(""));
+}
+
+TEST(YxOutputFile, MakesTheMissingFoldersOfTheFile) {
+    ScratchFolder scratch;
+    XString path;
+    FILE *file = YxOpenOutputFile((scratch / "logs/day/").c_str(), "a.log", "w", FALSE, &path);
+    ASSERT_NE(file, nullptr);
+    fputs("line\n", file);
+    fclose(file);
+    EXPECT_EQ(std::string(path.CStr()), scratch / "logs/day/a.log");
+    EXPECT_EQ(ScratchFolder::Read(scratch / "logs/day/a.log"), "line\n");
+}
+
+TEST(YxOutputFile, FallsBackToTheStateFolder) {
+    ScratchFolder scratch;
+    ScopedVariable state("XDG_STATE_HOME", scratch.Path());
+    const char *refused = "/proc/tundrel-no-such-folder/";
+    EXPECT_EQ(YxOpenOutputFile(refused, "a.log", "w", FALSE), nullptr);
+    XString path;
+    FILE *file = YxOpenOutputFile(refused, "a.log", "w", TRUE, &path);
+    ASSERT_NE(file, nullptr);
+    fclose(file);
+    EXPECT_EQ(std::string(path.CStr()), scratch / "tundrel/a.log");
+    EXPECT_TRUE(std::filesystem::exists(scratch / "tundrel/a.log"));
+}
+
+TEST(YxOutputFile, ProgramFolderHoldsTheTestProgram) {
+    XString folder = YxGetProgramFolder();
+    ASSERT_GT(folder.Length(), 0);
+    EXPECT_EQ(folder[folder.Length() - 1], '/');
+    EXPECT_TRUE(std::filesystem::exists(std::string(folder.CStr()) + "foundation_tests"));
+}

@@ -1,0 +1,176 @@
+// Keyboard translation, the mouse cursor, windows, message boxes, fonts and
+// text drawn into bitmaps.
+
+#include "foundation/system/YxOperatingSystem.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Point sizes are turned into pixels at the screen's resolution.
+constexpr int kPointsPerInch = 72;
+
+// a x b / c rounded half away from zero, without overflow; -1 for c = 0.
+int MulDiv(int a, int b, int c) {
+    if (c == 0)
+        return -1;
+    const int64_t product = int64_t(a) * b;
+    const bool negative = (product < 0) != (c < 0);
+    const int64_t magnitude = llabs(product), divisor = llabs(c);
+    const int64_t quotient = (magnitude + divisor / 2) / divisor;
+    return int(negative ? -quotient : quotient);
+}
+
+uint32_t DrawFormat(DWORD iFlags) {
+    uint32_t format = fonts::kDrawLeft | fonts::kDrawTop;
+    if (iFlags & (0x01 | 0x40))
+        format |= fonts::kDrawCenter;
+    if (iFlags & 0x04)
+        format |= fonts::kDrawRight;
+    if (iFlags & 0x10)
+        format |= fonts::kDrawBottom | fonts::kDrawSingleLine;
+    if (iFlags & 0x20)
+        format |= fonts::kDrawVCenter | fonts::kDrawSingleLine;
+    return format;
+}
+
+constexpr DWORD kColourMask = 0x00FFFFFF;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Keyboard
+
+char YxScanCodeToAscii(DWORD iScanCode, const BYTE *iKeyStates) {
+    return sys::ScanCodeToAscii(iScanCode, iKeyStates);
+}
+
+int YxScanCodeToKeyName(DWORD iScanCode, char *oName) {
+    // Seven bits of code and the extended-key bit, as the key-name table knows keys.
+    const DWORD code = (iScanCode & 0x7F) | (iScanCode > 0x7F ? 0x80 : 0);
+    std::string name = sys::ScanCodeToKeyName(code);
+    if (name.size() >= size_t(YX_KEY_NAME_SIZE))
+        name.resize(YX_KEY_NAME_SIZE - 1);
+    if (oName)
+        memcpy(oName, name.c_str(), name.size() + 1);
+    return int(name.size()) + 1;
+}
+
+// ---------------------------------------------------------------------------
+// Mouse cursor and windows
+
+int YxShowMouseCursor(BOOL iShow) {
+    return sys::ShowCursor(iShow != FALSE);
+}
+
+BOOL YxSetMouseCursor(YXCURSOR_POINTER iKind) {
+    switch (iKind) {
+    case YXCURSOR_NORMALSELECT:
+        sys::SetCursor(sys::CursorKind::Arrow);
+        break;
+    case YXCURSOR_BUSY:
+        sys::SetCursor(sys::CursorKind::Busy);
+        break;
+    case YXCURSOR_MOVE:
+        sys::SetCursor(sys::CursorKind::Move);
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}
+
+BOOL YxAreMouseButtonsSwapped() {
+    return FALSE;
+}
+
+SDL_Window *YxWindowFromPoint(const sys::Point &iPoint) {
+    return sys::WindowFromPoint(iPoint);
+}
+
+BOOL YxGetClientRect(SDL_Window *iWindow, sys::Rect &oRect) {
+    return sys::GetClientRect(iWindow, oRect) ? TRUE : FALSE;
+}
+
+BOOL YxGetWindowRect(SDL_Window *iWindow, sys::Rect &oRect) {
+    return sys::GetWindowRect(iWindow, oRect) ? TRUE : FALSE;
+}
+
+BOOL YxScreenToClient(SDL_Window *iWindow, sys::Point &ioPoint) {
+    return sys::ScreenToClient(iWindow, ioPoint) ? TRUE : FALSE;
+}
+
+BOOL YxClientToScreen(SDL_Window *iWindow, sys::Point &ioPoint) {
+    return sys::ClientToScreen(iWindow, ioPoint) ? TRUE : FALSE;
+}
+
+SDL_Window *YxSetParent(SDL_Window *, SDL_Window *) {
+    return nullptr;
+}
+
+SDL_Window *YxGetParent(SDL_Window *) {
+    return nullptr;
+}
+
+BOOL YxMoveWindow(SDL_Window *iWindow, int iX, int iY, int iWidth, int iHeight, BOOL) {
+    return sys::MoveWindow(iWindow, iX, iY, iWidth, iHeight) ? TRUE : FALSE;
+}
+
+int YxMessageBox(SDL_Window *iWindow, const char *iText, const char *iCaption, DWORD iType) {
+    return sys::MessageBox(iWindow, iText, iCaption, iType);
+}
+
+// ---------------------------------------------------------------------------
+// Fonts and text
+
+fonts::Font *YxCreateFont(const char *iFaceName, int iPointSize, int iWeight, BOOL iItalic, BOOL iUnderline) {
+    const int height = MulDiv(iPointSize, fonts::kScreenPixelsPerInch, kPointsPerInch);
+    return fonts::CreateFont(iFaceName, -height, iWeight, iItalic != FALSE, iUnderline != FALSE);
+}
+
+BOOL YxGetFontInfo(const fonts::Font *iFont, YxFontDesc &oDesc) {
+    fonts::FontDesc desc;
+    if (!fonts::GetFontDesc(iFont, desc))
+        return FALSE;
+    oDesc.faceName = desc.face.c_str();
+    oDesc.height = desc.height;
+    oDesc.weight = desc.weight;
+    oDesc.italic = desc.italic ? 1 : 0;
+    oDesc.underline = desc.underline ? 1 : 0;
+    return TRUE;
+}
+
+BOOL YxDeleteFont(fonts::Font *iFont) {
+    if (!iFont)
+        return FALSE;
+    fonts::DeleteFont(iFont);
+    return TRUE;
+}
+
+BOOL YxDeleteBitmap(fonts::Bitmap *iBitmap) {
+    if (!iBitmap)
+        return FALSE;
+    delete iBitmap;
+    return TRUE;
+}
+
+BOOL YxDrawText(const fonts::Font *iFont, fonts::Bitmap *ioBitmap, const char *iText, const sys::Rect &iRect,
+                DWORD iFlags, DWORD iBackground, DWORD iForeground) {
+    if (!iText)
+        return FALSE;
+    return fonts::DrawText(iFont, ioBitmap, iText, int32_t(strlen(iText)), iRect, DrawFormat(iFlags),
+                           iBackground & kColourMask, iForeground & kColourMask)
+               ? TRUE
+               : FALSE;
+}
+
+BOOL YxDrawTextW(const fonts::Font *iFont, fonts::Bitmap *ioBitmap, const char16_t *iText,
+                 const sys::Rect &iRect, DWORD iFlags, DWORD iBackground, DWORD iForeground) {
+    return fonts::DrawTextW(iFont, ioBitmap, iText, -1, iRect, DrawFormat(iFlags), iBackground & kColourMask,
+                            iForeground & kColourMask)
+               ? TRUE
+               : FALSE;
+}
