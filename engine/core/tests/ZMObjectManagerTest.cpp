@@ -1,6 +1,7 @@
 #include "engine/core/ZMObjectManager.h"
 
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/testing/ZMTestBehaviorLibrary.h"
@@ -413,10 +414,20 @@ TEST_F(ObjectManagerTest, RootEntitiesAreTheOnesWithoutParent) {
     for (ZMObject *entity :
          {static_cast<ZMObject *>(root), static_cast<ZMObject *>(child), static_cast<ZMObject *>(character)})
         Manager().RecordNewObject(entity);
+
     XObjectPointerArray roots;
+    {
+        ZMTestEntityLibrary entities;
+        EXPECT_EQ(Manager().FillRootEntityList(roots), ZMERR_OK);
+        EXPECT_EQ(std::vector<ZMObject *>(roots.Begin(), roots.End()),
+                  (std::vector<ZMObject *>{root, character}));
+    }
+    // Without the entities library nobody knows parents: every entity is a root.
+    ASSERT_EQ(ZMGetEntityLibraryLink(), nullptr);
+    roots.Clear();
     EXPECT_EQ(Manager().FillRootEntityList(roots), ZMERR_OK);
     EXPECT_EQ(std::vector<ZMObject *>(roots.Begin(), roots.End()),
-              (std::vector<ZMObject *>{root, character}));
+              (std::vector<ZMObject *>{root, child, character}));
 }
 
 TEST_F(ObjectManagerTest, RegistrationIsAnsweredWithoutFollowingThePointer) {
