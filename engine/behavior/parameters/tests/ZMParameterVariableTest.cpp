@@ -2,7 +2,7 @@
 #include "engine/behavior/parameters/ZMParameterVariable.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/persistence/ZMStateChunk.h"
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <gtest/gtest.h>
 

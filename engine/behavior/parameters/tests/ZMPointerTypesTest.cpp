@@ -6,7 +6,7 @@
 #include "engine/core/ZMObjectArrays.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMTestObject.h"
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <gtest/gtest.h>
 

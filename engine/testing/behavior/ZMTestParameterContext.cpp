@@ -1,4 +1,4 @@
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include "engine/behavior/ZMBehaviorLibrary.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
