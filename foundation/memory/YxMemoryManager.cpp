@@ -2,7 +2,6 @@
 
 #include "foundation/memory/YxAligned.h"
 #include "foundation/memory/YxFixedSizePool.h"
-#include "foundation/files/YxOutputFile.h"
 #include "foundation/memory/YxPageAllocators.h"
 
 #include <cstdlib>
@@ -240,23 +239,13 @@ void YxMemoryManager::AddReportText(const char *iText) {
     m_ReportTexts.PushBack(copy);
 }
 
-BOOL YxMemoryManager::WriteReport(const char *iName) {
-    if (!iName || !*iName)
-        return FALSE;
-    XString name(iName);
-    name += ".txt";
+void YxMemoryManager::RunLocked(void (*iCall)(void *), void *iArgument) {
     ++t_Reentrance;
-    BOOL written = FALSE;
     {
         YxMutexLock lock(m_Lock);
-        if (FILE *file = YxOpenOutputFile(YxGetProgramFolder().CStr(), name.CStr(), "w+", TRUE)) {
-            WriteReportTo(file);
-            fclose(file);
-            written = TRUE;
-        }
+        iCall(iArgument);
     }
     --t_Reentrance;
-    return written;
 }
 
 void YxScratch::Release() {

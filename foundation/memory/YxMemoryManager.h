@@ -108,6 +108,9 @@ public:
 
 private:
     void WriteReportTo(FILE *iFile);
+    // Calls iCall under the manager's lock as one of the manager's own
+    // operations: blocks freed meanwhile go straight back to the heap.
+    void RunLocked(void (*iCall)(void *), void *iArgument);
     static void AllocateScratchData(YxScratchBuffer *iScratch, int iSize);
     static void FreeScratchData(YxScratchBuffer *iScratch);
     static void DeleteScratches(XArray<YxScratchBuffer *> &iList);

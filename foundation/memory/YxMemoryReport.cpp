@@ -1,6 +1,7 @@
 // The memory report of YxMemoryManager: strings, fixed-size pools, page
 // allocators, scratch buffers and the allocation counts by block size.
 
+#include "foundation/files/YxOutputFile.h"
 #include "foundation/memory/YxFixedSizePool.h"
 #include "foundation/memory/YxMemoryManager.h"
 #include "foundation/memory/YxPageAllocators.h"
@@ -93,4 +94,27 @@ void YxMemoryManager::WriteReportTo(FILE *iFile) {
     for (const SizeCounts *e = sorted.Begin(); e != sorted.End(); ++e)
         fprintf(iFile, "  Current     %10lld (%5d x %10d) octets\n",
                 static_cast<long long>(int64_t(e->size) * e->counts.current), e->counts.current, e->size);
+}
+
+BOOL YxMemoryManager::WriteReport(const char *iName) {
+    if (!iName || !*iName)
+        return FALSE;
+    XString name(iName);
+    name += ".txt";
+    struct Report {
+        YxMemoryManager *manager;
+        const char *name;
+        BOOL written;
+    } report = {this, name.CStr(), FALSE};
+    RunLocked(
+        [](void *iReport) {
+            Report &r = *static_cast<Report *>(iReport);
+            if (FILE *file = YxOpenOutputFile(YxGetProgramFolder().CStr(), r.name, "w+", TRUE)) {
+                r.manager->WriteReportTo(file);
+                fclose(file);
+                r.written = TRUE;
+            }
+        },
+        &report);
+    return report.written;
 }
