@@ -1,6 +1,6 @@
 #include "engine/behavior/ZMBehaviorLibrary.h"
 
-#include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterClasses.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"

@@ -24,7 +24,7 @@ public:
     // "Pin 1" and "Pout 0", and flags the output as an operation's result.
     void Reconstruct();
     // Brings the output up to date: through the function, or without one by
-    // copying the first input's source (-24 then).
+    // copying the first input's source (ZMERR_NOTINITIALIZED then).
     ZMERROR DoOperation();
 
     ZMParameterIn *GetInParameter1() const { return m_In1; }

@@ -2,6 +2,7 @@
 
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterCreation.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/parameters/ZMParameterStrings.h"
 #include "engine/behavior/parameters/ZMTextFormat.h"
 #include "engine/core/ZMContext.h"

@@ -1,4 +1,5 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/testing/ZMTestObject.h"
 #include "engine/testing/behavior/ZMTestParameterContext.h"
 
