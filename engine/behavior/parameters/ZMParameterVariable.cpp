@@ -71,20 +71,11 @@ void *ZMParameterVariable::ReadStorage() {
     ZMVariable *variable = Variable();
     if (!variable)
         return nullptr;
-    ZMVariableManager *variables = VariablesOf(m_Context);
-    const char *name = m_VariableName.CStr();
+    VariablesOf(m_Context)->NotifyWatcherRead(m_VariableName.CStr());
     if (variable->GetType() == ZM_VARIABLE_STRING) {
-        XString text;
-        variables->GetValue(name, text);
         m_Size = TextOf(variable)->Length() + 1;
         return TextOf(variable)->Str();
     }
-    int word;
-    float real;
-    if (variable->GetType() == ZM_VARIABLE_INT)
-        variables->GetValue(name, word);
-    else
-        variables->GetValue(name, real);
     return WordOf(variable);
 }
 
