@@ -34,6 +34,7 @@ enum ZM_UICALLBACK_REASON {
 
 typedef int (*ZMUICALLBACKFCT)(ZMUICallbackStruct &iRequest, void *iArgument);
 
+struct ZMBitmapProperties;
 class ZMFileWriter;
 class ZMObjectManager;
 class ZMParameterManager;
@@ -170,6 +171,12 @@ public:
     int GetGlobalSoundsSaveOptions() const { return m_GlobalSoundsSaveOptions; }
     // 2 is ignored.
     void SetGlobalSoundsSaveOptions(int iOptions);
+    // How images are saved when their save options say to use the global
+    // format ("bmp" until set).
+    ZMBitmapProperties *GetGlobalImagesSaveFormat() const { return m_GlobalImagesSaveFormat; }
+    // Keeps a copy; null, a size field of 0 and a record that cannot be
+    // copied leave the format as it was.
+    void SetGlobalImagesSaveFormat(const ZMBitmapProperties *iFormat);
     // Compression of saved files: 0 or 8.
     int GetFileWriteMode() const { return m_FileWriteMode; }
     void SetFileWriteMode(int iMode) { m_FileWriteMode = iMode; }
@@ -366,6 +373,7 @@ private:
     int m_ProfilingEnabled = 0;
     int m_GlobalImagesSaveOptions = 0;
     int m_GlobalSoundsSaveOptions = 0;
+    ZMBitmapProperties *m_GlobalImagesSaveFormat;
     int m_FileWriteMode = 8;
     int m_CompressionLevel = 5;
     int m_KeepStartingActivity = 0;
