@@ -35,9 +35,19 @@ enum ZM_UICALLBACK_REASON {
 typedef int (*ZMUICALLBACKFCT)(ZMUICallbackStruct &iRequest, void *iArgument);
 
 struct ZMBitmapProperties;
+class ZMAttributeManager;
+class ZMBehaviorManager;
 class ZMFileWriter;
+class ZMMessageManager;
 class ZMObjectManager;
+class ZMParameterIn;
+class ZMParameterLocal;
 class ZMParameterManager;
+class ZMParameterOperation;
+class ZMParameterOut;
+class ZMParameterVariable;
+class ZMPathManager;
+class ZMTimeManager;
 class ZMVariableManager;
 
 // Options of ZMContext::CreateObject. The low four bits choose what a name
@@ -156,6 +166,30 @@ public:
     // Core managers; null while absent.
     ZMVariableManager *GetVariableManager() const { return m_VariableManager; }
     ZMParameterManager *GetParameterManager() const { return m_ParameterManager; }
+    ZMAttributeManager *GetAttributeManager() const { return m_AttributeManager; }
+    ZMTimeManager *GetTimeManager() const { return m_TimeManager; }
+    ZMMessageManager *GetMessageManager() const { return m_MessageManager; }
+    ZMBehaviorManager *GetBehaviorManager() const { return m_BehaviorManager; }
+    ZMPathManager *GetPathManager() const { return m_PathManager; }
+
+    // Typed parameters, made by the behavior library (null without it). The
+    // type is given by index, GUID or name; a dynamic parameter is made with
+    // ZM_CREATION_DYNAMIC. Inputs and locals of an unknown type are not made,
+    // outputs are made without type.
+    ZMParameterIn *CreateParameterInByType(const char *iName, int iType, BOOL iDynamic = FALSE);
+    ZMParameterIn *CreateParameterIn(const char *iName, ZMGUID iType, BOOL iDynamic = FALSE);
+    ZMParameterIn *CreateParameterInByName(const char *iName, const char *iTypeName, BOOL iDynamic = FALSE);
+    ZMParameterOut *CreateParameterOutByType(const char *iName, int iType, BOOL iDynamic = FALSE);
+    ZMParameterOut *CreateParameterOut(const char *iName, ZMGUID iType, BOOL iDynamic = FALSE);
+    ZMParameterOut *CreateParameterOutByName(const char *iName, const char *iTypeName, BOOL iDynamic = FALSE);
+    ZMParameterLocal *CreateParameterLocalByType(const char *iName, int iType, BOOL iDynamic = FALSE);
+    ZMParameterLocal *CreateParameterLocal(const char *iName, ZMGUID iType, BOOL iDynamic = FALSE);
+    ZMParameterLocal *CreateParameterLocalByName(const char *iName, const char *iTypeName, BOOL iDynamic = FALSE);
+    // An operation of the result and operand types, with its function.
+    ZMParameterOperation *CreateParameterOperation(const char *iName, ZMGUID iOperation, ZMGUID iResultType,
+                                                   ZMGUID iInput1Type, ZMGUID iInput2Type);
+    // A parameter whose value is the engine variable of that name.
+    ZMParameterVariable *CreateParameterVariable(const char *iVariable, BOOL iDynamic = FALSE);
 
     // A GUID that no active manager, parameter type or parameter operation
     // uses, drawn from the C library's random generator.
@@ -368,6 +402,11 @@ private:
 
     ZMVariableManager *m_VariableManager = nullptr;
     ZMParameterManager *m_ParameterManager = nullptr;
+    ZMAttributeManager *m_AttributeManager = nullptr;
+    ZMTimeManager *m_TimeManager = nullptr;
+    ZMMessageManager *m_MessageManager = nullptr;
+    ZMBehaviorManager *m_BehaviorManager = nullptr;
+    ZMPathManager *m_PathManager = nullptr;
 
     void *m_MainWindow;
     int m_ProfilingEnabled = 0;

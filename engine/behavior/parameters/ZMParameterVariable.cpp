@@ -44,7 +44,7 @@ BOOL ZMParameterVariable::IsReadOnly() const {
     return !variable || (variable->GetFlags() & ZM_VARIABLE_READONLY);
 }
 
-ZMERROR ZMParameterVariable::BindToVariable(const char *iName) {
+ZMERROR ZMParameterVariable::SetVariable(const char *iName) {
     ZMVariableManager *variables = VariablesOf(m_Context);
     ZMVariable *variable = variables && iName ? variables->GetVariable(iName) : nullptr;
     if (!variable)
@@ -151,13 +151,13 @@ ZMStateChunk *ZMParameterVariable::Save(ZMFile *iFile, ZMDWORD iFlags) {
 ZMERROR ZMParameterVariable::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     ZMERROR result = ZMParameterLocal::Load(iChunk, iFile);
     if (result == ZMERR_OK && GetName())
-        BindToVariable(GetName());
+        SetVariable(GetName());
     return result;
 }
 
 ZMERROR ZMParameterVariable::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
     ZMERROR result = ZMObject::CopyFrom(iSource, iContext);
     if (result == ZMERR_OK && iSource && iSource->GetClassID() == ZMCID_PARAMETERVARIABLE)
-        BindToVariable(static_cast<ZMParameterVariable *>(iSource)->GetVariableName());
+        SetVariable(static_cast<ZMParameterVariable *>(iSource)->GetVariableName());
     return result;
 }
