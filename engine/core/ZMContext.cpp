@@ -29,7 +29,7 @@ bool EndsInThreeDigits(const char *iName, size_t iLength) {
 
 } // namespace
 
-ZMContext::ZMContext(void *iMainWindow)
+ZMContext::ZMContext(YxWindowHandle iMainWindow)
     : m_Allocator(YxMemoryManager::Instance()), m_ManagerTable(16), m_MainWindow(iMainWindow),
       m_DefaultFileWriter(new ZMDefaultFileWriter), m_DestroyDependencies(this) {
     const ZMBitmapProperties defaultFormat("bmp");

@@ -87,7 +87,7 @@ public:
     // binds the context's settings to it), the object manager, and the
     // parameter manager when the behavior library gave its link (see
     // ZMBehaviorLibraryLink.h).
-    explicit ZMContext(void *iMainWindow = nullptr);
+    explicit ZMContext(YxWindowHandle iMainWindow = nullptr);
     // Releases every remaining object, deletes every active manager but the
     // variable manager, then every inactive one; unbinds the settings and
     // deletes the variable manager last.
@@ -220,7 +220,7 @@ public:
     int GetFocusLostBehavior() const { return m_FocusLostBehavior; }
     // "Compatibility/KeepSAS".
     BOOL IsKeepingStartingActivity() const { return m_KeepStartingActivity; }
-    void *GetMainWindow() const { return m_MainWindow; }
+    YxWindowHandle GetMainWindow() const { return m_MainWindow; }
 
     // The answers the composition loader gives itself when a loaded object
     // clashes by name with an existing one (general, 3D entities, meshes,
@@ -408,7 +408,7 @@ private:
     ZMBehaviorManager *m_BehaviorManager = nullptr;
     ZMPathManager *m_PathManager = nullptr;
 
-    void *m_MainWindow;
+    YxWindowHandle m_MainWindow;
     int m_ProfilingEnabled = 0;
     int m_GlobalImagesSaveOptions = 0;
     int m_GlobalSoundsSaveOptions = 0;
