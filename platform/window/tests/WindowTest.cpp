@@ -360,7 +360,8 @@ TEST_F(SdlWindows, TheDisplayListsItsModes) {
     EXPECT_GT(current.bitsPerPixel, 0);
     std::vector<wnd::DisplayMode> modes = wnd::GetDisplayModes();
     EXPECT_TRUE(std::any_of(modes.begin(), modes.end(), [&current](const wnd::DisplayMode &m) {
-        return m.width == current.width && m.height == current.height && m.bitsPerPixel == current.bitsPerPixel;
+        return m.width == current.width && m.height == current.height &&
+               m.bitsPerPixel == current.bitsPerPixel;
     })) << "the current mode is among the modes";
 }
 
