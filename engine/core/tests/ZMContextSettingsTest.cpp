@@ -3,7 +3,6 @@
 #include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/testing/ZMTestContext.h"
-#include "platform/window/window.h"
 #include "platform/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -215,10 +214,10 @@ TEST(ContextSettings, LoadAnswersAndFlagsStartUnset) {
     EXPECT_FALSE(context.IsInLoad());
     EXPECT_FALSE(context.IsInSave());
     EXPECT_EQ(context.GetMainWindow(), nullptr);
-    wnd::Node *window = wnd::CreateNode("Main", "", nullptr, nullptr, sys::Rect{0, 0, 64, 48}, 0);
+    // The context only keeps the handle; any address stands for a window here.
+    const YxWindowHandle window = reinterpret_cast<YxWindowHandle>(&context);
     ZMContext withWindow(window);
     EXPECT_EQ(withWindow.GetMainWindow(), window);
-    wnd::DestroyNode(window);
 }
 
 // An interface callback that answers 5 in the request's first parameter
