@@ -54,7 +54,7 @@ private:
     static void Releasing(ZMObject *iBehavior);
     ZMERROR Register(ZMGUID iGuid, const char *iName, const char *iValues, BOOL iFlags);
 
-    ZMBehaviorLibraryLink m_Link;
+    ZMBehaviorLibraryLink m_Link{};
     ZMScopedBehaviorLibraryLink m_Installed;
     ZMManagerCallLog *m_Log;
     std::vector<ZMTestParameterType> m_Types;

@@ -36,7 +36,7 @@ public:
     // Takes the variable's parameter type and name: ZMERR_NOTFOUND when no
     // variable has that name, ZMERR_INVALIDPARAMETER when no parameter type
     // holds its values.
-    ZMERROR BindToVariable(const char *iName);
+    ZMERROR SetVariable(const char *iName);
     const char *GetVariableName() const { return m_VariableName.CStr(); }
 
 private:
