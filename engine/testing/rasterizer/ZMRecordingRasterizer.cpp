@@ -1,0 +1,507 @@
+#include "engine/testing/rasterizer/ZMRecordingRasterizer.h"
+
+#include <cstring>
+
+namespace {
+
+DWORD Word(const void *iPointer) {
+    return DWORD(reinterpret_cast<uintptr_t>(iPointer));
+}
+
+DWORD Bits(float iValue) {
+    DWORD bits;
+    memcpy(&bits, &iValue, 4);
+    return bits;
+}
+
+size_t RecordTo(ZMRasterizerCallLog *iLog, const void *iReceiver, const char *iName,
+                std::vector<DWORD> iArgs) {
+    ZMRasterizerCall call;
+    call.receiver = iReceiver;
+    call.name = iName;
+    call.args = std::move(iArgs);
+    return iLog->Add(std::move(call));
+}
+
+BOOL FinishIn(ZMRasterizerCallLog *iLog, size_t iCall, BOOL iResult) {
+    ZMRasterizerCall &call = iLog->At(iCall);
+    call.result = iLog->Fails(call.name) ? FALSE : iResult;
+    return call.result;
+}
+
+ZMRecordedVertices CopyVertices(const YxPrimitiveData &iData, const WORD *iIndices, int iIndexCount) {
+    ZMRecordedVertices copy;
+    copy.flags = iData.Flags;
+    copy.format = ZMGetVertexFormat(iData.Flags, &copy.stride);
+    copy.stride = YxGetVertexSize(copy.format);
+    copy.count = iData.VertexCount > 0 ? iData.VertexCount : 0;
+    copy.bytes.resize(size_t(copy.count) * copy.stride);
+    if (copy.count > 0)
+        YxWriteVertices(copy.bytes.data(), copy.format, copy.stride, iData);
+    if (iIndices && iIndexCount > 0)
+        copy.indices.assign(iIndices, iIndices + iIndexCount);
+    return copy;
+}
+
+int FullMipChain(const YxImageDesc &iFormat) {
+    int side = iFormat.Width > iFormat.Height ? iFormat.Width : iFormat.Height;
+    int levels = 1;
+    while (side > 1) {
+        side /= 2;
+        ++levels;
+    }
+    return levels;
+}
+
+struct PreparedRecording {
+    ZMRasterizerCallLog *log = nullptr;
+    std::vector<ZMRecordingDriverScript> drivers;
+};
+
+PreparedRecording &Prepared() {
+    static PreparedRecording prepared;
+    return prepared;
+}
+
+ZMRasterizer *CreatePrepared(ZMRasterizerWindow iWindow, YxMutex *iEngineLock) {
+    ZMRecordingRasterizer *rasterizer = new ZMRecordingRasterizer(Prepared().log, Prepared().drivers);
+    rasterizer->SetEngineLock(iEngineLock);
+    if (rasterizer->Start(iWindow))
+        return rasterizer;
+    delete rasterizer;
+    return nullptr;
+}
+
+void DestroyPrepared(ZMRasterizer *iRasterizer) {
+    if (!iRasterizer)
+        return;
+    iRasterizer->Close();
+    delete iRasterizer;
+}
+
+} // namespace
+
+YxPrimitiveData ZMRecordedVertices::Data() const {
+    YxPrimitiveData data;
+    data.VertexCount = count;
+    YxBuildPrimitiveData(const_cast<BYTE *>(bytes.data()), format, stride, data);
+    return data;
+}
+
+std::vector<std::string> ZMRasterizerCallLog::Names() const {
+    std::vector<std::string> names;
+    for (const ZMRasterizerCall &call : m_Calls)
+        names.push_back(call.name);
+    return names;
+}
+
+int ZMRasterizerCallLog::Count(const std::string &iName) const {
+    int count = 0;
+    for (const ZMRasterizerCall &call : m_Calls)
+        count += call.name == iName;
+    return count;
+}
+
+const ZMRasterizerCall *ZMRasterizerCallLog::Last(const std::string &iName) const {
+    for (auto it = m_Calls.rbegin(); it != m_Calls.rend(); ++it)
+        if (it->name == iName)
+            return &*it;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Rasterizer and drivers
+
+ZMRecordingRasterizer::ZMRecordingRasterizer(ZMRasterizerCallLog *iLog,
+                                             std::vector<ZMRecordingDriverScript> iDrivers)
+    : m_Log(iLog), m_Scripts(std::move(iDrivers)) {}
+
+ZMRecordingRasterizer::~ZMRecordingRasterizer() {
+    RecordTo(m_Log, this, "Destroyed", {});
+}
+
+BOOL ZMRecordingRasterizer::Start(ZMRasterizerWindow iWindow) {
+    const size_t call = RecordTo(m_Log, this, "Start", {Word(iWindow)});
+    if (m_Log->Fails("Start"))
+        return FinishIn(m_Log, call, FALSE);
+    ZMRasterizer::Start(iWindow);
+    for (const ZMRecordingDriverScript &script : m_Scripts)
+        AddDriver(new ZMRecordingRasterizerDriver(this, script));
+    return FinishIn(m_Log, call, TRUE);
+}
+
+void ZMRecordingRasterizer::Close() {
+    RecordTo(m_Log, this, "Close", {});
+    ZMRasterizer::Close();
+}
+
+DWORD ZMRecordingRasterizer::CreateObjectIndex(DWORD iKind, BOOL iNotify) {
+    const size_t call = RecordTo(m_Log, this, "CreateObjectIndex", {iKind, DWORD(iNotify)});
+    const DWORD index = ZMRasterizer::CreateObjectIndex(iKind, iNotify);
+    m_Log->At(call).result = BOOL(index);
+    return index;
+}
+
+BOOL ZMRecordingRasterizer::ReleaseObjectIndex(DWORD iIndex, DWORD iKind, BOOL iNotify) {
+    const size_t call = RecordTo(m_Log, this, "ReleaseObjectIndex", {iIndex, iKind, DWORD(iNotify)});
+    const BOOL released = ZMRasterizer::ReleaseObjectIndex(iIndex, iKind, iNotify);
+    m_Log->At(call).result = released;
+    return released;
+}
+
+void ZMRecordingRasterizer::Prepare(ZMRasterizerCallLog *iLog,
+                                    std::vector<ZMRecordingDriverScript> iDrivers) {
+    Prepared().log = iLog;
+    Prepared().drivers = std::move(iDrivers);
+}
+
+void ZMRecordingRasterizer::FillInfo(ZMRasterizerInfo *oInfo) {
+    oInfo->DllName = "ZMRecordingRasterizer";
+    oInfo->Desc = "Recording Rasterizer";
+    oInfo->Reserved = 0;
+    oInfo->CreateRasterizer = CreatePrepared;
+    oInfo->CloseRasterizer = DestroyPrepared;
+    oInfo->EnableReferenceRasterizer = nullptr;
+}
+
+ZMRecordingRasterizerDriver::ZMRecordingRasterizerDriver(ZMRecordingRasterizer *iOwner,
+                                                         const ZMRecordingDriverScript &iScript)
+    : ZMRasterizerDriver(iOwner), m_Log(iOwner->GetLog()) {
+    m_Hardware = iScript.hardware;
+    m_CapsUpToDate = TRUE;
+    m_DriverIndex = iScript.driverIndex;
+    for (const ZMDisplayMode &mode : iScript.modes)
+        m_DisplayModes.PushBack(mode);
+    for (YX_PIXELFORMAT format : iScript.textureFormats) {
+        ZMTextureDesc *desc = new ZMTextureDesc;
+        YxPixelFormatToImageDesc(format, desc->Format);
+        desc->Format.Size = YX_IMAGEDESC_SIZE;
+        desc->Flags = ZMTEXTUREFORMAT_USABLE | (desc->Format.AlphaMask ? DWORD(ZMTEXTUREFORMAT_ALPHA) : 0u);
+        AddTextureFormat(desc);
+    }
+    m_3DCaps = iScript.caps3D;
+    m_2DCaps = iScript.caps2D;
+    m_Desc = iScript.name.c_str();
+}
+
+ZMRasterizerContext *ZMRecordingRasterizerDriver::CreateContext() {
+    const size_t call = RecordTo(m_Log, this, "CreateContext", {});
+    ZMRasterizerContext *context = new ZMRecordingRasterizerContext(this, m_Log);
+    m_Contexts.PushBack(context);
+    m_Log->At(call).args.push_back(Word(context));
+    return context;
+}
+
+BOOL ZMRecordingRasterizerDriver::DestroyContext(ZMRasterizerContext *iContext) {
+    RecordTo(m_Log, this, "DestroyContext", {Word(iContext)});
+    return ZMRasterizerDriver::DestroyContext(iContext);
+}
+
+// ---------------------------------------------------------------------------
+// Context
+
+ZMRecordingRasterizerContext::ZMRecordingRasterizerContext(ZMRasterizerDriver *iDriver,
+                                                           ZMRasterizerCallLog *iLog)
+    : ZMRasterizerContext(iDriver), m_Log(iLog) {}
+
+ZMRecordingRasterizerContext::~ZMRecordingRasterizerContext() {
+    Record("Destroyed");
+}
+
+size_t ZMRecordingRasterizerContext::Record(const char *iName, std::vector<DWORD> iArgs) {
+    return RecordTo(m_Log, this, iName, std::move(iArgs));
+}
+
+BOOL ZMRecordingRasterizerContext::Finish(size_t iCall, BOOL iResult) {
+    return FinishIn(m_Log, iCall, iResult);
+}
+
+BOOL ZMRecordingRasterizerContext::FinishDevice(size_t iCall, BOOL iResult) {
+    return FinishIn(m_Log, iCall, iResult);
+}
+
+BOOL ZMRecordingRasterizerContext::Create(ZMRasterizerWindow iWindow, int iX, int iY, int iWidth, int iHeight,
+                                          int iBpp, BOOL iFullscreen, int iRefreshRate, int iZBpp,
+                                          int iStencilBpp) {
+    const size_t call =
+        Record("Create", {Word(iWindow), DWORD(iX), DWORD(iY), DWORD(iWidth), DWORD(iHeight), DWORD(iBpp),
+                          DWORD(iFullscreen), DWORD(iRefreshRate), DWORD(iZBpp), DWORD(iStencilBpp)});
+    ZMRasterizerContext::Create(iWindow, iX, iY, iWidth, iHeight, iBpp, iFullscreen, iRefreshRate, iZBpp,
+                                iStencilBpp);
+    if (!FinishDevice(call))
+        return FALSE;
+    m_Window = iWindow;
+    m_PosX = iX;
+    m_PosY = iY;
+    m_Width = iWidth;
+    m_Height = iHeight;
+    m_Bpp = iBpp;
+    m_Fullscreen = iFullscreen;
+    m_RefreshRate = iRefreshRate;
+    m_ZBpp = iZBpp;
+    m_StencilBpp = iStencilBpp;
+    m_PixelFormat = iBpp == 16 ? _16_RGB565 : _32_ARGB8888;
+    UpdateObjectArrays(m_Rasterizer, ZMRASTERIZER_ALLOBJECTS);
+    return TRUE;
+}
+
+BOOL ZMRecordingRasterizerContext::Resize(int iX, int iY, int iWidth, int iHeight, DWORD iFlags) {
+    const size_t call = Record("Resize", {DWORD(iX), DWORD(iY), DWORD(iWidth), DWORD(iHeight), iFlags});
+    ZMRasterizerContext::Resize(iX, iY, iWidth, iHeight, iFlags);
+    if (!FinishDevice(call))
+        return FALSE;
+    if (!(iFlags & 1)) {
+        m_PosX = iX;
+        m_PosY = iY;
+    }
+    if (!(iFlags & 2)) {
+        m_Width = iWidth;
+        m_Height = iHeight;
+    }
+    return TRUE;
+}
+
+BOOL ZMRecordingRasterizerContext::Clear(DWORD iFlags, DWORD iColor, float iZ, DWORD iStencil, int iRectCount,
+                                         const YxRect *iRects) {
+    const size_t call =
+        Record("Clear", {iFlags, iColor, Bits(iZ), iStencil, DWORD(iRectCount), Word(iRects)});
+    ZMRasterizerContext::Clear(iFlags, iColor, iZ, iStencil, iRectCount, iRects);
+    return FinishDevice(call);
+}
+
+BOOL ZMRecordingRasterizerContext::BackToFront() {
+    const size_t call = Record("BackToFront");
+    ZMRasterizerContext::BackToFront();
+    return FinishDevice(call);
+}
+
+BOOL ZMRecordingRasterizerContext::BeginScene() {
+    const size_t call = Record("BeginScene");
+    return Finish(call, ZMRasterizerContext::BeginScene());
+}
+
+BOOL ZMRecordingRasterizerContext::EndScene() {
+    const size_t call = Record("EndScene");
+    return Finish(call, ZMRasterizerContext::EndScene());
+}
+
+BOOL ZMRecordingRasterizerContext::SetLight(DWORD iLight, const YxLightParams *iData) {
+    const size_t call = Record("SetLight", {iLight, Word(iData)});
+    if (iData)
+        At(call).light = *iData;
+    ZMRasterizerContext::SetLight(iLight, iData);
+    return FinishDevice(call, iLight < DWORD(YX_LIGHTSLOTS) && iData);
+}
+
+BOOL ZMRecordingRasterizerContext::EnableLight(DWORD iLight, BOOL iEnable) {
+    const size_t call = Record("EnableLight", {iLight, DWORD(iEnable)});
+    ZMRasterizerContext::EnableLight(iLight, iEnable);
+    return FinishDevice(call, iLight < DWORD(YX_LIGHTSLOTS));
+}
+
+BOOL ZMRecordingRasterizerContext::SetMaterial(const YxMaterialParams *iMaterial) {
+    const size_t call = Record("SetMaterial", {Word(iMaterial)});
+    if (iMaterial)
+        At(call).material = *iMaterial;
+    return Finish(call, ZMRasterizerContext::SetMaterial(iMaterial));
+}
+
+BOOL ZMRecordingRasterizerContext::SetViewport(const YxViewportParams *iViewport) {
+    const size_t call = Record("SetViewport", {Word(iViewport)});
+    if (iViewport)
+        At(call).viewport = *iViewport;
+    return Finish(call, ZMRasterizerContext::SetViewport(iViewport));
+}
+
+BOOL ZMRecordingRasterizerContext::SetTransformMatrix(DWORD iType, const YxMatrix &iMatrix) {
+    const size_t call = Record("SetTransformMatrix", {iType});
+    At(call).matrix = iMatrix;
+    return Finish(call, ZMRasterizerContext::SetTransformMatrix(iType, iMatrix));
+}
+
+BOOL ZMRecordingRasterizerContext::SetRenderState(DWORD iState, DWORD iValue) {
+    const size_t call = Record("SetRenderState", {iState, iValue});
+    if (iState >= DWORD(YXRENDERSTATE_COUNT))
+        return Finish(call, FALSE);
+    At(call).reachedDevice = !ZMRasterizerContext::SetRenderState(iState, iValue);
+    return FinishDevice(call);
+}
+
+BOOL ZMRecordingRasterizerContext::GetRenderState(DWORD iState, DWORD *oValue) {
+    const size_t call = Record("GetRenderState", {iState});
+    return Finish(call, ZMRasterizerContext::GetRenderState(iState, oValue));
+}
+
+BOOL ZMRecordingRasterizerContext::SetTexture(DWORD iTexture, int iStage) {
+    const size_t call = Record("SetTexture", {iTexture, DWORD(iStage)});
+    ZMRasterizerContext::SetTexture(iTexture, iStage);
+    const BOOL known = iTexture == 0 || GetTextureData(iTexture);
+    return FinishDevice(call, known && iStage >= 0 && iStage < YXTEXTURESTAGE_COUNT);
+}
+
+BOOL ZMRecordingRasterizerContext::SetTextureStageState(int iStage, DWORD iState, DWORD iValue) {
+    const size_t call = Record("SetTextureStageState", {DWORD(iStage), iState, iValue});
+    const BOOL cached = ZMRasterizerContext::SetTextureStageState(iStage, iState, iValue);
+    if (iStage < 0 || iStage >= YXTEXTURESTAGE_COUNT)
+        return Finish(call, cached);
+    if (iState >= DWORD(YXTEXTURESTAGESTATE_COUNT))
+        return Finish(call, FALSE);
+    At(call).reachedDevice = !cached;
+    return FinishDevice(call);
+}
+
+int ZMRecordingRasterizerContext::DisableTextureStages() {
+    const size_t call = Record("DisableTextureStages");
+    const int highest = ZMRasterizerContext::DisableTextureStages();
+    At(call).result = highest;
+    return highest;
+}
+
+BOOL ZMRecordingRasterizerContext::DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount,
+                                                 YxPrimitiveData *iData) {
+    const size_t call =
+        Record("DrawPrimitive", {DWORD(iType), Word(iIndices), DWORD(iIndexCount), Word(iData)});
+    if (iData)
+        At(call).vertices = CopyVertices(*iData, iIndices, iIndexCount);
+    ZMRasterizerContext::DrawPrimitive(iType, iIndices, iIndexCount, iData);
+    return FinishDevice(call, iData != nullptr);
+}
+
+BOOL ZMRecordingRasterizerContext::DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer,
+                                                   DWORD iStartVertex, DWORD iVertexCount, WORD *iIndices,
+                                                   int iIndexCount) {
+    const size_t call = Record("DrawPrimitiveVB", {DWORD(iType), iVertexBuffer, iStartVertex, iVertexCount,
+                                                   Word(iIndices), DWORD(iIndexCount)});
+    return Finish(call, ZMRasterizerContext::DrawPrimitiveVB(iType, iVertexBuffer, iStartVertex, iVertexCount,
+                                                             iIndices, iIndexCount));
+}
+
+BOOL ZMRecordingRasterizerContext::DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer,
+                                                     DWORD iIndexBuffer, DWORD iMinVertex, DWORD iVertexCount,
+                                                     DWORD iStartIndex, int iIndexCount) {
+    const size_t call = Record("DrawPrimitiveVBIB", {DWORD(iType), iVertexBuffer, iIndexBuffer, iMinVertex,
+                                                     iVertexCount, iStartIndex, DWORD(iIndexCount)});
+    return Finish(call, ZMRasterizerContext::DrawPrimitiveVBIB(iType, iVertexBuffer, iIndexBuffer, iMinVertex,
+                                                               iVertexCount, iStartIndex, iIndexCount));
+}
+
+BOOL ZMRecordingRasterizerContext::CreateObject(DWORD iIndex, DWORD iKind, void *iDesc) {
+    const size_t call = Record("CreateObject", {iIndex, iKind, Word(iDesc)});
+    if (iKind == ZMRASTERIZER_TEXTURE) {
+        if (m_Log->Fails("CreateObject"))
+            return Finish(call, FALSE);
+        return Finish(call, iDesc && CreateTexture(iIndex, *static_cast<const ZMTextureDesc *>(iDesc)));
+    }
+    return Finish(call, ZMRasterizerContext::CreateObject(iIndex, iKind, iDesc));
+}
+
+BOOL ZMRecordingRasterizerContext::CreateTexture(DWORD iIndex, const ZMTextureDesc &iDesc) {
+    ZMTextureDesc *texture = new ZMTextureDesc(iDesc);
+    texture->Format.Size = YX_IMAGEDESC_SIZE;
+    texture->Flags |= ZMTEXTURE_CREATED;
+    texture->MipMapCount = iDesc.MipMapCount > 1 ? DWORD(FullMipChain(iDesc.Format)) : 0;
+    return SetObject(iIndex, ZMRASTERIZER_TEXTURE, texture);
+}
+
+BOOL ZMRecordingRasterizerContext::DeleteObject(DWORD iIndex, DWORD iKind) {
+    const size_t call = Record("DeleteObject", {iIndex, iKind});
+    return Finish(call, ZMRasterizerContext::DeleteObject(iIndex, iKind));
+}
+
+BOOL ZMRecordingRasterizerContext::FlushObjects(DWORD iKindMask) {
+    const size_t call = Record("FlushObjects", {iKindMask});
+    return Finish(call, ZMRasterizerContext::FlushObjects(iKindMask));
+}
+
+void ZMRecordingRasterizerContext::UpdateObjectArrays(ZMRasterizer *iRasterizer, DWORD iKindMask) {
+    Record("UpdateObjectArrays", {Word(iRasterizer), iKindMask});
+    ZMRasterizerContext::UpdateObjectArrays(iRasterizer, iKindMask);
+}
+
+BOOL ZMRecordingRasterizerContext::LoadTexture(DWORD iTexture, const YxImageDesc &iImage, int iMipLevel) {
+    const size_t call = Record("LoadTexture", {iTexture, Word(&iImage), DWORD(iMipLevel)});
+    ZMRasterizerContext::LoadTexture(iTexture, iImage, iMipLevel);
+    return FinishDevice(call, GetTextureData(iTexture) != nullptr);
+}
+
+BOOL ZMRecordingRasterizerContext::CopyToTexture(DWORD iTexture, const YxRect *iSource,
+                                                 const YxRect *iDestination, int iCubeFace) {
+    const size_t call =
+        Record("CopyToTexture", {iTexture, Word(iSource), Word(iDestination), DWORD(iCubeFace)});
+    ZMRasterizerContext::CopyToTexture(iTexture, iSource, iDestination, iCubeFace);
+    return FinishDevice(call, GetTextureData(iTexture) != nullptr);
+}
+
+BOOL ZMRecordingRasterizerContext::SetTargetTexture(DWORD iTexture, int iWidth, int iHeight, int iCubeFace,
+                                                    DWORD iReserved) {
+    const size_t call =
+        Record("SetTargetTexture", {iTexture, DWORD(iWidth), DWORD(iHeight), DWORD(iCubeFace), iReserved});
+    ZMRasterizerContext::SetTargetTexture(iTexture, iWidth, iHeight, iCubeFace, iReserved);
+    return FinishDevice(call, iTexture == 0 || GetTextureData(iTexture) != nullptr);
+}
+
+BOOL ZMRecordingRasterizerContext::LoadSprite(DWORD iSprite, const YxImageDesc &iImage) {
+    const size_t call = Record("LoadSprite", {iSprite, Word(&iImage)});
+    return Finish(call, ZMRasterizerContext::LoadSprite(iSprite, iImage));
+}
+
+BOOL ZMRecordingRasterizerContext::DrawSprite(DWORD iSprite, const YxRect *iSource,
+                                              const YxRect *iDestination) {
+    const size_t call = Record("DrawSprite", {iSprite, Word(iSource), Word(iDestination)});
+    ZMRasterizerContext::DrawSprite(iSprite, iSource, iDestination);
+    return FinishDevice(call, GetSpriteData(iSprite) != nullptr);
+}
+
+void *ZMRecordingRasterizerContext::LockVertexBuffer(DWORD iVertexBuffer, DWORD iStartVertex,
+                                                     DWORD iVertexCount, DWORD iLockFlags) {
+    const size_t call = Record("LockVertexBuffer", {iVertexBuffer, iStartVertex, iVertexCount, iLockFlags});
+    void *vertices =
+        ZMRasterizerContext::LockVertexBuffer(iVertexBuffer, iStartVertex, iVertexCount, iLockFlags);
+    return Finish(call, vertices != nullptr) ? vertices : nullptr;
+}
+
+BOOL ZMRecordingRasterizerContext::UnlockVertexBuffer(DWORD iVertexBuffer) {
+    const size_t call = Record("UnlockVertexBuffer", {iVertexBuffer});
+    return Finish(call, ZMRasterizerContext::UnlockVertexBuffer(iVertexBuffer));
+}
+
+WORD *ZMRecordingRasterizerContext::LockIndexBuffer(DWORD iIndexBuffer, DWORD iStartIndex, DWORD iIndexCount,
+                                                    DWORD iLockFlags) {
+    const size_t call = Record("LockIndexBuffer", {iIndexBuffer, iStartIndex, iIndexCount, iLockFlags});
+    WORD *indices = ZMRasterizerContext::LockIndexBuffer(iIndexBuffer, iStartIndex, iIndexCount, iLockFlags);
+    return Finish(call, indices != nullptr) ? indices : nullptr;
+}
+
+BOOL ZMRecordingRasterizerContext::UnlockIndexBuffer(DWORD iIndexBuffer) {
+    const size_t call = Record("UnlockIndexBuffer", {iIndexBuffer});
+    return Finish(call, ZMRasterizerContext::UnlockIndexBuffer(iIndexBuffer));
+}
+
+BOOL ZMRecordingRasterizerContext::LockVertexBufferData(DWORD iVertexBuffer, DWORD iStartVertex,
+                                                        YxPrimitiveData *ioData, DWORD iLockFlags) {
+    const size_t call =
+        Record("LockVertexBufferData", {iVertexBuffer, iStartVertex, Word(ioData), iLockFlags});
+    return Finish(call,
+                  ZMRasterizerContext::LockVertexBufferData(iVertexBuffer, iStartVertex, ioData, iLockFlags));
+}
+
+BOOL ZMRecordingRasterizerContext::SetUserClipPlane(DWORD iPlane, const YxVector4 &iEquation) {
+    const size_t call = Record("SetUserClipPlane", {iPlane, Bits(iEquation.x), Bits(iEquation.y),
+                                                    Bits(iEquation.z), Bits(iEquation.w)});
+    ZMRasterizerContext::SetUserClipPlane(iPlane, iEquation);
+    return FinishDevice(call);
+}
+
+BOOL ZMRecordingRasterizerContext::LoadCubeMapTexture(DWORD iTexture, const YxImageDesc &iImage, int iFace,
+                                                      int iMipLevel) {
+    const size_t call =
+        Record("LoadCubeMapTexture", {iTexture, Word(&iImage), DWORD(iFace), DWORD(iMipLevel)});
+    ZMRasterizerContext::LoadCubeMapTexture(iTexture, iImage, iFace, iMipLevel);
+    return FinishDevice(call, GetTextureData(iTexture) != nullptr && iFace >= 0 && iFace < 6);
+}
+
+BOOL ZMRecordingRasterizerContext::Flush() {
+    const size_t call = Record("Flush");
+    ZMRasterizerContext::Flush();
+    return FinishDevice(call);
+}
