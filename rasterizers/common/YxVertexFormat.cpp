@@ -342,9 +342,12 @@ void YxBuildPrimitiveData(void *iMemory, const ZMVertexBufferDesc &iBuffer, YxPr
 // The flags say what the code holds; a four-float (x, y, z, w) position is
 // a transformed one, the screen-space code 0x4 carries no position flag.
 void YxBuildPrimitiveData(void *iMemory, DWORD iFormat, int iStride, YxPrimitiveData &oData) {
+    oData.Clear();
+    oData.Flags = 0;
+    if (!iMemory)
+        return;
     const VertexLayout layout = ComputeLayout(iFormat);
     BYTE *base = static_cast<BYTE *>(iMemory);
-    oData.Clear();
     DWORD flags = 0;
     auto at = [&](int iOffset) { return YxStridedData(base + iOffset, iStride); };
     if (layout.positionBytes > 0) {
@@ -383,6 +386,8 @@ void YxBuildPrimitiveData(void *iMemory, DWORD iFormat, int iStride, YxPrimitive
 void *YxWriteVertices(void *iDestination, DWORD iFormat, int iStride, const YxPrimitiveData &iData) {
     BYTE *destination = static_cast<BYTE *>(iDestination);
     const int count = iData.VertexCount;
+    if (count <= 0 || !destination)
+        return destination;
     if (iFormat == (YXVF_POSITION | YXVF_NORMAL | 0x100) && iStride == 32 && IsInterleaved112(iData) &&
         !PositionsNeedTransform() && !TexCoordsNeedScale(0)) {
         memcpy(destination, iData.Positions.Ptr, size_t(count) * 32);

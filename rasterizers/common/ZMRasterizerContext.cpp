@@ -213,7 +213,7 @@ BOOL ZMRasterizerContext::DrawPrimitive(YXPRIMITIVETYPE, WORD *, int, YxPrimitiv
 
 BOOL ZMRasterizerContext::DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iStartVertex,
                                           DWORD iVertexCount, WORD *iIndices, int iIndexCount) {
-    const ZMVertexBufferDesc *buffer = GetVertexBufferData(iVertexBuffer);
+    const ZMVertexBufferDesc *buffer = VertexBufferObject(iVertexBuffer);
     if (!buffer || !buffer->Memory || !RangeFits(iStartVertex, iVertexCount, buffer->MaxVertexCount))
         return FALSE;
     YxPrimitiveData data;
@@ -227,7 +227,7 @@ BOOL ZMRasterizerContext::DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertexBu
 BOOL ZMRasterizerContext::DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iIndexBuffer,
                                             DWORD iMinVertex, DWORD iVertexCount, DWORD iStartIndex,
                                             int iIndexCount) {
-    const ZMIndexBufferDesc *indices = GetIndexBufferData(iIndexBuffer);
+    const ZMIndexBufferDesc *indices = IndexBufferObject(iIndexBuffer);
     if (!indices || !indices->Memory || iIndexCount < 0 ||
         !RangeFits(iStartIndex, DWORD(iIndexCount), indices->MaxIndexCount))
         return FALSE;
@@ -317,8 +317,7 @@ BOOL ZMRasterizerContext::LoadTexture(DWORD, const YxImageDesc &, int) {
 }
 
 ZMTextureDesc *ZMRasterizerContext::GetTextureData(DWORD iTexture) {
-    ZMTextureDesc *texture = static_cast<ZMTextureDesc *>(GetObject(iTexture, ZMRASTERIZER_TEXTURE));
-    return texture && (texture->Flags & ZMTEXTURE_CREATED) ? texture : nullptr;
+    return TextureObject(iTexture);
 }
 
 BOOL ZMRasterizerContext::CopyToTexture(DWORD, const YxRect *, const YxRect *, int) {
@@ -334,7 +333,7 @@ BOOL ZMRasterizerContext::LoadSprite(DWORD, const YxImageDesc &) {
 }
 
 ZMSpriteDesc *ZMRasterizerContext::GetSpriteData(DWORD iSprite) {
-    return static_cast<ZMSpriteDesc *>(GetObject(iSprite, ZMRASTERIZER_SPRITE));
+    return SpriteObject(iSprite);
 }
 
 BOOL ZMRasterizerContext::DrawSprite(DWORD, const YxRect *, const YxRect *) {
@@ -343,18 +342,18 @@ BOOL ZMRasterizerContext::DrawSprite(DWORD, const YxRect *, const YxRect *) {
 
 void *ZMRasterizerContext::LockVertexBuffer(DWORD iVertexBuffer, DWORD iStartVertex, DWORD iVertexCount,
                                             DWORD) {
-    const ZMVertexBufferDesc *buffer = GetVertexBufferData(iVertexBuffer);
+    const ZMVertexBufferDesc *buffer = VertexBufferObject(iVertexBuffer);
     if (!buffer || !buffer->Memory || !RangeFits(iStartVertex, iVertexCount, buffer->MaxVertexCount))
         return nullptr;
     return buffer->Memory + iStartVertex * buffer->VertexSize;
 }
 
 BOOL ZMRasterizerContext::UnlockVertexBuffer(DWORD iVertexBuffer) {
-    return GetVertexBufferData(iVertexBuffer) != nullptr;
+    return VertexBufferObject(iVertexBuffer) != nullptr;
 }
 
 ZMVertexBufferDesc *ZMRasterizerContext::GetVertexBufferData(DWORD iVertexBuffer) {
-    return static_cast<ZMVertexBufferDesc *>(GetObject(iVertexBuffer, ZMRASTERIZER_VERTEXBUFFER));
+    return VertexBufferObject(iVertexBuffer);
 }
 
 BOOL ZMRasterizerContext::OptimizeVertexBuffer(DWORD) {
@@ -423,18 +422,18 @@ BOOL ZMRasterizerContext::SetDrawBuffer(int) {
 }
 
 WORD *ZMRasterizerContext::LockIndexBuffer(DWORD iIndexBuffer, DWORD iStartIndex, DWORD iIndexCount, DWORD) {
-    const ZMIndexBufferDesc *buffer = GetIndexBufferData(iIndexBuffer);
+    const ZMIndexBufferDesc *buffer = IndexBufferObject(iIndexBuffer);
     if (!buffer || !buffer->Memory || !RangeFits(iStartIndex, iIndexCount, buffer->MaxIndexCount))
         return nullptr;
     return buffer->Memory + iStartIndex;
 }
 
 BOOL ZMRasterizerContext::UnlockIndexBuffer(DWORD iIndexBuffer) {
-    return GetIndexBufferData(iIndexBuffer) != nullptr;
+    return IndexBufferObject(iIndexBuffer) != nullptr;
 }
 
 ZMIndexBufferDesc *ZMRasterizerContext::GetIndexBufferData(DWORD iIndexBuffer) {
-    return static_cast<ZMIndexBufferDesc *>(GetObject(iIndexBuffer, ZMRASTERIZER_INDEXBUFFER));
+    return IndexBufferObject(iIndexBuffer);
 }
 
 BOOL ZMRasterizerContext::LockVertexBufferData(DWORD iVertexBuffer, DWORD iStartVertex,
@@ -442,7 +441,7 @@ BOOL ZMRasterizerContext::LockVertexBufferData(DWORD iVertexBuffer, DWORD iStart
     if (!ioData || ioData->VertexCount < 0)
         return FALSE;
     void *vertices = LockVertexBuffer(iVertexBuffer, iStartVertex, DWORD(ioData->VertexCount), iLockFlags);
-    const ZMVertexBufferDesc *buffer = GetVertexBufferData(iVertexBuffer);
+    const ZMVertexBufferDesc *buffer = VertexBufferObject(iVertexBuffer);
     if (!vertices || !buffer)
         return FALSE;
     YxBuildPrimitiveData(vertices, *buffer, *ioData);
@@ -558,6 +557,23 @@ int ZMRasterizerContext::GetObjectTableSize(DWORD iKind) const {
 int ZMRasterizerContext::GetObjectCount(DWORD iKind) const {
     const int bit = ZMObjectKindBit(iKind);
     return bit < 0 ? 0 : m_ObjectCounts[bit];
+}
+
+ZMTextureDesc *ZMRasterizerContext::TextureObject(DWORD iTexture) const {
+    ZMTextureDesc *texture = static_cast<ZMTextureDesc *>(GetObject(iTexture, ZMRASTERIZER_TEXTURE));
+    return texture && (texture->Flags & ZMTEXTURE_CREATED) ? texture : nullptr;
+}
+
+ZMSpriteDesc *ZMRasterizerContext::SpriteObject(DWORD iSprite) const {
+    return static_cast<ZMSpriteDesc *>(GetObject(iSprite, ZMRASTERIZER_SPRITE));
+}
+
+ZMVertexBufferDesc *ZMRasterizerContext::VertexBufferObject(DWORD iVertexBuffer) const {
+    return static_cast<ZMVertexBufferDesc *>(GetObject(iVertexBuffer, ZMRASTERIZER_VERTEXBUFFER));
+}
+
+ZMIndexBufferDesc *ZMRasterizerContext::IndexBufferObject(DWORD iIndexBuffer) const {
+    return static_cast<ZMIndexBufferDesc *>(GetObject(iIndexBuffer, ZMRASTERIZER_INDEXBUFFER));
 }
 
 ZMRasterizerObjectDesc *ZMRasterizerContext::GetObject(DWORD iIndex, DWORD iKind) const {

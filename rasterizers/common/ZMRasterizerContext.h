@@ -197,6 +197,11 @@ public:
 protected:
     // The cached value of a render state, or its default.
     DWORD RenderStateValue(DWORD iState) const;
+    // The objects of the tables, found without a virtual call (textures only once created).
+    ZMTextureDesc *TextureObject(DWORD iTexture) const;
+    ZMSpriteDesc *SpriteObject(DWORD iSprite) const;
+    ZMVertexBufferDesc *VertexBufferObject(DWORD iVertexBuffer) const;
+    ZMIndexBufferDesc *IndexBufferObject(DWORD iIndexBuffer) const;
     // The object at the index of the kind's table, or null.
     ZMRasterizerObjectDesc *GetObject(DWORD iIndex, DWORD iKind) const;
     // Stores a new object (owned) at the index, deleting the one there; FALSE

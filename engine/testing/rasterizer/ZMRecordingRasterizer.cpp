@@ -32,7 +32,7 @@ BOOL FinishIn(ZMRasterizerCallLog *iLog, size_t iCall, BOOL iResult) {
 ZMRecordedVertices CopyVertices(const YxPrimitiveData &iData, const WORD *iIndices, int iIndexCount) {
     ZMRecordedVertices copy;
     copy.flags = iData.Flags;
-    copy.format = ZMGetVertexFormat(iData.Flags, &copy.stride);
+    copy.format = ZMGetVertexFormat(iData.Flags, nullptr);
     copy.stride = YxGetVertexSize(copy.format);
     copy.count = iData.VertexCount > 0 ? iData.VertexCount : 0;
     copy.bytes.resize(size_t(copy.count) * copy.stride);
@@ -335,7 +335,7 @@ BOOL ZMRecordingRasterizerContext::GetRenderState(DWORD iState, DWORD *oValue) {
 BOOL ZMRecordingRasterizerContext::SetTexture(DWORD iTexture, int iStage) {
     const size_t call = Record("SetTexture", {iTexture, DWORD(iStage)});
     ZMRasterizerContext::SetTexture(iTexture, iStage);
-    const BOOL known = iTexture == 0 || GetTextureData(iTexture);
+    const BOOL known = iTexture == 0 || TextureObject(iTexture);
     return FinishDevice(call, known && iStage >= 0 && iStage < YXTEXTURESTAGE_COUNT);
 }
 
@@ -421,7 +421,7 @@ void ZMRecordingRasterizerContext::UpdateObjectArrays(ZMRasterizer *iRasterizer,
 BOOL ZMRecordingRasterizerContext::LoadTexture(DWORD iTexture, const YxImageDesc &iImage, int iMipLevel) {
     const size_t call = Record("LoadTexture", {iTexture, Word(&iImage), DWORD(iMipLevel)});
     ZMRasterizerContext::LoadTexture(iTexture, iImage, iMipLevel);
-    return FinishDevice(call, GetTextureData(iTexture) != nullptr);
+    return FinishDevice(call, TextureObject(iTexture) != nullptr);
 }
 
 BOOL ZMRecordingRasterizerContext::CopyToTexture(DWORD iTexture, const YxRect *iSource,
@@ -429,7 +429,7 @@ BOOL ZMRecordingRasterizerContext::CopyToTexture(DWORD iTexture, const YxRect *i
     const size_t call =
         Record("CopyToTexture", {iTexture, Word(iSource), Word(iDestination), DWORD(iCubeFace)});
     ZMRasterizerContext::CopyToTexture(iTexture, iSource, iDestination, iCubeFace);
-    return FinishDevice(call, GetTextureData(iTexture) != nullptr);
+    return FinishDevice(call, TextureObject(iTexture) != nullptr);
 }
 
 BOOL ZMRecordingRasterizerContext::SetTargetTexture(DWORD iTexture, int iWidth, int iHeight, int iCubeFace,
@@ -437,7 +437,7 @@ BOOL ZMRecordingRasterizerContext::SetTargetTexture(DWORD iTexture, int iWidth, 
     const size_t call =
         Record("SetTargetTexture", {iTexture, DWORD(iWidth), DWORD(iHeight), DWORD(iCubeFace), iReserved});
     ZMRasterizerContext::SetTargetTexture(iTexture, iWidth, iHeight, iCubeFace, iReserved);
-    return FinishDevice(call, iTexture == 0 || GetTextureData(iTexture) != nullptr);
+    return FinishDevice(call, iTexture == 0 || TextureObject(iTexture) != nullptr);
 }
 
 BOOL ZMRecordingRasterizerContext::LoadSprite(DWORD iSprite, const YxImageDesc &iImage) {
@@ -449,7 +449,7 @@ BOOL ZMRecordingRasterizerContext::DrawSprite(DWORD iSprite, const YxRect *iSour
                                               const YxRect *iDestination) {
     const size_t call = Record("DrawSprite", {iSprite, Word(iSource), Word(iDestination)});
     ZMRasterizerContext::DrawSprite(iSprite, iSource, iDestination);
-    return FinishDevice(call, GetSpriteData(iSprite) != nullptr);
+    return FinishDevice(call, SpriteObject(iSprite) != nullptr);
 }
 
 void *ZMRecordingRasterizerContext::LockVertexBuffer(DWORD iVertexBuffer, DWORD iStartVertex,
@@ -497,11 +497,240 @@ BOOL ZMRecordingRasterizerContext::LoadCubeMapTexture(DWORD iTexture, const YxIm
     const size_t call =
         Record("LoadCubeMapTexture", {iTexture, Word(&iImage), DWORD(iFace), DWORD(iMipLevel)});
     ZMRasterizerContext::LoadCubeMapTexture(iTexture, iImage, iFace, iMipLevel);
-    return FinishDevice(call, GetTextureData(iTexture) != nullptr && iFace >= 0 && iFace < 6);
+    return FinishDevice(call, TextureObject(iTexture) != nullptr && iFace >= 0 && iFace < 6);
 }
 
 BOOL ZMRecordingRasterizerContext::Flush() {
     const size_t call = Record("Flush");
     ZMRasterizerContext::Flush();
     return FinishDevice(call);
+}
+
+// ---------------------------------------------------------------------------
+// Operations logged and answered as the base answers them
+
+BOOL ZMRecordingRasterizerContext::Reserved0(DWORD i1) {
+    return Pass("Reserved0", {i1}, [&] { return ZMRasterizerContext::Reserved0(i1); });
+}
+
+BOOL ZMRecordingRasterizerContext::Reserved1(DWORD i1) {
+    return Pass("Reserved1", {i1}, [&] { return ZMRasterizerContext::Reserved1(i1); });
+}
+
+BOOL ZMRecordingRasterizerContext::Reserved2(DWORD i1, DWORD i2, DWORD i3) {
+    return Pass("Reserved2", {i1, i2, i3}, [&] { return ZMRasterizerContext::Reserved2(i1, i2, i3); });
+}
+
+BOOL ZMRecordingRasterizerContext::Reserved3(DWORD i1, DWORD i2, DWORD i3) {
+    return Pass("Reserved3", {i1, i2, i3}, [&] { return ZMRasterizerContext::Reserved3(i1, i2, i3); });
+}
+
+ZMTextureDesc *ZMRecordingRasterizerContext::GetTextureData(DWORD iTexture) {
+    return Pass("GetTextureData", {iTexture}, [&] { return ZMRasterizerContext::GetTextureData(iTexture); });
+}
+
+ZMSpriteDesc *ZMRecordingRasterizerContext::GetSpriteData(DWORD iSprite) {
+    return Pass("GetSpriteData", {iSprite}, [&] { return ZMRasterizerContext::GetSpriteData(iSprite); });
+}
+
+ZMVertexBufferDesc *ZMRecordingRasterizerContext::GetVertexBufferData(DWORD iVertexBuffer) {
+    return Pass("GetVertexBufferData", {iVertexBuffer},
+                [&] { return ZMRasterizerContext::GetVertexBufferData(iVertexBuffer); });
+}
+
+BOOL ZMRecordingRasterizerContext::OptimizeVertexBuffer(DWORD iVertexBuffer) {
+    return Pass("OptimizeVertexBuffer", {iVertexBuffer},
+                [&] { return ZMRasterizerContext::OptimizeVertexBuffer(iVertexBuffer); });
+}
+
+int ZMRecordingRasterizerContext::CopyToMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer,
+                                                     YxImageDesc &oImage) {
+    return Pass("CopyToMemoryBuffer", {Word(iRect), DWORD(iBuffer), Word(&oImage)},
+                [&] { return ZMRasterizerContext::CopyToMemoryBuffer(iRect, iBuffer, oImage); });
+}
+
+int ZMRecordingRasterizerContext::CopyFromMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer,
+                                                       const YxImageDesc &iImage) {
+    return Pass("CopyFromMemoryBuffer", {Word(iRect), DWORD(iBuffer), Word(&iImage)},
+                [&] { return ZMRasterizerContext::CopyFromMemoryBuffer(iRect, iBuffer, iImage); });
+}
+
+void *ZMRecordingRasterizerContext::GetImplementationData() {
+    return Pass("GetImplementationData", {}, [&] { return ZMRasterizerContext::GetImplementationData(); });
+}
+
+BOOL ZMRecordingRasterizerContext::TransformVertices(int iVertexCount, YxTransformData *ioData) {
+    return Pass("TransformVertices", {DWORD(iVertexCount), Word(ioData)},
+                [&] { return ZMRasterizerContext::TransformVertices(iVertexCount, ioData); });
+}
+
+int ZMRecordingRasterizerContext::ComputeBoxVisibility(const YxBbox &iBox, BOOL iWorld, YxRect *oExtents) {
+    return Pass("ComputeBoxVisibility", {Word(&iBox), DWORD(iWorld), Word(oExtents)},
+                [&] { return ZMRasterizerContext::ComputeBoxVisibility(iBox, iWorld, oExtents); });
+}
+
+BOOL ZMRecordingRasterizerContext::MakeCurrent(BOOL iOn) {
+    return Pass("MakeCurrent", {DWORD(iOn)}, [&] { return ZMRasterizerContext::MakeCurrent(iOn); });
+}
+
+void ZMRecordingRasterizerContext::SetRetainedMode(BOOL iOn) {
+    Pass("SetRetainedMode", {DWORD(iOn)}, [&] { ZMRasterizerContext::SetRetainedMode(iOn); });
+}
+
+void ZMRecordingRasterizerContext::AddDirtyRect(const YxRect *iRect) {
+    Pass("AddDirtyRect", {Word(iRect)}, [&] { ZMRasterizerContext::AddDirtyRect(iRect); });
+}
+
+BOOL ZMRecordingRasterizerContext::RestoreRetainedImage() {
+    return Pass("RestoreRetainedImage", {}, [&] { return ZMRasterizerContext::RestoreRetainedImage(); });
+}
+
+BOOL ZMRecordingRasterizerContext::GetUserClipPlane(DWORD iPlane, YxVector4 &oEquation) {
+    return Pass("GetUserClipPlane", {iPlane},
+                [&] { return ZMRasterizerContext::GetUserClipPlane(iPlane, oEquation); });
+}
+
+void ZMRecordingRasterizerContext::SetRenderStateDefaults() {
+    Pass("SetRenderStateDefaults", {}, [&] { ZMRasterizerContext::SetRenderStateDefaults(); });
+}
+
+BOOL ZMRecordingRasterizerContext::SetDrawBuffer(int iBuffer) {
+    return Pass("SetDrawBuffer", {DWORD(iBuffer)},
+                [&] { return ZMRasterizerContext::SetDrawBuffer(iBuffer); });
+}
+
+ZMIndexBufferDesc *ZMRecordingRasterizerContext::GetIndexBufferData(DWORD iIndexBuffer) {
+    return Pass("GetIndexBufferData", {iIndexBuffer},
+                [&] { return ZMRasterizerContext::GetIndexBufferData(iIndexBuffer); });
+}
+
+BOOL ZMRecordingRasterizerContext::DrawPrimitiveSubVB(YXPRIMITIVETYPE iType, DWORD iSubVertexBuffer,
+                                                      DWORD iStartVertex, DWORD iVertexCount, WORD *iIndices,
+                                                      int iIndexCount) {
+    return Pass(
+        "DrawPrimitiveSubVB",
+        {DWORD(iType), iSubVertexBuffer, iStartVertex, iVertexCount, Word(iIndices), DWORD(iIndexCount)},
+        [&] {
+            return ZMRasterizerContext::DrawPrimitiveSubVB(iType, iSubVertexBuffer, iStartVertex,
+                                                           iVertexCount, iIndices, iIndexCount);
+        });
+}
+
+BOOL ZMRecordingRasterizerContext::DrawPrimitiveSubVBIB(YXPRIMITIVETYPE iType, DWORD iSubVertexBuffer,
+                                                        DWORD iSubIndexBuffer, DWORD iMinVertex,
+                                                        DWORD iVertexCount, DWORD iStartIndex,
+                                                        int iIndexCount) {
+    return Pass("DrawPrimitiveSubVBIB",
+                {DWORD(iType), iSubVertexBuffer, iSubIndexBuffer, iMinVertex, iVertexCount, iStartIndex,
+                 DWORD(iIndexCount)},
+                [&] {
+                    return ZMRasterizerContext::DrawPrimitiveSubVBIB(iType, iSubVertexBuffer, iSubIndexBuffer,
+                                                                     iMinVertex, iVertexCount, iStartIndex,
+                                                                     iIndexCount);
+                });
+}
+
+BOOL ZMRecordingRasterizerContext::LockSubVertexBuffer(DWORD iSubVertexBuffer, DWORD iStartVertex,
+                                                       YxPrimitiveData *ioData, DWORD iLockFlags) {
+    return Pass("LockSubVertexBuffer", {iSubVertexBuffer, iStartVertex, Word(ioData), iLockFlags}, [&] {
+        return ZMRasterizerContext::LockSubVertexBuffer(iSubVertexBuffer, iStartVertex, ioData, iLockFlags);
+    });
+}
+
+BOOL ZMRecordingRasterizerContext::UnlockSubVertexBuffer(DWORD iSubVertexBuffer) {
+    return Pass("UnlockSubVertexBuffer", {iSubVertexBuffer},
+                [&] { return ZMRasterizerContext::UnlockSubVertexBuffer(iSubVertexBuffer); });
+}
+
+ZMSubVertexBufferDesc *ZMRecordingRasterizerContext::GetSubVertexBufferData(DWORD iSubVertexBuffer) {
+    return Pass("GetSubVertexBufferData", {iSubVertexBuffer},
+                [&] { return ZMRasterizerContext::GetSubVertexBufferData(iSubVertexBuffer); });
+}
+
+WORD *ZMRecordingRasterizerContext::LockSubIndexBuffer(DWORD iSubIndexBuffer, DWORD iStartIndex,
+                                                       DWORD iIndexCount, DWORD iLockFlags) {
+    return Pass("LockSubIndexBuffer", {iSubIndexBuffer, iStartIndex, iIndexCount, iLockFlags}, [&] {
+        return ZMRasterizerContext::LockSubIndexBuffer(iSubIndexBuffer, iStartIndex, iIndexCount, iLockFlags);
+    });
+}
+
+BOOL ZMRecordingRasterizerContext::UnlockSubIndexBuffer(DWORD iSubIndexBuffer) {
+    return Pass("UnlockSubIndexBuffer", {iSubIndexBuffer},
+                [&] { return ZMRasterizerContext::UnlockSubIndexBuffer(iSubIndexBuffer); });
+}
+
+ZMSubIndexBufferDesc *ZMRecordingRasterizerContext::GetSubIndexBufferData(DWORD iSubIndexBuffer) {
+    return Pass("GetSubIndexBufferData", {iSubIndexBuffer},
+                [&] { return ZMRasterizerContext::GetSubIndexBufferData(iSubIndexBuffer); });
+}
+
+BOOL ZMRecordingRasterizerContext::LockTexture(DWORD iTexture, YxImageDesc &oImage, int iMipLevel,
+                                               DWORD iLockFlags) {
+    return Pass("LockTexture", {iTexture, Word(&oImage), DWORD(iMipLevel), iLockFlags},
+                [&] { return ZMRasterizerContext::LockTexture(iTexture, oImage, iMipLevel, iLockFlags); });
+}
+
+BOOL ZMRecordingRasterizerContext::UnlockTexture(DWORD iTexture, int iMipLevel) {
+    return Pass("UnlockTexture", {iTexture, DWORD(iMipLevel)},
+                [&] { return ZMRasterizerContext::UnlockTexture(iTexture, iMipLevel); });
+}
+
+BOOL ZMRecordingRasterizerContext::Reserved4(DWORD i1, DWORD i2, DWORD i3) {
+    return Pass("Reserved4", {i1, i2, i3}, [&] { return ZMRasterizerContext::Reserved4(i1, i2, i3); });
+}
+
+BOOL ZMRecordingRasterizerContext::Reserved5(DWORD i1, DWORD i2, DWORD i3, DWORD i4) {
+    return Pass("Reserved5", {i1, i2, i3, i4},
+                [&] { return ZMRasterizerContext::Reserved5(i1, i2, i3, i4); });
+}
+
+BOOL ZMRecordingRasterizerContext::Reserved6(DWORD i1, DWORD i2, DWORD i3) {
+    return Pass("Reserved6", {i1, i2, i3}, [&] { return ZMRasterizerContext::Reserved6(i1, i2, i3); });
+}
+
+BOOL ZMRecordingRasterizerContext::Reserved7(DWORD i1, DWORD i2, DWORD i3, DWORD i4) {
+    return Pass("Reserved7", {i1, i2, i3, i4},
+                [&] { return ZMRasterizerContext::Reserved7(i1, i2, i3, i4); });
+}
+
+BOOL ZMRecordingRasterizerContext::Reserved8(DWORD i1, DWORD i2, DWORD i3) {
+    return Pass("Reserved8", {i1, i2, i3}, [&] { return ZMRasterizerContext::Reserved8(i1, i2, i3); });
+}
+
+BOOL ZMRecordingRasterizerContext::Reserved9(DWORD i1, DWORD i2, DWORD i3, DWORD i4) {
+    return Pass("Reserved9", {i1, i2, i3, i4},
+                [&] { return ZMRasterizerContext::Reserved9(i1, i2, i3, i4); });
+}
+
+BOOL ZMRecordingRasterizerContext::Reserved10(DWORD i1, DWORD i2, DWORD i3, DWORD i4) {
+    return Pass("Reserved10", {i1, i2, i3, i4},
+                [&] { return ZMRasterizerContext::Reserved10(i1, i2, i3, i4); });
+}
+
+void ZMRecordingRasterizerContext::SyncVertexBuffer(ZMVertexBufferDesc *iBuffer) {
+    Pass("SyncVertexBuffer", {Word(iBuffer)}, [&] { ZMRasterizerContext::SyncVertexBuffer(iBuffer); });
+}
+
+void ZMRecordingRasterizerContext::SyncIndexBuffer(ZMIndexBufferDesc *iBuffer) {
+    Pass("SyncIndexBuffer", {Word(iBuffer)}, [&] { ZMRasterizerContext::SyncIndexBuffer(iBuffer); });
+}
+
+BOOL ZMRecordingRasterizerContext::CreateSubVertexBuffer(DWORD iIndex, ZMSubVertexBufferDesc *iDesc) {
+    return Pass("CreateSubVertexBuffer", {iIndex, Word(iDesc)},
+                [&] { return ZMRasterizerContext::CreateSubVertexBuffer(iIndex, iDesc); });
+}
+
+BOOL ZMRecordingRasterizerContext::CreateSubIndexBuffer(DWORD iIndex, ZMSubIndexBufferDesc *iDesc) {
+    return Pass("CreateSubIndexBuffer", {iIndex, Word(iDesc)},
+                [&] { return ZMRasterizerContext::CreateSubIndexBuffer(iIndex, iDesc); });
+}
+
+float ZMRecordingRasterizerContext::GetSurfacesVideoMemoryOccupation(int *oTextureCount, int *oSpriteCount,
+                                                                     float *oTextureBytes,
+                                                                     float *oSpriteBytes) {
+    return Pass("GetSurfacesVideoMemoryOccupation",
+                {Word(oTextureCount), Word(oSpriteCount), Word(oTextureBytes), Word(oSpriteBytes)}, [&] {
+                    return ZMRasterizerContext::GetSurfacesVideoMemoryOccupation(oTextureCount, oSpriteCount,
+                                                                                 oTextureBytes, oSpriteBytes);
+                });
 }

@@ -16,6 +16,7 @@
 
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The vertices of one draw, interleaved in the format their flags name.
@@ -173,6 +174,57 @@ public:
                             int iMipLevel = -1) override;
     BOOL Flush() override;
 
+    // The rest log and answer as the base.
+    BOOL Reserved0(DWORD i1) override;
+    BOOL Reserved1(DWORD i1) override;
+    BOOL Reserved2(DWORD i1, DWORD i2, DWORD i3) override;
+    BOOL Reserved3(DWORD i1, DWORD i2, DWORD i3) override;
+    ZMTextureDesc *GetTextureData(DWORD iTexture) override;
+    ZMSpriteDesc *GetSpriteData(DWORD iSprite) override;
+    ZMVertexBufferDesc *GetVertexBufferData(DWORD iVertexBuffer) override;
+    BOOL OptimizeVertexBuffer(DWORD iVertexBuffer) override;
+    int CopyToMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, YxImageDesc &oImage) override;
+    int CopyFromMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, const YxImageDesc &iImage) override;
+    void *GetImplementationData() override;
+    BOOL TransformVertices(int iVertexCount, YxTransformData *ioData) override;
+    int ComputeBoxVisibility(const YxBbox &iBox, BOOL iWorld, YxRect *oExtents) override;
+    BOOL MakeCurrent(BOOL iOn) override;
+    void SetRetainedMode(BOOL iOn) override;
+    void AddDirtyRect(const YxRect *iRect) override;
+    BOOL RestoreRetainedImage() override;
+    BOOL GetUserClipPlane(DWORD iPlane, YxVector4 &oEquation) override;
+    void SetRenderStateDefaults() override;
+    BOOL SetDrawBuffer(int iBuffer) override;
+    ZMIndexBufferDesc *GetIndexBufferData(DWORD iIndexBuffer) override;
+    BOOL DrawPrimitiveSubVB(YXPRIMITIVETYPE iType, DWORD iSubVertexBuffer, DWORD iStartVertex,
+                            DWORD iVertexCount, WORD *iIndices = nullptr, int iIndexCount = 0) override;
+    BOOL DrawPrimitiveSubVBIB(YXPRIMITIVETYPE iType, DWORD iSubVertexBuffer, DWORD iSubIndexBuffer,
+                              DWORD iMinVertex, DWORD iVertexCount, DWORD iStartIndex,
+                              int iIndexCount) override;
+    BOOL LockSubVertexBuffer(DWORD iSubVertexBuffer, DWORD iStartVertex, YxPrimitiveData *ioData,
+                             DWORD iLockFlags) override;
+    BOOL UnlockSubVertexBuffer(DWORD iSubVertexBuffer) override;
+    ZMSubVertexBufferDesc *GetSubVertexBufferData(DWORD iSubVertexBuffer) override;
+    WORD *LockSubIndexBuffer(DWORD iSubIndexBuffer, DWORD iStartIndex, DWORD iIndexCount,
+                             DWORD iLockFlags) override;
+    BOOL UnlockSubIndexBuffer(DWORD iSubIndexBuffer) override;
+    ZMSubIndexBufferDesc *GetSubIndexBufferData(DWORD iSubIndexBuffer) override;
+    BOOL LockTexture(DWORD iTexture, YxImageDesc &oImage, int iMipLevel, DWORD iLockFlags) override;
+    BOOL UnlockTexture(DWORD iTexture, int iMipLevel) override;
+    BOOL Reserved4(DWORD i1, DWORD i2, DWORD i3) override;
+    BOOL Reserved5(DWORD i1, DWORD i2, DWORD i3, DWORD i4) override;
+    BOOL Reserved6(DWORD i1, DWORD i2, DWORD i3) override;
+    BOOL Reserved7(DWORD i1, DWORD i2, DWORD i3, DWORD i4) override;
+    BOOL Reserved8(DWORD i1, DWORD i2, DWORD i3) override;
+    BOOL Reserved9(DWORD i1, DWORD i2, DWORD i3, DWORD i4) override;
+    BOOL Reserved10(DWORD i1, DWORD i2, DWORD i3, DWORD i4) override;
+    void SyncVertexBuffer(ZMVertexBufferDesc *iBuffer) override;
+    void SyncIndexBuffer(ZMIndexBufferDesc *iBuffer) override;
+    BOOL CreateSubVertexBuffer(DWORD iIndex, ZMSubVertexBufferDesc *iDesc) override;
+    BOOL CreateSubIndexBuffer(DWORD iIndex, ZMSubIndexBufferDesc *iDesc) override;
+    float GetSurfacesVideoMemoryOccupation(int *oTextureCount, int *oSpriteCount, float *oTextureBytes,
+                                           float *oSpriteBytes) override;
+
 private:
     // Logs the call; returns its position so that the operation can complete the entry.
     size_t Record(const char *iName, std::vector<DWORD> iArgs = {});
@@ -181,6 +233,20 @@ private:
     // What a device does: iResult unless the test makes the operation fail.
     BOOL FinishDevice(size_t iCall, BOOL iResult = TRUE);
     BOOL CreateTexture(DWORD iIndex, const ZMTextureDesc &iDesc);
+    // Logs the call, then answers what the base answers, or nothing (FALSE,
+    // null, 0) when the test makes the operation fail.
+    template <class F> auto Pass(const char *iName, std::vector<DWORD> iArgs, F iBase) -> decltype(iBase()) {
+        const size_t call = Record(iName, std::move(iArgs));
+        if constexpr (std::is_void_v<decltype(iBase())>) {
+            iBase();
+        } else {
+            auto result = iBase();
+            if (m_Log->Fails(iName))
+                result = {};
+            At(call).result = result != decltype(result){};
+            return result;
+        }
+    }
 
     ZMRasterizerCallLog *m_Log;
 };

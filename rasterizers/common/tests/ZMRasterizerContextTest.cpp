@@ -433,6 +433,27 @@ TEST_F(RecordingContext, CreateStoresTheSurfaceAndSizesTheTables) {
     EXPECT_EQ(m_Context->GetWidth(), 320);
 }
 
+TEST_F(RecordingContext, OperationsAnsweredByTheBaseAreLoggedToo) {
+    EXPECT_FALSE(m_Context->Reserved5(1, 2, 3, 4));
+    EXPECT_EQ(m_Log.Last("Reserved5")->args, (std::vector<DWORD>{1, 2, 3, 4}));
+    int textures = -1, sprites = -1;
+    float textureBytes = -1, spriteBytes = -1;
+    EXPECT_EQ(m_Context->GetSurfacesVideoMemoryOccupation(&textures, &sprites, &textureBytes, &spriteBytes),
+              0.0f);
+    EXPECT_EQ(textures + sprites, 0);
+    EXPECT_EQ(textureBytes + spriteBytes, 0.0f);
+    const DWORD buffer = FilledBuffer(0x2, 2);
+    EXPECT_NE(m_Context->GetVertexBufferData(buffer), nullptr);
+    EXPECT_TRUE(m_Log.Last("GetVertexBufferData")->result);
+    m_Log.FailOn("GetVertexBufferData");
+    EXPECT_EQ(m_Context->GetVertexBufferData(buffer), nullptr);
+    EXPECT_FALSE(m_Log.Last("GetVertexBufferData")->result);
+    m_Log.Clear();
+    EXPECT_TRUE(m_Context->DrawPrimitiveVB(YXPRIMITIVE_POINTLIST, buffer, 0, 2))
+        << "the base finds its own objects";
+    EXPECT_EQ(m_Log.Names(), (std::vector<std::string>{"DrawPrimitiveVB", "DrawPrimitive"}));
+}
+
 TEST(RecordingRasterizerInfo, CreatesAStartedRasterizerWithTheEngineLock) {
     ZMRasterizerCallLog log;
     ZMRecordingRasterizer::Prepare(&log, {Script(), Script()});

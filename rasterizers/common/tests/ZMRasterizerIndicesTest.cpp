@@ -23,11 +23,12 @@ protected:
         m_Log.Clear();
     }
 
-    std::vector<const ZMRasterizerCall *> CallsOf(const std::string &iName) const {
-        std::vector<const ZMRasterizerCall *> calls;
+    // Copies: later calls grow the log.
+    std::vector<ZMRasterizerCall> CallsOf(const std::string &iName) const {
+        std::vector<ZMRasterizerCall> calls;
         for (const ZMRasterizerCall &call : m_Log.GetCalls())
             if (call.name == iName)
-                calls.push_back(&call);
+                calls.push_back(call);
         return calls;
     }
 
@@ -83,11 +84,11 @@ TEST_F(RasterizerIndices, ReleaseDeletesTheObjectInEveryContextOfEveryDriver) {
     m_Log.Clear();
 
     EXPECT_TRUE(m_Rasterizer.ReleaseObjectIndex(index, ZMRASTERIZER_VERTEXBUFFER));
-    const std::vector<const ZMRasterizerCall *> deletes = CallsOf("DeleteObject");
+    const std::vector<ZMRasterizerCall> deletes = CallsOf("DeleteObject");
     ASSERT_EQ(deletes.size(), m_Contexts.size());
     for (size_t i = 0; i < deletes.size(); ++i) {
-        EXPECT_EQ(deletes[i]->receiver, m_Contexts[i]);
-        EXPECT_EQ(deletes[i]->args, (std::vector<DWORD>{index, ZMRASTERIZER_VERTEXBUFFER}));
+        EXPECT_EQ(deletes[i].receiver, m_Contexts[i]);
+        EXPECT_EQ(deletes[i].args, (std::vector<DWORD>{index, ZMRASTERIZER_VERTEXBUFFER}));
         EXPECT_EQ(m_Contexts[i]->GetVertexBufferData(index), nullptr);
         EXPECT_EQ(m_Contexts[i]->GetObjectCount(ZMRASTERIZER_VERTEXBUFFER), 0);
     }
@@ -101,11 +102,11 @@ TEST_F(RasterizerIndices, TheIndexAfterTheTableDoublesItAndEveryContextsTables) 
 
     EXPECT_EQ(m_Rasterizer.CreateObjectIndex(ZMRASTERIZER_VERTEXBUFFER), 512u);
     EXPECT_EQ(m_Rasterizer.GetObjectIndexTableSize(), 1024);
-    const std::vector<const ZMRasterizerCall *> updates = CallsOf("UpdateObjectArrays");
+    const std::vector<ZMRasterizerCall> updates = CallsOf("UpdateObjectArrays");
     ASSERT_EQ(updates.size(), m_Contexts.size());
     for (size_t i = 0; i < updates.size(); ++i) {
-        EXPECT_EQ(updates[i]->receiver, m_Contexts[i]);
-        EXPECT_EQ(updates[i]->args[1], DWORD(ZMRASTERIZER_ALLOBJECTS));
+        EXPECT_EQ(updates[i].receiver, m_Contexts[i]);
+        EXPECT_EQ(updates[i].args[1], DWORD(ZMRASTERIZER_ALLOBJECTS));
         for (DWORD kind = 1; kind <= 128; kind <<= 1)
             EXPECT_EQ(m_Contexts[i]->GetObjectTableSize(kind), 1024);
     }
