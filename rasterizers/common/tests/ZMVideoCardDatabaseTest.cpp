@@ -76,6 +76,10 @@ const Lookup kLookups[] = {
     {"os: empty list", "Company=X\n<Os>\n</Os>\n", "X", "R", "", "", 0, YXOS_WIN2K, true},
 };
 
+void PrintTo(const Lookup &iLookup, std::ostream *oStream) {
+    *oStream << iLookup.name;
+}
+
 class VideoCardLookup : public ::testing::TestWithParam<Lookup> {};
 
 TEST_P(VideoCardLookup, MatchesAsTheRulesSay) {
