@@ -29,7 +29,7 @@ ZMRasterizer::~ZMRasterizer() {
     DeleteDrivers();
 }
 
-BOOL ZMRasterizer::Start(ZMRasterizerWindow iWindow) {
+BOOL ZMRasterizer::Start(YxWindowHandle iWindow) {
     m_Window = iWindow;
     return TRUE;
 }

@@ -25,7 +25,7 @@ public:
     // Virtual operations, in slot order.
 
     // Stores the window used for exclusive mode and builds the driver list; TRUE.
-    virtual BOOL Start(ZMRasterizerWindow iWindow);
+    virtual BOOL Start(YxWindowHandle iWindow);
     // Deletes every driver.
     virtual void Close();
     virtual int GetDriverCount();
@@ -51,7 +51,7 @@ public:
 
     // Drivers are owned; Start of a derived rasterizer appends its own.
     void AddDriver(ZMRasterizerDriver *iDriver) { m_Drivers.PushBack(iDriver); }
-    ZMRasterizerWindow GetWindow() const { return m_Window; }
+    YxWindowHandle GetWindow() const { return m_Window; }
 
     // The engine's lock, given by the create function; may be null.
     void SetEngineLock(YxMutex *iLock) { m_EngineLock = iLock; }
@@ -80,7 +80,7 @@ public:
 
 protected:
     ZMRasterizerContext *m_FullScreenContext = nullptr;
-    ZMRasterizerWindow m_Window = nullptr;
+    YxWindowHandle m_Window = nullptr;
     XArray<ZMRasterizerDriver *> m_Drivers;
 
 private:

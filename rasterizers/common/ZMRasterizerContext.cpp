@@ -63,7 +63,7 @@ ZMRasterizerContext::~ZMRasterizerContext() {
         DeleteAllObjects(bit);
 }
 
-BOOL ZMRasterizerContext::Create(ZMRasterizerWindow, int, int, int, int, int, BOOL, int, int, int) {
+BOOL ZMRasterizerContext::Create(YxWindowHandle, int, int, int, int, int, BOOL, int, int, int) {
     return TRUE;
 }
 

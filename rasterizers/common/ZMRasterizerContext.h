@@ -48,7 +48,7 @@ public:
 
     // Virtual operations, in slot order.
 
-    virtual BOOL Create(ZMRasterizerWindow iWindow, int iX, int iY, int iWidth, int iHeight, int iBpp,
+    virtual BOOL Create(YxWindowHandle iWindow, int iX, int iY, int iWidth, int iHeight, int iBpp,
                         BOOL iFullscreen, int iRefreshRate, int iZBpp, int iStencilBpp);
     // iFlags: 1 keep the position, 2 keep the size.
     virtual BOOL Resize(int iX, int iY, int iWidth, int iHeight, DWORD iFlags);
@@ -220,7 +220,7 @@ protected:
     YX_PIXELFORMAT m_PixelFormat = UNKNOWN_PF;
     BOOL m_Fullscreen = FALSE;
     int m_RefreshRate = 0;
-    ZMRasterizerWindow m_Window = nullptr;
+    YxWindowHandle m_Window = nullptr;
     BOOL m_InScene = FALSE;
     YxMatrix m_WorldMatrix;
     YxMatrix m_ViewMatrix;

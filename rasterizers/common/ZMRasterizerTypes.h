@@ -13,13 +13,9 @@
 #include "foundation/geometry/YxGeometry.h"
 #include "foundation/math/YxMatrix.h"
 
-struct SDL_Window;
 class YxMutex;
 class ZMRasterizer;
 class ZMRasterizerContext;
-
-// The window a rasterizer and its contexts draw into.
-typedef SDL_Window *ZMRasterizerWindow;
 
 // Object kinds (one bit each); also the object tables of every context.
 enum ZM_RASTERIZER_OBJECT : DWORD {
@@ -385,7 +381,7 @@ struct ZM2dCapabilities {
     DWORD Caps = 0; // ZM_2DCAPS
 };
 
-typedef ZMRasterizer *(*ZM_RASTERIZER_CREATE)(ZMRasterizerWindow iWindow, YxMutex *iEngineLock);
+typedef ZMRasterizer *(*ZM_RASTERIZER_CREATE)(YxWindowHandle iWindow, YxMutex *iEngineLock);
 typedef void (*ZM_RASTERIZER_DESTROY)(ZMRasterizer *iRasterizer);
 typedef void (*ZM_RASTERIZER_REFERENCESWITCH)(int iEnable);
 

@@ -63,7 +63,7 @@ PreparedRecording &Prepared() {
     return prepared;
 }
 
-ZMRasterizer *CreatePrepared(ZMRasterizerWindow iWindow, YxMutex *iEngineLock) {
+ZMRasterizer *CreatePrepared(YxWindowHandle iWindow, YxMutex *iEngineLock) {
     ZMRecordingRasterizer *rasterizer = new ZMRecordingRasterizer(Prepared().log, Prepared().drivers);
     rasterizer->SetEngineLock(iEngineLock);
     if (rasterizer->Start(iWindow))
@@ -120,7 +120,7 @@ ZMRecordingRasterizer::~ZMRecordingRasterizer() {
     RecordTo(m_Log, this, "Destroyed", {});
 }
 
-BOOL ZMRecordingRasterizer::Start(ZMRasterizerWindow iWindow) {
+BOOL ZMRecordingRasterizer::Start(YxWindowHandle iWindow) {
     const size_t call = RecordTo(m_Log, this, "Start", {Word(iWindow)});
     if (m_Log->Fails("Start"))
         return FinishIn(m_Log, call, FALSE);
@@ -220,7 +220,7 @@ BOOL ZMRecordingRasterizerContext::FinishDevice(size_t iCall, BOOL iResult) {
     return FinishIn(m_Log, iCall, iResult);
 }
 
-BOOL ZMRecordingRasterizerContext::Create(ZMRasterizerWindow iWindow, int iX, int iY, int iWidth, int iHeight,
+BOOL ZMRecordingRasterizerContext::Create(YxWindowHandle iWindow, int iX, int iY, int iWidth, int iHeight,
                                           int iBpp, BOOL iFullscreen, int iRefreshRate, int iZBpp,
                                           int iStencilBpp) {
     const size_t call =

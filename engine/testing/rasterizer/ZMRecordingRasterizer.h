@@ -91,7 +91,7 @@ public:
     ~ZMRecordingRasterizer() override;
 
     // Builds one driver per script.
-    BOOL Start(ZMRasterizerWindow iWindow) override;
+    BOOL Start(YxWindowHandle iWindow) override;
     void Close() override;
     DWORD CreateObjectIndex(DWORD iKind, BOOL iNotify = TRUE) override;
     BOOL ReleaseObjectIndex(DWORD iIndex, DWORD iKind, BOOL iNotify = TRUE) override;
@@ -125,8 +125,8 @@ public:
     ZMRecordingRasterizerContext(ZMRasterizerDriver *iDriver, ZMRasterizerCallLog *iLog);
     ~ZMRecordingRasterizerContext() override;
 
-    BOOL Create(ZMRasterizerWindow iWindow, int iX, int iY, int iWidth, int iHeight, int iBpp,
-                BOOL iFullscreen, int iRefreshRate, int iZBpp, int iStencilBpp) override;
+    BOOL Create(YxWindowHandle iWindow, int iX, int iY, int iWidth, int iHeight, int iBpp, BOOL iFullscreen,
+                int iRefreshRate, int iZBpp, int iStencilBpp) override;
     BOOL Resize(int iX, int iY, int iWidth, int iHeight, DWORD iFlags) override;
     BOOL Clear(DWORD iFlags, DWORD iColor, float iZ, DWORD iStencil, int iRectCount,
                const YxRect *iRects) override;
