@@ -1,4 +1,4 @@
-#include "engine/testing/rasterizer/ZMRecordingRasterizer.h"
+#include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
 #include "foundation/system/YxMutex.h"
 
 #include <gtest/gtest.h>
