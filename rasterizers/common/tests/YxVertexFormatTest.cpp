@@ -47,6 +47,14 @@ TEST(VertexFormat, FlagsGiveTheCodeAndTheSizeOfThePublicFormat) {
     EXPECT_EQ(ZMGetVertexFormat(YXVD_POSITIONS, nullptr), 0x2u);
 }
 
+TEST(VertexFormat, ThePointSizeKeepsItsPlaceInTheDescription) {
+    BYTE vertex[24];
+    YxPrimitiveData data;
+    YxBuildPrimitiveData(vertex, 0x62, 20, data);
+    EXPECT_EQ(static_cast<BYTE *>(data.Colors.Ptr) - vertex, kPosition + kPointSize);
+    EXPECT_EQ(data.TexCoords[0].Ptr, nullptr) << "no set: no pointer past the vertex";
+}
+
 struct SizeCase {
     DWORD code;
     int size;
