@@ -1,5 +1,6 @@
 #include "engine/behavior/ZMBehaviorLibrary.h"
 
+#include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
@@ -31,17 +32,32 @@ void HideParameterType(ZMContext *iContext, ZMGUID iGuid) {
 
 BOOL UsesGuid(ZMContext *iContext, ZMGUID iGuid) {
     ZMParameterManager *manager = ZMGetParameterManager(iContext);
-    return manager && manager->GuidToType(iGuid) >= 0;
+    return manager && (manager->GuidToType(iGuid) >= 0 || manager->OperationGuidToIndex(iGuid) >= 0);
+}
+
+BOOL IsScript(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior && (behavior->GetFlags() & ZMBEHAVIOR_SCRIPT);
+}
+
+void ReleasingBehavior(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    if (!behavior)
+        return;
+    if (behavior->GetOwner())
+        behavior->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_DETACH);
+    behavior->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_DELETE);
 }
 
 const ZMBehaviorLibraryLink kLink = {CreateParameterManager, RegisterEnumType, RegisterFlagsType,
-                                     HideParameterType,      UsesGuid,         nullptr,
-                                     nullptr};
+                                     HideParameterType,      UsesGuid,         IsScript,
+                                     ReleasingBehavior};
 
 } // namespace
 
 void ZMBehaviorLibraryStartUp() {
     ZMRegisterParameterClasses();
+    ZMRegisterBehaviorClasses();
     ZMSetBehaviorLibraryLink(&kLink);
 }
 
