@@ -43,7 +43,7 @@ template <class T> BOOL Holds(const XSArray<T *> &iArray, ZMObject *iObject) {
 
 } // namespace
 
-ZM_CLASSID ZMBehavior::m_ClassID = ZMCID_BEHAVIOR;
+ZM_DEFINE_CLASS(ZMBehavior, ZMCID_BEHAVIOR, "Behavior");
 
 ZMBehavior::ZMBehavior(ZMContext *iContext, const char *iName)
     : ZMSceneObject(iContext, iName), m_BlockData(new ZMBehaviorBlockData) {}
@@ -59,9 +59,6 @@ void ZMBehavior::Register() {
     ZMClassRegisterDefaultOptions(m_ClassID, ZM_CLASS_NONAMECHECK);
 }
 
-const char *ZMBehavior::GetClassName(ZM_CLASSID) {
-    return "Behavior";
-}
 
 ZMDWORD ZMBehavior::ModifyFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
     m_Flags = (m_Flags | iAdd) & ~iRemove;

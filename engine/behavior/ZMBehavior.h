@@ -88,10 +88,7 @@ public:
     // sub-behaviors, links and operations are context objects.
     ~ZMBehavior() override;
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
-    static ZM_CLASSID m_ClassID;
-    static void Register();
-    static const char *GetClassName(ZM_CLASSID);
+    ZM_DECLARE_CLASS(ZMBehavior)
     // Behaviors offer no dependency options.
     static const char *GetDependencies(int, int) { return nullptr; }
     static int GetDependenciesCount(int) { return 0; }

@@ -33,7 +33,7 @@ void CutLinks(ZMBehavior *iGraph, ZMBehaviorIO *iIO) {
 
 } // namespace
 
-ZM_CLASSID ZMBehaviorIO::m_ClassID = ZMCID_BEHAVIORIO;
+ZM_DEFINE_CLASS(ZMBehaviorIO, ZMCID_BEHAVIORIO, "Behavior IO");
 
 ZMBehaviorIO::ZMBehaviorIO(ZMContext *iContext, const char *iName) : ZMObject(iContext, iName) {}
 
@@ -41,9 +41,6 @@ void ZMBehaviorIO::Register() {
     ZMClassRegisterDefaultOptions(m_ClassID, ZM_CLASS_NONAMECHECK);
 }
 
-const char *ZMBehaviorIO::GetClassName(ZM_CLASSID) {
-    return "Behavior IO";
-}
 
 void ZMBehaviorIO::SetType(ZMDWORD iType) {
     m_ObjectFlags = (m_ObjectFlags & ~ZM_OBJECT_IOTYPEMASK) | (iType & ZM_OBJECT_IOTYPEMASK);

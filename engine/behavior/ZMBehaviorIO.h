@@ -13,10 +13,7 @@ class ZMBehaviorIO : public ZMObject {
 public:
     explicit ZMBehaviorIO(ZMContext *iContext = nullptr, const char *iName = nullptr);
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
-    static ZM_CLASSID m_ClassID;
-    static void Register();
-    static const char *GetClassName(ZM_CLASSID);
+    ZM_DECLARE_CLASS(ZMBehaviorIO)
 
     // The class part is written for a file or when the flags ask for class data.
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;

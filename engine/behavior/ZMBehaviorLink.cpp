@@ -24,7 +24,7 @@ ZMBehaviorIO *AsIO(ZMObject *iObject) {
 
 } // namespace
 
-ZM_CLASSID ZMBehaviorLink::m_ClassID = ZMCID_BEHAVIORLINK;
+ZM_DEFINE_CLASS(ZMBehaviorLink, ZMCID_BEHAVIORLINK, "Behavior Link");
 
 ZMBehaviorLink::ZMBehaviorLink(ZMContext *iContext, const char *iName) : ZMObject(iContext, iName) {}
 
@@ -32,9 +32,6 @@ void ZMBehaviorLink::Register() {
     ZMClassRegisterDefaultOptions(m_ClassID, ZM_CLASS_NONAMECHECK);
 }
 
-const char *ZMBehaviorLink::GetClassName(ZM_CLASSID) {
-    return "Behavior Link";
-}
 
 void ZMBehaviorLink::LeaveSource() {
     if (m_In)

@@ -12,10 +12,7 @@ class ZMBehaviorLink : public ZMObject {
 public:
     explicit ZMBehaviorLink(ZMContext *iContext = nullptr, const char *iName = nullptr);
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
-    static ZM_CLASSID m_ClassID;
-    static void Register();
-    static const char *GetClassName(ZM_CLASSID);
+    ZM_DECLARE_CLASS(ZMBehaviorLink)
 
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;

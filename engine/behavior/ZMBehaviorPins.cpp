@@ -3,7 +3,6 @@
 #include "engine/behavior/ZMBehaviorArrays.h"
 #include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/parameters/ZMParameter.h"
-#include "engine/behavior/parameters/ZMParameterCreation.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMContext.h"
 
@@ -249,36 +248,33 @@ ZMParameterLocal *ZMBehavior::CreateLocalParameterByType(const char *iName, int 
     return InsertLocalParameter(m_LocalParameters.Size(), iName, iType);
 }
 
-// The created parameter is destroyed again when the position is refused.
-template <class T, class Insert> static T *InsertCreated(ZMContext *iContext, T *iParameter, Insert iInsert) {
-    if (iParameter && iInsert(iParameter) != ZMERR_OK) {
-        iContext->DestroyObject(iParameter);
-        return nullptr;
-    }
-    return iParameter;
-}
-
 ZMParameterIn *ZMBehavior::InsertInputParameter(int iPos, const char *iName, int iType) {
-    if (iPos < 0 || iPos > m_InputParameters.Size())
+    if (!m_Context || iPos < 0 || iPos > m_InputParameters.Size())
         return nullptr;
-    return InsertCreated(m_Context, ZMCreateParameterInByType(m_Context, iName, iType, IsDynamic()),
-                         [&](ZMParameterIn *iParameter) { return InsertInputParameter(iPos, iParameter); });
+    ZMParameterIn *parameter = m_Context->CreateParameterInByType(iName, iType, IsDynamic());
+    if (parameter)
+        InsertInputParameter(iPos, parameter);
+    return parameter;
 }
 
+// Outputs of unknown types would be made without type: they are refused.
 ZMParameterOut *ZMBehavior::InsertOutputParameter(int iPos, const char *iName, int iType) {
     ZMParameterManager *manager = ZMGetParameterManager(m_Context);
-    if (iPos < 0 || iPos > m_OutputParameters.Size() || !manager || !manager->IsParameterTypeValid(iType))
+    if (!manager || !manager->IsParameterTypeValid(iType) || iPos < 0 || iPos > m_OutputParameters.Size())
         return nullptr;
-    return InsertCreated(m_Context, ZMCreateParameterOutByType(m_Context, iName, iType, IsDynamic()),
-                         [&](ZMParameterOut *iParameter) { return InsertOutputParameter(iPos, iParameter); });
+    ZMParameterOut *parameter = m_Context->CreateParameterOutByType(iName, iType, IsDynamic());
+    if (parameter)
+        InsertOutputParameter(iPos, parameter);
+    return parameter;
 }
 
 ZMParameterLocal *ZMBehavior::InsertLocalParameter(int iPos, const char *iName, int iType) {
-    if (iPos < 0 || iPos > m_LocalParameters.Size())
+    if (!m_Context || iPos < 0 || iPos > m_LocalParameters.Size())
         return nullptr;
-    return InsertCreated(
-        m_Context, ZMCreateParameterLocalByType(m_Context, iName, iType, IsDynamic()),
-        [&](ZMParameterLocal *iParameter) { return InsertLocalParameter(iPos, iParameter); });
+    ZMParameterLocal *parameter = m_Context->CreateParameterLocalByType(iName, iType, IsDynamic());
+    if (parameter)
+        InsertLocalParameter(iPos, parameter);
+    return parameter;
 }
 
 ZMParameterIn *ZMBehavior::EnableInputParameter(int iPos, BOOL iEnable) {
@@ -339,7 +335,8 @@ ZMERROR ZMBehavior::UseTarget(BOOL iOn) {
         return ZMERR_OK;
     ZMParameterManager *manager = ZMGetParameterManager(m_Context);
     int type = manager ? manager->ClassIDToType(m_CompatibleClassID) : -1;
-    ZMParameterIn *target = ZMCreateParameterInByType(m_Context, kTargetName, type, IsDynamic());
+    ZMParameterIn *target =
+        m_Context ? m_Context->CreateParameterInByType(kTargetName, type, IsDynamic()) : nullptr;
     if (!target)
         return ZMERR_INVALIDPARAMETER;
     target->SetOwner(this);

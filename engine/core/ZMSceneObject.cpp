@@ -6,7 +6,7 @@ constexpr ZMGUID kSceneObjectParameterType(0x5BDF2D37, 0x64EA731F);
 
 } // namespace
 
-ZM_CLASSID ZMSceneObject::m_ClassID = ZMCID_SCENEOBJECT;
+ZM_DEFINE_CLASS(ZMSceneObject, ZMCID_SCENEOBJECT, "Scene Object");
 
 ZMSceneObject::ZMSceneObject(ZMContext *iContext, const char *iName)
     : ZMObject(iContext, iName), m_Scenes(1) {}
@@ -19,6 +19,3 @@ void ZMSceneObject::Register() {
     ZMClassRegisterAssociatedParameter(m_ClassID, kSceneObjectParameterType);
 }
 
-const char *ZMSceneObject::GetClassName(ZM_CLASSID) {
-    return "Scene Object";
-}

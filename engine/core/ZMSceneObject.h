@@ -10,14 +10,11 @@ class ZMSceneObject : public ZMObject {
 public:
     explicit ZMSceneObject(ZMContext *iContext = nullptr, const char *iName = nullptr);
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
+    ZM_DECLARE_CLASS(ZMSceneObject)
+
     int GetMemoryOccupation() override;
 
     int GetSceneCount() const { return m_Scenes.BitSet(); }
-
-    static ZM_CLASSID m_ClassID;
-    static void Register();
-    static const char *GetClassName(ZM_CLASSID);
 
 protected:
     XBitArray m_Scenes;

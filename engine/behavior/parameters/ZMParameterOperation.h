@@ -17,10 +17,7 @@ class ZMParameterOperation : public ZMObject {
 public:
     explicit ZMParameterOperation(ZMContext *iContext, const char *iName = nullptr);
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
-    static ZM_CLASSID m_ClassID;
-    static void Register();
-    static const char *GetClassName(ZM_CLASSID);
+    ZM_DECLARE_CLASS(ZMParameterOperation)
 
     // For a file: the operation GUID and the three parameters as references;
     // in memory, as the flags ask: the GUID (0x100), the owner (0x200), the
