@@ -1,5 +1,7 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/tests/ZMBehaviorTestSupport.h"
+#include "engine/core/ZMBehaviorLibraryLink.h"
+#include "engine/core/ZMObjectManager.h"
 
 #include <string>
 
@@ -545,6 +547,27 @@ TEST_F(BehaviorTest, ActivationDelaysAddUpAlongLinks) {
     EXPECT_EQ(a->GetMinimalActivationDelay(c), 5);
     EXPECT_EQ(c->GetMinimalActivationDelay(a), 1000);
     EXPECT_EQ(c->GetMinimalActivationDelay(graph), 1000) << "links ending at an output are not followed";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BehaviorTest, ClearingAllObjectsTellsTheBlocksTheyGo) {
+    ZMBehavior *owned = NewRecordingBlock();
+    owned->SetOwner(NewOwner(), FALSE);
+    NewRecordingBlock();
+    ZMBehavior *script = NewGraph();
+    script->SetType(ZMBEHAVIORTYPE_SCRIPT);
+    const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
+    ASSERT_TRUE(link && link->IsScript && link->ReleasingBehavior);
+    EXPECT_TRUE(link->IsScript(script));
+    EXPECT_FALSE(link->IsScript(owned));
+    EXPECT_FALSE(link->IsScript(NewOwner()));
+    Context()->GetObjectManager()->DeleteAllObjects();
+    std::vector<ZMDWORD> expected = {ZMBEHAVIOR_CALLBACK_DELETE, ZMBEHAVIOR_CALLBACK_DETACH,
+                                     ZMBEHAVIOR_CALLBACK_DELETE};
+    EXPECT_EQ(s_Messages, expected) << "released from the highest id down; only the owned block is detached";
 }
 
 } // namespace
