@@ -214,6 +214,9 @@ TEST_F(ParameterOperationTest, SetupNamesTheParametersAndFindsTheFunction) {
     EXPECT_TRUE(add->GetOutParameter()->GetObjectFlags() & ZM_PARAMETEROUT_PARAMOP);
     EXPECT_NE(add->GetOperationFunction(), nullptr);
     EXPECT_FALSE(add->IsSwapped());
+    for (DWORD i = 0; i < 60; ++i)
+        Manager()->RegisterOperationType(ZMGUID(0x200, i), ("More " + std::to_string(i)).c_str());
+    EXPECT_STREQ(add->GetName(), "Add") << "the name outlives the growth of the registry's table";
     add->Setup(ZM_TESTOP_ADD, GUID_INT, GUID_INT, GUID_INT);
     EXPECT_EQ(add->GetInParameter1()->GetGUID(), GUID_INT) << "the existing parameters change type";
     EXPECT_NE(add->GetOperationFunction(), nullptr);
