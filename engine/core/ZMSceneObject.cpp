@@ -18,4 +18,3 @@ int ZMSceneObject::GetMemoryOccupation() {
 void ZMSceneObject::Register() {
     ZMClassRegisterAssociatedParameter(m_ClassID, kSceneObjectParameterType);
 }
-
