@@ -26,8 +26,9 @@ public:
     void Enable(BOOL iEnable);
     BOOL IsEnabled() const { return !(GetObjectFlags() & ZM_PARAMETERIN_DISABLED); }
 
-    // With iUpdateSource, a local of the owner's graph that feeds the input
-    // changes type too; a given name renames the input (and that local).
+    // With iUpdateSource, a local of the owner's parent graph that feeds the
+    // input, directly or through inputs of that graph it shares, changes
+    // type too; a given name renames the input (and that local).
     void SetType(int iType, BOOL iUpdateSource = FALSE, const char *iName = nullptr);
     void SetGUID(ZMGUID iGuid, BOOL iUpdateSource = FALSE, const char *iName = nullptr);
     // ZMERR_INCOMPATIBLEPARAMETERS for a source of an unrelated type; null

@@ -7,6 +7,8 @@
 // context releases what is left at the end.
 
 #include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/testing/ZMScopedLink.h"
 #include "engine/testing/ZMTestClassRegistry.h"
