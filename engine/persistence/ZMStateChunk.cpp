@@ -19,7 +19,7 @@ int WordsOf(int iBytes) {
 
 } // namespace
 
-BOOL ZMChunkWriter::Reserve(int iWords) {
+BOOL ZMChunkWriter::Reserve(int iWords, BOOL iFilled) {
     if (iWords < 0 || iWords > MAXWORDS - position)
         return FALSE;
     int needed = position + iWords;
@@ -30,7 +30,10 @@ BOOL ZMChunkWriter::Reserve(int iWords) {
     while (grown <= needed)
         grown *= 2;
     data.Resize(grown);
-    memset(data.Begin() + capacity, 0, (grown - capacity) * sizeof(DWORD));
+    // The position never passes the old capacity: only the words after the
+    // filled ones need clearing then.
+    int clean = iFilled ? needed : capacity;
+    memset(data.Begin() + clean, 0, (grown - clean) * sizeof(DWORD));
     return TRUE;
 }
 
@@ -197,6 +200,14 @@ const DWORD *ZMStateChunk::LockReadBuffer() {
 }
 
 void ZMStateChunk::Put(DWORD iWord) {
+    // Most words land in a writer with room; growth takes the general path.
+    if (m_Parser && m_Parser->writes) {
+        ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
+        if (writer->HasRoomFor(1)) {
+            writer->data[writer->position++] = iWord;
+            return;
+        }
+    }
     if (DWORD *room = Room(1)) {
         *room = iWord;
         static_cast<ZMChunkWriter *>(m_Parser)->position++;
@@ -205,15 +216,24 @@ void ZMStateChunk::Put(DWORD iWord) {
 
 void ZMStateChunk::PutBytes(int iSize, const void *iBuffer) {
     int words = WordsOf(iSize);
-    DWORD *room = Room(words);
-    if (!room)
+    ZMChunkWriter *writer = Writer();
+    if (!writer->Reserve(words, TRUE))
         return;
+    DWORD *room = writer->data.Begin() + writer->position;
     room[words - 1] = 0; // the padding bytes
     memcpy(room, iBuffer, iSize);
-    static_cast<ZMChunkWriter *>(m_Parser)->position += words;
+    writer->position += words;
 }
 
 const DWORD *ZMStateChunk::Take(int iWords) {
+    if (m_Parser && !m_Parser->writes) {
+        ZMChunkReader *reader = static_cast<ZMChunkReader *>(m_Parser);
+        if (iWords >= 0 && iWords <= reader->Remaining()) {
+            const DWORD *words = reader->view.data + reader->position;
+            reader->position += iWords;
+            return words;
+        }
+    }
     ZMChunkReader *reader = Reader();
     if (!reader || iWords < 0 || iWords > reader->Remaining()) {
         Fail();

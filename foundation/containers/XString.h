@@ -33,7 +33,8 @@ protected:
 
 // The owning, growable string. An empty string may have no buffer; a buffer
 // always holds the characters followed by a NUL, and length + 1 <= capacity.
-// Buffers grow exactly to what is asked and never shrink.
+// The capacity is exactly what was asked and never shrinks; the block behind
+// it is rounded up geometrically, so growing within it reallocates nothing.
 class XString : public XBaseString {
 public:
     XString() = default;

@@ -145,11 +145,6 @@ YxQuaternion operator*(float s, const YxQuaternion &q) {
     return q * s;
 }
 
-void YxQuaternionMultiply(YxQuaternion &out, const YxQuaternion &l, const YxQuaternion &r) {
-    const YxVector lv = VectorPart(l), rv = VectorPart(r);
-    out = FromParts(rv * l.w + lv * r.w + CrossProduct(lv, rv), l.w * r.w - DotProduct(lv, rv));
-}
-
 void YxQuaternionDivide(YxQuaternion &out, const YxQuaternion &l, const YxQuaternion &r) {
     YxQuaternion c;
     YxQuaternionConjugate(c, r);

@@ -53,8 +53,17 @@ static_assert(sizeof(YxQuaternion) == 16);
 YxQuaternion operator*(const YxQuaternion &q, float s);
 YxQuaternion operator*(float s, const YxQuaternion &q);
 
-// Hamilton product out = l * r; out may be either input.
-void YxQuaternionMultiply(YxQuaternion &out, const YxQuaternion &l, const YxQuaternion &r);
+// Hamilton product out = l * r; out may be either input. Inline: animation
+// and hierarchies multiply quaternions in tight loops. The vector part is
+// (r.v l.w + l.v r.w) + l.v x r.v, the scalar l.w r.w - l.v . r.v, rounded
+// in that order.
+inline void YxQuaternionMultiply(YxQuaternion &out, const YxQuaternion &l, const YxQuaternion &r) {
+    const float x = (r.x * l.w + l.x * r.w) + (l.y * r.z - l.z * r.y);
+    const float y = (r.y * l.w + l.y * r.w) + (l.z * r.x - l.x * r.z);
+    const float z = (r.z * l.w + l.z * r.w) + (l.x * r.y - l.y * r.x);
+    const float w = l.w * r.w - ((l.z * r.z + l.y * r.y) + l.x * r.x);
+    out = {x, y, z, w};
+}
 // out = conj(r) * l.
 void YxQuaternionDivide(YxQuaternion &out, const YxQuaternion &l, const YxQuaternion &r);
 void YxQuaternionConjugate(YxQuaternion &out, const YxQuaternion &q);

@@ -45,7 +45,8 @@ private:
         DWORD *end;
         int usedUnits;
         // Heads of the free lists: 1 to 32 for blocks of exactly that size,
-        // 0 for larger blocks. Each free block's second word links the next.
+        // 0 for larger blocks. Each free block's second word links its
+        // neighbours in the list, as offsets within the page.
         DWORD *freeLists[kLists];
     };
 
@@ -54,6 +55,7 @@ private:
     int NewPage();
     void ReleasePage(int iPage);
     DWORD *TakeFreeBlock(Page &iPage, int iUnits);
+    static DWORD *NextFree(const Page &iPage, const DWORD *iBlock);
     void Push(Page &iPage, DWORD *iBlock);
     void Unlink(Page &iPage, DWORD *iBlock);
     void RemoveFromOrder(int iPage);
