@@ -141,9 +141,9 @@ int YxFixedSizePool::GetTotalBytes() const {
     return elements * m_ElementSize;
 }
 
-int YxFixedSizePool::GetOccupation() const {
+int YxFixedSizePool::GetOccupation(int iHeldFree) const {
     int elements = 0;
-    int free = 0;
+    int free = iHeldFree;
     for (const Chunk *c = m_Chunks.Begin(); c != m_Chunks.End(); ++c) {
         elements += c->elementCount;
         free += c->freeCount;

@@ -35,8 +35,10 @@ public:
     int GetChunkCount() const { return m_Chunks.Size(); }
     // Element size x elements of all chunks.
     int GetTotalBytes() const;
-    // Percentage of the elements handed out, 0 for a pool without chunks.
-    int GetOccupation() const;
+    // Percentage of the elements handed out, 0 for a pool without chunks;
+    // iHeldFree of those handed out are counted as free (the memory
+    // manager's per-thread caches hold them for the next allocation).
+    int GetOccupation(int iHeldFree = 0) const;
 
 private:
     struct Chunk {
