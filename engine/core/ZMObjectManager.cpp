@@ -70,11 +70,15 @@ void SortPositions(XArray<int> &ioPositions) {
 // What one deletion batch touches: its objects per class and the classes
 // that hear about it, both indexed by class id.
 struct ZMObjectManager::Batch {
+    XArray<ZM_ID> idCopy;
     const ZM_ID *ids = nullptr;
     int count = 0;
     XArray<int> objectsPerClass;
+    // The classes with objects in the batch, ascending.
+    XArray<int> classes;
     XArray<BOOL> notified;
     int dynamicCount = 0;
+    XArray<int> dynamicPositions;
 };
 
 ZMObjectManager::ZMObjectManager(ZMContext *iContext)
@@ -93,6 +97,8 @@ ZMObjectManager::~ZMObjectManager() {
     for (XArray<ZMDeferredDeletion *> &list : m_DeferredDeletions)
         for (ZMDeferredDeletion **record = list.Begin(); record != list.End(); ++record)
             delete *record;
+    for (Batch **batch = m_Batches.Begin(); batch != m_Batches.End(); ++batch)
+        delete *batch;
     delete[] m_LoadID;
 }
 
@@ -306,6 +312,7 @@ void ZMObjectManager::FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, B
     int classes = m_IDByClass.Size() > ZMGetClassCount() ? m_IDByClass.Size() : ZMGetClassCount();
     oBatch.objectsPerClass.Resize(classes);
     oBatch.objectsPerClass.Fill(0);
+    oBatch.classes.Resize(0);
     m_FlaggingBatch = TRUE;
     for (int i = 0; i < iCount; ++i) {
         ZMObject *object = GetObject(iIDs[i]);
@@ -313,33 +320,30 @@ void ZMObjectManager::FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, B
             continue;
         object->ModifyObjectFlags(flags, 0);
         ZM_CLASSID classId = object->GetClassID();
-        if (classId >= 0 && classId < classes)
-            ++oBatch.objectsPerClass[classId];
+        if (classId >= 0 && classId < classes && oBatch.objectsPerClass[classId]++ == 0)
+            oBatch.classes.PushBack(classId);
         if (object->IsDynamic())
             ++oBatch.dynamicCount;
     }
     m_FlaggingBatch = FALSE;
+    std::sort(oBatch.classes.Begin(), oBatch.classes.End());
 }
 
 void ZMObjectManager::FindNotifiedClasses(Batch &ioBatch) const {
     int classes = ZMGetClassCount();
     ioBatch.notified.Resize(classes);
     ioBatch.notified.Fill(FALSE);
-    XArray<int> deleted;
-    for (int c = 1; c < classes && c < ioBatch.objectsPerClass.Size(); ++c)
-        if (ioBatch.objectsPerClass[c])
-            deleted.PushBack(c);
     for (int i = 1; i < classes; ++i) {
         const XBitArray &sources = ZMGetClassDesc(i)->m_CommonToBeNotify;
-        for (const int *c = deleted.Begin(); c != deleted.End() && !ioBatch.notified[i]; ++c)
-            ioBatch.notified[i] = sources.IsSet(*c) ? TRUE : FALSE;
+        for (const int *c = ioBatch.classes.Begin(); c != ioBatch.classes.End() && !ioBatch.notified[i]; ++c)
+            ioBatch.notified[i] = *c >= 1 && *c < classes && sources.IsSet(*c) ? TRUE : FALSE;
     }
 }
 
 void ZMObjectManager::CompactClassLists(const Batch &iBatch) {
-    for (int c = 0; c < iBatch.objectsPerClass.Size() && c < m_IDByClass.Size(); ++c)
-        if (iBatch.objectsPerClass[c])
-            CompactClassList(c, iBatch.ids, iBatch.count);
+    for (const int *c = iBatch.classes.Begin(); c != iBatch.classes.End(); ++c)
+        if (*c < m_IDByClass.Size())
+            CompactClassList(*c, iBatch.ids, iBatch.count);
 }
 
 // Removes every entry whose object is gone or flagged for deletion, the last
@@ -352,7 +356,8 @@ void ZMObjectManager::CompactClassList(ZM_CLASSID iClass, const ZM_ID *iIDs, int
         return !object || (object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED);
     };
     BOOL regular = iClass >= m_IrregularClasses.Size() || !m_IrregularClasses[iClass];
-    XArray<int> positions;
+    XArray<int> &positions = m_ScratchPositions;
+    positions.Resize(0);
     for (int i = 0; regular && i < iCount; ++i) {
         if (!GetObject(iIDs[i]) || m_Slots[iIDs[i]].classList != iClass)
             continue;
@@ -436,14 +441,18 @@ ZMERROR ZMObjectManager::DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iF
         return ZMERR_OK;
     if (!iIDs || iCount <= 0)
         return ZMERR_INVALIDPARAMETER;
+    // Each nesting depth keeps its batch record, whose arrays keep their
+    // room from one deletion to the next.
+    if (m_BatchDepth == m_Batches.Size())
+        m_Batches.PushBack(new Batch);
+    Batch &batch = *m_Batches[m_BatchDepth++];
     // The caller's ids may live in storage that the callbacks change.
-    XArray<ZM_ID> ids;
+    XArray<ZM_ID> &ids = batch.idCopy;
     ids.Resize(iCount);
     memcpy(ids.Begin(), iIDs, iCount * sizeof(ZM_ID));
-
-    Batch batch;
     batch.ids = ids.Begin();
     batch.count = iCount;
+    batch.dynamicCount = 0;
     FlagBatch(ids.Begin(), iCount, iFlags, batch);
     BOOL notify = !(iFlags & ZM_DELETION_NONOTIFICATION);
     if (notify)
@@ -458,7 +467,8 @@ ZMERROR ZMObjectManager::DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iF
             object->PreDelete();
     // The dynamic entries of the batch are noted before their objects go;
     // another deletion that compacts the list meanwhile voids the note.
-    XArray<int> dynamicPositions;
+    XArray<int> &dynamicPositions = batch.dynamicPositions;
+    dynamicPositions.Resize(0);
     int compactions = m_DynamicCompactions;
     if (batch.dynamicCount)
         NoteDynamicPositions(ids, dynamicPositions);
@@ -471,6 +481,7 @@ ZMERROR ZMObjectManager::DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iF
         CallNotifiedObjects(batch, [](ZMObject *iObject) { iObject->CheckPostDeletion(); });
         m_Context->ExecuteManagersSequenceDeleted(ids.Begin(), iCount);
     }
+    --m_BatchDepth;
     return ZMERR_OK;
 }
 

@@ -154,7 +154,6 @@ private:
     void FindNotifiedClasses(Batch &ioBatch) const;
     void CompactClassLists(const Batch &iBatch);
     void CompactClassList(ZM_CLASSID iClass, const ZM_ID *iIDs, int iCount);
-    void CompactList(XArray<ZM_ID> &ioList, XArray<int> &ioPositions, bool iDynamic);
     void NumberClassList(ZM_CLASSID iClass);
     void NumberDynamicIDs();
     void ForgetListPositions();
@@ -206,4 +205,7 @@ private:
     int m_DynamicCompactions = 0;
     int m_PendingDynamicNotes = 0;
     BOOL m_FlaggingBatch = FALSE;
+    XArray<Batch *> m_Batches;
+    int m_BatchDepth = 0;
+    XArray<int> m_ScratchPositions;
 };

@@ -39,8 +39,8 @@ public:
     BOOL IsReader() const override { return FALSE; }
     BOOL IsWriter() const override { return TRUE; }
     // Room for iWords at the position, growing the data to the next power of
-    // two of words; new words are zero, except the iWords themselves when the
-    // caller is about to fill them.
+    // two of words. The iWords read as zero unless the caller is about to
+    // fill them (iFilled).
     BOOL Reserve(int iWords, BOOL iFilled = FALSE);
     // The word-at-a-time form, inline: room for one word without growth.
     BOOL HasRoomFor(int iWords) const { return iWords < data.Size() - position; }
@@ -50,6 +50,10 @@ public:
     int lastIdentifier = -1;
     int recordedSize = 0;
     XArray<DWORD> data; // every element is in use: the size is the capacity
+    // Words from here on (and from the position, when that lies further)
+    // have never been written nor cleared: they are cleared when room for
+    // them is asked without filling them, not when the data grows.
+    int clearedEnd = 0;
     XArray<DWORD> objects;
     XArray<DWORD> subChunks;
     XArray<DWORD> managers;

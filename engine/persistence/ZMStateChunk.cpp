@@ -24,16 +24,18 @@ BOOL ZMChunkWriter::Reserve(int iWords, BOOL iFilled) {
         return FALSE;
     int needed = position + iWords;
     int capacity = data.Size();
-    if (needed < capacity)
-        return TRUE;
-    int grown = capacity > 0 ? capacity : 1;
-    while (grown <= needed)
-        grown *= 2;
-    data.Resize(grown);
-    // The position never passes the old capacity: only the words after the
-    // filled ones need clearing then.
-    int clean = iFilled ? needed : capacity;
-    memset(data.Begin() + clean, 0, (grown - clean) * sizeof(DWORD));
+    if (needed >= capacity) {
+        int grown = capacity > 0 ? capacity : 1;
+        while (grown <= needed)
+            grown *= 2;
+        data.Resize(grown);
+    }
+    // Every word below the position was written, skipped over or cleared.
+    int from = clearedEnd > position ? clearedEnd : position;
+    if (!iFilled && needed > from) {
+        memset(data.Begin() + from, 0, (needed - from) * sizeof(DWORD));
+        clearedEnd = needed;
+    }
     return TRUE;
 }
 
@@ -342,6 +344,11 @@ int ZMStateChunk::ReadInt() {
 }
 
 DWORD ZMStateChunk::ReadDword() {
+    if (m_Parser && !m_Parser->writes) {
+        ZMChunkReader *reader = static_cast<ZMChunkReader *>(m_Parser);
+        if (reader->position < reader->view.count)
+            return reader->view.data[reader->position++];
+    }
     const DWORD *word = Take(1);
     return word ? *word : 0;
 }

@@ -12,19 +12,8 @@
 
 namespace {
 
-// The block behind a buffer of a given capacity: the capacity rounded up to
-// the next step of a geometric series (16, 24, 32, 48, 64, ...). The string
-// reports the capacity it was asked for, but a later growth that stays
-// within the block needs no new buffer, so appends cost amortised constant time.
-int BlockBytes(int capacity) {
-    int step = 16;
-    while (step < capacity)
-        step = (step & (step - 1)) ? (step / 3) * 4 : step + step / 2;
-    return step;
-}
-
 char *NewBuffer(int bytes) {
-    return static_cast<char *>(YxMemoryManager::Instance()->Malloc(BlockBytes(bytes)));
+    return static_cast<char *>(YxMemoryManager::Instance()->Malloc(XString::BlockBytes(bytes)));
 }
 
 void FreeBuffer(char *buffer) {
@@ -248,7 +237,7 @@ XString &XString::operator+=(const XString &iString) {
     return *this;
 }
 
-XString &XString::operator+=(char iChar) {
+XString &XString::AppendCharacter(char iChar) {
     Append(&iChar, 1);
     return *this;
 }

@@ -23,12 +23,21 @@ int PoolIndex(size_t iSize) {
     return static_cast<int>(((iSize == 0 ? 1 : iSize) + 3) / 4);
 }
 
+// The process-wide manager, the only one whose pools have per-thread caches.
+YxMemoryManager *s_ProcessManager = nullptr;
+
 } // namespace
+
+struct YxPoolCache;
+// The thread's cache once made, read without the guard of the cache object
+// itself; a sentinel once the cache is gone at the thread's exit.
+static thread_local YxPoolCache *t_Cache = nullptr;
+static YxPoolCache *const kCacheGone = reinterpret_cast<YxPoolCache *>(1);
 
 YxMemoryManager *YxMemoryManager::Instance() {
     // Deliberately never destroyed: static destructors run in an order nobody
     // controls, and strings destroyed late still free their buffers here.
-    static YxMemoryManager *const instance = new YxMemoryManager;
+    static YxMemoryManager *const instance = s_ProcessManager = new YxMemoryManager;
     return instance;
 }
 
@@ -204,8 +213,10 @@ void YxMemoryManager::FreeToPoolLocked(int iIndex, void *iPointer) {
 // listed under that lock for the memory report, which counts their elements
 // as free; only the owning thread changes a count, the report reads it.
 struct YxPoolCache {
-    static constexpr int kBatch = 32;
-    static constexpr int kLimit = 2 * kBatch;
+    // A thread keeps up to about 16 KB of free elements of each size, moved
+    // to and from the pool half of that at a time.
+    static constexpr int kLimitBytes = 16384;
+    static int Limit(int iIndex) { return kLimitBytes / (4 * iIndex) < 8 ? 8 : kLimitBytes / (4 * iIndex); }
 
     struct List {
         void *head = nullptr;
@@ -227,7 +238,7 @@ struct YxPoolCache {
         (previous ? previous->next : s_First) = next;
         if (next)
             next->previous = previous;
-        alive = false;
+        t_Cache = kCacheGone;
     }
     YxPoolCache(const YxPoolCache &) = delete;
     YxPoolCache &operator=(const YxPoolCache &) = delete;
@@ -259,7 +270,7 @@ struct YxPoolCache {
         if (Count(iIndex) == 0) {
             YxMutexLock lock(Manager()->m_Lock);
             YxFixedSizePool *pool = Manager()->Pool(iIndex);
-            for (int k = 0; k < kBatch; ++k)
+            for (int k = Limit(iIndex) / 2; k > 0; --k)
                 if (void *element = pool->Allocate())
                     Push(iIndex, element);
             if (Count(iIndex) == 0)
@@ -270,11 +281,11 @@ struct YxPoolCache {
 
     void Free(int iIndex, void *iElement) {
         Push(iIndex, iElement);
-        if (Count(iIndex) <= kLimit)
+        if (Count(iIndex) <= Limit(iIndex))
             return;
         YxMutexLock lock(Manager()->m_Lock);
         YxFixedSizePool *pool = Manager()->Pool(iIndex);
-        for (int k = 0; k < kBatch; ++k)
+        for (int k = Limit(iIndex) / 2; k > 0; --k)
             pool->Free(Pop(iIndex));
     }
 
@@ -282,7 +293,6 @@ struct YxPoolCache {
     YxPoolCache *next = nullptr;
     YxPoolCache *previous = nullptr;
     List lists[256];
-    bool alive = true;
 };
 
 YxPoolCache *YxPoolCache::s_First = nullptr;
@@ -298,7 +308,11 @@ thread_local YxPoolCache t_PoolCache;
 // The cache of this thread, or null for another manager than the
 // process-wide one and once the thread's cache is gone at its exit.
 YxPoolCache *CacheFor(YxMemoryManager *iManager) {
-    return iManager == YxMemoryManager::Instance() && t_PoolCache.alive ? &t_PoolCache : nullptr;
+    if (iManager != s_ProcessManager)
+        return nullptr;
+    if (!t_Cache)
+        t_Cache = &t_PoolCache;
+    return t_Cache == kCacheGone ? nullptr : t_Cache;
 }
 
 } // namespace

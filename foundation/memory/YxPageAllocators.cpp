@@ -108,6 +108,7 @@ DWORD *Prev(const DWORD *b) {
 
 YxSmallBlockAllocator::YxSmallBlockAllocator() {
     memset(m_Pages, 0, sizeof(m_Pages));
+    memset(m_Used, 0, sizeof(m_Used));
 }
 
 YxSmallBlockAllocator::~YxSmallBlockAllocator() {
@@ -133,6 +134,7 @@ int YxSmallBlockAllocator::NewPage() {
         return -1;
     Page &page = m_Pages[slot];
     memset(&page, 0, sizeof(page));
+    m_Used[slot] = 0;
     page.memory = memory;
     page.end = memory + kPageUnits;
     *memory = small::MakeFree(slot, kPageUnits, 0);
@@ -146,6 +148,7 @@ int YxSmallBlockAllocator::NewPage() {
 void YxSmallBlockAllocator::ReleasePage(int iPage) {
     free(m_Pages[iPage].memory);
     memset(&m_Pages[iPage], 0, sizeof(Page));
+    m_Used[iPage] = 0;
     RemoveFromOrder(iPage);
     while (m_PageCount > 0 && !m_Pages[m_PageCount - 1].memory)
         --m_PageCount;
@@ -229,8 +232,8 @@ void *YxSmallBlockAllocator::Allocate(size_t iBytes) {
         units = size;
     }
     *block = small::MakeUsed(slot, units, back);
-    page.usedUnits += units;
-    if (page.usedUnits == kPageUnits)
+    m_Used[slot] += units;
+    if (m_Used[slot] == kPageUnits)
         RemoveFromOrder(slot);
     SortFromBack();
     return block + 1;
@@ -244,10 +247,10 @@ void YxSmallBlockAllocator::Free(void *iPayload) {
     Page &page = m_Pages[slot];
     if (small::IsFree(*block) || block < page.memory || block >= page.end)
         return;
-    bool wasFull = page.usedUnits == kPageUnits;
+    bool wasFull = m_Used[slot] == kPageUnits;
     int size = small::UsedSize(*block);
     int back = small::UsedBack(*block);
-    page.usedUnits -= size;
+    m_Used[slot] -= size;
 
     DWORD *start = block;
     int total = size;
@@ -291,7 +294,7 @@ void YxSmallBlockAllocator::RemoveFromOrder(int iPage) {
 
 void YxSmallBlockAllocator::SortFromBack() {
     for (int i = m_OrderCount - 1; i > 0; --i)
-        if (m_Pages[m_Order[i]].usedUnits > m_Pages[m_Order[i - 1]].usedUnits) {
+        if (m_Used[m_Order[i]] > m_Used[m_Order[i - 1]]) {
             int page = m_Order[i];
             m_Order[i] = m_Order[i - 1];
             m_Order[i - 1] = page;
@@ -300,7 +303,7 @@ void YxSmallBlockAllocator::SortFromBack() {
 
 void YxSmallBlockAllocator::SortFromFront() {
     for (int i = 0; i + 1 < m_OrderCount; ++i)
-        if (m_Pages[m_Order[i]].usedUnits < m_Pages[m_Order[i + 1]].usedUnits) {
+        if (m_Used[m_Order[i]] < m_Used[m_Order[i + 1]]) {
             int page = m_Order[i];
             m_Order[i] = m_Order[i + 1];
             m_Order[i + 1] = page;
@@ -311,7 +314,7 @@ int YxSmallBlockAllocator::GetFreeUnits() const {
     int units = 0;
     for (int i = 0; i < m_PageCount; ++i)
         if (m_Pages[i].memory)
-            units += kPageUnits - m_Pages[i].usedUnits;
+            units += kPageUnits - m_Used[i];
     return units;
 }
 
