@@ -13,10 +13,7 @@ class ZMParameterVariable : public ZMParameterLocal {
 public:
     explicit ZMParameterVariable(ZMContext *iContext, const char *iName = nullptr);
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
-    static ZM_CLASSID m_ClassID;
-    static void Register() {}
-    static const char *GetClassName(ZM_CLASSID);
+    ZM_DECLARE_CLASS(ZMParameterVariable)
 
     // Only the object part: the value belongs to the variable.
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
@@ -38,7 +35,7 @@ public:
 
     // Takes the variable's parameter type and name: -11 when no variable has
     // that name, -1 when no parameter type holds its values.
-    ZMERROR BindToVariable(const char *iName);
+    ZMERROR SetVariable(const char *iName);
     const char *GetVariableName() const { return m_VariableName.CStr(); }
 
 private:
