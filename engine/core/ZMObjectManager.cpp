@@ -606,21 +606,21 @@ ZMERROR ZMObjectManager::FillRootEntityList(ObjectList &oList) const {
     return ZMERR_OK;
 }
 
-bool ZMObjectManager::ScansNameGroup(const XArray<ZM_ID> &iGroup) const {
+bool ZMObjectManager::ScansNameGroup(const ZMObjectNameIndex::IDs &iGroup) const {
     long long size = iGroup.Size();
     return size <= kSmallNameGroup || size * size <= static_cast<long long>(m_ObjectCount);
 }
 
 ZMObject *ZMObjectManager::GetObjectByName(const char *iName, ZMObject *iPrevious) const {
-    const XArray<ZM_ID> *group = m_Names.Find(iName);
-    if (!group)
+    const ZMObjectNameIndex::IDs group = m_Names.Find(iName);
+    if (group.Size() == 0)
         return nullptr;
-    if (!ScansNameGroup(*group))
+    if (!ScansNameGroup(group))
         return WalkByName(iName, iPrevious);
     // The first in id order after the previous object.
     ZM_ID after = iPrevious ? iPrevious->GetID() : 0;
     ZM_ID best = 0;
-    for (const ZM_ID *id = group->Begin(); id != group->End(); ++id)
+    for (const ZM_ID *id = group.Begin(); id != group.End(); ++id)
         if (*id > after && *id <= m_ObjectCount && (best == 0 || *id < best))
             best = *id;
     return best ? m_ObjectArray[best] : nullptr;
@@ -653,14 +653,14 @@ ZMObject *ZMObjectManager::GetObjectByNameAndClass(const char *iName, ZM_CLASSID
         if (from == 0)
             return nullptr;
     }
-    const XArray<ZM_ID> *group = m_Names.Find(iName);
-    if (!group)
+    const ZMObjectNameIndex::IDs group = m_Names.Find(iName);
+    if (group.Size() == 0)
         return nullptr;
-    if (!ScansNameGroup(*group) || (iClass < m_IrregularClasses.Size() && m_IrregularClasses[iClass]))
+    if (!ScansNameGroup(group) || (iClass < m_IrregularClasses.Size() && m_IrregularClasses[iClass]))
         return FindByName(iName, *list, from);
     // The first in list order after the previous object.
     int best = -1;
-    for (const ZM_ID *id = group->Begin(); id != group->End(); ++id) {
+    for (const ZM_ID *id = group.Begin(); id != group.End(); ++id) {
         const Slot &slot = m_Slots[*id];
         if (slot.classList == iClass && slot.classPos >= from && (best < 0 || slot.classPos < best))
             best = slot.classPos;
@@ -672,10 +672,10 @@ ZMObject *ZMObjectManager::GetObjectByNameAndParentClass(const char *iName, ZM_C
                                                          ZMObject *iPrevious) const {
     if (!iName || !FindClassList(iClass))
         return nullptr;
-    const XArray<ZM_ID> *group = m_Names.Find(iName);
-    if (!group)
+    const ZMObjectNameIndex::IDs group = m_Names.Find(iName);
+    if (group.Size() == 0)
         return nullptr;
-    if (!ScansNameGroup(*group) || HasIrregularClasses())
+    if (!ScansNameGroup(group) || HasIrregularClasses())
         return WalkByNameAndParentClass(iName, iClass, iPrevious);
     // The first in (class, list position) order after the previous object.
     ZM_CLASSID fromClass = 1;
@@ -689,7 +689,7 @@ ZMObject *ZMObjectManager::GetObjectByNameAndParentClass(const char *iName, ZM_C
     }
     ZM_CLASSID bestClass = -1;
     int bestPos = -1;
-    for (const ZM_ID *id = group->Begin(); id != group->End(); ++id) {
+    for (const ZM_ID *id = group.Begin(); id != group.End(); ++id) {
         const Slot &slot = m_Slots[*id];
         if (slot.classList < fromClass || (slot.classList == fromClass && slot.classPos < fromPos))
             continue;

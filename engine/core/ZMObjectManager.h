@@ -161,7 +161,7 @@ private:
     // The position of the id in the class list, -1 when it is not there.
     int ClassPosition(ZM_CLASSID iClass, ZM_ID iID) const;
     // The walk by name is kept for names that many objects share.
-    bool ScansNameGroup(const XArray<ZM_ID> &iGroup) const;
+    bool ScansNameGroup(const ZMObjectNameIndex::IDs &iGroup) const;
     template <class Call> void CallNotifiedObjects(const Batch &iBatch, Call iCall);
     void ReleaseObject(ZMObject *iObject);
     void NoteDynamicPositions(const XArray<ZM_ID> &iIDs, XArray<int> &oPositions);

@@ -3,36 +3,47 @@
 #include <cstdlib>
 #include <cstring>
 
+ZMObjectNameIndex::Key ZMObjectNameIndex::KeyOf(const char *iName) {
+    DWORD hash = 2166136261u;
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(iName); *c; ++c)
+        hash = (hash ^ *c) * 16777619u;
+    return {hash, iName};
+}
+
 ZMObjectNameIndex::~ZMObjectNameIndex() {
     Clear();
 }
 
+void ZMObjectNameIndex::FreeGroup(Group &ioGroup) {
+    free(ioGroup.name);
+    free(ioGroup.ids);
+    ioGroup = Group{nullptr, 0, nullptr, 0, 1};
+}
+
 void ZMObjectNameIndex::Clear() {
-    for (char **name = m_Names.Begin(); name != m_Names.End(); ++name)
-        free(*name);
-    m_Names.Clear();
-    m_IDs.Resize(0);
+    for (Group *group = m_Records.Begin(); group != m_Records.End(); ++group)
+        FreeGroup(*group);
+    m_Records.Clear();
     m_FreeGroups.Clear();
     m_Groups.Clear();
     m_Places.Clear();
+    m_EmptyGroups = 0;
 }
 
 int ZMObjectNameIndex::GroupOf(const char *iName) {
-    if (const int *group = m_Groups.FindPtr(iName))
+    Key key = KeyOf(iName);
+    if (const int *group = m_Groups.FindPtr(key))
         return *group;
     int group;
     if (m_FreeGroups.Size() > 0) {
         group = m_FreeGroups.PopBack();
     } else {
-        group = m_Names.Size();
-        m_Names.PushBack(nullptr);
-        if (m_IDs.Capacity() <= group)
-            m_IDs.Reserve(2 * group + 2);
-        m_IDs.Resize(group + 1);
+        group = m_Records.Size();
+        m_Records.PushBack(Group{nullptr, 0, nullptr, 0, 1});
     }
-    m_Names[group] = strdup(iName);
-    m_IDs[group].Resize(0);
-    m_Groups.Insert(m_Names[group], group);
+    m_Records[group].name = strdup(iName);
+    m_Groups.Insert({key.hash, m_Records[group].name}, group);
+    ++m_EmptyGroups;
     return group;
 }
 
@@ -48,9 +59,20 @@ void ZMObjectNameIndex::Add(ZM_ID iID, const char *iName) {
         for (int i = size; i <= id; ++i)
             m_Places[i] = Place();
     }
-    int group = GroupOf(iName);
-    m_Places[id] = {group, m_IDs[group].Size()};
-    m_IDs[group].PushBack(iID);
+    int index = GroupOf(iName);
+    Group &group = m_Records[index];
+    if (group.count == 0)
+        --m_EmptyGroups;
+    if (group.count == group.capacity) {
+        int capacity = group.capacity < 4 ? 4 : 2 * group.capacity;
+        ZM_ID *ids = static_cast<ZM_ID *>(malloc(capacity * sizeof(ZM_ID)));
+        memcpy(ids, group.Data(), group.count * sizeof(ZM_ID));
+        free(group.ids);
+        group.ids = ids;
+        group.capacity = capacity;
+    }
+    m_Places[id] = {index, group.count};
+    group.Data()[group.count++] = iID;
 }
 
 void ZMObjectNameIndex::Remove(ZM_ID iID) {
@@ -59,21 +81,35 @@ void ZMObjectNameIndex::Remove(ZM_ID iID) {
         return;
     Place place = m_Places[id];
     m_Places[id] = Place();
-    XArray<ZM_ID> &ids = m_IDs[place.group];
-    ZM_ID last = ids[ids.Size() - 1];
+    Group &group = m_Records[place.group];
+    ZM_ID *ids = group.Data();
+    ZM_ID last = ids[--group.count];
     ids[place.slot] = last;
-    ids.Resize(ids.Size() - 1);
     if (last != iID)
         m_Places[static_cast<int>(last)].slot = place.slot;
-    if (ids.Size() > 0)
+    if (group.count > 0)
         return;
-    m_Groups.Remove(m_Names[place.group]);
-    free(m_Names[place.group]);
-    m_Names[place.group] = nullptr;
-    m_FreeGroups.PushBack(place.group);
+    ++m_EmptyGroups;
+    if (m_EmptyGroups > kKeptEmptyGroups && 2 * m_EmptyGroups > m_Groups.Size())
+        DropEmptyGroups();
 }
 
-const XArray<ZM_ID> *ZMObjectNameIndex::Find(const char *iName) const {
-    const int *group = iName ? m_Groups.FindPtr(iName) : nullptr;
-    return group ? &m_IDs[*group] : nullptr;
+void ZMObjectNameIndex::DropEmptyGroups() {
+    for (int index = 0; index < m_Records.Size(); ++index) {
+        Group &group = m_Records[index];
+        if (!group.name || group.count > 0)
+            continue;
+        m_Groups.Remove(KeyOf(group.name));
+        FreeGroup(group);
+        m_FreeGroups.PushBack(index);
+    }
+    m_EmptyGroups = 0;
+}
+
+ZMObjectNameIndex::IDs ZMObjectNameIndex::Find(const char *iName) const {
+    const int *index = iName ? m_Groups.FindPtr(KeyOf(iName)) : nullptr;
+    if (!index)
+        return {nullptr, 0};
+    const Group &group = m_Records[*index];
+    return {group.Data(), group.count};
 }
