@@ -48,7 +48,7 @@ void YxMemoryManager::WriteReportTo(FILE *iFile) {
     for (int i = 0; i < 256; ++i)
         if (const YxFixedSizePool *pool = m_Pools[i]) {
             fprintf(iFile, " Pool %10d : Chunks Count : %d (%5dKo), Occupation : %d%% \n", i * 4,
-                    pool->GetChunkCount(), pool->GetTotalBytes() / 1024, pool->GetOccupation());
+                    pool->GetChunkCount(), pool->GetTotalBytes() / 1024, pool->GetOccupation(CachedPoolElements(i)));
             poolBytes += pool->GetTotalBytes();
             poolChunks += pool->GetChunkCount();
         }
@@ -101,20 +101,11 @@ BOOL YxMemoryManager::WriteReport(const char *iName) {
         return FALSE;
     XString name(iName);
     name += ".txt";
-    struct Report {
-        YxMemoryManager *manager;
-        const char *name;
-        BOOL written;
-    } report = {this, name.CStr(), FALSE};
-    RunLocked(
-        [](void *iReport) {
-            Report &r = *static_cast<Report *>(iReport);
-            if (FILE *file = YxOpenOutputFile(YxGetProgramFolder().CStr(), r.name, "w+", TRUE)) {
-                r.manager->WriteReportTo(file);
-                fclose(file);
-                r.written = TRUE;
-            }
-        },
-        &report);
-    return report.written;
+    YxMutexLock lock(m_Lock);
+    FILE *file = YxOpenOutputFile(YxGetProgramFolder().CStr(), name.CStr(), "w+", TRUE);
+    if (!file)
+        return FALSE;
+    WriteReportTo(file);
+    fclose(file);
+    return TRUE;
 }
