@@ -34,9 +34,14 @@ BOOL UsesGuid(ZMContext *iContext, ZMGUID iGuid) {
     return manager && manager->GuidToType(iGuid) >= 0;
 }
 
+ZMERROR UnregisterParameterType(ZMContext *iContext, ZMGUID iGuid) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager ? manager->UnregisterParameterType(iGuid) : ZMERR_NOTINITIALIZED;
+}
+
 const ZMBehaviorLibraryLink kLink = {CreateParameterManager, RegisterEnumType, RegisterFlagsType,
                                      HideParameterType,      UsesGuid,         nullptr,
-                                     nullptr};
+                                     nullptr,                UnregisterParameterType};
 
 } // namespace
 

@@ -31,6 +31,8 @@ struct ZMBehaviorLibraryLink {
     // A clearing of all objects is about to release the behavior: it gets
     // callback message 4 when it has an owner, then message 2.
     void (*ReleasingBehavior)(ZMObject *iBehavior);
+    // Unregisters the parameter type of the GUID (and the types derived from it).
+    ZMERROR (*UnregisterParameterType)(ZMContext *iContext, ZMGUID iGuid);
 };
 
 // Null forgets the link. The record must outlive its use.

@@ -37,6 +37,7 @@ typedef int (*ZMUICALLBACKFCT)(ZMUICallbackStruct &iRequest, void *iArgument);
 class ZMFileWriter;
 class ZMObjectManager;
 class ZMParameterManager;
+class ZMPathManager;
 class ZMVariableManager;
 
 // Options of ZMContext::CreateObject. The low four bits choose what a name
@@ -72,11 +73,13 @@ struct ZMProfileStats {
 
 class ZMContext {
 public:
-    // Creates the core managers in their order: the variable manager (and
-    // binds the context's settings to it), the object manager, and the
-    // parameter manager when the behavior library gave its link (see
-    // ZMBehaviorLibraryLink.h).
-    explicit ZMContext(void *iMainWindow = nullptr);
+    // Creates the core managers in their order: the variable manager (binds
+    // the context's settings to it, then reads the variable file when one is
+    // named), the object manager, the parameter manager when the behavior
+    // library gave its link (see ZMBehaviorLibraryLink.h), and the path
+    // manager. Contexts are made by ZMCreateContext, which then lets the
+    // plug-ins add their managers.
+    explicit ZMContext(void *iMainWindow = nullptr, const char *iVariableFile = nullptr);
     // Releases every remaining object, deletes every active manager but the
     // variable manager, then every inactive one; unbinds the settings and
     // deletes the variable manager last.
@@ -155,6 +158,7 @@ public:
     // Core managers; null while absent.
     ZMVariableManager *GetVariableManager() const { return m_VariableManager; }
     ZMParameterManager *GetParameterManager() const { return m_ParameterManager; }
+    ZMPathManager *GetPathManager() const { return m_PathManager; }
 
     // A GUID that no active manager, parameter type or parameter operation
     // uses, drawn from the C library's random generator.
@@ -317,6 +321,19 @@ public:
     // The composition loader's: the version of the file it loaded.
     void SetCompositionVersion(DWORD iVersion) { m_CompositionVersion = iVersion; }
 
+    // The position, in its category, of the one render engine the plug-in
+    // manager initialises for this context (0 unless the host chooses).
+    int GetRenderEngineIndex() const { return m_RenderEngineIndex; }
+    void SetRenderEngineIndex(int iIndex) { m_RenderEngineIndex = iIndex; }
+
+    // Destroys every object that may be destroyed, between the managers'
+    // PreClearAll and PostClearAll, then makes every inactive manager active
+    // again. Always 0.
+    ZMERROR ClearAll();
+
+    // The last step of the creation, once the plug-ins added their managers:
+    // marks the context initialised and gives every manager its OnZMInit.
+    void FinishCreation();
     BOOL IsInitialized() const { return m_Initialized; }
     BOOL IsDestroying() const { return m_Destroying; }
 
@@ -361,6 +378,8 @@ private:
 
     ZMVariableManager *m_VariableManager = nullptr;
     ZMParameterManager *m_ParameterManager = nullptr;
+    ZMPathManager *m_PathManager = nullptr;
+    int m_RenderEngineIndex = 0;
 
     void *m_MainWindow;
     int m_ProfilingEnabled = 0;

@@ -245,7 +245,7 @@ TEST(ContextCreation, CoreManagersComeInTheirOrder) {
     std::vector<std::string> names;
     for (int i = 0; i < context.GetManagerCount(); ++i)
         names.push_back(context.GetManager(i)->GetName());
-    EXPECT_EQ(names, (std::vector<std::string>{"Variable Manager", "Object Manager", "Parameter Manager"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Variable Manager", "Object Manager", "Parameter Manager", "Path Manager"}));
     EXPECT_EQ(context.GetBehaviorContext().Context, &context);
 }
 
