@@ -3,6 +3,7 @@
 #include "engine/testing/ZMTestContext.h"
 #include "foundation/files/YxFile.h"
 #include "foundation/files/YxSubFile.h"
+#include "foundation/testing/YxArchiveTestSupport.h"
 #include "platform/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Word(uint32_t value) {
-    return std::string{char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
-}
-
 // An archive file holding one entry.
 std::string ArchiveBytes(const std::string &name, const std::string &bytes) {
-    std::string table = name + '\0' + Word(uint32_t(bytes.size()));
-    return "YXBG" + Word(uint32_t(table.size())) + table + bytes;
+    return YxArchiveBytes({{name, bytes}});
 }
 
 std::string Resolved(ZMPathManager &paths, const std::string &name, int category = BITMAP_PATH_IDX,
