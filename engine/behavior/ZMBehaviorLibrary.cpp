@@ -39,9 +39,45 @@ ZMERROR UnregisterParameterType(ZMContext *iContext, ZMGUID iGuid) {
     return manager ? manager->UnregisterParameterType(iGuid) : ZMERR_NOTINITIALIZED;
 }
 
-const ZMBehaviorLibraryLink kLink = {CreateParameterManager, RegisterEnumType, RegisterFlagsType,
-                                     HideParameterType,      UsesGuid,         nullptr,
-                                     nullptr,                UnregisterParameterType};
+ZMGUID ParameterNameToGuid(ZMContext *iContext, const char *iName) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager && iName ? manager->ParameterNameToGuid(iName) : ZMGUID();
+}
+
+ZMERROR RegisterStructureType(ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iMemberNames,
+                              const XArray<ZMGUID> &iMembers) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager ? manager->RegisterStructureType(iGuid, iName, iMemberNames, iMembers)
+                   : ZMERR_NOTINITIALIZED;
+}
+
+BOOL GetStructureMembers(ZMContext *iContext, ZMGUID iGuid, XArray<ZMGUID> &oMembers) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    ZMStructDesc *members = manager ? manager->GetStructDescByType(manager->GuidToType(iGuid)) : nullptr;
+    if (!members)
+        return FALSE;
+    oMembers = members->m_Guids;
+    return TRUE;
+}
+
+BOOL HasNamedValues(ZMContext *iContext, ZMGUID iGuid) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    ZMParameterTypeDesc *type = manager ? manager->GetParameterTypeDescriptionByGuid(iGuid) : nullptr;
+    return type && (type->m_TypeFlags & (ZM_PARAMETERTYPE_ENUMS | ZM_PARAMETERTYPE_FLAGS));
+}
+
+const ZMBehaviorLibraryLink kLink = {CreateParameterManager,
+                                     RegisterEnumType,
+                                     RegisterFlagsType,
+                                     HideParameterType,
+                                     UsesGuid,
+                                     nullptr,
+                                     nullptr,
+                                     UnregisterParameterType,
+                                     ParameterNameToGuid,
+                                     RegisterStructureType,
+                                     GetStructureMembers,
+                                     HasNamedValues};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
+#include "foundation/containers/XArray.h"
 
 class ZMParameterManager;
 
@@ -33,6 +34,16 @@ struct ZMBehaviorLibraryLink {
     void (*ReleasingBehavior)(ZMObject *iBehavior);
     // Unregisters the parameter type of the GUID (and the types derived from it).
     ZMERROR (*UnregisterParameterType)(ZMContext *iContext, ZMGUID iGuid);
+    // The GUID of the parameter type of that exact name, zero when none.
+    ZMGUID (*ParameterNameToGuid)(ZMContext *iContext, const char *iName);
+    // A structure type of one member per comma-separated name, of the
+    // member types in order.
+    ZMERROR (*RegisterStructureType)(ZMContext *iContext, ZMGUID iGuid, const char *iName,
+                                     const char *iMemberNames, const XArray<ZMGUID> &iMembers);
+    // FALSE unless the GUID names a structure type; its member types.
+    BOOL (*GetStructureMembers)(ZMContext *iContext, ZMGUID iGuid, XArray<ZMGUID> &oMembers);
+    // Whether the type has named values: an enumeration or a flags type.
+    BOOL (*HasNamedValues)(ZMContext *iContext, ZMGUID iGuid);
 };
 
 // Null forgets the link. The record must outlive its use.

@@ -208,6 +208,8 @@ void ZMPluginManager::InitializePlugin(ZMPluginEntry *iEntry, ZMContext *iContex
     if (reader) {
         data->m_OptionCount = reader->GetOptionsCount();
         data->m_ReaderFlags = reader->GetFlags();
+        if (data->m_OptionCount != 0)
+            RegisterReaderOptionsType(iEntry, reader, iContext);
         reader->Release();
     }
 }
@@ -217,6 +219,8 @@ void ZMPluginManager::ExitPlugin(ZMPluginEntry *iEntry, ZMContext *iContext) {
         return;
     if (iEntry->m_PluginInfo.m_ExitInstanceFct)
         iEntry->m_PluginInfo.m_ExitInstanceFct(iContext);
+    if (iEntry->m_ReadersInfo && !iEntry->m_ReadersInfo->m_OptionsGuid.IsNull())
+        UnregisterReaderOptionsType(iEntry, iContext);
 }
 
 void ZMPluginManager::Clean() {

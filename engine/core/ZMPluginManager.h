@@ -206,6 +206,12 @@ private:
     // Files the loaded module's plug-ins and starts them in every context.
     ZMERROR AddModule(const char *iPath, void *iModule);
     void ForEachContext(ZMPluginEntry *iEntry, BOOL iInitialize);
+    // The structure type of a reader's options, one member per option
+    // description ("kind:name" or "kind:name:values"; "Flags" and "Enum"
+    // kinds get a hidden type of their own), through the behavior library.
+    void RegisterReaderOptionsType(ZMPluginEntry *ioEntry, ZMReader *iReader, ZMContext *iContext);
+    // Unregisters it with the enumeration and flags types of its members.
+    void UnregisterReaderOptionsType(ZMPluginEntry *ioEntry, ZMContext *iContext);
 
     XArray<ZMRASTERIZERINFOFCT> m_RasterizerInfoFunctions;
     XClassArray<ZMPluginCategory> m_PluginCategories;

@@ -11,7 +11,7 @@ ZMTestBehaviorLibrary *g_Current = nullptr;
 } // namespace
 
 ZMTestBehaviorLibrary::ZMTestBehaviorLibrary(ZMManagerCallLog *iLog)
-    : m_Previous(ZMGetBehaviorLibraryLink()), m_Log(iLog) {
+    : m_Link(), m_Previous(ZMGetBehaviorLibraryLink()), m_Log(iLog) {
     m_Link.CreateParameterManager = iLog ? CreateParameterManager : nullptr;
     m_Link.RegisterEnumType = RegisterEnum;
     m_Link.RegisterFlagsType = RegisterFlags;
