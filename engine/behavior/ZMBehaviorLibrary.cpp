@@ -1,9 +1,13 @@
 #include "engine/behavior/ZMBehaviorLibrary.h"
 
 #include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterCreation.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/behavior/parameters/ZMStructHelper.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
+
+#include <cstring>
 
 namespace {
 
@@ -66,6 +70,37 @@ BOOL HasNamedValues(ZMContext *iContext, ZMGUID iGuid) {
     return type && (type->m_TypeFlags & (ZM_PARAMETERTYPE_ENUMS | ZM_PARAMETERTYPE_FLAGS));
 }
 
+ZMParameter *CreateStructureParameter(ZMContext *iContext, const char *iName, ZMGUID iType,
+                                      const void *iPackedValues) {
+    ZMParameterOut *parameter = ZMCreateParameterOut(iContext, iName, iType);
+    ZMStructHelper members(parameter);
+    if (!members.GetDesc()) {
+        if (parameter)
+            iContext->DestroyObject(parameter);
+        return nullptr;
+    }
+    const BYTE *value = static_cast<const BYTE *>(iPackedValues);
+    for (int i = 0; i < members.GetMemberCount(); ++i)
+        if (ZMParameterOut *member = members.GetMember(i)) {
+            member->SetValue(value);
+            value += member->GetDataSize();
+        }
+    return parameter;
+}
+
+BOOL ReadStructureParameter(ZMParameter *iParameter, void *oPackedValues) {
+    ZMStructHelper members(iParameter);
+    if (!members.GetDesc())
+        return FALSE;
+    BYTE *value = static_cast<BYTE *>(oPackedValues);
+    for (int i = 0; i < members.GetMemberCount(); ++i)
+        if (ZMParameterOut *member = members.GetMember(i)) {
+            memcpy(value, member->GetReadDataPtr(FALSE), member->GetDataSize());
+            value += member->GetDataSize();
+        }
+    return TRUE;
+}
+
 const ZMBehaviorLibraryLink kLink = {CreateParameterManager,
                                      RegisterEnumType,
                                      RegisterFlagsType,
@@ -77,7 +112,9 @@ const ZMBehaviorLibraryLink kLink = {CreateParameterManager,
                                      ParameterNameToGuid,
                                      RegisterStructureType,
                                      GetStructureMembers,
-                                     HasNamedValues};
+                                     HasNamedValues,
+                                     CreateStructureParameter,
+                                     ReadStructureParameter};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/core/ZMTypes.h"
 #include "foundation/containers/XArray.h"
 
+class ZMParameter;
 class ZMParameterManager;
 
 // Any member may be null.
@@ -44,6 +45,14 @@ struct ZMBehaviorLibraryLink {
     BOOL (*GetStructureMembers)(ZMContext *iContext, ZMGUID iGuid, XArray<ZMGUID> &oMembers);
     // Whether the type has named values: an enumeration or a flags type.
     BOOL (*HasNamedValues)(ZMContext *iContext, ZMGUID iGuid);
+    // A new output parameter of the structure type whose members take, in
+    // order, consecutive slices of the packed values of their sizes; null
+    // (nothing left behind) when the type is not a structure.
+    ZMParameter *(*CreateStructureParameter)(ZMContext *iContext, const char *iName, ZMGUID iType,
+                                             const void *iPackedValues);
+    // Appends the values of the structure's members to the buffer, packed:
+    // FALSE when the parameter is not a structure.
+    BOOL (*ReadStructureParameter)(ZMParameter *iParameter, void *oPackedValues);
 };
 
 // Null forgets the link. The record must outlive its use.

@@ -17,6 +17,7 @@
 #include "foundation/containers/XString.h"
 
 class ZMObjectArray;
+class ZMParameter;
 class ZMObjectDeclaration;
 class ZMReader;
 class YxSubFile;
@@ -173,6 +174,17 @@ public:
                  ZMObject *iExtra = nullptr, const ZMGUID *iReader = nullptr);
     ZMERROR Save(ZMContext *iContext, const char *iFileName, ZMObjectArray *iObjects, ZMDWORD iFlags,
                  const ZMGUID *iReader = nullptr);
+
+    // Reader option values, packed member after member in the order of the
+    // reader's options structure type (registered for the context that was
+    // initialised last). A new parameter "Temp" holding the values, for the
+    // reader of that GUID when given, else for the extension; null when
+    // there is no such reader or its options have no structure type.
+    ZMParameter *CreateReaderOptionsParameter(ZMContext *iContext, const void *iPackedValues,
+                                              const ZMFileExtension *iExtension, const ZMGUID *iReader = nullptr);
+    // Writes the parameter's member values packed into the buffer, which
+    // holds them all: 1, or 0 when it is not a structure.
+    int ReadReaderOptions(ZMContext *iContext, void *oPackedValues, ZMParameter *iParameter);
 
     // Contexts.
     void InitializePlugins(ZMContext *iContext);

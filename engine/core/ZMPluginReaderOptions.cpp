@@ -77,3 +77,21 @@ void ZMPluginManager::UnregisterReaderOptionsType(ZMPluginEntry *ioEntry, ZMCont
         link->UnregisterParameterType(iContext, *guid);
     options = ZMGUID();
 }
+
+ZMParameter *ZMPluginManager::CreateReaderOptionsParameter(ZMContext *iContext, const void *iPackedValues,
+                                                           const ZMFileExtension *iExtension,
+                                                           const ZMGUID *iReader) {
+    ZMPluginEntry *entry = iReader ? FindPluginByGuid(*iReader, -1) : FindReaderPlugin(iExtension, -1);
+    const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
+    if (!iContext || !entry || !entry->m_ReadersInfo || !link || !link->CreateStructureParameter)
+        return nullptr;
+    return link->CreateStructureParameter(iContext, "Temp", entry->m_ReadersInfo->m_OptionsGuid,
+                                          iPackedValues);
+}
+
+int ZMPluginManager::ReadReaderOptions(ZMContext *, void *oPackedValues, ZMParameter *iParameter) {
+    const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
+    if (!iParameter || !oPackedValues || !link || !link->ReadStructureParameter)
+        return 0;
+    return link->ReadStructureParameter(iParameter, oPackedValues) ? 1 : 0;
+}

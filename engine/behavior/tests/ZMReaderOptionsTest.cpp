@@ -1,3 +1,4 @@
+#include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMPluginManager.h"
 #include "engine/core/ZMReader.h"
 #include "engine/testing/ZMTestParameterContext.h"
@@ -35,6 +36,7 @@ TEST(ReaderOptions, EachOptionDescriptionBecomesAMemberOfAHiddenStructure) {
     ZMPluginManager plugins;
     plugins.AddCategory("Bitmap Readers");
     ZMPluginInfo info;
+    info.m_GUID = ZMGUID(0x9E4D, 0);
     info.m_Description = "Test Image";
     info.m_Extension = ZMFileExtension("tst");
     info.m_Type = ZM_PLUGIN_BITMAP_READER;
@@ -65,6 +67,23 @@ TEST(ReaderOptions, EachOptionDescriptionBecomesAMemberOfAHiddenStructure) {
     EXPECT_EQ(members->m_Guids[2], manager->ParameterNameToGuid("Integer"));
     ZMGUID mode = members->m_Guids[3];
     EXPECT_NE(manager->GetFlagsDescByType(manager->GuidToType(mode)), nullptr) << "kinds ignore letter case";
+
+    const int packed[] = {4, 7, 3};
+    ZMFileExtension extension("TST");
+    ZMParameter *held = plugins.CreateReaderOptionsParameter(&parameters.Context(), packed, &extension);
+    ASSERT_NE(held, nullptr);
+    EXPECT_STREQ(held->GetName(), "Temp");
+    EXPECT_EQ(held->GetGUID(), options);
+    int read[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(plugins.ReadReaderOptions(&parameters.Context(), read, held), 1);
+    EXPECT_EQ(std::vector<int>(read, read + 4), (std::vector<int>{4, 7, 3, -1}))
+        << "member after member, packed";
+    ZMGUID byGuid(0x9E4D, 0x1);
+    EXPECT_EQ(plugins.CreateReaderOptionsParameter(&parameters.Context(), packed, nullptr, &byGuid), nullptr);
+    ZMParameter *unstructured = parameters.Make<ZMParameterOut>(manager->ParameterNameToGuid("Integer"));
+    EXPECT_EQ(plugins.ReadReaderOptions(&parameters.Context(), read, unstructured), 0);
+    parameters.Release(unstructured);
+    parameters.Release(held);
 
     plugins.ExitPlugin(entry, &parameters.Context());
     EXPECT_TRUE(entry->m_ReadersInfo->m_OptionsGuid.IsNull());
