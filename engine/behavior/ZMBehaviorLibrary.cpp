@@ -94,7 +94,7 @@ BOOL ReadStructureParameter(ZMParameter *iParameter, void *oPackedValues) {
         return FALSE;
     BYTE *value = static_cast<BYTE *>(oPackedValues);
     for (int i = 0; i < members.GetMemberCount(); ++i)
-        if (ZMParameterOut *member = members.GetMember(i)) {
+        if (ZMParameterOut *member = members.GetMember(i); member && member->GetDataSize() > 0) {
             memcpy(value, member->GetReadDataPtr(FALSE), member->GetDataSize());
             value += member->GetDataSize();
         }
