@@ -71,7 +71,7 @@ const YxImageDesc &ZMGetDefault32BitImageFormat() {
     return Default32BitFormat();
 }
 
-ZMERROR ZMCreateContext(ZMContext **oContext, void *iMainWindow, const char *iVariableFile) {
+ZMERROR ZMCreateContext(ZMContext **oContext, YxWindowHandle iMainWindow, const char *iVariableFile) {
     ZMContext *context = new ZMContext(iMainWindow, iVariableFile);
     LiveContexts().PushBack(context);
     ZMGetPluginManager()->InitializePlugins(context);

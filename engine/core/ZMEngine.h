@@ -25,7 +25,7 @@ const YxImageDesc &ZMGetDefault32BitImageFormat();
 
 // A new context with its core managers, then the managers of every
 // registered plug-in, all given their OnZMInit. Always 0.
-ZMERROR ZMCreateContext(ZMContext **oContext, void *iMainWindow = nullptr,
+ZMERROR ZMCreateContext(ZMContext **oContext, YxWindowHandle iMainWindow = nullptr,
                         const char *iVariableFile = nullptr);
 // Clears the composition, ends the managers and the plug-ins and destroys
 // the context. -1 for no context or one that is not live, else the

@@ -8,7 +8,6 @@
 #include "foundation/system/YxOperatingSystem.h"
 
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -29,19 +28,6 @@ public:
 };
 
 } // namespace
-
-ZMFileExtension::ZMFileExtension(const char *iText) {
-    if (!iText)
-        return;
-    if (*iText == '.')
-        ++iText;
-    strncpy(m_Data, iText, 3);
-    m_Data[3] = '\0';
-}
-
-bool ZMFileExtension::operator==(const ZMFileExtension &iOther) const {
-    return strcasecmp(m_Data, iOther.m_Data) == 0;
-}
 
 ZMPluginEntry::ZMPluginEntry(const ZMPluginEntry &iOther) {
     *this = iOther;

@@ -10,6 +10,7 @@
 // takes a lock: use it on the main thread.
 
 #include "engine/core/ZMErrors.h"
+#include "engine/core/ZMFileExtension.h"
 #include "engine/core/ZMTypes.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XBitArray.h"
@@ -46,17 +47,6 @@ enum ZM_PLUGIN_CATEGORY {
 
 // The input manager, left out of contexts started with "Disable Input".
 constexpr ZMGUID ZM_INPUTMANAGER_GUID(0xF787C904, 0);
-
-// At most three characters; compared without regard to letter case.
-struct ZMFileExtension {
-    char m_Data[4] = {};
-
-    ZMFileExtension() = default;
-    // Skips one leading '.'; a null text gives the empty extension.
-    explicit ZMFileExtension(const char *iText);
-    bool operator==(const ZMFileExtension &iOther) const;
-    const char *CStr() const { return m_Data; }
-};
 
 // What a plug-in says of itself.
 struct ZMPluginInfo {

@@ -55,7 +55,7 @@ private:
     static ZMERROR Unregister(ZMContext *, ZMGUID iGuid);
     ZMERROR Register(ZMGUID iGuid, const char *iName, const char *iValues, BOOL iFlags);
 
-    ZMBehaviorLibraryLink m_Link;
+    ZMBehaviorLibraryLink m_Link{};
     const ZMBehaviorLibraryLink *m_Previous;
     ZMManagerCallLog *m_Log;
     std::vector<ZMTestParameterType> m_Types;

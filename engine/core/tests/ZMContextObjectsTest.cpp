@@ -1,6 +1,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectManager.h"
+#include "engine/core/ZMPathManager.h"
 #include "engine/core/ZMRenderContext.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/testing/ZMRecordingManager.h"
@@ -297,6 +298,31 @@ TEST(ContextCreation, ManagersDeletedAfterTheObjectsFindNone) {
     registry.RegisterCoreTree();
     ZMContext context;
     new LateDestroyer(&context, context.CreateObject(ZMCID_OBJECT, "early")->GetID());
+}
+
+} // namespace
+
+namespace {
+
+// Without the behavior library the core has neither the managers it does not
+// build itself nor parameters to make.
+TEST(ContextServices, AbsentManagersAndParametersAreNull) {
+    ZMTestBehaviorLibrary library;
+    ZMTestContext context;
+    EXPECT_NE(context.GetVariableManager(), nullptr);
+    EXPECT_EQ(context.GetParameterManager(), nullptr);
+    EXPECT_EQ(context.GetAttributeManager(), nullptr);
+    EXPECT_EQ(context.GetTimeManager(), nullptr);
+    EXPECT_EQ(context.GetMessageManager(), nullptr);
+    EXPECT_EQ(context.GetBehaviorManager(), nullptr);
+    ASSERT_NE(context.GetPathManager(), nullptr) << "the path manager needs nothing above the core";
+    EXPECT_EQ(context.GetManagerByGuid(ZM_PATHMANAGER_GUID), context.GetPathManager());
+    EXPECT_EQ(context.CreateParameterIn("in", ZMGUID(1, 2)), nullptr);
+    EXPECT_EQ(context.CreateParameterOutByName("out", "Float"), nullptr);
+    EXPECT_EQ(context.CreateParameterLocalByType("local", 0), nullptr);
+    EXPECT_EQ(context.CreateParameterOperation("op", ZMGUID(1, 2), ZMGUID(), ZMGUID(), ZMGUID()), nullptr);
+    EXPECT_EQ(context.CreateParameterVariable("File Options/Compression"), nullptr);
+    EXPECT_EQ(context.GetObjectsCount(), 0);
 }
 
 } // namespace
