@@ -171,7 +171,8 @@ public:
     // reader of that GUID when given, else for the extension; null when
     // there is no such reader or its options have no structure type.
     ZMParameter *CreateReaderOptionsParameter(ZMContext *iContext, const void *iPackedValues,
-                                              const ZMFileExtension *iExtension, const ZMGUID *iReader = nullptr);
+                                              const ZMFileExtension *iExtension,
+                                              const ZMGUID *iReader = nullptr);
     // Writes the parameter's member values packed into the buffer, which
     // holds them all: 1, or 0 when it is not a structure.
     int ReadReaderOptions(ZMContext *iContext, void *oPackedValues, ZMParameter *iParameter);
