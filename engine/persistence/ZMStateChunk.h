@@ -12,6 +12,7 @@
 #include "engine/persistence/ZMPoolAllocated.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XString.h"
+#include "foundation/images/YxPixelFormat.h"
 #include "foundation/math/YxMatrix.h"
 #include "foundation/math/YxVector.h"
 
@@ -174,6 +175,20 @@ public:
     // layout version). FALSE, leaving the chunk empty, when the form's sizes,
     // counts or positions do not fit in it.
     BOOL ReadStoredForm(const void *iStored, int iSize);
+
+    // Pictures as raw planes: depth, width, height, the four masks, the
+    // encoding (0 raw, 1 block codec), then blue, green, red and alpha planes
+    // of width x height bytes each, stored from the bottom row up. A picture
+    // of another depth is converted to 32 bits; one without pixels writes 0.
+    void WriteRawImage(const YxImageDesc &iDesc);
+    // Fills the description for 32-bit pixels of 4 x width bytes a line.
+    // FALSE for no image and for a width or height outside
+    // 1..ZM_IMAGE_MAXSIDE (the sticky error then).
+    BOOL ReadRawImageHeader(YxImageDesc &oDesc);
+    // Reads the planes into the caller's width x height x 4 bytes of
+    // pixels; FALSE for an unknown encoding or a plane that does not hold
+    // exactly width x height samples.
+    BOOL ReadRawImagePlanes(YxImageDesc &ioDesc);
 
     // Renumbering, in place, of the chunk and every nested sub-chunk; each
     // returns the number of values changed.
