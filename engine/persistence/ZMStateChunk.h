@@ -182,8 +182,8 @@ public:
     // of another depth is converted to 32 bits; one without pixels writes 0.
     void WriteRawImage(const YxImageDesc &iDesc);
     // Fills the description for 32-bit pixels of 4 x width bytes a line.
-    // FALSE for no image and for a width or height outside
-    // 1..ZM_IMAGE_MAXSIDE (the sticky error then).
+    // FALSE for no image, and (with the sticky error) for a width or height
+    // outside 1..ZM_IMAGE_MAXSIDE or planes that cannot fit in the chunk.
     BOOL ReadRawImageHeader(YxImageDesc &oDesc);
     // Reads the planes into the caller's width x height x 4 bytes of
     // pixels; FALSE for an unknown encoding or a plane that does not hold

@@ -3,6 +3,7 @@
 
 #include "foundation/images/YxBlitter.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -65,6 +66,15 @@ BOOL IsSideValid(DWORD iSide) {
     return iSide >= 1 && iSide <= static_cast<DWORD>(ZM_IMAGE_MAXSIDE);
 }
 
+// The fewest bytes the encoding word and the planes of a picture can take:
+// three colour planes, raw or block-coded (a header and three bytes a block
+// at the least), each with its size, and an empty alpha plane.
+long long MinimumPlaneBytes(DWORD iWidth, DWORD iHeight) {
+    const long long raw = static_cast<long long>(iWidth) * iHeight;
+    const long long coded = 9 + 3 * static_cast<long long>((iWidth + 7) / 8) * ((iHeight + 7) / 8);
+    return 4 + 3 * (4 + std::min(raw, coded)) + 4;
+}
+
 } // namespace
 
 void ZMStateChunk::WriteRawImage(const YxImageDesc &iDesc) {
@@ -104,7 +114,11 @@ BOOL ZMStateChunk::ReadRawImageHeader(YxImageDesc &oDesc) {
     oDesc.RedMask = ReadDword();
     oDesc.GreenMask = ReadDword();
     oDesc.BlueMask = ReadDword();
-    if (HasReadError() || !IsSideValid(width) || !IsSideValid(height)) {
+    // The caller allocates the pixels from these sizes: refuse a picture whose
+    // planes cannot fit in what is left of the chunk.
+    const long long left = static_cast<long long>(GetDataSize()) - 4LL * GetCurrentPos();
+    if (HasReadError() || !IsSideValid(width) || !IsSideValid(height) ||
+        MinimumPlaneBytes(width, height) > left) {
         Fail();
         return FALSE;
     }

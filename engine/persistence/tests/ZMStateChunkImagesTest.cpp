@@ -169,6 +169,7 @@ TEST(ZMStateChunkImages, DamagedRawImagesAreRefused) {
         {"width 0", 0, 2, 0, 0, FALSE},
         {"huge height", 2, 0x40000000, 0, 4, FALSE},
         {"negative width", -4, 2, 0, 4, FALSE},
+        {"more blocks than the chunk holds", 16384, 16384, 1, 4, FALSE},
     };
     for (const Case &c : cases) {
         ChunkPtr chunk = NewChunk();
@@ -188,13 +189,23 @@ TEST(ZMStateChunkImages, DamagedRawImagesAreRefused) {
         desc.Image = reinterpret_cast<BYTE *>(pixels.data());
         EXPECT_FALSE(chunk->ReadRawImagePlanes(desc)) << c.name;
     }
+    // The header promises more than the chunk holds: refused before the caller allocates.
     ChunkPtr cut = NewChunk();
     WriteHeader(*cut, 2, 2, 0, 0);
-    cut->WriteDword(4);
+    cut->WriteBuffer(4, "\1\2\3\4");
     YxImageDesc desc;
-    std::vector<DWORD> pixels(4);
     cut->StartRead();
-    ASSERT_TRUE(cut->ReadRawImageHeader(desc));
+    EXPECT_FALSE(cut->ReadRawImageHeader(desc));
+    EXPECT_TRUE(cut->HasReadError());
+    // Enough bytes for the header's check, but the alpha plane is missing.
+    ChunkPtr shortAlpha = NewChunk();
+    WriteHeader(*shortAlpha, 2, 2, 0xFF000000, 0);
+    for (int p = 0; p < 3; ++p)
+        shortAlpha->WriteBuffer(4, "\1\2\3\4");
+    shortAlpha->WriteDword(4);
+    std::vector<DWORD> pixels(4);
+    shortAlpha->StartRead();
+    ASSERT_TRUE(shortAlpha->ReadRawImageHeader(desc));
     desc.Image = reinterpret_cast<BYTE *>(pixels.data());
-    EXPECT_FALSE(cut->ReadRawImagePlanes(desc)) << "planes cut short";
+    EXPECT_FALSE(shortAlpha->ReadRawImagePlanes(desc)) << "planes cut short";
 }
