@@ -97,6 +97,10 @@ public:
     // A structure of one member per name of the comma-separated list, each
     // of the type given by one further ZMGUID argument, in order.
     ZMERROR RegisterStructureType(ZMGUID iGuid, const char *iName, const char *iMemberNames, ...);
+    // The same with the member types in an array: ZMERR_INVALIDPARAMETER
+    // unless it holds one per name.
+    ZMERROR RegisterStructureType(ZMGUID iGuid, const char *iName, const char *iMemberNames,
+                                  const XArray<ZMGUID> &iMembers);
     // New entries for a registered type of that kind, which keeps its index
     // and GUID: -1 for a null text, a malformed one or an empty table of the
     // kind, -48 for a GUID that is not a type of the kind (or is type 0).
