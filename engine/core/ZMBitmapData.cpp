@@ -284,6 +284,9 @@ void ZMBitmapData::SetSystemCaching(ZM_BITMAP_SYSTEMCACHING iCaching) {
     if (iCaching == m_SystemCaching)
         return;
     m_SystemCaching = iCaching;
+    if (iCaching == ZMBITMAP_DISCARD)
+        for (int i = 0; i < m_Slots.Size(); ++i)
+            ResolveSlotFileName(i);
     if (UsesOriginalFiles()) {
         FreeSlotPixels(m_CurrentSlot);
         m_BitmapFlags |= ZMBITMAPDATA_FORCERESTORE | ZMBITMAPDATA_FREEVIDEOMEMORY;

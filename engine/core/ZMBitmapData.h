@@ -7,11 +7,13 @@
 //
 // Pixel buffers handed to it or taken from it are arrays of new BYTE[].
 
+#include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XString.h"
 #include "foundation/images/YxPixelFormat.h"
 
+class ZMBitmapReader;
 class ZMStateChunk;
 struct ZMBitmapProperties;
 
@@ -89,6 +91,14 @@ public:
     BOOL SetSlotFileName(int iSlot, const char *iName);
     // "" when the slot has none; null out of range.
     const char *GetSlotFileName(int iSlot) const;
+    // Names the slot (growing the list) and loads its file through the image
+    // reader of its extension; a failure restores the slot count.
+    BOOL LoadSlotImage(const char *iName, int iSlot);
+    // Loads the slot's file into it.
+    BOOL LoadSlotFile(int iSlot);
+    // Writes the slot's alpha as a grey picture with the reader of the name's
+    // extension (".bmp" without one).
+    BOOL SaveImageAlpha(const char *iName, int iSlot);
     BOOL ResizeImages(int iWidth, int iHeight);
     // The format the slots are kept in, with the bitmap's size.
     BOOL GetImageDesc(YxImageDesc &oDesc) const;
@@ -148,6 +158,12 @@ private:
     ZMDWORD *PixelAt(int iX, int iY, int iSlot);
     YxImageDesc SlotDesc(const Slot &iSlot) const;
     ZM_BITMAP_SAVEOPTIONS EffectiveSaveOption() const;
+    // Through the path manager's bitmap paths; TRUE when found.
+    BOOL ResolveSlotFileName(int iSlot);
+    // From the archive when the path manager names an entry of it.
+    ZMERROR ReadSlotFile(ZMBitmapReader &iReader, const char *iName, YxImageDesc *oDesc);
+    // The desired and stored formats that the caching takes from a file.
+    void TakeFileFormats(const YxImageDesc &iFile);
     void WriteRawSlots(ZMStateChunk *ioChunk, BOOL iNamedWithoutPixels);
     BOOL ReadRawSlots(ZMStateChunk *iChunk);
     void ReadFileNames(ZMStateChunk *iChunk);

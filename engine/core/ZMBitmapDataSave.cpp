@@ -91,7 +91,16 @@ void ZMBitmapData::ReadFileNames(ZMStateChunk *iChunk) {
         return;
     for (int i = 0; i < count && !iChunk->HasReadError(); ++i) {
         XString name = iChunk->ReadString();
-        if (name.Length() > 0)
-            SetSlotFileName(i, name.CStr());
+        if (name.Length() == 0)
+            continue;
+        SetSlotFileName(i, name.CStr());
+        // A slot that the chunk did not give pixels comes from its file.
+        if (m_Slots[i]->m_Pixels)
+            continue;
+        const BOOL found = ResolveSlotFileName(i);
+        if (m_SystemCaching == ZMBITMAP_PROCEDURAL)
+            LoadSlotFile(i);
+        else if (found)
+            m_BitmapFlags &= ~ZMBITMAPDATA_INVALID;
     }
 }
