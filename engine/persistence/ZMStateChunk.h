@@ -16,9 +16,11 @@
 #include "foundation/math/YxMatrix.h"
 #include "foundation/math/YxVector.h"
 
+class ZMBitmapReader;
 class ZMChunkParser;
 class ZMChunkReader;
 class ZMChunkWriter;
+struct ZMBitmapProperties;
 struct ZMChunkView;
 
 // Chunk flags.
@@ -189,6 +191,19 @@ public:
     // pixels; FALSE for an unknown encoding or a plane that does not hold
     // exactly width x height samples.
     BOOL ReadRawImagePlanes(YxImageDesc &ioDesc);
+
+    // Pictures in the image readers' forms, through the chunk image services.
+    // A tagged image file ("ZMTGA", "ZMJPG", "ZMBMP" or "ZMDIB", "ZMTIF",
+    // "ZMGIF", "ZMPCX" in any case, else a TGA file): its pixels in a new
+    // block (delete[]) with oDesc filled; null for none.
+    BYTE *ReadTaggedImage(YxImageDesc &oDesc);
+    // The reader's saved form of the picture, with its alpha apart when the
+    // form drops it; the single word 0 when nothing was saved.
+    void WriteReaderImage(const YxImageDesc &iDesc, ZMBitmapReader *iReader, const ZMBitmapProperties *iSettings);
+    // Converts the loaded picture into the description's format and size;
+    // an Image of (BYTE *)-1 takes the loaded format into new pixels
+    // (delete[]). FALSE for no image, a damaged one or another size.
+    BOOL ReadReaderImage(YxImageDesc &ioDesc);
 
     // Renumbering, in place, of the chunk and every nested sub-chunk; each
     // returns the number of values changed.

@@ -1,7 +1,6 @@
 #include "engine/persistence/ZMBlockCodec.h"
+#include "engine/persistence/ZMImagePicture32.h"
 #include "engine/persistence/ZMStateChunk.h"
-
-#include "foundation/images/YxBlitter.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,34 +12,6 @@ enum RawEncoding : DWORD { kRawEncoding = 0, kBlockEncoding = 1 };
 // Planes are stored in the byte order of a 32-bit pixel: blue, green, red, alpha.
 constexpr int kPlaneCount = 4;
 constexpr int kAlphaByte = 3;
-
-// The 32-bit form of a picture: the picture itself, or a converted copy.
-class Picture32 {
-public:
-    explicit Picture32(const YxImageDesc &iDesc) : m_Desc(iDesc) {
-        if (iDesc.BitsPerPixel == 32)
-            return;
-        m_Desc.BitsPerPixel = 32;
-        m_Desc.BytesPerLine = 4 * iDesc.Width;
-        m_Desc.AlphaMask = 0xFF000000;
-        m_Desc.RedMask = 0x00FF0000;
-        m_Desc.GreenMask = 0x0000FF00;
-        m_Desc.BlueMask = 0x000000FF;
-        m_Desc.BytesPerColorEntry = 0;
-        m_Desc.ColorMapEntries = 0;
-        m_Desc.ColorMap = nullptr;
-        m_Pixels.reset(new BYTE[4 * iDesc.Width * iDesc.Height]);
-        m_Desc.Image = m_Pixels.get();
-        YxBlitImage(iDesc, m_Desc);
-        if (!iDesc.AlphaMask)
-            m_Desc.AlphaMask = 0;
-    }
-    const YxImageDesc &Desc() const { return m_Desc; }
-
-private:
-    YxImageDesc m_Desc;
-    std::unique_ptr<BYTE[]> m_Pixels;
-};
 
 // The bytes of one channel of a 32-bit picture, bottom row first.
 std::unique_ptr<BYTE[]> SplitPlane(const YxImageDesc &iDesc, int iByte) {
@@ -82,7 +53,7 @@ void ZMStateChunk::WriteRawImage(const YxImageDesc &iDesc) {
         WriteDword(0);
         return;
     }
-    Picture32 picture(iDesc);
+    ZMPicture32 picture(iDesc);
     const YxImageDesc &desc = picture.Desc();
     const DWORD header[] = {32,
                             static_cast<DWORD>(desc.Width),

@@ -16,6 +16,12 @@ constexpr int kHeaderBytes = 16;
 constexpr int kMaxSide = 4096;
 constexpr DWORD kGuidBase = 0x7E57B170;
 
+// The extension of each registered position.
+std::vector<std::string> &Extensions() {
+    static std::vector<std::string> extensions;
+    return extensions;
+}
+
 std::vector<std::string> &Reads() {
     static std::vector<std::string> reads;
     return reads;
@@ -32,7 +38,11 @@ void PutWord(std::vector<BYTE> &ioBytes, DWORD iValue) {
 
 class TestImageReader : public ZMBitmapReader {
 public:
-    explicit TestImageReader(int iPosition) { m_Info.m_GUID = ZMGUID(kGuidBase, iPosition); }
+    explicit TestImageReader(int iPosition) {
+        m_Info.m_GUID = ZMGUID(kGuidBase, iPosition);
+        if (iPosition >= 0 && iPosition < static_cast<int>(Extensions().size()))
+            m_Info.m_Extension = ZMFileExtension(Extensions()[iPosition].c_str());
+    }
 
     void Release() override { delete this; }
     ZMPluginInfo *GetReaderInfo() override { return &m_Info; }
@@ -61,17 +71,30 @@ public:
     ZMERROR SaveFile(const char *iFileName, const YxImageDesc &iImage, const ZMBitmapProperties *) override {
         if (!iFileName || !iImage.Image || iImage.BitsPerPixel != 32)
             return ZMERR_INVALIDPARAMETER;
-        std::vector<DWORD> pixels(iImage.Width * iImage.Height);
-        for (int y = 0; y < iImage.Height; ++y)
-            memcpy(&pixels[y * iImage.Width], iImage.Image + y * iImage.BytesPerLine, 4 * iImage.Width);
-        return ZMWriteTestImage(iFileName, iImage.Width, iImage.Height, 32, pixels) ? ZMERR_OK
-                                                                                    : ZMERR_INVALIDFILE;
+        return ZMWriteTestImage(iFileName, iImage.Width, iImage.Height, 32, Pixels(iImage))
+                   ? ZMERR_OK
+                   : ZMERR_INVALIDFILE;
     }
 
-    int SaveMemory(void **, const YxImageDesc &, const ZMBitmapProperties *) override { return 0; }
+    int SaveMemory(void **oBuffer, const YxImageDesc &iImage, const ZMBitmapProperties *) override {
+        if (!oBuffer || !iImage.Image || iImage.BitsPerPixel != 32)
+            return 0;
+        std::vector<BYTE> bytes = ZMMakeTestImage(iImage.Width, iImage.Height, 32, Pixels(iImage));
+        BYTE *buffer = new BYTE[bytes.size()];
+        memcpy(buffer, bytes.data(), bytes.size());
+        *oBuffer = buffer;
+        return static_cast<int>(bytes.size());
+    }
     void ReleaseMemory(void *iBuffer) override { delete[] static_cast<BYTE *>(iBuffer); }
 
 private:
+    static std::vector<DWORD> Pixels(const YxImageDesc &iImage) {
+        std::vector<DWORD> pixels(iImage.Width * iImage.Height);
+        for (int y = 0; y < iImage.Height; ++y)
+            memcpy(&pixels[y * iImage.Width], iImage.Image + y * iImage.BytesPerLine, 4 * iImage.Width);
+        return pixels;
+    }
+
     ZMERROR Parse(const BYTE *iBytes, int iSize, YxImageDesc *oDesc) {
         if (!iBytes || !oDesc || iSize < kHeaderBytes || memcmp(iBytes, kMagic, 4) != 0)
             return ZMERR_INVALIDFILE;
@@ -130,6 +153,8 @@ ZMTestImageReaders::ZMTestImageReaders(std::initializer_list<const char *> iExte
         plugins->AddCategory("Bitmap Readers");
     for (const char *extension : iExtensions) {
         const int position = m_Count++;
+        Extensions().resize(m_Count);
+        Extensions()[position] = extension;
         ZMPluginInfo info;
         info.m_GUID = ZMGUID(kGuidBase, position);
         info.m_Extension = ZMFileExtension(extension);
