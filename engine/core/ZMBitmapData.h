@@ -164,8 +164,14 @@ private:
     ZMERROR ReadSlotFile(ZMBitmapReader &iReader, const char *iName, YxImageDesc *oDesc);
     // The desired and stored formats that the caching takes from a file.
     void TakeFileFormats(const YxImageDesc &iFile);
+    // Own, or the context's for UseGlobal.
+    const ZMBitmapProperties *EffectiveSaveFormat() const;
+    // FALSE, writing nothing, without a save format or a writer for it.
+    BOOL WriteEncodedSlots(ZMStateChunk *ioChunk, const ZMBitmapDataIdentifiers &iIds);
     void WriteRawSlots(ZMStateChunk *ioChunk, BOOL iNamedWithoutPixels);
+    BOOL ReadEncodedSlots(ZMStateChunk *iChunk);
     BOOL ReadRawSlots(ZMStateChunk *iChunk);
+    BOOL ReadTaggedSlots(ZMStateChunk *iChunk);
     void ReadFileNames(ZMStateChunk *iChunk);
 
     ZMContext *m_Context;

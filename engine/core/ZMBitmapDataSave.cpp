@@ -1,6 +1,12 @@
 #include "engine/core/ZMBitmapData.h"
 
+#include "engine/core/ZMBitmapProperties.h"
+#include "engine/core/ZMBitmapReader.h"
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMPluginManager.h"
 #include "engine/persistence/ZMStateChunk.h"
+
+#include <memory>
 
 namespace {
 
@@ -18,7 +24,37 @@ BOOL IsCountValid(ZMStateChunk *iChunk, int iCount) {
     return iCount >= 0 && iCount <= iChunk->GetDataSize() / 4 - iChunk->GetCurrentPos();
 }
 
+struct ReaderRelease {
+    void operator()(ZMReader *iReader) const { iReader->Release(); }
+};
+typedef std::unique_ptr<ZMBitmapReader, ReaderRelease> BitmapReaderPtr;
+
 } // namespace
+
+const ZMBitmapProperties *ZMBitmapData::EffectiveSaveFormat() const {
+    if (m_SaveFormat)
+        return m_SaveFormat;
+    return m_SaveOptions == ZMBITMAP_USEGLOBAL && m_Context ? m_Context->GetGlobalImagesSaveFormat()
+                                                            : nullptr;
+}
+
+BOOL ZMBitmapData::WriteEncodedSlots(ZMStateChunk *ioChunk, const ZMBitmapDataIdentifiers &iIds) {
+    const ZMBitmapProperties *format = EffectiveSaveFormat();
+    if (!format)
+        return FALSE;
+    BitmapReaderPtr writer(static_cast<ZMBitmapReader *>(
+        ZMGetPluginManager()->GetBitmapReader(format->m_Ext, &format->m_ReaderGuid)));
+    if (!writer || !(writer->GetFlags() & ZM_READER_CANSAVE))
+        return FALSE;
+    ioChunk->WriteIdentifier(iIds.m_EncodedImages);
+    ioChunk->WriteInt(m_Slots.Size());
+    ioChunk->WriteInt(m_Width);
+    ioChunk->WriteInt(m_Height);
+    ioChunk->WriteInt(32);
+    for (int i = 0; i < m_Slots.Size(); ++i)
+        ioChunk->WriteReaderImage(SlotDesc(*m_Slots[i]), writer.get(), format);
+    return TRUE;
+}
 
 void ZMBitmapData::Save(ZMStateChunk *ioChunk, ZMFile *iFile, const ZMBitmapDataIdentifiers &iIds) {
     if (!ioChunk)
@@ -29,9 +65,10 @@ void ZMBitmapData::Save(ZMStateChunk *ioChunk, ZMFile *iFile, const ZMBitmapData
         allNamed = allNamed && m_Slots[i]->m_FileName.Length() > 0;
     // External files stand for the images when every slot has one; otherwise
     // the images are stored, and the named slots are loaded from their files.
-    // No reader writes the image format here, and no original is included:
-    // those options keep the images as raw data.
-    if (option != ZMBITMAP_EXTERNAL || !allNamed) {
+    // Originals are not included in compositions: that option, like an image
+    // format without a writer, keeps the images as raw data.
+    const BOOL encoded = option == ZMBITMAP_IMAGEFORMAT && WriteEncodedSlots(ioChunk, iIds);
+    if (!encoded && (option != ZMBITMAP_EXTERNAL || !allNamed)) {
         ioChunk->WriteIdentifier(iIds.m_RawImages);
         WriteRawSlots(ioChunk, option == ZMBITMAP_EXTERNAL);
     }
@@ -56,8 +93,12 @@ BOOL ZMBitmapData::Load(ZMStateChunk *iChunk, ZMFile *, const ZMBitmapDataIdenti
     if (!iChunk)
         return FALSE;
     BOOL loaded = TRUE;
-    if (iChunk->SeekIdentifier(iIds.m_RawImages))
+    if (iChunk->SeekIdentifier(iIds.m_EncodedImages))
+        loaded = ReadEncodedSlots(iChunk);
+    else if (iChunk->SeekIdentifier(iIds.m_RawImages))
         loaded = ReadRawSlots(iChunk);
+    else if (iChunk->SeekIdentifier(iIds.m_TaggedImages))
+        loaded = ReadTaggedSlots(iChunk);
     if (iChunk->SeekIdentifier(iIds.m_FileNames))
         ReadFileNames(iChunk);
     return loaded && !iChunk->HasReadError();
@@ -83,6 +124,47 @@ BOOL ZMBitmapData::ReadRawSlots(ZMStateChunk *iChunk) {
             return FALSE;
     }
     return TRUE;
+}
+
+BOOL ZMBitmapData::ReadEncodedSlots(ZMStateChunk *iChunk) {
+    const int count = iChunk->ReadInt();
+    const int width = iChunk->ReadInt();
+    const int height = iChunk->ReadInt();
+    iChunk->ReadInt();
+    if (!IsCountValid(iChunk, count))
+        return FALSE;
+    ReleaseAllSlots();
+    SetSlotCount(count);
+    for (int i = 0; i < count; ++i) {
+        YxImageDesc desc;
+        GetImageDesc(desc);
+        if (!CreateImage(width, height, desc.BitsPerPixel > 0 ? desc.BitsPerPixel : 32, i))
+            return FALSE;
+        GetImageDesc(desc);
+        desc.Image = m_Slots[i]->m_Pixels;
+        if (!iChunk->ReadReaderImage(desc)) {
+            FreeSlotPixels(i);
+            if (iChunk->HasReadError())
+                return FALSE;
+        }
+        m_BitmapFlags |= ZMBITMAPDATA_FORCERESTORE;
+    }
+    return TRUE;
+}
+
+BOOL ZMBitmapData::ReadTaggedSlots(ZMStateChunk *iChunk) {
+    const int count = iChunk->ReadInt();
+    if (!IsCountValid(iChunk, count))
+        return FALSE;
+    ReleaseAllSlots();
+    SetSlotCount(count);
+    for (int i = 0; i < count && !iChunk->HasReadError(); ++i) {
+        YxImageDesc desc;
+        BYTE *pixels = iChunk->ReadTaggedImage(desc);
+        if (pixels)
+            SetSlotImage(i, pixels, desc);
+    }
+    return !iChunk->HasReadError();
 }
 
 void ZMBitmapData::ReadFileNames(ZMStateChunk *iChunk) {

@@ -1,4 +1,6 @@
 #include "engine/core/ZMBitmapData.h"
+#include "engine/core/ZMBitmapProperties.h"
+#include "engine/core/ZMCoreChunkServices.h"
 #include "engine/core/ZMPathManager.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMTestContext.h"
@@ -103,4 +105,42 @@ TEST(ZMBitmapDataFiles, NamedSlotsLoadFromTheirFilesAfterAChunk) {
     ZMDeleteStateChunk(chunk);
     EXPECT_EQ(loaded.GetPixel(2, 1), kPixels[5]);
     EXPECT_EQ(sys::HostPath(loaded.GetSlotFileName(0)), folder / "a.tga") << "the name as it resolved";
+}
+
+TEST(ZMBitmapDataFiles, ImageFormatSavesThroughTheReader) {
+    ZMTestImageReaders readers({"tga"});
+    ZMInstallCoreChunkImageServices();
+    ZMBitmapData bitmap(nullptr);
+    for (int slot = 0; slot < 2; ++slot) {
+        ASSERT_TRUE(bitmap.CreateImage(3, 2, 32, slot));
+        for (int i = 0; i < 6; ++i)
+            bitmap.SetPixel(i % 3, i / 3, kPixels[i] + slot, slot);
+    }
+    const ZMBitmapDataIdentifiers ids = {1, 2, 4, 8, 16};
+    static int file;
+    auto save = [&] {
+        ZMStateChunk *chunk = ZMCreateStateChunk(1);
+        chunk->StartWrite();
+        bitmap.Save(chunk, reinterpret_cast<ZMFile *>(&file), ids);
+        chunk->StartRead();
+        return chunk;
+    };
+    bitmap.SetSaveOptions(ZMBITMAP_IMAGEFORMAT);
+    ZMStateChunk *raw = save();
+    EXPECT_TRUE(raw->SeekIdentifier(ids.m_RawImages)) << "without a save format the images stay raw";
+    ZMDeleteStateChunk(raw);
+
+    ZMBitmapProperties format("tga");
+    bitmap.SetSaveFormat(&format);
+    ZMStateChunk *chunk = save();
+    EXPECT_FALSE(chunk->SeekIdentifier(ids.m_RawImages));
+    ZMBitmapData loaded(nullptr);
+    chunk->StartRead();
+    ASSERT_TRUE(loaded.Load(chunk, nullptr, ids));
+    ZMDeleteStateChunk(chunk);
+    ASSERT_EQ(loaded.GetSlotCount(), 2);
+    EXPECT_TRUE(loaded.ToRestore());
+    for (int slot = 0; slot < 2; ++slot)
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(loaded.GetPixel(i % 3, i / 3, slot), kPixels[i] + slot) << slot << " " << i;
 }
