@@ -15,8 +15,17 @@ public:
 
     ZM_CLASSID GetClassID() const override { return m_TestClass; }
     ZM3dEntity *GetParent() override { return m_Parent; }
+    // The world position that SetPosition gave, whatever the reference.
+    void GetPosition(YxVector *oPosition, ZM3dEntity *) override {
+        ++m_PositionQueries;
+        *oPosition = m_Position;
+    }
+    void SetPosition(const YxVector &iPosition) { m_Position = iPosition; }
+    int GetPositionQueries() const { return m_PositionQueries; }
 
 private:
     ZM3dEntity *m_Parent;
     ZM_CLASSID m_TestClass;
+    YxVector m_Position;
+    int m_PositionQueries = 0;
 };
