@@ -42,6 +42,7 @@ ZMDWORD *Row(const YxImageDesc &iDesc, int iY) {
 ZMBitmapData::ZMBitmapData(ZMContext *iContext) : m_Context(iContext) {}
 
 ZMBitmapData::~ZMBitmapData() {
+    DropMovie();
     DestroySlotsFrom(0);
     ZMDeletePointer(m_SaveFormat);
 }
@@ -120,7 +121,7 @@ BOOL ZMBitmapData::SetSlotImage(int iSlot, BYTE *iPixels, const YxImageDesc &iDe
 }
 
 BOOL ZMBitmapData::SetSlotCount(int iCount) {
-    if (iCount < 0)
+    if (m_Movie || iCount < 0)
         return FALSE;
     DestroySlotsFrom(iCount);
     GrowSlots(iCount);
@@ -131,7 +132,7 @@ BOOL ZMBitmapData::SetSlotCount(int iCount) {
 
 BOOL ZMBitmapData::ReleaseSlot(int iSlot) {
     Slot *slot = GetSlot(iSlot);
-    if (!slot)
+    if (m_Movie || !slot)
         return FALSE;
     delete[] slot->m_Pixels;
     delete slot;
@@ -146,12 +147,16 @@ BOOL ZMBitmapData::ReleaseSlot(int iSlot) {
 }
 
 BOOL ZMBitmapData::ReleaseAllSlots() {
+    if (m_Movie)
+        return FALSE;
     DestroySlotsFrom(0);
     m_BitmapFlags |= ZMBITMAPDATA_INVALID;
     return TRUE;
 }
 
 BOOL ZMBitmapData::SetCurrentSlot(int iSlot) {
+    if (m_Movie)
+        return ShowMovieFrame(iSlot);
     if (iSlot < 0 || iSlot >= m_Slots.Size())
         return FALSE;
     if (iSlot != m_CurrentSlot && !IsCubeMap() && !IsVolumeMap())

@@ -14,6 +14,7 @@
 #include "foundation/images/YxPixelFormat.h"
 
 class ZMBitmapReader;
+class ZMMovieReader;
 class ZMStateChunk;
 struct ZMBitmapProperties;
 
@@ -75,12 +76,16 @@ public:
     BOOL CreateImage(int iWidth, int iHeight, int iBpp, int iSlot, BYTE *iPixels = nullptr);
     // Converts the described image into the slot and frees iPixels.
     BOOL SetSlotImage(int iSlot, BYTE *iPixels, const YxImageDesc &iDesc);
+    // The three refuse while a movie feeds slot 0.
     BOOL SetSlotCount(int iCount);
     BOOL ReleaseSlot(int iSlot);
     BOOL ReleaseAllSlots();
-    int GetSlotCount() const { return m_Slots.Size(); }
+    // With a movie, its frame count.
+    int GetSlotCount() const;
+    // With a movie, reads that frame into slot 0.
     BOOL SetCurrentSlot(int iSlot);
-    int GetCurrentSlot() const { return m_CurrentSlot; }
+    // With a movie, the frame shown.
+    int GetCurrentSlot() const;
     // The current slot's for an index out of range; null without slots.
     BYTE *LockSurfacePtr(int iSlot = -1);
     BOOL ReleaseSurfacePtr();
@@ -99,6 +104,11 @@ public:
     // Writes the slot's alpha as a grey picture with the reader of the name's
     // extension (".bmp" without one).
     BOOL SaveImageAlpha(const char *iName, int iSlot);
+    // Drops any movie, then opens the file with the movie reader of its
+    // extension and shows frame 0 in slot 0.
+    BOOL LoadMovieFile(const char *iName);
+    // Null without movie.
+    const char *GetMovieFileName() const;
     BOOL ResizeImages(int iWidth, int iHeight);
     // The format the slots are kept in, with the bitmap's size.
     BOOL GetImageDesc(YxImageDesc &oDesc) const;
@@ -144,11 +154,18 @@ public:
     BOOL Load(ZMStateChunk *iChunk, ZMFile *iFile, const ZMBitmapDataIdentifiers &iIds);
 
 private:
+    struct Movie {
+        XString m_FileName;
+        ZMMovieReader *m_Reader = nullptr;
+        int m_CurrentFrame = -1;
+    };
     struct Slot {
         BYTE *m_Pixels = nullptr;
         XString m_FileName;
     };
 
+    void DropMovie();
+    BOOL ShowMovieFrame(int iFrame);
     Slot *GetSlot(int iSlot) const;
     // The current slot for an index out of range.
     Slot *GetSlotOrCurrent(int iSlot) const;
@@ -172,9 +189,11 @@ private:
     BOOL ReadEncodedSlots(ZMStateChunk *iChunk);
     BOOL ReadRawSlots(ZMStateChunk *iChunk);
     BOOL ReadTaggedSlots(ZMStateChunk *iChunk);
+    BOOL ReadMovie(ZMStateChunk *iChunk);
     void ReadFileNames(ZMStateChunk *iChunk);
 
     ZMContext *m_Context;
+    Movie *m_Movie = nullptr;
     XArray<Slot *> m_Slots;
     int m_Width = -1;
     int m_Height = -1;

@@ -3,6 +3,7 @@
 #include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMBitmapReader.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMPathManager.h"
 #include "engine/core/ZMPluginManager.h"
 #include "engine/persistence/ZMStateChunk.h"
 
@@ -59,6 +60,11 @@ BOOL ZMBitmapData::WriteEncodedSlots(ZMStateChunk *ioChunk, const ZMBitmapDataId
 void ZMBitmapData::Save(ZMStateChunk *ioChunk, ZMFile *iFile, const ZMBitmapDataIdentifiers &iIds) {
     if (!ioChunk)
         return;
+    if (m_Movie) {
+        ioChunk->WriteIdentifier(iIds.m_Movie);
+        ioChunk->WriteString(WithoutDirectory(m_Movie->m_FileName.CStr()));
+        return;
+    }
     const ZM_BITMAP_SAVEOPTIONS option = iFile ? EffectiveSaveOption() : ZMBITMAP_RAWDATA;
     BOOL allNamed = TRUE;
     for (int i = 0; i < m_Slots.Size(); ++i)
@@ -101,6 +107,8 @@ BOOL ZMBitmapData::Load(ZMStateChunk *iChunk, ZMFile *, const ZMBitmapDataIdenti
         loaded = ReadTaggedSlots(iChunk);
     if (iChunk->SeekIdentifier(iIds.m_FileNames))
         ReadFileNames(iChunk);
+    if (iChunk->SeekIdentifier(iIds.m_Movie))
+        loaded = ReadMovie(iChunk) && loaded;
     return loaded && !iChunk->HasReadError();
 }
 
@@ -108,6 +116,7 @@ BOOL ZMBitmapData::ReadRawSlots(ZMStateChunk *iChunk) {
     const int count = iChunk->ReadInt();
     if (!IsCountValid(iChunk, count))
         return FALSE;
+    DropMovie();
     ReleaseAllSlots();
     SetSlotCount(count);
     for (int i = 0; i < count; ++i) {
@@ -133,6 +142,7 @@ BOOL ZMBitmapData::ReadEncodedSlots(ZMStateChunk *iChunk) {
     iChunk->ReadInt();
     if (!IsCountValid(iChunk, count))
         return FALSE;
+    DropMovie();
     ReleaseAllSlots();
     SetSlotCount(count);
     for (int i = 0; i < count; ++i) {
@@ -156,6 +166,7 @@ BOOL ZMBitmapData::ReadTaggedSlots(ZMStateChunk *iChunk) {
     const int count = iChunk->ReadInt();
     if (!IsCountValid(iChunk, count))
         return FALSE;
+    DropMovie();
     ReleaseAllSlots();
     SetSlotCount(count);
     for (int i = 0; i < count && !iChunk->HasReadError(); ++i) {
@@ -165,6 +176,16 @@ BOOL ZMBitmapData::ReadTaggedSlots(ZMStateChunk *iChunk) {
             SetSlotImage(i, pixels, desc);
     }
     return !iChunk->HasReadError();
+}
+
+BOOL ZMBitmapData::ReadMovie(ZMStateChunk *iChunk) {
+    XString name = iChunk->ReadString();
+    if (name.Length() == 0)
+        return TRUE;
+    ZMPathManager *paths = m_Context ? m_Context->GetPathManager() : nullptr;
+    if (paths)
+        paths->ResolveFileName(name, BITMAP_PATH_IDX);
+    return LoadMovieFile(name.CStr());
 }
 
 void ZMBitmapData::ReadFileNames(ZMStateChunk *iChunk) {

@@ -3,6 +3,7 @@
 #include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMBitmapReader.h"
 #include "engine/core/ZMPluginManager.h"
+#include "engine/testing/ZMTestPlugins.h"
 #include "platform/system/system.h"
 
 #include <cstring>
@@ -148,28 +149,13 @@ bool ZMWriteTestImage(const std::string &iPath, int iWidth, int iHeight, int iBp
 }
 
 ZMTestImageReaders::ZMTestImageReaders(std::initializer_list<const char *> iExtensions) {
-    ZMPluginManager *plugins = ZMGetPluginManager();
-    if (plugins->GetCategoryCount() == 0)
-        plugins->AddCategory("Bitmap Readers");
-    for (const char *extension : iExtensions) {
-        const int position = m_Count++;
-        Extensions().resize(m_Count);
-        Extensions()[position] = extension;
-        ZMPluginInfo info;
-        info.m_GUID = ZMGUID(kGuidBase, position);
-        info.m_Extension = ZMFileExtension(extension);
-        info.m_Type = ZM_PLUGIN_BITMAP_READER;
-        info.m_Description = "Test Image Reader";
-        plugins->RegisterStaticPlugin(position, &info, nullptr, CreateTestImageReader);
-    }
+    Extensions().assign(iExtensions.begin(), iExtensions.end());
+    ZMRegisterTestReaders(ZM_PLUGIN_BITMAP_READER, kGuidBase, iExtensions, CreateTestImageReader);
     Reads().clear();
 }
 
 ZMTestImageReaders::~ZMTestImageReaders() {
-    ZMPluginManager *plugins = ZMGetPluginManager();
-    for (int i = plugins->GetPluginCount(ZM_PLUGIN_BITMAP_READER) - 1; i >= 0; --i)
-        if (plugins->GetPluginEntry(ZM_PLUGIN_BITMAP_READER, i)->m_PluginInfo.m_GUID.d1 == kGuidBase)
-            plugins->RemovePluginEntry(ZM_PLUGIN_BITMAP_READER, i);
+    ZMUnregisterTestReaders(ZM_PLUGIN_BITMAP_READER, kGuidBase);
 }
 
 const std::vector<std::string> &ZMTestImageReaders::GetReads() {

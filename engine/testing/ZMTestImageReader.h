@@ -28,7 +28,4 @@ public:
     // The names and sizes of what the readers read, in order ("memory" for
     // reads from memory).
     static const std::vector<std::string> &GetReads();
-
-private:
-    int m_Count = 0;
 };

@@ -6,6 +6,7 @@
 #include "engine/testing/ZMTestContext.h"
 #include "engine/testing/ZMTestImageReader.h"
 #include "engine/testing/ZMTestLog.h"
+#include "engine/testing/ZMTestMovieReader.h"
 #include "platform/system/system.h"
 #include "platform/testing/ScratchFolder.h"
 
@@ -143,4 +144,44 @@ TEST(ZMBitmapDataFiles, ImageFormatSavesThroughTheReader) {
     for (int slot = 0; slot < 2; ++slot)
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(loaded.GetPixel(i % 3, i / 3, slot), kPixels[i] + slot) << slot << " " << i;
+}
+
+TEST(ZMBitmapDataFiles, MovieFramesFeedSlotZero) {
+    ZMTestMovieReaders readers({"avi"});
+    ScratchFolder folder;
+    std::vector<DWORD> frames;
+    for (int frame = 0; frame < 3; ++frame)
+        for (int i = 0; i < 4; ++i)
+            frames.push_back(0xFF000000 | frame << 8 | i);
+    ASSERT_TRUE(ZMWriteTestMovie(folder / "clip.avi", 2, 2, frames));
+    ZMBitmapData bitmap(nullptr);
+    EXPECT_FALSE(bitmap.LoadMovieFile((folder / "clip.mpg").c_str()));
+    EXPECT_EQ(bitmap.GetMovieFileName(), nullptr);
+    ASSERT_TRUE(bitmap.LoadMovieFile((folder / "clip.avi").c_str()));
+    EXPECT_EQ(bitmap.GetSlotCount(), 3) << "the frames";
+    EXPECT_EQ(bitmap.GetPixel(1, 1), 0xFF000003u);
+    ASSERT_TRUE(bitmap.SetCurrentSlot(2));
+    EXPECT_EQ(bitmap.GetCurrentSlot(), 2);
+    EXPECT_EQ(bitmap.GetPixel(1, 0), 0xFF000201u) << "frame 2 in slot 0";
+    EXPECT_FALSE(bitmap.SetCurrentSlot(3));
+    EXPECT_FALSE(bitmap.SetSlotCount(2));
+    EXPECT_FALSE(bitmap.ReleaseSlot(0));
+    EXPECT_FALSE(bitmap.ReleaseAllSlots());
+
+    ZMTestContext context;
+    context.GetPathManager()->AddPath(BITMAP_PATH_IDX, folder.Path().c_str());
+    const ZMBitmapDataIdentifiers ids = {1, 2, 4, 8, 16};
+    ZMStateChunk *chunk = ZMCreateStateChunk(1);
+    chunk->StartWrite();
+    bitmap.Save(chunk, nullptr, ids);
+    chunk->StartRead();
+    ASSERT_TRUE(chunk->SeekIdentifier(ids.m_Movie));
+    EXPECT_STREQ(chunk->ReadString().CStr(), "clip.avi") << "the name without its folder";
+    EXPECT_FALSE(chunk->SeekIdentifier(ids.m_FileNames));
+    ZMBitmapData loaded(&context);
+    chunk->StartRead();
+    EXPECT_TRUE(loaded.Load(chunk, nullptr, ids));
+    ZMDeleteStateChunk(chunk);
+    EXPECT_EQ(loaded.GetSlotCount(), 3);
+    EXPECT_EQ(loaded.GetPixel(0, 1), 0xFF000002u);
 }
