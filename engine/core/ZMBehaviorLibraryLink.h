@@ -14,23 +14,69 @@ class ZMParameterManager;
 struct ZMBehaviorLibraryLink {
     // Creates the context's parameter manager and registers it with the
     // context.
-    ZMParameterManager *(*CreateParameterManager)(ZMContext *iContext);
+    ZMParameterManager *(*CreateParameterManager)(ZMContext *iContext) = nullptr;
     // Register an enumeration or flags type under the GUID from a value list
     // of "name=value" items separated by ",".
-    ZMERROR (*RegisterEnumType)(ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues);
-    ZMERROR (*RegisterFlagsType)(ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues);
+    ZMERROR (*RegisterEnumType)(ZMContext *iContext, ZMGUID iGuid, const char *iName,
+                                const char *iValues) = nullptr;
+    ZMERROR (*RegisterFlagsType)(ZMContext *iContext, ZMGUID iGuid, const char *iName,
+                                 const char *iValues) = nullptr;
     // Keeps the type registered under the GUID out of the lists offered for
     // choosing a type (type flag 4).
-    void (*HideParameterType)(ZMContext *iContext, ZMGUID iGuid);
+    void (*HideParameterType)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
     // Whether a parameter type or a parameter operation is registered under
     // the GUID.
-    BOOL (*UsesGuid)(ZMContext *iContext, ZMGUID iGuid);
+    BOOL (*UsesGuid)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
     // Whether the behavior (an object of ZMCID_BEHAVIOR or derived) is a
     // script, the top behavior of an object.
-    BOOL (*IsScript)(ZMObject *iBehavior);
+    BOOL (*IsScript)(ZMObject *iBehavior) = nullptr;
     // A clearing of all objects is about to release the behavior: it gets
     // callback message 4 when it has an owner, then message 2.
-    void (*ReleasingBehavior)(ZMObject *iBehavior);
+    void (*ReleasingBehavior)(ZMObject *iBehavior) = nullptr;
+
+    // What behavioral objects ask of their scripts (behaviors, objects of
+    // ZMCID_BEHAVIOR or derived).
+    ZMDWORD (*GetBehaviorFlags)(ZMObject *iBehavior) = nullptr;
+    ZM_CLASSID (*GetBehaviorCompatibleClassID)(ZMObject *iBehavior) = nullptr;
+    // Whether the behavior acts on a target parameter rather than its owner.
+    BOOL (*IsBehaviorUsingTarget)(ZMObject *iBehavior) = nullptr;
+    // Null without an owner or when it no longer exists.
+    ZMObject *(*GetBehaviorOwner)(ZMObject *iBehavior) = nullptr;
+    // With callbacks the behavior is told it is detached and attached, and
+    // may refuse (an error comes back).
+    ZMERROR (*SetBehaviorOwner)(ZMObject *iBehavior, ZMObject *iOwner, BOOL iCallbacks) = nullptr;
+    // Higher runs first.
+    int (*GetBehaviorPriority)(ZMObject *iBehavior) = nullptr;
+    // One step of the behavior, in milliseconds of the frame.
+    ZMERROR (*ExecuteBehavior)(ZMObject *iBehavior, float iDeltaTime) = nullptr;
+    void (*ActivateBehavior)(ZMObject *iBehavior, BOOL iActivate, BOOL iReset) = nullptr;
+    float (*GetBehaviorLastExecutionTime)(ZMObject *iBehavior) = nullptr;
+    void (*ResetBehaviorExecutionTime)(ZMObject *iBehavior) = nullptr;
+    // A line on the console naming the behavior, with its owner and script when asked.
+    void (*ReportBehaviorError)(ZMObject *iBehavior, const char *iText, const char *iDetail, BOOL iWithOwner,
+                                BOOL iWithScript) = nullptr;
+    // The callback of the behavior's building blocks (those of the prototype
+    // GUID when one is given); the last non-negative result, -1 for none.
+    int (*CallSubBehaviorsCallback)(ZMObject *iBehavior, ZMDWORD iMessage,
+                                    const ZMGUID *iPrototype) = nullptr;
+
+    // The context's behavior manager: the objects whose scripts run each frame.
+    void (*RemoveObjectNextFrame)(ZMContext *iContext, ZMObject *iObject) = nullptr;
+    void (*SortExecutedObjects)(ZMContext *iContext) = nullptr;
+    // The behavior being executed, null outside the execution.
+    ZMObject *(*GetCurrentBehavior)(ZMContext *iContext) = nullptr;
+
+    // Parameters, as attribute values (objects of ZMCID_PARAMETER or derived).
+    // The parameter manager's type index of the GUID, -1 when none.
+    int (*GuidToType)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
+    // A new output parameter without name, of the type (none for an unknown one).
+    ZMObject *(*CreateParameterOut)(ZMContext *iContext, ZMGUID iType, BOOL iDynamic) = nullptr;
+    // The parameter's value read from the text; an error when the type reads none.
+    ZMERROR (*SetParameterStringValue)(ZMObject *iParameter, const char *iText) = nullptr;
+    void (*SetParameterOwner)(ZMObject *iParameter, ZMObject *iOwner) = nullptr;
+    ZMERROR (*CopyParameterValue)(ZMObject *iTarget, ZMObject *iSource) = nullptr;
+    ZMGUID (*GetParameterGuid)(ZMObject *iParameter) = nullptr;
+    void (*SetParameterGuid)(ZMObject *iParameter, ZMGUID iType) = nullptr;
 };
 
 // Null forgets the link. The record must outlive its use.

@@ -34,9 +34,11 @@ enum ZM_UICALLBACK_REASON {
 
 typedef int (*ZMUICALLBACKFCT)(ZMUICallbackStruct &iRequest, void *iArgument);
 
+class ZMAttributeManager;
 class ZMFileWriter;
 class ZMObjectManager;
 class ZMParameterManager;
+class ZMTimeManager;
 class ZMVariableManager;
 
 // Options of ZMContext::CreateObject. The low four bits choose what a name
@@ -73,9 +75,9 @@ struct ZMProfileStats {
 class ZMContext {
 public:
     // Creates the core managers in their order: the variable manager (and
-    // binds the context's settings to it), the object manager, and the
+    // binds the context's settings to it), the object manager, the
     // parameter manager when the behavior library gave its link (see
-    // ZMBehaviorLibraryLink.h).
+    // ZMBehaviorLibraryLink.h), the attribute manager and the time manager.
     explicit ZMContext(void *iMainWindow = nullptr);
     // Releases every remaining object, deletes every active manager but the
     // variable manager, then every inactive one; unbinds the settings and
@@ -155,6 +157,12 @@ public:
     // Core managers; null while absent.
     ZMVariableManager *GetVariableManager() const { return m_VariableManager; }
     ZMParameterManager *GetParameterManager() const { return m_ParameterManager; }
+    ZMAttributeManager *GetAttributeManager() const { return m_AttributeManager; }
+    ZMTimeManager *GetTimeManager() const { return m_TimeManager; }
+
+    // The player's level attributes, in the category "Brevane"; names
+    // already registered keep their index.
+    void RegisterPlayerAttributes();
 
     // A GUID that no active manager, parameter type or parameter operation
     // uses, drawn from the C library's random generator.
@@ -226,10 +234,14 @@ public:
     float GetUserProfileTime(int iIndex) const;
     // The caller keeps iValue below ZM_PROFILE_VALUECOUNT.
     void AddProfileTime(int iValue, float iMilliseconds) { m_ProfileStats.values[iValue] += iMilliseconds; }
+    // Raises a value that is kept as a 32-bit counter in its slot (value 9:
+    // the objects whose behaviors ran).
+    void CountProfileValue(int iValue);
     // The previous frame's values.
     void GetProfileStats(ZMProfileStats &oStats) const { oStats = m_PreviousProfileStats; }
-    // The time manager's start of a frame: the current values become the
-    // previous frame's, values 2 on and the user totals start again from 0.
+    // The time manager's start of a frame: value 1 becomes value 0 less
+    // values 2 and 3 (never below 0), the current values become the previous
+    // frame's, values 2 on and the user totals start again from 0.
     void StartProfileFrame();
     // Objects. They are created and destroyed through the context only.
     //
@@ -317,6 +329,10 @@ public:
     // The composition loader's: the version of the file it loaded.
     void SetCompositionVersion(DWORD iVersion) { m_CompositionVersion = iVersion; }
 
+    // Set while a reset waits to be applied; running behaviors stop at once.
+    BOOL IsResetRequested() const { return m_ResetRequested; }
+    void SetResetRequested(BOOL iRequested) { m_ResetRequested = iRequested; }
+
     BOOL IsInitialized() const { return m_Initialized; }
     BOOL IsDestroying() const { return m_Destroying; }
 
@@ -339,6 +355,8 @@ private:
 
     // A destroyed manager leaves the inactive managers or the table.
     void ForgetManager(ZMBaseManager *iManager);
+    // Getters of core managers answer null once their manager is gone.
+    void ForgetCoreManager(ZMBaseManager *iManager);
     void InsertIntoList(int iBit, ZMBaseManager *iManager);
     int OutputToConsoleV(BOOL iBeep, const char *iFormat, va_list iArgs);
     void BindSettings();
@@ -361,6 +379,8 @@ private:
 
     ZMVariableManager *m_VariableManager = nullptr;
     ZMParameterManager *m_ParameterManager = nullptr;
+    ZMAttributeManager *m_AttributeManager = nullptr;
+    ZMTimeManager *m_TimeManager = nullptr;
 
     void *m_MainWindow;
     int m_ProfilingEnabled = 0;
@@ -383,6 +403,7 @@ private:
 
     ZMBehaviorContext m_BehaviorContext;
     BOOL m_InClearAll = FALSE;
+    BOOL m_ResetRequested = FALSE;
     BOOL m_DeferredDestruction = FALSE;
     BOOL m_CreatingDynamic = FALSE;
     // The collection of a destruction in progress.

@@ -1,7 +1,9 @@
+#include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMRenderContext.h"
+#include "engine/core/ZMTimeManager.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/testing/ZMRecordingManager.h"
 #include "engine/testing/ZMTestBehaviorLibrary.h"
@@ -245,8 +247,11 @@ TEST(ContextCreation, CoreManagersComeInTheirOrder) {
     std::vector<std::string> names;
     for (int i = 0; i < context.GetManagerCount(); ++i)
         names.push_back(context.GetManager(i)->GetName());
-    EXPECT_EQ(names, (std::vector<std::string>{"Variable Manager", "Object Manager", "Parameter Manager"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Variable Manager", "Object Manager", "Parameter Manager",
+                                               "Attribute Manager", "Time Manager"}));
     EXPECT_EQ(context.GetBehaviorContext().Context, &context);
+    EXPECT_EQ(context.GetAttributeManager(), context.GetManager(3));
+    EXPECT_EQ(context.GetTimeManager(), context.GetManager(4));
 }
 
 // Reads a setting while the context deletes it.
