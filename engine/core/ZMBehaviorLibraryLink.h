@@ -17,10 +17,10 @@ struct ZMBehaviorLibraryLink {
     ZMParameterManager *(*CreateParameterManager)(ZMContext *iContext) = nullptr;
     // Register an enumeration or flags type under the GUID from a value list
     // of "name=value" items separated by ",".
-    ZMERROR (*RegisterEnumType)(ZMContext *iContext, ZMGUID iGuid, const char *iName,
-                                const char *iValues) = nullptr;
-    ZMERROR (*RegisterFlagsType)(ZMContext *iContext, ZMGUID iGuid, const char *iName,
-                                 const char *iValues) = nullptr;
+    ZMERROR (*RegisterEnumType)
+    (ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues) = nullptr;
+    ZMERROR (*RegisterFlagsType)
+    (ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues) = nullptr;
     // Keeps the type registered under the GUID out of the lists offered for
     // choosing a type (type flag 4).
     void (*HideParameterType)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
