@@ -139,7 +139,7 @@ ZMStateChunk *SaveState(ZMObject *iObject, ZMDWORD iFlags) {
 
 } // namespace
 
-ZM_CLASSID ZMBeObject::m_ClassID = ZMCID_BEOBJECT;
+ZM_DEFINE_CLASS(ZMBeObject, ZMCID_BEOBJECT, "Behavioral Object");
 
 ZMBeObject::ZMBeObject(ZMContext *iContext, const char *iName) : ZMSceneObject(iContext, iName) {}
 
@@ -771,10 +771,6 @@ ZMERROR ZMBeObject::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
 void ZMBeObject::Register() {
     ZMClassRegisterAssociatedParameter(m_ClassID, kParameterType);
     ZMClassRegisterDefaultDependencies(m_ClassID, kScripts | kAttributes, ZM_DEPENDENCIES_COPY);
-}
-
-const char *ZMBeObject::GetClassName(ZM_CLASSID) {
-    return "Behavioral Object";
 }
 
 const char *ZMBeObject::GetDependencies(int iOption, int iMode) {

@@ -33,10 +33,13 @@ struct ZMAttributePair {
 
 class ZMBeObject : public ZMSceneObject {
 public:
+    ZM_DECLARE_CLASS(ZMBeObject)
+    static const char *GetDependencies(int iOption, int iMode);
+    static int GetDependenciesCount(int iMode);
+
     explicit ZMBeObject(ZMContext *iContext = nullptr, const char *iName = nullptr);
     ~ZMBeObject() override;
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
     void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
@@ -115,12 +118,6 @@ public:
     void RemoveObjectFromSameScenes(ZMSceneObject *iObject);
     // After a load: the scripts and attribute parameters belong to this object again.
     void RestoreOwnership();
-
-    static ZM_CLASSID m_ClassID;
-    static void Register();
-    static const char *GetClassName(ZM_CLASSID);
-    static const char *GetDependencies(int iOption, int iMode);
-    static int GetDependenciesCount(int iMode);
 
 protected:
     friend class ZMGroup;

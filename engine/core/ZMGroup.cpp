@@ -3,7 +3,9 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObjectManager.h"
 
-ZM_CLASSID ZMGroup::m_ClassID = ZMCID_GROUP;
+ZM_DEFINE_CLASS(ZMGroup, ZMCID_GROUP, "Group");
+
+void ZMGroup::Register() {}
 
 ZMGroup::ZMGroup(ZMContext *iContext, const char *iName) : ZMBeObject(iContext, iName) {
     ZMObjectManager *objects = iContext ? iContext->GetObjectManager() : nullptr;

@@ -9,11 +9,15 @@
 
 class ZMGroup : public ZMBeObject {
 public:
+    ZM_DECLARE_CLASS(ZMGroup)
+    // No dependency options of its own yet.
+    static const char *GetDependencies(int, int) { return nullptr; }
+    static int GetDependenciesCount(int) { return 0; }
+
     // Takes the lowest free group index.
     explicit ZMGroup(ZMContext *iContext = nullptr, const char *iName = nullptr);
     ~ZMGroup() override;
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
     int GetGroupIndex() const { return m_GroupIndex; }
 
     // ZMERR_INVALIDPARAMETER for none, the group itself or an object that is
@@ -24,12 +28,6 @@ public:
     int GetObjectCount() const { return m_Objects.Size(); }
     // Null outside the list.
     ZMBeObject *GetObject(int iPosition) const;
-
-    static ZM_CLASSID m_ClassID;
-    static void Register() {}
-    static const char *GetClassName(ZM_CLASSID) { return "Group"; }
-    static const char *GetDependencies(int, int) { return nullptr; }
-    static int GetDependenciesCount(int) { return 0; }
 
 private:
     XObjectPointerArray m_Objects;

@@ -9,7 +9,9 @@ constexpr int kScenePriority = 30000;
 
 } // namespace
 
-ZM_CLASSID ZMScene::m_ClassID = ZMCID_SCENE;
+ZM_DEFINE_CLASS(ZMScene, ZMCID_SCENE, "Scene");
+
+void ZMScene::Register() {}
 
 ZMScene::ZMScene(ZMContext *iContext, const char *iName) : ZMBeObject(iContext, iName) {
     ZMObjectManager *objects = iContext ? iContext->GetObjectManager() : nullptr;

@@ -16,11 +16,15 @@ constexpr ZMDWORD ZM_SCENEENTRY_NEW = ZM_SCENEENTRY_ACTIVATE | ZM_SCENEENTRY_RES
 
 class ZMScene : public ZMBeObject {
 public:
+    ZM_DECLARE_CLASS(ZMScene)
+    // No dependency options of its own yet.
+    static const char *GetDependencies(int, int) { return nullptr; }
+    static int GetDependenciesCount(int) { return 0; }
+
     // Takes the lowest free scene index; a scene belongs to itself.
     explicit ZMScene(ZMContext *iContext = nullptr, const char *iName = nullptr);
     ~ZMScene() override;
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
     int GetSceneIndex() const { return m_SceneIndex; }
 
     // One object without its dependencies; a member stays as it is.
@@ -36,12 +40,6 @@ public:
     void SetObjectFlags(ZMObject *iObject, ZMDWORD iFlags);
     // TRUE for the scene itself.
     BOOL IsObjectActive(ZMObject *iObject) const;
-
-    static ZM_CLASSID m_ClassID;
-    static void Register() {}
-    static const char *GetClassName(ZM_CLASSID) { return "Scene"; }
-    static const char *GetDependencies(int, int) { return nullptr; }
-    static int GetDependenciesCount(int) { return 0; }
 
 private:
     int m_SceneIndex = 0;

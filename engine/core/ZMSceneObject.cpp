@@ -13,7 +13,7 @@ constexpr ZMDWORD kCopyScenes = 1;
 
 } // namespace
 
-ZM_CLASSID ZMSceneObject::m_ClassID = ZMCID_SCENEOBJECT;
+ZM_DEFINE_CLASS(ZMSceneObject, ZMCID_SCENEOBJECT, "Scene Object");
 
 ZMSceneObject::ZMSceneObject(ZMContext *iContext, const char *iName)
     : ZMObject(iContext, iName), m_Scenes(1) {}
@@ -77,10 +77,6 @@ void ZMSceneObject::RemoveFromAllScenes() {
 void ZMSceneObject::Register() {
     ZMClassRegisterAssociatedParameter(m_ClassID, kParameterType);
     ZMClassRegisterDefaultDependencies(m_ClassID, kCopyScenes, ZM_DEPENDENCIES_COPY);
-}
-
-const char *ZMSceneObject::GetClassName(ZM_CLASSID) {
-    return "Scene Object";
 }
 
 const char *ZMSceneObject::GetDependencies(int iOption, int iMode) {

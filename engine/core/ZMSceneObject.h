@@ -9,10 +9,13 @@
 
 class ZMSceneObject : public ZMObject {
 public:
+    ZM_DECLARE_CLASS(ZMSceneObject)
+    static const char *GetDependencies(int iOption, int iMode);
+    static int GetDependenciesCount(int iMode);
+
     explicit ZMSceneObject(ZMContext *iContext = nullptr, const char *iName = nullptr);
     ~ZMSceneObject() override;
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
     int GetMemoryOccupation() override;
     // The dependencies flag is for derived classes.
     virtual void AddToScene(ZMScene *iScene, BOOL iDependencies = TRUE);
@@ -30,12 +33,6 @@ public:
     // TRUE when the bit was set.
     BOOL ClearSceneBit(ZMScene *iScene);
     void RemoveFromAllScenes();
-
-    static ZM_CLASSID m_ClassID;
-    static void Register();
-    static const char *GetClassName(ZM_CLASSID);
-    static const char *GetDependencies(int iOption, int iMode);
-    static int GetDependenciesCount(int iMode);
 
 protected:
     XBitArray m_Scenes;
