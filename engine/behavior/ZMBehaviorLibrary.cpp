@@ -40,7 +40,7 @@ int GuidToType(ZMContext *iContext, ZMGUID iGuid) {
     return manager ? manager->GuidToType(iGuid) : -1;
 }
 
-ZMObject *CreateParameterOut(ZMContext *iContext, ZMGUID iType, BOOL iDynamic) {
+ZMObject *CreateValueParameter(ZMContext *iContext, ZMGUID iType, BOOL iDynamic) {
     return ZMCreateParameterOut(iContext, nullptr, iType, iDynamic);
 }
 
@@ -80,7 +80,7 @@ const ZMBehaviorLibraryLink kLink = {
     .HideParameterType = HideParameterType,
     .UsesGuid = UsesGuid,
     .GuidToType = GuidToType,
-    .CreateParameterOut = CreateParameterOut,
+    .CreateValueParameter = CreateValueParameter,
     .SetParameterStringValue = SetParameterStringValue,
     .SetParameterOwner = SetParameterOwner,
     .CopyParameterValue = CopyParameterValue,

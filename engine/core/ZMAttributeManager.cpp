@@ -101,9 +101,13 @@ void ZMAttributeManager::UnregisterAttributeType(int iType) {
     ZMAttributeType *type = Type(iType);
     if (!type)
         return;
-    // Every holder carries the attribute, so each removal shrinks the list.
-    while (type->m_Objects.Size() > 0)
-        static_cast<ZMBeObject *>(type->m_Objects[0])->RemoveAttribute(iType);
+    // Each round shrinks the list, even for a holder listed without carrying
+    // the attribute, so that the loop ends.
+    while (type->m_Objects.Size() > 0) {
+        ZMBeObject *holder = static_cast<ZMBeObject *>(type->m_Objects[0]);
+        if (!holder->RemoveAttribute(iType))
+            RemoveObjectFromAttributeList(iType, holder);
+    }
     FreeType(iType);
 }
 

@@ -115,8 +115,9 @@ void FailBehavior(ZMObject *iBehavior) {
 
 ZMObject *CreateParameter(ZMContext *iContext, ZMGUID iType, BOOL iDynamic) {
     const ZMBehaviorLibraryLink *link = Link();
-    return iContext && link && link->CreateParameterOut ? link->CreateParameterOut(iContext, iType, iDynamic)
-                                                        : nullptr;
+    return iContext && link && link->CreateValueParameter
+               ? link->CreateValueParameter(iContext, iType, iDynamic)
+               : nullptr;
 }
 
 void SetParameterOwner(ZMObject *iParameter, ZMObject *iOwner) {

@@ -70,7 +70,7 @@ struct ZMBehaviorLibraryLink {
     // The parameter manager's type index of the GUID, -1 when none.
     int (*GuidToType)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
     // A new output parameter without name, of the type (none for an unknown one).
-    ZMObject *(*CreateParameterOut)(ZMContext *iContext, ZMGUID iType, BOOL iDynamic) = nullptr;
+    ZMObject *(*CreateValueParameter)(ZMContext *iContext, ZMGUID iType, BOOL iDynamic) = nullptr;
     // The parameter's value read from the text; an error when the type reads none.
     ZMERROR (*SetParameterStringValue)(ZMObject *iParameter, const char *iText) = nullptr;
     void (*SetParameterOwner)(ZMObject *iParameter, ZMObject *iOwner) = nullptr;

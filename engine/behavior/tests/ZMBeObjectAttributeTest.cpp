@@ -91,6 +91,12 @@ TEST_F(BeObjectAttributes, RemovingAnAttributeDestroysItsValue) {
     value = Value(object, speed)->GetID();
     object->RemoveAllAttributes();
     EXPECT_EQ(m_Params.Context().GetObject(value), nullptr);
+    // A destroyed object takes its values along, as dependencies.
+    object->SetAttribute(speed);
+    value = Value(object, speed)->GetID();
+    m_Params.Context().DestroyObject(object);
+    EXPECT_EQ(m_Params.Context().GetObject(value), nullptr);
+    EXPECT_EQ(m_Attributes->GetGlobalAttributeListPtr(speed).Size(), 0);
 }
 
 TEST_F(BeObjectAttributes, PlayerAttributesGetTheirDefaults) {

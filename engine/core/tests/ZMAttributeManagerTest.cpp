@@ -281,12 +281,16 @@ TEST_F(AttributeManager, UnregisteringTakesTheAttributeFromEveryHolder) {
     ZMBeObject *first = Make(), *second = Make();
     first->SetAttribute(type);
     second->SetAttribute(type);
+    // Listed by hand without carrying the attribute: unregistering still ends.
+    ZMBeObject *listedOnly = Make();
+    m_Attributes->AddObjectToAttributeList(type, listedOnly);
     m_Attributes->UnregisterAttributeType(type);
     EXPECT_FALSE(first->HasAttribute(type));
     EXPECT_FALSE(second->HasAttribute(type));
-    ASSERT_EQ(recorder.calls.size(), 4u);
-    EXPECT_FALSE(recorder.calls[2].set);
+    ASSERT_EQ(recorder.calls.size(), 6u);
     EXPECT_FALSE(recorder.calls[3].set);
+    EXPECT_FALSE(recorder.calls[5].set);
+    EXPECT_FALSE(m_Attributes->IsAttributeIndexValid(type));
 }
 
 TEST_F(AttributeManager, AThrowingCallbackIsReportedAndTheOperationGoesOn) {
