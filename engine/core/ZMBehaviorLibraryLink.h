@@ -8,7 +8,12 @@
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
 
+class ZMParameterIn;
+class ZMParameterLocal;
 class ZMParameterManager;
+class ZMParameterOperation;
+class ZMParameterOut;
+class ZMParameterVariable;
 
 // Any member may be null.
 struct ZMBehaviorLibraryLink {
@@ -17,9 +22,9 @@ struct ZMBehaviorLibraryLink {
     ZMParameterManager *(*CreateParameterManager)(ZMContext *iContext) = nullptr;
     // Register an enumeration or flags type under the GUID from a value list
     // of "name=value" items separated by ",".
-    ZMERROR (*RegisterEnumType)
+    ZMERROR(*RegisterEnumType)
     (ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues) = nullptr;
-    ZMERROR (*RegisterFlagsType)
+    ZMERROR(*RegisterFlagsType)
     (ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues) = nullptr;
     // Keeps the type registered under the GUID out of the lists offered for
     // choosing a type (type flag 4).
@@ -33,6 +38,27 @@ struct ZMBehaviorLibraryLink {
     // A clearing of all objects is about to release the behavior: it gets
     // callback message 4 when it has an owner, then message 2.
     void (*ReleasingBehavior)(ZMObject *iBehavior) = nullptr;
+
+    // The context's parameter services. Type lookups answer -1 for an
+    // unknown type.
+    int (*GuidToType)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
+    int (*NameToType)(ZMContext *iContext, const char *iName) = nullptr;
+    // A parameter made through the context and given the type: null for an
+    // input or local of an unknown type, an output without type.
+    ZMParameterIn *(*CreateParameterIn)(ZMContext *iContext, const char *iName, int iType,
+                                        BOOL iDynamic) = nullptr;
+    ZMParameterOut *(*CreateParameterOut)(ZMContext *iContext, const char *iName, int iType,
+                                          BOOL iDynamic) = nullptr;
+    ZMParameterLocal *(*CreateParameterLocal)(ZMContext *iContext, const char *iName, int iType,
+                                              BOOL iDynamic) = nullptr;
+    // An operation set up with the operation and the types of its result and
+    // operands.
+    ZMParameterOperation *(*CreateParameterOperation)(ZMContext *iContext, const char *iName,
+                                                      ZMGUID iOperation, ZMGUID iResultType,
+                                                      ZMGUID iInput1Type, ZMGUID iInput2Type) = nullptr;
+    // A variable parameter bound to the engine variable of the name.
+    ZMParameterVariable *(*CreateParameterVariable)(ZMContext *iContext, const char *iVariable,
+                                                    BOOL iDynamic) = nullptr;
 
     // What behavioral objects ask of their scripts (behaviors, objects of
     // ZMCID_BEHAVIOR or derived).
@@ -67,8 +93,6 @@ struct ZMBehaviorLibraryLink {
     ZMObject *(*GetCurrentBehavior)(ZMContext *iContext) = nullptr;
 
     // Parameters, as attribute values (objects of ZMCID_PARAMETER or derived).
-    // The parameter manager's type index of the GUID, -1 when none.
-    int (*GuidToType)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
     // A new output parameter without name, of the type (none for an unknown one).
     ZMObject *(*CreateValueParameter)(ZMContext *iContext, ZMGUID iType, BOOL iDynamic) = nullptr;
     // The parameter's value read from the text; an error when the type reads none.

@@ -3,6 +3,7 @@
 #include "engine/core/ZMContext.h"
 
 #include "engine/core/ZMAttributeManager.h"
+#include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMEnginePaths.h"
 #include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMVariableManager.h"
@@ -108,6 +109,16 @@ void ZMContext::SetCompressionLevel(int iLevel) {
 void ZMContext::SetGlobalImagesSaveOptions(int iOptions) {
     if (iOptions != 3)
         m_GlobalImagesSaveOptions = iOptions;
+}
+
+void ZMContext::SetGlobalImagesSaveFormat(const ZMBitmapProperties *iFormat) {
+    if (!iFormat || iFormat->m_Size == 0)
+        return;
+    ZMBitmapProperties *copy = ZMCopyBitmapProperties(iFormat);
+    if (!copy)
+        return;
+    ZMDeletePointer(m_GlobalImagesSaveFormat);
+    m_GlobalImagesSaveFormat = copy;
 }
 
 void ZMContext::SetGlobalSoundsSaveOptions(int iOptions) {
