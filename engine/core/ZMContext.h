@@ -274,6 +274,9 @@ public:
     // Raises a value that is kept as a 32-bit counter in its slot (value 9:
     // the objects whose behaviors ran).
     void CountProfileValue(int iValue);
+    // Milliseconds spent in parameter operations while profiling.
+    void AddParameterOperationTime(float iMilliseconds) { m_ParameterOperationTime += iMilliseconds; }
+    float GetParameterOperationTime() const { return m_ParameterOperationTime; }
     // The previous frame's values.
     void GetProfileStats(ZMProfileStats &oStats) const { oStats = m_PreviousProfileStats; }
     // The time manager's start of a frame: value 1 becomes value 0 less
@@ -461,4 +464,5 @@ private:
     ZMProfileStats m_PreviousProfileStats = {};
     YxCycleProfiler m_UserProfilers[ZM_USERPROFILE_COUNT];
     float m_UserProfileTotals[ZM_USERPROFILE_COUNT] = {};
+    float m_ParameterOperationTime = 0;
 };
