@@ -51,6 +51,48 @@ void ReleasingBehavior(ZMObject *iBehavior) {
     behavior->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_DELETE);
 }
 
+// What behavioral objects ask of their scripts; an object that is no
+// behavior answers as a behavior without anything would.
+ZMDWORD GetBehaviorFlags(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetFlags() : 0;
+}
+
+ZM_CLASSID GetBehaviorCompatibleClassID(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetCompatibleClassID() : ZMCID_BEOBJECT;
+}
+
+BOOL IsBehaviorUsingTarget(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior && behavior->HasTargetParameter();
+}
+
+ZMObject *GetBehaviorOwner(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetOwner() : nullptr;
+}
+
+ZMERROR SetBehaviorOwner(ZMObject *iBehavior, ZMObject *iOwner, BOOL iCallbacks) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->SetOwner(iOwner, iCallbacks) : ZMERR_INVALIDPARAMETER;
+}
+
+int GetBehaviorPriority(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetPriority() : 0;
+}
+
+void ActivateBehavior(ZMObject *iBehavior, BOOL iActivate, BOOL iReset) {
+    if (ZMBehavior *behavior = ZMAsBehavior(iBehavior))
+        behavior->Activate(iActivate, iReset);
+}
+
+float GetBehaviorLastExecutionTime(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetLastExecutionTime() : 0;
+}
+
 int GuidToType(ZMContext *iContext, ZMGUID iGuid) {
     ZMParameterManager *manager = ZMGetParameterManager(iContext);
     return manager ? manager->GuidToType(iGuid) : -1;
@@ -154,6 +196,14 @@ const ZMBehaviorLibraryLink kLink = {
     .CreateParameterLocal = CreateParameterLocal,
     .CreateParameterOperation = CreateParameterOperation,
     .CreateParameterVariable = CreateParameterVariable,
+    .GetBehaviorFlags = GetBehaviorFlags,
+    .GetBehaviorCompatibleClassID = GetBehaviorCompatibleClassID,
+    .IsBehaviorUsingTarget = IsBehaviorUsingTarget,
+    .GetBehaviorOwner = GetBehaviorOwner,
+    .SetBehaviorOwner = SetBehaviorOwner,
+    .GetBehaviorPriority = GetBehaviorPriority,
+    .ActivateBehavior = ActivateBehavior,
+    .GetBehaviorLastExecutionTime = GetBehaviorLastExecutionTime,
     .CreateValueParameter = CreateValueParameter,
     .SetParameterStringValue = SetParameterStringValue,
     .SetParameterOwner = SetParameterOwner,

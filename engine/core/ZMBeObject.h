@@ -70,6 +70,9 @@ public:
     int GetScriptCount() const { return m_Scripts ? m_Scripts->Size() : 0; }
     // The position must be below the count.
     ZMObject *GetScript(int iPosition) const { return m_Scripts ? (*m_Scripts)[iPosition] : nullptr; }
+    // Higher priorities first, equal ones in their order; a script whose
+    // priority changed asks for it.
+    void SortScripts();
 
     // Attributes: types come from the attribute manager. 1 when added.
     int SetAttribute(int iType, ZM_ID iParameter = 0);
@@ -127,9 +130,6 @@ protected:
 private:
     typedef XHashTable<int, ZM_ID> AttributeTable;
 
-    void SortScripts();
-    // Removes the entry at the position; the behavior loses its owner.
-    ZMObject *TakeScript(int iPosition);
     void ReleaseScripts();
     void AddScriptToScenes(ZMObject *iBehavior);
     void RemoveScriptFromScenes(ZMObject *iBehavior);
