@@ -73,9 +73,10 @@ TEST_F(BeObjectScripts, ADeletedScriptLeavesItsOwner) {
     EXPECT_EQ(Names(object), (std::vector<std::string>{"kept"}));
     // Running what is left touches no freed behavior.
     object->ExecuteBehaviors(10);
-    // An owner deleted with its script keeps nothing to walk.
+    // An owner takes its scripts along.
+    ZM_ID keptID = kept->GetID();
     m_Params.Context().DestroyObject(object);
-    EXPECT_EQ(m_Params.Context().GetObject(kept->GetID()), nullptr);
+    EXPECT_EQ(m_Params.Context().GetObject(keptID), nullptr);
 }
 
 TEST_F(BeObjectScripts, ScriptsJoinTheScenesOfTheirObject) {
