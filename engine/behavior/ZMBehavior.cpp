@@ -60,7 +60,6 @@ void ZMBehavior::Register() {
     ZMClassRegisterDefaultOptions(m_ClassID, ZM_CLASS_NONAMECHECK);
 }
 
-
 ZMDWORD ZMBehavior::ModifyFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
     m_Flags = (m_Flags | iAdd) & ~iRemove;
     return m_Flags;

@@ -41,7 +41,6 @@ void ZMBehaviorIO::Register() {
     ZMClassRegisterDefaultOptions(m_ClassID, ZM_CLASS_NONAMECHECK);
 }
 
-
 void ZMBehaviorIO::SetType(ZMDWORD iType) {
     m_ObjectFlags = (m_ObjectFlags & ~ZM_OBJECT_IOTYPEMASK) | (iType & ZM_OBJECT_IOTYPEMASK);
 }

@@ -32,7 +32,6 @@ void ZMBehaviorLink::Register() {
     ZMClassRegisterDefaultOptions(m_ClassID, ZM_CLASS_NONAMECHECK);
 }
 
-
 void ZMBehaviorLink::LeaveSource() {
     if (m_In)
         m_In->RemoveLink(this);
