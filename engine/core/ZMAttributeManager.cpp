@@ -3,7 +3,7 @@
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
-#include "engine/core/ZMFileLibraryLink.h"
+#include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMScene.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "foundation/memory/YxMemoryManager.h"

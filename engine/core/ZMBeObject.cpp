@@ -4,7 +4,7 @@
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
-#include "engine/core/ZMFileLibraryLink.h"
+#include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMGroup.h"
 #include "engine/core/ZMMessage.h"
 #include "engine/core/ZMObjectArrays.h"

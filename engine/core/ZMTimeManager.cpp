@@ -2,7 +2,7 @@
 
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
-#include "engine/core/ZMFileLibraryLink.h"
+#include "engine/core/ZMFileLink.h"
 #include "engine/persistence/ZMStateChunk.h"
 
 #include <cmath>
@@ -148,7 +148,7 @@ ZMDWORD ZMTimeManager::GetValidFunctionsMask() {
 }
 
 ZMStateChunk *ZMTimeManager::SaveData(ZMFile *iFile) {
-    if (ZMFileGetClassObjectCount(iFile, ZMCID_LEVEL) == 0)
+    if (!ZMFileHoldsLevel(iFile))
         return nullptr;
     ZMStateChunk *chunk = ZMCreateStateChunk(kChunkClass, iFile);
     if (!chunk)

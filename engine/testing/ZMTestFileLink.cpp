@@ -1,15 +1,15 @@
 #include "engine/testing/ZMTestFileLink.h"
 
-ZMTestFileLink::ZMTestFileLink() : m_Previous(ZMGetFileLibraryLink()) {
-    m_Link.GetClassObjectCount = ClassObjectCount;
+ZMTestFileLink::ZMTestFileLink() : m_Previous(ZMGetFileLink()) {
+    m_Link.CountObjectsOfClass = ClassObjectCount;
     m_Link.RemapParameterValues = Remap;
     m_Link.SavesSceneRecords = SavesSceneRecords;
     m_Link.SaveObject = SaveObject;
-    ZMSetFileLibraryLink(&m_Link);
+    ZMSetFileLink(&m_Link);
 }
 
 ZMTestFileLink::~ZMTestFileLink() {
-    ZMSetFileLibraryLink(m_Previous);
+    ZMSetFileLink(m_Previous);
 }
 
 int ZMTestFileLink::ClassObjectCount(ZMFile *iFile, ZM_CLASSID iClass) {

@@ -5,7 +5,7 @@
 // keep every renumbering and every object added to them. The previous link
 // comes back when the object goes.
 
-#include "engine/core/ZMFileLibraryLink.h"
+#include "engine/core/ZMFileLink.h"
 
 #include <map>
 #include <vector>
@@ -39,6 +39,6 @@ private:
     static BOOL SavesSceneRecords(ZMFile *iFile);
     static ZMERROR SaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags);
 
-    ZMFileLibraryLink m_Link;
-    const ZMFileLibraryLink *m_Previous;
+    ZMFileLink m_Link{};
+    const ZMFileLink *m_Previous;
 };

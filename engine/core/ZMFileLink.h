@@ -1,17 +1,17 @@
 #pragma once
-// The composition file builds on the core and the behavior library. It
-// hands the core, once at start-up, what core managers and objects ask of
-// the file being saved or loaded. Until it does, a file holds no object and
-// renumbers nothing.
+// The composition file builds on the core and the behavior library. The few
+// questions the core asks of a file being saved or loaded go through the
+// link the file's library installs at start-up. Until it does, a file holds
+// no object, renumbers nothing and takes no object to save.
 
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
 
 // Any member may be null.
-struct ZMFileLibraryLink {
-    // The number of objects of exactly the class that the file saves (while
-    // saving) or has read (while loading).
-    int (*GetClassObjectCount)(ZMFile *iFile, ZM_CLASSID iClass) = nullptr;
+struct ZMFileLink {
+    // The number of objects of exactly the class that the file saves, or
+    // that it loaded.
+    int (*CountObjectsOfClass)(ZMFile *iFile, ZM_CLASSID iClass);
     // In every object chunk read from the file, the values recorded for the
     // manager become iTable[value] when 0 <= value < iCount.
     void (*RemapParameterValues)(ZMFile *iFile, ZMGUID iManager, const int *iTable, int iCount) = nullptr;
@@ -22,11 +22,12 @@ struct ZMFileLibraryLink {
 };
 
 // Null forgets the link. The record must outlive its use.
-void ZMSetFileLibraryLink(const ZMFileLibraryLink *iLink);
-const ZMFileLibraryLink *ZMGetFileLibraryLink();
-
-// The link's answers, with the defaults above without a link or a file.
-int ZMFileGetClassObjectCount(ZMFile *iFile, ZM_CLASSID iClass);
+void ZMSetFileLink(const ZMFileLink *iLink);
+// Null when none was given.
+const ZMFileLink *ZMGetFileLink();
+// Whether the file holds a level, through the link.
+BOOL ZMFileHoldsLevel(ZMFile *iFile);
+// The link's other answers, with the defaults above without a link or a file.
 void ZMFileRemapParameterValues(ZMFile *iFile, ZMGUID iManager, const int *iTable, int iCount);
 BOOL ZMFileSavesSceneRecords(ZMFile *iFile);
 // ZMERR_NOTINITIALIZED without a link.

@@ -1,21 +1,24 @@
-#include "engine/core/ZMFileLibraryLink.h"
+#include "engine/core/ZMFileLink.h"
+
+#include "engine/core/ZMClassRegistry.h"
 
 namespace {
 
-const ZMFileLibraryLink *g_Link = nullptr;
+const ZMFileLink *g_Link = nullptr;
 
 } // namespace
 
-void ZMSetFileLibraryLink(const ZMFileLibraryLink *iLink) {
+void ZMSetFileLink(const ZMFileLink *iLink) {
     g_Link = iLink;
 }
 
-const ZMFileLibraryLink *ZMGetFileLibraryLink() {
+const ZMFileLink *ZMGetFileLink() {
     return g_Link;
 }
 
-int ZMFileGetClassObjectCount(ZMFile *iFile, ZM_CLASSID iClass) {
-    return iFile && g_Link && g_Link->GetClassObjectCount ? g_Link->GetClassObjectCount(iFile, iClass) : 0;
+BOOL ZMFileHoldsLevel(ZMFile *iFile) {
+    return iFile && g_Link && g_Link->CountObjectsOfClass &&
+           g_Link->CountObjectsOfClass(iFile, ZMCID_LEVEL) > 0;
 }
 
 void ZMFileRemapParameterValues(ZMFile *iFile, ZMGUID iManager, const int *iTable, int iCount) {
@@ -24,7 +27,7 @@ void ZMFileRemapParameterValues(ZMFile *iFile, ZMGUID iManager, const int *iTabl
 }
 
 BOOL ZMFileSavesSceneRecords(ZMFile *iFile) {
-    return iFile && g_Link && g_Link->SavesSceneRecords ? g_Link->SavesSceneRecords(iFile) : FALSE;
+    return iFile && g_Link && g_Link->SavesSceneRecords && g_Link->SavesSceneRecords(iFile);
 }
 
 ZMERROR ZMFileSaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags) {
