@@ -480,13 +480,13 @@ void ZMBeObject::AddToScene(ZMScene *iScene, BOOL iDependencies) {
     }
 }
 
-void ZMBeObject::RemoveFromScene(ZMScene *iScene, BOOL iDependencies) {
+ZMERROR ZMBeObject::RemoveFromScene(ZMScene *iScene, BOOL iDependencies) {
     for (int i = 0; iScene && i < GetScriptCount(); ++i) {
         ZMObject *script = (*m_Scripts)[i];
         if (IsScriptFlagged(script) && ZMIsChildClassOf(script, ZMCID_SCENEOBJECT))
             iScene->RemoveObjectFromScene(static_cast<ZMSceneObject *>(script), iDependencies);
     }
-    ZMSceneObject::RemoveFromScene(iScene, iDependencies);
+    return ZMSceneObject::RemoveFromScene(iScene, iDependencies);
 }
 
 void ZMBeObject::AddObjectToSameScenes(ZMSceneObject *iObject) {

@@ -54,7 +54,7 @@ public:
     // The object, then its scripts.
     void AddToScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
     // The scripts, then the object.
-    void RemoveFromScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
+    ZMERROR RemoveFromScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
     // Drops every entry that is no behavior or no longer a script; the
     // arguments are not used.
     virtual void UpdateScripts(int, void *);

@@ -29,9 +29,10 @@ void ZMSceneObject::AddToScene(ZMScene *iScene, BOOL) {
         iScene->AddObject(this);
 }
 
-void ZMSceneObject::RemoveFromScene(ZMScene *iScene, BOOL) {
+ZMERROR ZMSceneObject::RemoveFromScene(ZMScene *iScene, BOOL) {
     if (iScene)
         iScene->RemoveObject(this);
+    return ZMERR_OK;
 }
 
 BOOL ZMSceneObject::IsInScene(ZMScene *iScene) const {

@@ -19,7 +19,8 @@ public:
     int GetMemoryOccupation() override;
     // The dependencies flag is for derived classes.
     virtual void AddToScene(ZMScene *iScene, BOOL iDependencies = TRUE);
-    virtual void RemoveFromScene(ZMScene *iScene, BOOL iDependencies = TRUE);
+    // ZMERR_OK.
+    virtual ZMERROR RemoveFromScene(ZMScene *iScene, BOOL iDependencies = TRUE);
 
     // FALSE for no scene.
     BOOL IsInScene(ZMScene *iScene) const;
