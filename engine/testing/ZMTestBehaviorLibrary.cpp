@@ -15,8 +15,7 @@ ZMTestBehavior *Test(ZMObject *iBehavior) {
 
 } // namespace
 
-ZMTestBehaviorLibrary::ZMTestBehaviorLibrary(ZMManagerCallLog *iLog)
-    : m_Previous(ZMGetBehaviorLibraryLink()), m_Log(iLog) {
+ZMTestBehaviorLibrary::ZMTestBehaviorLibrary(ZMManagerCallLog *iLog) : m_Installed(&m_Link), m_Log(iLog) {
     m_Link.CreateParameterManager = iLog ? CreateParameterManager : nullptr;
     m_Link.RegisterEnumType = RegisterEnum;
     m_Link.RegisterFlagsType = RegisterFlags;
@@ -26,11 +25,9 @@ ZMTestBehaviorLibrary::ZMTestBehaviorLibrary(ZMManagerCallLog *iLog)
     m_Link.ReleasingBehavior = Releasing;
     InstallBehaviorServices();
     g_Current = this;
-    ZMSetBehaviorLibraryLink(&m_Link);
 }
 
 ZMTestBehaviorLibrary::~ZMTestBehaviorLibrary() {
-    ZMSetBehaviorLibraryLink(m_Previous);
     g_Current = nullptr;
 }
 

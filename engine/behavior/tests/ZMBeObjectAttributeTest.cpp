@@ -1,11 +1,12 @@
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMGroup.h"
 #include "engine/core/ZMScene.h"
 #include "engine/persistence/ZMStateChunk.h"
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMGroup.h"
 #include "engine/core/ZMScene.h"
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <gtest/gtest.h>
 
