@@ -26,7 +26,7 @@ constexpr ZMDWORD kVisibility = ZM_OBJECT_VISIBLE | ZM_OBJECT_HIERACHICALHIDE;
 
 } // namespace
 
-ZM_CLASSID ZMObject::m_ClassID = ZMCID_OBJECT;
+ZM_DEFINE_CLASS(ZMObject, ZMCID_OBJECT, "Basic Object");
 
 ZMObject::ZMObject(ZMContext *iContext, const char *iName) : m_Context(iContext) {
     ZMObjectManager *objects = iContext ? iContext->GetObjectManager() : nullptr;
@@ -172,10 +172,6 @@ ZMObject *ZMObject::ZMGetObject(ZM_ID iID) const {
 void ZMObject::Register() {
     ZMClassRegisterAssociatedParameter(m_ClassID, ZM_GUID_OBJECT);
     ZMClassRegisterDefaultDependencies(m_ClassID, kCopyName, ZM_DEPENDENCIES_COPY);
-}
-
-const char *ZMObject::GetClassName(ZM_CLASSID) {
-    return "Basic Object";
 }
 
 const char *ZMObject::GetDependencies(int iOption, int iMode) {

@@ -5,6 +5,7 @@
 // the composition loader and saver through the virtual operations below.
 // Objects are created and released through their class's registry functions.
 
+#include "engine/core/ZMClassMacros.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
@@ -72,7 +73,7 @@ public:
     virtual int CanBeHide() { return 0; }
     virtual BOOL IsVisible() const { return (m_ObjectFlags & ZM_OBJECT_VISIBLE) != 0; }
     virtual ~ZMObject();
-    virtual ZM_CLASSID GetClassID() const { return m_ClassID; }
+    ZM_DECLARE_ROOT_CLASS(ZMObject)
     virtual void PreSave(ZMFile *, ZMDWORD) {}
     // A new chunk of the object's state. Derived classes put this chunk into
     // their own and close it only when the object's class is exactly theirs.
@@ -118,10 +119,7 @@ public:
     ZMObject *ZMGetObject(ZM_ID iID) const;
     ZMObject *GetZMObject(ZM_ID iID) const { return ZMGetObject(iID); }
 
-    // The class's registry functions.
-    static ZM_CLASSID m_ClassID;
-    static void Register();
-    static const char *GetClassName(ZM_CLASSID);
+    // The dependency options of the class and of every class that does not name its own.
     static const char *GetDependencies(int iOption, int iMode);
     static int GetDependenciesCount(int iMode);
 
@@ -153,6 +151,7 @@ template <class T> ZMObject *ZMCreateObjectInstance(ZMContext *iContext) {
 // Registers class T under its class-id variable T::m_ClassID, taking an id
 // into the variable first when it holds 0. The root passes its own id as parent.
 template <class T> void ZMClassRegisterOf(ZM_CLASSID iParent) {
+    static_assert(ZMDeclaresClass<T>, "the class lacks ZM_DECLARE_CLASS: it would register as its parent");
     if (T::m_ClassID == 0)
         T::m_ClassID = ZMAllocateClassId();
     ZMClassRegister(T::m_ClassID, iParent, T::Register, ZMCreateObjectInstance<T>, ZMReleaseObjectInstance,

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+ZM_DEFINE_CLASS(ZMParameter, ZMCID_PARAMETER, "Parameter");
+
+void ZMParameter::Register() {}
+
 ZMParameter::ZMParameter(ZMContext *iContext, const char *iName) : ZMObject(iContext, iName), m_Buffer(nullptr) {}
 
 ZMParameter::~ZMParameter() {

@@ -24,10 +24,7 @@ public:
     // Releases the value through the type's delete function.
     ~ZMParameter() override;
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
-    static ZM_CLASSID m_ClassID;
-    static void Register() {}
-    static const char *GetClassName(ZM_CLASSID);
+    ZM_DECLARE_CLASS(ZMParameter)
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
     void CheckPostDeletion() override;
@@ -107,10 +104,7 @@ class ZMParameterOut : public ZMParameter {
 public:
     explicit ZMParameterOut(ZMContext *iContext, const char *iName = nullptr);
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
-    static ZM_CLASSID m_ClassID;
-    static void Register() {}
-    static const char *GetClassName(ZM_CLASSID);
+    ZM_DECLARE_CLASS(ZMParameterOut)
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
     void PreDelete() override;
@@ -154,10 +148,7 @@ class ZMParameterLocal : public ZMParameter {
 public:
     explicit ZMParameterLocal(ZMContext *iContext, const char *iName = nullptr);
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
-    static ZM_CLASSID m_ClassID;
-    static void Register() {}
-    static const char *GetClassName(ZM_CLASSID);
+    ZM_DECLARE_CLASS(ZMParameterLocal)
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
 
@@ -177,10 +168,7 @@ class ZMParameterIn : public ZMObject {
 public:
     explicit ZMParameterIn(ZMContext *iContext, const char *iName = nullptr);
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
-    static ZM_CLASSID m_ClassID;
-    static void Register() {}
-    static const char *GetClassName(ZM_CLASSID);
+    ZM_DECLARE_CLASS(ZMParameterIn)
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
     void PreDelete() override;

@@ -3,6 +3,10 @@
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 
+ZM_DEFINE_CLASS(ZMParameterIn, ZMCID_PARAMETERIN, "Parameter In");
+
+void ZMParameterIn::Register() {}
+
 ZMParameterIn::ZMParameterIn(ZMContext *iContext, const char *iName) : ZMObject(iContext, iName) {}
 
 void ZMParameterIn::Enable(BOOL iEnable) {

@@ -3,6 +3,10 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 
+ZM_DEFINE_CLASS(ZMParameterLocal, ZMCID_PARAMETERLOCAL, "Parameter Local");
+
+void ZMParameterLocal::Register() {}
+
 ZMParameterLocal::ZMParameterLocal(ZMContext *iContext, const char *iName) : ZMParameter(iContext, iName) {}
 
 void ZMParameterLocal::SetAsMyselfParameter(BOOL iEnable) {

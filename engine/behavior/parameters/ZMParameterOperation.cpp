@@ -21,16 +21,12 @@ void NameAfterDefault(ZMObject *iParameter, const char *iName) {
 
 } // namespace
 
-ZM_CLASSID ZMParameterOperation::m_ClassID = ZMCID_PARAMETEROPERATION;
+ZM_DEFINE_CLASS(ZMParameterOperation, ZMCID_PARAMETEROPERATION, "Parameter Operation");
 
 ZMParameterOperation::ZMParameterOperation(ZMContext *iContext, const char *iName) : ZMObject(iContext, iName) {}
 
 void ZMParameterOperation::Register() {
     ZMClassRegisterDefaultOptions(m_ClassID, ZM_CLASS_NONAMECHECK);
-}
-
-const char *ZMParameterOperation::GetClassName(ZM_CLASSID) {
-    return "Parameter Operation";
 }
 
 void ZMParameterOperation::Setup(ZMGUID iOperation, ZMGUID iResultType, ZMGUID iInput1Type, ZMGUID iInput2Type) {

@@ -15,10 +15,7 @@ class ZMParameterOperation : public ZMObject {
 public:
     explicit ZMParameterOperation(ZMContext *iContext, const char *iName = nullptr);
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
-    static ZM_CLASSID m_ClassID;
-    static void Register();
-    static const char *GetClassName(ZM_CLASSID);
+    ZM_DECLARE_CLASS(ZMParameterOperation)
 
     // Gives the inputs and the output the types asked for, creating the
     // missing ones (dynamic when the operation is), then reconstructs.

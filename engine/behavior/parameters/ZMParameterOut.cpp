@@ -2,6 +2,10 @@
 
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 
+ZM_DEFINE_CLASS(ZMParameterOut, ZMCID_PARAMETEROUT, "Parameter Out");
+
+void ZMParameterOut::Register() {}
+
 ZMParameterOut::ZMParameterOut(ZMContext *iContext, const char *iName) : ZMParameter(iContext, iName) {}
 
 ZMERROR ZMParameterOut::GetValue(void *oBuffer, BOOL iUpdate) {

@@ -26,11 +26,9 @@ void *WordOf(ZMVariable *iVariable) {
 
 } // namespace
 
-ZM_CLASSID ZMParameterVariable::m_ClassID = ZMCID_PARAMETERVARIABLE;
+ZM_DEFINE_CLASS(ZMParameterVariable, ZMCID_PARAMETERVARIABLE, "Variable Parameter");
 
-const char *ZMParameterVariable::GetClassName(ZM_CLASSID) {
-    return "Variable Parameter";
-}
+void ZMParameterVariable::Register() {}
 
 ZMParameterVariable::ZMParameterVariable(ZMContext *iContext, const char *iName) : ZMParameterLocal(iContext, iName) {}
 

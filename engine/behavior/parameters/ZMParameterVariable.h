@@ -13,10 +13,7 @@ class ZMParameterVariable : public ZMParameterLocal {
 public:
     explicit ZMParameterVariable(ZMContext *iContext, const char *iName = nullptr);
 
-    ZM_CLASSID GetClassID() const override { return m_ClassID; }
-    static ZM_CLASSID m_ClassID;
-    static void Register() {}
-    static const char *GetClassName(ZM_CLASSID);
+    ZM_DECLARE_CLASS(ZMParameterVariable)
 
     // Only the object part: the value belongs to the variable.
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;

@@ -371,6 +371,7 @@ TEST_F(ParameterTest, ClassesAreRegisteredUnderTheirIds) {
         {ZMCID_PARAMETERLOCAL, ZMCID_PARAMETER, "Parameter Local"},
         {ZMCID_PARAMETERIN, ZMCID_OBJECT, "Parameter In"},
         {ZMCID_PARAMETEROPERATION, ZMCID_OBJECT, "Parameter Operation"},
+        {ZMCID_PARAMETERVARIABLE, ZMCID_PARAMETERLOCAL, "Variable Parameter"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ZMGetParentClassID(c.id), c.parent);
