@@ -36,9 +36,8 @@ int FaceCrossing(PlaneTest test, const YxRay &ray, const YxVector &pt0, const Yx
 // Where a triangle's edges cross the other triangle's plane, projected on
 // the line common to both planes: the two crossings are a + b/x0 and
 // a + c/x1, kept undivided so that two triangles compare by products alone.
-// The products are taken in doubles: a vertex the two triangles share then
-// lands at the same place in both intervals up to a rounding far below the
-// tolerance of the comparison.
+// The products are taken in doubles, so that only the rounding of the given
+// floats is left for the comparison to allow for.
 struct Crossing {
     double a, b, c, x0, x1;
 };
@@ -280,11 +279,12 @@ int YxIntersect::FaceFace(const YxVector &A0, const YxVector &A1, const YxVector
         std::swap(ia0, ia1);
     if (ib1 < ib0)
         std::swap(ib0, ib1);
-    // Intervals that touch (as at a shared vertex) meet up to rounding.
+    // Intervals that touch (a corner on the other's edge) meet only up to the
+    // rounding of the floats they come from.
     double scale = 0.0;
     for (double t : terms)
         scale = std::max(scale, std::fabs(t));
-    const double touch = 1e-12 * scale;
+    const double touch = 16.0 * YX_GEOMETRY_EPS * scale;
     return ia1 < ib0 - touch || ib1 < ia0 - touch ? 0 : 1;
 }
 

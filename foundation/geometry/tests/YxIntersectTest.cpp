@@ -346,6 +346,45 @@ TEST(YxIntersectFace, TrianglesSharingAVertexTouch) {
     }
 }
 
+TEST(YxIntersectFace, TrianglesTouchingAtAPointIntersectInAnyPose) {
+    const Tri ground{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+    struct Case {
+        const char *what;
+        Tri other;
+        int result;
+    } cases[] = {
+        {"a corner resting on the face", {{1, 1, 0}, {2, 1, 3}, {1, 2, 3}}, 1},
+        {"a corner touching an edge from outside, across the plane", {{2, 0, 0}, {2, -1, 1}, {2, -1, -1}}, 1},
+        {"the same a little apart", {{2, -0.01f, 0}, {2, -1, 1}, {2, -1, -1}}, 0},
+        {"a corner a little above the face", {{1, 1, 0.01f}, {2, 1, 3}, {1, 2, 3}}, 0},
+    };
+    for (bool sse : {false, true}) {
+        ScopedPath path(sse);
+        std::mt19937 rng(77);
+        std::uniform_real_distribution<float> angle(0.0f, 6.2831853f), offset(-5.0f, 5.0f);
+        for (const Case &c : cases) {
+            int wrong = 0;
+            for (int i = 0; i < 500; ++i) {
+                const YxVector axis = RandomUnit(rng), shift(offset(rng), offset(rng), offset(rng));
+                const float turn = angle(rng);
+                auto pose = [&](const Tri &t) {
+                    return Tri{RotateAbout(t.a, axis, turn) + shift, RotateAbout(t.b, axis, turn) + shift,
+                               RotateAbout(t.c, axis, turn) + shift};
+                };
+                const Tri s = pose(ground), t = pose(c.other);
+                YxVector n0 = s.Normal(), n1 = t.Normal();
+                if (i % 2) {
+                    n0.Normalize();
+                    n1.Normalize();
+                }
+                wrong += YxIntersect::FaceFace(s.a, s.b, s.c, n0, t.a, t.b, t.c, n1) != c.result;
+                wrong += YxIntersect::FaceFace(t.a, t.b, t.c, n1, s.a, s.b, s.c, n0) != c.result;
+            }
+            EXPECT_EQ(wrong, 0) << c.what << (sse ? " (SSE)" : " (plain)");
+        }
+    }
+}
+
 TEST(YxIntersectPlanes, BoxPlaneAndThreePlanes) {
     const YxBbox box(YxVector(-1, 0, -1), YxVector(1, 2, 1));
     EXPECT_EQ(YxIntersect::BoxPlane(box, YxPlane(YxVector(0, 1, 0), -1)), 1);   // cuts
