@@ -41,3 +41,10 @@ struct ZMGUID {
     }
 };
 static_assert(sizeof(ZMGUID) == 8);
+
+// A window of the program: a node of the platform layer's window tree,
+// opaque to everything above it. Null names no window.
+namespace wnd {
+struct Node;
+}
+typedef wnd::Node *YxWindowHandle;

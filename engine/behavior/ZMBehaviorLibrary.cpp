@@ -2,6 +2,8 @@
 
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/behavior/parameters/ZMParameterOperation.h"
+#include "engine/behavior/parameters/ZMParameterVariable.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
 
@@ -34,9 +36,77 @@ BOOL UsesGuid(ZMContext *iContext, ZMGUID iGuid) {
     return manager && manager->GuidToType(iGuid) >= 0;
 }
 
-const ZMBehaviorLibraryLink kLink = {CreateParameterManager, RegisterEnumType, RegisterFlagsType,
-                                     HideParameterType,      UsesGuid,         nullptr,
-                                     nullptr};
+int GuidToType(ZMContext *iContext, ZMGUID iGuid) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager ? manager->GuidToType(iGuid) : -1;
+}
+
+int NameToType(ZMContext *iContext, const char *iName) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager ? manager->ParameterNameToType(iName) : -1;
+}
+
+BOOL IsKnownType(ZMContext *iContext, int iType) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager && manager->IsParameterTypeValid(iType);
+}
+
+ZMDWORD CreationOptions(BOOL iDynamic) {
+    return iDynamic ? ZM_CREATION_DYNAMIC : 0;
+}
+
+template <class T> T *CreateTyped(ZMContext *iContext, const char *iName, int iType, BOOL iDynamic) {
+    T *parameter = static_cast<T *>(iContext->CreateObject(T::m_ClassID, iName, CreationOptions(iDynamic)));
+    if (parameter)
+        parameter->SetType(iType);
+    return parameter;
+}
+
+ZMParameterIn *CreateParameterIn(ZMContext *iContext, const char *iName, int iType, BOOL iDynamic) {
+    return IsKnownType(iContext, iType) ? CreateTyped<ZMParameterIn>(iContext, iName, iType, iDynamic) : nullptr;
+}
+
+ZMParameterOut *CreateParameterOut(ZMContext *iContext, const char *iName, int iType, BOOL iDynamic) {
+    return CreateTyped<ZMParameterOut>(iContext, iName, iType, iDynamic);
+}
+
+ZMParameterLocal *CreateParameterLocal(ZMContext *iContext, const char *iName, int iType, BOOL iDynamic) {
+    return IsKnownType(iContext, iType) ? CreateTyped<ZMParameterLocal>(iContext, iName, iType, iDynamic) : nullptr;
+}
+
+ZMParameterOperation *CreateParameterOperation(ZMContext *iContext, const char *iName, ZMGUID iOperation,
+                                               ZMGUID iResultType, ZMGUID iInput1Type, ZMGUID iInput2Type) {
+    ZMParameterOperation *operation =
+        static_cast<ZMParameterOperation *>(iContext->CreateObject(ZMParameterOperation::m_ClassID, iName));
+    if (operation)
+        operation->Setup(iOperation, iResultType, iInput1Type, iInput2Type);
+    return operation;
+}
+
+ZMParameterVariable *CreateParameterVariable(ZMContext *iContext, const char *iVariable, BOOL iDynamic) {
+    ZMParameterVariable *parameter = static_cast<ZMParameterVariable *>(
+        iContext->CreateObject(ZMParameterVariable::m_ClassID, iVariable, CreationOptions(iDynamic)));
+    if (parameter)
+        parameter->SetVariable(iVariable);
+    return parameter;
+}
+
+const ZMBehaviorLibraryLink kLink = {
+    .CreateParameterManager = CreateParameterManager,
+    .RegisterEnumType = RegisterEnumType,
+    .RegisterFlagsType = RegisterFlagsType,
+    .HideParameterType = HideParameterType,
+    .UsesGuid = UsesGuid,
+    .IsScript = nullptr,
+    .ReleasingBehavior = nullptr,
+    .GuidToType = GuidToType,
+    .NameToType = NameToType,
+    .CreateParameterIn = CreateParameterIn,
+    .CreateParameterOut = CreateParameterOut,
+    .CreateParameterLocal = CreateParameterLocal,
+    .CreateParameterOperation = CreateParameterOperation,
+    .CreateParameterVariable = CreateParameterVariable,
+};
 
 } // namespace
 

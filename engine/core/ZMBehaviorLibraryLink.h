@@ -8,7 +8,12 @@
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
 
+class ZMParameterIn;
+class ZMParameterLocal;
 class ZMParameterManager;
+class ZMParameterOperation;
+class ZMParameterOut;
+class ZMParameterVariable;
 
 // Any member may be null.
 struct ZMBehaviorLibraryLink {
@@ -31,6 +36,22 @@ struct ZMBehaviorLibraryLink {
     // A clearing of all objects is about to release the behavior: it gets
     // callback message 4 when it has an owner, then message 2.
     void (*ReleasingBehavior)(ZMObject *iBehavior);
+
+    // The context's parameter services. Type lookups answer -1 for an
+    // unknown type.
+    int (*GuidToType)(ZMContext *iContext, ZMGUID iGuid);
+    int (*NameToType)(ZMContext *iContext, const char *iName);
+    // A parameter made through the context and given the type: null for an
+    // input or local of an unknown type, an output without type.
+    ZMParameterIn *(*CreateParameterIn)(ZMContext *iContext, const char *iName, int iType, BOOL iDynamic);
+    ZMParameterOut *(*CreateParameterOut)(ZMContext *iContext, const char *iName, int iType, BOOL iDynamic);
+    ZMParameterLocal *(*CreateParameterLocal)(ZMContext *iContext, const char *iName, int iType, BOOL iDynamic);
+    // An operation set up with the operation and the types of its result and
+    // operands.
+    ZMParameterOperation *(*CreateParameterOperation)(ZMContext *iContext, const char *iName, ZMGUID iOperation,
+                                                      ZMGUID iResultType, ZMGUID iInput1Type, ZMGUID iInput2Type);
+    // A variable parameter bound to the engine variable of the name.
+    ZMParameterVariable *(*CreateParameterVariable)(ZMContext *iContext, const char *iVariable, BOOL iDynamic);
 };
 
 // Null forgets the link. The record must outlive its use.

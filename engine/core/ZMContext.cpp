@@ -1,6 +1,7 @@
 #include "engine/core/ZMContext.h"
 
 #include "engine/core/ZMBehaviorLibraryLink.h"
+#include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectManager.h"
@@ -28,9 +29,11 @@ bool EndsInThreeDigits(const char *iName, size_t iLength) {
 
 } // namespace
 
-ZMContext::ZMContext(void *iMainWindow)
+ZMContext::ZMContext(YxWindowHandle iMainWindow)
     : m_Allocator(YxMemoryManager::Instance()), m_ManagerTable(16), m_MainWindow(iMainWindow),
       m_DefaultFileWriter(new ZMDefaultFileWriter), m_DestroyDependencies(this) {
+    const ZMBitmapProperties defaultFormat("bmp");
+    m_GlobalImagesSaveFormat = ZMCopyBitmapProperties(&defaultFormat);
     m_VariableManager = new ZMVariableManager(this);
     BindSettings();
     m_ProfilingEnabled = 0;
@@ -64,6 +67,7 @@ ZMContext::~ZMContext() {
         delete *it;
     UnbindSettings();
     delete m_VariableManager;
+    ZMDeletePointer(m_GlobalImagesSaveFormat);
 }
 
 ZMGUID ZMContext::GenerateUnusedGuid() {

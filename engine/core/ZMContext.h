@@ -34,9 +34,20 @@ enum ZM_UICALLBACK_REASON {
 
 typedef int (*ZMUICALLBACKFCT)(ZMUICallbackStruct &iRequest, void *iArgument);
 
+struct ZMBitmapProperties;
+class ZMAttributeManager;
+class ZMBehaviorManager;
 class ZMFileWriter;
+class ZMMessageManager;
 class ZMObjectManager;
+class ZMParameterIn;
+class ZMParameterLocal;
 class ZMParameterManager;
+class ZMParameterOperation;
+class ZMParameterOut;
+class ZMParameterVariable;
+class ZMPathManager;
+class ZMTimeManager;
 class ZMVariableManager;
 
 // Options of ZMContext::CreateObject. The low four bits choose what a name
@@ -76,7 +87,7 @@ public:
     // binds the context's settings to it), the object manager, and the
     // parameter manager when the behavior library gave its link (see
     // ZMBehaviorLibraryLink.h).
-    explicit ZMContext(void *iMainWindow = nullptr);
+    explicit ZMContext(YxWindowHandle iMainWindow = nullptr);
     // Releases every remaining object, deletes every active manager but the
     // variable manager, then every inactive one; unbinds the settings and
     // deletes the variable manager last.
@@ -155,6 +166,30 @@ public:
     // Core managers; null while absent.
     ZMVariableManager *GetVariableManager() const { return m_VariableManager; }
     ZMParameterManager *GetParameterManager() const { return m_ParameterManager; }
+    ZMAttributeManager *GetAttributeManager() const { return m_AttributeManager; }
+    ZMTimeManager *GetTimeManager() const { return m_TimeManager; }
+    ZMMessageManager *GetMessageManager() const { return m_MessageManager; }
+    ZMBehaviorManager *GetBehaviorManager() const { return m_BehaviorManager; }
+    ZMPathManager *GetPathManager() const { return m_PathManager; }
+
+    // Typed parameters, made by the behavior library (null without it). The
+    // type is given by index, GUID or name; a dynamic parameter is made with
+    // ZM_CREATION_DYNAMIC. Inputs and locals of an unknown type are not made,
+    // outputs are made without type.
+    ZMParameterIn *CreateParameterInByType(const char *iName, int iType, BOOL iDynamic = FALSE);
+    ZMParameterIn *CreateParameterIn(const char *iName, ZMGUID iType, BOOL iDynamic = FALSE);
+    ZMParameterIn *CreateParameterInByName(const char *iName, const char *iTypeName, BOOL iDynamic = FALSE);
+    ZMParameterOut *CreateParameterOutByType(const char *iName, int iType, BOOL iDynamic = FALSE);
+    ZMParameterOut *CreateParameterOut(const char *iName, ZMGUID iType, BOOL iDynamic = FALSE);
+    ZMParameterOut *CreateParameterOutByName(const char *iName, const char *iTypeName, BOOL iDynamic = FALSE);
+    ZMParameterLocal *CreateParameterLocalByType(const char *iName, int iType, BOOL iDynamic = FALSE);
+    ZMParameterLocal *CreateParameterLocal(const char *iName, ZMGUID iType, BOOL iDynamic = FALSE);
+    ZMParameterLocal *CreateParameterLocalByName(const char *iName, const char *iTypeName, BOOL iDynamic = FALSE);
+    // An operation of the result and operand types, with its function.
+    ZMParameterOperation *CreateParameterOperation(const char *iName, ZMGUID iOperation, ZMGUID iResultType,
+                                                   ZMGUID iInput1Type, ZMGUID iInput2Type);
+    // A parameter whose value is the engine variable of that name.
+    ZMParameterVariable *CreateParameterVariable(const char *iVariable, BOOL iDynamic = FALSE);
 
     // A GUID that no active manager, parameter type or parameter operation
     // uses, drawn from the C library's random generator.
@@ -170,6 +205,12 @@ public:
     int GetGlobalSoundsSaveOptions() const { return m_GlobalSoundsSaveOptions; }
     // 2 is ignored.
     void SetGlobalSoundsSaveOptions(int iOptions);
+    // How images are saved when their save options say to use the global
+    // format ("bmp" until set).
+    ZMBitmapProperties *GetGlobalImagesSaveFormat() const { return m_GlobalImagesSaveFormat; }
+    // Keeps a copy; null, a size field of 0 and a record that cannot be
+    // copied leave the format as it was.
+    void SetGlobalImagesSaveFormat(const ZMBitmapProperties *iFormat);
     // Compression of saved files: 0 or 8.
     int GetFileWriteMode() const { return m_FileWriteMode; }
     void SetFileWriteMode(int iMode) { m_FileWriteMode = iMode; }
@@ -179,7 +220,7 @@ public:
     int GetFocusLostBehavior() const { return m_FocusLostBehavior; }
     // "Compatibility/KeepSAS".
     BOOL IsKeepingStartingActivity() const { return m_KeepStartingActivity; }
-    void *GetMainWindow() const { return m_MainWindow; }
+    YxWindowHandle GetMainWindow() const { return m_MainWindow; }
 
     // The answers the composition loader gives itself when a loaded object
     // clashes by name with an existing one (general, 3D entities, meshes,
@@ -361,11 +402,17 @@ private:
 
     ZMVariableManager *m_VariableManager = nullptr;
     ZMParameterManager *m_ParameterManager = nullptr;
+    ZMAttributeManager *m_AttributeManager = nullptr;
+    ZMTimeManager *m_TimeManager = nullptr;
+    ZMMessageManager *m_MessageManager = nullptr;
+    ZMBehaviorManager *m_BehaviorManager = nullptr;
+    ZMPathManager *m_PathManager = nullptr;
 
-    void *m_MainWindow;
+    YxWindowHandle m_MainWindow;
     int m_ProfilingEnabled = 0;
     int m_GlobalImagesSaveOptions = 0;
     int m_GlobalSoundsSaveOptions = 0;
+    ZMBitmapProperties *m_GlobalImagesSaveFormat;
     int m_FileWriteMode = 8;
     int m_CompressionLevel = 5;
     int m_KeepStartingActivity = 0;

@@ -132,8 +132,13 @@ void ZMContext::BuildManagerFunctionLists() {
 void ZMContext::ClearManagerTables() {
     m_ManagerTable.Clear();
     m_InactiveManagers.Clear();
-    for (XArray<ZMBaseManager *> &list : m_ManagerLists)
-        list.Clear();
+    // A failure leaves the lists not yet released as they are.
+    try {
+        for (XArray<ZMBaseManager *> &list : m_ManagerLists)
+            list.Clear();
+    } catch (...) {
+        OutputToConsole("Manager Error : Clear", TRUE);
+    }
 }
 
 void ZMContext::ForgetManager(ZMBaseManager *iManager) {

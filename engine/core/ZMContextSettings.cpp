@@ -2,6 +2,7 @@
 // writer, the further interface-callback requests and the profiling.
 #include "engine/core/ZMContext.h"
 
+#include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMEnginePaths.h"
 #include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMVariableManager.h"
@@ -106,6 +107,16 @@ void ZMContext::SetCompressionLevel(int iLevel) {
 void ZMContext::SetGlobalImagesSaveOptions(int iOptions) {
     if (iOptions != 3)
         m_GlobalImagesSaveOptions = iOptions;
+}
+
+void ZMContext::SetGlobalImagesSaveFormat(const ZMBitmapProperties *iFormat) {
+    if (!iFormat || iFormat->m_Size == 0)
+        return;
+    ZMBitmapProperties *copy = ZMCopyBitmapProperties(iFormat);
+    if (!copy)
+        return;
+    ZMDeletePointer(m_GlobalImagesSaveFormat);
+    m_GlobalImagesSaveFormat = copy;
 }
 
 void ZMContext::SetGlobalSoundsSaveOptions(int iOptions) {

@@ -96,7 +96,7 @@ void ZMVariableManager::BindVariable(const char *iName, ZMVariable *iVariable, Z
         return;
     if (!fromPending)
         iVariable->ResetToDefault();
-    TellPostWrite(name);
+    NotifyWatcherWrite(name);
 }
 
 void ZMVariableManager::UnBind(const char *iName) {
@@ -153,14 +153,14 @@ ZMVariable *ZMVariableManager::GetTyped(const char *iName, int iType) const {
     return variable && variable->GetType() == iType ? variable : nullptr;
 }
 
-void ZMVariableManager::TellPreRead(const char *iName) {
-    ZMVariableWatcher **watcher = m_Watchers.FindPtr(iName);
+void ZMVariableManager::NotifyWatcherRead(const char *iName) {
+    ZMVariableWatcher **watcher = iName ? m_Watchers.FindPtr(iName) : nullptr;
     if (watcher && *watcher)
         (*watcher)->PreRead(iName);
 }
 
-void ZMVariableManager::TellPostWrite(const char *iName) {
-    ZMVariableWatcher **watcher = m_Watchers.FindPtr(iName);
+void ZMVariableManager::NotifyWatcherWrite(const char *iName) {
+    ZMVariableWatcher **watcher = iName ? m_Watchers.FindPtr(iName) : nullptr;
     if (watcher && *watcher)
         (*watcher)->PostWrite(iName);
 }
@@ -169,7 +169,7 @@ template <class Variable, class T> int ZMVariableManager::ReadValue(const char *
     Variable *variable = static_cast<Variable *>(GetTyped(iName, iType));
     if (!variable)
         return 0;
-    TellPreRead(iName);
+    NotifyWatcherRead(iName);
     oValue = *variable->GetValuePointer();
     return 1;
 }
@@ -180,7 +180,7 @@ int ZMVariableManager::WriteValue(const char *iName, int iType, const T &iValue)
     if (!variable || (variable->GetFlags() & ZM_VARIABLE_READONLY))
         return 0;
     *variable->GetValuePointer() = iValue;
-    TellPostWrite(iName);
+    NotifyWatcherWrite(iName);
     return 1;
 }
 
@@ -212,7 +212,7 @@ int ZMVariableManager::GetValueAsString(const char *iName, XString &oValue) {
     ZMVariable *variable = GetVariable(iName);
     if (!variable)
         return 0;
-    TellPreRead(iName);
+    NotifyWatcherRead(iName);
     variable->GetAsString(oValue);
     return 1;
 }
@@ -227,7 +227,7 @@ int ZMVariableManager::SetValueFromString(const char *iName, const char *iText) 
     }
     if ((variable->GetFlags() & ZM_VARIABLE_READONLY) || !variable->SetFromString(iText))
         return 0;
-    TellPostWrite(iName);
+    NotifyWatcherWrite(iName);
     return 1;
 }
 
@@ -236,7 +236,7 @@ int ZMVariableManager::ResetVariable(const char *iName) {
     if (!variable)
         return 0;
     variable->ResetToDefault();
-    TellPostWrite(iName);
+    NotifyWatcherWrite(iName);
     return 1;
 }
 

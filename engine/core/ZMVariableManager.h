@@ -50,6 +50,11 @@ public:
     void RegisterWatcher(const char *iName, ZMVariableWatcher *iWatcher);
     // The watcher removed, or null.
     ZMVariableWatcher *RemoveWatcher(const char *iName);
+    // Tell the name's watcher, when it has one, of a read about to happen or
+    // of a write that happened: for code that reads or writes a variable's
+    // storage itself.
+    void NotifyWatcherRead(const char *iName);
+    void NotifyWatcherWrite(const char *iName);
 
     ZMVariable *GetVariable(const char *iName) const;
     int GetVariableCount() const { return m_Variables.Size(); }
@@ -96,8 +101,6 @@ public:
 
 private:
     void BindVariable(const char *iName, ZMVariable *iVariable, ZMDWORD iFlags, const char *iDescription);
-    void TellPreRead(const char *iName);
-    void TellPostWrite(const char *iName);
     // The variable of the name when it has that type, else null.
     ZMVariable *GetTyped(const char *iName, int iType) const;
     template <class Variable, class T> int ReadValue(const char *iName, int iType, T &oValue);

@@ -53,7 +53,7 @@ private:
     static void Releasing(ZMObject *iBehavior);
     ZMERROR Register(ZMGUID iGuid, const char *iName, const char *iValues, BOOL iFlags);
 
-    ZMBehaviorLibraryLink m_Link;
+    ZMBehaviorLibraryLink m_Link{};
     const ZMBehaviorLibraryLink *m_Previous;
     ZMManagerCallLog *m_Log;
     std::vector<ZMTestParameterType> m_Types;

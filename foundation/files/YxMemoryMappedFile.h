@@ -3,7 +3,6 @@
 // bytes in place (compositions, archive entries, data arrays).
 
 #include "foundation/YxTypes.h"
-#include "platform/system/system.h"
 
 // Why a file is not mapped.
 enum YX_MAPPING_ERROR {
@@ -22,12 +21,13 @@ public:
     YxMemoryMappedFile &operator=(const YxMemoryMappedFile &) = delete;
 
     // Null unless the error is YXMAPPING_OK.
-    const void *GetBase() const { return m_Mapping.view; }
+    const void *GetBase() const;
     DWORD GetFileSize() const { return m_Size; }
     int GetErrorType() const { return m_Error; }
 
 private:
-    sys::MappedFile m_Mapping;
+    struct Mapping;
+    Mapping *m_Mapping;
     DWORD m_Size = 0;
     int m_Error = YXMAPPING_CANNOTOPEN;
 };

@@ -88,7 +88,7 @@ YX_PLATFORMINFO YxGetPlatform() {
     return YxGetPlatformOfOs(YxGetOs());
 }
 
-bool YxIsPointInRect(const sys::Rect &iRect, const sys::Point &iPoint) {
+bool YxIsPointInRect(const YxRect &iRect, const YxPoint &iPoint) {
     return iRect.left <= iPoint.x && iPoint.x <= iRect.right && iRect.top <= iPoint.y &&
            iPoint.y <= iRect.bottom;
 }

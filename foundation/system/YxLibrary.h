@@ -3,8 +3,9 @@
 // small system utilities.
 
 #include "foundation/containers/XString.h"
+#include "foundation/geometry/YxPoint.h"
+#include "foundation/geometry/YxRect.h"
 #include "foundation/YxTypes.h"
-#include "platform/system/system.h"
 
 class YxThread;
 
@@ -42,7 +43,7 @@ YX_PLATFORMINFO YxGetPlatform();
 YX_PLATFORMINFO YxGetPlatformOfOs(int iOs);
 
 // Bounds included.
-bool YxIsPointInRect(const sys::Rect &iRect, const sys::Point &iPoint);
+bool YxIsPointInRect(const YxRect &iRect, const YxPoint &iPoint);
 
 // Sorts the record pointers of ioSource by the unsigned 32-bit key found
 // iKeyOffset bytes into each record, ascending and stable, into

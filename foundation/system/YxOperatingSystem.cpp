@@ -3,6 +3,7 @@
 
 #include "foundation/system/YxOperatingSystem.h"
 
+#include "platform/system/system.h"
 #include "platform/url/url.h"
 
 #include <cstring>

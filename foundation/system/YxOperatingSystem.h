@@ -11,10 +11,16 @@
 // case); the platform layer maps them to host paths.
 
 #include "foundation/containers/XString.h"
+#include "foundation/geometry/YxPoint.h"
+#include "foundation/geometry/YxRect.h"
 #include "foundation/images/YxPixelFormat.h"
 #include "foundation/YxTypes.h"
-#include "platform/fonts/fonts.h"
-#include "platform/system/system.h"
+
+// Fonts and the 24-bit bitmaps text is drawn into, made and released here.
+namespace fonts {
+struct Font;
+struct Bitmap;
+} // namespace fonts
 
 // Characters, with the terminator, of the path buffers the helpers fill.
 constexpr int YX_MAX_PATH = 260;
@@ -152,7 +158,8 @@ char YxScanCodeToAscii(DWORD iScanCode, const BYTE *iKeyStates);
 int YxScanCodeToKeyName(DWORD iScanCode, char *oName);
 
 // ---------------------------------------------------------------------------
-// Mouse cursor and windows. Without a display the window helpers fail.
+// Mouse cursor and windows. Rectangles and points are in whole pixels; the
+// helpers fail for a window that does not exist.
 
 // Returns the new show count: the cursor shows while it is 0 or more.
 int YxShowMouseCursor(BOOL iShow);
@@ -161,20 +168,25 @@ BOOL YxSetMouseCursor(YXCURSOR_POINTER iKind);
 // Whether the left and right buttons are swapped; this system never reports so.
 BOOL YxAreMouseButtonsSwapped();
 
-SDL_Window *YxWindowFromPoint(const sys::Point &iPoint);
-BOOL YxGetClientRect(SDL_Window *iWindow, sys::Rect &oRect);
-BOOL YxGetWindowRect(SDL_Window *iWindow, sys::Rect &oRect);
-BOOL YxScreenToClient(SDL_Window *iWindow, sys::Point &ioPoint);
-BOOL YxClientToScreen(SDL_Window *iWindow, sys::Point &ioPoint);
-// The system's windows are all top-level: they have no parent, and one
-// cannot be given (null, the failure of a change of parent).
-SDL_Window *YxSetParent(SDL_Window *iWindow, SDL_Window *iParent);
-SDL_Window *YxGetParent(SDL_Window *iWindow);
+// The deepest visible window under the point of the screen, or null.
+YxWindowHandle YxWindowFromPoint(const YxPoint &iPoint);
+BOOL YxGetClientRect(YxWindowHandle iWindow, YxRect &oRect);
+BOOL YxGetWindowRect(YxWindowHandle iWindow, YxRect &oRect);
+BOOL YxScreenToClient(YxWindowHandle iWindow, YxPoint &ioPoint);
+BOOL YxClientToScreen(YxWindowHandle iWindow, YxPoint &ioPoint);
+// Makes the window a child of the parent (null: a top-level window) and
+// returns the previous parent (the desktop for a top-level window); null
+// when the change is impossible (a window that does not exist, or a parent
+// inside the window itself).
+YxWindowHandle YxSetParent(YxWindowHandle iWindow, YxWindowHandle iParent);
+// Null for a top-level window.
+YxWindowHandle YxGetParent(YxWindowHandle iWindow);
 // The rectangle includes the frame; the window repaints itself.
-BOOL YxMoveWindow(SDL_Window *iWindow, int iX, int iY, int iWidth, int iHeight, BOOL iRepaint);
+BOOL YxMoveWindow(YxWindowHandle iWindow, int iX, int iY, int iWidth, int iHeight, BOOL iRepaint);
 
-// The box's type word and answers are those of sys::MessageBox.
-int YxMessageBox(SDL_Window *iWindow, const char *iText, const char *iCaption, DWORD iType);
+// The box's type word and answers are those of the platform's message boxes
+// (0x0 OK, 0x1 OK and Cancel ..., answers 1 OK, 2 Cancel ...).
+int YxMessageBox(YxWindowHandle iWindow, const char *iText, const char *iCaption, DWORD iType);
 
 // ---------------------------------------------------------------------------
 // Fonts and text drawn into 24-bit bitmaps
@@ -191,10 +203,10 @@ BOOL YxDeleteBitmap(fonts::Bitmap *iBitmap);
 // 0x01 or 0x40 centre horizontally, 0x04 right, 0x10 bottom, 0x20 centre
 // vertically (bottom and vertical centre make the text one line). FALSE when
 // the font, bitmap or text is missing.
-BOOL YxDrawText(const fonts::Font *iFont, fonts::Bitmap *ioBitmap, const char *iText, const sys::Rect &iRect,
+BOOL YxDrawText(const fonts::Font *iFont, fonts::Bitmap *ioBitmap, const char *iText, const YxRect &iRect,
                 DWORD iFlags, DWORD iBackground, DWORD iForeground);
 BOOL YxDrawTextW(const fonts::Font *iFont, fonts::Bitmap *ioBitmap, const char16_t *iText,
-                 const sys::Rect &iRect, DWORD iFlags, DWORD iBackground, DWORD iForeground);
+                 const YxRect &iRect, DWORD iFlags, DWORD iBackground, DWORD iForeground);
 
 // Bitmaps and image descriptions. The fonts module's bitmaps are always
 // 24-bit device-independent ones; images are converted by the blit engine,

@@ -3,6 +3,7 @@
 #include "foundation/system/YxOperatingSystem.h"
 
 #include "foundation/images/YxBlitter.h"
+#include "platform/fonts/fonts.h"
 
 #include <new>
 

@@ -3,6 +3,11 @@
 
 #include "foundation/system/YxOperatingSystem.h"
 
+#include "platform/fonts/fonts.h"
+#include "platform/system/system.h"
+#include "platform/window/window.h"
+
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +44,34 @@ uint32_t DrawFormat(DWORD iFlags) {
 
 constexpr DWORD kColourMask = 0x00FFFFFF;
 
+int32_t Pixel(float iValue) {
+    return int32_t(lroundf(iValue));
+}
+
+sys::Rect ToPlatform(const YxRect &iRect) {
+    return sys::Rect{Pixel(iRect.left), Pixel(iRect.top), Pixel(iRect.right), Pixel(iRect.bottom)};
+}
+
+YxRect FromPlatform(const sys::Rect &iRect) {
+    return YxRect(float(iRect.left), float(iRect.top), float(iRect.right), float(iRect.bottom));
+}
+
+BOOL ReadRect(bool (*iRead)(wnd::Node *, sys::Rect &), YxWindowHandle iWindow, YxRect &oRect) {
+    sys::Rect rect;
+    if (!iRead(iWindow, rect))
+        return FALSE;
+    oRect = FromPlatform(rect);
+    return TRUE;
+}
+
+BOOL MovePoint(bool (*iMove)(wnd::Node *, sys::Point &), YxWindowHandle iWindow, YxPoint &ioPoint) {
+    sys::Point point{ioPoint.x, ioPoint.y};
+    if (!iMove(iWindow, point))
+        return FALSE;
+    ioPoint = YxPoint{point.x, point.y};
+    return TRUE;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -63,19 +96,19 @@ int YxScanCodeToKeyName(DWORD iScanCode, char *oName) {
 // Mouse cursor and windows
 
 int YxShowMouseCursor(BOOL iShow) {
-    return sys::ShowCursor(iShow != FALSE);
+    return wnd::ShowCursor(iShow != FALSE);
 }
 
 BOOL YxSetMouseCursor(YXCURSOR_POINTER iKind) {
     switch (iKind) {
     case YXCURSOR_NORMALSELECT:
-        sys::SetCursor(sys::CursorKind::Arrow);
+        wnd::SetCursor(wnd::CursorKind::Arrow);
         break;
     case YXCURSOR_BUSY:
-        sys::SetCursor(sys::CursorKind::Busy);
+        wnd::SetCursor(wnd::CursorKind::Busy);
         break;
     case YXCURSOR_MOVE:
-        sys::SetCursor(sys::CursorKind::Move);
+        wnd::SetCursor(wnd::CursorKind::Move);
         break;
     default:
         break;
@@ -84,43 +117,43 @@ BOOL YxSetMouseCursor(YXCURSOR_POINTER iKind) {
 }
 
 BOOL YxAreMouseButtonsSwapped() {
-    return FALSE;
+    return wnd::AreMouseButtonsSwapped() ? TRUE : FALSE;
 }
 
-SDL_Window *YxWindowFromPoint(const sys::Point &iPoint) {
-    return sys::WindowFromPoint(iPoint);
+YxWindowHandle YxWindowFromPoint(const YxPoint &iPoint) {
+    return wnd::WindowFromPoint(sys::Point{iPoint.x, iPoint.y});
 }
 
-BOOL YxGetClientRect(SDL_Window *iWindow, sys::Rect &oRect) {
-    return sys::GetClientRect(iWindow, oRect) ? TRUE : FALSE;
+BOOL YxGetClientRect(YxWindowHandle iWindow, YxRect &oRect) {
+    return ReadRect(wnd::GetClientRect, iWindow, oRect);
 }
 
-BOOL YxGetWindowRect(SDL_Window *iWindow, sys::Rect &oRect) {
-    return sys::GetWindowRect(iWindow, oRect) ? TRUE : FALSE;
+BOOL YxGetWindowRect(YxWindowHandle iWindow, YxRect &oRect) {
+    return ReadRect(wnd::GetWindowRect, iWindow, oRect);
 }
 
-BOOL YxScreenToClient(SDL_Window *iWindow, sys::Point &ioPoint) {
-    return sys::ScreenToClient(iWindow, ioPoint) ? TRUE : FALSE;
+BOOL YxScreenToClient(YxWindowHandle iWindow, YxPoint &ioPoint) {
+    return MovePoint(wnd::ScreenToClient, iWindow, ioPoint);
 }
 
-BOOL YxClientToScreen(SDL_Window *iWindow, sys::Point &ioPoint) {
-    return sys::ClientToScreen(iWindow, ioPoint) ? TRUE : FALSE;
+BOOL YxClientToScreen(YxWindowHandle iWindow, YxPoint &ioPoint) {
+    return MovePoint(wnd::ClientToScreen, iWindow, ioPoint);
 }
 
-SDL_Window *YxSetParent(SDL_Window *, SDL_Window *) {
-    return nullptr;
+YxWindowHandle YxSetParent(YxWindowHandle iWindow, YxWindowHandle iParent) {
+    return wnd::SetParent(iWindow, iParent);
 }
 
-SDL_Window *YxGetParent(SDL_Window *) {
-    return nullptr;
+YxWindowHandle YxGetParent(YxWindowHandle iWindow) {
+    return wnd::GetParent(iWindow);
 }
 
-BOOL YxMoveWindow(SDL_Window *iWindow, int iX, int iY, int iWidth, int iHeight, BOOL) {
-    return sys::MoveWindow(iWindow, iX, iY, iWidth, iHeight) ? TRUE : FALSE;
+BOOL YxMoveWindow(YxWindowHandle iWindow, int iX, int iY, int iWidth, int iHeight, BOOL) {
+    return wnd::MoveWindow(iWindow, iX, iY, iWidth, iHeight) ? TRUE : FALSE;
 }
 
-int YxMessageBox(SDL_Window *iWindow, const char *iText, const char *iCaption, DWORD iType) {
-    return sys::MessageBox(iWindow, iText, iCaption, iType);
+int YxMessageBox(YxWindowHandle iWindow, const char *iText, const char *iCaption, DWORD iType) {
+    return sys::MessageBox(wnd::GetSdlWindow(iWindow), iText, iCaption, iType);
 }
 
 // ---------------------------------------------------------------------------
@@ -157,19 +190,19 @@ BOOL YxDeleteBitmap(fonts::Bitmap *iBitmap) {
     return TRUE;
 }
 
-BOOL YxDrawText(const fonts::Font *iFont, fonts::Bitmap *ioBitmap, const char *iText, const sys::Rect &iRect,
+BOOL YxDrawText(const fonts::Font *iFont, fonts::Bitmap *ioBitmap, const char *iText, const YxRect &iRect,
                 DWORD iFlags, DWORD iBackground, DWORD iForeground) {
     if (!iText)
         return FALSE;
-    return fonts::DrawText(iFont, ioBitmap, iText, int32_t(strlen(iText)), iRect, DrawFormat(iFlags),
+    return fonts::DrawText(iFont, ioBitmap, iText, int32_t(strlen(iText)), ToPlatform(iRect), DrawFormat(iFlags),
                            iBackground & kColourMask, iForeground & kColourMask)
                ? TRUE
                : FALSE;
 }
 
 BOOL YxDrawTextW(const fonts::Font *iFont, fonts::Bitmap *ioBitmap, const char16_t *iText,
-                 const sys::Rect &iRect, DWORD iFlags, DWORD iBackground, DWORD iForeground) {
-    return fonts::DrawTextW(iFont, ioBitmap, iText, -1, iRect, DrawFormat(iFlags), iBackground & kColourMask,
+                 const YxRect &iRect, DWORD iFlags, DWORD iBackground, DWORD iForeground) {
+    return fonts::DrawTextW(iFont, ioBitmap, iText, -1, ToPlatform(iRect), DrawFormat(iFlags), iBackground & kColourMask,
                             iForeground & kColourMask)
                ? TRUE
                : FALSE;

@@ -1,7 +1,7 @@
 #pragma once
 // The operating-system services the engine calls. One interface; the POSIX
-// back end is in the system_posix*.cpp files, the SDL2 forms of the display
-// helpers in system_sdl.cpp. The headless back end (same code, registry in
+// back end is in the system_posix*.cpp files, message boxes through SDL2 in
+// system_sdl.cpp (windows are platform/window's). The headless back end (same code, registry in
 // memory, messages on standard error, no display) is chosen with
 // SelectBackend at start-up.
 //
@@ -264,7 +264,7 @@ constexpr int kAnswerNo = 7;
 int MessageBox(SDL_Window *parent, const char *text, const char *caption, uint32_t type);
 
 // ---------------------------------------------------------------------------
-// Cursor and window helpers (need the display; false without a window)
+// Points and rectangles of the screen and of windows (platform/window)
 
 struct Point {
     int32_t x = 0;
@@ -277,22 +277,6 @@ struct Rect {
     int32_t right = 0;
     int32_t bottom = 0;
 };
-
-enum class CursorKind { Arrow, Busy, Move };
-
-// Counts shows and hides; the cursor is visible while the count is 0 or more.
-// Returns the new count.
-int ShowCursor(bool show);
-bool SetCursor(CursorKind kind);
-
-bool GetClientRect(SDL_Window *window, Rect &rect);
-bool GetWindowRect(SDL_Window *window, Rect &rect);
-bool ScreenToClient(SDL_Window *window, Point &point);
-bool ClientToScreen(SDL_Window *window, Point &point);
-bool MoveWindow(SDL_Window *window, int32_t x, int32_t y, int32_t width, int32_t height);
-// The window under a point of the screen, among the windows that have the
-// mouse or the keyboard; null when neither holds it.
-SDL_Window *WindowFromPoint(const Point &point);
 
 // ---------------------------------------------------------------------------
 // Keyboard

@@ -1,7 +1,6 @@
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 
 #include "engine/behavior/parameters/ZMParameter.h"
-#include "engine/behavior/parameters/ZMParameterCreation.h"
 #include "engine/core/ZMContext.h"
 
 #include <cstring>
@@ -40,12 +39,12 @@ void ZMParameterOperation::Setup(ZMGUID iOperation, ZMGUID iResultType, ZMGUID i
         if (*inputs[i])
             (*inputs[i])->SetGUID(types[i]);
         else
-            *inputs[i] = ZMCreateParameterIn(m_Context, nullptr, types[i], dynamic);
+            *inputs[i] = m_Context ? m_Context->CreateParameterIn(nullptr, types[i], dynamic) : nullptr;
     }
     if (m_Out)
         m_Out->SetGUID(iResultType);
     else
-        m_Out = ZMCreateParameterOut(m_Context, nullptr, iResultType, dynamic);
+        m_Out = m_Context ? m_Context->CreateParameterOut(nullptr, iResultType, dynamic) : nullptr;
     Reconstruct();
 }
 

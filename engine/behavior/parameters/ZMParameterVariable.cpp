@@ -42,7 +42,7 @@ BOOL ZMParameterVariable::IsReadOnly() const {
     return !variable || (variable->GetFlags() & ZM_VARIABLE_READONLY);
 }
 
-ZMERROR ZMParameterVariable::BindToVariable(const char *iName) {
+ZMERROR ZMParameterVariable::SetVariable(const char *iName) {
     ZMVariableManager *variables = VariablesOf(m_Context);
     ZMVariable *variable = variables && iName ? variables->GetVariable(iName) : nullptr;
     if (!variable)
@@ -69,20 +69,11 @@ void *ZMParameterVariable::ReadStorage() {
     ZMVariable *variable = Variable();
     if (!variable)
         return nullptr;
-    ZMVariableManager *variables = VariablesOf(m_Context);
-    const char *name = m_VariableName.CStr();
+    VariablesOf(m_Context)->NotifyWatcherRead(m_VariableName.CStr());
     if (variable->GetType() == ZM_VARIABLE_STRING) {
-        XString text;
-        variables->GetValue(name, text);
         m_Size = TextOf(variable)->Length() + 1;
         return TextOf(variable)->Str();
     }
-    int word;
-    float real;
-    if (variable->GetType() == ZM_VARIABLE_INT)
-        variables->GetValue(name, word);
-    else
-        variables->GetValue(name, real);
     return WordOf(variable);
 }
 
@@ -158,13 +149,13 @@ ZMStateChunk *ZMParameterVariable::Save(ZMFile *iFile, ZMDWORD iFlags) {
 ZMERROR ZMParameterVariable::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     ZMERROR result = ZMParameterLocal::Load(iChunk, iFile);
     if (result == ZMERR_OK && GetName())
-        BindToVariable(GetName());
+        SetVariable(GetName());
     return result;
 }
 
 ZMERROR ZMParameterVariable::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
     ZMERROR result = ZMObject::CopyFrom(iSource, iContext);
     if (result == ZMERR_OK && iSource && iSource->GetClassID() == ZMCID_PARAMETERVARIABLE)
-        BindToVariable(static_cast<ZMParameterVariable *>(iSource)->GetVariableName());
+        SetVariable(static_cast<ZMParameterVariable *>(iSource)->GetVariableName());
     return result;
 }

@@ -35,7 +35,7 @@ public:
 
     // Takes the variable's parameter type and name: -11 when no variable has
     // that name, -1 when no parameter type holds its values.
-    ZMERROR BindToVariable(const char *iName);
+    ZMERROR SetVariable(const char *iName);
     const char *GetVariableName() const { return m_VariableName.CStr(); }
 
 private:

@@ -1,7 +1,6 @@
 #include "engine/behavior/parameters/ZMStructHelper.h"
 
 #include "engine/behavior/parameters/ZMParameter.h"
-#include "engine/behavior/parameters/ZMParameterCreation.h"
 #include "engine/behavior/parameters/ZMParameterStrings.h"
 #include "engine/behavior/parameters/ZMTextFormat.h"
 #include "engine/core/ZMContext.h"
@@ -21,9 +20,12 @@ ZMERROR StructCreate(ZMParameter *iParameter) {
     ZM_ID *ids = static_cast<ZM_ID *>(iParameter->GetWriteDataPtr());
     if (!ids)
         return ZMERR_NOTINITIALIZED;
+    ZMContext *context = iParameter->GetContext();
     for (int i = 0; i < helper.GetMemberCount(); ++i) {
-        ZMParameterOut *member = ZMCreateParameterOut(iParameter->GetContext(), helper.GetDesc()->m_Names[i].CStr(),
-                                                      helper.GetMemberGUID(i), iParameter->IsDynamic());
+        ZMParameterOut *member =
+            context ? context->CreateParameterOut(helper.GetDesc()->m_Names[i].CStr(), helper.GetMemberGUID(i),
+                                                  iParameter->IsDynamic())
+                    : nullptr;
         ids[i] = member ? member->GetID() : 0;
     }
     return ZMERR_OK;

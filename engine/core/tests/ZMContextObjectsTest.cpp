@@ -315,3 +315,27 @@ TEST(ContextCreation, ManagersDeletedAfterTheObjectsFindNone) {
 }
 
 } // namespace
+
+namespace {
+
+// Without the behavior library the core has neither the managers it does not
+// build itself nor parameters to make.
+TEST(ContextServices, AbsentManagersAndParametersAreNull) {
+    ZMTestBehaviorLibrary library;
+    ZMTestContext context;
+    EXPECT_NE(context.GetVariableManager(), nullptr);
+    EXPECT_EQ(context.GetParameterManager(), nullptr);
+    EXPECT_EQ(context.GetAttributeManager(), nullptr);
+    EXPECT_EQ(context.GetTimeManager(), nullptr);
+    EXPECT_EQ(context.GetMessageManager(), nullptr);
+    EXPECT_EQ(context.GetBehaviorManager(), nullptr);
+    EXPECT_EQ(context.GetPathManager(), nullptr);
+    EXPECT_EQ(context.CreateParameterIn("in", ZMGUID(1, 2)), nullptr);
+    EXPECT_EQ(context.CreateParameterOutByName("out", "Float"), nullptr);
+    EXPECT_EQ(context.CreateParameterLocalByType("local", 0), nullptr);
+    EXPECT_EQ(context.CreateParameterOperation("op", ZMGUID(1, 2), ZMGUID(), ZMGUID(), ZMGUID()), nullptr);
+    EXPECT_EQ(context.CreateParameterVariable("File Options/Compression"), nullptr);
+    EXPECT_EQ(context.GetObjectsCount(), 0);
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMEnginePaths.h"
 #include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMVariableManager.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -97,6 +99,71 @@ TEST(ContextSettings, SettersIgnoreTheirRefusedValues) {
     }
 }
 
+TEST(ContextSettings, GlobalImageFormatStartsAsBmpAndKeepsACopy) {
+    ZMTestContext context;
+    const ZMBitmapProperties *initial = context.GetGlobalImagesSaveFormat();
+    ASSERT_NE(initial, nullptr);
+    EXPECT_EQ(initial->m_Size, 72);
+    EXPECT_STREQ(initial->m_Ext.CStr(), "bmp");
+    EXPECT_TRUE(initial->m_ReaderGuid.IsNull());
+    EXPECT_EQ(initial->m_Format.Size, 52);
+    EXPECT_EQ(initial->m_Data, nullptr);
+
+    ZMBitmapProperties jpeg(".jpeg");
+    jpeg.m_ReaderGuid = ZMGUID(7, 8);
+    context.SetGlobalImagesSaveFormat(&jpeg);
+    jpeg.m_Ext = ZMFileExtension("png");
+    const ZMBitmapProperties *kept = context.GetGlobalImagesSaveFormat();
+    EXPECT_STREQ(kept->m_Ext.CStr(), "jpe");
+    EXPECT_EQ(kept->m_ReaderGuid, ZMGUID(7, 8));
+
+    // Refused records leave the kept one in place.
+    ZMBitmapProperties refused("tga");
+    for (int size : {0, 256}) {
+        refused.m_Size = size;
+        context.SetGlobalImagesSaveFormat(&refused);
+        EXPECT_EQ(context.GetGlobalImagesSaveFormat(), kept) << size;
+    }
+    context.SetGlobalImagesSaveFormat(nullptr);
+    EXPECT_EQ(context.GetGlobalImagesSaveFormat(), kept);
+}
+
+// Readers' own records are longer than the common part and copied whole;
+// a record that claims to be shorter still leaves the common part readable.
+TEST(BitmapProperties, CopiesAsManyBytesAsTheSizeSays) {
+    struct ReaderProperties {
+        ZMBitmapProperties common;
+        int quality;
+    } reader{ZMBitmapProperties("jpg"), 85};
+    reader.common.m_Size = sizeof(ReaderProperties);
+    ZMBitmapProperties *copy = ZMCopyBitmapProperties(&reader.common);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(reinterpret_cast<ReaderProperties *>(copy)->quality, 85);
+    ZMDeletePointer(copy);
+
+    ZMBitmapProperties shorter("bmp");
+    shorter.m_Size = 4;
+    copy = ZMCopyBitmapProperties(&shorter);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_Size, 4);
+    EXPECT_STREQ(copy->m_Ext.CStr(), "");
+    ZMDeletePointer(copy);
+
+    for (int size : {0, -1, 256, 300}) {
+        shorter.m_Size = size;
+        EXPECT_EQ(ZMCopyBitmapProperties(&shorter), nullptr) << size;
+    }
+    EXPECT_EQ(ZMCopyBitmapProperties(nullptr), nullptr);
+}
+
+TEST(FileExtension, SkipsOneDotAndKeepsThreeCharacters) {
+    const struct {
+        const char *text, *extension;
+    } cases[] = {{nullptr, ""}, {"", ""}, {".tga", "tga"}, {"..x", ".x"}, {"jpeg", "jpe"}, {"Tif", "Tif"}};
+    for (const auto &c : cases)
+        EXPECT_STREQ(ZMFileExtension(c.text).CStr(), c.extension) << (c.text ? c.text : "null");
+}
+
 TEST(ContextSettings, PathVariablesShowTheEnginePathsReadOnly) {
     ZMStartPathText() = "/opt/tundrel/";
     {
@@ -147,9 +214,10 @@ TEST(ContextSettings, LoadAnswersAndFlagsStartUnset) {
     EXPECT_FALSE(context.IsInLoad());
     EXPECT_FALSE(context.IsInSave());
     EXPECT_EQ(context.GetMainWindow(), nullptr);
-    int window;
-    ZMContext withWindow(&window);
-    EXPECT_EQ(withWindow.GetMainWindow(), &window);
+    // The context only keeps the handle; any address stands for a window here.
+    const YxWindowHandle window = reinterpret_cast<YxWindowHandle>(&context);
+    ZMContext withWindow(window);
+    EXPECT_EQ(withWindow.GetMainWindow(), window);
 }
 
 // An interface callback that answers 5 in the request's first parameter

@@ -352,9 +352,12 @@ TEST_F(ManagerDispatch, ClearingTheTablesForgetsManagersWithoutTouchingThem) {
     for (int i = 0; i < m_Core; ++i)
         core.push_back(m_Context.GetManager(i));
     m_Log.Clear();
+    m_Context.ClearConsole();
     m_Context.ClearManagerTables();
     EXPECT_EQ(m_Context.GetManagerCount(), 0);
     EXPECT_EQ(m_Context.GetInactiveManagerCount(), 0);
+    // A clearing that succeeds reports nothing ("Manager Error : Clear" is its failure).
+    EXPECT_TRUE(m_Context.GetConsoleTexts().empty());
     for (const Dispatcher &d : AllDispatchers(FakeDependencies()))
         d.dispatch(m_Context);
     EXPECT_TRUE(m_Log.GetCalls().empty());

@@ -207,6 +207,18 @@ TEST_F(VariableManager, WatchersHearReadsAndWritesThatHappen) {
     EXPECT_EQ(watcher.calls.size(), 7u);
 }
 
+// Code that reads or writes a variable's storage itself tells the watcher
+// through these; a name without watcher, or no name, is told nothing.
+TEST_F(VariableManager, NotifiesTheWatcherOnRequest) {
+    RecordingWatcher watcher;
+    Manager().RegisterWatcher("Int", &watcher);
+    Manager().NotifyWatcherRead("Int");
+    Manager().NotifyWatcherWrite("Int");
+    Manager().NotifyWatcherRead("Enum");
+    Manager().NotifyWatcherWrite(nullptr);
+    EXPECT_EQ(watcher.calls, (Calls{"PreRead Int", "PostWrite Int"}));
+}
+
 TEST_F(VariableManager, ResetsBySavedFlags) {
     int plain = 0, saved = 0, savedIfModified = 0;
     Manager().Bind("Int", &plain, 1, 0, "");

@@ -6,6 +6,7 @@
 #include "foundation/system/YxProcessor.h"
 #include "foundation/system/YxThread.h"
 #include "foundation/math/YxTrigTables.h"
+#include "platform/system/system.h"
 
 #include <gtest/gtest.h>
 
@@ -103,11 +104,7 @@ TEST(YxLibraryTest, PlatformFollowsTheOperatingSystemCode) {
 }
 
 TEST(YxLibraryTest, PointInRectIncludesEveryEdge) {
-    sys::Rect rect;
-    rect.left = -10;
-    rect.top = 5;
-    rect.right = 20;
-    rect.bottom = 15;
+    const YxRect rect(-10, 5, 20, 15);
     struct Case {
         int x, y;
         bool inside;
@@ -116,10 +113,7 @@ TEST(YxLibraryTest, PointInRectIncludesEveryEdge) {
         {0, 16, false}, {-11, 10, false}, {0, 4, false},  {20, 5, true},
     };
     for (const Case &c : cases) {
-        sys::Point point;
-        point.x = c.x;
-        point.y = c.y;
-        EXPECT_EQ(YxIsPointInRect(rect, point), c.inside) << c.x << "," << c.y;
+        EXPECT_EQ(YxIsPointInRect(rect, YxPoint{c.x, c.y}), c.inside) << c.x << "," << c.y;
     }
 }
 

@@ -1,7 +1,8 @@
 #include "foundation/system/YxOperatingSystem.h"
 
 #include "platform/testing/BitmapInk.h"
-#include "platform/testing/DummyVideo.h"
+#include "platform/fonts/fonts.h"
+#include "platform/window/window.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -10,22 +11,57 @@
 
 namespace {
 
-TEST_F(DummyVideo, WindowsMoveAndMapPoints) {
-    ASSERT_TRUE(YxMoveWindow(m_Window, 10, 20, 640, 480, TRUE));
-    sys::Rect rect;
-    ASSERT_TRUE(YxGetWindowRect(m_Window, rect));
-    EXPECT_EQ(rect.left, 10);
-    EXPECT_EQ(rect.bottom, 500);
-    ASSERT_TRUE(YxGetClientRect(m_Window, rect));
-    EXPECT_EQ(rect.right, 640);
-    sys::Point point{15, 25};
-    ASSERT_TRUE(YxScreenToClient(m_Window, point));
+// The helpers work on the window tree of the platform layer (its headless
+// back end here): a top-level window and a child inside it.
+class YxWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Top = wnd::CreateNode("Main", "Tundrel", nullptr, nullptr, sys::Rect{100, 50, 420, 250}, 0);
+        m_Child = wnd::CreateNode("Player", "", nullptr, m_Top, sys::Rect{20, 10, 120, 60}, 0);
+        wnd::Show(m_Top, true);
+        wnd::Show(m_Child, true);
+    }
+    void TearDown() override { wnd::DestroyNode(m_Top); }
+
+    YxWindowHandle m_Top = nullptr;
+    YxWindowHandle m_Child = nullptr;
+};
+
+TEST_F(YxWindows, MoveAndMapPoints) {
+    ASSERT_TRUE(YxMoveWindow(m_Top, 10, 20, 640, 480, TRUE));
+    YxRect rect;
+    ASSERT_TRUE(YxGetWindowRect(m_Top, rect));
+    EXPECT_EQ(rect.left, 10.0f);
+    EXPECT_EQ(rect.bottom, 500.0f);
+    ASSERT_TRUE(YxGetWindowRect(m_Child, rect));
+    EXPECT_EQ(rect.left, 30.0f);
+    EXPECT_EQ(rect.top, 30.0f);
+    ASSERT_TRUE(YxGetClientRect(m_Child, rect));
+    EXPECT_EQ(rect.right, 100.0f);
+    EXPECT_EQ(rect.bottom, 50.0f);
+    YxPoint point{35, 45};
+    ASSERT_TRUE(YxScreenToClient(m_Child, point));
     EXPECT_EQ(point.x, 5);
-    EXPECT_EQ(point.y, 5);
-    ASSERT_TRUE(YxClientToScreen(m_Window, point));
-    EXPECT_EQ(point.x, 15);
-    EXPECT_EQ(YxGetParent(m_Window), nullptr);
-    EXPECT_EQ(YxSetParent(m_Window, m_Window), nullptr);
+    EXPECT_EQ(point.y, 15);
+    ASSERT_TRUE(YxClientToScreen(m_Child, point));
+    EXPECT_EQ(point.x, 35);
+    EXPECT_EQ(YxWindowFromPoint(YxPoint{35, 45}), m_Child);
+    EXPECT_EQ(YxWindowFromPoint(YxPoint{15, 25}), m_Top);
+    EXPECT_EQ(YxWindowFromPoint(YxPoint{5, 5}), nullptr);
+}
+
+TEST_F(YxWindows, ParentsChangeWithinTheTree) {
+    EXPECT_EQ(YxGetParent(m_Child), m_Top);
+    EXPECT_EQ(YxGetParent(m_Top), nullptr);
+    EXPECT_EQ(YxSetParent(m_Top, m_Child), nullptr) << "a window inside itself";
+    EXPECT_EQ(YxSetParent(m_Child, nullptr), m_Top);
+    EXPECT_EQ(YxGetParent(m_Child), nullptr);
+    EXPECT_EQ(YxSetParent(m_Child, m_Top), wnd::GetDesktop());
+    EXPECT_EQ(YxGetParent(m_Child), m_Top);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(YxMessageBox(m_Child, "Shown on its window's display", "Tundrel", sys::kMessageBoxOk),
+              sys::kAnswerOk);
+    testing::internal::GetCapturedStderr();
 }
 
 // ---------------------------------------------------------------------------
@@ -80,7 +116,7 @@ TEST(YxFonts, PointSizesBecomePixelHeightsOfTheScreen) {
 }
 
 TEST_F(YxText, InkFallsInsideTheRectangleOnly) {
-    const sys::Rect rect{20, 8, 150, 34};
+    const YxRect rect(20, 8, 150, 34);
     ASSERT_TRUE(YxDrawText(m_Font.get(), &m_Bitmap, "Tundrel", rect, 0, 0x000000, 0xFFFFFF));
     Ink ink = InkOf(m_Bitmap);
     EXPECT_GT(ink.count, 30);
@@ -92,12 +128,12 @@ TEST_F(YxText, InkFallsInsideTheRectangleOnly) {
 }
 
 TEST_F(YxText, WideTextDrawsToo) {
-    ASSERT_TRUE(YxDrawTextW(m_Font.get(), &m_Bitmap, u"Caf\u00e9", sys::Rect{0, 0, 200, 40}, 0, 0, 0xFFFFFF));
+    ASSERT_TRUE(YxDrawTextW(m_Font.get(), &m_Bitmap, u"Caf\u00e9", YxRect(0, 0, 200, 40), 0, 0, 0xFFFFFF));
     EXPECT_GT(InkOf(m_Bitmap).count, 30);
 }
 
 TEST_F(YxText, FlagsPlaceTheText) {
-    const sys::Rect rect{0, 0, 200, 40};
+    const YxRect rect(0, 0, 200, 40);
     struct Case {
         DWORD flags;
         bool (*placed)(const Ink &);
@@ -122,7 +158,7 @@ TEST_F(YxText, FlagsPlaceTheText) {
 
 TEST_F(YxText, ColoursIgnoreAlpha) {
     ASSERT_TRUE(
-        YxDrawText(m_Font.get(), &m_Bitmap, "HHH", sys::Rect{0, 0, 200, 40}, 0, 0x80102030, 0xFF00FF00));
+        YxDrawText(m_Font.get(), &m_Bitmap, "HHH", YxRect(0, 0, 200, 40), 0, 0x80102030, 0xFF00FF00));
     bool background = false, text = false;
     for (int32_t y = 0; y < m_Bitmap.height; ++y)
         for (int32_t x = 0; x < m_Bitmap.width; ++x) {
@@ -134,7 +170,7 @@ TEST_F(YxText, ColoursIgnoreAlpha) {
 }
 
 TEST_F(YxText, MissingPiecesAreRefused) {
-    const sys::Rect rect{0, 0, 200, 40};
+    const YxRect rect(0, 0, 200, 40);
     EXPECT_FALSE(YxDrawText(nullptr, &m_Bitmap, "a", rect, 0, 0, 0xFFFFFF));
     EXPECT_FALSE(YxDrawText(m_Font.get(), nullptr, "a", rect, 0, 0, 0xFFFFFF));
     EXPECT_FALSE(YxDrawText(m_Font.get(), &m_Bitmap, nullptr, rect, 0, 0, 0xFFFFFF));
@@ -198,7 +234,7 @@ TEST(YxBitmaps, TextDrawnIntoAnImageStandsUpright) {
     std::unique_ptr<fonts::Bitmap> bitmap(YxCreateBitmap(image.desc));
     ASSERT_NE(bitmap, nullptr);
     FontPtr font(YxCreateFont("Arial", 10, 400, FALSE, FALSE));
-    ASSERT_TRUE(YxDrawText(font.get(), bitmap.get(), "Top", sys::Rect{0, 0, 120, 40}, 0, 0, 0xFFFFFF));
+    ASSERT_TRUE(YxDrawText(font.get(), bitmap.get(), "Top", YxRect(0, 0, 120, 40), 0, 0, 0xFFFFFF));
     ASSERT_TRUE(YxBitmapToImage(bitmap.get(), image.desc));
     int top = 0, bottom = 0;
     for (int y = 0; y < 40; ++y)

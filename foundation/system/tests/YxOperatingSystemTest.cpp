@@ -1,5 +1,6 @@
 #include "foundation/system/YxOperatingSystem.h"
 
+#include "platform/system/system.h"
 #include "platform/testing/ScratchFolder.h"
 
 #include <climits>
@@ -309,8 +310,8 @@ TEST(YxKeyboard, KeyNamesAreBoundedAndKnowExtendedKeys) {
 }
 
 TEST(YxDisplay, HelpersFailCleanlyWithoutAWindow) {
-    sys::Rect rect;
-    sys::Point point{5, 5};
+    YxRect rect;
+    YxPoint point{5, 5};
     EXPECT_FALSE(YxGetClientRect(nullptr, rect));
     EXPECT_FALSE(YxGetWindowRect(nullptr, rect));
     EXPECT_FALSE(YxScreenToClient(nullptr, point));

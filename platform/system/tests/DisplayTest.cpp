@@ -47,49 +47,6 @@ INSTANTIATE_TEST_SUITE_P(Backends, MessageBoxTest,
                              return info.param == sys::Backend::Posix ? "Posix" : "Headless";
                          });
 
-TEST(WindowHelpers, FailCleanlyWithoutVideo) {
-    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-    sys::Rect rect;
-    sys::Point point;
-    EXPECT_FALSE(sys::GetClientRect(nullptr, rect));
-    EXPECT_FALSE(sys::GetWindowRect(nullptr, rect));
-    EXPECT_FALSE(sys::ScreenToClient(nullptr, point));
-    EXPECT_FALSE(sys::ClientToScreen(nullptr, point));
-    EXPECT_FALSE(sys::MoveWindow(nullptr, 0, 0, 10, 10));
-    EXPECT_EQ(sys::WindowFromPoint(point), nullptr);
-    EXPECT_FALSE(sys::SetCursor(sys::CursorKind::Busy));
-    EXPECT_EQ(sys::ShowCursor(false), -1);
-    EXPECT_EQ(sys::ShowCursor(false), -2);
-    EXPECT_EQ(sys::ShowCursor(true), -1);
-    EXPECT_EQ(sys::ShowCursor(true), 0);
-}
-
-TEST_F(DummyVideo, WindowGeometry) {
-    sys::Rect rect;
-    ASSERT_TRUE(sys::GetClientRect(m_Window, rect));
-    EXPECT_EQ(rect.left, 0);
-    EXPECT_EQ(rect.top, 0);
-    EXPECT_EQ(rect.right, 320);
-    EXPECT_EQ(rect.bottom, 200);
-
-    sys::Point point{10, 20};
-    ASSERT_TRUE(sys::ClientToScreen(m_Window, point));
-    EXPECT_EQ(point.x, 110);
-    EXPECT_EQ(point.y, 70);
-    ASSERT_TRUE(sys::ScreenToClient(m_Window, point));
-    EXPECT_EQ(point.x, 10);
-    EXPECT_EQ(point.y, 20);
-
-    ASSERT_TRUE(sys::MoveWindow(m_Window, 10, 20, 640, 480));
-    ASSERT_TRUE(sys::GetWindowRect(m_Window, rect));
-    EXPECT_EQ(rect.left, 10);
-    EXPECT_EQ(rect.top, 20);
-    EXPECT_EQ(rect.right, 650);
-    EXPECT_EQ(rect.bottom, 500);
-    EXPECT_FALSE(sys::MoveWindow(m_Window, 0, 0, 0, 10));
-    EXPECT_FALSE(sys::GetClientRect(nullptr, rect));
-}
-
 TEST(Keyboard, ScanCodesGiveCharacters) {
     const uint8_t kShift = 0x2A, kRightShift = 0x36, kCtrl = 0x1D, kAlt = 0x38, kRightAlt = 0xB8;
     struct Case {

@@ -44,7 +44,7 @@ protected:
     ZMVariableManager *Variables() { return m_Params.Context().GetVariableManager(); }
     ZMParameterVariable *Bound(const char *iName) {
         ZMParameterVariable *p = m_Params.Make<ZMParameterVariable>();
-        EXPECT_EQ(p->BindToVariable(iName), ZMERR_OK) << iName;
+        EXPECT_EQ(p->SetVariable(iName), ZMERR_OK) << iName;
         return p;
     }
     std::string TextOf(ZMParameter *iParameter) {
@@ -64,12 +64,12 @@ protected:
 
 TEST_F(ParameterVariableTest, BindingTakesTheVariablesTypeAndName) {
     ZMParameterVariable *p = m_Params.Make<ZMParameterVariable>(ZMGUID(), "Old Name");
-    EXPECT_EQ(p->BindToVariable("Test/Nothing"), ZMERR_NOTFOUND);
-    EXPECT_EQ(p->BindToVariable(nullptr), ZMERR_NOTFOUND);
-    ASSERT_EQ(p->BindToVariable(kCount), ZMERR_OK);
+    EXPECT_EQ(p->SetVariable("Test/Nothing"), ZMERR_NOTFOUND);
+    EXPECT_EQ(p->SetVariable(nullptr), ZMERR_NOTFOUND);
+    ASSERT_EQ(p->SetVariable(kCount), ZMERR_OK);
     EXPECT_EQ(p->GetGUID(), GUID_INT);
     EXPECT_STREQ(p->GetName(), kCount);
-    EXPECT_EQ(p->BindToVariable(kCount), ZMERR_OK);
+    EXPECT_EQ(p->SetVariable(kCount), ZMERR_OK);
     EXPECT_EQ(Bound(kScale)->GetGUID(), GUID_FLOAT);
     EXPECT_EQ(Bound(kLabel)->GetGUID(), GUID_STRING);
     ZMParameterVariable *mode = Bound(kMode);

@@ -1,6 +1,7 @@
 #include "engine/behavior/ZM2dCurve.h"
-#include "engine/behavior/parameters/ZMParameterCreation.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterOperation.h"
+#include "engine/behavior/parameters/ZMParameterVariable.h"
 #include "engine/behavior/parameters/ZMStructHelper.h"
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMObjectArrays.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -151,7 +153,7 @@ TEST_F(PointerTypesTest, DependencyOptionsOfUnknownClassesAreDropped) {
 }
 
 TEST_F(PointerTypesTest, ObjectTextsNameObjectsOfTheTypesClass) {
-    ZMObject *thing = ZMCreateParameterLocalByType(&m_Params.Context(), "Thing", 0);
+    ZMObject *thing = m_Params.Context().CreateParameterLocalByType("Thing", 0);
     ZMParameterOut *p = Make(GUID_OBJECT);
     ASSERT_EQ(p->SetStringValue("Thing"), ZMERR_OK);
     EXPECT_EQ(p->GetValueObject(), thing) << "a derived class matches";
@@ -164,28 +166,82 @@ TEST_F(PointerTypesTest, ObjectTextsNameObjectsOfTheTypesClass) {
 
 TEST_F(PointerTypesTest, ContextsMakeTypedParameters) {
     ZMContext *context = &m_Params.Context();
-    ZMParameterIn *in = ZMCreateParameterIn(context, "in", GUID_FLOAT, TRUE);
+    ZMParameterIn *in = context->CreateParameterIn("in", GUID_FLOAT, TRUE);
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(in->GetGUID(), GUID_FLOAT);
     EXPECT_STREQ(in->GetName(), "in");
     EXPECT_TRUE(in->IsDynamic());
-    EXPECT_EQ(ZMCreateParameterIn(context, "bad", ZMGUID(1, 1)), nullptr);
-    EXPECT_EQ(ZMCreateParameterLocalByType(context, "bad", 10000), nullptr);
-    ZMParameterOut *out = ZMCreateParameterOut(context, "untyped", ZMGUID(1, 1));
+    EXPECT_EQ(context->CreateParameterIn("bad", ZMGUID(1, 1)), nullptr);
+    EXPECT_EQ(context->CreateParameterLocalByType("bad", 10000), nullptr);
+    ZMParameterOut *out = context->CreateParameterOut("untyped", ZMGUID(1, 1));
     ASSERT_NE(out, nullptr) << "an output is made even without type";
     EXPECT_EQ(out->GetType(), -1);
     EXPECT_FALSE(out->IsDynamic());
-    ZMParameterLocal *local = ZMCreateParameterLocalByType(context, "local", m_Params.Manager()->GuidToType(GUID_INT));
+    ZMParameterLocal *local = context->CreateParameterLocalByType("local", m_Params.Manager()->GuidToType(GUID_INT));
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(local->GetClassID(), ZMCID_PARAMETERLOCAL);
     EXPECT_EQ(context->GetObject(local->GetID()), local);
+}
+
+// Every form names the type its own way and makes its own class.
+TEST_F(PointerTypesTest, TypesAreNamedByIndexGuidOrName) {
+    ZMContext *context = &m_Params.Context();
+    const int vector = m_Params.Manager()->GuidToType(GUID_VECTOR);
+    const std::vector<ZMParameter *> made = {
+        context->CreateParameterOutByType("o1", vector),
+        context->CreateParameterOut("o2", GUID_VECTOR),
+        context->CreateParameterOutByName("o3", "Vector"),
+        context->CreateParameterLocalByType("l1", vector),
+        context->CreateParameterLocal("l2", GUID_VECTOR),
+        context->CreateParameterLocalByName("l3", "Vector", TRUE),
+    };
+    for (size_t i = 0; i < made.size(); ++i) {
+        ASSERT_NE(made[i], nullptr) << i;
+        EXPECT_EQ(made[i]->GetGUID(), GUID_VECTOR) << i;
+        EXPECT_EQ(made[i]->GetClassID(), i < 3 ? ZMCID_PARAMETEROUT : ZMCID_PARAMETERLOCAL) << i;
+    }
+    EXPECT_TRUE(made.back()->IsDynamic());
+    ZMParameterIn *in = context->CreateParameterInByName("i", "Vector");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->GetGUID(), GUID_VECTOR);
+    EXPECT_EQ(context->CreateParameterInByName("i", "No Such Type"), nullptr);
+    EXPECT_EQ(context->CreateParameterInByName("i", nullptr), nullptr);
+    EXPECT_EQ(context->CreateParameterLocalByName("l", "No Such Type"), nullptr);
+    ZMParameterOut *untyped = context->CreateParameterOutByName("o", "No Such Type");
+    ASSERT_NE(untyped, nullptr);
+    EXPECT_EQ(untyped->GetType(), -1);
+}
+
+TEST_F(PointerTypesTest, ContextsMakeOperationsAndVariableParameters) {
+    ZMContext *context = &m_Params.Context();
+    ZMParameterOperation *operation =
+        context->CreateParameterOperation("sum", ZMGUID(0x51, 0x52), GUID_FLOAT, GUID_FLOAT, GUID_INT);
+    ASSERT_NE(operation, nullptr);
+    EXPECT_STREQ(operation->GetName(), "sum");
+    EXPECT_EQ(operation->GetOperationGuid(), ZMGUID(0x51, 0x52));
+    ASSERT_NE(operation->GetOutParameter(), nullptr);
+    EXPECT_EQ(operation->GetOutParameter()->GetGUID(), GUID_FLOAT);
+    EXPECT_EQ(operation->GetInParameter1()->GetGUID(), GUID_FLOAT);
+    EXPECT_EQ(operation->GetInParameter2()->GetGUID(), GUID_INT);
+
+    ZMParameterVariable *variable = context->CreateParameterVariable("File Options/Compression Level", TRUE);
+    ASSERT_NE(variable, nullptr);
+    EXPECT_STREQ(variable->GetVariableName(), "File Options/Compression Level");
+    EXPECT_EQ(variable->GetGUID(), GUID_INT);
+    EXPECT_TRUE(variable->IsDynamic());
+    int level = 0;
+    ASSERT_EQ(variable->GetValue(&level), ZMERR_OK);
+    EXPECT_EQ(level, context->GetCompressionLevel());
+    ZMParameterVariable *unbound = context->CreateParameterVariable("Test/Nothing");
+    ASSERT_NE(unbound, nullptr);
+    EXPECT_STREQ(unbound->GetVariableName(), "");
 }
 
 TEST_F(PointerTypesTest, DestroyingAStructureThroughTheContextTakesItsMembers) {
     ASSERT_EQ(m_Params.Manager()->RegisterStructureType(ZMGUID(0x90, 1), "Pair", "A,B", GUID_INT, GUID_FLOAT),
               ZMERR_OK);
     ZMContext *context = &m_Params.Context();
-    ZMParameterOut *pair = ZMCreateParameterOut(context, "pair", ZMGUID(0x90, 1));
+    ZMParameterOut *pair = context->CreateParameterOut("pair", ZMGUID(0x90, 1));
     ZMStructHelper helper(pair);
     ZM_ID a = helper.GetMemberID(0), b = helper.GetMemberID(1);
     ASSERT_NE(context->GetObject(a), nullptr);
@@ -198,9 +254,9 @@ TEST_F(PointerTypesTest, DestroyingAStructureThroughTheContextTakesItsMembers) {
 
 TEST_F(PointerTypesTest, CopiesThroughTheContextReferToTheCopies) {
     ZMContext *context = &m_Params.Context();
-    ZMParameterOut *out = ZMCreateParameterOut(context, "out", GUID_FLOAT);
+    ZMParameterOut *out = context->CreateParameterOut("out", GUID_FLOAT);
     ZMParameterLocal *destination =
-        ZMCreateParameterLocalByType(context, "local", m_Params.Manager()->GuidToType(GUID_FLOAT));
+        context->CreateParameterLocalByType("local", m_Params.Manager()->GuidToType(GUID_FLOAT));
     out->AddDestination(destination);
     float value = 2.0f;
     out->SetValue(&value);
@@ -212,7 +268,7 @@ TEST_F(PointerTypesTest, CopiesThroughTheContextReferToTheCopies) {
     ASSERT_EQ(copy->GetDestinationCount(), 1);
     EXPECT_EQ(copy->GetDestination(0), destination) << "a destination not copied stays";
 
-    ZMParameterIn *in = ZMCreateParameterIn(context, "in", GUID_FLOAT);
+    ZMParameterIn *in = context->CreateParameterIn("in", GUID_FLOAT);
     in->SetDirectSource(out);
     ZMParameterIn *inCopy = static_cast<ZMParameterIn *>(context->CopyObject(in));
     ASSERT_NE(inCopy, nullptr);

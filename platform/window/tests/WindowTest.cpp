@@ -1,0 +1,368 @@
+#include "platform/window/window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<wnd::Message> g_Received;
+
+intptr_t Recording(wnd::Node *node, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    g_Received.push_back(wnd::Message{node, message, wParam, lParam});
+    return intptr_t(message) + 1;
+}
+
+bool SameRect(const sys::Rect &a, const sys::Rect &b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::vector<wnd::Message> Drain() {
+    std::vector<wnd::Message> messages;
+    wnd::Message message;
+    while (wnd::PeekMessage(message))
+        messages.push_back(message);
+    return messages;
+}
+
+// Every node a test made goes at its end, so that the back end can change.
+class Windows : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (wnd::Node *node : m_Nodes)
+            wnd::DestroyNode(node);
+        Drain();
+        g_Received.clear();
+        ASSERT_TRUE(wnd::SelectBackend(wnd::Backend::Headless));
+    }
+
+    wnd::Node *Make(wnd::Node *parent, sys::Rect rect, bool shown = true) {
+        wnd::Node *node = wnd::CreateNode("Test Class", "Test", Recording, parent, rect, 0);
+        if (node && shown)
+            wnd::Show(node, true);
+        if (node)
+            m_Nodes.push_back(node);
+        return node;
+    }
+
+    std::vector<wnd::Node *> m_Nodes;
+};
+
+TEST_F(Windows, NodesFormATree) {
+    wnd::Node *top = Make(nullptr, {0, 0, 100, 100});
+    wnd::Node *child = Make(top, {0, 0, 10, 10});
+    wnd::Node *grandchild = Make(child, {0, 0, 5, 5});
+    ASSERT_NE(grandchild, nullptr);
+    EXPECT_EQ(wnd::GetParent(top), nullptr);
+    EXPECT_EQ(wnd::GetParent(grandchild), child);
+    EXPECT_STREQ(wnd::GetClassName(child), "Test Class");
+    wnd::SetUserData(child, 42);
+    wnd::SetStyles(child, 0x10000000);
+    EXPECT_EQ(wnd::GetUserData(child), 42);
+    EXPECT_EQ(wnd::GetStyles(child), 0x10000000u);
+
+    // A former top-level node answers with the desktop, and failures with null.
+    wnd::Node *other = Make(nullptr, {0, 0, 50, 50});
+    EXPECT_EQ(wnd::SetParent(other, top), wnd::GetDesktop());
+    EXPECT_EQ(wnd::GetParent(other), top);
+    EXPECT_EQ(wnd::SetParent(other, child), top);
+    EXPECT_EQ(wnd::SetParent(other, nullptr), child);
+    EXPECT_EQ(wnd::GetParent(other), nullptr);
+    EXPECT_EQ(wnd::SetParent(top, grandchild), nullptr) << "a node under its own descendant";
+    EXPECT_EQ(wnd::SetParent(top, top), nullptr);
+    EXPECT_EQ(wnd::SetParent(top, reinterpret_cast<wnd::Node *>(&g_Received)), nullptr);
+    EXPECT_EQ(wnd::SetParent(nullptr, top), nullptr);
+    EXPECT_EQ(wnd::GetParent(top), nullptr);
+    EXPECT_FALSE(wnd::IsNode(wnd::GetDesktop()));
+
+    wnd::DestroyNode(top);
+    EXPECT_FALSE(wnd::IsNode(top));
+    EXPECT_FALSE(wnd::IsNode(child));
+    EXPECT_FALSE(wnd::IsNode(grandchild));
+    EXPECT_TRUE(wnd::IsNode(other));
+    EXPECT_EQ(wnd::GetParent(child), nullptr);
+    EXPECT_EQ(wnd::CreateNode("x", nullptr, nullptr, child, {0, 0, 1, 1}, 0), nullptr)
+        << "a parent that is gone";
+}
+
+TEST_F(Windows, ChildrenArePlacedInTheirParentsClientArea) {
+    wnd::Node *top = Make(nullptr, {10, 20, 330, 220});
+    wnd::Node *child = Make(top, {5, 6, 105, 56});
+    sys::Rect rect;
+    ASSERT_TRUE(wnd::GetClientRect(top, rect));
+    EXPECT_TRUE(SameRect(rect, {0, 0, 320, 200}));
+    ASSERT_TRUE(wnd::GetWindowRect(child, rect));
+    EXPECT_TRUE(SameRect(rect, {15, 26, 115, 76}));
+    ASSERT_TRUE(wnd::GetClientRect(child, rect));
+    EXPECT_TRUE(SameRect(rect, {0, 0, 100, 50}));
+    sys::Point point{20, 30};
+    ASSERT_TRUE(wnd::ScreenToClient(child, point));
+    EXPECT_EQ(point.x, 5);
+    EXPECT_EQ(point.y, 4);
+    ASSERT_TRUE(wnd::ClientToScreen(child, point));
+    EXPECT_EQ(point.x, 20);
+    EXPECT_EQ(point.y, 30);
+
+    ASSERT_TRUE(wnd::MoveWindow(child, 0, 0, 40, 30));
+    ASSERT_TRUE(wnd::GetWindowRect(child, rect));
+    EXPECT_TRUE(SameRect(rect, {10, 20, 50, 50}));
+    EXPECT_FALSE(wnd::MoveWindow(child, 0, 0, 0, 30));
+    EXPECT_FALSE(wnd::GetClientRect(nullptr, rect));
+    EXPECT_FALSE(wnd::ScreenToClient(nullptr, point));
+
+    // A new parent keeps the node where it was on the screen.
+    wnd::Node *other = Make(nullptr, {200, 100, 300, 200});
+    ASSERT_NE(wnd::SetParent(child, other), nullptr);
+    ASSERT_TRUE(wnd::GetWindowRect(child, rect));
+    EXPECT_TRUE(SameRect(rect, {10, 20, 50, 50}));
+    ASSERT_NE(wnd::SetParent(child, nullptr), nullptr);
+    ASSERT_TRUE(wnd::GetWindowRect(child, rect));
+    EXPECT_TRUE(SameRect(rect, {10, 20, 50, 50}));
+}
+
+TEST_F(Windows, TheDeepestVisibleNodeIsUnderAPoint) {
+    wnd::Node *back = Make(nullptr, {0, 0, 400, 300});
+    wnd::Node *front = Make(nullptr, {100, 100, 200, 200});
+    wnd::Node *panel = Make(back, {10, 10, 60, 60});
+    wnd::Node *button = Make(panel, {5, 5, 15, 15});
+    wnd::Node *hidden = Make(back, {300, 0, 400, 100}, false);
+    const struct {
+        sys::Point point;
+        wnd::Node *node;
+    } cases[] = {
+        {{150, 150}, front}, {{99, 99}, back},  {{16, 16}, button},   {{14, 14}, panel},  {{24, 24}, button},
+        {{25, 25}, panel},   {{350, 50}, back}, {{400, 10}, nullptr}, {{-1, 0}, nullptr},
+    };
+    ASSERT_NE(hidden, nullptr);
+    for (const auto &c : cases)
+        EXPECT_EQ(wnd::WindowFromPoint(c.point), c.node) << c.point.x << "," << c.point.y;
+    wnd::Show(front, false);
+    EXPECT_EQ(wnd::WindowFromPoint({150, 150}), back);
+    EXPECT_FALSE(wnd::IsVisible(front));
+    wnd::Show(back, false);
+    EXPECT_FALSE(wnd::IsVisible(button)) << "a node shows only with its ancestors";
+}
+
+TEST_F(Windows, PostedMessagesReachTheirProceduresInOrder) {
+    wnd::Node *a = Make(nullptr, {0, 0, 10, 10});
+    wnd::Node *b = Make(nullptr, {0, 0, 10, 10});
+    wnd::PostMessage(a, wnd::WM_USER + 1, 2, 3);
+    std::thread poster([b] {
+        for (int i = 0; i < 100; ++i)
+            wnd::PostMessage(b, wnd::WM_USER + 2, uintptr_t(i), 0);
+    });
+    poster.join();
+    wnd::PostMessage(a, wnd::WM_CLOSE);
+    EXPECT_FALSE(wnd::PostMessage(nullptr, wnd::WM_CLOSE));
+
+    std::vector<wnd::Message> messages = Drain();
+    ASSERT_EQ(messages.size(), 102u);
+    EXPECT_EQ(messages[0].node, a);
+    EXPECT_EQ(messages[0].lParam, 3);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(messages[1 + i].wParam, uintptr_t(i));
+    EXPECT_EQ(messages[101].message, wnd::WM_CLOSE);
+    EXPECT_EQ(wnd::DispatchMessage(messages[0]), intptr_t(wnd::WM_USER + 2));
+    ASSERT_EQ(g_Received.size(), 1u);
+    EXPECT_EQ(g_Received[0].wParam, 2u);
+    EXPECT_EQ(wnd::SendMessage(b, wnd::WM_PAINT), intptr_t(wnd::WM_PAINT + 1));
+    EXPECT_EQ(wnd::SendMessage(nullptr, wnd::WM_PAINT), 0);
+}
+
+TEST_F(Windows, MessagesOfDestroyedNodesAreDropped) {
+    wnd::Node *top = Make(nullptr, {0, 0, 10, 10});
+    wnd::Node *child = Make(top, {0, 0, 5, 5});
+    wnd::Node *other = Make(nullptr, {0, 0, 10, 10});
+    wnd::PostMessage(child, wnd::WM_PAINT);
+    wnd::PostMessage(other, wnd::WM_PAINT);
+    wnd::PostMessage(top, wnd::WM_CLOSE);
+    wnd::DestroyNode(top);
+    std::vector<wnd::Message> messages = Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].node, other);
+}
+
+TEST_F(Windows, TheHeadlessDisplayOffersTheUsualModes) {
+    std::vector<wnd::DisplayMode> modes = wnd::GetDisplayModes();
+    for (int32_t bits : {32, 16})
+        EXPECT_TRUE(std::any_of(modes.begin(), modes.end(), [bits](const wnd::DisplayMode &m) {
+            return m.width == 800 && m.height == 600 && m.bitsPerPixel == bits;
+        })) << bits;
+    wnd::DisplayMode current;
+    ASSERT_TRUE(wnd::GetCurrentDisplayMode(current));
+    EXPECT_EQ(current.width, 800);
+    EXPECT_EQ(current.bitsPerPixel, 32);
+    EXPECT_EQ(wnd::GetSdlWindow(Make(nullptr, {0, 0, 10, 10})), nullptr);
+    EXPECT_FALSE(wnd::SetCursor(wnd::CursorKind::Busy));
+    EXPECT_FALSE(wnd::AreMouseButtonsSwapped());
+    EXPECT_EQ(wnd::ShowCursor(false), -1);
+    EXPECT_EQ(wnd::ShowCursor(false), -2);
+    EXPECT_EQ(wnd::ShowCursor(true), -1);
+    EXPECT_EQ(wnd::ShowCursor(true), 0);
+}
+
+TEST_F(Windows, TheBackEndIsChosenBeforeTheFirstNode) {
+    Make(nullptr, {0, 0, 10, 10});
+    EXPECT_FALSE(wnd::SelectBackend(wnd::Backend::Sdl));
+    EXPECT_EQ(wnd::CurrentBackend(), wnd::Backend::Headless);
+}
+
+// SDL's dummy video driver gives real SDL windows without a display.
+class SdlWindows : public Windows {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_TRUE(wnd::SelectBackend(wnd::Backend::Sdl)) << SDL_GetError();
+    }
+
+    // The events of making and showing windows go first.
+    wnd::Node *MakeQuiet(wnd::Node *parent, sys::Rect rect) {
+        wnd::Node *node = Make(parent, rect);
+        Drain();
+        return node;
+    }
+
+    void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+    void PushWindowEvent(wnd::Node *node, Uint8 kind, Sint32 data1 = 0, Sint32 data2 = 0) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(wnd::GetSdlWindow(node));
+        event.window.event = kind;
+        event.window.data1 = data1;
+        event.window.data2 = data2;
+        Push(event);
+    }
+
+    void PushKey(wnd::Node *node, SDL_Keycode key, Uint16 mod, Uint8 repeat = 0) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = SDL_GetWindowID(wnd::GetSdlWindow(node));
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = mod;
+        event.key.repeat = repeat;
+        Push(event);
+    }
+
+    void PushClick(wnd::Node *node, Uint8 button, Uint8 clicks, Sint32 x, Sint32 y) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.windowID = SDL_GetWindowID(wnd::GetSdlWindow(node));
+        event.button.button = button;
+        event.button.clicks = clicks;
+        event.button.x = x;
+        event.button.y = y;
+        Push(event);
+    }
+};
+
+TEST_F(SdlWindows, OnlyTopLevelNodesOwnADisplayWindow) {
+    wnd::Node *top = MakeQuiet(nullptr, {100, 50, 420, 250});
+    wnd::Node *child = MakeQuiet(top, {10, 10, 20, 20});
+    SDL_Window *window = wnd::GetSdlWindow(top);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(wnd::GetSdlWindow(child), window);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+
+    ASSERT_NE(wnd::SetParent(child, nullptr), nullptr);
+    SDL_Window *own = wnd::GetSdlWindow(child);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, window);
+    ASSERT_NE(wnd::SetParent(top, child), nullptr);
+    EXPECT_EQ(wnd::GetSdlWindow(top), own);
+}
+
+TEST_F(SdlWindows, GeometryFollowsTheDisplayWindow) {
+    wnd::Node *top = MakeQuiet(nullptr, {100, 50, 420, 250});
+    sys::Rect rect;
+    ASSERT_TRUE(wnd::GetClientRect(top, rect));
+    EXPECT_TRUE(SameRect(rect, {0, 0, 320, 200}));
+    sys::Point point{10, 20};
+    ASSERT_TRUE(wnd::ClientToScreen(top, point));
+    EXPECT_EQ(point.x, 110);
+    EXPECT_EQ(point.y, 70);
+    ASSERT_TRUE(wnd::MoveWindow(top, 10, 20, 640, 480));
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(wnd::GetSdlWindow(top), &x, &y);
+    SDL_GetWindowSize(wnd::GetSdlWindow(top), &width, &height);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    ASSERT_TRUE(wnd::GetWindowRect(top, rect));
+    EXPECT_TRUE(SameRect(rect, {10, 20, 650, 500}));
+    EXPECT_EQ(wnd::WindowFromPoint({600, 400}), top);
+}
+
+TEST_F(SdlWindows, EventsBecomeWindowMessagesAfterThePostedOnes) {
+    wnd::Node *top = MakeQuiet(nullptr, {0, 0, 320, 200});
+    wnd::PostMessage(top, wnd::WM_USER);
+    PushWindowEvent(top, SDL_WINDOWEVENT_CLOSE);
+    PushWindowEvent(top, SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480);
+    PushWindowEvent(top, SDL_WINDOWEVENT_MINIMIZED);
+    PushWindowEvent(top, SDL_WINDOWEVENT_FOCUS_GAINED);
+    PushWindowEvent(top, SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(top, SDL_WINDOWEVENT_EXPOSED);
+    PushClick(top, SDL_BUTTON_LEFT, 1, 12, 34);
+    PushClick(top, SDL_BUTTON_LEFT, 2, 12, 34);
+    PushClick(top, SDL_BUTTON_RIGHT, 1, 12, 34);
+    PushKey(top, SDLK_a, KMOD_NONE);
+    PushKey(top, SDLK_RETURN, KMOD_LALT);
+    PushKey(top, SDLK_F10, KMOD_NONE);
+    PushKey(top, SDLK_ESCAPE, KMOD_NONE, 1);
+    PushKey(top, SDLK_UNKNOWN, KMOD_NONE);
+    const struct {
+        uint32_t message;
+        uintptr_t wParam;
+        intptr_t lParam;
+    } expected[] = {
+        {wnd::WM_USER, 0, 0},
+        {wnd::WM_CLOSE, 0, 0},
+        {wnd::WM_SIZE, wnd::kSizeRestored, wnd::PackWords(640, 480)},
+        {wnd::WM_SIZE, wnd::kSizeMinimized, 0},
+        {wnd::WM_ACTIVATEAPP, 1, 0},
+        {wnd::WM_SETFOCUS, 0, 0},
+        {wnd::WM_KILLFOCUS, 0, 0},
+        {wnd::WM_ACTIVATEAPP, 0, 0},
+        {wnd::WM_PAINT, 0, 0},
+        {wnd::WM_LBUTTONDOWN, wnd::kLeftButtonDown, wnd::PackWords(12, 34)},
+        {wnd::WM_LBUTTONDBLCLK, wnd::kLeftButtonDown, wnd::PackWords(12, 34)},
+        {wnd::WM_KEYDOWN, 'A', 1},
+        {wnd::WM_SYSKEYDOWN, 0x0D, 1 | wnd::kKeyAltDown},
+        {wnd::WM_SYSKEYDOWN, 0x79, 1},
+        {wnd::WM_KEYDOWN, 0x1B, 1 | wnd::kKeyWasDown},
+    };
+    std::vector<wnd::Message> messages = Drain();
+    ASSERT_EQ(messages.size(), std::size(expected));
+    for (size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(messages[i].node, top) << i;
+        EXPECT_EQ(messages[i].message, expected[i].message) << i;
+        EXPECT_EQ(messages[i].wParam, expected[i].wParam) << i;
+        EXPECT_EQ(messages[i].lParam, expected[i].lParam) << i;
+    }
+    EXPECT_EQ(wnd::LowWord(wnd::PackWords(640, 480)), 640);
+    EXPECT_EQ(wnd::HighWord(wnd::PackWords(-3, 480)), 480);
+    EXPECT_EQ(wnd::LowWord(wnd::PackWords(-3, 480)), -3);
+}
+
+// The dummy driver has no system cursors to show.
+TEST_F(SdlWindows, TheDisplayListsItsModes) {
+    wnd::DisplayMode current;
+    ASSERT_TRUE(wnd::GetCurrentDisplayMode(current));
+    EXPECT_GT(current.width, 0);
+    EXPECT_GT(current.bitsPerPixel, 0);
+    std::vector<wnd::DisplayMode> modes = wnd::GetDisplayModes();
+    EXPECT_TRUE(std::any_of(modes.begin(), modes.end(), [&current](const wnd::DisplayMode &m) {
+        return m.width == current.width && m.height == current.height &&
+               m.bitsPerPixel == current.bitsPerPixel;
+    })) << "the current mode is among the modes";
+}
+
+} // namespace

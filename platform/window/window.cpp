@@ -1,0 +1,348 @@
+// The tree of nodes and its geometry, common to both back ends.
+
+#include "platform/window/window_internal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_set>
+
+namespace wnd {
+
+namespace {
+
+Backend g_Backend = Backend::Headless;
+const internal::BackendOps *g_Ops = &internal::HeadlessOps();
+std::unordered_set<const Node *> g_Nodes;
+// Top-level nodes, in the order they became top-level.
+std::vector<Node *> g_TopLevel;
+// Only its address is used: what SetParent answers for a former top-level node.
+Node g_Desktop;
+std::atomic<int> g_CursorCount{0};
+
+int32_t Width(const sys::Rect &rect) {
+    return rect.right - rect.left;
+}
+
+int32_t Height(const sys::Rect &rect) {
+    return rect.bottom - rect.top;
+}
+
+bool Contains(const sys::Rect &rect, const sys::Point &point) {
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+Node *TopLevelOf(Node *node) {
+    while (node->parent)
+        node = node->parent;
+    return node;
+}
+
+void Refresh(Node *node) {
+    if (!node->parent)
+        g_Ops->refresh(*node);
+}
+
+// The screen position of the node's client area.
+sys::Point ClientOrigin(Node *node) {
+    Refresh(node);
+    sys::Point origin{node->rect.left + node->frame.left, node->rect.top + node->frame.top};
+    if (node->parent) {
+        sys::Point parent = ClientOrigin(node->parent);
+        origin.x += parent.x;
+        origin.y += parent.y;
+    }
+    return origin;
+}
+
+// Links the node under the parent (null: top level), making or dropping its
+// display window when it changes level.
+bool Link(Node *node, Node *parent) {
+    if (!parent) {
+        node->parent = nullptr;
+        node->frame = sys::Rect();
+        if (!g_Ops->attach(*node))
+            return false;
+        g_TopLevel.push_back(node);
+        return true;
+    }
+    node->parent = parent;
+    parent->children.push_back(node);
+    return true;
+}
+
+void Unlink(Node *node) {
+    if (node->parent) {
+        std::vector<Node *> &siblings = node->parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+        node->parent = nullptr;
+        return;
+    }
+    g_TopLevel.erase(std::remove(g_TopLevel.begin(), g_TopLevel.end(), node), g_TopLevel.end());
+    g_Ops->detach(*node);
+}
+
+bool IsDescendant(const Node *node, const Node *ancestor) {
+    for (; node; node = node->parent)
+        if (node == ancestor)
+            return true;
+    return false;
+}
+
+Node *DeepestAt(Node *node, const sys::Point &client) {
+    for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) {
+        Node *child = *it;
+        if (child->shown && Contains(child->rect, client))
+            return DeepestAt(child, sys::Point{client.x - child->rect.left, client.y - child->rect.top});
+    }
+    return node;
+}
+
+} // namespace
+
+bool SelectBackend(Backend backend) {
+    if (!g_Nodes.empty())
+        return false;
+    const internal::BackendOps *ops =
+        backend == Backend::Sdl ? &internal::SdlOps() : &internal::HeadlessOps();
+    if (ops == g_Ops)
+        return true;
+    if (!ops->start())
+        return false;
+    g_Ops->stop();
+    g_Ops = ops;
+    g_Backend = backend;
+    return true;
+}
+
+Backend CurrentBackend() {
+    return g_Backend;
+}
+
+Node *CreateNode(const char *className, const char *title, Procedure procedure, Node *parent,
+                 const sys::Rect &rect, uint32_t styles) {
+    if (parent == &g_Desktop)
+        parent = nullptr;
+    if (parent && !IsNode(parent))
+        return nullptr;
+    Node *node = new Node;
+    node->className = className ? className : "";
+    node->title = title ? title : "";
+    node->procedure = procedure;
+    node->rect = rect;
+    node->styles = styles;
+    if (!Link(node, parent)) {
+        delete node;
+        return nullptr;
+    }
+    g_Nodes.insert(node);
+    return node;
+}
+
+void DestroyNode(Node *node) {
+    if (!IsNode(node))
+        return;
+    while (!node->children.empty())
+        DestroyNode(node->children.back());
+    Unlink(node);
+    g_Nodes.erase(node);
+    internal::ForgetMessagesOf(node);
+    delete node;
+}
+
+bool IsNode(const Node *node) {
+    return node && g_Nodes.count(node) != 0;
+}
+
+Node *GetParent(Node *node) {
+    return IsNode(node) ? node->parent : nullptr;
+}
+
+Node *SetParent(Node *node, Node *parent) {
+    if (parent == &g_Desktop)
+        parent = nullptr;
+    if (!IsNode(node) || (parent && (!IsNode(parent) || IsDescendant(parent, node))))
+        return nullptr;
+    Node *previous = node->parent;
+    if (previous == parent)
+        return previous ? previous : &g_Desktop;
+    // The rectangle keeps its place on the screen.
+    const sys::Rect previousRect = node->rect;
+    sys::Rect screen;
+    GetWindowRect(node, screen);
+    sys::Point origin = parent ? ClientOrigin(parent) : sys::Point();
+    Unlink(node);
+    node->rect = sys::Rect{screen.left - origin.x, screen.top - origin.y, screen.right - origin.x,
+                           screen.bottom - origin.y};
+    if (!Link(node, parent)) {
+        // The display refused a window: the node stays where it was.
+        node->rect = previousRect;
+        Link(node, previous);
+        return nullptr;
+    }
+    if (!parent)
+        g_Ops->place(*node);
+    return previous ? previous : &g_Desktop;
+}
+
+Node *GetDesktop() {
+    return &g_Desktop;
+}
+
+const char *GetClassName(const Node *node) {
+    return IsNode(node) ? node->className.c_str() : "";
+}
+
+Procedure GetProcedure(const Node *node) {
+    return IsNode(node) ? node->procedure : nullptr;
+}
+
+void SetProcedure(Node *node, Procedure procedure) {
+    if (IsNode(node))
+        node->procedure = procedure;
+}
+
+uint32_t GetStyles(const Node *node) {
+    return IsNode(node) ? node->styles : 0;
+}
+
+void SetStyles(Node *node, uint32_t styles) {
+    if (IsNode(node))
+        node->styles = styles;
+}
+
+intptr_t GetUserData(const Node *node) {
+    return IsNode(node) ? node->userData : 0;
+}
+
+void SetUserData(Node *node, intptr_t data) {
+    if (IsNode(node))
+        node->userData = data;
+}
+
+bool Show(Node *node, bool visible) {
+    if (!IsNode(node))
+        return false;
+    node->shown = visible;
+    if (!node->parent)
+        g_Ops->place(*node);
+    return true;
+}
+
+bool IsVisible(const Node *node) {
+    if (!IsNode(node))
+        return false;
+    for (; node; node = node->parent)
+        if (!node->shown)
+            return false;
+    return true;
+}
+
+bool GetWindowRect(Node *node, sys::Rect &rect) {
+    if (!IsNode(node))
+        return false;
+    Refresh(node);
+    if (!node->parent) {
+        rect = node->rect;
+        return true;
+    }
+    sys::Point origin = ClientOrigin(node->parent);
+    rect = sys::Rect{node->rect.left + origin.x, node->rect.top + origin.y, node->rect.right + origin.x,
+                     node->rect.bottom + origin.y};
+    return true;
+}
+
+bool GetClientRect(Node *node, sys::Rect &rect) {
+    if (!IsNode(node))
+        return false;
+    Refresh(node);
+    rect = sys::Rect{0, 0, Width(node->rect) - node->frame.left - node->frame.right,
+                     Height(node->rect) - node->frame.top - node->frame.bottom};
+    return true;
+}
+
+bool ScreenToClient(Node *node, sys::Point &point) {
+    if (!IsNode(node))
+        return false;
+    sys::Point origin = ClientOrigin(node);
+    point.x -= origin.x;
+    point.y -= origin.y;
+    return true;
+}
+
+bool ClientToScreen(Node *node, sys::Point &point) {
+    if (!IsNode(node))
+        return false;
+    sys::Point origin = ClientOrigin(node);
+    point.x += origin.x;
+    point.y += origin.y;
+    return true;
+}
+
+bool MoveWindow(Node *node, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!IsNode(node))
+        return false;
+    Refresh(node);
+    if (width - node->frame.left - node->frame.right <= 0 ||
+        height - node->frame.top - node->frame.bottom <= 0)
+        return false;
+    node->rect = sys::Rect{x, y, x + width, y + height};
+    if (!node->parent)
+        g_Ops->place(*node);
+    return true;
+}
+
+Node *WindowFromPoint(const sys::Point &point) {
+    for (auto it = g_TopLevel.rbegin(); it != g_TopLevel.rend(); ++it) {
+        Node *top = *it;
+        Refresh(top);
+        if (!top->shown || !Contains(top->rect, point))
+            continue;
+        sys::Point client = point;
+        ScreenToClient(top, client);
+        return DeepestAt(top, client);
+    }
+    return nullptr;
+}
+
+std::vector<DisplayMode> GetDisplayModes() {
+    return g_Ops->modes();
+}
+
+bool GetCurrentDisplayMode(DisplayMode &mode) {
+    return g_Ops->currentMode(mode);
+}
+
+int ShowCursor(bool show) {
+    int count = show ? ++g_CursorCount : --g_CursorCount;
+    g_Ops->showCursor(count >= 0);
+    return count;
+}
+
+bool SetCursor(CursorKind kind) {
+    return g_Ops->setCursor(kind);
+}
+
+bool AreMouseButtonsSwapped() {
+    return false;
+}
+
+SDL_Window *GetSdlWindow(Node *node) {
+    return IsNode(node) ? TopLevelOf(node)->sdl : nullptr;
+}
+
+namespace internal {
+
+const BackendOps &CurrentOps() {
+    return *g_Ops;
+}
+
+Node *NodeOfSdlWindow(SDL_Window *window) {
+    for (Node *node : g_TopLevel)
+        if (window && node->sdl == window)
+            return node;
+    return nullptr;
+}
+
+} // namespace internal
+
+} // namespace wnd

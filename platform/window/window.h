@@ -1,0 +1,181 @@
+#pragma once
+// Windows as the engine knows them: a tree of nodes kept in memory, each with
+// a class name, a procedure that receives its messages, a parent, a
+// rectangle, styles, a word of user data and a visibility. Only top-level
+// nodes (those without parent) own a window of the display; children are
+// regions of their top-level node. One message queue serves every node:
+// posted messages come first, then the display's events translated into
+// window messages.
+//
+// Two back ends, chosen once at start-up with SelectBackend: the SDL2 one
+// (window_sdl.cpp) shows top-level nodes as SDL windows; the headless one
+// (window_headless.cpp) keeps nodes only, produces no events (tests post the
+// messages they need) and offers a synthetic list of display modes.
+//
+// Rectangles of top-level nodes are in screen coordinates and include the
+// frame; those of children are in their parent's client coordinates. Nodes
+// are made, changed and read on the main thread; PostMessage may be called
+// from any thread.
+
+#include "platform/system/system.h"
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Window;
+
+namespace wnd {
+
+struct Node;
+
+// Window messages, with their Windows numbers: compositions and the Parts
+// that handle them rely on the values.
+constexpr uint32_t WM_SIZE = 0x0005;
+constexpr uint32_t WM_SETFOCUS = 0x0007;
+constexpr uint32_t WM_KILLFOCUS = 0x0008;
+constexpr uint32_t WM_PAINT = 0x000F;
+constexpr uint32_t WM_CLOSE = 0x0010;
+constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
+constexpr uint32_t WM_KEYDOWN = 0x0100;
+constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
+constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
+constexpr uint32_t WM_USER = 0x0400;
+
+// wParam of WM_SIZE.
+constexpr uintptr_t kSizeRestored = 0;
+constexpr uintptr_t kSizeMinimized = 1;
+constexpr uintptr_t kSizeMaximized = 2;
+// wParam of the mouse-button messages: the left button is down.
+constexpr uintptr_t kLeftButtonDown = 0x0001;
+// lParam bits of the key messages (the low word is the repeat count).
+constexpr intptr_t kKeyAltDown = 1 << 29;
+constexpr intptr_t kKeyWasDown = 1 << 30;
+
+// Two 16-bit values in one message word, as sizes and positions travel.
+constexpr intptr_t PackWords(int32_t low, int32_t high) {
+    return intptr_t((uint32_t(high & 0xFFFF) << 16) | uint32_t(low & 0xFFFF));
+}
+constexpr int32_t LowWord(intptr_t value) {
+    return int16_t(uint32_t(value) & 0xFFFF);
+}
+constexpr int32_t HighWord(intptr_t value) {
+    return int16_t((uint32_t(value) >> 16) & 0xFFFF);
+}
+
+// Receives the messages of a node; its result goes back to the sender.
+typedef intptr_t (*Procedure)(Node *node, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+struct Message {
+    Node *node = nullptr;
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Back end
+
+enum class Backend { Headless, Sdl };
+
+// Refused (false) while nodes exist, and when the display cannot be used
+// (the headless back end then stays).
+bool SelectBackend(Backend backend);
+Backend CurrentBackend();
+
+// ---------------------------------------------------------------------------
+// Nodes
+
+// A new node, hidden, with a copy of the class name and of the title (null
+// gives ""). Null for a parent that is no node, or when the display refuses
+// a top-level window.
+Node *CreateNode(const char *className, const char *title, Procedure procedure, Node *parent,
+                 const sys::Rect &rect, uint32_t styles);
+// Destroys the node and its children, and forgets the messages waiting for them.
+void DestroyNode(Node *node);
+// Whether the pointer names a node that exists: handles come from outside.
+bool IsNode(const Node *node);
+
+// Null for a top-level node and for what is no node.
+Node *GetParent(Node *node);
+// Makes the node a child of the parent (null: a top-level node) and returns
+// the previous parent, or the desktop node when it was a top-level node.
+// Null, and nothing changes, for what is no node, a parent that is no node,
+// the node itself or one of its descendants.
+Node *SetParent(Node *node, Node *parent);
+// The root of the tree that top-level nodes hang from; it is no node.
+Node *GetDesktop();
+
+const char *GetClassName(const Node *node);
+Procedure GetProcedure(const Node *node);
+void SetProcedure(Node *node, Procedure procedure);
+uint32_t GetStyles(const Node *node);
+void SetStyles(Node *node, uint32_t styles);
+intptr_t GetUserData(const Node *node);
+void SetUserData(Node *node, intptr_t data);
+
+bool Show(Node *node, bool visible);
+// A node is visible when it and every ancestor are shown.
+bool IsVisible(const Node *node);
+
+// ---------------------------------------------------------------------------
+// Geometry (false for what is no node)
+
+bool GetWindowRect(Node *node, sys::Rect &rect);
+// (0, 0, width, height) of the area inside the frame.
+bool GetClientRect(Node *node, sys::Rect &rect);
+bool ScreenToClient(Node *node, sys::Point &point);
+bool ClientToScreen(Node *node, sys::Point &point);
+// The rectangle includes the frame; sizes that leave no client area are refused.
+bool MoveWindow(Node *node, int32_t x, int32_t y, int32_t width, int32_t height);
+// The deepest visible node under a point of the screen, the last made
+// top-level node first; null when none is there.
+Node *WindowFromPoint(const sys::Point &point);
+
+// ---------------------------------------------------------------------------
+// Messages
+
+// Queues a message for the node; any thread. False for a null node.
+bool PostMessage(Node *node, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+// Takes the next message: posted ones first, then the display's events.
+// False when there is none. Messages of nodes destroyed meanwhile are dropped.
+bool PeekMessage(Message &message);
+// Hands the message to its node's procedure; 0 without one.
+intptr_t DispatchMessage(const Message &message);
+// Calls the node's procedure at once.
+intptr_t SendMessage(Node *node, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+
+// ---------------------------------------------------------------------------
+// Display modes
+
+struct DisplayMode {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bitsPerPixel = 0;
+    int32_t refreshRate = 0; // Hz, 0 when unknown
+};
+
+// The modes of the main display, largest first.
+std::vector<DisplayMode> GetDisplayModes();
+bool GetCurrentDisplayMode(DisplayMode &mode);
+
+// ---------------------------------------------------------------------------
+// Mouse cursor
+
+enum class CursorKind { Arrow, Busy, Move };
+
+// Counts shows and hides; the cursor is visible while the count is 0 or
+// more. Returns the new count.
+int ShowCursor(bool show);
+// False without a display.
+bool SetCursor(CursorKind kind);
+// The system reports no swapped buttons.
+bool AreMouseButtonsSwapped();
+
+// ---------------------------------------------------------------------------
+
+// The display's window of the node's top-level node; null with the headless
+// back end and for what is no node. For the modules that draw into windows.
+SDL_Window *GetSdlWindow(Node *node);
+
+} // namespace wnd

@@ -1,0 +1,65 @@
+#pragma once
+// Shared by the files of the window module; not part of its interface.
+
+#include "platform/window/window.h"
+
+#include <string>
+#include <vector>
+
+namespace wnd {
+
+struct Node {
+    std::string className;
+    std::string title;
+    Procedure procedure = nullptr;
+    Node *parent = nullptr;
+    std::vector<Node *> children;
+    // Screen coordinates for a top-level node, frame included; the parent's
+    // client coordinates for a child.
+    sys::Rect rect;
+    // The frame's thickness on each side (top-level nodes only).
+    sys::Rect frame;
+    uint32_t styles = 0;
+    intptr_t userData = 0;
+    bool shown = false;
+    // The display's window of a top-level node (SDL back end only).
+    SDL_Window *sdl = nullptr;
+};
+
+namespace internal {
+
+// What a back end does for the common code.
+struct BackendOps {
+    // Starting fails when the display cannot be used.
+    bool (*start)();
+    void (*stop)();
+    // A node became top-level, or stops being one.
+    bool (*attach)(Node &node);
+    void (*detach)(Node &node);
+    // Reads the top-level node's rectangle and frame back from the display.
+    void (*refresh)(Node &node);
+    // Gives the display the top-level node's rectangle, title and visibility.
+    void (*place)(Node &node);
+    // Appends the events that arrived, as messages.
+    void (*pump)(std::vector<Message> &messages);
+    std::vector<DisplayMode> (*modes)();
+    bool (*currentMode)(DisplayMode &mode);
+    // The cursor's visibility and kind; setCursor is false without a display.
+    void (*showCursor)(bool visible);
+    bool (*setCursor)(CursorKind kind);
+};
+
+const BackendOps &HeadlessOps();
+const BackendOps &SdlOps();
+// The back end chosen.
+const BackendOps &CurrentOps();
+
+// Drops the messages waiting for a node that goes.
+void ForgetMessagesOf(const Node *node);
+
+// The top-level node that owns the display window, null when none does.
+Node *NodeOfSdlWindow(SDL_Window *window);
+
+} // namespace internal
+
+} // namespace wnd
