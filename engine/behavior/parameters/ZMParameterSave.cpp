@@ -137,6 +137,11 @@ ZMERROR ZMParameter::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
 }
 
 ZMERROR ZMParameter::LoadValue(ZMStateChunk *iChunk) {
+    // A variable parameter's type and value are its variable's: it writes no
+    // value section, and one in a damaged file would give it a type whose
+    // value its variable's storage cannot hold.
+    if (ZMClassIsChildOf(GetClassID(), ZMCID_PARAMETERVARIABLE))
+        return ZMERR_OK;
     if (!iChunk->SeekIdentifier(kValueIdentifier))
         return ZMERR_OK;
     ZMGUID saved = iChunk->ReadGuid();
