@@ -5,7 +5,7 @@
 // Input: one byte choosing the class, one the type held before the load,
 // then the stored form of the parameter's chunk.
 
-#include "../../../persistence/fuzz/FuzzSeeds.h"
+#include "engine/persistence/fuzz/FuzzSeeds.h"
 
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterVariable.h"
