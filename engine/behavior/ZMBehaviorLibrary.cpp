@@ -1,5 +1,6 @@
 #include "engine/behavior/ZMBehaviorLibrary.h"
 
+#include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
@@ -33,7 +34,21 @@ void HideParameterType(ZMContext *iContext, ZMGUID iGuid) {
 
 BOOL UsesGuid(ZMContext *iContext, ZMGUID iGuid) {
     ZMParameterManager *manager = ZMGetParameterManager(iContext);
-    return manager && manager->GuidToType(iGuid) >= 0;
+    return manager && (manager->GuidToType(iGuid) >= 0 || manager->OperationGuidToIndex(iGuid) >= 0);
+}
+
+BOOL IsScript(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior && (behavior->GetFlags() & ZMBEHAVIOR_SCRIPT);
+}
+
+void ReleasingBehavior(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    if (!behavior)
+        return;
+    if (behavior->GetOwner())
+        behavior->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_DETACH);
+    behavior->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_DELETE);
 }
 
 int GuidToType(ZMContext *iContext, ZMGUID iGuid) {
@@ -97,8 +112,8 @@ const ZMBehaviorLibraryLink kLink = {
     .RegisterFlagsType = RegisterFlagsType,
     .HideParameterType = HideParameterType,
     .UsesGuid = UsesGuid,
-    .IsScript = nullptr,
-    .ReleasingBehavior = nullptr,
+    .IsScript = IsScript,
+    .ReleasingBehavior = ReleasingBehavior,
     .GuidToType = GuidToType,
     .NameToType = NameToType,
     .CreateParameterIn = CreateParameterIn,
@@ -112,6 +127,7 @@ const ZMBehaviorLibraryLink kLink = {
 
 void ZMBehaviorLibraryStartUp() {
     ZMRegisterParameterClasses();
+    ZMRegisterBehaviorClasses();
     ZMSetBehaviorLibraryLink(&kLink);
 }
 

@@ -267,6 +267,9 @@ public:
     float GetUserProfileTime(int iIndex) const;
     // The caller keeps iValue below ZM_PROFILE_VALUECOUNT.
     void AddProfileTime(int iValue, float iMilliseconds) { m_ProfileStats.values[iValue] += iMilliseconds; }
+    // Milliseconds spent in parameter operations while profiling.
+    void AddParameterOperationTime(float iMilliseconds) { m_ParameterOperationTime += iMilliseconds; }
+    float GetParameterOperationTime() const { return m_ParameterOperationTime; }
     // The previous frame's values.
     void GetProfileStats(ZMProfileStats &oStats) const { oStats = m_PreviousProfileStats; }
     // The time manager's start of a frame: the current values become the
@@ -446,4 +449,5 @@ private:
     ZMProfileStats m_PreviousProfileStats = {};
     YxCycleProfiler m_UserProfilers[ZM_USERPROFILE_COUNT];
     float m_UserProfileTotals[ZM_USERPROFILE_COUNT] = {};
+    float m_ParameterOperationTime = 0;
 };

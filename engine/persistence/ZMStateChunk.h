@@ -237,3 +237,6 @@ ZMStateChunk *ZMCreateStateChunk(ZM_CLASSID iClassID, ZMFile *iFile = nullptr);
 // Null is ignored.
 void ZMDeleteStateChunk(ZMStateChunk *iChunk);
 ZMStateChunk *ZMCopyStateChunk(const ZMStateChunk *iChunk);
+// A chunk of a derived class being written, holding its base class's part
+// (which it takes over and destroys).
+ZMStateChunk *ZMExtendStateChunk(ZM_CLASSID iClassID, ZMStateChunk *iBase, ZMFile *iFile);

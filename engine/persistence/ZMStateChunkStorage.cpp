@@ -222,3 +222,10 @@ void ZMDeleteStateChunk(ZMStateChunk *iChunk) {
 ZMStateChunk *ZMCopyStateChunk(const ZMStateChunk *iChunk) {
     return iChunk ? new ZMStateChunk(iChunk) : nullptr;
 }
+
+ZMStateChunk *ZMExtendStateChunk(ZM_CLASSID iClassID, ZMStateChunk *iBase, ZMFile *iFile) {
+    ZMStateChunk *chunk = ZMCreateStateChunk(iClassID, iFile);
+    chunk->StartWrite();
+    chunk->AddChunkAndDelete(iBase);
+    return chunk;
+}

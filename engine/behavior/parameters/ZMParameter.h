@@ -151,6 +151,8 @@ public:
     ZM_DECLARE_CLASS(ZMParameterLocal)
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
+    // Leaves its behavior's locals (unless the behavior goes too).
+    void PreDelete() override;
 
     ZMERROR SetValue(const void *iBuffer, int iSize = 0) override;
     ZMERROR CopyValue(ZMParameter *iSource, BOOL iUpdate = TRUE) override;
@@ -159,7 +161,8 @@ public:
     void SetOwner(ZMObject *iOwner) override;
 
     // Makes the local hold its owner object's id (the type of that object's
-    // class), refusing writes; 0 only clears the flag.
+    // class), refusing writes; 0 only clears the flag. The owner object of
+    // a behavior's local is the object the behavior is applied to.
     void SetAsMyselfParameter(BOOL iEnable);
     BOOL IsMyselfParameter() const { return (GetObjectFlags() & ZM_PARAMETERIN_THIS) != 0; }
 };
@@ -186,8 +189,9 @@ public:
     void Enable(BOOL iEnable);
     BOOL IsEnabled() const { return !(GetObjectFlags() & ZM_PARAMETERIN_DISABLED); }
 
-    // With iUpdateSource, a local of the owner's graph that feeds the input
-    // changes type too; a given name renames the input (and that local).
+    // With iUpdateSource, a local of the owner's parent graph that feeds the
+    // input, directly or through inputs of that graph it shares, changes
+    // type too; a given name renames the input (and that local).
     void SetType(int iType, BOOL iUpdateSource = FALSE, const char *iName = nullptr);
     void SetGUID(ZMGUID iGuid, BOOL iUpdateSource = FALSE, const char *iName = nullptr);
     // -40 for a source of an unrelated type; null unplugs the input.

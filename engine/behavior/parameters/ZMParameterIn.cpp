@@ -1,5 +1,6 @@
 #include "engine/behavior/parameters/ZMParameter.h"
 
+#include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 
@@ -16,13 +17,33 @@ void ZMParameterIn::Enable(BOOL iEnable) {
         ModifyObjectFlags(ZM_PARAMETERIN_DISABLED, 0);
 }
 
-void ZMParameterIn::SetType(int iType, BOOL, const char *iName) {
-    if (GetType() == iType)
-        return;
+// A chain of shared inputs that loops ends once it comes back.
+void ZMParameterIn::SetType(int iType, BOOL iUpdateSource, const char *iName) {
     ZMParameterManager *manager = ZMGetParameterManager(m_Context);
-    m_ParamType = manager ? manager->GetParameterTypeDescription(iType) : nullptr;
-    if (iName)
-        SetName(iName);
+    for (ZMParameterIn *input = this; input;) {
+        if (input->GetType() == iType)
+            return;
+        input->m_ParamType = manager ? manager->GetParameterTypeDescription(iType) : nullptr;
+        if (iName)
+            input->SetName(iName);
+        ZMBehavior *owner = iUpdateSource ? ZMAsBehavior(input->m_Owner) : nullptr;
+        ZMBehavior *graph = owner ? owner->GetParent() : nullptr;
+        if (!graph)
+            return;
+        if (!input->IsShared()) {
+            if (ZMIsChildClassOf(input->m_Source, ZMCID_PARAMETERLOCAL)) {
+                ZMParameterLocal *local = static_cast<ZMParameterLocal *>(input->m_Source);
+                if (local->GetOwner() == graph) {
+                    local->SetType(iType);
+                    if (iName)
+                        local->SetName(iName);
+                }
+            }
+            return;
+        }
+        ZMParameterIn *shared = input->GetSharedSource();
+        input = shared && shared->m_Owner == graph && shared != this ? shared : nullptr;
+    }
 }
 
 void ZMParameterIn::SetGUID(ZMGUID iGuid, BOOL iUpdateSource, const char *iName) {
@@ -89,8 +110,15 @@ void *ZMParameterIn::GetReadDataPtr() {
 
 void ZMParameterIn::PreDelete() {
     ZMObject::PreDelete();
-    if (m_Owner && m_Owner->GetClassID() == ZMCID_PARAMETEROPERATION)
+    if (m_Owner && m_Owner->GetClassID() == ZMCID_PARAMETEROPERATION) {
         static_cast<ZMParameterOperation *>(m_Owner)->ForgetParameter(this);
+        return;
+    }
+    ZMWalkUpBehaviors(ZMAsBehavior(m_Owner), [this](ZMBehavior *iBehavior) {
+        if (iBehavior->GetTargetParameter() == this)
+            iBehavior->RemoveTargetParameter();
+        iBehavior->RemoveInputParameter(iBehavior->GetInputParameterPosition(this));
+    });
 }
 
 void ZMParameterIn::CheckPreDeletion() {

@@ -1,5 +1,6 @@
 #include "engine/behavior/parameters/ZMParameter.h"
 
+#include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 
@@ -14,7 +15,8 @@ void ZMParameterLocal::SetAsMyselfParameter(BOOL iEnable) {
         ModifyObjectFlags(0, ZM_PARAMETERIN_THIS);
         return;
     }
-    ZMObject *object = m_Owner;
+    ZMBehavior *behavior = ZMAsBehavior(m_Owner);
+    ZMObject *object = behavior ? behavior->GetOwner() : m_Owner;
     ZMParameterManager *manager = GetParameterManager();
     int type = object && manager ? manager->ClassIDToType(object->GetClassID()) : -1;
     if (type > 0)
@@ -46,6 +48,13 @@ ZMERROR ZMParameterLocal::SetStringValue(const char *iText) {
     if (IsMyselfParameter())
         return ZMERR_INVALIDPARAMETER;
     return ZMParameter::SetStringValue(iText);
+}
+
+void ZMParameterLocal::PreDelete() {
+    ZMParameter::PreDelete();
+    ZMBehavior *behavior = ZMAsBehavior(m_Owner);
+    if (behavior && !(behavior->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+        behavior->RemoveLocalParameter(behavior->GetLocalParameterPosition(this));
 }
 
 void ZMParameterLocal::SetOwner(ZMObject *iOwner) {

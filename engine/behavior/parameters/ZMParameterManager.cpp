@@ -68,6 +68,7 @@ ZMERROR ZMParameterManager::UnregisterParameterType(ZMGUID iGuid) {
     ZMParameterTypeDesc *type = m_Types[index];
     m_Types[index] = nullptr;
     m_GuidTable.Remove(iGuid);
+    m_Operations.RemoveTypeNodes(iGuid);
     if (RemoveTypeFromParameters(type))
         m_Context->OutputToConsole("Warning : Some parameters are not valid any more.", TRUE);
     delete type;
@@ -220,6 +221,34 @@ BOOL ZMParameterManager::RemoveTypeFromParameters(const ZMParameterTypeDesc *iTy
         }
     }
     return found;
+}
+
+int ZMParameterManager::RegisterOperationType(ZMGUID iGuid, const char *iName) {
+    return m_Operations.RegisterOperationType(iGuid, iName);
+}
+
+ZMERROR ZMParameterManager::UnregisterOperationType(ZMGUID iGuid) {
+    return m_Operations.UnregisterOperationType(iGuid);
+}
+
+ZMERROR ZMParameterManager::RegisterOperationFunction(ZMGUID iOperation, ZMGUID iResult, ZMGUID iFirst,
+                                                      ZMGUID iSecond, ZMParameterOperationFunction iFunction) {
+    return m_Operations.RegisterOperationFunction(iOperation, iResult, iFirst, iSecond, iFunction);
+}
+
+ZMERROR ZMParameterManager::UnregisterOperationFunction(ZMGUID iOperation, ZMGUID iResult, ZMGUID iFirst,
+                                                        ZMGUID iSecond) {
+    return m_Operations.UnregisterOperationFunction(iOperation, iResult, iFirst, iSecond);
+}
+
+ZMParameterOperationFunction ZMParameterManager::GetOperationFunction(ZMGUID iOperation, ZMGUID iResult,
+                                                                     ZMGUID iFirst, ZMGUID iSecond) const {
+    return m_Operations.GetOperationFunction(*this, iOperation, iResult, iFirst, iSecond);
+}
+
+int ZMParameterManager::GetAvailableOperationsDesc(ZMGUID *iOperation, ZMParameter *iResult, ZMParameter *iFirst,
+                                                   ZMParameter *iSecond, ZMOperationDesc *oList) {
+    return m_Operations.GetAvailableOperationsDesc(*this, iOperation, iResult, iFirst, iSecond, oList);
 }
 
 ZMParameterManager *ZMGetParameterManager(ZMContext *iContext) {

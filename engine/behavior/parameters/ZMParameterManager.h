@@ -4,6 +4,7 @@
 // small type indices, valid for one run, and back. Indices of unregistered
 // types are reused by the next registration.
 
+#include "engine/behavior/parameters/ZMOperationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterTypes.h"
 #include "engine/core/ZMBaseManager.h"
 #include "foundation/containers/XArray.h"
@@ -110,6 +111,32 @@ public:
     // Rebuilds the "Registered Parameter" enum when types changed since.
     void UpdateRegisteredParameterEnum();
 
+    // Parameter operations (see ZMOperationRegistry). A name or GUID
+    // registered already gives its index; ZMERR_OUTOFMEMORY when the table
+    // cannot grow.
+    int RegisterOperationType(ZMGUID iGuid, const char *iName);
+    // ZMERR_INVALIDOPERATION when not registered.
+    ZMERROR UnregisterOperationType(ZMGUID iGuid);
+    // An existing function is replaced; ZMERR_INVALIDOPERATION for an
+    // operation that is not registered.
+    ZMERROR RegisterOperationFunction(ZMGUID iOperation, ZMGUID iResult, ZMGUID iFirst, ZMGUID iSecond,
+                                      ZMParameterOperationFunction iFunction);
+    // ZMERR_OPERATIONNOTIMPLEMENTED when no function was registered there.
+    ZMERROR UnregisterOperationFunction(ZMGUID iOperation, ZMGUID iResult, ZMGUID iFirst, ZMGUID iSecond);
+    // The function for the types, or for their nearest parent types; null when none.
+    ZMParameterOperationFunction GetOperationFunction(ZMGUID iOperation, ZMGUID iResult, ZMGUID iFirst,
+                                                      ZMGUID iSecond) const;
+    ZMGUID OperationNameToGuid(const char *iName) const { return m_Operations.OperationNameToGuid(iName); }
+    int OperationNameToIndex(const char *iName) const { return m_Operations.OperationNameToIndex(iName); }
+    int OperationGuidToIndex(ZMGUID iGuid) const { return m_Operations.OperationGuidToIndex(iGuid); }
+    ZMGUID OperationIndexToGuid(int iIndex) const { return m_Operations.OperationIndexToGuid(iIndex); }
+    const char *OperationGuidToName(ZMGUID iGuid) const { return m_Operations.OperationGuidToName(iGuid); }
+    // Every function whose types the given parameters' types are or derive
+    // from (a missing parameter accepts any type), written into oList when
+    // given; their number.
+    int GetAvailableOperationsDesc(ZMGUID *iOperation, ZMParameter *iResult, ZMParameter *iFirst,
+                                   ZMParameter *iSecond, ZMOperationDesc *oList);
+
     // The user enums and flags a composition being saved uses (flagged
     // ZM_PARAMETERTYPE_TOSAVE); null when there is none.
     ZMStateChunk *SaveData(ZMFile *iFile) override;
@@ -131,6 +158,7 @@ private:
     // TRUE when a parameter had the type.
     BOOL RemoveTypeFromParameters(const ZMParameterTypeDesc *iType);
 
+    ZMOperationRegistry m_Operations;
     XArray<ZMParameterTypeDesc *> m_Types;
     XHashTable<ZMGUID, int> m_GuidTable;
     XArray<ZMEnumDesc *> m_Enums;

@@ -1,7 +1,12 @@
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 
+#include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMDependencyContext.h"
+#include "foundation/system/YxProfiler.h"
 
 #include <cstring>
 
@@ -18,17 +23,23 @@ void NameAfterDefault(ZMObject *iParameter, const char *iName) {
         iParameter->SetName(iName, TRUE);
 }
 
+template <class T> ZMGUID TypeOf(const T *iParameter) {
+    return iParameter ? iParameter->GetGUID() : GUID_NONE;
+}
+
 } // namespace
 
 ZM_DEFINE_CLASS(ZMParameterOperation, ZMCID_PARAMETEROPERATION, "Parameter Operation");
 
-ZMParameterOperation::ZMParameterOperation(ZMContext *iContext, const char *iName) : ZMObject(iContext, iName) {}
+ZMParameterOperation::ZMParameterOperation(ZMContext *iContext, const char *iName)
+    : ZMObject(iContext, iName) {}
 
 void ZMParameterOperation::Register() {
     ZMClassRegisterDefaultOptions(m_ClassID, ZM_CLASS_NONAMECHECK);
 }
 
-void ZMParameterOperation::Setup(ZMGUID iOperation, ZMGUID iResultType, ZMGUID iInput1Type, ZMGUID iInput2Type) {
+void ZMParameterOperation::Setup(ZMGUID iOperation, ZMGUID iResultType, ZMGUID iInput1Type,
+                                 ZMGUID iInput2Type) {
     m_OperationGuid = iOperation;
     m_Function = nullptr;
     m_Swapped = FALSE;
@@ -48,8 +59,13 @@ void ZMParameterOperation::Setup(ZMGUID iOperation, ZMGUID iResultType, ZMGUID i
     Reconstruct();
 }
 
+// The registry's names move when its table grows: the operation keeps a
+// copy of its name rather than pointing into the table.
 void ZMParameterOperation::Reconstruct() {
     m_Swapped = FALSE;
+    ZMParameterManager *manager = ZMGetParameterManager(m_Context);
+    if (const char *name = manager ? manager->OperationGuidToName(m_OperationGuid) : nullptr)
+        SetName(name);
     if (m_In1) {
         m_In1->SetOwner(this);
         NameAfterDefault(m_In1, kInput1Name);
@@ -63,12 +79,29 @@ void ZMParameterOperation::Reconstruct() {
         m_Out->ModifyObjectFlags(ZM_PARAMETEROUT_PARAMOP, 0);
         NameAfterDefault(m_Out, kOutputName);
     }
+    ResolveFunction();
+}
+
+void ZMParameterOperation::ResolveFunction() {
+    ZMParameterManager *manager = ZMGetParameterManager(m_Context);
+    m_Function = nullptr;
+    if (!manager)
+        return;
+    ZMGUID result = TypeOf(m_Out);
+    ZMGUID first = TypeOf(m_In1);
+    ZMGUID second = TypeOf(m_In2);
+    m_Function = manager->GetOperationFunction(m_OperationGuid, result, first, second);
+    if (m_Function)
+        return;
+    m_Function = manager->GetOperationFunction(m_OperationGuid, result, second, first);
+    m_Swapped = m_Function != nullptr;
 }
 
 ZMERROR ZMParameterOperation::DoOperation() {
     if (m_Running)
         return ZMERR_OK;
     m_Running = TRUE;
+    YxTimeProfiler profiler;
     ZMERROR result = ZMERR_OK;
     if (!m_Function) {
         ZMParameter *source = m_In1 ? m_In1->GetRealSource() : nullptr;
@@ -83,6 +116,8 @@ ZMERROR ZMParameterOperation::DoOperation() {
         if (m_Out)
             m_Out->DataChanged();
     }
+    if (m_Context && m_Context->IsProfilingEnabled())
+        m_Context->AddParameterOperationTime(profiler.Current());
     m_Running = FALSE;
     return result;
 }
@@ -94,4 +129,56 @@ void ZMParameterOperation::ForgetParameter(ZMObject *iParameter) {
         m_In2 = nullptr;
     if (iParameter == m_Out)
         m_Out = nullptr;
+}
+
+void ZMParameterOperation::PreDelete() {
+    ZMObject::PreDelete();
+    if (m_Owner && !(m_Owner->GetObjectFlags() & ZM_OBJECT_TOBEDELETED) && m_Owner->GetGraphData())
+        m_Owner->GetGraphData()->m_Operations.Remove(this);
+}
+
+int ZMParameterOperation::GetMemoryOccupation() {
+    return ZMObject::GetMemoryOccupation() + 32;
+}
+
+BOOL ZMParameterOperation::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {
+    if (iObject && (iObject == m_In1 || iObject == m_In2 || iObject == m_Out))
+        return TRUE;
+    return ZMObject::IsObjectUsed(iObject, iClass);
+}
+
+ZMERROR ZMParameterOperation::PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller) {
+    ZMERROR result = ZMObject::PrepareCopyDependencies(iContext, iCaller);
+    if (result != ZMERR_OK)
+        return result;
+    ZMObject *parameters[3] = {m_In1, m_In2, m_Out};
+    for (ZMObject *parameter : parameters)
+        if (parameter)
+            parameter->PrepareCopyDependencies(iContext, TRUE);
+    return ZMERR_OK;
+}
+
+ZMERROR ZMParameterOperation::RemapDependencies(ZMDependencyContext &iContext) {
+    ZMERROR result = ZMObject::RemapDependencies(iContext);
+    m_In1 = static_cast<ZMParameterIn *>(iContext.Remap(m_In1));
+    m_In2 = static_cast<ZMParameterIn *>(iContext.Remap(m_In2));
+    m_Out = static_cast<ZMParameterOut *>(iContext.Remap(m_Out));
+    m_Owner = static_cast<ZMBehavior *>(iContext.Remap(m_Owner));
+    Reconstruct();
+    return result;
+}
+
+ZMERROR ZMParameterOperation::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
+    ZMERROR result = ZMObject::CopyFrom(iSource, iContext);
+    if (result != ZMERR_OK || !ZMIsChildClassOf(iSource, ZMCID_PARAMETEROPERATION))
+        return result;
+    ZMParameterOperation *source = static_cast<ZMParameterOperation *>(iSource);
+    m_In1 = source->m_In1;
+    m_In2 = source->m_In2;
+    m_Out = source->m_Out;
+    m_Owner = source->m_Owner;
+    m_OperationGuid = source->m_OperationGuid;
+    m_Function = source->m_Function;
+    m_Swapped = source->m_Swapped;
+    return ZMERR_OK;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // An operation of a behavior graph: computes its output parameter from its
-// two input parameters through the function found for their types.
+// two input parameters through the function the parameter manager's
+// registry holds for the operation and their types. Its result is lazy:
+// the output runs the operation when it is read with update.
 
 #include "engine/core/ZMObject.h"
 
@@ -17,11 +19,29 @@ public:
 
     ZM_DECLARE_CLASS(ZMParameterOperation)
 
+    // For a file: the operation GUID and the three parameters as references;
+    // in memory, as the flags ask: the GUID (0x100), the owner (0x200), the
+    // inputs (0x40) and the output (0x80) with their own states.
+    ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
+    // GUIDs of older operation types are translated. A file load leaves the
+    // reconstruction to the owning graph's post-load.
+    ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
+    // Leaves its graph's operations (unless the graph goes too).
+    void PreDelete() override;
+    int GetMemoryOccupation() override;
+    BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
+    // The three parameters go with the operation.
+    ZMERROR PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller = TRUE) override;
+    ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
+    ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
+
     // Gives the inputs and the output the types asked for, creating the
     // missing ones (dynamic when the operation is), then reconstructs.
     void Setup(ZMGUID iOperation, ZMGUID iResultType, ZMGUID iInput1Type, ZMGUID iInput2Type);
     // Makes the operation the owner of its parameters, names them "Pin 0",
-    // "Pin 1" and "Pout 0", and flags the output as an operation's result.
+    // "Pin 1" and "Pout 0", flags the output as an operation's result and
+    // finds the function for the parameters' types, or for them exchanged
+    // (the operands are then exchanged when it runs).
     void Reconstruct();
     // Brings the output up to date: through the function, or without one by
     // copying the first input's source (-24 then).
@@ -34,10 +54,13 @@ public:
     void SetOwner(ZMBehavior *iOwner) { m_Owner = iOwner; }
     ZMGUID GetOperationGuid() const { return m_OperationGuid; }
     ZMParameterOperationFunction GetOperationFunction() const { return m_Function; }
+    BOOL IsSwapped() const { return m_Swapped; }
     // A parameter of the operation that is going away.
     void ForgetParameter(ZMObject *iParameter);
 
 private:
+    void ResolveFunction();
+
     ZMParameterIn *m_In1 = nullptr;
     ZMParameterIn *m_In2 = nullptr;
     ZMParameterOut *m_Out = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/behavior/parameters/ZMParameter.h"
 
+#include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 
 ZM_DEFINE_CLASS(ZMParameterOut, ZMCID_PARAMETEROUT, "Parameter Out");
@@ -104,8 +105,14 @@ BOOL ZMParameterOut::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {
 
 void ZMParameterOut::PreDelete() {
     ZMParameter::PreDelete();
-    if (m_Owner && m_Owner->GetClassID() == ZMCID_PARAMETEROPERATION)
+    if (m_Owner && m_Owner->GetClassID() == ZMCID_PARAMETEROPERATION) {
         static_cast<ZMParameterOperation *>(m_Owner)->ForgetParameter(this);
+        return;
+    }
+    ZMWalkUpBehaviors(ZMAsBehavior(m_Owner), [this](ZMBehavior *iBehavior) {
+        if (!(iBehavior->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+            iBehavior->RemoveOutputParameter(iBehavior->GetOutputParameterPosition(this));
+    });
 }
 
 int ZMParameterOut::GetMemoryOccupation() {

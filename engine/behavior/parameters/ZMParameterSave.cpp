@@ -41,14 +41,6 @@ ZMGUID ReplaceOldGuid(ZMGUID iGuid) {
     return iGuid;
 }
 
-// A chunk of class iClass holding iBase (the base class's part, taken over).
-ZMStateChunk *ExtendChunk(ZM_CLASSID iClass, ZMStateChunk *iBase, ZMFile *iFile) {
-    ZMStateChunk *chunk = ZMCreateStateChunk(iClass, iFile);
-    chunk->StartWrite();
-    chunk->AddChunkAndDelete(iBase);
-    return chunk;
-}
-
 // A type whose value is an object it owns (a collection, a curve, a chunk,
 // dependency options, a pointer) takes its value only through its own
 // save and load: four bytes from a file would stand for the pointer.
@@ -80,7 +72,7 @@ BOOL IsKindOf(ZMObject *iObject, ZM_CLASSID iClass) {
 } // namespace
 
 ZMStateChunk *ZMParameter::Save(ZMFile *iFile, ZMDWORD iFlags) {
-    ZMStateChunk *chunk = ExtendChunk(ZMCID_PARAMETER, ZMObject::Save(iFile, iFlags), iFile);
+    ZMStateChunk *chunk = ZMExtendStateChunk(ZMCID_PARAMETER, ZMObject::Save(iFile, iFlags), iFile);
     SaveValue(chunk, iFile);
     if (GetClassID() == ZMCID_PARAMETER)
         chunk->CloseChunk();
@@ -211,7 +203,7 @@ ZMERROR ZMParameter::LoadBuffer(ZMStateChunk *iChunk, ZMGUID iSavedGuid) {
 }
 
 ZMStateChunk *ZMParameterOut::Save(ZMFile *iFile, ZMDWORD iFlags) {
-    ZMStateChunk *chunk = ExtendChunk(ZMCID_PARAMETEROUT, ZMParameter::Save(iFile, iFlags), iFile);
+    ZMStateChunk *chunk = ZMExtendStateChunk(ZMCID_PARAMETEROUT, ZMParameter::Save(iFile, iFlags), iFile);
     if (m_Destinations.Size() > 0) {
         chunk->WriteIdentifier(kDestinationsIdentifier);
         chunk->WriteInt(m_Destinations.Size());
@@ -239,7 +231,7 @@ ZMERROR ZMParameterOut::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
 
 ZMStateChunk *ZMParameterLocal::Save(ZMFile *iFile, ZMDWORD iFlags) {
     ZMStateChunk *base = IsMyselfParameter() ? ZMObject::Save(iFile, iFlags) : ZMParameter::Save(iFile, iFlags);
-    ZMStateChunk *chunk = ExtendChunk(ZMCID_PARAMETERLOCAL, base, iFile);
+    ZMStateChunk *chunk = ZMExtendStateChunk(ZMCID_PARAMETERLOCAL, base, iFile);
     if (IsMyselfParameter())
         chunk->WriteIdentifier(kMyselfIdentifier);
     if (GetObjectFlags() & ZM_PARAMETEROUT_SETTINGS)
@@ -261,7 +253,7 @@ ZMERROR ZMParameterLocal::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
 }
 
 ZMStateChunk *ZMParameterIn::Save(ZMFile *iFile, ZMDWORD iFlags) {
-    ZMStateChunk *chunk = ExtendChunk(ZMCID_PARAMETERIN, ZMObject::Save(iFile, iFlags), iFile);
+    ZMStateChunk *chunk = ZMExtendStateChunk(ZMCID_PARAMETERIN, ZMObject::Save(iFile, iFlags), iFile);
     chunk->WriteIdentifier(IsShared() ? kSharedSourceIdentifier : kDirectSourceIdentifier);
     chunk->WriteGuid(GetGUID());
     chunk->WriteObject(m_Source);

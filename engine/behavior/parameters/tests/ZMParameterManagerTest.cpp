@@ -125,16 +125,18 @@ TEST_F(ParameterManagerTest, EnginesEnumsAndFlagsFollowTheValueTypes) {
 
 TEST_F(ParameterManagerTest, ClassTypesComeAfterTheEnumsAndTheShaderTypesLast) {
     int object = Type(GUID_OBJECT);
-    EXPECT_EQ(object, 59) << "the test registry's only class with a parameter type";
+    EXPECT_EQ(object, 59) << "the test registry's classes with a parameter type, in class-id order";
     EXPECT_STREQ(Manager()->TypeToName(object), "Basic Object");
     EXPECT_EQ(Manager()->TypeToClassID(object), ZMCID_OBJECT);
     EXPECT_EQ(Manager()->ClassIDToType(ZMCID_OBJECT), object);
-    EXPECT_EQ(Type(GUID_CLASSID), 60);
-    EXPECT_EQ(Type(GUID_PARAMETERTYPE), 61);
-    EXPECT_EQ(Type(GUID_SHADER), 62);
-    EXPECT_EQ(Type(GUID_TECHNIQUE), 63);
-    EXPECT_EQ(Type(GUID_PASS), 64);
-    EXPECT_EQ(Manager()->GetParameterTypesCount(), 65);
+    EXPECT_EQ(Type(GUID_BEHAVIOR), 60);
+    EXPECT_EQ(Manager()->TypeToClassID(Type(GUID_BEHAVIOR)), ZMCID_BEHAVIOR);
+    EXPECT_EQ(Type(GUID_CLASSID), 61);
+    EXPECT_EQ(Type(GUID_PARAMETERTYPE), 62);
+    EXPECT_EQ(Type(GUID_SHADER), 63);
+    EXPECT_EQ(Type(GUID_TECHNIQUE), 64);
+    EXPECT_EQ(Type(GUID_PASS), 65);
+    EXPECT_EQ(Manager()->GetParameterTypesCount(), 66);
     for (ZMGUID shader : {GUID_SHADER, GUID_TECHNIQUE, GUID_PASS}) {
         ZMParameterTypeDesc *desc = Manager()->GetParameterTypeDescriptionByGuid(shader);
         EXPECT_EQ(desc->m_DerivedFrom, GUID_STRING);

@@ -342,8 +342,9 @@ TEST_F(ParameterSaveTest, ModesThatDoNotFitTheTypeLeaveTheValue) {
                 ASSERT_EQ(p->Load(chunk.get(), nullptr), ZMERR_OK);
                 ASSERT_EQ(p->GetGUID(), type);
                 EXPECT_NE(ValueOf<void *>(p), reinterpret_cast<void *>(0x54));
-                if (typed)
+                if (typed) {
                     EXPECT_EQ(ValueOf<void *>(p), before);
+                }
                 char text[256];
                 p->GetStringValue(text);
                 m_Params.Context().DestroyObject(p);

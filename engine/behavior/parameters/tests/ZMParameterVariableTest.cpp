@@ -175,8 +175,9 @@ TEST_F(ParameterVariableTest, AValueSectionInItsChunkIsNotTaken) {
         for (const char *name : {kCount, "No/Such/Variable"}) {
             SCOPED_TRACE(name);
             ZMParameterVariable *loaded = m_Params.Make<ZMParameterVariable>(ZMGUID(), name);
-            if (name == kCount)
+            if (name == kCount) {
                 ASSERT_EQ(loaded->SetVariable(kCount), ZMERR_OK);
+            }
             ZMGUID before = loaded->GetGUID();
             m_Count = 5;
             ASSERT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);

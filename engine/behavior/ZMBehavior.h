@@ -1,0 +1,311 @@
+#pragma once
+// A behavior: the unit of logic applied to behavioral objects. It is a
+// building block (a library's function), a graph (sub-behaviors, the links
+// between their trigger pins, parameter operations) or a script (a
+// top-level graph of an object). Every behavior has trigger inputs and
+// outputs, input, output and local parameters.
+//
+// The pins, sub-behaviors, links and operations are context objects: the
+// behavior holds pointers to them, and the ids of its owner, its parent
+// graph and its target parameter.
+
+#include "engine/core/ZMBehaviorContext.h"
+#include "engine/core/ZMSceneObject.h"
+#include "foundation/containers/XArray.h"
+#include "foundation/containers/XSArray.h"
+
+class ZMBehaviorIO;
+class ZMBehaviorLink;
+class ZMBehaviorPrototype;
+class ZMParameterIn;
+class ZMParameterLocal;
+class ZMParameterOperation;
+class ZMParameterOut;
+
+// The behavior's own flag word (not its object flags).
+enum ZMBEHAVIOR_FLAGS : ZMDWORD {
+    ZMBEHAVIOR_ACTIVE = 0x1,
+    ZMBEHAVIOR_SCRIPT = 0x2,
+    ZMBEHAVIOR_USEFUNCTION = 0x8,
+    ZMBEHAVIOR_INPUTSACTIVATED = 0x10,
+    ZMBEHAVIOR_WAITSFORMESSAGE = 0x40,
+    ZMBEHAVIOR_TOPMOST = 0x4000,
+    ZMBEHAVIOR_BUILDINGBLOCK = 0x8000,
+    ZMBEHAVIOR_TARGETABLE = 0x40000,
+    ZMBEHAVIOR_INHEAP = 0x100000,
+    ZMBEHAVIOR_EXECUTEDTHISFRAME = 0x200000,
+    ZMBEHAVIOR_DEACTIVATENEXTFRAME = 0x400000,
+    ZMBEHAVIOR_RESETNEXTFRAME = 0x800000,
+    ZMBEHAVIOR_ACTIVATENEXTFRAME = 0x10000000,
+    ZMBEHAVIOR_EXCLUDEFROMCOPY = 0x20000000,
+    ZMBEHAVIOR_WASRESET = 0x80000000,
+};
+
+enum ZMBEHAVIOR_TYPE {
+    ZMBEHAVIORTYPE_BUILDINGBLOCK = 0,
+    ZMBEHAVIORTYPE_SCRIPT = 1,
+    ZMBEHAVIORTYPE_GRAPH = 4,
+};
+
+// Callback messages a building block's callback receives (when the
+// message's bit is in its mask).
+enum ZMBEHAVIOR_CALLBACKMESSAGE : ZMDWORD {
+    ZMBEHAVIOR_CALLBACK_DELETE = 2,
+    ZMBEHAVIOR_CALLBACK_ATTACH = 3,
+    ZMBEHAVIOR_CALLBACK_DETACH = 4,
+};
+
+// A building block's execution or callback function.
+typedef int (*ZMBEHAVIORFCT)(const ZMBehaviorContext &iContext);
+
+// What a building block runs.
+struct ZMBehaviorBlockData {
+    ZMGUID m_PrototypeGuid;
+    ZMBEHAVIORFCT m_Function = nullptr;
+    ZMBEHAVIORFCT m_Callback = nullptr;
+    // Bits of the messages that reach the callback; -1 lets all through.
+    ZMDWORD m_CallbackMask = 0;
+    ZMDWORD m_CallbackArgument = 0;
+    ZMDWORD m_Version = 0;
+};
+
+// What a graph holds.
+struct ZMBehaviorGraphData {
+    XSArray<ZMParameterOperation *> m_Operations;
+    // Highest priority first.
+    XSArray<ZMBehavior *> m_SubBehaviors;
+    XSArray<ZMBehaviorLink *> m_Links;
+    // Links whose delay is counting down.
+    XArray<ZMBehaviorLink *> m_ActiveLinks;
+    // The run queue of the current execution step.
+    XArray<ZMBehavior *> m_PriorityHeap;
+};
+
+class ZMBehavior : public ZMSceneObject {
+public:
+    explicit ZMBehavior(ZMContext *iContext = nullptr, const char *iName = nullptr);
+    // Releases the interface chunk and the block and graph data; the pins,
+    // sub-behaviors, links and operations are context objects.
+    ~ZMBehavior() override;
+
+    ZM_DECLARE_CLASS(ZMBehavior)
+    // Behaviors offer no dependency options.
+    static const char *GetDependencies(int, int) { return nullptr; }
+    static int GetDependenciesCount(int) { return 0; }
+
+    // A script leaves its owner's scripts, any other behavior its parent's
+    // sub-behaviors (unless that one goes too).
+    void PreDelete() override;
+    // Deletion takes the pins, sub-behaviors, links and operations along,
+    // after the block was told it is being detached and deleted.
+    ZMERROR PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller = TRUE) override;
+    BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
+
+    // Flags and kind.
+    ZMDWORD GetFlags() const { return m_Flags; }
+    void SetFlags(ZMDWORD iFlags) { m_Flags = iFlags; }
+    ZMDWORD ModifyFlags(ZMDWORD iAdd, ZMDWORD iRemove);
+    BOOL IsActive() const { return (m_Flags & ZMBEHAVIOR_ACTIVE) != 0; }
+    ZMBEHAVIOR_TYPE GetType() const;
+    // Only ZMBEHAVIORTYPE_SCRIPT changes anything.
+    void SetType(ZMBEHAVIOR_TYPE iType);
+    BOOL IsUsingFunction() const { return (m_Flags & ZMBEHAVIOR_USEFUNCTION) != 0; }
+    BOOL IsTargetable() const { return (m_Flags & ZMBEHAVIOR_TARGETABLE) != 0; }
+    BOOL HasTargetParameter() const { return m_TargetParameter != 0; }
+    ZM_CLASSID GetCompatibleClassID() const { return m_CompatibleClassID; }
+    void SetCompatibleClassID(ZM_CLASSID iClass) { m_CompatibleClassID = iClass; }
+    int GetPriority() const { return m_Priority; }
+    // The parent graph, or the owner of a script, re-sorts after the change.
+    void SetPriority(int iPriority);
+    float GetLastExecutionTime() const { return m_LastExecutionTime; }
+
+    // Owner and parent.
+    ZMObject *GetOwner() const;
+    ZMBehavior *GetParent() const;
+    // Null leaves the parent as it is.
+    void SetParent(ZMBehavior *iParent);
+    // The top of the parent chain when it is a script, else null.
+    ZMBehavior *GetOwnerScript() const;
+    // With callbacks the block is told "Detach" and "Attach" and may refuse
+    // either; the locals learn the owner again and every sub-behavior gets
+    // the same owner. On a refusal everything keeps its previous owner.
+    ZMERROR SetOwner(ZMObject *iOwner, BOOL iCallbacks = TRUE);
+
+    ZMStateChunk *GetInterfaceChunk() const { return m_InterfaceChunk; }
+    // Releases the previous chunk.
+    void SetInterfaceChunk(ZMStateChunk *iChunk);
+
+    // Block data; without it these do nothing and read null, 0 or the zero GUID.
+    void SetFunction(ZMBEHAVIORFCT iFunction);
+    ZMBEHAVIORFCT GetFunction() const;
+    void SetCallbackFunction(ZMBEHAVIORFCT iCallback);
+    void SetPrototypeGuid(ZMGUID iGuid);
+    ZMGUID GetPrototypeGuid() const;
+    ZMDWORD GetVersion() const;
+    void SetVersion(ZMDWORD iVersion);
+    ZMBehaviorPrototype *GetPrototype() const;
+    // "" for a prototype without a name, null without prototype.
+    const char *GetPrototypeName() const;
+    ZMBehaviorBlockData *GetBlockData() const { return m_BlockData; }
+    ZMBehaviorGraphData *GetGraphData() const { return m_GraphData; }
+
+    // Trigger pins. Positions are 0-based; an invalid one gives null or -1.
+    int GetInputCount() const { return m_Inputs.Size(); }
+    int GetOutputCount() const { return m_Outputs.Size(); }
+    ZMBehaviorIO *GetInput(int iPos) const;
+    ZMBehaviorIO *GetOutput(int iPos) const;
+    int GetInputPosition(ZMBehaviorIO *iIO) const;
+    int GetOutputPosition(ZMBehaviorIO *iIO) const;
+    ZMBehaviorIO *ReplaceInput(int iPos, ZMBehaviorIO *iIO);
+    ZMBehaviorIO *ReplaceOutput(int iPos, ZMBehaviorIO *iIO);
+    // Only an IO of the matching kind, which this behavior then owns.
+    ZMERROR InsertInput(int iPos, ZMBehaviorIO *iIO);
+    ZMERROR InsertOutput(int iPos, ZMBehaviorIO *iIO);
+    // Taken out, not destroyed.
+    ZMBehaviorIO *RemoveInput(int iPos);
+    ZMBehaviorIO *RemoveOutput(int iPos);
+    // Taken out and destroyed.
+    ZMERROR DeleteInput(int iPos);
+    ZMERROR DeleteOutput(int iPos);
+    ZMBehaviorIO *CreateInput(const char *iName);
+    ZMBehaviorIO *CreateOutput(const char *iName);
+    // The new position, -1 on failure.
+    int AddInput(const char *iName);
+    int AddOutput(const char *iName);
+    // Sets or clears the input's active bit; a graph also notes that its
+    // inputs were activated, whatever the position.
+    ZMBehaviorIO *ActivateInput(int iPos, BOOL iActive = TRUE);
+
+    // Parameters.
+    int GetInputParameterCount() const { return m_InputParameters.Size(); }
+    int GetOutputParameterCount() const { return m_OutputParameters.Size(); }
+    int GetLocalParameterCount() const { return m_LocalParameters.Size(); }
+    ZMParameterIn *GetInputParameter(int iPos) const;
+    ZMParameterOut *GetOutputParameter(int iPos) const;
+    ZMParameterLocal *GetLocalParameter(int iPos) const;
+    int GetInputParameterPosition(ZMParameterIn *iParameter) const;
+    int GetOutputParameterPosition(ZMParameterOut *iParameter) const;
+    int GetLocalParameterPosition(ZMParameterLocal *iParameter) const;
+    // Null elements are refused (null comes back).
+    ZMParameterIn *ReplaceInputParameter(int iPos, ZMParameterIn *iParameter);
+    ZMParameterOut *ReplaceOutputParameter(int iPos, ZMParameterOut *iParameter);
+    // Appends and owns; null is ignored.
+    void AddInputParameter(ZMParameterIn *iParameter);
+    void AddOutputParameter(ZMParameterOut *iParameter);
+    void AddLocalParameter(ZMParameterLocal *iParameter);
+    // Plain appends, the owner left as it is: 0, -1 for null.
+    ZMERROR AddInputParameter(ZMParameterIn *iParameter, BOOL iSetOwner);
+    ZMERROR AddOutputParameter(ZMParameterOut *iParameter, BOOL iSetOwner);
+    // A position equal to the count appends; the element is then owned.
+    ZMERROR InsertInputParameter(int iPos, ZMParameterIn *iParameter);
+    ZMERROR InsertOutputParameter(int iPos, ZMParameterOut *iParameter);
+    ZMERROR InsertLocalParameter(int iPos, ZMParameterLocal *iParameter);
+    ZMParameterIn *RemoveInputParameter(int iPos);
+    ZMParameterOut *RemoveOutputParameter(int iPos);
+    ZMParameterLocal *RemoveLocalParameter(int iPos);
+    // Created through the context and appended; null on failure.
+    ZMParameterIn *CreateInputParameter(const char *iName, ZMGUID iType);
+    ZMParameterOut *CreateOutputParameter(const char *iName, ZMGUID iType);
+    ZMParameterLocal *CreateLocalParameter(const char *iName, ZMGUID iType);
+    ZMParameterIn *CreateInputParameterByType(const char *iName, int iType);
+    ZMParameterOut *CreateOutputParameterByType(const char *iName, int iType);
+    ZMParameterLocal *CreateLocalParameterByType(const char *iName, int iType);
+    // Created and inserted; null on failure.
+    ZMParameterIn *InsertInputParameter(int iPos, const char *iName, int iType);
+    ZMParameterOut *InsertOutputParameter(int iPos, const char *iName, int iType);
+    ZMParameterLocal *InsertLocalParameter(int iPos, const char *iName, int iType);
+    ZMParameterIn *EnableInputParameter(int iPos, BOOL iEnable);
+    ZMParameterOut *EnableOutputParameter(int iPos, BOOL iEnable);
+    BOOL IsInputParameterEnabled(int iPos) const;
+    BOOL IsOutputParameterEnabled(int iPos) const;
+    BOOL IsLocalParameterSetting(int iPos) const;
+
+    // Target parameter: an input named "Target" naming the object the
+    // behavior acts on instead of its owner.
+    ZMERROR SetAsTargetable(BOOL iOn);
+    ZMERROR UseTarget(BOOL iOn);
+    ZMParameterIn *GetTargetParameter() const;
+    ZMParameterIn *RemoveTargetParameter();
+    ZMParameterIn *ReplaceTargetParameter(ZMParameterIn *iParameter);
+    // The owner without a target parameter; else the target object when it
+    // is of the parameter type's class.
+    ZMObject *GetTarget() const;
+
+    // Graph structure; -1 or null without graph data.
+    ZMERROR UseGraph();
+    ZMERROR UseFunction();
+    ZMERROR AddSubBehavior(ZMBehavior *iSub);
+    ZMBehavior *RemoveSubBehavior(int iPos);
+    ZMBehavior *RemoveSubBehavior(ZMBehavior *iSub);
+    int GetSubBehaviorCount() const;
+    ZMBehavior *GetSubBehavior(int iPos) const;
+    ZMERROR AddSubBehaviorLink(ZMBehaviorLink *iLink);
+    ZMBehaviorLink *RemoveSubBehaviorLink(ZMBehaviorLink *iLink);
+    ZMBehaviorLink *RemoveSubBehaviorLink(int iPos);
+    int GetSubBehaviorLinkCount() const;
+    ZMBehaviorLink *GetSubBehaviorLink(int iPos) const;
+    ZMERROR AddParameterOperation(ZMParameterOperation *iOperation);
+    ZMParameterOperation *RemoveParameterOperation(int iPos);
+    // Also clears the operation's owner.
+    ZMParameterOperation *RemoveParameterOperation(ZMParameterOperation *iOperation);
+    int GetParameterOperationCount() const;
+    ZMParameterOperation *GetParameterOperation(int iPos) const;
+    // Stable: equal priorities keep their order.
+    void SortSubs();
+    // Frames an activation needs to travel along links from this behavior
+    // to iTarget; 1000 when no path leads there.
+    int GetMinimalActivationDelay(ZMBehavior *iTarget);
+
+    // Reset and activation.
+    void Activate(BOOL iActive = TRUE, BOOL iReset = FALSE);
+    void Reset();
+
+    // The block's callback with the message, when its mask lets it through;
+    // 0 otherwise, and when the callback throws.
+    int CallCallbackFunction(ZMDWORD iMessage);
+
+private:
+    ZMBehaviorIO *CreateIO(const char *iName, ZMDWORD iType);
+    // The graph's compatible class from its sub-behaviors acting on the owner.
+    void RecomputeCompatibleClass();
+    // Narrows the graph's class to iClass when iClass derives from it.
+    void NarrowCompatibleClass(ZM_CLASSID iClass);
+    BOOL AcceptsOwner(ZMObject *iOwner) const;
+    ZMERROR ChangeOwner(ZMObject *iOwner, BOOL iCallbacks);
+    void RestoreOwner(ZMObject *iOwner);
+    void TellLocalsTheirOwner();
+    int ActivationDelay(ZMBehavior *iTarget, XArray<ZMBehavior *> &ioVisited);
+
+    ZM_ID m_Owner = 0;
+    ZM_ID m_Parent = 0;
+    XSArray<ZMBehaviorIO *> m_Inputs;
+    XSArray<ZMBehaviorIO *> m_Outputs;
+    XSArray<ZMParameterIn *> m_InputParameters;
+    XSArray<ZMParameterOut *> m_OutputParameters;
+    XSArray<ZMParameterLocal *> m_LocalParameters;
+    ZM_CLASSID m_CompatibleClassID = ZMCID_BEOBJECT;
+    int m_Priority = 0;
+    ZMDWORD m_Flags = ZMBEHAVIOR_USEFUNCTION | ZMBEHAVIOR_TOPMOST | ZMBEHAVIOR_BUILDINGBLOCK;
+    ZMStateChunk *m_InterfaceChunk = nullptr;
+    ZMBehaviorGraphData *m_GraphData = nullptr;
+    ZMBehaviorBlockData *m_BlockData;
+    float m_LastExecutionTime = 0;
+    ZM_ID m_TargetParameter = 0;
+};
+
+// The behavior the object is, or null.
+inline ZMBehavior *ZMAsBehavior(ZMObject *iObject) {
+    return ZMIsChildClassOf(iObject, ZMCID_BEHAVIOR) ? static_cast<ZMBehavior *>(iObject) : nullptr;
+}
+
+// Calls iVisit on iFrom and each graph above it, nearest first. A parent
+// chain that loops ends after a few thousand steps.
+template <class Visit> void ZMWalkUpBehaviors(ZMBehavior *iFrom, Visit iVisit) {
+    int steps = 0;
+    for (ZMBehavior *behavior = iFrom; behavior && steps < 4096; behavior = behavior->GetParent(), ++steps)
+        iVisit(behavior);
+}
+
+// Registers the behavior classes (behaviors, IOs, links) with the class
+// registry; the hierarchy is to be updated afterwards.
+void ZMRegisterBehaviorClasses();

@@ -1,0 +1,148 @@
+#include "rasterizers/common/ZMRasterizer.h"
+
+#include "foundation/system/YxMutex.h"
+#include "rasterizers/common/ZMRasterizerContext.h"
+#include "rasterizers/common/ZMRasterizerDriver.h"
+
+namespace {
+
+constexpr int kInitialIndexTableSize = 512;
+
+} // namespace
+
+template <class F> void ZMRasterizer::ForEachContext(F iFunction) {
+    for (int d = 0; d < m_Drivers.Size(); ++d) {
+        const XArray<ZMRasterizerContext *> &contexts = m_Drivers[d]->m_Contexts;
+        for (int c = 0; c < contexts.Size(); ++c)
+            iFunction(contexts[c]);
+    }
+}
+
+ZMRasterizer::ZMRasterizer() : m_RunningOs(YxGetOs()) {
+    m_Indices.Resize(kInitialIndexTableSize);
+    m_Indices.Fill(0);
+    for (DWORD &hint : m_FirstFree)
+        hint = 1;
+}
+
+ZMRasterizer::~ZMRasterizer() {
+    DeleteDrivers();
+}
+
+BOOL ZMRasterizer::Start(YxWindowHandle iWindow) {
+    m_Window = iWindow;
+    return TRUE;
+}
+
+void ZMRasterizer::Close() {
+    DeleteDrivers();
+}
+
+void ZMRasterizer::DeleteDrivers() {
+    for (int i = 0; i < m_Drivers.Size(); ++i)
+        delete m_Drivers[i];
+    m_Drivers.Clear();
+}
+
+int ZMRasterizer::GetDriverCount() {
+    return m_Drivers.Size();
+}
+
+ZMRasterizerDriver *ZMRasterizer::GetDriver(int iIndex) {
+    return iIndex >= 0 && iIndex < m_Drivers.Size() ? m_Drivers[iIndex] : nullptr;
+}
+
+DWORD ZMRasterizer::CreateObjectIndex(DWORD iKind, BOOL iNotify) {
+    const int bit = ZMObjectKindBit(iKind);
+    if (bit < 0)
+        return 0;
+    DWORD index = m_FirstFree[bit];
+    while (index < DWORD(m_Indices.Size()) && (m_Indices[index] & iKind))
+        ++index;
+    TakeObjectIndex(index, bit);
+    if (iNotify)
+        for (int i = 0; i < m_Mirrors.Size(); ++i)
+            m_Mirrors[i]->TakeObjectIndex(index, bit);
+    return index;
+}
+
+BOOL ZMRasterizer::ReleaseObjectIndex(DWORD iIndex, DWORD iKind, BOOL iNotify) {
+    const int bit = ZMObjectKindBit(iKind);
+    if (bit < 0 || !IsObjectIndexUsed(iIndex, iKind))
+        return FALSE;
+    m_Indices[iIndex] &= BYTE(~iKind);
+    ForEachContext([=](ZMRasterizerContext *context) { context->DeleteObject(iIndex, iKind); });
+    if (iIndex < m_FirstFree[bit])
+        m_FirstFree[bit] = iIndex;
+    if (iNotify)
+        for (int i = 0; i < m_Mirrors.Size(); ++i)
+            m_Mirrors[i]->ReleaseObjectIndex(iIndex, iKind, FALSE);
+    return TRUE;
+}
+
+BOOL ZMRasterizer::IsObjectIndexUsed(DWORD iIndex, DWORD iKind) const {
+    return iIndex < DWORD(m_Indices.Size()) && (m_Indices[iIndex] & iKind) != 0;
+}
+
+// A mirror takes exactly the index its origin handed out, not the next one
+// its own table would give: the two tables need not be alike (a rasterizer
+// mirrored after it allocated), and the point is that one index names the
+// same resource in both.
+void ZMRasterizer::TakeObjectIndex(DWORD iIndex, int iBit) {
+    if (iIndex >= DWORD(m_Indices.Size()))
+        GrowIndexTable(iIndex);
+    m_Indices[iIndex] |= BYTE(1u << iBit);
+    if (iIndex == m_FirstFree[iBit])
+        m_FirstFree[iBit] = iIndex + 1;
+}
+
+void ZMRasterizer::GrowIndexTable(DWORD iIndex) {
+    int size = m_Indices.Size();
+    const int oldSize = size;
+    while (DWORD(size) <= iIndex)
+        size *= 2;
+    m_Indices.Resize(size);
+    memset(m_Indices.Begin() + oldSize, 0, size - oldSize);
+    ForEachContext(
+        [this](ZMRasterizerContext *context) { context->UpdateObjectArrays(this, ZMRASTERIZER_ALLOBJECTS); });
+}
+
+void ZMRasterizer::AddMirroredRasterizer(ZMRasterizer *iRasterizer) {
+    if (iRasterizer && iRasterizer != this)
+        m_Mirrors.AddIfNotHere(iRasterizer);
+}
+
+void ZMRasterizer::RemoveMirroredRasterizer(ZMRasterizer *iRasterizer) {
+    m_Mirrors.Erase(iRasterizer);
+}
+
+void ZMRasterizer::SetEventCallback(ZM_RASTERIZER_EVENT_CALLBACK iCallback, void *iArgument) {
+    m_EventCallback = iCallback;
+    m_EventArgument = iArgument;
+}
+
+void ZMRasterizer::RaiseEvent(ZMRasterizerContext *iContext, DWORD iEvent) {
+    if (m_EventCallback)
+        m_EventCallback(iContext, iEvent, m_EventArgument);
+}
+
+BOOL ZMRasterizer::LoadVideoCardDatabase(const char *iPath) {
+    return m_Database.Load(iPath);
+}
+
+const ZMVideoCardRecord *ZMRasterizer::FindVideoCardRecord(const char *iCompany, const char *iRenderer,
+                                                           const char *iVersion, const char *iDeviceDesc,
+                                                           int iBpp) const {
+    return m_Database.Find(iCompany, iRenderer, iVersion, iDeviceDesc, iBpp, m_RunningOs);
+}
+
+ZMEngineLockGuard::ZMEngineLockGuard(const ZMRasterizer *iRasterizer)
+    : m_Lock(iRasterizer ? iRasterizer->GetEngineLock() : nullptr) {
+    if (m_Lock)
+        m_Lock->Lock();
+}
+
+ZMEngineLockGuard::~ZMEngineLockGuard() {
+    if (m_Lock)
+        m_Lock->Unlock();
+}
