@@ -10,8 +10,7 @@ ZMTestBehaviorLibrary *g_Current = nullptr;
 
 } // namespace
 
-ZMTestBehaviorLibrary::ZMTestBehaviorLibrary(ZMManagerCallLog *iLog)
-    : m_Previous(ZMGetBehaviorLibraryLink()), m_Log(iLog) {
+ZMTestBehaviorLibrary::ZMTestBehaviorLibrary(ZMManagerCallLog *iLog) : m_Installed(&m_Link), m_Log(iLog) {
     m_Link.CreateParameterManager = iLog ? CreateParameterManager : nullptr;
     m_Link.RegisterEnumType = RegisterEnum;
     m_Link.RegisterFlagsType = RegisterFlags;
@@ -20,11 +19,9 @@ ZMTestBehaviorLibrary::ZMTestBehaviorLibrary(ZMManagerCallLog *iLog)
     m_Link.IsScript = IsScript;
     m_Link.ReleasingBehavior = Releasing;
     g_Current = this;
-    ZMSetBehaviorLibraryLink(&m_Link);
 }
 
 ZMTestBehaviorLibrary::~ZMTestBehaviorLibrary() {
-    ZMSetBehaviorLibraryLink(m_Previous);
     g_Current = nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/testing/ZMRecordingManager.h"
+#include "engine/testing/ZMScopedLink.h"
 
 #include <set>
 #include <string>
@@ -54,7 +55,7 @@ private:
     ZMERROR Register(ZMGUID iGuid, const char *iName, const char *iValues, BOOL iFlags);
 
     ZMBehaviorLibraryLink m_Link{};
-    const ZMBehaviorLibraryLink *m_Previous;
+    ZMScopedBehaviorLibraryLink m_Installed;
     ZMManagerCallLog *m_Log;
     std::vector<ZMTestParameterType> m_Types;
     std::vector<ZMGUID> m_Used;

@@ -2,6 +2,7 @@
 
 #include "engine/behavior/parameters/ZMParameterCopy.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMContext.h"

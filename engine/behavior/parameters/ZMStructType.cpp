@@ -1,6 +1,7 @@
 #include "engine/behavior/parameters/ZMStructHelper.h"
 
 #include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/parameters/ZMParameterStrings.h"
 #include "engine/behavior/parameters/ZMTextFormat.h"
 #include "engine/core/ZMContext.h"

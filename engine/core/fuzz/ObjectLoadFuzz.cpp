@@ -5,7 +5,7 @@
 // Input: one byte, the size of the load remap table (0: no load in
 // progress), then the stored form of the object's chunk.
 
-#include "engine/persistence/fuzz/FuzzSeeds.h"
+#include "foundation/testing/YxFuzzSeeds.h"
 
 #include "engine/core/ZMCoreChunkServices.h"
 #include "engine/core/ZMObjectArrays.h"

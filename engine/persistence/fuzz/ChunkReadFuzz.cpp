@@ -4,7 +4,7 @@
 //
 // Input: one byte n, n bytes naming the reads, then the stored form.
 
-#include "engine/persistence/fuzz/FuzzSeeds.h"
+#include "foundation/testing/YxFuzzSeeds.h"
 
 #include "engine/persistence/ZMStateChunk.h"
 #include "foundation/memory/YxMemoryManager.h"

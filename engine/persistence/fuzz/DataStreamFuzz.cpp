@@ -6,7 +6,7 @@
 // (4 bytes), then the bytes of the stream (a zlib block for the inflating
 // streams).
 
-#include "engine/persistence/fuzz/FuzzSeeds.h"
+#include "foundation/testing/YxFuzzSeeds.h"
 
 #include "engine/persistence/ZMDataPacking.h"
 #include "engine/persistence/ZMDataStream.h"

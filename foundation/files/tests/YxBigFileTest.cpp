@@ -48,7 +48,7 @@ std::string ReadEntry(YxBigFile &archive, const char *name) {
     return bytes;
 }
 
-class Progress : public YxBigFileProgress {
+class Progress final : public YxBigFileProgress {
 public:
     void SetProgress(int iPercent) override { calls.push_back(iPercent); }
     std::vector<int> calls;

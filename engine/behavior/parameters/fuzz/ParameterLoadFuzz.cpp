@@ -5,12 +5,12 @@
 // Input: one byte choosing the class, one the type held before the load,
 // then the stored form of the parameter's chunk.
 
-#include "engine/persistence/fuzz/FuzzSeeds.h"
+#include "foundation/testing/YxFuzzSeeds.h"
 
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterVariable.h"
 #include "engine/persistence/ZMStateChunk.h"
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <vector>
 
