@@ -301,7 +301,8 @@ int YxIntersect::Planes(const YxPlane &plane1, const YxPlane &plane2, const YxPl
     const float det = DotProduct(plane1.m_Normal, c23);
     // Parallel normals give a determinant of rounding noise, not always 0:
     // it counts as 0 below the rounding of a product of the three lengths.
-    const float lengths = Magnitude(plane1.m_Normal) * Magnitude(plane2.m_Normal) * Magnitude(plane3.m_Normal);
+    const float lengths =
+        Magnitude(plane1.m_Normal) * Magnitude(plane2.m_Normal) * Magnitude(plane3.m_Normal);
     if (std::fabs(det) <= 8.0f * YX_GEOMETRY_EPS * lengths)
         return 0;
     const YxVector c31 = CrossProduct(plane3.m_Normal, plane1.m_Normal);

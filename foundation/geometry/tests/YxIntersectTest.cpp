@@ -335,7 +335,7 @@ TEST(YxIntersectFace, TrianglesSharingAVertexTouch) {
             YxVector n0 = s.Normal(), n1 = t.Normal();
             if (Magnitude(CrossProduct(n0, n1)) < 1e-3f * Magnitude(n0) * Magnitude(n1))
                 continue; // the planes must cross
-            if (i % 2) { // unit normals, through the path's own normalisation
+            if (i % 2) {  // unit normals, through the path's own normalisation
                 n0.Normalize();
                 n1.Normalize();
             }

@@ -330,8 +330,9 @@ TEST_F(ParameterSaveTest, ModesThatDoNotFitTheTypeLeaveTheValue) {
         int word;
         void (*write)(ZMStateChunk &);
     } modes[] = {{1, asBuffer}, {2, asObject}, {0x466A0FAC, asManager}};
-    const ZMGUID held[] = {GUID_OBJECTARRAY,        GUID_2DCURVE,           GUID_STATECHUNK,
-                           GUID_COPYDEPENDENCIES,   GUID_DELETEDEPENDENCIES, GUID_REPLACEDEPENDENCIES,
+    const ZMGUID held[] = {GUID_OBJECTARRAY,        GUID_2DCURVE,
+                           GUID_STATECHUNK,         GUID_COPYDEPENDENCIES,
+                           GUID_DELETEDEPENDENCIES, GUID_REPLACEDEPENDENCIES,
                            GUID_SAVEDEPENDENCIES,   GUID_POINTER};
     for (ZMGUID type : held)
         for (const Mode &mode : modes) {
