@@ -18,6 +18,7 @@ ZMTestBehaviorLibrary::ZMTestBehaviorLibrary(ZMManagerCallLog *iLog) : m_Install
     m_Link.UsesGuid = Uses;
     m_Link.IsScript = IsScript;
     m_Link.ReleasingBehavior = Releasing;
+    m_Link.UnregisterParameterType = Unregister;
     g_Current = this;
 }
 
@@ -70,4 +71,14 @@ BOOL ZMTestBehaviorLibrary::IsScript(ZMObject *iBehavior) {
 
 void ZMTestBehaviorLibrary::Releasing(ZMObject *iBehavior) {
     g_Current->m_Released.push_back(iBehavior->GetID());
+}
+
+ZMERROR ZMTestBehaviorLibrary::Unregister(ZMContext *, ZMGUID iGuid) {
+    std::vector<ZMTestParameterType> &types = g_Current->m_Types;
+    for (auto it = types.begin(); it != types.end(); ++it)
+        if (it->guid == iGuid) {
+            types.erase(it);
+            return ZMERR_OK;
+        }
+    return ZMERR_INVALIDPARAMETER;
 }

@@ -101,6 +101,10 @@ public:
     // A structure of one member per name of the comma-separated list, each
     // of the type given by one further ZMGUID argument, in order.
     ZMERROR RegisterStructureType(ZMGUID iGuid, const char *iName, const char *iMemberNames, ...);
+    // The same with the member types in an array: ZMERR_INVALIDPARAMETER
+    // unless it holds one per name.
+    ZMERROR RegisterStructureType(ZMGUID iGuid, const char *iName, const char *iMemberNames,
+                                  const XArray<ZMGUID> &iMembers);
     // New entries for a registered type of that kind, which keeps its index
     // and GUID: ZMERR_INVALIDPARAMETER for a null text, a malformed one or an
     // empty table of the kind, ZMERR_INVALIDGUID for a GUID that is not a
