@@ -8,6 +8,8 @@
 #include "foundation/testing/YxFuzzSeeds.h"
 
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/parameters/ZMParameterVariable.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/behavior/ZMTestParameterContext.h"
