@@ -241,7 +241,11 @@ private:
     void PutSubChunk(ZMStateChunk *iChunk);
     ZMChunkView View();
     void AppendClosed(ZMStateChunk *iOther);
+    void WriteStoredHeader(BYTE *oBuffer, BYTE iVersion, BYTE iFlags) const;
+    int WriteOlderForm(BYTE *oBuffer);
     void TakeOver(ZMStateChunk *iOther);
+    // Takes the words of a view as the closed buffer. Their identifier chain
+    // is taken to start at word 0, as readers see it.
     void SetBuffer(const ZMChunkView &iView);
 
     BYTE m_DataVersion = 0;
@@ -252,6 +256,10 @@ private:
     ZMFile *m_File = nullptr;
     ZMChunkParser *m_Parser = nullptr;
     BOOL m_ReadError = FALSE;
+    // The first and last identifier pairs of the closed data, -1 when it holds
+    // none, so that a merge links only chains that exist.
+    int m_FirstIdentifier = -1;
+    int m_LastIdentifier = -1;
 };
 
 // A new empty chunk: flags 0x18 with a file, 0x10 without; versions 0.

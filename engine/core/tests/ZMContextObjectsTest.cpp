@@ -282,27 +282,42 @@ TEST(ContextCreation, TheVariableManagerGoesLast) {
     EXPECT_EQ(seen, "Compressed");
 }
 
-// Destroys an object when the context deletes it, after the object manager.
+// Destroys an object when the context deletes it, after the object manager,
+// and notes what it got.
 class LateDestroyer : public ZMBaseManager {
 public:
-    LateDestroyer(ZMContext *iContext, ZM_ID iObject)
-        : ZMBaseManager(iContext, ZMGUID(0xDE57, 0), "Late Destroyer"), m_Object(iObject) {
+    struct Seen {
+        BOOL ran = FALSE;
+        ZMERROR destroyed = ZMERR_OK;
+        ZMObject *created = nullptr;
+    };
+
+    LateDestroyer(ZMContext *iContext, ZM_ID iObject, Seen *oSeen)
+        : ZMBaseManager(iContext, ZMGUID(0xDE57, 0), "Late Destroyer"), m_Object(iObject), m_Seen(oSeen) {
         iContext->RegisterNewManager(this);
     }
     ~LateDestroyer() override {
-        EXPECT_EQ(m_Context->DestroyObjectByID(m_Object), ZMERR_INVALIDPARAMETER);
-        EXPECT_EQ(m_Context->CreateObject(ZMCID_OBJECT, "late"), nullptr);
+        m_Seen->ran = TRUE;
+        m_Seen->destroyed = m_Context->DestroyObjectByID(m_Object);
+        m_Seen->created = m_Context->CreateObject(ZMCID_OBJECT, "late");
     }
 
 private:
     ZM_ID m_Object;
+    Seen *m_Seen;
 };
 
 TEST(ContextCreation, ManagersDeletedAfterTheObjectsFindNone) {
     ZMTestClassRegistry registry;
     registry.RegisterCoreTree();
-    ZMContext context;
-    new LateDestroyer(&context, context.CreateObject(ZMCID_OBJECT, "early")->GetID());
+    LateDestroyer::Seen seen;
+    {
+        ZMContext context;
+        new LateDestroyer(&context, context.CreateObject(ZMCID_OBJECT, "early")->GetID(), &seen);
+    }
+    ASSERT_TRUE(seen.ran);
+    EXPECT_EQ(seen.destroyed, ZMERR_INVALIDPARAMETER);
+    EXPECT_EQ(seen.created, nullptr);
 }
 
 } // namespace
