@@ -72,13 +72,13 @@ public:
     std::atomic<int32_t> presence{ctl::kNoController};
     std::atomic<bool> destroyed{false};
 
-    void Push(const DeviceRead &read) {
+    void PushRead(const DeviceRead &read) {
         std::lock_guard<std::mutex> lock(m_Lock);
         m_Reads.push_back(read);
     }
     void Push(std::array<uint8_t, 4> sample, int times = 1, uint32_t takes = 0) {
         for (int i = 0; i < times; ++i)
-            Push(DeviceRead{sample, takes, true});
+            PushRead(DeviceRead{sample, takes, true});
     }
     // Reads taken from the script.
     int Reads() {
