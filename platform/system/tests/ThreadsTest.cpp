@@ -161,8 +161,9 @@ TEST(Threads, AffinityNamesTheProcessorsTheProcessMayUse) {
     sys::Thread *thread = sys::CreateThread(WaitThenDescribeProcessors, go);
     ASSERT_NE(thread, nullptr);
     EXPECT_FALSE(sys::SetThreadAffinityMask(thread, 0));
-    if (allowed < 32)
+    if (allowed < 32) {
         EXPECT_FALSE(sys::SetThreadAffinityMask(thread, 1u << allowed)) << "beyond the processors allowed";
+    }
     EXPECT_FALSE(sys::SetThreadAffinityMask(nullptr, 1));
     EXPECT_TRUE(sys::SetThreadAffinityMask(thread, 1));
     sys::SetEvent(go);
