@@ -35,7 +35,7 @@ int ControllerClose();
 // else WM_CONTROLLER_REMOVED) and the cartridge's (WM_CARTRIDGE_INSERTED or
 // WM_CARTRIDGE_REMOVED) to the window at once, then every change. Null
 // stops the notifications.
-int ControllerSetNotifyWindow(wnd::Node *window);
+int ControllerSetNotifyWindow(wnd::Node *iWindow);
 // While paused the reader only sleeps and ControllerGetState gives 0.
 int ControllerPause();
 int ControllerResume();
@@ -43,23 +43,23 @@ int ControllerResume();
 // 18 spare, 19 mouse mapping on, 20 cartridge present; the stick position
 // after its shift (0-63 by default). 0, and nothing is written, when the
 // controller cannot be used or the library is paused.
-int ControllerGetState(uint32_t *state, int32_t *stickX, int32_t *stickY);
+int ControllerGetState(uint32_t *oState, int32_t *oStickX, int32_t *oStickY);
 
 // Switch changes sent as key input, with one virtual-key code per switch.
-int ControllerSetKeyMap(const uint16_t keyCodes[16]);
+int ControllerSetKeyMap(const uint16_t iKeyCodes[16]);
 int ControllerDisableKeyMapping();
 // The stick moves the mouse cursor across the screen.
 int ControllerEnableMouseMapping();
 int ControllerDisableMouseMapping();
 // 1 stick shift (0-6), 2 reader priority (0 or 15), 4 sample period,
 // 5 press hold, 6 release hold (the holds in sample periods' unit).
-int ControllerSetOption(int32_t option, int32_t value);
+int ControllerSetOption(int32_t iOption, int32_t iValue);
 // Watching the cartridge switch (on at first).
 int ControllerEnableCartridgeDetection();
 int ControllerDisableCartridgeDetection();
 
-int ControllerOpenLog(uint32_t level);
+int ControllerOpenLog(uint32_t iLevel);
 int ControllerCloseLog();
 // Writes a line of its own at the external level.
-int ControllerLog(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int ControllerLog(const char *iFormat, ...) __attribute__((format(printf, 1, 2)));
 }

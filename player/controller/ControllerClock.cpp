@@ -16,7 +16,7 @@ public:
         // Split so that the product cannot overflow however long the program runs.
         return uint32_t(elapsed / frequency * 1000000 + elapsed % frequency * 1000000 / frequency);
     }
-    void Sleep(uint32_t milliseconds) override { sys::Sleep(milliseconds); }
+    void Sleep(uint32_t iMilliseconds) override { sys::Sleep(iMilliseconds); }
 
 private:
     const uint64_t m_Start = sys::GetHighResolutionCounter();
@@ -36,16 +36,16 @@ ControllerClock &CurrentClock() {
 
 } // namespace
 
-ControllerClock *SetControllerClock(ControllerClock *clock) {
-    return g_Clock.exchange(clock, std::memory_order_acq_rel);
+ControllerClock *SetControllerClock(ControllerClock *iClock) {
+    return g_Clock.exchange(iClock, std::memory_order_acq_rel);
 }
 
 uint32_t Timer::Microseconds() {
     return CurrentClock().Microseconds();
 }
 
-void ControllerSleep(uint32_t milliseconds) {
-    CurrentClock().Sleep(milliseconds);
+void ControllerSleep(uint32_t iMilliseconds) {
+    CurrentClock().Sleep(iMilliseconds);
 }
 
 } // namespace ctl

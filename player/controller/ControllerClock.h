@@ -13,12 +13,12 @@ public:
     // Microseconds since an arbitrary start, held in 32 bits: the count wraps
     // after 71 minutes, so differences are taken unsigned.
     virtual uint32_t Microseconds() = 0;
-    virtual void Sleep(uint32_t milliseconds) = 0;
+    virtual void Sleep(uint32_t iMilliseconds) = 0;
 };
 
 // Puts a clock in place (null: the system's again) and returns the one it
 // replaces. Only while the library is closed.
-ControllerClock *SetControllerClock(ControllerClock *clock);
+ControllerClock *SetControllerClock(ControllerClock *iClock);
 
 class Timer {
 public:
@@ -27,6 +27,6 @@ public:
     static uint32_t Microseconds();
 };
 
-void ControllerSleep(uint32_t milliseconds);
+void ControllerSleep(uint32_t iMilliseconds);
 
 } // namespace ctl

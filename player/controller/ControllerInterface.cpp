@@ -13,10 +13,10 @@ namespace {
 ctl::DataReader *g_Reader = nullptr;
 
 // Runs the step on the reader and answers 1; 0 without a reader.
-template <class Step> int WithReader(Step step) {
+template <class Step> int WithReader(Step iStep) {
     if (!g_Reader)
         return 0;
-    step(*g_Reader);
+    iStep(*g_Reader);
     return 1;
 }
 
@@ -46,8 +46,8 @@ int ControllerClose() {
     return 1;
 }
 
-int ControllerSetNotifyWindow(wnd::Node *window) {
-    return WithReader([window](ctl::DataReader &reader) { reader.SetNotifyHWND(window); });
+int ControllerSetNotifyWindow(wnd::Node *iWindow) {
+    return WithReader([iWindow](ctl::DataReader &reader) { reader.SetNotifyHWND(iWindow); });
 }
 
 int ControllerPause() {
@@ -58,18 +58,18 @@ int ControllerResume() {
     return WithReader([](ctl::DataReader &reader) { reader.SetPaused(false); });
 }
 
-int ControllerGetState(uint32_t *state, int32_t *stickX, int32_t *stickY) {
+int ControllerGetState(uint32_t *oState, int32_t *oStickX, int32_t *oStickY) {
     if (!g_Reader || !g_Reader->IsControllerUsable() || g_Reader->IsPaused())
         return 0;
     uint8_t x = 0, y = 0;
-    g_Reader->GetControllerState(*state, x, y);
-    *stickX = x;
-    *stickY = y;
+    g_Reader->GetControllerState(*oState, x, y);
+    *oStickX = x;
+    *oStickY = y;
     return 1;
 }
 
-int ControllerSetKeyMap(const uint16_t keyCodes[16]) {
-    return WithReader([keyCodes](ctl::DataReader &reader) { reader.SetKeyMap(keyCodes); });
+int ControllerSetKeyMap(const uint16_t iKeyCodes[16]) {
+    return WithReader([iKeyCodes](ctl::DataReader &reader) { reader.SetKeyMap(iKeyCodes); });
 }
 
 int ControllerDisableKeyMapping() {
@@ -84,8 +84,8 @@ int ControllerDisableMouseMapping() {
     return WithReader([](ctl::DataReader &reader) { reader.SetMouseMapping(false); });
 }
 
-int ControllerSetOption(int32_t option, int32_t value) {
-    return WithReader([option, value](ctl::DataReader &reader) { reader.SetOption(option, value); });
+int ControllerSetOption(int32_t iOption, int32_t iValue) {
+    return WithReader([iOption, iValue](ctl::DataReader &reader) { reader.SetOption(iOption, iValue); });
 }
 
 int ControllerEnableCartridgeDetection() {
@@ -96,20 +96,20 @@ int ControllerDisableCartridgeDetection() {
     return WithReader([](ctl::DataReader &reader) { reader.SetCartridgeDetection(false); });
 }
 
-int ControllerOpenLog(uint32_t level) {
-    return WithReader([level](ctl::DataReader &) { ctl::OpenLog(level); });
+int ControllerOpenLog(uint32_t iLevel) {
+    return WithReader([iLevel](ctl::DataReader &) { ctl::OpenLog(iLevel); });
 }
 
 int ControllerCloseLog() {
     return WithReader([](ctl::DataReader &) { ctl::CloseLog(); });
 }
 
-int ControllerLog(const char *format, ...) {
+int ControllerLog(const char *iFormat, ...) {
     if (!g_Reader)
         return 0;
     va_list arguments;
-    va_start(arguments, format);
-    ctl::LogMessageV(ctl::kLogExternal, format, arguments);
+    va_start(arguments, iFormat);
+    ctl::LogMessageV(ctl::kLogExternal, iFormat, arguments);
     va_end(arguments);
     return 1;
 }

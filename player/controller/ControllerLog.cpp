@@ -42,18 +42,18 @@ FILE *OpenLogFile() {
     return file;
 }
 
-void WriteLine(uint32_t level, const char *message) {
+void WriteLine(uint32_t iLevel, const char *iMessage) {
     const uint32_t now = Timer::Microseconds();
     std::lock_guard<std::mutex> lock(g_Lock);
     if (!g_File)
         return;
-    fprintf(g_File, "%d.%06d - %s (%5u) %s\n", int(now / 1000000), int(now % 1000000), LogLevelName(level),
-            unsigned(sys::CurrentThreadId()), message);
+    fprintf(g_File, "%d.%06d - %s (%5u) %s\n", int(now / 1000000), int(now % 1000000), LogLevelName(iLevel),
+            unsigned(sys::CurrentThreadId()), iMessage);
     fflush(g_File);
 }
 
-uint32_t MaskOfLevelNumber(uint32_t levelNumber) {
-    switch (levelNumber) {
+uint32_t MaskOfLevelNumber(uint32_t iLevelNumber) {
+    switch (iLevelNumber) {
     case 0:
         return kLogError | kLogExternal;
     case 1:
@@ -65,16 +65,16 @@ uint32_t MaskOfLevelNumber(uint32_t levelNumber) {
     }
 }
 
-std::string Format(const char *format, va_list arguments) {
+std::string Format(const char *iFormat, va_list iArguments) {
     char text[kMessageSize];
-    vsnprintf(text, sizeof text, format, arguments);
+    vsnprintf(text, sizeof text, iFormat, iArguments);
     return text;
 }
 
 } // namespace
 
-const char *LogLevelName(uint32_t level) {
-    switch (level) {
+const char *LogLevelName(uint32_t iLevel) {
+    switch (iLevel) {
     case kLogInfo:
         return "INFO ";
     case kLogError:
@@ -90,7 +90,7 @@ const char *LogLevelName(uint32_t level) {
     }
 }
 
-void OpenLog(uint32_t levelNumber) {
+void OpenLog(uint32_t iLevelNumber) {
     char banner[kMessageSize];
     snprintf(banner, sizeof banner, "%s", "ControllerInterface version 1.5");
     {
@@ -100,7 +100,7 @@ void OpenLog(uint32_t levelNumber) {
         g_File = OpenLogFile();
     }
     WriteLine(kLogInfo, banner);
-    g_Mask.fetch_or(MaskOfLevelNumber(levelNumber), std::memory_order_relaxed);
+    g_Mask.fetch_or(MaskOfLevelNumber(iLevelNumber), std::memory_order_relaxed);
 }
 
 void CloseLog() {
@@ -111,38 +111,38 @@ void CloseLog() {
     g_File = nullptr;
 }
 
-bool IsLogLevelEnabled(uint32_t level) {
-    return (level & g_Mask.load(std::memory_order_relaxed)) != 0;
+bool IsLogLevelEnabled(uint32_t iLevel) {
+    return (iLevel & g_Mask.load(std::memory_order_relaxed)) != 0;
 }
 
-void LogMessageV(uint32_t level, const char *format, va_list arguments) {
-    if (IsLogLevelEnabled(level))
-        WriteLine(level, Format(format, arguments).c_str());
+void LogMessageV(uint32_t iLevel, const char *iFormat, va_list iArguments) {
+    if (IsLogLevelEnabled(iLevel))
+        WriteLine(iLevel, Format(iFormat, iArguments).c_str());
 }
 
-void LogMessage(uint32_t level, const char *format, ...) {
+void LogMessage(uint32_t iLevel, const char *iFormat, ...) {
     va_list arguments;
-    va_start(arguments, format);
-    LogMessageV(level, format, arguments);
+    va_start(arguments, iFormat);
+    LogMessageV(iLevel, iFormat, arguments);
     va_end(arguments);
 }
 
-void LogSystemError(const char *text) {
+void LogSystemError(const char *iText) {
     const int error = errno;
-    LogMessage(kLogError, "Win32 API ERROR(%d): %s\n", error, text);
+    LogMessage(kLogError, "Win32 API ERROR(%d): %s\n", error, iText);
 }
 
-void LogLastError(const char *text) {
+void LogLastError(const char *iText) {
     const int error = errno;
-    LogMessage(kLogError, "%s [LastError = %d]", text, error);
+    LogMessage(kLogError, "%s [LastError = %d]", iText, error);
 }
 
-ControllerTrace::ControllerTrace(const char *format, ...) {
+ControllerTrace::ControllerTrace(const char *iFormat, ...) {
     if (!IsLogLevelEnabled(kLogTrace))
         return;
     va_list arguments;
-    va_start(arguments, format);
-    m_Name = Format(format, arguments);
+    va_start(arguments, iFormat);
+    m_Name = Format(iFormat, arguments);
     va_end(arguments);
     m_Open = true;
     LogMessage(kLogTrace, "---> %s", m_Name.c_str());
@@ -154,23 +154,23 @@ ControllerTrace::~ControllerTrace() {
         WriteExit(m_Name.c_str());
 }
 
-void ControllerTrace::Close(const char *format, ...) {
+void ControllerTrace::Close(const char *iFormat, ...) {
     if (!m_Open)
         return;
     va_list arguments;
-    va_start(arguments, format);
-    const std::string name = Format(format, arguments);
+    va_start(arguments, iFormat);
+    const std::string name = Format(iFormat, arguments);
     va_end(arguments);
     WriteExit(name.c_str());
 }
 
-void ControllerTrace::WriteExit(const char *name) {
+void ControllerTrace::WriteExit(const char *iName) {
     m_Open = false;
     const uint32_t elapsed = Timer::Microseconds() - m_Start;
     if (elapsed >= 2000)
-        LogMessage(kLogTrace, "<--- %s (%d ms)", name, int(elapsed / 1000));
+        LogMessage(kLogTrace, "<--- %s (%d ms)", iName, int(elapsed / 1000));
     else
-        LogMessage(kLogTrace, "<--- %s (%d ns)", name, int(elapsed));
+        LogMessage(kLogTrace, "<--- %s (%d ns)", iName, int(elapsed));
 }
 
 } // namespace ctl

@@ -23,42 +23,42 @@ enum : uint32_t {
 
 // The five characters written for a level: "INFO ", "ERROR", "DEBUG",
 // "TRACE", "EXTNL"; "UNKNW" for any other value.
-const char *LogLevelName(uint32_t level);
+const char *LogLevelName(uint32_t iLevel);
 
 // Opens "Dalwyk.log" afresh (in the current folder, or in the user's state
 // folder when the current one is not writable; never through a symbolic
 // link), writes the banner, and adds to the mask by the level number:
 // 0 errors, 1 and debugging, 2 and traces; every number adds external messages.
-void OpenLog(uint32_t levelNumber);
+void OpenLog(uint32_t iLevelNumber);
 // Clears the level bits and closes the file.
 void CloseLog();
-bool IsLogLevelEnabled(uint32_t level);
+bool IsLogLevelEnabled(uint32_t iLevel);
 
 // The message is formatted first (at most 2047 characters) and then written
 // as it is: a '%' in any text it holds stays.
-void LogMessage(uint32_t level, const char *format, ...) CONTROLLER_PRINTF(2, 3);
-void LogMessageV(uint32_t level, const char *format, va_list arguments);
+void LogMessage(uint32_t iLevel, const char *iFormat, ...) CONTROLLER_PRINTF(2, 3);
+void LogMessageV(uint32_t iLevel, const char *iFormat, va_list iArguments);
 
 // At kLogError: "Win32 API ERROR(error): text\n" with the system's last error.
-void LogSystemError(const char *text);
+void LogSystemError(const char *iText);
 // At kLogError: "text [LastError = error]".
-void LogLastError(const char *text);
+void LogLastError(const char *iText);
 
 // Traces an operation while traces are enabled: "---> name" on entry and,
 // when it ends or is closed early, "<--- name (n ms)" for 2000 µs or more,
 // else "<--- name (n ns)" with the microseconds.
 class ControllerTrace {
 public:
-    explicit ControllerTrace(const char *format, ...) CONTROLLER_PRINTF(2, 3);
+    explicit ControllerTrace(const char *iFormat, ...) CONTROLLER_PRINTF(2, 3);
     ~ControllerTrace();
     ControllerTrace(const ControllerTrace &) = delete;
     ControllerTrace &operator=(const ControllerTrace &) = delete;
 
     // Writes the exit line now, naming the operation with this text instead.
-    void Close(const char *format, ...) CONTROLLER_PRINTF(2, 3);
+    void Close(const char *iFormat, ...) CONTROLLER_PRINTF(2, 3);
 
 private:
-    void WriteExit(const char *name);
+    void WriteExit(const char *iName);
 
     bool m_Open = false;
     uint32_t m_Start = 0;

@@ -16,25 +16,25 @@ namespace {
 constexpr int kTimeCriticalPriority = 15;
 
 // The log level number kept under HKEY_CURRENT_USER "SOFTWARE\Wexa".
-bool ReadDebugLevel(uint32_t &level) {
+bool ReadDebugLevel(uint32_t &oLevel) {
     sys::RegistryKey *key = nullptr;
     if (sys::RegistryOpenKey(nullptr, "SOFTWARE\\Wexa", sys::kKeyQueryValue, &key) != sys::kRegistryOk)
         return false;
-    const bool read = sys::RegistryGetDword(key, "Debug", level) == sys::kRegistryOk;
+    const bool read = sys::RegistryGetDword(key, "Debug", oLevel) == sys::kRegistryOk;
     sys::RegistryCloseKey(key);
     return read;
 }
 
 } // namespace
 
-DataReader::DataReader(MertolUSBKEY *device)
+DataReader::DataReader(MertolUSBKEY *iDevice)
     : m_Switches{{0, 0, "Button 4"},   {0, 1, "Button 2"},      {0, 2, "Button 3"},
                  {0, 3, "Button 4"},   {0, 4, "Left Shoulder"}, {0, 5, "Right Shoulder"},
                  {0, 6, "N/A"},        {0, 7, "N/A"},           {1, 0, "Start"},
                  {1, 1, "DPad Up"},    {1, 2, "DPad Down"},     {1, 3, "DPad Left"},
                  {1, 4, "DPad Right"}, {1, 5, "N/A"},           {1, 6, "N/A"},
                  {1, 7, "N/A"}},
-      m_Device(device) {}
+      m_Device(iDevice) {}
 
 DataReader::~DataReader() {
     if (m_Thread) {
@@ -66,8 +66,8 @@ int DataReader::Start() {
     return 1;
 }
 
-uint32_t DataReader::ThreadMain(void *reader) {
-    static_cast<DataReader *>(reader)->Run();
+uint32_t DataReader::ThreadMain(void *iReader) {
+    static_cast<DataReader *>(iReader)->Run();
     return 0;
 }
 
@@ -121,16 +121,16 @@ bool DataReader::CheckDevice() {
     return true;
 }
 
-void DataReader::Notify(uint32_t message, const char *failure) {
+void DataReader::Notify(uint32_t iMessage, const char *iFailure) {
     wnd::Node *window = m_NotifyWindow.load(std::memory_order_relaxed);
-    if (window && !wnd::PostMessage(window, message))
-        LogSystemError(failure);
+    if (window && !wnd::PostMessage(window, iMessage))
+        LogSystemError(iFailure);
 }
 
-void DataReader::SetNotifyHWND(wnd::Node *window) {
-    LogMessage(kLogDebug, "SetNotifyHWND(0x%x)", unsigned(uintptr_t(window)));
-    m_NotifyWindow.store(window, std::memory_order_relaxed);
-    if (!window)
+void DataReader::SetNotifyHWND(wnd::Node *iWindow) {
+    LogMessage(kLogDebug, "SetNotifyHWND(0x%x)", unsigned(uintptr_t(iWindow)));
+    m_NotifyWindow.store(iWindow, std::memory_order_relaxed);
+    if (!iWindow)
         return;
     if (IsControllerUsable())
         Notify(WM_CONTROLLER_INSERTED, "PostMessage(WM_CONTROLLER_INSERTED) failed");
@@ -142,56 +142,56 @@ void DataReader::SetNotifyHWND(wnd::Node *window) {
         Notify(WM_CARTRIDGE_REMOVED, "PostMessage(WM_CARTRIDGE_REMOVED) failed");
 }
 
-void DataReader::SetOption(int32_t option, int32_t value) {
-    LogMessage(kLogDebug, "SetOption(%d, %d)", int(option), int(value));
-    switch (option) {
+void DataReader::SetOption(int32_t iOption, int32_t iValue) {
+    LogMessage(kLogDebug, "SetOption(%d, %d)", int(iOption), int(iValue));
+    switch (iOption) {
     case 1:
-        if (value >= 0 && value <= 6)
-            m_StickShift.store(value, std::memory_order_relaxed);
+        if (iValue >= 0 && iValue <= 6)
+            m_StickShift.store(iValue, std::memory_order_relaxed);
         break;
     case 2:
-        if ((value == 0 || value == kTimeCriticalPriority) && !sys::SetThreadPriority(m_Thread, value))
+        if ((iValue == 0 || iValue == kTimeCriticalPriority) && !sys::SetThreadPriority(m_Thread, iValue))
             LogMessage(kLogError, "SetThreadPriority Failed");
         break;
     case 4:
         // Every hold is divided by the period.
-        if (value != 0)
-            m_Settings.samplePeriod.store(value, std::memory_order_relaxed);
+        if (iValue != 0)
+            m_Settings.samplePeriod.store(iValue, std::memory_order_relaxed);
         break;
     case 5:
-        m_Settings.pressHold.store(value, std::memory_order_relaxed);
+        m_Settings.pressHold.store(iValue, std::memory_order_relaxed);
         break;
     case 6:
-        m_Settings.releaseHold.store(value, std::memory_order_relaxed);
+        m_Settings.releaseHold.store(iValue, std::memory_order_relaxed);
         break;
     default:
         break;
     }
 }
 
-void DataReader::GetControllerState(uint32_t &state, uint8_t &stickX, uint8_t &stickY) {
+void DataReader::GetControllerState(uint32_t &oState, uint8_t &oStickX, uint8_t &oStickY) {
     ControllerTrace trace("GetControllerState()");
-    state = 0;
+    oState = 0;
     for (int i = 0; i < kSwitchCount; ++i)
         if (m_Switches[i].State())
-            state |= 1u << i;
+            oState |= 1u << i;
     if (IsControllerUsable())
-        state |= kStateControllerUsable;
+        oState |= kStateControllerUsable;
     if (IsPaused())
-        state |= kStatePaused;
+        oState |= kStatePaused;
     if (m_SpareState.load(std::memory_order_relaxed))
-        state |= kStateSpare;
+        oState |= kStateSpare;
     if (m_MouseMapping.load(std::memory_order_relaxed))
-        state |= kStateMouseMapping;
+        oState |= kStateMouseMapping;
     if (CartridgePresent())
-        state |= kStateCartridgePresent;
-    stickX = m_StickX.load(std::memory_order_relaxed);
-    stickY = m_StickY.load(std::memory_order_relaxed);
+        oState |= kStateCartridgePresent;
+    oStickX = m_StickX.load(std::memory_order_relaxed);
+    oStickY = m_StickY.load(std::memory_order_relaxed);
 }
 
-void DataReader::SetKeyMap(const uint16_t keyCodes[kSwitchCount]) {
+void DataReader::SetKeyMap(const uint16_t iKeyCodes[kSwitchCount]) {
     for (int i = 0; i < kSwitchCount; ++i)
-        m_KeyCodes[i].store(keyCodes[i], std::memory_order_relaxed);
+        m_KeyCodes[i].store(iKeyCodes[i], std::memory_order_relaxed);
     m_Settings.keyMapping.store(1, std::memory_order_relaxed);
     LogMessage(kLogDebug, "KeyMapping Enabled");
 }
@@ -201,13 +201,13 @@ void DataReader::DisableKeyMapping() {
     LogMessage(kLogDebug, "KeyMapping Disabled");
 }
 
-void DataReader::SetMouseMapping(bool on) {
-    m_MouseMapping.store(on, std::memory_order_relaxed);
-    LogMessage(kLogDebug, on ? "MouseMapping Enabled" : "MouseMapping Disabled");
+void DataReader::SetMouseMapping(bool iOn) {
+    m_MouseMapping.store(iOn, std::memory_order_relaxed);
+    LogMessage(kLogDebug, iOn ? "MouseMapping Enabled" : "MouseMapping Disabled");
 }
 
-void DataReader::SetCartridgeDetection(bool on) {
-    m_CartridgeDetection.store(on, std::memory_order_relaxed);
+void DataReader::SetCartridgeDetection(bool iOn) {
+    m_CartridgeDetection.store(iOn, std::memory_order_relaxed);
 }
 
 } // namespace ctl

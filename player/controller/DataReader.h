@@ -38,7 +38,7 @@ enum : uint32_t {
 class DataReader {
 public:
     // Takes the device.
-    explicit DataReader(MertolUSBKEY *device);
+    explicit DataReader(MertolUSBKEY *iDevice);
     // Waits for the reader thread to end, then destroys the device.
     ~DataReader();
     DataReader(const DataReader &) = delete;
@@ -49,19 +49,19 @@ public:
     // device or the thread could not be started.
     int Start();
 
-    void SetNotifyHWND(wnd::Node *window);
+    void SetNotifyHWND(wnd::Node *iWindow);
     // 1 stick shift (0-6), 2 reader thread priority (0 or 15), 4 sample
     // period, 5 press hold, 6 release hold; other options change nothing.
-    void SetOption(int32_t option, int32_t value);
+    void SetOption(int32_t iOption, int32_t iValue);
     // Bits 0-15 the switches (1 down), then the kState* bits; the stick as stored.
-    void GetControllerState(uint32_t &state, uint8_t &stickX, uint8_t &stickY);
+    void GetControllerState(uint32_t &oState, uint8_t &oStickX, uint8_t &oStickY);
 
-    void SetKeyMap(const uint16_t keyCodes[kSwitchCount]);
+    void SetKeyMap(const uint16_t iKeyCodes[kSwitchCount]);
     void DisableKeyMapping();
-    void SetMouseMapping(bool on);
-    void SetCartridgeDetection(bool on);
+    void SetMouseMapping(bool iOn);
+    void SetCartridgeDetection(bool iOn);
 
-    void SetPaused(bool paused) { m_Paused.store(paused, std::memory_order_relaxed); }
+    void SetPaused(bool iPaused) { m_Paused.store(iPaused, std::memory_order_relaxed); }
     bool IsPaused() const { return m_Paused.load(std::memory_order_relaxed); }
     void RequestStop() { m_StopRequest.store(true, std::memory_order_relaxed); }
     bool IsThreadRunning() const { return m_ThreadRunning.load(std::memory_order_relaxed); }
@@ -72,17 +72,17 @@ public:
     // Runs the presence test; true when the device state changed.
     bool CheckDevice();
     void ReadControllerSampleAndProcess();
-    void ProcessSample(const uint8_t sample[4]);
-    void ProcessSwitch(KeyDebouncer &key, const DebounceSettings &settings, const uint8_t sample[4],
-                       uint16_t keyCode);
-    void DetectCartridge(const uint8_t sample[4]);
+    void ProcessSample(const uint8_t iSample[4]);
+    void ProcessSwitch(KeyDebouncer &ioKey, const DebounceSettings &iSettings, const uint8_t iSample[4],
+                       uint16_t iKeyCode);
+    void DetectCartridge(const uint8_t iSample[4]);
 
 private:
-    static uint32_t ThreadMain(void *reader);
+    static uint32_t ThreadMain(void *iReader);
     int32_t DeviceState() const { return m_DeviceState.load(std::memory_order_relaxed); }
     bool CartridgePresent() const { return m_Cartridge.State() != 0; }
     // Posts to the notify window, when one is set; failures are logged with the text.
-    void Notify(uint32_t message, const char *failure);
+    void Notify(uint32_t iMessage, const char *iFailure);
 
     std::atomic<bool> m_Paused{false};
     std::atomic<bool> m_ThreadRunning{false};

@@ -45,17 +45,17 @@ void DataReader::ReadControllerSampleAndProcess() {
     memcpy(m_PreviousSample, m_Sample, sizeof m_Sample);
 }
 
-void DataReader::ProcessSample(const uint8_t sample[4]) {
+void DataReader::ProcessSample(const uint8_t iSample[4]) {
     ControllerTrace trace("DataReader::ProcessSample() - %d %s", int(m_Cartridge.Counter()),
                           CartridgePresent() ? "TRUE" : "FALSE");
-    LogMessage(kLogDebug, "Processing Sample (%02x %02x %02x %02x)", sample[0], sample[1], sample[2],
-               sample[3]);
+    LogMessage(kLogDebug, "Processing Sample (%02x %02x %02x %02x)", iSample[0], iSample[1], iSample[2],
+               iSample[3]);
     for (int i = 0; i < kSwitchCount; ++i)
-        ProcessSwitch(m_Switches[i], m_Settings, sample, m_KeyCodes[i].load(std::memory_order_relaxed));
+        ProcessSwitch(m_Switches[i], m_Settings, iSample, m_KeyCodes[i].load(std::memory_order_relaxed));
     if (m_CartridgeDetection.load(std::memory_order_relaxed))
-        DetectCartridge(sample);
+        DetectCartridge(iSample);
     const int32_t shift = m_StickShift.load(std::memory_order_relaxed);
-    const uint8_t x = sample[3] >> shift, y = sample[2] >> shift;
+    const uint8_t x = iSample[3] >> shift, y = iSample[2] >> shift;
     m_StickX.store(x, std::memory_order_relaxed);
     m_StickY.store(y, std::memory_order_relaxed);
     if (m_MouseMapping.load(std::memory_order_relaxed)) {
@@ -66,26 +66,26 @@ void DataReader::ProcessSample(const uint8_t sample[4]) {
     trace.Close("DataReader::ProcessSample()");
 }
 
-void DataReader::ProcessSwitch(KeyDebouncer &key, const DebounceSettings &settings, const uint8_t sample[4],
-                               uint16_t keyCode) {
-    const uint8_t bit = (sample[key.ByteIndex()] >> key.BitIndex()) & 1;
-    const bool changed = key.Update(settings, bit);
+void DataReader::ProcessSwitch(KeyDebouncer &ioKey, const DebounceSettings &iSettings,
+                               const uint8_t iSample[4], uint16_t iKeyCode) {
+    const uint8_t bit = (iSample[ioKey.ByteIndex()] >> ioKey.BitIndex()) & 1;
+    const bool changed = ioKey.Update(iSettings, bit);
     if (changed)
         LogMessage(kLogDebug,
-                   key.State() ? "VVV KeyDown VVV (Switch %d - %s)" : "^^^ KeyUp ^^^ (Switch %d - %s)",
-                   int(key.Number()), key.Name());
-    if (!changed && key.KeySent())
+                   ioKey.State() ? "VVV KeyDown VVV (Switch %d - %s)" : "^^^ KeyUp ^^^ (Switch %d - %s)",
+                   int(ioKey.Number()), ioKey.Name());
+    if (!changed && ioKey.KeySent())
         return;
-    if (settings.keyMapping.load(std::memory_order_relaxed)) {
-        inp::SendKeyInput(keyCode, 0, key.State() ? 0 : inp::kKeyEventKeyUp);
-        key.SetKeySent();
+    if (iSettings.keyMapping.load(std::memory_order_relaxed)) {
+        inp::SendKeyInput(iKeyCode, 0, ioKey.State() ? 0 : inp::kKeyEventKeyUp);
+        ioKey.SetKeySent();
     }
 }
 
-void DataReader::DetectCartridge(const uint8_t sample[4]) {
+void DataReader::DetectCartridge(const uint8_t iSample[4]) {
     const int32_t period = m_Settings.samplePeriod.load(std::memory_order_relaxed);
     const DebounceSettings settings(period, kCartridgeHold, kCartridgeHold);
-    if (!m_Cartridge.Update(settings, (sample[0] >> 7) & 1))
+    if (!m_Cartridge.Update(settings, (iSample[0] >> 7) & 1))
         return;
     LogMessage(kLogDebug, "Change in cartride detected (%d, %d, %d)", int(period), int(kCartridgeHold),
                int(kCartridgeHold));

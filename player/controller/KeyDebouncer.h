@@ -12,8 +12,8 @@ namespace ctl {
 // own: only their ratios count. The main thread may change them while the
 // reader thread reads them.
 struct DebounceSettings {
-    DebounceSettings(int32_t samplePeriod, int32_t pressHold, int32_t releaseHold)
-        : samplePeriod(samplePeriod), pressHold(pressHold), releaseHold(releaseHold) {}
+    DebounceSettings(int32_t iSamplePeriod, int32_t iPressHold, int32_t iReleaseHold)
+        : samplePeriod(iSamplePeriod), pressHold(iPressHold), releaseHold(iReleaseHold) {}
 
     std::atomic<int32_t> samplePeriod;
     std::atomic<int32_t> pressHold;
@@ -23,16 +23,16 @@ struct DebounceSettings {
 
 class KeyDebouncer {
 public:
-    KeyDebouncer(int32_t byteIndex, int32_t bitIndex, const char *name);
+    KeyDebouncer(int32_t iByteIndex, int32_t iBitIndex, const char *iName);
 
     // Takes one sample of the switch's bit; true when the state changed.
-    bool Update(const DebounceSettings &settings, uint8_t bit);
+    bool Update(const DebounceSettings &iSettings, uint8_t iBit);
     // Restores the full count for the current state; when reporting, a count
     // that was not full is logged as noise.
-    void Reload(const DebounceSettings &settings, bool report);
+    void Reload(const DebounceSettings &iSettings, bool iReport);
 
     uint8_t State() const { return m_State.load(std::memory_order_relaxed); }
-    void SetState(uint8_t state) { m_State.store(state, std::memory_order_relaxed); }
+    void SetState(uint8_t iState) { m_State.store(iState, std::memory_order_relaxed); }
     int32_t Counter() const { return m_Counter; }
     int32_t Number() const { return m_Number; }
     int32_t ByteIndex() const { return m_ByteIndex; }

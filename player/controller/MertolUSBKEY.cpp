@@ -24,9 +24,9 @@ bool MertolUSBKEY::ReadSample(uint8_t *) {
     return false;
 }
 
-MertolUSBKEYFactory SetMertolUSBKEYFactory(MertolUSBKEYFactory factory) {
+MertolUSBKEYFactory SetMertolUSBKEYFactory(MertolUSBKEYFactory iFactory) {
     MertolUSBKEYFactory previous = g_Factory;
-    g_Factory = factory ? factory : CreateDefault;
+    g_Factory = iFactory ? iFactory : CreateDefault;
     return previous;
 }
 

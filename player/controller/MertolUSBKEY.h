@@ -29,13 +29,13 @@ public:
     virtual int32_t CheckPresence();
     // The input sample (switches 0-7, switches 8-15, stick vertical, stick
     // horizontal); false when the read failed.
-    virtual bool ReadSample(uint8_t sample[4]);
+    virtual bool ReadSample(uint8_t oSample[4]);
 };
 
 // Makes the device of a library that opens. Tests put a factory of scripted
 // devices in place; null restores the default. Returns the factory it replaces.
 typedef MertolUSBKEY *(*MertolUSBKEYFactory)();
-MertolUSBKEYFactory SetMertolUSBKEYFactory(MertolUSBKEYFactory factory);
+MertolUSBKEYFactory SetMertolUSBKEYFactory(MertolUSBKEYFactory iFactory);
 MertolUSBKEY *CreateMertolUSBKEY();
 
 } // namespace ctl
