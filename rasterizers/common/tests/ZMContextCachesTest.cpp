@@ -17,10 +17,14 @@ TEST_F(StateCaches, ASetReachesTheDeviceOnlyWhenTheValueChanges) {
         DWORD state, value;
         BOOL reaches;
     } sets[] = {
-        {YXRENDERSTATE_ZFUNC, YXCMP_LESS, TRUE},   {YXRENDERSTATE_ZFUNC, YXCMP_LESS, FALSE},
-        {YXRENDERSTATE_ZFUNC, YXCMP_EQUAL, TRUE},  {YXRENDERSTATE_FOGCOLOR, 0, TRUE},
-        {YXRENDERSTATE_FOGCOLOR, 0, FALSE},        {255, 7, TRUE},
-        {255, 7, FALSE},                           {0, 0, TRUE},
+        {YXRENDERSTATE_ZFUNC, YXCMP_LESS, TRUE},
+        {YXRENDERSTATE_ZFUNC, YXCMP_LESS, FALSE},
+        {YXRENDERSTATE_ZFUNC, YXCMP_EQUAL, TRUE},
+        {YXRENDERSTATE_FOGCOLOR, 0, TRUE},
+        {YXRENDERSTATE_FOGCOLOR, 0, FALSE},
+        {255, 7, TRUE},
+        {255, 7, FALSE},
+        {0, 0, TRUE},
     };
     for (const auto &set : sets) {
         m_Context->SetRenderState(set.state, set.value);

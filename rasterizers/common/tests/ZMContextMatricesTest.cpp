@@ -106,7 +106,8 @@ TEST_F(Matrices, ThePaletteGrowsToTheEntrySetAndStopsAt256) {
     EXPECT_EQ(m_Context->GetBlendMatrixCount(), 256);
     EXPECT_FALSE(m_Context->SetTransformMatrix(256 + 256, entry));
     EXPECT_FALSE(m_Context->SetTransformMatrix(0xFFFFFFFF, entry));
-    EXPECT_FALSE(m_Context->SetTransformMatrix(YXTRANSFORM_TEXTURE0, entry)) << "texture matrices are the device's";
+    EXPECT_FALSE(m_Context->SetTransformMatrix(YXTRANSFORM_TEXTURE0, entry))
+        << "texture matrices are the device's";
     EXPECT_EQ(m_Context->GetBlendMatrixCount(), 256);
     EXPECT_EQ(&m_Context->GetBlendMatrix(300), &YxMatrix::Identity());
 }
@@ -161,9 +162,9 @@ TEST_F(Matrices, ClipFlagsPerPlaneAndInCommon) {
         YxVector point;
         DWORD flags;
     } cases[] = {
-        {{0.0f, 0.0f, 0.0f}, 0},          {{0.0f, 0.0f, -0.001f}, 256}, {{1.0f, -1.0f, 1.0f}, 0},
-        {{-1.5f, 0.0f, 0.5f}, 16},        {{1.5f, 0.0f, 0.5f}, 32},     {{0.0f, 1.5f, 0.5f}, 64},
-        {{0.0f, -1.5f, 0.5f}, 128},       {{0.0f, 0.0f, 1.5f}, 512},    {{2.0f, 2.0f, -1.0f}, 32 | 64 | 256},
+        {{0.0f, 0.0f, 0.0f}, 0},    {{0.0f, 0.0f, -0.001f}, 256}, {{1.0f, -1.0f, 1.0f}, 0},
+        {{-1.5f, 0.0f, 0.5f}, 16},  {{1.5f, 0.0f, 0.5f}, 32},     {{0.0f, 1.5f, 0.5f}, 64},
+        {{0.0f, -1.5f, 0.5f}, 128}, {{0.0f, 0.0f, 1.5f}, 512},    {{2.0f, 2.0f, -1.0f}, 32 | 64 | 256},
     };
     for (const auto &c : cases) {
         DWORD flags = 0xDEAD;
@@ -342,7 +343,8 @@ TEST_F(Blending, WeightsTheDataLacksCountAsZero) {
         const BlendVertex &vertex = m_Vertices[v];
         const double w0 = vertex.weights[0];
         const DVec p{vertex.position.x, vertex.position.y, vertex.position.z, 1.0};
-        const DVec a = Apply(p, D(m_Palette[vertex.indices[0]])), d = Apply(p, D(m_Palette[vertex.indices[3]]));
+        const DVec a = Apply(p, D(m_Palette[vertex.indices[0]])),
+                   d = Apply(p, D(m_Palette[vertex.indices[3]]));
         const YxVector actual = YxStridedRead<YxVector>(blended->Positions.Ptr, blended->Positions.Stride, v);
         EXPECT_NEAR(actual.x, w0 * a[0] + (1 - w0) * d[0], 1e-4) << v;
         EXPECT_NEAR(actual.y, w0 * a[1] + (1 - w0) * d[1], 1e-4) << v;
