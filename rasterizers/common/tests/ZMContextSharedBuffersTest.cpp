@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -440,6 +441,23 @@ TEST_F(SharedBuffers, AContextHandsItsDynamicBuffersBackWhenDestroyed) {
     ASSERT_TRUE(m_Rasterizer.IsObjectIndexUsed(dynamic, ZMRASTERIZER_VERTEXBUFFER));
     driver->DestroyContext(context);
     EXPECT_FALSE(m_Rasterizer.IsObjectIndexUsed(dynamic, ZMRASTERIZER_VERTEXBUFFER));
+}
+
+TEST(RasterizerTeardown, DriversGoOneByOneWhileTheirContextsHandBuffersBack) {
+    ZMRasterizerCallLog log;
+    auto rasterizer = std::make_unique<ZMRecordingRasterizer>(
+        &log, std::vector<ZMRecordingDriverScript>{SmallTexturesDriver(), SmallTexturesDriver()});
+    rasterizer->Start(nullptr);
+    std::vector<DWORD> buffers;
+    for (int d = 0; d < 2; ++d) {
+        ZMRasterizerContext *context = rasterizer->GetDriver(d)->CreateContext();
+        buffers.push_back(context->GetDynamicVertexBuffer(0x42, 10, 16));
+        ASSERT_NE(buffers.back(), 0u);
+    }
+    // Each context's destructor releases its buffer's index, which reaches
+    // every context of the drivers still listed: none may be one already gone.
+    rasterizer.reset();
+    EXPECT_EQ(log.Names().back(), "Destroyed");
 }
 
 // ---------------------------------------------------------------------------
