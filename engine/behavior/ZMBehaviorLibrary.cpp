@@ -1,6 +1,8 @@
 #include "engine/behavior/ZMBehaviorLibrary.h"
 
 #include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/ZMBehaviorManager.h"
+#include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
@@ -12,6 +14,12 @@ namespace {
 
 ZMParameterManager *CreateParameterManager(ZMContext *iContext) {
     ZMParameterManager *manager = new ZMParameterManager(iContext);
+    iContext->RegisterNewManager(manager);
+    return manager;
+}
+
+ZMBehaviorManager *CreateBehaviorManager(ZMContext *iContext) {
+    ZMBehaviorManager *manager = new ZMBehaviorManager(iContext);
     iContext->RegisterNewManager(manager);
     return manager;
 }
@@ -34,6 +42,8 @@ void HideParameterType(ZMContext *iContext, ZMGUID iGuid) {
 
 BOOL UsesGuid(ZMContext *iContext, ZMGUID iGuid) {
     ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    if (ZMGetObjectDeclarationFromGuid(iGuid))
+        return TRUE;
     return manager && (manager->GuidToType(iGuid) >= 0 || manager->OperationGuidToIndex(iGuid) >= 0);
 }
 
@@ -108,6 +118,7 @@ ZMParameterVariable *CreateParameterVariable(ZMContext *iContext, const char *iV
 
 const ZMBehaviorLibraryLink kLink = {
     .CreateParameterManager = CreateParameterManager,
+    .CreateBehaviorManager = CreateBehaviorManager,
     .RegisterEnumType = RegisterEnumType,
     .RegisterFlagsType = RegisterFlagsType,
     .HideParameterType = HideParameterType,

@@ -8,6 +8,7 @@
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
 
+class ZMBehaviorManager;
 class ZMParameterIn;
 class ZMParameterLocal;
 class ZMParameterManager;
@@ -20,6 +21,9 @@ struct ZMBehaviorLibraryLink {
     // Creates the context's parameter manager and registers it with the
     // context.
     ZMParameterManager *(*CreateParameterManager)(ZMContext *iContext);
+    // Creates the context's behavior manager and registers it with the
+    // context.
+    ZMBehaviorManager *(*CreateBehaviorManager)(ZMContext *iContext);
     // Register an enumeration or flags type under the GUID from a value list
     // of "name=value" items separated by ",".
     ZMERROR (*RegisterEnumType)(ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues);
@@ -27,8 +31,8 @@ struct ZMBehaviorLibraryLink {
     // Keeps the type registered under the GUID out of the lists offered for
     // choosing a type (type flag 4).
     void (*HideParameterType)(ZMContext *iContext, ZMGUID iGuid);
-    // Whether a parameter type or a parameter operation is registered under
-    // the GUID.
+    // Whether a parameter type, a parameter operation or a building-block
+    // declaration is registered under the GUID.
     BOOL (*UsesGuid)(ZMContext *iContext, ZMGUID iGuid);
     // Whether the behavior (an object of ZMCID_BEHAVIOR or derived) is a
     // script, the top behavior of an object.

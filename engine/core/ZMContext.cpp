@@ -45,6 +45,8 @@ ZMContext::ZMContext(YxWindowHandle iMainWindow)
     const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
     if (link && link->CreateParameterManager)
         m_ParameterManager = link->CreateParameterManager(this);
+    if (link && link->CreateBehaviorManager)
+        m_BehaviorManager = link->CreateBehaviorManager(this);
     m_BehaviorContext.Context = this;
     m_BehaviorContext.ParameterManager = m_ParameterManager;
 }
