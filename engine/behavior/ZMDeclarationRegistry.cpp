@@ -1,5 +1,7 @@
 #include "engine/behavior/ZMDeclarationRegistry.h"
 
+#include "engine/behavior/ZMBehaviorIO.h"
+#include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMContext.h"
 #include "foundation/containers/XHashTable.h"
 
@@ -31,6 +33,27 @@ Registry &TheRegistry() {
     return registry;
 }
 
+void OwnName(ZMObject *iObject) {
+    if (iObject && (iObject->GetObjectFlags() & ZM_OBJECT_NAMESHARED))
+        iObject->SetName(iObject->GetName());
+}
+
+// Names built from a prototype point into it: the behavior and its pins
+// take copies before the prototype goes.
+void OwnNames(ZMBehavior *iBehavior) {
+    OwnName(iBehavior);
+    for (int i = 0; i < iBehavior->GetInputCount(); ++i)
+        OwnName(iBehavior->GetInput(i));
+    for (int i = 0; i < iBehavior->GetOutputCount(); ++i)
+        OwnName(iBehavior->GetOutput(i));
+    for (int i = 0; i < iBehavior->GetInputParameterCount(); ++i)
+        OwnName(iBehavior->GetInputParameter(i));
+    for (int i = 0; i < iBehavior->GetOutputParameterCount(); ++i)
+        OwnName(iBehavior->GetOutputParameter(i));
+    for (int i = 0; i < iBehavior->GetLocalParameterCount(); ++i)
+        OwnName(iBehavior->GetLocalParameter(i));
+}
+
 // Ordinary behaviors only: a prototype GUID means nothing to other classes.
 void DisownBehaviors(ZMContext *iContext, ZMGUID iPrototype) {
     const XArray<ZM_ID> *ids = iContext->GetObjectsListByClassID(ZMCID_BEHAVIOR);
@@ -40,6 +63,7 @@ void DisownBehaviors(ZMContext *iContext, ZMGUID iPrototype) {
             continue;
         behavior->SetFunction(nullptr);
         behavior->SetCallbackFunction(nullptr);
+        OwnNames(behavior);
         iContext->OutputToConsoleExBeep("Warning : Behavior %s has no more a valid prototype !",
                                         behavior->GetName() ? behavior->GetName() : "");
     }
