@@ -74,4 +74,27 @@ void BM_Resize1024(benchmark::State &state) {
 }
 BENCHMARK(BM_Resize1024)->Arg(256)->Arg(512)->Arg(1536)->Unit(benchmark::kMicrosecond);
 
+// Beside BM_Resize1024/512 (an exact halving): the plain 2x2 average a user
+// would write, each channel the truncated mean of four.
+void BM_PlainHalving1024(benchmark::State &state) {
+    const int side = kSide / 2;
+    Image src(_32_ARGB8888, kSide, kSide), dst(_32_ARGB8888, side, side);
+    for (auto _ : state) {
+        const DWORD *s = reinterpret_cast<const DWORD *>(src.pixels.data());
+        DWORD *d = reinterpret_cast<DWORD *>(dst.pixels.data());
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const DWORD *a = s + 2 * y * kSide + 2 * x, *b = a + kSide;
+                DWORD pixel = 0;
+                for (int k = 0; k < 32; k += 8)
+                    pixel |= ((((a[0] >> k) & 0xFF) + ((a[1] >> k) & 0xFF) + ((b[0] >> k) & 0xFF) +
+                               ((b[1] >> k) & 0xFF)) >> 2) << k;
+                d[y * side + x] = pixel;
+            }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_PlainHalving1024)->Unit(benchmark::kMicrosecond);
+
 } // namespace

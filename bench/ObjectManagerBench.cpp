@@ -1,6 +1,6 @@
 // Object creation goes through the context's lock, the class registry and
 // the object manager's tables; lookups by id are one table access, lookups
-// by name walk the table.
+// by name one lookup in the manager's index of names.
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObject.h"
 
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -119,11 +121,83 @@ void LookUpNames(benchmark::State &state, BOOL iInClass) {
 void BM_GetObjectByName(benchmark::State &state) {
     LookUpNames(state, FALSE);
 }
-BENCHMARK(BM_GetObjectByName)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_GetObjectByName)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_GetObjectByNameAndClass(benchmark::State &state) {
     LookUpNames(state, TRUE);
 }
-BENCHMARK(BM_GetObjectByNameAndClass)->Arg(100)->Arg(10000);
+BENCHMARK(BM_GetObjectByNameAndClass)->Arg(100)->Arg(10000)->Arg(100000);
+
+} // namespace
+
+// Goal pairs at game scale: each project operation beside what a user would
+// pick instead, in the same run. Compare the times of the pairs.
+namespace {
+
+constexpr int kPopulation = 100000;
+
+// Beside BM_GetObjectByName/100000 and BM_GetObjectByNameAndClass/100000:
+// names picked at random among 100k, in an unordered_multimap.
+void BM_MultimapFindByName100k(benchmark::State &state) {
+    std::unordered_multimap<std::string, int> names;
+    for (int i = 0; i < kPopulation; ++i)
+        names.emplace("Object" + std::to_string(i), i);
+    std::mt19937 random(7);
+    std::vector<std::string> picks;
+    for (int i = 0; i < 256; ++i)
+        picks.push_back("Object" + std::to_string(random() % kPopulation));
+    size_t next = 0;
+    for (auto _ : state) {
+        const char *name = picks[next++ & 255].c_str();
+        // The engine is asked with a C string: the key is built from it.
+        benchmark::DoNotOptimize(names.find(name));
+    }
+}
+BENCHMARK(BM_MultimapFindByName100k);
+
+// Destroys dynamic objects one at a time beside a class of iPopulation
+// others; batches of 1000 are made with the timer paused.
+void BM_DestroyOneObject(benchmark::State &state) {
+    Composition composition;
+    composition.Populate(static_cast<int>(state.range(0)));
+    ZMContext &context = composition.Context();
+    std::vector<ZM_ID> ids(1000);
+    char name[32];
+    while (state.KeepRunningBatch(1000)) {
+        state.PauseTiming();
+        for (size_t i = 0; i < ids.size(); ++i) {
+            snprintf(name, sizeof(name), "Bullet%d", static_cast<int>(i));
+            ids[i] = context.CreateObject(ZMCID_OBJECT, name, ZM_CREATION_DYNAMIC)->GetID();
+        }
+        state.ResumeTiming();
+        for (ZM_ID id : ids)
+            context.DestroyObjectByID(id);
+    }
+}
+BENCHMARK(BM_DestroyOneObject)->Arg(1000)->Arg(kPopulation);
+
+// The alternative: a map from id to owned objects that carry a name.
+struct NamedRecord {
+    std::string name;
+    int flags = 0;
+};
+void BM_UnorderedMapErase(benchmark::State &state) {
+    std::unordered_map<int, std::unique_ptr<NamedRecord>> objects;
+    for (int i = 0; i < state.range(0); ++i)
+        objects.emplace(i, std::make_unique<NamedRecord>());
+    int next = static_cast<int>(state.range(0));
+    std::vector<int> ids(1000);
+    while (state.KeepRunningBatch(1000)) {
+        state.PauseTiming();
+        for (size_t i = 0; i < ids.size(); ++i) {
+            ids[i] = next++;
+            objects.emplace(ids[i], std::make_unique<NamedRecord>(NamedRecord{"Bullet" + std::to_string(i)}));
+        }
+        state.ResumeTiming();
+        for (int id : ids)
+            objects.erase(id);
+    }
+}
+BENCHMARK(BM_UnorderedMapErase)->Arg(1000)->Arg(kPopulation);
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,8 @@ void BM_HashFindCString(benchmark::State &state) {
 }
 BENCHMARK(BM_HashFindCString)->Arg(1000)->Arg(20000);
 
-// Strings grow exactly to what they hold, so each append reallocates.
+// Strings report exactly what they were asked for, but their blocks grow
+// geometrically, so appends cost amortised constant time.
 void BM_StringAppendChars(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -84,7 +86,48 @@ void BM_StringAppendChars(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_StringAppendChars)->Arg(64)->Arg(4096);
+BENCHMARK(BM_StringAppendChars)->Arg(64)->Arg(4096)->Arg(60000);
+
+void BM_StdStringAppendChars(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += static_cast<char>('a' + i % 26);
+        benchmark::DoNotOptimize(s.size());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StdStringAppendChars)->Arg(64)->Arg(4096)->Arg(60000);
+
+// Two equal texts of state.range(0) characters, compared whole; bytes per
+// second beside memcmp over the same bytes.
+std::string LongText(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += static_cast<char>('a' + i % 26);
+    return text;
+}
+
+void BM_StringCompare(benchmark::State &state) {
+    const std::string text = LongText(static_cast<int>(state.range(0)));
+    XString a(text.c_str()), b(text.c_str());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a.Compare(b));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StringCompare)->Arg(16)->Arg(4096)->Arg(60000);
+
+void BM_Memcmp(benchmark::State &state) {
+    const std::string a = LongText(static_cast<int>(state.range(0))), b = a;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(a.data());
+        benchmark::DoNotOptimize(b.data());
+        benchmark::DoNotOptimize(memcmp(a.data(), b.data(), a.size() + 1));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Memcmp)->Arg(16)->Arg(4096)->Arg(60000);
 
 void BM_StringAppendTextAfterReserve(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));

@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -59,3 +61,70 @@ BENCHMARK(BM_Malloc)->Arg(64)->Arg(4096);
 BENCHMARK(BM_ManagerPool)->Arg(64)->Arg(4096);
 BENCHMARK(BM_FixedSizePool)->Arg(64)->Arg(4096);
 BENCHMARK(BM_SmallBlockAllocator)->Arg(64)->Arg(4096);
+
+// With 1 and 4 threads: the process-wide manager's pools and its Malloc and
+// Free beside glibc's malloc and free, each thread churning its own records.
+namespace {
+
+void BM_ThreadsMalloc(benchmark::State &state) {
+    Churn(
+        state, [] { return malloc(kRecordSize); }, [](void *b) { free(b); });
+}
+BENCHMARK(BM_ThreadsMalloc)->Arg(256)->Threads(1)->Threads(4)->UseRealTime();
+
+void BM_ThreadsManagerPool(benchmark::State &state) {
+    YxMemoryManager *m = YxMemoryManager::Instance();
+    Churn(
+        state, [m] { return m->AllocFromPool(kRecordSize); },
+        [m](void *b) { m->FreeToPool(kRecordSize, b); });
+}
+BENCHMARK(BM_ThreadsManagerPool)->Arg(256)->Threads(1)->Threads(4)->UseRealTime();
+
+void BM_ThreadsManagerMalloc(benchmark::State &state) {
+    YxMemoryManager *m = YxMemoryManager::Instance();
+    Churn(
+        state, [m] { return m->Malloc(kRecordSize); }, [m](void *b) { m->Free(b); });
+}
+BENCHMARK(BM_ThreadsManagerMalloc)->Arg(256)->Threads(1)->Threads(4)->UseRealTime();
+
+// Allocates state.range(0) records, then times their release in a random order.
+template <class Alloc, class Release> void RandomFrees(benchmark::State &state, Alloc alloc, Release release) {
+    std::vector<void *> blocks(static_cast<size_t>(state.range(0)));
+    std::mt19937 random(5);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (void *&b : blocks)
+            b = alloc();
+        std::shuffle(blocks.begin(), blocks.end(), random);
+        state.ResumeTiming();
+        for (void *b : blocks)
+            release(b);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Records of 8 bytes: 1M of them fit in the small-block allocator's 128 pages.
+constexpr size_t kSmallRecord = 8;
+
+void BM_RandomFreeMalloc(benchmark::State &state) {
+    RandomFrees(
+        state, [] { return malloc(kSmallRecord); }, [](void *b) { free(b); });
+}
+BENCHMARK(BM_RandomFreeMalloc)->Arg(1 << 14)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_RandomFreeFixedSizePool(benchmark::State &state) {
+    YxFixedSizePool pool(kSmallRecord);
+    RandomFrees(
+        state, [&pool] { return pool.Allocate(); }, [&pool](void *b) { pool.Free(b); });
+}
+BENCHMARK(BM_RandomFreeFixedSizePool)->Arg(1 << 14)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_RandomFreeSmallBlockAllocator(benchmark::State &state) {
+    YxSmallBlockAllocator allocator;
+    RandomFrees(
+        state, [&allocator] { return allocator.Allocate(kSmallRecord); },
+        [&allocator](void *b) { allocator.Free(b); });
+}
+BENCHMARK(BM_RandomFreeSmallBlockAllocator)->Arg(1 << 14)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+} // namespace

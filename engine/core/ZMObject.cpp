@@ -137,13 +137,19 @@ void ZMObject::SetName(const char *iName, BOOL iShared) {
         m_Name = YxMemoryManager::Instance()->DuplicateString(iName);
         m_ObjectFlags &= ~ZM_OBJECT_NAMESHARED;
     }
+    if (ZMObjectManager *objects = m_Context ? m_Context->GetObjectManager() : nullptr)
+        objects->ObjectRenamed(this);
     // Released last: the new name may be the old one.
     if (previous)
         YxMemoryManager::Instance()->Free(previous);
 }
 
 ZMDWORD ZMObject::ModifyObjectFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
+    ZMDWORD added = iAdd & ~m_ObjectFlags;
     m_ObjectFlags = (m_ObjectFlags | iAdd) & ~iRemove;
+    if (added & ZM_OBJECT_TOBEDELETED)
+        if (ZMObjectManager *objects = m_Context ? m_Context->GetObjectManager() : nullptr)
+            objects->ObjectFlaggedForDeletion(this);
     return m_ObjectFlags;
 }
 

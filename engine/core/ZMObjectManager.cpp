@@ -5,6 +5,7 @@
 #include "engine/core/ZMObject.h"
 #include "render/entities/ZM3dEntity.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -28,14 +29,56 @@ int IndexOf(const XArray<ZM_ID> &iList, ZM_ID iID) {
     return -1;
 }
 
+// Name groups this small are searched entry by entry; a larger group is
+// walked over instead when the walk is expected to be shorter (a name shared
+// by more than the square root of the objects is met every few objects).
+constexpr int kSmallNameGroup = 16;
+
+// Removes the entries at the ascending, distinct positions iBad from the
+// list exactly as a front-to-back scan that moves the last entry into each
+// hole would: a bad entry takes the last entry that is not bad, bad entries
+// at the end are dropped. iIsBad tells whether the entry at a position is
+// bad; iRemoved hears of every id dropped, iMoved of every id moved.
+template <class IsBad, class Removed, class Moved>
+void CompactAt(XArray<ZM_ID> &ioList, const int *iBad, int iCount, IsBad iIsBad, Removed iRemoved, Moved iMoved) {
+    int size = ioList.Size();
+    for (int k = 0; k < iCount && iBad[k] < size; ++k) {
+        int hole = iBad[k];
+        iRemoved(ioList[hole]);
+        while (size - 1 > hole && iIsBad(size - 1)) {
+            iRemoved(ioList[size - 1]);
+            --size;
+        }
+        if (size - 1 == hole) {
+            --size;
+            break;
+        }
+        ioList[hole] = ioList[size - 1];
+        iMoved(ioList[hole], hole);
+        --size;
+    }
+    ioList.Resize(size);
+}
+
+void SortPositions(XArray<int> &ioPositions) {
+    std::sort(ioPositions.Begin(), ioPositions.End());
+    ioPositions.Resize(static_cast<int>(std::unique(ioPositions.Begin(), ioPositions.End()) - ioPositions.Begin()));
+}
+
 } // namespace
 
 // What one deletion batch touches: its objects per class and the classes
 // that hear about it, both indexed by class id.
 struct ZMObjectManager::Batch {
+    XArray<ZM_ID> idCopy;
+    const ZM_ID *ids = nullptr;
+    int count = 0;
     XArray<int> objectsPerClass;
+    // The classes with objects in the batch, ascending.
+    XArray<int> classes;
     XArray<BOOL> notified;
     int dynamicCount = 0;
+    XArray<int> dynamicPositions;
 };
 
 ZMObjectManager::ZMObjectManager(ZMContext *iContext)
@@ -46,6 +89,7 @@ ZMObjectManager::ZMObjectManager(ZMContext *iContext)
     m_IDByClass.Resize(ZMGetClassIdBound());
     for (XArray<ZM_ID> *list = m_IDByClass.Begin(); list != m_IDByClass.End(); ++list)
         list->Reserve(kClassListRoom);
+    GrowSlots();
     iContext->RegisterNewManager(this);
 }
 
@@ -53,13 +97,23 @@ ZMObjectManager::~ZMObjectManager() {
     for (XArray<ZMDeferredDeletion *> &list : m_DeferredDeletions)
         for (ZMDeferredDeletion **record = list.Begin(); record != list.End(); ++record)
             delete *record;
+    for (Batch **batch = m_Batches.Begin(); batch != m_Batches.End(); ++batch)
+        delete *batch;
     delete[] m_LoadID;
+}
+
+void ZMObjectManager::GrowSlots() {
+    int size = m_Slots.Size();
+    m_Slots.Resize(m_ObjectArray.Size());
+    for (int i = size; i < m_Slots.Size(); ++i)
+        m_Slots[i] = Slot();
 }
 
 ZM_ID ZMObjectManager::RegisterObject(ZMObject *iObject) {
     if (m_FreeIDs.Size() > 0) {
         ZM_ID id = m_FreeIDs.PopBack();
         m_ObjectArray[id] = iObject;
+        m_Slots[id] = Slot();
         return id;
     }
     ++m_ObjectCount;
@@ -68,8 +122,10 @@ ZM_ID ZMObjectManager::RegisterObject(ZMObject *iObject) {
         m_ObjectArray.Resize(2 * capacity);
         for (int i = capacity; i < 2 * capacity; ++i)
             m_ObjectArray[i] = nullptr;
+        GrowSlots();
     }
     m_ObjectArray[m_ObjectCount] = iObject;
+    m_Slots[m_ObjectCount] = Slot();
     return m_ObjectCount;
 }
 
@@ -84,7 +140,62 @@ void ZMObjectManager::UnregisterObject(ZM_ID iID) {
         m_AppDataMap.Remove(iID);
     if (flags & ZM_OBJECT_SINGLEACTIVITY)
         m_SingleObjectMap.Remove(iID);
+    // Entries left behind in the lists make them irregular until their next compaction.
+    Slot &slot = m_Slots[iID];
+    if (slot.classList >= 0)
+        MarkIrregularClass(slot.classList);
+    if (slot.dynamicPos >= 0)
+        m_IrregularDynamicIDs = TRUE;
+    slot = Slot();
+    m_Names.Remove(iID);
     m_ObjectArray[iID] = nullptr;
+}
+
+void ZMObjectManager::MarkIrregularClass(ZM_CLASSID iClass) {
+    if (iClass < 0)
+        return;
+    if (iClass >= m_IrregularClasses.Size()) {
+        int size = m_IrregularClasses.Size();
+        m_IrregularClasses.Resize(iClass + 1);
+        for (int i = size; i <= iClass; ++i)
+            m_IrregularClasses[i] = 0;
+    }
+    m_IrregularClasses[iClass] = 1;
+}
+
+BOOL ZMObjectManager::HasIrregularClasses() const {
+    for (const BYTE *irregular = m_IrregularClasses.Begin(); irregular != m_IrregularClasses.End(); ++irregular)
+        if (*irregular)
+            return TRUE;
+    return FALSE;
+}
+
+void ZMObjectManager::ObjectRenamed(ZMObject *iObject) {
+    ZM_ID id = iObject->GetID();
+    if (GetObject(id) != iObject)
+        return;
+    m_Names.Remove(id);
+    if (const char *name = iObject->GetName())
+        m_Names.Add(id, name);
+}
+
+void ZMObjectManager::ObjectFlaggedForDeletion(ZMObject *iObject) {
+    ZM_ID id = iObject->GetID();
+    if (!m_FlaggingBatch && GetObject(id) == iObject)
+        MarkIrregularClass(m_Slots[id].classList);
+}
+
+int ZMObjectManager::ClassPosition(ZM_CLASSID iClass, ZM_ID iID) const {
+    const XArray<ZM_ID> *list = FindClassList(iClass);
+    if (!list)
+        return -1;
+    if (iID < static_cast<ZM_ID>(m_Slots.Size())) {
+        const Slot &slot = m_Slots[iID];
+        if (slot.classList == iClass && slot.classPos < list->Size() && (*list)[slot.classPos] == iID)
+            return slot.classPos;
+    }
+    BOOL irregular = iClass < m_IrregularClasses.Size() && m_IrregularClasses[iClass];
+    return irregular ? IndexOf(*list, iID) : -1;
 }
 
 BOOL ZMObjectManager::IsObjectRegistered(ZMObject *iObject) const {
@@ -118,10 +229,24 @@ const XArray<ZM_ID> *ZMObjectManager::FindClassList(ZM_CLASSID iClass) const {
 void ZMObjectManager::RecordNewObject(ZMObject *iObject) {
     if (!iObject)
         return;
-    if (iObject->IsDynamic())
-        m_DynamicIDs.PushBack(iObject->GetID());
-    if (XArray<ZM_ID> *list = ClassList(iObject->GetClassID()))
-        list->PushBack(iObject->GetID());
+    ZM_ID id = iObject->GetID();
+    // An object recorded twice, or not registered here, leaves entries the slots cannot follow.
+    BOOL tracked = GetObject(id) == iObject;
+    if (iObject->IsDynamic()) {
+        m_DynamicIDs.PushBack(id);
+        if (!tracked || m_Slots[id].dynamicPos >= 0)
+            m_IrregularDynamicIDs = TRUE;
+        else
+            m_Slots[id].dynamicPos = m_DynamicIDs.Size() - 1;
+    }
+    ZM_CLASSID classId = iObject->GetClassID();
+    if (XArray<ZM_ID> *list = ClassList(classId)) {
+        list->PushBack(id);
+        if (!tracked || m_Slots[id].classList >= 0)
+            MarkIrregularClass(classId);
+        else
+            m_Slots[id] = {classId, list->Size() - 1, m_Slots[id].dynamicPos};
+    }
 }
 
 void ZMObjectManager::SetObjectDynamic(ZMObject *iObject) {
@@ -129,6 +254,10 @@ void ZMObjectManager::SetObjectDynamic(ZMObject *iObject) {
         return;
     iObject->ModifyObjectFlags(ZM_OBJECT_DYNAMIC, 0);
     m_DynamicIDs.PushBack(iObject->GetID());
+    if (GetObject(iObject->GetID()) == iObject && m_Slots[iObject->GetID()].dynamicPos < 0)
+        m_Slots[iObject->GetID()].dynamicPos = m_DynamicIDs.Size() - 1;
+    else
+        m_IrregularDynamicIDs = TRUE;
 }
 
 void ZMObjectManager::ClearObjectDynamic(ZMObject *iObject) {
@@ -136,6 +265,44 @@ void ZMObjectManager::ClearObjectDynamic(ZMObject *iObject) {
         return;
     iObject->ModifyObjectFlags(0, ZM_OBJECT_DYNAMIC);
     m_DynamicIDs.Erase(iObject->GetID());
+    if (GetObject(iObject->GetID()) == iObject)
+        m_Slots[iObject->GetID()].dynamicPos = -1;
+    NumberDynamicIDs();
+}
+
+void ZMObjectManager::NoteDynamicPositions(const XArray<ZM_ID> &iIDs, XArray<int> &oPositions) {
+    ++m_PendingDynamicNotes;
+    for (const ZM_ID *id = iIDs.Begin(); id != iIDs.End(); ++id) {
+        if (!GetObject(*id) || m_Slots[*id].dynamicPos < 0)
+            continue;
+        int pos = m_Slots[*id].dynamicPos;
+        if (pos < m_DynamicIDs.Size() && m_DynamicIDs[pos] == *id)
+            oPositions.PushBack(pos);
+        else
+            m_IrregularDynamicIDs = TRUE;
+        m_Slots[*id].dynamicPos = -1;
+    }
+}
+
+void ZMObjectManager::NumberDynamicIDs() {
+    for (int i = 0; i < m_DynamicIDs.Size(); ++i)
+        if (GetObject(m_DynamicIDs[i]))
+            m_Slots[m_DynamicIDs[i]].dynamicPos = i;
+}
+
+void ZMObjectManager::ForgetDynamicPositions(const XArray<ZM_ID> &iIDs) {
+    for (const ZM_ID *id = iIDs.Begin(); id != iIDs.End(); ++id)
+        if (GetObject(*id))
+            m_Slots[*id].dynamicPos = -1;
+}
+
+void ZMObjectManager::NumberClassList(ZM_CLASSID iClass) {
+    const XArray<ZM_ID> &list = m_IDByClass[iClass];
+    for (int i = 0; i < list.Size(); ++i)
+        if (GetObject(list[i]))
+            m_Slots[list[i]] = {iClass, i, m_Slots[list[i]].dynamicPos};
+    if (iClass < m_IrregularClasses.Size())
+        m_IrregularClasses[iClass] = 0;
 }
 
 void ZMObjectManager::FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, Batch &oBatch) {
@@ -145,49 +312,83 @@ void ZMObjectManager::FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, B
     int classes = m_IDByClass.Size() > ZMGetClassCount() ? m_IDByClass.Size() : ZMGetClassCount();
     oBatch.objectsPerClass.Resize(classes);
     oBatch.objectsPerClass.Fill(0);
+    oBatch.classes.Resize(0);
+    m_FlaggingBatch = TRUE;
     for (int i = 0; i < iCount; ++i) {
         ZMObject *object = GetObject(iIDs[i]);
         if (!object)
             continue;
         object->ModifyObjectFlags(flags, 0);
         ZM_CLASSID classId = object->GetClassID();
-        if (classId >= 0 && classId < classes)
-            ++oBatch.objectsPerClass[classId];
+        if (classId >= 0 && classId < classes && oBatch.objectsPerClass[classId]++ == 0)
+            oBatch.classes.PushBack(classId);
         if (object->IsDynamic())
             ++oBatch.dynamicCount;
     }
+    m_FlaggingBatch = FALSE;
+    std::sort(oBatch.classes.Begin(), oBatch.classes.End());
 }
 
 void ZMObjectManager::FindNotifiedClasses(Batch &ioBatch) const {
     int classes = ZMGetClassCount();
     ioBatch.notified.Resize(classes);
     ioBatch.notified.Fill(FALSE);
-    XArray<int> deleted;
-    for (int c = 1; c < classes && c < ioBatch.objectsPerClass.Size(); ++c)
-        if (ioBatch.objectsPerClass[c])
-            deleted.PushBack(c);
     for (int i = 1; i < classes; ++i) {
         const XBitArray &sources = ZMGetClassDesc(i)->m_CommonToBeNotify;
-        for (const int *c = deleted.Begin(); c != deleted.End() && !ioBatch.notified[i]; ++c)
-            ioBatch.notified[i] = sources.IsSet(*c) ? TRUE : FALSE;
+        for (const int *c = ioBatch.classes.Begin(); c != ioBatch.classes.End() && !ioBatch.notified[i]; ++c)
+            ioBatch.notified[i] = *c >= 1 && *c < classes && sources.IsSet(*c) ? TRUE : FALSE;
     }
 }
 
 void ZMObjectManager::CompactClassLists(const Batch &iBatch) {
-    for (int c = 0; c < iBatch.objectsPerClass.Size() && c < m_IDByClass.Size(); ++c) {
-        if (!iBatch.objectsPerClass[c])
+    for (const int *c = iBatch.classes.Begin(); c != iBatch.classes.End(); ++c)
+        if (*c < m_IDByClass.Size())
+            CompactClassList(*c, iBatch.ids, iBatch.count);
+}
+
+// Removes every entry whose object is gone or flagged for deletion, the last
+// entries moving into the holes. A regular list holds no such entry but
+// those of the batch, so only their positions are visited.
+void ZMObjectManager::CompactClassList(ZM_CLASSID iClass, const ZM_ID *iIDs, int iCount) {
+    XArray<ZM_ID> &list = m_IDByClass[iClass];
+    auto isBad = [this, &list](int i) {
+        ZMObject *object = GetObject(list[i]);
+        return !object || (object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED);
+    };
+    BOOL regular = iClass >= m_IrregularClasses.Size() || !m_IrregularClasses[iClass];
+    XArray<int> &positions = m_ScratchPositions;
+    positions.Resize(0);
+    for (int i = 0; regular && i < iCount; ++i) {
+        if (!GetObject(iIDs[i]) || m_Slots[iIDs[i]].classList != iClass)
             continue;
-        XArray<ZM_ID> &list = m_IDByClass[c];
+        int pos = m_Slots[iIDs[i]].classPos;
+        if (pos >= list.Size() || list[pos] != iIDs[i])
+            regular = FALSE;
+        positions.PushBack(pos);
+    }
+    if (!regular) {
+        for (int i = 0; i < list.Size(); ++i)
+            if (isBad(i) && GetObject(list[i]))
+                m_Slots[list[i]].classList = -1, m_Slots[list[i]].classPos = -1;
         for (int i = 0; i < list.Size();) {
-            ZMObject *object = GetObject(list[i]);
-            if (object && !(object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED)) {
+            if (!isBad(i)) {
                 ++i;
                 continue;
             }
             list[i] = list[list.Size() - 1];
             list.Resize(list.Size() - 1);
         }
+        NumberClassList(iClass);
+        return;
     }
+    SortPositions(positions);
+    CompactAt(
+        list, positions.Begin(), positions.Size(), isBad,
+        [this](ZM_ID iID) {
+            if (GetObject(iID))
+                m_Slots[iID].classList = -1, m_Slots[iID].classPos = -1;
+        },
+        [this](ZM_ID iID, int iPos) { m_Slots[iID].classPos = iPos; });
 }
 
 template <class Call> void ZMObjectManager::CallNotifiedObjects(const Batch &iBatch, Call iCall) {
@@ -209,15 +410,30 @@ void ZMObjectManager::ReleaseObject(ZMObject *iObject) {
     (release ? release : ZMReleaseObjectInstance)(m_Context->GetMemoryManager(), iObject);
 }
 
-void ZMObjectManager::RemoveMissingDynamicIDs() {
-    for (int i = 0; i < m_DynamicIDs.Size();) {
-        if (GetObject(m_DynamicIDs[i])) {
-            ++i;
-            continue;
+void ZMObjectManager::RemoveMissingDynamicIDs(XArray<int> &ioPositions, int iCompactions) {
+    // The noted positions hold when nothing else left dead entries or moved
+    // entries since they were noted (a deletion nested in the releases does).
+    BOOL regular = !m_IrregularDynamicIDs && iCompactions == m_DynamicCompactions && m_PendingDynamicNotes == 1;
+    ++m_DynamicCompactions;
+    --m_PendingDynamicNotes;
+    if (!regular) {
+        for (int i = 0; i < m_DynamicIDs.Size();) {
+            if (GetObject(m_DynamicIDs[i])) {
+                ++i;
+                continue;
+            }
+            m_DynamicIDs[i] = m_DynamicIDs[m_DynamicIDs.Size() - 1];
+            m_DynamicIDs.Resize(m_DynamicIDs.Size() - 1);
         }
-        m_DynamicIDs[i] = m_DynamicIDs[m_DynamicIDs.Size() - 1];
-        m_DynamicIDs.Resize(m_DynamicIDs.Size() - 1);
+        NumberDynamicIDs();
+        m_IrregularDynamicIDs = FALSE;
+        return;
     }
+    SortPositions(ioPositions);
+    CompactAt(
+        m_DynamicIDs, ioPositions.Begin(), ioPositions.Size(),
+        [this](int i) { return GetObject(m_DynamicIDs[i]) == nullptr; }, [](ZM_ID) {},
+        [this](ZM_ID iID, int iPos) { m_Slots[iID].dynamicPos = iPos; });
 }
 
 ZMERROR ZMObjectManager::DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags) {
@@ -225,12 +441,18 @@ ZMERROR ZMObjectManager::DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iF
         return ZMERR_OK;
     if (!iIDs || iCount <= 0)
         return ZMERR_INVALIDPARAMETER;
+    // Each nesting depth keeps its batch record, whose arrays keep their
+    // room from one deletion to the next.
+    if (m_BatchDepth == m_Batches.Size())
+        m_Batches.PushBack(new Batch);
+    Batch &batch = *m_Batches[m_BatchDepth++];
     // The caller's ids may live in storage that the callbacks change.
-    XArray<ZM_ID> ids;
+    XArray<ZM_ID> &ids = batch.idCopy;
     ids.Resize(iCount);
     memcpy(ids.Begin(), iIDs, iCount * sizeof(ZM_ID));
-
-    Batch batch;
+    batch.ids = ids.Begin();
+    batch.count = iCount;
+    batch.dynamicCount = 0;
     FlagBatch(ids.Begin(), iCount, iFlags, batch);
     BOOL notify = !(iFlags & ZM_DELETION_NONOTIFICATION);
     if (notify)
@@ -243,15 +465,23 @@ ZMERROR ZMObjectManager::DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iF
     for (int i = 0; i < iCount; ++i)
         if (ZMObject *object = GetObject(ids[i]))
             object->PreDelete();
+    // The dynamic entries of the batch are noted before their objects go;
+    // another deletion that compacts the list meanwhile voids the note.
+    XArray<int> &dynamicPositions = batch.dynamicPositions;
+    dynamicPositions.Resize(0);
+    int compactions = m_DynamicCompactions;
+    if (batch.dynamicCount)
+        NoteDynamicPositions(ids, dynamicPositions);
     for (int i = 0; i < iCount; ++i)
         if (ZMObject *object = GetObject(ids[i]))
             ReleaseObject(object);
     if (batch.dynamicCount)
-        RemoveMissingDynamicIDs();
+        RemoveMissingDynamicIDs(dynamicPositions, compactions);
     if (notify) {
         CallNotifiedObjects(batch, [](ZMObject *iObject) { iObject->CheckPostDeletion(); });
         m_Context->ExecuteManagersSequenceDeleted(ids.Begin(), iCount);
     }
+    --m_BatchDepth;
     return ZMERR_OK;
 }
 
@@ -267,6 +497,7 @@ ZMERROR ZMObjectManager::DeleteAllObjects() {
     if (m_FreeIDs.Capacity() < kFreeIDRoom)
         m_FreeIDs.Reserve(kFreeIDRoom);
     m_DynamicIDs.Clear();
+    ForgetListPositions();
 
     const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
     for (ZM_ID id = m_ObjectCount; id >= 1; --id) {
@@ -296,14 +527,27 @@ ZMERROR ZMObjectManager::DeleteAllObjects() {
         if (ZMObject *object = m_ObjectArray[id])
             if (XArray<ZM_ID> *list = ClassList(object->GetClassID()))
                 list->PushBack(id);
+    ForgetListPositions();
+    for (int c = 0; c < m_IDByClass.Size(); ++c)
+        NumberClassList(c);
     m_AppDataMap.Clear();
     m_SingleObjectMap.Clear();
     return ZMERR_OK;
 }
 
+void ZMObjectManager::ForgetListPositions() {
+    for (Slot *slot = m_Slots.Begin(); slot != m_Slots.End(); ++slot)
+        *slot = Slot();
+    for (BYTE *irregular = m_IrregularClasses.Begin(); irregular != m_IrregularClasses.End(); ++irregular)
+        *irregular = 0;
+    m_IrregularDynamicIDs = FALSE;
+}
+
 ZMERROR ZMObjectManager::ReleaseAllObjects() {
     for (XArray<ZM_ID> *list = m_IDByClass.Begin(); list != m_IDByClass.End(); ++list)
         list->Resize(0);
+    m_DynamicIDs.Clear();
+    ForgetListPositions();
     for (ZM_ID id = 1; id <= m_ObjectCount; ++id) {
         if (ZMObject *object = m_ObjectArray[id])
             ReleaseObject(object);
@@ -311,7 +555,6 @@ ZMERROR ZMObjectManager::ReleaseAllObjects() {
     }
     m_ObjectCount = 0;
     m_FreeIDs.Clear();
-    m_DynamicIDs.Clear();
     m_AppDataMap.Clear();
     m_SingleObjectMap.Clear();
     return ZMERR_OK;
@@ -363,9 +606,27 @@ ZMERROR ZMObjectManager::FillRootEntityList(ObjectList &oList) const {
     return ZMERR_OK;
 }
 
+bool ZMObjectManager::ScansNameGroup(const ZMObjectNameIndex::IDs &iGroup) const {
+    long long size = iGroup.Size();
+    return size <= kSmallNameGroup || size * size <= static_cast<long long>(m_ObjectCount);
+}
+
 ZMObject *ZMObjectManager::GetObjectByName(const char *iName, ZMObject *iPrevious) const {
-    if (!iName)
+    const ZMObjectNameIndex::IDs group = m_Names.Find(iName);
+    if (group.Size() == 0)
         return nullptr;
+    if (!ScansNameGroup(group))
+        return WalkByName(iName, iPrevious);
+    // The first in id order after the previous object.
+    ZM_ID after = iPrevious ? iPrevious->GetID() : 0;
+    ZM_ID best = 0;
+    for (const ZM_ID *id = group.Begin(); id != group.End(); ++id)
+        if (*id > after && *id <= m_ObjectCount && (best == 0 || *id < best))
+            best = *id;
+    return best ? m_ObjectArray[best] : nullptr;
+}
+
+ZMObject *ZMObjectManager::WalkByName(const char *iName, ZMObject *iPrevious) const {
     for (ZM_ID id = iPrevious ? iPrevious->GetID() + 1 : 1; id <= m_ObjectCount; ++id)
         if (NameIs(m_ObjectArray[id], iName))
             return m_ObjectArray[id];
@@ -388,17 +649,62 @@ ZMObject *ZMObjectManager::GetObjectByNameAndClass(const char *iName, ZM_CLASSID
         return nullptr;
     int from = 0;
     if (iPrevious) {
-        from = IndexOf(*list, iPrevious->GetID()) + 1;
+        from = ClassPosition(iClass, iPrevious->GetID()) + 1;
         if (from == 0)
             return nullptr;
     }
-    return FindByName(iName, *list, from);
+    const ZMObjectNameIndex::IDs group = m_Names.Find(iName);
+    if (group.Size() == 0)
+        return nullptr;
+    if (!ScansNameGroup(group) || (iClass < m_IrregularClasses.Size() && m_IrregularClasses[iClass]))
+        return FindByName(iName, *list, from);
+    // The first in list order after the previous object.
+    int best = -1;
+    for (const ZM_ID *id = group.Begin(); id != group.End(); ++id) {
+        const Slot &slot = m_Slots[*id];
+        if (slot.classList == iClass && slot.classPos >= from && (best < 0 || slot.classPos < best))
+            best = slot.classPos;
+    }
+    return best >= 0 ? GetObject((*list)[best]) : nullptr;
 }
 
 ZMObject *ZMObjectManager::GetObjectByNameAndParentClass(const char *iName, ZM_CLASSID iClass,
                                                          ZMObject *iPrevious) const {
     if (!iName || !FindClassList(iClass))
         return nullptr;
+    const ZMObjectNameIndex::IDs group = m_Names.Find(iName);
+    if (group.Size() == 0)
+        return nullptr;
+    if (!ScansNameGroup(group) || HasIrregularClasses())
+        return WalkByNameAndParentClass(iName, iClass, iPrevious);
+    // The first in (class, list position) order after the previous object.
+    ZM_CLASSID fromClass = 1;
+    int fromPos = 0;
+    if (iPrevious) {
+        ZM_ID previous = iPrevious->GetID();
+        fromClass = previous < static_cast<ZM_ID>(m_Slots.Size()) ? m_Slots[previous].classList : -1;
+        if (fromClass < 1 || !ZMClassIsChildOf(fromClass, iClass) || ClassPosition(fromClass, previous) < 0)
+            return nullptr;
+        fromPos = m_Slots[previous].classPos + 1;
+    }
+    ZM_CLASSID bestClass = -1;
+    int bestPos = -1;
+    for (const ZM_ID *id = group.Begin(); id != group.End(); ++id) {
+        const Slot &slot = m_Slots[*id];
+        if (slot.classList < fromClass || (slot.classList == fromClass && slot.classPos < fromPos))
+            continue;
+        if (bestClass >= 0 && (slot.classList > bestClass || (slot.classList == bestClass && slot.classPos > bestPos)))
+            continue;
+        if (!ZMClassIsChildOf(slot.classList, iClass))
+            continue;
+        bestClass = slot.classList;
+        bestPos = slot.classPos;
+    }
+    return bestClass >= 0 ? GetObject(m_IDByClass[bestClass][bestPos]) : nullptr;
+}
+
+ZMObject *ZMObjectManager::WalkByNameAndParentClass(const char *iName, ZM_CLASSID iClass,
+                                                    ZMObject *iPrevious) const {
     BOOL resumed = iPrevious == nullptr;
     for (int c = 1; c < m_IDByClass.Size(); ++c) {
         if (!ZMClassIsChildOf(c, iClass))
@@ -527,6 +833,7 @@ void ZMObjectManager::CleanupDynamicObjects() {
     if (m_DynamicCleanupPending && !m_DynamicCleanupScene && m_DynamicIDs.Size() > 0) {
         XArray<ZM_ID> ids;
         ids.Swap(m_DynamicIDs);
+        ForgetDynamicPositions(ids);
         DestroyDynamicIDs(ids);
     }
     m_DynamicCleanupPending = FALSE;
@@ -542,6 +849,7 @@ ZMERROR ZMObjectManager::PostProcess() {
 ZMERROR ZMObjectManager::OnReset() {
     XArray<ZM_ID> ids;
     ids.Swap(m_DynamicIDs);
+    ForgetDynamicPositions(ids);
     DestroyDynamicIDs(ids);
     return ZMERR_OK;
 }

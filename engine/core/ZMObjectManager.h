@@ -11,6 +11,7 @@
 
 #include "engine/core/ZMBaseManager.h"
 #include "engine/core/ZMClassRegistry.h"
+#include "engine/core/ZMObjectNameIndex.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XBitArray.h"
 #include "foundation/containers/XClassArray.h"
@@ -57,6 +58,11 @@ public:
     void RecordNewObject(ZMObject *iObject);
     void SetObjectDynamic(ZMObject *iObject);
     void ClearObjectDynamic(ZMObject *iObject);
+    // Called by the object whenever its name is set: files it under the new name.
+    void ObjectRenamed(ZMObject *iObject);
+    // Called by the object when something else than a deletion batch flags
+    // it ZM_OBJECT_TOBEDELETED: its class list then gets the full compaction.
+    void ObjectFlaggedForDeletion(ZMObject *iObject);
     // Null for an id above the highest one handed out.
     ZMObject *GetObject(ZM_ID iID) const { return iID <= m_ObjectCount ? m_ObjectArray[iID] : nullptr; }
     // The highest id handed out so far.
@@ -132,6 +138,13 @@ public:
 
 private:
     struct Batch;
+    // Where an id stands in its class list and in the dynamic ids, so that a
+    // deletion touches only the entries of its own objects.
+    struct Slot {
+        ZM_CLASSID classList = -1;
+        int classPos = -1;
+        int dynamicPos = -1;
+    };
 
     // The class's list, grown to hold a class registered after the manager.
     XArray<ZM_ID> *ClassList(ZM_CLASSID iClass);
@@ -140,13 +153,28 @@ private:
     void FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, Batch &oBatch);
     void FindNotifiedClasses(Batch &ioBatch) const;
     void CompactClassLists(const Batch &iBatch);
+    void CompactClassList(ZM_CLASSID iClass, const ZM_ID *iIDs, int iCount);
+    void NumberClassList(ZM_CLASSID iClass);
+    void NumberDynamicIDs();
+    void ForgetListPositions();
+    void ForgetDynamicPositions(const XArray<ZM_ID> &iIDs);
+    // The position of the id in the class list, -1 when it is not there.
+    int ClassPosition(ZM_CLASSID iClass, ZM_ID iID) const;
+    // The walk by name is kept for names that many objects share.
+    bool ScansNameGroup(const ZMObjectNameIndex::IDs &iGroup) const;
     template <class Call> void CallNotifiedObjects(const Batch &iBatch, Call iCall);
     void ReleaseObject(ZMObject *iObject);
-    void RemoveMissingDynamicIDs();
+    void NoteDynamicPositions(const XArray<ZM_ID> &iIDs, XArray<int> &oPositions);
+    void RemoveMissingDynamicIDs(XArray<int> &ioPositions, int iCompactions);
     void ReplayDeferredDeletions();
     void CleanupDynamicObjects();
     void DestroyDynamicIDs(XArray<ZM_ID> &ioIDs);
     ZMObject *FindByName(const char *iName, const XArray<ZM_ID> &iList, int iFrom) const;
+    ZMObject *WalkByName(const char *iName, ZMObject *iPrevious) const;
+    ZMObject *WalkByNameAndParentClass(const char *iName, ZM_CLASSID iClass, ZMObject *iPrevious) const;
+    BOOL HasIrregularClasses() const;
+    void MarkIrregularClass(ZM_CLASSID iClass);
+    void GrowSlots();
     static int AllocateIndex(XBitArray &ioMask);
 
     ZM_ID m_ObjectCount = 0;
@@ -164,4 +192,20 @@ private:
     XArray<ZM_ID> m_DynamicIDs;
     XBitArray m_ScenesMask;
     XBitArray m_GroupsMask;
+
+    // By id, beside the object table.
+    XArray<Slot> m_Slots;
+    ZMObjectNameIndex m_Names;
+    // Lists that may hold entries other than their live, unflagged objects
+    // and those of the batch being deleted: they get the full compaction.
+    XArray<BYTE> m_IrregularClasses;
+    BOOL m_IrregularDynamicIDs = FALSE;
+    // Counts the compactions of m_DynamicIDs, so that a batch sees whether a
+    // nested one moved the entries it noted.
+    int m_DynamicCompactions = 0;
+    int m_PendingDynamicNotes = 0;
+    BOOL m_FlaggingBatch = FALSE;
+    XArray<Batch *> m_Batches;
+    int m_BatchDepth = 0;
+    XArray<int> m_ScratchPositions;
 };

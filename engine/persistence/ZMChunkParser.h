@@ -5,14 +5,20 @@
 
 class ZMChunkParser : public ZMPoolAllocated {
 public:
+    explicit ZMChunkParser(BOOL iWriter) : writes(iWriter) {}
     virtual ~ZMChunkParser() = default;
     virtual BOOL IsReader() const = 0;
     virtual BOOL IsWriter() const = 0;
+
+    // What IsWriter answers, read without a virtual call on every word.
+    const BOOL writes;
 };
 
 // Reads the closed buffer in place.
 class ZMChunkReader : public ZMChunkParser {
 public:
+    ZMChunkReader() : ZMChunkParser(FALSE) {}
+    ZMChunkReader(const ZMChunkReader &) = default;
     BOOL IsReader() const override { return TRUE; }
     BOOL IsWriter() const override { return FALSE; }
     int Remaining() const { return view.count - position; }
@@ -27,17 +33,27 @@ public:
     // The most words a chunk holds; larger writes are refused.
     static constexpr int MAXWORDS = 0x4000000;
 
+    ZMChunkWriter() : ZMChunkParser(TRUE) {}
+    ZMChunkWriter(const ZMChunkWriter &) = default;
+
     BOOL IsReader() const override { return FALSE; }
     BOOL IsWriter() const override { return TRUE; }
     // Room for iWords at the position, growing the data to the next power of
-    // two of words; new words are zero.
-    BOOL Reserve(int iWords);
+    // two of words. The iWords read as zero unless the caller is about to
+    // fill them (iFilled).
+    BOOL Reserve(int iWords, BOOL iFilled = FALSE);
+    // The word-at-a-time form, inline: room for one word without growth.
+    BOOL HasRoomFor(int iWords) const { return iWords < data.Size() - position; }
     int Size() const { return position > recordedSize ? position : recordedSize; }
 
     int position = 0;
     int lastIdentifier = -1;
     int recordedSize = 0;
     XArray<DWORD> data; // every element is in use: the size is the capacity
+    // Words from here on (and from the position, when that lies further)
+    // have never been written nor cleared: they are cleared when room for
+    // them is asked without filling them, not when the data grows.
+    int clearedEnd = 0;
     XArray<DWORD> objects;
     XArray<DWORD> subChunks;
     XArray<DWORD> managers;

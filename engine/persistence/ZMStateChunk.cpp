@@ -19,18 +19,23 @@ int WordsOf(int iBytes) {
 
 } // namespace
 
-BOOL ZMChunkWriter::Reserve(int iWords) {
+BOOL ZMChunkWriter::Reserve(int iWords, BOOL iFilled) {
     if (iWords < 0 || iWords > MAXWORDS - position)
         return FALSE;
     int needed = position + iWords;
     int capacity = data.Size();
-    if (needed < capacity)
-        return TRUE;
-    int grown = capacity > 0 ? capacity : 1;
-    while (grown <= needed)
-        grown *= 2;
-    data.Resize(grown);
-    memset(data.Begin() + capacity, 0, (grown - capacity) * sizeof(DWORD));
+    if (needed >= capacity) {
+        int grown = capacity > 0 ? capacity : 1;
+        while (grown <= needed)
+            grown *= 2;
+        data.Resize(grown);
+    }
+    // Every word below the position was written, skipped over or cleared.
+    int from = clearedEnd > position ? clearedEnd : position;
+    if (!iFilled && needed > from) {
+        memset(data.Begin() + from, 0, (needed - from) * sizeof(DWORD));
+        clearedEnd = needed;
+    }
     return TRUE;
 }
 
@@ -197,6 +202,14 @@ const DWORD *ZMStateChunk::LockReadBuffer() {
 }
 
 void ZMStateChunk::Put(DWORD iWord) {
+    // Most words land in a writer with room; growth takes the general path.
+    if (m_Parser && m_Parser->writes) {
+        ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
+        if (writer->HasRoomFor(1)) {
+            writer->data[writer->position++] = iWord;
+            return;
+        }
+    }
     if (DWORD *room = Room(1)) {
         *room = iWord;
         static_cast<ZMChunkWriter *>(m_Parser)->position++;
@@ -205,15 +218,24 @@ void ZMStateChunk::Put(DWORD iWord) {
 
 void ZMStateChunk::PutBytes(int iSize, const void *iBuffer) {
     int words = WordsOf(iSize);
-    DWORD *room = Room(words);
-    if (!room)
+    ZMChunkWriter *writer = Writer();
+    if (!writer->Reserve(words, TRUE))
         return;
+    DWORD *room = writer->data.Begin() + writer->position;
     room[words - 1] = 0; // the padding bytes
     memcpy(room, iBuffer, iSize);
-    static_cast<ZMChunkWriter *>(m_Parser)->position += words;
+    writer->position += words;
 }
 
 const DWORD *ZMStateChunk::Take(int iWords) {
+    if (m_Parser && !m_Parser->writes) {
+        ZMChunkReader *reader = static_cast<ZMChunkReader *>(m_Parser);
+        if (iWords >= 0 && iWords <= reader->Remaining()) {
+            const DWORD *words = reader->view.data + reader->position;
+            reader->position += iWords;
+            return words;
+        }
+    }
     ZMChunkReader *reader = Reader();
     if (!reader || iWords < 0 || iWords > reader->Remaining()) {
         Fail();
@@ -322,6 +344,11 @@ int ZMStateChunk::ReadInt() {
 }
 
 DWORD ZMStateChunk::ReadDword() {
+    if (m_Parser && !m_Parser->writes) {
+        ZMChunkReader *reader = static_cast<ZMChunkReader *>(m_Parser);
+        if (reader->position < reader->view.count)
+            return reader->view.data[reader->position++];
+    }
     const DWORD *word = Take(1);
     return word ? *word : 0;
 }

@@ -199,7 +199,14 @@ private:
     typedef std::conditional_t<std::is_trivially_copyable_v<Entry>, XArray<Entry>, XClassArray<Entry>> Pool;
 
     static int PoolCapacity(int iBuckets) { return iBuckets * 3 / 4; }
-    static int Index(const K &iKey, int iBuckets) { return static_cast<int>(H()(iKey) & (iBuckets - 1)); }
+    // The hash's high bits are folded into the low ones before masking:
+    // pointers (multiples of 16) and the string hash, whose low bits come
+    // from the last characters only, would otherwise crowd a few buckets.
+    static int Index(const K &iKey, int iBuckets) {
+        DWORD h = H()(iKey);
+        h ^= (h >> 16) ^ (h >> 7) ^ (h >> 4);
+        return static_cast<int>(h & (iBuckets - 1));
+    }
 
     Entry *Rebase(Entry *iEntry, Entry *iOldBegin) const {
         return iEntry ? Begin() + (iEntry - iOldBegin) : nullptr;

@@ -8,11 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <emmintrin.h>
 
 namespace {
 
 char *NewBuffer(int bytes) {
-    return static_cast<char *>(YxMemoryManager::Instance()->Malloc(bytes));
+    return static_cast<char *>(YxMemoryManager::Instance()->Malloc(XString::BlockBytes(bytes)));
 }
 
 void FreeBuffer(char *buffer) {
@@ -24,6 +25,24 @@ void FreeBuffer(char *buffer) {
 int TextLength(const char *text) {
     size_t n = strlen(text);
     return n > XBaseString::NOTFOUND ? XBaseString::NOTFOUND : static_cast<int>(n);
+}
+
+// The first position below iCount where the bytes differ or a holds a NUL;
+// iCount - 1 when there is none before it.
+int FirstDifferenceOrEnd(const signed char *a, const signed char *b, int iCount) {
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= iCount; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        int stop = (_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) ^ 0xFFFF) | _mm_movemask_epi8(_mm_cmpeq_epi8(x, zero));
+        if (stop)
+            return i + __builtin_ctz(stop);
+    }
+    for (; i < iCount - 1; ++i)
+        if (a[i] != b[i] || !a[i])
+            return i;
+    return iCount - 1;
 }
 
 bool IsSpace(char c) {
@@ -87,15 +106,16 @@ char *XString::EmptyBuffer() {
 BOOL XString::Grow(int n) {
     if (n < 0 || n > MAXLENGTH)
         return FALSE;
-    if (n + 1 > m_Allocated) {
+    if (n + 1 > m_Allocated && !(m_Buffer && n + 1 <= BlockBytes(m_Allocated))) {
         char *buffer = NewBuffer(n + 1);
         if (m_Buffer)
             memcpy(buffer, m_Buffer, m_Length);
         buffer[m_Length] = '\0';
         FreeBuffer(m_Buffer);
         m_Buffer = buffer;
-        m_Allocated = static_cast<XWORD>(n + 1);
     }
+    if (n + 1 > m_Allocated)
+        m_Allocated = static_cast<XWORD>(n + 1);
     return TRUE;
 }
 
@@ -119,6 +139,8 @@ void XString::Append(const char *iText, int n) {
     if (n <= 0 || m_Length + n > MAXLENGTH)
         return;
     int length = m_Length + n;
+    if (length + 1 > m_Allocated && m_Buffer && length + 1 <= BlockBytes(m_Allocated))
+        m_Allocated = static_cast<XWORD>(length + 1);
     if (length + 1 > m_Allocated) {
         // The text may lie in the old buffer: copy it before that buffer goes.
         char *buffer = NewBuffer(length + 1);
@@ -215,7 +237,7 @@ XString &XString::operator+=(const XString &iString) {
     return *this;
 }
 
-XString &XString::operator+=(char iChar) {
+XString &XString::AppendCharacter(char iChar) {
     Append(&iChar, 1);
     return *this;
 }
@@ -281,13 +303,12 @@ int XString::Compare(const XBaseString &iStr) const {
         return -iStr.Length();
     if (iStr.Length() == 0)
         return m_Length;
+    // Both texts hold at least the shorter length and a terminator, and the
+    // walk stops within those bytes: at the first difference or the first NUL of this text.
     const signed char *a = reinterpret_cast<const signed char *>(m_Buffer);
     const signed char *b = reinterpret_cast<const signed char *>(iStr.CStr());
-    while (*a == *b && *a) {
-        ++a;
-        ++b;
-    }
-    return *a - *b;
+    int i = FirstDifferenceOrEnd(a, b, (m_Length < iStr.Length() ? m_Length : iStr.Length()) + 1);
+    return a[i] - b[i];
 }
 
 int XString::ICompare(const XBaseString &iStr) const {

@@ -33,7 +33,8 @@ protected:
 
 // The owning, growable string. An empty string may have no buffer; a buffer
 // always holds the characters followed by a NUL, and length + 1 <= capacity.
-// Buffers grow exactly to what is asked and never shrink.
+// The capacity is exactly what was asked and never shrinks; the block behind
+// it is rounded up geometrically, so growing within it reallocates nothing.
 class XString : public XBaseString {
 public:
     XString() = default;
@@ -68,7 +69,16 @@ public:
     // Appends change nothing when the result would pass MAXLENGTH characters.
     XString &operator+=(const char *iString);
     XString &operator+=(const XString &iString);
-    XString &operator+=(char iChar);
+    // Inline while the block has room: text is often built a character at a time.
+    XString &operator+=(char iChar) {
+        if (!m_Buffer || m_Length + 2 > BlockBytes(m_Allocated) || m_Length > MAXLENGTH - 1)
+            return AppendCharacter(iChar);
+        m_Buffer[m_Length++] = iChar;
+        m_Buffer[m_Length] = '\0';
+        if (m_Length + 1 > m_Allocated)
+            m_Allocated = static_cast<XWORD>(m_Length + 1);
+        return *this;
+    }
     XString &operator+=(int iValue);
     XString &operator+=(ZMDWORD iValue);
     XString &operator+=(float iValue);
@@ -130,8 +140,20 @@ public:
     XString &FormatTime(int iTime, const char *iFormat);
     XString &FormatTime(const char *iFormat);
 
+    // The block behind a buffer of a given capacity: the capacity rounded up
+    // to the next step of 16, 24, 32, 48, 64, 96, ... The string reports the
+    // capacity it was asked for, but a growth that stays within the block
+    // needs no new buffer, so appends cost amortised constant time.
+    static int BlockBytes(int iCapacity) {
+        if (iCapacity <= 16)
+            return 16;
+        int power = 1 << (31 - __builtin_clz(static_cast<unsigned>(iCapacity - 1)));
+        return iCapacity <= power + power / 2 ? power + power / 2 : 2 * power;
+    }
+
 private:
     static char *EmptyBuffer();
+    XString &AppendCharacter(char iChar);
     // Makes room for n characters and the terminator, copying the content.
     // Refuses (FALSE) more than MAXLENGTH characters.
     BOOL Grow(int n);

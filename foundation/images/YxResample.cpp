@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace {
 
@@ -52,6 +53,33 @@ template <typename Fetch> DWORD BoxFilter(Fetch pixel, int limit, int x0, int x1
     if (last < limit && (x1 & 0xFFFF))
         sums.AddPart(pixel(last), x1 & 0xFFFF);
     return sums.Scaled(scale);
+}
+
+// (a + b) >> 1 in each byte, as the box filter gives for two pixels of equal weight.
+DWORD HalfSum(DWORD a, DWORD b) {
+    return (a & b) + (((a ^ b) & 0xFEFEFEFEu) >> 1);
+}
+__m128i HalfSum(__m128i a, __m128i b) {
+    // The processor's byte average rounds up; the odd sums lose that half again.
+    return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+}
+
+// One row of an exact halving in both directions: the box filter's vertical
+// pass averages the two rows, its horizontal pass then each pair of columns,
+// each truncating, which this reproduces 4 pixels at a time.
+void HalveRows(const DWORD *upper, const DWORD *lower, DWORD *out, int width) {
+    int i = 0;
+    for (; i + 4 <= width; i += 4) {
+        const __m128i *u = reinterpret_cast<const __m128i *>(upper + 2 * i);
+        const __m128i *l = reinterpret_cast<const __m128i *>(lower + 2 * i);
+        const __m128 first = _mm_castsi128_ps(HalfSum(_mm_loadu_si128(u), _mm_loadu_si128(l)));
+        const __m128 second = _mm_castsi128_ps(HalfSum(_mm_loadu_si128(u + 1), _mm_loadu_si128(l + 1)));
+        const __m128i even = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), HalfSum(even, odd));
+    }
+    for (; i < width; ++i)
+        out[i] = HalfSum(HalfSum(upper[2 * i], lower[2 * i]), HalfSum(upper[2 * i + 1], lower[2 * i + 1]));
 }
 
 bool ValidImage32(const YxImageDesc &desc) {
@@ -113,6 +141,10 @@ void YxResampler::BlendRows(int y0, const YxFixed16 &y, DWORD *out) const {
 }
 
 void YxResampler::Row(int j, DWORD *out, DWORD *intermediate) const {
+    if (2 * m_DestinationWidth == m_SourceWidth && 2 * m_DestinationHeight == m_SourceHeight) {
+        HalveRows(SourceRow(2 * j), SourceRow(2 * j + 1), out, m_DestinationWidth);
+        return;
+    }
     // The vertical pass writes straight into the output when no horizontal pass follows.
     DWORD *filtered = m_DestinationWidth == m_SourceWidth ? out : intermediate;
     const DWORD *row;

@@ -15,19 +15,6 @@ YxQuaternion FromParts(const YxVector &v, float w) {
     return {v.x, v.y, v.z, w};
 }
 
-// 2 / squared norm. The vector path refines the processor's reciprocal
-// estimate by one Newton step, which agrees with the division to float
-// rounding.
-float TwoOverNorm(const YxQuaternion &q) {
-    const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (!YxMathUsesSSE())
-        return 2.0f / n;
-    const __m128 v = _mm_set_ss(n);
-    const __m128 r = _mm_rcp_ss(v);
-    const __m128 refined = _mm_sub_ss(_mm_add_ss(r, r), _mm_mul_ss(v, _mm_mul_ss(r, r)));
-    return 2.0f * _mm_cvtss_f32(refined);
-}
-
 } // namespace
 
 void YxQuaternion::FromRotation(const YxVector &axis, float angle) {
@@ -45,14 +32,6 @@ void YxQuaternion::ToRotation(YxVector &axis, float &angle) const {
     }
     angle = float(2.0 * std::acos(cw));
     axis.Set(float(x / s), float(y / s), float(z / s));
-}
-
-void YxQuaternion::ToMatrix(YxMatrix &mat) const {
-    const float s = TwoOverNorm(*this);
-    mat[0].Set(1.0f - s * (y * y + z * z), s * (x * y - w * z), s * (x * z + w * y), 0.0f);
-    mat[1].Set(s * (x * y + w * z), 1.0f - s * (x * x + z * z), s * (y * z - w * x), 0.0f);
-    mat[2].Set(s * (x * z - w * y), s * (y * z + w * x), 1.0f - s * (x * x + y * y), 0.0f);
-    mat[3].Set(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void YxQuaternion::FromMatrix(YxMatrix &mat, BOOL MatIsUnit, BOOL RestoreMat) {
@@ -143,11 +122,6 @@ YxQuaternion operator*(const YxQuaternion &q, float s) {
 
 YxQuaternion operator*(float s, const YxQuaternion &q) {
     return q * s;
-}
-
-void YxQuaternionMultiply(YxQuaternion &out, const YxQuaternion &l, const YxQuaternion &r) {
-    const YxVector lv = VectorPart(l), rv = VectorPart(r);
-    out = FromParts(rv * l.w + lv * r.w + CrossProduct(lv, rv), l.w * r.w - DotProduct(lv, rv));
 }
 
 void YxQuaternionDivide(YxQuaternion &out, const YxQuaternion &l, const YxQuaternion &r) {

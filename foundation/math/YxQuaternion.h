@@ -7,6 +7,9 @@
 
 #include "foundation/math/YxMatrix.h"
 #include "foundation/math/YxVector.h"
+#include "foundation/system/YxProcessor.h"
+
+#include <xmmintrin.h>
 
 struct YxQuaternion {
     float x, y, z, w;
@@ -24,7 +27,14 @@ struct YxQuaternion {
     // and the axis (1, 0, 0).
     void ToRotation(YxVector &axis, float &angle) const;
     // Divides by the squared norm: any non-zero quaternion gives a rotation.
-    void ToMatrix(YxMatrix &mat) const;
+    // Inline: skeletons turn every bone's orientation into a matrix each frame.
+    void ToMatrix(YxMatrix &mat) const {
+        const float s = TwoOverNorm();
+        mat[0].Set(1.0f - s * (y * y + z * z), s * (x * y - w * z), s * (x * z + w * y), 0.0f);
+        mat[1].Set(s * (x * y + w * z), 1.0f - s * (x * x + z * z), s * (y * z - w * x), 0.0f);
+        mat[2].Set(s * (x * z - w * y), s * (y * z + w * x), 1.0f - s * (x * x + y * y), 0.0f);
+        mat[3].Set(0.0f, 0.0f, 0.0f, 1.0f);
+    }
     // When MatIsUnit is FALSE, rows 0 and 1 of mat are normalised in place
     // and row 2 becomes their cross product before the conversion; with
     // RestoreMat FALSE mat keeps those rows, else it gets its own back.
@@ -47,14 +57,37 @@ struct YxQuaternion {
 
     bool operator==(const YxQuaternion &q) const { return x == q.x && y == q.y && z == q.z && w == q.w; }
     bool operator!=(const YxQuaternion &q) const { return !(*this == q); }
+
+private:
+    // 2 / squared norm. The vector path refines the processor's reciprocal
+    // estimate by one Newton step, which agrees with the division to float
+    // rounding.
+    float TwoOverNorm() const {
+        const float n = x * x + y * y + z * z + w * w;
+        if (!(YxGetProcessorFeatures() & YX_PROCESSOR_FEATURE_SSE))
+            return 2.0f / n;
+        const __m128 v = _mm_set_ss(n);
+        const __m128 r = _mm_rcp_ss(v);
+        const __m128 refined = _mm_sub_ss(_mm_add_ss(r, r), _mm_mul_ss(v, _mm_mul_ss(r, r)));
+        return 2.0f * _mm_cvtss_f32(refined);
+    }
 };
 static_assert(sizeof(YxQuaternion) == 16);
 
 YxQuaternion operator*(const YxQuaternion &q, float s);
 YxQuaternion operator*(float s, const YxQuaternion &q);
 
-// Hamilton product out = l * r; out may be either input.
-void YxQuaternionMultiply(YxQuaternion &out, const YxQuaternion &l, const YxQuaternion &r);
+// Hamilton product out = l * r; out may be either input. Inline: animation
+// and hierarchies multiply quaternions in tight loops. The vector part is
+// (r.v l.w + l.v r.w) + l.v x r.v, the scalar l.w r.w - l.v . r.v, rounded
+// in that order.
+inline void YxQuaternionMultiply(YxQuaternion &out, const YxQuaternion &l, const YxQuaternion &r) {
+    const float x = (r.x * l.w + l.x * r.w) + (l.y * r.z - l.z * r.y);
+    const float y = (r.y * l.w + l.y * r.w) + (l.z * r.x - l.x * r.z);
+    const float z = (r.z * l.w + l.z * r.w) + (l.x * r.y - l.y * r.x);
+    const float w = l.w * r.w - ((l.z * r.z + l.y * r.y) + l.x * r.x);
+    out = {x, y, z, w};
+}
 // out = conj(r) * l.
 void YxQuaternionDivide(YxQuaternion &out, const YxQuaternion &l, const YxQuaternion &r);
 void YxQuaternionConjugate(YxQuaternion &out, const YxQuaternion &q);

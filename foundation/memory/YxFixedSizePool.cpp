@@ -32,6 +32,9 @@ YxFixedSizePool::YxFixedSizePool(int iElementSize, int iChunkBytes)
     m_ElementsPerChunk = m_ChunkBytes / m_ElementSize;
     if (m_ElementsPerChunk <= 0)
         m_ElementsPerChunk = kElementsOfLargeChunks;
+    m_BlockShift = 4;
+    while ((1 << m_BlockShift) < m_ElementSize * m_ElementsPerChunk)
+        ++m_BlockShift;
 }
 
 YxFixedSizePool::~YxFixedSizePool() {
@@ -42,29 +45,32 @@ void YxFixedSizePool::Clear() {
     for (Chunk *c = m_Chunks.Begin(); c != m_Chunks.End(); ++c)
         free(c->memory);
     m_Chunks.Clear();
-    m_Current = m_Hint = -1;
+    m_ChunkOfBlock.Clear();
+    m_Current = -1;
+    m_FirstWithRoom = 0;
 }
 
 int YxFixedSizePool::NewChunk() {
-    BYTE *memory = static_cast<BYTE *>(malloc(static_cast<size_t>(m_ElementSize) * m_ElementsPerChunk));
-    if (!memory)
+    void *memory = nullptr;
+    if (posix_memalign(&memory, size_t(1) << m_BlockShift, static_cast<size_t>(m_ElementSize) * m_ElementsPerChunk))
         return -1;
-    ChainElements(memory, m_ElementSize, m_ElementsPerChunk);
-    m_Chunks.PushBack({memory, 0, m_ElementsPerChunk, m_ElementsPerChunk});
+    ChainElements(static_cast<BYTE *>(memory), m_ElementSize, m_ElementsPerChunk);
+    m_Chunks.PushBack({static_cast<BYTE *>(memory), 0, m_ElementsPerChunk, m_ElementsPerChunk});
+    m_ChunkOfBlock.InsertOrAssign(BlockOf(memory), m_Chunks.Size() - 1);
     return m_Chunks.Size() - 1;
 }
 
 void *YxFixedSizePool::Allocate() {
     int chunk = m_Current;
     if (chunk < 0 || chunk >= m_Chunks.Size() || m_Chunks[chunk].freeCount == 0) {
-        chunk = 0;
+        chunk = m_FirstWithRoom;
         while (chunk < m_Chunks.Size() && m_Chunks[chunk].freeCount == 0)
             ++chunk;
+        m_FirstWithRoom = chunk;
         if (chunk == m_Chunks.Size()) {
             chunk = NewChunk();
             if (chunk < 0)
                 return nullptr;
-            m_Hint = chunk;
         }
     }
     m_Current = chunk;
@@ -76,23 +82,17 @@ void *YxFixedSizePool::Allocate() {
 }
 
 int YxFixedSizePool::FindChunk(const BYTE *iAddress) const {
-    int count = m_Chunks.Size();
-    int start = m_Hint >= 0 && m_Hint < count ? m_Hint : count - 1;
-    auto holds = [&](int i) {
-        const Chunk &c = m_Chunks[i];
-        return iAddress >= c.memory && iAddress < c.memory + c.elementCount * m_ElementSize;
-    };
-    for (int back = start, forward = start + 1; back >= 0 || forward < count; --back, ++forward) {
-        if (back >= 0 && holds(back))
-            return back;
-        if (forward < count && holds(forward))
-            return forward;
-    }
-    return -1;
+    const int *chunk = m_ChunkOfBlock.FindPtr(BlockOf(iAddress));
+    if (!chunk)
+        return -1;
+    const Chunk &c = m_Chunks[*chunk];
+    return iAddress >= c.memory && iAddress < c.memory + c.elementCount * m_ElementSize ? *chunk : -1;
 }
 
 void YxFixedSizePool::DropLastChunk() {
-    free(m_Chunks[m_Chunks.Size() - 1].memory);
+    BYTE *memory = m_Chunks[m_Chunks.Size() - 1].memory;
+    m_ChunkOfBlock.Remove(BlockOf(memory));
+    free(memory);
     m_Chunks.Resize(m_Chunks.Size() - 1);
 }
 
@@ -100,6 +100,8 @@ void YxFixedSizePool::SwapChunks(int a, int b) {
     Chunk chunk = m_Chunks[a];
     m_Chunks[a] = m_Chunks[b];
     m_Chunks[b] = chunk;
+    *m_ChunkOfBlock.FindPtr(BlockOf(m_Chunks[a].memory)) = a;
+    *m_ChunkOfBlock.FindPtr(BlockOf(m_Chunks[b].memory)) = b;
 }
 
 void YxFixedSizePool::Free(void *iElement) {
@@ -107,11 +109,12 @@ void YxFixedSizePool::Free(void *iElement) {
     int chunk = element ? FindChunk(element) : -1;
     if (chunk < 0)
         return;
-    m_Hint = chunk;
     Chunk &c = m_Chunks[chunk];
     SetNextFree(element, c.firstFree);
     c.firstFree = static_cast<int>((element - c.memory) / m_ElementSize);
     ++c.freeCount;
+    if (chunk < m_FirstWithRoom)
+        m_FirstWithRoom = chunk;
     if (!IsEntirelyFree(chunk))
         return;
 
@@ -121,7 +124,6 @@ void YxFixedSizePool::Free(void *iElement) {
         if (last == 0 || !IsEntirelyFree(last - 1))
             return;
         DropLastChunk();
-        m_Hint = m_Chunks.Size() - 1;
     } else {
         if (IsEntirelyFree(last)) {
             DropLastChunk();
@@ -139,9 +141,9 @@ int YxFixedSizePool::GetTotalBytes() const {
     return elements * m_ElementSize;
 }
 
-int YxFixedSizePool::GetOccupation() const {
+int YxFixedSizePool::GetOccupation(int iHeldFree) const {
     int elements = 0;
-    int free = 0;
+    int free = iHeldFree;
     for (const Chunk *c = m_Chunks.Begin(); c != m_Chunks.End(); ++c) {
         elements += c->elementCount;
         free += c->freeCount;

@@ -3,12 +3,17 @@
 // own access (the memory manager uses its pools under its lock).
 
 #include "foundation/containers/XArray.h"
+#include "foundation/containers/XHashTable.h"
 #include "foundation/YxTypes.h"
+
+#include <cstdint>
 
 // Elements carved from chunks (4096 bytes unless asked otherwise). Allocation
 // is served in constant time from the chunk that served the last one; at most
 // one entirely free chunk is kept, at the end of the chunk list, so a pool
-// that shrinks gives its memory back.
+// that shrinks gives its memory back. Each chunk's memory is aligned to the
+// power of two that holds it, so a release finds its chunk by one hash lookup
+// whatever the order of releases.
 class YxFixedSizePool {
 public:
     // Elements are at least 4 bytes (a free element holds the index of the
@@ -30,8 +35,10 @@ public:
     int GetChunkCount() const { return m_Chunks.Size(); }
     // Element size x elements of all chunks.
     int GetTotalBytes() const;
-    // Percentage of the elements handed out, 0 for a pool without chunks.
-    int GetOccupation() const;
+    // Percentage of the elements handed out, 0 for a pool without chunks;
+    // iHeldFree of those handed out are counted as free (the memory
+    // manager's per-thread caches hold them for the next allocation).
+    int GetOccupation(int iHeldFree = 0) const;
 
 private:
     struct Chunk {
@@ -43,6 +50,9 @@ private:
 
     int NewChunk();
     int FindChunk(const BYTE *iAddress) const;
+    DWORD BlockOf(const void *iAddress) const {
+        return static_cast<DWORD>(reinterpret_cast<uintptr_t>(iAddress) >> m_BlockShift);
+    }
     bool IsEntirelyFree(int iChunk) const {
         return m_Chunks[iChunk].freeCount == m_Chunks[iChunk].elementCount;
     }
@@ -55,7 +65,11 @@ private:
     XArray<Chunk> m_Chunks;
     // Indices, not pointers: the chunk array moves when it grows.
     int m_Current = -1; // where the last allocation was served
-    int m_Hint = -1;    // where the search of a release starts
+    // Every chunk before this one is full: the search for a free element starts here.
+    int m_FirstWithRoom = 0;
+    // Chunks are aligned to 1 << m_BlockShift bytes, at least their size.
+    int m_BlockShift;
+    XHashTable<DWORD, int> m_ChunkOfBlock;
 };
 
 // The single-chunk form: a fixed number of elements allocated at once.

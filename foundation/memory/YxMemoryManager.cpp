@@ -5,16 +5,11 @@
 #include "foundation/files/YxOutputFile.h"
 #include "foundation/memory/YxPageAllocators.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-// How deeply the manager's own operations are nested on this thread. A Free
-// made while it is non-zero goes straight to the C runtime: the caller
-// already holds the lock, or is one that must not take it. Kept per thread
-// so that threads do not race on it.
-thread_local int t_Reentrance = 0;
 
 // Scratch data is aligned to 16 bytes inside a raw block of size + 20 bytes.
 constexpr int kScratchAlignment = 16;
@@ -28,12 +23,21 @@ int PoolIndex(size_t iSize) {
     return static_cast<int>(((iSize == 0 ? 1 : iSize) + 3) / 4);
 }
 
+// The process-wide manager, the only one whose pools have per-thread caches.
+YxMemoryManager *s_ProcessManager = nullptr;
+
 } // namespace
+
+struct YxPoolCache;
+// The thread's cache once made, read without the guard of the cache object
+// itself; a sentinel once the cache is gone at the thread's exit.
+static thread_local YxPoolCache *t_Cache = nullptr;
+static YxPoolCache *const kCacheGone = reinterpret_cast<YxPoolCache *>(1);
 
 YxMemoryManager *YxMemoryManager::Instance() {
     // Deliberately never destroyed: static destructors run in an order nobody
     // controls, and strings destroyed late still free their buffers here.
-    static YxMemoryManager *const instance = new YxMemoryManager;
+    static YxMemoryManager *const instance = s_ProcessManager = new YxMemoryManager;
     return instance;
 }
 
@@ -55,26 +59,11 @@ YxMemoryManager::~YxMemoryManager() {
 }
 
 void *YxMemoryManager::Malloc(size_t iSize) {
-    ++t_Reentrance;
-    m_Lock.Lock();
-    void *block = malloc(iSize);
-    m_Lock.Unlock();
-    --t_Reentrance;
-    return block;
+    return malloc(iSize);
 }
 
 void YxMemoryManager::Free(void *iPointer) {
-    if (t_Reentrance != 0) {
-        free(iPointer);
-        return;
-    }
-    t_Reentrance = 1;
-    if (iPointer) {
-        m_Lock.Lock();
-        free(iPointer);
-        m_Lock.Unlock();
-    }
-    --t_Reentrance;
+    free(iPointer);
 }
 
 void *YxMemoryManager::MallocTracked(size_t iSize) {
@@ -199,21 +188,142 @@ char *YxMemoryManager::DuplicateString(const char *iText) {
     return copy;
 }
 
+YxFixedSizePool *YxMemoryManager::Pool(int iIndex) {
+    YxFixedSizePool *&pool = m_Pools[iIndex];
+    if (!pool)
+        pool = new YxFixedSizePool(iIndex * 4, kPoolChunkBytes);
+    return pool;
+}
+
+void *YxMemoryManager::AllocFromPoolLocked(int iIndex) {
+    YxMutexLock lock(m_Lock);
+    return Pool(iIndex)->Allocate();
+}
+
+void YxMemoryManager::FreeToPoolLocked(int iIndex, void *iPointer) {
+    YxMutexLock lock(m_Lock);
+    if (YxFixedSizePool *pool = m_Pools[iIndex])
+        pool->Free(iPointer);
+}
+
+// Free elements of the process-wide manager's pools kept by one thread, one
+// list per size class linked through each element's first word. A thread
+// takes elements from its pools and gives them back in batches, so that it
+// takes the manager's lock once every few dozen allocations. The caches are
+// listed under that lock for the memory report, which counts their elements
+// as free; only the owning thread changes a count, the report reads it.
+struct YxPoolCache {
+    // A thread keeps up to about 16 KB of free elements of each size, moved
+    // to and from the pool half of that at a time.
+    static constexpr int kLimitBytes = 16384;
+    static int Limit(int iIndex) { return kLimitBytes / (4 * iIndex) < 8 ? 8 : kLimitBytes / (4 * iIndex); }
+
+    struct List {
+        void *head = nullptr;
+        std::atomic<int> count{0};
+    };
+
+    YxPoolCache() {
+        YxMutexLock lock(Manager()->m_Lock);
+        next = s_First;
+        if (next)
+            next->previous = this;
+        s_First = this;
+    }
+    ~YxPoolCache() {
+        YxMutexLock lock(Manager()->m_Lock);
+        for (int i = 0; i < 256; ++i)
+            while (Count(i) > 0)
+                Manager()->Pool(i)->Free(Pop(i));
+        (previous ? previous->next : s_First) = next;
+        if (next)
+            next->previous = previous;
+        t_Cache = kCacheGone;
+    }
+    YxPoolCache(const YxPoolCache &) = delete;
+    YxPoolCache &operator=(const YxPoolCache &) = delete;
+
+    static YxMemoryManager *Manager() { return YxMemoryManager::Instance(); }
+    // The elements of size class iIndex that every thread holds; under the lock.
+    static int CountAll(int iIndex) {
+        int count = 0;
+        for (const YxPoolCache *cache = s_First; cache; cache = cache->next)
+            count += cache->lists[iIndex].count.load(std::memory_order_relaxed);
+        return count;
+    }
+
+    int Count(int iIndex) const { return lists[iIndex].count.load(std::memory_order_relaxed); }
+    void SetCount(int iIndex, int iCount) { lists[iIndex].count.store(iCount, std::memory_order_relaxed); }
+    void Push(int iIndex, void *iElement) {
+        memcpy(iElement, &lists[iIndex].head, sizeof(void *));
+        lists[iIndex].head = iElement;
+        SetCount(iIndex, Count(iIndex) + 1);
+    }
+    void *Pop(int iIndex) {
+        void *element = lists[iIndex].head;
+        memcpy(&lists[iIndex].head, element, sizeof(void *));
+        SetCount(iIndex, Count(iIndex) - 1);
+        return element;
+    }
+
+    void *Allocate(int iIndex) {
+        if (Count(iIndex) == 0) {
+            YxMutexLock lock(Manager()->m_Lock);
+            YxFixedSizePool *pool = Manager()->Pool(iIndex);
+            for (int k = Limit(iIndex) / 2; k > 0; --k)
+                if (void *element = pool->Allocate())
+                    Push(iIndex, element);
+            if (Count(iIndex) == 0)
+                return nullptr;
+        }
+        return Pop(iIndex);
+    }
+
+    void Free(int iIndex, void *iElement) {
+        Push(iIndex, iElement);
+        if (Count(iIndex) <= Limit(iIndex))
+            return;
+        YxMutexLock lock(Manager()->m_Lock);
+        YxFixedSizePool *pool = Manager()->Pool(iIndex);
+        for (int k = Limit(iIndex) / 2; k > 0; --k)
+            pool->Free(Pop(iIndex));
+    }
+
+    static YxPoolCache *s_First;
+    YxPoolCache *next = nullptr;
+    YxPoolCache *previous = nullptr;
+    List lists[256];
+};
+
+YxPoolCache *YxPoolCache::s_First = nullptr;
+
+int YxMemoryManager::CachedPoolElements(int iIndex) const {
+    return this == Instance() ? YxPoolCache::CountAll(iIndex) : 0;
+}
+
+namespace {
+
+thread_local YxPoolCache t_PoolCache;
+
+// The cache of this thread, or null for another manager than the
+// process-wide one and once the thread's cache is gone at its exit.
+YxPoolCache *CacheFor(YxMemoryManager *iManager) {
+    if (iManager != s_ProcessManager)
+        return nullptr;
+    if (!t_Cache)
+        t_Cache = &t_PoolCache;
+    return t_Cache == kCacheGone ? nullptr : t_Cache;
+}
+
+} // namespace
+
 void *YxMemoryManager::AllocFromPool(size_t iSize) {
     if (iSize > kLargestPoolSize)
         return Malloc(iSize);
     int index = PoolIndex(iSize);
-    ++t_Reentrance;
-    void *element;
-    {
-        YxMutexLock lock(m_Lock);
-        YxFixedSizePool *&pool = m_Pools[index];
-        if (!pool)
-            pool = new YxFixedSizePool(index * 4, kPoolChunkBytes);
-        element = pool->Allocate();
-    }
-    --t_Reentrance;
-    return element;
+    if (YxPoolCache *cache = CacheFor(this))
+        return cache->Allocate(index);
+    return AllocFromPoolLocked(index);
 }
 
 void YxMemoryManager::FreeToPool(size_t iSize, void *iPointer) {
@@ -223,13 +333,11 @@ void YxMemoryManager::FreeToPool(size_t iSize, void *iPointer) {
         Free(iPointer);
         return;
     }
-    ++t_Reentrance;
-    {
-        YxMutexLock lock(m_Lock);
-        if (YxFixedSizePool *pool = m_Pools[PoolIndex(iSize)])
-            pool->Free(iPointer);
-    }
-    --t_Reentrance;
+    int index = PoolIndex(iSize);
+    if (YxPoolCache *cache = CacheFor(this))
+        cache->Free(index, iPointer);
+    else
+        FreeToPoolLocked(index, iPointer);
 }
 
 void YxMemoryManager::AddReportText(const char *iText) {
@@ -245,7 +353,6 @@ BOOL YxMemoryManager::WriteReport(const char *iName) {
         return FALSE;
     XString name(iName);
     name += ".txt";
-    ++t_Reentrance;
     BOOL written = FALSE;
     {
         YxMutexLock lock(m_Lock);
@@ -255,7 +362,6 @@ BOOL YxMemoryManager::WriteReport(const char *iName) {
             written = TRUE;
         }
     }
-    --t_Reentrance;
     return written;
 }
 

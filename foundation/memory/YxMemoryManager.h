@@ -56,6 +56,8 @@ public:
     YxMemoryManager(const YxMemoryManager &) = delete;
     YxMemoryManager &operator=(const YxMemoryManager &) = delete;
 
+    // The C runtime's heap, which is thread-safe itself: no lock of the
+    // manager's is taken around it.
     void *Malloc(size_t iSize);
     void Free(void *iPointer);
     // As Malloc and Free, keeping the current, peak and accumulated byte counts.
@@ -90,7 +92,10 @@ public:
     static constexpr size_t kLargestPoolSize = 1020;
     // One element of the pool of the size's 4-byte class (0 counts as 1).
     // Larger sizes are served by Malloc. A block goes back to FreeToPool with
-    // the size it was allocated with; null is ignored.
+    // the size it was allocated with; null is ignored. The process-wide
+    // manager keeps a few free elements of each size per thread, so that
+    // threads seldom meet on its lock; the report counts them as free.
+    // Other instances go to their pools under the lock every time.
     void *AllocFromPool(size_t iSize);
     void FreeToPool(size_t iSize, void *iPointer);
 
@@ -107,7 +112,15 @@ public:
     BOOL WriteReport(const char *iName);
 
 private:
+    friend struct YxPoolCache;
     void WriteReportTo(FILE *iFile);
+    // The locked forms of the pool operations; the process-wide manager
+    // serves most requests from per-thread caches in front of them.
+    void *AllocFromPoolLocked(int iIndex);
+    void FreeToPoolLocked(int iIndex, void *iPointer);
+    YxFixedSizePool *Pool(int iIndex);
+    // Elements of pool iIndex that per-thread caches hold; under the lock.
+    int CachedPoolElements(int iIndex) const;
     static void AllocateScratchData(YxScratchBuffer *iScratch, int iSize);
     static void FreeScratchData(YxScratchBuffer *iScratch);
     static void DeleteScratches(XArray<YxScratchBuffer *> &iList);

@@ -24,6 +24,10 @@ namespace small {
 constexpr DWORD kFree = 1u << 24;
 constexpr DWORD kLow18 = 0x3FFFF;
 constexpr DWORD kSix = 0x3F;
+// A free block's second word links it both ways within its page's list: the
+// next block's offset in units in bits 0-15, the previous one's in bits
+// 16-31, kNoLink for none. Unlinking a neighbour to merge with is then constant time.
+constexpr DWORD kNoLink = 0xFFFF;
 
 int PageOf(DWORD h) {
     return static_cast<int>(h >> 25);
@@ -104,6 +108,7 @@ DWORD *Prev(const DWORD *b) {
 
 YxSmallBlockAllocator::YxSmallBlockAllocator() {
     memset(m_Pages, 0, sizeof(m_Pages));
+    memset(m_Used, 0, sizeof(m_Used));
 }
 
 YxSmallBlockAllocator::~YxSmallBlockAllocator() {
@@ -129,6 +134,7 @@ int YxSmallBlockAllocator::NewPage() {
         return -1;
     Page &page = m_Pages[slot];
     memset(&page, 0, sizeof(page));
+    m_Used[slot] = 0;
     page.memory = memory;
     page.end = memory + kPageUnits;
     *memory = small::MakeFree(slot, kPageUnits, 0);
@@ -142,40 +148,48 @@ int YxSmallBlockAllocator::NewPage() {
 void YxSmallBlockAllocator::ReleasePage(int iPage) {
     free(m_Pages[iPage].memory);
     memset(&m_Pages[iPage], 0, sizeof(Page));
+    m_Used[iPage] = 0;
     RemoveFromOrder(iPage);
     while (m_PageCount > 0 && !m_Pages[m_PageCount - 1].memory)
         --m_PageCount;
 }
 
+DWORD *YxSmallBlockAllocator::NextFree(const Page &iPage, const DWORD *iBlock) {
+    DWORD next = iBlock[1] & small::kNoLink;
+    return next == small::kNoLink ? nullptr : iPage.memory + next;
+}
+
 void YxSmallBlockAllocator::Push(Page &iPage, DWORD *iBlock) {
     DWORD *&head = iPage.freeLists[small::ListOf(small::FreeSize(*iBlock))];
-    StoreLink(iBlock + 1, head);
+    DWORD offset = static_cast<DWORD>(iBlock - iPage.memory);
+    iBlock[1] = small::kNoLink << 16 | (head ? static_cast<DWORD>(head - iPage.memory) : small::kNoLink);
+    if (head)
+        head[1] = (head[1] & small::kNoLink) | offset << 16;
     head = iBlock;
 }
 
 void YxSmallBlockAllocator::Unlink(Page &iPage, DWORD *iBlock) {
     DWORD *&head = iPage.freeLists[small::ListOf(small::FreeSize(*iBlock))];
-    if (head == iBlock) {
-        head = LoadLink(iBlock + 1);
-        return;
-    }
-    for (DWORD *prev = head; prev; prev = LoadLink(prev + 1))
-        if (LoadLink(prev + 1) == iBlock) {
-            StoreLink(prev + 1, LoadLink(iBlock + 1));
-            return;
-        }
+    DWORD next = iBlock[1] & small::kNoLink;
+    DWORD prev = iBlock[1] >> 16;
+    if (next != small::kNoLink)
+        iPage.memory[next + 1] = (iPage.memory[next + 1] & small::kNoLink) | prev << 16;
+    if (prev != small::kNoLink)
+        iPage.memory[prev + 1] = (iPage.memory[prev + 1] & ~small::kNoLink) | next;
+    else
+        head = next == small::kNoLink ? nullptr : iPage.memory + next;
 }
 
 DWORD *YxSmallBlockAllocator::TakeFreeBlock(Page &iPage, int iUnits) {
     for (int list = iUnits; list < kLists; ++list)
         if (DWORD *block = iPage.freeLists[list]) {
-            iPage.freeLists[list] = LoadLink(block + 1);
+            Unlink(iPage, block);
             return block;
         }
     // The shared list holds blocks of any size above 32 units. A block one
     // unit larger than asked is taken whole, so it must still fit in the
     // 6-bit size of a block in use.
-    for (DWORD *block = iPage.freeLists[0]; block; block = LoadLink(block + 1)) {
+    for (DWORD *block = iPage.freeLists[0]; block; block = NextFree(iPage, block)) {
         int size = small::FreeSize(*block);
         if (size == iUnits || size >= iUnits + 2 || (size == iUnits + 1 && size <= kMaxBlockUnits)) {
             Unlink(iPage, block);
@@ -218,8 +232,8 @@ void *YxSmallBlockAllocator::Allocate(size_t iBytes) {
         units = size;
     }
     *block = small::MakeUsed(slot, units, back);
-    page.usedUnits += units;
-    if (page.usedUnits == kPageUnits)
+    m_Used[slot] += units;
+    if (m_Used[slot] == kPageUnits)
         RemoveFromOrder(slot);
     SortFromBack();
     return block + 1;
@@ -233,10 +247,10 @@ void YxSmallBlockAllocator::Free(void *iPayload) {
     Page &page = m_Pages[slot];
     if (small::IsFree(*block) || block < page.memory || block >= page.end)
         return;
-    bool wasFull = page.usedUnits == kPageUnits;
+    bool wasFull = m_Used[slot] == kPageUnits;
     int size = small::UsedSize(*block);
     int back = small::UsedBack(*block);
-    page.usedUnits -= size;
+    m_Used[slot] -= size;
 
     DWORD *start = block;
     int total = size;
@@ -280,7 +294,7 @@ void YxSmallBlockAllocator::RemoveFromOrder(int iPage) {
 
 void YxSmallBlockAllocator::SortFromBack() {
     for (int i = m_OrderCount - 1; i > 0; --i)
-        if (m_Pages[m_Order[i]].usedUnits > m_Pages[m_Order[i - 1]].usedUnits) {
+        if (m_Used[m_Order[i]] > m_Used[m_Order[i - 1]]) {
             int page = m_Order[i];
             m_Order[i] = m_Order[i - 1];
             m_Order[i - 1] = page;
@@ -289,7 +303,7 @@ void YxSmallBlockAllocator::SortFromBack() {
 
 void YxSmallBlockAllocator::SortFromFront() {
     for (int i = 0; i + 1 < m_OrderCount; ++i)
-        if (m_Pages[m_Order[i]].usedUnits < m_Pages[m_Order[i + 1]].usedUnits) {
+        if (m_Used[m_Order[i]] < m_Used[m_Order[i + 1]]) {
             int page = m_Order[i];
             m_Order[i] = m_Order[i + 1];
             m_Order[i + 1] = page;
@@ -300,7 +314,7 @@ int YxSmallBlockAllocator::GetFreeUnits() const {
     int units = 0;
     for (int i = 0; i < m_PageCount; ++i)
         if (m_Pages[i].memory)
-            units += kPageUnits - m_Pages[i].usedUnits;
+            units += kPageUnits - m_Used[i];
     return units;
 }
 
@@ -308,7 +322,7 @@ void YxSmallBlockAllocator::CountFreeBlocks(int &oCount, int &oUnits) const {
     oCount = oUnits = 0;
     for (int i = 0; i < m_PageCount; ++i)
         for (DWORD *head : m_Pages[i].freeLists)
-            for (DWORD *block = head; block; block = LoadLink(block + 1)) {
+            for (DWORD *block = head; block; block = NextFree(m_Pages[i], block)) {
                 ++oCount;
                 oUnits += small::FreeSize(*block);
             }

@@ -43,9 +43,9 @@ private:
     struct Page {
         DWORD *memory;
         DWORD *end;
-        int usedUnits;
         // Heads of the free lists: 1 to 32 for blocks of exactly that size,
-        // 0 for larger blocks. Each free block's second word links the next.
+        // 0 for larger blocks. Each free block's second word links its
+        // neighbours in the list, as offsets within the page.
         DWORD *freeLists[kLists];
     };
 
@@ -54,6 +54,7 @@ private:
     int NewPage();
     void ReleasePage(int iPage);
     DWORD *TakeFreeBlock(Page &iPage, int iUnits);
+    static DWORD *NextFree(const Page &iPage, const DWORD *iBlock);
     void Push(Page &iPage, DWORD *iBlock);
     void Unlink(Page &iPage, DWORD *iBlock);
     void RemoveFromOrder(int iPage);
@@ -61,6 +62,9 @@ private:
     void SortFromFront();
 
     Page m_Pages[kMaxPages];
+    // Units in use of each page, apart from the pages so that the ordering
+    // passes over up to 128 pages read one small array.
+    int m_Used[kMaxPages];
     int m_PageCount = 0;
     // The order in which pages are searched; full pages are left out.
     int m_Order[kMaxPages];

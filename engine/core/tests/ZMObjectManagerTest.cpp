@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -502,6 +504,159 @@ TEST_F(ObjectManagerTest, TenThousandObjectsLeaveNothingBehind) {
     for (size_t i = 0; i < expected; ++i)
         EXPECT_EQ(freed.erase(Create(kSource)->GetID()), 1u);
     EXPECT_EQ(Create(kSource)->GetID(), ZM_ID(highest + 1));
+}
+
+// The lists and lookups of the manager against a model that follows the
+// plain algorithms: a walk over ids or lists for names, a front-to-back scan
+// that moves the last entry into each hole for deletions.
+class ObjectModel {
+public:
+    explicit ObjectModel(ZMContext *iContext) : m_Context(iContext) {}
+
+    void Created(ZMObject *iObject) {
+        m_Lists[iObject->GetClassID()].push_back(iObject->GetID());
+        if (iObject->IsDynamic())
+            m_Dynamic.push_back(iObject->GetID());
+    }
+    // Before the batch goes: the entries the scan will drop.
+    std::set<ZM_ID> BadBefore(const std::vector<ZM_ID> &iBatch) const {
+        std::set<ZM_ID> bad(iBatch.begin(), iBatch.end());
+        for (const auto &list : m_Lists)
+            for (ZM_ID id : list.second) {
+                ZMObject *object = m_Context->GetObject(id);
+                if (!object || (object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+                    bad.insert(id);
+            }
+        return bad;
+    }
+    void Deleted(const std::vector<ZM_ID> &iBatch, const std::set<ZM_ID> &iBad, const std::set<ZM_CLASSID> &iClasses,
+                 bool iDynamic) {
+        for (ZM_CLASSID c : iClasses)
+            Scan(m_Lists[c], [&](ZM_ID id) { return iBad.count(id) != 0; });
+        if (iDynamic)
+            Scan(m_Dynamic, [&](ZM_ID id) { return m_Context->GetObject(id) == nullptr; });
+        (void)iBatch;
+    }
+    const std::vector<ZM_ID> &List(ZM_CLASSID iClass) { return m_Lists[iClass]; }
+    const std::vector<ZM_ID> &Dynamic() const { return m_Dynamic; }
+
+private:
+    template <class Bad> static void Scan(std::vector<ZM_ID> &ioList, Bad iBad) {
+        for (size_t i = 0; i < ioList.size();) {
+            if (!iBad(ioList[i])) {
+                ++i;
+                continue;
+            }
+            ioList[i] = ioList.back();
+            ioList.pop_back();
+        }
+    }
+
+    ZMContext *m_Context;
+    std::map<ZM_CLASSID, std::vector<ZM_ID>> m_Lists;
+    std::vector<ZM_ID> m_Dynamic;
+};
+
+TEST_F(ObjectManagerTest, ListsAndNameLookupsMatchThePlainAlgorithmsOverRandomSequences) {
+    const ZM_CLASSID classes[] = {kSource, kDerivedSource, kWatcher, kBystander};
+    // "a" is shared by many objects (the lookups then walk), the others by few.
+    const char *names[] = {"a", "a", "a", "b", "c", "d", nullptr};
+    static const char shared[] = "c";
+    ObjectModel model(m_Context);
+    std::mt19937 random(11);
+    std::vector<ZM_ID> alive;
+    auto objectAt = [&](size_t i) { return m_Context->GetObject(alive[i]); };
+
+    auto checkNames = [&](const char *iName) {
+        std::vector<ZMObject *> walk, found;
+        for (int id = 1; id <= Manager().GetObjectsCount(); ++id)
+            if (ZMObject *object = m_Context->GetObject(id))
+                if (object->GetName() && strcmp(object->GetName(), iName) == 0)
+                    walk.push_back(object);
+        for (ZMObject *o = Manager().GetObjectByName(iName, nullptr); o; o = Manager().GetObjectByName(iName, o))
+            found.push_back(o);
+        ASSERT_EQ(found, walk) << iName;
+        std::vector<ZMObject *> parentWalk;
+        for (ZM_CLASSID c : classes) {
+            std::vector<ZMObject *> classWalk, classFound;
+            for (ZM_ID id : model.List(c))
+                if (ZMObject *object = m_Context->GetObject(id))
+                    if (object->GetName() && strcmp(object->GetName(), iName) == 0)
+                        classWalk.push_back(object);
+            for (ZMObject *o = Manager().GetObjectByNameAndClass(iName, c, nullptr); o;
+                 o = Manager().GetObjectByNameAndClass(iName, c, o))
+                classFound.push_back(o);
+            ASSERT_EQ(classFound, classWalk) << iName << " in " << c;
+            if (c == kSource || c == kDerivedSource)
+                parentWalk.insert(parentWalk.end(), classWalk.begin(), classWalk.end());
+        }
+        std::vector<ZMObject *> parentFound;
+        for (ZMObject *o = Manager().GetObjectByNameAndParentClass(iName, kSource, nullptr); o;
+             o = Manager().GetObjectByNameAndParentClass(iName, kSource, o))
+            parentFound.push_back(o);
+        ASSERT_EQ(parentFound, parentWalk) << iName;
+    };
+
+    for (int step = 0; step < 3000; ++step) {
+        int action = static_cast<int>(random() % 10);
+        if (action < 4 || alive.size() < 3) {
+            ZMDWORD options = random() % 3 == 0 ? ZM_CREATION_DYNAMIC : 0;
+            ZMObject *object = Create(classes[random() % 4], names[random() % 7], options);
+            model.Created(object);
+            alive.push_back(object->GetID());
+        } else if (action < 7) {
+            ZMObject *object = objectAt(random() % alive.size());
+            if (random() % 5 == 0)
+                object->SetName(shared, TRUE);
+            else
+                object->SetName(names[random() % 7]);
+        } else if (action == 7) {
+            // Flagged by hand and unflagged again, as a caller may do.
+            ZMObject *object = objectAt(random() % alive.size());
+            if (object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED)
+                object->ModifyObjectFlags(0, ZM_OBJECT_TOBEDELETED);
+            else
+                object->ModifyObjectFlags(ZM_OBJECT_TOBEDELETED, 0);
+        } else {
+            std::shuffle(alive.begin(), alive.end(), random);
+            size_t count = std::min<size_t>(alive.size(), 1 + random() % 3);
+            std::vector<ZM_ID> batch(alive.end() - count, alive.end());
+            alive.resize(alive.size() - count);
+            std::set<ZM_CLASSID> batchClasses;
+            bool dynamic = false;
+            for (ZM_ID id : batch) {
+                batchClasses.insert(m_Context->GetObject(id)->GetClassID());
+                dynamic = dynamic || m_Context->GetObject(id)->IsDynamic();
+            }
+            std::set<ZM_ID> bad = model.BadBefore(batch);
+            ASSERT_EQ(Delete(batch, random() % 2 ? ZM_DELETION_FREEID : 0), ZMERR_OK);
+            model.Deleted(batch, bad, batchClasses, dynamic);
+            // Objects flagged by hand left their lists with the batch: the model drops them too.
+            for (size_t i = 0; i < alive.size();)
+                if (objectAt(i)->GetObjectFlags() & ZM_OBJECT_TOBEDELETED) {
+                    bool listed = false;
+                    for (ZM_ID id : model.List(objectAt(i)->GetClassID()))
+                        listed = listed || id == alive[i];
+                    if (!listed) {
+                        objectAt(i)->ModifyObjectFlags(0, ZM_OBJECT_TOBEDELETED);
+                        alive.erase(alive.begin() + i);
+                        continue;
+                    }
+                    ++i;
+                } else {
+                    ++i;
+                }
+        }
+        for (ZM_CLASSID c : classes)
+            ASSERT_EQ(List(c), model.List(c)) << "class " << c << " at step " << step;
+        std::vector<ZM_ID> dynamicIDs;
+        for (int i = 0; i < Manager().GetDynamicObjectCount(); ++i)
+            dynamicIDs.push_back(Manager().GetDynamicObjectID(i));
+        ASSERT_EQ(dynamicIDs, model.Dynamic()) << "at step " << step;
+        if (step % 10 == 0)
+            for (const char *name : {"a", "b", "c", "d", "e"})
+                checkNames(name);
+    }
 }
 
 } // namespace

@@ -319,6 +319,33 @@ TEST(ZMStateChunk, WriterGrowsAndKeepsLockedWords) {
     EXPECT_EQ(c->ReadInt(), 999);
 }
 
+// Growth by a filled write leaves the rest of the new room uncleared until
+// it is asked for: words skipped or locked afterwards still read as zero.
+TEST(ZMStateChunk, WordsSkippedAfterALargeWriteAreZero) {
+    ChunkPtr c = NewChunk();
+    c->StartWrite();
+    std::vector<DWORD> filled(700, 0xA5A5A5A5u);
+    for (int round = 0; round < 3; ++round) {
+        c->WriteBufferNoSize(static_cast<int>(filled.size() * 4), filled.data());
+        DWORD *room = c->LockWriteBuffer(5);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(room[i], 0u) << round << " " << i;
+        c->Skip(300);
+        c->WriteInt(round);
+    }
+    c->CloseChunk();
+    std::vector<DWORD> words = ClosedWords(*c);
+    ASSERT_EQ(words.size(), 1u + 3 * 1001);
+    for (int round = 0; round < 3; ++round) {
+        const DWORD *section = words.data() + 1 + round * 1001;
+        EXPECT_EQ(section[0], 0xA5A5A5A5u);
+        EXPECT_EQ(section[699], 0xA5A5A5A5u);
+        for (int i = 700; i < 1000; ++i)
+            ASSERT_EQ(section[i], 0u) << round << " " << i;
+        EXPECT_EQ(section[1000], DWORD(round));
+    }
+}
+
 TEST(ZMStateChunk, CopiesKeepTheirOwnReaderAndWriter) {
     ChunkPtr c = NewChunk(4);
     c->WriteIdentifier(1);

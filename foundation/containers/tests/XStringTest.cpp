@@ -178,6 +178,57 @@ TEST(XString, CreateAndCreateTail) {
     EXPECT_STREQ(s.CStr(), "");
 }
 
+// Long texts are compared many bytes at a time: the first difference, or
+// the end of this text, decides wherever it falls.
+TEST(XString, CompareFindsTheFirstDifferenceInLongTexts) {
+    const std::string base(70, 'k');
+    for (size_t at : {0, 14, 15, 16, 17, 31, 32, 47, 69}) {
+        std::string higher = base, lower = base, shorter = base.substr(0, at), high = base;
+        higher[at] = 'm';
+        lower[at] = 'a';
+        high[at] = '\xf0';
+        XString text(base.c_str());
+        EXPECT_EQ(text.Compare(XBaseString(higher.c_str())), 'k' - 'm') << at;
+        EXPECT_EQ(text.Compare(XBaseString(lower.c_str())), 'k' - 'a') << at;
+        EXPECT_EQ(text.Compare(XBaseString(high.c_str())), 'k' - static_cast<signed char>('\xf0')) << at;
+        EXPECT_EQ(text.Compare(XBaseString(base.c_str())), 0) << at;
+        if (at > 0) {
+            EXPECT_EQ(text.Compare(XBaseString(shorter.c_str())), 'k') << at;
+            EXPECT_EQ(XString(shorter.c_str()).Compare(XBaseString(base.c_str())), -'k') << at;
+        }
+        // A NUL inside this string's length ends its text there.
+        XString cut(base.c_str());
+        cut[static_cast<int>(at)] = '\0';
+        EXPECT_EQ(cut.Compare(XBaseString(base.c_str())), -'k') << at;
+    }
+}
+
+// Appends one character at a time: the capacity reported stays length + 1
+// while the block behind it grows in steps.
+TEST(XString, CharacterAppendsReportAnExactCapacity) {
+    XString s;
+    std::string expected;
+    const char *previousBuffer = nullptr;
+    int moves = 0;
+    for (int i = 0; i < 3000; ++i) {
+        char c = static_cast<char>('a' + i % 26);
+        s += c;
+        expected += c;
+        ASSERT_EQ(s.Length(), expected.size());
+        ASSERT_EQ(s.Capacity(), s.Length() + 1);
+        ASSERT_STREQ(s.CStr(), expected.c_str());
+        moves += s.CStr() != previousBuffer;
+        previousBuffer = s.CStr();
+    }
+    EXPECT_LT(moves, 30) << "the block grows geometrically";
+    // Appending the string's own text while its block has room.
+    XString twice("abcdefgh");
+    twice += 'i';
+    twice += twice.CStr();
+    EXPECT_STREQ(twice.CStr(), "abcdefghiabcdefghi");
+    EXPECT_EQ(twice.Capacity(), 19);
+}
+
 TEST(XString, Compare) {
     struct Case {
         const char *a, *b;

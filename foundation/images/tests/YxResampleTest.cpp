@@ -114,6 +114,33 @@ TEST(YxResizeImage, ShrinksAndGrowsEachAxisOnItsOwn) {
     EXPECT_TRUE(tall.OutsideUntouched());
 }
 
+// Halving both sides is a box of two rows, then of two columns, each
+// truncating: the mean of the row means, not the mean of the four pixels.
+TEST(YxResizeImage, ExactHalvingAveragesRowsThenColumns) {
+    auto half = [](DWORD a, DWORD b) {
+        DWORD r = 0;
+        for (int k = 0; k < 32; k += 8)
+            r |= ((((a >> k) & 0xFF) + ((b >> k) & 0xFF)) >> 1) << k;
+        return r;
+    };
+    std::mt19937 random(5);
+    for (int width : {1, 3, 4, 9}) {
+        for (bool negativePitch : {false, true}) {
+            TestImage src(_32_ARGB8888, 2 * width, 6, 4, negativePitch);
+            src.FillRandom(random);
+            TestImage dst(_32_ARGB8888, width, 3);
+            YxResizeImage(src.desc, dst.desc);
+            EXPECT_TRUE(dst.OutsideUntouched());
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < width; ++x) {
+                    DWORD left = half(src.Pixel(2 * x, 2 * y), src.Pixel(2 * x, 2 * y + 1));
+                    DWORD right = half(src.Pixel(2 * x + 1, 2 * y), src.Pixel(2 * x + 1, 2 * y + 1));
+                    ASSERT_EQ(dst.Pixel(x, y), half(left, right)) << width << " " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(YxResizeImage, RefusesImagesItCannotResize) {
     TestImage src(_32_ARGB8888, 4, 4);
     TestImage rgb16(_16_RGB565, 2, 2);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -114,6 +115,47 @@ TEST(YxMemoryPools, ThreadsShareThePools) {
                              " Pool          8 : Chunks Count : 1 (    4Ko), Occupation : 0% \n",
                              " Pool         12 : Chunks Count : 1 (    3Ko), Occupation : 0% \n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << report;
+}
+
+// The process-wide manager keeps free elements per thread: they count as
+// free in its report, and a thread that ends gives its own back.
+TEST(YxMemoryPools, ThreadCachesOfTheProcessManagerCountAsFree) {
+    YxMemoryManager &m = *YxMemoryManager::Instance();
+    // A size class nothing else of the tests uses.
+    const size_t size = 1012;
+    const std::string line = " Pool       1012 : Chunks Count : ";
+    auto occupation = [&] {
+        std::string report = ReportOf(m);
+        size_t at = report.find(line);
+        EXPECT_NE(at, std::string::npos) << report;
+        size_t percent = report.find("Occupation : ", at);
+        return atoi(report.c_str() + percent + 13);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&m, t] {
+            std::vector<void *> held;
+            for (int i = 0; i < 2000; ++i) {
+                held.push_back(m.AllocFromPool(size));
+                memset(held.back(), t, size);
+                if (held.size() > 40) {
+                    m.FreeToPool(size, held.front());
+                    held.erase(held.begin());
+                }
+            }
+            for (void *p : held)
+                m.FreeToPool(size, p);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(occupation(), 0);
+    std::vector<void *> held;
+    for (int i = 0; i < 12; ++i)
+        held.push_back(m.AllocFromPool(size));
+    EXPECT_GT(occupation(), 0);
+    for (void *p : held)
+        m.FreeToPool(size, p);
+    EXPECT_EQ(occupation(), 0) << "elements this thread keeps are free";
 }
 
 TEST(YxMemoryReport, CountsAgreeWithTheAllocationsMade) {
