@@ -349,6 +349,10 @@ public:
     void ProcessSubOutputs(ZMBehavior *iSub);
     void FinishStep();
     void ReportInfiniteLoop();
+    // The graph's run queue of the current step: the highest-priority
+    // sub-behavior queued, left queued or taken out (null when none).
+    ZMBehavior *PeekQueuedSubBehavior() const;
+    ZMBehavior *PopQueuedSubBehavior();
     // The behavior's and, recursively, its sub-behaviors' last execution
     // times and ZMBEHAVIOR_EXECUTEDTHISFRAME.
     void ResetExecutionTime();

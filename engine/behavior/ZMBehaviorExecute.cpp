@@ -285,6 +285,14 @@ void ZMBehavior::ReportInfiniteLoop() {
     m_Context->OutputToConsole(text, TRUE);
 }
 
+ZMBehavior *ZMBehavior::PeekQueuedSubBehavior() const {
+    return m_GraphData && m_GraphData->m_PriorityHeap.Size() > 1 ? m_GraphData->m_PriorityHeap[1] : nullptr;
+}
+
+ZMBehavior *ZMBehavior::PopQueuedSubBehavior() {
+    return m_GraphData ? PopHeap(m_GraphData->m_PriorityHeap) : nullptr;
+}
+
 void ZMBehavior::ResetExecutionTime() {
     m_LastExecutionTime = 0;
     m_Flags &= ~ZMBEHAVIOR_EXECUTEDTHISFRAME;

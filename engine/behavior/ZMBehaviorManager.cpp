@@ -14,26 +14,10 @@ constexpr ZMDWORD kSavedWhenChanged = 12;
 
 const ZMBehavioralObjectCalls *g_ObjectCalls = nullptr;
 
-int PriorityOf(ZMObject *iObject) {
-    return g_ObjectCalls && g_ObjectCalls->GetPriority ? g_ObjectCalls->GetPriority(iObject) : 0;
-}
-
-int ScriptCount(ZMObject *iObject) {
-    return g_ObjectCalls && g_ObjectCalls->GetScriptCount ? g_ObjectCalls->GetScriptCount(iObject) : 0;
-}
-
-ZMBehavior *ScriptOf(ZMObject *iObject, int iPos) {
-    return g_ObjectCalls && g_ObjectCalls->GetScript ? ZMAsBehavior(g_ObjectCalls->GetScript(iObject, iPos))
-                                                     : nullptr;
-}
-
-void SetExecutionTime(ZMObject *iObject, float iMilliseconds) {
-    if (g_ObjectCalls && g_ObjectCalls->SetExecutionTime)
-        g_ObjectCalls->SetExecutionTime(iObject, iMilliseconds);
-}
+} // namespace
 
 // A script's scheduled activation, applied at the start of the frame.
-void ApplyScheduledActivation(ZMBehavior *iScript) {
+void ZMBehaviorManager::ApplyScheduledActivation(ZMBehavior *iScript) {
     constexpr ZMDWORD scheduled = ZMBEHAVIOR_ACTIVATENEXTFRAME | ZMBEHAVIOR_DEACTIVATENEXTFRAME;
     ZMDWORD flags = iScript->GetFlags();
     if (!(flags & scheduled))
@@ -42,10 +26,30 @@ void ApplyScheduledActivation(ZMBehavior *iScript) {
     iScript->ModifyFlags(0, scheduled | ZMBEHAVIOR_RESETNEXTFRAME);
 }
 
-} // namespace
-
 void ZMSetBehavioralObjectCalls(const ZMBehavioralObjectCalls *iCalls) {
     g_ObjectCalls = iCalls;
+}
+
+int ZMBehaviorManager::PriorityOf(ZMObject *iObject) {
+    return g_ObjectCalls && g_ObjectCalls->GetPriority ? g_ObjectCalls->GetPriority(iObject) : 0;
+}
+
+int ZMBehaviorManager::ScriptCount(ZMObject *iObject) {
+    return g_ObjectCalls && g_ObjectCalls->GetScriptCount ? g_ObjectCalls->GetScriptCount(iObject) : 0;
+}
+
+ZMBehavior *ZMBehaviorManager::ScriptOf(ZMObject *iObject, int iPos) {
+    return g_ObjectCalls && g_ObjectCalls->GetScript ? ZMAsBehavior(g_ObjectCalls->GetScript(iObject, iPos))
+                                                     : nullptr;
+}
+
+float ZMBehaviorManager::ExecutionTimeOf(ZMObject *iObject) {
+    return g_ObjectCalls && g_ObjectCalls->GetExecutionTime ? g_ObjectCalls->GetExecutionTime(iObject) : 0;
+}
+
+void ZMBehaviorManager::SetExecutionTime(ZMObject *iObject, float iMilliseconds) {
+    if (g_ObjectCalls && g_ObjectCalls->SetExecutionTime)
+        g_ObjectCalls->SetExecutionTime(iObject, iMilliseconds);
 }
 
 ZMBehaviorManager *ZMGetBehaviorManager(ZMContext *iContext) {
@@ -54,6 +58,7 @@ ZMBehaviorManager *ZMGetBehaviorManager(ZMContext *iContext) {
 
 ZMBehaviorManager::ZMBehaviorManager(ZMContext *iContext)
     : ZMBaseManager(iContext, ZM_BEHAVIORMANAGER_GUID, "Behavior Manager") {
+    m_Iterator.m_Context = iContext;
     if (ZMVariableManager *variables = iContext ? iContext->GetVariableManager() : nullptr)
         variables->Bind(kMaxIterationVariable, &m_MaxIteration, ZM_DEFAULT_MAXITERATION, kSavedWhenChanged,
                         "This is the maximum iteration count of a behavior in the same frame.");

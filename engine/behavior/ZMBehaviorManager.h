@@ -7,6 +7,7 @@
 // the last pre-process.
 
 #include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/ZMObjectArray.h"
 #include "engine/core/ZMBaseManager.h"
 #include "foundation/containers/XHashTable.h"
 
@@ -23,11 +24,30 @@ struct ZMBehavioralObjectCalls {
     // One step of every active script.
     void (*ExecuteBehaviors)(ZMObject *iObject, float iDeltaTime);
     // The milliseconds the object's scripts took this frame.
+    float (*GetExecutionTime)(ZMObject *iObject);
     void (*SetExecutionTime)(ZMObject *iObject, float iMilliseconds);
 };
 
 // Null forgets them. The record must outlive its use.
 void ZMSetBehavioralObjectCalls(const ZMBehavioralObjectCalls *iCalls);
+
+// The state of the stepped mode.
+struct ZMBehaviorIterator {
+    enum State { STEPPING = 1, FINISHED = 2, SCRIPTDONE = 4 };
+
+    float m_DeltaTime = 0;
+    ZMObject *m_Object = nullptr;
+    ZMBehavior *m_Script = nullptr;
+    ZMBehavior *m_Behavior = nullptr;
+    ZMBehavior *m_LastChild = nullptr;
+    ZMObjectArray m_ObjectsLeft;
+    ZMObjectArray m_ScriptsLeft;
+    // The graphs enclosing the current behavior, innermost last.
+    ZMObjectArray m_Stack;
+    ZMContext *m_Context = nullptr;
+    int m_State = 0;
+    BOOL m_Running = FALSE;
+};
 
 class ZMBehaviorManager : public ZMBaseManager {
 public:
@@ -75,19 +95,43 @@ public:
     // One behavioral frame. 0.
     ZMERROR Execute(float iDeltaTime);
 
+    // Stepped mode, one behavior per Step: BeginStep, then Step until it
+    // gives 0, then EndStep. It applies neither the iteration limit nor
+    // the reset check.
+    ZMERROR BeginStep(float iDeltaTime);
+    int Step();
+    ZMERROR EndStep();
+    const ZMBehaviorIterator &GetIterator() const { return m_Iterator; }
+
 private:
+    // What the installed calls answer for an object.
+    static int PriorityOf(ZMObject *iObject);
+    static int ScriptCount(ZMObject *iObject);
+    static ZMBehavior *ScriptOf(ZMObject *iObject, int iPos);
+    static float ExecutionTimeOf(ZMObject *iObject);
+    static void SetExecutionTime(ZMObject *iObject, float iMilliseconds);
+    static void ApplyScheduledActivation(ZMBehavior *iScript);
+
     void ClearExecuted();
     void ApplyPendingRequests();
     ZMERROR ChangePending(ZMObject *iObject, int iChange);
     void ApplyScheduledActivations(ZMObject *iObject);
     void ResetObjectTimes(ZMObject *iObject);
     void StartFrame(float iDeltaTime);
+    // The stepped mode's parts.
+    void PrepareForStep(ZMBehavior *iBehavior);
+    void StepBehavior();
+    void StepGraph(ZMBehavior *iGraph);
+    void FinishStepped();
+    BOOL TakeNextObject();
+    void TakeNextScript();
 
     XArray<ZMBehavior *> m_Executed;
     XArray<ZMObject *> m_Objects;
     XHashTable<ZM_ID, int> m_Pending{8};
     ZMBehavior *m_CurrentBehavior = nullptr;
     int m_MaxIteration = ZM_DEFAULT_MAXITERATION;
+    ZMBehaviorIterator m_Iterator;
 };
 
 // The context's behavior manager, or null.

@@ -16,7 +16,8 @@ const ZMBehavioralObjectCalls kCalls = {
     .GetScriptCount = [](ZMObject *iObject) { return AsOwner(iObject)->GetScriptCount(); },
     .GetScript = [](ZMObject *iObject, int iPos) -> ZMObject * { return AsOwner(iObject)->GetScript(iPos); },
     .ExecuteBehaviors = [](ZMObject *iObject, float iDelta) { AsOwner(iObject)->ExecuteBehaviors(iDelta); },
-    .SetExecutionTime = [](ZMObject *, float) {},
+    .GetExecutionTime = [](ZMObject *iObject) { return AsOwner(iObject)->GetExecutionTime(); },
+    .SetExecutionTime = [](ZMObject *iObject, float iTime) { AsOwner(iObject)->SetExecutionTime(iTime); },
 };
 
 } // namespace

@@ -23,6 +23,7 @@ public:
     int GetPriority() const { return m_Priority; }
     void SetPriority(int iPriority) { m_Priority = iPriority; }
     float GetExecutionTime() const { return m_ExecutionTime; }
+    void SetExecutionTime(float iTime) { m_ExecutionTime = iTime; }
     void ExecuteBehaviors(float iDeltaTime);
 
     class Calls {

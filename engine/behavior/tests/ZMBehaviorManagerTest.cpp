@@ -31,6 +31,14 @@ protected:
         return ZMBR_ACTIVATENEXTFRAME;
     }
 
+public:
+    ZMTestContext *Ctx() { return Context(); }
+    static std::vector<std::string> &Ran() { return s_Ran; }
+    void Connect(ZMBehavior *iGraph, ZMBehaviorIO *iFrom, ZMBehaviorIO *iTo, WORD iDelay) {
+        Link(iGraph, iFrom, iTo, iDelay);
+    }
+
+protected:
     static std::vector<std::string> s_Ran;
     ZMTestScriptOwner::Calls m_Calls;
 };
@@ -152,27 +160,13 @@ TEST_F(BehaviorManagerTest, DeletionAndClearingDropObjects) {
     EXPECT_EQ(Manager()->GetObjectsCount(), 0) << "the pending add went too";
 }
 
+// An owner's script: Start -> First (no delay) -> Second (delay 2), and
+// Start -> Third (no delay) inside a sub-graph, Third above First.
+ZMBehavior *BuildScript(BehaviorManagerTest &iTest, ZMTestScriptOwner *iOwner);
+
 TEST_F(BehaviorManagerTest, AGraphRunsFrameByFrameThroughItsOwner) {
     ZMTestScriptOwner *owner = ZMTestScriptOwner::Create(Context(), "Owner");
-    ZMBehavior *script = NewGraph("Script");
-    script->AddInput("Start");
-    ZMBehavior *first = NewBehavior("First");
-    ZMBehavior *second = NewBehavior("Second");
-    for (ZMBehavior *block : {first, second}) {
-        block->AddInput("In");
-        block->AddOutput("Out");
-        block->SetFunction([](const ZMBehaviorContext &iContext) -> int {
-            s_Ran.push_back(iContext.Behavior->GetName());
-            iContext.Behavior->ActivateOutput(0);
-            return ZMBR_OK;
-        });
-        script->AddSubBehavior(block);
-    }
-    Link(script, script->GetInput(0), first->GetInput(0), 0);
-    Link(script, first->GetOutput(0), second->GetInput(0), 2);
-    owner->AddScript(script);
-    script->Activate(TRUE, TRUE);
-    EXPECT_TRUE(script->IsInputActive(0)) << "a reset script starts from its first input";
+    BuildScript(*this, owner);
     Manager()->AddObject(owner);
     std::vector<std::vector<std::string>> frames;
     for (int f = 0; f < 5; ++f) {
@@ -181,8 +175,70 @@ TEST_F(BehaviorManagerTest, AGraphRunsFrameByFrameThroughItsOwner) {
         Manager()->Execute(20);
         frames.push_back(s_Ran);
     }
-    EXPECT_EQ(frames, (std::vector<std::vector<std::string>>{{"First"}, {}, {"Second"}, {}, {}}));
+    EXPECT_EQ(frames, (std::vector<std::vector<std::string>>{{"Third", "First"}, {}, {"Second"}, {}, {}}));
     EXPECT_EQ(Manager()->GetObjectsCount(), 0) << "left once nothing was active";
+}
+
+TEST_F(BehaviorManagerTest, TheSteppedModeRunsOneBehaviorPerStep) {
+    ZMTestScriptOwner *owner = ZMTestScriptOwner::Create(Context(), "Owner");
+    ZMBehavior *script = BuildScript(*this, owner);
+    Manager()->AddObject(owner);
+    std::vector<std::vector<std::string>> frames;
+    std::vector<int> steps;
+    for (int f = 0; f < 3; ++f) {
+        s_Ran.clear();
+        Manager()->PreProcess();
+        Manager()->BeginStep(20);
+        int count = 0;
+        while (Manager()->Step() && count < 100)
+            ++count;
+        Manager()->EndStep();
+        frames.push_back(s_Ran);
+        steps.push_back(count);
+    }
+    EXPECT_EQ(frames, (std::vector<std::vector<std::string>>{{"Third", "First"}, {}, {"Second"}}));
+    EXPECT_EQ(steps[1], 5) << "object, script, preparation, finish, no further script";
+    EXPECT_FALSE(Manager()->GetIterator().m_Running);
+    EXPECT_EQ(Manager()->GetCurrentBehavior(), nullptr);
+    EXPECT_TRUE(script->GetFlags() & ZMBEHAVIOR_EXECUTEDTHISFRAME);
+}
+
+} // namespace
+
+namespace {
+
+ZMBehavior *NewBlock(BehaviorManagerTest &iTest, const char *iName, ZMBehavior *iGraph) {
+    ZMBehavior *block = static_cast<ZMBehavior *>(iTest.Ctx()->CreateObject(ZMCID_BEHAVIOR, iName));
+    block->AddInput("In");
+    block->AddOutput("Out");
+    block->SetFunction([](const ZMBehaviorContext &iContext) -> int {
+        BehaviorManagerTest::Ran().push_back(iContext.Behavior->GetName());
+        iContext.Behavior->ActivateOutput(0);
+        return ZMBR_OK;
+    });
+    iGraph->AddSubBehavior(block);
+    return block;
+}
+
+ZMBehavior *BuildScript(BehaviorManagerTest &iTest, ZMTestScriptOwner *iOwner) {
+    ZMBehavior *script = static_cast<ZMBehavior *>(iTest.Ctx()->CreateObject(ZMCID_BEHAVIOR, "Script"));
+    script->UseGraph();
+    script->AddInput("Start");
+    ZMBehavior *inner = static_cast<ZMBehavior *>(iTest.Ctx()->CreateObject(ZMCID_BEHAVIOR, "Inner"));
+    inner->UseGraph();
+    inner->AddInput("In");
+    inner->SetPriority(5);
+    script->AddSubBehavior(inner);
+    ZMBehavior *first = NewBlock(iTest, "First", script);
+    ZMBehavior *second = NewBlock(iTest, "Second", script);
+    ZMBehavior *third = NewBlock(iTest, "Third", inner);
+    iTest.Connect(script, script->GetInput(0), first->GetInput(0), 0);
+    iTest.Connect(script, first->GetOutput(0), second->GetInput(0), 2);
+    iTest.Connect(script, script->GetInput(0), inner->GetInput(0), 0);
+    iTest.Connect(inner, inner->GetInput(0), third->GetInput(0), 0);
+    iOwner->AddScript(script);
+    script->Activate(TRUE, TRUE);
+    return script;
 }
 
 } // namespace
