@@ -6,6 +6,7 @@
 #include "engine/core/ZMContext.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -67,8 +68,9 @@ ZMBehaviorManager *ManagerOf(ZMContext *iContext) {
 
 int ZMBehavior::Execute(float iDeltaTime) {
     ZMBehaviorManager *manager = ManagerOf(m_Context);
-    BOOL profiling = m_Context && m_Context->IsProfilingEnabled();
-    YxTimeProfiler timer;
+    std::optional<YxTimeProfiler> timer;
+    if (m_Context && m_Context->IsProfilingEnabled())
+        timer.emplace();
     if (manager)
         manager->SetCurrentBehavior(this);
     if (!(m_Flags & ZMBEHAVIOR_EXECUTEDTHISFRAME)) {
@@ -107,8 +109,8 @@ int ZMBehavior::Execute(float iDeltaTime) {
     }
     if (manager)
         manager->SetCurrentBehavior(nullptr);
-    if (profiling)
-        m_LastExecutionTime += timer.Current();
+    if (timer)
+        m_LastExecutionTime += timer->Current();
     return result;
 }
 
@@ -133,13 +135,14 @@ int ZMBehavior::ExecuteFunction() {
     ZMBehaviorContext &context = m_Context->GetBehaviorContext();
     for (;;) {
         context.Behavior = this;
-        BOOL profiling = m_Context->IsProfilingEnabled();
-        YxCycleProfiler stopwatch;
+        std::optional<YxCycleProfiler> stopwatch;
+        if (m_Context->IsProfilingEnabled())
+            stopwatch.emplace();
         int result = m_BlockData->m_LastResult;
         if (CallFunction(context, result))
             m_BlockData->m_LastResult = result;
-        if (profiling)
-            m_Context->GetBehaviorStats().ExecutionTime += stopwatch.Current();
+        if (stopwatch)
+            m_Context->GetBehaviorStats().ExecutionTime += stopwatch->Current();
         if (result == ZMBR_BREAK) {
             HandleBreak();
             continue;

@@ -54,10 +54,13 @@ void ZMBehaviorManager::PrepareForStep(ZMBehavior *iBehavior) {
     ++m_Context->GetBehaviorStats().BehaviorsExecuted;
     if (!iBehavior->GetGraphData())
         return;
+    if (!m_Context->IsProfilingEnabled()) {
+        iBehavior->PrepareStep();
+        return;
+    }
     YxTimeProfiler timer;
     iBehavior->PrepareStep();
-    if (m_Context->IsProfilingEnabled())
-        iBehavior->AddLastExecutionTime(timer.Current());
+    iBehavior->AddLastExecutionTime(timer.Current());
 }
 
 BOOL ZMBehaviorManager::TakeNextObject() {

@@ -160,6 +160,28 @@ TEST_F(BehaviorManagerTest, DeletionAndClearingDropObjects) {
     EXPECT_EQ(Manager()->GetObjectsCount(), 0) << "the pending add went too";
 }
 
+TEST_F(BehaviorManagerTest, PauseAndPlayReachOwnedBehaviorsOnly) {
+    ZMBehavior *owned = NewRecordingBlock();
+    owned->SetOwner(NewOwner(), FALSE);
+    NewRecordingBlock();
+    s_Messages.clear();
+    Manager()->OnPause();
+    Manager()->OnPlay();
+    EXPECT_EQ(s_Messages, (std::vector<ZMDWORD>{ZMBEHAVIOR_CALLBACK_PAUSE, ZMBEHAVIOR_CALLBACK_RESUME}));
+}
+
+TEST_F(BehaviorManagerTest, RequestsForDeletedObjectsAreDropped) {
+    ZMTestScriptOwner *gone = NewOwnerWithScript("Gone", 0);
+    ZMTestScriptOwner *kept = NewOwnerWithScript("Kept", 0);
+    Manager()->AddObjectNextFrame(gone);
+    Manager()->AddObjectNextFrame(kept);
+    Context()->DestroyObject(gone);
+    Manager()->SequenceDeleted(nullptr, 0);
+    Manager()->Execute(20);
+    EXPECT_EQ(Manager()->GetObjectsCount(), 1);
+    EXPECT_EQ(Manager()->GetObject(0), kept);
+}
+
 // An owner's script: Start -> First (no delay) -> Second (delay 2), and
 // Start -> Third (no delay) inside a sub-graph, Third above First.
 ZMBehavior *BuildScript(BehaviorManagerTest &iTest, ZMTestScriptOwner *iOwner);
