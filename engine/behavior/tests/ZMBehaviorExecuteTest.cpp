@@ -31,6 +31,10 @@ struct GraphCase {
     std::vector<std::vector<int>> expected;
 };
 
+void PrintTo(const GraphCase &iCase, std::ostream *oStream) {
+    *oStream << iCase.name;
+}
+
 // Runs a graph the simple way: each frame, the ready blocks run highest
 // priority first; a block's output readies the targets of its links (now
 // for delay 0, d frames later otherwise, a counting link not restarted); a
