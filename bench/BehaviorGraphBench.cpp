@@ -4,7 +4,7 @@
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/ZMBehaviorLink.h"
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <benchmark/benchmark.h>
 

@@ -47,7 +47,7 @@ public:
 
     // The curve's own chunk: its fitting coefficient and its points.
     ZMStateChunk *Save() const;
-    // -1 for a null chunk.
+    // ZMERR_INVALIDPARAMETER for a null chunk.
     ZMERROR Load(ZMStateChunk *iChunk);
 
 private:

@@ -1,7 +1,9 @@
 #include "engine/behavior/ZMBehavior.h"
 
 #include "engine/behavior/ZMBehaviorIO.h"
-#include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMContext.h"
 
 #include <string>

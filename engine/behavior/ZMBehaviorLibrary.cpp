@@ -3,12 +3,18 @@
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/ZMBehaviorManager.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
-#include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterClasses.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/parameters/ZMParameterVariable.h"
+#include "engine/behavior/parameters/ZMStructHelper.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
+
+#include <cstring>
 
 namespace {
 
@@ -88,7 +94,8 @@ template <class T> T *CreateTyped(ZMContext *iContext, const char *iName, int iT
 }
 
 ZMParameterIn *CreateParameterIn(ZMContext *iContext, const char *iName, int iType, BOOL iDynamic) {
-    return IsKnownType(iContext, iType) ? CreateTyped<ZMParameterIn>(iContext, iName, iType, iDynamic) : nullptr;
+    return IsKnownType(iContext, iType) ? CreateTyped<ZMParameterIn>(iContext, iName, iType, iDynamic)
+                                        : nullptr;
 }
 
 ZMParameterOut *CreateParameterOut(ZMContext *iContext, const char *iName, int iType, BOOL iDynamic) {
@@ -96,7 +103,8 @@ ZMParameterOut *CreateParameterOut(ZMContext *iContext, const char *iName, int i
 }
 
 ZMParameterLocal *CreateParameterLocal(ZMContext *iContext, const char *iName, int iType, BOOL iDynamic) {
-    return IsKnownType(iContext, iType) ? CreateTyped<ZMParameterLocal>(iContext, iName, iType, iDynamic) : nullptr;
+    return IsKnownType(iContext, iType) ? CreateTyped<ZMParameterLocal>(iContext, iName, iType, iDynamic)
+                                        : nullptr;
 }
 
 ZMParameterOperation *CreateParameterOperation(ZMContext *iContext, const char *iName, ZMGUID iOperation,
@@ -116,6 +124,69 @@ ZMParameterVariable *CreateParameterVariable(ZMContext *iContext, const char *iV
     return parameter;
 }
 
+ZMERROR UnregisterParameterType(ZMContext *iContext, ZMGUID iGuid) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager ? manager->UnregisterParameterType(iGuid) : ZMERR_NOTINITIALIZED;
+}
+
+ZMGUID ParameterNameToGuid(ZMContext *iContext, const char *iName) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager && iName ? manager->ParameterNameToGuid(iName) : ZMGUID();
+}
+
+ZMERROR RegisterStructureType(ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iMemberNames,
+                              const XArray<ZMGUID> &iMembers) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager ? manager->RegisterStructureType(iGuid, iName, iMemberNames, iMembers)
+                   : ZMERR_NOTINITIALIZED;
+}
+
+BOOL GetStructureMembers(ZMContext *iContext, ZMGUID iGuid, XArray<ZMGUID> &oMembers) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    ZMStructDesc *members = manager ? manager->GetStructDescByType(manager->GuidToType(iGuid)) : nullptr;
+    if (!members)
+        return FALSE;
+    oMembers = members->m_Guids;
+    return TRUE;
+}
+
+BOOL HasNamedValues(ZMContext *iContext, ZMGUID iGuid) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    ZMParameterTypeDesc *type = manager ? manager->GetParameterTypeDescriptionByGuid(iGuid) : nullptr;
+    return type && (type->m_TypeFlags & (ZM_PARAMETERTYPE_ENUMS | ZM_PARAMETERTYPE_FLAGS));
+}
+
+ZMParameter *CreateStructureParameter(ZMContext *iContext, const char *iName, ZMGUID iType,
+                                      const void *iPackedValues) {
+    ZMParameterOut *parameter = iContext->CreateParameterOut(iName, iType);
+    ZMStructHelper members(parameter);
+    if (!members.GetDesc()) {
+        if (parameter)
+            iContext->DestroyObject(parameter);
+        return nullptr;
+    }
+    const BYTE *value = static_cast<const BYTE *>(iPackedValues);
+    for (int i = 0; i < members.GetMemberCount(); ++i)
+        if (ZMParameterOut *member = members.GetMember(i)) {
+            member->SetValue(value);
+            value += member->GetDataSize();
+        }
+    return parameter;
+}
+
+BOOL ReadStructureParameter(ZMParameter *iParameter, void *oPackedValues) {
+    ZMStructHelper members(iParameter);
+    if (!members.GetDesc())
+        return FALSE;
+    BYTE *value = static_cast<BYTE *>(oPackedValues);
+    for (int i = 0; i < members.GetMemberCount(); ++i)
+        if (ZMParameterOut *member = members.GetMember(i); member && member->GetDataSize() > 0) {
+            memcpy(value, member->GetReadDataPtr(FALSE), member->GetDataSize());
+            value += member->GetDataSize();
+        }
+    return TRUE;
+}
+
 const ZMBehaviorLibraryLink kLink = {
     .CreateParameterManager = CreateParameterManager,
     .CreateBehaviorManager = CreateBehaviorManager,
@@ -132,6 +203,13 @@ const ZMBehaviorLibraryLink kLink = {
     .CreateParameterLocal = CreateParameterLocal,
     .CreateParameterOperation = CreateParameterOperation,
     .CreateParameterVariable = CreateParameterVariable,
+    .UnregisterParameterType = UnregisterParameterType,
+    .ParameterNameToGuid = ParameterNameToGuid,
+    .RegisterStructureType = RegisterStructureType,
+    .GetStructureMembers = GetStructureMembers,
+    .HasNamedValues = HasNamedValues,
+    .CreateStructureParameter = CreateStructureParameter,
+    .ReadStructureParameter = ReadStructureParameter,
 };
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "engine/behavior/ZMBehaviorArrays.h"
 #include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMContext.h"
 
 namespace {

@@ -2,7 +2,9 @@
 
 #include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
-#include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 
 namespace {
 

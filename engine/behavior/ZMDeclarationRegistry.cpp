@@ -1,8 +1,11 @@
 #include "engine/behavior/ZMDeclarationRegistry.h"
 
 #include "engine/behavior/ZMBehaviorIO.h"
-#include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMEngine.h"
 #include "foundation/containers/XHashTable.h"
 
 namespace {
@@ -160,9 +163,10 @@ ZMERROR ZMRemoveObjectDeclaration(ZMObjectDeclaration *iDeclaration, ZMContext *
         registry.m_ByGuid.Remove(iDeclaration->GetGuid());
     registry.m_Ordered.Erase(iDeclaration);
     if (ZMBehaviorPrototype *prototype = iDeclaration->GetPrototype()) {
-        for (int i = 0; i < iContextCount; ++i)
-            if (iContexts[i])
-                DisownBehaviors(iContexts[i], prototype->GetGuid());
+        int count = iContexts ? iContextCount : ZMGetContextCount();
+        for (int i = 0; i < count; ++i)
+            if (ZMContext *context = iContexts ? iContexts[i] : ZMGetContextByIndex(i))
+                DisownBehaviors(context, prototype->GetGuid());
         delete prototype;
     }
     delete iDeclaration;

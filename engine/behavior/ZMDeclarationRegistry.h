@@ -30,7 +30,8 @@ int ZMGetObjectDeclarationCount();
 // In registration order; null past the end.
 ZMObjectDeclaration *ZMGetObjectDeclaration(int iIndex);
 // -1 for none. Behaviors built from its prototype in the contexts given
-// lose their functions, each with a warning on its context's console.
+// (every live context when none are) lose their functions, each with a
+// warning on its context's console.
 ZMERROR ZMRemoveObjectDeclaration(ZMObjectDeclaration *iDeclaration, ZMContext *const *iContexts = nullptr,
                                   int iContextCount = 0);
 // Deletes every declaration and prototype (engine shutdown).

@@ -7,8 +7,10 @@
 
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
+#include "foundation/containers/XArray.h"
 
 class ZMBehaviorManager;
+class ZMParameter;
 class ZMParameterIn;
 class ZMParameterLocal;
 class ZMParameterManager;
@@ -56,6 +58,27 @@ struct ZMBehaviorLibraryLink {
                                                       ZMGUID iResultType, ZMGUID iInput1Type, ZMGUID iInput2Type);
     // A variable parameter bound to the engine variable of the name.
     ZMParameterVariable *(*CreateParameterVariable)(ZMContext *iContext, const char *iVariable, BOOL iDynamic);
+
+    // Unregisters the parameter type of the GUID (and the types derived from it).
+    ZMERROR (*UnregisterParameterType)(ZMContext *iContext, ZMGUID iGuid);
+    // The GUID of the parameter type of that exact name, zero when none.
+    ZMGUID (*ParameterNameToGuid)(ZMContext *iContext, const char *iName);
+    // A structure type of one member per comma-separated name, of the
+    // member types in order.
+    ZMERROR (*RegisterStructureType)(ZMContext *iContext, ZMGUID iGuid, const char *iName,
+                                     const char *iMemberNames, const XArray<ZMGUID> &iMembers);
+    // FALSE unless the GUID names a structure type; its member types.
+    BOOL (*GetStructureMembers)(ZMContext *iContext, ZMGUID iGuid, XArray<ZMGUID> &oMembers);
+    // Whether the type has named values: an enumeration or a flags type.
+    BOOL (*HasNamedValues)(ZMContext *iContext, ZMGUID iGuid);
+    // A new output parameter of the structure type whose members take, in
+    // order, consecutive slices of the packed values of their sizes; null
+    // (nothing left behind) when the type is not a structure.
+    ZMParameter *(*CreateStructureParameter)(ZMContext *iContext, const char *iName, ZMGUID iType,
+                                             const void *iPackedValues);
+    // Appends the values of the structure's members to the buffer, packed:
+    // FALSE when the parameter is not a structure.
+    BOOL (*ReadStructureParameter)(ZMParameter *iParameter, void *oPackedValues);
 };
 
 // Null forgets the link. The record must outlive its use.

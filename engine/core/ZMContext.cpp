@@ -5,6 +5,7 @@
 #include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectManager.h"
+#include "engine/core/ZMPathManager.h"
 #include "engine/core/ZMVariableManager.h"
 #include "foundation/memory/YxMemoryManager.h"
 #include "foundation/math/YxRandom.h"
@@ -29,7 +30,7 @@ bool EndsInThreeDigits(const char *iName, size_t iLength) {
 
 } // namespace
 
-ZMContext::ZMContext(YxWindowHandle iMainWindow)
+ZMContext::ZMContext(YxWindowHandle iMainWindow, const char *iVariableFile)
     : m_Allocator(YxMemoryManager::Instance()), m_ManagerTable(16), m_MainWindow(iMainWindow),
       m_DefaultFileWriter(new ZMDefaultFileWriter), m_DestroyDependencies(this) {
     const ZMBitmapProperties defaultFormat("bmp");
@@ -41,12 +42,14 @@ ZMContext::ZMContext(YxWindowHandle iMainWindow)
     m_GlobalSoundsSaveOptions = 0;
     m_FileWriteMode = 8;
     m_CompressionLevel = 4;
+    m_VariableManager->SetVariableFileName(iVariableFile);
     m_ObjectManager = new ZMObjectManager(this);
     const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
     if (link && link->CreateParameterManager)
         m_ParameterManager = link->CreateParameterManager(this);
     if (link && link->CreateBehaviorManager)
         m_BehaviorManager = link->CreateBehaviorManager(this);
+    m_PathManager = new ZMPathManager(this);
     m_BehaviorContext.Context = this;
     m_BehaviorContext.ParameterManager = m_ParameterManager;
 }
@@ -70,6 +73,26 @@ ZMContext::~ZMContext() {
     UnbindSettings();
     delete m_VariableManager;
     ZMDeletePointer(m_GlobalImagesSaveFormat);
+}
+
+ZMERROR ZMContext::ClearAll() {
+    m_InClearAll = TRUE;
+    ExecuteManagersPreClearAll();
+    if (m_ObjectManager)
+        m_ObjectManager->DeleteAllObjects();
+    m_InClearAll = FALSE;
+    m_CompositionVersion = m_FileVersions[0];
+    ExecuteManagersPostClearAll();
+    // Activation moves the manager out of the list being walked.
+    XArray<ZMBaseManager *> inactive = m_InactiveManagers;
+    for (ZMBaseManager **it = inactive.Begin(); it != inactive.End(); ++it)
+        ActivateManager(*it, TRUE);
+    return ZMERR_OK;
+}
+
+void ZMContext::FinishCreation() {
+    m_Initialized = TRUE;
+    ExecuteManagersOnZMInit();
 }
 
 ZMGUID ZMContext::GenerateUnusedGuid() {

@@ -98,11 +98,13 @@ struct ZMBehaviorStats {
 
 class ZMContext {
 public:
-    // Creates the core managers in their order: the variable manager (and
-    // binds the context's settings to it), the object manager, and the
-    // parameter and behavior managers when the behavior library gave its
-    // link (see ZMBehaviorLibraryLink.h).
-    explicit ZMContext(YxWindowHandle iMainWindow = nullptr);
+    // Creates the core managers in their order: the variable manager (binds
+    // the context's settings to it, then reads the variable file when one is
+    // named), the object manager, the parameter and behavior managers when
+    // the behavior library gave its link (see ZMBehaviorLibraryLink.h), and
+    // the path manager. Contexts are made by ZMCreateContext, which then lets
+    // the plug-ins add their managers.
+    explicit ZMContext(YxWindowHandle iMainWindow = nullptr, const char *iVariableFile = nullptr);
     // Releases every remaining object, deletes every active manager but the
     // variable manager, then every inactive one; unbinds the settings and
     // deletes the variable manager last.
@@ -387,6 +389,19 @@ public:
     // The composition loader's: the version of the file it loaded.
     void SetCompositionVersion(DWORD iVersion) { m_CompositionVersion = iVersion; }
 
+    // The position, in its category, of the one render engine the plug-in
+    // manager initialises for this context (0 unless the host chooses).
+    int GetRenderEngineIndex() const { return m_RenderEngineIndex; }
+    void SetRenderEngineIndex(int iIndex) { m_RenderEngineIndex = iIndex; }
+
+    // Destroys every object that may be destroyed, between the managers'
+    // PreClearAll and PostClearAll, then makes every inactive manager active
+    // again. Always 0.
+    ZMERROR ClearAll();
+
+    // The last step of the creation, once the plug-ins added their managers:
+    // marks the context initialised and gives every manager its OnZMInit.
+    void FinishCreation();
     BOOL IsInitialized() const { return m_Initialized; }
     BOOL IsDestroying() const { return m_Destroying; }
 
@@ -436,6 +451,7 @@ private:
     ZMMessageManager *m_MessageManager = nullptr;
     ZMBehaviorManager *m_BehaviorManager = nullptr;
     ZMPathManager *m_PathManager = nullptr;
+    int m_RenderEngineIndex = 0;
 
     YxWindowHandle m_MainWindow;
     int m_ProfilingEnabled = 0;

@@ -8,7 +8,7 @@
 
 namespace {
 
-class CoreChunkServices : public ZMChunkServices {
+class CoreChunkServices final : public ZMChunkServices {
 public:
     ZM_ID GetObjectID(ZMObject *iObject) override { return iObject ? iObject->GetID() : 0; }
     DWORD GetObjectFlags(ZMObject *iObject) override { return iObject ? iObject->GetObjectFlags() : 0; }

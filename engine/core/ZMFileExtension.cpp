@@ -1,6 +1,7 @@
 #include "engine/core/ZMFileExtension.h"
 
 #include <cstring>
+#include <strings.h>
 
 ZMFileExtension::ZMFileExtension(const char *iText) {
     memset(m_Data, 0, sizeof(m_Data));
@@ -9,4 +10,8 @@ ZMFileExtension::ZMFileExtension(const char *iText) {
     if (*iText == '.')
         ++iText;
     strncpy(m_Data, iText, sizeof(m_Data) - 1);
+}
+
+bool ZMFileExtension::operator==(const ZMFileExtension &iOther) const {
+    return strcasecmp(m_Data, iOther.m_Data) == 0;
 }

@@ -9,6 +9,8 @@ public:
     ZMFileExtension(const char *iText = nullptr);
 
     const char *CStr() const { return m_Data; }
+    // Letter case is ignored.
+    bool operator==(const ZMFileExtension &iOther) const;
 
 private:
     char m_Data[4];

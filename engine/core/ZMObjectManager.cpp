@@ -2,8 +2,8 @@
 
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMObject.h"
-#include "render/entities/ZM3dEntity.h"
 
 #include <algorithm>
 #include <cstring>
@@ -600,8 +600,9 @@ int ZMObjectManager::CopyObjectIDsByClass(ZM_CLASSID iClass, BOOL iDerived, ZM_I
 ZMERROR ZMObjectManager::FillRootEntityList(ObjectList &oList) const {
     ObjectList entities;
     FillObjectListByType(ZMCID_3DENTITY, entities, TRUE);
+    const ZMEntityLibraryLink *link = ZMGetEntityLibraryLink();
     for (ZMObject **object = entities.Begin(); object != entities.End(); ++object)
-        if (!static_cast<ZM3dEntity *>(*object)->GetParent())
+        if (!link || !link->IsRootEntity || link->IsRootEntity(*object))
             oList.PushBack(*object);
     return ZMERR_OK;
 }

@@ -87,7 +87,8 @@ public:
     void FillObjectListByType(ZM_CLASSID iClass, ObjectList &oList, BOOL iDerived) const;
     // The number of ids, copied into the buffer when one is given.
     int CopyObjectIDsByClass(ZM_CLASSID iClass, BOOL iDerived, ZM_ID *oBuffer) const;
-    // Appends every 3D entity without a parent.
+    // Appends every 3D entity without a parent, as the entities library
+    // tells (ZMEntityLibraryLink); without its link every 3D entity.
     ZMERROR FillRootEntityList(ObjectList &oList) const;
     int GetDynamicObjectCount() const { return m_DynamicIDs.Size(); }
     // Unchecked position.

@@ -97,6 +97,33 @@ public:
     // other kinds as they are, range kinds and texts without ':' not at all.
     void RegisterRepresentationType(const char *iRepresentation, ZMGUID iGuid);
 
+    // Variable files: the configuration text format, one section per
+    // category (the name before its last "/", "No Category" without one),
+    // one entry per variable holding its text form.
+    //
+    // With a list, the listed names that are bound, read-only ones too;
+    // without, every variable that is not read-only. TRUE when written.
+    BOOL Export(const char *iFileName, const XArray<const char *> *iNames);
+    // Sets the variables the file names (only the listed ones with a list);
+    // names not bound yet wait for their binding. FALSE when the file cannot
+    // be read or holds no section; TRUE at once for an empty list.
+    BOOL Import(const char *iFileName, const XArray<const char *> *iNames);
+    // Exports to the variable file with a non-zero flag, else imports it. 0.
+    int ImportExport(BOOL iExport, const XArray<const char *> *iNames);
+    const char *GetVariableFileName() const { return m_VariableFileName.CStr(); }
+    // A name other than null or "" is kept and imported at once. 0.
+    int SetVariableFileName(const char *iFileName);
+
+    // Compositions carry the saved variables (when they hold a level) and the
+    // parameter types made for representations.
+    ZMStateChunk *SaveData(ZMFile *iFile) override;
+    // ZMERR_INVALIDPARAMETER without a chunk.
+    ZMERROR LoadData(ZMStateChunk *iChunk, ZMFile *iFile) override;
+    // After a clearing of a live context: the variables saved only by the
+    // composition lose that flag, the variable file is read again and the
+    // representation types go.
+    ZMERROR PostClearAll() override;
+
     ZMDWORD GetValidFunctionsMask() override { return ZM_MANAGER_POSTCLEARALL; }
 
 private:
@@ -110,4 +137,5 @@ private:
     XHashTable<const char *, ZMVariableWatcher *> m_Watchers;
     XHashTable<XString, XString> m_PendingValues;
     XHashTable<XString, ZMGUID> m_RepresentationTypes;
+    XString m_VariableFileName;
 };

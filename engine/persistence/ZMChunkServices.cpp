@@ -2,7 +2,7 @@
 
 namespace {
 
-class NoObjects : public ZMChunkServices {
+class NoObjects final : public ZMChunkServices {
 public:
     ZM_ID GetObjectID(ZMObject *) override { return 0; }
     DWORD GetObjectFlags(ZMObject *) override { return 0; }

@@ -5,7 +5,7 @@
 // installs its implementation once at start-up; until then every object
 // reads as absent, no id is in a file and remapping keeps ids as they are.
 
-#include "engine/core/ZMTypes.h"
+#include "engine/persistence/ZMIdentifiers.h"
 
 // Object flags a chunk looks at: an object holding both bits is dynamic.
 constexpr DWORD ZM_OBJECT_DYNAMIC_BITS = 0x108;

@@ -16,7 +16,7 @@ constexpr DWORD PARAMETERSECTION = 0x40;
 constexpr DWORD BUFFERMODE = 1;
 constexpr int PARAMETERVALUE = 6;
 
-class LoadMap : public ZMObjectIdMap {
+class LoadMap final : public ZMObjectIdMap {
 public:
     explicit LoadMap(ZMContext *iContext) : m_Context(iContext) {}
     ZM_ID Map(ZM_ID iID) const override { return ZMGetChunkServices()->RemapLoadedID(m_Context, iID); }
@@ -25,7 +25,7 @@ private:
     ZMContext *m_Context;
 };
 
-class CopyMap : public ZMObjectIdMap {
+class CopyMap final : public ZMObjectIdMap {
 public:
     explicit CopyMap(ZMDependencyContext *iMap) : m_Map(iMap) {}
     ZM_ID Map(ZM_ID iID) const override { return ZMGetChunkServices()->RemapCopiedID(m_Map, iID); }
@@ -34,7 +34,7 @@ private:
     ZMDependencyContext *m_Map;
 };
 
-class TableMap : public ZMObjectIdMap {
+class TableMap final : public ZMObjectIdMap {
 public:
     ZM_ID Map(ZM_ID iID) const override {
         ZM_ID *image = m_Table.FindPtr(iID);

@@ -52,7 +52,14 @@ int ZMRecordingManager::GetFunctionPriority(ZMDWORD iFunction) {
     return bit >= 0 ? m_Priorities[bit] : 0;
 }
 
-ZMERROR ZMRecordingManager::Record(ZMDWORD iFunction, const char *iCallback, std::vector<uintptr_t> iArgs) {
+ZMERROR ZMRecordingManager::Record(ZMDWORD iFunction, const char *iCallback, std::vector<uintptr_t> iArgs,
+                                   const ZM_ID *iIds, int iCount) {
+    if (m_Lines) {
+        std::string line = iCallback;
+        for (int i = 0; i < iCount; ++i)
+            line += " " + std::to_string(iIds[i]);
+        m_Lines->push_back(line);
+    }
     if (m_Log)
         m_Log->Add({this, GetName() ? GetName() : "", iCallback, std::move(iArgs)});
     if (iFunction & m_Throwing)
@@ -87,12 +94,12 @@ ZMERROR ZMRecordingManager::PostProcess() {
 
 ZMERROR ZMRecordingManager::SequenceAddedToScene(ZMScene *iScene, ZM_ID *iObjectIds, int iCount) {
     return Record(ZM_MANAGER_SEQUENCEADDEDTOSCENE, "SequenceAddedToScene",
-                  {Word(iScene), Word(iObjectIds), static_cast<uintptr_t>(iCount)});
+                  {Word(iScene), Word(iObjectIds), static_cast<uintptr_t>(iCount)}, iObjectIds, iCount);
 }
 
 ZMERROR ZMRecordingManager::SequenceRemovedFromScene(ZMScene *iScene, ZM_ID *iObjectIds, int iCount) {
     return Record(ZM_MANAGER_SEQUENCEREMOVEDFROMSCENE, "SequenceRemovedFromScene",
-                  {Word(iScene), Word(iObjectIds), static_cast<uintptr_t>(iCount)});
+                  {Word(iScene), Word(iObjectIds), static_cast<uintptr_t>(iCount)}, iObjectIds, iCount);
 }
 
 ZMERROR ZMRecordingManager::PreLaunchScene(ZMScene *iOldScene, ZMScene *iNewScene) {
@@ -128,13 +135,13 @@ ZMERROR ZMRecordingManager::OnPlay() {
 }
 
 ZMERROR ZMRecordingManager::SequenceToBeDeleted(ZM_ID *iObjectIds, int iCount) {
-    return Record(ZM_MANAGER_SEQUENCETOBEDELETED, "SequenceToBeDeleted",
-                  {Word(iObjectIds), static_cast<uintptr_t>(iCount)});
+    return Record(ZM_MANAGER_SEQUENCETOBEDELETED, "SequenceToBeDeleted", {Word(iObjectIds), static_cast<uintptr_t>(iCount)},
+                  iObjectIds, iCount);
 }
 
 ZMERROR ZMRecordingManager::SequenceDeleted(ZM_ID *iObjectIds, int iCount) {
-    return Record(ZM_MANAGER_SEQUENCEDELETED, "SequenceDeleted",
-                  {Word(iObjectIds), static_cast<uintptr_t>(iCount)});
+    return Record(ZM_MANAGER_SEQUENCEDELETED, "SequenceDeleted", {Word(iObjectIds), static_cast<uintptr_t>(iCount)},
+                  iObjectIds, iCount);
 }
 
 ZMERROR ZMRecordingManager::PreLoad() {

@@ -51,6 +51,10 @@ public:
     void ThrowOn(ZMDWORD iFunctions) { m_Throwing = iFunctions; }
     // The chunk SaveData hands out (null at the start).
     void SetSaveData(ZMStateChunk *iChunk) { m_SaveData = iChunk; }
+    // Also writes every call as a line of text into iLines, a log that other
+    // fakes may share: the callback's name, then the ids of an id sequence
+    // ("SequenceDeleted 1 99 2").
+    void WriteLinesTo(std::vector<std::string> *iLines) { m_Lines = iLines; }
 
     ZMStateChunk *SaveData(ZMFile *iFile) override;
     ZMERROR LoadData(ZMStateChunk *iChunk, ZMFile *iFile) override;
@@ -90,11 +94,13 @@ public:
 
 private:
     // Logs the call; throws when iFunction is among the failing callbacks.
-    ZMERROR Record(ZMDWORD iFunction, const char *iCallback, std::vector<uintptr_t> iArgs = {});
+    ZMERROR Record(ZMDWORD iFunction, const char *iCallback, std::vector<uintptr_t> iArgs = {},
+                   const ZM_ID *iIds = nullptr, int iCount = 0);
 
     ZMManagerCallLog *m_Log;
     ZMDWORD m_Mask;
     ZMDWORD m_Throwing = 0;
     int m_Priorities[32] = {};
     ZMStateChunk *m_SaveData = nullptr;
+    std::vector<std::string> *m_Lines = nullptr;
 };

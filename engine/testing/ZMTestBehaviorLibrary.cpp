@@ -10,8 +10,7 @@ ZMTestBehaviorLibrary *g_Current = nullptr;
 
 } // namespace
 
-ZMTestBehaviorLibrary::ZMTestBehaviorLibrary(ZMManagerCallLog *iLog)
-    : m_Previous(ZMGetBehaviorLibraryLink()), m_Log(iLog) {
+ZMTestBehaviorLibrary::ZMTestBehaviorLibrary(ZMManagerCallLog *iLog) : m_Installed(&m_Link), m_Log(iLog) {
     m_Link.CreateParameterManager = iLog ? CreateParameterManager : nullptr;
     m_Link.RegisterEnumType = RegisterEnum;
     m_Link.RegisterFlagsType = RegisterFlags;
@@ -19,12 +18,11 @@ ZMTestBehaviorLibrary::ZMTestBehaviorLibrary(ZMManagerCallLog *iLog)
     m_Link.UsesGuid = Uses;
     m_Link.IsScript = IsScript;
     m_Link.ReleasingBehavior = Releasing;
+    m_Link.UnregisterParameterType = Unregister;
     g_Current = this;
-    ZMSetBehaviorLibraryLink(&m_Link);
 }
 
 ZMTestBehaviorLibrary::~ZMTestBehaviorLibrary() {
-    ZMSetBehaviorLibraryLink(m_Previous);
     g_Current = nullptr;
 }
 
@@ -73,4 +71,14 @@ BOOL ZMTestBehaviorLibrary::IsScript(ZMObject *iBehavior) {
 
 void ZMTestBehaviorLibrary::Releasing(ZMObject *iBehavior) {
     g_Current->m_Released.push_back(iBehavior->GetID());
+}
+
+ZMERROR ZMTestBehaviorLibrary::Unregister(ZMContext *, ZMGUID iGuid) {
+    std::vector<ZMTestParameterType> &types = g_Current->m_Types;
+    for (auto it = types.begin(); it != types.end(); ++it)
+        if (it->guid == iGuid) {
+            types.erase(it);
+            return ZMERR_OK;
+        }
+    return ZMERR_INVALIDPARAMETER;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Stands in for the behavior library while a test runs: it installs a
-// behavior library link that records the parameter types the core makes and
+// behavior library link that records the parameter types the core makes
+// (and forgets those it unregisters) and
 // the behaviors a clearing of all objects releases, tells which behaviors
 // are scripts, and, when given a call log, creates a recording manager under
 // the parameter manager's name and GUID for each context. The link is
@@ -8,6 +9,7 @@
 
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/testing/ZMRecordingManager.h"
+#include "engine/testing/ZMScopedLink.h"
 
 #include <set>
 #include <string>
@@ -51,10 +53,11 @@ private:
     static BOOL Uses(ZMContext *, ZMGUID iGuid);
     static BOOL IsScript(ZMObject *iBehavior);
     static void Releasing(ZMObject *iBehavior);
+    static ZMERROR Unregister(ZMContext *, ZMGUID iGuid);
     ZMERROR Register(ZMGUID iGuid, const char *iName, const char *iValues, BOOL iFlags);
 
     ZMBehaviorLibraryLink m_Link{};
-    const ZMBehaviorLibraryLink *m_Previous;
+    ZMScopedBehaviorLibraryLink m_Installed;
     ZMManagerCallLog *m_Log;
     std::vector<ZMTestParameterType> m_Types;
     std::vector<ZMGUID> m_Used;

@@ -4,11 +4,6 @@ ZMTestContext::ZMTestContext() {
     SetInterfaceMode(FALSE, InterfaceCallback, this);
 }
 
-void ZMTestContext::FinishCreation() {
-    m_Initialized = TRUE;
-    ExecuteManagersOnZMInit();
-}
-
 std::vector<std::string> ZMTestContext::GetConsoleTexts() const {
     std::vector<std::string> texts;
     for (const ZMConsoleLine &line : m_Console)

@@ -1,7 +1,8 @@
 #pragma once
 // A context for tests: it keeps every request the engine sends to the host's
-// interface callback (console lines among them) and finishes its creation
-// on demand, as the engine's context creation does once the managers exist.
+// interface callback (console lines among them); tests finish its creation
+// (FinishCreation) once their managers exist, as the engine's context
+// creation does.
 
 #include "engine/core/ZMContext.h"
 
@@ -16,9 +17,6 @@ struct ZMConsoleLine {
 class ZMTestContext : public ZMContext {
 public:
     ZMTestContext();
-
-    // Marks the context initialised and gives every manager its OnZMInit.
-    void FinishCreation();
 
     const std::vector<ZMConsoleLine> &GetConsoleLines() const { return m_Console; }
     std::vector<std::string> GetConsoleTexts() const;

@@ -1,22 +1,33 @@
 #pragma once
 // A 3D entity for tests: of class ZMCID_3DENTITY unless told otherwise,
-// with the parent it is given.
+// with the parent it is given. The entity classes stand above the core's
+// fakes, so it is no ZM3dEntity: while a ZMTestEntityLibrary lives, the
+// core learns the parents of test entities through its entity link.
 
-#include "render/entities/ZM3dEntity.h"
+#include "engine/testing/ZMScopedLink.h"
+#include "engine/testing/ZMTestObject.h"
 
-class ZMTestEntity : public ZM3dEntity {
+class ZMTestEntity : public ZMTestObject {
 public:
-    ZMTestEntity(ZMContext *iContext, ZM3dEntity *iParent = nullptr, ZM_CLASSID iClass = ZMCID_3DENTITY)
-        : ZM3dEntity(iContext), m_Parent(iParent), m_TestClass(iClass) {}
+    ZMTestEntity(ZMContext *iContext, ZMTestEntity *iParent = nullptr, ZM_CLASSID iClass = ZMCID_3DENTITY)
+        : ZMTestObject(iContext, iClass), m_Parent(iParent) {}
 
     // In a block of the context's memory manager, like ZMTestObject::Create.
-    static ZMTestEntity *Create(ZMContext *iContext, ZM3dEntity *iParent = nullptr,
+    static ZMTestEntity *Create(ZMContext *iContext, ZMTestEntity *iParent = nullptr,
                                 ZM_CLASSID iClass = ZMCID_3DENTITY);
 
-    ZM_CLASSID GetClassID() const override { return m_TestClass; }
-    ZM3dEntity *GetParent() override { return m_Parent; }
+    ZMTestEntity *GetParent() const { return m_Parent; }
 
 private:
-    ZM3dEntity *m_Parent;
-    ZM_CLASSID m_TestClass;
+    ZMTestEntity *m_Parent;
+};
+
+// Installs the test entities' link while it lives: every 3D entity is taken
+// for a ZMTestEntity.
+class ZMTestEntityLibrary {
+public:
+    ZMTestEntityLibrary();
+
+private:
+    ZMScopedEntityLibraryLink m_Link;
 };

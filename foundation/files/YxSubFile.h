@@ -4,7 +4,7 @@
 
 #include "foundation/files/YxFile.h"
 
-class YxSubFile : public YxStream {
+class YxSubFile final : public YxStream {
 public:
     YxSubFile() = default;
 

@@ -2,7 +2,6 @@
 
 #include "foundation/memory/YxAligned.h"
 #include "foundation/memory/YxFixedSizePool.h"
-#include "foundation/files/YxOutputFile.h"
 #include "foundation/memory/YxPageAllocators.h"
 
 #include <atomic>
@@ -346,23 +345,6 @@ void YxMemoryManager::AddReportText(const char *iText) {
     char *copy = strdup(iText);
     YxMutexLock lock(m_Lock);
     m_ReportTexts.PushBack(copy);
-}
-
-BOOL YxMemoryManager::WriteReport(const char *iName) {
-    if (!iName || !*iName)
-        return FALSE;
-    XString name(iName);
-    name += ".txt";
-    BOOL written = FALSE;
-    {
-        YxMutexLock lock(m_Lock);
-        if (FILE *file = YxOpenOutputFile(YxGetProgramFolder().CStr(), name.CStr(), "w+", TRUE)) {
-            WriteReportTo(file);
-            fclose(file);
-            written = TRUE;
-        }
-    }
-    return written;
 }
 
 void YxScratch::Release() {

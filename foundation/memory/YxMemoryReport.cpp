@@ -1,6 +1,7 @@
 // The memory report of YxMemoryManager: strings, fixed-size pools, page
 // allocators, scratch buffers and the allocation counts by block size.
 
+#include "foundation/files/YxOutputFile.h"
 #include "foundation/memory/YxFixedSizePool.h"
 #include "foundation/memory/YxMemoryManager.h"
 #include "foundation/memory/YxPageAllocators.h"
@@ -93,4 +94,18 @@ void YxMemoryManager::WriteReportTo(FILE *iFile) {
     for (const SizeCounts *e = sorted.Begin(); e != sorted.End(); ++e)
         fprintf(iFile, "  Current     %10lld (%5d x %10d) octets\n",
                 static_cast<long long>(int64_t(e->size) * e->counts.current), e->counts.current, e->size);
+}
+
+BOOL YxMemoryManager::WriteReport(const char *iName) {
+    if (!iName || !*iName)
+        return FALSE;
+    XString name(iName);
+    name += ".txt";
+    YxMutexLock lock(m_Lock);
+    FILE *file = YxOpenOutputFile(YxGetProgramFolder().CStr(), name.CStr(), "w+", TRUE);
+    if (!file)
+        return FALSE;
+    WriteReportTo(file);
+    fclose(file);
+    return TRUE;
 }

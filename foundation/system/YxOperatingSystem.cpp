@@ -142,6 +142,16 @@ XString YxGetTempPath() {
     return XString(sys::GetTempFolder().c_str());
 }
 
+BOOL YxMakeTemporaryFolder(const char *iPrefix, XString &oPath) {
+    std::string path;
+    if (!sys::MakeTempFolder(path, iPrefix)) {
+        oPath = "";
+        return FALSE;
+    }
+    oPath = path.c_str();
+    return TRUE;
+}
+
 BOOL YxCheckFreeDiskSpace(const char *iRoot, DWORD iBytes) {
     uint64_t available = 0;
     return sys::GetFreeDiskSpace(iRoot, available) && available >= iBytes ? TRUE : FALSE;

@@ -109,6 +109,11 @@ BOOL YxDeleteFolderTree(const char *iPath);
 BOOL YxConcatPath(char *oOutput, const char *iFolder, const char *iFile, int iOutputSize = YX_MAX_PATH);
 // The system's temporary folder, ending with a separator.
 XString YxGetTempPath();
+// Makes a new private folder in the system's temporary folder, named the
+// prefix and six characters no other folder has, and gives its path (no
+// trailing separator). Only such folders can be removed by
+// YxDeleteFolderTree. FALSE, with an empty path, when none can be made.
+BOOL YxMakeTemporaryFolder(const char *iPrefix, XString &oPath);
 // TRUE when the file system that holds the path still has that many bytes
 // for the caller.
 BOOL YxCheckFreeDiskSpace(const char *iRoot, DWORD iBytes);

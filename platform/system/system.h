@@ -144,8 +144,9 @@ bool FreeLibrary(void *library);
 
 // The system's temporary folder, ending with '/'.
 std::string GetTempFolder();
-// Makes a new private folder (mode 0700) inside the temporary folder.
-bool MakeTempFolder(std::string &path);
+// Makes a new private folder (mode 0700) inside the temporary folder, named
+// the prefix followed by six characters chosen so that no folder is reused.
+bool MakeTempFolder(std::string &path, const char *prefix = "tundrel-");
 // Deletes a folder made by MakeTempFolder with everything in it. Any other
 // folder is refused, so a wrong path can never remove the user's files.
 bool RemoveTempFolder(const char *path);

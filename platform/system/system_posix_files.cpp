@@ -274,8 +274,11 @@ std::string GetTempFolder() {
     return result;
 }
 
-bool MakeTempFolder(std::string &path) {
-    std::string pattern = GetTempFolder() + "tundrel-XXXXXX";
+bool MakeTempFolder(std::string &path, const char *prefix) {
+    // The prefix names one folder of the temporary folder, nothing else.
+    if (!prefix || strchr(prefix, '/') || strstr(prefix, ".."))
+        return false;
+    std::string pattern = GetTempFolder() + prefix + "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data()))

@@ -1,5 +1,7 @@
 #include "engine/behavior/parameters/ZMParameter.h"
 
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/parameters/ZMParameterTypeFunctions.h"
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMObjectArrays.h"

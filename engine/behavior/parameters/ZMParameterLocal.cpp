@@ -1,4 +1,4 @@
-#include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"

@@ -2,9 +2,11 @@
 
 #include "engine/behavior/parameters/ZMParameterCopy.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMPluginManager.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMVariableManager.h"
 
@@ -46,6 +48,7 @@ ZMERROR ZMParameterManager::RegisterParameterType(ZMParameterTypeDesc &ioDesc) {
     ioDesc.m_Index = static_cast<int>(slot - m_Types.Begin());
     ZMParameterTypeDesc *type = new ZMParameterTypeDesc(ioDesc);
     type->m_Valid = 1;
+    type->m_CreatorPlugin = ZMGetCurrentPlugin();
     if (!type->m_CopyFunction) {
         if (type->m_SaveLoadFunction)
             type->m_CopyFunction = ZMSaveLoadCopy;

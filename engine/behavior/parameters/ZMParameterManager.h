@@ -49,9 +49,11 @@ public:
     explicit ZMParameterManager(ZMContext *iContext);
     ~ZMParameterManager() override;
 
-    // -2 for a GUID already registered; writes the new index into ioDesc.
+    // ZMERR_INVALIDARGUMENT for a GUID already registered; writes the new
+    // index into ioDesc.
     ZMERROR RegisterParameterType(ZMParameterTypeDesc &ioDesc);
-    // Also unregisters every type derived from it; -1 when not registered.
+    // Also unregisters every type derived from it; ZMERR_INVALIDPARAMETER
+    // when not registered.
     ZMERROR UnregisterParameterType(ZMGUID iGuid);
 
     ZMParameterTypeDesc *GetParameterTypeDescription(int iType) const;
@@ -91,16 +93,22 @@ public:
     // Enum and flags types from a declaration: entries separated by ',',
     // each a name optionally followed by '=' and a decimal value. An entry
     // without value takes the previous value plus one (enums, from 0) or
-    // times two (flags, from 1). -1 for a null name or text or a value that
-    // is not a number, -48 for a GUID registered already.
+    // times two (flags, from 1). ZMERR_INVALIDPARAMETER for a null name or
+    // text or a value that is not a number, ZMERR_INVALIDGUID for a GUID
+    // registered already.
     ZMERROR RegisterEnumType(ZMGUID iGuid, const char *iName, const char *iDeclaration);
     ZMERROR RegisterFlagsType(ZMGUID iGuid, const char *iName, const char *iDeclaration);
     // A structure of one member per name of the comma-separated list, each
     // of the type given by one further ZMGUID argument, in order.
     ZMERROR RegisterStructureType(ZMGUID iGuid, const char *iName, const char *iMemberNames, ...);
+    // The same with the member types in an array: ZMERR_INVALIDPARAMETER
+    // unless it holds one per name.
+    ZMERROR RegisterStructureType(ZMGUID iGuid, const char *iName, const char *iMemberNames,
+                                  const XArray<ZMGUID> &iMembers);
     // New entries for a registered type of that kind, which keeps its index
-    // and GUID: -1 for a null text, a malformed one or an empty table of the
-    // kind, -48 for a GUID that is not a type of the kind (or is type 0).
+    // and GUID: ZMERR_INVALIDPARAMETER for a null text, a malformed one or an
+    // empty table of the kind, ZMERR_INVALIDGUID for a GUID that is not a
+    // type of the kind (or is type 0).
     ZMERROR ChangeEnumDeclaration(ZMGUID iGuid, const char *iDeclaration);
     ZMERROR ChangeFlagsDeclaration(ZMGUID iGuid, const char *iDeclaration);
     // Null unless the type is of that kind.

@@ -44,7 +44,7 @@ public:
     // (the operands are then exchanged when it runs).
     void Reconstruct();
     // Brings the output up to date: through the function, or without one by
-    // copying the first input's source (-24 then).
+    // copying the first input's source (ZMERR_NOTINITIALIZED then).
     ZMERROR DoOperation();
 
     ZMParameterIn *GetInParameter1() const { return m_In1; }

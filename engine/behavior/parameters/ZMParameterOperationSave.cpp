@@ -1,6 +1,8 @@
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/persistence/ZMStateChunk.h"
 
 namespace {

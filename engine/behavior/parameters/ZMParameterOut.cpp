@@ -1,4 +1,4 @@
-#include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"

@@ -1,7 +1,10 @@
 #include "engine/behavior/parameters/ZMParameter.h"
 
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMContext.h"
 #include "engine/persistence/ZMStateChunk.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/parameters/ZMStructHelper.h"
 #include "engine/behavior/parameters/ZMParameterTypeFunctions.h"
 #include "engine/behavior/parameters/ZMTextFormat.h"

@@ -10,6 +10,7 @@
 #include "foundation/containers/XString.h"
 
 class ZMParameter;
+struct ZMPluginEntry;
 
 // Fills a freshly allocated, zeroed value.
 typedef ZMERROR (*ZMPARAMETERCREATEDEFAULTFUNCTION)(ZMParameter *iParameter);
@@ -60,8 +61,9 @@ struct ZMParameterTypeDesc {
     ZMPARAMETERCOPYFUNCTION m_CopyFunction = nullptr;
     ZMPARAMETERSTRINGFUNCTION m_StringFunction = nullptr;
     ZMPARAMETERUICREATORFUNCTION m_UICreatorFunction = nullptr;
-    // The plug-in that registered the type; null for the engine's own types.
-    void *m_CreatorPlugin = nullptr;
+    // The plug-in whose initialisation registered the type; null for the
+    // engine's own types and those registered outside any initialisation.
+    ZMPluginEntry *m_CreatorPlugin = nullptr;
     // Index into the enum, flags or structure table of the type's kind.
     int m_TableIndex = 0;
     ZMDWORD m_TypeFlags = 0;

@@ -4,7 +4,7 @@
 // is looked up by name at each access, so a variable unbound meanwhile reads
 // as no value instead of dangling.
 
-#include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "foundation/containers/XString.h"
 
 class ZMVariable;
@@ -23,7 +23,7 @@ public:
     ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
 
     ZMERROR GetValue(void *oBuffer, BOOL iUpdate = TRUE) override;
-    // A read-only variable refuses writes (-1).
+    // A read-only variable refuses writes (ZMERR_INVALIDPARAMETER).
     ZMERROR SetValue(const void *iBuffer, int iSize = 0) override;
     ZMERROR CopyValue(ZMParameter *iSource, BOOL iUpdate = TRUE) override;
     void *GetReadDataPtr(BOOL iUpdate = TRUE) override;
@@ -33,8 +33,9 @@ public:
     // The value never lives in the parameter.
     void SelectValueAccess(ZMParameterTypeDesc *) override {}
 
-    // Takes the variable's parameter type and name: -11 when no variable has
-    // that name, -1 when no parameter type holds its values.
+    // Takes the variable's parameter type and name: ZMERR_NOTFOUND when no
+    // variable has that name, ZMERR_INVALIDPARAMETER when no parameter type
+    // holds its values.
     ZMERROR SetVariable(const char *iName);
     const char *GetVariableName() const { return m_VariableName.CStr(); }
 

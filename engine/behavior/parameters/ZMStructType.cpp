@@ -1,6 +1,7 @@
 #include "engine/behavior/parameters/ZMStructHelper.h"
 
 #include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/parameters/ZMParameterStrings.h"
 #include "engine/behavior/parameters/ZMTextFormat.h"
 #include "engine/core/ZMContext.h"
@@ -138,21 +139,37 @@ ZMParameterOut *ZMStructHelper::GetMember(int iIndex) const {
 ZMERROR ZMParameterManager::RegisterStructureType(ZMGUID iGuid, const char *iName, const char *iMemberNames, ...) {
     if (!iName || !iMemberNames)
         return ZMERR_INVALIDPARAMETER;
+    // One member type per name.
+    int count = 1;
+    for (const char *c = iMemberNames; *c; ++c)
+        count += *c == ',';
+    XArray<ZMGUID> guids;
+    va_list members;
+    va_start(members, iMemberNames);
+    for (int i = 0; i < count; ++i)
+        guids.PushBack(va_arg(members, ZMGUID));
+    va_end(members);
+    return RegisterStructureType(iGuid, iName, iMemberNames, guids);
+}
+
+ZMERROR ZMParameterManager::RegisterStructureType(ZMGUID iGuid, const char *iName, const char *iMemberNames,
+                                                  const XArray<ZMGUID> &iMembers) {
+    if (!iName || !iMemberNames)
+        return ZMERR_INVALIDPARAMETER;
     if (GuidToType(iGuid) >= 0)
         return ZMERR_INVALIDGUID;
     std::unique_ptr<ZMStructDesc> entry(new ZMStructDesc);
-    va_list members;
-    va_start(members, iMemberNames);
     for (const char *name = iMemberNames;;) {
         const char *end = strchr(name, ',');
         int length = end ? static_cast<int>(end - name) : static_cast<int>(strlen(name));
         entry->m_Names.PushBack(ZMTextSlice(name, length));
-        entry->m_Guids.PushBack(va_arg(members, ZMGUID));
         if (!end)
             break;
         name = end + 1;
     }
-    va_end(members);
+    if (entry->m_Names.Size() != iMembers.Size())
+        return ZMERR_INVALIDPARAMETER;
+    entry->m_Guids = iMembers;
     ZMParameterTypeDesc desc;
     desc.m_Guid = iGuid;
     desc.m_TypeName = iName;

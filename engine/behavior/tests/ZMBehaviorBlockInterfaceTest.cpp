@@ -1,6 +1,6 @@
 #include "engine/behavior/tests/ZMBehaviorTestSupport.h"
 #include "engine/core/ZMContext.h"
-#include "engine/testing/ZMTestScriptOwner.h"
+#include "engine/testing/behavior/ZMTestScriptOwner.h"
 
 #include <string>
 

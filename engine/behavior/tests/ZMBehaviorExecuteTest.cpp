@@ -1,7 +1,7 @@
 #include "engine/behavior/ZMBehaviorManager.h"
 #include "engine/behavior/tests/ZMBehaviorTestSupport.h"
 #include "engine/core/ZMContext.h"
-#include "engine/testing/ZMTestScriptOwner.h"
+#include "engine/testing/behavior/ZMTestScriptOwner.h"
 
 #include <algorithm>
 #include <map>

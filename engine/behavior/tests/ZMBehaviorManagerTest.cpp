@@ -3,7 +3,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/persistence/ZMStateChunk.h"
-#include "engine/testing/ZMTestScriptOwner.h"
+#include "engine/testing/behavior/ZMTestScriptOwner.h"
 
 #include <string>
 

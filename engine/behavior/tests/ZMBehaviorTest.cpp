@@ -1,4 +1,7 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/tests/ZMBehaviorTestSupport.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMObjectManager.h"

@@ -8,7 +8,7 @@
 #include "engine/behavior/ZMBehaviorLink.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/testing/ZMTestObject.h"
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <gtest/gtest.h>
 

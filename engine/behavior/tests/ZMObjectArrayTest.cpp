@@ -1,6 +1,6 @@
 #include "engine/behavior/ZMObjectArray.h"
 #include "engine/testing/ZMTestObject.h"
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <gtest/gtest.h>
 

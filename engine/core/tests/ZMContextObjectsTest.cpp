@@ -1,6 +1,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectManager.h"
+#include "engine/core/ZMPathManager.h"
 #include "engine/core/ZMRenderContext.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/testing/ZMRecordingManager.h"
@@ -245,7 +246,7 @@ TEST(ContextCreation, CoreManagersComeInTheirOrder) {
     std::vector<std::string> names;
     for (int i = 0; i < context.GetManagerCount(); ++i)
         names.push_back(context.GetManager(i)->GetName());
-    EXPECT_EQ(names, (std::vector<std::string>{"Variable Manager", "Object Manager", "Parameter Manager"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Variable Manager", "Object Manager", "Parameter Manager", "Path Manager"}));
     EXPECT_EQ(context.GetBehaviorContext().Context, &context);
 }
 
@@ -314,7 +315,8 @@ TEST(ContextServices, AbsentManagersAndParametersAreNull) {
     EXPECT_EQ(context.GetTimeManager(), nullptr);
     EXPECT_EQ(context.GetMessageManager(), nullptr);
     EXPECT_EQ(context.GetBehaviorManager(), nullptr);
-    EXPECT_EQ(context.GetPathManager(), nullptr);
+    ASSERT_NE(context.GetPathManager(), nullptr) << "the path manager needs nothing above the core";
+    EXPECT_EQ(context.GetManagerByGuid(ZM_PATHMANAGER_GUID), context.GetPathManager());
     EXPECT_EQ(context.CreateParameterIn("in", ZMGUID(1, 2)), nullptr);
     EXPECT_EQ(context.CreateParameterOutByName("out", "Float"), nullptr);
     EXPECT_EQ(context.CreateParameterLocalByType("local", 0), nullptr);

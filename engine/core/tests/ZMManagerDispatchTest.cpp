@@ -246,9 +246,9 @@ TEST_F(ManagerDispatch, AThrowingManagerIsReportedAndTheOthersStillRun) {
 }
 
 TEST_F(ManagerDispatch, AManagerWithoutMaskIsFoundButNeverCalled) {
-    ZMRecordingManager *quiet = Add("Path Manager", 0, ZMGUID(0x6BED328B, 0x141F5148));
+    ZMRecordingManager *quiet = Add("Quiet Manager", 0, ZMGUID(0x6BED328B, 0x141F5148));
     EXPECT_EQ(m_Context.GetManagerByGuid(ZMGUID(0x6BED328B, 0x141F5148)), quiet);
-    EXPECT_EQ(m_Context.GetManagerByName("path MANAGER"), quiet);
+    EXPECT_EQ(m_Context.GetManagerByName("quiet MANAGER"), quiet);
     EXPECT_EQ(m_Context.GetManagerCount(), m_Core + 1);
     for (const Dispatcher &d : AllDispatchers(FakeDependencies()))
         d.dispatch(m_Context);

@@ -1,8 +1,10 @@
 #include "engine/core/ZMObjectManager.h"
 
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMVariableManager.h"
+#include "engine/testing/ZMRecordingManager.h"
 #include "engine/testing/ZMTestBehaviorLibrary.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
@@ -32,32 +34,6 @@ constexpr ZM_CLASSID kWatcher = 32;
 constexpr ZM_CLASSID kDerivedWatcher = 34;
 constexpr ZM_CLASSID kBystander = 35;
 
-// A manager that writes the deletion callbacks into the nodes' log.
-class ProtocolManager : public ZMBaseManager {
-public:
-    ProtocolManager(ZMContext *iContext, Calls *iLog)
-        : ZMBaseManager(iContext, ZMGUID(0x5E9, 1), "Protocol"), m_Log(iLog) {
-        iContext->RegisterNewManager(this);
-    }
-    ZMERROR SequenceToBeDeleted(ZM_ID *iIDs, int iCount) override {
-        return Log("SequenceToBeDeleted", iIDs, iCount);
-    }
-    ZMERROR SequenceDeleted(ZM_ID *iIDs, int iCount) override { return Log("SequenceDeleted", iIDs, iCount); }
-    ZMDWORD GetValidFunctionsMask() override {
-        return ZM_MANAGER_SEQUENCETOBEDELETED | ZM_MANAGER_SEQUENCEDELETED;
-    }
-
-private:
-    ZMERROR Log(const char *iCall, ZM_ID *iIDs, int iCount) {
-        std::string line = iCall;
-        for (int i = 0; i < iCount; ++i)
-            line += " " + std::to_string(iIDs[i]);
-        m_Log->push_back(line);
-        return ZMERR_OK;
-    }
-    Calls *m_Log;
-};
-
 class ObjectManagerTest : public ::testing::Test {
 protected:
     ObjectManagerTest() {
@@ -77,6 +53,14 @@ protected:
     }
 
     ZMObjectManager &Manager() { return *m_Context->GetObjectManager(); }
+    // A manager that writes the deletion callbacks into the nodes' log.
+    void AddProtocolManager() {
+        ZMRecordingManager *manager =
+            new ZMRecordingManager(m_Context, ZMGUID(0x5E9, 1), "Protocol",
+                                   ZM_MANAGER_SEQUENCETOBEDELETED | ZM_MANAGER_SEQUENCEDELETED, nullptr);
+        manager->WriteLinesTo(&m_Log);
+        m_Context->RegisterNewManager(manager);
+    }
     ZMObject *Create(ZM_CLASSID iClass, const char *iName = nullptr, ZMDWORD iOptions = 0) {
         return m_Context->CreateObject(iClass, iName, iOptions);
     }
@@ -127,7 +111,7 @@ TEST_F(ObjectManagerTest, IdsAreReusedOnlyWhenFreed) {
 }
 
 TEST_F(ObjectManagerTest, ABatchFollowsTheDeletionProtocol) {
-    new ProtocolManager(m_Context, &m_Log);
+    AddProtocolManager();
     ZMObject *source = Create(kSource, "source");
     ZMObject *derived = Create(kDerivedSource, "derived");
     Create(kWatcher, "watcher");
@@ -147,7 +131,7 @@ TEST_F(ObjectManagerTest, ABatchFollowsTheDeletionProtocol) {
 }
 
 TEST_F(ObjectManagerTest, DeletionsOfClassesNobodyWatchesNotifyNoObject) {
-    new ProtocolManager(m_Context, &m_Log);
+    AddProtocolManager();
     Create(kWatcher, "watcher");
     ZMObject *bystander = Create(kBystander, "bystander");
     Delete({bystander->GetID()});
@@ -155,7 +139,7 @@ TEST_F(ObjectManagerTest, DeletionsOfClassesNobodyWatchesNotifyNoObject) {
 }
 
 TEST_F(ObjectManagerTest, WithoutNotificationOnlyPreDeleteIsCalled) {
-    new ProtocolManager(m_Context, &m_Log);
+    AddProtocolManager();
     ZMObject *source = Create(kSource, "source");
     Create(kWatcher, "watcher");
     Delete({source->GetID()}, ZM_DELETION_NONOTIFICATION);
@@ -163,7 +147,7 @@ TEST_F(ObjectManagerTest, WithoutNotificationOnlyPreDeleteIsCalled) {
 }
 
 TEST_F(ObjectManagerTest, BatchesOfNothingOrOfMissingObjects) {
-    new ProtocolManager(m_Context, &m_Log);
+    AddProtocolManager();
     EXPECT_EQ(Delete({}), ZMERR_INVALIDPARAMETER);
     EXPECT_EQ(Manager().DeleteObjects(nullptr, 3, 0), ZMERR_INVALIDPARAMETER);
     EXPECT_EQ(Delete({7, 8}), ZMERR_OK);
@@ -280,7 +264,7 @@ TEST_F(ObjectManagerTest, DeletionsAskedForWhileEverythingGoesAreIgnored) {
 }
 
 TEST_F(ObjectManagerTest, DeferredDeletionsHappenOnceAtTheEndOfTheFrame) {
-    new ProtocolManager(m_Context, &m_Log);
+    AddProtocolManager();
     ZMObject *a = Create(kSource, "a");
     ZMObject *b = Create(kSource, "b");
     ZMObject *c = Create(kSource, "c");
@@ -415,10 +399,20 @@ TEST_F(ObjectManagerTest, RootEntitiesAreTheOnesWithoutParent) {
     for (ZMObject *entity :
          {static_cast<ZMObject *>(root), static_cast<ZMObject *>(child), static_cast<ZMObject *>(character)})
         Manager().RecordNewObject(entity);
+
     XObjectPointerArray roots;
+    {
+        ZMTestEntityLibrary entities;
+        EXPECT_EQ(Manager().FillRootEntityList(roots), ZMERR_OK);
+        EXPECT_EQ(std::vector<ZMObject *>(roots.Begin(), roots.End()),
+                  (std::vector<ZMObject *>{root, character}));
+    }
+    // Without the entities library nobody knows parents: every entity is a root.
+    ASSERT_EQ(ZMGetEntityLibraryLink(), nullptr);
+    roots.Clear();
     EXPECT_EQ(Manager().FillRootEntityList(roots), ZMERR_OK);
     EXPECT_EQ(std::vector<ZMObject *>(roots.Begin(), roots.End()),
-              (std::vector<ZMObject *>{root, character}));
+              (std::vector<ZMObject *>{root, child, character}));
 }
 
 TEST_F(ObjectManagerTest, RegistrationIsAnsweredWithoutFollowingThePointer) {

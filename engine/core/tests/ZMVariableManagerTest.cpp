@@ -1,4 +1,5 @@
 #include "engine/core/ZMVariableManager.h"
+#include "engine/testing/ZMRecordingVariableWatcher.h"
 #include "engine/testing/ZMTestBehaviorLibrary.h"
 #include "engine/testing/ZMTestContext.h"
 #include "engine/testing/ZMTestLog.h"
@@ -14,12 +15,7 @@ typedef std::vector<std::string> Calls;
 
 const char kCompression[] = "enum:0=Uncompressed;8=Compressed";
 
-class RecordingWatcher : public ZMVariableWatcher {
-public:
-    void PreRead(const char *iName) override { calls.push_back(std::string("PreRead ") + iName); }
-    void PostWrite(const char *iName) override { calls.push_back(std::string("PostWrite ") + iName); }
-    Calls calls;
-};
+using RecordingWatcher = ZMRecordingVariableWatcher;
 
 class VariableManager : public ::testing::Test {
 protected:

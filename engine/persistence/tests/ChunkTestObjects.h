@@ -34,7 +34,7 @@ public:
     std::map<ZM_ID, ZM_ID> copies;
 };
 
-class TestObjects : public ZMChunkServices {
+class TestObjects final : public ZMChunkServices {
 public:
     TestObjects() { ZMSetChunkServices(this); }
     ~TestObjects() { ZMSetChunkServices(nullptr); }

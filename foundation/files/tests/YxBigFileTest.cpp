@@ -1,4 +1,5 @@
 #include "foundation/files/YxBigFile.h"
+#include "foundation/testing/YxArchiveTestSupport.h"
 #include "foundation/testing/YxLogRecorder.h"
 #include "platform/testing/ScratchFolder.h"
 
@@ -12,21 +13,7 @@
 
 namespace {
 
-std::string Word(uint32_t value) {
-    return std::string{char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
-}
-
-typedef std::vector<std::pair<std::string, std::string>> Entries;
-
-// The archive file holding the entries, in order.
-std::string ArchiveBytes(const Entries &entries) {
-    std::string table, data;
-    for (const auto &[name, bytes] : entries) {
-        table += name + '\0' + Word(uint32_t(bytes.size()));
-        data += bytes;
-    }
-    return "YXBG" + Word(uint32_t(table.size())) + table + data;
-}
+typedef YxArchiveEntries Entries;
 
 std::string Pattern(int size, int seed) {
     std::string bytes(size, 0);
@@ -48,7 +35,7 @@ std::string ReadEntry(YxBigFile &archive, const char *name) {
     return bytes;
 }
 
-class Progress : public YxBigFileProgress {
+class Progress final : public YxBigFileProgress {
 public:
     void SetProgress(int iPercent) override { calls.push_back(iPercent); }
     std::vector<int> calls;
@@ -57,7 +44,7 @@ public:
 class YxBigFileTest : public ::testing::Test {
 protected:
     std::string Archive(const Entries &entries, const char *name = "archive.yxb") {
-        return m_Folder.Write(name, ArchiveBytes(entries));
+        return m_Folder.Write(name, YxArchiveBytes(entries));
     }
     std::vector<std::string> SavedOrder(YxBigFile &archive) {
         std::string path = m_Folder / "dump.txt";
@@ -81,8 +68,8 @@ TEST_F(YxBigFileTest, TheFileLayoutIsHeaderTableThenData) {
     ASSERT_TRUE(archive.AddMemory("b", "", 0));
     std::string path = m_Folder / "out.yxb";
     ASSERT_TRUE(archive.Save(path.c_str()));
-    std::string expected =
-        std::string("YXBG") + Word(16) + "a.txt" + '\0' + Word(3) + "b" + '\0' + Word(0) + "xyz";
+    std::string expected = std::string("YXBG") + YxLittleEndianWord(16) + "a.txt" + '\0' +
+                           YxLittleEndianWord(3) + "b" + '\0' + YxLittleEndianWord(0) + "xyz";
     EXPECT_EQ(expected.size(), 8u + 10 + 6 + 3);
     EXPECT_EQ(ScratchFolder::Read(path), expected);
 
@@ -152,11 +139,11 @@ TEST_F(YxBigFileTest, RemovingReorderingAndSavingInPlaceKeepEveryEntry) {
 
     ASSERT_TRUE(archive.Save(nullptr));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
-    EXPECT_EQ(ScratchFolder::Read(path), ArchiveBytes({{"six", "666"},
-                                                       {"three", entries[2].second},
-                                                       {"five", entries[4].second},
-                                                       {"one", "replaced"},
-                                                       {"four", ""}}));
+    EXPECT_EQ(ScratchFolder::Read(path), YxArchiveBytes({{"six", "666"},
+                                                         {"three", entries[2].second},
+                                                         {"five", entries[4].second},
+                                                         {"one", "replaced"},
+                                                         {"four", ""}}));
     // The archive reads its new file at once.
     EXPECT_EQ(ReadEntry(archive, "three"), entries[2].second);
     EXPECT_EQ(ReadEntry(archive, "six"), "666");
@@ -184,7 +171,7 @@ TEST_F(YxBigFileTest, AMissingReferencedFileFailsTheSaveAndKeepsTheOldArchive) {
     EXPECT_FALSE(archive.Save(copy.c_str()));
     EXPECT_EQ(
         ScratchFolder::Read(copy),
-        ArchiveBytes({{"kept", "old bytes"}, {"gone.bin", std::string(3000, '\0')}, {"after", "tail"}}));
+        YxArchiveBytes({{"kept", "old bytes"}, {"gone.bin", std::string(3000, '\0')}, {"after", "tail"}}));
     ASSERT_GE(m_Log.Texts().size(), 1u);
     EXPECT_EQ(m_Log.Texts()[0], "8 File " + referenced + " is missing for the big file saving");
 
@@ -200,7 +187,7 @@ TEST_F(YxBigFileTest, SavingOverTheOpenArchiveGoesThroughTheTemporaryFile) {
     ASSERT_TRUE(archive.AddMemory("c", "sea", 3));
     ASSERT_TRUE(archive.Save(path.c_str()));
     EXPECT_EQ(ScratchFolder::Read(path),
-              ArchiveBytes({{"a", Pattern(50000, 1)}, {"b", "bee"}, {"c", "sea"}}));
+              YxArchiveBytes({{"a", Pattern(50000, 1)}, {"b", "bee"}, {"c", "sea"}}));
     EXPECT_EQ(ReadEntry(archive, "c"), "sea");
 }
 
@@ -221,8 +208,8 @@ TEST_F(YxBigFileTest, EmptyAndMissingFilesAreEmptyArchives) {
 }
 
 TEST_F(YxBigFileTest, ArchivesThatDoNotFitTheirFileAreRefused) {
-    std::string good = ArchiveBytes({{"a", "12345"}, {"bb", "678"}});
-    std::string table = "a" + std::string(1, '\0') + Word(5);
+    std::string good = YxArchiveBytes({{"a", "12345"}, {"bb", "678"}});
+    std::string table = "a" + std::string(1, '\0') + YxLittleEndianWord(5);
     struct Case {
         const char *what;
         std::string bytes;
@@ -230,14 +217,17 @@ TEST_F(YxBigFileTest, ArchivesThatDoNotFitTheirFileAreRefused) {
         {"wrong magic", "YXBF" + good.substr(4)},
         {"short header", "YXBG\x01"},
         {"magic only", "YXBG"},
-        {"table beyond the file", "YXBG" + Word(1000) + table + "12345"},
-        {"huge table size", "YXBG" + Word(0xFFFFFFF8u) + table + "12345"},
+        {"table beyond the file", "YXBG" + YxLittleEndianWord(1000) + table + "12345"},
+        {"huge table size", "YXBG" + YxLittleEndianWord(0xFFFFFFF8u) + table + "12345"},
         {"truncated data", good.substr(0, good.size() - 1)},
-        {"name without its end", "YXBG" + Word(3) + "abc"},
-        {"size cut short", "YXBG" + Word(4) + "a" + '\0' + "\x05\x00"},
-        {"size beyond the file", "YXBG" + Word(6) + "a" + '\0' + Word(0x7FFFFFFF)},
-        {"sizes that wrap", "YXBG" + Word(12) + "a" + '\0' + Word(0xFFFFFFFFu) + "b" + '\0' + Word(2) + "xy"},
-        {"negative size", "YXBG" + Word(6) + "a" + '\0' + Word(0x80000000u) + "x"},
+        {"name without its end", "YXBG" + YxLittleEndianWord(3) + "abc"},
+        {"size cut short", "YXBG" + YxLittleEndianWord(4) + "a" + '\0' + "\x05\x00"},
+        {"size beyond the file",
+         "YXBG" + YxLittleEndianWord(6) + "a" + '\0' + YxLittleEndianWord(0x7FFFFFFF)},
+        {"sizes that wrap", "YXBG" + YxLittleEndianWord(12) + "a" + '\0' + YxLittleEndianWord(0xFFFFFFFFu) +
+                                "b" + '\0' + YxLittleEndianWord(2) + "xy"},
+        {"negative size",
+         "YXBG" + YxLittleEndianWord(6) + "a" + '\0' + YxLittleEndianWord(0x80000000u) + "x"},
     };
     for (const Case &c : cases) {
         std::string path = m_Folder.Write("bad.yxb", c.bytes);
@@ -249,7 +239,7 @@ TEST_F(YxBigFileTest, ArchivesThatDoNotFitTheirFileAreRefused) {
 
     // Trailing bytes after the entries do no harm; a repeated name keeps the first.
     std::string path =
-        m_Folder.Write("dup.yxb", ArchiveBytes({{"x", "first"}, {"x", "second"}, {"y", "!"}}) + "junk");
+        m_Folder.Write("dup.yxb", YxArchiveBytes({{"x", "first"}, {"x", "second"}, {"y", "!"}}) + "junk");
     YxBigFile archive;
     ASSERT_TRUE(archive.Open(path.c_str(), TRUE));
     EXPECT_EQ(archive.GetEntryCount(), 2);

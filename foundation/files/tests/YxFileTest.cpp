@@ -21,7 +21,7 @@ protected:
 };
 
 // Bytes in memory, recording the length of every write.
-class MemoryStream : public YxStream {
+class MemoryStream final : public YxStream {
 public:
     explicit MemoryStream(std::string data = "") : m_Data(std::move(data)) {}
 

@@ -176,7 +176,7 @@ TEST(YxQuantizer, FactorBelowOneSamplesEveryPixel) {
 }
 
 // Keeps every byte written to it.
-class RecordingStream : public YxStream {
+class RecordingStream final : public YxStream {
 public:
     int Tell() override { return static_cast<int>(bytes.size()); }
     int Size() override { return static_cast<int>(bytes.size()); }

@@ -229,6 +229,23 @@ TEST(TempFolder, LifeCycle) {
     EXPECT_FALSE(sys::RemoveTempFolder(folder.c_str())) << "gone already";
 }
 
+TEST(TempFolder, PrefixNamesOneFolderOfTheTemporaryFolder) {
+    std::string first, second;
+    ASSERT_TRUE(sys::MakeTempFolder(first, "QTmp"));
+    ASSERT_TRUE(sys::MakeTempFolder(second, "QTmp"));
+    std::string temp = sys::GetTempFolder();
+    EXPECT_EQ(first.compare(0, temp.size() + 4, temp + "QTmp"), 0);
+    EXPECT_EQ(first.size(), temp.size() + 10);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(sys::RemoveTempFolder(first.c_str()));
+    EXPECT_TRUE(sys::RemoveTempFolder(second.c_str()));
+
+    std::string refused;
+    EXPECT_FALSE(sys::MakeTempFolder(refused, "../QTmp"));
+    EXPECT_FALSE(sys::MakeTempFolder(refused, "a/b"));
+    EXPECT_FALSE(sys::MakeTempFolder(refused, nullptr));
+}
+
 TEST(Environment, SetReadAndRemove) {
     std::string value;
     EXPECT_TRUE(sys::SetEnvironmentVariable("TUNDREL_TEST_VARIABLE", "one two"));

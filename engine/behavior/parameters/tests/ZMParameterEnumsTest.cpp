@@ -1,7 +1,8 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/parameters/ZMStructHelper.h"
 #include "engine/persistence/ZMStateChunk.h"
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,13 @@
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/persistence/ZMChunkServices.h"
 #include "engine/persistence/ZMStateChunk.h"
-#include "engine/testing/ZMTestOperationLibrary.h"
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestOperationLibrary.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <gtest/gtest.h>
 
@@ -298,7 +301,7 @@ TEST_F(ParameterOperationTest, InMemoryStatesBringTheOperationBack) {
 
 // Chunks bound to a file keep file indices for references: here a file
 // whose index of each object is its id.
-class IdentityFileServices : public ZMChunkServices {
+class IdentityFileServices final : public ZMChunkServices {
 public:
     IdentityFileServices() : m_Previous(ZMGetChunkServices()) { ZMSetChunkServices(this); }
     ~IdentityFileServices() { ZMSetChunkServices(m_Previous); }

@@ -1,6 +1,7 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/testing/ZMTestObject.h"
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <gtest/gtest.h>
 

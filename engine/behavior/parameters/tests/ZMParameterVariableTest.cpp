@@ -1,8 +1,10 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/parameters/ZMParameterVariable.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/persistence/ZMStateChunk.h"
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/ZMRecordingVariableWatcher.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +13,6 @@
 #include <vector>
 
 namespace {
-
-class CountingWatcher : public ZMVariableWatcher {
-public:
-    void PreRead(const char *iName) override { calls.push_back(std::string("read ") + iName); }
-    void PostWrite(const char *iName) override { calls.push_back(std::string("write ") + iName); }
-    std::vector<std::string> calls;
-};
 
 const char *const kCount = "Test/Count";
 const char *const kScale = "Test/Scale";
@@ -59,7 +54,7 @@ protected:
     XString m_Label;
     int m_Mode = 0;
     int m_Locked = 0;
-    CountingWatcher m_Watcher;
+    ZMRecordingVariableWatcher m_Watcher;
 };
 
 TEST_F(ParameterVariableTest, BindingTakesTheVariablesTypeAndName) {
@@ -87,7 +82,7 @@ TEST_F(ParameterVariableTest, ValuesAreTheVariablesAndWatchersHearOfThem) {
     int five = 5;
     ASSERT_EQ(count->SetValue(&five), ZMERR_OK);
     EXPECT_EQ(m_Count, 5);
-    EXPECT_EQ(m_Watcher.calls, (std::vector<std::string>{"read Test/Count", "write Test/Count"}));
+    EXPECT_EQ(m_Watcher.calls, (std::vector<std::string>{"PreRead Test/Count", "PostWrite Test/Count"}));
     ASSERT_EQ(count->SetStringValue("12"), ZMERR_OK);
     EXPECT_EQ(m_Count, 12);
     EXPECT_EQ(TextOf(count), "12");

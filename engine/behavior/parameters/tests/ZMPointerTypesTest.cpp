@@ -1,13 +1,16 @@
 #include "engine/behavior/ZM2dCurve.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/parameters/ZMParameterVariable.h"
 #include "engine/behavior/parameters/ZMStructHelper.h"
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMTestObject.h"
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
-#include "engine/testing/ZMTestOperationLibrary.h"
+#include "engine/testing/behavior/ZMTestOperationLibrary.h"
 
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "foundation/math/YxVector.h"
 
 namespace {

@@ -1,10 +1,9 @@
-#include "engine/testing/ZMTestParameterContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include "engine/behavior/ZMBehaviorLibrary.h"
-#include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMCoreChunkServices.h"
 
-ZMTestParameterContext::ZMTestParameterContext() : m_PreviousLink(ZMGetBehaviorLibraryLink()) {
+ZMTestParameterContext::ZMTestParameterContext() : m_Link(ZMGetBehaviorLibraryLink()) {
     m_Registry.RegisterCoreTree();
     ZMBehaviorLibraryStartUp();
     ZMUpdateClassHierarchy();
@@ -15,7 +14,6 @@ ZMTestParameterContext::ZMTestParameterContext() : m_PreviousLink(ZMGetBehaviorL
 
 ZMTestParameterContext::~ZMTestParameterContext() {
     m_Context.reset();
-    ZMSetBehaviorLibraryLink(m_PreviousLink);
 }
 
 void ZMTestParameterContext::Release(ZMObject *iObject) {

@@ -7,13 +7,14 @@
 // context releases what is left at the end.
 
 #include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/testing/ZMScopedLink.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
 
 #include <memory>
-
-struct ZMBehaviorLibraryLink;
 
 class ZMTestParameterContext {
 public:
@@ -41,7 +42,8 @@ public:
 private:
     // Declared first: the context releases its objects through the registry.
     ZMTestClassRegistry m_Registry;
-    const ZMBehaviorLibraryLink *m_PreviousLink;
+    // Puts back the link that was there before the library's.
+    ZMScopedBehaviorLibraryLink m_Link;
     std::unique_ptr<ZMTestContext> m_Context;
     ZMParameterManager *m_Manager = nullptr;
 };

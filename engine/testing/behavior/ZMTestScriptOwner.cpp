@@ -1,4 +1,4 @@
-#include "engine/testing/ZMTestScriptOwner.h"
+#include "engine/testing/behavior/ZMTestScriptOwner.h"
 
 #include "engine/core/ZMContext.h"
 

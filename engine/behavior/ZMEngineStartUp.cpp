@@ -1,0 +1,17 @@
+#include "engine/behavior/ZMEngineStartUp.h"
+
+#include "engine/behavior/ZMBehaviorLibrary.h"
+#include "engine/core/ZMClassRegistry.h"
+
+ZMERROR ZMStartUp() {
+    ZMCoreStartUp();
+    ZMBehaviorLibraryStartUp();
+    ZMUpdateClassHierarchy();
+    return ZMERR_OK;
+}
+
+ZMERROR ZMShutdown() {
+    ZMCoreShutdown();
+    ZMBehaviorLibraryShutdown();
+    return ZMERR_OK;
+}

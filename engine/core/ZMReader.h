@@ -1,0 +1,44 @@
+#pragma once
+// The reader objects that reader plug-ins make: image, sound, model and movie
+// readers begin with these operations; model readers then load and save
+// compositions for the plug-in manager. The other kinds add operations of
+// their own in their plug-ins.
+
+#include "engine/core/ZMErrors.h"
+#include "engine/core/ZMTypes.h"
+
+class YxStream;
+class ZMObjectArray;
+struct ZMPluginInfo;
+
+// Reader flags.
+enum ZM_READER_FLAGS : ZMDWORD {
+    ZM_READER_CANSAVE = 0x2,
+    ZM_READER_CANLOADMEMORY = 0x4,
+    ZM_READER_CANLOADSTREAM = 0x40,
+};
+
+class ZMReader {
+public:
+    virtual ~ZMReader() = default;
+    // Destroys the reader.
+    virtual void Release() = 0;
+    // The information of the plug-in that made the reader.
+    virtual ZMPluginInfo *GetReaderInfo() = 0;
+    virtual int GetOptionsCount() { return 0; }
+    // "kind:member name" or "kind:member name:values".
+    virtual const char *GetOptionDescription(int) { return nullptr; }
+    virtual ZMDWORD GetFlags() { return 0; }
+};
+
+class ZMModelReader : public ZMReader {
+public:
+    virtual ZMERROR LoadStream(ZMContext *iContext, YxStream *iStream, ZMObjectArray *oObjects,
+                               ZMDWORD iFlags, ZMObject *iExtra) = 0;
+    virtual ZMERROR LoadMemory(ZMContext *iContext, void *iBuffer, int iSize, ZMObjectArray *oObjects,
+                               ZMDWORD iFlags, ZMObject *iExtra) = 0;
+    virtual ZMERROR LoadFile(ZMContext *iContext, const char *iFileName, ZMObjectArray *oObjects,
+                             ZMDWORD iFlags, ZMObject *iExtra) = 0;
+    virtual ZMERROR Save(ZMContext *iContext, const char *iFileName, ZMObjectArray *iObjects,
+                         ZMDWORD iFlags) = 0;
+};
