@@ -1,3 +1,4 @@
+#include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/ZMEngineStartUp.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMClassRegistry.h"
@@ -104,7 +105,10 @@ TEST_F(EngineStartUp, StartsTheCoreAndTheLibrariesOnIt) {
 
 TEST_F(EngineStartUp, ShutdownForgetsThePluginsAndThePaths) {
     RegisterGame();
+    ZMObjectDeclaration *declaration = ZMCreateObjectDeclaration("Block");
+    ASSERT_EQ(ZMInsertObjectDeclaration(declaration), ZMERR_OK);
     ZMShutdown();
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), 0) << "declarations go with the engine";
     EXPECT_EQ(ZMGetPluginManager()->GetCategoryCount(), 0);
     EXPECT_EQ(ZMGetPluginManager()->GetLibraryCount(), 0);
     EXPECT_STREQ(ZMGetStartPath(), "");
