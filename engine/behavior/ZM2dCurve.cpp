@@ -17,6 +17,7 @@ ZM2dCurve::ZM2dCurve() {
     AppendPoint(point);
     point.m_Position = Yx2DVector(1.0f, 1.0f);
     AppendPoint(point);
+    Update();
 }
 
 ZM2dCurve::ZM2dCurve(const ZM2dCurve &iOther) {
@@ -36,6 +37,20 @@ ZM2dCurve &ZM2dCurve::operator=(const ZM2dCurve &iOther) {
 
 ZM2dCurvePoint *ZM2dCurve::GetControlPoint(int iIndex) {
     return iIndex >= 0 && iIndex < m_ControlPoints.Size() ? &m_ControlPoints[iIndex] : nullptr;
+}
+
+void ZM2dCurve::AddControlPoint(const Yx2DVector &iPosition) {
+    ZM2dCurvePoint point;
+    AppendPoint(point);
+    m_ControlPoints[m_ControlPoints.Size() - 1].SetPosition(iPosition);
+}
+
+void ZM2dCurve::DeleteControlPoint(ZM2dCurvePoint *iPoint) {
+    if (!iPoint || iPoint < m_ControlPoints.Begin() || iPoint >= m_ControlPoints.Begin() + m_ControlPoints.Size())
+        return;
+    int index = static_cast<int>(iPoint - m_ControlPoints.Begin());
+    m_ControlPoints.EraseAt(index);
+    Update();
 }
 
 void ZM2dCurve::AppendPoint(const ZM2dCurvePoint &iPoint) {
@@ -100,5 +115,57 @@ ZMERROR ZM2dCurve::Load(ZMStateChunk *iChunk) {
         if (!iChunk->HasReadError())
             AppendPoint(point);
     }
+    Update();
     return ZMERR_OK;
+}
+
+void ZM2dCurvePoint::SetPosition(const Yx2DVector &iPosition) {
+    m_Position = iPosition;
+    NotifyUpdate();
+}
+
+void ZM2dCurvePoint::SetInTangent(const Yx2DVector &iTangent) {
+    m_InTangent = iTangent;
+    NotifyUpdate();
+}
+
+void ZM2dCurvePoint::SetOutTangent(const Yx2DVector &iTangent) {
+    m_OutTangent = iTangent;
+    NotifyUpdate();
+}
+
+void ZM2dCurvePoint::SetTension(float iTension) {
+    m_Tension = iTension;
+    NotifyUpdate();
+}
+
+void ZM2dCurvePoint::SetContinuity(float iContinuity) {
+    m_Continuity = iContinuity;
+    NotifyUpdate();
+}
+
+void ZM2dCurvePoint::SetBias(float iBias) {
+    m_Bias = iBias;
+    NotifyUpdate();
+}
+
+void ZM2dCurvePoint::SetLinear(BOOL iLinear) {
+    if (iLinear)
+        m_Flags |= ZM2DCURVEPOINT_LINEAR;
+    else
+        m_Flags &= ~static_cast<ZMDWORD>(ZM2DCURVEPOINT_LINEAR);
+    NotifyUpdate();
+}
+
+void ZM2dCurvePoint::UseTCB(BOOL iUse) {
+    if (iUse)
+        m_Flags &= ~static_cast<ZMDWORD>(ZM2DCURVEPOINT_TANGENTSSET);
+    else
+        m_Flags |= ZM2DCURVEPOINT_TANGENTSSET;
+    NotifyUpdate();
+}
+
+void ZM2dCurvePoint::NotifyUpdate() {
+    if (m_Curve)
+        m_Curve->Update();
 }

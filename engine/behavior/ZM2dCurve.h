@@ -16,7 +16,30 @@ enum ZM2DCURVEPOINT_FLAGS : ZMDWORD {
     ZM2DCURVEPOINT_LINEAR = 0x2,
 };
 
+// Every setter ends with NotifyUpdate, which updates the owning curve: the
+// points are sorted again, so a point pointer may then name another point.
 struct ZM2dCurvePoint {
+    const Yx2DVector &GetPosition() const { return m_Position; }
+    void SetPosition(const Yx2DVector &iPosition);
+    const Yx2DVector &GetInTangent() const { return m_InTangent; }
+    void SetInTangent(const Yx2DVector &iTangent);
+    const Yx2DVector &GetOutTangent() const { return m_OutTangent; }
+    void SetOutTangent(const Yx2DVector &iTangent);
+    float GetTension() const { return m_Tension; }
+    void SetTension(float iTension);
+    float GetContinuity() const { return m_Continuity; }
+    void SetContinuity(float iContinuity);
+    float GetBias() const { return m_Bias; }
+    void SetBias(float iBias);
+    BOOL IsLinear() const { return (m_Flags & ZM2DCURVEPOINT_LINEAR) != 0; }
+    void SetLinear(BOOL iLinear);
+    BOOL IsTCB() const { return !(m_Flags & ZM2DCURVEPOINT_TANGENTSSET); }
+    // Off keeps the tangents as they are set by hand.
+    void UseTCB(BOOL iUse);
+    float GetLength() const { return m_Length; }
+    ZM2dCurve *GetCurve() const { return m_Curve; }
+    void NotifyUpdate();
+
     ZM2dCurve *m_Curve = nullptr;
     float m_Tension = 0.0f;
     float m_Continuity = 0.0f;
@@ -41,9 +64,22 @@ public:
     int GetControlPointCount() const { return m_ControlPoints.Size(); }
     // Null out of range.
     ZM2dCurvePoint *GetControlPoint(int iIndex);
+    // A TCB point with zero tension, continuity and bias, put in its place.
+    void AddControlPoint(const Yx2DVector &iPosition);
+    // A point of this curve; others are ignored.
+    void DeleteControlPoint(ZM2dCurvePoint *iPoint);
     float GetLength() const { return m_Length; }
     float GetFittingCoeff() const { return m_FittingCoeff; }
     void SetFittingCoeff(float iCoeff) { m_FittingCoeff = iCoeff; }
+
+    // Sorts the points by x, computes the Kochanek-Bartels tangents of TCB
+    // points, fits every tangent to the x distance of its segment, and
+    // measures the arc lengths.
+    void Update();
+    // The y of the curve at x, both in [0, 1].
+    float GetY(float iX) const;
+    // The point at a fraction of the arc length; -1 with fewer than two points.
+    ZMERROR GetPos(float iStep, Yx2DVector *oPos) const;
 
     // The curve's own chunk: its fitting coefficient and its points.
     ZMStateChunk *Save() const;
@@ -52,6 +88,12 @@ public:
 
 private:
     void AppendPoint(const ZM2dCurvePoint &iPoint);
+    void SortPoints();
+    void ComputeTangents();
+    void FitTangents();
+    void ComputeLengths();
+    // The Hermite segment from point i to point i + 1 at u.
+    Yx2DVector Evaluate(int iSegment, float iU) const;
 
     XArray<ZM2dCurvePoint> m_ControlPoints;
     float m_Length = 0.0f;

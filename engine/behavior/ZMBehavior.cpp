@@ -8,6 +8,7 @@
 #include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
+#include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/persistence/ZMStateChunk.h"
@@ -67,12 +68,13 @@ void ZMBehavior::SetType(ZMBEHAVIOR_TYPE iType) {
         m_Flags |= ZMBEHAVIOR_SCRIPT;
 }
 
-// A script's owner keeps its scripts in priority order; behavioral objects
-// re-sort their script lists themselves when they gain one.
+// A script's owner keeps its scripts in priority order.
 void ZMBehavior::SetPriority(int iPriority) {
     m_Priority = iPriority;
     if (ZMBehavior *parent = GetParent())
         parent->SortSubs();
+    else if ((m_Flags & ZMBEHAVIOR_SCRIPT) && ZMIsChildClassOf(GetOwner(), ZMCID_BEOBJECT))
+        static_cast<ZMBeObject *>(GetOwner())->SortScripts();
 }
 
 ZMObject *ZMBehavior::GetOwner() const {
@@ -221,8 +223,12 @@ void ZMBehavior::Reset() {
 // Behavioral objects drop their deleted scripts themselves.
 void ZMBehavior::PreDelete() {
     ZMSceneObject::PreDelete();
-    if (m_Flags & ZMBEHAVIOR_SCRIPT)
+    if (m_Flags & ZMBEHAVIOR_SCRIPT) {
+        ZMObject *owner = GetOwner();
+        if (ZMIsChildClassOf(owner, ZMCID_BEOBJECT) && !(owner->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+            static_cast<ZMBeObject *>(owner)->RemoveScript(GetID());
         return;
+    }
     ZMBehavior *parent = GetParent();
     if (parent && !(parent->GetObjectFlags() & ZM_OBJECT_TOBEDELETED) && parent->m_GraphData)
         parent->m_GraphData->m_SubBehaviors.Remove(this);

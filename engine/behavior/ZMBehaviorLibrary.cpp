@@ -67,6 +67,48 @@ void ReleasingBehavior(ZMObject *iBehavior) {
     behavior->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_DELETE);
 }
 
+// What behavioral objects ask of their scripts; an object that is no
+// behavior answers as a behavior without anything would.
+ZMDWORD GetBehaviorFlags(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetFlags() : 0;
+}
+
+ZM_CLASSID GetBehaviorCompatibleClassID(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetCompatibleClassID() : ZMCID_BEOBJECT;
+}
+
+BOOL IsBehaviorUsingTarget(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior && behavior->HasTargetParameter();
+}
+
+ZMObject *GetBehaviorOwner(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetOwner() : nullptr;
+}
+
+ZMERROR SetBehaviorOwner(ZMObject *iBehavior, ZMObject *iOwner, BOOL iCallbacks) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->SetOwner(iOwner, iCallbacks) : ZMERR_INVALIDPARAMETER;
+}
+
+int GetBehaviorPriority(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetPriority() : 0;
+}
+
+void ActivateBehavior(ZMObject *iBehavior, BOOL iActivate, BOOL iReset) {
+    if (ZMBehavior *behavior = ZMAsBehavior(iBehavior))
+        behavior->Activate(iActivate, iReset);
+}
+
+float GetBehaviorLastExecutionTime(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetLastExecutionTime() : 0;
+}
+
 int GuidToType(ZMContext *iContext, ZMGUID iGuid) {
     ZMParameterManager *manager = ZMGetParameterManager(iContext);
     return manager ? manager->GuidToType(iGuid) : -1;
@@ -187,6 +229,39 @@ BOOL ReadStructureParameter(ZMParameter *iParameter, void *oPackedValues) {
     return TRUE;
 }
 
+ZMObject *CreateValueParameter(ZMContext *iContext, ZMGUID iType, BOOL iDynamic) {
+    return CreateParameterOut(iContext, nullptr, GuidToType(iContext, iType), iDynamic);
+}
+
+ZMParameter *AsParameter(ZMObject *iObject) {
+    return ZMIsChildClassOf(iObject, ZMCID_PARAMETER) ? static_cast<ZMParameter *>(iObject) : nullptr;
+}
+
+ZMERROR SetParameterStringValue(ZMObject *iParameter, const char *iText) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    return parameter ? parameter->SetStringValue(iText) : ZMERR_INVALIDPARAMETER;
+}
+
+void SetParameterOwner(ZMObject *iParameter, ZMObject *iOwner) {
+    if (ZMParameter *parameter = AsParameter(iParameter))
+        parameter->SetOwner(iOwner);
+}
+
+ZMERROR CopyParameterValue(ZMObject *iTarget, ZMObject *iSource) {
+    ZMParameter *target = AsParameter(iTarget), *source = AsParameter(iSource);
+    return target && source ? target->CopyValue(source) : ZMERR_INVALIDPARAMETER;
+}
+
+ZMGUID GetParameterGuid(ZMObject *iParameter) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    return parameter ? parameter->GetGUID() : ZMGUID();
+}
+
+void SetParameterGuid(ZMObject *iParameter, ZMGUID iType) {
+    if (ZMParameter *parameter = AsParameter(iParameter))
+        parameter->SetGUID(iType);
+}
+
 const ZMBehaviorLibraryLink kLink = {
     .CreateParameterManager = CreateParameterManager,
     .CreateBehaviorManager = CreateBehaviorManager,
@@ -210,6 +285,20 @@ const ZMBehaviorLibraryLink kLink = {
     .HasNamedValues = HasNamedValues,
     .CreateStructureParameter = CreateStructureParameter,
     .ReadStructureParameter = ReadStructureParameter,
+    .GetBehaviorFlags = GetBehaviorFlags,
+    .GetBehaviorCompatibleClassID = GetBehaviorCompatibleClassID,
+    .IsBehaviorUsingTarget = IsBehaviorUsingTarget,
+    .GetBehaviorOwner = GetBehaviorOwner,
+    .SetBehaviorOwner = SetBehaviorOwner,
+    .GetBehaviorPriority = GetBehaviorPriority,
+    .ActivateBehavior = ActivateBehavior,
+    .GetBehaviorLastExecutionTime = GetBehaviorLastExecutionTime,
+    .CreateValueParameter = CreateValueParameter,
+    .SetParameterStringValue = SetParameterStringValue,
+    .SetParameterOwner = SetParameterOwner,
+    .CopyParameterValue = CopyParameterValue,
+    .GetParameterGuid = GetParameterGuid,
+    .SetParameterGuid = SetParameterGuid,
 };
 
 } // namespace

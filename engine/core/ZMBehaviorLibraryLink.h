@@ -22,63 +22,112 @@ class ZMParameterVariable;
 struct ZMBehaviorLibraryLink {
     // Creates the context's parameter manager and registers it with the
     // context.
-    ZMParameterManager *(*CreateParameterManager)(ZMContext *iContext);
+    ZMParameterManager *(*CreateParameterManager)(ZMContext *iContext) = nullptr;
     // Creates the context's behavior manager and registers it with the
     // context.
-    ZMBehaviorManager *(*CreateBehaviorManager)(ZMContext *iContext);
+    ZMBehaviorManager *(*CreateBehaviorManager)(ZMContext *iContext) = nullptr;
     // Register an enumeration or flags type under the GUID from a value list
     // of "name=value" items separated by ",".
-    ZMERROR (*RegisterEnumType)(ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues);
-    ZMERROR (*RegisterFlagsType)(ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues);
+    ZMERROR(*RegisterEnumType)
+    (ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues) = nullptr;
+    ZMERROR(*RegisterFlagsType)
+    (ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iValues) = nullptr;
     // Keeps the type registered under the GUID out of the lists offered for
     // choosing a type (type flag 4).
-    void (*HideParameterType)(ZMContext *iContext, ZMGUID iGuid);
+    void (*HideParameterType)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
     // Whether a parameter type, a parameter operation or a building-block
     // declaration is registered under the GUID.
-    BOOL (*UsesGuid)(ZMContext *iContext, ZMGUID iGuid);
+    BOOL (*UsesGuid)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
     // Whether the behavior (an object of ZMCID_BEHAVIOR or derived) is a
     // script, the top behavior of an object.
-    BOOL (*IsScript)(ZMObject *iBehavior);
+    BOOL (*IsScript)(ZMObject *iBehavior) = nullptr;
     // A clearing of all objects is about to release the behavior: it gets
     // callback message 4 when it has an owner, then message 2.
-    void (*ReleasingBehavior)(ZMObject *iBehavior);
+    void (*ReleasingBehavior)(ZMObject *iBehavior) = nullptr;
 
     // The context's parameter services. Type lookups answer -1 for an
     // unknown type.
-    int (*GuidToType)(ZMContext *iContext, ZMGUID iGuid);
-    int (*NameToType)(ZMContext *iContext, const char *iName);
+    int (*GuidToType)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
+    int (*NameToType)(ZMContext *iContext, const char *iName) = nullptr;
     // A parameter made through the context and given the type: null for an
     // input or local of an unknown type, an output without type.
-    ZMParameterIn *(*CreateParameterIn)(ZMContext *iContext, const char *iName, int iType, BOOL iDynamic);
-    ZMParameterOut *(*CreateParameterOut)(ZMContext *iContext, const char *iName, int iType, BOOL iDynamic);
-    ZMParameterLocal *(*CreateParameterLocal)(ZMContext *iContext, const char *iName, int iType, BOOL iDynamic);
+    ZMParameterIn *(*CreateParameterIn)(ZMContext *iContext, const char *iName, int iType,
+                                        BOOL iDynamic) = nullptr;
+    ZMParameterOut *(*CreateParameterOut)(ZMContext *iContext, const char *iName, int iType,
+                                          BOOL iDynamic) = nullptr;
+    ZMParameterLocal *(*CreateParameterLocal)(ZMContext *iContext, const char *iName, int iType,
+                                              BOOL iDynamic) = nullptr;
     // An operation set up with the operation and the types of its result and
     // operands.
-    ZMParameterOperation *(*CreateParameterOperation)(ZMContext *iContext, const char *iName, ZMGUID iOperation,
-                                                      ZMGUID iResultType, ZMGUID iInput1Type, ZMGUID iInput2Type);
+    ZMParameterOperation *(*CreateParameterOperation)(ZMContext *iContext, const char *iName,
+                                                      ZMGUID iOperation, ZMGUID iResultType,
+                                                      ZMGUID iInput1Type, ZMGUID iInput2Type) = nullptr;
     // A variable parameter bound to the engine variable of the name.
-    ZMParameterVariable *(*CreateParameterVariable)(ZMContext *iContext, const char *iVariable, BOOL iDynamic);
+    ZMParameterVariable *(*CreateParameterVariable)(ZMContext *iContext, const char *iVariable,
+                                                    BOOL iDynamic) = nullptr;
 
     // Unregisters the parameter type of the GUID (and the types derived from it).
-    ZMERROR (*UnregisterParameterType)(ZMContext *iContext, ZMGUID iGuid);
+    ZMERROR (*UnregisterParameterType)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
     // The GUID of the parameter type of that exact name, zero when none.
-    ZMGUID (*ParameterNameToGuid)(ZMContext *iContext, const char *iName);
+    ZMGUID (*ParameterNameToGuid)(ZMContext *iContext, const char *iName) = nullptr;
     // A structure type of one member per comma-separated name, of the
     // member types in order.
     ZMERROR (*RegisterStructureType)(ZMContext *iContext, ZMGUID iGuid, const char *iName,
-                                     const char *iMemberNames, const XArray<ZMGUID> &iMembers);
+                                     const char *iMemberNames, const XArray<ZMGUID> &iMembers) = nullptr;
     // FALSE unless the GUID names a structure type; its member types.
-    BOOL (*GetStructureMembers)(ZMContext *iContext, ZMGUID iGuid, XArray<ZMGUID> &oMembers);
+    BOOL (*GetStructureMembers)(ZMContext *iContext, ZMGUID iGuid, XArray<ZMGUID> &oMembers) = nullptr;
     // Whether the type has named values: an enumeration or a flags type.
-    BOOL (*HasNamedValues)(ZMContext *iContext, ZMGUID iGuid);
+    BOOL (*HasNamedValues)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
     // A new output parameter of the structure type whose members take, in
     // order, consecutive slices of the packed values of their sizes; null
     // (nothing left behind) when the type is not a structure.
     ZMParameter *(*CreateStructureParameter)(ZMContext *iContext, const char *iName, ZMGUID iType,
-                                             const void *iPackedValues);
+                                             const void *iPackedValues) = nullptr;
     // Appends the values of the structure's members to the buffer, packed:
     // FALSE when the parameter is not a structure.
-    BOOL (*ReadStructureParameter)(ZMParameter *iParameter, void *oPackedValues);
+    BOOL (*ReadStructureParameter)(ZMParameter *iParameter, void *oPackedValues) = nullptr;
+
+    // What behavioral objects ask of their scripts (behaviors, objects of
+    // ZMCID_BEHAVIOR or derived).
+    ZMDWORD (*GetBehaviorFlags)(ZMObject *iBehavior) = nullptr;
+    ZM_CLASSID (*GetBehaviorCompatibleClassID)(ZMObject *iBehavior) = nullptr;
+    // Whether the behavior acts on a target parameter rather than its owner.
+    BOOL (*IsBehaviorUsingTarget)(ZMObject *iBehavior) = nullptr;
+    // Null without an owner or when it no longer exists.
+    ZMObject *(*GetBehaviorOwner)(ZMObject *iBehavior) = nullptr;
+    // With callbacks the behavior is told it is detached and attached, and
+    // may refuse (an error comes back).
+    ZMERROR (*SetBehaviorOwner)(ZMObject *iBehavior, ZMObject *iOwner, BOOL iCallbacks) = nullptr;
+    // Higher runs first.
+    int (*GetBehaviorPriority)(ZMObject *iBehavior) = nullptr;
+    // One step of the behavior, in milliseconds of the frame.
+    ZMERROR (*ExecuteBehavior)(ZMObject *iBehavior, float iDeltaTime) = nullptr;
+    void (*ActivateBehavior)(ZMObject *iBehavior, BOOL iActivate, BOOL iReset) = nullptr;
+    float (*GetBehaviorLastExecutionTime)(ZMObject *iBehavior) = nullptr;
+    void (*ResetBehaviorExecutionTime)(ZMObject *iBehavior) = nullptr;
+    // A line on the console naming the behavior, with its owner and script when asked.
+    void (*ReportBehaviorError)(ZMObject *iBehavior, const char *iText, const char *iDetail, BOOL iWithOwner,
+                                BOOL iWithScript) = nullptr;
+    // The callback of the behavior's building blocks (those of the prototype
+    // GUID when one is given); the last non-negative result, -1 for none.
+    int (*CallSubBehaviorsCallback)(ZMObject *iBehavior, ZMDWORD iMessage,
+                                    const ZMGUID *iPrototype) = nullptr;
+
+    // The context's behavior manager: the objects whose scripts run each frame.
+    void (*RemoveObjectNextFrame)(ZMContext *iContext, ZMObject *iObject) = nullptr;
+    void (*SortExecutedObjects)(ZMContext *iContext) = nullptr;
+    // The behavior being executed, null outside the execution.
+    ZMObject *(*GetCurrentBehavior)(ZMContext *iContext) = nullptr;
+
+    // Parameters, as attribute values (objects of ZMCID_PARAMETER or derived).
+    // A new output parameter without name, of the type (none for an unknown one).
+    ZMObject *(*CreateValueParameter)(ZMContext *iContext, ZMGUID iType, BOOL iDynamic) = nullptr;
+    // The parameter's value read from the text; an error when the type reads none.
+    ZMERROR (*SetParameterStringValue)(ZMObject *iParameter, const char *iText) = nullptr;
+    void (*SetParameterOwner)(ZMObject *iParameter, ZMObject *iOwner) = nullptr;
+    ZMERROR (*CopyParameterValue)(ZMObject *iTarget, ZMObject *iSource) = nullptr;
+    ZMGUID (*GetParameterGuid)(ZMObject *iParameter) = nullptr;
+    void (*SetParameterGuid)(ZMObject *iParameter, ZMGUID iType) = nullptr;
 };
 
 // Null forgets the link. The record must outlive its use.

@@ -1,11 +1,13 @@
 #include "engine/core/ZMContext.h"
 
+#include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMPathManager.h"
+#include "engine/core/ZMTimeManager.h"
 #include "engine/core/ZMVariableManager.h"
 #include "foundation/memory/YxMemoryManager.h"
 #include "foundation/math/YxRandom.h"
@@ -47,11 +49,15 @@ ZMContext::ZMContext(YxWindowHandle iMainWindow, const char *iVariableFile)
     const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
     if (link && link->CreateParameterManager)
         m_ParameterManager = link->CreateParameterManager(this);
+    m_AttributeManager = new ZMAttributeManager(this);
+    m_TimeManager = new ZMTimeManager(this);
     if (link && link->CreateBehaviorManager)
         m_BehaviorManager = link->CreateBehaviorManager(this);
     m_PathManager = new ZMPathManager(this);
     m_BehaviorContext.Context = this;
     m_BehaviorContext.ParameterManager = m_ParameterManager;
+    m_BehaviorContext.AttributeManager = m_AttributeManager;
+    m_BehaviorContext.TimeManager = m_TimeManager;
 }
 
 ZMContext::~ZMContext() {
@@ -66,6 +72,7 @@ ZMContext::~ZMContext() {
         // Managers deleted after it may still destroy objects: that finds no table.
         if (it->value == m_ObjectManager)
             m_ObjectManager = nullptr;
+        ForgetCoreManager(it->value);
         delete it->value;
     }
     for (ZMBaseManager **it = m_InactiveManagers.Begin(); it != m_InactiveManagers.End(); ++it)
@@ -93,6 +100,13 @@ ZMERROR ZMContext::ClearAll() {
 void ZMContext::FinishCreation() {
     m_Initialized = TRUE;
     ExecuteManagersOnZMInit();
+}
+
+void ZMContext::ForgetCoreManager(ZMBaseManager *iManager) {
+    if (iManager == m_AttributeManager)
+        m_AttributeManager = m_BehaviorContext.AttributeManager = nullptr;
+    if (iManager == m_TimeManager)
+        m_TimeManager = m_BehaviorContext.TimeManager = nullptr;
 }
 
 ZMGUID ZMContext::GenerateUnusedGuid() {

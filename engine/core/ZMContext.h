@@ -100,10 +100,11 @@ class ZMContext {
 public:
     // Creates the core managers in their order: the variable manager (binds
     // the context's settings to it, then reads the variable file when one is
-    // named), the object manager, the parameter and behavior managers when
-    // the behavior library gave its link (see ZMBehaviorLibraryLink.h), and
-    // the path manager. Contexts are made by ZMCreateContext, which then lets
-    // the plug-ins add their managers.
+    // named), the object manager, the parameter manager when the behavior
+    // library gave its link (see ZMBehaviorLibraryLink.h), the attribute
+    // manager, the time manager, the behavior manager (through the same
+    // link) and the path manager. Contexts are made by ZMCreateContext,
+    // which then lets the plug-ins add their managers.
     explicit ZMContext(YxWindowHandle iMainWindow = nullptr, const char *iVariableFile = nullptr);
     // Releases every remaining object, deletes every active manager but the
     // variable manager, then every inactive one; unbinds the settings and
@@ -208,6 +209,10 @@ public:
     // A parameter whose value is the engine variable of that name.
     ZMParameterVariable *CreateParameterVariable(const char *iVariable, BOOL iDynamic = FALSE);
 
+    // The player's level attributes, in the category "Brevane"; names
+    // already registered keep their index.
+    void RegisterPlayerAttributes();
+
     // A GUID that no active manager, parameter type, parameter operation or
     // building-block declaration uses, drawn from the C library's random generator.
     ZMGUID GenerateUnusedGuid();
@@ -284,15 +289,19 @@ public:
     float GetUserProfileTime(int iIndex) const;
     // The caller keeps iValue below ZM_PROFILE_VALUECOUNT.
     void AddProfileTime(int iValue, float iMilliseconds) { m_ProfileStats.values[iValue] += iMilliseconds; }
+    // Raises a value that is kept as a 32-bit counter in its slot (value 9:
+    // the objects whose behaviors ran).
+    void CountProfileValue(int iValue);
     // Milliseconds spent in parameter operations while profiling.
     void AddParameterOperationTime(float iMilliseconds) { m_ParameterOperationTime += iMilliseconds; }
     float GetParameterOperationTime() const { return m_ParameterOperationTime; }
     ZMBehaviorStats &GetBehaviorStats() { return m_BehaviorStats; }
     // The previous frame's values.
     void GetProfileStats(ZMProfileStats &oStats) const { oStats = m_PreviousProfileStats; }
-    // The time manager's start of a frame: the current values become the
-    // previous frame's, values 2 on, the user totals and the behavior counts
-    // start again from 0.
+    // The time manager's start of a frame: value 1 becomes value 0 less
+    // values 2 and 3 (never below 0), the current values become the previous
+    // frame's, values 2 on, the user totals and the behavior counts start
+    // again from 0.
     void StartProfileFrame();
     // Objects. They are created and destroyed through the context only.
     //
@@ -316,9 +325,6 @@ public:
     // are deferred, the request waits for the end of the frame. Always 0.
     ZMERROR DestroyObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags = 0,
                            ZMDependencies *iDependencies = nullptr);
-    // A reset asked for while behaviors run ends the behavior step at once.
-    BOOL IsResetRequested() const { return m_ResetRequested; }
-    void SetResetRequested(BOOL iRequested) { m_ResetRequested = iRequested; }
     // Set while a building block's break hands control to the host.
     BOOL IsInsideProcessing() const { return m_InsideProcessing; }
     void SetInsideProcessing(BOOL iInside) { m_InsideProcessing = iInside; }
@@ -402,6 +408,10 @@ public:
     // The last step of the creation, once the plug-ins added their managers:
     // marks the context initialised and gives every manager its OnZMInit.
     void FinishCreation();
+    // Set while a reset waits to be applied; running behaviors stop at once.
+    BOOL IsResetRequested() const { return m_ResetRequested; }
+    void SetResetRequested(BOOL iRequested) { m_ResetRequested = iRequested; }
+
     BOOL IsInitialized() const { return m_Initialized; }
     BOOL IsDestroying() const { return m_Destroying; }
 
@@ -424,6 +434,8 @@ private:
 
     // A destroyed manager leaves the inactive managers or the table.
     void ForgetManager(ZMBaseManager *iManager);
+    // Getters of core managers answer null once their manager is gone.
+    void ForgetCoreManager(ZMBaseManager *iManager);
     void InsertIntoList(int iBit, ZMBaseManager *iManager);
     int OutputToConsoleV(BOOL iBeep, const char *iFormat, va_list iArgs);
     void BindSettings();
@@ -475,8 +487,8 @@ private:
 
     ZMBehaviorContext m_BehaviorContext;
     BOOL m_InClearAll = FALSE;
-    BOOL m_DeferredDestruction = FALSE;
     BOOL m_ResetRequested = FALSE;
+    BOOL m_DeferredDestruction = FALSE;
     BOOL m_InsideProcessing = FALSE;
     BOOL m_ExecutingBehaviors = FALSE;
     ZMBehaviorStats m_BehaviorStats;

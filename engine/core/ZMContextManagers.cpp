@@ -146,6 +146,7 @@ void ZMContext::ForgetManager(ZMBaseManager *iManager) {
         m_ObjectManager = nullptr;
     if (iManager == m_VariableManager)
         m_VariableManager = nullptr;
+    ForgetCoreManager(iManager);
     if (m_InactiveManagers.Erase(iManager))
         return;
     // Only the table's own entry: another manager may hold the same GUID.

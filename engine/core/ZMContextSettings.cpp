@@ -2,6 +2,7 @@
 // writer, the further interface-callback requests and the profiling.
 #include "engine/core/ZMContext.h"
 
+#include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMEnginePaths.h"
 #include "engine/core/ZMFileWriter.h"
@@ -10,6 +11,7 @@
 #include "foundation/files/YxPathSplitter.h"
 
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 namespace {
@@ -203,7 +205,55 @@ float ZMContext::GetUserProfileTime(int iIndex) const {
     return IsUserProfiler(iIndex) ? m_UserProfileTotals[iIndex] : 0;
 }
 
+namespace {
+
+struct PlayerAttribute {
+    const char *name;
+    ZMGUID type;
+    const char *defaultValue;
+};
+
+constexpr ZMGUID kVector2DType(0x4EFCB34A, 0x6079E42F);
+constexpr ZMGUID kIntegerType(0x5A5716FD, 0x44E276D7);
+const char *const kPlayerCategory = "Brevane";
+constexpr ZMDWORD kPlayerCategoryFlags = 0x20;
+
+// The level attributes the player exchanges with compositions.
+const PlayerAttribute kPlayerAttributes[] = {
+    {"Quit", ZMGUID(), nullptr},
+    {"Switch Fullscreen", ZMGUID(), nullptr},
+    {"Switch Resolution", ZMGUID(), nullptr},
+    {"Windowed Resolution", kVector2DType, "640.0,480.0"},
+    {"Fullscreen Resolution", kVector2DType, "640.0,480.0"},
+    {"Fullscreen Bpp", kIntegerType, "32"},
+};
+
+} // namespace
+
+void ZMContext::RegisterPlayerAttributes() {
+    if (!m_AttributeManager)
+        return;
+    m_AttributeManager->AddCategory(kPlayerCategory, kPlayerCategoryFlags);
+    for (const PlayerAttribute &attribute : kPlayerAttributes) {
+        int type = m_AttributeManager->RegisterAttributeType(attribute.name, attribute.type, ZMCID_BEOBJECT,
+                                                             ZM_ATTRIBUTE_PERMANENT);
+        m_AttributeManager->SetAttributeCategory(type, kPlayerCategory);
+        if (attribute.defaultValue)
+            m_AttributeManager->SetAttributeDefaultValue(type, attribute.defaultValue);
+    }
+}
+
+void ZMContext::CountProfileValue(int iValue) {
+    int32_t count;
+    memcpy(&count, &m_ProfileStats.values[iValue], sizeof(count));
+    ++count;
+    memcpy(&m_ProfileStats.values[iValue], &count, sizeof(count));
+}
+
 void ZMContext::StartProfileFrame() {
+    // Value 1 is what the frame spent outside values 2 and 3.
+    float rest = m_ProfileStats.values[0] - (m_ProfileStats.values[2] + m_ProfileStats.values[3]);
+    m_ProfileStats.values[1] = rest < 0 ? 0 : rest;
     m_PreviousProfileStats = m_ProfileStats;
     for (int i = 2; i < ZM_PROFILE_VALUECOUNT; ++i)
         m_ProfileStats.values[i] = 0;

@@ -6,3 +6,7 @@
 
 // Installs the core's services for every chunk; idempotent.
 void ZMInstallCoreChunkServices();
+
+// Installs the image readers of the plug-in manager as the readers of the
+// chunks' image forms; idempotent.
+void ZMInstallCoreChunkImageServices();

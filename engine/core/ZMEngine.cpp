@@ -57,6 +57,7 @@ void ZMCoreStartUp() {
         plugins->AddCategory(category);
     ZMClassRegisterOf<ZMObject>(ZMObject::m_ClassID);
     ZMInstallCoreChunkServices();
+    ZMInstallCoreChunkImageServices();
 }
 
 void ZMCoreShutdown() {

@@ -13,3 +13,18 @@ void ZMSetEntityLibraryLink(const ZMEntityLibraryLink *iLink) {
 const ZMEntityLibraryLink *ZMGetEntityLibraryLink() {
     return g_Link;
 }
+
+ZMObject *ZMEntityObject(ZM3dEntity *iEntity) {
+    return iEntity && g_Link && g_Link->EntityObject ? g_Link->EntityObject(iEntity) : nullptr;
+}
+
+ZM3dEntity *ZMObjectEntity(ZMObject *iObject) {
+    return iObject && g_Link && g_Link->ObjectEntity ? g_Link->ObjectEntity(iObject) : nullptr;
+}
+
+BOOL ZMGetEntityPosition(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *iReference) {
+    if (!iEntity || !g_Link || !g_Link->GetPosition)
+        return FALSE;
+    g_Link->GetPosition(iEntity, oPosition, iReference);
+    return TRUE;
+}

@@ -20,3 +20,18 @@ BOOL ZMFileHoldsLevel(ZMFile *iFile) {
     return iFile && g_Link && g_Link->CountObjectsOfClass &&
            g_Link->CountObjectsOfClass(iFile, ZMCID_LEVEL) > 0;
 }
+
+void ZMFileRemapParameterValues(ZMFile *iFile, ZMGUID iManager, const int *iTable, int iCount) {
+    if (iFile && g_Link && g_Link->RemapParameterValues)
+        g_Link->RemapParameterValues(iFile, iManager, iTable, iCount);
+}
+
+BOOL ZMFileSavesSceneRecords(ZMFile *iFile) {
+    return iFile && g_Link && g_Link->SavesSceneRecords && g_Link->SavesSceneRecords(iFile);
+}
+
+ZMERROR ZMFileSaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags) {
+    if (!g_Link || !g_Link->SaveObject)
+        return ZMERR_NOTINITIALIZED;
+    return g_Link->SaveObject(iFile, iObject, iFlags);
+}

@@ -86,9 +86,7 @@ ZMObjectManager::ZMObjectManager(ZMContext *iContext)
       m_SingleObjectMap(16) {
     m_ObjectArray.Resize(kInitialTableSize);
     m_ObjectArray.Fill(nullptr);
-    m_IDByClass.Resize(ZMGetClassIdBound());
-    for (XArray<ZM_ID> *list = m_IDByClass.Begin(); list != m_IDByClass.End(); ++list)
-        list->Reserve(kClassListRoom);
+    m_IDByClass.Grow(ZMGetClassIdBound(), kClassListRoom);
     GrowSlots();
     iContext->RegisterNewManager(this);
 }
@@ -208,21 +206,34 @@ BOOL ZMObjectManager::IsObjectRegistered(ZMObject *iObject) const {
     return FALSE;
 }
 
+ZMClassIdLists::~ZMClassIdLists() {
+    for (XArray<ZM_ID> **list = m_Lists.Begin(); list != m_Lists.End(); ++list)
+        delete *list;
+}
+
+void ZMClassIdLists::Grow(int iCount, int iRoom) {
+    if (iCount > m_Lists.Capacity())
+        m_Lists.Reserve(iCount);
+    while (m_Lists.Size() < iCount) {
+        XArray<ZM_ID> *list = new XArray<ZM_ID>;
+        list->Reserve(iRoom);
+        m_Lists.PushBack(list);
+    }
+}
+
 XArray<ZM_ID> *ZMObjectManager::ClassList(ZM_CLASSID iClass) {
     if (iClass < 0)
         return nullptr;
-    int size = m_IDByClass.Size();
-    if (iClass >= size) {
-        m_IDByClass.Resize(iClass + 1);
-        for (int i = size; i <= iClass; ++i) {
-            m_IDByClass[i].Clear();
-            m_IDByClass[i].Reserve(kClassListRoom);
-        }
+    if (iClass >= m_IDByClass.Size()) {
+        int bound = ZMGetClassIdBound();
+        m_IDByClass.Grow(iClass < bound ? bound : iClass + 1, kClassListRoom);
     }
     return &m_IDByClass[iClass];
 }
 
 const XArray<ZM_ID> *ZMObjectManager::FindClassList(ZM_CLASSID iClass) const {
+    if (iClass >= m_IDByClass.Size() && iClass < ZMGetClassIdBound())
+        m_IDByClass.Grow(ZMGetClassIdBound(), kClassListRoom);
     return iClass >= 0 && iClass < m_IDByClass.Size() ? &m_IDByClass[iClass] : nullptr;
 }
 
@@ -491,8 +502,8 @@ ZMERROR ZMObjectManager::DeleteAllObjects() {
         if (ZMObject *object = m_ObjectArray[id])
             if (!(object->GetObjectFlags() & ZM_OBJECT_NOTTOBEDELETED))
                 object->ModifyObjectFlags(ZM_OBJECT_TOBEDELETED, 0);
-    for (XArray<ZM_ID> *list = m_IDByClass.Begin(); list != m_IDByClass.End(); ++list)
-        list->Resize(0);
+    for (int c = 0; c < m_IDByClass.Size(); ++c)
+        m_IDByClass[c].Resize(0);
     m_FreeIDs.Resize(0);
     if (m_FreeIDs.Capacity() < kFreeIDRoom)
         m_FreeIDs.Reserve(kFreeIDRoom);
@@ -544,8 +555,8 @@ void ZMObjectManager::ForgetListPositions() {
 }
 
 ZMERROR ZMObjectManager::ReleaseAllObjects() {
-    for (XArray<ZM_ID> *list = m_IDByClass.Begin(); list != m_IDByClass.End(); ++list)
-        list->Resize(0);
+    for (int c = 0; c < m_IDByClass.Size(); ++c)
+        m_IDByClass[c].Resize(0);
     m_DynamicIDs.Clear();
     ForgetListPositions();
     for (ZM_ID id = 1; id <= m_ObjectCount; ++id) {

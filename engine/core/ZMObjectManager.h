@@ -39,6 +39,27 @@ struct ZMDeferredDeletion {
     ZMDWORD m_Flags = 0;
 };
 
+// The id lists of each class. Each list lives in its own allocation, so that
+// growing the table for a class registered later never moves a list that a
+// caller holds.
+class ZMClassIdLists {
+public:
+    ZMClassIdLists() = default;
+    ~ZMClassIdLists();
+    ZMClassIdLists(const ZMClassIdLists &) = delete;
+    ZMClassIdLists &operator=(const ZMClassIdLists &) = delete;
+
+    int Size() const { return m_Lists.Size(); }
+    int Capacity() const { return m_Lists.Capacity(); }
+    XArray<ZM_ID> &operator[](int i) { return *m_Lists[i]; }
+    const XArray<ZM_ID> &operator[](int i) const { return *m_Lists[i]; }
+    // Up to iCount lists; each new one has room for iRoom ids.
+    void Grow(int iCount, int iRoom);
+
+private:
+    XArray<XArray<ZM_ID> *> m_Lists;
+};
+
 class ZMObjectManager : public ZMBaseManager {
 public:
     typedef XArray<ZMObject *> ObjectList;
@@ -147,8 +168,10 @@ private:
         int dynamicPos = -1;
     };
 
-    // The class's list, grown to hold a class registered after the manager.
+    // The class's list; the table grows to the class-id bound of the
+    // registry (and to an object's class beyond it) as classes are added.
     XArray<ZM_ID> *ClassList(ZM_CLASSID iClass);
+    // Null for a class id not below the bound.
     const XArray<ZM_ID> *FindClassList(ZM_CLASSID iClass) const;
     // The classes of the batch, its dynamic objects, and who hears about it.
     void FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, Batch &oBatch);
@@ -181,7 +204,8 @@ private:
     ZM_ID m_ObjectCount = 0;
     // Entry [id] for every id up to the count; entry 0 is never used.
     XArray<ZMObject *> m_ObjectArray;
-    XClassArray<XArray<ZM_ID>> m_IDByClass;
+    // Grown by queries too when classes were registered since.
+    mutable ZMClassIdLists m_IDByClass;
     ZM_ID *m_LoadID = nullptr;
     BOOL m_DynamicCleanupPending = FALSE;
     ZMScene *m_DynamicCleanupScene = nullptr;

@@ -5,8 +5,13 @@
 
 #include "engine/core/ZMObject.h"
 
+class ZM3dEntity;
+
 class ZMRenderContext : public ZMObject {
 public:
     explicit ZMRenderContext(ZMContext *iContext, const char *iName = nullptr);
     ~ZMRenderContext() override;
+
+    // The entity the context sees from; the render engine's contexts have one.
+    virtual ZM3dEntity *GetViewpoint() { return nullptr; }
 };

@@ -47,6 +47,8 @@ public:
     int Size() const { return position > recordedSize ? position : recordedSize; }
 
     int position = 0;
+    // The first and last identifier pairs written, -1 before the first.
+    int firstIdentifier = -1;
     int lastIdentifier = -1;
     int recordedSize = 0;
     XArray<DWORD> data; // every element is in use: the size is the capacity

@@ -125,7 +125,9 @@ private:
 };
 
 // What the two inflating streams share: a zlib inflater, 64 KB of input and
-// 64 KB of output in one block, reads served from the output.
+// 64 KB of output in one block, reads served from the output. The size a
+// block declares costs nothing by itself: memory and time follow what it
+// really inflates to, and a damaged block fails without taking anything.
 class ZMInflatingDataStream : public ZMDataStream {
 public:
     static constexpr int HALFBUFFER = 65536;
@@ -164,7 +166,7 @@ private:
     BOOL Rewind();
     // Inflates into [oDestination, + iLength); the bytes produced.
     int Inflate(BYTE *oDestination, int iLength);
-    BOOL Produce(BYTE *oDestination, int iLength);
+    BOOL Produce(BYTE *oDestination, int iLength, int &oDelivered);
     BOOL CheckEnd();
 
     BYTE *m_Block = nullptr;

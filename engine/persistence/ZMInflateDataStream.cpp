@@ -47,24 +47,22 @@ int ZMInflatingDataStream::Inflate(BYTE *oDestination, int iLength) {
 }
 
 // Delivers the next iLength inflated bytes, or drops them for a null
-// destination; FALSE when the block yields fewer.
-BOOL ZMInflatingDataStream::Produce(BYTE *oDestination, int iLength) {
+// destination; FALSE when the block yields fewer. oDelivered receives the
+// bytes written into the destination.
+BOOL ZMInflatingDataStream::Produce(BYTE *oDestination, int iLength, int &oDelivered) {
+    oDelivered = 0;
     while (iLength > 0) {
         int buffered = m_OutputEnd - m_OutputStart;
+        int n = 0;
         if (buffered > 0) {
-            int n = buffered < iLength ? buffered : iLength;
-            if (oDestination) {
-                memcpy(oDestination, m_Output + m_OutputStart, n);
-                oDestination += n;
-            }
+            n = buffered < iLength ? buffered : iLength;
+            if (oDestination)
+                memcpy(oDestination + oDelivered, m_Output + m_OutputStart, n);
             m_OutputStart += n;
-            iLength -= n;
         } else if (oDestination && iLength >= HALFBUFFER) {
-            int made = Inflate(oDestination, iLength);
-            if (made <= 0)
+            n = Inflate(oDestination + oDelivered, iLength);
+            if (n <= 0)
                 return FALSE;
-            oDestination += made;
-            iLength -= made;
         } else {
             m_OutputStart = 0;
             m_OutputEnd = Inflate(m_Output, HALFBUFFER);
@@ -73,6 +71,9 @@ BOOL ZMInflatingDataStream::Produce(BYTE *oDestination, int iLength) {
                 return FALSE;
             }
         }
+        if (oDestination)
+            oDelivered += n;
+        iLength -= n;
     }
     return TRUE;
 }
@@ -88,16 +89,21 @@ BOOL ZMInflatingDataStream::CheckEnd() {
 }
 
 int ZMInflatingDataStream::Read(void *oDestination, int iLength) {
-    BOOL fits = !m_Failed && Fits(iLength) && (oDestination || iLength == 0);
-    if (fits && Produce(static_cast<BYTE *>(oDestination), iLength) &&
-        (m_Position + iLength < m_UnpackedSize || CheckEnd())) {
+    if (m_Failed || !Fits(iLength) || (!oDestination && iLength > 0)) {
+        if (oDestination && iLength > 0)
+            memset(oDestination, 0, iLength);
+        return 0;
+    }
+    BYTE *destination = static_cast<BYTE *>(oDestination);
+    int delivered = 0;
+    if (Produce(destination, iLength, delivered) && (m_Position + iLength < m_UnpackedSize || CheckEnd())) {
         m_Position += iLength;
         return 1;
     }
-    if (fits)
-        m_Failed = TRUE;
-    if (oDestination && iLength > 0)
-        memset(oDestination, 0, iLength);
+    // Only what the block really yielded is taken back: a damaged block
+    // costs no more time than it holds, whatever size it declares.
+    m_Failed = TRUE;
+    memset(destination, 0, delivered);
     return 0;
 }
 
@@ -124,7 +130,8 @@ BOOL ZMInflatingDataStream::Seek(int iPosition) {
 BOOL ZMInflatingDataStream::Skip(int iCount) {
     if (m_Failed || !Fits(iCount))
         return FALSE;
-    if (!Produce(nullptr, iCount)) {
+    int delivered;
+    if (!Produce(nullptr, iCount, delivered)) {
         m_Failed = TRUE;
         return FALSE;
     }
@@ -132,11 +139,24 @@ BOOL ZMInflatingDataStream::Skip(int iCount) {
     return TRUE;
 }
 
+// The scratch grows piece by piece as the block yields its bytes, each piece
+// as large as all before it, so that memory follows what the block holds.
 const BYTE *ZMInflatingDataStream::Take(int iLength) {
-    if (!Fits(iLength))
+    if (m_Failed || !Fits(iLength))
         return nullptr;
-    m_Scratch.Resize(iLength + 4);
-    return Read(m_Scratch.Begin(), iLength) ? m_Scratch.Begin() : nullptr;
+    int start = m_Position;
+    int done = 0;
+    while (done < iLength) {
+        int piece = done > HALFBUFFER ? done : HALFBUFFER;
+        piece = piece < iLength - done ? piece : iLength - done;
+        m_Scratch.Resize(done + piece + 4);
+        if (!Read(m_Scratch.Begin() + done, piece)) {
+            m_Position = start; // damaged: nothing taken, and nothing more to read
+            return nullptr;
+        }
+        done += piece;
+    }
+    return m_Scratch.Begin();
 }
 
 ZMDataStream *ZMInflatingDataStream::UnPack(int iUnpackedSize, int iPackedSize) {

@@ -53,6 +53,8 @@ ZMStateChunk::ZMStateChunk(const ZMStateChunk *iSource) {
     m_Buffer = iSource->m_Buffer;
     m_File = iSource->m_File;
     m_ReadError = iSource->m_ReadError;
+    m_FirstIdentifier = iSource->m_FirstIdentifier;
+    m_LastIdentifier = iSource->m_LastIdentifier;
     if (!iSource->m_Parser)
         return;
     if (iSource->m_Parser->IsWriter()) {
@@ -82,6 +84,7 @@ void ZMStateChunk::Clear() {
     delete m_Parser;
     m_Parser = nullptr;
     m_ReadError = FALSE;
+    m_FirstIdentifier = m_LastIdentifier = -1;
 }
 
 void ZMStateChunk::Fail() {
@@ -123,6 +126,8 @@ void ZMStateChunk::CloseChunk() {
     view.subChunks = {writer->subChunks.Begin(), writer->subChunks.Size()};
     view.managers = {writer->managers.Begin(), writer->managers.Size()};
     SetBuffer(view);
+    m_FirstIdentifier = writer->firstIdentifier;
+    m_LastIdentifier = writer->lastIdentifier;
     delete writer;
     m_Parser = nullptr;
 }
@@ -131,6 +136,8 @@ void ZMStateChunk::SetBuffer(const ZMChunkView &iView) {
     ZMJoinClosedBuffer(iView, m_Buffer);
     constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
     m_Flags = (m_Flags & ~lists) | iView.ListFlags();
+    m_LastIdentifier = ZMLastIdentifier(iView.data, iView.count);
+    m_FirstIdentifier = m_LastIdentifier >= 0 ? 0 : -1;
 }
 
 ZMChunkView ZMStateChunk::View() {
@@ -252,6 +259,8 @@ void ZMStateChunk::WriteIdentifier(DWORD iIdentifier) {
         return;
     if (writer->lastIdentifier >= 0)
         writer->data[writer->lastIdentifier + 1] = static_cast<DWORD>(writer->position);
+    else
+        writer->firstIdentifier = writer->position;
     writer->data[writer->position] = iIdentifier;
     writer->data[writer->position + 1] = 0;
     writer->lastIdentifier = writer->position;

@@ -12,12 +12,15 @@
 #include "engine/persistence/ZMPoolAllocated.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XString.h"
+#include "foundation/images/YxPixelFormat.h"
 #include "foundation/math/YxMatrix.h"
 #include "foundation/math/YxVector.h"
 
+class ZMBitmapReader;
 class ZMChunkParser;
 class ZMChunkReader;
 class ZMChunkWriter;
+struct ZMBitmapProperties;
 struct ZMChunkView;
 
 // Chunk flags.
@@ -175,6 +178,33 @@ public:
     // counts or positions do not fit in it.
     BOOL ReadStoredForm(const void *iStored, int iSize);
 
+    // Pictures as raw planes: depth, width, height, the four masks, the
+    // encoding (0 raw, 1 block codec), then blue, green, red and alpha planes
+    // of width x height bytes each, stored from the bottom row up. A picture
+    // of another depth is converted to 32 bits; one without pixels writes 0.
+    void WriteRawImage(const YxImageDesc &iDesc);
+    // Fills the description for 32-bit pixels of 4 x width bytes a line.
+    // FALSE for no image, and (with the sticky error) for a width or height
+    // outside 1..ZM_IMAGE_MAXSIDE or planes that cannot fit in the chunk.
+    BOOL ReadRawImageHeader(YxImageDesc &oDesc);
+    // Reads the planes into the caller's width x height x 4 bytes of
+    // pixels; FALSE for an unknown encoding or a plane that does not hold
+    // exactly width x height samples.
+    BOOL ReadRawImagePlanes(YxImageDesc &ioDesc);
+
+    // Pictures in the image readers' forms, through the chunk image services.
+    // A tagged image file ("ZMTGA", "ZMJPG", "ZMBMP" or "ZMDIB", "ZMTIF",
+    // "ZMGIF", "ZMPCX" in any case, else a TGA file): its pixels in a new
+    // block (delete[]) with oDesc filled; null for none.
+    BYTE *ReadTaggedImage(YxImageDesc &oDesc);
+    // The reader's saved form of the picture, with its alpha apart when the
+    // form drops it; the single word 0 when nothing was saved.
+    void WriteReaderImage(const YxImageDesc &iDesc, ZMBitmapReader *iReader, const ZMBitmapProperties *iSettings);
+    // Converts the loaded picture into the description's format and size;
+    // an Image of (BYTE *)-1 takes the loaded format into new pixels
+    // (delete[]). FALSE for no image, a damaged one or another size.
+    BOOL ReadReaderImage(YxImageDesc &ioDesc);
+
     // Renumbering, in place, of the chunk and every nested sub-chunk; each
     // returns the number of values changed.
     // Through the dependency map of a copy when given, else through the load
@@ -211,7 +241,11 @@ private:
     void PutSubChunk(ZMStateChunk *iChunk);
     ZMChunkView View();
     void AppendClosed(ZMStateChunk *iOther);
+    void WriteStoredHeader(BYTE *oBuffer, BYTE iVersion, BYTE iFlags) const;
+    int WriteOlderForm(BYTE *oBuffer);
     void TakeOver(ZMStateChunk *iOther);
+    // Takes the words of a view as the closed buffer. Their identifier chain
+    // is taken to start at word 0, as readers see it.
     void SetBuffer(const ZMChunkView &iView);
 
     BYTE m_DataVersion = 0;
@@ -222,6 +256,10 @@ private:
     ZMFile *m_File = nullptr;
     ZMChunkParser *m_Parser = nullptr;
     BOOL m_ReadError = FALSE;
+    // The first and last identifier pairs of the closed data, -1 when it holds
+    // none, so that a merge links only chains that exist.
+    int m_FirstIdentifier = -1;
+    int m_LastIdentifier = -1;
 };
 
 // A new empty chunk: flags 0x18 with a file, 0x10 without; versions 0.

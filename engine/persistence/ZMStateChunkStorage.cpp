@@ -51,13 +51,15 @@ void CopyList(const ZMChunkList &iList, int iShift, XArray<DWORD> &oList) {
 
 int ZMStateChunk::WriteStoredForm(void *oBuffer) {
     CloseChunk();
+    // Layouts before version 5 read their sub-chunks and references
+    // otherwise: they keep their own form. Everything else, a chunk never
+    // written included, takes the current one.
+    if (m_ChunkVersion < 5 && m_Buffer.Size() > 0)
+        return WriteOlderForm(static_cast<BYTE *>(oBuffer));
     int words = m_Buffer.Size() > 0 ? m_Buffer.Size() : 1;
     if (oBuffer) {
         BYTE *out = static_cast<BYTE *>(oBuffer);
-        out[0] = m_DataVersion;
-        out[1] = static_cast<BYTE>(m_ClassID);
-        out[2] = m_ChunkVersion;
-        out[3] = m_Flags;
+        WriteStoredHeader(out, ZM_CHUNK_VERSION, m_Flags);
         if (m_Buffer.Size() > 0)
             memcpy(out + STOREDHEADER, m_Buffer.Begin(), words * sizeof(DWORD));
         else
@@ -66,11 +68,38 @@ int ZMStateChunk::WriteStoredForm(void *oBuffer) {
     return STOREDHEADER + words * static_cast<int>(sizeof(DWORD));
 }
 
+void ZMStateChunk::WriteStoredHeader(BYTE *oBuffer, BYTE iVersion, BYTE iFlags) const {
+    oBuffer[0] = m_DataVersion;
+    oBuffer[1] = static_cast<BYTE>(m_ClassID);
+    oBuffer[2] = iVersion;
+    oBuffer[3] = iFlags;
+}
+
+// The header words class id, N, one unused word, I, C, then the data and the
+// two lists; such layouts hold no manager list and no file binding.
+int ZMStateChunk::WriteOlderForm(BYTE *oBuffer) {
+    ZMChunkView view = View();
+    XArray<DWORD> words;
+    words.Reserve(5 + view.count + view.objects.count + view.subChunks.count);
+    for (DWORD w : {static_cast<DWORD>(static_cast<BYTE>(m_ClassID)), static_cast<DWORD>(view.count), 0u,
+                    static_cast<DWORD>(view.objects.count), static_cast<DWORD>(view.subChunks.count)})
+        words.PushBack(w);
+    for (const ZMChunkList &part : {ZMChunkList{view.data, view.count}, view.objects, view.subChunks})
+        for (int i = 0; i < part.count; ++i)
+            words.PushBack(part.entries[i]);
+    if (oBuffer) {
+        WriteStoredHeader(oBuffer, m_ChunkVersion, m_Flags & ZM_CHUNK_DYNAMIC);
+        memcpy(oBuffer + STOREDHEADER, words.Begin(), words.Size() * sizeof(DWORD));
+    }
+    return STOREDHEADER + words.Size() * static_cast<int>(sizeof(DWORD));
+}
+
 BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     delete m_Parser;
     m_Parser = nullptr;
     m_Buffer.Clear();
     m_ReadError = FALSE;
+    m_FirstIdentifier = m_LastIdentifier = -1;
     if (!iStored || iSize < STOREDHEADER)
         return FALSE;
     const BYTE *bytes = static_cast<const BYTE *>(iStored);
@@ -113,7 +142,8 @@ ZMChunkWriter *ZMStateChunk::WriterForAppend() {
     if (view.count)
         memcpy(writer->data.Begin(), view.data, view.count * sizeof(DWORD));
     writer->position = writer->recordedSize = view.count;
-    writer->lastIdentifier = ZMLastIdentifier(view.data, view.count);
+    writer->firstIdentifier = m_FirstIdentifier;
+    writer->lastIdentifier = m_LastIdentifier;
     CopyList(view.objects, 0, writer->objects);
     CopyList(view.subChunks, 0, writer->subChunks);
     CopyList(view.managers, 0, writer->managers);
@@ -123,8 +153,9 @@ ZMChunkWriter *ZMStateChunk::WriterForAppend() {
     return writer;
 }
 
-// Appends other's closed data at the write position: its identifier chain
-// continues this chunk's, and its recorded positions move with it.
+// Appends other's closed data at the write position: its identifier chain,
+// when it has one, continues this chunk's, and its recorded positions move
+// with it. A chunk without identifiers brings its words unchanged.
 void ZMStateChunk::AppendClosed(ZMStateChunk *iOther) {
     ZMChunkWriter *writer = WriterForAppend();
     ZMChunkView view = iOther->View();
@@ -134,9 +165,10 @@ void ZMStateChunk::AppendClosed(ZMStateChunk *iOther) {
     DWORD *data = writer->data.Begin() + at;
     if (view.count)
         memcpy(data, view.data, view.count * sizeof(DWORD));
-    if (view.count >= 2) {
-        int last = 0;
-        for (int steps = view.count / 2; steps > 0; --steps) {
+    int first = iOther->m_FirstIdentifier;
+    if (first >= 0 && first + 1 < view.count) {
+        int last = first;
+        for (int steps = view.count / 2; steps > 0 && last != iOther->m_LastIdentifier; --steps) {
             int next = ZMNextIdentifier(view.data, view.count, last);
             if (next < 0)
                 break;
@@ -144,8 +176,10 @@ void ZMStateChunk::AppendClosed(ZMStateChunk *iOther) {
             last = next;
         }
         if (writer->lastIdentifier >= 0)
-            writer->data[writer->lastIdentifier + 1] = static_cast<DWORD>(at);
-        writer->lastIdentifier = at + last;
+            writer->data[writer->lastIdentifier + 1] = static_cast<DWORD>(first + at);
+        else
+            writer->firstIdentifier = first + at;
+        writer->lastIdentifier = last + at;
     }
     CopyList(view.objects, at, writer->objects);
     CopyList(view.subChunks, at, writer->subChunks);
@@ -158,6 +192,8 @@ void ZMStateChunk::TakeOver(ZMStateChunk *iOther) {
     m_Parser = iOther->m_Parser;
     iOther->m_Parser = nullptr;
     m_Buffer.Swap(iOther->m_Buffer);
+    m_FirstIdentifier = iOther->m_FirstIdentifier;
+    m_LastIdentifier = iOther->m_LastIdentifier;
 }
 
 void ZMStateChunk::AddChunkAndDelete(ZMStateChunk *iOther) {

@@ -2,11 +2,16 @@
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObject.h"
+#include "engine/testing/ZMTestBehavior.h"
 
 namespace {
 
 // The one installed, for the link's plain functions.
 ZMTestBehaviorLibrary *g_Current = nullptr;
+
+ZMTestBehavior *Test(ZMObject *iBehavior) {
+    return static_cast<ZMTestBehavior *>(iBehavior);
+}
 
 } // namespace
 
@@ -19,6 +24,7 @@ ZMTestBehaviorLibrary::ZMTestBehaviorLibrary(ZMManagerCallLog *iLog) : m_Install
     m_Link.IsScript = IsScript;
     m_Link.ReleasingBehavior = Releasing;
     m_Link.UnregisterParameterType = Unregister;
+    InstallBehaviorServices();
     g_Current = this;
 }
 
@@ -81,4 +87,54 @@ ZMERROR ZMTestBehaviorLibrary::Unregister(ZMContext *, ZMGUID iGuid) {
             return ZMERR_OK;
         }
     return ZMERR_INVALIDPARAMETER;
+}
+
+void ZMTestBehaviorLibrary::InstallBehaviorServices() {
+    m_Link.GetBehaviorFlags = [](ZMObject *iBehavior) { return Test(iBehavior)->m_Flags; };
+    m_Link.GetBehaviorCompatibleClassID = [](ZMObject *iBehavior) { return Test(iBehavior)->m_CompatibleClass; };
+    m_Link.IsBehaviorUsingTarget = [](ZMObject *iBehavior) { return Test(iBehavior)->m_UsesTarget; };
+    m_Link.GetBehaviorOwner = [](ZMObject *iBehavior) {
+        return iBehavior->ZMGetObject(Test(iBehavior)->m_Owner);
+    };
+    m_Link.SetBehaviorOwner = [](ZMObject *iBehavior, ZMObject *iOwner, BOOL iCallbacks) {
+        ZMTestBehavior *behavior = Test(iBehavior);
+        if (iCallbacks && iOwner && behavior->m_OwnerRefusal != ZMERR_OK)
+            return behavior->m_OwnerRefusal;
+        behavior->m_Owner = iOwner ? iOwner->GetID() : 0;
+        behavior->m_OwnerChanges.push_back({behavior->m_Owner, iCallbacks});
+        return ZMERR_OK;
+    };
+    m_Link.GetBehaviorPriority = [](ZMObject *iBehavior) { return Test(iBehavior)->m_Priority; };
+    m_Link.ExecuteBehavior = [](ZMObject *iBehavior, float iDeltaTime) {
+        ZMTestBehavior *behavior = Test(iBehavior);
+        g_Current->m_Current = behavior;
+        ++behavior->m_Steps;
+        if (behavior->m_Step)
+            behavior->m_Step(iDeltaTime);
+        g_Current->m_Current = nullptr;
+        return ZMERR_OK;
+    };
+    m_Link.ActivateBehavior = [](ZMObject *iBehavior, BOOL iActivate, BOOL) {
+        ZMTestBehavior *behavior = Test(iBehavior);
+        behavior->m_Flags = iActivate ? behavior->m_Flags | ZM_BEHAVIOR_ACTIVE : behavior->m_Flags & ~ZM_BEHAVIOR_ACTIVE;
+    };
+    m_Link.GetBehaviorLastExecutionTime = [](ZMObject *iBehavior) { return Test(iBehavior)->m_ExecutionTime; };
+    m_Link.ResetBehaviorExecutionTime = [](ZMObject *iBehavior) {
+        Test(iBehavior)->m_ExecutionTime = 0;
+        ++Test(iBehavior)->m_ExecutionTimeResets;
+    };
+    m_Link.ReportBehaviorError = [](ZMObject *iBehavior, const char *iText, const char *iDetail, BOOL iWithOwner,
+                                    BOOL iWithScript) {
+        g_Current->m_Errors.push_back({iBehavior->GetID(), iText, iDetail ? iDetail : "", iWithOwner, iWithScript});
+    };
+    m_Link.CallSubBehaviorsCallback = [](ZMObject *iBehavior, ZMDWORD iMessage, const ZMGUID *) {
+        Test(iBehavior)->m_CallbackMessages.push_back(iMessage);
+        return Test(iBehavior)->m_CallbackResult;
+    };
+    m_Link.RemoveObjectNextFrame = [](ZMContext *, ZMObject *iObject) {
+        g_Current->m_RemovedNextFrame.push_back(iObject);
+    };
+    m_Link.SortExecutedObjects = [](ZMContext *) { ++g_Current->m_SortRequests; };
+    // The current behavior stays set when a step throws, as the behavior manager's does.
+    m_Link.GetCurrentBehavior = [](ZMContext *) { return g_Current->m_Current; };
 }

@@ -4,8 +4,10 @@
 // (and forgets those it unregisters) and
 // the behaviors a clearing of all objects releases, tells which behaviors
 // are scripts, and, when given a call log, creates a recording manager under
-// the parameter manager's name and GUID for each context. The link is
-// process wide; the previous one comes back when the object goes.
+// the parameter manager's name and GUID for each context. Behavioral
+// objects find their scripts' services in it for ZMTestBehavior scripts, and
+// it keeps what they asked of the behavior manager. The link is process
+// wide; the previous one comes back when the object goes.
 
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/testing/ZMRecordingManager.h"
@@ -45,6 +47,16 @@ public:
     // The ids of the behaviors ReleasingBehavior was called for, in order.
     const std::vector<ZM_ID> &GetReleasedBehaviors() const { return m_Released; }
 
+    struct ErrorReport {
+        ZM_ID behavior;
+        std::string text, detail;
+        BOOL withOwner, withScript;
+    };
+    const std::vector<ErrorReport> &GetErrorReports() const { return m_Errors; }
+    // Objects the behavior manager was asked to drop at the next frame, in order.
+    const std::vector<ZMObject *> &GetRemovedNextFrame() const { return m_RemovedNextFrame; }
+    int GetSortRequests() const { return m_SortRequests; }
+
 private:
     static ZMParameterManager *CreateParameterManager(ZMContext *iContext);
     static ZMERROR RegisterEnum(ZMContext *, ZMGUID iGuid, const char *iName, const char *iValues);
@@ -54,6 +66,7 @@ private:
     static BOOL IsScript(ZMObject *iBehavior);
     static void Releasing(ZMObject *iBehavior);
     static ZMERROR Unregister(ZMContext *, ZMGUID iGuid);
+    void InstallBehaviorServices();
     ZMERROR Register(ZMGUID iGuid, const char *iName, const char *iValues, BOOL iFlags);
 
     ZMBehaviorLibraryLink m_Link{};
@@ -64,4 +77,8 @@ private:
     ZMERROR m_Result = ZMERR_OK;
     std::set<ZMObject *> m_Scripts;
     std::vector<ZM_ID> m_Released;
+    std::vector<ErrorReport> m_Errors;
+    std::vector<ZMObject *> m_RemovedNextFrame;
+    int m_SortRequests = 0;
+    ZMObject *m_Current = nullptr;
 };

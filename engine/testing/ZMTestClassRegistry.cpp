@@ -1,6 +1,8 @@
 #include "engine/testing/ZMTestClassRegistry.h"
 
+#include "engine/core/ZMGroup.h"
 #include "engine/core/ZMObject.h"
+#include "engine/core/ZMScene.h"
 #include "engine/testing/ZMTestNode.h"
 
 namespace {
@@ -54,6 +56,14 @@ void ZMTestClassRegistry::RegisterCoreTree() {
         ZMClassRegister(c.id, c.parent, nullptr, nullptr, ZMReleaseObjectInstance, ZMTestCoreClassName,
                         nullptr, nullptr);
     ZMClassRegisterOf<ZMObject>(ZMObject::m_ClassID);
+    ZMUpdateClassHierarchy();
+}
+
+void ZMTestClassRegistry::RegisterCoreObjectClasses() {
+    ZMClassRegisterOf<ZMSceneObject>(ZMCID_OBJECT);
+    ZMClassRegisterOf<ZMBeObject>(ZMCID_SCENEOBJECT);
+    ZMClassRegisterOf<ZMScene>(ZMCID_BEOBJECT);
+    ZMClassRegisterOf<ZMGroup>(ZMCID_BEOBJECT);
     ZMUpdateClassHierarchy();
 }
 

@@ -17,6 +17,10 @@ public:
     // engine's classes do, so that a context can release ZMTestObjects of
     // any of them.
     void RegisterCoreTree();
+    // Then the core's own object classes over the tree (scene objects,
+    // behavioral objects, scenes, groups), with their functions, and
+    // updates the hierarchy.
+    void RegisterCoreObjectClasses();
 };
 
 // The display name of a class of the core tree, or null.

@@ -6,7 +6,20 @@ BOOL IsRoot(ZMObject *iEntity) {
     return static_cast<ZMTestEntity *>(iEntity)->GetParent() == nullptr;
 }
 
-const ZMEntityLibraryLink kLink = {IsRoot};
+ZMObject *EntityObject(ZM3dEntity *iEntity) {
+    return ZMTestEntity::FromEntity(iEntity);
+}
+
+ZM3dEntity *ObjectEntity(ZMObject *iObject) {
+    ZMTestEntity *entity = dynamic_cast<ZMTestEntity *>(iObject);
+    return entity ? entity->AsEntity() : nullptr;
+}
+
+void GetPosition(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *) {
+    *oPosition = ZMTestEntity::FromEntity(iEntity)->GetPosition();
+}
+
+const ZMEntityLibraryLink kLink = {IsRoot, EntityObject, ObjectEntity, GetPosition};
 
 } // namespace
 

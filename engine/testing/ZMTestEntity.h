@@ -1,11 +1,15 @@
 #pragma once
 // A 3D entity for tests: of class ZMCID_3DENTITY unless told otherwise,
-// with the parent it is given. The entity classes stand above the core's
-// fakes, so it is no ZM3dEntity: while a ZMTestEntityLibrary lives, the
-// core learns the parents of test entities through its entity link.
+// with the parent and position it is given. The entity classes stand above
+// the core's fakes, so it is no ZM3dEntity: while a ZMTestEntityLibrary
+// lives, the core learns the parents and positions of test entities, and
+// converts them to and from their handles, through its entity link.
 
 #include "engine/testing/ZMScopedLink.h"
 #include "engine/testing/ZMTestObject.h"
+#include "foundation/math/YxVector.h"
+
+class ZM3dEntity;
 
 class ZMTestEntity : public ZMTestObject {
 public:
@@ -16,10 +20,23 @@ public:
     static ZMTestEntity *Create(ZMContext *iContext, ZMTestEntity *iParent = nullptr,
                                 ZM_CLASSID iClass = ZMCID_3DENTITY);
 
+    // The handle the core takes and gives for this entity.
+    ZM3dEntity *AsEntity() { return reinterpret_cast<ZM3dEntity *>(this); }
+    static ZMTestEntity *FromEntity(ZM3dEntity *iEntity) { return reinterpret_cast<ZMTestEntity *>(iEntity); }
+
     ZMTestEntity *GetParent() const { return m_Parent; }
+    // The world position that SetPosition gave, whatever the reference.
+    YxVector GetPosition() {
+        ++m_PositionQueries;
+        return m_Position;
+    }
+    void SetPosition(const YxVector &iPosition) { m_Position = iPosition; }
+    int GetPositionQueries() const { return m_PositionQueries; }
 
 private:
     ZMTestEntity *m_Parent;
+    YxVector m_Position;
+    int m_PositionQueries = 0;
 };
 
 // Installs the test entities' link while it lives: every 3D entity is taken

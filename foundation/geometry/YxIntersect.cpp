@@ -36,8 +36,10 @@ int FaceCrossing(PlaneTest test, const YxRay &ray, const YxVector &pt0, const Yx
 // Where a triangle's edges cross the other triangle's plane, projected on
 // the line common to both planes: the two crossings are a + b/x0 and
 // a + c/x1, kept undivided so that two triangles compare by products alone.
+// The products are taken in doubles, so that only the rounding of the given
+// floats is left for the comparison to allow for.
 struct Crossing {
-    float a, b, c, x0, x1;
+    double a, b, c, x0, x1;
 };
 
 // False when all three distances are 0 (the triangle lies in the plane).
@@ -57,22 +59,33 @@ bool FindCrossing(const float *proj, const float *dist, Crossing &out) {
         return false;
     const int i = k == 0 ? 1 : 0, j = k == 2 ? 1 : 2;
     out.a = proj[k];
-    out.b = (proj[i] - proj[k]) * dist[k];
-    out.c = (proj[j] - proj[k]) * dist[k];
-    out.x0 = dist[k] - dist[i];
-    out.x1 = dist[k] - dist[j];
+    out.b = (double(proj[i]) - proj[k]) * dist[k];
+    out.c = (double(proj[j]) - proj[k]) * dist[k];
+    out.x0 = double(dist[k]) - dist[i];
+    out.x1 = double(dist[k]) - dist[j];
     return true;
 }
 
-// Signed distances of the points to the plane n.p + d = 0, those below EPS
-// taken as 0. TRUE when all three lie strictly on one side.
-bool OneSide(const YxVector &n, float d, const YxVector *pts, float *dist) {
+// Signed distances of the points to the plane n.p + d = 0. A distance is
+// taken as 0 below EPS, or below the rounding that its terms (those of d in
+// iScaleD) carry: a vertex that lies in the plane then counts as touching it,
+// whatever the lengths of the normal and of the coordinates. TRUE when all
+// three lie strictly on one side.
+bool OneSide(const YxVector &n, float d, float iScaleD, const YxVector *pts, float *dist) {
     for (int i = 0; i < 3; ++i) {
         dist[i] = DotProduct(n, pts[i]) + d;
-        if (std::fabs(dist[i]) < YX_GEOMETRY_EPS)
+        const YxVector terms = Absolute(n * pts[i]);
+        const float rounding = 4.0f * YX_GEOMETRY_EPS * (terms.x + terms.y + terms.z + iScaleD);
+        if (std::fabs(dist[i]) < std::max(YX_GEOMETRY_EPS, rounding))
             dist[i] = 0.0f;
     }
     return dist[0] * dist[1] > 0.0f && dist[0] * dist[2] > 0.0f;
+}
+
+// The sum of the magnitudes of the terms of n.p.
+float DotScale(const YxVector &n, const YxVector &p) {
+    const YxVector terms = Absolute(n * p);
+    return terms.x + terms.y + terms.z;
 }
 
 struct Point2 {
@@ -231,10 +244,16 @@ void YxIntersect::GetPointCoefficients(const YxVector &pt, const YxVector &pt0, 
 int YxIntersect::FaceFace(const YxVector &A0, const YxVector &A1, const YxVector &A2, const YxVector &N0,
                           const YxVector &B0, const YxVector &B1, const YxVector &B2, const YxVector &N1) {
     const YxVector a[3] = {A0, A1, A2}, b[3] = {B0, B1, B2};
+    // A shared corner is a touch, even where the given normals, rounded,
+    // put it a little off the other plane.
+    for (const YxVector &p : a)
+        for (const YxVector &q : b)
+            if (p == q)
+                return 1;
     float distB[3], distA[3];
-    if (OneSide(N0, -DotProduct(N0, A0), b, distB))
+    if (OneSide(N0, -DotProduct(N0, A0), DotScale(N0, A0), b, distB))
         return 0;
-    if (OneSide(N1, -DotProduct(N1, B0), a, distA))
+    if (OneSide(N1, -DotProduct(N1, B0), DotScale(N1, B0), a, distA))
         return 0;
 
     const YxVector line = CrossProduct(N0, N1);
@@ -251,14 +270,22 @@ int YxIntersect::FaceFace(const YxVector &A0, const YxVector &A1, const YxVector
         return CoplanarFaces(N0, a, b);
 
     // Both intervals scaled by the positive product of all four denominators.
-    const float xx = ca.x0 * ca.x1, yy = cb.x0 * cb.x1, xxyy = xx * yy;
-    float ia0 = ca.a * xxyy + ca.b * ca.x1 * yy, ia1 = ca.a * xxyy + ca.c * ca.x0 * yy;
-    float ib0 = cb.a * xxyy + cb.b * xx * cb.x1, ib1 = cb.a * xxyy + cb.c * xx * cb.x0;
+    const double xx = ca.x0 * ca.x1, yy = cb.x0 * cb.x1, xxyy = xx * yy;
+    const double terms[6] = {ca.a * xxyy, ca.b * ca.x1 * yy, ca.c * ca.x0 * yy,
+                             cb.a * xxyy, cb.b * xx * cb.x1, cb.c * xx * cb.x0};
+    double ia0 = terms[0] + terms[1], ia1 = terms[0] + terms[2];
+    double ib0 = terms[3] + terms[4], ib1 = terms[3] + terms[5];
     if (ia1 < ia0)
         std::swap(ia0, ia1);
     if (ib1 < ib0)
         std::swap(ib0, ib1);
-    return ia1 < ib0 || ib1 < ia0 ? 0 : 1;
+    // Intervals that touch (a corner on the other's edge) meet only up to the
+    // rounding of the floats they come from.
+    double scale = 0.0;
+    for (double t : terms)
+        scale = std::max(scale, std::fabs(t));
+    const double touch = 16.0 * YX_GEOMETRY_EPS * scale;
+    return ia1 < ib0 - touch || ib1 < ia0 - touch ? 0 : 1;
 }
 
 int YxIntersect::BoxPlane(const YxBbox &box, const YxPlane &plane) {
@@ -272,7 +299,11 @@ int YxIntersect::BoxPlane(const YxBbox &box, const YxMatrix &mat, const YxPlane 
 int YxIntersect::Planes(const YxPlane &plane1, const YxPlane &plane2, const YxPlane &plane3, YxVector &p) {
     const YxVector c23 = CrossProduct(plane2.m_Normal, plane3.m_Normal);
     const float det = DotProduct(plane1.m_Normal, c23);
-    if (det == 0.0f)
+    // Parallel normals give a determinant of rounding noise, not always 0:
+    // it counts as 0 below the rounding of a product of the three lengths.
+    const float lengths =
+        Magnitude(plane1.m_Normal) * Magnitude(plane2.m_Normal) * Magnitude(plane3.m_Normal);
+    if (std::fabs(det) <= 8.0f * YX_GEOMETRY_EPS * lengths)
         return 0;
     const YxVector c31 = CrossProduct(plane3.m_Normal, plane1.m_Normal);
     const YxVector c12 = CrossProduct(plane1.m_Normal, plane2.m_Normal);

@@ -3,6 +3,7 @@
 #include "foundation/system/YxProcessorDetail.h"
 #include "platform/system/system.h"
 
+#include <atomic>
 #include <chrono>
 #include <cpuid.h>
 #include <csetjmp>
@@ -292,7 +293,19 @@ void YxReadTimeStampCounter(uint64_t *value) {
     *value = __rdtsc();
 }
 
+namespace {
+
+std::atomic<YxPerformanceCounterSource> s_CounterSource{nullptr};
+
+} // namespace
+
+void YxSetPerformanceCounterSource(YxPerformanceCounterSource iSource) {
+    s_CounterSource.store(iSource, std::memory_order_relaxed);
+}
+
 int64_t YxReadPerformanceCounter() {
+    if (YxPerformanceCounterSource source = s_CounterSource.load(std::memory_order_relaxed))
+        return source();
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;

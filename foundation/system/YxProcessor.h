@@ -40,6 +40,10 @@ DWORD YxGetProcessorFrequency();
 void YxReadTimeStampCounter(uint64_t *value);
 // The high-resolution counter: a monotonic clock in nanosecond ticks.
 int64_t YxReadPerformanceCounter();
+// Replaces the system clock under the counter (and so under every time
+// stopwatch), for tests that drive time themselves; null restores it.
+typedef int64_t (*YxPerformanceCounterSource)();
+void YxSetPerformanceCounterSource(YxPerformanceCounterSource iSource);
 
 // Conversion factors of the stopwatches. The tick factor is known before the
 // detection runs; the cycle factor is 0 until a measurement succeeded.

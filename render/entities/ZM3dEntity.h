@@ -4,6 +4,7 @@
 // classes' own library gives the rest of the class.
 
 #include "engine/core/ZMObject.h"
+#include "foundation/math/YxVector.h"
 
 class ZM3dEntity : public ZMObject {
 public:
@@ -11,4 +12,6 @@ public:
 
     // The parent entity, null for a root entity.
     virtual ZM3dEntity *GetParent() = 0;
+    // The position in the frame of the reference entity, the world for null.
+    virtual void GetPosition(YxVector *oPosition, ZM3dEntity *iReference = nullptr) = 0;
 };

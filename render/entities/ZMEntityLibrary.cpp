@@ -9,7 +9,19 @@ BOOL IsRootEntity(ZMObject *iEntity) {
     return static_cast<ZM3dEntity *>(iEntity)->GetParent() == nullptr;
 }
 
-const ZMEntityLibraryLink kLink = {IsRootEntity};
+ZMObject *EntityObject(ZM3dEntity *iEntity) {
+    return iEntity;
+}
+
+ZM3dEntity *ObjectEntity(ZMObject *iObject) {
+    return dynamic_cast<ZM3dEntity *>(iObject);
+}
+
+void GetPosition(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *iReference) {
+    iEntity->GetPosition(oPosition, iReference);
+}
+
+const ZMEntityLibraryLink kLink = {IsRootEntity, EntityObject, ObjectEntity, GetPosition};
 
 } // namespace
 

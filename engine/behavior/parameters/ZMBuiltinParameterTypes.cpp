@@ -80,7 +80,7 @@ const ValueType kValueTypes[] = {
     {"Message", GUID_MESSAGE, {}, 4, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kMessageManagerGuid, 0},
     {"2D Curve", GUID_2DCURVE, {}, 4, 0, ZMCurveCreate, ZMCurveDelete, ZMCurveSaveLoad, nullptr, ZMCurveCopy, nullptr,
      {}, 0},
-    {"Attribute", GUID_ATTRIBUTE, {}, 4, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    {"Attribute", GUID_ATTRIBUTE, {}, 4, 0, nullptr, nullptr, nullptr, nullptr, nullptr, ZMAttributeStringFunc,
      kAttributeManagerGuid, 0},
     {"Script", GUID_SCRIPT, GUID_OBJECT, 4, 0, nullptr, nullptr, nullptr, ZMObjectCheck, nullptr, ZMObjectStringFunc,
      {}, ZMCID_BEHAVIOR},

@@ -44,6 +44,30 @@ ZMGUID ReplaceOldGuid(ZMGUID iGuid) {
     return iGuid;
 }
 
+// A type whose value is an object it owns (a collection, a curve, a chunk,
+// dependency options, a pointer) takes its value only through its own
+// save and load: four bytes from a file would stand for the pointer.
+BOOL HoldsObject(const ZMParameterTypeDesc &iType) {
+    return iType.m_SaveLoadFunction || iType.m_DeleteFunction;
+}
+
+// Whether a saved value's mode is one the type writes; any other leaves the
+// value as it is.
+BOOL ModeFits(const ZMParameterTypeDesc &iType, int iMode) {
+    switch (iMode) {
+    case kSavedEmpty:
+        return TRUE;
+    case kSavedBySubChunk:
+        return iType.m_SaveLoadFunction != nullptr;
+    case kSavedAsBuffer:
+        return !HoldsObject(iType);
+    case kSavedAsObject:
+        return !HoldsObject(iType) && iType.m_Cid && ZMClassIsChildOf(iType.m_Cid, ZMCID_OBJECT);
+    default:
+        return !HoldsObject(iType) && !iType.m_ManagerGuid.IsNull();
+    }
+}
+
 BOOL IsKindOf(ZMObject *iObject, ZM_CLASSID iClass) {
     return iObject && ZMClassIsChildOf(iObject->GetClassID(), iClass);
 }
@@ -108,6 +132,11 @@ ZMERROR ZMParameter::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
 }
 
 ZMERROR ZMParameter::LoadValue(ZMStateChunk *iChunk) {
+    // A variable parameter's type and value are its variable's: it writes no
+    // value section, and one in a damaged file would give it a type whose
+    // value its variable's storage cannot hold.
+    if (ZMClassIsChildOf(GetClassID(), ZMCID_PARAMETERVARIABLE))
+        return ZMERR_OK;
     if (!iChunk->SeekIdentifier(kValueIdentifier))
         return ZMERR_OK;
     ZMGUID saved = iChunk->ReadGuid();
@@ -121,16 +150,17 @@ ZMERROR ZMParameter::LoadValue(ZMStateChunk *iChunk) {
                                              GetName() ? GetName() : "");
         return ZMERR_INVALIDARGUMENT;
     }
+    if (!ModeFits(*m_ParamType, mode))
+        return ZMERR_OK;
     switch (mode) {
     case kSavedEmpty:
         return ZMERR_OK;
-    case kSavedBySubChunk:
-        if (m_ParamType->m_SaveLoadFunction) {
-            ZMStateChunk *sub = iChunk->ReadSubChunk();
-            m_ParamType->m_SaveLoadFunction(this, &sub, TRUE);
-            ZMDeleteStateChunk(sub);
-        }
+    case kSavedBySubChunk: {
+        ZMStateChunk *sub = iChunk->ReadSubChunk();
+        m_ParamType->m_SaveLoadFunction(this, &sub, TRUE);
+        ZMDeleteStateChunk(sub);
         return ZMERR_OK;
+    }
     case kSavedAsBuffer:
         return LoadBuffer(iChunk, saved);
     case kSavedAsObject: {

@@ -7,6 +7,7 @@
 #include "engine/behavior/parameters/ZMParameterTypeFunctions.h"
 #include "engine/behavior/parameters/ZMTextFormat.h"
 #include "engine/behavior/parameters/ZMValueText.h"
+#include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObjectArrays.h"
 
@@ -159,6 +160,24 @@ int ZMObjectStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite) {
     }
     ZMObject *object = iParameter->GetValueObject(FALSE);
     const char *name = object ? object->GetName() : nullptr;
+    if (!name) {
+        Emit("", 0, ioText);
+        return 0;
+    }
+    return Emit(name, static_cast<int>(strlen(name)), ioText);
+}
+
+int ZMAttributeStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite) {
+    if (!iParameter)
+        return 0;
+    ZMContext *context = iParameter->GetContext();
+    ZMAttributeManager *attributes = context ? context->GetAttributeManager() : nullptr;
+    if (iWrite) {
+        if (!ioText)
+            return ZMERR_OK;
+        return SetInt(iParameter, attributes ? attributes->GetAttributeTypeByName(ioText) : -1);
+    }
+    const char *name = attributes ? attributes->GetAttributeNameByType(ReadValue<int>(iParameter)) : nullptr;
     if (!name) {
         Emit("", 0, ioText);
         return 0;

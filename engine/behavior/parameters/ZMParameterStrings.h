@@ -27,6 +27,8 @@ int ZMColorStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 int ZMCollectionStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 // An object id as the object's name.
 int ZMObjectStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
+// An attribute type index as the type's name; a name no type has reads as -1.
+int ZMAttributeStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 int ZMEnumStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 int ZMFlagsStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 // The members' texts joined with ';'.

@@ -40,9 +40,10 @@ TEST(ZM2dCurve, SavesAndLoadsItsPoints) {
     ZM2dCurvePoint *point = curve.GetControlPoint(1);
     point->m_Tension = 0.5f;
     point->m_Bias = -0.5f;
-    point->m_InTangent = Yx2DVector(0.1f, 0.2f);
-    point->m_OutTangent = Yx2DVector(0.3f, 0.4f);
-    point->m_Flags = ZM2DCURVEPOINT_LINEAR;
+    // Hand-set tangents already fitted to the segment survive the update that ends a load.
+    point->m_InTangent = Yx2DVector(1.0f, 0.2f);
+    point->m_OutTangent = Yx2DVector(0.001f, 0.4f);
+    point->m_Flags = ZM2DCURVEPOINT_LINEAR | ZM2DCURVEPOINT_TANGENTSSET;
     ChunkPtr chunk(curve.Save());
     EXPECT_EQ(chunk->GetDataVersion(), 10);
 
@@ -56,8 +57,10 @@ TEST(ZM2dCurve, SavesAndLoadsItsPoints) {
     EXPECT_EQ(back->m_Tension, 0.5f);
     EXPECT_EQ(back->m_Bias, -0.5f);
     EXPECT_EQ(back->m_InTangent.y, 0.2f);
-    EXPECT_EQ(back->m_OutTangent.x, 0.3f);
-    EXPECT_EQ(back->m_Flags, static_cast<ZMDWORD>(ZM2DCURVEPOINT_LINEAR));
+    EXPECT_EQ(back->m_OutTangent.x, 0.001f);
+    EXPECT_EQ(back->m_OutTangent.y, 0.4f);
+    EXPECT_EQ(back->m_Flags, static_cast<ZMDWORD>(ZM2DCURVEPOINT_LINEAR | ZM2DCURVEPOINT_TANGENTSSET));
+    EXPECT_NE(loaded.GetControlPoint(0)->m_OutTangent.x, 0.0f) << "the load ends with an update";
     EXPECT_EQ(back->m_Curve, &loaded);
     EXPECT_EQ(loaded.Load(nullptr), ZMERR_INVALIDPARAMETER);
 }

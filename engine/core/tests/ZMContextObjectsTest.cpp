@@ -1,8 +1,10 @@
+#include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMPathManager.h"
 #include "engine/core/ZMRenderContext.h"
+#include "engine/core/ZMTimeManager.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/testing/ZMRecordingManager.h"
 #include "engine/testing/ZMTestBehaviorLibrary.h"
@@ -246,8 +248,11 @@ TEST(ContextCreation, CoreManagersComeInTheirOrder) {
     std::vector<std::string> names;
     for (int i = 0; i < context.GetManagerCount(); ++i)
         names.push_back(context.GetManager(i)->GetName());
-    EXPECT_EQ(names, (std::vector<std::string>{"Variable Manager", "Object Manager", "Parameter Manager", "Path Manager"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Variable Manager", "Object Manager", "Parameter Manager",
+                                               "Attribute Manager", "Time Manager", "Path Manager"}));
     EXPECT_EQ(context.GetBehaviorContext().Context, &context);
+    EXPECT_EQ(context.GetAttributeManager(), context.GetManager(3));
+    EXPECT_EQ(context.GetTimeManager(), context.GetManager(4));
 }
 
 // Reads a setting while the context deletes it.
@@ -277,27 +282,42 @@ TEST(ContextCreation, TheVariableManagerGoesLast) {
     EXPECT_EQ(seen, "Compressed");
 }
 
-// Destroys an object when the context deletes it, after the object manager.
+// Destroys an object when the context deletes it, after the object manager,
+// and notes what it got.
 class LateDestroyer : public ZMBaseManager {
 public:
-    LateDestroyer(ZMContext *iContext, ZM_ID iObject)
-        : ZMBaseManager(iContext, ZMGUID(0xDE57, 0), "Late Destroyer"), m_Object(iObject) {
+    struct Seen {
+        BOOL ran = FALSE;
+        ZMERROR destroyed = ZMERR_OK;
+        ZMObject *created = nullptr;
+    };
+
+    LateDestroyer(ZMContext *iContext, ZM_ID iObject, Seen *oSeen)
+        : ZMBaseManager(iContext, ZMGUID(0xDE57, 0), "Late Destroyer"), m_Object(iObject), m_Seen(oSeen) {
         iContext->RegisterNewManager(this);
     }
     ~LateDestroyer() override {
-        EXPECT_EQ(m_Context->DestroyObjectByID(m_Object), ZMERR_INVALIDPARAMETER);
-        EXPECT_EQ(m_Context->CreateObject(ZMCID_OBJECT, "late"), nullptr);
+        m_Seen->ran = TRUE;
+        m_Seen->destroyed = m_Context->DestroyObjectByID(m_Object);
+        m_Seen->created = m_Context->CreateObject(ZMCID_OBJECT, "late");
     }
 
 private:
     ZM_ID m_Object;
+    Seen *m_Seen;
 };
 
 TEST(ContextCreation, ManagersDeletedAfterTheObjectsFindNone) {
     ZMTestClassRegistry registry;
     registry.RegisterCoreTree();
-    ZMContext context;
-    new LateDestroyer(&context, context.CreateObject(ZMCID_OBJECT, "early")->GetID());
+    LateDestroyer::Seen seen;
+    {
+        ZMContext context;
+        new LateDestroyer(&context, context.CreateObject(ZMCID_OBJECT, "early")->GetID(), &seen);
+    }
+    ASSERT_TRUE(seen.ran);
+    EXPECT_EQ(seen.destroyed, ZMERR_INVALIDPARAMETER);
+    EXPECT_EQ(seen.created, nullptr);
 }
 
 } // namespace
@@ -311,8 +331,9 @@ TEST(ContextServices, AbsentManagersAndParametersAreNull) {
     ZMTestContext context;
     EXPECT_NE(context.GetVariableManager(), nullptr);
     EXPECT_EQ(context.GetParameterManager(), nullptr);
-    EXPECT_EQ(context.GetAttributeManager(), nullptr);
-    EXPECT_EQ(context.GetTimeManager(), nullptr);
+    // The attribute and time managers are the core's own.
+    EXPECT_NE(context.GetAttributeManager(), nullptr);
+    EXPECT_NE(context.GetTimeManager(), nullptr);
     EXPECT_EQ(context.GetMessageManager(), nullptr);
     EXPECT_EQ(context.GetBehaviorManager(), nullptr);
     ASSERT_NE(context.GetPathManager(), nullptr) << "the path manager needs nothing above the core";

@@ -172,6 +172,29 @@ TEST_F(ObjectManagerTest, ClassesRegisteredAfterTheContextAreCountedAndNotified)
     EXPECT_EQ(Manager().GetObjectsCountByClassID(lateWatcher), 1);
 }
 
+TEST_F(ObjectManagerTest, AHeldClassListSurvivesClassesAddedLater) {
+    Create(kSource, "first");
+    const XArray<ZM_ID> *held = Manager().GetObjectsListByClassID(kSource);
+    ASSERT_NE(held, nullptr);
+    // Classes beyond the table the context was made with, each with an object.
+    std::vector<ZM_CLASSID> late;
+    for (int i = 0; i < 5; ++i) {
+        late.push_back(ZMAllocateClassId());
+        ZMRegisterTestNodeClass({late.back(), ZMCID_OBJECT, "Late"});
+    }
+    ZMUpdateClassHierarchy();
+    EXPECT_EQ(Manager().GetObjectsCountByClassID(late.back()), 0);
+    ASSERT_NE(Manager().GetObjectsListByClassID(late.back()), nullptr);
+    for (ZM_CLASSID c : late)
+        Create(c);
+    ZMObject *second = Create(kSource, "second");
+    ASSERT_EQ(held, Manager().GetObjectsListByClassID(kSource));
+    ASSERT_EQ(held->Size(), 2);
+    EXPECT_EQ((*held)[1], second->GetID());
+    EXPECT_EQ(Manager().GetObjectsCountByClassID(late.back()), 1);
+    EXPECT_EQ(Manager().GetObjectsListByClassID(late.back() + 1), nullptr);
+}
+
 TEST_F(ObjectManagerTest, ClassListsAndTheirQueries) {
     ZMObject *a = Create(kSource, "a");
     ZMObject *b = Create(kDerivedSource, "b");

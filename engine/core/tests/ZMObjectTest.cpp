@@ -2,6 +2,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMObjectManager.h"
+#include "engine/persistence/ZMDataStream.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
@@ -445,4 +446,30 @@ TEST_F(ObjectTest, CopyNamesCountAboveEveryRelativeOfTheClass) {
         for (ZMObject *object : made)
             Release(object);
     }
+}
+
+namespace {
+
+// A class with nothing of its own to store: its save is a chunk never written.
+class SilentObject : public ZMTestObject {
+public:
+    using ZMTestObject::ZMTestObject;
+    ZMStateChunk *Save(ZMFile *iFile, ZMDWORD) override { return ZMCreateStateChunk(GetClassID(), iFile); }
+};
+
+} // namespace
+
+TEST_F(ObjectTest, AnObjectSavingAFreshChunkLoadsBack) {
+    SilentObject saved(&m_Context, ZMCID_OBJECT, "Silent");
+    std::unique_ptr<ZMStateChunk> chunk(saved.Save(nullptr, 0));
+    ZMMemoryDataStream stream(64);
+    int size = stream.WriteStateChunk(chunk.get());
+    EXPECT_EQ(size, 8);
+    ASSERT_TRUE(stream.Seek(0));
+    std::unique_ptr<ZMStateChunk> back(stream.ReadStateChunk(static_cast<int>(stream.ReadDword()), nullptr));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetChunkClassID(), ZMCID_OBJECT);
+    SilentObject loaded(&m_Context, ZMCID_OBJECT);
+    EXPECT_EQ(loaded.Load(back.get(), nullptr), ZMERR_OK);
+    EXPECT_TRUE(loaded.IsVisible());
 }

@@ -348,3 +348,58 @@ TEST(ZMDataPacking, PackingNeedsAGain) {
     delete[] back;
     delete[] packed;
 }
+
+TEST(ZMDataStream, DeclaredSizesCostOnlyWhatTheBlockHolds) {
+    // A few bytes claiming almost all of a 32-bit address space.
+    const int kHuge = 0x7FFFFFF0;
+    std::string small = Packed(std::string(100, 'a'));
+    ASSERT_LT(small.size(), 20u);
+    EXPECT_EQ(ZMUnPackData(kHuge, small.data(), static_cast<int>(small.size())), nullptr);
+
+    ZMMemoryInflateDataStream stream(reinterpret_cast<const BYTE *>(small.data()), kHuge,
+                                     static_cast<int>(small.size()));
+    EXPECT_EQ(stream.ReadStateChunk(kHuge, nullptr), nullptr);
+    EXPECT_EQ(stream.Position(), 0);
+    EXPECT_FALSE(stream.IsValid());
+    EXPECT_EQ(stream.ExtractToMemory(kHuge), nullptr);
+    EXPECT_EQ(stream.Position(), 0);
+
+    // Inner blocks of an inflating stream, unpacked in one call, likewise.
+    std::string inner = small + std::string(64, 0);
+    std::string outer = Packed(inner);
+    ZMMemoryInflateDataStream holder(reinterpret_cast<const BYTE *>(outer.data()),
+                                     static_cast<int>(inner.size()), static_cast<int>(outer.size()));
+    EXPECT_EQ(holder.UnPack(kHuge, static_cast<int>(small.size())), nullptr);
+}
+
+TEST(ZMDataStream, FailedInflatingReadTakesBackOnlyWhatItDelivered) {
+    std::string text = SampleText(150000);
+    std::string packed = Packed(text);
+    std::string cut = packed.substr(0, packed.size() / 2);
+    ZMMemoryInflateDataStream stream(reinterpret_cast<const BYTE *>(cut.data()), 150000,
+                                     static_cast<int>(cut.size()));
+    std::string read(150000, '#');
+    EXPECT_EQ(stream.Read(&read[0], 150000), 0);
+    EXPECT_EQ(stream.Position(), 0);
+    // The part the block yielded is cleared; the caller's bytes beyond stay.
+    size_t cleared = read.find_first_not_of('\0');
+    ASSERT_NE(cleared, std::string::npos);
+    EXPECT_GT(cleared, 0u);
+    EXPECT_EQ(read.find_first_not_of('#', cleared), std::string::npos);
+}
+
+TEST(ZMDataStream, LargeChunksComeOutOfInflatingStreams) {
+    ChunkPtr chunk = NewChunk(3);
+    chunk->WriteIdentifier(0x10);
+    for (int i = 0; i < 100000; ++i)
+        chunk->WriteInt(i % 251);
+    std::vector<BYTE> stored = Stored(*chunk);
+    std::string plain(reinterpret_cast<const char *>(stored.data()), stored.size());
+    std::string packed = Packed(plain);
+    ZMMemoryInflateDataStream stream(reinterpret_cast<const BYTE *>(packed.data()),
+                                     static_cast<int>(plain.size()), static_cast<int>(packed.size()));
+    ChunkPtr back(stream.ReadStateChunk(static_cast<int>(plain.size()), nullptr));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(Stored(*back), stored);
+    EXPECT_EQ(stream.Position(), stream.Size());
+}

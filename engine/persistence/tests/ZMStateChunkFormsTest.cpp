@@ -274,3 +274,57 @@ TEST(ZMStateChunkForms, DamagedStoredFormsNeverLeaveTheChunk) {
     // The damage must leave enough forms readable for the test to mean something.
     EXPECT_GT(accepted, 1000);
 }
+
+TEST(ZMStateChunkForms, OlderFormsStoreBackToTheSameContent) {
+    ZMFile file;
+    const ZMGUID kManager(0x466A0FAC, 0);
+    struct Case {
+        const char *what;
+        BYTE version;
+        std::vector<DWORD> words;
+        BYTE storedVersion; // the layouts that read alike are stored in the current one
+    } cases[] = {
+        {"version 5: references and a manager value",
+         5,
+         {0x12A, 5, 0, 1, 0, 1, 11, kManager.d1, kManager.d2, 2, 0x77, 0, 1},
+         ZM_CHUNK_VERSION},
+        {"version 4: a sub-chunk without a manager count", 4,
+         Join({{0x105, 9, 0, 0, 1}, {8, 1, 2 | 4 << 16, 1, 0, 1, 0, 11, 0}, {0}}), 4},
+        {"version 3: a marked reference", 3,
+         Join({{0x103, 5, 0, 0, 0}, {kRef[0], kRef[1], kRef[2], 11, 0x55}}), 3},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ChunkPtr first = Load(StoredForm(1, 0, k.version, ZM_CHUNK_FILE, k.words), &file);
+        ASSERT_TRUE(first);
+        std::vector<BYTE> stored = Stored(*first);
+        EXPECT_EQ(stored[2], k.storedVersion);
+        ChunkPtr again = Load(stored, &file);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetChunkClassID(), first->GetChunkClassID());
+        EXPECT_EQ(again->GetDataVersion(), 1);
+        EXPECT_EQ(again->GetDataSize(), first->GetDataSize());
+        EXPECT_EQ(again->GetFile(), nullptr);
+        EXPECT_EQ(Stored(*again), stored);
+        // The words mean what they meant: the same references, values and sub-chunks.
+        for (ZMStateChunk *c : {first.get(), again.get()}) {
+            EXPECT_EQ(c->RemapObject(11, 21), 1);
+            c->StartRead();
+        }
+        std::vector<DWORD> read[2];
+        for (int i = 0; i < 2; ++i) {
+            ZMStateChunk *c = i ? again.get() : first.get();
+            if (k.version == 4) {
+                ChunkPtr sub(c->ReadSubChunk());
+                ASSERT_TRUE(sub);
+                sub->StartRead();
+                read[i].push_back(sub->ReadObjectID());
+            } else {
+                read[i].push_back(c->ReadObjectID());
+                read[i].push_back(c->ReadDword());
+            }
+        }
+        EXPECT_EQ(read[0], read[1]);
+        EXPECT_EQ(read[1][0], 21u);
+    }
+}

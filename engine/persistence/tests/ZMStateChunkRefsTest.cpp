@@ -373,3 +373,125 @@ TEST_F(ZMStateChunkRefs, EmptyChunkTakesTheOtherOverWhole) {
     EXPECT_EQ(derived->GetChunkClassID(), 5);
     EXPECT_EQ(ClosedWords(*derived), (std::vector<DWORD>{6, 1, 3, 11, 2, 0, 3, 1, 2}));
 }
+
+namespace {
+
+// A base class's part written with values of every shape; with identifiers
+// around them when asked.
+ChunkPtr BasePart(BOOL iIdentified, BOOL iClosed) {
+    ChunkPtr base = NewChunk(1);
+    base->SetDataVersion(3);
+    if (iIdentified)
+        base->WriteIdentifier(0xB1);
+    base->WriteInt(7);
+    ChunkPtr sub = NewChunk(2);
+    sub->WriteObjectID(11);
+    base->StartSubChunkSequence(1);
+    base->WriteSubChunkSequence(sub.get());
+    base->WriteSubChunk(nullptr);
+    base->WriteBuffer(5, "abcd");
+    base->StartObjectIDSequence(2);
+    base->WriteObjectIDSequence(11);
+    base->WriteObjectIDSequence(12);
+    base->StartManagerSequence(kMessages, 2);
+    base->WriteManagerSequence(0);
+    base->WriteManagerSequence(1);
+    base->WriteFloat(1.5f);
+    if (iIdentified) {
+        base->WriteIdentifier(0xB2);
+        base->WriteInt(300);
+    }
+    if (iClosed)
+        base->CloseChunk();
+    return base;
+}
+
+// Reads BasePart's values (without its identifiers) as they were written.
+void ExpectBaseValues(ZMStateChunk &ioChunk) {
+    EXPECT_EQ(ioChunk.ReadInt(), 7);
+    EXPECT_EQ(ioChunk.StartReadSequence(), 1);
+    ChunkPtr sub(ioChunk.ReadSubChunk());
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->ReadObjectID(), 21u);
+    EXPECT_EQ(ioChunk.ReadSubChunk(), nullptr);
+    char text[8] = {};
+    EXPECT_EQ(ioChunk.ReadAndFillBuffer(text, sizeof(text)), 5);
+    EXPECT_STREQ(text, "abcd");
+    const XArray<ZM_ID> *ids = ioChunk.ReadObjectIDArray();
+    ASSERT_EQ(ids->Size(), 2);
+    EXPECT_EQ((*ids)[0], 21u);
+    EXPECT_EQ((*ids)[1], 12u);
+    ZMGUID manager;
+    EXPECT_EQ(ioChunk.StartManagerReadSequence(&manager), 2);
+    EXPECT_EQ(manager, kMessages);
+    EXPECT_EQ(ioChunk.ReadManagerIntSequence(), 5);
+    EXPECT_EQ(ioChunk.ReadManagerIntSequence(), 6);
+    EXPECT_EQ(ioChunk.ReadFloat(), 1.5f);
+}
+
+} // namespace
+
+TEST_F(ZMStateChunkRefs, MergedPartsKeepTheirWordsAndOneChain) {
+    for (BOOL derivedIds : {FALSE, TRUE})
+        for (BOOL baseIds : {FALSE, TRUE})
+            for (BOOL baseClosed : {FALSE, TRUE}) {
+                SCOPED_TRACE(::testing::Message() << "derived ids " << derivedIds << ", base ids " << baseIds
+                                                  << ", base closed " << baseClosed);
+                ChunkPtr derived = NewChunk(5);
+                if (derivedIds)
+                    derived->WriteIdentifier(0xA1);
+                derived->WriteInt(100);
+                derived->AddChunkAndDelete(BasePart(baseIds, baseClosed).release());
+                if (derivedIds)
+                    derived->WriteIdentifier(0xA2);
+                derived->WriteInt(200);
+                derived->CloseChunk();
+                EXPECT_EQ(derived->GetDataVersion(), 3);
+
+                // Every list moved with the words it names.
+                EXPECT_EQ(derived->RemapObject(11, 21), 2);
+                const int table[2] = {5, 6};
+                EXPECT_EQ(derived->RemapManagerInt(kMessages, table, 2), 2);
+
+                // Word by word, every pair linking to the next and the last to nothing.
+                std::vector<DWORD> pairs;
+                std::vector<int> at;
+                auto pair = [&](DWORD iIdentifier) {
+                    at.push_back(derived->GetCurrentPos());
+                    EXPECT_EQ(derived->ReadDword(), iIdentifier);
+                    pairs.push_back(derived->ReadDword());
+                };
+                derived->StartRead();
+                if (derivedIds)
+                    pair(0xA1);
+                EXPECT_EQ(derived->ReadInt(), 100);
+                if (baseIds)
+                    pair(0xB1);
+                ExpectBaseValues(*derived);
+                if (baseIds) {
+                    pair(0xB2);
+                    EXPECT_EQ(derived->ReadInt(), 300);
+                }
+                if (derivedIds)
+                    pair(0xA2);
+                EXPECT_EQ(derived->ReadInt(), 200);
+                EXPECT_FALSE(derived->HasReadError());
+                for (size_t i = 0; i < pairs.size(); ++i)
+                    EXPECT_EQ(pairs[i], i + 1 < pairs.size() ? static_cast<DWORD>(at[i + 1]) : 0u) << i;
+
+                if (!derivedIds)
+                    continue; // the chain is searched from word 0
+                struct {
+                    DWORD identifier;
+                    int first;
+                } sections[] = {{0xA2, 200}, {0xA1, 100}, {0xB2, 300}, {0xB1, 7}};
+                for (const auto &s : sections) {
+                    if ((s.identifier & 0xF0) == 0xB0 && !baseIds)
+                        continue;
+                    ASSERT_EQ(derived->SeekIdentifier(s.identifier), 1) << std::hex << s.identifier;
+                    EXPECT_EQ(derived->ReadInt(), s.first);
+                    EXPECT_GT(derived->SeekIdentifierAndReturnSize(s.identifier), 0);
+                }
+                EXPECT_EQ(derived->SeekIdentifier(0xB1), baseIds);
+            }
+}

@@ -378,3 +378,18 @@ TEST(ZMStateChunk, ClearDropsEverything) {
     EXPECT_EQ(c->GetCurrentPos(), 0);
     ZMDeleteStateChunk(nullptr);
 }
+
+TEST(ZMStateChunk, NeverWrittenChunkStoresAsAnEmptyChunk) {
+    // What an object's save returns when it has nothing to say.
+    ChunkPtr fresh = NewChunk(9);
+    fresh->SetDataVersion(2);
+    std::vector<BYTE> stored = Stored(*fresh);
+    EXPECT_EQ(stored, StoredForm(2, 9, ZM_CHUNK_VERSION, ZM_CHUNK_DYNAMIC, {0}));
+    ChunkPtr back = Load(stored);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetChunkClassID(), 9);
+    EXPECT_EQ(back->GetDataVersion(), 2);
+    EXPECT_EQ(back->GetDataSize(), 0);
+    EXPECT_EQ(back->SeekIdentifier(1), 0);
+    EXPECT_EQ(Stored(*back), stored);
+}

@@ -321,6 +321,70 @@ TEST(YxIntersectFace, FaceFaceAgreesWithEdgeCrossingsOnRandomTriangles) {
     EXPECT_GT(meeting, 300);
 }
 
+TEST(YxIntersectFace, TrianglesSharingAVertexTouch) {
+    for (bool sse : {false, true}) {
+        ScopedPath path(sse);
+        std::mt19937 rng(2024);
+        std::uniform_real_distribution<float> coord(-3.0f, 3.0f);
+        int missed = 0;
+        for (int i = 0; i < 3000; ++i) {
+            YxVector v[5];
+            for (YxVector &p : v)
+                p.Set(coord(rng), coord(rng), coord(rng));
+            const Tri s{v[0], v[1], v[2]}, t{v[3], v[4], v[0]};
+            YxVector n0 = s.Normal(), n1 = t.Normal();
+            if (Magnitude(CrossProduct(n0, n1)) < 1e-3f * Magnitude(n0) * Magnitude(n1))
+                continue; // the planes must cross
+            if (i % 2) {  // unit normals, through the path's own normalisation
+                n0.Normalize();
+                n1.Normalize();
+            }
+            missed += YxIntersect::FaceFace(s.a, s.b, s.c, n0, t.a, t.b, t.c, n1) == 0;
+            missed += YxIntersect::FaceFace(t.a, t.b, t.c, n1, s.a, s.b, s.c, n0) == 0;
+        }
+        EXPECT_EQ(missed, 0) << (sse ? "SSE" : "plain");
+    }
+}
+
+TEST(YxIntersectFace, TrianglesTouchingAtAPointIntersectInAnyPose) {
+    const Tri ground{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+    struct Case {
+        const char *what;
+        Tri other;
+        int result;
+    } cases[] = {
+        {"a corner resting on the face", {{1, 1, 0}, {2, 1, 3}, {1, 2, 3}}, 1},
+        {"a corner touching an edge from outside, across the plane", {{2, 0, 0}, {2, -1, 1}, {2, -1, -1}}, 1},
+        {"the same a little apart", {{2, -0.01f, 0}, {2, -1, 1}, {2, -1, -1}}, 0},
+        {"a corner a little above the face", {{1, 1, 0.01f}, {2, 1, 3}, {1, 2, 3}}, 0},
+    };
+    for (bool sse : {false, true}) {
+        ScopedPath path(sse);
+        std::mt19937 rng(77);
+        std::uniform_real_distribution<float> angle(0.0f, 6.2831853f), offset(-5.0f, 5.0f);
+        for (const Case &c : cases) {
+            int wrong = 0;
+            for (int i = 0; i < 500; ++i) {
+                const YxVector axis = RandomUnit(rng), shift(offset(rng), offset(rng), offset(rng));
+                const float turn = angle(rng);
+                auto pose = [&](const Tri &t) {
+                    return Tri{RotateAbout(t.a, axis, turn) + shift, RotateAbout(t.b, axis, turn) + shift,
+                               RotateAbout(t.c, axis, turn) + shift};
+                };
+                const Tri s = pose(ground), t = pose(c.other);
+                YxVector n0 = s.Normal(), n1 = t.Normal();
+                if (i % 2) {
+                    n0.Normalize();
+                    n1.Normalize();
+                }
+                wrong += YxIntersect::FaceFace(s.a, s.b, s.c, n0, t.a, t.b, t.c, n1) != c.result;
+                wrong += YxIntersect::FaceFace(t.a, t.b, t.c, n1, s.a, s.b, s.c, n0) != c.result;
+            }
+            EXPECT_EQ(wrong, 0) << c.what << (sse ? " (SSE)" : " (plain)");
+        }
+    }
+}
+
 TEST(YxIntersectPlanes, BoxPlaneAndThreePlanes) {
     const YxBbox box(YxVector(-1, 0, -1), YxVector(1, 2, 1));
     EXPECT_EQ(YxIntersect::BoxPlane(box, YxPlane(YxVector(0, 1, 0), -1)), 1);   // cuts
@@ -360,6 +424,27 @@ TEST(YxIntersectPlanes, BoxPlaneAndThreePlanes) {
         for (const YxPlane &plane : planes)
             EXPECT_NEAR(plane.Classify(p), 0.0f, 1e-3) << i;
     }
+}
+
+TEST(YxIntersectPlanes, ParallelNormalsInAnyPositionMeetNowhere) {
+    const YxVector n(0.1f, 0.2f, 0.3f), other(0.3f, -0.5f, 0.7f);
+    const YxVector orders[3][3] = {{n, n * 2.0f, other}, {n, other, n * 2.0f}, {other, n, n * 2.0f}};
+    for (const auto &normals : orders)
+        for (float scale : {1.0f, 1e-3f, 1e3f}) {
+            YxVector p = kUntouched;
+            EXPECT_EQ(YxIntersect::Planes(YxPlane(normals[0] * scale, 1), YxPlane(normals[1] * scale, -2),
+                                          YxPlane(normals[2] * scale, 3), p),
+                      0)
+                << scale;
+            EXPECT_EQ(p, kUntouched);
+        }
+    // Small but independent normals still meet.
+    YxVector p;
+    ASSERT_EQ(YxIntersect::Planes(YxPlane(YxVector(1e-3f, 0, 0), -1e-3f), YxPlane(YxVector(0, 1e-3f, 0), 0),
+                                  YxPlane(YxVector(0, 0, 1e-3f), 2e-3f), p),
+              1);
+    EXPECT_NEAR(p.x, 1.0f, 1e-5);
+    EXPECT_NEAR(p.z, -2.0f, 1e-5);
 }
 
 TEST(YxIntersectSphere, SphereAgainstBox) {

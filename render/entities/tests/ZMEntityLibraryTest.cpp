@@ -6,6 +6,7 @@
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
 #include "engine/testing/ZMTestNode.h"
+#include "engine/testing/ZMTestObject.h"
 #include "render/entities/ZM3dEntity.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,10 @@ public:
     Entity(ZMContext *iContext, ZM3dEntity *iParent) : ZM3dEntity(iContext), m_Parent(iParent) {}
     ZM_CLASSID GetClassID() const override { return ZMCID_3DENTITY; }
     ZM3dEntity *GetParent() override { return m_Parent; }
+    void GetPosition(YxVector *oPosition, ZM3dEntity *iReference) override {
+        *oPosition = iReference ? YxVector(0, 0, 0) : m_Position;
+    }
+    YxVector m_Position{1, 2, 3};
 
     // In the context's memory: the context releases it through the registry.
     static Entity *Create(ZMContext *iContext, ZM3dEntity *iParent) {
@@ -50,4 +55,28 @@ TEST(EntityLibrary, TheCoreFindsTheRootEntitiesThroughTheLinkUntilShutdown) {
 
     ZMEntityLibraryShutdown();
     EXPECT_EQ(ZMGetEntityLibraryLink(), nullptr);
+}
+
+TEST(EntityLibrary, TheCoreConvertsEntitiesAndAsksTheirPositionThroughTheLink) {
+    ZMTestClassRegistry registry;
+    registry.RegisterCoreTree();
+    ZMTestContext context;
+    Entity *entity = Entity::Create(&context, nullptr);
+    ZMTestObject *node = ZMTestObject::Create(&context, ZMCID_OBJECT);
+    YxVector position(9, 9, 9);
+
+    EXPECT_EQ(ZMEntityObject(entity), nullptr) << "no link yet";
+    EXPECT_FALSE(ZMGetEntityPosition(entity, &position));
+    EXPECT_EQ(position.x, 9.0f) << "untouched";
+
+    ZMEntityLibraryStartUp();
+    EXPECT_EQ(ZMEntityObject(entity), static_cast<ZMObject *>(entity));
+    EXPECT_EQ(ZMObjectEntity(entity), entity);
+    EXPECT_EQ(ZMObjectEntity(node), nullptr) << "a node is no entity";
+    EXPECT_EQ(ZMObjectEntity(nullptr), nullptr);
+    EXPECT_TRUE(ZMGetEntityPosition(entity, &position));
+    EXPECT_EQ(position.y, 2.0f);
+    EXPECT_TRUE(ZMGetEntityPosition(entity, &position, entity));
+    EXPECT_EQ(position.y, 0.0f) << "the reference reaches the entity";
+    ZMEntityLibraryShutdown();
 }

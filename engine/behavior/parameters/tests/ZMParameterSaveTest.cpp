@@ -314,4 +314,61 @@ TEST_F(ParameterSaveTest, PointerValuesDoNotSurviveALoad) {
     EXPECT_EQ(ValueOf<void *>(copy), nullptr) << "pointers are not copied";
 }
 
+TEST_F(ParameterSaveTest, ModesThatDoNotFitTheTypeLeaveTheValue) {
+    // What a damaged file may say instead of the type's own save: a buffer,
+    // an object, a manager value.
+    auto asBuffer = [](ZMStateChunk &c) {
+        const BYTE bytes[4] = {0x54, 0, 0, 0};
+        c.WriteBufferDwords(4, bytes);
+    };
+    auto asObject = [](ZMStateChunk &c) { c.WriteObjectID(0x54); };
+    auto asManager = [](ZMStateChunk &c) {
+        c.WriteDword(0);
+        c.WriteInt(0x54);
+    };
+    struct Mode {
+        int word;
+        void (*write)(ZMStateChunk &);
+    } modes[] = {{1, asBuffer}, {2, asObject}, {0x466A0FAC, asManager}};
+    const ZMGUID held[] = {GUID_OBJECTARRAY,        GUID_2DCURVE,
+                           GUID_STATECHUNK,         GUID_COPYDEPENDENCIES,
+                           GUID_DELETEDEPENDENCIES, GUID_REPLACEDEPENDENCIES,
+                           GUID_SAVEDEPENDENCIES,   GUID_POINTER};
+    for (ZMGUID type : held)
+        for (const Mode &mode : modes) {
+            SCOPED_TRACE(::testing::Message() << std::hex << type.d1 << " mode " << mode.word);
+            ChunkPtr chunk = ValueChunk(type, mode.word);
+            mode.write(*chunk);
+            chunk->CloseChunk();
+            for (BOOL typed : {FALSE, TRUE}) {
+                ZMParameter *p = Make<ZMParameter>(typed ? type : GUID_FLOAT);
+                void *before = ValueOf<void *>(p);
+                ASSERT_EQ(p->Load(chunk.get(), nullptr), ZMERR_OK);
+                ASSERT_EQ(p->GetGUID(), type);
+                EXPECT_NE(ValueOf<void *>(p), reinterpret_cast<void *>(0x54));
+                if (typed) {
+                    EXPECT_EQ(ValueOf<void *>(p), before);
+                }
+                char text[256];
+                p->GetStringValue(text);
+                m_Params.Context().DestroyObject(p);
+            }
+        }
+
+    // Plain types take only the modes they are saved with.
+    struct Plain {
+        ZMGUID type;
+        Mode mode;
+    } plain[] = {{GUID_FLOAT, modes[1]}, {GUID_INT, modes[2]}};
+    for (const Plain &k : plain) {
+        ChunkPtr chunk = ValueChunk(k.type, k.mode.word);
+        k.mode.write(*chunk);
+        chunk->CloseChunk();
+        ZMParameter *p = Make<ZMParameter>(k.type);
+        Set(p, 7);
+        ASSERT_EQ(p->Load(chunk.get(), nullptr), ZMERR_OK);
+        EXPECT_EQ(ValueOf<int>(p), 7) << k.mode.word;
+    }
+}
+
 } // namespace

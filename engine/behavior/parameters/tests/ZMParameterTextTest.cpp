@@ -1,5 +1,6 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
+#include "engine/core/ZMAttributeManager.h"
 #include "engine/testing/ZMTestObject.h"
 #include "engine/testing/behavior/ZMTestParameterContext.h"
 
@@ -120,6 +121,29 @@ TEST_F(ParameterTextTest, ObjectsAreWrittenByName) {
     EXPECT_STREQ(text, "");
     id = 999;
     p->SetValue(&id);
+    EXPECT_EQ(p->GetStringValue(nullptr), 0);
+}
+
+TEST_F(ParameterTextTest, AttributesAreWrittenByName) {
+    ZMAttributeManager *attributes = m_Params.Context().GetAttributeManager();
+    attributes->RegisterAttributeType("Floor", ZMGUID(), ZMCID_BEOBJECT);
+    int quit = attributes->RegisterAttributeType("Quit", ZMGUID(), ZMCID_BEOBJECT);
+    ZMParameterOut *p = m_Params.Make<ZMParameterOut>(GUID_ATTRIBUTE);
+    ASSERT_EQ(p->SetStringValue("Quit"), ZMERR_OK);
+    int value = -7;
+    p->GetValue(&value);
+    EXPECT_EQ(value, quit);
+    EXPECT_EQ(TextOf(p), "Quit");
+    // Names compare exactly; a name no type has reads as no type.
+    ASSERT_EQ(p->SetStringValue("quit"), ZMERR_OK);
+    p->GetValue(&value);
+    EXPECT_EQ(value, -1);
+    char text[4] = "xyz";
+    EXPECT_EQ(p->GetStringValue(text), 0);
+    EXPECT_STREQ(text, "");
+    attributes->UnregisterAttributeType(quit);
+    value = quit;
+    p->SetValue(&value);
     EXPECT_EQ(p->GetStringValue(nullptr), 0);
 }
 

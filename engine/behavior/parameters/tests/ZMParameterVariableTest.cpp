@@ -160,4 +160,27 @@ TEST_F(ParameterVariableTest, SavesOnlyItsNameAndBindsOnLoad) {
     EXPECT_EQ(*static_cast<int *>(loaded->GetReadDataPtr()), 77);
 }
 
+TEST_F(ParameterVariableTest, AValueSectionInItsChunkIsNotTaken) {
+    // What a damaged file may hold: a variable parameter's chunk with the
+    // value section of a parameter holding a curve or a collection.
+    for (ZMGUID type : {GUID_2DCURVE, GUID_OBJECTARRAY, GUID_FLOAT}) {
+        ZMParameter *holder = m_Params.Make<ZMParameter>(type);
+        std::unique_ptr<ZMStateChunk> chunk(holder->Save(nullptr, 0));
+        m_Params.Context().DestroyObject(holder);
+        for (const char *name : {kCount, "No/Such/Variable"}) {
+            SCOPED_TRACE(name);
+            ZMParameterVariable *loaded = m_Params.Make<ZMParameterVariable>(ZMGUID(), name);
+            if (name == kCount) {
+                ASSERT_EQ(loaded->SetVariable(kCount), ZMERR_OK);
+            }
+            ZMGUID before = loaded->GetGUID();
+            m_Count = 5;
+            ASSERT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
+            EXPECT_EQ(loaded->GetGUID(), before);
+            EXPECT_EQ(m_Count, 5) << "the variable keeps its value";
+            m_Params.Context().DestroyObject(loaded);
+        }
+    }
+}
+
 } // namespace

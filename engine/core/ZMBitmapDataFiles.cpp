@@ -1,0 +1,140 @@
+// Slot images read from and written to files through the image readers.
+#include "engine/core/ZMBitmapData.h"
+
+#include "engine/core/ZMBitmapProperties.h"
+#include "engine/core/ZMBitmapReader.h"
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMLog.h"
+#include "engine/core/ZMPathManager.h"
+#include "engine/core/ZMPluginManager.h"
+#include "foundation/files/YxPathSplitter.h"
+#include "foundation/files/YxSubFile.h"
+#include "foundation/images/YxBlitter.h"
+#include "foundation/log/YxLogger.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct ReaderRelease {
+    void operator()(ZMReader *iReader) const { iReader->Release(); }
+};
+typedef std::unique_ptr<ZMBitmapReader, ReaderRelease> BitmapReaderPtr;
+
+ZMFileExtension ExtensionOf(const char *iFileName) {
+    YxPathSplitter parts(iFileName);
+    return ZMFileExtension(parts.GetExtension());
+}
+
+BitmapReaderPtr ReaderFor(const char *iExtension) {
+    return BitmapReaderPtr(
+        static_cast<ZMBitmapReader *>(ZMGetPluginManager()->GetBitmapReader(ZMFileExtension(iExtension))));
+}
+
+} // namespace
+
+BOOL ZMBitmapData::ResolveSlotFileName(int iSlot) {
+    Slot *slot = GetSlot(iSlot);
+    ZMPathManager *paths = m_Context ? m_Context->GetPathManager() : nullptr;
+    return slot && paths && paths->ResolveFileName(slot->m_FileName, BITMAP_PATH_IDX) == ZMERR_OK;
+}
+
+BOOL ZMBitmapData::LoadSlotImage(const char *iName, int iSlot) {
+    if (!iName || iSlot < 0)
+        return FALSE;
+    const int oldCount = m_Slots.Size();
+    GrowSlots(iSlot + 1);
+    m_Slots[iSlot]->m_FileName = iName;
+    if (LoadSlotFile(iSlot))
+        return TRUE;
+    DestroySlotsFrom(oldCount);
+    return FALSE;
+}
+
+ZMERROR ZMBitmapData::ReadSlotFile(ZMBitmapReader &iReader, const char *iName, YxImageDesc *oDesc) {
+    ZMPathManager *paths = m_Context ? m_Context->GetPathManager() : nullptr;
+    if (!paths || !paths->IsArchivePath(iName))
+        return iReader.ReadFile(iName, oDesc);
+    YxSubFile entry;
+    if (!paths->OpenArchiveFile(iName, &entry))
+        return ZMERR_INVALIDFILE;
+    std::vector<BYTE> data(entry.Size());
+    if (entry.Read(data.data(), static_cast<int>(data.size())) != static_cast<int>(data.size()))
+        return ZMERR_INVALIDFILE;
+    return iReader.ReadMemory(data.data(), static_cast<int>(data.size()), oDesc);
+}
+
+void ZMBitmapData::TakeFileFormats(const YxImageDesc &iFile) {
+    const YX_PIXELFORMAT fileFormat = YxImageDescToPixelFormat(iFile);
+    const BOOL lowDepth = iFile.BitsPerPixel < 24;
+    if (m_SystemCaching == ZMBITMAP_VIDEOSHADOW && fileFormat == m_DesiredVideoFormat)
+        m_StoredFormat = fileFormat;
+    else if (m_SystemCaching != ZMBITMAP_PROCEDURAL && lowDepth)
+        m_DesiredVideoFormat = m_StoredFormat = fileFormat;
+}
+
+BOOL ZMBitmapData::LoadSlotFile(int iSlot) {
+    Slot *slot = GetSlot(iSlot);
+    if (!slot || slot->m_FileName.Length() == 0)
+        return FALSE;
+    const char *name = slot->m_FileName.CStr();
+    const ZMFileExtension extension = ExtensionOf(name);
+    BitmapReaderPtr reader = ReaderFor(extension.CStr());
+    if (!reader) {
+        YxLogger::Instance()
+            ->SetSource(ZMGetLogCategory(), YXLOG_ERROR, __LINE__, __FILE__)
+            ->Report("Cannot find reader for extension : %s while loading %s", extension.CStr(), name);
+        return FALSE;
+    }
+    if (m_SystemCaching != ZMBITMAP_PROCEDURAL) {
+        ZMBitmapProperties *options = reader->GetBitmapDefaultProperties();
+        if (options) {
+            YxPixelFormatToImageDesc(m_DesiredVideoFormat, options->m_Format);
+            reader->SetBitmapDefaultProperties(options);
+        }
+    }
+    YxImageDesc file;
+    if (ReadSlotFile(*reader, name, &file) != ZMERR_OK || !file.Image)
+        return FALSE;
+    TakeFileFormats(file);
+    YxImageDesc format;
+    GetImageDesc(format);
+    if (format.BitsPerPixel <= 0) {
+        format.BitsPerPixel = 32;
+        m_StoredFormat = _32_ARGB8888;
+        YxPixelFormatToImageDesc(m_StoredFormat, format);
+    }
+    if (!CreateImage(file.Width, file.Height, format.BitsPerPixel, iSlot))
+        return FALSE;
+    format.Width = file.Width;
+    format.Height = file.Height;
+    format.BytesPerLine = file.Width * format.BitsPerPixel / 8;
+    format.Image = m_Slots[iSlot]->m_Pixels;
+    YxBlitImage(file, format);
+    if (!file.AlphaMask && format.AlphaMask)
+        YxSetImageAlpha(format, 255);
+    SetSaveFormat(reader->GetBitmapDefaultProperties());
+    return TRUE;
+}
+
+BOOL ZMBitmapData::SaveImageAlpha(const char *iName, int iSlot) {
+    Slot *slot = GetSlot(iSlot);
+    if (!iName || !*iName || !slot || !slot->m_Pixels)
+        return FALSE;
+    const ZMFileExtension extension = ExtensionOf(iName);
+    BitmapReaderPtr writer = ReaderFor(*extension.CStr() ? extension.CStr() : "bmp");
+    if (!writer)
+        return FALSE;
+    // The alpha as a grey opaque picture.
+    const int count = m_Width * m_Height;
+    std::vector<ZMDWORD> grey(count);
+    const ZMDWORD *pixels = reinterpret_cast<const ZMDWORD *>(slot->m_Pixels);
+    for (int i = 0; i < count; ++i) {
+        const ZMDWORD alpha = pixels[i] >> 24;
+        grey[i] = 0xFF000000 | alpha << 16 | alpha << 8 | alpha;
+    }
+    YxImageDesc image = SlotDesc(*slot);
+    image.Image = reinterpret_cast<BYTE *>(grey.data());
+    return writer->SaveFile(iName, image, nullptr) == ZMERR_OK;
+}

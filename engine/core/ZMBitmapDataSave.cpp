@@ -1,0 +1,209 @@
+#include "engine/core/ZMBitmapData.h"
+
+#include "engine/core/ZMBitmapProperties.h"
+#include "engine/core/ZMBitmapReader.h"
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMPathManager.h"
+#include "engine/core/ZMPluginManager.h"
+#include "engine/persistence/ZMStateChunk.h"
+
+#include <memory>
+
+namespace {
+
+// The part of a path after its last folder separator.
+const char *WithoutDirectory(const char *iPath) {
+    const char *name = iPath;
+    for (const char *c = iPath; *c; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':')
+            name = c + 1;
+    return name;
+}
+
+// Every slot takes at least one word in a section.
+BOOL IsCountValid(ZMStateChunk *iChunk, int iCount) {
+    return iCount >= 0 && iCount <= iChunk->GetDataSize() / 4 - iChunk->GetCurrentPos();
+}
+
+struct ReaderRelease {
+    void operator()(ZMReader *iReader) const { iReader->Release(); }
+};
+typedef std::unique_ptr<ZMBitmapReader, ReaderRelease> BitmapReaderPtr;
+
+} // namespace
+
+const ZMBitmapProperties *ZMBitmapData::EffectiveSaveFormat() const {
+    if (m_SaveFormat)
+        return m_SaveFormat;
+    return m_SaveOptions == ZMBITMAP_USEGLOBAL && m_Context ? m_Context->GetGlobalImagesSaveFormat()
+                                                            : nullptr;
+}
+
+BOOL ZMBitmapData::WriteEncodedSlots(ZMStateChunk *ioChunk, const ZMBitmapDataIdentifiers &iIds) {
+    const ZMBitmapProperties *format = EffectiveSaveFormat();
+    if (!format)
+        return FALSE;
+    BitmapReaderPtr writer(static_cast<ZMBitmapReader *>(
+        ZMGetPluginManager()->GetBitmapReader(format->m_Ext, &format->m_ReaderGuid)));
+    if (!writer || !(writer->GetFlags() & ZM_READER_CANSAVE))
+        return FALSE;
+    ioChunk->WriteIdentifier(iIds.m_EncodedImages);
+    ioChunk->WriteInt(m_Slots.Size());
+    ioChunk->WriteInt(m_Width);
+    ioChunk->WriteInt(m_Height);
+    ioChunk->WriteInt(32);
+    for (int i = 0; i < m_Slots.Size(); ++i)
+        ioChunk->WriteReaderImage(SlotDesc(*m_Slots[i]), writer.get(), format);
+    return TRUE;
+}
+
+void ZMBitmapData::Save(ZMStateChunk *ioChunk, ZMFile *iFile, const ZMBitmapDataIdentifiers &iIds) {
+    if (!ioChunk)
+        return;
+    if (m_Movie) {
+        ioChunk->WriteIdentifier(iIds.m_Movie);
+        ioChunk->WriteString(WithoutDirectory(m_Movie->m_FileName.CStr()));
+        return;
+    }
+    const ZM_BITMAP_SAVEOPTIONS option = iFile ? EffectiveSaveOption() : ZMBITMAP_RAWDATA;
+    BOOL allNamed = TRUE;
+    for (int i = 0; i < m_Slots.Size(); ++i)
+        allNamed = allNamed && m_Slots[i]->m_FileName.Length() > 0;
+    // External files stand for the images when every slot has one; otherwise
+    // the images are stored, and the named slots are loaded from their files.
+    // Originals are not included in compositions: that option, like an image
+    // format without a writer, keeps the images as raw data.
+    const BOOL encoded = option == ZMBITMAP_IMAGEFORMAT && WriteEncodedSlots(ioChunk, iIds);
+    if (!encoded && (option != ZMBITMAP_EXTERNAL || !allNamed)) {
+        ioChunk->WriteIdentifier(iIds.m_RawImages);
+        WriteRawSlots(ioChunk, option == ZMBITMAP_EXTERNAL);
+    }
+    ioChunk->WriteIdentifier(iIds.m_FileNames);
+    ioChunk->WriteInt(m_Slots.Size());
+    for (int i = 0; i < m_Slots.Size(); ++i)
+        ioChunk->WriteString(WithoutDirectory(m_Slots[i]->m_FileName.CStr()));
+}
+
+void ZMBitmapData::WriteRawSlots(ZMStateChunk *ioChunk, BOOL iNamedWithoutPixels) {
+    ioChunk->WriteInt(m_Slots.Size());
+    for (int i = 0; i < m_Slots.Size(); ++i) {
+        const Slot &slot = *m_Slots[i];
+        YxImageDesc desc = SlotDesc(slot);
+        if (iNamedWithoutPixels && slot.m_FileName.Length() > 0)
+            desc.Image = nullptr;
+        ioChunk->WriteRawImage(desc);
+    }
+}
+
+BOOL ZMBitmapData::Load(ZMStateChunk *iChunk, ZMFile *, const ZMBitmapDataIdentifiers &iIds) {
+    if (!iChunk)
+        return FALSE;
+    BOOL loaded = TRUE;
+    if (iChunk->SeekIdentifier(iIds.m_EncodedImages))
+        loaded = ReadEncodedSlots(iChunk);
+    else if (iChunk->SeekIdentifier(iIds.m_RawImages))
+        loaded = ReadRawSlots(iChunk);
+    else if (iChunk->SeekIdentifier(iIds.m_TaggedImages))
+        loaded = ReadTaggedSlots(iChunk);
+    if (iChunk->SeekIdentifier(iIds.m_FileNames))
+        ReadFileNames(iChunk);
+    if (iChunk->SeekIdentifier(iIds.m_Movie))
+        loaded = ReadMovie(iChunk) && loaded;
+    return loaded && !iChunk->HasReadError();
+}
+
+BOOL ZMBitmapData::ReadRawSlots(ZMStateChunk *iChunk) {
+    const int count = iChunk->ReadInt();
+    if (!IsCountValid(iChunk, count))
+        return FALSE;
+    DropMovie();
+    ReleaseAllSlots();
+    SetSlotCount(count);
+    for (int i = 0; i < count; ++i) {
+        YxImageDesc desc;
+        if (!iChunk->ReadRawImageHeader(desc)) {
+            if (iChunk->HasReadError())
+                return FALSE;
+            continue;
+        }
+        if (!CreateImage(desc.Width, desc.Height, 32, i))
+            return FALSE;
+        desc.Image = m_Slots[i]->m_Pixels;
+        if (!iChunk->ReadRawImagePlanes(desc))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ZMBitmapData::ReadEncodedSlots(ZMStateChunk *iChunk) {
+    const int count = iChunk->ReadInt();
+    const int width = iChunk->ReadInt();
+    const int height = iChunk->ReadInt();
+    iChunk->ReadInt();
+    if (!IsCountValid(iChunk, count))
+        return FALSE;
+    DropMovie();
+    ReleaseAllSlots();
+    SetSlotCount(count);
+    for (int i = 0; i < count; ++i) {
+        YxImageDesc desc;
+        GetImageDesc(desc);
+        if (!CreateImage(width, height, desc.BitsPerPixel > 0 ? desc.BitsPerPixel : 32, i))
+            return FALSE;
+        GetImageDesc(desc);
+        desc.Image = m_Slots[i]->m_Pixels;
+        if (!iChunk->ReadReaderImage(desc)) {
+            FreeSlotPixels(i);
+            if (iChunk->HasReadError())
+                return FALSE;
+        }
+        m_BitmapFlags |= ZMBITMAPDATA_FORCERESTORE;
+    }
+    return TRUE;
+}
+
+BOOL ZMBitmapData::ReadTaggedSlots(ZMStateChunk *iChunk) {
+    const int count = iChunk->ReadInt();
+    if (!IsCountValid(iChunk, count))
+        return FALSE;
+    DropMovie();
+    ReleaseAllSlots();
+    SetSlotCount(count);
+    for (int i = 0; i < count && !iChunk->HasReadError(); ++i) {
+        YxImageDesc desc;
+        BYTE *pixels = iChunk->ReadTaggedImage(desc);
+        if (pixels)
+            SetSlotImage(i, pixels, desc);
+    }
+    return !iChunk->HasReadError();
+}
+
+BOOL ZMBitmapData::ReadMovie(ZMStateChunk *iChunk) {
+    XString name = iChunk->ReadString();
+    if (name.Length() == 0)
+        return TRUE;
+    ZMPathManager *paths = m_Context ? m_Context->GetPathManager() : nullptr;
+    if (paths)
+        paths->ResolveFileName(name, BITMAP_PATH_IDX);
+    return LoadMovieFile(name.CStr());
+}
+
+void ZMBitmapData::ReadFileNames(ZMStateChunk *iChunk) {
+    const int count = iChunk->ReadInt();
+    if (!IsCountValid(iChunk, count))
+        return;
+    for (int i = 0; i < count && !iChunk->HasReadError(); ++i) {
+        XString name = iChunk->ReadString();
+        if (name.Length() == 0)
+            continue;
+        SetSlotFileName(i, name.CStr());
+        // A slot that the chunk did not give pixels comes from its file.
+        if (m_Slots[i]->m_Pixels)
+            continue;
+        const BOOL found = ResolveSlotFileName(i);
+        if (m_SystemCaching == ZMBITMAP_PROCEDURAL)
+            LoadSlotFile(i);
+        else if (found)
+            m_BitmapFlags &= ~ZMBITMAPDATA_INVALID;
+    }
+}

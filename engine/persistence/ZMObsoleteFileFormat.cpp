@@ -1,0 +1,3 @@
+#include "engine/persistence/ZMObsoleteFileFormat.h"
+
+BOOL ZMObsoleteFileFormat = FALSE;

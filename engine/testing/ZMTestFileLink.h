@@ -1,0 +1,44 @@
+#pragma once
+// Stands in for the composition file while a test runs: it installs a file
+// library link whose files are ZMTestFile records, which tell how many
+// objects of each class they hold, whether they save scene records, and
+// keep every renumbering and every object added to them. The previous link
+// comes back when the object goes.
+
+#include "engine/core/ZMFileLink.h"
+
+#include <map>
+#include <vector>
+
+struct ZMTestRemap {
+    ZMGUID manager;
+    std::vector<int> table;
+};
+
+// Handed to the core as a ZMFile pointer.
+struct ZMTestFile {
+    std::map<ZM_CLASSID, int> classCounts;
+    BOOL savesSceneRecords = FALSE;
+    std::vector<ZMTestRemap> remaps;
+    std::vector<ZMObject *> savedObjects;
+
+    ZMFile *AsFile() { return reinterpret_cast<ZMFile *>(this); }
+};
+
+class ZMTestFileLink {
+public:
+    ZMTestFileLink();
+    ~ZMTestFileLink();
+    ZMTestFileLink(const ZMTestFileLink &) = delete;
+    ZMTestFileLink &operator=(const ZMTestFileLink &) = delete;
+
+private:
+    static ZMTestFile *Of(ZMFile *iFile) { return reinterpret_cast<ZMTestFile *>(iFile); }
+    static int ClassObjectCount(ZMFile *iFile, ZM_CLASSID iClass);
+    static void Remap(ZMFile *iFile, ZMGUID iManager, const int *iTable, int iCount);
+    static BOOL SavesSceneRecords(ZMFile *iFile);
+    static ZMERROR SaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags);
+
+    ZMFileLink m_Link{};
+    const ZMFileLink *m_Previous;
+};
