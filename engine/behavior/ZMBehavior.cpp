@@ -16,17 +16,6 @@
 namespace {
 
 constexpr ZMERROR kLockedBehavior = 6;
-constexpr ZMDWORD kAllMessages = 0xFFFFFFFF;
-
-// The callback mask bit of each message; 0 for messages no mask selects.
-constexpr ZMDWORD kMessageBits[] = {0,      0x1,    0x2,    0x4,    0x8,    0x10,  0x20,
-                                    0x40,   0,      0x1000, 0x100,  0x200,  0x400, 0x800,
-                                    0x1000, 0x2000, 0x4000, 0x8000, 0x10000};
-
-ZMDWORD MessageBit(ZMDWORD iMessage) {
-    return iMessage < sizeof(kMessageBits) / sizeof(kMessageBits[0]) ? kMessageBits[iMessage] : 0;
-}
-
 // The flags a reset clears.
 constexpr ZMDWORD kResetFlags = ZMBEHAVIOR_INPUTSACTIVATED | ZMBEHAVIOR_WAITSFORMESSAGE |
                                 ZMBEHAVIOR_DEACTIVATENEXTFRAME | ZMBEHAVIOR_RESETNEXTFRAME |
@@ -202,16 +191,6 @@ void ZMBehavior::SetVersion(ZMDWORD iVersion) {
         m_BlockData->m_Version = iVersion;
 }
 
-// Building-block prototypes are registered by the declaration registry,
-// which does not exist yet: no behavior has a prototype.
-ZMBehaviorPrototype *ZMBehavior::GetPrototype() const {
-    return nullptr;
-}
-
-const char *ZMBehavior::GetPrototypeName() const {
-    return nullptr;
-}
-
 void ZMBehavior::Activate(BOOL iActive, BOOL iReset) {
     if (iReset || m_Flags == 0)
         Reset();
@@ -241,24 +220,7 @@ void ZMBehavior::Reset() {
         ActivateInput(0, TRUE);
 }
 
-int ZMBehavior::CallCallbackFunction(ZMDWORD iMessage) {
-    if (!m_BlockData || !m_BlockData->m_Callback || !m_Context)
-        return 0;
-    ZMDWORD mask = m_BlockData->m_CallbackMask;
-    if (mask != kAllMessages && !(mask & MessageBit(iMessage)))
-        return 0;
-    ZMBehaviorContext &context = m_Context->GetBehaviorContext();
-    context.Behavior = this;
-    context.CallbackMessage = iMessage;
-    context.CallbackArgument =
-        reinterpret_cast<void *>(static_cast<uintptr_t>(m_BlockData->m_CallbackArgument));
-    try {
-        return m_BlockData->m_Callback(context);
-    } catch (...) {
-        return 0;
-    }
-}
-
+// Behavioral objects drop their deleted scripts themselves.
 void ZMBehavior::PreDelete() {
     ZMSceneObject::PreDelete();
     if (m_Flags & ZMBEHAVIOR_SCRIPT) {

@@ -17,6 +17,7 @@
 class ZMBehaviorIO;
 class ZMBehaviorLink;
 class ZMBehaviorPrototype;
+class ZMParameter;
 class ZMParameterIn;
 class ZMParameterLocal;
 class ZMParameterOperation;
@@ -50,10 +51,41 @@ enum ZMBEHAVIOR_TYPE {
 // Callback messages a building block's callback receives (when the
 // message's bit is in its mask).
 enum ZMBEHAVIOR_CALLBACKMESSAGE : ZMDWORD {
+    ZMBEHAVIOR_CALLBACK_EXECUTION = 0,
+    ZMBEHAVIOR_CALLBACK_PRESAVE = 1,
     ZMBEHAVIOR_CALLBACK_DELETE = 2,
     ZMBEHAVIOR_CALLBACK_ATTACH = 3,
     ZMBEHAVIOR_CALLBACK_DETACH = 4,
+    ZMBEHAVIOR_CALLBACK_PAUSE = 5,
+    ZMBEHAVIOR_CALLBACK_RESUME = 6,
+    ZMBEHAVIOR_CALLBACK_CREATE = 7,
+    ZMBEHAVIOR_CALLBACK_RESET = 9,
+    ZMBEHAVIOR_CALLBACK_POSTSAVE = 10,
+    ZMBEHAVIOR_CALLBACK_LOAD = 11,
+    ZMBEHAVIOR_CALLBACK_PARAMETERSEDITED = 12,
+    ZMBEHAVIOR_CALLBACK_SETTINGSEDITED = 13,
+    ZMBEHAVIOR_CALLBACK_READSTATE = 14,
+    ZMBEHAVIOR_CALLBACK_NEWSCENE = 15,
+    ZMBEHAVIOR_CALLBACK_ACTIVATESCRIPT = 16,
+    ZMBEHAVIOR_CALLBACK_DEACTIVATESCRIPT = 17,
+    ZMBEHAVIOR_CALLBACK_RESETINBREAK = 18,
 };
+
+// What a building block's function returns. Any result with bit 0 set
+// keeps the behavior active.
+enum ZMBEHAVIOR_RETURN {
+    ZMBR_OK = 0,
+    ZMBR_ACTIVATENEXTFRAME = 1,
+    // The host is called back, then the function again.
+    ZMBR_BREAK = 10,
+    ZMBR_GENERICERROR = 0xA000,
+    ZMBR_MISSINGOBJECT = 0xA002,
+    ZMBR_TARGETERROR = 0xA004,
+    ZMBR_PARAMETERERROR = 0xA008,
+};
+
+// What a graph's execution returns when it stopped at the iteration limit.
+constexpr int ZMBR_INFINITELOOP = 8;
 
 // A building block's execution or callback function.
 typedef int (*ZMBEHAVIORFCT)(const ZMBehaviorContext &iContext);
@@ -67,6 +99,8 @@ struct ZMBehaviorBlockData {
     ZMDWORD m_CallbackMask = 0;
     ZMDWORD m_CallbackArgument = 0;
     ZMDWORD m_Version = 0;
+    // The function's latest result, given again when it throws.
+    int m_LastResult = 0;
 };
 
 // What a graph holds.
@@ -261,11 +295,76 @@ public:
     void Reset();
 
     // The block's callback with the message, when its mask lets it through;
-    // 0 otherwise, and when the callback throws.
+    // 0 otherwise, and when the callback throws (which is reported).
     int CallCallbackFunction(ZMDWORD iMessage);
+    // A graph calls it on every sub-behavior and gives the last non-negative
+    // result (-1 for none); a block of another prototype than a given GUID,
+    // or without block data, gives -1.
+    int CallSubBehaviorsCallbackFunction(ZMDWORD iMessage, const ZMGUID *iPrototype = nullptr);
+    int NotifyEdition() { return CallCallbackFunction(ZMBEHAVIOR_CALLBACK_PARAMETERSEDITED); }
+    int NotifySettingsEdition() { return CallCallbackFunction(ZMBEHAVIOR_CALLBACK_SETTINGSEDITED); }
+    // On the console with a beep: the behavior's name, "=>" the label and
+    // "(what)", and on further lines its script and the script's owner.
+    void ReportError(const char *iLabel, const char *iWhat, BOOL iWithOwner, BOOL iWithScript);
+    void ReportCallbackError(const char *iLabel, ZMDWORD iMessage, BOOL iWithOwner, BOOL iWithScript);
+
+    // Building from a prototype (see ZMBehaviorPrototype.h).
+    ZMERROR InitFunctionsFromPrototype(ZMBehaviorPrototype *iPrototype);
+    // Names, flags, functions, version and pins from the prototype, then
+    // the block is told it was created.
+    ZMERROR InitFromPrototype(ZMBehaviorPrototype *iPrototype);
+    // 0 also when no prototype is registered for the GUID.
+    ZMERROR InitFromGuid(ZMGUID iGuid);
+    ZMERROR ReinitFunctionsFromPrototype();
+    // The default the input's prototype declares for it, written into iDestination.
+    static void SetInputParameterDefaultValue(ZMParameterIn *iInput, ZMParameter *iDestination);
+
+    // Parameters as building blocks read and write them; an invalid
+    // position gives -1 or null.
+    ZMERROR GetInputParameterValue(int iPos, void *oBuffer);
+    void *GetInputParameterReadDataPtr(int iPos);
+    ZMObject *GetInputParameterObject(int iPos);
+    ZMERROR SetOutputParameterValue(int iPos, const void *iBuffer, int iSize = 0);
+    ZMERROR GetOutputParameterValue(int iPos, void *oBuffer);
+    void *GetOutputParameterWriteDataPtr(int iPos);
+    ZMERROR SetOutputParameterObject(int iPos, ZMObject *iObject);
+    ZMObject *GetOutputParameterObject(int iPos);
+    ZMERROR SetLocalParameterValue(int iPos, const void *iBuffer, int iSize = 0);
+    ZMERROR GetLocalParameterValue(int iPos, void *oBuffer);
+    ZMERROR SetLocalParameterObject(int iPos, ZMObject *iObject);
+    ZMObject *GetLocalParameterObject(int iPos);
+    void *GetLocalParameterReadDataPtr(int iPos);
+    void *GetLocalParameterWriteDataPtr(int iPos);
+    ZMBehaviorIO *ActivateOutput(int iPos, BOOL iActive = TRUE);
+    BOOL IsInputActive(int iPos) const;
+    BOOL IsOutputActive(int iPos) const;
+
+    // One behavioral frame of the behavior: a block runs its function, a
+    // graph its active sub-behaviors in priority order. A block's result, or
+    // for a graph 0 (ZMBR_INFINITELOOP when it stopped at the iteration limit).
+    int Execute(float iDeltaTime);
+    // The parts of Execute.
+    int ExecuteFunction();
+    void PrepareStep();
+    void ProcessSubOutputs(ZMBehavior *iSub);
+    void FinishStep();
+    void ReportInfiniteLoop();
+    // The graph's run queue of the current step: the highest-priority
+    // sub-behavior queued, left queued or taken out (null when none).
+    ZMBehavior *PeekQueuedSubBehavior() const;
+    ZMBehavior *PopQueuedSubBehavior();
+    // The behavior's and, recursively, its sub-behaviors' last execution
+    // times and ZMBEHAVIOR_EXECUTEDTHISFRAME.
+    void ResetExecutionTime();
+    void AddLastExecutionTime(float iMilliseconds) { m_LastExecutionTime += iMilliseconds; }
 
 private:
     ZMBehaviorIO *CreateIO(const char *iName, ZMDWORD iType);
+    // Runs the function under the guards; FALSE when it threw.
+    BOOL CallFunction(ZMBehaviorContext &ioContext, int &oResult);
+    void HandleBreak();
+    // Counts, loads and lists a delayed link that fired.
+    void QueueDelayedLink(ZMBehaviorLink *iLink);
     // The graph's compatible class from its sub-behaviors acting on the owner.
     void RecomputeCompatibleClass();
     // Narrows the graph's class to iClass when iClass derives from it.

@@ -1,6 +1,8 @@
 #include "engine/behavior/ZMBehaviorLibrary.h"
 
 #include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/ZMBehaviorManager.h"
+#include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterClasses.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterLocal.h"
@@ -18,6 +20,12 @@ namespace {
 
 ZMParameterManager *CreateParameterManager(ZMContext *iContext) {
     ZMParameterManager *manager = new ZMParameterManager(iContext);
+    iContext->RegisterNewManager(manager);
+    return manager;
+}
+
+ZMBehaviorManager *CreateBehaviorManager(ZMContext *iContext) {
+    ZMBehaviorManager *manager = new ZMBehaviorManager(iContext);
     iContext->RegisterNewManager(manager);
     return manager;
 }
@@ -40,6 +48,8 @@ void HideParameterType(ZMContext *iContext, ZMGUID iGuid) {
 
 BOOL UsesGuid(ZMContext *iContext, ZMGUID iGuid) {
     ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    if (ZMGetObjectDeclarationFromGuid(iGuid))
+        return TRUE;
     return manager && (manager->GuidToType(iGuid) >= 0 || manager->OperationGuidToIndex(iGuid) >= 0);
 }
 
@@ -254,6 +264,7 @@ void SetParameterGuid(ZMObject *iParameter, ZMGUID iType) {
 
 const ZMBehaviorLibraryLink kLink = {
     .CreateParameterManager = CreateParameterManager,
+    .CreateBehaviorManager = CreateBehaviorManager,
     .RegisterEnumType = RegisterEnumType,
     .RegisterFlagsType = RegisterFlagsType,
     .HideParameterType = HideParameterType,

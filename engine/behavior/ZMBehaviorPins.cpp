@@ -306,12 +306,6 @@ BOOL ZMBehavior::IsOutputParameterEnabled(int iPos) const {
     return parameter && !(parameter->GetObjectFlags() & ZM_PARAMETERIN_DISABLED);
 }
 
-// Without a prototype declaring the local, its own settings flag decides.
-BOOL ZMBehavior::IsLocalParameterSetting(int iPos) const {
-    ZMParameterLocal *parameter = GetLocalParameter(iPos);
-    return parameter && (parameter->GetObjectFlags() & ZM_PARAMETEROUT_SETTINGS);
-}
-
 ZMERROR ZMBehavior::SetAsTargetable(BOOL iOn) {
     if (iOn) {
         m_Flags |= ZMBEHAVIOR_TARGETABLE;

@@ -1,6 +1,7 @@
 #include "engine/behavior/ZMEngineStartUp.h"
 
 #include "engine/behavior/ZMBehaviorLibrary.h"
+#include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/core/ZMClassRegistry.h"
 
 ZMERROR ZMStartUp() {
@@ -12,6 +13,7 @@ ZMERROR ZMStartUp() {
 
 ZMERROR ZMShutdown() {
     ZMCoreShutdown();
+    ZMClearObjectDeclarations();
     ZMBehaviorLibraryShutdown();
     return ZMERR_OK;
 }

@@ -9,5 +9,6 @@
 // The core's start-up, the behavior library's, then the class hierarchy
 // update. Always 0; it may run again after ZMShutdown.
 ZMERROR ZMStartUp();
-// Always 0. Close every context first.
+// Always 0. Close every context first: the building-block declarations and
+// their prototypes go too.
 ZMERROR ZMShutdown();

@@ -9,6 +9,7 @@
 #include "engine/core/ZMTypes.h"
 #include "foundation/containers/XArray.h"
 
+class ZMBehaviorManager;
 class ZMParameter;
 class ZMParameterIn;
 class ZMParameterLocal;
@@ -22,6 +23,9 @@ struct ZMBehaviorLibraryLink {
     // Creates the context's parameter manager and registers it with the
     // context.
     ZMParameterManager *(*CreateParameterManager)(ZMContext *iContext) = nullptr;
+    // Creates the context's behavior manager and registers it with the
+    // context.
+    ZMBehaviorManager *(*CreateBehaviorManager)(ZMContext *iContext) = nullptr;
     // Register an enumeration or flags type under the GUID from a value list
     // of "name=value" items separated by ",".
     ZMERROR(*RegisterEnumType)
@@ -31,8 +35,8 @@ struct ZMBehaviorLibraryLink {
     // Keeps the type registered under the GUID out of the lists offered for
     // choosing a type (type flag 4).
     void (*HideParameterType)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
-    // Whether a parameter type or a parameter operation is registered under
-    // the GUID.
+    // Whether a parameter type, a parameter operation or a building-block
+    // declaration is registered under the GUID.
     BOOL (*UsesGuid)(ZMContext *iContext, ZMGUID iGuid) = nullptr;
     // Whether the behavior (an object of ZMCID_BEHAVIOR or derived) is a
     // script, the top behavior of an object.

@@ -51,6 +51,8 @@ ZMContext::ZMContext(YxWindowHandle iMainWindow, const char *iVariableFile)
         m_ParameterManager = link->CreateParameterManager(this);
     m_AttributeManager = new ZMAttributeManager(this);
     m_TimeManager = new ZMTimeManager(this);
+    if (link && link->CreateBehaviorManager)
+        m_BehaviorManager = link->CreateBehaviorManager(this);
     m_PathManager = new ZMPathManager(this);
     m_BehaviorContext.Context = this;
     m_BehaviorContext.ParameterManager = m_ParameterManager;

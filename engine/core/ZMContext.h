@@ -30,6 +30,8 @@ struct ZMUICallbackStruct {
 enum ZM_UICALLBACK_REASON {
     // Param1 the beep flag, Param2 the text.
     ZM_UICALLBACK_OUTTOCONSOLE = 3,
+    // A building block asked for a break in its execution.
+    ZM_UICALLBACK_BREAK = 14,
 };
 
 typedef int (*ZMUICALLBACKFCT)(ZMUICallbackStruct &iRequest, void *iArgument);
@@ -81,14 +83,28 @@ struct ZMProfileStats {
     float values[ZM_PROFILE_VALUECOUNT];
 };
 
+// What the behavior step of a frame counted and timed (milliseconds), for
+// the profiling displays; the counts start again with each profile frame.
+struct ZMBehaviorStats {
+    int BehaviorsExecuted = 0;
+    int BuildingBlocksExecuted = 0;
+    int LinksParsed = 0;
+    int LinksDelayed = 0;
+    int ActiveObjectsExecuted = 0;
+    // Building blocks and characters while profiling.
+    float ExecutionTime = 0;
+    float TotalBehaviorTime = 0;
+};
+
 class ZMContext {
 public:
     // Creates the core managers in their order: the variable manager (binds
     // the context's settings to it, then reads the variable file when one is
     // named), the object manager, the parameter manager when the behavior
     // library gave its link (see ZMBehaviorLibraryLink.h), the attribute
-    // manager, the time manager and the path manager. Contexts are made by
-    // ZMCreateContext, which then lets the plug-ins add their managers.
+    // manager, the time manager, the behavior manager (through the same
+    // link) and the path manager. Contexts are made by ZMCreateContext,
+    // which then lets the plug-ins add their managers.
     explicit ZMContext(YxWindowHandle iMainWindow = nullptr, const char *iVariableFile = nullptr);
     // Releases every remaining object, deletes every active manager but the
     // variable manager, then every inactive one; unbinds the settings and
@@ -197,8 +213,8 @@ public:
     // already registered keep their index.
     void RegisterPlayerAttributes();
 
-    // A GUID that no active manager, parameter type or parameter operation
-    // uses, drawn from the C library's random generator.
+    // A GUID that no active manager, parameter type, parameter operation or
+    // building-block declaration uses, drawn from the C library's random generator.
     ZMGUID GenerateUnusedGuid();
 
     // Settings, bound to variables of the variable manager.
@@ -279,11 +295,13 @@ public:
     // Milliseconds spent in parameter operations while profiling.
     void AddParameterOperationTime(float iMilliseconds) { m_ParameterOperationTime += iMilliseconds; }
     float GetParameterOperationTime() const { return m_ParameterOperationTime; }
+    ZMBehaviorStats &GetBehaviorStats() { return m_BehaviorStats; }
     // The previous frame's values.
     void GetProfileStats(ZMProfileStats &oStats) const { oStats = m_PreviousProfileStats; }
     // The time manager's start of a frame: value 1 becomes value 0 less
     // values 2 and 3 (never below 0), the current values become the previous
-    // frame's, values 2 on and the user totals start again from 0.
+    // frame's, values 2 on, the user totals and the behavior counts start
+    // again from 0.
     void StartProfileFrame();
     // Objects. They are created and destroyed through the context only.
     //
@@ -307,6 +325,12 @@ public:
     // are deferred, the request waits for the end of the frame. Always 0.
     ZMERROR DestroyObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags = 0,
                            ZMDependencies *iDependencies = nullptr);
+    // Set while a building block's break hands control to the host.
+    BOOL IsInsideProcessing() const { return m_InsideProcessing; }
+    void SetInsideProcessing(BOOL iInside) { m_InsideProcessing = iInside; }
+    // Set by the behavior manager while it executes the frame's behaviors.
+    BOOL IsExecutingBehaviors() const { return m_ExecutingBehaviors; }
+    void SetExecutingBehaviors(BOOL iExecuting) { m_ExecutingBehaviors = iExecuting; }
     // Set by the behavior manager while behaviors run.
     void SetDeferredDestruction(BOOL iDefer) { m_DeferredDestruction = iDefer; }
     BOOL IsDeferringDestruction() const { return m_DeferredDestruction; }
@@ -465,6 +489,9 @@ private:
     BOOL m_InClearAll = FALSE;
     BOOL m_ResetRequested = FALSE;
     BOOL m_DeferredDestruction = FALSE;
+    BOOL m_InsideProcessing = FALSE;
+    BOOL m_ExecutingBehaviors = FALSE;
+    ZMBehaviorStats m_BehaviorStats;
     BOOL m_CreatingDynamic = FALSE;
     // The collection of a destruction in progress.
     ZMDependencyContext m_DestroyDependencies;

@@ -259,4 +259,5 @@ void ZMContext::StartProfileFrame() {
         m_ProfileStats.values[i] = 0;
     for (float &total : m_UserProfileTotals)
         total = 0;
+    m_BehaviorStats = ZMBehaviorStats();
 }

@@ -1,3 +1,4 @@
+#include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/ZMEngineStartUp.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMClassRegistry.h"
@@ -104,7 +105,10 @@ TEST_F(EngineStartUp, StartsTheCoreAndTheLibrariesOnIt) {
 
 TEST_F(EngineStartUp, ShutdownForgetsThePluginsAndThePaths) {
     RegisterGame();
+    ZMObjectDeclaration *declaration = ZMCreateObjectDeclaration("Block");
+    ASSERT_EQ(ZMInsertObjectDeclaration(declaration), ZMERR_OK);
     ZMShutdown();
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), 0) << "declarations go with the engine";
     EXPECT_EQ(ZMGetPluginManager()->GetCategoryCount(), 0);
     EXPECT_EQ(ZMGetPluginManager()->GetLibraryCount(), 0);
     EXPECT_STREQ(ZMGetStartPath(), "");
@@ -125,8 +129,8 @@ TEST_F(EngineStartUp, AHeadlessRunFromStartToShutdown) {
     for (int i = 0; i < context->GetManagerCount(); ++i)
         managers.push_back(context->GetManager(i)->GetName());
     EXPECT_EQ(managers, (std::vector<std::string>{"Variable Manager", "Object Manager", "Parameter Manager",
-                                                  "Attribute Manager", "Time Manager", "Path Manager",
-                                                  "Game Manager"}));
+                                                  "Attribute Manager", "Time Manager", "Behavior Manager",
+                                                  "Path Manager", "Game Manager"}));
     EXPECT_EQ(m_Game.log.Count("Game Manager", "OnZMInit"), 1) << "registered during creation, started once";
     EXPECT_TRUE(ZMGetPluginManager()->GetPluginEntry(ZM_PLUGIN_MANAGER_DLL, 0)->m_Active);
     EXPECT_EQ(m_Game.creator, ZMGetPluginManager()->GetPluginEntry(ZM_PLUGIN_MANAGER_DLL, 0))
