@@ -3,6 +3,7 @@
 // in a parent's data, of the identifier chain and of the position lists,
 // with the checks that make a stored form safe to read and to walk.
 
+#include "engine/persistence/ZMChunkParser.h"
 #include "engine/persistence/ZMStateChunk.h"
 
 #include <functional>
@@ -10,27 +11,6 @@
 // References and object sequences of layouts before version 4.
 constexpr DWORD ZM_OLDREFERENCE_MARK[3] = {0xE32BC4C9, 0x134212E3, 0xFCBAE9DC};
 constexpr DWORD ZM_OLDSEQUENCE_MARK[5] = {0xE192BD47, 0x13246628, 0x13EAB3CE, 0x7891AEFC, 0x13984562};
-
-// A position list: single word indices, or -1 followed by the index of a
-// sequence's count word.
-struct ZMChunkList {
-    DWORD *entries = nullptr;
-    int count = 0;
-};
-
-// A chunk's data words and lists where they lie (closed buffer, or a
-// sub-chunk inside its parent's data).
-struct ZMChunkView {
-    int version = 0;
-    DWORD *data = nullptr;
-    int count = 0;
-    ZMChunkList objects;
-    ZMChunkList subChunks;
-    ZMChunkList managers;
-
-    // The flags of the lists that are not empty.
-    BYTE ListFlags() const;
-};
 
 // Calls iVisit(position, isSequence) for each entry; FALSE at the first
 // malformed entry (a -1 with nothing after it, or another negative value).

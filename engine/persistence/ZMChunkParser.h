@@ -1,7 +1,31 @@
 #pragma once
-// The reader and the writer a state chunk works through.
+// The reader and the writer a state chunk works through. They stand apart
+// from the chunk's layout so that the chunk's word reads and writes can be
+// inline.
 
-#include "engine/persistence/ZMChunkLayout.h"
+#include "engine/persistence/ZMPoolAllocated.h"
+#include "foundation/containers/XArray.h"
+
+// A position list: single word indices, or -1 followed by the index of a
+// sequence's count word.
+struct ZMChunkList {
+    DWORD *entries = nullptr;
+    int count = 0;
+};
+
+// A chunk's data words and lists where they lie (closed buffer, or a
+// sub-chunk inside its parent's data).
+struct ZMChunkView {
+    int version = 0;
+    DWORD *data = nullptr;
+    int count = 0;
+    ZMChunkList objects;
+    ZMChunkList subChunks;
+    ZMChunkList managers;
+
+    // The flags of the lists that are not empty.
+    BYTE ListFlags() const;
+};
 
 class ZMChunkParser : public ZMPoolAllocated {
 public:

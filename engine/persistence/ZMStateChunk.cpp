@@ -3,7 +3,7 @@
 
 #include "engine/persistence/ZMStateChunk.h"
 
-#include "engine/persistence/ZMChunkParser.h"
+#include "engine/persistence/ZMChunkLayout.h"
 #include "foundation/memory/YxMemoryManager.h"
 
 #include <cstring>
@@ -208,15 +208,7 @@ const DWORD *ZMStateChunk::LockReadBuffer() {
     return reader && reader->view.data ? reader->view.data + reader->position : nullptr;
 }
 
-void ZMStateChunk::Put(DWORD iWord) {
-    // Most words land in a writer with room; growth takes the general path.
-    if (m_Parser && m_Parser->writes) {
-        ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
-        if (writer->HasRoomFor(1)) {
-            writer->data[writer->position++] = iWord;
-            return;
-        }
-    }
+void ZMStateChunk::PutGrowing(DWORD iWord) {
     if (DWORD *room = Room(1)) {
         *room = iWord;
         static_cast<ZMChunkWriter *>(m_Parser)->position++;
@@ -265,28 +257,6 @@ void ZMStateChunk::WriteIdentifier(DWORD iIdentifier) {
     writer->data[writer->position + 1] = 0;
     writer->lastIdentifier = writer->position;
     writer->position += 2;
-}
-
-void ZMStateChunk::WriteByte(char iValue) {
-    Put(static_cast<DWORD>(static_cast<int>(iValue)));
-}
-
-void ZMStateChunk::WriteInt(int iValue) {
-    Put(static_cast<DWORD>(iValue));
-}
-
-void ZMStateChunk::WriteDword(DWORD iValue) {
-    Put(iValue);
-}
-
-void ZMStateChunk::WriteDwordRaw(DWORD iValue) {
-    Put(iValue);
-}
-
-void ZMStateChunk::WriteFloat(float iValue) {
-    DWORD word;
-    memcpy(&word, &iValue, sizeof(word));
-    Put(word);
 }
 
 void ZMStateChunk::WriteGuid(ZMGUID iGuid) {
@@ -340,37 +310,9 @@ void ZMStateChunk::WriteString(const char *iString) {
     WriteBuffer(static_cast<int>(strlen(iString)) + 1, iString);
 }
 
-char ZMStateChunk::ReadByte() {
-    return static_cast<char>(ReadDword());
-}
-
-WORD ZMStateChunk::ReadWord() {
-    return static_cast<WORD>(ReadDword());
-}
-
-int ZMStateChunk::ReadInt() {
-    return static_cast<int>(ReadDword());
-}
-
-DWORD ZMStateChunk::ReadDword() {
-    if (m_Parser && !m_Parser->writes) {
-        ZMChunkReader *reader = static_cast<ZMChunkReader *>(m_Parser);
-        if (reader->position < reader->view.count)
-            return reader->view.data[reader->position++];
-    }
+DWORD ZMStateChunk::TakeWord() {
     const DWORD *word = Take(1);
     return word ? *word : 0;
-}
-
-DWORD ZMStateChunk::ReadDwordRaw() {
-    return ReadDword();
-}
-
-float ZMStateChunk::ReadFloat() {
-    DWORD word = ReadDword();
-    float value;
-    memcpy(&value, &word, sizeof(value));
-    return value;
 }
 
 ZMGUID ZMStateChunk::ReadGuid() {

@@ -8,6 +8,7 @@
 // checks the end of the data. A read past the end yields 0 (or nothing) and
 // sets a sticky error that the loader turns into its failure code.
 
+#include "engine/persistence/ZMChunkParser.h"
 #include "engine/persistence/ZMChunkServices.h"
 #include "engine/persistence/ZMPoolAllocated.h"
 #include "foundation/containers/XArray.h"
@@ -16,12 +17,10 @@
 #include "foundation/math/YxMatrix.h"
 #include "foundation/math/YxVector.h"
 
+#include <cstring>
+
 class ZMBitmapReader;
-class ZMChunkParser;
-class ZMChunkReader;
-class ZMChunkWriter;
 struct ZMBitmapProperties;
-struct ZMChunkView;
 
 // Chunk flags.
 constexpr BYTE ZM_CHUNK_OBJECTLIST = 0x01;   // the closed buffer holds object-id positions
@@ -224,7 +223,11 @@ private:
     ZMChunkWriter *WriterForAppend();
     // Room for iWords at the write position; null when it cannot be had.
     DWORD *Room(int iWords);
+    // Words go through these inline forms; growth, a chunk that is not being
+    // written or read, and a read past the end take the out-of-line ones.
     void Put(DWORD iWord);
+    void PutGrowing(DWORD iWord);
+    DWORD TakeWord();
     void PutBytes(int iSize, const void *iBuffer);
     // iWords words at the read position, advancing past them; null (and the
     // sticky error) when fewer remain.
@@ -270,3 +273,68 @@ ZMStateChunk *ZMCopyStateChunk(const ZMStateChunk *iChunk);
 // A chunk of a derived class being written, holding its base class's part
 // (which it takes over and destroys).
 ZMStateChunk *ZMExtendStateChunk(ZM_CLASSID iClassID, ZMStateChunk *iBase, ZMFile *iFile);
+
+inline void ZMStateChunk::Put(DWORD iWord) {
+    if (m_Parser && m_Parser->writes) {
+        ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
+        if (writer->HasRoomFor(1)) {
+            writer->data[writer->position++] = iWord;
+            return;
+        }
+    }
+    PutGrowing(iWord);
+}
+
+inline void ZMStateChunk::WriteByte(char iValue) {
+    Put(static_cast<DWORD>(static_cast<int>(iValue)));
+}
+
+inline void ZMStateChunk::WriteInt(int iValue) {
+    Put(static_cast<DWORD>(iValue));
+}
+
+inline void ZMStateChunk::WriteDword(DWORD iValue) {
+    Put(iValue);
+}
+
+inline void ZMStateChunk::WriteDwordRaw(DWORD iValue) {
+    Put(iValue);
+}
+
+inline void ZMStateChunk::WriteFloat(float iValue) {
+    DWORD word;
+    memcpy(&word, &iValue, sizeof(word));
+    Put(word);
+}
+
+inline DWORD ZMStateChunk::ReadDword() {
+    if (m_Parser && !m_Parser->writes) {
+        ZMChunkReader *reader = static_cast<ZMChunkReader *>(m_Parser);
+        if (reader->position < reader->view.count)
+            return reader->view.data[reader->position++];
+    }
+    return TakeWord();
+}
+
+inline char ZMStateChunk::ReadByte() {
+    return static_cast<char>(ReadDword());
+}
+
+inline WORD ZMStateChunk::ReadWord() {
+    return static_cast<WORD>(ReadDword());
+}
+
+inline int ZMStateChunk::ReadInt() {
+    return static_cast<int>(ReadDword());
+}
+
+inline DWORD ZMStateChunk::ReadDwordRaw() {
+    return ReadDword();
+}
+
+inline float ZMStateChunk::ReadFloat() {
+    DWORD word = ReadDword();
+    float value;
+    memcpy(&value, &word, sizeof(value));
+    return value;
+}

@@ -3,7 +3,7 @@
 
 #include "engine/persistence/ZMStateChunk.h"
 
-#include "engine/persistence/ZMChunkParser.h"
+#include "engine/persistence/ZMChunkLayout.h"
 #include "foundation/system/YxMutex.h"
 
 #include <cstring>

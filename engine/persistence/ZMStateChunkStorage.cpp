@@ -2,7 +2,7 @@
 
 #include "engine/persistence/ZMStateChunk.h"
 
-#include "engine/persistence/ZMChunkParser.h"
+#include "engine/persistence/ZMChunkLayout.h"
 
 #include <cstdint>
 #include <cstring>
