@@ -393,3 +393,24 @@ int ZMDataArray::GetMemoryOccupation() {
     int size = ZMBeObject::GetMemoryOccupation() + 32 + (columns > 0 ? 4 : 0);
     return size + 4 * (m_Rows.Size() * (columns + 2) + 6 * columns + m_Rows.Capacity());
 }
+
+void ZMDataArray::CheckPostDeletion() {
+    for (int c = 0; c < m_Formats.Size(); ++c) {
+        if (Type(c) != ZMARRAYTYPE_OBJECT)
+            continue;
+        for (int r = 0; r < m_Rows.Size(); ++r) {
+            int &cell = (*m_Rows[r])[c];
+            if (cell && !(m_Context && m_Context->GetObject(static_cast<ZM_ID>(cell))))
+                cell = 0;
+        }
+    }
+}
+
+BOOL ZMDataArray::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {
+    ZM_ID id = iObject ? iObject->GetID() : 0;
+    if (iObject)
+        for (int c = 0; c < m_Formats.Size(); ++c)
+            if (Type(c) == ZMARRAYTYPE_OBJECT && FindRowIndex(c, ZMEQUAL, &id, 4, 0) >= 0)
+                return TRUE;
+    return ZMBeObject::IsObjectUsed(iObject, iClass);
+}

@@ -91,6 +91,10 @@ public:
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
     int GetMemoryOccupation() override;
+    // Object cells whose object no longer exists become 0.
+    void CheckPostDeletion() override;
+    // TRUE when an object cell names the object, else the behavioral object's answer.
+    BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
 
     // Columns. A negative position appends; a position of count or more and
     // a null name do nothing.

@@ -347,6 +347,23 @@ TEST_F(DataArray, GroupsTheObjectsOfPassingRows) {
     EXPECT_EQ(group->GetObject(0), m_Array);
 }
 
+TEST_F(DataArray, ObjectCellsFollowDeletions) {
+    m_Array->InsertColumn(-1, ZMARRAYTYPE_OBJECT, "o");
+    ZMDataArray *kept = Make();
+    ZMDataArray *gone = Make();
+    ZMDataArray *unused = Make();
+    m_Array->AddRow();
+    m_Array->AddRow();
+    m_Array->SetElementObject(0, 0, kept);
+    m_Array->SetElementObject(1, 0, gone);
+    EXPECT_TRUE(m_Array->IsObjectUsed(gone, ZMCID_DATAARRAY));
+    EXPECT_FALSE(m_Array->IsObjectUsed(unused, ZMCID_DATAARRAY));
+    m_Context->DestroyObject(gone);
+    m_Array->CheckPostDeletion();
+    EXPECT_EQ(m_Array->GetElementObject(0, 0), kept);
+    EXPECT_EQ(*m_Array->GetElement(1, 0), 0);
+}
+
 TEST_F(DataArray, WritesTabSeparatedLines) {
     m_Array->InsertColumn(-1, ZMARRAYTYPE_INT, "i");
     m_Array->InsertColumn(-1, ZMARRAYTYPE_FLOAT, "f");
