@@ -6,27 +6,31 @@
 
 ZM_DEFINE_CLASS(ZMDataArray, ZMCID_DATAARRAY, "Array");
 
-void ZMDataArray::Register() {}
-
 namespace {
 
+const ZMGUID kParameterType(0x024D52F1, 0x678223B2);
 const char *const kCopyOptions[] = {"Objects", "Data"};
 const char *const kDeleteOptions[] = {"Objects"};
-constexpr int kModeCopy = 1;
-constexpr int kModeDelete = 2;
+constexpr ZMDWORD kDeleteObjects = 1;
 
 } // namespace
 
+void ZMDataArray::Register() {
+    ZMClassRegisterAssociatedParameter(m_ClassID, kParameterType);
+    ZMClassNeedNotificationFrom(m_ClassID, ZMCID_OBJECT);
+    ZMClassRegisterDefaultDependencies(m_ClassID, kDeleteObjects, ZM_DEPENDENCIES_DELETE);
+}
+
 const char *ZMDataArray::GetDependencies(int iOption, int iMode) {
-    if (iMode == kModeCopy && iOption >= 0 && iOption < 2)
+    if (iMode == ZM_DEPENDENCIES_COPY && iOption >= 0 && iOption < 2)
         return kCopyOptions[iOption];
-    if (iMode == kModeDelete && iOption == 0)
+    if (iMode == ZM_DEPENDENCIES_DELETE && iOption == 0)
         return kDeleteOptions[0];
     return nullptr;
 }
 
 int ZMDataArray::GetDependenciesCount(int iMode) {
-    return iMode == kModeCopy ? 2 : iMode == kModeDelete ? 1 : 0;
+    return iMode == ZM_DEPENDENCIES_COPY ? 2 : iMode == ZM_DEPENDENCIES_DELETE ? 1 : 0;
 }
 
 char *ZMDataArrayCopyText(const char *iText) {
