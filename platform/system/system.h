@@ -198,6 +198,12 @@ void CloseThread(Thread *thread);
 // system may refuse a raise, and then nothing changes.
 bool SetThreadPriority(Thread *thread, int priority);
 int GetThreadPriority(Thread *thread);
+// Keeps the thread on some of the processors the process may use. Bit i of
+// the mask names the i-th of those processors, not processor i: a process
+// may be kept off processor 0, and mask 1 then still names its first one.
+// Best effort: false, and nothing changes, when the mask names none of them
+// or the system refuses.
+bool SetThreadAffinityMask(Thread *thread, uint32_t mask);
 // Shown by debuggers; the system keeps the first 15 characters.
 bool SetThreadName(Thread *thread, const char *name);
 

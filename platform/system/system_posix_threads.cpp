@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -106,6 +107,17 @@ int NiceFor(int priority) {
     return -20;
 }
 
+// The processors the process may use, as it started.
+cpu_set_t ProcessProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        CPU_SET(0, &set);
+    return set;
+}
+
+const cpu_set_t g_processProcessors = ProcessProcessors();
+
 } // namespace
 
 Thread *CreateThread(ThreadFunction function, void *argument, uint32_t *id) {
@@ -201,6 +213,25 @@ int GetThreadPriority(Thread *thread) {
         return 0;
     std::lock_guard<std::mutex> lock(thread->mutex);
     return thread->priority;
+}
+
+bool SetThreadAffinityMask(Thread *thread, uint32_t mask) {
+    if (!thread)
+        return false;
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    int allowed = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && allowed < 32; ++cpu) {
+        if (!CPU_ISSET(cpu, &g_processProcessors))
+            continue;
+        if (mask & (1u << allowed))
+            CPU_SET(cpu, &chosen);
+        ++allowed;
+    }
+    if (CPU_COUNT(&chosen) == 0)
+        return false;
+    std::lock_guard<std::mutex> lock(thread->mutex);
+    return !thread->ended && sched_setaffinity(thread->tid, sizeof chosen, &chosen) == 0;
 }
 
 bool SetThreadName(Thread *thread, const char *name) {

@@ -35,6 +35,7 @@ constexpr uint32_t WM_SETFOCUS = 0x0007;
 constexpr uint32_t WM_KILLFOCUS = 0x0008;
 constexpr uint32_t WM_PAINT = 0x000F;
 constexpr uint32_t WM_CLOSE = 0x0010;
+constexpr uint32_t WM_QUIT = 0x0012;
 constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
@@ -137,8 +138,12 @@ Node *WindowFromPoint(const sys::Point &point);
 
 // Queues a message for the node; any thread. False for a null node.
 bool PostMessage(Node *node, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+// Asks the message loop to end: queues WM_QUIT, for no node, with the exit
+// code as wParam. Any thread.
+void PostQuitMessage(int exitCode);
 // Takes the next message: posted ones first, then the display's events.
-// False when there is none. Messages of nodes destroyed meanwhile are dropped.
+// False when there is none. Messages of nodes destroyed meanwhile are dropped;
+// WM_QUIT comes for no node.
 bool PeekMessage(Message &message);
 // Hands the message to its node's procedure; 0 without one.
 intptr_t DispatchMessage(const Message &message);
@@ -177,5 +182,8 @@ bool AreMouseButtonsSwapped();
 // The display's window of the node's top-level node; null with the headless
 // back end and for what is no node. For the modules that draw into windows.
 SDL_Window *GetSdlWindow(Node *node);
+// The SDL key code that the SDL back end turns into this virtual-key code; 0
+// when none does. For the modules that feed the display's event queue.
+int32_t SdlKeyOfVirtualKey(uint32_t code);
 
 } // namespace wnd

@@ -21,7 +21,7 @@ bool TakeFrom(std::deque<Message> &queue, Message &message) {
     while (!queue.empty()) {
         message = queue.front();
         queue.pop_front();
-        if (IsNode(message.node))
+        if (IsNode(message.node) || (!message.node && message.message == WM_QUIT))
             return true;
     }
     return false;
@@ -40,6 +40,11 @@ bool PostMessage(Node *node, uint32_t message, uintptr_t wParam, intptr_t lParam
     std::lock_guard<std::mutex> lock(g_PostedLock);
     g_Posted.push_back(Message{node, message, wParam, lParam});
     return true;
+}
+
+void PostQuitMessage(int exitCode) {
+    std::lock_guard<std::mutex> lock(g_PostedLock);
+    g_Posted.push_back(Message{nullptr, WM_QUIT, uintptr_t(exitCode), 0});
 }
 
 bool PeekMessage(Message &message) {

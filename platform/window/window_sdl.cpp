@@ -234,6 +234,24 @@ bool SetCursor(CursorKind kind) {
     return true;
 }
 
+// The first key of the table that gives the code; 0 when none does.
+SDL_Keycode KeyOfVirtualKey(uint32_t code) {
+    if (code >= 'A' && code <= 'Z')
+        return SDLK_a + SDL_Keycode(code - 'A');
+    if (code >= '0' && code <= '9')
+        return SDLK_0 + SDL_Keycode(code - '0');
+    if (code >= 0x70 && code <= 0x7B)
+        return SDLK_F1 + SDL_Keycode(code - 0x70);
+    if (code >= 0x61 && code <= 0x69)
+        return SDLK_KP_1 + SDL_Keycode(code - 0x61);
+    if (code == 0x60)
+        return SDLK_KP_0;
+    for (const VirtualKey &entry : kVirtualKeys)
+        if (entry.code == code)
+            return entry.key;
+    return 0;
+}
+
 } // namespace
 
 const BackendOps &SdlOps() {
@@ -243,3 +261,11 @@ const BackendOps &SdlOps() {
 }
 
 } // namespace wnd::internal
+
+namespace wnd {
+
+int32_t SdlKeyOfVirtualKey(uint32_t code) {
+    return internal::KeyOfVirtualKey(code);
+}
+
+} // namespace wnd

@@ -38,9 +38,11 @@ void ZMRasterizer::Close() {
     DeleteDrivers();
 }
 
+// A context going with its driver may hand indices back, which reaches the
+// contexts of the drivers still listed: each driver leaves the list first.
 void ZMRasterizer::DeleteDrivers() {
-    for (int i = 0; i < m_Drivers.Size(); ++i)
-        delete m_Drivers[i];
+    while (m_Drivers.Size() > 0)
+        delete m_Drivers.PopBack();
     m_Drivers.Clear();
 }
 

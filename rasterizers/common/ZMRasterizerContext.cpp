@@ -1,40 +1,14 @@
 #include "rasterizers/common/ZMRasterizerContext.h"
 
-#include "foundation/memory/YxAligned.h"
 #include "rasterizers/common/ZMRasterizer.h"
+#include "rasterizers/common/ZMRasterizerContext_internal.h"
 #include "rasterizers/common/ZMRasterizerDriver.h"
 
-#include <cstdint>
+using namespace zm_context;
 
 namespace {
 
 constexpr int kInitialObjectTableSize = 512;
-constexpr int kVertexAlignment = 16;
-
-// Vertices and indices held in system memory, freed with the object.
-struct SystemVertexBuffer : ZMVertexBufferDesc {
-    explicit SystemVertexBuffer(const ZMVertexBufferDesc &iDesc) : ZMVertexBufferDesc(iDesc) {}
-    ~SystemVertexBuffer() override { YxDeleteAligned(Memory); }
-    SystemVertexBuffer(const SystemVertexBuffer &) = delete;
-    SystemVertexBuffer &operator=(const SystemVertexBuffer &) = delete;
-};
-
-struct SystemIndexBuffer : ZMIndexBufferDesc {
-    explicit SystemIndexBuffer(const ZMIndexBufferDesc &iDesc) : ZMIndexBufferDesc(iDesc) {}
-    ~SystemIndexBuffer() override { YxDeleteAligned(Memory); }
-    SystemIndexBuffer(const SystemIndexBuffer &) = delete;
-    SystemIndexBuffer &operator=(const SystemIndexBuffer &) = delete;
-};
-
-// A byte count that a 32-bit allocation can hold, or 0.
-size_t BlockBytes(DWORD iCount, DWORD iElementSize) {
-    const uint64_t bytes = uint64_t(iCount) * iElementSize;
-    return bytes == 0 || bytes > 0x7FFFFFF0u ? 0 : size_t(bytes);
-}
-
-BOOL RangeFits(DWORD iFirst, DWORD iCount, DWORD iTotal) {
-    return iFirst <= iTotal && iCount <= iTotal - iFirst;
-}
 
 } // namespace
 
@@ -52,13 +26,18 @@ ZMRasterizerContext::ZMRasterizerContext(ZMRasterizerDriver *iDriver)
     m_WorldMatrix.SetIdentity();
     m_ViewMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
-    for (int state = 0; state < YXRENDERSTATE_COUNT; ++state) {
-        m_RenderStates[state].Default = YxGetRenderStateDefault(state);
-        m_RenderStates[state].Value = m_RenderStates[state].Default;
-    }
+    m_WorldViewMatrix.SetIdentity();
+    m_ViewProjectionMatrix.SetIdentity();
+    m_WorldViewProjectionMatrix.SetIdentity();
+    SetRenderStateDefaults();
+    InvalidateStateCache();
+    m_RenderStates[YXRENDERSTATE_LOCKMATERIAL].Flags |= ZMSTATE_HANDLED;
 }
 
 ZMRasterizerContext::~ZMRasterizerContext() {
+    ReleaseDynamicBuffers();
+    DeleteAllDeferred();
+    ReleaseAllPools();
     for (int bit = 0; bit < ZMRASTERIZER_OBJECTKINDS; ++bit)
         DeleteAllObjects(bit);
 }
@@ -77,11 +56,6 @@ BOOL ZMRasterizerContext::Clear(DWORD, DWORD, float, DWORD, int, const YxRect *)
 
 BOOL ZMRasterizerContext::BackToFront() {
     return FALSE;
-}
-
-BOOL ZMRasterizerContext::BeginScene() {
-    m_InScene = TRUE;
-    return TRUE;
 }
 
 BOOL ZMRasterizerContext::EndScene() {
@@ -113,34 +87,21 @@ BOOL ZMRasterizerContext::SetViewport(const YxViewportParams *iViewport) {
     return TRUE;
 }
 
-BOOL ZMRasterizerContext::SetTransformMatrix(DWORD iType, const YxMatrix &iMatrix) {
-    switch (iType) {
-    case YXTRANSFORM_WORLD:
-        m_WorldMatrix = iMatrix;
+// ---------------------------------------------------------------------------
+// State caches
+
+BOOL ZMRasterizerContext::CacheState(ZMStateEntry &ioEntry, DWORD iValue) {
+    if (ioEntry.Flags & (ZMSTATE_SKIPPED | ZMSTATE_IGNORED))
         return TRUE;
-    case YXTRANSFORM_VIEW:
-        m_ViewMatrix = iMatrix;
+    if ((ioEntry.Flags & ZMSTATE_VALID) && ioEntry.Value == iValue) {
+        ++m_CacheHits;
         return TRUE;
-    case YXTRANSFORM_PROJECTION:
-        m_ProjectionMatrix = iMatrix;
-        return TRUE;
-    default:
-        return FALSE;
     }
-}
-
-namespace {
-
-// TRUE on a hit; on a miss the value is cached and FALSE says it must reach the device.
-BOOL CacheState(ZMStateEntry &ioEntry, DWORD iValue) {
-    if ((ioEntry.Flags & ZMSTATE_VALID) && ioEntry.Value == iValue)
-        return TRUE;
+    ++m_CacheMisses;
     ioEntry.Value = iValue;
     ioEntry.Flags |= ZMSTATE_VALID;
     return FALSE;
 }
-
-} // namespace
 
 BOOL ZMRasterizerContext::SetRenderState(DWORD iState, DWORD iValue) {
     if (iState >= DWORD(YXRENDERSTATE_COUNT))
@@ -163,10 +124,6 @@ DWORD ZMRasterizerContext::RenderStateValue(DWORD iState) const {
     return (entry.Flags & ZMSTATE_VALID) ? entry.Value : entry.Default;
 }
 
-BOOL ZMRasterizerContext::SetTexture(DWORD, int) {
-    return FALSE;
-}
-
 BOOL ZMRasterizerContext::SetTextureStageState(int iStage, DWORD iState, DWORD iValue) {
     if (iStage < 0 || iStage >= YXTEXTURESTAGE_COUNT)
         return TRUE;
@@ -177,6 +134,73 @@ BOOL ZMRasterizerContext::SetTextureStageState(int iStage, DWORD iState, DWORD i
     if (iStage > m_HighestStageTouched)
         m_HighestStageTouched = iStage;
     return FALSE;
+}
+
+void ZMRasterizerContext::SetRenderStateDefaults() {
+    for (int state = 0; state < YXRENDERSTATE_COUNT; ++state)
+        m_RenderStates[state].Default = YxGetRenderStateDefault(state);
+}
+
+void ZMRasterizerContext::InvalidateStateCache() {
+    const DWORD forgotten = ~DWORD(ZMSTATE_VALID | ZMSTATE_SKIPPED);
+    for (ZMStateEntry &entry : m_RenderStates) {
+        entry.Value = entry.Default;
+        entry.Flags &= forgotten;
+    }
+    for (auto &stage : m_StageStates)
+        for (ZMStateEntry &entry : stage) {
+            entry.Value = entry.Default;
+            entry.Flags &= forgotten;
+        }
+    for (ZMTextureDesc *&texture : m_StageTextures)
+        texture = nullptr;
+}
+
+namespace {
+
+void SetFlag(ZMStateEntry *ioEntries, DWORD iState, DWORD iFlag, BOOL iOn) {
+    if (iState >= DWORD(YXRENDERSTATE_COUNT))
+        return;
+    if (iOn)
+        ioEntries[iState].Flags |= iFlag;
+    else
+        ioEntries[iState].Flags &= ~iFlag;
+}
+
+} // namespace
+
+void ZMRasterizerContext::SetRenderStateIgnored(DWORD iState, BOOL iOn) {
+    SetFlag(m_RenderStates, iState, ZMSTATE_IGNORED, iOn);
+}
+
+void ZMRasterizerContext::SetRenderStateHandled(DWORD iState, BOOL iOn) {
+    SetFlag(m_RenderStates, iState, ZMSTATE_HANDLED, iOn);
+}
+
+DWORD ZMRasterizerContext::GetRenderStateFlags(DWORD iState) const {
+    return iState < DWORD(YXRENDERSTATE_COUNT) ? m_RenderStates[iState].Flags : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Textures and stages
+
+BOOL ZMRasterizerContext::SetTexture(DWORD iTexture, int iStage) {
+    BindStageTexture(iTexture, iStage);
+    return FALSE;
+}
+
+BOOL ZMRasterizerContext::BindStageTexture(DWORD iTexture, int iStage) {
+    if (iStage < 0 || iStage >= YXTEXTURESTAGE_COUNT)
+        return FALSE;
+    ZMTextureDesc *texture = iTexture ? TextureObject(iTexture) : nullptr;
+    if (iTexture && !texture)
+        return FALSE;
+    m_StageTextures[iStage] = texture;
+    return TRUE;
+}
+
+ZMTextureDesc *ZMRasterizerContext::GetStageTexture(int iStage) const {
+    return iStage >= 0 && iStage < YXTEXTURESTAGE_COUNT ? m_StageTextures[iStage] : nullptr;
 }
 
 int ZMRasterizerContext::DisableTextureStages() {
@@ -207,6 +231,9 @@ BOOL ZMRasterizerContext::Reserved3(DWORD, DWORD, DWORD) {
     return FALSE;
 }
 
+// ---------------------------------------------------------------------------
+// Drawing
+
 BOOL ZMRasterizerContext::DrawPrimitive(YXPRIMITIVETYPE, WORD *, int, YxPrimitiveData *) {
     return FALSE;
 }
@@ -235,110 +262,32 @@ BOOL ZMRasterizerContext::DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVertex
                            iIndexCount);
 }
 
-BOOL ZMRasterizerContext::CreateObject(DWORD iIndex, DWORD iKind, void *iDesc) {
-    if (!iDesc || iIndex == 0 || iIndex >= DWORD(GetObjectTableSize(iKind)))
-        return FALSE;
-    switch (iKind) {
-    case ZMRASTERIZER_VERTEXBUFFER:
-        return CreateSystemVertexBuffer(iIndex, *static_cast<const ZMVertexBufferDesc *>(iDesc));
-    case ZMRASTERIZER_INDEXBUFFER:
-        return CreateSystemIndexBuffer(iIndex, *static_cast<const ZMIndexBufferDesc *>(iDesc));
-    default:
-        return FALSE;
+void ZMRasterizerContext::CountPrimitive(YXPRIMITIVETYPE iType, int iCount, int iVertexCount) {
+    switch (iType) {
+    case YXPRIMITIVE_POINTLIST:
+        m_Stats->Points += DWORD(iVertexCount);
+        break;
+    case YXPRIMITIVE_LINELIST:
+        m_Stats->Lines += DWORD(iCount / 2);
+        break;
+    case YXPRIMITIVE_LINESTRIP:
+        if (iCount > 1)
+            m_Stats->Lines += DWORD(iCount - 1);
+        break;
+    case YXPRIMITIVE_TRIANGLELIST:
+        m_Stats->Triangles += DWORD(iCount / 3);
+        break;
+    case YXPRIMITIVE_TRIANGLESTRIP:
+    case YXPRIMITIVE_TRIANGLEFAN:
+        if (iCount > 2)
+            m_Stats->Triangles += DWORD(iCount - 2);
+        break;
     }
+    m_Stats->Vertices += DWORD(iVertexCount);
 }
 
-BOOL ZMRasterizerContext::CreateSystemVertexBuffer(DWORD iIndex, const ZMVertexBufferDesc &iDesc) {
-    const DWORD vertexSize = iDesc.VertexSize ? iDesc.VertexSize : DWORD(YxGetVertexSize(iDesc.VertexFormat));
-    const size_t bytes = BlockBytes(iDesc.MaxVertexCount, vertexSize);
-    if (bytes == 0)
-        return FALSE;
-    SystemVertexBuffer *buffer = new SystemVertexBuffer(iDesc);
-    buffer->VertexSize = vertexSize;
-    buffer->CurrentVCount = 0;
-    buffer->Memory = static_cast<BYTE *>(YxNewAligned(bytes, kVertexAlignment));
-    buffer->Flags |= ZMBUFFER_CREATED;
-    return SetObject(iIndex, ZMRASTERIZER_VERTEXBUFFER, buffer);
-}
-
-BOOL ZMRasterizerContext::CreateSystemIndexBuffer(DWORD iIndex, const ZMIndexBufferDesc &iDesc) {
-    const size_t bytes = BlockBytes(iDesc.MaxIndexCount, sizeof(WORD));
-    if (bytes == 0)
-        return FALSE;
-    SystemIndexBuffer *buffer = new SystemIndexBuffer(iDesc);
-    buffer->Memory = static_cast<WORD *>(YxNewAligned(bytes, kVertexAlignment));
-    buffer->Flags |= ZMBUFFER_CREATED;
-    return SetObject(iIndex, ZMRASTERIZER_INDEXBUFFER, buffer);
-}
-
-BOOL ZMRasterizerContext::DeleteObject(DWORD iIndex, DWORD iKind) {
-    ZMEngineLockGuard lock(m_Rasterizer);
-    ZMRasterizerObjectDesc *object = GetObject(iIndex, iKind);
-    if (!object)
-        return FALSE;
-    const int bit = ZMObjectKindBit(iKind);
-    m_Objects[bit][int(iIndex)] = nullptr;
-    --m_ObjectCounts[bit];
-    delete object;
-    return TRUE;
-}
-
-BOOL ZMRasterizerContext::FlushObjects(DWORD iKindMask) {
-    ZMEngineLockGuard lock(m_Rasterizer);
-    for (int bit = 0; bit < ZMRASTERIZER_OBJECTKINDS; ++bit)
-        if (iKindMask & (1u << bit))
-            DeleteAllObjects(bit);
-    return TRUE;
-}
-
-void ZMRasterizerContext::DeleteAllObjects(int iBit) {
-    XArray<ZMRasterizerObjectDesc *> &table = m_Objects[iBit];
-    for (int i = 0; i < table.Size(); ++i) {
-        delete table[i];
-        table[i] = nullptr;
-    }
-    m_ObjectCounts[iBit] = 0;
-}
-
-void ZMRasterizerContext::UpdateObjectArrays(ZMRasterizer *iRasterizer, DWORD) {
-    const int size = iRasterizer ? iRasterizer->GetObjectIndexTableSize() : 0;
-    for (XArray<ZMRasterizerObjectDesc *> &table : m_Objects) {
-        const int old = table.Size();
-        if (old >= size)
-            continue;
-        table.Resize(size);
-        for (int i = old; i < size; ++i)
-            table[i] = nullptr;
-    }
-}
-
-BOOL ZMRasterizerContext::LoadTexture(DWORD, const YxImageDesc &, int) {
-    return FALSE;
-}
-
-ZMTextureDesc *ZMRasterizerContext::GetTextureData(DWORD iTexture) {
-    return TextureObject(iTexture);
-}
-
-BOOL ZMRasterizerContext::CopyToTexture(DWORD, const YxRect *, const YxRect *, int) {
-    return FALSE;
-}
-
-BOOL ZMRasterizerContext::SetTargetTexture(DWORD, int, int, int, DWORD) {
-    return FALSE;
-}
-
-BOOL ZMRasterizerContext::LoadSprite(DWORD, const YxImageDesc &) {
-    return FALSE;
-}
-
-ZMSpriteDesc *ZMRasterizerContext::GetSpriteData(DWORD iSprite) {
-    return SpriteObject(iSprite);
-}
-
-BOOL ZMRasterizerContext::DrawSprite(DWORD, const YxRect *, const YxRect *) {
-    return FALSE;
-}
+// ---------------------------------------------------------------------------
+// Buffers
 
 void *ZMRasterizerContext::LockVertexBuffer(DWORD iVertexBuffer, DWORD iStartVertex, DWORD iVertexCount,
                                             DWORD) {
@@ -357,67 +306,6 @@ ZMVertexBufferDesc *ZMRasterizerContext::GetVertexBufferData(DWORD iVertexBuffer
 }
 
 BOOL ZMRasterizerContext::OptimizeVertexBuffer(DWORD) {
-    return FALSE;
-}
-
-int ZMRasterizerContext::CopyToMemoryBuffer(const YxRect *, YXBUFFER_TYPE, YxImageDesc &) {
-    return 0;
-}
-
-int ZMRasterizerContext::CopyFromMemoryBuffer(const YxRect *, YXBUFFER_TYPE, const YxImageDesc &) {
-    return 0;
-}
-
-void *ZMRasterizerContext::GetImplementationData() {
-    return nullptr;
-}
-
-BOOL ZMRasterizerContext::TransformVertices(int, YxTransformData *) {
-    return FALSE;
-}
-
-// Without the software projection every box counts as visible, so nothing is culled.
-int ZMRasterizerContext::ComputeBoxVisibility(const YxBbox &, BOOL, YxRect *) {
-    return 2;
-}
-
-BOOL ZMRasterizerContext::MakeCurrent(BOOL) {
-    return FALSE;
-}
-
-void ZMRasterizerContext::SetRetainedMode(BOOL iOn) {
-    m_RetainedMode = iOn;
-}
-
-void ZMRasterizerContext::AddDirtyRect(const YxRect *iRect) {
-    if (iRect)
-        m_DirtyRects.PushBack(*iRect);
-    else
-        m_WholeSurfaceDirty = TRUE;
-}
-
-BOOL ZMRasterizerContext::RestoreRetainedImage() {
-    return FALSE;
-}
-
-BOOL ZMRasterizerContext::SetUserClipPlane(DWORD, const YxVector4 &) {
-    return FALSE;
-}
-
-BOOL ZMRasterizerContext::GetUserClipPlane(DWORD, YxVector4 &) {
-    return FALSE;
-}
-
-void ZMRasterizerContext::SetRenderStateDefaults() {
-    for (int state = 0; state < YXRENDERSTATE_COUNT; ++state)
-        m_RenderStates[state].Default = YxGetRenderStateDefault(state);
-}
-
-BOOL ZMRasterizerContext::LoadCubeMapTexture(DWORD, const YxImageDesc &, int, int) {
-    return FALSE;
-}
-
-BOOL ZMRasterizerContext::SetDrawBuffer(int) {
     return FALSE;
 }
 
@@ -448,36 +336,82 @@ BOOL ZMRasterizerContext::LockVertexBufferData(DWORD iVertexBuffer, DWORD iStart
     return TRUE;
 }
 
-BOOL ZMRasterizerContext::DrawPrimitiveSubVB(YXPRIMITIVETYPE, DWORD, DWORD, DWORD, WORD *, int) {
+void ZMRasterizerContext::SyncVertexBuffer(ZMVertexBufferDesc *) {}
+
+void ZMRasterizerContext::SyncIndexBuffer(ZMIndexBufferDesc *) {}
+
+// ---------------------------------------------------------------------------
+// What needs a device
+
+BOOL ZMRasterizerContext::LoadTexture(DWORD, const YxImageDesc &, int) {
     return FALSE;
 }
 
-BOOL ZMRasterizerContext::DrawPrimitiveSubVBIB(YXPRIMITIVETYPE, DWORD, DWORD, DWORD, DWORD, DWORD, int) {
+ZMTextureDesc *ZMRasterizerContext::GetTextureData(DWORD iTexture) {
+    return TextureObject(iTexture);
+}
+
+BOOL ZMRasterizerContext::CopyToTexture(DWORD, const YxRect *, const YxRect *, int) {
     return FALSE;
 }
 
-BOOL ZMRasterizerContext::LockSubVertexBuffer(DWORD, DWORD, YxPrimitiveData *, DWORD) {
+BOOL ZMRasterizerContext::SetTargetTexture(DWORD, int, int, int, DWORD) {
     return FALSE;
 }
 
-BOOL ZMRasterizerContext::UnlockSubVertexBuffer(DWORD) {
+ZMSpriteDesc *ZMRasterizerContext::GetSpriteData(DWORD iSprite) {
+    return SpriteObject(iSprite);
+}
+
+BOOL ZMRasterizerContext::DrawSprite(DWORD, const YxRect *, const YxRect *) {
     return FALSE;
 }
 
-ZMSubVertexBufferDesc *ZMRasterizerContext::GetSubVertexBufferData(DWORD) {
+int ZMRasterizerContext::CopyToMemoryBuffer(const YxRect *, YXBUFFER_TYPE, YxImageDesc &) {
+    return 0;
+}
+
+int ZMRasterizerContext::CopyFromMemoryBuffer(const YxRect *, YXBUFFER_TYPE, const YxImageDesc &) {
+    return 0;
+}
+
+void *ZMRasterizerContext::GetImplementationData() {
     return nullptr;
 }
 
-WORD *ZMRasterizerContext::LockSubIndexBuffer(DWORD, DWORD, DWORD, DWORD) {
-    return nullptr;
-}
-
-BOOL ZMRasterizerContext::UnlockSubIndexBuffer(DWORD) {
+BOOL ZMRasterizerContext::MakeCurrent(BOOL) {
     return FALSE;
 }
 
-ZMSubIndexBufferDesc *ZMRasterizerContext::GetSubIndexBufferData(DWORD) {
-    return nullptr;
+void ZMRasterizerContext::SetRetainedMode(BOOL iOn) {
+    m_RetainedMode = iOn;
+}
+
+void ZMRasterizerContext::AddDirtyRect(const YxRect *iRect) {
+    if (iRect)
+        m_DirtyRects.PushBack(*iRect);
+    else
+        m_WholeSurfaceDirty = TRUE;
+}
+
+BOOL ZMRasterizerContext::RestoreRetainedImage() {
+    return FALSE;
+}
+
+BOOL ZMRasterizerContext::SetUserClipPlane(DWORD, const YxVector4 &) {
+    return FALSE;
+}
+
+BOOL ZMRasterizerContext::GetUserClipPlane(DWORD, YxVector4 &) {
+    return FALSE;
+}
+
+BOOL ZMRasterizerContext::LoadCubeMapTexture(DWORD, const YxImageDesc &, int, int) {
+    return FALSE;
+}
+
+BOOL ZMRasterizerContext::SetDrawBuffer(int) {
+    return FALSE;
 }
 
 BOOL ZMRasterizerContext::LockTexture(DWORD, YxImageDesc &, int, DWORD) {
@@ -516,84 +450,10 @@ BOOL ZMRasterizerContext::Reserved10(DWORD, DWORD, DWORD, DWORD) {
     return FALSE;
 }
 
-void ZMRasterizerContext::SyncVertexBuffer(ZMVertexBufferDesc *) {}
-
-void ZMRasterizerContext::SyncIndexBuffer(ZMIndexBufferDesc *) {}
-
-BOOL ZMRasterizerContext::CreateSubVertexBuffer(DWORD, ZMSubVertexBufferDesc *) {
-    return FALSE;
-}
-
-BOOL ZMRasterizerContext::CreateSubIndexBuffer(DWORD, ZMSubIndexBufferDesc *) {
-    return FALSE;
-}
-
-float ZMRasterizerContext::GetSurfacesVideoMemoryOccupation(int *oTextureCount, int *oSpriteCount,
-                                                            float *oTextureBytes, float *oSpriteBytes) {
-    if (oTextureCount)
-        *oTextureCount = 0;
-    if (oSpriteCount)
-        *oSpriteCount = 0;
-    if (oTextureBytes)
-        *oTextureBytes = 0.0f;
-    if (oSpriteBytes)
-        *oSpriteBytes = 0.0f;
-    return 0.0f;
-}
-
 BOOL ZMRasterizerContext::Flush() {
     return FALSE;
 }
 
 const YxLightParams *ZMRasterizerContext::GetLight(DWORD iLight) const {
     return iLight < DWORD(YX_LIGHTSLOTS) ? &m_Lights[iLight] : nullptr;
-}
-
-int ZMRasterizerContext::GetObjectTableSize(DWORD iKind) const {
-    const int bit = ZMObjectKindBit(iKind);
-    return bit < 0 ? 0 : m_Objects[bit].Size();
-}
-
-int ZMRasterizerContext::GetObjectCount(DWORD iKind) const {
-    const int bit = ZMObjectKindBit(iKind);
-    return bit < 0 ? 0 : m_ObjectCounts[bit];
-}
-
-ZMTextureDesc *ZMRasterizerContext::TextureObject(DWORD iTexture) const {
-    ZMTextureDesc *texture = static_cast<ZMTextureDesc *>(GetObject(iTexture, ZMRASTERIZER_TEXTURE));
-    return texture && (texture->Flags & ZMTEXTURE_CREATED) ? texture : nullptr;
-}
-
-ZMSpriteDesc *ZMRasterizerContext::SpriteObject(DWORD iSprite) const {
-    return static_cast<ZMSpriteDesc *>(GetObject(iSprite, ZMRASTERIZER_SPRITE));
-}
-
-ZMVertexBufferDesc *ZMRasterizerContext::VertexBufferObject(DWORD iVertexBuffer) const {
-    return static_cast<ZMVertexBufferDesc *>(GetObject(iVertexBuffer, ZMRASTERIZER_VERTEXBUFFER));
-}
-
-ZMIndexBufferDesc *ZMRasterizerContext::IndexBufferObject(DWORD iIndexBuffer) const {
-    return static_cast<ZMIndexBufferDesc *>(GetObject(iIndexBuffer, ZMRASTERIZER_INDEXBUFFER));
-}
-
-ZMRasterizerObjectDesc *ZMRasterizerContext::GetObject(DWORD iIndex, DWORD iKind) const {
-    const int bit = ZMObjectKindBit(iKind);
-    if (bit < 0 || iIndex >= DWORD(m_Objects[bit].Size()))
-        return nullptr;
-    return m_Objects[bit][int(iIndex)];
-}
-
-BOOL ZMRasterizerContext::SetObject(DWORD iIndex, DWORD iKind, ZMRasterizerObjectDesc *iObject) {
-    const int bit = ZMObjectKindBit(iKind);
-    if (bit < 0 || iIndex == 0 || iIndex >= DWORD(m_Objects[bit].Size())) {
-        delete iObject;
-        return FALSE;
-    }
-    ZMRasterizerObjectDesc *&slot = m_Objects[bit][int(iIndex)];
-    if (slot)
-        delete slot;
-    else
-        ++m_ObjectCounts[bit];
-    slot = iObject;
-    return TRUE;
 }

@@ -2,27 +2,51 @@
 // A drawing surface of one driver: states, transforms, lights, device
 // objects named by object indices, drawing and presenting.
 //
-// This base answers what a context without a device can: it keeps the
-// states, matrices, lights, material and viewport it is given, the object
-// tables (sized to the rasterizer's index table) with vertex and index
-// buffers held in system memory, and says FALSE to everything that needs a
-// device. The DirectX 7 and OpenGL contexts override the device operations.
-// Callers reach the operations by name only: nothing may depend on where
-// the compiler puts them in the virtual table.
+// This base does, once for every rasterizer, what needs no device: it
+// caches render and texture-stage states so that unchanged values never
+// reach the device, keeps the matrices with their products, lights,
+// material and viewport, holds the object tables (sized to the
+// rasterizer's index table) with vertex and index buffers in system
+// memory, cuts sprites into texture tiles, sub-allocates shared vertex and
+// index buffers, recycles per-format dynamic vertex buffers every third
+// frame, and transforms and blends vertices in software. It says FALSE to
+// everything that needs a device; the DirectX 7 and OpenGL contexts
+// override the device operations and call back into these parts. Callers
+// reach the operations by name only: nothing may depend on where the
+// compiler puts them in the virtual table.
 
 #include "foundation/containers/XArray.h"
+#include "foundation/containers/XHashTable.h"
 #include "foundation/geometry/YxGeometry.h"
 #include "foundation/geometry/YxRect.h"
+#include "foundation/memory/YxMemoryManager.h"
 #include "rasterizers/common/YxVertexFormat.h"
 #include "rasterizers/common/ZMRasterizerObjects.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
 
 class ZMRasterizerDriver;
+class ZMSharedBufferPool;
 
 // Flags of the render-state and texture-stage cache entries.
 enum ZM_STATE_ENTRY_FLAGS : DWORD {
     ZMSTATE_VALID = 1,
+    // Sets return TRUE and change nothing; cleared when the cache is invalidated.
+    ZMSTATE_SKIPPED = 2,
+    // Sets return TRUE and change nothing, until SetRenderStateIgnored clears it.
+    ZMSTATE_IGNORED = 4,
+    // The implementation applies the state itself rather than passing it to the device.
+    ZMSTATE_HANDLED = 8,
 };
+
+// Which combined matrices are current (UpdateMatrices).
+enum ZM_MATRIX_VALIDITY : DWORD {
+    ZMMATRIX_WORLDVIEWPROJECTION = 1,
+    ZMMATRIX_VIEWPROJECTION = 2,
+};
+
+// Frames a draw may still be read by the device: deletions and locks of a
+// sub buffer drawn within them wait, and dynamic buffers rotate over them.
+constexpr int ZMRASTERIZER_FRAMESLOTS = 3;
 
 struct ZMStateEntry {
     DWORD Value = 0;
@@ -43,7 +67,8 @@ public:
     explicit ZMRasterizerContext(ZMRasterizerDriver *iDriver);
     ZMRasterizerContext(const ZMRasterizerContext &) = delete;
     ZMRasterizerContext &operator=(const ZMRasterizerContext &) = delete;
-    // Deletes every object still in the tables.
+    // Hands the dynamic and shared buffers' indices back to the rasterizer
+    // and deletes every object still held.
     virtual ~ZMRasterizerContext();
 
     // Virtual operations, in slot order.
@@ -55,6 +80,9 @@ public:
     virtual BOOL Clear(DWORD iFlags, DWORD iColor, float iZ, DWORD iStencil, int iRectCount,
                        const YxRect *iRects);
     virtual BOOL BackToFront();
+    // Advances the frame counter (unless drawing into a texture) and frees
+    // what waited for this frame slot: deferred sub buffers are deleted and
+    // the slot's dynamic vertex buffers are emptied.
     virtual BOOL BeginScene();
     virtual BOOL EndScene();
     // Stores the record of slots 0 to 127.
@@ -63,14 +91,21 @@ public:
     // Keeps the current material and returns FALSE while YXRENDERSTATE_LOCKMATERIAL is non-zero.
     virtual BOOL SetMaterial(const YxMaterialParams *iMaterial);
     virtual BOOL SetViewport(const YxViewportParams *iViewport);
+    // World, view, projection and the blending palette (256 + i, i below
+    // 256, growing the palette to i + 1 entries); FALSE for the types the
+    // base does not keep.
     virtual BOOL SetTransformMatrix(DWORD iType, const YxMatrix &iMatrix);
-    // TRUE when nothing has to reach the device (the value is the cached one),
-    // FALSE when it changed and is now cached; codes from 256 are FALSE.
+    // TRUE when nothing has to reach the device (the value is the cached one,
+    // or the state is ignored), FALSE when it changed and is now cached;
+    // codes from 256 are FALSE and change nothing.
     virtual BOOL SetRenderState(DWORD iState, DWORD iValue);
     // TRUE with the cached value; FALSE with the default when never set.
     virtual BOOL GetRenderState(DWORD iState, DWORD *oValue);
+    // Keeps the stage's binding; FALSE, there being no device. An unknown
+    // texture or a stage outside 0..7 changes nothing.
     virtual BOOL SetTexture(DWORD iTexture, int iStage = 0);
-    // As SetRenderState, per stage; stages from 8 are TRUE and change nothing.
+    // As SetRenderState, per stage; stages from 8 are TRUE and change
+    // nothing, state codes from 41 FALSE.
     virtual BOOL SetTextureStageState(int iStage, DWORD iState, DWORD iValue);
     // Unbinds the textures of the stages up to the highest one touched since
     // the last call and resets their states 40, 24 and 11; returns that
@@ -88,10 +123,19 @@ public:
                                  DWORD iVertexCount, WORD *iIndices = nullptr, int iIndexCount = 0);
     virtual BOOL DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iIndexBuffer,
                                    DWORD iMinVertex, DWORD iVertexCount, DWORD iStartIndex, int iIndexCount);
-    // iDesc is the description of the kind (ZMTextureDesc, ZMVertexBufferDesc …).
+    // iDesc is the description of the kind (ZMTextureDesc for textures and
+    // sprites, ZMVertexBufferDesc …). The base makes sprites (tiles of
+    // textures the implementation creates), buffers in system memory and
+    // sub buffers; textures are the device's.
     virtual BOOL CreateObject(DWORD iIndex, DWORD iKind, void *iDesc);
+    // Under the engine lock. A texture is first released as drawing target
+    // and unbound from its stages; a shared pool's buffer takes its pool
+    // along; a sub buffer drawn in the last three frames keeps its range
+    // until its frame slot comes round again.
     virtual BOOL DeleteObject(DWORD iIndex, DWORD iKind);
-    // Deletes every object of the kinds of the mask; TRUE.
+    // Under the engine lock, deletes every object of the kinds of the mask
+    // (buffer kinds first take the dynamic buffers, the deferred sub
+    // buffers and the shared pools with them); TRUE.
     virtual BOOL FlushObjects(DWORD iKindMask);
     // Grows every object table to the rasterizer's index table.
     virtual void UpdateObjectArrays(ZMRasterizer *iRasterizer, DWORD iKindMask);
@@ -103,6 +147,8 @@ public:
                                int iCubeFace = 0);
     virtual BOOL SetTargetTexture(DWORD iTexture, int iWidth = 0, int iHeight = 0, int iCubeFace = 0,
                                   DWORD iReserved = 0);
+    // Loads each tile's texture with its rectangle of the image, which must
+    // be at least as large as the sprite.
     virtual BOOL LoadSprite(DWORD iSprite, const YxImageDesc &iImage);
     virtual ZMSpriteDesc *GetSpriteData(DWORD iSprite);
     virtual BOOL DrawSprite(DWORD iSprite, const YxRect *iSource, const YxRect *iDestination);
@@ -116,8 +162,11 @@ public:
     virtual int CopyToMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, YxImageDesc &oImage);
     virtual int CopyFromMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, const YxImageDesc &iImage);
     virtual void *GetImplementationData();
+    // Through world, view and projection: homogeneous positions, clip flags
+    // and viewport positions (x, y, z / w, 1 / w), each only when asked.
     virtual BOOL TransformVertices(int iVertexCount, YxTransformData *ioData);
-    // 0 outside the view, 1 crossing an edge, 2 inside.
+    // 0 outside the view, 1 crossing an edge, 2 inside; iWorld: the box is in
+    // world space, else in the space of the world matrix.
     virtual int ComputeBoxVisibility(const YxBbox &iBox, BOOL iWorld, YxRect *oExtents);
     virtual BOOL MakeCurrent(BOOL iOn);
     virtual void SetRetainedMode(BOOL iOn);
@@ -136,6 +185,8 @@ public:
     // Locks ioData->VertexCount vertices from iStartVertex and describes them in ioData.
     virtual BOOL LockVertexBufferData(DWORD iVertexBuffer, DWORD iStartVertex, YxPrimitiveData *ioData,
                                       DWORD iLockFlags);
+    // Sub buffers: ranges of shared pool buffers. Draws record the frame;
+    // a lock of one drawn in the last three frames moves it to a fresh range.
     virtual BOOL DrawPrimitiveSubVB(YXPRIMITIVETYPE iType, DWORD iSubVertexBuffer, DWORD iStartVertex,
                                     DWORD iVertexCount, WORD *iIndices = nullptr, int iIndexCount = 0);
     virtual BOOL DrawPrimitiveSubVBIB(YXPRIMITIVETYPE iType, DWORD iSubVertexBuffer, DWORD iSubIndexBuffer,
@@ -161,12 +212,43 @@ public:
     virtual BOOL Reserved10(DWORD, DWORD, DWORD, DWORD);
     virtual void SyncVertexBuffer(ZMVertexBufferDesc *iBuffer);
     virtual void SyncIndexBuffer(ZMIndexBufferDesc *iBuffer);
+    // A range in the first pool of the format and group (flag 8) with room,
+    // or in a new pool of at least 5000 vertices (10000 indices).
     virtual BOOL CreateSubVertexBuffer(DWORD iIndex, ZMSubVertexBufferDesc *iDesc);
     virtual BOOL CreateSubIndexBuffer(DWORD iIndex, ZMSubIndexBufferDesc *iDesc);
-    // Total bytes; each output may be null.
+    // Bytes of the created textures (with their mipmaps) and sprites, as the
+    // total; each output may be null.
     virtual float GetSurfacesVideoMemoryOccupation(int *oTextureCount, int *oSpriteCount,
                                                    float *oTextureBytes, float *oSpriteBytes);
     virtual BOOL Flush();
+
+    // The base's algorithms, for implementations and the render engine.
+
+    // The vertex buffer of the current frame slot for drawing vertices of
+    // the format from memory, holding at least iVertexCount of them; 0 when
+    // none can be made. The caller locks from its fill position with no
+    // overwrite when the vertices fit, else from 0 with discard, and
+    // advances the fill position.
+    DWORD GetDynamicVertexBuffer(DWORD iFormat, DWORD iVertexCount, DWORD iVertexSize);
+    // The data to draw: with blend weights, indexed blending on (state 167),
+    // a blending mode (state 151: 1 to 3 weights, 256 one matrix) and a
+    // palette, positions and normals blended into the context's scratch
+    // (valid until the next call); otherwise iData itself.
+    YxPrimitiveData *ApplyVertexBlending(YxPrimitiveData *iData);
+    // Adds a draw to the statistics; iCount is the index count of an indexed draw.
+    void CountPrimitive(YXPRIMITIVETYPE iType, int iCount, int iVertexCount);
+    // Recomputes the combined matrices of the bits (ZM_MATRIX_VALIDITY) not yet current.
+    void UpdateMatrices(DWORD iBits);
+    // Every state back to its default and not valid, no stage texture: every next set reaches the device.
+    void InvalidateStateCache();
+    void SetRenderStateIgnored(DWORD iState, BOOL iOn);
+    void SetRenderStateHandled(DWORD iState, BOOL iOn);
+    // ZM_STATE_ENTRY_FLAGS of a render state (0 beyond the table).
+    DWORD GetRenderStateFlags(DWORD iState) const;
+    // Sets of either cache that were answered from it, and that were not.
+    DWORD GetCacheHits() const { return m_CacheHits; }
+    DWORD GetCacheMisses() const { return m_CacheMisses; }
+    void ResetCacheCounters() { m_CacheHits = m_CacheMisses = 0; }
 
     // What the base keeps.
     ZMRasterizerDriver *GetDriver() const { return m_Driver; }
@@ -177,6 +259,14 @@ public:
     const YxMatrix &GetWorldMatrix() const { return m_WorldMatrix; }
     const YxMatrix &GetViewMatrix() const { return m_ViewMatrix; }
     const YxMatrix &GetProjectionMatrix() const { return m_ProjectionMatrix; }
+    const YxMatrix &GetWorldViewMatrix() const { return m_WorldViewMatrix; }
+    // Current once UpdateMatrices was called with their bit.
+    const YxMatrix &GetViewProjectionMatrix() const { return m_ViewProjectionMatrix; }
+    const YxMatrix &GetWorldViewProjectionMatrix() const { return m_WorldViewProjectionMatrix; }
+    DWORD GetMatrixValidity() const { return m_MatrixValidity; }
+    int GetBlendMatrixCount() const { return m_BlendMatrices.Size(); }
+    // Palette entry i; the identity beyond the palette.
+    const YxMatrix &GetBlendMatrix(int iIndex) const;
     const YxViewportParams &GetViewport() const { return m_Viewport; }
     const YxMaterialParams &GetMaterial() const { return m_Material; }
     // Null for a slot outside 0..127.
@@ -184,6 +274,13 @@ public:
     // Entries of the kind's table (0 for a kind that is not one bit), and its live objects.
     int GetObjectTableSize(DWORD iKind) const;
     int GetObjectCount(DWORD iKind) const;
+    // The texture bound to a stage (null for none or a stage outside 0..7).
+    ZMTextureDesc *GetStageTexture(int iStage) const;
+    // The texture drawn into, 0 for the back buffer.
+    DWORD GetTargetTexture() const { return m_TargetTexture; }
+    int GetFrameCounter() const { return m_FrameCounter; }
+    // Vertex pools, index pools.
+    int GetSharedPoolCount(BOOL iIndexPools) const { return m_PoolCounts[iIndexPools ? 1 : 0]; }
     BOOL IsRetainedMode() const { return m_RetainedMode; }
     BOOL IsWholeSurfaceDirty() const { return m_WholeSurfaceDirty; }
     const XArray<YxRect> &GetDirtyRects() const { return m_DirtyRects; }
@@ -202,6 +299,13 @@ protected:
     ZMSpriteDesc *SpriteObject(DWORD iSprite) const;
     ZMVertexBufferDesc *VertexBufferObject(DWORD iVertexBuffer) const;
     ZMIndexBufferDesc *IndexBufferObject(DWORD iIndexBuffer) const;
+    // Sub buffers whose shared buffer exists.
+    ZMSubVertexBufferDesc *SubVertexBufferObject(DWORD iSubVertexBuffer) const;
+    ZMSubIndexBufferDesc *SubIndexBufferObject(DWORD iSubIndexBuffer) const;
+    // Keeps the texture (0 none) as the stage's binding: what SetTexture of
+    // an implementation calls once the device took it. FALSE, changing
+    // nothing, for an unknown texture or a stage outside 0..7.
+    BOOL BindStageTexture(DWORD iTexture, int iStage);
     // The object at the index of the kind's table, or null.
     ZMRasterizerObjectDesc *GetObject(DWORD iIndex, DWORD iKind) const;
     // Stores a new object (owned) at the index, deleting the one there; FALSE
@@ -225,21 +329,70 @@ protected:
     YxMatrix m_WorldMatrix;
     YxMatrix m_ViewMatrix;
     YxMatrix m_ProjectionMatrix;
+    YxMatrix m_WorldViewMatrix;
+    YxMatrix m_ViewProjectionMatrix;
+    YxMatrix m_WorldViewProjectionMatrix;
+    DWORD m_MatrixValidity = 0; // ZM_MATRIX_VALIDITY
+    XArray<YxMatrix> m_BlendMatrices;
     YxViewportParams m_Viewport;
     XArray<ZMRasterizerObjectDesc *> m_Objects[ZMRASTERIZER_OBJECTKINDS];
+    // Live objects, sub buffers waiting for their frame slot included.
     int m_ObjectCounts[ZMRASTERIZER_OBJECTKINDS] = {};
+    DWORD m_TargetTexture = 0;
+    // Vertex format -> pools, per group (flag 8 of the sub buffer).
+    XHashTable<DWORD, XArray<ZMSharedBufferPool *>> m_VertexPools[2];
+    XArray<ZMSharedBufferPool *> m_IndexPools[2];
+    int m_PoolCounts[2] = {};
     YxMaterialParams m_Material;
     YxLightParams m_Lights[YX_LIGHTSLOTS];
     BOOL m_RetainedMode = FALSE;
     BOOL m_WholeSurfaceDirty = FALSE;
     XArray<YxRect> m_DirtyRects;
+    ZMTextureDesc *m_StageTextures[YXTEXTURESTAGE_COUNT] = {};
+    // Vertex format -> vertex buffer index, per frame slot.
+    XHashTable<DWORD, DWORD> m_DynamicBuffers[ZMRASTERIZER_FRAMESLOTS];
+    // Sub buffers deleted (or moved) while the device may still read them, per frame slot.
+    XArray<ZMRasterizerObjectDesc *> m_DeferredSubVertexBuffers[ZMRASTERIZER_FRAMESLOTS];
+    XArray<ZMRasterizerObjectDesc *> m_DeferredSubIndexBuffers[ZMRASTERIZER_FRAMESLOTS];
+    int m_FrameCounter = 0;
     ZMStateEntry m_RenderStates[YXRENDERSTATE_COUNT];
     ZMStateEntry m_StageStates[YXTEXTURESTAGE_COUNT][YXTEXTURESTAGESTATE_COUNT];
+    DWORD m_CacheHits = 0;
+    DWORD m_CacheMisses = 0;
+    YxPrimitiveData m_BlendData;
+    YxScratch m_BlendScratch;
     int m_HighestStageTouched = -1;
     ZMRasterizerStats m_OwnStats;
 
 private:
+    // TRUE on a hit; on a miss the value is cached and FALSE says it must reach the device.
+    BOOL CacheState(ZMStateEntry &ioEntry, DWORD iValue);
     BOOL CreateSystemVertexBuffer(DWORD iIndex, const ZMVertexBufferDesc &iDesc);
     BOOL CreateSystemIndexBuffer(DWORD iIndex, const ZMIndexBufferDesc &iDesc);
+    BOOL CreateSprite(DWORD iIndex, const ZMTextureDesc &iDesc);
+    // Takes the object out of its table and deletes it.
+    void RemoveObject(DWORD iIndex, int iBit);
     void DeleteAllObjects(int iBit);
+    // Before a texture goes: drawing target released, stage bindings dropped.
+    void ReleaseTextureUses(DWORD iIndex, ZMTextureDesc *iTexture);
+    // The frame slot of the current frame.
+    int FrameSlot() const;
+    // Whether the device may still read what was drawn in that frame.
+    BOOL DrawnRecently(DWORD iFrame) const;
+    // The frame a sub buffer that was never drawn counts as drawn in.
+    DWORD NeverDrawnFrame() const;
+    void DeleteDeferred(XArray<ZMRasterizerObjectDesc *> &ioDeferred, int iBit);
+    void DeleteAllDeferred();
+    void ReleaseDynamicBuffers();
+    ZMSharedBufferPool *NewVertexPool(const ZMSubVertexBufferDesc &iDesc, DWORD iVertexSize);
+    ZMSharedBufferPool *NewIndexPool(const ZMSubIndexBufferDesc &iDesc);
+    // The pool of the kind whose buffer has that index, or null.
+    ZMSharedBufferPool *FindPool(DWORD iBuffer, DWORD iKind) const;
+    // Detaches the pool's sub buffers, drops the pool and deletes it (its buffer stays).
+    void DeletePool(ZMSharedBufferPool *iPool);
+    // Deletes the buffers of every pool, and so the pools, and hands their indices back.
+    void ReleaseAllPools();
+    // Moves the sub buffer in the slot to a fresh range, the old range
+    // waiting for the current frame slot; the object in the slot after it.
+    ZMRasterizerObjectDesc *RenewSubBuffer(DWORD iIndex, int iBit);
 };

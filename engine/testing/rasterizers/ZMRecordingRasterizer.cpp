@@ -420,6 +420,9 @@ void ZMRecordingRasterizerContext::UpdateObjectArrays(ZMRasterizer *iRasterizer,
 
 BOOL ZMRecordingRasterizerContext::LoadTexture(DWORD iTexture, const YxImageDesc &iImage, int iMipLevel) {
     const size_t call = Record("LoadTexture", {iTexture, Word(&iImage), DWORD(iMipLevel)});
+    At(call).image = iImage;
+    if (iImage.Image && iImage.Height > 0 && iImage.BytesPerLine > 0)
+        At(call).pixels.assign(iImage.Image, iImage.Image + size_t(iImage.Height) * iImage.BytesPerLine);
     ZMRasterizerContext::LoadTexture(iTexture, iImage, iMipLevel);
     return FinishDevice(call, TextureObject(iTexture) != nullptr);
 }
@@ -437,7 +440,10 @@ BOOL ZMRecordingRasterizerContext::SetTargetTexture(DWORD iTexture, int iWidth, 
     const size_t call =
         Record("SetTargetTexture", {iTexture, DWORD(iWidth), DWORD(iHeight), DWORD(iCubeFace), iReserved});
     ZMRasterizerContext::SetTargetTexture(iTexture, iWidth, iHeight, iCubeFace, iReserved);
-    return FinishDevice(call, iTexture == 0 || TextureObject(iTexture) != nullptr);
+    if (!FinishDevice(call, iTexture == 0 || TextureObject(iTexture) != nullptr))
+        return FALSE;
+    m_TargetTexture = iTexture;
+    return TRUE;
 }
 
 BOOL ZMRecordingRasterizerContext::LoadSprite(DWORD iSprite, const YxImageDesc &iImage) {

@@ -44,6 +44,9 @@ struct ZMRasterizerCall {
     YxMaterialParams material;
     YxViewportParams viewport;
     ZMRecordedVertices vertices;
+    // Texture loads: the image as given, and a copy of its pixels.
+    YxImageDesc image;
+    std::vector<BYTE> pixels;
 };
 
 class ZMRasterizerCallLog {
@@ -157,6 +160,7 @@ public:
     BOOL LoadTexture(DWORD iTexture, const YxImageDesc &iImage, int iMipLevel = -1) override;
     BOOL CopyToTexture(DWORD iTexture, const YxRect *iSource, const YxRect *iDestination,
                        int iCubeFace = 0) override;
+    // On success the texture (0: the back buffer) is the one drawn into.
     BOOL SetTargetTexture(DWORD iTexture, int iWidth = 0, int iHeight = 0, int iCubeFace = 0,
                           DWORD iReserved = 0) override;
     BOOL LoadSprite(DWORD iSprite, const YxImageDesc &iImage) override;

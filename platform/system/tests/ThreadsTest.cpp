@@ -3,6 +3,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -132,6 +133,48 @@ TEST(Threads, PrioritiesAreAppliedOrLeftUnchanged) {
     char name[32] = {};
     ASSERT_EQ(pthread_getname_np(pthread_self(), name, sizeof name), 0);
     EXPECT_STREQ(name, "A_NAME_LONGER_T");
+}
+
+// The processors the thread may use once it is let go: count × 1000 + lowest.
+uint32_t WaitThenDescribeProcessors(void *argument) {
+    sys::WaitForEvent(static_cast<sys::Event *>(argument), sys::kInfinite);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 0;
+    int lowest = 0;
+    while (!CPU_ISSET(lowest, &set))
+        ++lowest;
+    return uint32_t(CPU_COUNT(&set) * 1000 + lowest);
+}
+
+TEST(Threads, AffinityNamesTheProcessorsTheProcessMayUse) {
+    cpu_set_t process;
+    CPU_ZERO(&process);
+    ASSERT_EQ(sched_getaffinity(0, sizeof process, &process), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &process))
+        ++first;
+    const int allowed = CPU_COUNT(&process);
+
+    sys::Event *go = sys::CreateEvent(true, false);
+    sys::Thread *thread = sys::CreateThread(WaitThenDescribeProcessors, go);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_FALSE(sys::SetThreadAffinityMask(thread, 0));
+    if (allowed < 32) {
+        EXPECT_FALSE(sys::SetThreadAffinityMask(thread, 1u << allowed)) << "beyond the processors allowed";
+    }
+    EXPECT_FALSE(sys::SetThreadAffinityMask(nullptr, 1));
+    EXPECT_TRUE(sys::SetThreadAffinityMask(thread, 1));
+    sys::SetEvent(go);
+    sys::WaitForThread(thread, sys::kInfinite);
+    bool running;
+    uint32_t processors = 0;
+    ASSERT_TRUE(sys::GetThreadExitCode(thread, running, processors));
+    EXPECT_EQ(processors, uint32_t(1000 + first)) << "only the first processor the process may use";
+    EXPECT_FALSE(sys::SetThreadAffinityMask(thread, 1)) << "the thread is gone";
+    sys::CloseThread(thread);
+    sys::DestroyEvent(go);
 }
 
 uint32_t NicenessOfThread(void *) {

@@ -173,6 +173,28 @@ TEST_F(Windows, PostedMessagesReachTheirProceduresInOrder) {
     EXPECT_EQ(wnd::SendMessage(nullptr, wnd::WM_PAINT), 0);
 }
 
+TEST_F(Windows, TheQuitMessageComesForNoNodeInItsTurn) {
+    wnd::Node *top = Make(nullptr, {0, 0, 10, 10});
+    wnd::PostMessage(top, wnd::WM_PAINT);
+    std::thread([] { wnd::PostQuitMessage(3); }).join();
+    wnd::PostMessage(top, wnd::WM_CLOSE);
+    std::vector<wnd::Message> messages = Drain();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[1].node, nullptr);
+    EXPECT_EQ(messages[1].message, wnd::WM_QUIT);
+    EXPECT_EQ(messages[1].wParam, 3u);
+    EXPECT_EQ(messages[2].message, wnd::WM_CLOSE);
+    EXPECT_EQ(wnd::DispatchMessage(messages[1]), 0) << "no procedure receives it";
+    EXPECT_TRUE(g_Received.empty());
+    wnd::PostMessage(top, wnd::WM_PAINT);
+    wnd::PostQuitMessage(0);
+    wnd::DestroyNode(top);
+    m_Nodes.clear();
+    messages = Drain();
+    ASSERT_EQ(messages.size(), 1u) << "a node that goes does not take the quit message";
+    EXPECT_EQ(messages[0].message, wnd::WM_QUIT);
+}
+
 TEST_F(Windows, MessagesOfDestroyedNodesAreDropped) {
     wnd::Node *top = Make(nullptr, {0, 0, 10, 10});
     wnd::Node *child = Make(top, {0, 0, 5, 5});
@@ -350,6 +372,19 @@ TEST_F(SdlWindows, EventsBecomeWindowMessagesAfterThePostedOnes) {
     EXPECT_EQ(wnd::LowWord(wnd::PackWords(640, 480)), 640);
     EXPECT_EQ(wnd::HighWord(wnd::PackWords(-3, 480)), 480);
     EXPECT_EQ(wnd::LowWord(wnd::PackWords(-3, 480)), -3);
+}
+
+TEST_F(SdlWindows, VirtualKeysGoBackToTheKeysThatGiveThem) {
+    wnd::Node *top = MakeQuiet(nullptr, {0, 0, 320, 200});
+    const uint32_t codes[] = {'A', 'Z', '0', '9', 0x70, 0x7B, 0x60, 0x69, 0x0D, 0x10, 0x1B, 0x20, 0x25, 0x2E};
+    for (uint32_t code : codes)
+        PushKey(top, wnd::SdlKeyOfVirtualKey(code), KMOD_NONE);
+    std::vector<wnd::Message> messages = Drain();
+    ASSERT_EQ(messages.size(), std::size(codes));
+    for (size_t i = 0; i < messages.size(); ++i)
+        EXPECT_EQ(messages[i].wParam, codes[i]) << i;
+    EXPECT_EQ(wnd::SdlKeyOfVirtualKey(0x07), 0) << "a code no key gives";
+    EXPECT_EQ(wnd::SdlKeyOfVirtualKey(0x0D), SDLK_RETURN) << "the main Enter key, not the keypad's";
 }
 
 // The dummy driver has no system cursors to show.

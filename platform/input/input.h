@@ -1,0 +1,50 @@
+#pragma once
+// Input the program makes itself, as if the user had pressed a key or moved
+// the mouse: it joins the input of the user and reaches the windows the same
+// way.
+//
+// Two back ends, chosen once at start-up with SelectBackend: the SDL2 one
+// (input_sdl.cpp) pushes the input into SDL's event queue, which the window
+// module's SDL back end reads; the headless one (input_headless.cpp) only
+// records it for tests to read. Input may be sent from any thread.
+
+#include <cstdint>
+#include <vector>
+
+namespace inp {
+
+// Flags of key input, with their Windows values.
+constexpr uint32_t kKeyEventKeyUp = 0x0002;
+// Flags of mouse input. Absolute positions run from 0 to 65535 across the
+// main display, whatever its size.
+constexpr uint32_t kMouseEventMove = 0x0001;
+constexpr uint32_t kMouseEventAbsolute = 0x8000;
+
+struct SentInput {
+    enum class Kind { Key, Mouse };
+    Kind kind = Kind::Key;
+    uint16_t virtualKey = 0;
+    uint16_t scanCode = 0;
+    int32_t dx = 0;
+    int32_t dy = 0;
+    uint32_t flags = 0;
+};
+
+enum class Backend { Headless, Sdl };
+
+// The SDL back end is refused (false) while SDL's event queue does not run:
+// choose the window module's SDL back end first.
+bool SelectBackend(Backend backend);
+Backend CurrentBackend();
+
+// A key pressed (flags 0) or released (kKeyEventKeyUp), named by its
+// virtual-key code. False when the input could not be sent.
+bool SendKeyInput(uint16_t virtualKey, uint16_t scanCode, uint32_t flags);
+// The mouse moved to an absolute position: flags kMouseEventMove |
+// kMouseEventAbsolute. Relative moves are not offered (false).
+bool SendMouseInput(int32_t dx, int32_t dy, uint32_t flags);
+
+// What was sent to the headless back end, oldest first; taking it empties the record.
+std::vector<SentInput> TakeSentInput();
+
+} // namespace inp

@@ -1,0 +1,41 @@
+#pragma once
+// The controller device as the reader sees it: preparing the transport,
+// testing whether the controller is there, and reading its 4-byte input
+// sample. The transport beneath comes with its own module; until then this
+// device finds no controller.
+
+#include <cstdint>
+
+namespace ctl {
+
+// What the presence test finds.
+enum : int32_t {
+    kNoController = 0,
+    kControllerPresent = 1, // a controller with the expected identifiers
+    kOtherDevice = 2,       // a device with other identifiers
+};
+
+class MertolUSBKEY {
+public:
+    MertolUSBKEY() = default;
+    virtual ~MertolUSBKEY() = default;
+    MertolUSBKEY(const MertolUSBKEY &) = delete;
+    MertolUSBKEY &operator=(const MertolUSBKEY &) = delete;
+
+    // Prepares the transport; false when it cannot be used. Called once when
+    // the library opens and again on the reader thread.
+    virtual bool Init();
+    // kNoController, kControllerPresent or kOtherDevice.
+    virtual int32_t CheckPresence();
+    // The input sample (switches 0-7, switches 8-15, stick vertical, stick
+    // horizontal); false when the read failed.
+    virtual bool ReadSample(uint8_t oSample[4]);
+};
+
+// Makes the device of a library that opens. Tests put a factory of scripted
+// devices in place; null restores the default. Returns the factory it replaces.
+typedef MertolUSBKEY *(*MertolUSBKEYFactory)();
+MertolUSBKEYFactory SetMertolUSBKEYFactory(MertolUSBKEYFactory iFactory);
+MertolUSBKEY *CreateMertolUSBKEY();
+
+} // namespace ctl
