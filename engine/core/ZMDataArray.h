@@ -22,7 +22,7 @@ enum ZM_ARRAYTYPE {
     ZMARRAYTYPE_PARAMETER = 5,
 };
 
-enum ZM_COMPOPERATOR {
+enum ZM_COMPOPERATOR : int {
     ZMEQUAL = 1,
     ZMNOTEQUAL = 2,
     ZMLESSER = 3,
@@ -31,7 +31,7 @@ enum ZM_COMPOPERATOR {
     ZMGREATEREQUAL = 6,
 };
 
-enum ZM_BINARYOPERATOR {
+enum ZM_BINARYOPERATOR : int {
     ZMADD = 1,
     ZMSUB = 2,
     ZMMUL = 3,
