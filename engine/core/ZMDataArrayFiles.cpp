@@ -1,0 +1,210 @@
+// Text import and export and the state chunk of data arrays.
+
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMDataArray.h"
+#include "engine/persistence/ZMStateChunk.h"
+#include "foundation/files/YxMemoryMappedFile.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kChunkColumns = 0x1000;
+constexpr DWORD kChunkRows = 0x2000;
+constexpr DWORD kChunkSortState = 0x4000;
+// From this data version on the key column is saved for states without a file too.
+constexpr BYTE kDataVersion = 5;
+// Bounds on what a chunk may declare, far above any composition's table.
+constexpr int kMaxColumns = 4096;
+constexpr int kMaxCells = 1 << 24;
+
+const ZMGUID kObsoleteParameterType(0x4A4D4867, 0x3C28773F);
+const ZMGUID kParameterTypeReplacement(0x54B4422B, 0x730F0F4F);
+
+} // namespace
+
+void ZMDataArray::WriteCell(std::FILE *iFile, int iRow, int iColumn) const {
+    int cell = (*m_Rows[iRow])[iColumn];
+    switch (Type(iColumn)) {
+    case ZMARRAYTYPE_INT:
+        std::fprintf(iFile, "%d", cell);
+        break;
+    case ZMARRAYTYPE_FLOAT:
+        std::fprintf(iFile, "%g", ZMDataArrayCellFloat(cell));
+        break;
+    case ZMARRAYTYPE_STRING:
+        if (const char *text = ZMDataArrayCellText(cell))
+            std::fputs(text, iFile);
+        break;
+    case ZMARRAYTYPE_OBJECT:
+        if (ZMObject *object = GetElementObject(iRow, iColumn))
+            if (object->GetName())
+                std::fputs(object->GetName(), iFile);
+        break;
+    default:
+        break;
+    }
+}
+
+BOOL ZMDataArray::WriteElements(const char *iFileName, int iFirstColumn, int iColumnCount, BOOL iAppend) {
+    if (!iFileName)
+        return FALSE;
+    std::FILE *file = std::fopen(iFileName, iAppend ? "a" : "w");
+    if (!file)
+        return FALSE;
+    // A range reaching past the columns writes the columns that exist.
+    int first = iFirstColumn < 0 ? 0 : iFirstColumn;
+    int end = iFirstColumn + iColumnCount;
+    if (end > m_Formats.Size())
+        end = m_Formats.Size();
+    for (int r = 0; r < m_Rows.Size(); ++r) {
+        for (int c = first; c < end; ++c) {
+            if (c > first)
+                std::fputc('\t', file);
+            WriteCell(file, r, c);
+        }
+        std::fputc('\n', file);
+    }
+    std::fclose(file);
+    return TRUE;
+}
+
+BOOL ZMDataArray::LoadElements(const char *iFileName, BOOL iAppend, int iFirstColumn) {
+    if (!iFileName)
+        return FALSE;
+    YxMemoryMappedFile mapped(iFileName);
+    if (mapped.GetErrorType() != YXMAPPING_OK || mapped.GetFileSize() == 0)
+        return FALSE;
+    const char *text = static_cast<const char *>(mapped.GetBase());
+    const char *end = text + mapped.GetFileSize();
+    int row = 0;
+    while (text < end) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(text, '\n', end - text));
+        const char *next = lineEnd ? lineEnd + 1 : end;
+        if (!lineEnd)
+            lineEnd = end;
+        else if (lineEnd > text && lineEnd[-1] == '\r')
+            --lineEnd;
+        std::string line(text, lineEnd);
+        text = next;
+        if (line.empty())
+            continue;
+        if (iAppend) {
+            InsertRow(-1);
+            row = m_Rows.Size() - 1;
+        } else if (!ValidRow(row)) {
+            break;
+        }
+        size_t start = 0;
+        for (int c = iFirstColumn; c < m_Formats.Size() && start <= line.size(); ++c) {
+            size_t tab = line.find('\t', start);
+            std::string field =
+                line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+            StoreField(row, c, field.c_str());
+            start = tab == std::string::npos ? line.size() + 1 : tab + 1;
+        }
+        ++row;
+    }
+    return TRUE;
+}
+
+ZMStateChunk *ZMDataArray::Save(ZMFile *iFile, ZMDWORD iFlags) {
+    ZMStateChunk *chunk = ZMExtendStateChunk(ZMCID_DATAARRAY, ZMBeObject::Save(iFile, iFlags), iFile);
+    if (!chunk)
+        return nullptr;
+    chunk->SetDataVersion(kDataVersion);
+    chunk->WriteIdentifier(kChunkColumns);
+    chunk->WriteInt(m_Formats.Size());
+    for (int c = 0; c < m_Formats.Size(); ++c) {
+        chunk->WriteString(m_Formats[c]->m_Name);
+        chunk->WriteInt(Type(c));
+        if (Type(c) == ZMARRAYTYPE_PARAMETER)
+            chunk->WriteGuid(m_Formats[c]->m_ParameterType);
+    }
+    chunk->WriteIdentifier(kChunkRows);
+    chunk->WriteInt(m_Rows.Size());
+    for (int r = 0; r < m_Rows.Size(); ++r)
+        for (int c = 0; c < m_Formats.Size(); ++c) {
+            int cell = (*m_Rows[r])[c];
+            if (Type(c) == ZMARRAYTYPE_STRING)
+                chunk->WriteString(ZMDataArrayCellText(cell));
+            else if (Type(c) == ZMARRAYTYPE_OBJECT)
+                chunk->WriteObjectID(static_cast<ZM_ID>(cell));
+            else if (Type(c) == ZMARRAYTYPE_PARAMETER)
+                chunk->WriteObjectID(0);
+            else
+                chunk->WriteInt(cell);
+        }
+    chunk->WriteIdentifier(kChunkSortState);
+    chunk->WriteInt(m_SortState);
+    chunk->WriteInt(m_SortedColumn);
+    chunk->WriteInt(m_KeyColumn);
+    chunk->CloseChunk();
+    return chunk;
+}
+
+void ZMDataArray::LoadColumns(ZMStateChunk *iChunk) {
+    ClearColumns();
+    int count = iChunk->ReadInt();
+    if (count < 0 || count > kMaxColumns)
+        return;
+    for (int c = 0; c < count && !iChunk->HasReadError(); ++c) {
+        XString name = iChunk->ReadString();
+        int type = iChunk->ReadInt();
+        if (type < ZMARRAYTYPE_INT || type > ZMARRAYTYPE_PARAMETER)
+            type = ZMARRAYTYPE_INT;
+        ZMGUID guid = type == ZMARRAYTYPE_PARAMETER ? iChunk->ReadGuid() : ZMGUID();
+        if (guid == kObsoleteParameterType)
+            guid = kParameterTypeReplacement;
+        InsertColumn(-1, static_cast<ZM_ARRAYTYPE>(type), name.CStr(), guid);
+    }
+}
+
+void ZMDataArray::LoadRows(ZMStateChunk *iChunk) {
+    Clear(TRUE);
+    int count = iChunk->ReadInt();
+    int columns = m_Formats.Size();
+    if (count < 0 || (columns > 0 && count > kMaxCells / columns))
+        return;
+    for (int r = 0; r < count && !iChunk->HasReadError(); ++r) {
+        ZMDataRow &row = *InsertRow(-1);
+        for (int c = 0; c < columns; ++c) {
+            if (Type(c) == ZMARRAYTYPE_STRING) {
+                XString text;
+                // A saved null text has no size.
+                int size = iChunk->ReadString(&text);
+                row[c] = ZMDataArrayTextCell(size > 0 ? ZMDataArrayCopyText(text.CStr()) : nullptr);
+            } else if (Type(c) == ZMARRAYTYPE_OBJECT) {
+                row[c] = static_cast<int>(iChunk->ReadObjectID());
+            } else if (Type(c) == ZMARRAYTYPE_PARAMETER) {
+                iChunk->ReadObjectID();
+            } else {
+                row[c] = iChunk->ReadInt();
+            }
+        }
+    }
+}
+
+ZMERROR ZMDataArray::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
+    if (!iChunk)
+        return ZMERR_INVALIDPARAMETER;
+    ZMERROR result = ZMBeObject::Load(iChunk, iFile);
+    if (result != ZMERR_OK)
+        return result;
+    if (iChunk->SeekIdentifier(kChunkColumns))
+        LoadColumns(iChunk);
+    if (iChunk->SeekIdentifier(kChunkRows))
+        LoadRows(iChunk);
+    if (iChunk->SeekIdentifier(kChunkSortState)) {
+        int state = iChunk->ReadInt();
+        int sorted = iChunk->ReadInt();
+        int key = iChunk->ReadInt();
+        // Indexes that name no column are not kept.
+        m_SortState = ValidColumn(sorted) ? state : 0;
+        m_SortedColumn = ValidColumn(sorted) ? sorted : 0;
+        if (iFile || iChunk->GetDataVersion() > 4)
+            m_KeyColumn = ValidColumn(key) ? key : -1;
+    }
+    return iChunk->HasReadError() ? ZMERR_INVALIDFILE : ZMERR_OK;
+}
