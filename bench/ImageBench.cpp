@@ -1,8 +1,8 @@
 // Image conversion speed: the blit engine's 32-to-16-bit conversion against a
 // plain loop, and resizing of a 1024x1024 image.
 #include "foundation/images/YxBlitter.h"
-#include "foundation/system/YxProcessor.h"
 #include "foundation/images/YxResample.h"
+#include "foundation/system/YxProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,7 +88,9 @@ void BM_PlainHalving1024(benchmark::State &state) {
                 DWORD pixel = 0;
                 for (int k = 0; k < 32; k += 8)
                     pixel |= ((((a[0] >> k) & 0xFF) + ((a[1] >> k) & 0xFF) + ((b[0] >> k) & 0xFF) +
-                               ((b[1] >> k) & 0xFF)) >> 2) << k;
+                               ((b[1] >> k) & 0xFF)) >>
+                              2)
+                             << k;
                 d[y * side + x] = pixel;
             }
         benchmark::ClobberMemory();

@@ -72,9 +72,12 @@ void BM_ScalarQuaternionToMatrix(benchmark::State &state) {
             const float x = q[i].x, y = q[i].y, z = q[i].z, w = q[i].w;
             const float s = 2.0f / (x * x + y * y + z * z + w * w);
             float *m = &out[16 * i];
-            m[0] = 1.0f - s * (y * y + z * z), m[1] = s * (x * y - w * z), m[2] = s * (x * z + w * y), m[3] = 0.0f;
-            m[4] = s * (x * y + w * z), m[5] = 1.0f - s * (x * x + z * z), m[6] = s * (y * z - w * x), m[7] = 0.0f;
-            m[8] = s * (x * z - w * y), m[9] = s * (y * z + w * x), m[10] = 1.0f - s * (x * x + y * y), m[11] = 0.0f;
+            m[0] = 1.0f - s * (y * y + z * z), m[1] = s * (x * y - w * z), m[2] = s * (x * z + w * y),
+            m[3] = 0.0f;
+            m[4] = s * (x * y + w * z), m[5] = 1.0f - s * (x * x + z * z), m[6] = s * (y * z - w * x),
+            m[7] = 0.0f;
+            m[8] = s * (x * z - w * y), m[9] = s * (y * z + w * x), m[10] = 1.0f - s * (x * x + y * y),
+            m[11] = 0.0f;
             m[12] = 0.0f, m[13] = 0.0f, m[14] = 0.0f, m[15] = 1.0f;
         }
         benchmark::DoNotOptimize(out.data());

@@ -1,8 +1,8 @@
 // Strided vector transforms and matrix products on both code paths.
 // The first argument is 0 for the plain path, 1 for the SSE path.
+#include "foundation/containers/YxStrided.h"
 #include "foundation/math/YxMatrix.h"
 #include "foundation/system/YxProcessor.h"
-#include "foundation/containers/YxStrided.h"
 
 #include <benchmark/benchmark.h>
 

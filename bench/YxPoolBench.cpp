@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -88,7 +88,8 @@ void BM_ThreadsManagerMalloc(benchmark::State &state) {
 BENCHMARK(BM_ThreadsManagerMalloc)->Arg(256)->Threads(1)->Threads(4)->UseRealTime();
 
 // Allocates state.range(0) records, then times their release in a random order.
-template <class Alloc, class Release> void RandomFrees(benchmark::State &state, Alloc alloc, Release release) {
+template <class Alloc, class Release>
+void RandomFrees(benchmark::State &state, Alloc alloc, Release release) {
     std::vector<void *> blocks(static_cast<size_t>(state.range(0)));
     std::mt19937 random(5);
     for (auto _ : state) {

@@ -34,7 +34,9 @@ struct ZMGUID {
     constexpr ZMGUID(DWORD a, DWORD b) : d1(a), d2(b) {}
 
     constexpr bool IsNull() const { return d1 == 0 && d2 == 0; }
-    friend constexpr bool operator==(const ZMGUID &a, const ZMGUID &b) { return a.d1 == b.d1 && a.d2 == b.d2; }
+    friend constexpr bool operator==(const ZMGUID &a, const ZMGUID &b) {
+        return a.d1 == b.d1 && a.d2 == b.d2;
+    }
     friend constexpr bool operator!=(const ZMGUID &a, const ZMGUID &b) { return !(a == b); }
     friend constexpr bool operator<(const ZMGUID &a, const ZMGUID &b) {
         return a.d1 < b.d1 || (a.d1 == b.d1 && a.d2 < b.d2);

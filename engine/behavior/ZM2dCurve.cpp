@@ -46,7 +46,8 @@ void ZM2dCurve::AddControlPoint(const Yx2DVector &iPosition) {
 }
 
 void ZM2dCurve::DeleteControlPoint(ZM2dCurvePoint *iPoint) {
-    if (!iPoint || iPoint < m_ControlPoints.Begin() || iPoint >= m_ControlPoints.Begin() + m_ControlPoints.Size())
+    if (!iPoint || iPoint < m_ControlPoints.Begin() ||
+        iPoint >= m_ControlPoints.Begin() + m_ControlPoints.Size())
         return;
     int index = static_cast<int>(iPoint - m_ControlPoints.Begin());
     m_ControlPoints.EraseAt(index);
@@ -71,10 +72,17 @@ ZMStateChunk *ZM2dCurve::Save() const {
     for (int i = 0; i < count; ++i) {
         const ZM2dCurvePoint &point = m_ControlPoints[i];
         chunk->WriteDword(point.m_Flags | kPointDataMark);
-        const float values[] = {point.m_Position.x,   point.m_Position.y,   point.m_Tension,
-                                point.m_Continuity,   point.m_Bias,         0.0f,
-                                0.0f,                 point.m_InTangent.x,  point.m_InTangent.y,
-                                point.m_OutTangent.x, point.m_OutTangent.y};
+        const float values[] = {point.m_Position.x,
+                                point.m_Position.y,
+                                point.m_Tension,
+                                point.m_Continuity,
+                                point.m_Bias,
+                                0.0f,
+                                0.0f,
+                                point.m_InTangent.x,
+                                point.m_InTangent.y,
+                                point.m_OutTangent.x,
+                                point.m_OutTangent.y};
         for (float value : values)
             chunk->WriteFloat(value);
     }

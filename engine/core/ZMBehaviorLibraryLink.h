@@ -72,8 +72,9 @@ struct ZMBehaviorLibraryLink {
     ZMGUID (*ParameterNameToGuid)(ZMContext *iContext, const char *iName) = nullptr;
     // A structure type of one member per comma-separated name, of the
     // member types in order.
-    ZMERROR (*RegisterStructureType)(ZMContext *iContext, ZMGUID iGuid, const char *iName,
-                                     const char *iMemberNames, const XArray<ZMGUID> &iMembers) = nullptr;
+    ZMERROR(*RegisterStructureType)
+    (ZMContext *iContext, ZMGUID iGuid, const char *iName, const char *iMemberNames,
+     const XArray<ZMGUID> &iMembers) = nullptr;
     // FALSE unless the GUID names a structure type; its member types.
     BOOL (*GetStructureMembers)(ZMContext *iContext, ZMGUID iGuid, XArray<ZMGUID> &oMembers) = nullptr;
     // Whether the type has named values: an enumeration or a flags type.

@@ -9,8 +9,8 @@
 #include "engine/core/ZMPathManager.h"
 #include "engine/core/ZMTimeManager.h"
 #include "engine/core/ZMVariableManager.h"
-#include "foundation/memory/YxMemoryManager.h"
 #include "foundation/math/YxRandom.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -202,7 +202,8 @@ public:
     ZMParameterOut *CreateParameterOutByName(const char *iName, const char *iTypeName, BOOL iDynamic = FALSE);
     ZMParameterLocal *CreateParameterLocalByType(const char *iName, int iType, BOOL iDynamic = FALSE);
     ZMParameterLocal *CreateParameterLocal(const char *iName, ZMGUID iType, BOOL iDynamic = FALSE);
-    ZMParameterLocal *CreateParameterLocalByName(const char *iName, const char *iTypeName, BOOL iDynamic = FALSE);
+    ZMParameterLocal *CreateParameterLocalByName(const char *iName, const char *iTypeName,
+                                                 BOOL iDynamic = FALSE);
     // An operation of the result and operand types, with its function.
     ZMParameterOperation *CreateParameterOperation(const char *iName, ZMGUID iOperation, ZMGUID iResultType,
                                                    ZMGUID iInput1Type, ZMGUID iInput2Type);

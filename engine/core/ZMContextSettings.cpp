@@ -7,8 +7,8 @@
 #include "engine/core/ZMEnginePaths.h"
 #include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMVariableManager.h"
-#include "foundation/memory/YxMemoryManager.h"
 #include "foundation/files/YxPathSplitter.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,9 +2,9 @@
 // Where saves write a composition. The context holds a built-in writer over
 // a file and lets the application put its own in its place.
 
+#include "foundation/YxTypes.h"
 #include "foundation/containers/XString.h"
 #include "foundation/files/YxFile.h"
-#include "foundation/YxTypes.h"
 
 class ZMFileWriter {
 public:

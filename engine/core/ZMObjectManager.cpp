@@ -40,7 +40,8 @@ constexpr int kSmallNameGroup = 16;
 // at the end are dropped. iIsBad tells whether the entry at a position is
 // bad; iRemoved hears of every id dropped, iMoved of every id moved.
 template <class IsBad, class Removed, class Moved>
-void CompactAt(XArray<ZM_ID> &ioList, const int *iBad, int iCount, IsBad iIsBad, Removed iRemoved, Moved iMoved) {
+void CompactAt(XArray<ZM_ID> &ioList, const int *iBad, int iCount, IsBad iIsBad, Removed iRemoved,
+               Moved iMoved) {
     int size = ioList.Size();
     for (int k = 0; k < iCount && iBad[k] < size; ++k) {
         int hole = iBad[k];
@@ -62,7 +63,8 @@ void CompactAt(XArray<ZM_ID> &ioList, const int *iBad, int iCount, IsBad iIsBad,
 
 void SortPositions(XArray<int> &ioPositions) {
     std::sort(ioPositions.Begin(), ioPositions.End());
-    ioPositions.Resize(static_cast<int>(std::unique(ioPositions.Begin(), ioPositions.End()) - ioPositions.Begin()));
+    ioPositions.Resize(
+        static_cast<int>(std::unique(ioPositions.Begin(), ioPositions.End()) - ioPositions.Begin()));
 }
 
 } // namespace
@@ -162,7 +164,8 @@ void ZMObjectManager::MarkIrregularClass(ZM_CLASSID iClass) {
 }
 
 BOOL ZMObjectManager::HasIrregularClasses() const {
-    for (const BYTE *irregular = m_IrregularClasses.Begin(); irregular != m_IrregularClasses.End(); ++irregular)
+    for (const BYTE *irregular = m_IrregularClasses.Begin(); irregular != m_IrregularClasses.End();
+         ++irregular)
         if (*irregular)
             return TRUE;
     return FALSE;
@@ -424,7 +427,8 @@ void ZMObjectManager::ReleaseObject(ZMObject *iObject) {
 void ZMObjectManager::RemoveMissingDynamicIDs(XArray<int> &ioPositions, int iCompactions) {
     // The noted positions hold when nothing else left dead entries or moved
     // entries since they were noted (a deletion nested in the releases does).
-    BOOL regular = !m_IrregularDynamicIDs && iCompactions == m_DynamicCompactions && m_PendingDynamicNotes == 1;
+    BOOL regular =
+        !m_IrregularDynamicIDs && iCompactions == m_DynamicCompactions && m_PendingDynamicNotes == 1;
     ++m_DynamicCompactions;
     --m_PendingDynamicNotes;
     if (!regular) {
@@ -705,7 +709,8 @@ ZMObject *ZMObjectManager::GetObjectByNameAndParentClass(const char *iName, ZM_C
         const Slot &slot = m_Slots[*id];
         if (slot.classList < fromClass || (slot.classList == fromClass && slot.classPos < fromPos))
             continue;
-        if (bestClass >= 0 && (slot.classList > bestClass || (slot.classList == bestClass && slot.classPos > bestPos)))
+        if (bestClass >= 0 &&
+            (slot.classList > bestClass || (slot.classList == bestClass && slot.classPos > bestPos)))
             continue;
         if (!ZMClassIsChildOf(slot.classList, iClass))
             continue;

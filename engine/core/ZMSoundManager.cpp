@@ -1,8 +1,8 @@
 #include "engine/core/ZMSoundManager.h"
 
 #include "engine/core/ZMContext.h"
-#include "engine/core/ZMRenderContext.h"
 #include "engine/core/ZMEntityLibraryLink.h"
+#include "engine/core/ZMRenderContext.h"
 
 ZMSoundManager::ZMSoundManager(ZMContext *iContext, const char *iName)
     : ZMBaseManager(iContext, ZM_SOUNDMANAGER_GUID, iName) {}

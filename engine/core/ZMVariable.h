@@ -5,9 +5,9 @@
 // a representation ("enum:0=Off;1=On", "flag:1=Sound;2=Input", "bool:") that
 // its text form follows. The variable manager owns the variable objects.
 
+#include "foundation/YxTypes.h"
 #include "foundation/containers/XClassArray.h"
 #include "foundation/containers/XString.h"
-#include "foundation/YxTypes.h"
 
 enum ZM_VARIABLE_FLAGS : ZMDWORD {
     // Refused by the setters, never exported or saved, kept as it is when bound.

@@ -202,7 +202,8 @@ int ZMNextIdentifier(const DWORD *iData, int iCount, int iPair) {
 int ZMFindIdentifier(const DWORD *iData, int iCount, DWORD iIdentifier) {
     // A damaged chain may loop: no chain holds more pairs than half the words.
     int steps = iCount / 2 + 1;
-    for (int pair = iCount >= 2 ? 0 : -1; pair >= 0 && steps-- > 0; pair = ZMNextIdentifier(iData, iCount, pair))
+    for (int pair = iCount >= 2 ? 0 : -1; pair >= 0 && steps-- > 0;
+         pair = ZMNextIdentifier(iData, iCount, pair))
         if (iData[pair] == iIdentifier)
             return pair;
     return -1;

@@ -177,7 +177,8 @@ ZMFileDataStream::ZMFileDataStream(const char *iFileName, BOOL iWrite) : m_Owned
     m_Size = iWrite ? 0 : m_Stream->Size();
 }
 
-ZMFileDataStream::ZMFileDataStream(YxStream *iStream) : m_Stream(iStream), m_Size(iStream ? iStream->Size() : 0) {}
+ZMFileDataStream::ZMFileDataStream(YxStream *iStream)
+    : m_Stream(iStream), m_Size(iStream ? iStream->Size() : 0) {}
 
 ZMFileDataStream::~ZMFileDataStream() {
     delete m_OwnedFile;

@@ -6,7 +6,8 @@
 
 #include <cstring>
 
-ZMInflatingDataStream::ZMInflatingDataStream(int iUnpackedSize, int iPackedSize, int iFlush) : m_Flush(iFlush) {
+ZMInflatingDataStream::ZMInflatingDataStream(int iUnpackedSize, int iPackedSize, int iFlush)
+    : m_Flush(iFlush) {
     memset(&m_Zip, 0, sizeof(m_Zip));
     if (inflateInit(&m_Zip) != Z_OK)
         return;

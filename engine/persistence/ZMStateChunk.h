@@ -198,7 +198,8 @@ public:
     BYTE *ReadTaggedImage(YxImageDesc &oDesc);
     // The reader's saved form of the picture, with its alpha apart when the
     // form drops it; the single word 0 when nothing was saved.
-    void WriteReaderImage(const YxImageDesc &iDesc, ZMBitmapReader *iReader, const ZMBitmapProperties *iSettings);
+    void WriteReaderImage(const YxImageDesc &iDesc, ZMBitmapReader *iReader,
+                          const ZMBitmapProperties *iSettings);
     // Converts the loaded picture into the description's format and size;
     // an Image of (BYTE *)-1 takes the loaded format into new pixels
     // (delete[]). FALSE for no image, a damaged one or another size.

@@ -112,7 +112,8 @@ int ZMStateChunk::ReadSequenceCount() {
     int count = StartReadSequence();
     if (m_ChunkVersion < 4 && count != 0) {
         const DWORD *mark = Take(4);
-        if (static_cast<DWORD>(count) != ZM_OLDSEQUENCE_MARK[0] || !mark || !Matches(mark, ZM_OLDSEQUENCE_MARK + 1, 4)) {
+        if (static_cast<DWORD>(count) != ZM_OLDSEQUENCE_MARK[0] || !mark ||
+            !Matches(mark, ZM_OLDSEQUENCE_MARK + 1, 4)) {
             Fail();
             return -1;
         }
@@ -146,7 +147,8 @@ const XObjectPointerArray *ZMStateChunk::ReadObjectArrayShared(ZMContext *iConte
     ReadIDs(shared.ids);
     shared.objects.Resize(0);
     for (int i = 0; i < shared.ids.Size(); ++i)
-        if (ZMObject *object = shared.ids[i] ? ZMGetChunkServices()->GetObject(iContext, shared.ids[i]) : nullptr)
+        if (ZMObject *object =
+                shared.ids[i] ? ZMGetChunkServices()->GetObject(iContext, shared.ids[i]) : nullptr)
             shared.objects.PushBack(object);
     return &shared.objects;
 }
@@ -201,8 +203,8 @@ void ZMStateChunk::WriteSubChunkSequence(ZMStateChunk *iChunk) {
 ZMStateChunk *ZMStateChunk::ReadSubChunk(BOOL iSkip) {
     ZMChunkReader *reader = Reader();
     ZMSubChunkEntry entry;
-    if (!reader || !ZMReadSubChunkEntry(reader->view.data + reader->position, reader->Remaining(), m_ChunkVersion,
-                                        entry)) {
+    if (!reader || !ZMReadSubChunkEntry(reader->view.data + reader->position, reader->Remaining(),
+                                        m_ChunkVersion, entry)) {
         Fail();
         return nullptr;
     }

@@ -148,7 +148,8 @@ int ReplaceParameterValue(ZMChunkView &iView, ZMGUID iType, const int *iTable, i
 
 int ZMStateChunk::RemapObjects(const ZMObjectIdMap &iMap) {
     ZMChunkView view = View();
-    return ZMWalkChunk(view, [&](ZMChunkView &v) { return v.version < 4 ? MapMarked(v, iMap) : MapListed(v, iMap); });
+    return ZMWalkChunk(
+        view, [&](ZMChunkView &v) { return v.version < 4 ? MapMarked(v, iMap) : MapListed(v, iMap); });
 }
 
 int ZMStateChunk::RemapObjects(ZMContext *iContext, ZMDependencyContext *iMap) {
@@ -176,7 +177,8 @@ int ZMStateChunk::RemapManagerInt(ZMGUID iManager, const int *iTable, int iCount
     ZMChunkView view = View();
     if (!(m_Flags & (ZM_CHUNK_MANAGERLIST | ZM_CHUNK_SUBCHUNKLIST)) || !iTable)
         return 0;
-    return ZMWalkChunk(view, [&](ZMChunkView &v) { return ReplaceManagerValues(v, iManager, iTable, iCount); });
+    return ZMWalkChunk(view,
+                       [&](ZMChunkView &v) { return ReplaceManagerValues(v, iManager, iTable, iCount); });
 }
 
 int ZMStateChunk::RemapParameterInt(ZMGUID iType, const int *iTable, int iCount) {

@@ -135,13 +135,13 @@ ZMERROR ZMRecordingManager::OnPlay() {
 }
 
 ZMERROR ZMRecordingManager::SequenceToBeDeleted(ZM_ID *iObjectIds, int iCount) {
-    return Record(ZM_MANAGER_SEQUENCETOBEDELETED, "SequenceToBeDeleted", {Word(iObjectIds), static_cast<uintptr_t>(iCount)},
-                  iObjectIds, iCount);
+    return Record(ZM_MANAGER_SEQUENCETOBEDELETED, "SequenceToBeDeleted",
+                  {Word(iObjectIds), static_cast<uintptr_t>(iCount)}, iObjectIds, iCount);
 }
 
 ZMERROR ZMRecordingManager::SequenceDeleted(ZM_ID *iObjectIds, int iCount) {
-    return Record(ZM_MANAGER_SEQUENCEDELETED, "SequenceDeleted", {Word(iObjectIds), static_cast<uintptr_t>(iCount)},
-                  iObjectIds, iCount);
+    return Record(ZM_MANAGER_SEQUENCEDELETED, "SequenceDeleted",
+                  {Word(iObjectIds), static_cast<uintptr_t>(iCount)}, iObjectIds, iCount);
 }
 
 ZMERROR ZMRecordingManager::PreLoad() {

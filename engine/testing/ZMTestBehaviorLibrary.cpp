@@ -91,7 +91,9 @@ ZMERROR ZMTestBehaviorLibrary::Unregister(ZMContext *, ZMGUID iGuid) {
 
 void ZMTestBehaviorLibrary::InstallBehaviorServices() {
     m_Link.GetBehaviorFlags = [](ZMObject *iBehavior) { return Test(iBehavior)->m_Flags; };
-    m_Link.GetBehaviorCompatibleClassID = [](ZMObject *iBehavior) { return Test(iBehavior)->m_CompatibleClass; };
+    m_Link.GetBehaviorCompatibleClassID = [](ZMObject *iBehavior) {
+        return Test(iBehavior)->m_CompatibleClass;
+    };
     m_Link.IsBehaviorUsingTarget = [](ZMObject *iBehavior) { return Test(iBehavior)->m_UsesTarget; };
     m_Link.GetBehaviorOwner = [](ZMObject *iBehavior) {
         return iBehavior->ZMGetObject(Test(iBehavior)->m_Owner);
@@ -116,16 +118,20 @@ void ZMTestBehaviorLibrary::InstallBehaviorServices() {
     };
     m_Link.ActivateBehavior = [](ZMObject *iBehavior, BOOL iActivate, BOOL) {
         ZMTestBehavior *behavior = Test(iBehavior);
-        behavior->m_Flags = iActivate ? behavior->m_Flags | ZM_BEHAVIOR_ACTIVE : behavior->m_Flags & ~ZM_BEHAVIOR_ACTIVE;
+        behavior->m_Flags =
+            iActivate ? behavior->m_Flags | ZM_BEHAVIOR_ACTIVE : behavior->m_Flags & ~ZM_BEHAVIOR_ACTIVE;
     };
-    m_Link.GetBehaviorLastExecutionTime = [](ZMObject *iBehavior) { return Test(iBehavior)->m_ExecutionTime; };
+    m_Link.GetBehaviorLastExecutionTime = [](ZMObject *iBehavior) {
+        return Test(iBehavior)->m_ExecutionTime;
+    };
     m_Link.ResetBehaviorExecutionTime = [](ZMObject *iBehavior) {
         Test(iBehavior)->m_ExecutionTime = 0;
         ++Test(iBehavior)->m_ExecutionTimeResets;
     };
-    m_Link.ReportBehaviorError = [](ZMObject *iBehavior, const char *iText, const char *iDetail, BOOL iWithOwner,
-                                    BOOL iWithScript) {
-        g_Current->m_Errors.push_back({iBehavior->GetID(), iText, iDetail ? iDetail : "", iWithOwner, iWithScript});
+    m_Link.ReportBehaviorError = [](ZMObject *iBehavior, const char *iText, const char *iDetail,
+                                    BOOL iWithOwner, BOOL iWithScript) {
+        g_Current->m_Errors.push_back(
+            {iBehavior->GetID(), iText, iDetail ? iDetail : "", iWithOwner, iWithScript});
     };
     m_Link.CallSubBehaviorsCallback = [](ZMObject *iBehavior, ZMDWORD iMessage, const ZMGUID *) {
         Test(iBehavior)->m_CallbackMessages.push_back(iMessage);

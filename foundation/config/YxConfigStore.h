@@ -14,9 +14,9 @@
 // sub-sections iterate in the order of their tables' storage: insertion
 // order, except that a removal moves the last item into the freed place.
 
+#include "foundation/YxTypes.h"
 #include "foundation/containers/XHashTable.h"
 #include "foundation/containers/XString.h"
-#include "foundation/YxTypes.h"
 
 class YxFile;
 class YxConfigSection;

@@ -6,8 +6,8 @@
 // they shift inside it). The storage keeps its element count in the
 // 32-bit word just before the first element.
 
-#include "foundation/containers/XString.h"
 #include "foundation/YxTypes.h"
+#include "foundation/containers/XString.h"
 
 #include <algorithm>
 #include <new>

@@ -6,12 +6,12 @@
 // buckets when an insertion finds the pool full. Pointers to entries and
 // values stay valid until that rehash or the next removal.
 
+#include "foundation/YxTypes.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XClassArray.h"
 #include "foundation/containers/XSArray.h"
 #include "foundation/containers/XString.h"
 #include "foundation/containers/XUtils.h"
-#include "foundation/YxTypes.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -35,7 +35,8 @@ int FirstDifferenceOrEnd(const signed char *a, const signed char *b, int iCount)
     for (; i + 16 <= iCount; i += 16) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
         __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
-        int stop = (_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) ^ 0xFFFF) | _mm_movemask_epi8(_mm_cmpeq_epi8(x, zero));
+        int stop =
+            (_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) ^ 0xFFFF) | _mm_movemask_epi8(_mm_cmpeq_epi8(x, zero));
         if (stop)
             return i + __builtin_ctz(stop);
     }

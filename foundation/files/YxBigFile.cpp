@@ -1,8 +1,8 @@
 #include "foundation/files/YxBigFile.h"
 
-#include "foundation/system/YxLibrary.h"
 #include "foundation/log/YxLogger.h"
 #include "foundation/memory/YxMemoryManager.h"
+#include "foundation/system/YxLibrary.h"
 #include "platform/system/system.h"
 
 #include <cstring>

@@ -10,13 +10,13 @@
 // Archives come from outside: Open refuses any table or size that does not
 // fit the file, so no entry ever reads beyond it.
 
+#include "foundation/YxTypes.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XHashTable.h"
 #include "foundation/containers/XString.h"
 #include "foundation/files/YxCachedFile.h"
-#include "foundation/memory/YxFixedSizePool.h"
 #include "foundation/files/YxSubFile.h"
-#include "foundation/YxTypes.h"
+#include "foundation/memory/YxFixedSizePool.h"
 
 // Told how far Save has come.
 class YxBigFileProgress {

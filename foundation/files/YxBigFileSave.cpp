@@ -1,10 +1,10 @@
 // Writing a big-file archive.
 
 #include "foundation/files/YxBigFile.h"
-#include "foundation/system/YxLibrary.h"
+#include "foundation/files/YxMemoryMappedFile.h"
 #include "foundation/log/YxLogger.h"
 #include "foundation/memory/YxMemoryManager.h"
-#include "foundation/files/YxMemoryMappedFile.h"
+#include "foundation/system/YxLibrary.h"
 #include "platform/system/system.h"
 
 #include <cstdint>

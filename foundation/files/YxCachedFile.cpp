@@ -1,8 +1,8 @@
 #include "foundation/files/YxCachedFile.h"
 
+#include "foundation/log/YxLogger.h"
 #include "foundation/memory/YxAligned.h"
 #include "foundation/system/YxLibrary.h"
-#include "foundation/log/YxLogger.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 // characters, '?' any one, letter case ignored) and, when recursive, those of
 // every subfolder, depth first. Paths come back as "folder\name".
 
-#include "foundation/containers/XString.h"
 #include "foundation/YxTypes.h"
+#include "foundation/containers/XString.h"
 
 namespace sys {
 struct FileSearch;

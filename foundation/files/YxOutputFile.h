@@ -4,8 +4,8 @@
 // file goes to the user's state folder instead: $XDG_STATE_HOME/tundrel/, or
 // ~/.local/state/tundrel/ without the variable.
 
-#include "foundation/containers/XString.h"
 #include "foundation/YxTypes.h"
+#include "foundation/containers/XString.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "foundation/geometry/YxBoundingVolumes.h"
-#include "foundation/geometry/YxIntersectSupport.h"
 #include "foundation/containers/YxStrided.h"
+#include "foundation/geometry/YxIntersectSupport.h"
 
 #include <cmath>
 

@@ -255,8 +255,7 @@ int YxIntersect::FrustumOBB(const YxFrustum &frustum, const YxBbox &box, const Y
 int YxIntersect::FrustumBox(const YxFrustum &frustum, const YxBbox &box, const YxMatrix &mat) {
     const YxVector center = YxTransformPoint(mat, (box.Max + box.Min) * 0.5f);
     const YxVector h = (box.Max - box.Min) * 0.5f;
-    const YxVector a0 = YxRowXyz(mat, 0) * h.x, a1 = YxRowXyz(mat, 1) * h.y,
-                   a2 = YxRowXyz(mat, 2) * h.z;
+    const YxVector a0 = YxRowXyz(mat, 0) * h.x, a1 = YxRowXyz(mat, 1) * h.y, a2 = YxRowXyz(mat, 2) * h.z;
     const YxPlane *planes[6] = {&frustum.GetNearPlane(),  &frustum.GetFarPlane(), &frustum.GetLeftPlane(),
                                 &frustum.GetRightPlane(), &frustum.GetUpPlane(),  &frustum.GetBottomPlane()};
     for (const YxPlane *plane : planes) {

@@ -2,9 +2,9 @@
 
 #include "foundation/images/YxBlitRows.h"
 #include "foundation/images/YxImageHelpers.h"
-#include "foundation/system/YxProcessor.h"
 #include "foundation/images/YxQuantizer.h"
 #include "foundation/images/YxResample.h"
+#include "foundation/system/YxProcessor.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -8,8 +8,8 @@
 // it was.
 
 #include "foundation/containers/XArray.h"
-#include "foundation/system/YxMutex.h"
 #include "foundation/images/YxPixelFormat.h"
+#include "foundation/system/YxMutex.h"
 
 // Channel order of the shift and rotation arrays.
 enum { YX_BLIT_RED = 0, YX_BLIT_GREEN = 1, YX_BLIT_BLUE = 2, YX_BLIT_ALPHA = 3 };

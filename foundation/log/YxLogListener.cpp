@@ -1,7 +1,7 @@
 #include "foundation/log/YxLogListener.h"
 
-#include "foundation/log/YxLogger.h"
 #include "foundation/files/YxOutputFile.h"
+#include "foundation/log/YxLogger.h"
 
 #include <cstring>
 #include <ctime>

@@ -3,10 +3,10 @@
 // it subscribed to whose severity its level mask accepts, and writes them as
 // lines "[category] [SEVERITY] [stamp] [file:line] : text".
 
+#include "foundation/YxTypes.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XString.h"
 #include "foundation/system/YxProfiler.h"
-#include "foundation/YxTypes.h"
 
 #include <cstdio>
 

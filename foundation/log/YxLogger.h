@@ -12,13 +12,13 @@
 // Registering categories and attaching listeners take no lock: do them at
 // start-up.
 
+#include "foundation/YxTypes.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XClassArray.h"
 #include "foundation/containers/XHashTable.h"
 #include "foundation/containers/XString.h"
 #include "foundation/log/YxLogListener.h"
 #include "foundation/system/YxMutex.h"
-#include "foundation/YxTypes.h"
 
 #include <cstdarg>
 

@@ -10,7 +10,9 @@ std::atomic<DWORD> g_State{1};
 
 } // namespace
 
-void YxSrand(DWORD iSeed) { g_State.store(iSeed, std::memory_order_relaxed); }
+void YxSrand(DWORD iSeed) {
+    g_State.store(iSeed, std::memory_order_relaxed);
+}
 
 int YxRand() {
     DWORD state = g_State.load(std::memory_order_relaxed);

@@ -52,7 +52,8 @@ void YxFixedSizePool::Clear() {
 
 int YxFixedSizePool::NewChunk() {
     void *memory = nullptr;
-    if (posix_memalign(&memory, size_t(1) << m_BlockShift, static_cast<size_t>(m_ElementSize) * m_ElementsPerChunk))
+    if (posix_memalign(&memory, size_t(1) << m_BlockShift,
+                       static_cast<size_t>(m_ElementSize) * m_ElementsPerChunk))
         return -1;
     ChainElements(static_cast<BYTE *>(memory), m_ElementSize, m_ElementsPerChunk);
     m_Chunks.PushBack({static_cast<BYTE *>(memory), 0, m_ElementsPerChunk, m_ElementsPerChunk});

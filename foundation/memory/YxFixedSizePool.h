@@ -2,9 +2,9 @@
 // Pools of equal-size elements. They take no lock: each user serializes its
 // own access (the memory manager uses its pools under its lock).
 
+#include "foundation/YxTypes.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XHashTable.h"
-#include "foundation/YxTypes.h"
 
 #include <cstdint>
 

@@ -48,7 +48,8 @@ void YxMemoryManager::WriteReportTo(FILE *iFile) {
     for (int i = 0; i < 256; ++i)
         if (const YxFixedSizePool *pool = m_Pools[i]) {
             fprintf(iFile, " Pool %10d : Chunks Count : %d (%5dKo), Occupation : %d%% \n", i * 4,
-                    pool->GetChunkCount(), pool->GetTotalBytes() / 1024, pool->GetOccupation(CachedPoolElements(i)));
+                    pool->GetChunkCount(), pool->GetTotalBytes() / 1024,
+                    pool->GetOccupation(CachedPoolElements(i)));
             poolBytes += pool->GetTotalBytes();
             poolChunks += pool->GetChunkCount();
         }

@@ -2,10 +2,10 @@
 // The foundation library's process-wide start-up and shutdown, and a few
 // small system utilities.
 
+#include "foundation/YxTypes.h"
 #include "foundation/containers/XString.h"
 #include "foundation/geometry/YxPoint.h"
 #include "foundation/geometry/YxRect.h"
-#include "foundation/YxTypes.h"
 
 class YxThread;
 

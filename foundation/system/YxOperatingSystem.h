@@ -10,11 +10,11 @@
 // Paths are the engine's own (Windows separators, drive letters, any letter
 // case); the platform layer maps them to host paths.
 
+#include "foundation/YxTypes.h"
 #include "foundation/containers/XString.h"
 #include "foundation/geometry/YxPoint.h"
 #include "foundation/geometry/YxRect.h"
 #include "foundation/images/YxPixelFormat.h"
-#include "foundation/YxTypes.h"
 
 // Fonts and the 24-bit bitmaps text is drawn into, made and released here.
 namespace fonts {

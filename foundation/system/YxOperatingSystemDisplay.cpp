@@ -194,16 +194,16 @@ BOOL YxDrawText(const fonts::Font *iFont, fonts::Bitmap *ioBitmap, const char *i
                 DWORD iFlags, DWORD iBackground, DWORD iForeground) {
     if (!iText)
         return FALSE;
-    return fonts::DrawText(iFont, ioBitmap, iText, int32_t(strlen(iText)), ToPlatform(iRect), DrawFormat(iFlags),
-                           iBackground & kColourMask, iForeground & kColourMask)
+    return fonts::DrawText(iFont, ioBitmap, iText, int32_t(strlen(iText)), ToPlatform(iRect),
+                           DrawFormat(iFlags), iBackground & kColourMask, iForeground & kColourMask)
                ? TRUE
                : FALSE;
 }
 
 BOOL YxDrawTextW(const fonts::Font *iFont, fonts::Bitmap *ioBitmap, const char16_t *iText,
                  const YxRect &iRect, DWORD iFlags, DWORD iBackground, DWORD iForeground) {
-    return fonts::DrawTextW(iFont, ioBitmap, iText, -1, ToPlatform(iRect), DrawFormat(iFlags), iBackground & kColourMask,
-                            iForeground & kColourMask)
+    return fonts::DrawTextW(iFont, ioBitmap, iText, -1, ToPlatform(iRect), DrawFormat(iFlags),
+                            iBackground & kColourMask, iForeground & kColourMask)
                ? TRUE
                : FALSE;
 }

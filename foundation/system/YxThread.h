@@ -6,8 +6,8 @@
 // locked: its owner creates, waits on and closes it from one thread, and the
 // new thread only changes the state word.
 
-#include "foundation/containers/XString.h"
 #include "foundation/YxTypes.h"
+#include "foundation/containers/XString.h"
 
 #include <atomic>
 

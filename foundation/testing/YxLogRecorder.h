@@ -1,8 +1,8 @@
 #pragma once
 // Test helper: records the library's log messages while it lives.
 
-#include "foundation/system/YxLibrary.h"
 #include "foundation/log/YxLogger.h"
+#include "foundation/system/YxLibrary.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 // formulas are written out here, independently of the library's helpers.
 
 #include "foundation/math/YxMatrix.h"
-#include "foundation/system/YxProcessor.h"
 #include "foundation/math/YxQuaternion.h"
+#include "foundation/system/YxProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -56,8 +56,8 @@ std::string FindNoCase(const std::string &folder, const std::string &name) {
 
 // Rewrites separators and drops a drive letter; no file system access.
 std::string Normalize(const char *path) {
-    const bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-                       path[1] == ':';
+    const bool drive =
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
     std::string text = drive ? path + 2 : path;
     for (char &c : text)
         if (c == '\\')

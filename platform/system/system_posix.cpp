@@ -36,11 +36,17 @@ void DestroyCriticalSection(CriticalSection *cs) {
     delete cs;
 }
 
-void EnterCriticalSection(CriticalSection *cs) { pthread_mutex_lock(&cs->mutex); }
+void EnterCriticalSection(CriticalSection *cs) {
+    pthread_mutex_lock(&cs->mutex);
+}
 
-bool TryEnterCriticalSection(CriticalSection *cs) { return pthread_mutex_trylock(&cs->mutex) == 0; }
+bool TryEnterCriticalSection(CriticalSection *cs) {
+    return pthread_mutex_trylock(&cs->mutex) == 0;
+}
 
-void LeaveCriticalSection(CriticalSection *cs) { pthread_mutex_unlock(&cs->mutex); }
+void LeaveCriticalSection(CriticalSection *cs) {
+    pthread_mutex_unlock(&cs->mutex);
+}
 
 // ---------------------------------------------------------------------------
 

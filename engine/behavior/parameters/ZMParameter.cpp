@@ -11,7 +11,8 @@ ZM_DEFINE_CLASS(ZMParameter, ZMCID_PARAMETER, "Parameter");
 
 void ZMParameter::Register() {}
 
-ZMParameter::ZMParameter(ZMContext *iContext, const char *iName) : ZMObject(iContext, iName), m_Buffer(nullptr) {}
+ZMParameter::ZMParameter(ZMContext *iContext, const char *iName)
+    : ZMObject(iContext, iName), m_Buffer(nullptr) {}
 
 ZMParameter::~ZMParameter() {
     if (m_ParamType && m_ParamType->m_DeleteFunction)
@@ -171,7 +172,8 @@ ZMObject *ZMParameter::GetValueObject(BOOL iUpdate) {
 }
 
 void ZMParameter::ExecuteOwnerOperation() {
-    if ((GetObjectFlags() & ZM_OBJECT_TOBEDELETED) || !m_Owner || m_Owner->GetClassID() != ZMCID_PARAMETEROPERATION)
+    if ((GetObjectFlags() & ZM_OBJECT_TOBEDELETED) || !m_Owner ||
+        m_Owner->GetClassID() != ZMCID_PARAMETEROPERATION)
         return;
     static_cast<ZMParameterOperation *>(m_Owner)->DoOperation();
 }

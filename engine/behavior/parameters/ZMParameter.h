@@ -44,7 +44,8 @@ public:
     // bytes, whatever the size.
     virtual ZMERROR SetValue(const void *iBuffer, int iSize = 0);
     // Through the type's copy function: ZMERR_INVALIDPARAMETER for a null
-    // source, ZMERR_INVALIDARGUMENT for an incompatible one. With iUpdate an operation's result is computed first.
+    // source, ZMERR_INVALIDARGUMENT for an incompatible one. With iUpdate an operation's result is computed
+    // first.
     virtual ZMERROR CopyValue(ZMParameter *iSource, BOOL iUpdate = TRUE);
     virtual void *GetReadDataPtr(BOOL iUpdate = TRUE);
     virtual void *GetWriteDataPtr();

@@ -22,7 +22,8 @@ void ZMBufferCopy(ZMParameter *iDestination, ZMParameter *iSource) {
 void ZMSaveLoadCopy(ZMParameter *iDestination, ZMParameter *iSource) {
     ZMParameterTypeDesc *sourceType = iSource->GetTypeDesc();
     ZMParameterTypeDesc *destinationType = iDestination->GetTypeDesc();
-    if (!sourceType || !sourceType->m_SaveLoadFunction || !destinationType || !destinationType->m_SaveLoadFunction)
+    if (!sourceType || !sourceType->m_SaveLoadFunction || !destinationType ||
+        !destinationType->m_SaveLoadFunction)
         return;
     ZMStateChunk *chunk = nullptr;
     sourceType->m_SaveLoadFunction(iSource, &chunk, FALSE);

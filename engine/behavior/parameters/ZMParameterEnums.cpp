@@ -166,10 +166,10 @@ ZMStateChunk *ZMParameterManager::SaveData(ZMFile *iFile) {
     ZMStateChunk *chunk = nullptr;
     for (int i = 0; i < m_Types.Size(); ++i) {
         const ZMParameterTypeDesc *type = m_Types[i];
-        const ZMEnumDesc *entry = type && (type->m_TypeFlags & ZM_PARAMETERTYPE_TOSAVE)
-                                      ? (type->m_TypeFlags & ZM_PARAMETERTYPE_ENUMS ? GetEnumDescByType(i)
-                                                                                      : GetFlagsDescByType(i))
-                                      : nullptr;
+        const ZMEnumDesc *entry =
+            type && (type->m_TypeFlags & ZM_PARAMETERTYPE_TOSAVE)
+                ? (type->m_TypeFlags & ZM_PARAMETERTYPE_ENUMS ? GetEnumDescByType(i) : GetFlagsDescByType(i))
+                : nullptr;
         if (!entry)
             continue;
         if (!chunk) {
@@ -201,8 +201,8 @@ BOOL ZMParameterManager::ResolveDuplicate(int iExisting, const XString &iName, c
         return FALSE;
     }
     UnregisterParameterType(existing->m_Guid);
-    m_Context->OutputToConsoleEx("Warning: Loading User Enum/Flag: %s 's %s already exists, replaced", iName.CStr(),
-                                 iWhat);
+    m_Context->OutputToConsoleEx("Warning: Loading User Enum/Flag: %s 's %s already exists, replaced",
+                                 iName.CStr(), iWhat);
     return TRUE;
 }
 

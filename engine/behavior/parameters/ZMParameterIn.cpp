@@ -60,10 +60,12 @@ BOOL ZMParameterIn::AcceptsSourceType(const ZMParameterTypeDesc *iType) const {
     ZMParameterManager *manager = ZMGetParameterManager(m_Context);
     if (!manager)
         return iType == m_ParamType;
-    if (manager->IsDerivedFrom(GetType(), iType->m_Index) || manager->IsDerivedFrom(iType->m_Index, GetType()))
+    if (manager->IsDerivedFrom(GetType(), iType->m_Index) ||
+        manager->IsDerivedFrom(iType->m_Index, GetType()))
         return TRUE;
     ZM_CLASSID own = m_ParamType ? m_ParamType->m_Cid : 0;
-    return own && iType->m_Cid && (ZMClassIsChildOf(own, iType->m_Cid) || ZMClassIsChildOf(iType->m_Cid, own));
+    return own && iType->m_Cid &&
+           (ZMClassIsChildOf(own, iType->m_Cid) || ZMClassIsChildOf(iType->m_Cid, own));
 }
 
 ZMERROR ZMParameterIn::SetDirectSource(ZMParameter *iSource) {

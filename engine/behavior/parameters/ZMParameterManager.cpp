@@ -1,13 +1,13 @@
 #include "engine/behavior/parameters/ZMParameterManager.h"
 
+#include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterCopy.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/core/ZMClassRegistry.h"
-#include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMContext.h"
-#include "engine/core/ZMPluginManager.h"
 #include "engine/core/ZMObjectManager.h"
+#include "engine/core/ZMPluginManager.h"
 #include "engine/core/ZMVariableManager.h"
 
 namespace {
@@ -20,9 +20,9 @@ ZMParameterManager::ZMParameterManager(ZMContext *iContext)
     : ZMBaseManager(iContext, PARAMETER_MANAGER_GUID, "Parameter Manager"), m_GuidTable(16) {
     RegisterBuiltinTypes();
     if (ZMVariableManager *variables = iContext ? iContext->GetVariableManager() : nullptr)
-        variables->Bind(kDuplicatePolicyVariable, &m_DuplicatePolicy, ZM_DUPLICATE_REPLACE, 0,
-                        "enum:0=Ignore;1=Replace",
-                        "When a file with User Flags or Enums is loading, duplicates can be ignored or replaced.");
+        variables->Bind(
+            kDuplicatePolicyVariable, &m_DuplicatePolicy, ZM_DUPLICATE_REPLACE, 0, "enum:0=Ignore;1=Replace",
+            "When a file with User Flags or Enums is loading, duplicates can be ignored or replaced.");
 }
 
 ZMParameterManager::~ZMParameterManager() {
@@ -170,7 +170,8 @@ BOOL ZMParameterManager::IsTypeCompatibleByGuid(ZMGUID iType1, ZMGUID iType2) {
 
 // Walks iType's parents by GUID. A chain that loops back on itself, which
 // registration cannot prevent, ends after as many steps as there are types.
-BOOL ZMParameterManager::DerivesFrom(const ZMParameterTypeDesc &iType, const ZMParameterTypeDesc &iAncestor) const {
+BOOL ZMParameterManager::DerivesFrom(const ZMParameterTypeDesc &iType,
+                                     const ZMParameterTypeDesc &iAncestor) const {
     if (&iType == &iAncestor)
         return TRUE;
     const ZMParameterTypeDesc *current = &iType;
@@ -235,7 +236,8 @@ ZMERROR ZMParameterManager::UnregisterOperationType(ZMGUID iGuid) {
 }
 
 ZMERROR ZMParameterManager::RegisterOperationFunction(ZMGUID iOperation, ZMGUID iResult, ZMGUID iFirst,
-                                                      ZMGUID iSecond, ZMParameterOperationFunction iFunction) {
+                                                      ZMGUID iSecond,
+                                                      ZMParameterOperationFunction iFunction) {
     return m_Operations.RegisterOperationFunction(iOperation, iResult, iFirst, iSecond, iFunction);
 }
 
@@ -245,12 +247,13 @@ ZMERROR ZMParameterManager::UnregisterOperationFunction(ZMGUID iOperation, ZMGUI
 }
 
 ZMParameterOperationFunction ZMParameterManager::GetOperationFunction(ZMGUID iOperation, ZMGUID iResult,
-                                                                     ZMGUID iFirst, ZMGUID iSecond) const {
+                                                                      ZMGUID iFirst, ZMGUID iSecond) const {
     return m_Operations.GetOperationFunction(*this, iOperation, iResult, iFirst, iSecond);
 }
 
-int ZMParameterManager::GetAvailableOperationsDesc(ZMGUID *iOperation, ZMParameter *iResult, ZMParameter *iFirst,
-                                                   ZMParameter *iSecond, ZMOperationDesc *oList) {
+int ZMParameterManager::GetAvailableOperationsDesc(ZMGUID *iOperation, ZMParameter *iResult,
+                                                   ZMParameter *iFirst, ZMParameter *iSecond,
+                                                   ZMOperationDesc *oList) {
     return m_Operations.GetAvailableOperationsDesc(*this, iOperation, iResult, iFirst, iSecond, oList);
 }
 

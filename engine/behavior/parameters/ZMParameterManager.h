@@ -83,7 +83,9 @@ public:
 
     // TRUE when iType is iAncestor or derives from it.
     BOOL IsDerivedFrom(int iType, int iAncestor);
-    BOOL IsDerivedFromGuid(ZMGUID iType, ZMGUID iAncestor) { return IsDerivedFrom(GuidToType(iType), GuidToType(iAncestor)); }
+    BOOL IsDerivedFromGuid(ZMGUID iType, ZMGUID iAncestor) {
+        return IsDerivedFrom(GuidToType(iType), GuidToType(iAncestor));
+    }
     // TRUE when equal or when either derives from the other.
     BOOL IsTypeCompatible(int iType1, int iType2);
     BOOL IsTypeCompatibleByGuid(ZMGUID iType1, ZMGUID iType2);

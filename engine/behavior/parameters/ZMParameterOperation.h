@@ -10,8 +10,8 @@ class ZMBehavior;
 class ZMParameterIn;
 class ZMParameterOut;
 
-typedef void (*ZMParameterOperationFunction)(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iInput1,
-                                             ZMParameterIn *iInput2);
+typedef void (*ZMParameterOperationFunction)(ZMContext *iContext, ZMParameterOut *iResult,
+                                             ZMParameterIn *iInput1, ZMParameterIn *iInput2);
 
 class ZMParameterOperation : public ZMObject {
 public:

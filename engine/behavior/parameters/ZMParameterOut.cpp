@@ -70,7 +70,8 @@ BOOL ZMParameterOut::Feeds(ZMParameter *iParameter) const {
 ZMERROR ZMParameterOut::AddDestination(ZMParameter *iDestination, BOOL iCheckType) {
     if (!iDestination)
         return ZMERR_INVALIDPARAMETER;
-    if ((iDestination->GetObjectFlags() & ZM_PARAMETERIN_THIS) || (iCheckType && !IsCompatibleWith(iDestination)))
+    if ((iDestination->GetObjectFlags() & ZM_PARAMETERIN_THIS) ||
+        (iCheckType && !IsCompatibleWith(iDestination)))
         return ZMERR_INCOMPATIBLEPARAMETERS;
     if (ZMClassIsChildOf(iDestination->GetClassID(), ZMCID_PARAMETEROUT) &&
         static_cast<ZMParameterOut *>(iDestination)->Feeds(this))

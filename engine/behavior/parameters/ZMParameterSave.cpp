@@ -146,8 +146,9 @@ ZMERROR ZMParameter::LoadValue(ZMStateChunk *iChunk) {
     int mode = iChunk->ReadInt();
     if (!m_ParamType) {
         if (m_Context)
-            m_Context->OutputToConsoleExBeep("%s : Unknown Parameter Type (Dll declaring this parameter is maybe absent)",
-                                             GetName() ? GetName() : "");
+            m_Context->OutputToConsoleExBeep(
+                "%s : Unknown Parameter Type (Dll declaring this parameter is maybe absent)",
+                GetName() ? GetName() : "");
         return ZMERR_INVALIDARGUMENT;
     }
     if (!ModeFits(*m_ParamType, mode))
@@ -233,7 +234,8 @@ ZMERROR ZMParameterOut::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
 }
 
 ZMStateChunk *ZMParameterLocal::Save(ZMFile *iFile, ZMDWORD iFlags) {
-    ZMStateChunk *base = IsMyselfParameter() ? ZMObject::Save(iFile, iFlags) : ZMParameter::Save(iFile, iFlags);
+    ZMStateChunk *base =
+        IsMyselfParameter() ? ZMObject::Save(iFile, iFlags) : ZMParameter::Save(iFile, iFlags);
     ZMStateChunk *chunk = ZMExtendStateChunk(ZMCID_PARAMETERLOCAL, base, iFile);
     if (IsMyselfParameter())
         chunk->WriteIdentifier(kMyselfIdentifier);

@@ -3,8 +3,8 @@
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
-#include "engine/behavior/parameters/ZMStructHelper.h"
 #include "engine/behavior/parameters/ZMParameterTypeFunctions.h"
+#include "engine/behavior/parameters/ZMStructHelper.h"
 #include "engine/behavior/parameters/ZMTextFormat.h"
 #include "engine/behavior/parameters/ZMValueText.h"
 #include "engine/core/ZMAttributeManager.h"
@@ -154,7 +154,8 @@ int ZMObjectStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite) {
             return ZMERR_OK;
         ZMContext *context = iParameter->GetContext();
         ZMObject *object =
-            context ? context->GetObjectByNameAndParentClass(ioText, iParameter->GetParameterClassID()) : nullptr;
+            context ? context->GetObjectByNameAndParentClass(ioText, iParameter->GetParameterClassID())
+                    : nullptr;
         ZM_ID id = object ? object->GetID() : 0;
         return iParameter->SetValue(&id, sizeof(id));
     }
@@ -225,7 +226,8 @@ int ZMFlagsStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite) {
             const char *end = strchr(piece, ',');
             int length = end ? static_cast<int>(end - piece) : static_cast<int>(strlen(piece));
             for (int i = 0; i < desc->GetCount(); ++i) {
-                if (desc->m_Names[i].Length() == length && strncasecmp(desc->m_Names[i].CStr(), piece, length) == 0) {
+                if (desc->m_Names[i].Length() == length &&
+                    strncasecmp(desc->m_Names[i].CStr(), piece, length) == 0) {
                     value |= desc->m_Values[i];
                     break;
                 }

@@ -2,8 +2,8 @@
 // The text functions of the built-in parameter types, as registered in their
 // descriptors (ZMPARAMETERSTRINGFUNCTION). Parsing (iWrite 1) stores the
 // value read from ioText and returns ZMERR_OK, or returns
-// ZMERR_INVALIDPARAMETER and keeps the value for a text that holds none; formatting (iWrite 0) returns the text's
-// length plus one and writes the text when ioText is not null.
+// ZMERR_INVALIDPARAMETER and keeps the value for a text that holds none; formatting (iWrite 0) returns the
+// text's length plus one and writes the text when ioText is not null.
 
 #include "engine/behavior/parameters/ZMParameterTypes.h"
 

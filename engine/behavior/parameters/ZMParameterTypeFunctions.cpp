@@ -121,7 +121,8 @@ void ZMFixedCopy(ZMParameter *iDestination, ZMParameter *iSource) {
 }
 
 void ZMSliderCopy(ZMParameter *iDestination, ZMParameter *iSource) {
-    int size = iSource->GetDataSize() == static_cast<int>(sizeof(float)) ? sizeof(float) : iDestination->GetDataSize();
+    int size = iSource->GetDataSize() == static_cast<int>(sizeof(float)) ? sizeof(float)
+                                                                         : iDestination->GetDataSize();
     CopyBytes(iDestination, iSource, size);
 }
 

@@ -30,7 +30,8 @@ ZM_DEFINE_CLASS(ZMParameterVariable, ZMCID_PARAMETERVARIABLE, "Variable Paramete
 
 void ZMParameterVariable::Register() {}
 
-ZMParameterVariable::ZMParameterVariable(ZMContext *iContext, const char *iName) : ZMParameterLocal(iContext, iName) {}
+ZMParameterVariable::ZMParameterVariable(ZMContext *iContext, const char *iName)
+    : ZMParameterLocal(iContext, iName) {}
 
 ZMVariable *ZMParameterVariable::Variable() const {
     ZMVariableManager *variables = VariablesOf(m_Context);
@@ -95,7 +96,8 @@ void *ZMParameterVariable::GetWriteDataPtr() {
     ZMVariable *variable = IsReadOnly() ? nullptr : Variable();
     if (!variable)
         return nullptr;
-    return variable->GetType() == ZM_VARIABLE_STRING ? static_cast<void *>(TextOf(variable)->Str()) : WordOf(variable);
+    return variable->GetType() == ZM_VARIABLE_STRING ? static_cast<void *>(TextOf(variable)->Str())
+                                                     : WordOf(variable);
 }
 
 // Writes go through the variable manager, which tells the watcher.

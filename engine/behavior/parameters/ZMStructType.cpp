@@ -24,8 +24,8 @@ ZMERROR StructCreate(ZMParameter *iParameter) {
     ZMContext *context = iParameter->GetContext();
     for (int i = 0; i < helper.GetMemberCount(); ++i) {
         ZMParameterOut *member =
-            context ? context->CreateParameterOut(helper.GetDesc()->m_Names[i].CStr(), helper.GetMemberGUID(i),
-                                                  iParameter->IsDynamic())
+            context ? context->CreateParameterOut(helper.GetDesc()->m_Names[i].CStr(),
+                                                  helper.GetMemberGUID(i), iParameter->IsDynamic())
                     : nullptr;
         ids[i] = member ? member->GetID() : 0;
     }
@@ -97,8 +97,8 @@ ZMStructHelper::ZMStructHelper(ZMParameter *iParameter, BOOL iUpdate) {
     if (!iParameter)
         return;
     int capacity = iParameter->GetDataSize() / static_cast<int>(sizeof(ZM_ID));
-    Bind(iParameter->GetContext(), iParameter->GetType(), static_cast<ZM_ID *>(iParameter->GetReadDataPtr(iUpdate)),
-         capacity);
+    Bind(iParameter->GetContext(), iParameter->GetType(),
+         static_cast<ZM_ID *>(iParameter->GetReadDataPtr(iUpdate)), capacity);
 }
 
 ZMStructHelper::ZMStructHelper(ZMContext *iContext, int iType, ZM_ID *iIds) {
@@ -136,7 +136,8 @@ ZMParameterOut *ZMStructHelper::GetMember(int iIndex) const {
     return static_cast<ZMParameterOut *>(member);
 }
 
-ZMERROR ZMParameterManager::RegisterStructureType(ZMGUID iGuid, const char *iName, const char *iMemberNames, ...) {
+ZMERROR ZMParameterManager::RegisterStructureType(ZMGUID iGuid, const char *iName, const char *iMemberNames,
+                                                  ...) {
     if (!iName || !iMemberNames)
         return ZMERR_INVALIDPARAMETER;
     // One member type per name.

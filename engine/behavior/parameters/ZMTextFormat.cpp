@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cfloat>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -111,7 +111,8 @@ int ZMScanText(const char *iText, const char *iFormat, ...) {
         }
         if (*f == '%' && (f[1] == 'd' || f[1] == 'f')) {
             ++f;
-            ScanResult result = *f == 'd' ? ScanInt(text, *va_arg(args, int *)) : ScanFloat(text, *va_arg(args, float *));
+            ScanResult result =
+                *f == 'd' ? ScanInt(text, *va_arg(args, int *)) : ScanFloat(text, *va_arg(args, float *));
             if (result == kOutOfRange)
                 fields = ZM_SCAN_OUTOFRANGE;
             if (result != kScanned)

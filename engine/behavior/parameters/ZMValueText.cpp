@@ -211,8 +211,8 @@ BOOL ZMRectText::Parse(const char *iText, YxRect &oValue) {
 }
 
 int ZMBoxText::Format(const YxBbox &iValue, char *oText) {
-    return ZMFormatText(oText, "(%g,%g,%g),(%g,%g,%g)", iValue.Min.x, iValue.Min.y, iValue.Min.z, iValue.Max.x,
-                        iValue.Max.y, iValue.Max.z);
+    return ZMFormatText(oText, "(%g,%g,%g),(%g,%g,%g)", iValue.Min.x, iValue.Min.y, iValue.Min.z,
+                        iValue.Max.x, iValue.Max.y, iValue.Max.z);
 }
 
 BOOL ZMBoxText::Parse(const char *iText, YxBbox &oValue) {
@@ -238,8 +238,9 @@ int ZMMatrixText::Format(const YxMatrix &iValue, char *oText) {
 BOOL ZMMatrixText::Parse(const char *iText, YxMatrix &oValue) {
     YxMatrix value = YxMatrix::Identity();
     float *c = value;
-    int fields = ZMScanText(iText, "[%f,%f,%f,%f][%f,%f,%f,%f][%f,%f,%f,%f][%f,%f,%f,%f]", c, c + 1, c + 2, c + 3,
-                            c + 4, c + 5, c + 6, c + 7, c + 8, c + 9, c + 10, c + 11, c + 12, c + 13, c + 14, c + 15);
+    int fields =
+        ZMScanText(iText, "[%f,%f,%f,%f][%f,%f,%f,%f][%f,%f,%f,%f][%f,%f,%f,%f]", c, c + 1, c + 2, c + 3,
+                   c + 4, c + 5, c + 6, c + 7, c + 8, c + 9, c + 10, c + 11, c + 12, c + 13, c + 14, c + 15);
     if (!Accepted(fields))
         return FALSE;
     oValue = value;
@@ -247,8 +248,9 @@ BOOL ZMMatrixText::Parse(const char *iText, YxMatrix &oValue) {
 }
 
 int ZMColorText::Format(const YxColor &iValue, char *oText) {
-    return ZMFormatText(oText, "%d,%d,%d,%d", TruncateToInt(iValue.r * 255.0f), TruncateToInt(iValue.g * 255.0f),
-                        TruncateToInt(iValue.b * 255.0f), TruncateToInt(iValue.a * 255.0f));
+    return ZMFormatText(oText, "%d,%d,%d,%d", TruncateToInt(iValue.r * 255.0f),
+                        TruncateToInt(iValue.g * 255.0f), TruncateToInt(iValue.b * 255.0f),
+                        TruncateToInt(iValue.a * 255.0f));
 }
 
 BOOL ZMColorText::Parse(const char *iText, YxColor &oValue) {

@@ -6,11 +6,11 @@
 // type's defaults), or FALSE, leaving the value alone, for a text that
 // holds no number, or a number out of the field's range.
 
-#include "foundation/math/YxColor.h"
-#include "foundation/geometry/YxGeometry.h"
-#include "foundation/math/YxMatrix.h"
-#include "foundation/geometry/YxRect.h"
 #include "foundation/YxTypes.h"
+#include "foundation/geometry/YxGeometry.h"
+#include "foundation/geometry/YxRect.h"
+#include "foundation/math/YxColor.h"
+#include "foundation/math/YxMatrix.h"
 #include "foundation/math/YxVector.h"
 
 // Degrees to the stored radians and back, with the engine's rounded factors.

@@ -1,5 +1,5 @@
-#include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/ZMEngineStartUp.h"
+#include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"

@@ -546,8 +546,8 @@ public:
             }
         return bad;
     }
-    void Deleted(const std::vector<ZM_ID> &iBatch, const std::set<ZM_ID> &iBad, const std::set<ZM_CLASSID> &iClasses,
-                 bool iDynamic) {
+    void Deleted(const std::vector<ZM_ID> &iBatch, const std::set<ZM_ID> &iBad,
+                 const std::set<ZM_CLASSID> &iClasses, bool iDynamic) {
         for (ZM_CLASSID c : iClasses)
             Scan(m_Lists[c], [&](ZM_ID id) { return iBad.count(id) != 0; });
         if (iDynamic)
@@ -590,7 +590,8 @@ TEST_F(ObjectManagerTest, ListsAndNameLookupsMatchThePlainAlgorithmsOverRandomSe
             if (ZMObject *object = m_Context->GetObject(id))
                 if (object->GetName() && strcmp(object->GetName(), iName) == 0)
                     walk.push_back(object);
-        for (ZMObject *o = Manager().GetObjectByName(iName, nullptr); o; o = Manager().GetObjectByName(iName, o))
+        for (ZMObject *o = Manager().GetObjectByName(iName, nullptr); o;
+             o = Manager().GetObjectByName(iName, o))
             found.push_back(o);
         ASSERT_EQ(found, walk) << iName;
         std::vector<ZMObject *> parentWalk;

@@ -25,8 +25,8 @@ public:
 // The file's object table: index <-> id.
 class ZMFile {
 public:
-    std::map<ZM_ID, int> indexOf;  // while saving
-    std::map<int, ZM_ID> idAt;     // while loading
+    std::map<ZM_ID, int> indexOf; // while saving
+    std::map<int, ZM_ID> idAt;    // while loading
 };
 
 class ZMDependencyContext {

@@ -95,9 +95,17 @@ TEST(ZMDataStream, ReadStringRefusesLengthsBeyondWhatRemains) {
     } cases[] = {
         {"text", std::string("\3\0\0\0abc", 7), "abc"},
         {"length 0", std::string("\0\0\0\0abc", 7), nullptr},
-        {"negative length", std::string("\xff\xff\xff\xff" "abc", 7), nullptr},
+        {"negative length",
+         std::string("\xff\xff\xff\xff"
+                     "abc",
+                     7),
+         nullptr},
         {"length past the end", std::string("\4\0\0\0abc", 7), nullptr},
-        {"huge length", std::string("\xff\xff\xff\x7f" "abc", 7), nullptr},
+        {"huge length",
+         std::string("\xff\xff\xff\x7f"
+                     "abc",
+                     7),
+         nullptr},
         {"no length", std::string("\3\0", 2), nullptr},
     };
     for (const Case &k : cases) {
@@ -258,8 +266,9 @@ TEST(ZMDataStream, FileStreamsWriteAndWrapOtherStreams) {
     EXPECT_EQ(std::string(eight, 8), std::string(8, '\0'));
     StreamPtr copy(wrapped.ExtractToMemory(4));
     ASSERT_TRUE(copy);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(static_cast<ZMMemoryDataStream *>(copy.get())->GetBuffer()), 4),
-              "6789");
+    EXPECT_EQ(
+        std::string(reinterpret_cast<char *>(static_cast<ZMMemoryDataStream *>(copy.get())->GetBuffer()), 4),
+        "6789");
     EXPECT_TRUE(file.IsValid()); // the wrapped file stays open and the caller's
 
     ZMFileDataStream missingFile((folder / "none.bin").c_str());
@@ -276,7 +285,8 @@ TEST(ZMDataStream, DamagedBlocksAreErrors) {
         std::string block;
         int unpacked;
     } cases[] = {
-        {"bytes changed in the middle", packed.substr(0, 300) + std::string(64, '\x5a') + packed.substr(364), 100000},
+        {"bytes changed in the middle", packed.substr(0, 300) + std::string(64, '\x5a') + packed.substr(364),
+         100000},
         {"header damaged", std::string("\x78\x00", 2) + packed.substr(2), 100000},
         {"block cut short", packed.substr(0, packed.size() / 2), 100000},
         {"more inflated bytes declared than the block holds", packed, 100001},
@@ -294,7 +304,8 @@ TEST(ZMDataStream, DamagedBlocksAreErrors) {
         EXPECT_EQ(inflated->Read(&byte, 1), 0) << k.what;
         EXPECT_EQ(byte, 0) << k.what;
         // Unpacked in one call it is refused as well.
-        EXPECT_EQ(ZMUnPackData(k.unpacked, k.block.data(), static_cast<int>(k.block.size())), nullptr) << k.what;
+        EXPECT_EQ(ZMUnPackData(k.unpacked, k.block.data(), static_cast<int>(k.block.size())), nullptr)
+            << k.what;
     }
 }
 

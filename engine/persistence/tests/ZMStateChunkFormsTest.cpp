@@ -66,8 +66,8 @@ TEST(ZMStateChunkForms, OlderHeadersNeedData) {
         {"list flag without its list", 7, {1, 5}, FALSE},
     };
     for (const Case &k : cases) {
-        std::vector<BYTE> stored =
-            StoredForm(0, 1, k.version, k.version == 7 && k.words.size() == 2 ? ZM_CHUNK_OBJECTLIST : 0, k.words);
+        std::vector<BYTE> stored = StoredForm(
+            0, 1, k.version, k.version == 7 && k.words.size() == 2 ? ZM_CHUNK_OBJECTLIST : 0, k.words);
         ChunkPtr c = NewChunk();
         c->WriteInt(5);
         EXPECT_EQ(c->ReadStoredForm(stored.data(), static_cast<int>(stored.size())), k.accepted) << k.what;
@@ -224,8 +224,9 @@ TEST(ZMStateChunkForms, DamagedStoredFormsNeverLeaveTheChunk) {
     ZMFile file;
     ChunkPtr rich = RichChunk(&file);
     const std::vector<BYTE> original = Stored(*rich);
-    const DWORD interesting[] = {0, 1, 2, 3, 7, 0xFFFFFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0x40, 0x10000,
-                                 static_cast<DWORD>(original.size() / 4)};
+    const DWORD interesting[] = {0,          1,          2,          3,
+                                 7,          0xFFFFFFFF, 0x7FFFFFFF, 0x80000000,
+                                 0xFFFFFFFE, 0x40,       0x10000,    static_cast<DWORD>(original.size() / 4)};
     std::mt19937 random(20240521);
     int accepted = 0;
     for (int round = 0; round < 4000; ++round) {

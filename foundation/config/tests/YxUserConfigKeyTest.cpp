@@ -38,7 +38,6 @@ protected:
         text = buffer;
         return result;
     }
-
 };
 
 } // namespace

@@ -199,11 +199,7 @@ TEST(YxStreamCopy, CopiesInBlocksOf32K) {
         int size;
         std::vector<int> writes;
     } cases[] = {
-        {5, {5}},
-        {32768, {32768}},
-        {32769, {32768, 1}},
-        {65536, {32768, 32768}},
-        {65537, {32768, 32768, 1}},
+        {5, {5}}, {32768, {32768}}, {32769, {32768, 1}}, {65536, {32768, 32768}}, {65537, {32768, 32768, 1}},
     };
     for (const Case &c : cases) {
         std::string bytes = PatternBytes(c.size);

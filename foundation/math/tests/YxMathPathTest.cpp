@@ -1,10 +1,10 @@
 // The plain and SSE code paths of the math routines give the same results
 // (within single-precision rounding where the paths compute differently).
-#include "foundation/math/YxColor.h"
+#include "foundation/containers/YxStrided.h"
 #include "foundation/geometry/YxGeometry.h"
+#include "foundation/math/YxColor.h"
 #include "foundation/math/YxMatrix.h"
 #include "foundation/system/YxProcessor.h"
-#include "foundation/containers/YxStrided.h"
 
 #include "foundation/testing/YxMathTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "foundation/memory/YxMemoryManager.h"
 #include "foundation/files/YxOutputFile.h"
+#include "foundation/memory/YxMemoryManager.h"
 #include "foundation/memory/YxPageAllocators.h"
 #include "platform/testing/ScratchFolder.h"
 

@@ -2,10 +2,10 @@
 #include "foundation/images/YxBlitter.h"
 #include "foundation/images/YxImageHelpers.h"
 #include "foundation/log/YxLogger.h"
+#include "foundation/math/YxTrigTables.h"
 #include "foundation/system/YxOperatingSystem.h"
 #include "foundation/system/YxProcessor.h"
 #include "foundation/system/YxThread.h"
-#include "foundation/math/YxTrigTables.h"
 #include "platform/system/system.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "foundation/system/YxOperatingSystem.h"
 
-#include "platform/testing/BitmapInk.h"
 #include "platform/fonts/fonts.h"
+#include "platform/testing/BitmapInk.h"
 #include "platform/window/window.h"
 
 #include <cstdlib>
@@ -157,8 +157,7 @@ TEST_F(YxText, FlagsPlaceTheText) {
 }
 
 TEST_F(YxText, ColoursIgnoreAlpha) {
-    ASSERT_TRUE(
-        YxDrawText(m_Font.get(), &m_Bitmap, "HHH", YxRect(0, 0, 200, 40), 0, 0x80102030, 0xFF00FF00));
+    ASSERT_TRUE(YxDrawText(m_Font.get(), &m_Bitmap, "HHH", YxRect(0, 0, 200, 40), 0, 0x80102030, 0xFF00FF00));
     bool background = false, text = false;
     for (int32_t y = 0; y < m_Bitmap.height; ++y)
         for (int32_t x = 0; x < m_Bitmap.width; ++x) {

@@ -38,7 +38,6 @@ protected:
         sys::RegistryCloseKey(key);
         return value;
     }
-
 };
 
 // Texts the file format could lose: blanks at the ends, separators, tags,

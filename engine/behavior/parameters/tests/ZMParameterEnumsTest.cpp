@@ -88,7 +88,8 @@ TEST_F(NamedValuesTest, MalformedOrMisdirectedDeclarationsAreRefused) {
 
     ASSERT_EQ(Manager()->RegisterEnumType(kMine, "Mine", "A,B"), ZMERR_OK);
     EXPECT_EQ(Manager()->ChangeEnumDeclaration(kMine, "A=zz"), ZMERR_INVALIDPARAMETER);
-    EXPECT_EQ(Names(kMine), (std::vector<std::string>{"A", "B"})) << "a refused declaration keeps the old one";
+    EXPECT_EQ(Names(kMine), (std::vector<std::string>{"A", "B"}))
+        << "a refused declaration keeps the old one";
     EXPECT_EQ(Manager()->ChangeEnumDeclaration(kMine, nullptr), ZMERR_INVALIDPARAMETER);
     EXPECT_EQ(Manager()->ChangeEnumDeclaration(ZMGUID(0x80, 9), "A"), ZMERR_INVALIDGUID);
     EXPECT_EQ(Manager()->ChangeEnumDeclaration(GUID_NONE, "A"), ZMERR_INVALIDGUID);
@@ -134,7 +135,8 @@ TEST_F(NamedValuesTest, FlagValuesReadAndWriteByName) {
 }
 
 TEST_F(NamedValuesTest, StructuresHoldOneOutputPerMember) {
-    ASSERT_EQ(Manager()->RegisterStructureType(kMine, "Segment", "Start,End", GUID_VECTOR, GUID_VECTOR), ZMERR_OK);
+    ASSERT_EQ(Manager()->RegisterStructureType(kMine, "Segment", "Start,End", GUID_VECTOR, GUID_VECTOR),
+              ZMERR_OK);
     ZMParameterTypeDesc *desc = Manager()->GetParameterTypeDescriptionByGuid(kMine);
     EXPECT_EQ(desc->m_DefaultSize, 8);
     EXPECT_TRUE(desc->m_TypeFlags & ZM_PARAMETERTYPE_STRUCT);
@@ -173,7 +175,8 @@ TEST_F(NamedValuesTest, StructuresHoldOneOutputPerMember) {
 }
 
 TEST_F(NamedValuesTest, StructuresOfOtherMemberTypes) {
-    ASSERT_EQ(Manager()->RegisterStructureType(kMine, "Pair", "Count,Label", GUID_INT, GUID_STRING), ZMERR_OK);
+    ASSERT_EQ(Manager()->RegisterStructureType(kMine, "Pair", "Count,Label", GUID_INT, GUID_STRING),
+              ZMERR_OK);
     ZMParameterOut *pair = m_Params.Make<ZMParameterOut>(kMine);
     ASSERT_EQ(pair->SetStringValue("12;a long label, with a comma"), ZMERR_OK);
     EXPECT_EQ(TextOf(pair), "12;a long label, with a comma");
@@ -185,14 +188,16 @@ TEST_F(NamedValuesTest, StructuresOfOtherMemberTypes) {
     ASSERT_EQ(one->SetStringValue("2.5"), ZMERR_OK);
     EXPECT_EQ(TextOf(one), "2.5");
     EXPECT_EQ(Manager()->RegisterStructureType(kOther, "Again", "A", GUID_INT), ZMERR_INVALIDGUID);
-    EXPECT_EQ(Manager()->RegisterStructureType(ZMGUID(0x80, 7), nullptr, "A", GUID_INT), ZMERR_INVALIDPARAMETER);
+    EXPECT_EQ(Manager()->RegisterStructureType(ZMGUID(0x80, 7), nullptr, "A", GUID_INT),
+              ZMERR_INVALIDPARAMETER);
     EXPECT_EQ(Manager()->RegisterStructureType(ZMGUID(0x80, 7), "Name", nullptr), ZMERR_INVALIDPARAMETER);
     EXPECT_EQ(Manager()->GetStructDescByType(Manager()->GuidToType(GUID_FLOAT)), nullptr);
 }
 
 TEST_F(NamedValuesTest, StructureChunksOfAnotherMemberCountAreIgnored) {
     ASSERT_EQ(Manager()->RegisterStructureType(kMine, "Two", "A,B", GUID_INT, GUID_INT), ZMERR_OK);
-    ASSERT_EQ(Manager()->RegisterStructureType(kOther, "Three", "A,B,C", GUID_INT, GUID_INT, GUID_INT), ZMERR_OK);
+    ASSERT_EQ(Manager()->RegisterStructureType(kOther, "Three", "A,B,C", GUID_INT, GUID_INT, GUID_INT),
+              ZMERR_OK);
     ZMParameterOut *three = m_Params.Make<ZMParameterOut>(kOther);
     three->SetStringValue("1;2;3");
     ZMParameterTypeDesc *type = Manager()->GetParameterTypeDescriptionByGuid(kOther);
@@ -251,13 +256,15 @@ TEST_F(UserTypesTest, DuplicatesFollowThePolicy) {
     Manager()->SetDuplicatePolicy(ZM_DUPLICATE_IGNORE);
     ASSERT_EQ(Manager()->LoadData(chunk.get(), nullptr), ZMERR_OK);
     EXPECT_EQ(Names(kMine), (std::vector<std::string>{"Old"}));
-    EXPECT_EQ(Console(), (std::vector<std::string>{"Warning: Loading User Enum/Flag: Moods 's GUID already exists, ignored"}));
+    EXPECT_EQ(Console(), (std::vector<std::string>{
+                             "Warning: Loading User Enum/Flag: Moods 's GUID already exists, ignored"}));
 
     m_Params.Context().ClearConsole();
     Manager()->SetDuplicatePolicy(ZM_DUPLICATE_REPLACE);
     ASSERT_EQ(Manager()->LoadData(chunk.get(), nullptr), ZMERR_OK);
     EXPECT_EQ(Names(kMine), (std::vector<std::string>{"Calm", "Angry"}));
-    EXPECT_EQ(Console(), (std::vector<std::string>{"Warning: Loading User Enum/Flag: Moods 's GUID already exists, replaced"}));
+    EXPECT_EQ(Console(), (std::vector<std::string>{
+                             "Warning: Loading User Enum/Flag: Moods 's GUID already exists, replaced"}));
 
     // Another GUID under a taken name.
     ASSERT_EQ(Manager()->UnregisterParameterType(kMine), ZMERR_OK);
@@ -267,7 +274,8 @@ TEST_F(UserTypesTest, DuplicatesFollowThePolicy) {
     ASSERT_EQ(Manager()->LoadData(chunk.get(), nullptr), ZMERR_OK);
     EXPECT_EQ(Manager()->GuidToType(kOther), -1);
     EXPECT_EQ(Values(kMine), (std::vector<int>{3, 4}));
-    EXPECT_EQ(Console(), (std::vector<std::string>{"Warning: Loading User Enum/Flag: Moods 's name already exists, replaced"}));
+    EXPECT_EQ(Console(), (std::vector<std::string>{
+                             "Warning: Loading User Enum/Flag: Moods 's name already exists, replaced"}));
 }
 
 TEST_F(UserTypesTest, OnlyUserTypesGiveWayToLoadedOnes) {
@@ -295,9 +303,10 @@ TEST_F(UserTypesTest, OnlyUserTypesGiveWayToLoadedOnes) {
     EXPECT_EQ(direction->GetGUID(), GUID_DIRECTION) << "and its parameters keep it";
     EXPECT_EQ(Manager()->ParameterNameToType("Fog Mode"), Manager()->GuidToType(GUID_FOGMODE));
     EXPECT_EQ(Manager()->GuidToType(kMine), -1);
-    EXPECT_EQ(Console(), (std::vector<std::string>{
-                             "Warning: Loading User Enum/Flag: Loaded Direction 's GUID already exists, ignored",
-                             "Warning: Loading User Enum/Flag: Fog Mode 's name already exists, ignored"}));
+    EXPECT_EQ(Console(),
+              (std::vector<std::string>{
+                  "Warning: Loading User Enum/Flag: Loaded Direction 's GUID already exists, ignored",
+                  "Warning: Loading User Enum/Flag: Fog Mode 's name already exists, ignored"}));
 }
 
 TEST_F(UserTypesTest, TruncatedChunksLoadWhatTheyHold) {

@@ -1,7 +1,7 @@
+#include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterLocal.h"
-#include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/testing/behavior/ZMTestParameterContext.h"
 
@@ -98,12 +98,34 @@ TEST_F(ParameterManagerTest, ValueTypesHaveTheirIndexNameSizeAndParent) {
 }
 
 TEST_F(ParameterManagerTest, EnginesEnumsAndFlagsFollowTheValueTypes) {
-    const char *names[] = {"Direction", "Texture Blend Mode", "Filter Mode", "Blend Factor", "Fill Mode", "Lit Mode",
-                           "Mode of Shading", "Global Shade Mode", "Z Compare Function", "Address Mode",
-                           "Wrap Mode", "3DSprite Mode", "Fog Mode", "Light Type", "Comparison Operator",
-                           "Binary Operator", "Sets Operator", "Sprite Text Alignment", "Array Column Type",
-                           "Filter", "Scene Activity Options", "Scene Reset Options", "Render Options",
-                           "Pixel Format", "Axis", "Support", "SystemCaching", "Host Platform"};
+    const char *names[] = {"Direction",
+                           "Texture Blend Mode",
+                           "Filter Mode",
+                           "Blend Factor",
+                           "Fill Mode",
+                           "Lit Mode",
+                           "Mode of Shading",
+                           "Global Shade Mode",
+                           "Z Compare Function",
+                           "Address Mode",
+                           "Wrap Mode",
+                           "3DSprite Mode",
+                           "Fog Mode",
+                           "Light Type",
+                           "Comparison Operator",
+                           "Binary Operator",
+                           "Sets Operator",
+                           "Sprite Text Alignment",
+                           "Array Column Type",
+                           "Filter",
+                           "Scene Activity Options",
+                           "Scene Reset Options",
+                           "Render Options",
+                           "Pixel Format",
+                           "Axis",
+                           "Support",
+                           "SystemCaching",
+                           "Host Platform"};
     int index = 31;
     for (const char *name : names) {
         SCOPED_TRACE(name);
@@ -159,7 +181,8 @@ TEST_F(ParameterManagerTest, RegisteredClassListsEveryNamedClassSortedByName) {
     for (int i = 0; i < classes->GetCount(); ++i)
         if (classes->m_Names[i] == "Behavioral Object") {
             found = TRUE;
-            EXPECT_EQ(classes->m_Values[i], ZMCID_BEOBJECT) << "a class without a parameter type is listed too";
+            EXPECT_EQ(classes->m_Values[i], ZMCID_BEOBJECT)
+                << "a class without a parameter type is listed too";
         }
     EXPECT_TRUE(found);
 }
@@ -169,11 +192,16 @@ TEST_F(ParameterManagerTest, DerivationAndCompatibility) {
         ZMGUID type, ancestor;
         BOOL derived;
     } cases[] = {
-        {GUID_ANGLE, GUID_FLOAT, TRUE},           {GUID_EULERANGLES, GUID_VECTOR, TRUE},
-        {ZMGUID(0x02893670, 0x482D5151), GUID_STRING, TRUE}, {GUID_BOOL, GUID_INT, TRUE},
-        {GUID_INT, GUID_BOOL, FALSE},             {GUID_FLOAT, GUID_INT, FALSE},
-        {GUID_DIRECTION, GUID_INT, TRUE},         {GUID_SCRIPT, GUID_OBJECT, TRUE},
-        {GUID_FLOAT, GUID_FLOAT, TRUE},           {GUID_FLOAT, GUID_ANGLE, FALSE},
+        {GUID_ANGLE, GUID_FLOAT, TRUE},
+        {GUID_EULERANGLES, GUID_VECTOR, TRUE},
+        {ZMGUID(0x02893670, 0x482D5151), GUID_STRING, TRUE},
+        {GUID_BOOL, GUID_INT, TRUE},
+        {GUID_INT, GUID_BOOL, FALSE},
+        {GUID_FLOAT, GUID_INT, FALSE},
+        {GUID_DIRECTION, GUID_INT, TRUE},
+        {GUID_SCRIPT, GUID_OBJECT, TRUE},
+        {GUID_FLOAT, GUID_FLOAT, TRUE},
+        {GUID_FLOAT, GUID_ANGLE, FALSE},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Manager()->IsDerivedFromGuid(c.type, c.ancestor), c.derived)
@@ -292,7 +320,8 @@ TEST_F(ParameterManagerTest, UnregisteringStripsItsParametersAndWarnsOnce) {
     EXPECT_EQ(in->GetType(), -1);
     EXPECT_EQ(local->GetGUID(), GUID_FLOAT);
     ASSERT_EQ(m_Params.Context().GetConsoleLines().size(), 1u);
-    EXPECT_EQ(m_Params.Context().GetConsoleLines()[0].text, "Warning : Some parameters are not valid any more.");
+    EXPECT_EQ(m_Params.Context().GetConsoleLines()[0].text,
+              "Warning : Some parameters are not valid any more.");
     EXPECT_TRUE(m_Params.Context().GetConsoleLines()[0].beep);
     m_Params.Context().ClearConsole();
     ASSERT_EQ(RegisterOwn(ZMGUID(0x40, 2), "Unused"), ZMERR_OK);

@@ -26,7 +26,9 @@ protected:
         memcpy(&value, iParameter->GetReadDataPtr(FALSE), sizeof(T));
         return value;
     }
-    template <class T> static void Set(ZMParameter *iParameter, T iValue) { iParameter->SetValue(&iValue, sizeof(T)); }
+    template <class T> static void Set(ZMParameter *iParameter, T iValue) {
+        iParameter->SetValue(&iValue, sizeof(T));
+    }
 
     // A parameter chunk written by hand: the value section with its mode
     // word, the rest up to the caller.
@@ -224,7 +226,7 @@ TEST_F(ParameterSaveTest, StoredBuffersShorterThanTheTypeKeepTheDefault) {
         ZMGUID type;
         int size;
         BOOL kept;
-    } cases[] = {{GUID_INT, 2, FALSE}, {GUID_INT, 0, FALSE},   {GUID_INT, 4, TRUE},
+    } cases[] = {{GUID_INT, 2, FALSE},    {GUID_INT, 0, FALSE},    {GUID_INT, 4, TRUE},
                  {GUID_VECTOR, 8, FALSE}, {GUID_VECTOR, 12, TRUE}, {GUID_STRING, 3, TRUE}};
     const char bytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     for (const Case &c : cases) {

@@ -19,7 +19,8 @@ namespace {
 // in which outputs push.
 class RecordingLocal : public ZMParameterLocal {
 public:
-    RecordingLocal(ZMContext *iContext, std::vector<std::string> *iLog) : ZMParameterLocal(iContext), m_Log(iLog) {}
+    RecordingLocal(ZMContext *iContext, std::vector<std::string> *iLog)
+        : ZMParameterLocal(iContext), m_Log(iLog) {}
     ZMERROR CopyValue(ZMParameter *iSource, BOOL iUpdate) override {
         m_Log->push_back(std::string(GetName()) + (iUpdate ? " updated" : ""));
         return ZMParameterLocal::CopyValue(iSource, iUpdate);
@@ -44,8 +45,12 @@ protected:
     static float FloatOf(ZMParameter *iParameter, BOOL iUpdate = FALSE) {
         return *static_cast<float *>(iParameter->GetReadDataPtr(iUpdate));
     }
-    static int IntOf(ZMParameter *iParameter) { return *static_cast<int *>(iParameter->GetReadDataPtr(FALSE)); }
-    static void SetFloat(ZMParameter *iParameter, float iValue) { iParameter->SetValue(&iValue, sizeof(iValue)); }
+    static int IntOf(ZMParameter *iParameter) {
+        return *static_cast<int *>(iParameter->GetReadDataPtr(FALSE));
+    }
+    static void SetFloat(ZMParameter *iParameter, float iValue) {
+        iParameter->SetValue(&iValue, sizeof(iValue));
+    }
 
     ZMTestParameterContext m_Params;
     std::vector<std::string> m_Log;
@@ -89,7 +94,8 @@ TEST_F(ParameterTest, TypeChangesKeepWhatTheNewTypeCanHold) {
     p->SetValue(&v);
     p->SetGUID(GUID_MATRIX);
     ASSERT_EQ(p->GetDataSize(), 64);
-    EXPECT_EQ(memcmp(p->GetReadDataPtr(), &YxMatrix::Identity(), 64), 0) << "Matrix values start as the identity";
+    EXPECT_EQ(memcmp(p->GetReadDataPtr(), &YxMatrix::Identity(), 64), 0)
+        << "Matrix values start as the identity";
 
     p->SetGUID(GUID_VECTOR);
     p->SetValue(&v);
@@ -275,8 +281,8 @@ TEST_F(ParameterTest, SourcesMustBeOfARelatedType) {
 TEST_F(ParameterTest, ReadingWithUpdateRunsTheOwningOperationFirst) {
     ZMParameterOut *source = Make<ZMParameterOut>(GUID_FLOAT);
     SetFloat(source, 2.0f);
-    ZMParameterOperation *operation =
-        static_cast<ZMParameterOperation *>(ZMGetClassDesc(ZMCID_PARAMETEROPERATION)->m_CreationFct(&m_Params.Context()));
+    ZMParameterOperation *operation = static_cast<ZMParameterOperation *>(
+        ZMGetClassDesc(ZMCID_PARAMETEROPERATION)->m_CreationFct(&m_Params.Context()));
     operation->Setup(ZMGUID(0x70, 1), GUID_FLOAT, GUID_FLOAT, GUID_FLOAT);
     ZMParameterOut *result = operation->GetOutParameter();
     ASSERT_NE(result, nullptr);

@@ -1,6 +1,6 @@
+#include "engine/behavior/parameters/ZMParameterVariable.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
-#include "engine/behavior/parameters/ZMParameterVariable.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMRecordingVariableWatcher.h"

@@ -180,7 +180,8 @@ TEST_F(PointerTypesTest, ContextsMakeTypedParameters) {
     ASSERT_NE(out, nullptr) << "an output is made even without type";
     EXPECT_EQ(out->GetType(), -1);
     EXPECT_FALSE(out->IsDynamic());
-    ZMParameterLocal *local = context->CreateParameterLocalByType("local", m_Params.Manager()->GuidToType(GUID_INT));
+    ZMParameterLocal *local =
+        context->CreateParameterLocalByType("local", m_Params.Manager()->GuidToType(GUID_INT));
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(local->GetClassID(), ZMCID_PARAMETERLOCAL);
     EXPECT_EQ(context->GetObject(local->GetID()), local);

@@ -1,5 +1,5 @@
-#include "engine/behavior/parameters/ZMTextFormat.h"
 #include "engine/behavior/parameters/ZMValueText.h"
+#include "engine/behavior/parameters/ZMTextFormat.h"
 #include "platform/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +34,20 @@ template <class Codec> std::string Reformat(const char *iText) {
 
 const std::map<std::string, std::function<std::string(const char *)>> &Codecs() {
     static const std::map<std::string, std::function<std::string(const char *)>> codecs = {
-        {"Integer", Reformat<ZMIntText>},     {"Float", Reformat<ZMFloatText>},
-        {"Angle", Reformat<ZMAngleText>},     {"Percentage", Reformat<ZMPercentageText>},
-        {"Time", Reformat<ZMTimeText>},       {"Float Slider", Reformat<ZMSliderText>},
-        {"Boolean", Reformat<ZMBoolText>},    {"Vector", Reformat<ZMVectorText>},
-        {"Euler Angles", Reformat<ZMEulerText>}, {"Vector 4D", Reformat<ZMVector4Text>},
-        {"Vector 2D", Reformat<ZMVector2Text>}, {"Rectangle", Reformat<ZMRectText>},
-        {"Box", Reformat<ZMBoxText>},         {"Matrix", Reformat<ZMMatrixText>},
+        {"Integer", Reformat<ZMIntText>},
+        {"Float", Reformat<ZMFloatText>},
+        {"Angle", Reformat<ZMAngleText>},
+        {"Percentage", Reformat<ZMPercentageText>},
+        {"Time", Reformat<ZMTimeText>},
+        {"Float Slider", Reformat<ZMSliderText>},
+        {"Boolean", Reformat<ZMBoolText>},
+        {"Vector", Reformat<ZMVectorText>},
+        {"Euler Angles", Reformat<ZMEulerText>},
+        {"Vector 4D", Reformat<ZMVector4Text>},
+        {"Vector 2D", Reformat<ZMVector2Text>},
+        {"Rectangle", Reformat<ZMRectText>},
+        {"Box", Reformat<ZMBoxText>},
+        {"Matrix", Reformat<ZMMatrixText>},
         {"Color", Reformat<ZMColorText>},
     };
     return codecs;
@@ -206,10 +213,12 @@ class DecimalCommaLocale : public ::testing::Test {
 protected:
     void SetUp() override {
         m_Previous = setlocale(LC_NUMERIC, nullptr);
-        std::string source = m_Folder.Write("comma.src", "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n"
-                                                         "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\n"
-                                                         "grouping 3;3\nEND LC_NUMERIC\n");
-        std::string command = "localedef -c -i '" + source + "' -f UTF-8 '" + (m_Folder / "comma") + "' >/dev/null 2>&1";
+        std::string source =
+            m_Folder.Write("comma.src", "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n"
+                                        "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\n"
+                                        "grouping 3;3\nEND LC_NUMERIC\n");
+        std::string command =
+            "localedef -c -i '" + source + "' -f UTF-8 '" + (m_Folder / "comma") + "' >/dev/null 2>&1";
         if (system(command.c_str()) == -1 || setenv("LOCPATH", m_Folder.Path().c_str(), 1) != 0 ||
             !setlocale(LC_NUMERIC, "comma"))
             GTEST_SKIP() << "no locale with a decimal comma could be made";
