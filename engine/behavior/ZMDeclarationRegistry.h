@@ -4,10 +4,9 @@
 // prototypes are built one at a time in shared scratch storage.
 
 #include "engine/behavior/ZMBehaviorPrototype.h"
+#include "engine/core/ZMPluginManager.h"
 
 class ZMContext;
-
-typedef XArray<ZMObjectDeclaration *> XObjectDeclarationArray;
 
 ZMObjectDeclaration *ZMCreateObjectDeclaration(const char *iName);
 // Appends the declaration to the library's list.
