@@ -207,3 +207,26 @@ TEST(RenderManagerDrivers, ObjectIndicesComeFromTheFirstDriversRasterizer) {
     EXPECT_TRUE(manager->ReleaseObjectIndex(index, 1));
     EXPECT_FALSE(manager->GetRasterizer(0)->IsObjectIndexUsed(index, 1));
 }
+
+TEST(RenderManagerDrivers, AnIncompleteDriverKeepsTheDescriptionThatHasFormats) {
+    ZMRasterizer rasterizer;
+    ZMRasterizerDriver driver(&rasterizer);
+    driver.m_Desc = "First";
+    driver.m_CapsUpToDate = FALSE;
+    ZMDriverDesc description;
+    description.Driver = &driver;
+    ZMBuildDriverDescription(description);
+    EXPECT_FALSE(description.Complete);
+    EXPECT_STREQ(description.DriverName.CStr(), "First") << "no formats yet: copied";
+
+    description.TextureFormats.PushBack(YxImageDesc());
+    driver.m_Desc = "Second";
+    ZMBuildDriverDescription(description);
+    EXPECT_STREQ(description.DriverName.CStr(), "First") << "the earlier copy stays";
+
+    driver.m_CapsUpToDate = TRUE;
+    ZMBuildDriverDescription(description);
+    EXPECT_TRUE(description.Complete);
+    EXPECT_STREQ(description.DriverName.CStr(), "Second");
+    EXPECT_EQ(description.TextureFormats.Size(), 0);
+}
