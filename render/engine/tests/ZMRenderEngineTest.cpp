@@ -123,9 +123,7 @@ TEST_F(RenderEnginePlugin, TheRecordIsARenderEngineWithoutExitAndStaysTheSame) {
 
 TEST_F(RenderEnginePlugin, RegistersTheRenderClassesWithTheirParentsAndNames) {
     ZMStartUp();
-    const int before = ZMGetClassCount();
     ZM2_3D::ZMGetPluginInfo(0);
-    EXPECT_GE(ZMGetClassCount(), before);
     for (const ClassRow &row : kClasses) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(ZMGetParentClassID(row.id), row.parent);

@@ -1,5 +1,7 @@
 #include "render/engine/ZMRenderManager.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMObjectManager.h"
+#include "engine/core/ZMRenderContext.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/render/ZMTestMovingEntity.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
@@ -158,6 +160,12 @@ TEST_F(RenderManager, ADeletedEntityLeavesTheMovedList) {
 }
 
 TEST_F(RenderManager, RenderContextsNotMadeHereAreRefused) {
+    void *block = ZMAllocateObjectBlock(&Context(), sizeof(ZMRenderContext));
+    ZMRenderContext *foreign = new (block) ZMRenderContext(&Context());
+    Context().GetObjectManager()->RecordNewObject(foreign);
+    EXPECT_EQ(Manager()->DestroyRenderContext(foreign), -1);
+    EXPECT_EQ(Context().GetObject(foreign->GetID()), foreign) << "left alive";
+    Manager()->RemoveRenderContext(foreign);
     EXPECT_EQ(Manager()->DestroyRenderContext(nullptr), -1);
     EXPECT_EQ(Manager()->GetRenderContextCount(), 0);
     EXPECT_EQ(Manager()->GetRenderContext(0), nullptr);
