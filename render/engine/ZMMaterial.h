@@ -15,7 +15,7 @@
 class ZMParameter;
 class ZMTexture;
 
-enum YX_EFFECT {
+enum YX_EFFECT : int {
     YXEFFECT_NONE = 0,
     YXEFFECT_TEXGEN = 1,
     YXEFFECT_TEXGENREF = 2,

@@ -4,7 +4,8 @@
 // behavior library's link (so that parameter types exist), and the render
 // engine's rasterizer list set to the records given (the NULL rasterizer
 // when none is given). The context is closed as the engine closes it:
-// cleared, told of its end, then deleted.
+// cleared, told of its end, then deleted. The list is the process's: one
+// engine at a time.
 
 #include "engine/testing/ZMScopedLink.h"
 #include "engine/testing/ZMTestClassRegistry.h"

@@ -86,6 +86,7 @@ TEST_F(RenderSettings, ASettingSavedWhenChangedTravelsWithTheComposition) {
     std::unique_ptr<ZMStateChunk> changed(Variables()->SaveData(file.AsFile()));
     ASSERT_NE(changed, nullptr);
 
+    m_Engine.reset();
     m_Engine = std::make_unique<ZMTestRenderEngine>();
     Variables()->SetValue("ZM2_3D/Antialias", 2);
     if (unchanged) {
