@@ -142,7 +142,8 @@ TEST_F(PluginDeclarations, AGuidDeclaredAgainUpdatesOnlyTheSameBlockOfAGreaterVe
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.version));
         RegisterLibrary(ZMGUID(0x10, 0), {{"Alpha", kAlpha, 2, ZM_PLUGIN_BEHAVIOR_DLL, "old"}});
         ZMObjectDeclaration *filed = ZMGetObjectDeclarationFromGuid(kAlpha);
-        ZMPluginEntry *later = RegisterLibrary(ZMGUID(0x11, 0), {{c.name, kAlpha, c.version, 4, "new"}});
+        ZMPluginEntry *later =
+            RegisterLibrary(ZMGUID(0x11, 0), {{c.name, kAlpha, c.version, ZM_PLUGIN_BEHAVIOR_DLL, "new"}});
 
         EXPECT_EQ(ZMGetObjectDeclarationFromGuid(kAlpha), filed) << "the filed declaration stays";
         EXPECT_EQ(ZMGetObjectDeclarationCount(), 1);
