@@ -3,6 +3,7 @@
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "engine/core/ZMRenderContext.h"
 #include "engine/core/ZMUtilities.h"
@@ -266,6 +267,8 @@ ZMERROR ZMLevel::PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCa
 
 void ZMLevel::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
     ZMBeObject::PreSave(iFile, iFlags);
+    for (ZMObject **scene = m_Scenes.Begin(); scene != m_Scenes.End(); ++scene)
+        ZMFileSaveObject(iFile, *scene, iFlags);
     if (ZMScene *levelScene = GetLevelScene())
         levelScene->PreSave(iFile, iFlags);
 }
