@@ -18,11 +18,27 @@ namespace {
 
 constexpr ZMGUID kRecorderGuid(0x1E7E0001, 0x1E7E0002);
 
+// A render context of the render engine's class, whose deletions levels hear of.
+class TestRenderContext : public ZMRenderContext {
+public:
+    ZM_DECLARE_CLASS(TestRenderContext)
+    explicit TestRenderContext(ZMContext *iContext = nullptr) : ZMRenderContext(iContext) {}
+};
+
+} // namespace
+
+ZM_DEFINE_CLASS(TestRenderContext, ZMCID_RENDERCONTEXT, "Render Context");
+void TestRenderContext::Register() {}
+
+namespace {
+
 class Level : public ::testing::Test {
 protected:
     Level() {
         m_Registry.RegisterCoreTree();
         m_Registry.RegisterCoreObjectClasses();
+        ZMClassRegisterOf<TestRenderContext>(ZMCID_OBJECT);
+        ZMUpdateClassHierarchy();
         m_Context = std::make_unique<ZMTestContext>();
         m_Recorder = new ZMRecordingManager(m_Context.get(), kRecorderGuid, "Recorder",
                                             ZM_MANAGER_PRELAUNCHSCENE | ZM_MANAGER_POSTLAUNCHSCENE, &m_Log);
@@ -33,6 +49,10 @@ protected:
 
     template <class T> T *Make(ZM_CLASSID iClass, const char *iName = nullptr) {
         return static_cast<T *>(m_Context->CreateObject(iClass, iName));
+    }
+
+    ZMRenderContext *NewRenderContext(const char *iName) {
+        return Make<ZMRenderContext>(ZMCID_RENDERCONTEXT, iName);
     }
 
     ZMTestClassRegistry m_Registry;
@@ -112,9 +132,9 @@ TEST_F(Level, ScenesAreLaunchedAtOnceOrAtTheNextFrame) {
 }
 
 TEST_F(Level, TheMainRenderContextComesFirstAndHandsOver) {
-    ZMRenderContext *extra = new ZMRenderContext(m_Context.get(), "Extra");
-    ZMRenderContext *main = new ZMRenderContext(m_Context.get(), "Main");
-    ZMRenderContext *third = new ZMRenderContext(m_Context.get(), "Third");
+    ZMRenderContext *extra = NewRenderContext("Extra");
+    ZMRenderContext *main = NewRenderContext("Main");
+    ZMRenderContext *third = NewRenderContext("Third");
     extra->SetFlags(ZM_RENDERCONTEXT_MAIN | 1);
     m_Level->AddRenderContext(extra);
     m_Level->AddRenderContext(main, TRUE);
@@ -135,8 +155,7 @@ TEST_F(Level, TheMainRenderContextComesFirstAndHandsOver) {
     EXPECT_TRUE(m_Level->IsObjectUsed(third, ZMCID_RENDERCONTEXT));
     for (ZMRenderContext *context : {extra, main, third})
         m_Context->DestroyObject(context);
-    m_Level->CheckPreDeletion();
-    EXPECT_EQ(m_Level->GetRenderContextCount(), 0);
+    EXPECT_EQ(m_Level->GetRenderContextCount(), 0) << "deleted render contexts leave";
 }
 
 TEST_F(Level, DeletedScenesLeaveTheLevel) {
@@ -242,7 +261,8 @@ TEST_F(Level, LoadsTheLastSceneListAndTheManagersToSwitch) {
     EXPECT_NE(m_Level->GetLevelScene(), nullptr);
     EXPECT_FALSE(m_Context->IsManagerActive(m_Recorder));
 
-    chunk = LevelChunk({{}, {}, {room->GetID()}}, room->GetID(), {ZMGUID(5, 6)}, {"Recorder", "", "Object Manager"});
+    chunk = LevelChunk({{}, {}, {room->GetID()}}, room->GetID(), {ZMGUID(5, 6)},
+                       {"Recorder", "", "Object Manager"});
     EXPECT_EQ(m_Level->Load(chunk, file.AsFile()), ZMERR_OK);
     ZMDeleteStateChunk(chunk);
     EXPECT_TRUE(m_Context->IsManagerActive(m_Recorder));

@@ -108,8 +108,9 @@ TEST_F(ObjectShortcuts, ObjectsAndTheirSavedStates) {
     EXPECT_EQ(on->IsActive(), 1u) << "the saved state came back";
     ZMDeleteStateChunk(state);
     ZMDestroyObject(nullptr);
+    const ZM_ID id = level->GetID();
     ZMDestroyObject(level);
-    EXPECT_EQ(m_Context.GetObject(level->GetID()), nullptr);
+    EXPECT_EQ(m_Context.GetObject(id), nullptr);
 }
 
 std::vector<BYTE> FileBytes(const std::string &iPath) {
