@@ -385,9 +385,11 @@ const ZMBehavioralObjectCalls kObjectCalls = {
     .GetPriority = [](ZMObject *iObject) { return AsBeObject(iObject)->GetPriority(); },
     .GetScriptCount = [](ZMObject *iObject) { return AsBeObject(iObject)->GetScriptCount(); },
     .GetScript = [](ZMObject *iObject, int iPos) { return AsBeObject(iObject)->GetScript(iPos); },
-    .ExecuteBehaviors = [](ZMObject *iObject, float iDelta) { AsBeObject(iObject)->ExecuteBehaviors(iDelta); },
+    .ExecuteBehaviors = [](ZMObject *iObject,
+                           float iDelta) { AsBeObject(iObject)->ExecuteBehaviors(iDelta); },
     .GetExecutionTime = [](ZMObject *iObject) { return AsBeObject(iObject)->GetLastExecutionTime(); },
-    .SetExecutionTime = [](ZMObject *iObject, float iTime) { AsBeObject(iObject)->SetLastExecutionTime(iTime); },
+    .SetExecutionTime = [](ZMObject *iObject,
+                           float iTime) { AsBeObject(iObject)->SetLastExecutionTime(iTime); },
 };
 
 const ZMBehaviorLibraryLink kLink = {

@@ -7,9 +7,9 @@
 // the last pre-process.
 
 #include "engine/behavior/ZMBehavior.h"
-#include "engine/core/ZMObjectArray.h"
 #include "engine/core/ZMBaseManager.h"
 #include "engine/core/ZMBehaviorStepper.h"
+#include "engine/core/ZMObjectArray.h"
 #include "foundation/containers/XHashTable.h"
 
 constexpr ZMGUID ZM_BEHAVIORMANAGER_GUID(0x58D621AE, 0);

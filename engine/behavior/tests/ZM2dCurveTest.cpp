@@ -131,7 +131,7 @@ TEST(ZM2dCurve, APointReadsTheSectionsItsChunkHolds) {
     ZM2dCurvePoint point;
     point.LoadFromChunk(nullptr);
     std::unique_ptr<ZMStateChunk, void (*)(ZMStateChunk *)> tcb(PointChunk(false, true, false),
-                                                                  ZMDeleteStateChunk);
+                                                                ZMDeleteStateChunk);
     point.LoadFromChunk(tcb.get());
     EXPECT_FLOAT_EQ(point.GetTension(), 0.1f);
     EXPECT_FLOAT_EQ(point.GetContinuity(), 0.2f);
@@ -140,7 +140,7 @@ TEST(ZM2dCurve, APointReadsTheSectionsItsChunkHolds) {
     EXPECT_EQ(point.GetPosition().x, 0.0f);
 
     std::unique_ptr<ZMStateChunk, void (*)(ZMStateChunk *)> all(PointChunk(true, false, true),
-                                                                  ZMDeleteStateChunk);
+                                                                ZMDeleteStateChunk);
     point.LoadFromChunk(all.get());
     EXPECT_EQ(point.m_Flags, static_cast<ZMDWORD>(ZM2DCURVEPOINT_TANGENTSSET | ZM2DCURVEPOINT_LINEAR));
     EXPECT_FLOAT_EQ(point.GetPosition().y, 0.75f);

@@ -1,3 +1,4 @@
+#include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterLocal.h"
@@ -5,7 +6,6 @@
 #include "engine/behavior/tests/ZMBehaviorTestSupport.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMObjectManager.h"
-#include "engine/behavior/ZMBehaviorIO.h"
 
 #include <cstdlib>
 #include <string>
