@@ -17,3 +17,11 @@ const char *ZMGetStartPath() {
 const char *ZMGetPluginPath() {
     return ZMPluginPathText().CStr();
 }
+
+const char *ZMGetFileName(const char *iPath) {
+    const char *name = iPath;
+    for (const char *c = iPath; c && *c; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':')
+            name = c + 1;
+    return name;
+}

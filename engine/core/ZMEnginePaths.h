@@ -10,3 +10,6 @@ XString &ZMPluginPathText();
 // "" when unset.
 const char *ZMGetStartPath();
 const char *ZMGetPluginPath();
+
+// The part of a path after its last folder separator ('\\', '/' or ':').
+const char *ZMGetFileName(const char *iPath);

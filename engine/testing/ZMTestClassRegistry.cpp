@@ -1,8 +1,11 @@
 #include "engine/testing/ZMTestClassRegistry.h"
 
+#include "engine/core/ZMDataArray.h"
 #include "engine/core/ZMGroup.h"
+#include "engine/core/ZMMidiSound.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMScene.h"
+#include "engine/core/ZMWaveSound.h"
 #include "engine/testing/ZMTestNode.h"
 
 namespace {
@@ -64,6 +67,10 @@ void ZMTestClassRegistry::RegisterCoreObjectClasses() {
     ZMClassRegisterOf<ZMBeObject>(ZMCID_SCENEOBJECT);
     ZMClassRegisterOf<ZMScene>(ZMCID_BEOBJECT);
     ZMClassRegisterOf<ZMGroup>(ZMCID_BEOBJECT);
+    ZMClassRegisterOf<ZMSound>(ZMCID_BEOBJECT);
+    ZMClassRegisterOf<ZMWaveSound>(ZMCID_SOUND);
+    ZMClassRegisterOf<ZMMidiSound>(ZMCID_SOUND);
+    ZMClassRegisterOf<ZMDataArray>(ZMCID_BEOBJECT);
     ZMUpdateClassHierarchy();
 }
 

@@ -18,7 +18,8 @@ public:
     // any of them.
     void RegisterCoreTree();
     // Then the core's own object classes over the tree (scene objects,
-    // behavioral objects, scenes, groups), with their functions, and
+    // behavioral objects, scenes, groups, sounds, data arrays), with their
+    // functions, and
     // updates the hierarchy.
     void RegisterCoreObjectClasses();
 };
