@@ -45,7 +45,8 @@ void TransformThrough(TransformFunction iFunction, ZM3dEntity *iEntity, YxVector
 
 } // namespace
 
-void ZMEntityTransform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector &iSource, ZM3dEntity *iReference) {
+void ZMEntityTransform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector &iSource,
+                       ZM3dEntity *iReference) {
     TransformThrough(g_Link ? g_Link->Transform : nullptr, iEntity, oDest, iSource, iReference);
 }
 

@@ -18,7 +18,9 @@ public:
     // A point of the entity's frame in the reference's frame (the world for null).
     virtual void Transform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference = nullptr) = 0;
     // A point of the reference's frame (the world for null) in the entity's frame.
-    virtual void InverseTransform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference = nullptr) = 0;
+    virtual void InverseTransform(YxVector *oDest, const YxVector *iSource,
+                                  ZM3dEntity *iReference = nullptr) = 0;
     // As Transform, for a direction: rotation only.
-    virtual void TransformVector(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference = nullptr) = 0;
+    virtual void TransformVector(YxVector *oDest, const YxVector *iSource,
+                                 ZM3dEntity *iReference = nullptr) = 0;
 };

@@ -33,8 +33,8 @@ void TransformVector(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSour
     iEntity->TransformVector(oDest, iSource, iReference);
 }
 
-const ZMEntityLibraryLink kLink = {IsRootEntity,   EntityObject,     ObjectEntity,   GetPosition,
-                                   Transform,      InverseTransform, TransformVector};
+const ZMEntityLibraryLink kLink = {IsRootEntity, EntityObject,     ObjectEntity,   GetPosition,
+                                   Transform,    InverseTransform, TransformVector};
 
 } // namespace
 

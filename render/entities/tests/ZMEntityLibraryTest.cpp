@@ -30,7 +30,9 @@ public:
     void InverseTransform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *) override {
         *oDest = *iSource - m_Position;
     }
-    void TransformVector(YxVector *oDest, const YxVector *iSource, ZM3dEntity *) override { *oDest = *iSource; }
+    void TransformVector(YxVector *oDest, const YxVector *iSource, ZM3dEntity *) override {
+        *oDest = *iSource;
+    }
     YxVector m_Position{1, 2, 3};
 
     // In the context's memory: the context releases it through the registry.
