@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -16,9 +17,14 @@ constexpr ZMERROR kNoSource = ZMERR_CANTWRITETOFILE;
 constexpr ZMERROR kFailed = ZMERR_INVALIDPARAMETER;
 // The silent sound that stands for a file that cannot be read.
 constexpr DWORD kSilentRate = 22100;
+// The most a source of a whole sound is made with at first: a file's own
+// statement of its size is not trusted beyond it, and the source grows with
+// the data actually decoded.
+constexpr int kMaxFirstBuffer = 64 << 20;
 
 int BytesFor(int iMilliseconds, DWORD iBytesPerSecond) {
-    return static_cast<int>(static_cast<long long>(iMilliseconds) * iBytesPerSecond / 1000);
+    const long long bytes = static_cast<long long>(iMilliseconds) * iBytesPerSecond / 1000;
+    return static_cast<int>(std::min<long long>(bytes, std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -64,7 +70,7 @@ ZMERROR ZMWaveSound::CreateFromFile() {
     const int streamBuffer =
         BytesFor(m_SoundManager->GetStreamBufferDuration(), m_WaveFormat.nAvgBytesPerSec);
     const BOOL streamed = (m_State & ZMWAVESOUND_FILESTREAMED) && streamBuffer < m_DataLength;
-    m_BufferSize = streamed ? streamBuffer : m_DataLength;
+    m_BufferSize = streamed ? streamBuffer : std::min(m_DataLength, kMaxFirstBuffer);
     if (!streamed)
         m_State |= ZMWAVESOUND_FULLYBUFFERED;
     if (m_BufferSize < 1) {
@@ -167,7 +173,10 @@ ZMERROR ZMWaveSound::LoadWhole() {
 ZMERROR ZMWaveSound::WriteGrowing(const BYTE *iData, int iSize, int &ioWritten) {
     ZMERROR result = WriteDataToBuffer(iData, iSize);
     if (result == kBufferFull) {
-        if (!Resize(ioWritten + iSize, ioWritten))
+        // Room for more than the block, so that a long sound is not copied at
+        // every block; the loading ends by fitting the source to the data.
+        const int room = std::max(iSize, std::min(ioWritten, kMaxFirstBuffer));
+        if (room > std::numeric_limits<int>::max() - ioWritten || !Resize(ioWritten + room, ioWritten))
             return kFailed;
         m_WritePosition = ioWritten;
         result = WriteDataToBuffer(iData, iSize);

@@ -91,7 +91,10 @@ public:
         *oFormat = m_Format;
         return ZMERR_OK;
     }
-    int GetDataSize() override { return Record().script.m_UnknownSize ? 0 : static_cast<int>(m_Data.size()); }
+    int GetDataSize() override {
+        const int stated = Record().script.m_StatedSize;
+        return stated < 0 ? static_cast<int>(m_Data.size()) : stated;
+    }
     int GetDuration() override { return m_Duration; }
     ZMERROR Play() override { return m_Open ? ZMERR_OK : ZMERR_INVALIDOPERATION; }
     ZMERROR Stop() override {

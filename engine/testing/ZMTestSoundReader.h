@@ -20,8 +20,9 @@ bool ZMWriteTestSound(const std::string &iPath, const ZMWaveFormat &iFormat, int
 // How every reader made from now on behaves.
 struct ZMTestSoundReaderScript {
     int m_BlockSize = 1024;
-    // GetDataSize answers 0, as a reader that cannot tell.
-    BOOL m_UnknownSize = FALSE;
+    // What GetDataSize answers: the true size for -1, 0 for a reader that
+    // cannot tell, or any size a damaged file states.
+    int m_StatedSize = -1;
     // From this decode on (counted from 0) every decode fails; -1 never.
     int m_FailFrom = -1;
     // Decodes answered "not ready" before the first block.

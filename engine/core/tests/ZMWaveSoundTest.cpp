@@ -84,7 +84,7 @@ TEST_F(WaveSound, LoadsTheWholeFileIntoOneSource) {
 }
 
 TEST_F(WaveSound, AReaderOfUnknownSizeGivesTheLengthOfItsDuration) {
-    ZMTestSoundReaders::Script().m_UnknownSize = TRUE;
+    ZMTestSoundReaders::Script().m_StatedSize = 0;
     ZMTestSoundReaders::Script().m_BlockSize = 300;
     // The duration (1000 ms) names fewer bytes than the file holds: the source grows to them.
     const std::vector<BYTE> data = Ramp(1300);
@@ -100,6 +100,14 @@ TEST_F(WaveSound, AReaderOfUnknownSizeGivesTheLengthOfItsDuration) {
     sound->SetSoundFileName(Path("short.snd").c_str());
     EXPECT_EQ(sound->Recreate(TRUE), ZMERR_OK);
     EXPECT_EQ(Bytes(sound), data);
+}
+
+TEST_F(WaveSound, AStatedSizeBeyondReasonIsNotAllocated) {
+    ZMTestSoundReaders::Script().m_StatedSize = 0x7FFFFFF0;
+    const std::vector<BYTE> data = Ramp(3000);
+    ZMWaveSound *sound = MakeOnFile("liar.snd", data);
+    EXPECT_EQ(sound->Recreate(TRUE), ZMERR_OK);
+    EXPECT_EQ(Bytes(sound), data) << "the source holds what was decoded";
 }
 
 TEST_F(WaveSound, StreamsThroughABufferOfTheStreamingLength) {
