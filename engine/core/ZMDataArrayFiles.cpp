@@ -235,7 +235,11 @@ void ZMDataArray::LoadRows(ZMStateChunk *iChunk, ZMFile *iFile) {
     if (count < 0 || (columns > 0 && count > kMaxCells / columns))
         return;
     for (int r = 0; r < count && !iChunk->HasReadError(); ++r) {
-        ZMDataRow &row = *InsertRow(-1);
+        // Cells of the saved values only: no parameter is made to be replaced.
+        ZMDataRow &row = *new ZMDataRow;
+        row.Resize(columns);
+        row.Fill(0);
+        m_Rows.PushBack(&row);
         for (int c = 0; c < columns; ++c) {
             if (Type(c) == ZMARRAYTYPE_STRING) {
                 XString text;
@@ -246,8 +250,6 @@ void ZMDataArray::LoadRows(ZMStateChunk *iChunk, ZMFile *iFile) {
             } else if (Type(c) == ZMARRAYTYPE_OBJECT) {
                 row[c] = static_cast<int>(iChunk->ReadObjectID());
             } else if (Type(c) == ZMARRAYTYPE_PARAMETER) {
-                // The cell InsertRow made gives way to the saved parameter.
-                ReleaseCell(row[c], ZMARRAYTYPE_PARAMETER);
                 row[c] = LoadParameterCell(iChunk, c, iFile);
             } else {
                 row[c] = iChunk->ReadInt();

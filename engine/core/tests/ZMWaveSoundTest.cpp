@@ -9,9 +9,11 @@
 #include "engine/testing/ZMTestEntity.h"
 #include "engine/testing/ZMTestSoundManager.h"
 #include "engine/testing/ZMTestSoundReader.h"
+#include "foundation/testing/YxArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +102,22 @@ TEST_F(WaveSound, AReaderOfUnknownSizeGivesTheLengthOfItsDuration) {
     sound->SetSoundFileName(Path("short.snd").c_str());
     EXPECT_EQ(sound->Recreate(TRUE), ZMERR_OK);
     EXPECT_EQ(Bytes(sound), data);
+}
+
+TEST_F(WaveSound, AnArchiveEntryIsReadFromMemory) {
+    const std::vector<BYTE> data = Ramp(500);
+    const std::vector<BYTE> file = ZMMakeTestSound(kFormat, 500, data);
+    std::ofstream(Path("sounds.yxb"), std::ios::binary)
+        << YxArchiveBytes({{"boom.snd", std::string(file.begin(), file.end())}});
+    ASSERT_EQ(m_Context->GetPathManager()->AddArchive(Path("sounds.yxb").c_str()), ZMERR_OK);
+    ZMWaveSound *sound = Make();
+    sound->SetSoundFileName("%0%boom.snd");
+    ASSERT_EQ(sound->Recreate(), ZMERR_OK);
+    EXPECT_EQ(ZMTestSoundReaders::GetOpenings(),
+              (std::vector<std::string>{"memory " + std::to_string(file.size())}));
+    EXPECT_EQ(Bytes(sound), data);
+    sound->SetSoundFileName("%0%none.snd");
+    EXPECT_EQ(sound->Recreate(), ZMERR_INVALIDPARAMETER);
 }
 
 TEST_F(WaveSound, AStatedSizeBeyondReasonIsNotAllocated) {
