@@ -4,6 +4,8 @@
 // becomes its main render context, until it is destroyed.
 
 #include "engine/core/ZMObject.h"
+#include "foundation/geometry/YxRect.h"
+#include "foundation/math/YxVector.h"
 
 class ZM3dEntity;
 
@@ -28,6 +30,15 @@ public:
     virtual ZMObject *GetAttachedCamera() { return nullptr; }
     virtual void AttachViewpointToCamera(ZMObject *) {}
 
+    // The window the context draws into: its rectangle in screen
+    // coordinates (or client ones, from 0), kept by whoever places it.
+    virtual void GetWindowRect(YxRect &oRect, BOOL iScreenRelative = FALSE);
+    void SetWindowRect(const YxRect &iScreenRect) { m_WindowRect = iScreenRect; }
+    virtual void ScreenToClient(Yx2DVector &ioPoint);
+    virtual int GetWidth() { return int(m_WindowRect.GetWidth()); }
+    virtual int GetHeight() { return int(m_WindowRect.GetHeight()); }
+
 private:
     ZMDWORD m_Flags = 0;
+    YxRect m_WindowRect;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the files of the input module; not part of its interface.
 
+#include "platform/input/devices.h"
 #include "platform/input/input.h"
 
 namespace inp::internal {
@@ -9,5 +10,7 @@ bool HeadlessSend(const SentInput &input);
 
 bool SdlStart();
 bool SdlSend(const SentInput &input);
+
+DeviceSystem *HeadlessDeviceSystem();
 
 } // namespace inp::internal
