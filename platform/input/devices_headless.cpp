@@ -69,7 +69,7 @@ public:
         return failure;
     }
     Result GetRange(uint32_t offset, AxisRange &range) override {
-        if (!m_Script.rangesKnown || offset % 4 != 0 || offset / 4 >= 8)
+        if (offset % 4 != 0 || offset / 4 >= 8 || (m_Script.failedRanges & (1u << (offset / 4))))
             return Result::Failed;
         range = m_Script.ranges[offset / 4];
         return Result::Ok;

@@ -25,7 +25,8 @@ struct HeadlessDevice {
     MouseState mouse;
     JoystickState joystick;
     AxisRange ranges[8];
-    bool rangesKnown = true;
+    // Bit i: the range of axis i cannot be read.
+    uint32_t failedRanges = 0;
 };
 
 struct HeadlessJoystick {
