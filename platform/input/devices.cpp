@@ -16,7 +16,7 @@ Clock g_Clock = SystemClock;
 } // namespace
 
 DeviceSystem *Devices() {
-    return internal::HeadlessDeviceSystem();
+    return CurrentBackend() == Backend::Sdl ? internal::SdlDeviceSystem() : internal::HeadlessDeviceSystem();
 }
 
 void SetClock(Clock clock) {

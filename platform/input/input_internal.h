@@ -12,5 +12,6 @@ bool SdlStart();
 bool SdlSend(const SentInput &input);
 
 DeviceSystem *HeadlessDeviceSystem();
+DeviceSystem *SdlDeviceSystem();
 
 } // namespace inp::internal

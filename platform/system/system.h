@@ -299,6 +299,10 @@ char ScanCodeToAscii(uint32_t scanCode, const uint8_t *keyStates);
 // The key's name as users know it ("Esc", "Num Enter", "A"); empty when the
 // code names no key.
 std::string ScanCodeToKeyName(uint32_t scanCode);
+// The SDL scan code (an SDL_Scancode value) of the key, 0 when SDL knows no
+// such key; and back, 0 for an SDL scan code that is no key here.
+int32_t ScanCodeToSdl(uint32_t scanCode);
+uint32_t ScanCodeFromSdl(int32_t sdlScanCode);
 
 // ---------------------------------------------------------------------------
 // Registry: the user's part, kept as one file in the configuration text format

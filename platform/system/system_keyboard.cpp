@@ -150,4 +150,16 @@ std::string ScanCodeToKeyName(uint32_t scanCode) {
     return std::string(1, Upper(plain));
 }
 
+int32_t ScanCodeToSdl(uint32_t scanCode) {
+    const Key *key = Find(scanCode);
+    return key ? int32_t(key->sdl) : 0;
+}
+
+uint32_t ScanCodeFromSdl(int32_t sdlScanCode) {
+    for (const Key &key : kKeys)
+        if (int32_t(key.sdl) == sdlScanCode)
+            return key.code;
+    return 0;
+}
+
 } // namespace sys

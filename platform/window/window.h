@@ -23,6 +23,7 @@
 #include <vector>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace wnd {
 
@@ -185,5 +186,10 @@ SDL_Window *GetSdlWindow(Node *node);
 // The SDL key code that the SDL back end turns into this virtual-key code; 0
 // when none does. For the modules that feed the display's event queue.
 int32_t SdlKeyOfVirtualKey(uint32_t code);
+// Sees every event the SDL back end's pump takes from the display's queue,
+// before it becomes a message; null stops. For the input devices, which
+// read keys, buttons and moves from the same queue.
+using SdlEventObserver = void (*)(const SDL_Event &event);
+void SetSdlEventObserver(SdlEventObserver observer);
 
 } // namespace wnd

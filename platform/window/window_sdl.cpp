@@ -170,9 +170,13 @@ void TranslateKey(const SDL_KeyboardEvent &event, std::vector<Message> &messages
     messages.push_back(Message{node, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, lParam});
 }
 
+SdlEventObserver g_Observer = nullptr;
+
 void Pump(std::vector<Message> &messages) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (g_Observer)
+            g_Observer(event);
         switch (event.type) {
         case SDL_WINDOWEVENT:
             TranslateWindowEvent(event.window, messages);
@@ -263,6 +267,10 @@ const BackendOps &SdlOps() {
 } // namespace wnd::internal
 
 namespace wnd {
+
+void SetSdlEventObserver(SdlEventObserver observer) {
+    internal::g_Observer = observer;
+}
 
 int32_t SdlKeyOfVirtualKey(uint32_t code) {
     return internal::KeyOfVirtualKey(code);

@@ -101,6 +101,23 @@ TEST(Keyboard, ScanCodesGiveKeyNames) {
         EXPECT_EQ(sys::ScanCodeToKeyName(c.code), c.name) << std::hex << c.code;
 }
 
+TEST(Keyboard, EveryScanCodeMapsToSdlAndBack) {
+    int keys = 0;
+    for (uint32_t code = 0; code < 256; ++code) {
+        const int32_t sdl = sys::ScanCodeToSdl(code);
+        EXPECT_EQ(sdl != 0, !sys::ScanCodeToKeyName(code).empty()) << std::hex << code;
+        if (sdl == 0)
+            continue;
+        ++keys;
+        EXPECT_EQ(sys::ScanCodeFromSdl(sdl), code) << std::hex << code;
+    }
+    EXPECT_GT(keys, 80);
+    EXPECT_EQ(sys::ScanCodeToSdl(0x1E), int32_t(SDL_SCANCODE_A));
+    EXPECT_EQ(sys::ScanCodeFromSdl(SDL_SCANCODE_A), 0x1Eu);
+    EXPECT_EQ(sys::ScanCodeFromSdl(0), 0u);
+    EXPECT_EQ(sys::ScanCodeToSdl(0), 0);
+}
+
 TEST_F(DummyVideo, KeyboardFollowsTheLayoutOnceVideoRuns) {
     uint8_t states[256] = {};
     EXPECT_EQ(sys::ScanCodeToAscii(0x10, states), 'q');
