@@ -100,7 +100,7 @@ int NativeFormatOf(Device &device, int index) {
 
 // What wglChoosePixelFormatARB's attribute pairs ask for.
 struct Request {
-    int window = -1, bitmap = -1, doubleBuffer = -1, stereo = -1, gdi = -1, opengl = -1;
+    int window = -1, bitmap = -1, doubleBuffer = -1, stereo = -1, opengl = -1;
     int acceleration = 0;
     int pixelType = kTypeRgbaArb;
     int colorBits = 0, alphaBits = 0, depthBits = 0, stencilBits = 0;
@@ -120,8 +120,7 @@ bool ReadRequest(const int *attributes, Request &request) {
         case kAttribAcceleration:
             request.acceleration = value;
             break;
-        case kAttribSupportGdi:
-            request.gdi = value;
+        case kAttribSupportGdi: // no format here is drawn by GDI
             break;
         case kAttribSupportOpenGl:
             request.opengl = value;
@@ -174,7 +173,7 @@ int Excess(const Request &request, const Format &format) {
                                                   : kNoAcceleration;
     if (!FlagFits(request.window, pixel, kDrawToWindow) || !FlagFits(request.bitmap, pixel, kDrawToBitmap) ||
         !FlagFits(request.doubleBuffer, pixel, kDoubleBuffer) || !FlagFits(request.stereo, pixel, kStereo) ||
-        !FlagFits(request.gdi, pixel, kSupportGdi) || !FlagFits(request.opengl, pixel, kSupportOpenGl) ||
+        !FlagFits(request.opengl, pixel, kSupportOpenGl) ||
         (request.acceleration && request.acceleration != acceleration) || request.pixelType != kTypeRgbaArb ||
         pixel.pixelType != kTypeRgba)
         return -1;

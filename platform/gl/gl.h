@@ -131,7 +131,8 @@ typedef bool (*ChoosePixelFormatProc)(Device *device, const int *intAttributes, 
 typedef bool (*SwapIntervalProc)(int interval);
 
 // Attributes and values of ChoosePixelFormatProc (the values the extension
-// itself gives them).
+// itself gives them). kAttribSupportGdi constrains nothing: no format here
+// is drawn by GDI.
 enum FormatAttribute : int {
     kAttribDrawToWindow = 0x2001,
     kAttribDrawToBitmap = 0x2002,
