@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr DWORD kNoDeviceVideoMemory = 1024;
-
 // The texture formats every driver lists, and the compressed ones it adds
 // with texture compression.
 constexpr GLenum kTextureFormats[] = {GL_R3_G3_B2, GL_RGBA2, GL_RGBA4, GL_RGB5,
@@ -112,11 +110,13 @@ BOOL ZMGLRasterizerDriver::DetectCaps(YxWindowHandle iWindow, BOOL iHardware, BO
     m_Hardware = iHardware;
     m_Stereo = iStereo;
     m_Desc = "";
+    memset(m_SwapRedBlue, 0, sizeof(m_SwapRedBlue));
     const ZMGLStartupData &startup = ZMGLGetStartupData();
     m_DisplayModes = startup.DisplayModes;
     AddTextureFormats();
     m_2DCaps.Family = 1;
-    m_2DCaps.MaxVideoMemory = m_2DCaps.AvailableVideoMemory = kNoDeviceVideoMemory;
+    m_2DCaps.MaxVideoMemory = DWORD(startup.VideoMemory[0]);
+    m_2DCaps.AvailableVideoMemory = DWORD(startup.VideoMemory[1]);
     m_2DCaps.Caps = ZM2DCAPS_WINDOWED | ZM2DCAPS_DESKTOPSHARED | (iHardware ? DWORD(ZM2DCAPS_3D) : 0);
     DWORD bitDepths[3] = {}; // render, depth, stencil
     for (int i = 0; i < startup.PixelFormats.Size(); ++i) {

@@ -113,7 +113,6 @@ BOOL ZMGLSurface::SwitchDisplay() {
         m_Request.ColorBits = m_Context->m_Bpp = 16;
         m_Request.RefreshRate = m_Context->m_RefreshRate = 0;
     }
-    wnd::GetCurrentDisplayMode(m_SavedMode);
     const wnd::DisplayMode mode = {m_Request.Width, m_Request.Height, m_Request.ColorBits,
                                    m_Request.RefreshRate};
     if (!wnd::ChangeDisplayMode(mode))

@@ -71,6 +71,6 @@ private:
     gl::Device *m_Device = nullptr;
     gl::Context *m_RenderingContext = nullptr;
     int m_Format = 0;
+    // The window module keeps the desktop's mode to go back to.
     BOOL m_DisplaySwitched = FALSE;
-    wnd::DisplayMode m_SavedMode;
 };
