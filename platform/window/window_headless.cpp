@@ -56,8 +56,8 @@ bool SetCursor(CursorKind) {
 } // namespace
 
 const BackendOps &HeadlessOps() {
-    static const BackendOps ops = {Start, Stop,        Attach,        Detach,     Refresh,  Place,
-                                   Pump,  Modes,       CurrentMode,   SetFullScreen, ShowCursor, SetCursor};
+    static const BackendOps ops = {Start, Stop,  Attach,      Detach,        Refresh,    Place,
+                                   Pump,  Modes, CurrentMode, SetFullScreen, ShowCursor, SetCursor};
     return ops;
 }
 

@@ -289,8 +289,8 @@ SDL_Keycode KeyOfVirtualKey(uint32_t code) {
 } // namespace
 
 const BackendOps &SdlOps() {
-    static const BackendOps ops = {Start, Stop,        Attach,        Detach,     Refresh,  Place,
-                                   Pump,  Modes,       CurrentMode,   SetFullScreen, ShowCursor, SetCursor};
+    static const BackendOps ops = {Start, Stop,  Attach,      Detach,        Refresh,    Place,
+                                   Pump,  Modes, CurrentMode, SetFullScreen, ShowCursor, SetCursor};
     return ops;
 }
 

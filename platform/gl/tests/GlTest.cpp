@@ -1,5 +1,7 @@
 #include "platform/gl/gl.h"
 
+#include "platform/testing/MesaDrivers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +20,7 @@ protected:
         ASSERT_NE(m_Window, nullptr);
     }
     void TearDown() override {
+        KeepMesaDriversLoaded(); // before SDL unloads them with its last window
         gl::SetFormatScript(nullptr);
         gl::MakeCurrent(nullptr, nullptr);
         for (gl::Context *context : m_Contexts)

@@ -3,6 +3,7 @@
 #include "rasterizers/opengl/ZMGLRasterizerDriver.h"
 #include "rasterizers/opengl/ZMGLSurface.h"
 
+#include "platform/testing/MesaDrivers.h"
 #include "platform/testing/ScratchFolder.h"
 
 #include <EGL/egl.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,7 @@ protected:
         gl::SetFormatScript(nullptr);
         wnd::DestroyNode(m_Owner);
         wnd::RestoreDisplayMode();
+        KeepMesaDriversLoaded();
     }
 
     void Script(const std::vector<gl::PixelFormat> &iFormats) {
@@ -328,6 +331,10 @@ struct ChoiceCase {
     int expectedFormat;
 };
 
+void PrintTo(const ChoiceCase &iCase, std::ostream *oStream) {
+    *oStream << iCase.name;
+}
+
 class GLFormatChoice : public GLRasterizer, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(GLFormatChoice, TakesTheNearestFittingEntry) {
@@ -379,6 +386,10 @@ struct SampleCase {
     bool accept;
     std::vector<std::pair<int, int>> asked; // samples, depth of each question
 };
+
+void PrintTo(const SampleCase &iCase, std::ostream *oStream) {
+    *oStream << iCase.name;
+}
 
 class GLMultisample : public GLRasterizer, public ::testing::WithParamInterface<SampleCase> {};
 
