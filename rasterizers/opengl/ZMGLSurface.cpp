@@ -237,37 +237,9 @@ BOOL ZMGLSurface::RefineMultisample(int &ioFormat) {
         samples = 0;
     samples = RoundSamples(samples);
     int depth = m_Request.DepthBits;
-    const int stencil = m_Request.StencilBits ? m_Request.StencilBits : 8;
     for (;;) {
         MakeCurrent(TRUE);
-        std::vector<int> attributes;
-        if (m_Window)
-            attributes.insert(attributes.end(), {gl::kAttribDrawToWindow, 1});
-        else
-            attributes.insert(attributes.end(), {gl::kAttribDrawToBitmap, 1});
-        if (m_Driver->m_Hardware)
-            attributes.insert(attributes.end(),
-                              {gl::kAttribAcceleration, gl::kFullAcceleration, gl::kAttribSupportGdi, 1});
-        else
-            attributes.insert(attributes.end(), {gl::kAttribAcceleration, gl::kGenericAcceleration,
-                                                 gl::kAttribSupportOpenGl, 1});
-        attributes.insert(attributes.end(), {gl::kAttribDoubleBuffer, 1});
-        if (m_Driver->m_Stereo)
-            attributes.insert(attributes.end(), {gl::kAttribStereo, 1});
-        attributes.insert(attributes.end(), {gl::kAttribPixelType, gl::kTypeRgbaArb});
-        if (m_Request.ColorBits == 16) {
-            attributes.insert(attributes.end(), {gl::kAttribColorBits, 16});
-        } else {
-            attributes.insert(attributes.end(), {gl::kAttribColorBits, 24});
-            if (m_Request.ColorBits != 24)
-                attributes.insert(attributes.end(), {gl::kAttribAlphaBits, 8});
-        }
-        if (depth)
-            attributes.insert(attributes.end(), {gl::kAttribDepthBits, depth});
-        attributes.insert(attributes.end(), {gl::kAttribStencilBits, stencil});
-        if (samples)
-            attributes.insert(attributes.end(), {gl::kAttribSampleBuffers, 1, gl::kAttribSamples, samples});
-        attributes.insert(attributes.end(), {0, 0});
+        const std::vector<int> attributes = FormatAttributes(samples, depth);
         int format = 0;
         unsigned count = 0;
         const BOOL found =
@@ -292,6 +264,35 @@ BOOL ZMGLSurface::RefineMultisample(int &ioFormat) {
             return TRUE;
         }
     }
+}
+
+std::vector<int> ZMGLSurface::FormatAttributes(int iSamples, int iDepth) const {
+    std::vector<int> attributes;
+    auto add = [&attributes](int iName, int iValue) { attributes.insert(attributes.end(), {iName, iValue}); };
+    add(m_Window ? gl::kAttribDrawToWindow : gl::kAttribDrawToBitmap, 1);
+    if (m_Driver->m_Hardware) {
+        add(gl::kAttribAcceleration, gl::kFullAcceleration);
+        add(gl::kAttribSupportGdi, 1);
+    } else {
+        add(gl::kAttribAcceleration, gl::kGenericAcceleration);
+        add(gl::kAttribSupportOpenGl, 1);
+    }
+    add(gl::kAttribDoubleBuffer, 1);
+    if (m_Driver->m_Stereo)
+        add(gl::kAttribStereo, 1);
+    add(gl::kAttribPixelType, gl::kTypeRgbaArb);
+    add(gl::kAttribColorBits, m_Request.ColorBits == 16 ? 16 : 24);
+    if (m_Request.ColorBits != 16 && m_Request.ColorBits != 24)
+        add(gl::kAttribAlphaBits, 8);
+    if (iDepth)
+        add(gl::kAttribDepthBits, iDepth);
+    add(gl::kAttribStencilBits, m_Request.StencilBits ? m_Request.StencilBits : 8);
+    if (iSamples) {
+        add(gl::kAttribSampleBuffers, 1);
+        add(gl::kAttribSamples, iSamples);
+    }
+    add(0, 0);
+    return attributes;
 }
 
 BOOL ZMGLSurface::Remake(int iFormat) {

@@ -8,6 +8,8 @@
 #include "platform/gl/gl.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
 
+#include <vector>
+
 class ZMGLRasterizerDriver;
 class ZMGLRasterizerContext;
 
@@ -58,6 +60,8 @@ private:
     BOOL UseFormat(int iFormat);
     int FallbackFormat() const;
     BOOL RefineMultisample(int &ioFormat);
+    // The attribute pairs (ended by 0, 0) the multisampled format is asked with.
+    std::vector<int> FormatAttributes(int iSamples, int iDepth) const;
     // The rendering context, device and window again, with that format.
     BOOL Remake(int iFormat);
     void DropAll();
