@@ -20,6 +20,9 @@ struct ZMEntityLibraryLink {
     ZM3dEntity *(*ObjectEntity)(ZMObject *iObject);
     // The position in the frame of the reference entity, the world for null.
     void (*GetPosition)(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *iReference);
+    // The context's reset: the character (an object of class 40) drops its
+    // secondary animations.
+    void (*FlushSecondaryAnimations)(ZMObject *iCharacter) = nullptr;
 };
 
 // Null forgets the link. The record must outlive its use.
