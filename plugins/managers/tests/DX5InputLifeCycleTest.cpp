@@ -1,5 +1,6 @@
 #include "InputFixture.h"
 
+#include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/testing/script/ZMRecordingScriptManager.h"
 
 namespace {
@@ -26,6 +27,30 @@ TEST_F(LifeCycleTest, InitialisationAndExit) {
     m_Input = nullptr;
     EXPECT_EQ(Context().GetManagerByGuid(ZM_INPUTMANAGER_GUID), nullptr);
     EXPECT_EQ(m_Parameters.Manager()->GetParameterTypeDescriptionByGuid(ZM_KEYBOARDKEY_GUID), nullptr);
+}
+
+TEST_F(LifeCycleTest, TheOperationsComeAndGoWithThePlugIn) {
+    Start();
+    ZMParameterManager *types = m_Parameters.Manager();
+    const struct {
+        const char *name;
+        ZMGUID guid, result, operand;
+    } operations[] = {
+        {"Get Mouse X", ZMOP_GETMOUSEX_GUID, GUID_INT, GUID_NONE},
+        {"Get Mouse Y", ZMOP_GETMOUSEY_GUID, GUID_INT, GUID_NONE},
+        {"Get Mouse Position", ZMOP_GETMOUSEPOSITION_GUID, GUID_2DVECTOR, GUID_NONE},
+        {"Get Mouse Position", ZMOP_GETMOUSEPOSITION_GUID, GUID_2DVECTOR, GUID_BOOL},
+    };
+    for (const auto &o : operations) {
+        EXPECT_EQ(types->OperationNameToGuid(o.name), o.guid) << o.name;
+        EXPECT_NE(types->GetOperationFunction(o.guid, o.result, o.operand, GUID_NONE), nullptr) << o.name;
+    }
+    EXPECT_NE(types->GetOperationFunction(ZMOP_GETMOUSEX_GUID, GUID_INT, GUID_NONE, GUID_NONE),
+              types->GetOperationFunction(ZMOP_GETMOUSEY_GUID, GUID_INT, GUID_NONE, GUID_NONE));
+    DX5Input::ExitInstance(&Context());
+    m_Input = nullptr;
+    for (const auto &o : operations)
+        EXPECT_EQ(types->OperationGuidToIndex(o.guid), -1) << o.name;
 }
 
 TEST_F(LifeCycleTest, RefusedVersionsAreTriedDownToThree) {
