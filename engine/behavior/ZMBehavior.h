@@ -283,6 +283,9 @@ public:
     // Also clears the operation's owner.
     ZMParameterOperation *RemoveParameterOperation(ZMParameterOperation *iOperation);
     int GetParameterOperationCount() const;
+    // After a file load: an operation listed by this graph but owned by
+    // another behavior leaves the graphs above and belongs to this one.
+    void FixParameterOperationOwners();
     ZMParameterOperation *GetParameterOperation(int iPos) const;
     // Stable: equal priorities keep their order.
     void SortSubs();

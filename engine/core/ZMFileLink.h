@@ -5,7 +5,10 @@
 // no object, renumbers nothing and takes no object to save.
 
 #include "engine/core/ZMErrors.h"
+#include "engine/core/ZMPluginManager.h"
 #include "engine/core/ZMTypes.h"
+
+class ZMObjectArray;
 
 // Any member may be null.
 struct ZMFileLink {
@@ -19,6 +22,26 @@ struct ZMFileLink {
     BOOL (*SavesSceneRecords)(ZMFile *iFile) = nullptr;
     // Adds an object to the composition being saved.
     ZMERROR (*SaveObject)(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags) = nullptr;
+    // The file index of an object being saved, -1 when the file does not hold it.
+    int (*GetObjectFileIndex)(ZMFile *iFile, ZM_ID iID) = nullptr;
+    // The id of the object loaded for a file index, 0 outside the file.
+    ZM_ID (*GetObjectIDFromIndex)(ZMFile *iFile, int iIndex) = nullptr;
+    // A new file object bound to the context, and its destruction.
+    ZMFile *(*CreateFile)(ZMContext *iContext) = nullptr;
+    void (*DeleteFile)(ZMFile *iFile) = nullptr;
+    // Loads a composition image held in memory into the file's context.
+    ZMERROR (*LoadMemory)(ZMFile *iFile, void *iBuffer, int iSize, ZMObjectArray *oObjects,
+                          ZMDWORD iFlags) = nullptr;
+    // Attaches the loaded object animations to the character (or none) and
+    // to the entities of their names.
+    int (*LinkObjectAnimations)(ZMFile *iFile, ZMObject *iCharacter) = nullptr;
+    // Adds a file to those stored at the end of the composition being saved:
+    // 1 when added.
+    int (*IncludeFile)(ZMFile *iFile, const char *iName, int iCategory) = nullptr;
+    // What a file being saved holds, for its plug-in dependencies, and the
+    // table that receives them.
+    void (*DescribeSave)(ZMFile *iFile, ZMFileDependencySources &oSources) = nullptr;
+    XClassArray<ZMPluginDependencies> *(*GetDependencies)(ZMFile *iFile) = nullptr;
 };
 
 // Null forgets the link. The record must outlive its use.
@@ -32,3 +55,8 @@ void ZMFileRemapParameterValues(ZMFile *iFile, ZMGUID iManager, const int *iTabl
 BOOL ZMFileSavesSceneRecords(ZMFile *iFile);
 // ZMERR_NOTINITIALIZED without a link.
 ZMERROR ZMFileSaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags);
+// -1 and 0 without a link or a file.
+int ZMFileGetObjectFileIndex(ZMFile *iFile, ZM_ID iID);
+ZM_ID ZMFileGetObjectIDFromIndex(ZMFile *iFile, int iIndex);
+// 0 without a link or a file.
+int ZMFileIncludeFile(ZMFile *iFile, const char *iName, int iCategory);

@@ -109,6 +109,24 @@ struct ZMPluginDependencies {
     XBitArray m_ValidGuids;
 };
 
+// A building block of a file being saved: its prototype, the position of
+// its library in the building-block category, the managers it needs.
+struct ZMFileBuildingBlock {
+    ZMGUID m_Prototype;
+    int m_PluginIndex = -1;
+    XArray<ZMGUID> m_Managers;
+};
+
+// What a file being saved tells the plug-in manager of what it holds.
+struct ZMFileDependencySources {
+    XArray<const char *> m_IncludedFiles;
+    // The plug-ins that registered the types of its parameters.
+    XArray<ZMPluginEntry *> m_ParameterPlugins;
+    XClassArray<ZMFileBuildingBlock> m_BuildingBlocks;
+    // The managers whose data it saves.
+    XArray<ZMGUID> m_Managers;
+};
+
 class ZMPluginManager {
 public:
     ZMPluginManager();
@@ -136,6 +154,10 @@ public:
     ZMPluginLibrary *FindLibrary(const char *iName, int *oIndex = nullptr);
     ZMPluginEntry *FindPluginByGuid(ZMGUID iGuid, int iCategory = -1) const;
     void FlagPluginNeeded(ZMGUID iGuid, int iCategory);
+    // Fills the dependency table of a file being saved (through the file's
+    // link) with the plug-ins its readers, parameters, building blocks and
+    // managers need; the needed-by-file flags keep the answer.
+    void ComputeFileDependencies(ZMFile *iFile);
     // Files a copy of the entry in the category; its new position.
     int AddPluginEntry(int iCategory, const ZMPluginEntry &iEntry);
     ZMERROR RemovePluginEntry(int iCategory, int iPosition);
@@ -203,6 +225,7 @@ public:
     void ReleaseAllPlugins();
 
 private:
+    void FlagIncludedFileReader(const char *iFileName);
     ZMPluginEntry *NewEntry(int iLibrary, int iPosition, const ZMPluginInfo &iInfo) const;
     // Calls the module's entry point for every position; the entries filed.
     int RegisterModulePlugins(void *iModule, int iLibrary, int iCount);
