@@ -127,6 +127,18 @@ public:
     static const char *GetDependencies(int, int) { return nullptr; }
     static int GetDependenciesCount(int) { return 0; }
 
+    // Adds the pins, sub-behaviors, links, operations and target parameter
+    // to the file being saved.
+    void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
+    // With a file the whole behavior; without one only the states the flags
+    // ask for (sub-behaviors 0x100, locals 0x20000).
+    ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
+    // Reads the current layout and the two before it; ZMERR_INVALIDPARAMETER without a chunk.
+    ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
+    // A loaded script or top-level graph wires its pins, sub-behaviors and
+    // operations to itself, all the way down.
+    void PostLoad() override;
+    int GetMemoryOccupation() override;
     // A script leaves its owner's scripts, any other behavior its parent's
     // sub-behaviors (unless that one goes too).
     void PreDelete() override;
@@ -362,6 +374,15 @@ public:
     void AddLastExecutionTime(float iMilliseconds) { m_LastExecutionTime += iMilliseconds; }
 
 private:
+    void SaveToFile(ZMStateChunk *ioChunk, ZMFile *iFile);
+    void SaveState(ZMStateChunk *ioChunk, ZMDWORD iFlags);
+    void LoadCurrentLayout(ZMStateChunk *iChunk);
+    void LoadOldLayout(ZMStateChunk *iChunk);
+    void LoadOldestLayout(ZMStateChunk *iChunk);
+    void LoadOldArrays(ZMStateChunk *iChunk);
+    void LoadState(ZMStateChunk *iChunk);
+    void BecomeBlockOrGraph(BOOL iBlock, ZMGUID iPrototype);
+    void WireLoadedGraph(XArray<ZMBehavior *> &ioWired);
     ZMBehaviorIO *CreateIO(const char *iName, ZMDWORD iType);
     // Runs the function under the guards; FALSE when it threw.
     BOOL CallFunction(ZMBehaviorContext &ioContext, int &oResult);
