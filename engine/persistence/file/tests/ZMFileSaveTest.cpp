@@ -1,5 +1,10 @@
 #include "engine/persistence/file/tests/FileTestSupport.h"
 
+#include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/ZMBehaviorIO.h"
+#include "engine/behavior/ZMBehaviorLink.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/core/ZMPathManager.h"
 #include "platform/testing/ScratchFolder.h"
 
@@ -169,4 +174,57 @@ TEST_F(FileSaveTest, AnEmptySaveAndAChunkNeverWrittenReadBack) {
     EXPECT_EQ(file.LoadFile(path.c_str(), nullptr, 0), ZMERR_OK);
     EXPECT_TRUE(manager->gotChunk);
     delete manager;
+}
+
+TEST_F(FileSaveTest, BehaviorGraphsRoundTripWithTheirReferences) {
+    for (int mode : {0, 8}) {
+        SCOPED_TRACE("write mode " + std::to_string(mode));
+        ZMBehavior *graph = static_cast<ZMBehavior *>(Context()->CreateObject(ZMCID_BEHAVIOR, "script"));
+        graph->UseGraph();
+        graph->SetPriority(3);
+        ZMBehavior *block = static_cast<ZMBehavior *>(Context()->CreateObject(ZMCID_BEHAVIOR, "block"));
+        ASSERT_EQ(graph->AddSubBehavior(block), ZMERR_OK);
+        graph->AddInput("Start");
+        block->AddInput("In");
+        block->CreateInputParameter("Amount", GUID_INT);
+        ZMBehaviorLink *link = static_cast<ZMBehaviorLink *>(Context()->CreateObject(ZMCID_BEHAVIORLINK));
+        link->SetActivationDelay(2);
+        link->SetInBehaviorIO(graph->GetInput(0));
+        link->SetOutBehaviorIO(block->GetInput(0));
+        graph->AddSubBehaviorLink(link);
+        ZMParameterLocal *local = graph->CreateLocalParameter("count", GUID_INT);
+        int value = 17;
+        local->SetValue(&value);
+        std::string path = Save({graph}, mode, "graph.zmo");
+        Context()->DestroyObject(graph, 0xFFFFFFFF);
+        for (const char *name : {"script", "block"})
+            if (ZMObject *left = Context()->GetObjectByNameAndClass(name, ZMCID_BEHAVIOR))
+                Context()->DestroyObject(left);
+
+        ZMFile file(Context());
+        ZMObjectArray loaded;
+        ASSERT_EQ(file.LoadFile(path.c_str(), &loaded, 0), ZMERR_OK);
+        ZMBehavior *script = static_cast<ZMBehavior *>(Context()->GetObjectByNameAndClass("script", ZMCID_BEHAVIOR));
+        ASSERT_NE(script, nullptr);
+        EXPECT_EQ(loaded.FindObjectPosition(script), 0);
+        EXPECT_EQ(script->GetPriority(), 3);
+        ASSERT_EQ(script->GetSubBehaviorCount(), 1);
+        ZMBehavior *sub = script->GetSubBehavior(0);
+        EXPECT_STREQ(sub->GetName(), "block");
+        EXPECT_EQ(sub->GetParent(), script);
+        ASSERT_EQ(sub->GetInputParameterCount(), 1);
+        EXPECT_EQ(sub->GetInputParameter(0)->GetOwner(), sub);
+        ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1);
+        ZMBehaviorLink *loadedLink = script->GetSubBehaviorLink(0);
+        EXPECT_EQ(loadedLink->GetInBehaviorIO(), script->GetInput(0));
+        EXPECT_EQ(loadedLink->GetOutBehaviorIO(), sub->GetInput(0));
+        EXPECT_EQ(loadedLink->GetActivationDelay(), 2);
+        ASSERT_EQ(script->GetLocalParameterCount(), 1);
+        int read = 0;
+        script->GetLocalParameter(0)->GetValue(&read);
+        EXPECT_EQ(read, 17);
+        Context()->DestroyObject(script, 0xFFFFFFFF);
+        if (ZMObject *left = Context()->GetObjectByNameAndClass("block", ZMCID_BEHAVIOR))
+            Context()->DestroyObject(left);
+    }
 }
