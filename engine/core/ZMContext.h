@@ -41,6 +41,7 @@ class ZMAttributeManager;
 class ZMBehaviorManager;
 class ZMFileWriter;
 class ZMMessageManager;
+class ZMObjectArray;
 class ZMObjectManager;
 class ZMParameterIn;
 class ZMParameterLocal;
@@ -266,6 +267,24 @@ public:
     // clears the text, any other name leaves it.
     void SetLastZcoLoaded(const char *iName);
 
+    // Compositions, through the composition file's link (ZMFileLink.h):
+    // null, and the loads ZMERR_INVALIDFILE, while the file library is not
+    // started. The loads by name and the save go through the plug-in
+    // manager's reader for the file's extension.
+    ZMFile *CreateZMFile();
+    // ZMERR_INVALIDPARAMETER for none.
+    ZMERROR DeleteZMFile(ZMFile *iFile);
+    // Records the name as the last file loaded and the last composition.
+    ZMERROR Load(const char *iFileName, ZMObjectArray *oObjects, ZMDWORD iFlags, const ZMGUID *iReader = nullptr);
+    // Load flags 0x11 when dynamic, else 1; the character receives the animations.
+    ZMERROR LoadForCharacter(const char *iFileName, ZMObjectArray *oObjects, ZMObject *iCharacter,
+                             const ZMGUID *iReader = nullptr, BOOL iDynamic = FALSE);
+    ZMERROR LoadFromMemory(int iSize, void *iBuffer, ZMObjectArray *oObjects, ZMDWORD iFlags);
+    ZMERROR LoadFromMemoryForCharacter(int iSize, void *iBuffer, ZMObjectArray *oObjects, ZMObject *iCharacter,
+                                       BOOL iDynamic = FALSE);
+    ZMERROR Save(const char *iFileName, ZMObjectArray *iObjects, ZMDWORD iFlags,
+                 ZMDependencies *iDependencies = nullptr);
+
     // The application's writer when it set one, else the built-in one.
     ZMFileWriter *GetFileWriter() const;
     // The application keeps ownership; null goes back to the built-in writer.
@@ -432,6 +451,8 @@ private:
     void DestroyCollectedObjects();
     void DeferDestruction(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, ZMDependencies *iDependencies);
     ZMObject *FindClash(ZM_CLASSID iClass, const char *iName) const;
+    ZMERROR LoadMemoryImage(int iSize, void *iBuffer, ZMObjectArray *oObjects, ZMDWORD iFlags,
+                            ZMObject *iCharacter);
 
     // A destroyed manager leaves the inactive managers or the table.
     void ForgetManager(ZMBaseManager *iManager);

@@ -220,3 +220,25 @@ TEST_F(FileLoadTest, AShortcutWithoutSourceGivesNoObjectAndAMessage) {
     EXPECT_EQ(Context()->GetConsoleTexts().back(),
               "Missing Shortcut Source with name <lost> and of type <Integer>");
 }
+
+TEST_F(FileLoadTest, TheContextLoadsImagesThroughTheFileLibrary) {
+    Bytes image = Image(8).Build();
+    ZMObjectArray objects;
+    EXPECT_EQ(Context()->LoadFromMemory(static_cast<int>(image.size()), image.data(), nullptr, 0),
+              ZMERR_INVALIDPARAMETER);
+    EXPECT_EQ(Context()->LoadFromMemory(static_cast<int>(image.size()), nullptr, &objects, 0),
+              ZMERR_INVALIDPARAMETER);
+    EXPECT_EQ(Context()->LoadFromMemory(static_cast<int>(image.size()), image.data(), &objects, 0), ZMERR_OK);
+    EXPECT_EQ(LoadedValue("speed"), 42);
+    EXPECT_STREQ(Context()->GetLastFileLoaded(), "");
+    EXPECT_EQ(Context()->Save("x.zmo", nullptr, 0), ZMERR_INVALIDPARAMETER);
+    ZMFile *file = Context()->CreateZMFile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetContext(), Context());
+    EXPECT_EQ(Context()->DeleteZMFile(file), ZMERR_OK);
+    EXPECT_EQ(Context()->DeleteZMFile(nullptr), ZMERR_INVALIDPARAMETER);
+    ZMFileLibraryShutdown();
+    EXPECT_EQ(Context()->CreateZMFile(), nullptr);
+    EXPECT_EQ(Context()->LoadFromMemory(static_cast<int>(image.size()), image.data(), &objects, 0),
+              ZMERR_INVALIDFILE);
+}
