@@ -139,6 +139,11 @@ public:
     // operations to itself, all the way down.
     void PostLoad() override;
     int GetMemoryOccupation() override;
+    // The source's data, arrays and interface chunk; the references are the
+    // source's until RemapDependencies turns them to the copies.
+    ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
+    // An owner that was not copied is dropped, with the scenes.
+    ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
     // A script leaves its owner's scripts, any other behavior its parent's
     // sub-behaviors (unless that one goes too).
     void PreDelete() override;

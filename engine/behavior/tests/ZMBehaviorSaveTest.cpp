@@ -138,3 +138,24 @@ TEST_F(BehaviorSaveTest, MemoryOccupationCountsTheArraysInUse) {
     // A graph has no block data but graph data.
     EXPECT_EQ(graph->GetMemoryOccupation(), empty);
 }
+
+TEST_F(BehaviorSaveTest, ACopiedGraphHoldsCopiesOfItsPartsAndDropsAnOwnerLeftBehind) {
+    ZMObject *owner = NewOwner();
+    ZMBehavior *graph = NewGraph("graph");
+    ZMBehavior *sub = NewBehavior("sub");
+    graph->AddSubBehavior(sub);
+    graph->SetPriority(4);
+    ZMParameterLocal *local = graph->CreateLocalParameter("count", GUID_INT);
+    ASSERT_EQ(graph->SetOwner(owner, FALSE), ZMERR_OK);
+    ZMBehavior *copy = ZMAsBehavior(Context()->CopyObject(graph));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetPriority(), 4);
+    EXPECT_EQ(copy->GetOwner(), nullptr);
+    ASSERT_EQ(copy->GetSubBehaviorCount(), 1);
+    EXPECT_NE(copy->GetSubBehavior(0), sub);
+    EXPECT_EQ(copy->GetSubBehavior(0)->GetParent(), copy);
+    ASSERT_EQ(copy->GetLocalParameterCount(), 1);
+    EXPECT_NE(copy->GetLocalParameter(0), local);
+    EXPECT_EQ(copy->GetLocalParameter(0)->GetOwner(), copy);
+    EXPECT_EQ(graph->GetSubBehavior(0), sub);
+}

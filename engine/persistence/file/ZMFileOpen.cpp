@@ -216,10 +216,11 @@ ZMERROR ZMFile::ReadHeaderBlock() {
 }
 
 ZMERROR ZMFile::ReadObjectTable(ZMDataStream *iStream, int iCount) {
+    // The entries grow as they are read: a compressed block's declared size
+    // says nothing of what it holds.
     ZMFileReader in(iStream);
     if (iCount < 0 || iCount > in.Remaining() / kTableEntrySize)
         return ZMERR_INVALIDFILE;
-    m_FileObjects.Reserve(iCount);
     for (int i = 0; i < iCount && !in.Failed(); ++i) {
         ZMFileObject entry;
         entry.m_SavedID = in.Dword();
@@ -245,7 +246,6 @@ ZMERROR ZMFile::ReadDependencies(ZMDataStream *iStream) {
         ZMPluginDependencies dependencies;
         dependencies.m_PluginCategory = in.Int();
         int count = in.Count(kGuidSize);
-        dependencies.m_Guids.Reserve(count);
         for (int g = 0; g < count; ++g)
             dependencies.m_Guids.PushBack(in.Guid());
         dependencies.m_ValidGuids.CheckSize(count);
