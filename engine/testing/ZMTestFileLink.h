@@ -2,12 +2,14 @@
 // Stands in for the composition file while a test runs: it installs a file
 // library link whose files are ZMTestFile records, which tell how many
 // objects of each class they hold, whether they save scene records, and
-// keep every renumbering and every object added to them. The previous link
+// keep every renumbering, every object added to them and every file
+// included. The previous link
 // comes back when the object goes.
 
 #include "engine/core/ZMFileLink.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 struct ZMTestRemap {
@@ -21,6 +23,7 @@ struct ZMTestFile {
     BOOL savesSceneRecords = FALSE;
     std::vector<ZMTestRemap> remaps;
     std::vector<ZMObject *> savedObjects;
+    std::vector<std::string> includedFiles;
 
     ZMFile *AsFile() { return reinterpret_cast<ZMFile *>(this); }
 };
@@ -38,6 +41,7 @@ private:
     static void Remap(ZMFile *iFile, ZMGUID iManager, const int *iTable, int iCount);
     static BOOL SavesSceneRecords(ZMFile *iFile);
     static ZMERROR SaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags);
+    static int IncludeFile(ZMFile *iFile, const char *iName, int iCategory);
 
     ZMFileLink m_Link{};
     const ZMFileLink *m_Previous;

@@ -1,7 +1,10 @@
 #include "engine/behavior/tests/ZMBehaviorTestSupport.h"
 
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMTestFileLink.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -158,4 +161,30 @@ TEST_F(BehaviorSaveTest, ACopiedGraphHoldsCopiesOfItsPartsAndDropsAnOwnerLeftBeh
     EXPECT_NE(copy->GetLocalParameter(0), local);
     EXPECT_EQ(copy->GetLocalParameter(0)->GetOwner(), copy);
     EXPECT_EQ(graph->GetSubBehavior(0), sub);
+}
+
+TEST_F(BehaviorSaveTest, PinsAndParametersAddWhatTheyReferToTheSave) {
+    ZMBehavior *graph = NewGraph("graph");
+    ZMBehavior *block = NewBehavior("block");
+    graph->AddSubBehavior(block);
+    ZMParameterIn *input = block->CreateInputParameter("in", GUID_INT);
+    ZMParameterLocal *local = graph->CreateLocalParameter("source", GUID_INT);
+    input->SetDirectSource(local);
+    ZMParameterOut *output = block->CreateOutputParameter("out", GUID_INT);
+    ZMParameterLocal *destination = graph->CreateLocalParameter("destination", GUID_INT);
+    output->AddDestination(destination);
+    block->PreSave(m_File.AsFile(), 0);
+    const std::vector<ZMObject *> &saved = m_File.savedObjects;
+    auto has = [&](ZMObject *iObject) {
+        return std::find(saved.begin(), saved.end(), iObject) != saved.end();
+    };
+    EXPECT_TRUE(has(input));
+    EXPECT_TRUE(has(output));
+    // The test file does not recurse: the pins' own PreSave runs in the real file.
+    input->PreSave(m_File.AsFile(), 0);
+    output->PreSave(m_File.AsFile(), 0);
+    EXPECT_TRUE(has(local));
+    EXPECT_TRUE(has(destination));
+    graph->PreSave(m_File.AsFile(), 0);
+    EXPECT_TRUE(has(block));
 }
