@@ -262,6 +262,19 @@ void SetParameterGuid(ZMObject *iParameter, ZMGUID iType) {
         parameter->SetGUID(iType);
 }
 
+void ReplaceObjectReferences(ZMContext *iContext, ZM_ID iOld, ZM_ID iNew, ZM_CLASSID iClass, BOOL iDerived) {
+    XObjectPointerArray parameters = iContext->GetObjectListByType(ZMCID_PARAMETER, TRUE);
+    for (int i = 0; i < parameters.Size(); ++i) {
+        ZMParameter *parameter = static_cast<ZMParameter *>(parameters[i]);
+        const ZM_CLASSID held = parameter->GetParameterClassID();
+        if (!held || (iDerived ? !ZMClassIsChildOf(held, iClass) : held != iClass))
+            continue;
+        ZM_ID value = 0;
+        if (parameter->GetValue(&value, FALSE) == ZMERR_OK && value == iOld)
+            parameter->SetValue(&iNew, sizeof(iNew));
+    }
+}
+
 const ZMBehaviorLibraryLink kLink = {
     .CreateParameterManager = CreateParameterManager,
     .CreateBehaviorManager = CreateBehaviorManager,
@@ -299,6 +312,7 @@ const ZMBehaviorLibraryLink kLink = {
     .CopyParameterValue = CopyParameterValue,
     .GetParameterGuid = GetParameterGuid,
     .SetParameterGuid = SetParameterGuid,
+    .ReplaceObjectReferences = ReplaceObjectReferences,
 };
 
 } // namespace

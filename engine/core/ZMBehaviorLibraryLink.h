@@ -129,6 +129,10 @@ struct ZMBehaviorLibraryLink {
     ZMERROR (*CopyParameterValue)(ZMObject *iTarget, ZMObject *iSource) = nullptr;
     ZMGUID (*GetParameterGuid)(ZMObject *iParameter) = nullptr;
     void (*SetParameterGuid)(ZMObject *iParameter, ZMGUID iType) = nullptr;
+    // Every parameter holding iOld as an object of the class (or of a class
+    // derived from it, with iDerived) holds iNew instead.
+    void (*ReplaceObjectReferences)(ZMContext *iContext, ZM_ID iOld, ZM_ID iNew, ZM_CLASSID iClass,
+                                    BOOL iDerived) = nullptr;
 };
 
 // Null forgets the link. The record must outlive its use.

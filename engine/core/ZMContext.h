@@ -531,3 +531,8 @@ private:
     float m_UserProfileTotals[ZM_USERPROFILE_COUNT] = {};
     float m_ParameterOperationTime = 0;
 };
+
+// Every parameter whose type holds objects of the class (exactly, or derived
+// from it with iDerived) and whose value is iOld takes iNew; nothing without
+// the behavior library.
+void ZMReplaceObjectReferences(ZMContext *iContext, ZM_ID iOld, ZM_ID iNew, ZM_CLASSID iClass, BOOL iDerived);

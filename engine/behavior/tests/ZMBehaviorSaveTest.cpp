@@ -188,3 +188,27 @@ TEST_F(BehaviorSaveTest, PinsAndParametersAddWhatTheyReferToTheSave) {
     graph->PreSave(m_File.AsFile(), 0);
     EXPECT_TRUE(has(block));
 }
+
+TEST_F(BehaviorSaveTest, ObjectReferencesAreReplacedInParametersOfTheClass) {
+    ZMObject *level = NewOwner(ZMCID_LEVEL);
+    ZMObject *other = NewOwner(ZMCID_LEVEL);
+    ZMBehavior *graph = NewGraph();
+    ZMParameterLocal *exact = graph->CreateLocalParameter("level", GUID_LEVEL);
+    ZMParameterLocal *base = graph->CreateLocalParameter("object", GUID_BEOBJECT);
+    ZMParameterLocal *number = graph->CreateLocalParameter("number", GUID_INT);
+    ZM_ID id = level->GetID();
+    for (ZMParameter *parameter : {static_cast<ZMParameter *>(exact), static_cast<ZMParameter *>(base),
+                                   static_cast<ZMParameter *>(number)})
+        parameter->SetValue(&id, sizeof(id));
+    auto value = [](ZMParameter *iParameter) {
+        ZM_ID held = 0;
+        iParameter->GetValue(&held, FALSE);
+        return held;
+    };
+    ZMReplaceObjectReferences(Context(), id, other->GetID(), ZMCID_BEOBJECT, FALSE);
+    EXPECT_EQ(value(exact), id);
+    EXPECT_EQ(value(base), other->GetID());
+    ZMReplaceObjectReferences(Context(), id, other->GetID(), ZMCID_BEOBJECT, TRUE);
+    EXPECT_EQ(value(exact), other->GetID());
+    EXPECT_EQ(value(number), id);
+}

@@ -25,14 +25,20 @@ std::string WithoutCopies(const char *iName) {
     return name;
 }
 
+BOOL IsExactMatch(const char *iPart, const char *iAnimation) {
+    return strcmp(iPart, iAnimation) == 0;
+}
+
 // A body part named after the animation with two digits and one more
-// character ("Arm01x" for "Arm"), or once its ".Copy"s are removed.
-BOOL IsNearMatch(const char *iPart, const char *iAnimation) {
+// character ("Arm01x" for "Arm").
+BOOL IsNumberedMatch(const char *iPart, const char *iAnimation) {
     size_t length = strlen(iAnimation);
     size_t partLength = strlen(iPart);
-    if (partLength == length + 3 && isdigit(static_cast<unsigned char>(iPart[partLength - 3])) &&
-        isdigit(static_cast<unsigned char>(iPart[partLength - 2])) && strstr(iPart, iAnimation))
-        return TRUE;
+    return partLength == length + 3 && isdigit(static_cast<unsigned char>(iPart[partLength - 3])) &&
+           isdigit(static_cast<unsigned char>(iPart[partLength - 2])) && strstr(iPart, iAnimation);
+}
+
+BOOL IsCopyMatch(const char *iPart, const char *iAnimation) {
     return WithoutCopies(iPart) == iAnimation;
 }
 
@@ -74,13 +80,14 @@ int ZMFile::LinkObjectAnimations(ZMObject *iCharacter) {
         if (ZMObject *animation = m_Context->GetObject(m_FileObjects[index].m_NewID))
             animations.PushBack(animation);
     if ((m_Flags & ZM_FILE_LINKANIMATIONS) && iCharacter) {
-        auto exact = [](const char *iPart, const char *iAnimation) { return strcmp(iPart, iAnimation) == 0; };
         for (int pass = 0; pass < 2; ++pass) {
             for (ZMObject *animation : animations) {
                 if (!IsUnattached(animation))
                     continue;
-                ZMObject *part = pass == 0 ? FindBodyPart(iCharacter, animation->GetName(), exact)
-                                           : FindBodyPart(iCharacter, animation->GetName(), IsNearMatch);
+                const char *name = animation->GetName();
+                ZMObject *part = pass == 0 ? FindBodyPart(iCharacter, name, IsExactMatch) : nullptr;
+                if (pass == 1 && !(part = FindBodyPart(iCharacter, name, IsNumberedMatch)))
+                    part = FindBodyPart(iCharacter, name, IsCopyMatch);
                 if (part)
                     g_Link->Attach(animation, part);
             }

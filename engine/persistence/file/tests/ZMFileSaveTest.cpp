@@ -204,7 +204,8 @@ TEST_F(FileSaveTest, BehaviorGraphsRoundTripWithTheirReferences) {
         ZMFile file(Context());
         ZMObjectArray loaded;
         ASSERT_EQ(file.LoadFile(path.c_str(), &loaded, 0), ZMERR_OK);
-        ZMBehavior *script = static_cast<ZMBehavior *>(Context()->GetObjectByNameAndClass("script", ZMCID_BEHAVIOR));
+        ZMBehavior *script =
+            static_cast<ZMBehavior *>(Context()->GetObjectByNameAndClass("script", ZMCID_BEHAVIOR));
         ASSERT_NE(script, nullptr);
         EXPECT_EQ(loaded.FindObjectPosition(script), 0);
         EXPECT_EQ(script->GetPriority(), 3);
