@@ -6,7 +6,6 @@
 #include "engine/persistence/file/ZMFileReader_internal.h"
 #include "foundation/containers/XRange.h"
 
-#include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/core/ZMContext.h"
 #include "engine/persistence/ZMObsoleteFileFormat.h"
 #include "engine/persistence/ZMStateChunk.h"
@@ -32,11 +31,8 @@ constexpr DWORD kBuildingBlockFlag = 0x8000;
 
 BOOL IsPluginPresent(ZMGUID iGuid, int iCategory) {
     ZMPluginManager *plugins = ZMGetPluginManager();
-    if (iGuid == ZM_FILE_ALWAYSPRESENTGUID || plugins->FindPluginByGuid(iGuid, iCategory) ||
-        plugins->FindPluginByGuid(iGuid, -1))
-        return TRUE;
-    // A building block's own GUID resolves to its library.
-    return iCategory == ZM_PLUGIN_BEHAVIOR_DLL && ZMGetObjectDeclarationFromGuid(iGuid) != nullptr;
+    return iGuid == ZM_FILE_ALWAYSPRESENTGUID || plugins->FindPluginByGuid(iGuid, iCategory) ||
+           plugins->FindPluginByGuid(iGuid, -1);
 }
 
 BOOL IsValidClass(ZM_CLASSID iClass) {
