@@ -1,10 +1,10 @@
-#include "foundation/containers/XRange.h"
 #include "engine/behavior/ZMBehavior.h"
 
 #include "engine/behavior/ZMBehaviorArrays.h"
 #include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/ZMBehaviorLink.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
+#include "foundation/containers/XRange.h"
 
 namespace {
 

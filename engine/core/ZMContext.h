@@ -275,13 +275,14 @@ public:
     // ZMERR_INVALIDPARAMETER for none.
     ZMERROR DeleteZMFile(ZMFile *iFile);
     // Records the name as the last file loaded and the last composition.
-    ZMERROR Load(const char *iFileName, ZMObjectArray *oObjects, ZMDWORD iFlags, const ZMGUID *iReader = nullptr);
+    ZMERROR Load(const char *iFileName, ZMObjectArray *oObjects, ZMDWORD iFlags,
+                 const ZMGUID *iReader = nullptr);
     // Load flags 0x11 when dynamic, else 1; the character receives the animations.
     ZMERROR LoadForCharacter(const char *iFileName, ZMObjectArray *oObjects, ZMObject *iCharacter,
                              const ZMGUID *iReader = nullptr, BOOL iDynamic = FALSE);
     ZMERROR LoadFromMemory(int iSize, void *iBuffer, ZMObjectArray *oObjects, ZMDWORD iFlags);
-    ZMERROR LoadFromMemoryForCharacter(int iSize, void *iBuffer, ZMObjectArray *oObjects, ZMObject *iCharacter,
-                                       BOOL iDynamic = FALSE);
+    ZMERROR LoadFromMemoryForCharacter(int iSize, void *iBuffer, ZMObjectArray *oObjects,
+                                       ZMObject *iCharacter, BOOL iDynamic = FALSE);
     ZMERROR Save(const char *iFileName, ZMObjectArray *iObjects, ZMDWORD iFlags,
                  ZMDependencies *iDependencies = nullptr);
 

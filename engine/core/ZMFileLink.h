@@ -30,8 +30,8 @@ struct ZMFileLink {
     ZMFile *(*CreateFile)(ZMContext *iContext) = nullptr;
     void (*DeleteFile)(ZMFile *iFile) = nullptr;
     // Loads a composition image held in memory into the file's context.
-    ZMERROR (*LoadMemory)(ZMFile *iFile, void *iBuffer, int iSize, ZMObjectArray *oObjects,
-                          ZMDWORD iFlags) = nullptr;
+    ZMERROR(*LoadMemory)
+    (ZMFile *iFile, void *iBuffer, int iSize, ZMObjectArray *oObjects, ZMDWORD iFlags) = nullptr;
     // Attaches the loaded object animations to the character (or none) and
     // to the entities of their names.
     int (*LinkObjectAnimations)(ZMFile *iFile, ZMObject *iCharacter) = nullptr;

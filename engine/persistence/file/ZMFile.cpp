@@ -2,12 +2,12 @@
 // through which the core reaches it.
 
 #include "engine/persistence/file/ZMFile.h"
-#include "foundation/containers/XRange.h"
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMFileLink.h"
 #include "engine/persistence/ZMDataStream.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "foundation/containers/XRange.h"
 #include "foundation/files/YxMemoryMappedFile.h"
 #include "foundation/memory/YxMemoryManager.h"
 

@@ -3,10 +3,10 @@
 
 #include "engine/persistence/file/ZMAnimationLink.h"
 #include "engine/persistence/file/ZMFile.h"
-#include "foundation/containers/XRange.h"
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObject.h"
+#include "foundation/containers/XRange.h"
 
 #include <cctype>
 #include <cstring>

@@ -4,13 +4,13 @@
 
 #include "engine/persistence/file/ZMFile.h"
 #include "engine/persistence/file/ZMFileReader_internal.h"
-#include "foundation/containers/XRange.h"
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMPathManager.h"
 #include "engine/persistence/ZMObsoleteFileFormat.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "foundation/containers/XRange.h"
 #include "foundation/files/YxFile.h"
 #include "foundation/files/YxMemoryMappedFile.h"
 

@@ -3,7 +3,6 @@
 // locals, parameters, outputs and behaviors last.
 
 #include "engine/persistence/file/ZMFile.h"
-#include "foundation/containers/XRange.h"
 
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/ZMObjectArray.h"
@@ -14,6 +13,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "foundation/containers/XRange.h"
 #include "foundation/memory/YxMemoryManager.h"
 
 #include <cstring>

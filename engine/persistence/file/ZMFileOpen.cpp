@@ -4,11 +4,11 @@
 
 #include "engine/persistence/file/ZMFile.h"
 #include "engine/persistence/file/ZMFileReader_internal.h"
-#include "foundation/containers/XRange.h"
 
 #include "engine/core/ZMContext.h"
 #include "engine/persistence/ZMObsoleteFileFormat.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "foundation/containers/XRange.h"
 #include "foundation/files/YxMemoryMappedFile.h"
 
 #include <cstring>

@@ -3,7 +3,6 @@
 // every manager for its chunk.
 
 #include "engine/persistence/file/ZMFile.h"
-#include "foundation/containers/XRange.h"
 
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/ZMObjectArray.h"
@@ -14,6 +13,7 @@
 #include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMPathManager.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "foundation/containers/XRange.h"
 #include "foundation/memory/YxMemoryManager.h"
 
 namespace {

@@ -3,7 +3,6 @@
 // smaller), the checksum and the included files.
 
 #include "engine/persistence/file/ZMFile.h"
-#include "foundation/containers/XRange.h"
 
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/ZMBehaviorPrototype.h"
@@ -15,6 +14,7 @@
 #include "engine/persistence/ZMDataPacking.h"
 #include "engine/persistence/ZMDataStream.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "foundation/containers/XRange.h"
 #include "foundation/files/YxMemoryMappedFile.h"
 #include "foundation/files/YxPathSplitter.h"
 #include "foundation/memory/YxMemoryManager.h"
