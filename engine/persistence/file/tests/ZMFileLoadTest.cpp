@@ -242,3 +242,27 @@ TEST_F(FileLoadTest, TheContextLoadsImagesThroughTheFileLibrary) {
     EXPECT_EQ(Context()->LoadFromMemory(static_cast<int>(image.size()), image.data(), &objects, 0),
               ZMERR_INVALIDFILE);
 }
+
+TEST_F(FileLoadTest, NameClashesFollowTheAutomaticModesOrAskTheApplication) {
+    ZMParameterOut *existing = NewOutput("speed", 1);
+    Bytes image = Image(8).Build();
+    const struct {
+        int mode;
+        int value;
+    } cases[] = {{3, 1}, {1, 42}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        Context()->SetAutomaticLoadMode(c.mode, -1, -1, -1);
+        EXPECT_EQ(Load(image, ZM_FILE_RESOLVECLASHES), ZMERR_OK);
+        EXPECT_EQ(LoadedValue("speed"), c.value);
+        EXPECT_EQ(Context()->GetObjectByNameAndClass("speed", ZMCID_PARAMETEROUT, existing), nullptr);
+        EXPECT_EQ(Context()->GetAutomaticLoadMode(0), -1) << "the modes serve one load";
+    }
+    Context()->SetUIAnswer(ZMERR_CANCELLED);
+    ZMFile file(Context());
+    EXPECT_EQ(file.OpenMemory(image.data(), static_cast<int>(image.size()), ZM_FILE_ASKNAMECLASHES),
+              ZMERR_CANCELLED);
+    ASSERT_EQ(Context()->GetUIRequests().size(), 1u);
+    EXPECT_EQ(Context()->GetUIRequests()[0].Reason, 16u);
+    EXPECT_EQ(file.GetNameClashes().Size(), 1);
+}
