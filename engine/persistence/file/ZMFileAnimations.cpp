@@ -17,6 +17,8 @@ namespace {
 const ZMAnimationLink *g_Link = nullptr;
 
 constexpr const char *kCopySuffix = ".Copy";
+// The render engine's object animations.
+constexpr ZM_CLASSID kObjectAnimationClass = 15;
 
 std::string WithoutCopies(const char *iName) {
     std::string name = iName;
@@ -72,7 +74,7 @@ const ZMAnimationLink *ZMGetAnimationLink() {
 }
 
 int ZMFile::LinkObjectAnimations(ZMObject *iCharacter) {
-    const XArray<int> *indices = GetClassIndices(ZMCID_OBJECTANIMATION);
+    const XArray<int> *indices = GetClassIndices(kObjectAnimationClass);
     if (!indices || !IsComplete(g_Link))
         return 0;
     XArray<ZMObject *> animations;

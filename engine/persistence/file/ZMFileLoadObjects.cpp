@@ -23,6 +23,8 @@ namespace {
 constexpr DWORD kParameterTypeIdentifier = 0x40;
 constexpr DWORD kLevelProductBuild = 0x02000001;
 constexpr DWORD kLevelProductVersion = 2;
+// The render engine's object animations.
+constexpr ZM_CLASSID kObjectAnimationClass = 15;
 
 ZMDWORD CreationOptions(ZMDWORD iFlags, int iAction) {
     ZMDWORD options = ZM_CREATION_NAMEHANDEDOVER | ((iFlags & ZM_FILE_DYNAMIC) ? ZM_CREATION_DYNAMIC : 0);
@@ -50,7 +52,7 @@ BOOL IsShortcutSource(ZMParameter *iParameter) {
 }
 
 BOOL IsListedObject(ZMObject *iObject) {
-    return ZMIsChildClassOf(iObject, ZMCID_BEOBJECT) || ZMIsChildClassOf(iObject, ZMCID_OBJECTANIMATION) ||
+    return ZMIsChildClassOf(iObject, ZMCID_BEOBJECT) || ZMIsChildClassOf(iObject, kObjectAnimationClass) ||
            ZMIsChildClassOf(iObject, ZMCID_ANIMATION);
 }
 

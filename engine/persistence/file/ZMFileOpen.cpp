@@ -28,6 +28,10 @@ constexpr DWORD kOldPrototypeIdentifier = 0x40000;
 constexpr DWORD kBehaviorIdentifier = 0x20;
 constexpr BYTE kCurrentBehaviorLayout = 5;
 constexpr DWORD kBuildingBlockFlag = 0x8000;
+// Classes of the render engine with load modes of their own.
+constexpr ZM_CLASSID kMaterialClass = 30;
+constexpr ZM_CLASSID kTextureClass = 31;
+constexpr ZM_CLASSID kMeshClass = 32;
 
 BOOL IsPluginPresent(ZMGUID iGuid, int iCategory) {
     ZMPluginManager *plugins = ZMGetPluginManager();
@@ -299,9 +303,9 @@ ZMERROR ZMFile::ReadOldDependencies() {
 
 int ZMFile::ClashMode(ZM_CLASSID iClass) const {
     int kind = 0;
-    if (iClass == ZMCID_MESH)
+    if (iClass == kMeshClass)
         kind = 2;
-    else if (iClass == ZMCID_MATERIAL || iClass == ZMCID_TEXTURE)
+    else if (iClass == kMaterialClass || iClass == kTextureClass)
         kind = 3;
     else if (iClass == ZMCID_3DENTITY)
         kind = 1;

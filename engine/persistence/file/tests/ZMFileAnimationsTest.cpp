@@ -8,8 +8,11 @@
 
 namespace {
 
+// The render engine's object animations.
+constexpr ZM_CLASSID kObjectAnimationClass = 15;
+
 const char *AnimationClassName(ZM_CLASSID iClass) {
-    return iClass == ZMCID_OBJECTANIMATION ? "Object Animation" : "3D Entity";
+    return iClass == kObjectAnimationClass ? "Object Animation" : "3D Entity";
 }
 
 template <ZM_CLASSID Class> ZMObject *CreateTestObject(ZMContext *iContext) {
@@ -37,7 +40,7 @@ std::vector<ZMObject *> Animations::s_Added;
 class FileAnimationsTest : public FileFixture {
 protected:
     FileAnimationsTest() {
-        ZMClassRegister(ZMCID_OBJECTANIMATION, ZMCID_OBJECT, nullptr, CreateTestObject<ZMCID_OBJECTANIMATION>,
+        ZMClassRegister(kObjectAnimationClass, ZMCID_OBJECT, nullptr, CreateTestObject<kObjectAnimationClass>,
                         ZMReleaseObjectInstance, AnimationClassName, nullptr, nullptr);
         ZMClassRegister(ZMCID_3DENTITY, ZMCID_OBJECT, nullptr, CreateTestObject<ZMCID_3DENTITY>,
                         ZMReleaseObjectInstance, AnimationClassName, nullptr, nullptr);
@@ -56,7 +59,7 @@ protected:
 
     ZMObject *Entity(const char *iName) { return Context()->CreateObject(ZMCID_3DENTITY, iName); }
     ZMObject *Animation(const char *iName) {
-        return Context()->GetObjectByNameAndClass(iName, ZMCID_OBJECTANIMATION);
+        return Context()->GetObjectByNameAndClass(iName, kObjectAnimationClass);
     }
     ZMObject *EntityOf(const char *iAnimation) {
         auto found = Animations::s_Entities.find(Animation(iAnimation));
@@ -68,8 +71,8 @@ protected:
         CompositionImage image;
         DWORD id = 1;
         for (const char *name : iNames) {
-            ZMObject *animation = Context()->CreateObject(ZMCID_OBJECTANIMATION);
-            image.objects.push_back({id++, ZMCID_OBJECTANIMATION, name, Stored(animation->Save(nullptr, 0))});
+            ZMObject *animation = Context()->CreateObject(kObjectAnimationClass);
+            image.objects.push_back({id++, kObjectAnimationClass, name, Stored(animation->Save(nullptr, 0))});
             Context()->DestroyObject(animation);
         }
         m_Image = image.Build();
