@@ -6,20 +6,12 @@
 #include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMPathManager.h"
 #include "engine/core/ZMPluginManager.h"
+#include "engine/core/ZMUtilities.h"
 #include "engine/persistence/ZMStateChunk.h"
 
 #include <memory>
 
 namespace {
-
-// The part of a path after its last folder separator.
-const char *WithoutDirectory(const char *iPath) {
-    const char *name = iPath;
-    for (const char *c = iPath; *c; ++c)
-        if (*c == '\\' || *c == '/' || *c == ':')
-            name = c + 1;
-    return name;
-}
 
 // Every slot takes at least one word in a section.
 BOOL IsCountValid(ZMStateChunk *iChunk, int iCount) {
@@ -64,7 +56,7 @@ void ZMBitmapData::Save(ZMStateChunk *ioChunk, ZMFile *iFile, const ZMBitmapData
     const ZM_BITMAP_SAVEOPTIONS option = iFile ? EffectiveSaveOption() : ZMBITMAP_RAWDATA;
     if (m_Movie) {
         ioChunk->WriteIdentifier(iIds.m_Movie);
-        ioChunk->WriteString(WithoutDirectory(m_Movie->m_FileName.CStr()));
+        ioChunk->WriteString(ZMGetFileName(m_Movie->m_FileName.CStr()));
         if (option == ZMBITMAP_INCLUDEORIGINAL)
             ZMFileIncludeFile(iFile, m_Movie->m_FileName.CStr(), -1);
         return;
@@ -88,7 +80,7 @@ void ZMBitmapData::Save(ZMStateChunk *ioChunk, ZMFile *iFile, const ZMBitmapData
     ioChunk->WriteIdentifier(iIds.m_FileNames);
     ioChunk->WriteInt(m_Slots.Size());
     for (int i = 0; i < m_Slots.Size(); ++i)
-        ioChunk->WriteString(WithoutDirectory(m_Slots[i]->m_FileName.CStr()));
+        ioChunk->WriteString(ZMGetFileName(m_Slots[i]->m_FileName.CStr()));
 }
 
 void ZMBitmapData::WriteRawSlots(ZMStateChunk *ioChunk, BOOL iNamedWithoutPixels) {

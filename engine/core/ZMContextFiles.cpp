@@ -4,6 +4,7 @@
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMFileLink.h"
+#include "engine/core/ZMObjectArray.h"
 #include "engine/core/ZMPluginManager.h"
 
 namespace {
@@ -71,7 +72,7 @@ ZMERROR ZMContext::LoadMemoryImage(int iSize, void *iBuffer, ZMObjectArray *oObj
 }
 
 ZMERROR ZMContext::Save(const char *iFileName, ZMObjectArray *iObjects, ZMDWORD iFlags, ZMDependencies *) {
-    if (!iObjects)
+    if (!iObjects || iObjects->Size() == 0)
         return ZMERR_INVALIDPARAMETER;
     return ZMGetPluginManager()->Save(this, iFileName, iObjects, iFlags);
 }

@@ -48,8 +48,8 @@ ZM_ID ZMFileGetObjectIDFromIndex(ZMFile *iFile, int iIndex) {
     return g_Link->GetObjectIDFromIndex(iFile, iIndex);
 }
 
-int ZMFileIncludeFile(ZMFile *iFile, const char *iName, int iCategory) {
+int ZMFileIncludeFile(ZMFile *iFile, const char *iFileName, int iCategory) {
     if (!iFile || !g_Link || !g_Link->IncludeFile)
         return 0;
-    return g_Link->IncludeFile(iFile, iName, iCategory);
+    return g_Link->IncludeFile(iFile, iFileName, iCategory);
 }

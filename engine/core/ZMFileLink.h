@@ -22,6 +22,10 @@ struct ZMFileLink {
     BOOL (*SavesSceneRecords)(ZMFile *iFile) = nullptr;
     // Adds an object to the composition being saved.
     ZMERROR (*SaveObject)(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags) = nullptr;
+    // Puts the original media file (found in the path manager's category
+    // when it is 0 or more) into the composition being saved: 1 when added,
+    // 0 when it was listed already or cannot be found.
+    int (*IncludeFile)(ZMFile *iFile, const char *iFileName, int iCategory) = nullptr;
     // The file index of an object being saved, -1 when the file does not hold it.
     int (*GetObjectFileIndex)(ZMFile *iFile, ZM_ID iID) = nullptr;
     // The id of the object loaded for a file index, 0 outside the file.
@@ -35,9 +39,6 @@ struct ZMFileLink {
     // Attaches the loaded object animations to the character (or none) and
     // to the entities of their names.
     int (*LinkObjectAnimations)(ZMFile *iFile, ZMObject *iCharacter) = nullptr;
-    // Adds a file to those stored at the end of the composition being saved:
-    // 1 when added.
-    int (*IncludeFile)(ZMFile *iFile, const char *iName, int iCategory) = nullptr;
     // What a file being saved holds, for its plug-in dependencies, and the
     // table that receives them.
     void (*DescribeSave)(ZMFile *iFile, ZMFileDependencySources &oSources) = nullptr;
@@ -59,4 +60,4 @@ ZMERROR ZMFileSaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags);
 int ZMFileGetObjectFileIndex(ZMFile *iFile, ZM_ID iID);
 ZM_ID ZMFileGetObjectIDFromIndex(ZMFile *iFile, int iIndex);
 // 0 without a link or a file.
-int ZMFileIncludeFile(ZMFile *iFile, const char *iName, int iCategory);
+int ZMFileIncludeFile(ZMFile *iFile, const char *iFileName, int iCategory);

@@ -5,12 +5,13 @@
 #include "engine/persistence/file/ZMFile.h"
 
 #include "engine/behavior/ZMBehavior.h"
-#include "engine/behavior/ZMObjectArray.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMLevel.h"
+#include "engine/core/ZMObjectArray.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "foundation/containers/XRange.h"
@@ -161,6 +162,10 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
         for (ZMFileObject &entry : m_FileObjects)
             if (entry.m_Chunk)
                 entry.m_Chunk->RemapObjects(m_Context);
+        const XArray<int> *levels = GetClassIndices(ZMCID_LEVEL);
+        ZMObject *firstLevel = levels ? m_FileObjects[(*levels)[0]].m_Object : nullptr;
+        if (firstLevel && !m_Context->GetCurrentLevel())
+            m_Context->SetCurrentLevel(static_cast<ZMLevel *>(firstLevel));
         for (ZMFileManagerData &data : m_ManagerData)
             if (data.m_Chunk)
                 data.m_Chunk->RemapObjects(m_Context);

@@ -5,12 +5,12 @@
 #include "engine/persistence/file/ZMFile.h"
 
 #include "engine/behavior/ZMBehavior.h"
-#include "engine/behavior/ZMObjectArray.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMFileWriter.h"
+#include "engine/core/ZMObjectArray.h"
 #include "engine/core/ZMPathManager.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "foundation/containers/XRange.h"
@@ -26,19 +26,6 @@ constexpr ZMDWORD kAttributeSavedWithFile = 0x80;
 
 BOOL IsSceneOrLevel(ZMObject *iObject) {
     return ZMIsChildClassOf(iObject, ZMCID_SCENE) || ZMIsChildClassOf(iObject, ZMCID_LEVEL);
-}
-
-// Every behavior that has an owner hears the message.
-void ExecuteBehaviorCallbacks(ZMContext *iContext, ZMDWORD iMessage) {
-    const XArray<ZM_ID> *behaviors = iContext->GetObjectsListByClassID(ZMCID_BEHAVIOR);
-    if (!behaviors)
-        return;
-    XArray<ZM_ID> ids = *behaviors;
-    for (ZM_ID id : ids) {
-        ZMBehavior *behavior = static_cast<ZMBehavior *>(iContext->GetObject(id));
-        if (behavior && behavior->GetOwner())
-            behavior->CallCallbackFunction(iMessage);
-    }
 }
 
 } // namespace
@@ -59,7 +46,7 @@ ZMERROR ZMFile::StartSave(const char *iName, ZMDWORD iFlags) {
         m_Context->SetInSave(FALSE);
         return ZMERR_CANTWRITETOFILE;
     }
-    ExecuteBehaviorCallbacks(m_Context, ZMBEHAVIOR_CALLBACK_PRESAVE);
+    m_Context->ExecuteBehaviorCallbacks(ZMBEHAVIOR_CALLBACK_PRESAVE);
     return ZMERR_OK;
 }
 
@@ -168,7 +155,7 @@ void ZMFile::SaveChunks() {
         m_Context->CallUICallback(kUICallbackProgress, static_cast<ZMDWORD>(i),
                                   static_cast<ZMDWORD>(m_FileObjects.Size()), 0);
     }
-    ExecuteBehaviorCallbacks(m_Context, ZMBEHAVIOR_CALLBACK_POSTSAVE);
+    m_Context->ExecuteBehaviorCallbacks(ZMBEHAVIOR_CALLBACK_POSTSAVE);
 }
 
 // The attribute types named by saved parameters and the user types the

@@ -5,10 +5,10 @@
 
 #include "engine/persistence/file/tests/CompositionImage.h"
 
-#include "engine/behavior/ZMObjectArray.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMBaseManager.h"
+#include "engine/core/ZMObjectArray.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/persistence/file/ZMFile.h"
 #include "engine/testing/behavior/ZMTestParameterContext.h"

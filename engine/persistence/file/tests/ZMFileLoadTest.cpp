@@ -232,6 +232,8 @@ TEST_F(FileLoadTest, TheContextLoadsImagesThroughTheFileLibrary) {
     EXPECT_EQ(LoadedValue("speed"), 42);
     EXPECT_STREQ(Context()->GetLastFileLoaded(), "");
     EXPECT_EQ(Context()->Save("x.zmo", nullptr, 0), ZMERR_INVALIDPARAMETER);
+    ZMObjectArray empty;
+    EXPECT_EQ(Context()->Save("x.zmo", &empty, 0), ZMERR_INVALIDPARAMETER);
     ZMFile *file = Context()->CreateZMFile();
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetContext(), Context());
