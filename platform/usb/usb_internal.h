@@ -21,6 +21,8 @@ struct Device {
 
 namespace internal {
 
+// Where the drive form reads sysfs: "/sys", or a tree made by a test.
+void SetSysfsRoot(const std::string &root);
 std::vector<DriveNode> SgFindDrives(DeviceIds ids);
 bool SgOpen(const DriveNode &node, Drive &drive);
 void SgClose(Drive &drive);

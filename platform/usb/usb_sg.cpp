@@ -21,6 +21,8 @@ namespace usb::internal {
 
 namespace {
 
+std::string g_SysfsRoot = "/sys";
+
 bool ReadSysfsText(const std::string &path, std::string &text) {
     FILE *file = fopen(path.c_str(), "re");
     if (!file)
@@ -50,7 +52,7 @@ bool ReadSysfsHex(const std::string &path, uint16_t &value) {
 // first folder above the node in sysfs that holds a USB device's ids.
 bool UsbIdsOfNode(dev_t node, DeviceIds &ids) {
     const std::string link =
-        "/sys/dev/char/" + std::to_string(major(node)) + ":" + std::to_string(minor(node));
+        g_SysfsRoot + "/dev/char/" + std::to_string(major(node)) + ":" + std::to_string(minor(node));
     char *resolved = realpath(link.c_str(), nullptr);
     if (!resolved)
         return false;
@@ -61,7 +63,8 @@ bool UsbIdsOfNode(dev_t node, DeviceIds &ids) {
     const std::string kind = "/scsi_generic";
     if (folder.size() < kind.size() || folder.compare(folder.size() - kind.size(), kind.size(), kind) != 0)
         return false;
-    while ((folder = folder.substr(0, folder.rfind('/'))).size() > 12) {
+    const size_t top = g_SysfsRoot.size() + 8; // "/devices"
+    while ((folder = folder.substr(0, folder.rfind('/'))).size() > top) {
         if (ReadSysfsHex(folder + "/idVendor", ids.vendor) &&
             ReadSysfsHex(folder + "/idProduct", ids.product))
             return access((folder + "/busnum").c_str(), F_OK) == 0;
@@ -72,7 +75,7 @@ bool UsbIdsOfNode(dev_t node, DeviceIds &ids) {
 bool ReadDeviceNumber(const std::string &name, dev_t &number) {
     std::string text;
     unsigned high = 0, low = 0;
-    if (!ReadSysfsText("/sys/class/scsi_generic/" + name + "/dev", text) ||
+    if (!ReadSysfsText(g_SysfsRoot + "/class/scsi_generic/" + name + "/dev", text) ||
         sscanf(text.c_str(), "%u:%u", &high, &low) != 2)
         return false;
     number = makedev(high, low);
@@ -81,9 +84,13 @@ bool ReadDeviceNumber(const std::string &name, dev_t &number) {
 
 } // namespace
 
+void SetSysfsRoot(const std::string &root) {
+    g_SysfsRoot = root;
+}
+
 std::vector<DriveNode> SgFindDrives(DeviceIds ids) {
     std::vector<DriveNode> nodes;
-    DIR *folder = opendir("/sys/class/scsi_generic");
+    DIR *folder = opendir((g_SysfsRoot + "/class/scsi_generic").c_str());
     if (!folder)
         return nodes;
     while (dirent *entry = readdir(folder)) {
