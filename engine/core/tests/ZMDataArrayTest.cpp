@@ -1,10 +1,13 @@
 #include "engine/core/ZMDataArray.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMGroup.h"
+#include "engine/core/ZMPathManager.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMTestBehaviorLibrary.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
+#include "foundation/memory/YxMemoryManager.h"
+#include "foundation/testing/YxArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -405,6 +408,37 @@ TEST_F(DataArray, LoadsLinesWithEitherEnding) {
     ASSERT_TRUE(m_Array->LoadElements(path.c_str(), FALSE, 1));
     EXPECT_EQ(Texts(m_Array, 1)[0], "last\r");
     EXPECT_FALSE(m_Array->LoadElements(Path("absent.txt").c_str()));
+}
+
+TEST_F(DataArray, LoadsLinesFromAnArchiveEntry) {
+    m_Array->InsertColumn(-1, ZMARRAYTYPE_INT, "i");
+    m_Array->InsertColumn(-1, ZMARRAYTYPE_STRING, "s");
+    std::string archive = Path("lines.yxb");
+    WriteFile(archive, YxArchiveBytes({{"table.txt", "1\tone\r\n2\ttwo\n"}}));
+    ASSERT_EQ(m_Context->GetPathManager()->AddArchive(archive.c_str()), ZMERR_OK);
+    ASSERT_TRUE(m_Array->LoadElements("%0%table.txt", TRUE));
+    EXPECT_EQ(Ints(m_Array), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Texts(m_Array, 1), (std::vector<std::string>{"one", "two"}));
+    EXPECT_FALSE(m_Array->LoadElements("%0%absent.txt", TRUE));
+    EXPECT_FALSE(m_Array->LoadElements("%7%table.txt", TRUE));
+}
+
+// Only texts stored by name and texts read from a chunk count as the
+// memory report's unshared strings.
+TEST_F(DataArray, TextsStoredByNameCountAsUnsharedStrings) {
+    m_Array->InsertColumn(-1, ZMARRAYTYPE_STRING, "s");
+    m_Array->InsertColumn(-1, ZMARRAYTYPE_INT, "i");
+    m_Array->AddRow();
+    auto count = [] { return YxMemoryManager::Instance()->GetStringStatistics().unsharedCount; };
+    const int start = count();
+    m_Array->SetElementStringValue(0, 0, "named");
+    EXPECT_EQ(count(), start + 1);
+    m_Array->SetElementStringValue(0, 1, "5");
+    m_Array->SetElementValue(0, 0, const_cast<char *>("value"));
+    std::string path = Path("count.txt");
+    WriteFile(path, "line\n");
+    m_Array->LoadElements(path.c_str());
+    EXPECT_EQ(count(), start + 1) << "other ways of storing a text do not count";
 }
 
 TEST_F(DataArray, RoundTripsThroughAChunk) {
