@@ -11,19 +11,6 @@
 #include "foundation/files/YxMemoryMappedFile.h"
 #include "foundation/memory/YxMemoryManager.h"
 
-int ZMConvertLoadMode(int iMode) {
-    switch (iMode) {
-    case 1:
-        return ZM_FILEACTION_RELOADED;
-    case 2:
-        return ZM_FILEACTION_RENAMED;
-    case 3:
-        return ZM_FILEACTION_KEPT;
-    default:
-        return ZM_FILEACTION_NEW;
-    }
-}
-
 ZMFile::ZMFile(ZMContext *iContext) : m_Context(iContext) {}
 
 ZMFile::~ZMFile() {

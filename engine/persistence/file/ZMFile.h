@@ -17,6 +17,7 @@
 // for each object (objects add what they need from their PreSave), EndSave.
 // Main thread only.
 
+#include "engine/core/ZMFileHeaderInfo.h"
 #include "engine/core/ZMPluginManager.h"
 #include "engine/core/ZMTypes.h"
 #include "foundation/containers/XArray.h"
@@ -119,9 +120,6 @@ struct ZMFileManagerData {
     ZMStateChunk *m_Chunk = nullptr;
     ZMGUID m_Manager;
 };
-
-// The entry action of a name-clash mode (-1 to 3): 0, 0, 2, 1, 3.
-int ZMConvertLoadMode(int iMode);
 
 class ZMFile {
 public:
@@ -233,6 +231,8 @@ private:
     BOOL WriteIncludedFiles(ZMFileWriter *iWriter);
 
     ZMContext *m_Context;
+    // Kept for the objects' loads of one EndLoad.
+    ZMLoadProgress m_Progress;
     ZMDWORD m_Flags = 0;
     ZMDWORD m_SaveFlags = 0;
     XString m_FileName;

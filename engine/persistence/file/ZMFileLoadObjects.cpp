@@ -148,6 +148,7 @@ BOOL ZMFile::LoadEntry(ZMFileObject &ioEntry, BOOL iKeepChunk) {
         const char *name = ioEntry.m_Object->GetName();
         m_Context->OutputToConsoleEx("Object Load Error:%s:", name ? name : "");
     }
+    ZMFileLoadProgress(m_Progress);
     ioEntry.m_Loaded = TRUE;
     if (!iKeepChunk) {
         ZMDeleteStateChunk(ioEntry.m_Chunk);
@@ -157,6 +158,7 @@ BOOL ZMFile::LoadEntry(ZMFileObject &ioEntry, BOOL iKeepChunk) {
 }
 
 void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
+    m_Progress = {0, m_FileObjects.Size(), m_Context};
     const BOOL everything = !(m_Flags & ZM_FILE_ONLYBEHAVIORS);
     if (everything) {
         for (ZMFileObject &entry : m_FileObjects)

@@ -3,9 +3,12 @@
 #include "engine/core/ZMPathManager.h"
 #include "engine/persistence/ZMObsoleteFileFormat.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -245,6 +248,19 @@ TEST_F(FileLoadTest, TheContextLoadsImagesThroughTheFileLibrary) {
               ZMERR_INVALIDFILE);
 }
 
+TEST_F(FileLoadTest, EachObjectReadIsReportedAsAProgressStep) {
+    CompositionImage image = Image(9);
+    image.objects.push_back(Output(8, "accel", 3));
+    image.objects.push_back(Output(9, "brake", 5));
+    Bytes bytes = image.Build();
+    ASSERT_EQ(Load(bytes), ZMERR_OK);
+    std::vector<std::pair<ZMDWORD, ZMDWORD>> steps;
+    for (const ZMUICallbackStruct &request : Context()->GetUIRequests())
+        if (request.Reason == 1)
+            steps.push_back({request.Param1, request.Param2});
+    EXPECT_EQ(steps, (std::vector<std::pair<ZMDWORD, ZMDWORD>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
 TEST_F(FileLoadTest, NameClashesFollowTheAutomaticModesOrAskTheApplication) {
     ZMParameterOut *existing = NewOutput("speed", 1);
     Bytes image = Image(8).Build();
@@ -264,7 +280,10 @@ TEST_F(FileLoadTest, NameClashesFollowTheAutomaticModesOrAskTheApplication) {
     ZMFile file(Context());
     EXPECT_EQ(file.OpenMemory(image.data(), static_cast<int>(image.size()), ZM_FILE_ASKNAMECLASHES),
               ZMERR_CANCELLED);
-    ASSERT_EQ(Context()->GetUIRequests().size(), 1u);
-    EXPECT_EQ(Context()->GetUIRequests()[0].Reason, 16u);
+    ASSERT_FALSE(Context()->GetUIRequests().empty());
+    EXPECT_EQ(Context()->GetUIRequests().back().Reason, 16u);
+    EXPECT_EQ(std::count_if(Context()->GetUIRequests().begin(), Context()->GetUIRequests().end(),
+                            [](const ZMUICallbackStruct &iRequest) { return iRequest.Reason == 16; }),
+              1);
     EXPECT_EQ(file.GetNameClashes().Size(), 1);
 }
