@@ -61,12 +61,16 @@ void CompactAt(XArray<ZM_ID> &ioList, const int *iBad, int iCount, IsBad iIsBad,
     ioList.Resize(size);
 }
 
-void SortPositions(XArray<int> &ioPositions) {
-    if (ioPositions.Size() < 2)
-        return;
+void SortManyPositions(XArray<int> &ioPositions) {
     std::sort(ioPositions.Begin(), ioPositions.End());
     ioPositions.Resize(
         static_cast<int>(std::unique(ioPositions.Begin(), ioPositions.End()) - ioPositions.Begin()));
+}
+
+// Most batches hold one object: their single position needs no sort.
+inline void SortPositions(XArray<int> &ioPositions) {
+    if (ioPositions.Size() > 1)
+        SortManyPositions(ioPositions);
 }
 
 } // namespace
@@ -359,13 +363,27 @@ void ZMObjectManager::FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, B
 }
 
 void ZMObjectManager::FindNotifiedClasses(Batch &ioBatch) const {
+    XArray<int> &notified = ioBatch.notified;
+    notified.Resize(0);
+    BOOL listed = TRUE;
+    for (const int *c = ioBatch.classes.Begin(); c != ioBatch.classes.End() && listed; ++c) {
+        const XArray<ZM_CLASSID> *listeners = ZMGetClassListeners(*c);
+        listed = listeners != nullptr || *c < 1 || *c >= ZMGetClassCount();
+        for (int i = 0; listeners && i < listeners->Size(); ++i)
+            notified.PushBack((*listeners)[i]);
+    }
+    if (listed) {
+        SortPositions(notified);
+        return;
+    }
+    // Classes registered since the last hierarchy update: every class is asked.
     int classes = ZMGetClassCount();
-    ioBatch.notified.Resize(0);
+    notified.Resize(0);
     for (int i = 1; i < classes; ++i) {
         const XBitArray &sources = ZMGetClassDesc(i)->m_CommonToBeNotify;
         for (const int *c = ioBatch.classes.Begin(); c != ioBatch.classes.End(); ++c)
             if (*c >= 1 && *c < classes && sources.IsSet(*c)) {
-                ioBatch.notified.PushBack(i);
+                notified.PushBack(i);
                 break;
             }
     }
