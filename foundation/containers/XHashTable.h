@@ -187,8 +187,10 @@ public:
     // Empties the table, keeping its buckets and pool room.
     void Clear() {
         // A table that grew once and holds a few entries again clears only
-        // their buckets: emptying it stays proportional to its entries.
-        if (Size() * 8 < m_Buckets.Size()) {
+        // their buckets: emptying it stays proportional to its entries. Only
+        // number keys are hashed again: a text key may point at freed text.
+        constexpr bool kNumberKeys = std::is_arithmetic_v<K> || std::is_enum_v<K>;
+        if (kNumberKeys && Size() * 8 < m_Buckets.Size()) {
             for (Entry *e = Begin(); e != End(); ++e)
                 m_Buckets[Index(e->key, m_Buckets.Size())] = nullptr;
         } else {
