@@ -4,6 +4,7 @@
 #include "engine/behavior/ZMBehaviorManager.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterClasses.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
@@ -11,6 +12,7 @@
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/parameters/ZMParameterVariable.h"
 #include "engine/behavior/parameters/ZMStructHelper.h"
+#include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
 
@@ -107,6 +109,72 @@ void ActivateBehavior(ZMObject *iBehavior, BOOL iActivate, BOOL iReset) {
 float GetBehaviorLastExecutionTime(ZMObject *iBehavior) {
     ZMBehavior *behavior = ZMAsBehavior(iBehavior);
     return behavior ? behavior->GetLastExecutionTime() : 0;
+}
+
+void ResetBehaviorExecutionTime(ZMObject *iBehavior) {
+    if (ZMBehavior *behavior = ZMAsBehavior(iBehavior))
+        behavior->ResetExecutionTime();
+}
+
+ZMERROR ExecuteBehavior(ZMObject *iBehavior, float iDeltaTime) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->Execute(iDeltaTime) : ZMERR_INVALIDPARAMETER;
+}
+
+void ReportBehaviorError(ZMObject *iBehavior, const char *iText, const char *iDetail, BOOL iWithOwner,
+                         BOOL iWithScript) {
+    if (ZMBehavior *behavior = ZMAsBehavior(iBehavior))
+        behavior->ReportError(iText, iDetail, iWithOwner, iWithScript);
+}
+
+int CallSubBehaviorsCallback(ZMObject *iBehavior, ZMDWORD iMessage, const ZMGUID *iPrototype) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->CallSubBehaviorsCallbackFunction(iMessage, iPrototype) : -1;
+}
+
+int CallBehaviorCallback(ZMObject *iBehavior, ZMDWORD iMessage) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->CallCallbackFunction(iMessage) : 0;
+}
+
+// The context's behavior manager; each does nothing without one.
+template <class Call> void WithManager(ZMContext *iContext, Call iCall) {
+    if (ZMBehaviorManager *manager = ZMGetBehaviorManager(iContext))
+        iCall(*manager);
+}
+
+void RemoveObjectNextFrame(ZMContext *iContext, ZMObject *iObject) {
+    WithManager(iContext, [&](ZMBehaviorManager &iManager) { iManager.RemoveObjectNextFrame(iObject); });
+}
+
+void AddExecutedObject(ZMContext *iContext, ZMObject *iObject) {
+    WithManager(iContext, [&](ZMBehaviorManager &iManager) { iManager.AddObject(iObject); });
+}
+
+void ClearExecutedObjects(ZMContext *iContext) {
+    WithManager(iContext, [](ZMBehaviorManager &iManager) { iManager.ClearObjects(); });
+}
+
+void SortExecutedObjects(ZMContext *iContext) {
+    WithManager(iContext, [](ZMBehaviorManager &iManager) { iManager.SortObjects(); });
+}
+
+void ExecuteBehaviorFrame(ZMContext *iContext, float iDeltaTime) {
+    WithManager(iContext, [&](ZMBehaviorManager &iManager) { iManager.Execute(iDeltaTime); });
+}
+
+void StartBehaviorStepping(ZMContext *iContext, float iDeltaTime) {
+    WithManager(iContext, [&](ZMBehaviorManager &iManager) { iManager.StartStepping(iDeltaTime); });
+}
+
+int StepBehaviors(ZMContext *iContext) {
+    ZMBehaviorManager *manager = ZMGetBehaviorManager(iContext);
+    return manager ? manager->Step() : 0;
+}
+
+ZMObject *GetCurrentBehavior(ZMContext *iContext) {
+    ZMBehaviorManager *manager = ZMGetBehaviorManager(iContext);
+    return manager ? manager->GetCurrentBehavior() : nullptr;
 }
 
 int GuidToType(ZMContext *iContext, ZMGUID iGuid) {
@@ -262,6 +330,46 @@ void SetParameterGuid(ZMObject *iParameter, ZMGUID iType) {
         parameter->SetGUID(iType);
 }
 
+ZMObject *GetParameterOwner(ZMObject *iParameter) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    return parameter ? parameter->GetOwner() : nullptr;
+}
+
+const void *GetParameterData(ZMObject *iParameter, int *oSize) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    const void *data = parameter ? parameter->GetReadDataPtr() : nullptr;
+    *oSize = data ? parameter->GetDataSize() : 0;
+    return data;
+}
+
+ZMERROR SetParameterValue(ZMObject *iParameter, const void *iValue, int iSize) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    return parameter ? parameter->SetValue(iValue, iSize) : ZMERR_INVALIDPARAMETER;
+}
+
+int GetParameterStringValue(ZMObject *iParameter, char *oBuffer) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    return parameter ? parameter->GetStringValue(oBuffer) : 0;
+}
+
+int GetParameterValueKind(ZMObject *iParameter) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    if (!parameter)
+        return ZMPARAMETERVALUE_OTHER;
+    if (parameter->GetParameterClassID())
+        return ZMPARAMETERVALUE_OBJECT;
+    const ZMGUID type = parameter->GetGUID();
+    return type == GUID_INT      ? ZMPARAMETERVALUE_INT
+           : type == GUID_FLOAT  ? ZMPARAMETERVALUE_FLOAT
+           : type == GUID_STRING ? ZMPARAMETERVALUE_STRING
+                                 : ZMPARAMETERVALUE_OTHER;
+}
+
+BOOL IsParameterTypeDerivedFrom(ZMContext *iContext, ZMGUID iType, ZMGUID iAncestor) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager && manager->IsDerivedFromGuid(iType, iAncestor);
+}
+
 // One declaration of the array a library's declaration function filled,
 // which was its only holder.
 BOOL FileObjectDeclaration(ZMObjectDeclaration *iDeclaration, int iPluginIndex, ZMGUID *oGuid) {
@@ -309,6 +417,22 @@ BOOL GetObjectDeclarationPlugin(ZMGUID iGuid, int *oPluginIndex, XArray<ZMGUID> 
     return TRUE;
 }
 
+ZMBeObject *AsBeObject(ZMObject *iObject) {
+    return static_cast<ZMBeObject *>(iObject);
+}
+
+// The behavior manager runs the core's behavioral objects.
+const ZMBehavioralObjectCalls kObjectCalls = {
+    .GetPriority = [](ZMObject *iObject) { return AsBeObject(iObject)->GetPriority(); },
+    .GetScriptCount = [](ZMObject *iObject) { return AsBeObject(iObject)->GetScriptCount(); },
+    .GetScript = [](ZMObject *iObject, int iPos) { return AsBeObject(iObject)->GetScript(iPos); },
+    .ExecuteBehaviors = [](ZMObject *iObject,
+                           float iDelta) { AsBeObject(iObject)->ExecuteBehaviors(iDelta); },
+    .GetExecutionTime = [](ZMObject *iObject) { return AsBeObject(iObject)->GetLastExecutionTime(); },
+    .SetExecutionTime = [](ZMObject *iObject,
+                           float iTime) { AsBeObject(iObject)->SetLastExecutionTime(iTime); },
+};
+
 const ZMBehaviorLibraryLink kLink = {
     .CreateParameterManager = CreateParameterManager,
     .CreateBehaviorManager = CreateBehaviorManager,
@@ -338,14 +462,33 @@ const ZMBehaviorLibraryLink kLink = {
     .GetBehaviorOwner = GetBehaviorOwner,
     .SetBehaviorOwner = SetBehaviorOwner,
     .GetBehaviorPriority = GetBehaviorPriority,
+    .ExecuteBehavior = ExecuteBehavior,
     .ActivateBehavior = ActivateBehavior,
     .GetBehaviorLastExecutionTime = GetBehaviorLastExecutionTime,
+    .ResetBehaviorExecutionTime = ResetBehaviorExecutionTime,
+    .ReportBehaviorError = ReportBehaviorError,
+    .CallSubBehaviorsCallback = CallSubBehaviorsCallback,
+    .CallBehaviorCallback = CallBehaviorCallback,
+    .RemoveObjectNextFrame = RemoveObjectNextFrame,
+    .AddExecutedObject = AddExecutedObject,
+    .ClearExecutedObjects = ClearExecutedObjects,
+    .ExecuteBehaviorFrame = ExecuteBehaviorFrame,
+    .StartBehaviorStepping = StartBehaviorStepping,
+    .StepBehaviors = StepBehaviors,
+    .SortExecutedObjects = SortExecutedObjects,
+    .GetCurrentBehavior = GetCurrentBehavior,
     .CreateValueParameter = CreateValueParameter,
     .SetParameterStringValue = SetParameterStringValue,
     .SetParameterOwner = SetParameterOwner,
     .CopyParameterValue = CopyParameterValue,
     .GetParameterGuid = GetParameterGuid,
     .SetParameterGuid = SetParameterGuid,
+    .GetParameterOwner = GetParameterOwner,
+    .GetParameterData = GetParameterData,
+    .SetParameterValue = SetParameterValue,
+    .GetParameterStringValue = GetParameterStringValue,
+    .GetParameterValueKind = GetParameterValueKind,
+    .IsParameterTypeDerivedFrom = IsParameterTypeDerivedFrom,
     .FileObjectDeclaration = FileObjectDeclaration,
     .RemoveObjectDeclarations = RemoveObjectDeclarations,
     .GetObjectDeclarationPlugin = GetObjectDeclarationPlugin,
@@ -357,9 +500,14 @@ void ZMBehaviorLibraryStartUp() {
     ZMRegisterParameterClasses();
     ZMRegisterBehaviorClasses();
     ZMSetBehaviorLibraryLink(&kLink);
+    // Calls installed before the start-up (a host's own behavioral objects) stay.
+    if (!ZMGetBehavioralObjectCalls())
+        ZMSetBehavioralObjectCalls(&kObjectCalls);
 }
 
 void ZMBehaviorLibraryShutdown() {
     if (ZMGetBehaviorLibraryLink() == &kLink)
         ZMSetBehaviorLibraryLink(nullptr);
+    if (ZMGetBehavioralObjectCalls() == &kObjectCalls)
+        ZMSetBehavioralObjectCalls(nullptr);
 }

@@ -115,8 +115,21 @@ struct ZMBehaviorLibraryLink {
     int (*CallSubBehaviorsCallback)(ZMObject *iBehavior, ZMDWORD iMessage,
                                     const ZMGUID *iPrototype) = nullptr;
 
+    // The block's callback with the message, when its mask lets it through.
+    int (*CallBehaviorCallback)(ZMObject *iBehavior, ZMDWORD iMessage) = nullptr;
+
     // The context's behavior manager: the objects whose scripts run each frame.
     void (*RemoveObjectNextFrame)(ZMContext *iContext, ZMObject *iObject) = nullptr;
+    // Added at once.
+    void (*AddExecutedObject)(ZMContext *iContext, ZMObject *iObject) = nullptr;
+    // Empties the list and the changes asked for the next frame.
+    void (*ClearExecutedObjects)(ZMContext *iContext) = nullptr;
+    // The frame's behavior step, in milliseconds of the frame.
+    void (*ExecuteBehaviorFrame)(ZMContext *iContext, float iDeltaTime) = nullptr;
+    // A stepped frame in the context's step state: prepared, then advanced
+    // by one unit per call (1 when it advanced, 0 when nothing is left).
+    void (*StartBehaviorStepping)(ZMContext *iContext, float iDeltaTime) = nullptr;
+    int (*StepBehaviors)(ZMContext *iContext) = nullptr;
     void (*SortExecutedObjects)(ZMContext *iContext) = nullptr;
     // The behavior being executed, null outside the execution.
     ZMObject *(*GetCurrentBehavior)(ZMContext *iContext) = nullptr;
@@ -130,6 +143,19 @@ struct ZMBehaviorLibraryLink {
     ZMERROR (*CopyParameterValue)(ZMObject *iTarget, ZMObject *iSource) = nullptr;
     ZMGUID (*GetParameterGuid)(ZMObject *iParameter) = nullptr;
     void (*SetParameterGuid)(ZMObject *iParameter, ZMGUID iType) = nullptr;
+
+    // Parameters held by other objects, such as data-array cells.
+    ZMObject *(*GetParameterOwner)(ZMObject *iParameter) = nullptr;
+    // The value's bytes and their count; null without a value.
+    const void *(*GetParameterData)(ZMObject *iParameter, int *oSize) = nullptr;
+    // iSize bytes from iValue (a size of 0: the value's own size).
+    ZMERROR (*SetParameterValue)(ZMObject *iParameter, const void *iValue, int iSize) = nullptr;
+    // The value as text and its size with the zero, 0 without text; a null
+    // buffer asks only the size.
+    int (*GetParameterStringValue)(ZMObject *iParameter, char *oBuffer) = nullptr;
+    // What plain value the parameter's type holds (ZM_PARAMETER_VALUEKIND).
+    int (*GetParameterValueKind)(ZMObject *iParameter) = nullptr;
+    BOOL (*IsParameterTypeDerivedFrom)(ZMContext *iContext, ZMGUID iType, ZMGUID iAncestor) = nullptr;
 
     // The declaration registry, which the plug-in manager fills with the
     // building blocks of libraries. Files a declaration a library handed over
@@ -145,6 +171,16 @@ struct ZMBehaviorLibraryLink {
     // the library entry that declared it (-1 for none) and, when asked, the
     // GUIDs of the managers it needs.
     BOOL (*GetObjectDeclarationPlugin)(ZMGUID iGuid, int *oPlugin, XArray<ZMGUID> *oManagers) = nullptr;
+};
+
+// The plain values parameter types hold: the built-in integer, float and
+// text types, and the types holding an object's id.
+enum ZM_PARAMETER_VALUEKIND {
+    ZMPARAMETERVALUE_OTHER = 0,
+    ZMPARAMETERVALUE_INT = 1,
+    ZMPARAMETERVALUE_FLOAT = 2,
+    ZMPARAMETERVALUE_STRING = 3,
+    ZMPARAMETERVALUE_OBJECT = 4,
 };
 
 // Null forgets the link. The record must outlive its use.

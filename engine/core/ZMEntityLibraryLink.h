@@ -20,6 +20,17 @@ struct ZMEntityLibraryLink {
     ZM3dEntity *(*ObjectEntity)(ZMObject *iObject);
     // The position in the frame of the reference entity, the world for null.
     void (*GetPosition)(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *iReference);
+    // A point of the entity's frame in the reference's frame (the world for
+    // null), a point of the reference's frame in the entity's, and a
+    // direction of the entity's frame in the reference's (rotation only).
+    void (*Transform)(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference);
+    void (*InverseTransform)(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource,
+                             ZM3dEntity *iReference);
+    void (*TransformVector)(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource,
+                            ZM3dEntity *iReference);
+    // The context's reset: the character (an object of class 40) drops its
+    // secondary animations.
+    void (*FlushSecondaryAnimations)(ZMObject *iCharacter) = nullptr;
 };
 
 // Null forgets the link. The record must outlive its use.
@@ -31,3 +42,10 @@ const ZMEntityLibraryLink *ZMGetEntityLibraryLink();
 ZMObject *ZMEntityObject(ZM3dEntity *iEntity);
 ZM3dEntity *ZMObjectEntity(ZMObject *iObject);
 BOOL ZMGetEntityPosition(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *iReference = nullptr);
+// Without a link or an entity the vector is copied unchanged.
+void ZMEntityTransform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector &iSource,
+                       ZM3dEntity *iReference = nullptr);
+void ZMEntityInverseTransform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector &iSource,
+                              ZM3dEntity *iReference = nullptr);
+void ZMEntityTransformVector(ZM3dEntity *iEntity, YxVector *oDest, const YxVector &iSource,
+                             ZM3dEntity *iReference = nullptr);

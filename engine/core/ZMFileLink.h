@@ -19,6 +19,9 @@ struct ZMFileLink {
     BOOL (*SavesSceneRecords)(ZMFile *iFile) = nullptr;
     // Adds an object to the composition being saved.
     ZMERROR (*SaveObject)(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags) = nullptr;
+    // Puts the original media file (found in the path manager's category)
+    // into the composition being saved.
+    ZMERROR (*IncludeFile)(ZMFile *iFile, const char *iFileName, int iCategory) = nullptr;
 };
 
 // Null forgets the link. The record must outlive its use.
@@ -32,3 +35,4 @@ void ZMFileRemapParameterValues(ZMFile *iFile, ZMGUID iManager, const int *iTabl
 BOOL ZMFileSavesSceneRecords(ZMFile *iFile);
 // ZMERR_NOTINITIALIZED without a link.
 ZMERROR ZMFileSaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags);
+ZMERROR ZMFileIncludeFile(ZMFile *iFile, const char *iFileName, int iCategory);

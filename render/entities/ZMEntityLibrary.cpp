@@ -21,7 +21,20 @@ void GetPosition(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *iReferenc
     iEntity->GetPosition(oPosition, iReference);
 }
 
-const ZMEntityLibraryLink kLink = {IsRootEntity, EntityObject, ObjectEntity, GetPosition};
+void Transform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) {
+    iEntity->Transform(oDest, iSource, iReference);
+}
+
+void InverseTransform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) {
+    iEntity->InverseTransform(oDest, iSource, iReference);
+}
+
+void TransformVector(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) {
+    iEntity->TransformVector(oDest, iSource, iReference);
+}
+
+const ZMEntityLibraryLink kLink = {IsRootEntity, EntityObject,     ObjectEntity,   GetPosition,
+                                   Transform,    InverseTransform, TransformVector};
 
 } // namespace
 
