@@ -138,6 +138,10 @@ void ZMClassRegisterDefaultDependencies(ZM_CLASSID iClass, ZMDWORD iMask, int iM
 void ZMClassRegisterAssociatedParameter(ZM_CLASSID iClass, ZMGUID iParameterType);
 // iClass hears about deletions of iSource's objects and those of its derived classes.
 void ZMClassNeedNotificationFrom(ZM_CLASSID iClass, ZM_CLASSID iSource);
+// The classes (from 1, ascending) whose m_CommonToBeNotify holds iSource, as
+// the last hierarchy update found them; null for a class id out of range and
+// from any registration until the next update.
+const XArray<ZM_CLASSID> *ZMGetClassListeners(ZM_CLASSID iSource);
 
 // Copies the default record of iMode into ioDependencies and returns it.
 ZMDependencies *ZMCopyDefaultClassDependencies(ZMDependencies *ioDependencies, int iMode);

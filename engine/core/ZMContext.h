@@ -583,6 +583,7 @@ private:
     ZMDependencyContext m_DestroyDependencies;
     BOOL m_DestroyCollecting = FALSE;
     ZMDWORD m_DestroyFlags = 0;
+    XArray<ZM_ID> m_DestroyIDs;
     XArray<ZM_ID> m_ScratchIDs;
     XObjectPointerArray m_ScratchObjects;
     YxMutex m_CreationLock;

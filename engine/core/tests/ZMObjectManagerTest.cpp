@@ -172,6 +172,26 @@ TEST_F(ObjectManagerTest, ClassesRegisteredAfterTheContextAreCountedAndNotified)
     EXPECT_EQ(Manager().GetObjectsCountByClassID(lateWatcher), 1);
 }
 
+// Until the next hierarchy update a newly registered class has no
+// notification sources, and a class registered again loses its own.
+TEST_F(ObjectManagerTest, NotificationsFollowTheLastHierarchyUpdate) {
+    ZM_CLASSID lateWatcher = ZMAllocateClassId();
+    ZMRegisterTestNodeClass({lateWatcher, ZMCID_OBJECT, "Late Watcher", {kSource}});
+    ZMRegisterTestNodeClass({kDerivedWatcher, kWatcher, "Derived Watcher"});
+    Create(kWatcher, "watcher");
+    Create(kDerivedWatcher, "derived watcher");
+    Create(lateWatcher, "late watcher");
+    Delete({Create(kSource, "first")->GetID()});
+    EXPECT_EQ(m_Log, (Calls{"CheckPreDeletion watcher", "PreDelete first", "CheckPostDeletion watcher"}));
+
+    m_Log.clear();
+    ZMUpdateClassHierarchy();
+    Delete({Create(kSource, "second")->GetID()});
+    EXPECT_EQ(m_Log, (Calls{"CheckPreDeletion watcher", "CheckPreDeletion derived watcher",
+                            "CheckPreDeletion late watcher", "PreDelete second", "CheckPostDeletion watcher",
+                            "CheckPostDeletion derived watcher", "CheckPostDeletion late watcher"}));
+}
+
 TEST_F(ObjectManagerTest, AHeldClassListSurvivesClassesAddedLater) {
     Create(kSource, "first");
     const XArray<ZM_ID> *held = Manager().GetObjectsListByClassID(kSource);
