@@ -1,6 +1,7 @@
 #include "engine/behavior/ZMBehaviorLibrary.h"
 
 #include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/ZMBehaviorManager.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterClasses.h"
@@ -262,6 +263,61 @@ void SetParameterGuid(ZMObject *iParameter, ZMGUID iType) {
         parameter->SetGUID(iType);
 }
 
+int CallSubBehaviorsCallback(ZMObject *iBehavior, ZMDWORD iMessage, const ZMGUID *iPrototype) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->CallSubBehaviorsCallbackFunction(iMessage, iPrototype) : -1;
+}
+
+int GetBehaviorType(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetType() : ZMBEHAVIORTYPE_BUILDINGBLOCK;
+}
+
+ZMDWORD ModifyBehaviorFlags(ZMObject *iBehavior, ZMDWORD iAdd, ZMDWORD iRemove) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->ModifyFlags(iAdd, iRemove) : 0;
+}
+
+ZMObject *GetBehaviorOutput(ZMObject *iBehavior, int iPosition) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetOutput(iPosition) : nullptr;
+}
+
+ZMObject *GetBehaviorParent(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetParent() : nullptr;
+}
+
+ZMObject *GetBehaviorOwnerScript(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetOwnerScript() : nullptr;
+}
+
+void AddExecutedObject(ZMContext *iContext, ZMObject *iObject) {
+    if (ZMBehaviorManager *manager = ZMGetBehaviorManager(iContext))
+        manager->AddObject(iObject);
+}
+
+void AddObjectNextFrame(ZMContext *iContext, ZMObject *iObject) {
+    if (ZMBehaviorManager *manager = ZMGetBehaviorManager(iContext))
+        manager->AddObjectNextFrame(iObject);
+}
+
+void RemoveObjectNextFrame(ZMContext *iContext, ZMObject *iObject) {
+    if (ZMBehaviorManager *manager = ZMGetBehaviorManager(iContext))
+        manager->RemoveObjectNextFrame(iObject);
+}
+
+int GetParameterType(ZMObject *iParameter) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    return parameter ? parameter->GetType() : -1;
+}
+
+ZMERROR GetParameterValue(ZMObject *iParameter, void *oBuffer) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    return parameter ? parameter->GetValue(oBuffer) : ZMERR_INVALIDPARAMETER;
+}
+
 const ZMBehaviorLibraryLink kLink = {
     .CreateParameterManager = CreateParameterManager,
     .CreateBehaviorManager = CreateBehaviorManager,
@@ -293,12 +349,23 @@ const ZMBehaviorLibraryLink kLink = {
     .GetBehaviorPriority = GetBehaviorPriority,
     .ActivateBehavior = ActivateBehavior,
     .GetBehaviorLastExecutionTime = GetBehaviorLastExecutionTime,
+    .CallSubBehaviorsCallback = CallSubBehaviorsCallback,
+    .GetBehaviorType = GetBehaviorType,
+    .ModifyBehaviorFlags = ModifyBehaviorFlags,
+    .GetBehaviorOutput = GetBehaviorOutput,
+    .GetBehaviorParent = GetBehaviorParent,
+    .GetBehaviorOwnerScript = GetBehaviorOwnerScript,
+    .AddExecutedObject = AddExecutedObject,
+    .AddObjectNextFrame = AddObjectNextFrame,
+    .RemoveObjectNextFrame = RemoveObjectNextFrame,
     .CreateValueParameter = CreateValueParameter,
     .SetParameterStringValue = SetParameterStringValue,
     .SetParameterOwner = SetParameterOwner,
     .CopyParameterValue = CopyParameterValue,
     .GetParameterGuid = GetParameterGuid,
     .SetParameterGuid = SetParameterGuid,
+    .GetParameterType = GetParameterType,
+    .GetParameterValue = GetParameterValue,
 };
 
 } // namespace

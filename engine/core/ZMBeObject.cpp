@@ -547,8 +547,11 @@ ZMStateChunk *ZMBeObject::Save(ZMFile *iFile, ZMDWORD iFlags) {
     SaveAttributes(chunk, iFile, iFlags);
     ZMScene *scene = m_Context ? m_Context->GetBehaviorContext().CurrentScene : nullptr;
     if (ZMFileSavesSceneRecords(iFile) && scene && scene->GetObjectFlags(this)) {
+        ZMDWORD record = scene->GetObjectFlags(this);
+        if (scene->GetObjectInitialValue(this))
+            record |= ZM_SCENEENTRY_TAKESTATE;
         chunk->WriteIdentifier(kChunkSceneRecord);
-        chunk->WriteDword(scene->GetObjectFlags(this));
+        chunk->WriteDword(record);
     }
     if (GetClassID() == m_ClassID)
         chunk->CloseChunk();
@@ -786,24 +789,42 @@ int ZMBeObject::GetDependenciesCount(int iMode) {
 
 // Moving scripts and copying attributes.
 
+namespace {
+
+// A scene's record of a script, kept across a move.
+struct SceneRecord {
+    ZMDWORD flags;
+    ZMStateChunk *initialValue;
+};
+
+} // namespace
+
 ZMERROR ZMMoveScript(ZMBeObject *iFrom, ZMBeObject *iTo, ZMObject *iScript) {
     if (!iFrom || !iTo || !iScript)
         return ZMERR_INVALIDPARAMETER;
     // The scenes' records of the script, kept across the move by scene id.
-    XHashTable<ZM_ID, ZMDWORD> records;
+    XHashTable<ZM_ID, SceneRecord> records;
     ZMSceneObject *script =
         ZMIsChildClassOf(iScript, ZMCID_SCENEOBJECT) ? static_cast<ZMSceneObject *>(iScript) : nullptr;
     for (int n = 0; script && n < script->GetSceneCount(); ++n)
-        if (ZMScene *scene = script->GetScene(n))
-            records.InsertOrAssign(scene->GetID(), scene->GetObjectFlags(script));
+        if (ZMScene *scene = script->GetScene(n)) {
+            ZMStateChunk *value = scene->GetObjectInitialValue(script);
+            records.InsertOrAssign(
+                scene->GetID(), {scene->GetObjectFlags(script), value ? ZMCopyStateChunk(value) : nullptr});
+        }
     iFrom->RemoveScript(iScript->GetID());
     ZMERROR result = iTo->AddScript(iScript);
     if (result != ZMERR_OK)
         iFrom->AddScript(iScript);
     for (int n = 0; script && n < script->GetSceneCount(); ++n)
         if (ZMScene *scene = script->GetScene(n))
-            if (const ZMDWORD *flags = records.FindPtr(scene->GetID()))
-                scene->SetObjectFlags(script, *flags);
+            if (SceneRecord *record = records.FindPtr(scene->GetID())) {
+                scene->SetObjectFlags(script, record->flags);
+                scene->SetObjectInitialValue(script, record->initialValue);
+                record->initialValue = nullptr;
+            }
+    for (XHashTable<ZM_ID, SceneRecord>::Iterator it = records.Begin(); it != records.End(); ++it)
+        ZMDeleteStateChunk(it->value.initialValue);
     return result;
 }
 

@@ -114,7 +114,20 @@ struct ZMBehaviorLibraryLink {
     int (*CallSubBehaviorsCallback)(ZMObject *iBehavior, ZMDWORD iMessage,
                                     const ZMGUID *iPrototype) = nullptr;
 
+    // A ZMBEHAVIOR_TYPE: 0 for a building block, 1 for a script.
+    int (*GetBehaviorType)(ZMObject *iBehavior) = nullptr;
+    // The new flags.
+    ZMDWORD (*ModifyBehaviorFlags)(ZMObject *iBehavior, ZMDWORD iAdd, ZMDWORD iRemove) = nullptr;
+    // The output at the position (a behavior IO), null outside the outputs.
+    ZMObject *(*GetBehaviorOutput)(ZMObject *iBehavior, int iPosition) = nullptr;
+    // The graph holding the behavior, null for a script.
+    ZMObject *(*GetBehaviorParent)(ZMObject *iBehavior) = nullptr;
+    // The script the behavior belongs to (itself for a script).
+    ZMObject *(*GetBehaviorOwnerScript)(ZMObject *iBehavior) = nullptr;
+
     // The context's behavior manager: the objects whose scripts run each frame.
+    void (*AddExecutedObject)(ZMContext *iContext, ZMObject *iObject) = nullptr;
+    void (*AddObjectNextFrame)(ZMContext *iContext, ZMObject *iObject) = nullptr;
     void (*RemoveObjectNextFrame)(ZMContext *iContext, ZMObject *iObject) = nullptr;
     void (*SortExecutedObjects)(ZMContext *iContext) = nullptr;
     // The behavior being executed, null outside the execution.
@@ -129,9 +142,29 @@ struct ZMBehaviorLibraryLink {
     ZMERROR (*CopyParameterValue)(ZMObject *iTarget, ZMObject *iSource) = nullptr;
     ZMGUID (*GetParameterGuid)(ZMObject *iParameter) = nullptr;
     void (*SetParameterGuid)(ZMObject *iParameter, ZMGUID iType) = nullptr;
+    // The index of the parameter's type, -1 without type.
+    int (*GetParameterType)(ZMObject *iParameter) = nullptr;
+    // Copies the value into the buffer (ZMERR_NOTINITIALIZED without value).
+    ZMERROR (*GetParameterValue)(ZMObject *iParameter, void *oBuffer) = nullptr;
 };
 
 // Null forgets the link. The record must outlive its use.
 void ZMSetBehaviorLibraryLink(const ZMBehaviorLibraryLink *iLink);
 // Null when none was given.
 const ZMBehaviorLibraryLink *ZMGetBehaviorLibraryLink();
+
+// The behavior services scenes and the message manager use, through the
+// link: without the link or the service (or for no behavior) the flags are
+// 0, the type is a building block's, objects are null and nothing happens.
+ZMDWORD ZMLinkGetBehaviorFlags(ZMObject *iBehavior);
+ZMDWORD ZMLinkModifyBehaviorFlags(ZMObject *iBehavior, ZMDWORD iAdd, ZMDWORD iRemove);
+int ZMLinkGetBehaviorType(ZMObject *iBehavior);
+ZMObject *ZMLinkGetBehaviorOwner(ZMObject *iBehavior);
+ZMObject *ZMLinkGetBehaviorOutput(ZMObject *iBehavior, int iPosition);
+ZMObject *ZMLinkGetBehaviorParent(ZMObject *iBehavior);
+ZMObject *ZMLinkGetBehaviorOwnerScript(ZMObject *iBehavior);
+void ZMLinkActivateBehavior(ZMObject *iBehavior, BOOL iActivate, BOOL iReset);
+void ZMLinkCallSubBehaviorsCallback(ZMObject *iBehavior, ZMDWORD iMessage);
+void ZMLinkAddExecutedObject(ZMContext *iContext, ZMObject *iObject);
+void ZMLinkAddObjectNextFrame(ZMContext *iContext, ZMObject *iObject);
+void ZMLinkRemoveObjectNextFrame(ZMContext *iContext, ZMObject *iObject);

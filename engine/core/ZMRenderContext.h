@@ -1,11 +1,14 @@
 #pragma once
 // The engine core's part of a render context; the render engine's render
 // contexts derive from it. The first render context made for a context
-// becomes its main render context, until it is destroyed.
+// becomes its main render context, until it is destroyed. The operations a
+// scene uses when it starts, stops or applies its environment do nothing
+// here; the render engine's contexts carry them out.
 
 #include "engine/core/ZMObject.h"
 
 class ZM3dEntity;
+class ZMMaterial;
 
 class ZMRenderContext : public ZMObject {
 public:
@@ -14,4 +17,20 @@ public:
 
     // The entity the context sees from; the render engine's contexts have one.
     virtual ZM3dEntity *GetViewpoint() { return nullptr; }
+    // A render object (ZMCID_RENDEROBJECT or derived) joins or leaves the
+    // context's scene.
+    virtual void AddObject(ZMObject *) {}
+    virtual void RemoveObject(ZMObject *) {}
+    virtual void SetAmbientLight(ZMDWORD) {}
+    virtual void SetFogMode(int) {}
+    virtual void SetFogStart(float) {}
+    virtual void SetFogEnd(float) {}
+    virtual void SetFogDensity(float) {}
+    virtual void SetFogColor(ZMDWORD) {}
+    // The viewpoint follows the camera.
+    virtual void AttachViewpointToCamera(ZMObject *) {}
+    // Null when the context draws no background.
+    virtual ZMMaterial *GetBackgroundMaterial() { return nullptr; }
+    // 1 suspends the updates of the context's scene, 0 resumes them.
+    virtual void SetSceneUpdatesSuspended(int) {}
 };

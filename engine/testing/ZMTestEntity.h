@@ -1,6 +1,6 @@
 #pragma once
 // A 3D entity for tests: of class ZMCID_3DENTITY unless told otherwise,
-// with the parent and position it is given. The entity classes stand above
+// with the parent, position, children and character it is given. The entity classes stand above
 // the core's fakes, so it is no ZM3dEntity: while a ZMTestEntityLibrary
 // lives, the core learns the parents and positions of test entities, and
 // converts them to and from their handles, through its entity link.
@@ -8,6 +8,8 @@
 #include "engine/testing/ZMScopedLink.h"
 #include "engine/testing/ZMTestObject.h"
 #include "foundation/math/YxVector.h"
+
+#include <vector>
 
 class ZM3dEntity;
 
@@ -32,6 +34,11 @@ public:
     }
     void SetPosition(const YxVector &iPosition) { m_Position = iPosition; }
     int GetPositionQueries() const { return m_PositionQueries; }
+
+    // What the link answers for the entity's children and, for a body part,
+    // its character.
+    std::vector<ZMTestEntity *> m_Children;
+    ZMObject *m_Character = nullptr;
 
 private:
     ZMTestEntity *m_Parent;

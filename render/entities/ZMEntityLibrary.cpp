@@ -21,7 +21,10 @@ void GetPosition(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *iReferenc
     iEntity->GetPosition(oPosition, iReference);
 }
 
-const ZMEntityLibraryLink kLink = {IsRootEntity, EntityObject, ObjectEntity, GetPosition};
+const ZMEntityLibraryLink kLink = {.IsRootEntity = IsRootEntity,
+                                   .EntityObject = EntityObject,
+                                   .ObjectEntity = ObjectEntity,
+                                   .GetPosition = GetPosition};
 
 } // namespace
 
