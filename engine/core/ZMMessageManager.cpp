@@ -114,7 +114,7 @@ void ZMMessageManager::RenameMessageType(const char *iName, const char *iNewName
 
 // Sending.
 
-ZMMessage *ZMMessageManager::Send(int iType, int iSendType, ZMBeObject *iSender) {
+ZMMessage *ZMMessageManager::Send(int iType, int iSendType, ZMObject *iSender) {
     ZMMessage *message = new ZMMessage(m_Context);
     message->SetType(iType);
     message->SetSendType(iSendType);
@@ -122,7 +122,7 @@ ZMMessage *ZMMessageManager::Send(int iType, int iSendType, ZMBeObject *iSender)
     return message;
 }
 
-ZMMessage *ZMMessageManager::SendMessageSingle(int iType, ZMBeObject *iDestination, ZMBeObject *iSender) {
+ZMMessage *ZMMessageManager::SendMessageSingle(int iType, ZMObject *iDestination, ZMObject *iSender) {
     if (iType < 0)
         return nullptr;
     ZMMessage *message = Send(iType, ZM_MESSAGE_SINGLE, iSender);
@@ -132,7 +132,7 @@ ZMMessage *ZMMessageManager::SendMessageSingle(int iType, ZMBeObject *iDestinati
     return message;
 }
 
-ZMMessage *ZMMessageManager::SendMessageToGroup(int iType, ZMBeObject *iGroup, ZMBeObject *iSender) {
+ZMMessage *ZMMessageManager::SendMessageToGroup(int iType, ZMObject *iGroup, ZMObject *iSender) {
     if (iType < 0 || !iGroup)
         return nullptr;
     ZMMessage *message = Send(iType, ZM_MESSAGE_GROUP, iSender);
@@ -142,7 +142,7 @@ ZMMessage *ZMMessageManager::SendMessageToGroup(int iType, ZMBeObject *iGroup, Z
     return message;
 }
 
-ZMMessage *ZMMessageManager::BroadcastMessage(int iType, ZM_CLASSID iClass, ZMBeObject *iSender) {
+ZMMessage *ZMMessageManager::BroadcastMessage(int iType, ZM_CLASSID iClass, ZMObject *iSender) {
     if (iType < 0)
         return nullptr;
     ZMMessage *message = Send(iType, ZM_MESSAGE_BROADCAST, iSender);

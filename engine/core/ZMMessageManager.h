@@ -63,9 +63,9 @@ public:
     // Sending: the queued message, which the caller holds no reference to
     // and which stays valid until the end of the next delivery; null when
     // nothing was queued (a negative type, or no group).
-    ZMMessage *SendMessageSingle(int iType, ZMBeObject *iDestination, ZMBeObject *iSender = nullptr);
-    ZMMessage *SendMessageToGroup(int iType, ZMBeObject *iGroup, ZMBeObject *iSender = nullptr);
-    ZMMessage *BroadcastMessage(int iType, ZM_CLASSID iClass, ZMBeObject *iSender = nullptr);
+    ZMMessage *SendMessageSingle(int iType, ZMObject *iDestination, ZMObject *iSender = nullptr);
+    ZMMessage *SendMessageToGroup(int iType, ZMObject *iGroup, ZMObject *iSender = nullptr);
+    ZMMessage *BroadcastMessage(int iType, ZM_CLASSID iClass, ZMObject *iSender = nullptr);
     // Queues the message with one more reference; ZMERR_INVALIDPARAMETER for
     // none or a negative type.
     ZMERROR PostMessage(ZMMessage *iMessage);
@@ -86,7 +86,7 @@ public:
 private:
     typedef XArray<ZMMessageWaitEntry> WaitList;
 
-    ZMMessage *Send(int iType, int iSendType, ZMBeObject *iSender);
+    ZMMessage *Send(int iType, int iSendType, ZMObject *iSender);
     void RegisterDefaultTypes();
     void DestroyWaitTable();
     void ReleaseQueue();
