@@ -55,7 +55,7 @@ BOOL IsOldestLayout(ZMStateChunk *iChunk, ZMFile *iFile) {
     if (iFile && count == kOldLayoutMark)
         return FALSE;
     int bounded = Bounded(iChunk, static_cast<int>(count > 0x7FFFFFFF ? 0x7FFFFFFF : count));
-    for (int i = 0; i < bounded && !iChunk->HasReadError(); ++i) {
+    for (int i = 0; i < bounded; ++i) {
         if (!iFile)
             iChunk->ReadObjectID();
         ZMStateChunk *first = iChunk->ReadSubChunk();
@@ -240,7 +240,7 @@ void ZMScene::LoadEntryList(ZMStateChunk *iChunk, ZMFile *iFile) {
     ClearEntries();
     DWORD stored = iChunk->ReadDword();
     int count = Bounded(iChunk, static_cast<int>(stored > 0x7FFFFFFF ? 0x7FFFFFFF : stored));
-    for (int i = 0; i < count && !iChunk->HasReadError(); ++i) {
+    for (int i = 0; i < count; ++i) {
         if (!iFile)
             iChunk->ReadObjectID();
         ZMStateChunk *sub = iChunk->ReadSubChunk();

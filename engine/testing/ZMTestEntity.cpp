@@ -19,16 +19,6 @@ void GetPosition(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *) {
     *oPosition = ZMTestEntity::FromEntity(iEntity)->GetPosition();
 }
 
-int ChildrenCount(ZM3dEntity *iEntity) {
-    return static_cast<int>(ZMTestEntity::FromEntity(iEntity)->m_Children.size());
-}
-
-ZM3dEntity *Child(ZM3dEntity *iEntity, int iPosition) {
-    ZMTestEntity *entity = ZMTestEntity::FromEntity(iEntity);
-    return iPosition >= 0 && iPosition < ChildrenCount(iEntity) ? entity->m_Children[iPosition]->AsEntity()
-                                                                : nullptr;
-}
-
 ZMObject *Character(ZMObject *iBodyPart) {
     ZMTestEntity *entity = dynamic_cast<ZMTestEntity *>(iBodyPart);
     return entity ? entity->m_Character : nullptr;
@@ -38,8 +28,6 @@ const ZMEntityLibraryLink kLink = {.IsRootEntity = IsRoot,
                                    .EntityObject = EntityObject,
                                    .ObjectEntity = ObjectEntity,
                                    .GetPosition = GetPosition,
-                                   .GetChildrenCount = ChildrenCount,
-                                   .GetChild = Child,
                                    .GetBodyPartCharacter = Character};
 
 } // namespace

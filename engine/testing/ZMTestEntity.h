@@ -1,6 +1,6 @@
 #pragma once
 // A 3D entity for tests: of class ZMCID_3DENTITY unless told otherwise,
-// with the parent, position, children and character it is given. The entity classes stand above
+// with the parent, position and (for a body part) character it is given. The entity classes stand above
 // the core's fakes, so it is no ZM3dEntity: while a ZMTestEntityLibrary
 // lives, the core learns the parents and positions of test entities, and
 // converts them to and from their handles, through its entity link.
@@ -8,8 +8,6 @@
 #include "engine/testing/ZMScopedLink.h"
 #include "engine/testing/ZMTestObject.h"
 #include "foundation/math/YxVector.h"
-
-#include <vector>
 
 class ZM3dEntity;
 
@@ -35,9 +33,7 @@ public:
     void SetPosition(const YxVector &iPosition) { m_Position = iPosition; }
     int GetPositionQueries() const { return m_PositionQueries; }
 
-    // What the link answers for the entity's children and, for a body part,
-    // its character.
-    std::vector<ZMTestEntity *> m_Children;
+    // What the link answers for a body part's character.
     ZMObject *m_Character = nullptr;
 
 private:
