@@ -146,7 +146,8 @@ ZMBeObject::ZMBeObject(ZMContext *iContext, const char *iName) : ZMSceneObject(i
 
 ZMBeObject::~ZMBeObject() {
     delete m_Scripts;
-    delete m_LastFrameMessages;
+    // The messages it kept are shared: only its references go.
+    RemoveAllLastFrameMessages();
     delete m_Attributes;
 }
 

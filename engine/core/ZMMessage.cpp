@@ -74,7 +74,8 @@ ZMObject *ZMMessage::GetParameter(int iPosition) const {
 }
 
 void ZMMessage::ReleaseParameters() {
-    for (int i = 0; m_Context && i < GetParameterCount(); ++i) {
+    // A context being destroyed releases every object itself.
+    for (int i = 0; m_Context && !m_Context->IsDestroying() && i < GetParameterCount(); ++i) {
         ZMObject *parameter = GetParameter(i);
         if (parameter && (parameter->GetObjectFlags() & ZM_PARAMETEROUT_DELETEAFTERUSE))
             m_Context->DestroyObject(parameter, kParameterDestroyFlags);
