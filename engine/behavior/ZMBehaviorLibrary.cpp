@@ -318,6 +318,53 @@ ZMERROR GetParameterValue(ZMObject *iParameter, void *oBuffer) {
     return parameter ? parameter->GetValue(oBuffer) : ZMERR_INVALIDPARAMETER;
 }
 
+// One declaration of the array a library's declaration function filled,
+// which was its only holder.
+BOOL FileObjectDeclaration(ZMObjectDeclaration *iDeclaration, int iPluginIndex, ZMGUID *oGuid) {
+    if (!iDeclaration)
+        return FALSE;
+    ZMObjectDeclaration *filed = ZMGetObjectDeclarationFromGuid(iDeclaration->GetGuid());
+    if (filed == iDeclaration)
+        return FALSE;
+    iDeclaration->SetPluginIndex(iPluginIndex);
+    if (iDeclaration->GetType() != ZM_PLUGIN_BEHAVIOR_DLL) {
+        delete iDeclaration;
+        return FALSE;
+    }
+    if (!filed) {
+        if (oGuid)
+            *oGuid = iDeclaration->GetGuid();
+        return ZMInsertObjectDeclaration(iDeclaration) == ZMERR_OK;
+    }
+    if (strcmp(filed->GetName(), iDeclaration->GetName()) == 0 &&
+        iDeclaration->GetVersion() > filed->GetVersion())
+        filed->UpdateFrom(*iDeclaration);
+    delete iDeclaration;
+    return FALSE;
+}
+
+void RemoveObjectDeclarations(int iPluginIndex) {
+    for (int i = ZMGetObjectDeclarationCount() - 1; i >= 0; --i) {
+        ZMObjectDeclaration *declaration = ZMGetObjectDeclaration(i);
+        if (declaration->GetPluginIndex() == iPluginIndex)
+            ZMRemoveObjectDeclaration(declaration);
+    }
+}
+
+BOOL GetObjectDeclarationPlugin(ZMGUID iGuid, int *oPluginIndex, XArray<ZMGUID> *oNeededManagers) {
+    ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(iGuid);
+    if (!declaration)
+        return FALSE;
+    if (oPluginIndex)
+        *oPluginIndex = declaration->GetPluginIndex();
+    if (oNeededManagers) {
+        oNeededManagers->Resize(0);
+        for (int i = 0; i < declaration->GetManagerNeededCount(); ++i)
+            oNeededManagers->PushBack(declaration->GetManagerNeeded(i));
+    }
+    return TRUE;
+}
+
 const ZMBehaviorLibraryLink kLink = {
     .CreateParameterManager = CreateParameterManager,
     .CreateBehaviorManager = CreateBehaviorManager,
@@ -366,6 +413,9 @@ const ZMBehaviorLibraryLink kLink = {
     .SetParameterGuid = SetParameterGuid,
     .GetParameterType = GetParameterType,
     .GetParameterValue = GetParameterValue,
+    .FileObjectDeclaration = FileObjectDeclaration,
+    .RemoveObjectDeclarations = RemoveObjectDeclarations,
+    .GetObjectDeclarationPlugin = GetObjectDeclarationPlugin,
 };
 
 } // namespace

@@ -34,6 +34,12 @@ void FreeBuffers(XArray<ZMParameterDeclaration> &ioArray) {
 
 ZMObjectDeclaration::ZMObjectDeclaration(const char *iName) : m_Name(iName) {}
 
+void ZMObjectDeclaration::UpdateFrom(const ZMObjectDeclaration &iNewer) {
+    ZMBehaviorPrototype *built = m_Prototype;
+    *this = iNewer;
+    m_Prototype = built;
+}
+
 void ZMObjectDeclaration::NeedManager(ZMGUID iManager) {
     if (!m_NeededManagers.IsHere(iManager))
         m_NeededManagers.PushBack(iManager);

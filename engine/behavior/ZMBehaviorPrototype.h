@@ -45,7 +45,9 @@ public:
     explicit ZMObjectDeclaration(const char *iName);
     virtual ~ZMObjectDeclaration() = default;
     ZMObjectDeclaration(const ZMObjectDeclaration &) = delete;
-    ZMObjectDeclaration &operator=(const ZMObjectDeclaration &) = delete;
+    // Takes every field of the newer declaration but the prototype: one
+    // built already stays, the behaviors made from it use it.
+    void UpdateFrom(const ZMObjectDeclaration &iNewer);
 
     void SetDescription(const char *iDescription) { m_Description = iDescription; }
     const char *GetDescription() const { return m_Description; }
@@ -78,6 +80,8 @@ public:
     void SetPrototype(ZMBehaviorPrototype *iPrototype) { m_Prototype = iPrototype; }
 
 private:
+    ZMObjectDeclaration &operator=(const ZMObjectDeclaration &) = default;
+
     ZMGUID m_Guid;
     ZM_CLASSID m_CompatibleClass = ZMCID_OBJECT;
     ZMPROTOTYPECREATIONFCT m_CreationFunction = nullptr;

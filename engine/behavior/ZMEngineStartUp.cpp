@@ -12,8 +12,9 @@ ZMERROR ZMStartUp() {
 }
 
 ZMERROR ZMShutdown() {
-    ZMCoreShutdown();
+    // Before the modules go: prototypes and their functions may live in them.
     ZMClearObjectDeclarations();
+    ZMCoreShutdown();
     ZMBehaviorLibraryShutdown();
     return ZMERR_OK;
 }

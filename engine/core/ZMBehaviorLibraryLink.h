@@ -10,6 +10,7 @@
 #include "foundation/containers/XArray.h"
 
 class ZMBehaviorManager;
+class ZMObjectDeclaration;
 class ZMParameter;
 class ZMParameterIn;
 class ZMParameterLocal;
@@ -146,6 +147,21 @@ struct ZMBehaviorLibraryLink {
     int (*GetParameterType)(ZMObject *iParameter) = nullptr;
     // Copies the value into the buffer (ZMERR_NOTINITIALIZED without value).
     ZMERROR (*GetParameterValue)(ZMObject *iParameter, void *oBuffer) = nullptr;
+
+    // The declaration registry, which the plug-in manager fills with the
+    // building blocks of libraries. Files a declaration a library handed over
+    // under its GUID, as declared by the library entry of that index in
+    // category: TRUE, with the GUID, when the GUID was new and the registry
+    // keeps the declaration. Otherwise the declaration is destroyed (after
+    // updating a registered one of the same name and a lower version),
+    // unless it is the registered one itself.
+    BOOL (*FileObjectDeclaration)(ZMObjectDeclaration *iDeclaration, int iPlugin, ZMGUID *oGuid) = nullptr;
+    // Removes every declaration of the library entry of that index in category.
+    void (*RemoveObjectDeclarations)(int iPlugin) = nullptr;
+    // FALSE when no declaration has the GUID; else the index in category of
+    // the library entry that declared it (-1 for none) and, when asked, the
+    // GUIDs of the managers it needs.
+    BOOL (*GetObjectDeclarationPlugin)(ZMGUID iGuid, int *oPlugin, XArray<ZMGUID> *oManagers) = nullptr;
 };
 
 // Null forgets the link. The record must outlive its use.

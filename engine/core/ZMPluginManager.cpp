@@ -1,5 +1,6 @@
 #include "engine/core/ZMPluginManager.h"
 
+#include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMEngine.h"
 #include "engine/core/ZMEnginePaths.h"
@@ -93,7 +94,7 @@ ZMPluginLibrary *ZMPluginManager::FindLibrary(const char *iName, int *oIndex) {
     return nullptr;
 }
 
-ZMPluginEntry *ZMPluginManager::FindPluginByGuid(ZMGUID iGuid, int iCategory) const {
+ZMPluginEntry *ZMPluginManager::FindEntryByGuid(ZMGUID iGuid, int iCategory) const {
     int first = iCategory < 0 ? 0 : iCategory;
     int last = iCategory < 0 ? GetCategoryCount() - 1 : iCategory;
     for (int c = first; c <= last && c < GetCategoryCount(); ++c)
@@ -103,8 +104,21 @@ ZMPluginEntry *ZMPluginManager::FindPluginByGuid(ZMGUID iGuid, int iCategory) co
     return nullptr;
 }
 
+ZMPluginEntry *ZMPluginManager::FindPluginByGuid(ZMGUID iGuid, int iCategory) const {
+    ZMPluginEntry *entry = FindEntryByGuid(iGuid, iCategory);
+    if (entry || iCategory != ZM_PLUGIN_BEHAVIOR_DLL || iCategory >= GetCategoryCount())
+        return entry;
+    const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
+    int library = -1;
+    if (!link || !link->GetObjectDeclarationPlugin ||
+        !link->GetObjectDeclarationPlugin(iGuid, &library, nullptr))
+        return nullptr;
+    // Entries are never renumbered, so a removal can leave the index past the end.
+    return library >= 0 && library < GetPluginCount(iCategory) ? GetPluginEntry(iCategory, library) : nullptr;
+}
+
 void ZMPluginManager::FlagPluginNeeded(ZMGUID iGuid, int iCategory) {
-    if (ZMPluginEntry *entry = FindPluginByGuid(iGuid, iCategory))
+    if (ZMPluginEntry *entry = FindEntryByGuid(iGuid, iCategory))
         entry->m_NeededByFile = TRUE;
 }
 
@@ -116,17 +130,25 @@ int ZMPluginManager::AddPluginEntry(int iCategory, const ZMPluginEntry &iEntry) 
 
 ZMERROR ZMPluginManager::RemovePluginEntry(int iCategory, int iPosition) {
     XArray<ZMPluginEntry *> &entries = m_PluginCategories[iCategory].m_Entries;
-    delete entries[iPosition];
+    ZMPluginEntry *entry = entries[iPosition];
     entries.EraseAt(iPosition);
+    DeleteEntry(entry);
     return ZMERR_OK;
 }
 
 ZMERROR ZMPluginManager::RemoveCategory(int iCategory) {
-    XArray<ZMPluginEntry *> &entries = m_PluginCategories[iCategory].m_Entries;
-    for (ZMPluginEntry **entry = entries.Begin(); entry != entries.End(); ++entry)
-        delete *entry;
+    XArray<ZMPluginEntry *> entries = m_PluginCategories[iCategory].m_Entries;
     m_PluginCategories.RemoveAt(m_PluginCategories.Begin() + iCategory);
+    for (ZMPluginEntry **entry = entries.Begin(); entry != entries.End(); ++entry)
+        DeleteEntry(*entry);
     return ZMERR_OK;
+}
+
+void ZMPluginManager::DeleteEntry(ZMPluginEntry *iEntry) {
+    // Its blocks would otherwise resolve to whatever entry takes its index.
+    if (iEntry->m_PluginInfo.m_Type == ZM_PLUGIN_BEHAVIOR_DLL)
+        RemovePluginDeclarations(iEntry->m_IndexInCategory);
+    delete iEntry;
 }
 
 ZMPluginEntry *ZMPluginManager::NewEntry(int iLibrary, int iPosition, const ZMPluginInfo &iInfo) const {
@@ -142,13 +164,15 @@ ZMPluginEntry *ZMPluginManager::NewEntry(int iLibrary, int iPosition, const ZMPl
     return entry;
 }
 
-void ZMPluginManager::RegisterStaticPlugin(int iPosition, ZMPluginInfo *iInfo, ZMDECLARATIONFCT,
+void ZMPluginManager::RegisterStaticPlugin(int iPosition, ZMPluginInfo *iInfo, ZMDECLARATIONFCT iDeclarations,
                                            ZMREADERCREATEFCT iCreateReader) {
     if (!iInfo || iInfo->m_Type < 0 || iInfo->m_Type >= GetCategoryCount())
         return;
     ZMPluginEntry *entry = NewEntry(m_PluginDlls.Size(), iPosition, *iInfo);
     if (entry->m_ReadersInfo)
         entry->m_ReadersInfo->m_GetReaderFct = iCreateReader;
+    if (iInfo->m_Type == ZM_PLUGIN_BEHAVIOR_DLL)
+        RegisterDeclarations(iDeclarations, entry);
     AddPluginEntry(iInfo->m_Type, *entry);
     delete entry;
 }

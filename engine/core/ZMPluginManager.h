@@ -134,10 +134,14 @@ public:
     ZMPluginLibrary *GetLibrary(int iIndex) { return &m_PluginDlls[iIndex]; }
     // Exact comparison; null when none.
     ZMPluginLibrary *FindLibrary(const char *iName, int *oIndex = nullptr);
+    // In category 4 a building block's own GUID also resolves to the library
+    // that declared it.
     ZMPluginEntry *FindPluginByGuid(ZMGUID iGuid, int iCategory = -1) const;
+    // Sets the needed-by-file flag of the first entry with the GUID.
     void FlagPluginNeeded(ZMGUID iGuid, int iCategory);
     // Files a copy of the entry in the category; its new position.
     int AddPluginEntry(int iCategory, const ZMPluginEntry &iEntry);
+    // A building-block library's declarations go with its entry.
     ZMERROR RemovePluginEntry(int iCategory, int iPosition);
     ZMERROR RemoveCategory(int iCategory);
 
@@ -146,6 +150,19 @@ public:
     void RegisterStaticPlugin(int iPosition, ZMPluginInfo *iInfo, ZMDECLARATIONFCT iDeclarations,
                               ZMREADERCREATEFCT iCreateReader);
     void RegisterStaticLibrary(const char *iName, int iPluginCount);
+
+    // Building-block declarations, kept in the behavior library's registry
+    // (nothing is filed before it starts). Files what the function declares,
+    // as declared by the entry, and lists in the entry the GUIDs it added; a
+    // GUID filed already is updated only by a declaration of the same name
+    // and a greater version. Nothing for no function.
+    void RegisterDeclarations(ZMDECLARATIONFCT iDeclarations, ZMPluginEntry *ioEntry);
+    // The same with the module's "RegisterBehaviorDeclarations", or else its
+    // "RegisterTARQExtensions"; nothing when it has neither.
+    void RegisterLibraryDeclarations(void *iModule, ZMPluginEntry *ioEntry);
+    // Removes every declaration of the library entry of that index in
+    // category; behaviors built from them in every context lose their functions.
+    void RemovePluginDeclarations(int iIndexInCategory);
 
     // Readers. A given category falls back to its "*" reader; -1 has no fall-back.
     ZMPluginEntry *FindReaderPlugin(const ZMFileExtension *iExtension, int iCategory) const;
@@ -199,16 +216,23 @@ public:
 
     // Deletes every entry and empties the categories and the library list.
     void Clean();
-    // Unloads every loaded module, then cleans; calls no exit function.
+    // Removes the declarations of the loaded modules, unloads them, then
+    // cleans; calls no exit function.
     void ReleaseAllPlugins();
 
 private:
+    // No fall-back to the declarations.
+    ZMPluginEntry *FindEntryByGuid(ZMGUID iGuid, int iCategory) const;
+    // Deletes the entry, with its declarations for a building-block library.
+    void DeleteEntry(ZMPluginEntry *iEntry);
     ZMPluginEntry *NewEntry(int iLibrary, int iPosition, const ZMPluginInfo &iInfo) const;
     // Calls the module's entry point for every position; the entries filed.
     int RegisterModulePlugins(void *iModule, int iLibrary, int iCount);
     // Files the loaded module's plug-ins and starts them in every context.
     ZMERROR AddModule(const char *iPath, void *iModule);
     void ForEachContext(ZMPluginEntry *iEntry, BOOL iInitialize);
+    // A building-block library's declarations, before its module goes.
+    void RemoveModuleDeclarations(ZMPluginEntry *ioEntry);
     // The structure type of a reader's options, one member per option
     // description ("kind:name" or "kind:name:values"; "Flags" and "Enum"
     // kinds get a hidden type of their own), through the behavior library.

@@ -14,6 +14,9 @@ typedef ZMPluginInfo *(*InfoFct)(int iPosition);
 const char kInfoCount[] = "ZMGetPluginInfoCount";
 const char kInfo[] = "ZMGetPluginInfo";
 const char kReader[] = "ZMGetReader";
+const char kDeclarations[] = "RegisterBehaviorDeclarations";
+// The older name of the same entry point.
+const char kOldDeclarations[] = "RegisterTARQExtensions";
 
 template <class T> T Function(void *iModule, const char *iName) {
     YxSharedLibrary module;
@@ -40,6 +43,22 @@ void AttachModuleReader(ZMPluginEntry *ioEntry, void *iModule) {
 
 } // namespace
 
+void ZMPluginManager::RegisterLibraryDeclarations(void *iModule, ZMPluginEntry *ioEntry) {
+    ZMDECLARATIONFCT declarations = Function<ZMDECLARATIONFCT>(iModule, kDeclarations);
+    if (!declarations)
+        declarations = Function<ZMDECLARATIONFCT>(iModule, kOldDeclarations);
+    RegisterDeclarations(declarations, ioEntry);
+}
+
+void ZMPluginManager::RemoveModuleDeclarations(ZMPluginEntry *ioEntry) {
+    if (ioEntry->m_PluginInfo.m_Type != ZM_PLUGIN_BEHAVIOR_DLL)
+        return;
+    RemovePluginDeclarations(ioEntry->m_IndexInCategory);
+    // Filed again, and listed again, when the module comes back.
+    if (ioEntry->m_BehaviorsInfo)
+        ioEntry->m_BehaviorsInfo->Clear();
+}
+
 void ZMPluginManager::ForEachContext(ZMPluginEntry *iEntry, BOOL iInitialize) {
     for (int i = 0; ZMContext *context = ZMGetContextByIndex(i); ++i) {
         if (iInitialize)
@@ -59,6 +78,8 @@ int ZMPluginManager::RegisterModulePlugins(void *iModule, int iLibrary, int iCou
             continue;
         ZMPluginEntry *entry = NewEntry(iLibrary, position, *record);
         AttachModuleReader(entry, iModule);
+        if (record->m_Type == ZM_PLUGIN_BEHAVIOR_DLL)
+            RegisterLibraryDeclarations(iModule, entry);
         AddPluginEntry(record->m_Type, *entry);
         delete entry;
         ++filed;
@@ -127,6 +148,8 @@ ZMERROR ZMPluginManager::ReloadPluginLibrary(int iIndex) {
                 continue;
             entry->m_PluginInfo = *record;
             AttachModuleReader(entry, library.m_DllInstance);
+            if (c == ZM_PLUGIN_BEHAVIOR_DLL)
+                RegisterLibraryDeclarations(library.m_DllInstance, entry);
             ForEachContext(entry, TRUE);
         }
     return ZMERR_OK;
@@ -140,6 +163,7 @@ ZMERROR ZMPluginManager::UnloadPluginLibrary(int iIndex) {
             ZMPluginEntry *entry = GetPluginEntry(c, i);
             if (entry->m_PluginDllIndex != iIndex)
                 continue;
+            RemoveModuleDeclarations(entry);
             ForEachContext(entry, FALSE);
             // Nothing of the module may be called once it is gone.
             entry->m_PluginInfo.m_InitInstanceFct = nullptr;
@@ -168,6 +192,13 @@ int ZMPluginManager::ParsePluginDirectory(const char *iDirectory) {
 }
 
 void ZMPluginManager::ReleaseAllPlugins() {
+    for (int i = 0; ZM_PLUGIN_BEHAVIOR_DLL < GetCategoryCount() && i < GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL);
+         ++i) {
+        ZMPluginEntry *entry = GetPluginEntry(ZM_PLUGIN_BEHAVIOR_DLL, i);
+        int library = entry->m_PluginDllIndex;
+        if (library < m_PluginDlls.Size() && m_PluginDlls[library].m_DllInstance)
+            RemoveModuleDeclarations(entry);
+    }
     for (ZMPluginLibrary *library = m_PluginDlls.Begin(); library != m_PluginDlls.End(); ++library)
         if (library->m_DllInstance) {
             Unload(library->m_DllInstance);

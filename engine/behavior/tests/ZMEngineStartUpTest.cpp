@@ -1,4 +1,5 @@
 #include "engine/behavior/ZMEngineStartUp.h"
+#include "engine/behavior/ZMBehaviorManager.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMClassRegistry.h"
@@ -7,6 +8,7 @@
 #include "engine/core/ZMPluginManager.h"
 #include "engine/persistence/ZMChunkServices.h"
 #include "engine/testing/ZMRecordingManager.h"
+#include "engine/testing/behavior/ZMTestScriptOwner.h"
 #include "foundation/images/YxPixelFormat.h"
 #include "foundation/log/YxLogger.h"
 
@@ -20,6 +22,8 @@ namespace {
 
 constexpr ZMGUID kGameManagerGuid(0x6A3E0001, 0x6A3E0002);
 constexpr ZMGUID kGameTypeGuid(0x6A3E0003, 0x6A3E0004);
+constexpr ZMGUID kGameBlocksGuid(0x6A3E0005, 0x6A3E0006);
+constexpr ZMGUID kCountFramesGuid(0x6A3E0007, 0x6A3E0008);
 constexpr ZMDWORD kGameManagerMask = ZM_MANAGER_PREPROCESS | ZM_MANAGER_POSTPROCESS | ZM_MANAGER_ONZMINIT |
                                      ZM_MANAGER_ONZMEND | ZM_MANAGER_PRECLEARALL | ZM_MANAGER_POSTCLEARALL;
 
@@ -28,6 +32,7 @@ struct GamePlugin {
     ZMManagerCallLog log;
     int inits = 0;
     int exits = 0;
+    int blockRuns = 0;
     ZMPluginEntry *creator = nullptr;
 };
 GamePlugin *g_Game = nullptr;
@@ -48,6 +53,28 @@ ZMERROR ExitGame(ZMContext *) {
     return ZMERR_OK;
 }
 
+// The game's one building block runs every frame once started.
+int CountFrames(const ZMBehaviorContext &) {
+    ++g_Game->blockRuns;
+    return ZMBR_ACTIVATENEXTFRAME;
+}
+
+ZMERROR CreateCountFrames(ZMBehaviorPrototype **oPrototype) {
+    ZMBehaviorPrototype *prototype = ZMCreateBehaviorPrototype("Count Frames");
+    prototype->DeclareInput("In");
+    prototype->SetFunction(CountFrames);
+    *oPrototype = prototype;
+    return ZMERR_OK;
+}
+
+void DeclareGameBlocks(XObjectDeclarationArray *oDeclarations) {
+    ZMObjectDeclaration *declaration = ZMCreateObjectDeclaration("Count Frames");
+    declaration->SetGuid(kCountFramesGuid);
+    declaration->SetCompatibleClassId(ZMCID_BEOBJECT);
+    declaration->SetCreationFunction(CreateCountFrames);
+    ZMRegisterBehavior(*oDeclarations, declaration);
+}
+
 class EngineStartUp : public ::testing::Test {
 protected:
     EngineStartUp() {
@@ -59,7 +86,8 @@ protected:
         g_Game = nullptr;
     }
 
-    // The player's way: every plug-in of a module, then the module.
+    // The player's way: every plug-in of a module, then the module. The
+    // game's module has a manager and a building-block library.
     void RegisterGame() {
         ZMPluginInfo info;
         info.m_GUID = kGameManagerGuid;
@@ -69,10 +97,36 @@ protected:
         info.m_InitInstanceFct = InitGame;
         info.m_ExitInstanceFct = ExitGame;
         ZMGetPluginManager()->RegisterStaticPlugin(0, &info, nullptr, nullptr);
-        ZMGetPluginManager()->RegisterStaticLibrary("Game", 1);
+        ZMPluginInfo blocks;
+        blocks.m_GUID = kGameBlocksGuid;
+        blocks.m_Summary = "Game Blocks";
+        blocks.m_Type = ZM_PLUGIN_BEHAVIOR_DLL;
+        blocks.m_Version = 1;
+        ZMGetPluginManager()->RegisterStaticPlugin(1, &blocks, DeclareGameBlocks, nullptr);
+        ZMGetPluginManager()->RegisterStaticLibrary("Game", 2);
+    }
+
+    // A script built from the game's block, run by the behavior manager.
+    ZMBehavior *StartCounter(ZMContext *iContext) {
+        ZMTestScriptOwner *owner = ZMTestScriptOwner::Create(iContext, "Player");
+        ZMBehavior *counter = static_cast<ZMBehavior *>(iContext->CreateObject(ZMCID_BEHAVIOR, "Counter"));
+        EXPECT_EQ(counter->InitFromGuid(kCountFramesGuid), ZMERR_OK);
+        owner->AddScript(counter);
+        counter->Activate(TRUE);
+        ZMGetBehaviorManager(iContext)->AddObject(owner);
+        return counter;
+    }
+
+    static void RunFrames(ZMContext *iContext, int iCount) {
+        for (int frame = 0; frame < iCount; ++frame) {
+            iContext->ExecuteManagersPreProcess();
+            ZMGetBehaviorManager(iContext)->Execute(20);
+            iContext->ExecuteManagersPostProcess();
+        }
     }
 
     GamePlugin m_Game;
+    ZMTestScriptOwner::Calls m_ScriptOwners;
 };
 
 TEST_F(EngineStartUp, StartsTheCoreAndTheLibrariesOnIt) {
@@ -138,12 +192,19 @@ TEST_F(EngineStartUp, AHeadlessRunFromStartToShutdown) {
     EXPECT_EQ(context->GetCompressionLevel(), 4);
     EXPECT_EQ(context->GetFileWriteMode(), 8);
 
-    for (int frame = 0; frame < 3; ++frame) {
-        context->ExecuteManagersPreProcess();
-        context->ExecuteManagersPostProcess();
-    }
+    ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(kCountFramesGuid);
+    ASSERT_NE(declaration, nullptr) << "filed by the plug-in manager";
+    EXPECT_STREQ(declaration->GetName(), "Count Frames");
+    ZMPluginEntry *blocks = ZMGetPluginManager()->FindPluginByGuid(kCountFramesGuid, ZM_PLUGIN_BEHAVIOR_DLL);
+    ASSERT_NE(blocks, nullptr) << "a block's GUID resolves to its library";
+    EXPECT_EQ(blocks->m_PluginInfo.m_GUID, kGameBlocksGuid);
+    ZMBehavior *counter = StartCounter(context);
+    EXPECT_EQ(counter->GetPrototypeGuid(), kCountFramesGuid);
+
+    RunFrames(context, 3);
     EXPECT_EQ(m_Game.log.Count("Game Manager", "PreProcess"), 3);
     EXPECT_EQ(m_Game.log.Count("Game Manager", "PostProcess"), 3);
+    EXPECT_EQ(m_Game.blockRuns, 3);
 
     m_Game.log.Clear();
     EXPECT_EQ(ZMCloseContext(context), ZMERR_OK);
@@ -155,6 +216,25 @@ TEST_F(EngineStartUp, AHeadlessRunFromStartToShutdown) {
     EXPECT_EQ(ZMGetContextCount(), 0);
     EXPECT_EQ(ZMCloseContext(context), ZMERR_INVALIDPARAMETER) << "closed already: nothing is touched";
     EXPECT_EQ(ZMCloseContext(nullptr), ZMERR_INVALIDPARAMETER);
+}
+
+TEST_F(EngineStartUp, RemovingTheBlockLibraryTakesItsBlocksAway) {
+    RegisterGame();
+    ZMContext *context = nullptr;
+    ZMCreateContext(&context);
+    ZMBehavior *counter = StartCounter(context);
+    RunFrames(context, 1);
+    ASSERT_EQ(m_Game.blockRuns, 1);
+
+    ZMPluginManager *plugins = ZMGetPluginManager();
+    ASSERT_EQ(plugins->RemovePluginEntry(ZM_PLUGIN_BEHAVIOR_DLL, 0), ZMERR_OK);
+    EXPECT_EQ(ZMGetObjectDeclarationFromGuid(kCountFramesGuid), nullptr);
+    EXPECT_EQ(plugins->FindPluginByGuid(kCountFramesGuid, ZM_PLUGIN_BEHAVIOR_DLL), nullptr);
+    EXPECT_EQ(counter->GetFunction(), nullptr) << "its behaviors keep no function of the library";
+    EXPECT_STREQ(counter->GetName(), "Count Frames") << "a name of its own, the prototype is gone";
+    RunFrames(context, 2);
+    EXPECT_EQ(m_Game.blockRuns, 1);
+    EXPECT_EQ(ZMCloseContext(context), ZMERR_OK);
 }
 
 TEST_F(EngineStartUp, AHundredContextsComeAndGo) {
