@@ -430,10 +430,6 @@ BOOL ZMScene::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {
     return FindEntry(iObject) != nullptr || ZMBeObject::IsObjectUsed(iObject, iClass);
 }
 
-ZMERROR ZMScene::PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller) {
-    return ZMBeObject::PrepareCopyDependencies(iContext, iCaller);
-}
-
 ZMERROR ZMScene::RemapDependencies(ZMDependencyContext &iContext) {
     ZMERROR result = ZMBeObject::RemapDependencies(iContext);
     if (result != ZMERR_OK)

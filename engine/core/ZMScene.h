@@ -146,7 +146,8 @@ public:
     void CheckPostDeletion() override;
     int GetMemoryOccupation() override;
     BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
-    ZMERROR PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller = TRUE) override;
+    // Members are no dependencies of a scene: the behavioral-object part
+    // alone is collected, and the copy's entries name the source's members.
     ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
     ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
 

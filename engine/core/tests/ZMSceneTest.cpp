@@ -437,6 +437,31 @@ TEST_F(SceneTest, LoadingGivesTheScenesScriptsEntries) {
     ZMDeleteStateChunk(chunk);
 }
 
+// A copied scene names the same members, which know they belong to it, with
+// initial values of its own; a deleted scene leaves its members' bits.
+TEST_F(SceneTest, CopiedAndDeletedScenesKeepBothSidesInStep) {
+    ZMScene *scene = Scene();
+    ZMBeObject *member = Make();
+    scene->AddObject(member);
+    scene->SetObjectFlags(member, 0x21);
+    scene->SetObjectInitialValue(member, member->Save(nullptr, 0));
+    scene->SetFogDensity(0.5f);
+    ZMDependencies options;
+    ZMCopyDefaultClassDependencies(&options, ZM_DEPENDENCIES_COPY);
+    options.m_Options[ZMCID_SCENEOBJECT] &= ~ZM_SCENEOBJECT_COPYSCENES;
+    ZMScene *copy = static_cast<ZMScene *>(m_Context->CopyObject(scene, &options));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->IsObjectHere(member));
+    EXPECT_EQ(copy->GetObjectFlags(member), 0x21u);
+    EXPECT_EQ(copy->GetFogDensity(), 0.5f);
+    ASSERT_NE(copy->GetObjectInitialValue(member), nullptr);
+    EXPECT_NE(copy->GetObjectInitialValue(member), scene->GetObjectInitialValue(member));
+    EXPECT_EQ(member->GetSceneCount(), 2);
+    m_Context->DestroyObject(scene);
+    EXPECT_EQ(member->GetSceneCount(), 1);
+    EXPECT_EQ(member->GetScene(0), copy);
+}
+
 // The two older layouts: entries in sub-chunks of their own.
 class OlderSceneLayouts : public SceneTest {
 protected:
