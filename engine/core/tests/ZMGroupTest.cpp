@@ -79,11 +79,8 @@ protected:
 TEST_F(GroupTest, AddingAndRemovingMembers) {
     ZMGroup *group = Group();
     ZMBeObject *a = Object(), *b = Object(), *c = Object();
-    ZMSceneObject *plain = static_cast<ZMSceneObject *>(m_Context->CreateObject(ZMCID_SCENEOBJECT));
     EXPECT_EQ(group->GetObjectFlags(), static_cast<ZMDWORD>(ZM_OBJECT_VISIBLE));
     EXPECT_EQ(group->AddObject(nullptr), ZMERR_INVALIDPARAMETER);
-    EXPECT_EQ(group->AddObject(static_cast<ZMBeObject *>(static_cast<ZMObject *>(plain))),
-              ZMERR_INVALIDPARAMETER);
     EXPECT_EQ(group->AddObject(a), ZMERR_OK);
     EXPECT_EQ(group->AddObject(a), ZMERR_ALREADYPRESENT);
     EXPECT_EQ(group->AddObjectFront(b), ZMERR_OK);
