@@ -146,6 +146,8 @@ void ZMContext::ForgetManager(ZMBaseManager *iManager) {
         m_ObjectManager = nullptr;
     if (iManager == m_VariableManager)
         m_VariableManager = nullptr;
+    if (iManager == m_RenderManager)
+        m_RenderManager = nullptr;
     ForgetCoreManager(iManager);
     if (m_InactiveManagers.Erase(iManager))
         return;

@@ -1,17 +1,40 @@
 #pragma once
-// The 3D entity (class ZMCID_3DENTITY) as far as the engine core uses it:
-// the object manager lists the entities without a parent. The entity
-// classes' own library gives the rest of the class.
+// The 3D entity (class ZMCID_3DENTITY) as far as it is built so far: the
+// object manager lists the entities without a parent, and the render
+// manager keeps the entities that moved during a frame. The entity classes'
+// own Parts give the rest of the class.
 
-#include "engine/core/ZMObject.h"
 #include "foundation/math/YxVector.h"
+#include "render/entities/ZMRenderObject.h"
 
-class ZM3dEntity : public ZMObject {
+enum YX_MOVEABLE_FLAGS : ZMDWORD {
+    // The entity moved during the current frame.
+    YX_MOVEABLE_HASMOVED = 0x20000,
+    // Set by the render manager after the frame's behaviors: the moved flag
+    // goes at the next frame unless the entity moves again meanwhile.
+    YX_MOVEABLE_RESERVED2 = 0x40000000,
+};
+
+class ZM3dEntity : public ZMRenderObject {
 public:
-    using ZMObject::ZMObject;
+    ZM_DECLARE_CLASS(ZM3dEntity)
+
+    explicit ZM3dEntity(ZMContext *iContext = nullptr, const char *iName = nullptr);
 
     // The parent entity, null for a root entity.
     virtual ZM3dEntity *GetParent() = 0;
     // The position in the frame of the reference entity, the world for null.
     virtual void GetPosition(YxVector *oPosition, ZM3dEntity *iReference = nullptr) = 0;
+
+    ZMDWORD GetMoveableFlags() const { return m_MoveableFlags; }
+    // (flags OR add) AND NOT remove; the new flags.
+    ZMDWORD ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove);
+
+protected:
+    // Every change of position, orientation or scale: the first one of a
+    // frame puts the entity into the render manager's moved entities.
+    void NoteMove();
+
+private:
+    ZMDWORD m_MoveableFlags = 0;
 };

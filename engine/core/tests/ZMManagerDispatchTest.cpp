@@ -386,6 +386,8 @@ TEST_F(ManagerDispatch, LookupsFollowTheTableOrder) {
     EXPECT_EQ(m_Context.GetRenderManager(), render);
     m_Context.ActivateManager(render, FALSE);
     EXPECT_EQ(m_Context.GetRenderManager(), render);
+    delete render;
+    EXPECT_EQ(m_Context.GetRenderManager(), nullptr) << "a deleted render manager is forgotten";
 }
 
 namespace {

@@ -1,0 +1,10 @@
+#pragma once
+// Saving of the render classes: each class puts its parent's chunk into a
+// chunk of its own class, which it closes only when the object is exactly
+// of that class.
+
+#include "engine/core/ZMTypes.h"
+
+// A new chunk of iClass holding iBase (deleted), closed when iClose is set;
+// null when none can be made (iBase is deleted then too).
+ZMStateChunk *ZMWrapStateChunk(ZMStateChunk *iBase, ZM_CLASSID iClass, ZMFile *iFile, BOOL iClose);

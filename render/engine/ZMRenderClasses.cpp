@@ -1,0 +1,139 @@
+#include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/core/ZMRenderContext.h"
+#include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderEngine.h"
+#include "render/engine/ZMRenderEngine_internal.h"
+#include "render/entities/ZM2dEntity.h"
+#include "render/entities/ZM3dEntity.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+// Ids of the classes whose own code is not built yet; each starts at its fixed value.
+ZM_CLASSID g_KinematicChainID = ZMCID_KINEMATICCHAIN;
+ZM_CLASSID g_RenderContextID = ZMCID_RENDERCONTEXT;
+ZM_CLASSID g_TextureID = ZMCID_TEXTURE;
+ZM_CLASSID g_MeshID = ZMCID_MESH;
+ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
+ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
+ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
+ZM_CLASSID g_ObjectAnimationID = ZMCID_OBJECTANIMATION;
+ZM_CLASSID g_LayerID = ZMCID_LAYER;
+ZM_CLASSID g_CameraID = ZMCID_CAMERA;
+ZM_CLASSID g_LightID = ZMCID_LIGHT;
+ZM_CLASSID g_CurvePointID = ZMCID_CURVEPOINT;
+ZM_CLASSID g_CurveID = ZMCID_CURVE;
+ZM_CLASSID g_3dObjectID = ZMCID_3DOBJECT;
+ZM_CLASSID g_Sprite3DID = ZMCID_SPRITE3D;
+ZM_CLASSID g_CharacterID = ZMCID_CHARACTER;
+ZM_CLASSID g_PlaceID = ZMCID_PLACE;
+ZM_CLASSID g_GridID = ZMCID_GRID;
+ZM_CLASSID g_3dPointCloudID = ZMCID_3DPOINTCLOUD;
+ZM_CLASSID g_BodyPartID = ZMCID_BODYPART;
+ZM_CLASSID g_TargetCameraID = ZMCID_TARGETCAMERA;
+ZM_CLASSID g_TargetLightID = ZMCID_TARGETLIGHT;
+ZM_CLASSID g_SpriteID = ZMCID_SPRITE;
+ZM_CLASSID g_SpriteTextID = ZMCID_SPRITETEXT;
+
+struct RenderClass {
+    ZM_CLASSID *id;
+    ZM_CLASSID parent;
+    const char *name;
+    // Null for a class that cannot make objects yet.
+    ZMClassCreationFct create;
+    // The parameter type of references to objects of the class, or none.
+    ZMGUID parameterType;
+};
+
+// In registration order; a parent is registered before its children.
+const RenderClass kClasses[] = {
+    {&g_RenderContextID, ZMCID_OBJECT, "Render Context", nullptr, ZMGUID()},
+    {&g_KinematicChainID, ZMCID_OBJECT, "Kinematic Chain", nullptr, GUID_KINEMATICCHAIN},
+    {&ZMMaterial::m_ClassID, ZMCID_BEOBJECT, "Material", ZMCreateObjectInstance<ZMMaterial>, GUID_MATERIAL},
+    {&g_TextureID, ZMCID_BEOBJECT, "Texture", nullptr, GUID_TEXTURE},
+    {&g_MeshID, ZMCID_BEOBJECT, "Mesh", nullptr, GUID_MESH},
+    {&g_PatchMeshID, ZMCID_MESH, "Patch Mesh", nullptr, ZMGUID()},
+    {&g_AnimationID, ZMCID_SCENEOBJECT, "Animation", nullptr, GUID_ANIMATION},
+    {&g_KeyedAnimationID, ZMCID_ANIMATION, "Keyed Animation", nullptr, ZMGUID()},
+    {&g_ObjectAnimationID, ZMCID_SCENEOBJECT, "Object Animation", nullptr, GUID_OBJECTANIMATION},
+    {&g_LayerID, ZMCID_OBJECT, "Grid Layer", nullptr, ZMGUID()},
+    {&ZMRenderObject::m_ClassID, ZMCID_BEOBJECT, "Render Object", nullptr, GUID_RENDEROBJECT},
+    {&ZM2dEntity::m_ClassID, ZMCID_RENDEROBJECT, "2D Entity", ZMCreateObjectInstance<ZM2dEntity>,
+     GUID_2DENTITY},
+    {&ZM3dEntity::m_ClassID, ZMCID_RENDEROBJECT, "3D Entity", nullptr, GUID_3DENTITY},
+    {&g_CameraID, ZMCID_3DENTITY, "Camera", nullptr, GUID_CAMERA},
+    {&g_LightID, ZMCID_3DENTITY, "Light", nullptr, GUID_LIGHT},
+    {&g_CurvePointID, ZMCID_3DENTITY, "Curve Point", nullptr, GUID_CURVEPOINT},
+    {&g_CurveID, ZMCID_3DENTITY, "Curve", nullptr, GUID_CURVE},
+    {&g_3dObjectID, ZMCID_3DENTITY, "3D Object", nullptr, GUID_OBJECT3D},
+    {&g_Sprite3DID, ZMCID_3DENTITY, "3D Sprite", nullptr, GUID_SPRITE3D},
+    {&g_CharacterID, ZMCID_3DENTITY, "Character", nullptr, GUID_CHARACTER},
+    {&g_PlaceID, ZMCID_3DENTITY, "Place", nullptr, GUID_PLACE},
+    {&g_GridID, ZMCID_3DENTITY, "Grid", nullptr, ZMGUID()},
+    {&g_3dPointCloudID, ZMCID_3DENTITY, "3D Points Cloud", nullptr, ZMGUID()},
+    {&g_BodyPartID, ZMCID_3DOBJECT, "Body Part", nullptr, GUID_BODYPART},
+    {&g_TargetCameraID, ZMCID_CAMERA, "Target Camera", nullptr, GUID_TARGETCAMERA},
+    {&g_TargetLightID, ZMCID_LIGHT, "Target Light", nullptr, GUID_TARGETLIGHT},
+    {&g_SpriteID, ZMCID_2DENTITY, "Sprite", nullptr, GUID_SPRITE},
+    {&g_SpriteTextID, ZMCID_SPRITE, "Sprite Text", nullptr, GUID_SPRITETEXT},
+};
+
+constexpr int kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
+
+// The registration callback of class N: the hierarchy update asks each
+// class for the parameter type of references to its objects.
+template <int N> void RegisterClassType() {
+    if (!kClasses[N].parameterType.IsNull())
+        ZMClassRegisterAssociatedParameter(*kClasses[N].id, kClasses[N].parameterType);
+}
+
+template <int... N> constexpr auto RegistrationCallbacks(std::integer_sequence<int, N...>) {
+    return std::array<ZMClassRegisterFct, sizeof...(N)>{RegisterClassType<N>...};
+}
+
+static_assert(kClassCount == 28);
+
+const auto kRegisterCallbacks = RegistrationCallbacks(std::make_integer_sequence<int, kClassCount>());
+
+const char *RenderClassName(ZM_CLASSID iClass) {
+    for (const RenderClass &entry : kClasses)
+        if (*entry.id == iClass)
+            return entry.name;
+    return nullptr;
+}
+
+// Classes whose own Part is not built take the options of their nearest
+// built ancestor.
+ZMDependenciesNameFct DependencyNames(ZM_CLASSID iParent) {
+    if (iParent == ZMCID_OBJECT)
+        return ZMObject::GetDependencies;
+    return iParent == ZMCID_SCENEOBJECT ? ZMSceneObject::GetDependencies : ZMBeObject::GetDependencies;
+}
+
+ZMDependenciesCountFct DependencyCount(ZM_CLASSID iParent) {
+    if (iParent == ZMCID_OBJECT)
+        return ZMObject::GetDependenciesCount;
+    return iParent == ZMCID_SCENEOBJECT ? ZMSceneObject::GetDependenciesCount
+                                        : ZMBeObject::GetDependenciesCount;
+}
+
+} // namespace
+
+namespace ZM2_3D {
+
+void RegisterRenderClasses() {
+    ZMRegisterRenderLogCategory();
+    for (int i = 0; i < kClassCount; ++i) {
+        const RenderClass &entry = kClasses[i];
+        if (*entry.id == 0)
+            *entry.id = ZMAllocateClassId();
+        ZMClassRegister(*entry.id, entry.parent, kRegisterCallbacks[i], entry.create, ZMReleaseObjectInstance,
+                        RenderClassName, DependencyNames(entry.parent), DependencyCount(entry.parent));
+    }
+    ZMUpdateClassHierarchy();
+}
+
+} // namespace ZM2_3D

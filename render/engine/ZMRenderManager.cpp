@@ -1,0 +1,204 @@
+#include "render/engine/ZMRenderManager.h"
+
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMRenderContext.h"
+#include "engine/core/ZMVariableManager.h"
+#include "engine/persistence/ZMStateChunk.h"
+#include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
+#include "render/entities/ZM2dEntity.h"
+#include "render/entities/ZM3dEntity.h"
+
+namespace {
+
+// The manager's chunk: the foreground root's size.
+constexpr DWORD kChunkRootSize = 0xA213C8D5;
+constexpr ZMDWORD kDefaultObjectFlags = ZM_OBJECT_NOTTOBEDELETED | ZM_OBJECT_NOTTOBELISTEDANDSAVED;
+
+ZM3dEntity *EntityAt(const XObjectPointerArray &iEntities, int iIndex) {
+    return static_cast<ZM3dEntity *>(iEntities[iIndex]);
+}
+
+} // namespace
+
+ZMRenderManager *ZMGetRenderManager(ZMContext *iContext) {
+    return iContext ? static_cast<ZMRenderManager *>(iContext->GetRenderManager()) : nullptr;
+}
+
+ZMRenderManager::ZMRenderManager(ZMContext *iContext)
+    : ZMBaseManager(iContext, ZM_RENDERMANAGER_GUID, "Render Manager") {
+    ZMBindRenderSettings(m_Context->GetVariableManager(), m_Settings);
+    m_Settings.ProfMemTree = 0;
+    m_Context->RegisterNewManager(this);
+    StartRasterizers();
+    DescribeDrivers();
+    CreateDefaultObjects();
+    BuildEffects();
+}
+
+ZMRenderManager::~ZMRenderManager() {
+    ZMUnbindRenderSettings(m_Context->GetVariableManager());
+    m_Drivers.Clear();
+    CloseRasterizers();
+}
+
+ZMMaterial *ZMRenderManager::CreateDefaultMaterial(const char *iName) {
+    ZMMaterial *material = static_cast<ZMMaterial *>(m_Context->CreateObject(ZMCID_MATERIAL, iName));
+    if (material)
+        material->ModifyObjectFlags(kDefaultObjectFlags, 0);
+    return material;
+}
+
+ZM2dEntity *ZMRenderManager::CreateRoot(const char *iName, ZM_ID &oID) {
+    ZM2dEntity *root = static_cast<ZM2dEntity *>(m_Context->CreateObject(ZMCID_2DENTITY, iName));
+    oID = root ? root->GetID() : 0;
+    if (!root)
+        return nullptr;
+    root->ModifyObjectFlags(kDefaultObjectFlags, 0);
+    root->ModifyFlags(0, ZM_2DENTITY_RATIOOFFSET | ZM_2DENTITY_CLIPTOCAMERAVIEW);
+    root->Show(ZMHIDE);
+    return root;
+}
+
+void ZMRenderManager::CreateDefaultObjects() {
+    m_DefaultMaterial = CreateDefaultMaterial("Default Mat");
+    if ((m_StencilOnlyMaterial = CreateDefaultMaterial("Stencil Only Mat"))) {
+        m_StencilOnlyMaterial->SetShadeMode(YXSHADE_FLAT);
+        m_StencilOnlyMaterial->EnableZWrite(FALSE);
+        m_StencilOnlyMaterial->EnableAlphaBlend(TRUE);
+        m_StencilOnlyMaterial->SetSourceBlend(YXBLEND_ZERO);
+        m_StencilOnlyMaterial->SetDestBlend(YXBLEND_ONE);
+    }
+    if ((m_ZBufferOnlyMaterial = CreateDefaultMaterial("ZBufferOnly Mat"))) {
+        m_ZBufferOnlyMaterial->SetShadeMode(YXSHADE_FLAT);
+        m_ZBufferOnlyMaterial->EnableAlphaBlend(TRUE);
+        m_ZBufferOnlyMaterial->SetSourceBlend(YXBLEND_ZERO);
+        m_ZBufferOnlyMaterial->SetDestBlend(YXBLEND_ONE);
+    }
+    m_LineMaterial = CreateDefaultMaterial("Line Mat");
+    if ((m_WireframeLayerMaterial = CreateDefaultMaterial("WireframeLayer Mat"))) {
+        m_WireframeLayerMaterial->SetFillMode(YXFILL_WIREFRAME);
+        m_WireframeLayerMaterial->SetEmissive(YxColor(1.0f, 1.0f, 1.0f, 1.0f));
+    }
+    m_2dRootFore = CreateRoot("2DRootFore", m_2dRootForeID);
+    m_2dRootBack = CreateRoot("2DRootBack", m_2dRootBackID);
+}
+
+ZMStateChunk *ZMRenderManager::SaveData(ZMFile *iFile) {
+    if (!m_2dRootFore)
+        return nullptr;
+    ZMStateChunk *chunk = ZMCreateStateChunk(ZM_CLASSID(kChunkRootSize), iFile);
+    Yx2DVector size;
+    m_2dRootFore->GetSize(size);
+    chunk->StartWrite();
+    chunk->WriteIdentifier(kChunkRootSize);
+    chunk->WriteFloat(size.x);
+    chunk->WriteFloat(size.y);
+    chunk->CloseChunk();
+    return chunk;
+}
+
+ZMERROR ZMRenderManager::LoadData(ZMStateChunk *iChunk, ZMFile *) {
+    if (!iChunk)
+        return ZMERR_INVALIDPARAMETER;
+    iChunk->StartRead();
+    if (!iChunk->SeekIdentifier(kChunkRootSize))
+        return ZMERR_OK;
+    Yx2DVector size;
+    size.x = iChunk->ReadFloat();
+    size.y = iChunk->ReadFloat();
+    for (ZM2dEntity *root : {m_2dRootFore, m_2dRootBack})
+        if (root)
+            root->SetSize(size);
+    return ZMERR_OK;
+}
+
+ZMERROR ZMRenderManager::PreClearAll() {
+    m_SceneGraphRoot.Clear();
+    m_MovedEntities.Clear();
+    m_LastFrameEntities.Clear();
+    return ZMERR_OK;
+}
+
+ZMERROR ZMRenderManager::PreProcess() {
+    for (int i = m_MovedEntities.Size() - 1; i >= 0; --i) {
+        ZM3dEntity *entity = EntityAt(m_MovedEntities, i);
+        if (entity->GetMoveableFlags() & YX_MOVEABLE_RESERVED2) {
+            entity->ModifyMoveableFlags(0, YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2);
+            m_MovedEntities.EraseAt(i);
+        } else {
+            entity->ModifyMoveableFlags(0, YX_MOVEABLE_RESERVED2);
+        }
+    }
+    return ZMERR_OK;
+}
+
+ZMERROR ZMRenderManager::PostProcess() {
+    for (int i = 0; i < m_MovedEntities.Size(); ++i)
+        EntityAt(m_MovedEntities, i)->ModifyMoveableFlags(YX_MOVEABLE_RESERVED2, 0);
+    return ZMERR_OK;
+}
+
+void ZMRenderManager::AddMovedEntity(ZM3dEntity *iEntity) {
+    m_MovedEntities.PushBack(iEntity);
+}
+
+ZMERROR ZMRenderManager::OnZMEnd() {
+    for (ZM_ID id : {m_2dRootForeID, m_2dRootBackID}) {
+        ZMObject *root = m_Context->GetObject(id);
+        if (ZMIsChildClassOf(root, ZMCID_2DENTITY))
+            m_Context->DestroyObject(root, 0);
+    }
+    m_2dRootFore = m_2dRootBack = nullptr;
+    m_2dRootForeID = m_2dRootBackID = 0;
+    return ZMERR_OK;
+}
+
+ZMERROR ZMRenderManager::SequenceToBeDeleted(ZM_ID *, int) {
+    ZMCheckObjects(m_LastFrameEntities);
+    ZMCheckObjects(m_MovedEntities);
+    m_SceneGraphRoot.DropDeletedChildren();
+    return ZMERR_OK;
+}
+
+ZMERROR ZMRenderManager::SequenceDeleted(ZM_ID *, int) {
+    m_RenderContexts.Check(m_Context);
+    return ZMERR_OK;
+}
+
+void ZMRenderManager::GetDesiredTexturesVideoFormat(YxImageDesc &oFormat) {
+    YxPixelFormatToImageDesc(YX_PIXELFORMAT(m_Settings.TextureVideoFormat), oFormat);
+}
+
+void ZMRenderManager::SetDesiredTexturesVideoFormat(const YxImageDesc &iFormat) {
+    m_Settings.TextureVideoFormat = YxImageDescToPixelFormat(iFormat);
+}
+
+ZMRenderContext *ZMRenderManager::GetRenderContext(int iIndex) {
+    return static_cast<ZMRenderContext *>(m_RenderContexts.GetObject(m_Context, iIndex));
+}
+
+ZMERROR ZMRenderManager::DestroyRenderContext(ZMRenderContext *iRenderContext) {
+    if (!iRenderContext || !m_RenderContexts.IsHere(iRenderContext->GetID()))
+        return ZMERR_INVALIDPARAMETER;
+    m_RenderContexts.Erase(iRenderContext->GetID());
+    m_Context->DestroyObject(iRenderContext, 0);
+    return ZMERR_OK;
+}
+
+void ZMRenderManager::RemoveRenderContext(ZMRenderContext *iRenderContext) {
+    if (iRenderContext)
+        m_RenderContexts.Erase(iRenderContext->GetID());
+}
+
+void ZMRenderManager::SetRenderOptions(const char *iName, int iValue) {
+    XString name("ZM2_3D/");
+    name += iName ? iName : "";
+    m_Context->GetVariableManager()->SetValue(name.CStr(), iValue);
+}
+
+DWORD ZMRenderManager::AllocateRenderContextMask() {
+    const DWORD mask = m_FreeRenderContextMasks & (~m_FreeRenderContextMasks + 1);
+    m_FreeRenderContextMasks &= ~mask;
+    return mask;
+}

@@ -1,0 +1,169 @@
+#pragma once
+// The render engine's manager, one per context ("Render Manager"). It
+// starts the rasterizers of the render engine's list and describes every
+// driver they offer, keeps the render contexts it made, publishes the
+// render settings, owns the default materials, the two 2D roots, the root
+// of the scene graph and the table of material effects, and keeps the 3D
+// entities that moved during a frame.
+
+#include "engine/core/ZMBaseManager.h"
+#include "engine/core/ZMObjectArrays.h"
+#include "foundation/containers/XClassArray.h"
+#include "foundation/images/YxPixelFormat.h"
+#include "rasterizers/common/ZMRasterizerTypes.h"
+#include "render/engine/ZMRenderEffects.h"
+#include "render/engine/ZMRenderSettings.h"
+#include "render/engine/ZMSceneGraphNode.h"
+
+class ZM2dEntity;
+class ZM3dEntity;
+class ZMMaterial;
+class ZMRasterizer;
+class ZMRasterizerDriver;
+
+constexpr ZMGUID ZM_RENDERMANAGER_GUID(0xA213C8D5, 0);
+
+// What the render manager knows of one display driver.
+struct ZMDriverDesc {
+    // The driver's description-complete word; 0 makes the description be
+    // rebuilt when it is asked for.
+    BOOL Complete = FALSE;
+    int Index = 0;
+    XString DriverDesc;
+    XString DriverName;
+    BOOL Hardware = FALSE;
+    XArray<ZMDisplayMode> DisplayModes;
+    XClassArray<YxImageDesc> TextureFormats;
+    ZM2dCapabilities Caps2D;
+    ZM3dCapabilities Caps3D;
+    ZMRasterizer *Rasterizer = nullptr;
+    // Null for the NULL description.
+    ZMRasterizerDriver *Driver = nullptr;
+};
+
+// Fills the description from its driver, or as the NULL description
+// without one. A driver whose description is not complete leaves a
+// description that already has texture formats as it is.
+void ZMBuildDriverDescription(ZMDriverDesc &ioDescription);
+
+class ZMRenderManager : public ZMBaseManager {
+public:
+    // Binds the settings, registers with the context, starts the
+    // rasterizers, describes their drivers, creates the default objects and
+    // builds the effect table.
+    explicit ZMRenderManager(ZMContext *iContext);
+    // Unbinds the settings and closes the rasterizers.
+    ~ZMRenderManager() override;
+
+    // The foreground root's size, or null without a foreground root.
+    ZMStateChunk *SaveData(ZMFile *iFile) override;
+    // Gives both roots the saved size.
+    ZMERROR LoadData(ZMStateChunk *iChunk, ZMFile *iFile) override;
+    ZMERROR PreClearAll() override;
+    ZMERROR PreProcess() override;
+    ZMERROR PostProcess() override;
+    // Destroys the 2D roots that still exist.
+    ZMERROR OnZMEnd() override;
+    ZMERROR SequenceToBeDeleted(ZM_ID *iObjectIds, int iCount) override;
+    ZMERROR SequenceDeleted(ZM_ID *iObjectIds, int iCount) override;
+    ZMDWORD GetValidFunctionsMask() override { return kFunctionsMask; }
+
+    // Drivers, hardware ones first.
+    virtual int GetRenderDriverCount() { return m_DriverCount; }
+    // Null outside 0 to count - 1; an incomplete description is rebuilt first.
+    virtual ZMDriverDesc *GetRenderDriverDescription(int iIndex);
+    // The bit count and masks of "ZM2_3D/TextureVideoFormat".
+    virtual void GetDesiredTexturesVideoFormat(YxImageDesc &oFormat);
+    // Writes the field only: the variable's watcher is not told.
+    virtual void SetDesiredTexturesVideoFormat(const YxImageDesc &iFormat);
+
+    // Render contexts made here, by id; deleted ones stay until the
+    // deletion is over.
+    virtual ZMRenderContext *GetRenderContext(int iIndex);
+    virtual int GetRenderContextCount() { return m_RenderContexts.Size(); }
+    // -1 for null or a render context not made here (it stays alive).
+    virtual ZMERROR DestroyRenderContext(ZMRenderContext *iRenderContext);
+    // Forgets the render context without destroying it.
+    virtual void RemoveRenderContext(ZMRenderContext *iRenderContext);
+
+    // Sets the variable "ZM2_3D/" + name.
+    virtual void SetRenderOptions(const char *iName, int iValue);
+    // Effect numbers come from material files: an index outside the table
+    // gives effect 0.
+    virtual const ZMEffectDescription &GetEffectDescription(int iIndex);
+    virtual int GetEffectCount() { return m_Effects.Size(); }
+    // Appends a copy, whose index becomes the former count; that index.
+    virtual int AddEffect(const ZMEffectDescription &iEffect);
+
+    // Through the rasterizer of the first driver description: 0, and TRUE
+    // for a release, without drivers.
+    DWORD CreateObjectIndex(DWORD iKind);
+    BOOL ReleaseObjectIndex(DWORD iIndex, DWORD iKind);
+    // The lowest free bit, taken; 0 when every bit is taken.
+    DWORD AllocateRenderContextMask();
+    void ReleaseRenderContextMask(DWORD iMask) { m_FreeRenderContextMasks |= iMask; }
+    ZMMaterial *GetDefaultMaterial() const { return m_DefaultMaterial; }
+    ZMMaterial *GetStencilOnlyMaterial() const { return m_StencilOnlyMaterial; }
+    ZMMaterial *GetZBufferOnlyMaterial() const { return m_ZBufferOnlyMaterial; }
+    ZMMaterial *GetLineMaterial() const { return m_LineMaterial; }
+    ZMMaterial *GetWireframeLayerMaterial() const { return m_WireframeLayerMaterial; }
+    ZM2dEntity *Get2dRootFore() const { return m_2dRootFore; }
+    ZM2dEntity *Get2dRootBack() const { return m_2dRootBack; }
+    ZMSceneGraphNode &GetSceneGraphRoot() { return m_SceneGraphRoot; }
+    // Null past the end.
+    ZMRasterizerDriver *GetDriver(int iIndex);
+    // The first software OpenGL driver, else the first software driver, else 0.
+    int FindSoftwareDriver();
+    int GetRasterizerCount() const { return m_Rasterizers.Size(); }
+    ZMRasterizer *GetRasterizer(int iIndex) const { return m_Rasterizers[iIndex]; }
+
+    ZMRenderSettings &GetSettings() { return m_Settings; }
+
+    // Entities whose world matrix changed since the previous frame; a 3D
+    // entity adds itself at its first move of a frame.
+    void AddMovedEntity(ZM3dEntity *iEntity);
+    const XObjectPointerArray &GetMovedEntities() const { return m_MovedEntities; }
+
+    // Materials stamp their changes with this counter.
+    DWORD NextChangeStamp() { return ++m_ChangeCounter; }
+    // Set when a material's transparency may have changed; batching re-sorts.
+    void SetTransparencyChanged(BOOL iChanged) { m_TransparencyChanged = iChanged; }
+    BOOL IsTransparencyChanged() const { return m_TransparencyChanged; }
+
+private:
+    static constexpr ZMDWORD kFunctionsMask = 0x018CC29F;
+
+    void StartRasterizers();
+    void DescribeDrivers();
+    void CreateDefaultObjects();
+    ZMMaterial *CreateDefaultMaterial(const char *iName);
+    ZM2dEntity *CreateRoot(const char *iName, ZM_ID &oID);
+    void BuildEffects();
+    void RegisterEffectTypes();
+    void CloseRasterizers();
+
+    XObjectArray m_RenderContexts;
+    XArray<ZMRasterizer *> m_Rasterizers;
+    XClassArray<ZMDriverDesc> m_Drivers;
+    int m_DriverCount = 0;
+    ZMMaterial *m_DefaultMaterial = nullptr;
+    ZMMaterial *m_StencilOnlyMaterial = nullptr;
+    ZMMaterial *m_ZBufferOnlyMaterial = nullptr;
+    ZMMaterial *m_LineMaterial = nullptr;
+    ZMMaterial *m_WireframeLayerMaterial = nullptr;
+    DWORD m_FreeRenderContextMasks = 0xFFFFFFFF;
+    ZMSceneGraphNode m_SceneGraphRoot;
+    XObjectPointerArray m_MovedEntities;
+    XObjectPointerArray m_LastFrameEntities;
+    ZMRenderSettings m_Settings;
+    ZM2dEntity *m_2dRootFore = nullptr;
+    ZM_ID m_2dRootForeID = 0;
+    ZM2dEntity *m_2dRootBack = nullptr;
+    ZM_ID m_2dRootBackID = 0;
+    XClassArray<ZMEffectDescription> m_Effects;
+    DWORD m_ChangeCounter = 0;
+    BOOL m_TransparencyChanged = FALSE;
+};
+
+// The context's render manager, or null.
+ZMRenderManager *ZMGetRenderManager(ZMContext *iContext);

@@ -1,0 +1,187 @@
+#include "render/engine/ZMRenderManager.h"
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMObjectManager.h"
+#include "engine/core/ZMRenderContext.h"
+#include "engine/persistence/ZMStateChunk.h"
+#include "engine/testing/render/ZMTestMovingEntity.h"
+#include "engine/testing/render/ZMTestRenderEngine.h"
+#include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
+#include "render/entities/ZM2dEntity.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class RenderManager : public ::testing::Test {
+protected:
+    ZMRenderManager *Manager() { return m_Engine.Manager(); }
+    ZMContext &Context() { return m_Engine.Context(); }
+
+    // One frame as the context runs it: behaviors move the entity or not.
+    void Frame(ZMTestMovingEntity *iEntity, BOOL iMoves) {
+        Context().ExecuteManagersPreProcess();
+        if (iMoves)
+            iEntity->Move(YxVector(float(++m_Steps), 0, 0));
+        Context().ExecuteManagersPostProcess();
+    }
+    BOOL Listed(ZMObject *iEntity) { return Manager()->GetMovedEntities().IsHere(iEntity); }
+
+    ZMTestRenderEngine m_Engine;
+    int m_Steps = 0;
+};
+
+} // namespace
+
+TEST_F(RenderManager, IsTheContextsRenderManagerWithItsCallbacks) {
+    EXPECT_EQ(Context().GetRenderManager(), Manager());
+    EXPECT_EQ(Manager()->GetGuid(), ZMGUID(0xA213C8D5, 0));
+    EXPECT_EQ(Manager()->GetValidFunctionsMask(), 0x018CC29Fu);
+    EXPECT_EQ(Manager()->GetFunctionPriority(ZM_MANAGER_PREPROCESS), 0);
+}
+
+TEST_F(RenderManager, RenderContextMasksAreHandedOutBitByBitAndComeBack) {
+    for (int bit = 0; bit < 32; ++bit)
+        ASSERT_EQ(Manager()->AllocateRenderContextMask(), DWORD(1) << bit) << bit;
+    EXPECT_EQ(Manager()->AllocateRenderContextMask(), 0u) << "the 33rd finds none";
+    Manager()->ReleaseRenderContextMask(0x10);
+    EXPECT_EQ(Manager()->AllocateRenderContextMask(), 0x10u);
+    EXPECT_EQ(Manager()->AllocateRenderContextMask(), 0u);
+}
+
+TEST_F(RenderManager, CreatesTheDefaultObjects) {
+    struct Row {
+        const char *name;
+        ZM_CLASSID type;
+    };
+    for (Row row : {Row{"Default Mat", ZMCID_MATERIAL}, Row{"Stencil Only Mat", ZMCID_MATERIAL},
+                    Row{"ZBufferOnly Mat", ZMCID_MATERIAL}, Row{"Line Mat", ZMCID_MATERIAL},
+                    Row{"WireframeLayer Mat", ZMCID_MATERIAL}, Row{"2DRootFore", ZMCID_2DENTITY},
+                    Row{"2DRootBack", ZMCID_2DENTITY}}) {
+        SCOPED_TRACE(row.name);
+        ZMObject *object = Context().GetObjectByNameAndClass(row.name, row.type);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetObjectFlags() & 0x2023u, 0x2023u);
+    }
+    EXPECT_EQ(Manager()->GetDefaultMaterial(), Context().GetObjectByName("Default Mat"));
+    ZMMaterial *stencil = Manager()->GetStencilOnlyMaterial();
+    EXPECT_EQ(stencil->GetShadeMode(), YXSHADE_FLAT);
+    EXPECT_FALSE(stencil->ZWriteEnabled());
+    EXPECT_TRUE(stencil->AlphaBlendEnabled());
+    EXPECT_EQ(stencil->GetSourceBlend(), YXBLEND_ZERO);
+    EXPECT_EQ(stencil->GetDestBlend(), YXBLEND_ONE);
+    ZMMaterial *depth = Manager()->GetZBufferOnlyMaterial();
+    EXPECT_TRUE(depth->ZWriteEnabled());
+    EXPECT_EQ(depth->GetDestBlend(), YXBLEND_ONE);
+    ZMMaterial *wireframe = Manager()->GetWireframeLayerMaterial();
+    EXPECT_EQ(wireframe->GetFillMode(), YXFILL_WIREFRAME);
+    EXPECT_EQ(wireframe->GetEmissive().g, 1.0f);
+    EXPECT_EQ(Manager()->GetLineMaterial()->GetFillMode(), YXFILL_SOLID);
+    for (ZM2dEntity *root : {Manager()->Get2dRootFore(), Manager()->Get2dRootBack()}) {
+        EXPECT_FALSE(root->IsVisible());
+        EXPECT_EQ(root->GetFlags() & (ZM_2DENTITY_RATIOOFFSET | ZM_2DENTITY_CLIPTOCAMERAVIEW), 0u);
+        EXPECT_NE(root->GetFlags() & ZM_2DENTITY_STICKLEFT, 0u) << "the other flags stay";
+    }
+    EXPECT_EQ(Manager()->GetSceneGraphRoot().GetChildCount(), 0);
+    EXPECT_EQ(Manager()->GetSceneGraphRoot().GetBox().Max.x, 1000000.0f);
+    EXPECT_EQ(Manager()->GetSceneGraphRoot().GetPriority(), 0);
+}
+
+TEST_F(RenderManager, SavesTheForegroundRootSizeAndLoadsItIntoBothRoots) {
+    Manager()->Get2dRootFore()->SetSize(Yx2DVector(640.0f, 480.0f));
+    std::unique_ptr<ZMStateChunk> chunk(Manager()->SaveData(nullptr));
+    ASSERT_NE(chunk, nullptr);
+    Manager()->Get2dRootFore()->SetSize(Yx2DVector(1.0f, 1.0f));
+    EXPECT_EQ(Manager()->LoadData(chunk.get(), nullptr), ZMERR_OK);
+    for (ZM2dEntity *root : {Manager()->Get2dRootFore(), Manager()->Get2dRootBack()}) {
+        Yx2DVector size;
+        root->GetSize(size);
+        EXPECT_EQ(size.x, 640.0f);
+        EXPECT_EQ(size.y, 480.0f);
+    }
+}
+
+TEST_F(RenderManager, LoadDataWithoutItsIdentifierChangesNothing) {
+    Manager()->Get2dRootBack()->SetSize(Yx2DVector(3.0f, 4.0f));
+    ZMStateChunk other(ZMCID_OBJECT, nullptr);
+    other.StartWrite();
+    other.WriteIdentifier(0x1234);
+    other.WriteFloat(9.0f);
+    other.WriteFloat(9.0f);
+    other.CloseChunk();
+    EXPECT_EQ(Manager()->LoadData(&other, nullptr), ZMERR_OK);
+    Yx2DVector size;
+    Manager()->Get2dRootBack()->GetSize(size);
+    EXPECT_EQ(size.x, 3.0f);
+    EXPECT_EQ(Manager()->LoadData(nullptr, nullptr), -1);
+}
+
+TEST_F(RenderManager, OnZMEndDestroysTheRootsThatStillExist) {
+    const ZM_ID back = Manager()->Get2dRootBack()->GetID();
+    Context().DestroyObject(Manager()->Get2dRootFore());
+    Context().ExecuteManagersOnZMEnd();
+    EXPECT_EQ(Context().GetObject(back), nullptr) << "the background root goes after the foreground one";
+    EXPECT_EQ(Manager()->Get2dRootFore(), nullptr);
+    EXPECT_EQ(Manager()->Get2dRootBack(), nullptr);
+    EXPECT_EQ(Manager()->SaveData(nullptr), nullptr) << "no foreground root";
+}
+
+TEST_F(RenderManager, AnEntityMovedEveryFrameStaysInTheMovedListAndLeavesAfterOneStillFrame) {
+    ZMTestMovingEntity *entity = ZMTestMovingEntity::Create(&Context(), "Mover");
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame(entity, TRUE);
+        EXPECT_TRUE(Listed(entity)) << frame;
+        EXPECT_NE(entity->GetMoveableFlags() & YX_MOVEABLE_HASMOVED, 0u);
+    }
+    EXPECT_EQ(Manager()->GetMovedEntities().Size(), 1) << "listed once";
+    Frame(entity, FALSE);
+    EXPECT_FALSE(Listed(entity));
+    EXPECT_EQ(entity->GetMoveableFlags() & (YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2), 0u);
+    Frame(entity, TRUE);
+    EXPECT_TRUE(Listed(entity)) << "back with its next move";
+}
+
+TEST_F(RenderManager, AMoveAfterThePostProcessKeepsTheEntityForTheNextFrame) {
+    ZMTestMovingEntity *entity = ZMTestMovingEntity::Create(&Context(), "Late");
+    Frame(entity, TRUE);
+    entity->Move(YxVector(5, 5, 5));
+    Context().ExecuteManagersPreProcess();
+    EXPECT_TRUE(Listed(entity));
+    EXPECT_NE(entity->GetMoveableFlags() & YX_MOVEABLE_HASMOVED, 0u);
+}
+
+TEST_F(RenderManager, ADeletedEntityLeavesTheMovedList) {
+    ZMTestMovingEntity *entity = ZMTestMovingEntity::Create(&Context(), "Gone");
+    Frame(entity, TRUE);
+    Context().DestroyObject(entity);
+    EXPECT_EQ(Manager()->GetMovedEntities().Size(), 0);
+}
+
+TEST_F(RenderManager, RenderContextsNotMadeHereAreRefused) {
+    void *block = ZMAllocateObjectBlock(&Context(), sizeof(ZMRenderContext));
+    ZMRenderContext *foreign = new (block) ZMRenderContext(&Context());
+    Context().GetObjectManager()->RecordNewObject(foreign);
+    EXPECT_EQ(Manager()->DestroyRenderContext(foreign), -1);
+    EXPECT_EQ(Context().GetObject(foreign->GetID()), foreign) << "left alive";
+    Manager()->RemoveRenderContext(foreign);
+    EXPECT_EQ(Manager()->DestroyRenderContext(nullptr), -1);
+    EXPECT_EQ(Manager()->GetRenderContextCount(), 0);
+    EXPECT_EQ(Manager()->GetRenderContext(0), nullptr);
+}
+
+TEST_F(RenderManager, SetRenderOptionsSetsTheRenderEngineVariable) {
+    Manager()->SetRenderOptions("ForceSoftware", 1);
+    EXPECT_EQ(Manager()->GetSettings().ForceSoftware, 1);
+}
+
+TEST_F(RenderManager, TheDesiredTextureFormatFollowsTheSetting) {
+    YxImageDesc format;
+    Manager()->GetDesiredTexturesVideoFormat(format);
+    EXPECT_EQ(format.BitsPerPixel, 32) << "32 bits ARGB 8888 by default";
+    YxImageDesc rgb565;
+    YxPixelFormatToImageDesc(_16_RGB565, rgb565);
+    Manager()->SetDesiredTexturesVideoFormat(rgb565);
+    EXPECT_EQ(Manager()->GetSettings().TextureVideoFormat, int(_16_RGB565));
+}

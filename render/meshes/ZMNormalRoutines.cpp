@@ -1,0 +1,3 @@
+#include "render/meshes/ZMNormalRoutines.h"
+
+void ZMSelectNormalRoutines(DWORD) {}
