@@ -9,6 +9,10 @@ constexpr BYTE kCurveDataVersion = 10;
 constexpr DWORD kPointsIdentifier = 0x100;
 // Marks a point dword that is followed by the point's data.
 constexpr DWORD kPointDataMark = 0x10000000;
+// The sections of an older point sub-chunk.
+constexpr DWORD kPointChunkFlags = 0x4000;
+constexpr DWORD kPointChunkTCB = 0x800;
+constexpr DWORD kPointChunkTangents = 0x1000;
 
 } // namespace
 
@@ -170,7 +174,29 @@ void ZM2dCurvePoint::UseTCB(BOOL iUse) {
         m_Flags &= ~static_cast<ZMDWORD>(ZM2DCURVEPOINT_TANGENTSSET);
     else
         m_Flags |= ZM2DCURVEPOINT_TANGENTSSET;
-    NotifyUpdate();
+}
+
+void ZM2dCurvePoint::LoadFromChunk(ZMStateChunk *iChunk) {
+    if (!iChunk)
+        return;
+    if (iChunk->SeekIdentifier(kPointChunkFlags)) {
+        iChunk->ReadObjectID();
+        if (iChunk->ReadInt())
+            m_Flags |= ZM2DCURVEPOINT_TANGENTSSET;
+        else
+            m_Flags &= ~static_cast<ZMDWORD>(ZM2DCURVEPOINT_TANGENTSSET);
+        SetLinear(iChunk->ReadInt());
+        iChunk->ReadAndFillBufferNoSizeDwords(sizeof(m_Position), &m_Position);
+    }
+    if (iChunk->SeekIdentifier(kPointChunkTCB)) {
+        m_Tension = iChunk->ReadFloat();
+        m_Continuity = iChunk->ReadFloat();
+        m_Bias = iChunk->ReadFloat();
+    }
+    if (iChunk->SeekIdentifier(kPointChunkTangents)) {
+        iChunk->ReadAndFillBufferNoSizeDwords(sizeof(m_InTangent), &m_InTangent);
+        iChunk->ReadAndFillBufferNoSizeDwords(sizeof(m_OutTangent), &m_OutTangent);
+    }
 }
 
 void ZM2dCurvePoint::NotifyUpdate() {

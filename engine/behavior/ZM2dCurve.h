@@ -34,8 +34,12 @@ struct ZM2dCurvePoint {
     BOOL IsLinear() const { return (m_Flags & ZM2DCURVEPOINT_LINEAR) != 0; }
     void SetLinear(BOOL iLinear);
     BOOL IsTCB() const { return !(m_Flags & ZM2DCURVEPOINT_TANGENTSSET); }
-    // Off keeps the tangents as they are set by hand.
+    // Off keeps the tangents as they are set by hand; the curve is not told.
     void UseTCB(BOOL iUse);
+    // The point's sub-chunk of its curve's chunk: each of its sections that
+    // is present (flags and position, the TCB values, the tangents). The
+    // curve calls it while it loads, the point already being its own.
+    void LoadFromChunk(ZMStateChunk *iChunk);
     float GetLength() const { return m_Length; }
     ZM2dCurve *GetCurve() const { return m_Curve; }
     void NotifyUpdate();

@@ -290,3 +290,14 @@ void ZMRegisterBehaviorClasses() {
     ZMClassRegisterOf<ZMBehaviorIO>(ZMCID_OBJECT);
     ZMClassRegisterOf<ZMBehaviorLink>(ZMCID_OBJECT);
 }
+
+int ZMBehaviorPriorityCompare(const ZMBehavior *iFirst, const ZMBehavior *iSecond) {
+    return iFirst && iSecond ? iSecond->GetPriority() - iFirst->GetPriority() : 0;
+}
+
+int ZMBehaviorPriorityCompare(const void *iFirst, const void *iSecond) {
+    if (!iFirst || !iSecond)
+        return 0;
+    return ZMBehaviorPriorityCompare(*static_cast<ZMBehavior *const *>(iFirst),
+                                     *static_cast<ZMBehavior *const *>(iSecond));
+}

@@ -397,6 +397,12 @@ inline ZMBehavior *ZMAsBehavior(ZMObject *iObject) {
     return ZMIsChildClassOf(iObject, ZMCID_BEHAVIOR) ? static_cast<ZMBehavior *>(iObject) : nullptr;
 }
 
+// The second's priority minus the first's, 0 when either is none: sorting
+// with it puts higher priorities first. The second form takes the
+// addresses of two behavior pointers, as sorting routines pass elements.
+int ZMBehaviorPriorityCompare(const ZMBehavior *iFirst, const ZMBehavior *iSecond);
+int ZMBehaviorPriorityCompare(const void *iFirst, const void *iSecond);
+
 // Calls iVisit on iFrom and each graph above it, nearest first. A parent
 // chain that loops ends after a few thousand steps.
 template <class Visit> void ZMWalkUpBehaviors(ZMBehavior *iFrom, Visit iVisit) {

@@ -151,3 +151,7 @@ ZMERROR ZMBehaviorIO::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext)
     m_Owner = source->m_Owner;
     return ZMERR_OK;
 }
+
+BOOL ZMBehaviorIOActivate(ZMBehaviorIO *iIO) {
+    return iIO && iIO->Activate();
+}

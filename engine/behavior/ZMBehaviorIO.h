@@ -50,3 +50,7 @@ private:
     XSArray<ZMBehaviorLink *> m_Links;
     ZMBehavior *m_Owner = nullptr;
 };
+
+// What a firing link does to the IO at its end (ZMBehaviorIO::Activate);
+// FALSE for none.
+BOOL ZMBehaviorIOActivate(ZMBehaviorIO *iIO);

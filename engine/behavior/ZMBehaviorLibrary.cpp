@@ -12,6 +12,7 @@
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/parameters/ZMParameterVariable.h"
 #include "engine/behavior/parameters/ZMStructHelper.h"
+#include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
 
@@ -108,6 +109,72 @@ void ActivateBehavior(ZMObject *iBehavior, BOOL iActivate, BOOL iReset) {
 float GetBehaviorLastExecutionTime(ZMObject *iBehavior) {
     ZMBehavior *behavior = ZMAsBehavior(iBehavior);
     return behavior ? behavior->GetLastExecutionTime() : 0;
+}
+
+void ResetBehaviorExecutionTime(ZMObject *iBehavior) {
+    if (ZMBehavior *behavior = ZMAsBehavior(iBehavior))
+        behavior->ResetExecutionTime();
+}
+
+ZMERROR ExecuteBehavior(ZMObject *iBehavior, float iDeltaTime) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->Execute(iDeltaTime) : ZMERR_INVALIDPARAMETER;
+}
+
+void ReportBehaviorError(ZMObject *iBehavior, const char *iText, const char *iDetail, BOOL iWithOwner,
+                         BOOL iWithScript) {
+    if (ZMBehavior *behavior = ZMAsBehavior(iBehavior))
+        behavior->ReportError(iText, iDetail, iWithOwner, iWithScript);
+}
+
+int CallSubBehaviorsCallback(ZMObject *iBehavior, ZMDWORD iMessage, const ZMGUID *iPrototype) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->CallSubBehaviorsCallbackFunction(iMessage, iPrototype) : -1;
+}
+
+int CallBehaviorCallback(ZMObject *iBehavior, ZMDWORD iMessage) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->CallCallbackFunction(iMessage) : 0;
+}
+
+// The context's behavior manager; each does nothing without one.
+template <class Call> void WithManager(ZMContext *iContext, Call iCall) {
+    if (ZMBehaviorManager *manager = ZMGetBehaviorManager(iContext))
+        iCall(*manager);
+}
+
+void RemoveObjectNextFrame(ZMContext *iContext, ZMObject *iObject) {
+    WithManager(iContext, [&](ZMBehaviorManager &iManager) { iManager.RemoveObjectNextFrame(iObject); });
+}
+
+void AddExecutedObject(ZMContext *iContext, ZMObject *iObject) {
+    WithManager(iContext, [&](ZMBehaviorManager &iManager) { iManager.AddObject(iObject); });
+}
+
+void ClearExecutedObjects(ZMContext *iContext) {
+    WithManager(iContext, [](ZMBehaviorManager &iManager) { iManager.ClearObjects(); });
+}
+
+void SortExecutedObjects(ZMContext *iContext) {
+    WithManager(iContext, [](ZMBehaviorManager &iManager) { iManager.SortObjects(); });
+}
+
+void ExecuteBehaviorFrame(ZMContext *iContext, float iDeltaTime) {
+    WithManager(iContext, [&](ZMBehaviorManager &iManager) { iManager.Execute(iDeltaTime); });
+}
+
+void StartBehaviorStepping(ZMContext *iContext, float iDeltaTime) {
+    WithManager(iContext, [&](ZMBehaviorManager &iManager) { iManager.StartStepping(iDeltaTime); });
+}
+
+int StepBehaviors(ZMContext *iContext) {
+    ZMBehaviorManager *manager = ZMGetBehaviorManager(iContext);
+    return manager ? manager->Step() : 0;
+}
+
+ZMObject *GetCurrentBehavior(ZMContext *iContext) {
+    ZMBehaviorManager *manager = ZMGetBehaviorManager(iContext);
+    return manager ? manager->GetCurrentBehavior() : nullptr;
 }
 
 int GuidToType(ZMContext *iContext, ZMGUID iGuid) {
@@ -263,11 +330,6 @@ void SetParameterGuid(ZMObject *iParameter, ZMGUID iType) {
         parameter->SetGUID(iType);
 }
 
-int CallSubBehaviorsCallback(ZMObject *iBehavior, ZMDWORD iMessage, const ZMGUID *iPrototype) {
-    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
-    return behavior ? behavior->CallSubBehaviorsCallbackFunction(iMessage, iPrototype) : -1;
-}
-
 int GetBehaviorType(ZMObject *iBehavior) {
     ZMBehavior *behavior = ZMAsBehavior(iBehavior);
     return behavior ? behavior->GetType() : ZMBEHAVIORTYPE_BUILDINGBLOCK;
@@ -293,19 +355,8 @@ ZMObject *GetBehaviorOwnerScript(ZMObject *iBehavior) {
     return behavior ? behavior->GetOwnerScript() : nullptr;
 }
 
-void AddExecutedObject(ZMContext *iContext, ZMObject *iObject) {
-    if (ZMBehaviorManager *manager = ZMGetBehaviorManager(iContext))
-        manager->AddObject(iObject);
-}
-
 void AddObjectNextFrame(ZMContext *iContext, ZMObject *iObject) {
-    if (ZMBehaviorManager *manager = ZMGetBehaviorManager(iContext))
-        manager->AddObjectNextFrame(iObject);
-}
-
-void RemoveObjectNextFrame(ZMContext *iContext, ZMObject *iObject) {
-    if (ZMBehaviorManager *manager = ZMGetBehaviorManager(iContext))
-        manager->RemoveObjectNextFrame(iObject);
+    WithManager(iContext, [&](ZMBehaviorManager &iManager) { iManager.AddObjectNextFrame(iObject); });
 }
 
 int GetParameterType(ZMObject *iParameter) {
@@ -365,6 +416,22 @@ BOOL GetObjectDeclarationPlugin(ZMGUID iGuid, int *oPluginIndex, XArray<ZMGUID> 
     return TRUE;
 }
 
+ZMBeObject *AsBeObject(ZMObject *iObject) {
+    return static_cast<ZMBeObject *>(iObject);
+}
+
+// The behavior manager runs the core's behavioral objects.
+const ZMBehavioralObjectCalls kObjectCalls = {
+    .GetPriority = [](ZMObject *iObject) { return AsBeObject(iObject)->GetPriority(); },
+    .GetScriptCount = [](ZMObject *iObject) { return AsBeObject(iObject)->GetScriptCount(); },
+    .GetScript = [](ZMObject *iObject, int iPos) { return AsBeObject(iObject)->GetScript(iPos); },
+    .ExecuteBehaviors = [](ZMObject *iObject,
+                           float iDelta) { AsBeObject(iObject)->ExecuteBehaviors(iDelta); },
+    .GetExecutionTime = [](ZMObject *iObject) { return AsBeObject(iObject)->GetLastExecutionTime(); },
+    .SetExecutionTime = [](ZMObject *iObject,
+                           float iTime) { AsBeObject(iObject)->SetLastExecutionTime(iTime); },
+};
+
 const ZMBehaviorLibraryLink kLink = {
     .CreateParameterManager = CreateParameterManager,
     .CreateBehaviorManager = CreateBehaviorManager,
@@ -394,17 +461,27 @@ const ZMBehaviorLibraryLink kLink = {
     .GetBehaviorOwner = GetBehaviorOwner,
     .SetBehaviorOwner = SetBehaviorOwner,
     .GetBehaviorPriority = GetBehaviorPriority,
+    .ExecuteBehavior = ExecuteBehavior,
     .ActivateBehavior = ActivateBehavior,
     .GetBehaviorLastExecutionTime = GetBehaviorLastExecutionTime,
+    .ResetBehaviorExecutionTime = ResetBehaviorExecutionTime,
+    .ReportBehaviorError = ReportBehaviorError,
     .CallSubBehaviorsCallback = CallSubBehaviorsCallback,
     .GetBehaviorType = GetBehaviorType,
     .ModifyBehaviorFlags = ModifyBehaviorFlags,
     .GetBehaviorOutput = GetBehaviorOutput,
     .GetBehaviorParent = GetBehaviorParent,
     .GetBehaviorOwnerScript = GetBehaviorOwnerScript,
-    .AddExecutedObject = AddExecutedObject,
+    .CallBehaviorCallback = CallBehaviorCallback,
     .AddObjectNextFrame = AddObjectNextFrame,
     .RemoveObjectNextFrame = RemoveObjectNextFrame,
+    .AddExecutedObject = AddExecutedObject,
+    .ClearExecutedObjects = ClearExecutedObjects,
+    .ExecuteBehaviorFrame = ExecuteBehaviorFrame,
+    .StartBehaviorStepping = StartBehaviorStepping,
+    .StepBehaviors = StepBehaviors,
+    .SortExecutedObjects = SortExecutedObjects,
+    .GetCurrentBehavior = GetCurrentBehavior,
     .CreateValueParameter = CreateValueParameter,
     .SetParameterStringValue = SetParameterStringValue,
     .SetParameterOwner = SetParameterOwner,
@@ -424,9 +501,14 @@ void ZMBehaviorLibraryStartUp() {
     ZMRegisterParameterClasses();
     ZMRegisterBehaviorClasses();
     ZMSetBehaviorLibraryLink(&kLink);
+    // Calls installed before the start-up (a host's own behavioral objects) stay.
+    if (!ZMGetBehavioralObjectCalls())
+        ZMSetBehavioralObjectCalls(&kObjectCalls);
 }
 
 void ZMBehaviorLibraryShutdown() {
     if (ZMGetBehaviorLibraryLink() == &kLink)
         ZMSetBehaviorLibraryLink(nullptr);
+    if (ZMGetBehavioralObjectCalls() == &kObjectCalls)
+        ZMSetBehavioralObjectCalls(nullptr);
 }

@@ -30,6 +30,10 @@ void ZMSetBehavioralObjectCalls(const ZMBehavioralObjectCalls *iCalls) {
     g_ObjectCalls = iCalls;
 }
 
+const ZMBehavioralObjectCalls *ZMGetBehavioralObjectCalls() {
+    return g_ObjectCalls;
+}
+
 int ZMBehaviorManager::PriorityOf(ZMObject *iObject) {
     return g_ObjectCalls && g_ObjectCalls->GetPriority ? g_ObjectCalls->GetPriority(iObject) : 0;
 }
@@ -58,7 +62,6 @@ ZMBehaviorManager *ZMGetBehaviorManager(ZMContext *iContext) {
 
 ZMBehaviorManager::ZMBehaviorManager(ZMContext *iContext)
     : ZMBaseManager(iContext, ZM_BEHAVIORMANAGER_GUID, "Behavior Manager") {
-    m_Iterator.m_Context = iContext;
     if (ZMVariableManager *variables = iContext ? iContext->GetVariableManager() : nullptr)
         variables->Bind(kMaxIterationVariable, &m_MaxIteration, ZM_DEFAULT_MAXITERATION, kSavedWhenChanged,
                         "This is the maximum iteration count of a behavior in the same frame.");
@@ -81,9 +84,14 @@ void ZMBehaviorManager::ClearExecuted() {
 }
 
 ZMERROR ZMBehaviorManager::PreClearAll() {
+    ClearObjects();
+    ClearExecuted();
+    return ZMERR_OK;
+}
+
+ZMERROR ZMBehaviorManager::ClearObjects() {
     m_Objects.Resize(0);
     m_Pending.Clear();
-    ClearExecuted();
     return ZMERR_OK;
 }
 
@@ -248,6 +256,7 @@ void ZMBehaviorManager::ApplyScheduledActivations(ZMObject *iObject) {
 
 void ZMBehaviorManager::StartFrame(float iDeltaTime) {
     ZMBehaviorContext &context = m_Context->GetBehaviorContext();
+    context.CurrentScene = m_Context->GetCurrentScene();
     context.DeltaTime = iDeltaTime;
     ApplyPendingRequests();
 }
@@ -255,6 +264,7 @@ void ZMBehaviorManager::StartFrame(float iDeltaTime) {
 ZMERROR ZMBehaviorManager::Execute(float iDeltaTime) {
     YxTimeProfiler frame;
     m_Context->SetExecutingBehaviors(TRUE);
+    m_Context->SetDeferredDestruction(TRUE);
     StartFrame(iDeltaTime);
     for (int i = 0; i < m_Objects.Size(); ++i)
         ApplyScheduledActivations(m_Objects[i]);
@@ -266,6 +276,7 @@ ZMERROR ZMBehaviorManager::Execute(float iDeltaTime) {
             break;
     }
     m_Context->GetBehaviorStats().TotalBehaviorTime = frame.Current();
+    m_Context->SetDeferredDestruction(FALSE);
     m_Context->SetExecutingBehaviors(FALSE);
     return ZMERR_OK;
 }

@@ -7,8 +7,9 @@
 // the last pre-process.
 
 #include "engine/behavior/ZMBehavior.h"
-#include "engine/behavior/ZMObjectArray.h"
 #include "engine/core/ZMBaseManager.h"
+#include "engine/core/ZMBehaviorStepper.h"
+#include "engine/core/ZMObjectArray.h"
 #include "foundation/containers/XHashTable.h"
 
 constexpr ZMGUID ZM_BEHAVIORMANAGER_GUID(0x58D621AE, 0);
@@ -28,26 +29,10 @@ struct ZMBehavioralObjectCalls {
     void (*SetExecutionTime)(ZMObject *iObject, float iMilliseconds);
 };
 
-// Null forgets them. The record must outlive its use.
+// Null forgets them. The record must outlive its use. The behavior library
+// installs the calls of the core's behavioral objects at start-up.
 void ZMSetBehavioralObjectCalls(const ZMBehavioralObjectCalls *iCalls);
-
-// The state of the stepped mode.
-struct ZMBehaviorIterator {
-    enum State { STEPPING = 1, FINISHED = 2, SCRIPTDONE = 4 };
-
-    float m_DeltaTime = 0;
-    ZMObject *m_Object = nullptr;
-    ZMBehavior *m_Script = nullptr;
-    ZMBehavior *m_Behavior = nullptr;
-    ZMBehavior *m_LastChild = nullptr;
-    ZMObjectArray m_ObjectsLeft;
-    ZMObjectArray m_ScriptsLeft;
-    // The graphs enclosing the current behavior, innermost last.
-    ZMObjectArray m_Stack;
-    ZMContext *m_Context = nullptr;
-    int m_State = 0;
-    BOOL m_Running = FALSE;
-};
+const ZMBehavioralObjectCalls *ZMGetBehavioralObjectCalls();
 
 class ZMBehaviorManager : public ZMBaseManager {
 public:
@@ -95,13 +80,18 @@ public:
     // One behavioral frame. 0.
     ZMERROR Execute(float iDeltaTime);
 
-    // Stepped mode, one behavior per Step: BeginStep, then Step until it
+    // Empties the executed objects and the additions and removals asked
+    // for the next frame.
+    ZMERROR ClearObjects();
+
+    // Stepped mode, one behavior per Step, in the context's step state
+    // (ZMContext::GetDebugStepState): StartStepping, then Step until it
     // gives 0, then EndStep. It applies neither the iteration limit nor
     // the reset check.
-    ZMERROR BeginStep(float iDeltaTime);
+    ZMERROR StartStepping(float iDeltaTime);
+    // 1 when it advanced, 0 when no object is left.
     int Step();
     ZMERROR EndStep();
-    const ZMBehaviorIterator &GetIterator() const { return m_Iterator; }
 
 private:
     // What the installed calls answer for an object.
@@ -118,6 +108,7 @@ private:
     void ApplyScheduledActivations(ZMObject *iObject);
     void ResetObjectTimes(ZMObject *iObject);
     void StartFrame(float iDeltaTime);
+    ZMBehaviorStepper &Stepper() const;
     // The stepped mode's parts.
     void PrepareForStep(ZMBehavior *iBehavior);
     void StepBehavior();
@@ -131,7 +122,6 @@ private:
     XHashTable<ZM_ID, int> m_Pending{8};
     ZMBehavior *m_CurrentBehavior = nullptr;
     int m_MaxIteration = ZM_DEFAULT_MAXITERATION;
-    ZMBehaviorIterator m_Iterator;
 };
 
 // The context's behavior manager, or null.

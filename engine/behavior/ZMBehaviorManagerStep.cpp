@@ -2,32 +2,24 @@
 
 #include "engine/core/ZMContext.h"
 
-ZMERROR ZMBehaviorManager::BeginStep(float iDeltaTime) {
+ZMBehaviorStepper &ZMBehaviorManager::Stepper() const {
+    return *m_Context->GetDebugStepState();
+}
+
+ZMERROR ZMBehaviorManager::StartStepping(float iDeltaTime) {
     m_Context->GetBehaviorStats().TotalBehaviorTime = 0;
     StartFrame(iDeltaTime);
-    EndStep();
-    m_Iterator.m_DeltaTime = iDeltaTime;
-    for (int i = 0; i < m_Objects.Size(); ++i)
-        m_Iterator.m_ObjectsLeft.AppendId(m_Objects[i]->GetID());
-    m_Iterator.m_Running = TRUE;
+    Stepper().Start(m_Objects, iDeltaTime);
     return ZMERR_OK;
 }
 
 ZMERROR ZMBehaviorManager::EndStep() {
-    m_Iterator.m_Object = nullptr;
-    m_Iterator.m_Script = nullptr;
-    m_Iterator.m_Behavior = nullptr;
-    m_Iterator.m_LastChild = nullptr;
-    m_Iterator.m_ObjectsLeft.Clear();
-    m_Iterator.m_ScriptsLeft.Clear();
-    m_Iterator.m_Stack.Clear();
-    m_Iterator.m_State = 0;
-    m_Iterator.m_Running = FALSE;
+    Stepper().Reset();
     return ZMERR_OK;
 }
 
 int ZMBehaviorManager::Step() {
-    ZMBehaviorIterator &it = m_Iterator;
+    ZMBehaviorStepper &it = Stepper();
     if (it.m_Behavior) {
         StepBehavior();
     } else if (it.m_Script) {
@@ -35,7 +27,7 @@ int ZMBehaviorManager::Step() {
         it.m_Script->ResetExecutionTime();
         PrepareForStep(it.m_Script);
         it.m_Behavior = it.m_Script;
-        it.m_State = ZMBehaviorIterator::STEPPING;
+        it.m_State = ZMBehaviorStepper::STEPPING;
     } else if (!it.m_Object) {
         return TakeNextObject() ? 1 : 0;
     } else {
@@ -64,7 +56,7 @@ void ZMBehaviorManager::PrepareForStep(ZMBehavior *iBehavior) {
 }
 
 BOOL ZMBehaviorManager::TakeNextObject() {
-    ZMBehaviorIterator &it = m_Iterator;
+    ZMBehaviorStepper &it = Stepper();
     while (!it.m_Object && it.m_ObjectsLeft.Size() > 0)
         it.m_Object = m_Context->GetObject(it.m_ObjectsLeft.PopFront());
     if (!it.m_Object)
@@ -79,7 +71,7 @@ BOOL ZMBehaviorManager::TakeNextObject() {
 }
 
 void ZMBehaviorManager::TakeNextScript() {
-    ZMBehaviorIterator &it = m_Iterator;
+    ZMBehaviorStepper &it = Stepper();
     while (it.m_ScriptsLeft.Size() > 0) {
         ZMBehavior *script = ZMAsBehavior(m_Context->GetObject(it.m_ScriptsLeft.PopFront()));
         if (!script)
@@ -94,44 +86,44 @@ void ZMBehaviorManager::TakeNextScript() {
 }
 
 void ZMBehaviorManager::StepBehavior() {
-    ZMBehaviorIterator &it = m_Iterator;
+    ZMBehaviorStepper &it = Stepper();
     ZMBehavior *behavior = it.m_Behavior;
     if (!behavior->GetGraphData()) {
         behavior->ExecuteFunction();
-        it.m_State = ZMBehaviorIterator::FINISHED;
+        it.m_State = ZMBehaviorStepper::FINISHED;
     } else {
         StepGraph(behavior);
     }
-    if (it.m_State == ZMBehaviorIterator::FINISHED)
+    if (it.m_State == ZMBehaviorStepper::FINISHED)
         FinishStepped();
 }
 
 void ZMBehaviorManager::StepGraph(ZMBehavior *iGraph) {
-    ZMBehaviorIterator &it = m_Iterator;
-    if (it.m_State == ZMBehaviorIterator::FINISHED) {
+    ZMBehaviorStepper &it = Stepper();
+    if (it.m_State == ZMBehaviorStepper::FINISHED) {
         iGraph->PopQueuedSubBehavior();
-        it.m_State = ZMBehaviorIterator::STEPPING;
+        it.m_State = ZMBehaviorStepper::STEPPING;
         iGraph->ProcessSubOutputs(it.m_LastChild);
         return;
     }
     ZMBehavior *sub = iGraph->PeekQueuedSubBehavior();
     if (!sub) {
         iGraph->FinishStep();
-        it.m_State = ZMBehaviorIterator::FINISHED;
+        it.m_State = ZMBehaviorStepper::FINISHED;
         return;
     }
     sub->ModifyFlags(0, ZMBEHAVIOR_INHEAP);
     it.m_Stack.AppendId(iGraph->GetID());
     PrepareForStep(sub);
     it.m_Behavior = sub;
-    it.m_State = ZMBehaviorIterator::STEPPING;
+    it.m_State = ZMBehaviorStepper::STEPPING;
 }
 
 // The current behavior finished: its graph takes over, or the script is done.
 void ZMBehaviorManager::FinishStepped() {
-    ZMBehaviorIterator &it = m_Iterator;
+    ZMBehaviorStepper &it = Stepper();
     if (it.m_Stack.Size() == 0) {
-        it.m_State = ZMBehaviorIterator::SCRIPTDONE;
+        it.m_State = ZMBehaviorStepper::SCRIPTDONE;
         SetExecutionTime(it.m_Object, ExecutionTimeOf(it.m_Object) + it.m_Script->GetLastExecutionTime());
         it.m_Behavior = nullptr;
         it.m_Script = nullptr;

@@ -110,6 +110,8 @@ public:
 
     // Milliseconds spent in the scripts during the current frame (while profiling).
     float GetLastExecutionTime() const { return m_LastExecutionTime; }
+    // The behavior manager's, when it runs the scripts itself.
+    void SetLastExecutionTime(float iMilliseconds) { m_LastExecutionTime = iMilliseconds; }
     // One step of every active script. A script that throws is reported and
     // deactivated, and the object's execution ends for this frame.
     void ExecuteBehaviors(float iDeltaTime);

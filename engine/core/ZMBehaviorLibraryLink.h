@@ -126,10 +126,22 @@ struct ZMBehaviorLibraryLink {
     // The script the behavior belongs to (itself for a script).
     ZMObject *(*GetBehaviorOwnerScript)(ZMObject *iBehavior) = nullptr;
 
+    // The block's callback with the message, when its mask lets it through.
+    int (*CallBehaviorCallback)(ZMObject *iBehavior, ZMDWORD iMessage) = nullptr;
+
     // The context's behavior manager: the objects whose scripts run each frame.
-    void (*AddExecutedObject)(ZMContext *iContext, ZMObject *iObject) = nullptr;
     void (*AddObjectNextFrame)(ZMContext *iContext, ZMObject *iObject) = nullptr;
     void (*RemoveObjectNextFrame)(ZMContext *iContext, ZMObject *iObject) = nullptr;
+    // Added at once.
+    void (*AddExecutedObject)(ZMContext *iContext, ZMObject *iObject) = nullptr;
+    // Empties the list and the changes asked for the next frame.
+    void (*ClearExecutedObjects)(ZMContext *iContext) = nullptr;
+    // The frame's behavior step, in milliseconds of the frame.
+    void (*ExecuteBehaviorFrame)(ZMContext *iContext, float iDeltaTime) = nullptr;
+    // A stepped frame in the context's step state: prepared, then advanced
+    // by one unit per call (1 when it advanced, 0 when nothing is left).
+    void (*StartBehaviorStepping)(ZMContext *iContext, float iDeltaTime) = nullptr;
+    int (*StepBehaviors)(ZMContext *iContext) = nullptr;
     void (*SortExecutedObjects)(ZMContext *iContext) = nullptr;
     // The behavior being executed, null outside the execution.
     ZMObject *(*GetCurrentBehavior)(ZMContext *iContext) = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
+#include "engine/core/ZMBehaviorStepper.h"
 #include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMMessageManager.h"
@@ -35,7 +36,10 @@ bool EndsInThreeDigits(const char *iName, size_t iLength) {
 
 ZMContext::ZMContext(YxWindowHandle iMainWindow, const char *iVariableFile)
     : m_Allocator(YxMemoryManager::Instance()), m_ManagerTable(16), m_MainWindow(iMainWindow),
-      m_DefaultFileWriter(new ZMDefaultFileWriter), m_DestroyDependencies(this) {
+      m_DefaultFileWriter(new ZMDefaultFileWriter), m_DebugStepState(new ZMBehaviorStepper),
+      m_DestroyDependencies(this) {
+    for (char *&buffer : m_PathBuffers)
+        buffer = new char[ZM_CONTEXT_PATHBUFFERSIZE]();
     const ZMBitmapProperties defaultFormat("bmp");
     m_GlobalImagesSaveFormat = ZMCopyBitmapProperties(&defaultFormat);
     m_VariableManager = new ZMVariableManager(this);
@@ -66,6 +70,10 @@ ZMContext::ZMContext(YxWindowHandle iMainWindow, const char *iVariableFile)
 ZMContext::~ZMContext() {
     delete m_DefaultFileWriter;
     m_Destroying = TRUE;
+    for (char *buffer : m_PathBuffers)
+        delete[] buffer;
+    delete m_DebugStepState;
+    m_DebugStepState = nullptr;
     if (m_ObjectManager)
         m_ObjectManager->ReleaseAllObjects();
     for (XHashTable<ZMGUID, ZMBaseManager *>::Iterator it = m_ManagerTable.Begin();
@@ -83,21 +91,6 @@ ZMContext::~ZMContext() {
     UnbindSettings();
     delete m_VariableManager;
     ZMDeletePointer(m_GlobalImagesSaveFormat);
-}
-
-ZMERROR ZMContext::ClearAll() {
-    m_InClearAll = TRUE;
-    ExecuteManagersPreClearAll();
-    if (m_ObjectManager)
-        m_ObjectManager->DeleteAllObjects();
-    m_InClearAll = FALSE;
-    m_CompositionVersion = m_FileVersions[0];
-    ExecuteManagersPostClearAll();
-    // Activation moves the manager out of the list being walked.
-    XArray<ZMBaseManager *> inactive = m_InactiveManagers;
-    for (ZMBaseManager **it = inactive.Begin(); it != inactive.End(); ++it)
-        ActivateManager(*it, TRUE);
-    return ZMERR_OK;
 }
 
 void ZMContext::FinishCreation() {

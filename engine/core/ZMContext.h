@@ -36,10 +36,12 @@ enum ZM_UICALLBACK_REASON {
 
 typedef int (*ZMUICALLBACKFCT)(ZMUICallbackStruct &iRequest, void *iArgument);
 
+struct ZMBehaviorStepper;
 struct ZMBitmapProperties;
 class ZMAttributeManager;
 class ZMBehaviorManager;
 class ZMFileWriter;
+class ZMLevel;
 class ZMMessageManager;
 class ZMObjectManager;
 class ZMParameterIn;
@@ -72,6 +74,9 @@ constexpr ZMDWORD ZM_CREATED = 0;
 constexpr ZMDWORD ZM_REUSEDMARKED = 1;
 constexpr ZMDWORD ZM_RENAMED = 2;
 constexpr ZMDWORD ZM_REUSED = 3;
+
+// Size of each of the context's two path buffers.
+constexpr int ZM_CONTEXT_PATHBUFFERSIZE = 260;
 
 // Profile statistics of a frame: 22 values, milliseconds unless told
 // otherwise; the eight user profile totals come last.
@@ -401,9 +406,60 @@ public:
     int GetRenderEngineIndex() const { return m_RenderEngineIndex; }
     void SetRenderEngineIndex(int iIndex) { m_RenderEngineIndex = iIndex; }
 
+    // Playing. While the interface callback runs from inside a behavior
+    // (IsInsideProcessing), play, pause and the behavior step do nothing and
+    // a reset is only requested, to be applied at the end of the next step.
+    //
+    // After a reset the current level starts playing (resetting first when
+    // no reset has been applied since it last started); ZMERR_NOCURRENTLEVEL
+    // without a level. A plain resume after a pause only tells the managers.
+    ZMERROR Play();
+    // Always 0.
+    ZMERROR Pause();
+    // Brings the composition back to its initial state: the managers' OnReset,
+    // behavior callback "Reset", synchronization, critical-section and state
+    // objects reset, then the level scene (iUseLevelScene) or the current
+    // scene launched again with its objects reset, and OnPostReset.
+    // ZMERR_NOCURRENTLEVEL without a level (after OnReset).
+    ZMERROR Reset(BOOL iUseLevelScene = FALSE);
+    // One behavior step: the managers' PreProcess, the level's pending scene
+    // change, the behaviors with the time manager's delta time, the managers'
+    // PostProcess, then a reset requested meanwhile. Always 0.
+    ZMERROR Process();
+    BOOL IsPlaying() const { return m_Playing; }
+    BOOL IsReseted() const { return m_Reseted; }
+
+    // Null when unset or gone.
+    ZMLevel *GetCurrentLevel() const;
+    // Null for none.
+    void SetCurrentLevel(ZMLevel *iLevel);
+    // The current level's current scene; null without a level.
+    ZMScene *GetCurrentScene() const;
+    // Sends the callback message to every behavior (exactly of the behavior
+    // class) that has an owner.
+    void ExecuteBehaviorCallbacks(ZMDWORD iMessage);
+
+    // A stepped frame: BeginDebugStepping in place of a step's PreProcess to
+    // behavior execution, DebugStepOnce until it gives 0, EndDebugStepping
+    // in place of the PostProcess. Begin tests neither the playing flag nor
+    // the interface callback, and records no profile values. Always 0.
+    ZMERROR BeginDebugStepping(float iDeltaTime);
+    // 1 when the stepping advanced; 0 when nothing is left or not playing.
+    int DebugStepOnce();
+    // ZMERR_PAUSED when not playing or no stepped frame is pending.
+    ZMERROR EndDebugStepping();
+    ZMBehaviorStepper *GetDebugStepState() const { return m_DebugStepState; }
+
+    // Set by the behavior loader when it loads a behavior of a run-time prototype.
+    BOOL IsRunTimeBehaviorsLoaded() const { return m_RunTimeBehaviorsLoaded; }
+    void SetRunTimeBehaviorsLoaded(BOOL iLoaded) { m_RunTimeBehaviorsLoaded = iLoaded; }
+    // One of the context's two path buffers of ZM_CONTEXT_PATHBUFFERSIZE
+    // bytes (index 0 or 1).
+    char *GetPathBuffer(int iIndex) const { return m_PathBuffers[iIndex & 1]; }
+
     // Destroys every object that may be destroyed, between the managers'
-    // PreClearAll and PostClearAll, then makes every inactive manager active
-    // again. Always 0.
+    // PreClearAll and PostClearAll, forgets the current level, then makes
+    // every inactive manager active again. Always 0.
     ZMERROR ClearAll();
 
     // The last step of the creation, once the plug-ins added their managers:
@@ -488,6 +544,13 @@ private:
 
     ZMBehaviorContext m_BehaviorContext;
     BOOL m_InClearAll = FALSE;
+    BOOL m_Playing = FALSE;
+    BOOL m_Reseted = TRUE;
+    BOOL m_RunTimeBehaviorsLoaded = FALSE;
+    ZM_ID m_CurrentLevel = 0;
+    ZMBehaviorStepper *m_DebugStepState;
+    char *m_PathBuffers[2];
+    YxTimeProfiler m_FrameTimer;
     BOOL m_ResetRequested = FALSE;
     BOOL m_DeferredDestruction = FALSE;
     BOOL m_InsideProcessing = FALSE;

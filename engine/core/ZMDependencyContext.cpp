@@ -2,6 +2,7 @@
 
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMLevel.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMScene.h"
 
@@ -164,8 +165,12 @@ void ZMDependencyContext::JoinScenes() {
 void ZMDependencyContext::JoinScene(ZMScene *iScene, ZM_ID iSource, ZM_ID iCopy) {
     ZMObject *source = m_Context->GetObject(iSource);
     ZMObject *copy = m_Context->GetObject(iCopy);
-    if (!copy || ZMIsChildClassOf(copy, ZMCID_SCENE) || !ZMIsChildClassOf(copy, ZMCID_SCENEOBJECT) ||
-        !iScene->IsObjectHere(source))
+    if (ZMIsChildClassOf(copy, ZMCID_SCENE)) {
+        if (ZMLevel *level = m_Context->GetCurrentLevel())
+            level->AddScene(static_cast<ZMScene *>(copy));
+        return;
+    }
+    if (!ZMIsChildClassOf(copy, ZMCID_SCENEOBJECT) || !iScene->IsObjectHere(source))
         return;
     ZMSceneObject *member = static_cast<ZMSceneObject *>(copy);
     iScene->AddObject(member);

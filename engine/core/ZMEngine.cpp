@@ -3,10 +3,15 @@
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMCoreChunkServices.h"
+#include "engine/core/ZMDataArray.h"
 #include "engine/core/ZMEnginePaths.h"
+#include "engine/core/ZMGroup.h"
+#include "engine/core/ZMInterfaceObjectManager.h"
+#include "engine/core/ZMLevel.h"
 #include "engine/core/ZMLog.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMPluginManager.h"
+#include "engine/core/ZMStateObjects.h"
 #include "foundation/images/YxPixelFormat.h"
 #include "foundation/log/YxLogger.h"
 #include "foundation/math/YxRandom.h"
@@ -55,9 +60,23 @@ void ZMCoreStartUp() {
     ZMPluginManager *plugins = ZMGetPluginManager();
     for (const char *category : kPluginCategories)
         plugins->AddCategory(category);
-    ZMClassRegisterOf<ZMObject>(ZMObject::m_ClassID);
+    ZMRegisterCoreClasses();
     ZMInstallCoreChunkServices();
     ZMInstallCoreChunkImageServices();
+}
+
+void ZMRegisterCoreClasses() {
+    ZMClassRegisterOf<ZMObject>(ZMObject::m_ClassID);
+    ZMClassRegisterOf<ZMSceneObject>(ZMCID_OBJECT);
+    ZMClassRegisterOf<ZMSynchroObject>(ZMCID_OBJECT);
+    ZMClassRegisterOf<ZMStateObject>(ZMCID_OBJECT);
+    ZMClassRegisterOf<ZMCriticalSectionObject>(ZMCID_OBJECT);
+    ZMClassRegisterOf<ZMInterfaceObjectManager>(ZMCID_OBJECT);
+    ZMClassRegisterOf<ZMBeObject>(ZMCID_SCENEOBJECT);
+    ZMClassRegisterOf<ZMScene>(ZMCID_BEOBJECT);
+    ZMClassRegisterOf<ZMLevel>(ZMCID_BEOBJECT);
+    ZMClassRegisterOf<ZMGroup>(ZMCID_BEOBJECT);
+    ZMClassRegisterOf<ZMDataArray>(ZMCID_BEOBJECT);
 }
 
 void ZMCoreShutdown() {

@@ -16,6 +16,10 @@ struct YxImageDesc;
 // chunk services. The class hierarchy is updated by the caller once every
 // library has registered its classes.
 void ZMCoreStartUp();
+// Registers the core's object classes in the class registry's order (the
+// behavior library registers its own); the hierarchy is to be updated
+// afterwards.
+void ZMRegisterCoreClasses();
 // Releases every plug-in, empties the paths, the class registry and the
 // list of contexts. The foundation library is not stopped.
 void ZMCoreShutdown();

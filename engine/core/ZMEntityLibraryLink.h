@@ -31,6 +31,9 @@ struct ZMEntityLibraryLink {
     void (*SetMaterialDiffuse)(ZMMaterial *iMaterial, const YxColor &iColor) = nullptr;
     // The texture object, or null for none.
     void (*SetMaterialTexture)(ZMMaterial *iMaterial, ZMObject *iTexture) = nullptr;
+    // The context's reset: the character (an object of class 40) drops its
+    // secondary animations.
+    void (*FlushSecondaryAnimations)(ZMObject *iCharacter) = nullptr;
 };
 
 // Null forgets the link. The record must outlive its use.

@@ -10,6 +10,9 @@
 class ZM3dEntity;
 class ZMMaterial;
 
+// Set in the flags word of a level's main render context.
+constexpr ZMDWORD ZM_RENDERCONTEXT_MAIN = 0x10000;
+
 class ZMRenderContext : public ZMObject {
 public:
     explicit ZMRenderContext(ZMContext *iContext, const char *iName = nullptr);
@@ -33,4 +36,12 @@ public:
     virtual ZMMaterial *GetBackgroundMaterial() { return nullptr; }
     // 1 suspends the updates of the context's scene, 0 resumes them.
     virtual void SetSceneUpdatesSuspended(int) {}
+    virtual ZMDWORD GetFlags() { return m_Flags; }
+    virtual void SetFlags(ZMDWORD iFlags) { m_Flags = iFlags; }
+    // The camera (an object of the render engine) the viewpoint follows,
+    // null when it follows none.
+    virtual ZMObject *GetAttachedCamera() { return nullptr; }
+
+private:
+    ZMDWORD m_Flags = 0;
 };

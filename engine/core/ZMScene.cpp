@@ -3,6 +3,7 @@
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
+#include "engine/core/ZMLevel.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/persistence/ZMStateChunk.h"
 
@@ -52,9 +53,9 @@ int ZMSceneObjectDesc::GetMemoryOccupation() const {
     return m_InitialValue ? m_InitialValue->GetDataSize() + 24 : 4;
 }
 
-BOOL ZMIsCurrentLevelScene(const ZMScene *) {
-    // Levels, which own the level scenes, are not part of the core yet.
-    return FALSE;
+BOOL ZMIsCurrentLevelScene(const ZMScene *iScene) {
+    ZMLevel *level = iScene && iScene->GetContext() ? iScene->GetContext()->GetCurrentLevel() : nullptr;
+    return level && level->GetLevelScene() == iScene;
 }
 
 ZM_DEFINE_CLASS(ZMScene, ZMCID_SCENE, "Scene");

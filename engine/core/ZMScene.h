@@ -25,17 +25,20 @@ constexpr ZMDWORD ZM_SCENEENTRY_TAKESTATE = 0x80;
 constexpr ZMDWORD ZM_SCENE_STARTED = 0x1;
 constexpr ZMDWORD ZM_SCENE_APPLYENVIRONMENT = 0x2;
 
-// Activity and reset options of a start.
-enum ZM_SCENE_ACTIVITY {
-    ZM_SCENE_ACTIVITYDEFAULT = 0,
-    ZM_SCENE_FORCEACTIVATE = 1,
-    ZM_SCENE_FORCEDEACTIVATE = 2,
-    ZM_SCENE_LEAVEACTIVITY = 3,
+// How the objects of a launched scene are activated.
+enum ZM_SCENEOBJECTACTIVITY_FLAGS : ZMDWORD {
+    // As each object's scene entry says.
+    ZM_SCENEOBJECTACTIVITY_SCENEDEFAULT = 0,
+    ZM_SCENEOBJECTACTIVITY_ACTIVATE = 1,
+    ZM_SCENEOBJECTACTIVITY_DEACTIVATE = 2,
+    ZM_SCENEOBJECTACTIVITY_DONOTHING = 3,
 };
-enum ZM_SCENE_RESET {
-    ZM_SCENE_RESETDEFAULT = 0,
-    ZM_SCENE_FORCERESET = 1,
-    ZM_SCENE_NORESET = 2,
+
+// Whether the objects of a launched scene are reset to their initial values.
+enum ZM_SCENEOBJECTRESET_FLAGS : ZMDWORD {
+    ZM_SCENEOBJECTRESET_SCENEDEFAULT = 0,
+    ZM_SCENEOBJECTRESET_RESET = 1,
+    ZM_SCENEOBJECTRESET_DONOTHING = 2,
 };
 
 // A scene's entry for one member. The initial value belongs to the entry.
@@ -104,11 +107,11 @@ public:
     // Launching. The render contexts (objects of ZMCID_RENDERCONTEXT) are
     // those of the scene's level. Every member's activity and reset come
     // from the options, or from its entry with the scene defaults.
-    void Start(const XObjectPointerArray *iRenderContexts, int iActivity, int iReset);
+    void Start(const XObjectPointerArray *iRenderContexts, ZMDWORD iActivity, ZMDWORD iReset);
     // The render objects leave the render contexts; entries stay as they are.
     void Stop(const XObjectPointerArray *iRenderContexts, BOOL iSceneChanges);
     // Starting camera, background, fog and ambient light on every render
-    // context given; without a list nothing is applied.
+    // context given; without a list on those of the scene's level.
     void ApplyEnvironment(const XObjectPointerArray *iRenderContexts);
     // The other scene's scripts, attributes and members (with their entries)
     // come to this one, and references to it become references to this one.
@@ -165,8 +168,8 @@ private:
     ZMERROR SetBehaviorActivity(ZMSceneObject *iBehavior, ZMSceneObjectDesc *iEntry, BOOL iActivate,
                                 BOOL iReset);
     void SetObjectActivity(ZMBeObject *iObject, ZMSceneObjectDesc *iEntry, BOOL iActivate, BOOL iReset);
-    void StartEntry(ZMSceneObjectDesc &ioEntry, const XObjectPointerArray *iRenderContexts, int iActivity,
-                    int iReset);
+    void StartEntry(ZMSceneObjectDesc &ioEntry, const XObjectPointerArray *iRenderContexts, ZMDWORD iActivity,
+                    ZMDWORD iReset);
     // Removes every entry, freeing the initial values and clearing the bits.
     void ClearEntries();
     void RemoveEntriesOfMissingObjects();

@@ -3,6 +3,7 @@
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMEntityLibraryLink.h"
+#include "engine/core/ZMLevel.h"
 #include "engine/core/ZMRenderContext.h"
 #include "engine/core/ZMScene.h"
 #include "engine/persistence/ZMStateChunk.h"
@@ -37,7 +38,7 @@ BOOL HasScripts(ZMObject *iObject) {
 
 } // namespace
 
-void ZMScene::Start(const XObjectPointerArray *iRenderContexts, int iActivity, int iReset) {
+void ZMScene::Start(const XObjectPointerArray *iRenderContexts, ZMDWORD iActivity, ZMDWORD iReset) {
     if (GetScriptCount() > 0)
         ZMLinkAddExecutedObject(m_Context, this);
     if (m_SceneFlags & ZM_SCENE_APPLYENVIRONMENT)
@@ -53,19 +54,21 @@ void ZMScene::Start(const XObjectPointerArray *iRenderContexts, int iActivity, i
 }
 
 void ZMScene::StartEntry(ZMSceneObjectDesc &ioEntry, const XObjectPointerArray *iRenderContexts,
-                         int iActivity, int iReset) {
+                         ZMDWORD iActivity, ZMDWORD iReset) {
     ZMObject *object = m_Context ? m_Context->GetObject(ioEntry.m_Object) : nullptr;
     if (!object)
         return;
     if (ZMIsChildClassOf(object, ZMCID_RENDEROBJECT))
         ForEachRenderContext(iRenderContexts,
                              [object](ZMRenderContext *iContext) { iContext->AddObject(object); });
-    BOOL reset = iReset != ZM_SCENE_RESETDEFAULT ? iReset == ZM_SCENE_FORCERESET
-                                                 : (ioEntry.m_Flags & ZM_SCENEENTRY_RESET) != 0;
-    BOOL leave = iActivity == ZM_SCENE_LEAVEACTIVITY ||
-                 (iActivity == ZM_SCENE_ACTIVITYDEFAULT && (ioEntry.m_Flags & ZM_SCENEENTRY_LEAVE));
-    BOOL activate = iActivity == ZM_SCENE_FORCEACTIVATE ||
-                    (iActivity == ZM_SCENE_ACTIVITYDEFAULT && (ioEntry.m_Flags & ZM_SCENEENTRY_ACTIVATE));
+    BOOL reset = iReset != ZM_SCENEOBJECTRESET_SCENEDEFAULT ? iReset == ZM_SCENEOBJECTRESET_RESET
+                                                            : (ioEntry.m_Flags & ZM_SCENEENTRY_RESET) != 0;
+    BOOL leave =
+        iActivity == ZM_SCENEOBJECTACTIVITY_DONOTHING ||
+        (iActivity == ZM_SCENEOBJECTACTIVITY_SCENEDEFAULT && (ioEntry.m_Flags & ZM_SCENEENTRY_LEAVE));
+    BOOL activate =
+        iActivity == ZM_SCENEOBJECTACTIVITY_ACTIVATE ||
+        (iActivity == ZM_SCENEOBJECTACTIVITY_SCENEDEFAULT && (ioEntry.m_Flags & ZM_SCENEENTRY_ACTIVATE));
     if (reset && ioEntry.m_InitialValue)
         object->Load(ioEntry.m_InitialValue, nullptr);
     BOOL behavior = ZMIsChildClassOf(object, ZMCID_BEHAVIOR);
@@ -105,6 +108,15 @@ void ZMScene::Stop(const XObjectPointerArray *iRenderContexts, BOOL iSceneChange
 }
 
 void ZMScene::ApplyEnvironment(const XObjectPointerArray *iRenderContexts) {
+    XObjectPointerArray levelContexts;
+    if (!iRenderContexts) {
+        ZMObject *level = ZMGetObject(m_Level);
+        if (!ZMIsChildClassOf(level, ZMCID_LEVEL))
+            return;
+        for (int i = 0; i < static_cast<ZMLevel *>(level)->GetRenderContextCount(); ++i)
+            levelContexts.PushBack(static_cast<ZMLevel *>(level)->GetRenderContext(i));
+        iRenderContexts = &levelContexts;
+    }
     ZMObject *camera = GetStartingCamera();
     ZMObject *texture = GetBackgroundTexture();
     ForEachRenderContext(iRenderContexts, [&](ZMRenderContext *iContext) {
@@ -123,9 +135,12 @@ void ZMScene::ApplyEnvironment(const XObjectPointerArray *iRenderContexts) {
     });
 }
 
-ZMERROR ZMScene::Merge(ZMScene *iOther, ZMObject *) {
+ZMERROR ZMScene::Merge(ZMScene *iOther, ZMObject *iLevel) {
     if (!iOther)
         return ZMERR_INVALIDPARAMETER;
+    ZMLevel *current = m_Context ? m_Context->GetCurrentLevel() : nullptr;
+    // References to a merged level inside initial values become references to the current one.
+    ZMObject *mergedLevel = iLevel && current && current != iLevel ? iLevel : nullptr;
     ZMMoveAllScripts(iOther, this);
     ZMCopyAttributes(iOther, this);
     BeginAddSequence(TRUE);
@@ -140,6 +155,8 @@ ZMERROR ZMScene::Merge(ZMScene *iOther, ZMObject *) {
         entry->m_Flags = source.m_Flags;
         entry->m_InitialValue = source.m_InitialValue;
         source.m_InitialValue = nullptr;
+        if (entry->m_InitialValue && mergedLevel)
+            entry->m_InitialValue->RemapObject(mergedLevel->GetID(), current->GetID());
         if (entry->m_InitialValue)
             entry->m_InitialValue->RemapObject(iOther->GetID(), GetID());
         ReportAdded(object->GetID());

@@ -1,5 +1,6 @@
 #include "engine/testing/ZMTestClassRegistry.h"
 
+#include "engine/core/ZMEngine.h"
 #include "engine/core/ZMGroup.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMScene.h"
@@ -60,10 +61,7 @@ void ZMTestClassRegistry::RegisterCoreTree() {
 }
 
 void ZMTestClassRegistry::RegisterCoreObjectClasses() {
-    ZMClassRegisterOf<ZMSceneObject>(ZMCID_OBJECT);
-    ZMClassRegisterOf<ZMBeObject>(ZMCID_SCENEOBJECT);
-    ZMClassRegisterOf<ZMScene>(ZMCID_BEOBJECT);
-    ZMClassRegisterOf<ZMGroup>(ZMCID_BEOBJECT);
+    ZMRegisterCoreClasses();
     ZMUpdateClassHierarchy();
 }
 

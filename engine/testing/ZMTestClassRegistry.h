@@ -17,9 +17,8 @@ public:
     // engine's classes do, so that a context can release ZMTestObjects of
     // any of them.
     void RegisterCoreTree();
-    // Then the core's own object classes over the tree (scene objects,
-    // behavioral objects, scenes, groups), with their functions, and
-    // updates the hierarchy.
+    // Then the core's own object classes over the tree (ZMRegisterCoreClasses),
+    // with their functions, and updates the hierarchy.
     void RegisterCoreObjectClasses();
 };
 

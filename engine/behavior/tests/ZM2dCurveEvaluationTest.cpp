@@ -191,6 +191,8 @@ TEST(ZM2dCurveEvaluation, HandSetTangentsAreKeptButFitted) {
     EXPECT_FLOAT_EQ(curve.GetControlPoint(0)->GetInTangent().x, 0.0001f);
     EXPECT_FLOAT_EQ(curve.GetControlPoint(2)->GetOutTangent().x, 0.001f);
     middle->UseTCB(TRUE);
+    EXPECT_EQ(middle->GetOutTangent().y, 3.0f) << "the curve is not told";
+    middle->NotifyUpdate();
     EXPECT_FLOAT_EQ(middle->GetOutTangent().x, 0.5f);
     EXPECT_FLOAT_EQ(middle->GetOutTangent().y, 0.5f);
 }

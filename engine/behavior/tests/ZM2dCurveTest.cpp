@@ -94,3 +94,70 @@ TEST(ZM2dCurve, TruncatedChunkKeepsOnlyWholePoints) {
 }
 
 } // namespace
+
+namespace {
+
+// A point's sub-chunk of an older curve layout with the sections asked for.
+ZMStateChunk *PointChunk(bool iFlags, bool iTCB, bool iTangents) {
+    ZMStateChunk *chunk = ZMCreateStateChunk(0);
+    chunk->StartWrite();
+    const float position[2] = {0.25f, 0.75f}, in[2] = {1, 2}, out[2] = {3, 4};
+    if (iFlags) {
+        chunk->WriteIdentifier(0x4000);
+        chunk->WriteObjectID(0);
+        chunk->WriteInt(1);
+        chunk->WriteInt(1);
+        chunk->WriteBufferNoSizeDwords(8, position);
+    }
+    if (iTCB) {
+        chunk->WriteIdentifier(0x800);
+        chunk->WriteFloat(0.1f);
+        chunk->WriteFloat(0.2f);
+        chunk->WriteFloat(0.3f);
+    }
+    if (iTangents) {
+        chunk->WriteIdentifier(0x1000);
+        chunk->WriteBufferNoSizeDwords(8, in);
+        chunk->WriteBufferNoSizeDwords(8, out);
+    }
+    chunk->CloseChunk();
+    chunk->StartRead();
+    return chunk;
+}
+
+} // namespace
+
+TEST(ZM2dCurve, APointReadsTheSectionsItsChunkHolds) {
+    ZM2dCurvePoint point;
+    point.LoadFromChunk(nullptr);
+    std::unique_ptr<ZMStateChunk, void (*)(ZMStateChunk *)> tcb(PointChunk(false, true, false),
+                                                                ZMDeleteStateChunk);
+    point.LoadFromChunk(tcb.get());
+    EXPECT_FLOAT_EQ(point.GetTension(), 0.1f);
+    EXPECT_FLOAT_EQ(point.GetContinuity(), 0.2f);
+    EXPECT_FLOAT_EQ(point.GetBias(), 0.3f);
+    EXPECT_EQ(point.m_Flags, 0u) << "only the TCB values";
+    EXPECT_EQ(point.GetPosition().x, 0.0f);
+
+    std::unique_ptr<ZMStateChunk, void (*)(ZMStateChunk *)> all(PointChunk(true, false, true),
+                                                                ZMDeleteStateChunk);
+    point.LoadFromChunk(all.get());
+    EXPECT_EQ(point.m_Flags, static_cast<ZMDWORD>(ZM2DCURVEPOINT_TANGENTSSET | ZM2DCURVEPOINT_LINEAR));
+    EXPECT_FLOAT_EQ(point.GetPosition().y, 0.75f);
+    EXPECT_FLOAT_EQ(point.GetInTangent().y, 2.0f);
+    EXPECT_FLOAT_EQ(point.GetOutTangent().x, 3.0f);
+}
+
+TEST(ZM2dCurve, OnlyLinearityUpdatesTheCurve) {
+    ZM2dCurve curve;
+    curve.AddControlPoint(Yx2DVector(0.5f, 0.5f));
+    ZM2dCurvePoint *middle = curve.GetControlPoint(1);
+    middle->m_Flags = ZM2DCURVEPOINT_TANGENTSSET | ZM2DCURVEPOINT_LINEAR;
+    middle->m_OutTangent = Yx2DVector(9.0f, 9.0f);
+    middle->UseTCB(TRUE);
+    EXPECT_EQ(middle->m_Flags, static_cast<ZMDWORD>(ZM2DCURVEPOINT_LINEAR));
+    EXPECT_EQ(middle->GetOutTangent().x, 9.0f) << "UseTCB does not update the curve";
+    middle->SetLinear(FALSE);
+    EXPECT_EQ(middle->m_Flags, 0u);
+    EXPECT_NE(middle->GetOutTangent().x, 9.0f) << "SetLinear does";
+}

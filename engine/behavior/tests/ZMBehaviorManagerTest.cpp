@@ -210,7 +210,7 @@ TEST_F(BehaviorManagerTest, TheSteppedModeRunsOneBehaviorPerStep) {
     for (int f = 0; f < 3; ++f) {
         s_Ran.clear();
         Manager()->PreProcess();
-        Manager()->BeginStep(20);
+        Manager()->StartStepping(20);
         int count = 0;
         while (Manager()->Step() && count < 100)
             ++count;
@@ -220,7 +220,7 @@ TEST_F(BehaviorManagerTest, TheSteppedModeRunsOneBehaviorPerStep) {
     }
     EXPECT_EQ(frames, (std::vector<std::vector<std::string>>{{"Third", "First"}, {}, {"Second"}}));
     EXPECT_EQ(steps[1], 5) << "object, script, preparation, finish, no further script";
-    EXPECT_FALSE(Manager()->GetIterator().m_Running);
+    EXPECT_FALSE(Ctx()->GetDebugStepState()->m_Pending);
     EXPECT_EQ(Manager()->GetCurrentBehavior(), nullptr);
     EXPECT_TRUE(script->GetFlags() & ZMBEHAVIOR_EXECUTEDTHISFRAME);
 }

@@ -1,3 +1,4 @@
+#include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterLocal.h"
@@ -6,6 +7,7 @@
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMObjectManager.h"
 
+#include <cstdlib>
 #include <string>
 
 std::vector<ZMDWORD> BehaviorFixture::s_Messages;
@@ -571,6 +573,46 @@ TEST_F(BehaviorTest, ClearingAllObjectsTellsTheBlocksTheyGo) {
     std::vector<ZMDWORD> expected = {ZMBEHAVIOR_CALLBACK_DELETE, ZMBEHAVIOR_CALLBACK_DETACH,
                                      ZMBEHAVIOR_CALLBACK_DELETE};
     EXPECT_EQ(s_Messages, expected) << "released from the highest id down; only the owned block is detached";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BehaviorTest, AFiringLinkActivatesItsEnd) {
+    ZMBehavior *block = NewBehavior("Block");
+    ZMBehavior *graph = NewGraph("Graph");
+    const struct {
+        ZMBehaviorIO *io;
+        BOOL input;
+        ZMBehavior *owner;
+        ZMDWORD ownerFlags;
+    } cases[] = {
+        {block->CreateOutput("Out"), FALSE, block, 0},
+        {block->CreateInput("In"), TRUE, block, ZMBEHAVIOR_ACTIVE},
+        {graph->CreateInput("In"), TRUE, graph, ZMBEHAVIOR_ACTIVE | ZMBEHAVIOR_INPUTSACTIVATED},
+    };
+    for (const auto &c : cases) {
+        c.owner->ModifyFlags(0, ZMBEHAVIOR_ACTIVE | ZMBEHAVIOR_INPUTSACTIVATED);
+        EXPECT_EQ(ZMBehaviorIOActivate(c.io), c.input) << c.io->GetName();
+        EXPECT_TRUE(c.io->IsActive());
+        EXPECT_EQ(c.owner->GetFlags() & (ZMBEHAVIOR_ACTIVE | ZMBEHAVIOR_INPUTSACTIVATED), c.ownerFlags)
+            << c.owner->GetName();
+    }
+    EXPECT_FALSE(ZMBehaviorIOActivate(nullptr));
+}
+
+TEST_F(BehaviorTest, PriorityComparisonPutsHigherFirst) {
+    ZMBehavior *low = NewBehavior("Low");
+    ZMBehavior *high = NewBehavior("High");
+    low->SetPriority(-5);
+    high->SetPriority(20);
+    EXPECT_EQ(ZMBehaviorPriorityCompare(low, high), 25);
+    EXPECT_EQ(ZMBehaviorPriorityCompare(high, low), -25);
+    EXPECT_EQ(ZMBehaviorPriorityCompare(high, nullptr), 0);
+    ZMBehavior *sorted[] = {low, high};
+    qsort(sorted, 2, sizeof(sorted[0]), ZMBehaviorPriorityCompare);
+    EXPECT_EQ(sorted[0], high);
 }
 
 } // namespace

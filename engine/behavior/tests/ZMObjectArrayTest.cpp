@@ -1,4 +1,4 @@
-#include "engine/behavior/ZMObjectArray.h"
+#include "engine/core/ZMObjectArray.h"
 #include "engine/testing/ZMTestObject.h"
 #include "engine/testing/behavior/ZMTestParameterContext.h"
 

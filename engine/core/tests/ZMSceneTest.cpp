@@ -245,19 +245,61 @@ TEST_F(SceneTest, ASingleActivityRecordIsTakenOnce) {
 // from the entry with the scene defaults.
 TEST_F(SceneTest, StartingDecidesActivityAndReset) {
     struct Case {
-        int activity, reset;
+        ZMDWORD activity, reset;
         ZMDWORD flags;
         BOOL wasActive, active, restored;
         std::pair<BOOL, BOOL> activation;
     };
     const Case cases[] = {
-        {ZM_SCENE_ACTIVITYDEFAULT, ZM_SCENE_RESETDEFAULT, 0x41, FALSE, TRUE, TRUE, {TRUE, TRUE}},
-        {ZM_SCENE_ACTIVITYDEFAULT, ZM_SCENE_RESETDEFAULT, 0x21, TRUE, TRUE, FALSE, {TRUE, FALSE}},
-        {ZM_SCENE_ACTIVITYDEFAULT, ZM_SCENE_RESETDEFAULT, 0x21, FALSE, FALSE, FALSE, {FALSE, FALSE}},
-        {ZM_SCENE_ACTIVITYDEFAULT, ZM_SCENE_NORESET, 0x40, TRUE, FALSE, FALSE, {FALSE, FALSE}},
-        {ZM_SCENE_LEAVEACTIVITY, ZM_SCENE_FORCERESET, 0x01, FALSE, FALSE, TRUE, {FALSE, FALSE}},
-        {ZM_SCENE_FORCEACTIVATE, ZM_SCENE_RESETDEFAULT, 0x00, FALSE, TRUE, FALSE, {TRUE, FALSE}},
-        {ZM_SCENE_FORCEDEACTIVATE, ZM_SCENE_FORCERESET, 0x41, TRUE, FALSE, TRUE, {FALSE, TRUE}},
+        {ZM_SCENEOBJECTACTIVITY_SCENEDEFAULT,
+         ZM_SCENEOBJECTRESET_SCENEDEFAULT,
+         0x41,
+         FALSE,
+         TRUE,
+         TRUE,
+         {TRUE, TRUE}},
+        {ZM_SCENEOBJECTACTIVITY_SCENEDEFAULT,
+         ZM_SCENEOBJECTRESET_SCENEDEFAULT,
+         0x21,
+         TRUE,
+         TRUE,
+         FALSE,
+         {TRUE, FALSE}},
+        {ZM_SCENEOBJECTACTIVITY_SCENEDEFAULT,
+         ZM_SCENEOBJECTRESET_SCENEDEFAULT,
+         0x21,
+         FALSE,
+         FALSE,
+         FALSE,
+         {FALSE, FALSE}},
+        {ZM_SCENEOBJECTACTIVITY_SCENEDEFAULT,
+         ZM_SCENEOBJECTRESET_DONOTHING,
+         0x40,
+         TRUE,
+         FALSE,
+         FALSE,
+         {FALSE, FALSE}},
+        {ZM_SCENEOBJECTACTIVITY_DONOTHING,
+         ZM_SCENEOBJECTRESET_RESET,
+         0x01,
+         FALSE,
+         FALSE,
+         TRUE,
+         {FALSE, FALSE}},
+        {ZM_SCENEOBJECTACTIVITY_ACTIVATE,
+         ZM_SCENEOBJECTRESET_SCENEDEFAULT,
+         0x00,
+         FALSE,
+         TRUE,
+         FALSE,
+         {TRUE, FALSE}},
+        {ZM_SCENEOBJECTACTIVITY_DEACTIVATE,
+         ZM_SCENEOBJECTRESET_RESET,
+         0x41,
+         TRUE,
+         FALSE,
+         TRUE,
+         {FALSE, TRUE}},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -302,7 +344,7 @@ TEST_F(SceneTest, StartAndStopOnRenderContexts) {
     scene->SetFogMode(2);
     scene->SetAmbientLightColor(7);
     scene->AddObject(place);
-    scene->Start(&contexts, ZM_SCENE_ACTIVITYDEFAULT, ZM_SCENE_RESETDEFAULT);
+    scene->Start(&contexts, ZM_SCENEOBJECTACTIVITY_SCENEDEFAULT, ZM_SCENEOBJECTRESET_SCENEDEFAULT);
     EXPECT_EQ(render->m_Calls,
               (std::vector<std::string>{"Camera camera", "FogColor 0", "FogMode 2", "FogStart", "FogEnd",
                                         "FogDensity", "Ambient 7", "Suspend 1", "Add place", "Suspend 0"}));
@@ -311,7 +353,7 @@ TEST_F(SceneTest, StartAndStopOnRenderContexts) {
     EXPECT_EQ(render->m_Calls, (std::vector<std::string>{"Suspend 1", "Remove place", "Remove child"}));
     scene->SetEnvironmentSettings(FALSE);
     render->m_Calls.clear();
-    scene->Start(&contexts, ZM_SCENE_ACTIVITYDEFAULT, ZM_SCENE_RESETDEFAULT);
+    scene->Start(&contexts, ZM_SCENEOBJECTACTIVITY_SCENEDEFAULT, ZM_SCENEOBJECTRESET_SCENEDEFAULT);
     EXPECT_EQ(render->m_Calls.front(), "Suspend 1");
     m_Context->DestroyObject(camera);
     EXPECT_EQ(scene->GetStartingCamera(), nullptr);

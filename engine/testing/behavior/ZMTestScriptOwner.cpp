@@ -49,10 +49,10 @@ void ZMTestScriptOwner::ExecuteBehaviors(float iDeltaTime) {
         ZMGetBehaviorManager(m_Context)->RemoveObjectNextFrame(this);
 }
 
-ZMTestScriptOwner::Calls::Calls() {
+ZMTestScriptOwner::Calls::Calls() : m_Previous(ZMGetBehavioralObjectCalls()) {
     ZMSetBehavioralObjectCalls(&kCalls);
 }
 
 ZMTestScriptOwner::Calls::~Calls() {
-    ZMSetBehavioralObjectCalls(nullptr);
+    ZMSetBehavioralObjectCalls(m_Previous);
 }

@@ -32,6 +32,9 @@ public:
         ~Calls();
         Calls(const Calls &) = delete;
         Calls &operator=(const Calls &) = delete;
+
+    private:
+        const ZMBehavioralObjectCalls *m_Previous;
     };
 
 private:

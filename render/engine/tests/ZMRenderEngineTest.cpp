@@ -129,7 +129,7 @@ TEST_F(RenderEnginePlugin, RegistersTheRenderClassesWithTheirParentsAndNames) {
         EXPECT_EQ(ZMGetParentClassID(row.id), row.parent);
         EXPECT_STREQ(ZMClassIDToString(row.id), row.name);
     }
-    for (ZM_CLASSID ancestor : {28, 27, 47, 19})
+    for (ZM_CLASSID ancestor : {28, 27, 47, 19, 11, 1})
         EXPECT_TRUE(ZMClassIsChildOf(ZMCID_SPRITETEXT, ancestor)) << ancestor;
     EXPECT_FALSE(ZMClassIsChildOf(ZMCID_SPRITETEXT, ZMCID_3DENTITY));
     EXPECT_TRUE(ZMClassIsChildOf(ZMCID_BODYPART, ZMCID_3DENTITY));

@@ -1,4 +1,4 @@
-#include "engine/behavior/ZMObjectArray.h"
+#include "engine/core/ZMObjectArray.h"
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObject.h"
