@@ -6,6 +6,7 @@
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMGroup.h"
+#include "engine/core/ZMLevel.h"
 #include "engine/core/ZMMessage.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "engine/core/ZMObjectManager.h"
@@ -803,15 +804,22 @@ struct SceneRecord {
 ZMERROR ZMMoveScript(ZMBeObject *iFrom, ZMBeObject *iTo, ZMObject *iScript) {
     if (!iFrom || !iTo || !iScript)
         return ZMERR_INVALIDPARAMETER;
-    // The scenes' records of the script, kept across the move by scene id.
+    // The scenes' records of the script, kept across the move by scene id;
+    // between levels the source's level scene stands for the target's too.
     XHashTable<ZM_ID, SceneRecord> records;
     ZMSceneObject *script =
         ZMIsChildClassOf(iScript, ZMCID_SCENEOBJECT) ? static_cast<ZMSceneObject *>(iScript) : nullptr;
+    BOOL levels = ZMIsChildClassOf(iFrom, ZMCID_LEVEL) && ZMIsChildClassOf(iTo, ZMCID_LEVEL);
+    ZMScene *fromLevelScene = levels ? static_cast<ZMLevel *>(iFrom)->GetLevelScene() : nullptr;
+    ZMScene *toLevelScene = levels ? static_cast<ZMLevel *>(iTo)->GetLevelScene() : nullptr;
     for (int n = 0; script && n < script->GetSceneCount(); ++n)
         if (ZMScene *scene = script->GetScene(n)) {
             ZMStateChunk *value = scene->GetObjectInitialValue(script);
-            records.InsertOrAssign(
-                scene->GetID(), {scene->GetObjectFlags(script), value ? ZMCopyStateChunk(value) : nullptr});
+            ZMDWORD flags = scene->GetObjectFlags(script);
+            records.InsertOrAssign(scene->GetID(), {flags, value ? ZMCopyStateChunk(value) : nullptr});
+            if (scene == fromLevelScene && toLevelScene)
+                records.InsertOrAssign(toLevelScene->GetID(),
+                                       {flags, value ? ZMCopyStateChunk(value) : nullptr});
         }
     iFrom->RemoveScript(iScript->GetID());
     ZMERROR result = iTo->AddScript(iScript);

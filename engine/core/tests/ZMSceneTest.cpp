@@ -2,6 +2,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMCoreChunkServices.h"
 #include "engine/core/ZMGroup.h"
+#include "engine/core/ZMLevel.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMRenderContext.h"
 #include "engine/persistence/ZMChunkServices.h"
@@ -502,6 +503,22 @@ TEST_F(SceneTest, CopiedAndDeletedScenesKeepBothSidesInStep) {
     m_Context->DestroyObject(scene);
     EXPECT_EQ(member->GetSceneCount(), 1);
     EXPECT_EQ(member->GetScene(0), copy);
+}
+
+// Between levels the source's level scene stands for the target's: a moved
+// script keeps its record there.
+TEST_F(SceneTest, AScriptMovedBetweenLevelsKeepsItsLevelSceneRecord) {
+    ZMLevel *from = Make<ZMLevel>(ZMCID_LEVEL), *to = Make<ZMLevel>(ZMCID_LEVEL);
+    ZMTestBehavior *script = Script(nullptr);
+    ASSERT_EQ(from->AddScript(script), ZMERR_OK);
+    ZMScene *source = from->GetLevelScene(), *target = to->GetLevelScene();
+    ASSERT_TRUE(source->IsObjectHere(script));
+    source->SetObjectFlags(script, 0x21);
+    source->SetObjectInitialValue(script, script->Save(nullptr, 0));
+    ASSERT_EQ(ZMMoveScript(from, to, script), ZMERR_OK);
+    EXPECT_FALSE(source->IsObjectHere(script));
+    EXPECT_EQ(target->GetObjectFlags(script), 0x21u);
+    EXPECT_NE(target->GetObjectInitialValue(script), nullptr);
 }
 
 // The two older layouts: entries in sub-chunks of their own.
