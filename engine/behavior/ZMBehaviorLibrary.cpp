@@ -5,6 +5,7 @@
 #include "engine/behavior/ZMBehaviorManager.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterClasses.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
@@ -369,6 +370,46 @@ ZMERROR GetParameterValue(ZMObject *iParameter, void *oBuffer) {
     return parameter ? parameter->GetValue(oBuffer) : ZMERR_INVALIDPARAMETER;
 }
 
+ZMObject *GetParameterOwner(ZMObject *iParameter) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    return parameter ? parameter->GetOwner() : nullptr;
+}
+
+const void *GetParameterData(ZMObject *iParameter, int *oSize) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    const void *data = parameter ? parameter->GetReadDataPtr() : nullptr;
+    *oSize = data ? parameter->GetDataSize() : 0;
+    return data;
+}
+
+ZMERROR SetParameterValue(ZMObject *iParameter, const void *iValue, int iSize) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    return parameter ? parameter->SetValue(iValue, iSize) : ZMERR_INVALIDPARAMETER;
+}
+
+int GetParameterStringValue(ZMObject *iParameter, char *oBuffer) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    return parameter ? parameter->GetStringValue(oBuffer) : 0;
+}
+
+int GetParameterValueKind(ZMObject *iParameter) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    if (!parameter)
+        return ZMPARAMETERVALUE_OTHER;
+    if (parameter->GetParameterClassID())
+        return ZMPARAMETERVALUE_OBJECT;
+    const ZMGUID type = parameter->GetGUID();
+    return type == GUID_INT      ? ZMPARAMETERVALUE_INT
+           : type == GUID_FLOAT  ? ZMPARAMETERVALUE_FLOAT
+           : type == GUID_STRING ? ZMPARAMETERVALUE_STRING
+                                 : ZMPARAMETERVALUE_OTHER;
+}
+
+BOOL IsParameterTypeDerivedFrom(ZMContext *iContext, ZMGUID iType, ZMGUID iAncestor) {
+    ZMParameterManager *manager = ZMGetParameterManager(iContext);
+    return manager && manager->IsDerivedFromGuid(iType, iAncestor);
+}
+
 // One declaration of the array a library's declaration function filled,
 // which was its only holder.
 BOOL FileObjectDeclaration(ZMObjectDeclaration *iDeclaration, int iPluginIndex, ZMGUID *oGuid) {
@@ -490,6 +531,12 @@ const ZMBehaviorLibraryLink kLink = {
     .SetParameterGuid = SetParameterGuid,
     .GetParameterType = GetParameterType,
     .GetParameterValue = GetParameterValue,
+    .GetParameterOwner = GetParameterOwner,
+    .GetParameterData = GetParameterData,
+    .SetParameterValue = SetParameterValue,
+    .GetParameterStringValue = GetParameterStringValue,
+    .GetParameterValueKind = GetParameterValueKind,
+    .IsParameterTypeDerivedFrom = IsParameterTypeDerivedFrom,
     .FileObjectDeclaration = FileObjectDeclaration,
     .RemoveObjectDeclarations = RemoveObjectDeclarations,
     .GetObjectDeclarationPlugin = GetObjectDeclarationPlugin,

@@ -160,6 +160,19 @@ struct ZMBehaviorLibraryLink {
     // Copies the value into the buffer (ZMERR_NOTINITIALIZED without value).
     ZMERROR (*GetParameterValue)(ZMObject *iParameter, void *oBuffer) = nullptr;
 
+    // Parameters held by other objects, such as data-array cells.
+    ZMObject *(*GetParameterOwner)(ZMObject *iParameter) = nullptr;
+    // The value's bytes and their count; null without a value.
+    const void *(*GetParameterData)(ZMObject *iParameter, int *oSize) = nullptr;
+    // iSize bytes from iValue (a size of 0: the value's own size).
+    ZMERROR (*SetParameterValue)(ZMObject *iParameter, const void *iValue, int iSize) = nullptr;
+    // The value as text and its size with the zero, 0 without text; a null
+    // buffer asks only the size.
+    int (*GetParameterStringValue)(ZMObject *iParameter, char *oBuffer) = nullptr;
+    // What plain value the parameter's type holds (ZM_PARAMETER_VALUEKIND).
+    int (*GetParameterValueKind)(ZMObject *iParameter) = nullptr;
+    BOOL (*IsParameterTypeDerivedFrom)(ZMContext *iContext, ZMGUID iType, ZMGUID iAncestor) = nullptr;
+
     // The declaration registry, which the plug-in manager fills with the
     // building blocks of libraries. Files a declaration a library handed over
     // under its GUID, as declared by the library entry of that index in
@@ -174,6 +187,16 @@ struct ZMBehaviorLibraryLink {
     // the library entry that declared it (-1 for none) and, when asked, the
     // GUIDs of the managers it needs.
     BOOL (*GetObjectDeclarationPlugin)(ZMGUID iGuid, int *oPlugin, XArray<ZMGUID> *oManagers) = nullptr;
+};
+
+// The plain values parameter types hold: the built-in integer, float and
+// text types, and the types holding an object's id.
+enum ZM_PARAMETER_VALUEKIND {
+    ZMPARAMETERVALUE_OTHER = 0,
+    ZMPARAMETERVALUE_INT = 1,
+    ZMPARAMETERVALUE_FLOAT = 2,
+    ZMPARAMETERVALUE_STRING = 3,
+    ZMPARAMETERVALUE_OBJECT = 4,
 };
 
 // Null forgets the link. The record must outlive its use.

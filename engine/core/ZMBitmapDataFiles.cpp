@@ -56,11 +56,8 @@ ZMERROR ZMBitmapData::ReadSlotFile(ZMBitmapReader &iReader, const char *iName, Y
     ZMPathManager *paths = m_Context ? m_Context->GetPathManager() : nullptr;
     if (!paths || !paths->IsArchivePath(iName))
         return iReader.ReadFile(iName, oDesc);
-    YxSubFile entry;
-    if (!paths->OpenArchiveFile(iName, &entry))
-        return ZMERR_INVALIDFILE;
-    std::vector<BYTE> data(entry.Size());
-    if (entry.Read(data.data(), static_cast<int>(data.size())) != static_cast<int>(data.size()))
+    std::vector<BYTE> data;
+    if (!paths->ReadArchiveFile(iName, data))
         return ZMERR_INVALIDFILE;
     return iReader.ReadMemory(data.data(), static_cast<int>(data.size()), oDesc);
 }

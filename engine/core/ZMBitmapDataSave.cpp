@@ -3,6 +3,7 @@
 #include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMBitmapReader.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMUtilities.h"
 #include "engine/core/ZMPathManager.h"
 #include "engine/core/ZMPluginManager.h"
 #include "engine/persistence/ZMStateChunk.h"
@@ -10,15 +11,6 @@
 #include <memory>
 
 namespace {
-
-// The part of a path after its last folder separator.
-const char *WithoutDirectory(const char *iPath) {
-    const char *name = iPath;
-    for (const char *c = iPath; *c; ++c)
-        if (*c == '\\' || *c == '/' || *c == ':')
-            name = c + 1;
-    return name;
-}
 
 // Every slot takes at least one word in a section.
 BOOL IsCountValid(ZMStateChunk *iChunk, int iCount) {
@@ -62,7 +54,7 @@ void ZMBitmapData::Save(ZMStateChunk *ioChunk, ZMFile *iFile, const ZMBitmapData
         return;
     if (m_Movie) {
         ioChunk->WriteIdentifier(iIds.m_Movie);
-        ioChunk->WriteString(WithoutDirectory(m_Movie->m_FileName.CStr()));
+        ioChunk->WriteString(ZMGetFileName(m_Movie->m_FileName.CStr()));
         return;
     }
     const ZM_BITMAP_SAVEOPTIONS option = iFile ? EffectiveSaveOption() : ZMBITMAP_RAWDATA;
@@ -81,7 +73,7 @@ void ZMBitmapData::Save(ZMStateChunk *ioChunk, ZMFile *iFile, const ZMBitmapData
     ioChunk->WriteIdentifier(iIds.m_FileNames);
     ioChunk->WriteInt(m_Slots.Size());
     for (int i = 0; i < m_Slots.Size(); ++i)
-        ioChunk->WriteString(WithoutDirectory(m_Slots[i]->m_FileName.CStr()));
+        ioChunk->WriteString(ZMGetFileName(m_Slots[i]->m_FileName.CStr()));
 }
 
 void ZMBitmapData::WriteRawSlots(ZMStateChunk *ioChunk, BOOL iNamedWithoutPixels) {

@@ -1,8 +1,11 @@
 #include "engine/core/ZMDataArray.h"
 
+#include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 #include <cstring>
+#include <string>
 
 ZM_DEFINE_CLASS(ZMDataArray, ZMCID_DATAARRAY, "Array");
 
@@ -12,6 +15,18 @@ const ZMGUID kParameterType(0x024D52F1, 0x678223B2);
 const char *const kCopyOptions[] = {"Objects", "Data"};
 const char *const kDeleteOptions[] = {"Objects"};
 constexpr ZMDWORD kDeleteObjects = 1;
+
+// Where column iColumn ends up when the column at iSource is placed before
+// the one at iTarget (iTarget may be the column count).
+int MovedColumnIndex(int iColumn, int iSource, int iTarget) {
+    if (iColumn == iSource)
+        return iTarget < iSource ? iTarget : iTarget - 1;
+    if (iTarget < iSource && iColumn >= iTarget && iColumn < iSource)
+        return iColumn + 1;
+    if (iTarget > iSource && iColumn > iSource && iColumn < iTarget)
+        return iColumn - 1;
+    return iColumn;
+}
 
 } // namespace
 
@@ -53,31 +68,41 @@ ZMColumnFormat::~ZMColumnFormat() {
 
 ZMDataArray::ZMDataArray(ZMContext *iContext, const char *iName) : ZMBeObject(iContext, iName) {}
 
+// The parameters the array owns go with it as its dependencies.
 ZMDataArray::~ZMDataArray() {
-    ClearColumns();
+    ClearColumns(FALSE);
 }
 
-void ZMDataArray::ReleaseCell(int &ioCell, int iType) {
+void ZMDataArray::ReleaseCell(int &ioCell, int iType, BOOL iDestroyParameter) {
     if (iType == ZMARRAYTYPE_STRING)
         delete[] ZMDataArrayCellText(ioCell);
+    else if (iType == ZMARRAYTYPE_PARAMETER && iDestroyParameter && OwnsParameter(CellParameter(ioCell)))
+        DestroyParameter(CellParameter(ioCell));
     ioCell = 0;
 }
 
-void ZMDataArray::ReleaseRow(ZMDataRow *iRow) {
+void ZMDataArray::ReleaseRow(ZMDataRow *iRow, BOOL iDestroyParameters) {
     for (int c = 0; c < iRow->Size() && c < m_Formats.Size(); ++c)
-        ReleaseCell((*iRow)[c], Type(c));
+        ReleaseCell((*iRow)[c], Type(c), iDestroyParameters);
     delete iRow;
 }
 
-void ZMDataArray::Clear(BOOL) {
+void ZMDataArray::Clear(BOOL iDestroyParameters) {
+    XArray<ZM_ID> owned;
+    for (int c = 0; iDestroyParameters && c < m_Formats.Size(); ++c)
+        for (int r = 0; Type(c) == ZMARRAYTYPE_PARAMETER && r < m_Rows.Size(); ++r)
+            if (ZMObject *parameter = CellParameter((*m_Rows[r])[c]); OwnsParameter(parameter))
+                owned.PushBack(parameter->GetID());
     for (int r = 0; r < m_Rows.Size(); ++r)
-        ReleaseRow(m_Rows[r]);
+        ReleaseRow(m_Rows[r], FALSE);
     m_Rows.Clear();
     m_SortState = 0;
+    if (owned.Size() > 0 && m_Context && !m_Context->IsDestroying())
+        m_Context->DestroyObjects(owned.Begin(), owned.Size());
 }
 
-void ZMDataArray::ClearColumns() {
-    Clear(TRUE);
+void ZMDataArray::ClearColumns(BOOL iDestroyParameters) {
+    Clear(iDestroyParameters);
     for (int c = 0; c < m_Formats.Size(); ++c)
         delete m_Formats[c];
     m_Formats.Clear();
@@ -102,7 +127,13 @@ void ZMDataArray::InsertColumn(int iPosition, ZM_ARRAYTYPE iType, const char *iN
         format->m_ParameterType = iParameterType;
     m_Formats.Insert(m_Formats.Begin() + iPosition, format);
     for (int r = 0; r < m_Rows.Size(); ++r)
-        m_Rows[r]->Insert(m_Rows[r]->Begin() + iPosition, 0);
+        m_Rows[r]->Insert(m_Rows[r]->Begin() + iPosition, NewCell(iPosition));
+    // The sorted and key columns follow their cells, or the sort shortcut
+    // and the key's uniqueness would answer for another column.
+    if (iPosition <= m_SortedColumn)
+        ++m_SortedColumn;
+    if (m_KeyColumn >= 0 && iPosition <= m_KeyColumn)
+        ++m_KeyColumn;
 }
 
 void ZMDataArray::RemoveColumn(int iColumn) {
@@ -132,6 +163,9 @@ void ZMDataArray::MoveColumn(int iSource, int iDestination) {
     int target = iDestination < 0 ? count : iDestination;
     if (target == iSource || target == iSource + 1)
         return;
+    m_SortedColumn = MovedColumnIndex(m_SortedColumn, iSource, target);
+    if (m_KeyColumn >= 0)
+        m_KeyColumn = MovedColumnIndex(m_KeyColumn, iSource, target);
     ZMColumnFormat *format = m_Formats[iSource];
     m_Formats.Insert(m_Formats.Begin() + target, format);
     m_Formats.RemoveAt(m_Formats.Begin() + (target < iSource ? iSource + 1 : iSource));
@@ -168,8 +202,13 @@ void ZMDataArray::SetKeyColumn(int iColumn) {
 
 namespace {
 
+template <class Member> Member Service(Member ZMBehaviorLibraryLink::*iMember) {
+    const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
+    return link ? link->*iMember : nullptr;
+}
+
 // The cell converted between the plain types; texts are copied, never shared.
-int ConvertCell(int iCell, int iFrom, int iTo) {
+int ConvertPlainCell(int iCell, int iFrom, int iTo) {
     const char *text = ZMDataArrayCellText(iCell);
     switch (iTo) {
     case ZMARRAYTYPE_INT:
@@ -186,7 +225,43 @@ int ConvertCell(int iCell, int iFrom, int iTo) {
     }
 }
 
+// The value of a parameter as a cell of the type: its value when the
+// parameter holds that kind of value, else 0 ("" for texts).
+int ParameterToCell(ZMObject *iParameter, int iTo) {
+    const int kind = ZMDataArrayParameterKind(reinterpret_cast<int>(iParameter));
+    int size = 0;
+    const void *data = ZMDataArrayParameterData(reinterpret_cast<int>(iParameter), &size);
+    if (iTo == ZMARRAYTYPE_STRING)
+        return ZMDataArrayTextCell(ZMDataArrayCopyText(
+            kind == ZMPARAMETERVALUE_STRING && data ? static_cast<const char *>(data) : ""));
+    int cell = 0;
+    if (kind == iTo && data && size >= 4)
+        std::memcpy(&cell, data, sizeof cell);
+    return cell;
+}
+
 } // namespace
+
+int ZMDataArray::ConvertCell(int iCell, int iFrom, int iColumn) const {
+    const int to = Type(iColumn);
+    if (iFrom == ZMARRAYTYPE_PARAMETER)
+        return ParameterToCell(CellParameter(iCell), to);
+    if (to != ZMARRAYTYPE_PARAMETER)
+        return ConvertPlainCell(iCell, iFrom, to);
+    ZMObject *parameter = NewParameter(iColumn);
+    if (!parameter)
+        return 0;
+    if (iFrom == ZMARRAYTYPE_STRING) {
+        auto text = Service(&ZMBehaviorLibraryLink::SetParameterStringValue);
+        if (text && ZMDataArrayCellText(iCell))
+            text(parameter, ZMDataArrayCellText(iCell));
+    } else if (ZMDataArrayParameterKind(ParameterCell(parameter)) == iFrom) {
+        auto set = Service(&ZMBehaviorLibraryLink::SetParameterValue);
+        if (set)
+            set(parameter, &iCell, sizeof iCell);
+    }
+    return ParameterCell(parameter);
+}
 
 void ZMDataArray::SetColumnType(int iColumn, ZM_ARRAYTYPE iType, ZMGUID iParameterType) {
     if (!ValidColumn(iColumn))
@@ -197,11 +272,18 @@ void ZMDataArray::SetColumnType(int iColumn, ZM_ARRAYTYPE iType, ZMGUID iParamet
         return;
     format->SetType(iType);
     format->m_ParameterType = iType == ZMARRAYTYPE_PARAMETER ? iParameterType : ZMGUID();
-    if (from == iType)
+    if (from == iType) {
+        // The array's own parameters take the new type in place.
+        auto retype = Service(&ZMBehaviorLibraryLink::SetParameterGuid);
+        for (int r = 0; retype && r < m_Rows.Size(); ++r)
+            if (ZMObject *parameter = CellParameter((*m_Rows[r])[iColumn]); OwnsParameter(parameter))
+                retype(parameter, iParameterType);
+        TouchColumn(iColumn);
         return;
+    }
     for (int r = 0; r < m_Rows.Size(); ++r) {
         int &cell = (*m_Rows[r])[iColumn];
-        int converted = ConvertCell(cell, from, iType);
+        int converted = ConvertCell(cell, from, iColumn);
         ReleaseCell(cell, from);
         cell = converted;
     }
@@ -215,7 +297,8 @@ ZMDataRow *ZMDataArray::InsertRow(int iPosition) {
         return nullptr;
     ZMDataRow *row = new ZMDataRow;
     row->Resize(m_Formats.Size());
-    row->Fill(0);
+    for (int c = 0; c < m_Formats.Size(); ++c)
+        (*row)[c] = NewCell(c);
     m_Rows.Insert(m_Rows.Begin() + (iPosition < 0 ? m_Rows.Size() : iPosition), row);
     m_SortState = 0;
     return row;
@@ -259,7 +342,7 @@ int *ZMDataArray::GetElement(int iRow, int iColumn) const {
     return ValidRow(iRow) && ValidColumn(iColumn) ? &(*m_Rows[iRow])[iColumn] : nullptr;
 }
 
-int ZMDataArray::SetElementValue(int iRow, int iColumn, void *iValue, int) {
+int ZMDataArray::SetElementValue(int iRow, int iColumn, void *iValue, int iSize) {
     int *cell = GetElement(iRow, iColumn);
     if (!cell)
         return 0;
@@ -267,7 +350,11 @@ int ZMDataArray::SetElementValue(int iRow, int iColumn, void *iValue, int) {
     if (type == ZMARRAYTYPE_STRING) {
         ReleaseCell(*cell, type);
         *cell = ZMDataArrayTextCell(ZMDataArrayCopyText(static_cast<const char *>(iValue)));
-    } else if (type != ZMARRAYTYPE_PARAMETER && iValue) {
+    } else if (type == ZMARRAYTYPE_PARAMETER) {
+        auto set = Service(&ZMBehaviorLibraryLink::SetParameterValue);
+        if (set && CellParameter(*cell))
+            set(CellParameter(*cell), iValue, iSize);
+    } else if (iValue) {
         std::memcpy(cell, iValue, sizeof *cell);
     }
     TouchColumn(iColumn);
@@ -287,15 +374,23 @@ int ZMDataArray::GetElementValue(int iRow, int iColumn, void *oValue) const {
     int *cell = GetElement(iRow, iColumn);
     if (!cell || !oValue)
         return 0;
-    std::memcpy(oValue, cell, sizeof *cell);
+    if (Type(iColumn) != ZMARRAYTYPE_PARAMETER) {
+        std::memcpy(oValue, cell, sizeof *cell);
+        return 1;
+    }
+    int size = 0;
+    if (const void *data = ZMDataArrayParameterData(*cell, &size))
+        std::memcpy(oValue, data, size);
     return 1;
 }
 
 ZMObject *ZMDataArray::GetElementObject(int iRow, int iColumn) const {
     int *cell = GetElement(iRow, iColumn);
-    if (!cell || Type(iColumn) != ZMARRAYTYPE_OBJECT || !m_Context)
+    if (!cell || !m_Context)
         return nullptr;
-    return m_Context->GetObject(static_cast<ZM_ID>(*cell));
+    if (Type(iColumn) == ZMARRAYTYPE_PARAMETER)
+        return ParameterObject(CellParameter(*cell));
+    return Type(iColumn) == ZMARRAYTYPE_OBJECT ? m_Context->GetObject(static_cast<ZM_ID>(*cell)) : nullptr;
 }
 
 int ZMDataArray::GetElementStringValue(int iRow, int iColumn, char *oBuffer) const {
@@ -334,8 +429,20 @@ int ZMDataArray::GetStringValue(int iValue, int iColumn, char *oBuffer) const {
         return object ? PutText(object->GetName(), oBuffer) : 0;
     }
     default:
-        return PutText("Error : Parameter Deleted", oBuffer);
+        break;
     }
+    ZMObject *parameter = CellParameter(iValue);
+    if (!parameter)
+        return PutText("Error : Parameter Deleted", oBuffer);
+    if (OwnsParameter(parameter))
+        return ParameterString(parameter, oBuffer);
+    // A shortcut shows its text in brackets.
+    const int size = ParameterString(parameter, nullptr);
+    if (size <= 0)
+        return PutText("(N/A)", oBuffer);
+    std::string shown(size, '\0');
+    ParameterString(parameter, shown.data());
+    return PutText(("(" + std::string(shown.c_str()) + ")").c_str(), oBuffer);
 }
 
 ZMObject *ZMDataArray::ObjectNamed(const char *iName) const {
@@ -347,6 +454,13 @@ void ZMDataArray::StoreField(int iRow, int iColumn, const char *iText) {
     if (!cell)
         return;
     int type = Type(iColumn);
+    if (type == ZMARRAYTYPE_PARAMETER) {
+        auto text = Service(&ZMBehaviorLibraryLink::SetParameterStringValue);
+        if (text && CellParameter(*cell))
+            text(CellParameter(*cell), iText);
+        TouchColumn(iColumn);
+        return;
+    }
     ReleaseCell(*cell, type);
     switch (type) {
     case ZMARRAYTYPE_INT:
@@ -389,6 +503,8 @@ int ZMDataArray::SetElementStringValue(int iRow, int iColumn, const char *iText)
             return FindRowIndex(iColumn, ZMEQUAL, value, size, iRow + 1) < 0 ? 1 : 0;
     }
     StoreField(iRow, iColumn, iText);
+    if (type == ZMARRAYTYPE_STRING)
+        YxMemoryManager::Instance()->CountUnsharedString();
     return type == ZMARRAYTYPE_OBJECT || type == ZMARRAYTYPE_PARAMETER ? 0 : 1;
 }
 
@@ -408,13 +524,4 @@ void ZMDataArray::CheckPostDeletion() {
                 cell = 0;
         }
     }
-}
-
-BOOL ZMDataArray::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {
-    ZM_ID id = iObject ? iObject->GetID() : 0;
-    if (iObject)
-        for (int c = 0; c < m_Formats.Size(); ++c)
-            if (Type(c) == ZMARRAYTYPE_OBJECT && FindRowIndex(c, ZMEQUAL, &id, 4, 0) >= 0)
-                return TRUE;
-    return ZMBeObject::IsObjectUsed(iObject, iClass);
 }

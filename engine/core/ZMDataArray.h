@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 class ZMGroup;
 
@@ -61,6 +62,10 @@ inline int ZMDataArrayFloatCell(float iValue) {
     std::memcpy(&cell, &iValue, sizeof cell);
     return cell;
 }
+// The value of a parameter cell and its size; null for none.
+const void *ZMDataArrayParameterData(int iCell, int *oSize);
+// What plain value a parameter cell's type holds (ZM_PARAMETER_VALUEKIND).
+int ZMDataArrayParameterKind(int iCell);
 typedef int (*ZMDataSortFunction)(const void *, const void *);
 typedef BOOL (*ZMDataTestFunction)(const int *);
 
@@ -88,13 +93,24 @@ public:
     explicit ZMDataArray(ZMContext *iContext = nullptr, const char *iName = nullptr);
     ~ZMDataArray() override;
 
+    // Parameter cells are saved as objects of the file.
+    void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
+    // Empty parameter cells get parameters; parameters without owner become the array's.
+    void PostLoad() override;
     int GetMemoryOccupation() override;
+    // A shortcut to a parameter about to be deleted becomes a parameter of
+    // the array's own holding its value.
+    void CheckPreDeletion() override;
     // Object cells whose object no longer exists become 0.
     void CheckPostDeletion() override;
-    // TRUE when an object cell names the object, else the behavioral object's answer.
+    // TRUE when an object cell or an object parameter names the object, else
+    // the behavioral object's answer.
     BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
+    ZMERROR PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller = TRUE) override;
+    ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
+    ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
 
     // Columns. A negative position appends; a position of count or more and
     // a null name do nothing.
@@ -120,14 +136,23 @@ public:
     void SwapRows(int iFirst, int iSecond);
     ZMDataRow *GetRow(int iRow) const;
     int GetRowCount() const { return m_Rows.Size(); }
+    // Parameters the array owns are destroyed when asked, after the rows are gone.
     void Clear(BOOL iDestroyParameters = TRUE);
 
     // Cells. Writing the sorted column forgets the sort state.
     int *GetElement(int iRow, int iColumn) const;
     int SetElementValue(int iRow, int iColumn, void *iValue, int iSize = sizeof(int));
+    int SetElementValueFromParameter(int iRow, int iColumn, ZMObject *iParameter);
     int SetElementObject(int iRow, int iColumn, ZMObject *iObject);
     int GetElementValue(int iRow, int iColumn, void *oValue) const;
     ZMObject *GetElementObject(int iRow, int iColumn) const;
+    // A parameter cell holds someone else's parameter (a shortcut): 0 for
+    // one of the array's own or of a type that does not derive from the
+    // column's.
+    int PasteShortcut(int iRow, int iColumn, ZMObject *iParameter);
+    // The shortcut, replaced in the cell by a parameter of the array's own
+    // with its value; null when the cell holds none.
+    ZMObject *RemoveShortcut(int iRow, int iColumn);
     // The size of the text including its zero, 0 without text; a null buffer only asks the size.
     int GetElementStringValue(int iRow, int iColumn, char *oBuffer) const;
     int GetStringValue(int iValue, int iColumn, char *oBuffer) const;
@@ -163,11 +188,25 @@ private:
     BOOL ValidColumn(int iColumn) const { return iColumn >= 0 && iColumn < m_Formats.Size(); }
     BOOL ValidRow(int iRow) const { return iRow >= 0 && iRow < m_Rows.Size(); }
     int Type(int iColumn) const { return m_Formats[iColumn]->m_Type; }
-    // Frees what a cell owns and zeroes it.
-    void ReleaseCell(int &ioCell, int iType);
-    void ReleaseRow(ZMDataRow *iRow);
+    // Frees what a cell owns (destroying its parameter when asked) and zeroes it.
+    void ReleaseCell(int &ioCell, int iType, BOOL iDestroyParameter = TRUE);
+    void ReleaseRow(ZMDataRow *iRow, BOOL iDestroyParameters = TRUE);
     void TouchColumn(int iColumn);
-    void ClearColumns();
+    void ClearColumns(BOOL iDestroyParameters = TRUE);
+    // Parameter cells.
+    static ZMObject *CellParameter(int iCell) { return reinterpret_cast<ZMObject *>(iCell); }
+    static int ParameterCell(ZMObject *iParameter) { return reinterpret_cast<int>(iParameter); }
+    // A new parameter of the column's type, the array's own.
+    ZMObject *NewParameter(int iColumn) const;
+    BOOL OwnsParameter(ZMObject *iParameter) const;
+    void DestroyParameter(ZMObject *iParameter) const;
+    // The cell of the column's type in a new row.
+    int NewCell(int iColumn) const;
+    // The cell converted to the column's new type; the old cell is left as it is.
+    int ConvertCell(int iCell, int iFrom, int iColumn) const;
+    int ParameterString(ZMObject *iParameter, char *oBuffer) const;
+    // The object whose id an object parameter holds, else null.
+    ZMObject *ParameterObject(ZMObject *iParameter) const;
     // Sets the process-wide comparison state for a test of the column.
     void PrepareTest(int iColumn, ZM_COMPOPERATOR iOperator, void *iKey, int iSize);
     BOOL PassesTest(int iRow, int iColumn) const;
@@ -175,8 +214,13 @@ private:
     void StoreField(int iRow, int iColumn, const char *iText);
     void WriteCell(std::FILE *iFile, int iRow, int iColumn) const;
     ZMObject *ObjectNamed(const char *iName) const;
+    void SaveParameterCell(ZMStateChunk *iChunk, ZMObject *iParameter, ZMFile *iFile, ZMDWORD iFlags);
+    int LoadParameterCell(ZMStateChunk *iChunk, int iColumn, ZMFile *iFile);
     void LoadColumns(ZMStateChunk *iChunk);
-    void LoadRows(ZMStateChunk *iChunk);
+    void LoadRows(ZMStateChunk *iChunk, ZMFile *iFile);
+    // The text of the file, or of the archive entry it names; FALSE without any.
+    BOOL ReadTextFile(const char *iFileName, std::string &oText) const;
+    void LoadLines(const char *iText, const char *iEnd, BOOL iAppend, int iFirstColumn);
 
     XSArray<ZMColumnFormat *> m_Formats;
     XArray<ZMDataRow *> m_Rows;

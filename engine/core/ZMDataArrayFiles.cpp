@@ -1,9 +1,13 @@
 // Text import and export and the state chunk of data arrays.
 
+#include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDataArray.h"
+#include "engine/core/ZMFileLink.h"
+#include "engine/core/ZMPathManager.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "foundation/files/YxMemoryMappedFile.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 #include <cstring>
 #include <string>
@@ -42,6 +46,13 @@ void ZMDataArray::WriteCell(std::FILE *iFile, int iRow, int iColumn) const {
             if (object->GetName())
                 std::fputs(object->GetName(), iFile);
         break;
+    case ZMARRAYTYPE_PARAMETER:
+        if (const int size = ParameterString(CellParameter(cell), nullptr); size > 1) {
+            std::string text(size, '\0');
+            ParameterString(CellParameter(cell), text.data());
+            std::fputs(text.c_str(), iFile);
+        }
+        break;
     default:
         break;
     }
@@ -70,24 +81,34 @@ BOOL ZMDataArray::WriteElements(const char *iFileName, int iFirstColumn, int iCo
     return TRUE;
 }
 
-BOOL ZMDataArray::LoadElements(const char *iFileName, BOOL iAppend, int iFirstColumn) {
-    if (!iFileName)
-        return FALSE;
+BOOL ZMDataArray::ReadTextFile(const char *iFileName, std::string &oText) const {
+    ZMPathManager *paths = m_Context ? m_Context->GetPathManager() : nullptr;
+    if (paths && paths->IsArchivePath(iFileName)) {
+        std::vector<BYTE> entry;
+        if (!paths->ReadArchiveFile(iFileName, entry))
+            return FALSE;
+        oText.assign(entry.begin(), entry.end());
+        return !oText.empty();
+    }
     YxMemoryMappedFile mapped(iFileName);
     if (mapped.GetErrorType() != YXMAPPING_OK || mapped.GetFileSize() == 0)
         return FALSE;
     const char *text = static_cast<const char *>(mapped.GetBase());
-    const char *end = text + mapped.GetFileSize();
+    oText.assign(text, text + mapped.GetFileSize());
+    return TRUE;
+}
+
+void ZMDataArray::LoadLines(const char *iText, const char *iEnd, BOOL iAppend, int iFirstColumn) {
     int row = 0;
-    while (text < end) {
-        const char *lineEnd = static_cast<const char *>(std::memchr(text, '\n', end - text));
-        const char *next = lineEnd ? lineEnd + 1 : end;
+    while (iText < iEnd) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(iText, '\n', iEnd - iText));
+        const char *next = lineEnd ? lineEnd + 1 : iEnd;
         if (!lineEnd)
-            lineEnd = end;
-        else if (lineEnd > text && lineEnd[-1] == '\r')
+            lineEnd = iEnd;
+        else if (lineEnd > iText && lineEnd[-1] == '\r')
             --lineEnd;
-        std::string line(text, lineEnd);
-        text = next;
+        std::string line(iText, lineEnd);
+        iText = next;
         if (line.empty())
             continue;
         if (iAppend) {
@@ -106,7 +127,42 @@ BOOL ZMDataArray::LoadElements(const char *iFileName, BOOL iAppend, int iFirstCo
         }
         ++row;
     }
+}
+
+BOOL ZMDataArray::LoadElements(const char *iFileName, BOOL iAppend, int iFirstColumn) {
+    std::string text;
+    if (!iFileName || !ReadTextFile(iFileName, text))
+        return FALSE;
+    LoadLines(text.data(), text.data() + text.size(), iAppend, iFirstColumn);
     return TRUE;
+}
+
+void ZMDataArray::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
+    ZMBeObject::PreSave(iFile, iFlags);
+    for (int c = 0; c < m_Formats.Size(); ++c)
+        for (int r = 0; Type(c) == ZMARRAYTYPE_PARAMETER && r < m_Rows.Size(); ++r)
+            if (ZMObject *parameter = CellParameter((*m_Rows[r])[c]))
+                ZMFileSaveObject(iFile, parameter, iFlags);
+}
+
+void ZMDataArray::SaveParameterCell(ZMStateChunk *iChunk, ZMObject *iParameter, ZMFile *iFile,
+                                    ZMDWORD iFlags) {
+    if (iFile) {
+        iChunk->WriteObjectID(iParameter ? iParameter->GetID() : 0);
+        return;
+    }
+    const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
+    // An owned parameter is saved without its owner, which the load gives back.
+    const BOOL owned = OwnsParameter(iParameter) && link && link->SetParameterOwner;
+    if (owned)
+        link->SetParameterOwner(iParameter, nullptr);
+    ZMStateChunk *state = iParameter ? iParameter->Save(nullptr, iFlags) : nullptr;
+    if (owned)
+        link->SetParameterOwner(iParameter, this);
+    if (state)
+        state->CloseChunk();
+    iChunk->WriteSubChunk(state);
+    ZMDeleteStateChunk(state);
 }
 
 ZMStateChunk *ZMDataArray::Save(ZMFile *iFile, ZMDWORD iFlags) {
@@ -132,7 +188,7 @@ ZMStateChunk *ZMDataArray::Save(ZMFile *iFile, ZMDWORD iFlags) {
             else if (Type(c) == ZMARRAYTYPE_OBJECT)
                 chunk->WriteObjectID(static_cast<ZM_ID>(cell));
             else if (Type(c) == ZMARRAYTYPE_PARAMETER)
-                chunk->WriteObjectID(0);
+                SaveParameterCell(chunk, CellParameter(cell), iFile, iFlags);
             else
                 chunk->WriteInt(cell);
         }
@@ -161,24 +217,40 @@ void ZMDataArray::LoadColumns(ZMStateChunk *iChunk) {
     }
 }
 
-void ZMDataArray::LoadRows(ZMStateChunk *iChunk) {
+int ZMDataArray::LoadParameterCell(ZMStateChunk *iChunk, int iColumn, ZMFile *iFile) {
+    if (iFile)
+        return ParameterCell(m_Context ? m_Context->GetObject(iChunk->ReadObjectID()) : nullptr);
+    ZMStateChunk *state = iChunk->ReadSubChunk();
+    ZMObject *parameter = state ? NewParameter(iColumn) : nullptr;
+    if (parameter)
+        parameter->Load(state, nullptr);
+    ZMDeleteStateChunk(state);
+    return ParameterCell(parameter);
+}
+
+void ZMDataArray::LoadRows(ZMStateChunk *iChunk, ZMFile *iFile) {
     Clear(TRUE);
     int count = iChunk->ReadInt();
     int columns = m_Formats.Size();
     if (count < 0 || (columns > 0 && count > kMaxCells / columns))
         return;
     for (int r = 0; r < count && !iChunk->HasReadError(); ++r) {
-        ZMDataRow &row = *InsertRow(-1);
+        // Cells of the saved values only: no parameter is made to be replaced.
+        ZMDataRow &row = *new ZMDataRow;
+        row.Resize(columns);
+        row.Fill(0);
+        m_Rows.PushBack(&row);
         for (int c = 0; c < columns; ++c) {
             if (Type(c) == ZMARRAYTYPE_STRING) {
                 XString text;
                 // A saved null text has no size.
                 int size = iChunk->ReadString(&text);
                 row[c] = ZMDataArrayTextCell(size > 0 ? ZMDataArrayCopyText(text.CStr()) : nullptr);
+                YxMemoryManager::Instance()->CountUnsharedString();
             } else if (Type(c) == ZMARRAYTYPE_OBJECT) {
                 row[c] = static_cast<int>(iChunk->ReadObjectID());
             } else if (Type(c) == ZMARRAYTYPE_PARAMETER) {
-                iChunk->ReadObjectID();
+                row[c] = LoadParameterCell(iChunk, c, iFile);
             } else {
                 row[c] = iChunk->ReadInt();
             }
@@ -195,7 +267,7 @@ ZMERROR ZMDataArray::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     if (iChunk->SeekIdentifier(kChunkColumns))
         LoadColumns(iChunk);
     if (iChunk->SeekIdentifier(kChunkRows))
-        LoadRows(iChunk);
+        LoadRows(iChunk, iFile);
     if (iChunk->SeekIdentifier(kChunkSortState)) {
         int state = iChunk->ReadInt();
         int sorted = iChunk->ReadInt();
@@ -207,4 +279,19 @@ ZMERROR ZMDataArray::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
             m_KeyColumn = ValidColumn(key) ? key : -1;
     }
     return iChunk->HasReadError() ? ZMERR_INVALIDFILE : ZMERR_OK;
+}
+
+void ZMDataArray::PostLoad() {
+    ZMBeObject::PostLoad();
+    const ZMBehaviorLibraryLink *link = ZMGetBehaviorLibraryLink();
+    auto owner = link ? link->GetParameterOwner : nullptr;
+    auto own = link ? link->SetParameterOwner : nullptr;
+    for (int c = 0; c < m_Formats.Size(); ++c)
+        for (int r = 0; Type(c) == ZMARRAYTYPE_PARAMETER && r < m_Rows.Size(); ++r) {
+            int &cell = (*m_Rows[r])[c];
+            if (!CellParameter(cell))
+                cell = ParameterCell(NewParameter(c));
+            else if (owner && own && !owner(CellParameter(cell)))
+                own(CellParameter(cell), this);
+        }
 }

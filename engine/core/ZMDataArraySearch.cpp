@@ -49,6 +49,15 @@ int SortNone(const void *, const void *) {
     return 0;
 }
 
+// The values compared over the shorter of the two sizes.
+int SortParameter(const void *iFirst, const void *iSecond) {
+    int firstSize = 0, secondSize = 0;
+    const void *first = ZMDataArrayParameterData(RowCell(iFirst), &firstSize);
+    const void *second = ZMDataArrayParameterData(RowCell(iSecond), &secondSize);
+    const int size = firstSize < secondSize ? firstSize : secondSize;
+    return Directed(first && second && size > 0 ? std::memcmp(first, second, size) : 0);
+}
+
 template <class T> BOOL Compare(T iValue, T iKey) {
     switch (g_Operator) {
     case ZMEQUAL:
@@ -91,6 +100,14 @@ BOOL TestNone(const int *) {
     return FALSE;
 }
 
+BOOL TestParameter(const int *iCell) {
+    int size = 0;
+    const void *value = ZMDataArrayParameterData(*iCell, &size);
+    if (size > g_KeySize)
+        size = g_KeySize;
+    return value && g_Key && size > 0 && Compare<int>(std::memcmp(value, g_Key, size), 0);
+}
+
 template <class T> T Apply(T iFirst, int iOperator, T iSecond, T iUnchanged) {
     switch (iOperator) {
     case ZMADD:
@@ -131,6 +148,10 @@ void ZMColumnFormat::SetType(int iType) {
     case ZMARRAYTYPE_STRING:
         m_SortFunction = SortText;
         m_TestFunction = TestText;
+        break;
+    case ZMARRAYTYPE_PARAMETER:
+        m_SortFunction = SortParameter;
+        m_TestFunction = TestParameter;
         break;
     default:
         m_SortFunction = SortNone;

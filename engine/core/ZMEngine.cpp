@@ -9,9 +9,11 @@
 #include "engine/core/ZMInterfaceObjectManager.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/core/ZMLog.h"
+#include "engine/core/ZMMidiSound.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMPluginManager.h"
 #include "engine/core/ZMStateObjects.h"
+#include "engine/core/ZMWaveSound.h"
 #include "foundation/images/YxPixelFormat.h"
 #include "foundation/log/YxLogger.h"
 #include "foundation/math/YxRandom.h"
@@ -76,7 +78,10 @@ void ZMRegisterCoreClasses() {
     ZMClassRegisterOf<ZMScene>(ZMCID_BEOBJECT);
     ZMClassRegisterOf<ZMLevel>(ZMCID_BEOBJECT);
     ZMClassRegisterOf<ZMGroup>(ZMCID_BEOBJECT);
+    ZMClassRegisterOf<ZMSound>(ZMCID_BEOBJECT);
     ZMClassRegisterOf<ZMDataArray>(ZMCID_BEOBJECT);
+    ZMClassRegisterOf<ZMWaveSound>(ZMCID_SOUND);
+    ZMClassRegisterOf<ZMMidiSound>(ZMCID_SOUND);
 }
 
 void ZMCoreShutdown() {

@@ -1,5 +1,7 @@
 #include "engine/core/ZMEntityLibraryLink.h"
 
+#include "foundation/math/YxVector.h"
+
 namespace {
 
 const ZMEntityLibraryLink *g_Link = nullptr;
@@ -50,4 +52,33 @@ void ZMSetMaterialDiffuse(ZMMaterial *iMaterial, const YxColor &iColor) {
 void ZMSetMaterialTexture(ZMMaterial *iMaterial, ZMObject *iTexture) {
     if (iMaterial && g_Link && g_Link->SetMaterialTexture)
         g_Link->SetMaterialTexture(iMaterial, iTexture);
+}
+
+namespace {
+
+typedef void (*TransformFunction)(ZM3dEntity *, YxVector *, const YxVector *, ZM3dEntity *);
+
+void TransformThrough(TransformFunction iFunction, ZM3dEntity *iEntity, YxVector *oDest,
+                      const YxVector &iSource, ZM3dEntity *iReference) {
+    if (iEntity && iFunction)
+        iFunction(iEntity, oDest, &iSource, iReference);
+    else
+        *oDest = iSource;
+}
+
+} // namespace
+
+void ZMEntityTransform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector &iSource,
+                       ZM3dEntity *iReference) {
+    TransformThrough(g_Link ? g_Link->Transform : nullptr, iEntity, oDest, iSource, iReference);
+}
+
+void ZMEntityInverseTransform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector &iSource,
+                              ZM3dEntity *iReference) {
+    TransformThrough(g_Link ? g_Link->InverseTransform : nullptr, iEntity, oDest, iSource, iReference);
+}
+
+void ZMEntityTransformVector(ZM3dEntity *iEntity, YxVector *oDest, const YxVector &iSource,
+                             ZM3dEntity *iReference) {
+    TransformThrough(g_Link ? g_Link->TransformVector : nullptr, iEntity, oDest, iSource, iReference);
 }

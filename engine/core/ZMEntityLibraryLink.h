@@ -24,6 +24,15 @@ struct ZMEntityLibraryLink {
     ZM3dEntity *(*ObjectEntity)(ZMObject *iObject) = nullptr;
     // The position in the frame of the reference entity, the world for null.
     void (*GetPosition)(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *iReference) = nullptr;
+    // A point of the entity's frame in the reference's frame (the world for
+    // null), a point of the reference's frame in the entity's, and a
+    // direction of the entity's frame in the reference's (rotation only).
+    void (*Transform)(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource,
+                      ZM3dEntity *iReference) = nullptr;
+    void (*InverseTransform)(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource,
+                             ZM3dEntity *iReference) = nullptr;
+    void (*TransformVector)(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource,
+                            ZM3dEntity *iReference) = nullptr;
     int (*GetChildrenCount)(ZM3dEntity *iEntity) = nullptr;
     ZM3dEntity *(*GetChild)(ZM3dEntity *iEntity, int iPosition) = nullptr;
     // The character of a body part (an object of ZMCID_BODYPART), or null.
@@ -50,3 +59,10 @@ ZM3dEntity *ZMGetEntityChild(ZM3dEntity *iEntity, int iPosition);
 ZMObject *ZMGetBodyPartCharacter(ZMObject *iBodyPart);
 void ZMSetMaterialDiffuse(ZMMaterial *iMaterial, const YxColor &iColor);
 void ZMSetMaterialTexture(ZMMaterial *iMaterial, ZMObject *iTexture);
+// Without a link or an entity the vector is copied unchanged.
+void ZMEntityTransform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector &iSource,
+                       ZM3dEntity *iReference = nullptr);
+void ZMEntityInverseTransform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector &iSource,
+                              ZM3dEntity *iReference = nullptr);
+void ZMEntityTransformVector(ZM3dEntity *iEntity, YxVector *oDest, const YxVector &iSource,
+                             ZM3dEntity *iReference = nullptr);

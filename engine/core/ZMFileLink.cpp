@@ -47,3 +47,9 @@ ZMERROR ZMFileSaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags) {
         return ZMERR_NOTINITIALIZED;
     return g_Link->SaveObject(iFile, iObject, iFlags);
 }
+
+ZMERROR ZMFileIncludeFile(ZMFile *iFile, const char *iFileName, int iCategory) {
+    if (!g_Link || !g_Link->IncludeFile)
+        return ZMERR_NOTINITIALIZED;
+    return g_Link->IncludeFile(iFile, iFileName, iCategory);
+}

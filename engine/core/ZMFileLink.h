@@ -23,6 +23,9 @@ struct ZMFileLink {
     BOOL (*SavesSceneRecords)(ZMFile *iFile) = nullptr;
     // Adds an object to the composition being saved.
     ZMERROR (*SaveObject)(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags) = nullptr;
+    // Puts the original media file (found in the path manager's category)
+    // into the composition being saved.
+    ZMERROR (*IncludeFile)(ZMFile *iFile, const char *iFileName, int iCategory) = nullptr;
 };
 
 // Null forgets the link. The record must outlive its use.
@@ -40,3 +43,4 @@ ZMObject *ZMFileGetObjectOfClass(ZMFile *iFile, ZM_CLASSID iClass, int iPosition
 DWORD ZMFileGetLoadedVersion(ZMFile *iFile, int iIndex);
 // ZMERR_NOTINITIALIZED without a link.
 ZMERROR ZMFileSaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags);
+ZMERROR ZMFileIncludeFile(ZMFile *iFile, const char *iFileName, int iCategory);

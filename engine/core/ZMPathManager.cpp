@@ -157,6 +157,14 @@ BOOL ZMPathManager::OpenArchiveFile(const char *iArchivePath, YxSubFile *oStream
     return m_Archives[index]->GetEntry(second + 1, oStream);
 }
 
+BOOL ZMPathManager::ReadArchiveFile(const char *iArchivePath, std::vector<BYTE> &oData) {
+    YxSubFile entry;
+    if (!OpenArchiveFile(iArchivePath, &entry))
+        return FALSE;
+    oData.resize(entry.Size());
+    return entry.Read(oData.data(), static_cast<int>(oData.size())) == static_cast<int>(oData.size());
+}
+
 BOOL ZMPathManager::IsAbsolutePath(const char *iName) const {
     if (!iName)
         return FALSE;

@@ -10,6 +10,8 @@
 #include "foundation/containers/XClassArray.h"
 #include "foundation/containers/XString.h"
 
+#include <vector>
+
 class YxBigFile;
 class YxSubFile;
 
@@ -67,6 +69,9 @@ public:
     // Opens the entry named by "%index%name" into the sub-file; FALSE when
     // the name is malformed, names no archive or the entry is not there.
     BOOL OpenArchiveFile(const char *iArchivePath, YxSubFile *oStream);
+    // The whole entry named by the archive path; FALSE when it cannot be
+    // opened or read.
+    BOOL ReadArchiveFile(const char *iArchivePath, std::vector<BYTE> &oData);
 
     // Name tests; prefixes compare case-sensitively.
     // A drive letter followed by ":\" or ":/", or a name beginning with '/'.

@@ -3,6 +3,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMRenderContext.h"
+#include "engine/core/ZMTimeManager.h"
 
 ZMSoundManager::ZMSoundManager(ZMContext *iContext, const char *iName)
     : ZMBaseManager(iContext, ZM_SOUNDMANAGER_GUID, iName) {}
@@ -62,6 +63,24 @@ void ZMSoundManager::PauseMinions() {
 void ZMSoundManager::ResumeMinions() {
     for (int i = 0; i < m_Minions.Size(); ++i)
         InternalPlay(m_Minions[i]->m_Source, FALSE);
+}
+
+ZMSoundMinion *ZMSoundManager::CreateMinion(ZMSOUNDHANDLE iSource, float iMinimumDelay) {
+    ZMTimeManager *time = m_Context ? m_Context->GetTimeManager() : nullptr;
+    const float now = time ? time->m_AbsoluteTime : 0.0f;
+    if (iMinimumDelay > 0)
+        for (int i = 0; i < m_Minions.Size(); ++i)
+            if (m_Minions[i]->m_OriginalSource == iSource && now - m_Minions[i]->m_TimeStamp < iMinimumDelay)
+                return nullptr;
+    ZMSOUNDHANDLE copy = DuplicateSource(iSource);
+    if (!copy)
+        return nullptr;
+    ZMSoundMinion *minion = new ZMSoundMinion;
+    minion->m_Source = copy;
+    minion->m_OriginalSource = iSource;
+    minion->m_TimeStamp = now;
+    m_Minions.PushBack(minion);
+    return minion;
 }
 
 void ZMSoundManager::EndMinion(int iIndex) {

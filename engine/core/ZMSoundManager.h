@@ -6,6 +6,7 @@
 // sound device implementations (plug-ins) give the source operations.
 
 #include "engine/core/ZMBaseManager.h"
+#include "engine/core/ZMWaveFormat.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/math/YxVector.h"
 
@@ -20,17 +21,6 @@ typedef void *ZMSOUNDHANDLE;
 enum ZM_WAVESOUND_TYPE {
     ZM_WAVESOUND_BACKGROUND = 1,
     ZM_WAVESOUND_POINT = 2,
-};
-
-// The fields of a wave format record, in their stored order.
-struct ZMWaveFormat {
-    WORD wFormatTag;
-    WORD nChannels;
-    DWORD nSamplesPerSec;
-    DWORD nAvgBytesPerSec;
-    WORD nBlockAlign;
-    WORD wBitsPerSample;
-    WORD cbSize;
 };
 
 // Mask bits of the settings records.
@@ -156,6 +146,10 @@ public:
     void ResumeMinions();
     // Called when the sound engine started and after a clearing; nothing here.
     void AfterSourcesReset() {}
+    // A new minion playing a copy of the source, or null when a minion of
+    // that source started less than the minimum delay ago (milliseconds of
+    // the time manager's absolute time) or the source cannot be duplicated.
+    ZMSoundMinion *CreateMinion(ZMSOUNDHANDLE iSource, float iMinimumDelay = 0);
     // Ends the minions whose copy stopped playing.
     void ProcessMinions();
     // Stops, rewinds and releases every copy; the list is emptied.

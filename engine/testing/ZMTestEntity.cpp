@@ -24,10 +24,32 @@ ZMObject *Character(ZMObject *iBodyPart) {
     return entity ? entity->m_Character : nullptr;
 }
 
+ZMTestEntity *Entity(ZM3dEntity *iEntity) {
+    return ZMTestEntity::FromEntity(iEntity);
+}
+
+void Transform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) {
+    YxVector world = Entity(iEntity)->ToWorld(*iSource);
+    *oDest = iReference ? Entity(iReference)->FromWorld(world) : world;
+}
+
+void InverseTransform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) {
+    YxVector world = iReference ? Entity(iReference)->ToWorld(*iSource) : *iSource;
+    *oDest = Entity(iEntity)->FromWorld(world);
+}
+
+void TransformVector(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) {
+    float scale = Entity(iEntity)->GetScale() / (iReference ? Entity(iReference)->GetScale() : 1.0f);
+    *oDest = *iSource * scale;
+}
+
 const ZMEntityLibraryLink kLink = {.IsRootEntity = IsRoot,
                                    .EntityObject = EntityObject,
                                    .ObjectEntity = ObjectEntity,
                                    .GetPosition = GetPosition,
+                                   .Transform = Transform,
+                                   .InverseTransform = InverseTransform,
+                                   .TransformVector = TransformVector,
                                    .GetBodyPartCharacter = Character};
 
 } // namespace

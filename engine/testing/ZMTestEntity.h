@@ -31,6 +31,12 @@ public:
         return m_Position;
     }
     void SetPosition(const YxVector &iPosition) { m_Position = iPosition; }
+    // The entity's frame is the world's scaled by the factor, then moved to
+    // the position; Transform and its companions use it.
+    void SetScale(float iScale) { m_Scale = iScale; }
+    YxVector ToWorld(const YxVector &iPoint) const { return iPoint * m_Scale + m_Position; }
+    YxVector FromWorld(const YxVector &iPoint) const { return (iPoint - m_Position) * (1.0f / m_Scale); }
+    float GetScale() const { return m_Scale; }
     int GetPositionQueries() const { return m_PositionQueries; }
 
     // What the link answers for a body part's character.
@@ -39,6 +45,7 @@ public:
 private:
     ZMTestEntity *m_Parent;
     YxVector m_Position;
+    float m_Scale = 1.0f;
     int m_PositionQueries = 0;
 };
 

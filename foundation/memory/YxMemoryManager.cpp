@@ -187,6 +187,16 @@ char *YxMemoryManager::DuplicateString(const char *iText) {
     return copy;
 }
 
+void YxMemoryManager::CountUnsharedString() {
+    YxMutexLock lock(m_Lock);
+    ++m_StringStatistics.unsharedCount;
+}
+
+YxStringStatistics YxMemoryManager::GetStringStatistics() {
+    YxMutexLock lock(m_Lock);
+    return m_StringStatistics;
+}
+
 YxFixedSizePool *YxMemoryManager::Pool(int iIndex) {
     YxFixedSizePool *&pool = m_Pools[iIndex];
     if (!pool)

@@ -84,6 +84,9 @@ public:
     void ReleaseString(XString *iString);
     // A copy of the text in a block from Malloc; null for null.
     char *DuplicateString(const char *iText);
+    // Texts that callers keep outside the pool are counted for the report.
+    void CountUnsharedString();
+    YxStringStatistics GetStringStatistics();
 
     BOOL Lock() { return m_Lock.Lock(); }
     BOOL Unlock() { return m_Lock.Unlock(); }

@@ -1,8 +1,8 @@
 #pragma once
 // The 3D entity (class ZMCID_3DENTITY) as far as it is built so far: the
-// object manager lists the entities without a parent, and the render
-// manager keeps the entities that moved during a frame. The entity classes'
-// own Parts give the rest of the class.
+// object manager lists the entities without a parent, the render manager
+// keeps the entities that moved during a frame, and wave sounds place
+// themselves in their frames. The entity classes' own library gives the rest.
 
 #include "foundation/math/YxVector.h"
 #include "render/entities/ZMRenderObject.h"
@@ -25,6 +25,14 @@ public:
     virtual ZM3dEntity *GetParent() = 0;
     // The position in the frame of the reference entity, the world for null.
     virtual void GetPosition(YxVector *oPosition, ZM3dEntity *iReference = nullptr) = 0;
+    // A point of the entity's frame in the reference's frame (the world for null).
+    virtual void Transform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference = nullptr) = 0;
+    // A point of the reference's frame (the world for null) in the entity's frame.
+    virtual void InverseTransform(YxVector *oDest, const YxVector *iSource,
+                                  ZM3dEntity *iReference = nullptr) = 0;
+    // As Transform, for a direction: rotation only.
+    virtual void TransformVector(YxVector *oDest, const YxVector *iSource,
+                                 ZM3dEntity *iReference = nullptr) = 0;
 
     ZMDWORD GetMoveableFlags() const { return m_MoveableFlags; }
     // (flags OR add) AND NOT remove; the new flags.

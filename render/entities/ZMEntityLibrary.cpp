@@ -21,10 +21,25 @@ void GetPosition(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *iReferenc
     iEntity->GetPosition(oPosition, iReference);
 }
 
+void Transform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) {
+    iEntity->Transform(oDest, iSource, iReference);
+}
+
+void InverseTransform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) {
+    iEntity->InverseTransform(oDest, iSource, iReference);
+}
+
+void TransformVector(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) {
+    iEntity->TransformVector(oDest, iSource, iReference);
+}
+
 const ZMEntityLibraryLink kLink = {.IsRootEntity = IsRootEntity,
                                    .EntityObject = EntityObject,
                                    .ObjectEntity = ObjectEntity,
-                                   .GetPosition = GetPosition};
+                                   .GetPosition = GetPosition,
+                                   .Transform = Transform,
+                                   .InverseTransform = InverseTransform,
+                                   .TransformVector = TransformVector};
 
 } // namespace
 

@@ -1,13 +1,17 @@
 #include "engine/core/ZMDataArray.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMGroup.h"
+#include "engine/core/ZMPathManager.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMTestBehaviorLibrary.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
+#include "foundation/memory/YxMemoryManager.h"
+#include "foundation/testing/YxArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -239,6 +243,41 @@ TEST_F(DataArray, ReorderingForgetsTheSortState) {
     }
 }
 
+TEST_F(DataArray, SortedAndKeyColumnsFollowTheirCellsWhenColumnsChange) {
+    struct Case {
+        const char *name;
+        std::function<void(ZMDataArray *)> change;
+    };
+    std::vector<Case> cases = {
+        {"insert before", [](ZMDataArray *a) { a->InsertColumn(0, ZMARRAYTYPE_INT, "p"); }},
+        {"insert after", [](ZMDataArray *a) { a->InsertColumn(1, ZMARRAYTYPE_INT, "p"); }},
+        {"move to the end", [](ZMDataArray *a) { a->MoveColumn(0, -1); }},
+        {"move before", [](ZMDataArray *a) { a->MoveColumn(1, 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZMStateChunk> chunk = IntChunk({2, 4, 9}, 1, 0, 0);
+        ZMDataArray *array = Make();
+        ASSERT_EQ(array->Load(chunk.get(), nullptr), ZMERR_OK);
+        array->InsertColumn(-1, ZMARRAYTYPE_INT, "o");
+        int other[] = {5, 1, 3};
+        for (int r = 0; r < 3; ++r)
+            array->SetElementValue(r, 1, &other[r]);
+        c.change(array);
+        for (int column = 0; column < array->GetColumnCount(); ++column) {
+            SCOPED_TRACE(array->GetColumnName(column));
+            std::vector<int> values = Ints(array, column);
+            int highest = -1, lowest = -1;
+            ASSERT_EQ(array->GetHighest(column, highest), 1);
+            ASSERT_EQ(array->GetLowest(column, lowest), 1);
+            EXPECT_EQ(highest, std::max_element(values.begin(), values.end()) - values.begin());
+            EXPECT_EQ(lowest, std::min_element(values.begin(), values.end()) - values.begin());
+        }
+        ASSERT_GE(array->GetKeyColumn(), 0);
+        EXPECT_STREQ(array->GetColumnName(array->GetKeyColumn()), "n");
+    }
+}
+
 TEST_F(DataArray, UniqueRemovesAdjacentDuplicatesOnly) {
     FillInts(m_Array, {1, 1, 2, 1, 1, 1});
     m_Array->Unique(0);
@@ -405,6 +444,37 @@ TEST_F(DataArray, LoadsLinesWithEitherEnding) {
     ASSERT_TRUE(m_Array->LoadElements(path.c_str(), FALSE, 1));
     EXPECT_EQ(Texts(m_Array, 1)[0], "last\r");
     EXPECT_FALSE(m_Array->LoadElements(Path("absent.txt").c_str()));
+}
+
+TEST_F(DataArray, LoadsLinesFromAnArchiveEntry) {
+    m_Array->InsertColumn(-1, ZMARRAYTYPE_INT, "i");
+    m_Array->InsertColumn(-1, ZMARRAYTYPE_STRING, "s");
+    std::string archive = Path("lines.yxb");
+    WriteFile(archive, YxArchiveBytes({{"table.txt", "1\tone\r\n2\ttwo\n"}}));
+    ASSERT_EQ(m_Context->GetPathManager()->AddArchive(archive.c_str()), ZMERR_OK);
+    ASSERT_TRUE(m_Array->LoadElements("%0%table.txt", TRUE));
+    EXPECT_EQ(Ints(m_Array), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Texts(m_Array, 1), (std::vector<std::string>{"one", "two"}));
+    EXPECT_FALSE(m_Array->LoadElements("%0%absent.txt", TRUE));
+    EXPECT_FALSE(m_Array->LoadElements("%7%table.txt", TRUE));
+}
+
+// Only texts stored by name and texts read from a chunk count as the
+// memory report's unshared strings.
+TEST_F(DataArray, TextsStoredByNameCountAsUnsharedStrings) {
+    m_Array->InsertColumn(-1, ZMARRAYTYPE_STRING, "s");
+    m_Array->InsertColumn(-1, ZMARRAYTYPE_INT, "i");
+    m_Array->AddRow();
+    auto count = [] { return YxMemoryManager::Instance()->GetStringStatistics().unsharedCount; };
+    const int start = count();
+    m_Array->SetElementStringValue(0, 0, "named");
+    EXPECT_EQ(count(), start + 1);
+    m_Array->SetElementStringValue(0, 1, "5");
+    m_Array->SetElementValue(0, 0, const_cast<char *>("value"));
+    std::string path = Path("count.txt");
+    WriteFile(path, "line\n");
+    m_Array->LoadElements(path.c_str());
+    EXPECT_EQ(count(), start + 1) << "other ways of storing a text do not count";
 }
 
 TEST_F(DataArray, RoundTripsThroughAChunk) {

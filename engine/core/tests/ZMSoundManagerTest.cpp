@@ -1,7 +1,9 @@
 #include "engine/core/ZMSoundManager.h"
 #include "engine/core/ZMRenderContext.h"
+#include "engine/core/ZMTimeManager.h"
 #include "engine/testing/ZMTestContext.h"
 #include "engine/testing/ZMTestEntity.h"
+#include "engine/testing/ZMTestSoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -9,62 +11,6 @@
 #include <vector>
 
 namespace {
-
-// A sound device that records the source operations the base calls. A
-// source is a small number; sources named in m_Playing still play.
-class RecordingSoundManager : public ZMSoundManager {
-public:
-    explicit RecordingSoundManager(ZMContext *iContext) : ZMSoundManager(iContext, "Test Sound Manager") {}
-
-    ZMSoundMinion *AddMinion(long iSource) {
-        ZMSoundMinion *minion = new ZMSoundMinion;
-        minion->m_Source = reinterpret_cast<ZMSOUNDHANDLE>(iSource);
-        m_Minions.PushBack(minion);
-        return minion;
-    }
-
-    ZMDWORD GetCapabilities() override { return 0; }
-    ZMSOUNDHANDLE CreateSource(ZM_WAVESOUND_TYPE, ZMWaveFormat *, ZMDWORD, BOOL) override { return nullptr; }
-    ZMSOUNDHANDLE DuplicateSource(ZMSOUNDHANDLE) override { return nullptr; }
-    void ReleaseSource(ZMSOUNDHANDLE iSource) override { Note("release", iSource); }
-    ZMERROR Play(ZMObject *, ZMSOUNDHANDLE, BOOL) override { return ZMERR_OK; }
-    void Stop(ZMObject *, ZMSOUNDHANDLE iSource) override { Note("stop", iSource); }
-    void SetPlayPosition(ZMSOUNDHANDLE iSource, int iPosition) override {
-        Note("position " + std::to_string(iPosition), iSource);
-    }
-    int GetPlayPosition(ZMSOUNDHANDLE) override { return 0; }
-    BOOL IsPlaying(ZMSOUNDHANDLE iSource) override {
-        for (long playing : m_Playing)
-            if (reinterpret_cast<ZMSOUNDHANDLE>(playing) == iSource)
-                return TRUE;
-        return FALSE;
-    }
-    ZMERROR SetFormat(ZMSOUNDHANDLE, ZMWaveFormat *) override { return ZMERR_OK; }
-    ZMERROR GetFormat(ZMSOUNDHANDLE, ZMWaveFormat *) override { return ZMERR_OK; }
-    int GetBufferSize(ZMSOUNDHANDLE) override { return 0; }
-    ZMERROR Lock(ZMSOUNDHANDLE, ZMDWORD, ZMDWORD, void **, ZMDWORD *, void **, ZMDWORD *, ZMDWORD) override {
-        return ZMERR_OK;
-    }
-    ZMERROR Unlock(ZMSOUNDHANDLE, void *, ZMDWORD, void *, ZMDWORD) override { return ZMERR_OK; }
-    void SetType(ZMSOUNDHANDLE, ZM_WAVESOUND_TYPE) override {}
-    ZM_WAVESOUND_TYPE GetType(ZMSOUNDHANDLE) override { return ZM_WAVESOUND_BACKGROUND; }
-    void UpdateSettings(ZMSOUNDHANDLE, ZMDWORD, ZMWaveSoundSettings *, BOOL) override {}
-    void Update3DSettings(ZMSOUNDHANDLE, ZMDWORD, ZMWaveSound3DSettings *, BOOL) override {}
-    void UpdateListenerSettings(ZMDWORD, ZMListenerSettings *, BOOL) override {}
-    BOOL IsInitialized() override { return TRUE; }
-    void InternalStop(ZMSOUNDHANDLE iSource) override { Note("internal stop", iSource); }
-    void InternalPlay(ZMSOUNDHANDLE iSource, BOOL iLoop) override {
-        Note(iLoop ? "internal play loop" : "internal play", iSource);
-    }
-
-    std::vector<std::string> m_Calls;
-    std::vector<long> m_Playing;
-
-private:
-    void Note(const std::string &iWhat, ZMSOUNDHANDLE iSource) {
-        m_Calls.push_back(iWhat + " " + std::to_string(reinterpret_cast<long>(iSource)));
-    }
-};
 
 class ViewpointRenderContext : public ZMRenderContext {
 public:
@@ -84,7 +30,8 @@ class SoundManager : public ::testing::Test {
 protected:
     ZMTestEntityLibrary m_Entities;
     ZMTestContext m_Context;
-    RecordingSoundManager m_Sound{&m_Context};
+    // Not the context's: the tests call the callbacks themselves.
+    ZMTestSoundManager m_Sound{&m_Context, FALSE};
 };
 
 } // namespace
@@ -141,9 +88,9 @@ TEST_F(SoundManager, MinionsPauseResumeAndEnd) {
     m_Sound.PauseMinions();
     m_Sound.ResumeMinions();
     EXPECT_TRUE(m_Sound.m_Calls.empty());
-    m_Sound.AddMinion(1);
-    m_Sound.AddMinion(2);
-    m_Sound.AddMinion(3);
+    m_Sound.AddTestMinion();
+    ZMSoundMinion *second = m_Sound.AddTestMinion();
+    m_Sound.AddTestMinion();
     m_Sound.PauseMinions();
     m_Sound.ResumeMinions();
     EXPECT_EQ(m_Sound.m_Calls,
@@ -152,14 +99,43 @@ TEST_F(SoundManager, MinionsPauseResumeAndEnd) {
     EXPECT_EQ(m_Sound.GetMinionCount(), 3);
 
     m_Sound.m_Calls.clear();
-    m_Sound.m_Playing = {2};
+    m_Sound.GetTestSource(second->m_Source)->m_Playing = TRUE;
     m_Sound.ProcessMinions();
     ASSERT_EQ(m_Sound.GetMinionCount(), 1);
-    EXPECT_EQ(m_Sound.GetMinion(0)->m_Source, reinterpret_cast<ZMSOUNDHANDLE>(2));
+    EXPECT_EQ(m_Sound.GetMinion(0), second);
     EXPECT_EQ(m_Sound.m_Calls, (std::vector<std::string>{"release 1", "release 3"}));
 
     m_Sound.m_Calls.clear();
     m_Sound.ReleaseMinions();
     EXPECT_EQ(m_Sound.GetMinionCount(), 0);
     EXPECT_EQ(m_Sound.m_Calls, (std::vector<std::string>{"stop 2", "position 0 2", "release 2"}));
+    EXPECT_EQ(m_Sound.GetLiveSourceCount(), 0);
+}
+
+TEST_F(SoundManager, MinionsOfOneSourceKeepTheMinimumDelay) {
+    ZMWaveFormat format = {ZM_WAVE_FORMAT_PCM, 1, 1000, 1000, 1, 8, 0};
+    ZMSOUNDHANDLE drum = m_Sound.CreateSource(ZM_WAVESOUND_BACKGROUND, &format, 100, FALSE);
+    ZMSOUNDHANDLE bell = m_Sound.CreateSource(ZM_WAVESOUND_BACKGROUND, &format, 100, FALSE);
+    ZMTimeManager *time = m_Context.GetTimeManager();
+    time->m_AbsoluteTime = 1000;
+    EXPECT_NE(m_Sound.CreateMinion(drum, 0), nullptr);
+    EXPECT_NE(m_Sound.CreateMinion(drum, 0), nullptr) << "no delay: always";
+    ZMSoundMinion *first = m_Sound.CreateMinion(drum, 500);
+    EXPECT_EQ(first, nullptr) << "the minions above started just now";
+
+    time->m_AbsoluteTime = 1600;
+    first = m_Sound.CreateMinion(drum, 500);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_OriginalSource, drum);
+    EXPECT_EQ(first->m_TimeStamp, 1600.0f);
+    EXPECT_NE(m_Sound.GetTestSource(first->m_Source), nullptr) << "a duplicate of its own";
+    EXPECT_NE(first->m_Source, drum);
+    time->m_AbsoluteTime = 1800;
+    EXPECT_EQ(m_Sound.CreateMinion(drum, 500), nullptr) << "200 ms after the last";
+    EXPECT_NE(m_Sound.CreateMinion(bell, 500), nullptr) << "another sound";
+    EXPECT_EQ(m_Sound.GetMinionCount(), 4);
+
+    m_Sound.m_RefuseSources = TRUE;
+    EXPECT_EQ(m_Sound.CreateMinion(bell, 0), nullptr) << "no duplicate, no minion";
+    EXPECT_EQ(m_Sound.GetMinionCount(), 4);
 }

@@ -14,6 +14,12 @@ public:
 
     ZM3dEntity *GetParent() override { return nullptr; }
     void GetPosition(YxVector *oPosition, ZM3dEntity *) override { *oPosition = m_Position; }
+    // Frames differ only by their positions: the fake neither turns nor scales.
+    void Transform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) override;
+    void InverseTransform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) override;
+    void TransformVector(YxVector *oDest, const YxVector *iSource, ZM3dEntity *) override {
+        *oDest = *iSource;
+    }
     void Move(const YxVector &iPosition);
 
 private:

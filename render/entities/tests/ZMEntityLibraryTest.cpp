@@ -23,6 +23,16 @@ public:
     void GetPosition(YxVector *oPosition, ZM3dEntity *iReference) override {
         *oPosition = iReference ? YxVector(0, 0, 0) : m_Position;
     }
+    // Translations by the position, as seen from the world.
+    void Transform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *) override {
+        *oDest = *iSource + m_Position;
+    }
+    void InverseTransform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *) override {
+        *oDest = *iSource - m_Position;
+    }
+    void TransformVector(YxVector *oDest, const YxVector *iSource, ZM3dEntity *) override {
+        *oDest = *iSource;
+    }
     YxVector m_Position{1, 2, 3};
 
     // In the context's memory: the context releases it through the registry.
@@ -78,5 +88,14 @@ TEST(EntityLibrary, TheCoreConvertsEntitiesAndAsksTheirPositionThroughTheLink) {
     EXPECT_EQ(position.y, 2.0f);
     EXPECT_TRUE(ZMGetEntityPosition(entity, &position, entity));
     EXPECT_EQ(position.y, 0.0f) << "the reference reaches the entity";
+    YxVector moved;
+    ZMEntityTransform(entity, &moved, YxVector(1, 1, 1));
+    EXPECT_EQ(moved.z, 4.0f);
+    ZMEntityInverseTransform(entity, &moved, YxVector(1, 1, 1));
+    EXPECT_EQ(moved.z, -2.0f);
+    ZMEntityTransformVector(entity, &moved, YxVector(1, 1, 1));
+    EXPECT_EQ(moved.z, 1.0f);
     ZMEntityLibraryShutdown();
+    ZMEntityTransform(entity, &moved, YxVector(5, 5, 5));
+    EXPECT_EQ(moved.z, 5.0f) << "without a link the point stays";
 }
