@@ -370,6 +370,19 @@ ZMERROR GetParameterValue(ZMObject *iParameter, void *oBuffer) {
     return parameter ? parameter->GetValue(oBuffer) : ZMERR_INVALIDPARAMETER;
 }
 
+void ReplaceObjectReferences(ZMContext *iContext, ZM_ID iOld, ZM_ID iNew, ZM_CLASSID iClass, BOOL iDerived) {
+    XObjectPointerArray parameters = iContext->GetObjectListByType(ZMCID_PARAMETER, TRUE);
+    for (int i = 0; i < parameters.Size(); ++i) {
+        ZMParameter *parameter = static_cast<ZMParameter *>(parameters[i]);
+        const ZM_CLASSID held = parameter->GetParameterClassID();
+        if (!held || (iDerived ? !ZMClassIsChildOf(held, iClass) : held != iClass))
+            continue;
+        ZM_ID value = 0;
+        if (parameter->GetValue(&value, FALSE) == ZMERR_OK && value == iOld)
+            parameter->SetValue(&iNew, sizeof(iNew));
+    }
+}
+
 ZMObject *GetParameterOwner(ZMObject *iParameter) {
     ZMParameter *parameter = AsParameter(iParameter);
     return parameter ? parameter->GetOwner() : nullptr;
@@ -531,6 +544,7 @@ const ZMBehaviorLibraryLink kLink = {
     .SetParameterGuid = SetParameterGuid,
     .GetParameterType = GetParameterType,
     .GetParameterValue = GetParameterValue,
+    .ReplaceObjectReferences = ReplaceObjectReferences,
     .GetParameterOwner = GetParameterOwner,
     .GetParameterData = GetParameterData,
     .SetParameterValue = SetParameterValue,

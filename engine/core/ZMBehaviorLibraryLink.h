@@ -159,6 +159,10 @@ struct ZMBehaviorLibraryLink {
     int (*GetParameterType)(ZMObject *iParameter) = nullptr;
     // Copies the value into the buffer (ZMERR_NOTINITIALIZED without value).
     ZMERROR (*GetParameterValue)(ZMObject *iParameter, void *oBuffer) = nullptr;
+    // Every parameter holding iOld as an object of the class (or of a class
+    // derived from it, with iDerived) holds iNew instead.
+    void (*ReplaceObjectReferences)(ZMContext *iContext, ZM_ID iOld, ZM_ID iNew, ZM_CLASSID iClass,
+                                    BOOL iDerived) = nullptr;
 
     // Parameters held by other objects, such as data-array cells.
     ZMObject *(*GetParameterOwner)(ZMObject *iParameter) = nullptr;

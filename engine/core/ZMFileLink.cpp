@@ -48,8 +48,20 @@ ZMERROR ZMFileSaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags) {
     return g_Link->SaveObject(iFile, iObject, iFlags);
 }
 
-ZMERROR ZMFileIncludeFile(ZMFile *iFile, const char *iFileName, int iCategory) {
-    if (!g_Link || !g_Link->IncludeFile)
-        return ZMERR_NOTINITIALIZED;
+int ZMFileGetObjectFileIndex(ZMFile *iFile, ZM_ID iID) {
+    if (!iFile || !g_Link || !g_Link->GetObjectFileIndex)
+        return -1;
+    return g_Link->GetObjectFileIndex(iFile, iID);
+}
+
+ZM_ID ZMFileGetObjectIDFromIndex(ZMFile *iFile, int iIndex) {
+    if (!iFile || !g_Link || !g_Link->GetObjectIDFromIndex)
+        return 0;
+    return g_Link->GetObjectIDFromIndex(iFile, iIndex);
+}
+
+int ZMFileIncludeFile(ZMFile *iFile, const char *iFileName, int iCategory) {
+    if (!iFile || !g_Link || !g_Link->IncludeFile)
+        return 0;
     return g_Link->IncludeFile(iFile, iFileName, iCategory);
 }

@@ -7,6 +7,7 @@ ZMTestFileLink::ZMTestFileLink() : m_Previous(ZMGetFileLink()) {
     m_Link.RemapParameterValues = Remap;
     m_Link.SavesSceneRecords = SavesSceneRecords;
     m_Link.SaveObject = SaveObject;
+    m_Link.IncludeFile = IncludeFile;
     ZMSetFileLink(&m_Link);
 }
 
@@ -47,4 +48,11 @@ ZMERROR ZMTestFileLink::SaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD) {
     if (iObject)
         Of(iFile)->savedObjects.push_back(iObject);
     return ZMERR_OK;
+}
+
+int ZMTestFileLink::IncludeFile(ZMFile *iFile, const char *iName, int) {
+    if (!iName || !*iName)
+        return 0;
+    Of(iFile)->includedFiles.push_back(iName);
+    return 1;
 }
