@@ -108,8 +108,8 @@ public:
     // the context's settings to it, then reads the variable file when one is
     // named), the object manager, the parameter manager when the behavior
     // library gave its link (see ZMBehaviorLibraryLink.h), the attribute
-    // manager, the time manager, the behavior manager (through the same
-    // link) and the path manager. Contexts are made by ZMCreateContext,
+    // manager, the time manager, the message manager, the behavior manager
+    // (through the same link) and the path manager. Contexts are made by ZMCreateContext,
     // which then lets the plug-ins add their managers.
     explicit ZMContext(YxWindowHandle iMainWindow = nullptr, const char *iVariableFile = nullptr);
     // Releases every remaining object, deletes every active manager but the

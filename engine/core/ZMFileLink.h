@@ -15,6 +15,10 @@ struct ZMFileLink {
     // The number of objects of exactly the class that the file saves, or
     // that it loaded.
     int (*CountObjectsOfClass)(ZMFile *iFile, ZM_CLASSID iClass) = nullptr;
+    // The n-th of those objects, null past the count.
+    ZMObject *(*GetObjectOfClass)(ZMFile *iFile, ZM_CLASSID iClass, int iPosition) = nullptr;
+    // Word 0 or 1 of the version words of the file's header, as loaded.
+    DWORD (*GetLoadedVersion)(ZMFile *iFile, int iIndex) = nullptr;
     // In every object chunk read from the file, the values recorded for the
     // manager become iTable[value] when 0 <= value < iCount.
     void (*RemapParameterValues)(ZMFile *iFile, ZMGUID iManager, const int *iTable, int iCount) = nullptr;
@@ -54,6 +58,10 @@ BOOL ZMFileHoldsLevel(ZMFile *iFile);
 // The link's other answers, with the defaults above without a link or a file.
 void ZMFileRemapParameterValues(ZMFile *iFile, ZMGUID iManager, const int *iTable, int iCount);
 BOOL ZMFileSavesSceneRecords(ZMFile *iFile);
+// Through the link: 0 and null without one.
+int ZMFileCountObjectsOfClass(ZMFile *iFile, ZM_CLASSID iClass);
+ZMObject *ZMFileGetObjectOfClass(ZMFile *iFile, ZM_CLASSID iClass, int iPosition);
+DWORD ZMFileGetLoadedVersion(ZMFile *iFile, int iIndex);
 // ZMERR_NOTINITIALIZED without a link.
 ZMERROR ZMFileSaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags);
 // -1 and 0 without a link or a file.

@@ -4,6 +4,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMObject.h"
+#include "engine/core/ZMScene.h"
 
 #include <algorithm>
 #include <cstring>
@@ -880,17 +881,36 @@ void ZMObjectManager::ReplayDeferredDeletions() {
 }
 
 void ZMObjectManager::CleanupDynamicObjects() {
-    // Only a cleanup of every dynamic object is carried out: limiting one to
-    // a scene's objects needs the scene's membership, so such a request is
-    // dropped.
-    if (m_DynamicCleanupPending && !m_DynamicCleanupScene && m_DynamicIDs.Size() > 0) {
-        XArray<ZM_ID> ids;
+    if (m_DynamicCleanupPending && m_DynamicIDs.Size() > 0) {
+        XArray<ZM_ID> ids, kept;
         ids.Swap(m_DynamicIDs);
         ForgetDynamicPositions(ids);
+        if (m_DynamicCleanupScene) {
+            XArray<ZM_ID> all;
+            all.Swap(ids);
+            for (int i = 0; i < all.Size(); ++i) {
+                ZMObject *object = GetObject(all[i]);
+                (object && m_DynamicCleanupScene->IsObjectHere(object) ? ids : kept).PushBack(all[i]);
+            }
+        }
+        // The list is seen empty while the objects go.
         DestroyDynamicIDs(ids);
+        KeepDynamicIDs(kept);
     }
     m_DynamicCleanupPending = FALSE;
     m_DynamicCleanupScene = nullptr;
+}
+
+void ZMObjectManager::KeepDynamicIDs(const XArray<ZM_ID> &iKept) {
+    // Dynamic objects made meanwhile come after the kept ones.
+    XArray<ZM_ID> made;
+    made.Swap(m_DynamicIDs);
+    for (int i = 0; i < iKept.Size(); ++i)
+        if (GetObject(iKept[i]))
+            m_DynamicIDs.PushBack(iKept[i]);
+    for (int i = 0; i < made.Size(); ++i)
+        m_DynamicIDs.PushBack(made[i]);
+    NumberDynamicIDs();
 }
 
 ZMERROR ZMObjectManager::PostProcess() {

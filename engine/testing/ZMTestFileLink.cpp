@@ -2,6 +2,8 @@
 
 ZMTestFileLink::ZMTestFileLink() : m_Previous(ZMGetFileLink()) {
     m_Link.CountObjectsOfClass = ClassObjectCount;
+    m_Link.GetObjectOfClass = ClassObject;
+    m_Link.GetLoadedVersion = LoadedVersion;
     m_Link.RemapParameterValues = Remap;
     m_Link.SavesSceneRecords = SavesSceneRecords;
     m_Link.SaveObject = SaveObject;
@@ -13,9 +15,25 @@ ZMTestFileLink::~ZMTestFileLink() {
     ZMSetFileLink(m_Previous);
 }
 
+// A class whose objects are listed counts them; others count as told.
 int ZMTestFileLink::ClassObjectCount(ZMFile *iFile, ZM_CLASSID iClass) {
+    auto listed = Of(iFile)->classObjects.find(iClass);
+    if (listed != Of(iFile)->classObjects.end())
+        return static_cast<int>(listed->second.size());
     auto it = Of(iFile)->classCounts.find(iClass);
     return it == Of(iFile)->classCounts.end() ? 0 : it->second;
+}
+
+ZMObject *ZMTestFileLink::ClassObject(ZMFile *iFile, ZM_CLASSID iClass, int iPosition) {
+    auto listed = Of(iFile)->classObjects.find(iClass);
+    if (listed == Of(iFile)->classObjects.end() || iPosition < 0 ||
+        iPosition >= static_cast<int>(listed->second.size()))
+        return nullptr;
+    return listed->second[iPosition];
+}
+
+DWORD ZMTestFileLink::LoadedVersion(ZMFile *iFile, int iIndex) {
+    return Of(iFile)->versions[iIndex & 1];
 }
 
 void ZMTestFileLink::Remap(ZMFile *iFile, ZMGUID iManager, const int *iTable, int iCount) {

@@ -3,6 +3,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMObject.h"
+#include "engine/core/ZMScene.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/testing/ZMRecordingManager.h"
 #include "engine/testing/ZMTestBehaviorLibrary.h"
@@ -369,10 +370,13 @@ TEST_F(ObjectManagerTest, DynamicObjectsGoAtResetOrOnRequest) {
     Create(kSource, "second", ZM_CREATION_DYNAMIC);
     m_Context->ExecuteManagersPostProcess();
     EXPECT_NE(m_Context->GetObjectByName("second"), nullptr);
-    // A request limited to a scene is dropped; one for all is carried out.
-    m_Context->RequestDynamicObjectsCleanup(reinterpret_cast<ZMScene *>(&m_Log));
+    // A request limited to a scene leaves the dynamic objects it does not
+    // hold; one for all is carried out.
+    ZMScene *scene = new (ZMAllocateObjectBlock(m_Context, sizeof(ZMScene))) ZMScene(m_Context);
+    m_Context->RequestDynamicObjectsCleanup(scene);
     m_Context->ExecuteManagersPostProcess();
     EXPECT_NE(m_Context->GetObjectByName("second"), nullptr);
+    m_Context->DestroyObject(scene);
     m_Context->RequestDynamicObjectsCleanup(nullptr);
     m_Context->ExecuteManagersPostProcess();
     EXPECT_EQ(m_Context->GetObjectByName("second"), nullptr);
