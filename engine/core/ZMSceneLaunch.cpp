@@ -162,5 +162,7 @@ ZMERROR ZMScene::Merge(ZMScene *iOther, ZMObject *iLevel) {
         ReportAdded(object->GetID());
     }
     BeginAddSequence(FALSE);
+    if (m_Context)
+        ZMReplaceObjectReferences(m_Context, iOther->GetID(), GetID(), ZMCID_OBJECT, TRUE);
     return ZMERR_OK;
 }

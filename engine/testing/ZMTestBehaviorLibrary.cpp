@@ -170,6 +170,10 @@ void ZMTestBehaviorLibrary::InstallBehaviorServices() {
     m_Link.AddObjectNextFrame = [](ZMContext *, ZMObject *iObject) {
         g_Current->m_AddedNextFrame.push_back(iObject);
     };
+    m_Link.ReplaceObjectReferences = [](ZMContext *, ZM_ID iOld, ZM_ID iNew, ZM_CLASSID iClass,
+                                        BOOL iDerived) {
+        g_Current->m_Replacements.push_back({iOld, iNew, iClass, iDerived});
+    };
     InstallGraphServices();
     // The current behavior stays set when a step throws, as the behavior manager's does.
     m_Link.GetCurrentBehavior = [](ZMContext *) { return g_Current->m_Current; };

@@ -59,6 +59,13 @@ public:
     // Objects the behavior manager was asked to execute at once, and from the next frame.
     const std::vector<ZMObject *> &GetExecuted() const { return m_Executed; }
     const std::vector<ZMObject *> &GetAddedNextFrame() const { return m_AddedNextFrame; }
+    struct Replacement {
+        ZM_ID oldID, newID;
+        ZM_CLASSID classID;
+        BOOL derived;
+    };
+    // The object reference replacements asked of the parameters, in order.
+    const std::vector<Replacement> &GetReplacements() const { return m_Replacements; }
 
 private:
     static ZMParameterManager *CreateParameterManager(ZMContext *iContext);
@@ -85,6 +92,7 @@ private:
     std::vector<ZMObject *> m_RemovedNextFrame;
     std::vector<ZMObject *> m_Executed;
     std::vector<ZMObject *> m_AddedNextFrame;
+    std::vector<Replacement> m_Replacements;
     int m_SortRequests = 0;
     ZMObject *m_Current = nullptr;
 };

@@ -405,6 +405,13 @@ TEST_F(SceneTest, MergingTakesMembersScriptsAndInitialValues) {
     EXPECT_TRUE(scene->IsObjectHere(script));
     // The scripts come first, each on its own; the members together.
     EXPECT_EQ(m_Lines.back(), Line("SequenceAddedToScene", {moved}));
+    // Object parameters of any class that held the merged scene now hold this one.
+    ASSERT_EQ(m_Behaviors.GetReplacements().size(), 1u);
+    const ZMTestBehaviorLibrary::Replacement &replaced = m_Behaviors.GetReplacements()[0];
+    EXPECT_EQ(replaced.oldID, other->GetID());
+    EXPECT_EQ(replaced.newID, scene->GetID());
+    EXPECT_EQ(replaced.classID, ZMCID_OBJECT);
+    EXPECT_TRUE(replaced.derived);
 }
 
 TEST_F(SceneTest, SavingAndLoadingTheEntries) {
