@@ -5,7 +5,9 @@
 
 ZM_DEFINE_CLASS(ZMGroup, ZMCID_GROUP, "Group");
 
-void ZMGroup::Register() {}
+void ZMGroup::Register() {
+    ZMClassRegisterAssociatedParameter(m_ClassID, ZM_GUID_GROUP);
+}
 
 ZMGroup::ZMGroup(ZMContext *iContext, const char *iName) : ZMBeObject(iContext, iName) {
     ZMObjectManager *objects = iContext ? iContext->GetObjectManager() : nullptr;

@@ -7,6 +7,9 @@
 
 #include "engine/core/ZMBeObject.h"
 
+// The parameter type of references to groups.
+constexpr ZMGUID ZM_GUID_GROUP(0x5C0F151B, 0x6F0547FD);
+
 class ZMGroup : public ZMBeObject {
 public:
     ZM_DECLARE_CLASS(ZMGroup)

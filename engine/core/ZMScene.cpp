@@ -11,7 +11,9 @@ constexpr int kScenePriority = 30000;
 
 ZM_DEFINE_CLASS(ZMScene, ZMCID_SCENE, "Scene");
 
-void ZMScene::Register() {}
+void ZMScene::Register() {
+    ZMClassRegisterAssociatedParameter(m_ClassID, ZM_GUID_SCENE);
+}
 
 ZMScene::ZMScene(ZMContext *iContext, const char *iName) : ZMBeObject(iContext, iName) {
     ZMObjectManager *objects = iContext ? iContext->GetObjectManager() : nullptr;

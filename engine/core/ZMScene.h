@@ -9,6 +9,9 @@
 #include "engine/core/ZMBeObject.h"
 
 // Entry flags.
+// The parameter type of references to scenes.
+constexpr ZMGUID ZM_GUID_SCENE(0x25AE6BD7, 0x7C8F73A2);
+
 constexpr ZMDWORD ZM_SCENEENTRY_ACTIVATE = 0x01;
 constexpr ZMDWORD ZM_SCENEENTRY_ACTIVE = 0x08;
 constexpr ZMDWORD ZM_SCENEENTRY_RESET = 0x40;
