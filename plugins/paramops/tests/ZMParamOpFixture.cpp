@@ -3,8 +3,42 @@
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "plugins/paramops/ZMParamOp.h"
 
+namespace {
+
+constexpr ZMGUID kProbeOperation(0x7E57AB1E, 0x00000001);
+
+void RunProbe(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iInput, ZMParameterIn *) {
+    ParamOpTest::ProbeRuns().push_back(static_cast<ZMParameterOperation *>(iResult->GetOwner()));
+    iInput->GetValue(iResult->GetWriteDataPtr());
+}
+
+} // namespace
+
 ParamOpTest::ParamOpTest() {
     ZMParamOp::ParameterOperationsPluginInit(&Context());
+    ProbeRuns().clear();
+}
+
+std::vector<ZMParameterOperation *> &ParamOpTest::ProbeRuns() {
+    static std::vector<ZMParameterOperation *> runs;
+    return runs;
+}
+
+ZMParameterOperation *ParamOpTest::Probe(const ZMTestOperand &iValue) {
+    Manager()->RegisterOperationType(kProbeOperation, "Probe");
+    Manager()->RegisterOperationFunction(kProbeOperation, iValue.type, iValue.type, GUID_NONE, RunProbe);
+    return Build(kProbeOperation, iValue.type, iValue, kNoOperand);
+}
+
+void ParamOpTest::PlugProbes(ZMParameterOperation *iOperation, ZMParameterOperation *iFirst,
+                             ZMParameterOperation *iSecond) {
+    ZMParameterIn *inputs[2] = {iOperation->GetInParameter1(), iOperation->GetInParameter2()};
+    ZMParameterOperation *probes[2] = {iFirst, iSecond};
+    for (int i = 0; i < 2; ++i) {
+        if (probes[i]) {
+            EXPECT_EQ(inputs[i]->SetDirectSource(probes[i]->GetOutParameter()), ZMERR_OK);
+        }
+    }
 }
 
 ZMParameterOperation *ParamOpTest::NewOperation(ZMGUID iOperation, ZMGUID iResult, ZMGUID iInput1,
@@ -28,4 +62,23 @@ std::string ParamOpTest::Signature(ZMParameterManager *iManager, ZMGUID iFirst, 
         return std::string(text ? text : "?");
     };
     return "(" + name(iFirst) + ", " + name(iSecond) + ") -> " + name(iResult);
+}
+
+ZMParameterLocal *ParamOpTest::SourceOf(const ZMTestOperand &iOperand) {
+    if (Manager()->IsDerivedFromGuid(iOperand.type, GUID_FLOAT))
+        return Source(iOperand.type, static_cast<float>(iOperand.value));
+    return Source(iOperand.type, static_cast<int>(iOperand.value));
+}
+
+ZMParameterOperation *ParamOpTest::Build(ZMGUID iOperation, ZMGUID iResult, const ZMTestOperand &iFirst,
+                                         const ZMTestOperand &iSecond) {
+    ZMParameterOperation *operation = NewOperation(iOperation, iResult, iFirst.type, iSecond.type);
+    ZMParameterIn *inputs[2] = {operation->GetInParameter1(), operation->GetInParameter2()};
+    const ZMTestOperand *operands[2] = {&iFirst, &iSecond};
+    for (int i = 0; i < 2; ++i) {
+        if (operands[i]->connected) {
+            EXPECT_EQ(inputs[i]->SetDirectSource(SourceOf(*operands[i])), ZMERR_OK);
+        }
+    }
+    return operation;
 }
