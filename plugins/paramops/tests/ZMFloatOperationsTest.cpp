@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -119,20 +120,6 @@ TEST_F(FloatOperationsTest, ConstantsHaveTheirBitPatterns) {
     EXPECT_EQ(draw, R(38.0 * D(std::bit_cast<float>(0x380000FDu)) * 32767.0));
     EXPECT_NE(draw, R(38.0 * D(3.0518509e-05f) * 32767.0));
 }
-
-// The generator of the Windows runtime: one linear congruential step, the
-// high word's low 15 bits.
-class WindowsRand {
-public:
-    explicit WindowsRand(uint32_t iSeed) : m_State(iSeed) {}
-    int Next() {
-        m_State = m_State * 214013u + 2531011u;
-        return static_cast<int>((m_State >> 16) & 0x7FFF);
-    }
-
-private:
-    uint32_t m_State;
-};
 
 TEST_F(FloatOperationsTest, RandomDrawsFromOperand1TowardOperand2) {
     const double scale = D(std::bit_cast<float>(0x380000FDu));

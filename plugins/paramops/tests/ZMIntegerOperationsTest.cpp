@@ -105,18 +105,6 @@ TEST_F(IntegerOperationsTest, WrapAroundAndTruncateTowardZero) {
     EXPECT_EQ(Context().GetConsoleLines().size(), 3u) << "the three zero divisors; modulo tells nothing";
 }
 
-class WindowsRand {
-public:
-    explicit WindowsRand(uint32_t iSeed) : m_State(iSeed) {}
-    int Next() {
-        m_State = m_State * 214013u + 2531011u;
-        return static_cast<int>((m_State >> 16) & 0x7FFF);
-    }
-
-private:
-    uint32_t m_State;
-};
-
 TEST_F(IntegerOperationsTest, RandomDrawsBetweenBothEndsIncluded) {
     const struct {
         int low, high;

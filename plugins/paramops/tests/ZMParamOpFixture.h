@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ inline ZMTestOperand Unplugged(ZMGUID iType) {
     return {iType, 0.0, false};
 }
 inline const ZMTestOperand kNoOperand{GUID_NONE, 0.0, false};
+
+// The draws the foundation's generator must give: the Windows runtime's
+// linear congruential step, then the high word's low 15 bits.
+class WindowsRand {
+public:
+    explicit WindowsRand(uint32_t iSeed) : m_State(iSeed) {}
+    int Next() {
+        m_State = m_State * 214013u + 2531011u;
+        return static_cast<int>((m_State >> 16) & 0x7FFF);
+    }
+
+private:
+    uint32_t m_State;
+};
 
 class ParamOpTest : public ::testing::Test {
 public:
