@@ -28,6 +28,22 @@ void *operator new(std::size_t iSize) {
 void *operator new[](std::size_t iSize) {
     return Allocate(iSize);
 }
+void *operator new(std::size_t iSize, const std::nothrow_t &) noexcept {
+    try {
+        return Allocate(iSize);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+void *operator new[](std::size_t iSize, const std::nothrow_t &iTag) noexcept {
+    return operator new(iSize, iTag);
+}
+void operator delete(void *iBlock, const std::nothrow_t &) noexcept {
+    std::free(iBlock);
+}
+void operator delete[](void *iBlock, const std::nothrow_t &) noexcept {
+    std::free(iBlock);
+}
 void operator delete(void *iBlock) noexcept {
     std::free(iBlock);
 }
