@@ -67,6 +67,8 @@ public:
     // rendering alone restarts neither.
     void RestartChronometers(BOOL iRender, BOOL iBehavior);
     float GetMainClock() { return m_MainClock.Current(); }
+    // Milliseconds of the last processed frame.
+    float GetLastDeltaTime() const { return m_LastDeltaTime; }
 
     // Read and written directly by the frame step, scripts and building blocks.
     float m_TimeScaleFactor = 1.0f;

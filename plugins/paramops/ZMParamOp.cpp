@@ -1,0 +1,42 @@
+#include "plugins/paramops/ZMParamOp.h"
+
+#include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/core/ZMContext.h"
+#include "plugins/paramops/ZMOperationCatalogue.h"
+
+namespace ZMParamOp {
+
+namespace {
+
+ZMPluginInfo g_PluginInfo;
+
+} // namespace
+
+ZMPluginInfo *ZMGetPluginInfo(int) {
+    g_PluginInfo.m_GUID = ZM_PARAMOP_PLUGIN_GUID;
+    g_PluginInfo.m_Extension = ZMFileExtension("");
+    g_PluginInfo.m_Description = "Parameters Operations";
+    g_PluginInfo.m_Author = "Zormanel";
+    g_PluginInfo.m_Summary = "Parameter Operations";
+    g_PluginInfo.m_Version = 1;
+    g_PluginInfo.m_InitInstanceFct = ParameterOperationsPluginInit;
+    g_PluginInfo.m_Type = ZM_PLUGIN_EXTENSION_DLL;
+    g_PluginInfo.m_ExitInstanceFct = nullptr;
+    return &g_PluginInfo;
+}
+
+ZMERROR ParameterOperationsPluginInit(ZMContext *iContext) {
+    ZMParameterManager *manager = iContext ? iContext->GetParameterManager() : nullptr;
+    if (!manager)
+        return ZMERR_OK;
+    for (const ZMOperationType &type : g_OperationTypes)
+        manager->RegisterOperationType(type.m_Guid, type.m_Name);
+    for (const ZMOperationSignature &row : g_OperationSignatures) {
+        if (row.m_Function)
+            manager->RegisterOperationFunction(row.m_Operation, row.m_Result, row.m_Operand1, row.m_Operand2,
+                                               row.m_Function);
+    }
+    return ZMERR_OK;
+}
+
+} // namespace ZMParamOp

@@ -1,0 +1,48 @@
+#pragma once
+// What every operation function of the extension shares: reading an operand
+// from its source (running the source's operation first), writing the result
+// in place, the divisor guard and a defined float-to-integer conversion.
+//
+// Operation functions never fail: an operand without a value is its type's
+// zero, and they never notify the output's destinations (the operation
+// object does once the function returns).
+
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
+
+#include <cstring>
+
+namespace ZMParamOp {
+
+// The value bytes of the operand's source, read with update so that a
+// source produced by another operation is computed first; null without a
+// source or a value. The size of the value goes to oSize when asked.
+const void *ReadOperandPointer(ZMParameterIn *iOperand, int *oSize = nullptr);
+
+// The operand's value of a fixed-size type, zero when it has none.
+template <class T> T ReadOperand(ZMParameterIn *iOperand) {
+    T value{};
+    int size = 0;
+    if (const void *data = ReadOperandPointer(iOperand, &size))
+        std::memcpy(&value, data, size < static_cast<int>(sizeof(T)) ? size : sizeof(T));
+    return value;
+}
+
+// Stores the value in the output's buffer; nothing when the buffer is too small.
+template <class T> void WriteResult(ZMParameterOut *iResult, const T &iValue) {
+    if (iResult->GetDataSize() < static_cast<int>(sizeof(T)))
+        return;
+    if (void *data = iResult->GetWriteDataPtr())
+        std::memcpy(data, &iValue, sizeof(T));
+}
+
+// A zero divisor (negative zero included) becomes 1 for this computation,
+// and the console is told, naming who owns the operation.
+float CheckFloatDivisor(ZMContext *iContext, ZMParameterOut *iResult, float iDivisor);
+int CheckIntegerDivisor(ZMContext *iContext, ZMParameterOut *iResult, int iDivisor);
+
+// Truncation toward zero; not-a-number, infinities and values outside the
+// 32-bit range give 0x80000000, as the processor's conversion does.
+int FloatToInteger(double iValue);
+
+} // namespace ZMParamOp

@@ -1,0 +1,84 @@
+#include "plugins/paramops/tests/ZMParamOpFixture.h"
+
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "plugins/paramops/ZMParamOp.h"
+
+namespace {
+
+constexpr ZMGUID kProbeOperation(0x7E57AB1E, 0x00000001);
+
+void RunProbe(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iInput, ZMParameterIn *) {
+    ParamOpTest::ProbeRuns().push_back(static_cast<ZMParameterOperation *>(iResult->GetOwner()));
+    iInput->GetValue(iResult->GetWriteDataPtr());
+}
+
+} // namespace
+
+ParamOpTest::ParamOpTest() {
+    ZMParamOp::ParameterOperationsPluginInit(&Context());
+    ProbeRuns().clear();
+}
+
+std::vector<ZMParameterOperation *> &ParamOpTest::ProbeRuns() {
+    static std::vector<ZMParameterOperation *> runs;
+    return runs;
+}
+
+ZMParameterOperation *ParamOpTest::Probe(const ZMTestOperand &iValue) {
+    Manager()->RegisterOperationType(kProbeOperation, "Probe");
+    Manager()->RegisterOperationFunction(kProbeOperation, iValue.type, iValue.type, GUID_NONE, RunProbe);
+    return Build(kProbeOperation, iValue.type, iValue, kNoOperand);
+}
+
+void ParamOpTest::PlugProbes(ZMParameterOperation *iOperation, ZMParameterOperation *iFirst,
+                             ZMParameterOperation *iSecond) {
+    ZMParameterIn *inputs[2] = {iOperation->GetInParameter1(), iOperation->GetInParameter2()};
+    ZMParameterOperation *probes[2] = {iFirst, iSecond};
+    for (int i = 0; i < 2; ++i) {
+        if (probes[i]) {
+            EXPECT_EQ(inputs[i]->SetDirectSource(probes[i]->GetOutParameter()), ZMERR_OK);
+        }
+    }
+}
+
+ZMParameterOperation *ParamOpTest::NewOperation(ZMGUID iOperation, ZMGUID iResult, ZMGUID iInput1,
+                                                ZMGUID iInput2) {
+    ZMParameterOperation *operation =
+        static_cast<ZMParameterOperation *>(Context().CreateObject(ZMCID_PARAMETEROPERATION));
+    operation->Setup(iOperation, iResult, iInput1, iInput2);
+    return operation;
+}
+
+ZMParameterLocal *ParamOpTest::NewLocal(ZMGUID iType) {
+    ZMParameterLocal *local = static_cast<ZMParameterLocal *>(Context().CreateObject(ZMCID_PARAMETERLOCAL));
+    local->SetGUID(iType);
+    return local;
+}
+
+std::string ParamOpTest::Signature(ZMParameterManager *iManager, ZMGUID iFirst, ZMGUID iSecond,
+                                   ZMGUID iResult) {
+    auto name = [iManager](ZMGUID iType) {
+        const char *text = iManager->GuidToName(iType);
+        return std::string(text ? text : "?");
+    };
+    return "(" + name(iFirst) + ", " + name(iSecond) + ") -> " + name(iResult);
+}
+
+ZMParameterLocal *ParamOpTest::SourceOf(const ZMTestOperand &iOperand) {
+    if (Manager()->IsDerivedFromGuid(iOperand.type, GUID_FLOAT))
+        return Source(iOperand.type, static_cast<float>(iOperand.value));
+    return Source(iOperand.type, static_cast<int>(iOperand.value));
+}
+
+ZMParameterOperation *ParamOpTest::Build(ZMGUID iOperation, ZMGUID iResult, const ZMTestOperand &iFirst,
+                                         const ZMTestOperand &iSecond) {
+    ZMParameterOperation *operation = NewOperation(iOperation, iResult, iFirst.type, iSecond.type);
+    ZMParameterIn *inputs[2] = {operation->GetInParameter1(), operation->GetInParameter2()};
+    const ZMTestOperand *operands[2] = {&iFirst, &iSecond};
+    for (int i = 0; i < 2; ++i) {
+        if (operands[i]->connected) {
+            EXPECT_EQ(inputs[i]->SetDirectSource(SourceOf(*operands[i])), ZMERR_OK);
+        }
+    }
+    return operation;
+}
