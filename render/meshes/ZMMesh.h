@@ -9,6 +9,7 @@
 #include "rasterizers/common/ZMRasterizerTypes.h"
 
 class ZMMaterial;
+class ZMRasterizerContext;
 class ZMRenderManager;
 
 enum YXMESH_FLAGS : ZMDWORD {
@@ -37,6 +38,16 @@ enum YXCHANNEL_FLAGS : ZMDWORD {
 };
 // The channel's data is in its vertex buffer; cleared when the data changes.
 constexpr ZMDWORD YXCHANNEL_INBUFFER = 0x10000000;
+// The channel blends with source alpha and inverse source alpha.
+constexpr ZMDWORD YXCHANNEL_ALPHABLEND = 0x400000;
+
+// Channel mode bits, recomputed before each draw.
+constexpr ZMDWORD ZM_CHANNELMODE_EFFECT = 1;
+constexpr ZMDWORD ZM_CHANNELMODE_OWNPASS = 2;
+constexpr ZMDWORD ZM_CHANNELMODE_SHADER = 4;
+
+// Group flag: drawn twice, clockwise then counter-clockwise culling.
+constexpr ZMDWORD ZM_GROUP_TWOPASS = 2;
 
 enum ChannelType {
     CHANNELTYPE_MATERIAL = 0,
@@ -187,6 +198,14 @@ public:
     // Renumbers a group's mesh vertex indices to the vertices it uses.
     void CompactGroup(int iGroup, int iMeshVertexCount);
     const ZMMeshChannel *GetChannel(int iIndex) const;
+
+    // Before each draw: orders the groups (opaque first), flags the two-sided
+    // transparent ones and decides which channels join the main pass as
+    // texture stages. Only the in-buffer bits are checked again while
+    // nothing changed since the last call on the same context.
+    void PrepareMaterials(ZMRasterizerContext *iContext);
+    const XArray<int> &GetSinglePassChannels() const { return m_SinglePassChannels; }
+    ZMDWORD GetChannelMode() const { return m_ChannelMode; }
     DWORD GetChangeStamp() const { return m_ChangeStamp; }
     int GetFramesSinceRefill() const { return m_FramesSinceRefill; }
 
@@ -200,6 +219,11 @@ private:
     void BuildGroupLists(ZMMaterialGroup &ioGroup);
     void RemoveEmptyGroups();
     void StripifyGroup(ZMMaterialGroup &ioGroup);
+    BOOL MaterialsModifiedSince(DWORD iStamp) const;
+    void OrderGroupsByTransparency();
+    void ChooseSinglePassChannels(ZMRasterizerContext *iContext);
+    BOOL NeedsOwnPass(const ZMMeshChannel &iChannel, int iStage, int iLastStage);
+    void AddEffectChannels();
     void EnsureOptimized() {
         if (!(m_Flags & YXMESH_OPTIMIZED))
             BuildGroups();
@@ -215,4 +239,9 @@ private:
     XArray<ZMMaterialGroup *> m_Groups;
     int m_FramesSinceRefill = 0;
     DWORD m_ChangeStamp = 0;
+    DWORD m_FormatStamp = 0xFFFFFFFF;
+    DWORD m_MaterialStamp = 0;
+    ZMRasterizerContext *m_LastContext = nullptr;
+    ZMDWORD m_ChannelMode = 0;
+    XArray<int> m_SinglePassChannels;
 };

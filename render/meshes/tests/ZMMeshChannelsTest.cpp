@@ -1,5 +1,6 @@
 #include "ZMMeshTestSupport.h"
 
+#include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
 #include "rasterizers/common/ZMRasterizer.h"
 
 typedef MeshTest MeshChannels;
@@ -150,4 +151,59 @@ TEST_F(MeshChannels, ActivationAndLightingFlags) {
     EXPECT_EQ(stride, 32u);
     EXPECT_EQ(mesh.GetChannelFlags(7), 0u);
     EXPECT_FALSE(mesh.IsChannelActive(7));
+}
+
+namespace {
+
+ZMRecordingDriverScript StagesScript(DWORD iStages) {
+    ZMRecordingDriverScript script;
+    script.caps3D.MaxNumberTextureStage = iStages;
+    return script;
+}
+
+// Materials only test whether a texture is there; this one is never used.
+ZMTexture *SomeTexture() {
+    return reinterpret_cast<ZMTexture *>(0x1000);
+}
+
+} // namespace
+
+TEST_F(MeshChannels, ALightMapJoinsTheMainPassWhenASecondStageAcceptsIt) {
+    struct Case {
+        DWORD stages;
+        bool refuse;
+        bool singlePass;
+    } cases[] = {{2, false, true}, {1, false, false}, {2, true, false}};
+    for (const Case &c : cases) {
+        ZMRasterizerCallLog log;
+        ZMRecordingRasterizer rasterizer(&log, {StagesScript(c.stages)});
+        rasterizer.Start(nullptr);
+        ZMRasterizerContext *context = rasterizer.GetDriver(0)->CreateContext();
+        if (c.refuse)
+            log.FailOn("SetTextureStageState");
+        ZMMesh mesh(Manager());
+        MakeGrid(mesh, 1, 1);
+        ZMMaterial *base = NewMaterial(), *lightMap = NewMaterial();
+        lightMap->SetTexture(SomeTexture());
+        mesh.SetFaceMaterial(0, base);
+        mesh.SetFaceMaterial(1, base);
+        int channel = mesh.AddChannel(lightMap);
+        mesh.PrepareMaterials(context);
+        EXPECT_EQ(mesh.GetSinglePassChannels().Size(), c.singlePass ? 1 : 0) << c.stages << " stages";
+        EXPECT_EQ(bool(mesh.GetChannelFlags(channel) & YXCHANNEL_MONO), c.singlePass);
+        EXPECT_EQ(bool(mesh.GetChannelFlags(channel) & YXCHANNEL_LAST), !c.singlePass);
+        EXPECT_EQ(bool(mesh.GetChannelMode() & ZM_CHANNELMODE_OWNPASS), !c.singlePass);
+        EXPECT_FALSE(mesh.IsChannelLit(channel)) << "a modulating channel is not lit";
+        if (c.singlePass) {
+            const ZMRasterizerCall *combine = nullptr;
+            for (const ZMRasterizerCall &call : log.GetCalls())
+                if (call.name == "SetTextureStageState" && call.args[1] == YXTSS_COMBINEPRESET)
+                    combine = &call;
+            ASSERT_NE(combine, nullptr);
+            EXPECT_EQ(combine->args[0], 1u) << "stage 1";
+            EXPECT_EQ(combine->args[2], DWORD(YXBLEND_ZERO << 4 | YXBLEND_SRCCOLOR));
+        }
+        rasterizer.GetDriver(0)->DestroyContext(context);
+        rasterizer.Close();
+    }
 }

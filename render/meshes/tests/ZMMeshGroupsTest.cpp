@@ -244,3 +244,28 @@ TEST_F(MeshGroups, TransparencyFollowsTheGroupMaterials) {
     glass->SetDestBlend(YXBLEND_INVSRCALPHA);
     EXPECT_TRUE(mesh.IsTransparent());
 }
+
+TEST_F(MeshGroups, OpaqueGroupsDrawFirstAndTwoSidedTransparentOnesTwice) {
+    ZMMesh mesh(Manager());
+    MakeGrid(mesh, 2, 1);
+    ZMMaterial *glass = NewMaterial(), *stone = NewMaterial(), *water = NewMaterial();
+    for (ZMMaterial *m : {glass, water}) {
+        m->EnableAlphaBlend(TRUE);
+        m->SetDestBlend(YXBLEND_INVSRCALPHA);
+    }
+    water->SetTwoSided(TRUE);
+    water->SetFillMode(YXFILL_SOLID);
+    mesh.SetFaceMaterial(0, glass);
+    mesh.SetFaceMaterial(1, stone);
+    mesh.SetFaceMaterial(2, water);
+    mesh.SetFaceMaterial(3, stone);
+    mesh.PrepareMaterials(nullptr);
+    ASSERT_EQ(mesh.GetMaterialCount(), 3);
+    EXPECT_EQ(mesh.GetMaterial(0), stone);
+    EXPECT_EQ(mesh.GetMaterial(1), glass);
+    EXPECT_EQ(mesh.GetMaterial(2), water);
+    EXPECT_EQ(mesh.GetFaceMaterial(0), glass) << "faces follow their group";
+    EXPECT_EQ(mesh.GetFaceMaterial(3), stone);
+    EXPECT_EQ(mesh.GetGroup(3)->m_Flags, ZM_GROUP_TWOPASS);
+    EXPECT_EQ(mesh.GetGroup(2)->m_Flags, 0u);
+}
