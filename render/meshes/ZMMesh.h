@@ -20,6 +20,7 @@ enum YXMESH_FLAGS : ZMDWORD {
     YXMESH_PRELITMODE = 128,
     YXMESH_TRANSPARENCYUPTODATE = 8192,
     YXMESH_UV_CHANGED = 16384,
+    YXMESH_COLOR_CHANGED = 0x10000,
     YXMESH_POS_CHANGED = 0x20000,
     YXMESH_HINTDYNAMIC = 0x40000,
     YXMESH_STRIPIFY = 0x400000,
@@ -204,6 +205,15 @@ public:
     // texture stages. Only the in-buffer bits are checked again while
     // nothing changed since the last call on the same context.
     void PrepareMaterials(ZMRasterizerContext *iContext);
+    // Creates the device buffers of every group that draws something on the
+    // context, fills the vertex buffers when a refill is due and the index
+    // buffers when they are new or the primitives were rebuilt.
+    void UpdateGroupBuffers(ZMRasterizerContext *iContext);
+    virtual void VertexMove();
+    virtual void ColorChanged();
+    virtual void SetVertexColor(int iIndex, ZMDWORD iColor);
+    virtual void SetVertexPosition(int iIndex, const float iPosition[3]);
+    int GetRefillCount() const { return m_RefillCount; }
     const XArray<int> &GetSinglePassChannels() const { return m_SinglePassChannels; }
     ZMDWORD GetChannelMode() const { return m_ChannelMode; }
     DWORD GetChangeStamp() const { return m_ChangeStamp; }
@@ -224,6 +234,12 @@ private:
     void ChooseSinglePassChannels(ZMRasterizerContext *iContext);
     BOOL NeedsOwnPass(const ZMMeshChannel &iChannel, int iStage, int iLastStage);
     void AddEffectChannels();
+    DWORD DrawDataFlags() const;
+    BOOL KeepOrCreateVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFormat,
+                                  int iVertexSize);
+    BOOL KeepOrCreateIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup);
+    void FillVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFlags);
+    void FillIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup);
     void EnsureOptimized() {
         if (!(m_Flags & YXMESH_OPTIMIZED))
             BuildGroups();
@@ -244,4 +260,6 @@ private:
     ZMRasterizerContext *m_LastContext = nullptr;
     ZMDWORD m_ChannelMode = 0;
     XArray<int> m_SinglePassChannels;
+    ZMRasterizerContext *m_BufferContext = nullptr;
+    int m_RefillCount = 0;
 };

@@ -51,6 +51,10 @@ void ZMMesh::CountGroupVertices(int &oLowest, int &oHighest) {
     oLowest = groupCount;
     oHighest = -1;
     for (int f = 0; f < m_Faces.Size(); ++f) {
+        // A face naming a vertex the mesh lacks is left out rather than read past the vertices.
+        const WORD *corners = &m_FaceIndices[3 * f];
+        if (corners[0] >= vertexCount || corners[1] >= vertexCount || corners[2] >= vertexCount)
+            continue;
         int g = m_Faces[f].MaterialGroup;
         if (g >= groupCount)
             g = m_Faces[f].MaterialGroup = 0;
@@ -61,7 +65,7 @@ void ZMMesh::CountGroupVertices(int &oLowest, int &oHighest) {
         DWORD bit = 1u << (g & 31);
         int word = useMask ? 0 : g >> 5;
         for (int c = 0; c < 3; ++c) {
-            DWORD &mask = counted[m_FaceIndices[3 * f + c] * wordsPerVertex + word];
+            DWORD &mask = counted[corners[c] * wordsPerVertex + word];
             if (!(mask & bit)) {
                 mask |= bit;
                 ++group.m_VertexCount;

@@ -269,3 +269,17 @@ TEST_F(MeshGroups, OpaqueGroupsDrawFirstAndTwoSidedTransparentOnesTwice) {
     EXPECT_EQ(mesh.GetGroup(3)->m_Flags, ZM_GROUP_TWOPASS);
     EXPECT_EQ(mesh.GetGroup(2)->m_Flags, 0u);
 }
+
+TEST_F(MeshGroups, AFaceNamingAMissingVertexIsLeftOut) {
+    ZMMesh mesh(Manager());
+    MakeGrid(mesh, 2, 1);
+    ZMMaterial *a = NewMaterial(), *b = NewMaterial();
+    mesh.SetFaceMaterial(0, a);
+    mesh.SetFaceMaterial(1, a);
+    mesh.SetFaceMaterial(2, b);
+    mesh.SetFaceMaterial(3, b);
+    mesh.SetFaceVertexIndex(3, 2, 900, 5);
+    ASSERT_EQ(mesh.GetMaterialCount(), 2);
+    EXPECT_EQ(mesh.GetGroup(2)->m_Faces.Size(), 1);
+    EXPECT_EQ(mesh.GetGroup(2)->m_IndexCount, 3);
+}
