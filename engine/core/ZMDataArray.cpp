@@ -16,6 +16,18 @@ const char *const kCopyOptions[] = {"Objects", "Data"};
 const char *const kDeleteOptions[] = {"Objects"};
 constexpr ZMDWORD kDeleteObjects = 1;
 
+// Where column iColumn ends up when the column at iSource is placed before
+// the one at iTarget (iTarget may be the column count).
+int MovedColumnIndex(int iColumn, int iSource, int iTarget) {
+    if (iColumn == iSource)
+        return iTarget < iSource ? iTarget : iTarget - 1;
+    if (iTarget < iSource && iColumn >= iTarget && iColumn < iSource)
+        return iColumn + 1;
+    if (iTarget > iSource && iColumn > iSource && iColumn < iTarget)
+        return iColumn - 1;
+    return iColumn;
+}
+
 } // namespace
 
 void ZMDataArray::Register() {
@@ -116,6 +128,12 @@ void ZMDataArray::InsertColumn(int iPosition, ZM_ARRAYTYPE iType, const char *iN
     m_Formats.Insert(m_Formats.Begin() + iPosition, format);
     for (int r = 0; r < m_Rows.Size(); ++r)
         m_Rows[r]->Insert(m_Rows[r]->Begin() + iPosition, NewCell(iPosition));
+    // The sorted and key columns follow their cells, or the sort shortcut
+    // and the key's uniqueness would answer for another column.
+    if (iPosition <= m_SortedColumn)
+        ++m_SortedColumn;
+    if (m_KeyColumn >= 0 && iPosition <= m_KeyColumn)
+        ++m_KeyColumn;
 }
 
 void ZMDataArray::RemoveColumn(int iColumn) {
@@ -145,6 +163,9 @@ void ZMDataArray::MoveColumn(int iSource, int iDestination) {
     int target = iDestination < 0 ? count : iDestination;
     if (target == iSource || target == iSource + 1)
         return;
+    m_SortedColumn = MovedColumnIndex(m_SortedColumn, iSource, target);
+    if (m_KeyColumn >= 0)
+        m_KeyColumn = MovedColumnIndex(m_KeyColumn, iSource, target);
     ZMColumnFormat *format = m_Formats[iSource];
     m_Formats.Insert(m_Formats.Begin() + target, format);
     m_Formats.RemoveAt(m_Formats.Begin() + (target < iSource ? iSource + 1 : iSource));

@@ -18,6 +18,10 @@ std::vector<Node *> g_TopLevel;
 // Only its address is used: what SetParent answers for a former top-level node.
 Node g_Desktop;
 std::atomic<int> g_CursorCount{0};
+// The mode ChangeDisplayMode set, while it holds.
+bool g_ModeChanged = false;
+DisplayMode g_Mode;
+void (*g_GlPreparation)() = nullptr;
 
 int32_t Width(const sys::Rect &rect) {
     return rect.right - rect.left;
@@ -309,7 +313,57 @@ std::vector<DisplayMode> GetDisplayModes() {
 }
 
 bool GetCurrentDisplayMode(DisplayMode &mode) {
+    if (g_ModeChanged) {
+        mode = g_Mode;
+        return true;
+    }
     return g_Ops->currentMode(mode);
+}
+
+bool ChangeDisplayMode(const DisplayMode &mode) {
+    for (const DisplayMode &offered : g_Ops->modes()) {
+        if (offered.width != mode.width || offered.height != mode.height ||
+            offered.bitsPerPixel != mode.bitsPerPixel ||
+            (mode.refreshRate != 0 && offered.refreshRate != mode.refreshRate))
+            continue;
+        g_Mode = offered;
+        g_ModeChanged = true;
+        for (Node *node : g_TopLevel)
+            if (node->fullScreen)
+                SetFullScreen(node, true);
+        return true;
+    }
+    return false;
+}
+
+void RestoreDisplayMode() {
+    for (Node *node : g_TopLevel)
+        if (node->fullScreen)
+            SetFullScreen(node, false);
+    g_ModeChanged = false;
+}
+
+bool IsDisplayModeChanged() {
+    return g_ModeChanged;
+}
+
+bool SetFullScreen(Node *node, bool on) {
+    if (!IsNode(node) || (on && !g_ModeChanged))
+        return false;
+    Node *top = TopLevelOf(node);
+    if (!g_Ops->setFullScreen(*top, on ? &g_Mode : nullptr))
+        return false;
+    top->fullScreen = on;
+    if (on) {
+        top->rect = sys::Rect{0, 0, g_Mode.width, g_Mode.height};
+        top->frame = sys::Rect();
+    }
+    Refresh(top);
+    return true;
+}
+
+bool IsFullScreen(Node *node) {
+    return IsNode(node) && TopLevelOf(node)->fullScreen;
 }
 
 int ShowCursor(bool show) {
@@ -330,10 +384,18 @@ SDL_Window *GetSdlWindow(Node *node) {
     return IsNode(node) ? TopLevelOf(node)->sdl : nullptr;
 }
 
+void SetGlWindowPreparation(void (*prepare)()) {
+    g_GlPreparation = prepare;
+}
+
 namespace internal {
 
 const BackendOps &CurrentOps() {
     return *g_Ops;
+}
+
+void (*GlWindowPreparation())() {
+    return g_GlPreparation;
 }
 
 Node *NodeOfSdlWindow(SDL_Window *window) {

@@ -162,7 +162,22 @@ struct DisplayMode {
 
 // The modes of the main display, largest first.
 std::vector<DisplayMode> GetDisplayModes();
+// The mode the display shows: the one ChangeDisplayMode set, else the desktop's.
 bool GetCurrentDisplayMode(DisplayMode &mode);
+
+// The full-screen switch. The display takes one of the listed modes (same
+// size and bits; a refresh rate of 0 takes any) until RestoreDisplayMode;
+// false, and nothing changes, for a mode the display does not offer. With
+// the SDL back end the mode is shown by the top-level windows made full
+// screen, which follow a later change.
+bool ChangeDisplayMode(const DisplayMode &mode);
+void RestoreDisplayMode();
+bool IsDisplayModeChanged();
+// Makes the node's top-level node cover the display in the changed mode, or
+// become a window again. False for what is no node, and for full screen
+// while the display keeps the desktop's mode.
+bool SetFullScreen(Node *node, bool on);
+bool IsFullScreen(Node *node);
 
 // ---------------------------------------------------------------------------
 // Mouse cursor
@@ -182,6 +197,11 @@ bool AreMouseButtonsSwapped();
 // The display's window of the node's top-level node; null with the headless
 // back end and for what is no node. For the modules that draw into windows.
 SDL_Window *GetSdlWindow(Node *node);
+// Top-level windows of the SDL back end are made for OpenGL drawing when the
+// display can (else as plain windows), and their pixel format is fixed when
+// they are made: the function set here (platform/gl sets its own; null:
+// none) states that format just before each one is made.
+void SetGlWindowPreparation(void (*prepare)());
 // The SDL key code that the SDL back end turns into this virtual-key code; 0
 // when none does. For the modules that feed the display's event queue.
 int32_t SdlKeyOfVirtualKey(uint32_t code);

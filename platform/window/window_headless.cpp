@@ -43,6 +43,10 @@ bool CurrentMode(DisplayMode &mode) {
     return true;
 }
 
+bool SetFullScreen(Node &, const DisplayMode *) {
+    return true;
+}
+
 void ShowCursor(bool) {}
 
 bool SetCursor(CursorKind) {
@@ -52,8 +56,8 @@ bool SetCursor(CursorKind) {
 } // namespace
 
 const BackendOps &HeadlessOps() {
-    static const BackendOps ops = {Start, Stop,  Attach,      Detach,     Refresh,  Place,
-                                   Pump,  Modes, CurrentMode, ShowCursor, SetCursor};
+    static const BackendOps ops = {Start, Stop,  Attach,      Detach,        Refresh,    Place,
+                                   Pump,  Modes, CurrentMode, SetFullScreen, ShowCursor, SetCursor};
     return ops;
 }
 

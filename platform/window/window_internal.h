@@ -22,6 +22,7 @@ struct Node {
     uint32_t styles = 0;
     intptr_t userData = 0;
     bool shown = false;
+    bool fullScreen = false;
     // The display's window of a top-level node (SDL back end only).
     SDL_Window *sdl = nullptr;
 };
@@ -44,6 +45,9 @@ struct BackendOps {
     void (*pump)(std::vector<Message> &messages);
     std::vector<DisplayMode> (*modes)();
     bool (*currentMode)(DisplayMode &mode);
+    // The top-level node covers the display in the mode (one of the list),
+    // or, without one, becomes a window again; false when the display refuses.
+    bool (*setFullScreen)(Node &node, const DisplayMode *mode);
     // The cursor's visibility and kind; setCursor is false without a display.
     void (*showCursor)(bool visible);
     bool (*setCursor)(CursorKind kind);
@@ -59,6 +63,9 @@ void ForgetMessagesOf(const Node *node);
 
 // The top-level node that owns the display window, null when none does.
 Node *NodeOfSdlWindow(SDL_Window *window);
+
+// What SetGlWindowPreparation set, or null.
+void (*GlWindowPreparation())();
 
 } // namespace internal
 

@@ -53,8 +53,15 @@ bool Attach(Node &node) {
     // The frame is only known once the window exists: the client area starts
     // with the whole rectangle, and the rectangle is then read back.
     const int width = node.rect.right - node.rect.left, height = node.rect.bottom - node.rect.top;
-    node.sdl = SDL_CreateWindow(node.title.c_str(), node.rect.left, node.rect.top, width > 0 ? width : 1,
-                                height > 0 ? height : 1, SDL_WINDOW_HIDDEN);
+    if (void (*prepare)() = GlWindowPreparation())
+        prepare();
+    // Drivers without OpenGL (the dummy one) still make plain windows.
+    for (const Uint32 flags : {Uint32(SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL), Uint32(SDL_WINDOW_HIDDEN)}) {
+        node.sdl = SDL_CreateWindow(node.title.c_str(), node.rect.left, node.rect.top, width > 0 ? width : 1,
+                                    height > 0 ? height : 1, flags);
+        if (node.sdl)
+            break;
+    }
     if (!node.sdl)
         return false;
     if (node.shown)
@@ -212,6 +219,33 @@ bool CurrentMode(DisplayMode &mode) {
     return true;
 }
 
+// The display's own mode that is the one asked for.
+bool FindMode(const DisplayMode &wanted, SDL_DisplayMode &found) {
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0)
+            continue;
+        const DisplayMode offered = ModeOf(mode);
+        if (offered.width == wanted.width && offered.height == wanted.height &&
+            offered.bitsPerPixel == wanted.bitsPerPixel && offered.refreshRate == wanted.refreshRate) {
+            found = mode;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SetFullScreen(Node &node, const DisplayMode *mode) {
+    if (!node.sdl)
+        return false;
+    if (!mode)
+        return SDL_SetWindowFullscreen(node.sdl, 0) == 0;
+    SDL_DisplayMode found;
+    return FindMode(*mode, found) && SDL_SetWindowDisplayMode(node.sdl, &found) == 0 &&
+           SDL_SetWindowFullscreen(node.sdl, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
 void ShowCursor(bool visible) {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
@@ -255,8 +289,8 @@ SDL_Keycode KeyOfVirtualKey(uint32_t code) {
 } // namespace
 
 const BackendOps &SdlOps() {
-    static const BackendOps ops = {Start, Stop,  Attach,      Detach,     Refresh,  Place,
-                                   Pump,  Modes, CurrentMode, ShowCursor, SetCursor};
+    static const BackendOps ops = {Start, Stop,  Attach,      Detach,        Refresh,    Place,
+                                   Pump,  Modes, CurrentMode, SetFullScreen, ShowCursor, SetCursor};
     return ops;
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -239,6 +240,41 @@ TEST_F(DataArray, ReorderingForgetsTheSortState) {
             EXPECT_EQ(highest, c.highest);
             EXPECT_EQ(lowest, c.lowest);
         }
+    }
+}
+
+TEST_F(DataArray, SortedAndKeyColumnsFollowTheirCellsWhenColumnsChange) {
+    struct Case {
+        const char *name;
+        std::function<void(ZMDataArray *)> change;
+    };
+    std::vector<Case> cases = {
+        {"insert before", [](ZMDataArray *a) { a->InsertColumn(0, ZMARRAYTYPE_INT, "p"); }},
+        {"insert after", [](ZMDataArray *a) { a->InsertColumn(1, ZMARRAYTYPE_INT, "p"); }},
+        {"move to the end", [](ZMDataArray *a) { a->MoveColumn(0, -1); }},
+        {"move before", [](ZMDataArray *a) { a->MoveColumn(1, 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZMStateChunk> chunk = IntChunk({2, 4, 9}, 1, 0, 0);
+        ZMDataArray *array = Make();
+        ASSERT_EQ(array->Load(chunk.get(), nullptr), ZMERR_OK);
+        array->InsertColumn(-1, ZMARRAYTYPE_INT, "o");
+        int other[] = {5, 1, 3};
+        for (int r = 0; r < 3; ++r)
+            array->SetElementValue(r, 1, &other[r]);
+        c.change(array);
+        for (int column = 0; column < array->GetColumnCount(); ++column) {
+            SCOPED_TRACE(array->GetColumnName(column));
+            std::vector<int> values = Ints(array, column);
+            int highest = -1, lowest = -1;
+            ASSERT_EQ(array->GetHighest(column, highest), 1);
+            ASSERT_EQ(array->GetLowest(column, lowest), 1);
+            EXPECT_EQ(highest, std::max_element(values.begin(), values.end()) - values.begin());
+            EXPECT_EQ(lowest, std::min_element(values.begin(), values.end()) - values.begin());
+        }
+        ASSERT_GE(array->GetKeyColumn(), 0);
+        EXPECT_STREQ(array->GetColumnName(array->GetKeyColumn()), "n");
     }
 }
 

@@ -33,6 +33,7 @@ std::vector<wnd::Message> Drain() {
 class Windows : public ::testing::Test {
 protected:
     void TearDown() override {
+        wnd::RestoreDisplayMode();
         for (wnd::Node *node : m_Nodes)
             wnd::DestroyNode(node);
         Drain();
@@ -227,6 +228,34 @@ TEST_F(Windows, TheHeadlessDisplayOffersTheUsualModes) {
     EXPECT_EQ(wnd::ShowCursor(true), 0);
 }
 
+TEST_F(Windows, TheDisplaySwitchesToAListedModeAndBack) {
+    wnd::Node *top = Make(nullptr, {100, 50, 420, 250});
+    wnd::Node *child = Make(top, {0, 0, 320, 200});
+    EXPECT_FALSE(wnd::SetFullScreen(child, true)) << "full screen needs a changed mode";
+    EXPECT_FALSE(wnd::ChangeDisplayMode({800, 600, 24, 0})) << "a depth the display does not offer";
+    EXPECT_FALSE(wnd::ChangeDisplayMode({800, 600, 16, 75})) << "a refresh rate it does not offer";
+    EXPECT_FALSE(wnd::IsDisplayModeChanged());
+
+    ASSERT_TRUE(wnd::ChangeDisplayMode({640, 480, 16, 0}));
+    wnd::DisplayMode current;
+    ASSERT_TRUE(wnd::GetCurrentDisplayMode(current));
+    EXPECT_EQ(current.width, 640);
+    EXPECT_EQ(current.bitsPerPixel, 16);
+    EXPECT_EQ(current.refreshRate, 60) << "refresh 0 takes the mode's own rate";
+    ASSERT_TRUE(wnd::SetFullScreen(child, true));
+    EXPECT_TRUE(wnd::IsFullScreen(top)) << "the child's top-level node covers the display";
+    sys::Rect rect;
+    wnd::GetWindowRect(top, rect);
+    EXPECT_TRUE(SameRect(rect, {0, 0, 640, 480}));
+
+    wnd::RestoreDisplayMode();
+    EXPECT_FALSE(wnd::IsDisplayModeChanged());
+    EXPECT_FALSE(wnd::IsFullScreen(top));
+    ASSERT_TRUE(wnd::GetCurrentDisplayMode(current));
+    EXPECT_EQ(current.width, 800) << "the desktop's mode again";
+    EXPECT_FALSE(wnd::SetFullScreen(nullptr, false));
+}
+
 TEST_F(Windows, TheBackEndIsChosenBeforeTheFirstNode) {
     Make(nullptr, {0, 0, 10, 10});
     EXPECT_FALSE(wnd::SelectBackend(wnd::Backend::Sdl));
@@ -385,6 +414,18 @@ TEST_F(SdlWindows, VirtualKeysGoBackToTheKeysThatGiveThem) {
         EXPECT_EQ(messages[i].wParam, codes[i]) << i;
     EXPECT_EQ(wnd::SdlKeyOfVirtualKey(0x07), 0) << "a code no key gives";
     EXPECT_EQ(wnd::SdlKeyOfVirtualKey(0x0D), SDLK_RETURN) << "the main Enter key, not the keypad's";
+}
+
+TEST_F(SdlWindows, AFullScreenWindowShowsTheChangedMode) {
+    wnd::Node *top = MakeQuiet(nullptr, {100, 50, 420, 250});
+    wnd::DisplayMode current;
+    ASSERT_TRUE(wnd::GetCurrentDisplayMode(current));
+    ASSERT_TRUE(wnd::ChangeDisplayMode(current));
+    ASSERT_TRUE(wnd::SetFullScreen(top, true)) << SDL_GetError();
+    EXPECT_TRUE(SDL_GetWindowFlags(wnd::GetSdlWindow(top)) & SDL_WINDOW_FULLSCREEN);
+    wnd::RestoreDisplayMode();
+    EXPECT_FALSE(SDL_GetWindowFlags(wnd::GetSdlWindow(top)) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_FALSE(wnd::IsFullScreen(top));
 }
 
 // The dummy driver has no system cursors to show.
