@@ -207,8 +207,13 @@ public:
     void PrepareMaterials(ZMRasterizerContext *iContext);
     // Creates the device buffers of every group that draws something on the
     // context, fills the vertex buffers when a refill is due and the index
-    // buffers when they are new or the primitives were rebuilt.
+    // buffers when they are new or the primitives were rebuilt. It ends the
+    // draw's buffer work: the change flags are cleared.
     void UpdateGroupBuffers(ZMRasterizerContext *iContext);
+    // The buffers of the channels drawn in passes of their own, filled when
+    // new, when positions or colours changed, or when their data changed;
+    // done before the groups', which clear the change flags.
+    void UpdateChannelBuffers(ZMRasterizerContext *iContext);
     virtual void VertexMove();
     virtual void ColorChanged();
     virtual void SetVertexColor(int iIndex, ZMDWORD iColor);
@@ -240,6 +245,8 @@ private:
     BOOL KeepOrCreateIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup);
     void FillVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFlags);
     void FillIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup);
+    void FillChannelBuffer(ZMRasterizerContext *iContext, ZMMeshChannel &ioChannel, DWORD iFormat);
+    ZMRasterizerContext *m_ChannelBufferContext = nullptr;
     void EnsureOptimized() {
         if (!(m_Flags & YXMESH_OPTIMIZED))
             BuildGroups();

@@ -156,3 +156,79 @@ void ZMMesh::UpdateGroupBuffers(ZMRasterizerContext *iContext) {
     m_Flags &= ~(YXMESH_UPDATEINDEXBUF | YXMESH_POS_CHANGED | YXMESH_COLOR_CHANGED);
     ++m_FramesSinceRefill;
 }
+
+namespace {
+
+// The channel's pass format with its texture set sized for the channel's elements.
+DWORD ChannelFormat(const ZMMeshChannel &iChannel) {
+    static const DWORD sizeBits[] = {YXTEXCOORD_2FLOATS, YXTEXCOORD_1FLOAT, YXTEXCOORD_2FLOATS,
+                                     YXTEXCOORD_3FLOATS, YXTEXCOORD_4FLOATS};
+    DWORD format = iChannel.VertexFormat & ~YxTexCoordSize(3, 0);
+    bool ownData = !(iChannel.Flags & YXCHANNEL_SAMEUV);
+    return ownData ? format | YxTexCoordSize(sizeBits[iChannel.Type], 0) : format;
+}
+
+} // namespace
+
+void ZMMesh::FillChannelBuffer(ZMRasterizerContext *iContext, ZMMeshChannel &ioChannel, DWORD iFormat) {
+    YxPrimitiveData data;
+    data.VertexCount = ioChannel.VertexCount;
+    data.Flags = YXVD_POSITIONS | YXVD_TEXCOORDS1 |
+                 ((iFormat & YXVF_DIFFUSE) ? DWORD(YXVD_COLORS | YXVD_SPECULARCOLORS) : 0u) |
+                 ((iFormat & YXVF_NORMAL) ? DWORD(YXVD_NORMALS) : 0u);
+    if (!iContext->LockSubVertexBuffer(ioChannel.VertexBufferIndex, 0, &data, kLockWhole))
+        return;
+    ioChannel.Flags |= YXCHANNEL_INBUFFER;
+    ++m_RefillCount;
+    bool swap = ColorsRedLow(iContext);
+    bool sameUv = (ioChannel.Flags & YXCHANNEL_SAMEUV) || !ioChannel.Data;
+    int size = sameUv ? 8 : ZMChannelElementSize(ioChannel.Type);
+    for (int i = 0; i < ioChannel.VertexCount; ++i) {
+        int v = ioChannel.Vertices ? (*ioChannel.Vertices)[i] : i;
+        const ZMMeshVertex &vertex = m_Vertices[v];
+        memcpy(static_cast<BYTE *>(data.Positions.Ptr) + i * data.Positions.Stride, vertex.Pos, 12);
+        if (data.Normals.Ptr)
+            memcpy(static_cast<BYTE *>(data.Normals.Ptr) + i * data.Normals.Stride, vertex.Normal, 12);
+        if (data.Colors.Ptr)
+            YxStridedWrite(data.Colors.Ptr, data.Colors.Stride, i,
+                           swap ? SwapRedBlue(m_Colors[v].Diffuse) : m_Colors[v].Diffuse);
+        if (data.SpecularColors.Ptr)
+            YxStridedWrite(data.SpecularColors.Ptr, data.SpecularColors.Stride, i,
+                           swap ? SwapRedBlue(m_Colors[v].Specular) : m_Colors[v].Specular);
+        const void *uv = sameUv ? static_cast<const void *>(&vertex.u) : ioChannel.Data + i * size;
+        memcpy(static_cast<BYTE *>(data.TexCoords[0].Ptr) + i * data.TexCoords[0].Stride, uv, size);
+    }
+    iContext->UnlockSubVertexBuffer(ioChannel.VertexBufferIndex);
+}
+
+void ZMMesh::UpdateChannelBuffers(ZMRasterizerContext *iContext) {
+    if (!iContext)
+        return;
+    for (int c = 0; c < m_Channels.Size(); ++c) {
+        ZMMeshChannel &channel = m_Channels[c];
+        if (!(channel.Flags & YXCHANNEL_ACTIVE) || (channel.Flags & YXCHANNEL_MONO) ||
+            !channel.VertexBufferIndex || channel.VertexCount <= 0)
+            continue;
+        DWORD format = ChannelFormat(channel);
+        ZMSubVertexBufferDesc *held = iContext->GetSubVertexBufferData(channel.VertexBufferIndex);
+        if (held && (((held->Flags & kDynamicBit) != 0) != bool(m_Flags & YXMESH_HINTDYNAMIC) ||
+                     held->VertexCount < DWORD(channel.VertexCount) || held->VertexFormat != format ||
+                     m_ChannelBufferContext != iContext)) {
+            iContext->DeleteObject(channel.VertexBufferIndex, ZM_OBJECTKIND_MESHVB);
+            held = nullptr;
+        }
+        if (!held) {
+            ZMSubVertexBufferDesc desc;
+            desc.Flags = kDynamicBuffer;
+            desc.VertexFormat = format;
+            desc.VertexSize = YxGetVertexSize(format);
+            desc.VertexCount = channel.VertexCount;
+            if (!iContext->CreateObject(channel.VertexBufferIndex, ZM_OBJECTKIND_MESHVB, &desc))
+                continue;
+            channel.Flags &= ~YXCHANNEL_INBUFFER;
+        }
+        if ((m_Flags & (YXMESH_POS_CHANGED | YXMESH_COLOR_CHANGED)) || !(channel.Flags & YXCHANNEL_INBUFFER))
+            FillChannelBuffer(iContext, channel, format);
+    }
+    m_ChannelBufferContext = iContext;
+}

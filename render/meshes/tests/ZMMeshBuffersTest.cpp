@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,18 @@ public:
         return static_cast<ZMMaterial *>(m_Engine.Context().CreateObject(ZMCID_MATERIAL, iName));
     }
     int Count(const char *iName) const { return m_Log.Count(iName); }
+    std::vector<DWORD> CreatedAt(DWORD iKind) const {
+        std::vector<DWORD> indices;
+        for (const ZMRasterizerCall &call : m_Log.GetCalls())
+            if (call.name == "CreateObject" && call.args[1] == iKind)
+                indices.push_back(call.args[0]);
+        return indices;
+    }
+    // One frame's buffer work; the group update ends it, clearing the change flags.
+    void Frame() {
+        m_Mesh->UpdateChannelBuffers(m_Context);
+        m_Mesh->UpdateGroupBuffers(m_Context);
+    }
 
     // The diffuse colour the buffer of the group holds for its local vertex.
     ZMDWORD BufferedColor(int iGroup, int iLocal) {
@@ -120,4 +133,39 @@ TEST(MeshGroupBuffers, ColoursAreWrittenRedLowWhenTheDriverAsks) {
         ASSERT_EQ(group.m_Vertices[1], 1) << "vertex 1 is the group's second";
         EXPECT_EQ(fixture.BufferedColor(1, 1), c.stored) << std::hex << c.caps;
     }
+}
+
+TEST(MeshChannelBuffers, AChannelOfItsOwnPassHoldsItsCoordinatesAndIsRefilledAfterAnEdit) {
+    MeshBuffers fixture(0);
+    ZMMesh &mesh = *fixture.m_Mesh;
+    // Channel buffers are made dynamic: only a mesh drawn as dynamic keeps them.
+    mesh.SetFlags(mesh.GetFlags() | YXMESH_HINTDYNAMIC);
+    for (int v = 0; v < 4; ++v)
+        mesh.SetVertexTextureCoordinates(v, float(v), 0.5f);
+    int channel = mesh.AddChannel(fixture.Material("Detail"));
+    mesh.SetChannelSourceBlend(channel, YXBLEND_SRCALPHA);
+    mesh.SetChannelDestBlend(channel, YXBLEND_INVSRCALPHA);
+    mesh.PrepareMaterials(fixture.m_Context);
+    ASSERT_FALSE(mesh.GetChannelFlags(channel) & YXCHANNEL_MONO) << "no texture: its own pass";
+    fixture.m_Log.Clear();
+    mesh.UpdateChannelBuffers(fixture.m_Context);
+    EXPECT_EQ(fixture.CreatedAt(ZM_OBJECTKIND_MESHVB),
+              std::vector<DWORD>{mesh.GetChannel(channel)->VertexBufferIndex});
+    EXPECT_EQ(fixture.Count("LockVertexBufferData"), 1);
+    mesh.UpdateGroupBuffers(fixture.m_Context);
+
+    YxPrimitiveData data;
+    data.VertexCount = 4;
+    ASSERT_TRUE(
+        fixture.m_Context->LockSubVertexBuffer(mesh.GetChannel(channel)->VertexBufferIndex, 0, &data, 0));
+    EXPECT_EQ(YxStridedRead<float>(data.TexCoords[0].Ptr, data.TexCoords[0].Stride, 3), 3.0f);
+    fixture.m_Context->UnlockSubVertexBuffer(mesh.GetChannel(channel)->VertexBufferIndex);
+
+    fixture.m_Log.Clear();
+    fixture.Frame();
+    EXPECT_EQ(fixture.Count("LockVertexBufferData"), 0);
+    mesh.SetVertexTextureCoordinates(1, 7.0f, 7.0f, channel);
+    fixture.Frame();
+    EXPECT_EQ(fixture.Count("LockVertexBufferData"), 1) << "the channel only";
+    EXPECT_EQ(fixture.Count("CreateObject"), 0);
 }
