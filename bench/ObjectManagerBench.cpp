@@ -104,8 +104,10 @@ void BM_GetObjectByID(benchmark::State &state) {
 }
 BENCHMARK(BM_GetObjectByID)->Arg(1000)->Arg(100000);
 
-// Looks up names of objects picked at random, within a class or not.
-void LookUpNames(benchmark::State &state, BOOL iInClass) {
+// Looks up names of objects picked at random: anywhere, within one class,
+// or within a class and the classes deriving from it.
+enum class Scope { Anywhere, Class, ParentClass };
+void LookUpNames(benchmark::State &state, Scope iScope) {
     Composition composition;
     composition.Populate(static_cast<int>(state.range(0)));
     std::vector<ZMObject *> picks = composition.Picks(256);
@@ -113,20 +115,34 @@ void LookUpNames(benchmark::State &state, BOOL iInClass) {
     size_t next = 0;
     for (auto _ : state) {
         const char *name = picks[next++ & 255]->GetName();
-        benchmark::DoNotOptimize(iInClass ? context.GetObjectByNameAndClass(name, ZMCID_OBJECT)
-                                          : context.GetObjectByName(name));
+        switch (iScope) {
+        case Scope::Anywhere:
+            benchmark::DoNotOptimize(context.GetObjectByName(name));
+            break;
+        case Scope::Class:
+            benchmark::DoNotOptimize(context.GetObjectByNameAndClass(name, ZMCID_OBJECT));
+            break;
+        case Scope::ParentClass:
+            benchmark::DoNotOptimize(context.GetObjectByNameAndParentClass(name, ZMCID_OBJECT));
+            break;
+        }
     }
 }
 
 void BM_GetObjectByName(benchmark::State &state) {
-    LookUpNames(state, FALSE);
+    LookUpNames(state, Scope::Anywhere);
 }
 BENCHMARK(BM_GetObjectByName)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_GetObjectByNameAndClass(benchmark::State &state) {
-    LookUpNames(state, TRUE);
+    LookUpNames(state, Scope::Class);
 }
 BENCHMARK(BM_GetObjectByNameAndClass)->Arg(100)->Arg(10000)->Arg(100000);
+
+void BM_GetObjectByNameAndParentClass(benchmark::State &state) {
+    LookUpNames(state, Scope::ParentClass);
+}
+BENCHMARK(BM_GetObjectByNameAndParentClass)->Arg(100)->Arg(10000)->Arg(100000);
 
 } // namespace
 
@@ -136,7 +152,8 @@ namespace {
 
 constexpr int kPopulation = 100000;
 
-// Beside BM_GetObjectByName/100000 and BM_GetObjectByNameAndClass/100000:
+// Beside BM_GetObjectByName/100000, BM_GetObjectByNameAndClass/100000 and
+// BM_GetObjectByNameAndParentClass/100000:
 // names picked at random among 100k, in an unordered_multimap.
 void BM_MultimapFindByName100k(benchmark::State &state) {
     std::unordered_multimap<std::string, int> names;

@@ -245,8 +245,6 @@ ZMERROR ZMBehavior::PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL 
         if (m_Owner)
             CallCallbackFunction(ZMBEHAVIOR_CALLBACK_DETACH);
         CallCallbackFunction(ZMBEHAVIOR_CALLBACK_DELETE);
-    } else {
-        return ZMERR_OK;
     }
     if (ZMParameterIn *target = GetTargetParameter())
         target->PrepareCopyDependencies(iContext, TRUE);

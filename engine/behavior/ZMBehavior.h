@@ -127,6 +127,23 @@ public:
     static const char *GetDependencies(int, int) { return nullptr; }
     static int GetDependenciesCount(int) { return 0; }
 
+    // Adds the pins, sub-behaviors, links, operations and target parameter
+    // to the file being saved.
+    void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
+    // With a file the whole behavior; without one only the states the flags
+    // ask for (sub-behaviors 0x100, locals 0x20000).
+    ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
+    // Reads the current layout and the two before it; ZMERR_INVALIDPARAMETER without a chunk.
+    ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
+    // A loaded script or top-level graph wires its pins, sub-behaviors and
+    // operations to itself, all the way down.
+    void PostLoad() override;
+    int GetMemoryOccupation() override;
+    // The source's data, arrays and interface chunk; the references are the
+    // source's until RemapDependencies turns them to the copies.
+    ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
+    // An owner that was not copied is dropped, with the scenes.
+    ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
     // A script leaves its owner's scripts, any other behavior its parent's
     // sub-behaviors (unless that one goes too).
     void PreDelete() override;
@@ -283,6 +300,9 @@ public:
     // Also clears the operation's owner.
     ZMParameterOperation *RemoveParameterOperation(ZMParameterOperation *iOperation);
     int GetParameterOperationCount() const;
+    // After a file load: an operation listed by this graph but owned by
+    // another behavior leaves the graphs above and belongs to this one.
+    void FixParameterOperationOwners();
     ZMParameterOperation *GetParameterOperation(int iPos) const;
     // Stable: equal priorities keep their order.
     void SortSubs();
@@ -359,6 +379,15 @@ public:
     void AddLastExecutionTime(float iMilliseconds) { m_LastExecutionTime += iMilliseconds; }
 
 private:
+    void SaveToFile(ZMStateChunk *ioChunk, ZMFile *iFile);
+    void SaveState(ZMStateChunk *ioChunk, ZMDWORD iFlags);
+    void LoadCurrentLayout(ZMStateChunk *iChunk);
+    void LoadOldLayout(ZMStateChunk *iChunk);
+    void LoadOldestLayout(ZMStateChunk *iChunk);
+    void LoadOldArrays(ZMStateChunk *iChunk);
+    void LoadState(ZMStateChunk *iChunk);
+    void BecomeBlockOrGraph(BOOL iBlock, ZMGUID iPrototype);
+    void WireLoadedGraph(XArray<ZMBehavior *> &ioWired);
     ZMBehaviorIO *CreateIO(const char *iName, ZMDWORD iType);
     // Runs the function under the guards; FALSE when it threw.
     BOOL CallFunction(ZMBehaviorContext &ioContext, int &oResult);

@@ -4,6 +4,7 @@
 #include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/ZMBehaviorLink.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
+#include "foundation/containers/XRange.h"
 
 namespace {
 
@@ -157,6 +158,20 @@ ZMParameterOperation *ZMBehavior::RemoveParameterOperation(ZMParameterOperation 
     if (operation)
         operation->SetOwner(nullptr);
     return operation;
+}
+
+void ZMBehavior::FixParameterOperationOwners() {
+    if (!m_GraphData)
+        return;
+    for (ZMParameterOperation *operation : m_GraphData->m_Operations) {
+        if (!operation || !operation->GetOwner() || operation->GetOwner() == this)
+            continue;
+        ZMWalkUpBehaviors(GetParent(), [operation](ZMBehavior *iAncestor) {
+            if (iAncestor->m_GraphData)
+                iAncestor->m_GraphData->m_Operations.Remove(operation);
+        });
+        operation->SetOwner(this);
+    }
 }
 
 int ZMBehavior::GetParameterOperationCount() const {

@@ -1,6 +1,7 @@
 #include "engine/behavior/ZMBehaviorLibrary.h"
 
 #include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/ZMBehaviorManager.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterClasses.h"
@@ -330,6 +331,58 @@ void SetParameterGuid(ZMObject *iParameter, ZMGUID iType) {
         parameter->SetGUID(iType);
 }
 
+int GetBehaviorType(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetType() : ZMBEHAVIORTYPE_BUILDINGBLOCK;
+}
+
+ZMDWORD ModifyBehaviorFlags(ZMObject *iBehavior, ZMDWORD iAdd, ZMDWORD iRemove) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->ModifyFlags(iAdd, iRemove) : 0;
+}
+
+ZMObject *GetBehaviorOutput(ZMObject *iBehavior, int iPosition) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetOutput(iPosition) : nullptr;
+}
+
+ZMObject *GetBehaviorParent(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetParent() : nullptr;
+}
+
+ZMObject *GetBehaviorOwnerScript(ZMObject *iBehavior) {
+    ZMBehavior *behavior = ZMAsBehavior(iBehavior);
+    return behavior ? behavior->GetOwnerScript() : nullptr;
+}
+
+void AddObjectNextFrame(ZMContext *iContext, ZMObject *iObject) {
+    WithManager(iContext, [&](ZMBehaviorManager &iManager) { iManager.AddObjectNextFrame(iObject); });
+}
+
+int GetParameterType(ZMObject *iParameter) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    return parameter ? parameter->GetType() : -1;
+}
+
+ZMERROR GetParameterValue(ZMObject *iParameter, void *oBuffer) {
+    ZMParameter *parameter = AsParameter(iParameter);
+    return parameter ? parameter->GetValue(oBuffer) : ZMERR_INVALIDPARAMETER;
+}
+
+void ReplaceObjectReferences(ZMContext *iContext, ZM_ID iOld, ZM_ID iNew, ZM_CLASSID iClass, BOOL iDerived) {
+    XObjectPointerArray parameters = iContext->GetObjectListByType(ZMCID_PARAMETER, TRUE);
+    for (int i = 0; i < parameters.Size(); ++i) {
+        ZMParameter *parameter = static_cast<ZMParameter *>(parameters[i]);
+        const ZM_CLASSID held = parameter->GetParameterClassID();
+        if (!held || (iDerived ? !ZMClassIsChildOf(held, iClass) : held != iClass))
+            continue;
+        ZM_ID value = 0;
+        if (parameter->GetValue(&value, FALSE) == ZMERR_OK && value == iOld)
+            parameter->SetValue(&iNew, sizeof(iNew));
+    }
+}
+
 ZMObject *GetParameterOwner(ZMObject *iParameter) {
     ZMParameter *parameter = AsParameter(iParameter);
     return parameter ? parameter->GetOwner() : nullptr;
@@ -468,7 +521,13 @@ const ZMBehaviorLibraryLink kLink = {
     .ResetBehaviorExecutionTime = ResetBehaviorExecutionTime,
     .ReportBehaviorError = ReportBehaviorError,
     .CallSubBehaviorsCallback = CallSubBehaviorsCallback,
+    .GetBehaviorType = GetBehaviorType,
+    .ModifyBehaviorFlags = ModifyBehaviorFlags,
+    .GetBehaviorOutput = GetBehaviorOutput,
+    .GetBehaviorParent = GetBehaviorParent,
+    .GetBehaviorOwnerScript = GetBehaviorOwnerScript,
     .CallBehaviorCallback = CallBehaviorCallback,
+    .AddObjectNextFrame = AddObjectNextFrame,
     .RemoveObjectNextFrame = RemoveObjectNextFrame,
     .AddExecutedObject = AddExecutedObject,
     .ClearExecutedObjects = ClearExecutedObjects,
@@ -483,6 +542,9 @@ const ZMBehaviorLibraryLink kLink = {
     .CopyParameterValue = CopyParameterValue,
     .GetParameterGuid = GetParameterGuid,
     .SetParameterGuid = SetParameterGuid,
+    .GetParameterType = GetParameterType,
+    .GetParameterValue = GetParameterValue,
+    .ReplaceObjectReferences = ReplaceObjectReferences,
     .GetParameterOwner = GetParameterOwner,
     .GetParameterData = GetParameterData,
     .SetParameterValue = SetParameterValue,

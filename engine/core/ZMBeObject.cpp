@@ -6,6 +6,7 @@
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMGroup.h"
+#include "engine/core/ZMLevel.h"
 #include "engine/core/ZMMessage.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "engine/core/ZMObjectManager.h"
@@ -146,7 +147,8 @@ ZMBeObject::ZMBeObject(ZMContext *iContext, const char *iName) : ZMSceneObject(i
 
 ZMBeObject::~ZMBeObject() {
     delete m_Scripts;
-    delete m_LastFrameMessages;
+    // The messages it kept are shared: only its references go.
+    RemoveAllLastFrameMessages();
     delete m_Attributes;
 }
 
@@ -547,8 +549,11 @@ ZMStateChunk *ZMBeObject::Save(ZMFile *iFile, ZMDWORD iFlags) {
     SaveAttributes(chunk, iFile, iFlags);
     ZMScene *scene = m_Context ? m_Context->GetBehaviorContext().CurrentScene : nullptr;
     if (ZMFileSavesSceneRecords(iFile) && scene && scene->GetObjectFlags(this)) {
+        ZMDWORD record = scene->GetObjectFlags(this);
+        if (scene->GetObjectInitialValue(this))
+            record |= ZM_SCENEENTRY_TAKESTATE;
         chunk->WriteIdentifier(kChunkSceneRecord);
-        chunk->WriteDword(scene->GetObjectFlags(this));
+        chunk->WriteDword(record);
     }
     if (GetClassID() == m_ClassID)
         chunk->CloseChunk();
@@ -786,24 +791,49 @@ int ZMBeObject::GetDependenciesCount(int iMode) {
 
 // Moving scripts and copying attributes.
 
+namespace {
+
+// A scene's record of a script, kept across a move.
+struct SceneRecord {
+    ZMDWORD flags;
+    ZMStateChunk *initialValue;
+};
+
+} // namespace
+
 ZMERROR ZMMoveScript(ZMBeObject *iFrom, ZMBeObject *iTo, ZMObject *iScript) {
     if (!iFrom || !iTo || !iScript)
         return ZMERR_INVALIDPARAMETER;
-    // The scenes' records of the script, kept across the move by scene id.
-    XHashTable<ZM_ID, ZMDWORD> records;
+    // The scenes' records of the script, kept across the move by scene id;
+    // between levels the source's level scene stands for the target's too.
+    XHashTable<ZM_ID, SceneRecord> records;
     ZMSceneObject *script =
         ZMIsChildClassOf(iScript, ZMCID_SCENEOBJECT) ? static_cast<ZMSceneObject *>(iScript) : nullptr;
+    BOOL levels = ZMIsChildClassOf(iFrom, ZMCID_LEVEL) && ZMIsChildClassOf(iTo, ZMCID_LEVEL);
+    ZMScene *fromLevelScene = levels ? static_cast<ZMLevel *>(iFrom)->GetLevelScene() : nullptr;
+    ZMScene *toLevelScene = levels ? static_cast<ZMLevel *>(iTo)->GetLevelScene() : nullptr;
     for (int n = 0; script && n < script->GetSceneCount(); ++n)
-        if (ZMScene *scene = script->GetScene(n))
-            records.InsertOrAssign(scene->GetID(), scene->GetObjectFlags(script));
+        if (ZMScene *scene = script->GetScene(n)) {
+            ZMStateChunk *value = scene->GetObjectInitialValue(script);
+            ZMDWORD flags = scene->GetObjectFlags(script);
+            records.InsertOrAssign(scene->GetID(), {flags, value ? ZMCopyStateChunk(value) : nullptr});
+            if (scene == fromLevelScene && toLevelScene)
+                records.InsertOrAssign(toLevelScene->GetID(),
+                                       {flags, value ? ZMCopyStateChunk(value) : nullptr});
+        }
     iFrom->RemoveScript(iScript->GetID());
     ZMERROR result = iTo->AddScript(iScript);
     if (result != ZMERR_OK)
         iFrom->AddScript(iScript);
     for (int n = 0; script && n < script->GetSceneCount(); ++n)
         if (ZMScene *scene = script->GetScene(n))
-            if (const ZMDWORD *flags = records.FindPtr(scene->GetID()))
-                scene->SetObjectFlags(script, *flags);
+            if (SceneRecord *record = records.FindPtr(scene->GetID())) {
+                scene->SetObjectFlags(script, record->flags);
+                scene->SetObjectInitialValue(script, record->initialValue);
+                record->initialValue = nullptr;
+            }
+    for (XHashTable<ZM_ID, SceneRecord>::Iterator it = records.Begin(); it != records.End(); ++it)
+        ZMDeleteStateChunk(it->value.initialValue);
     return result;
 }
 

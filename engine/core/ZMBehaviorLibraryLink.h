@@ -115,10 +115,22 @@ struct ZMBehaviorLibraryLink {
     int (*CallSubBehaviorsCallback)(ZMObject *iBehavior, ZMDWORD iMessage,
                                     const ZMGUID *iPrototype) = nullptr;
 
+    // A ZMBEHAVIOR_TYPE: 0 for a building block, 1 for a script.
+    int (*GetBehaviorType)(ZMObject *iBehavior) = nullptr;
+    // The new flags.
+    ZMDWORD (*ModifyBehaviorFlags)(ZMObject *iBehavior, ZMDWORD iAdd, ZMDWORD iRemove) = nullptr;
+    // The output at the position (a behavior IO), null outside the outputs.
+    ZMObject *(*GetBehaviorOutput)(ZMObject *iBehavior, int iPosition) = nullptr;
+    // The graph holding the behavior, null for a script.
+    ZMObject *(*GetBehaviorParent)(ZMObject *iBehavior) = nullptr;
+    // The script the behavior belongs to (itself for a script).
+    ZMObject *(*GetBehaviorOwnerScript)(ZMObject *iBehavior) = nullptr;
+
     // The block's callback with the message, when its mask lets it through.
     int (*CallBehaviorCallback)(ZMObject *iBehavior, ZMDWORD iMessage) = nullptr;
 
     // The context's behavior manager: the objects whose scripts run each frame.
+    void (*AddObjectNextFrame)(ZMContext *iContext, ZMObject *iObject) = nullptr;
     void (*RemoveObjectNextFrame)(ZMContext *iContext, ZMObject *iObject) = nullptr;
     // Added at once.
     void (*AddExecutedObject)(ZMContext *iContext, ZMObject *iObject) = nullptr;
@@ -143,6 +155,14 @@ struct ZMBehaviorLibraryLink {
     ZMERROR (*CopyParameterValue)(ZMObject *iTarget, ZMObject *iSource) = nullptr;
     ZMGUID (*GetParameterGuid)(ZMObject *iParameter) = nullptr;
     void (*SetParameterGuid)(ZMObject *iParameter, ZMGUID iType) = nullptr;
+    // The index of the parameter's type, -1 without type.
+    int (*GetParameterType)(ZMObject *iParameter) = nullptr;
+    // Copies the value into the buffer (ZMERR_NOTINITIALIZED without value).
+    ZMERROR (*GetParameterValue)(ZMObject *iParameter, void *oBuffer) = nullptr;
+    // Every parameter holding iOld as an object of the class (or of a class
+    // derived from it, with iDerived) holds iNew instead.
+    void (*ReplaceObjectReferences)(ZMContext *iContext, ZM_ID iOld, ZM_ID iNew, ZM_CLASSID iClass,
+                                    BOOL iDerived) = nullptr;
 
     // Parameters held by other objects, such as data-array cells.
     ZMObject *(*GetParameterOwner)(ZMObject *iParameter) = nullptr;
@@ -187,3 +207,19 @@ enum ZM_PARAMETER_VALUEKIND {
 void ZMSetBehaviorLibraryLink(const ZMBehaviorLibraryLink *iLink);
 // Null when none was given.
 const ZMBehaviorLibraryLink *ZMGetBehaviorLibraryLink();
+
+// The behavior services scenes and the message manager use, through the
+// link: without the link or the service (or for no behavior) the flags are
+// 0, the type is a building block's, objects are null and nothing happens.
+ZMDWORD ZMLinkGetBehaviorFlags(ZMObject *iBehavior);
+ZMDWORD ZMLinkModifyBehaviorFlags(ZMObject *iBehavior, ZMDWORD iAdd, ZMDWORD iRemove);
+int ZMLinkGetBehaviorType(ZMObject *iBehavior);
+ZMObject *ZMLinkGetBehaviorOwner(ZMObject *iBehavior);
+ZMObject *ZMLinkGetBehaviorOutput(ZMObject *iBehavior, int iPosition);
+ZMObject *ZMLinkGetBehaviorParent(ZMObject *iBehavior);
+ZMObject *ZMLinkGetBehaviorOwnerScript(ZMObject *iBehavior);
+void ZMLinkActivateBehavior(ZMObject *iBehavior, BOOL iActivate, BOOL iReset);
+void ZMLinkCallSubBehaviorsCallback(ZMObject *iBehavior, ZMDWORD iMessage);
+void ZMLinkAddExecutedObject(ZMContext *iContext, ZMObject *iObject);
+void ZMLinkAddObjectNextFrame(ZMContext *iContext, ZMObject *iObject);
+void ZMLinkRemoveObjectNextFrame(ZMContext *iContext, ZMObject *iObject);

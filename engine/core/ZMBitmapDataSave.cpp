@@ -3,9 +3,10 @@
 #include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMBitmapReader.h"
 #include "engine/core/ZMContext.h"
-#include "engine/core/ZMUtilities.h"
+#include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMPathManager.h"
 #include "engine/core/ZMPluginManager.h"
+#include "engine/core/ZMUtilities.h"
 #include "engine/persistence/ZMStateChunk.h"
 
 #include <memory>
@@ -52,23 +53,29 @@ BOOL ZMBitmapData::WriteEncodedSlots(ZMStateChunk *ioChunk, const ZMBitmapDataId
 void ZMBitmapData::Save(ZMStateChunk *ioChunk, ZMFile *iFile, const ZMBitmapDataIdentifiers &iIds) {
     if (!ioChunk)
         return;
+    const ZM_BITMAP_SAVEOPTIONS option = iFile ? EffectiveSaveOption() : ZMBITMAP_RAWDATA;
     if (m_Movie) {
         ioChunk->WriteIdentifier(iIds.m_Movie);
         ioChunk->WriteString(ZMGetFileName(m_Movie->m_FileName.CStr()));
+        if (option == ZMBITMAP_INCLUDEORIGINAL)
+            ZMFileIncludeFile(iFile, m_Movie->m_FileName.CStr(), -1);
         return;
     }
-    const ZM_BITMAP_SAVEOPTIONS option = iFile ? EffectiveSaveOption() : ZMBITMAP_RAWDATA;
     BOOL allNamed = TRUE;
     for (int i = 0; i < m_Slots.Size(); ++i)
         allNamed = allNamed && m_Slots[i]->m_FileName.Length() > 0;
-    // External files stand for the images when every slot has one; otherwise
-    // the images are stored, and the named slots are loaded from their files.
-    // Originals are not included in compositions: that option, like an image
-    // format without a writer, keeps the images as raw data.
+    // External files, or the originals stored in the composition, stand for
+    // the images when every slot has one; otherwise the images are stored,
+    // and the named slots are loaded from their files. An image format
+    // without a writer keeps the images as raw data.
+    const BOOL byFile = option == ZMBITMAP_EXTERNAL || option == ZMBITMAP_INCLUDEORIGINAL;
+    if (option == ZMBITMAP_INCLUDEORIGINAL && allNamed)
+        for (int i = 0; i < m_Slots.Size(); ++i)
+            ZMFileIncludeFile(iFile, m_Slots[i]->m_FileName.CStr(), -1);
     const BOOL encoded = option == ZMBITMAP_IMAGEFORMAT && WriteEncodedSlots(ioChunk, iIds);
-    if (!encoded && (option != ZMBITMAP_EXTERNAL || !allNamed)) {
+    if (!encoded && (!byFile || !allNamed)) {
         ioChunk->WriteIdentifier(iIds.m_RawImages);
-        WriteRawSlots(ioChunk, option == ZMBITMAP_EXTERNAL);
+        WriteRawSlots(ioChunk, byFile);
     }
     ioChunk->WriteIdentifier(iIds.m_FileNames);
     ioChunk->WriteInt(m_Slots.Size());

@@ -15,6 +15,10 @@ XClassArray<ZMClassDesc> g_Classes;
 ZM_CLASSID g_ClassIdBound = ZMCID_MAXCLASSID;
 // Default records of dependency modes 1 to 4.
 ZMDependencies g_DefaultDependencies[4];
+// By source class, the classes whose notification sources hold it,
+// ascending; made by the hierarchy update and void after any registration.
+XClassArray<XArray<ZM_CLASSID>> g_Listeners;
+bool g_ListenersCurrent = false;
 
 int ClassCount() {
     return g_Classes.Size();
@@ -66,6 +70,18 @@ void ComputeNotificationSources(ZM_CLASSID iClass) {
     desc.m_Done = TRUE;
 }
 
+void ComputeListeners() {
+    int n = ClassCount();
+    g_Listeners.Resize(n);
+    for (int c = 0; c < n; ++c)
+        g_Listeners[c].Resize(0);
+    for (int i = 1; i < n; ++i)
+        for (int c = 1; c < n; ++c)
+            if (g_Classes[i].m_CommonToBeNotify.IsSet(c))
+                g_Listeners[c].PushBack(i);
+    g_ListenersCurrent = true;
+}
+
 void ClearDerivedTables() {
     for (ZMClassDesc *desc = g_Classes.Begin(); desc != g_Classes.End(); ++desc) {
         desc->m_Done = FALSE;
@@ -112,6 +128,7 @@ void FillDefaultRecords() {
 
 void ZMClassRegistryStartUp() {
     g_Classes.Clear();
+    g_ListenersCurrent = false;
     g_Classes.Reserve(ZMCID_MAXCLASSID + 1);
     g_ClassIdBound = ZMCID_MAXCLASSID;
     ResetDefaultRecords();
@@ -119,6 +136,8 @@ void ZMClassRegistryStartUp() {
 
 void ZMClassRegistryShutdown() {
     g_Classes.Clear();
+    g_Listeners.Clear();
+    g_ListenersCurrent = false;
     ResetDefaultRecords();
 }
 
@@ -127,6 +146,7 @@ void ZMClassRegister(ZM_CLASSID iClass, ZM_CLASSID iParent, ZMClassRegisterFct i
                      ZMDependenciesNameFct iDependencies, ZMDependenciesCountFct iDependenciesCount) {
     if (iClass < 0)
         return;
+    g_ListenersCurrent = false;
     int oldCount = ClassCount();
     if (iClass >= oldCount) {
         g_Classes.Resize(iClass + 1);
@@ -165,6 +185,11 @@ void ZMUpdateClassHierarchy() {
     FillDefaultRecords();
     for (int i = 0; i < ClassCount(); ++i)
         ComputeNotificationSources(i);
+    ComputeListeners();
+}
+
+const XArray<ZM_CLASSID> *ZMGetClassListeners(ZM_CLASSID iSource) {
+    return g_ListenersCurrent && iSource >= 1 && iSource < g_Listeners.Size() ? &g_Listeners[iSource] : nullptr;
 }
 
 BOOL ZMClassIsChildOf(ZM_CLASSID iChild, ZM_CLASSID iParent) {

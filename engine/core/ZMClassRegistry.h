@@ -27,13 +27,18 @@ enum ZM_CLASSIDS {
     ZMCID_BEOBJECT = 19,
     ZMCID_SYNCHRO = 20,
     ZMCID_LEVEL = 21,
+    ZMCID_PLACE = 22,
     ZMCID_GROUP = 23,
     ZMCID_SOUND = 24,
     ZMCID_WAVESOUND = 25,
     ZMCID_MIDISOUND = 26,
     ZMCID_3DENTITY = 33,
+    ZMCID_CAMERA = 34,
+    ZMCID_CHARACTER = 40,
+    ZMCID_BODYPART = 42,
     ZMCID_PARAMETERLOCAL = 45,
     ZMCID_PARAMETER = 46,
+    ZMCID_RENDEROBJECT = 47,
     ZMCID_INTERFACEOBJECTMANAGER = 48,
     ZMCID_CRITICALSECTION = 49,
     ZMCID_DATAARRAY = 52,
@@ -138,6 +143,10 @@ void ZMClassRegisterDefaultDependencies(ZM_CLASSID iClass, ZMDWORD iMask, int iM
 void ZMClassRegisterAssociatedParameter(ZM_CLASSID iClass, ZMGUID iParameterType);
 // iClass hears about deletions of iSource's objects and those of its derived classes.
 void ZMClassNeedNotificationFrom(ZM_CLASSID iClass, ZM_CLASSID iSource);
+// The classes (from 1, ascending) whose m_CommonToBeNotify holds iSource, as
+// the last hierarchy update found them; null for a class id out of range and
+// from any registration until the next update.
+const XArray<ZM_CLASSID> *ZMGetClassListeners(ZM_CLASSID iSource);
 
 // Copies the default record of iMode into ioDependencies and returns it.
 ZMDependencies *ZMCopyDefaultClassDependencies(ZMDependencies *ioDependencies, int iMode);

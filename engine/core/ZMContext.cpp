@@ -5,6 +5,7 @@
 #include "engine/core/ZMBehaviorStepper.h"
 #include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMFileWriter.h"
+#include "engine/core/ZMMessageManager.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMPathManager.h"
@@ -55,6 +56,7 @@ ZMContext::ZMContext(YxWindowHandle iMainWindow, const char *iVariableFile)
         m_ParameterManager = link->CreateParameterManager(this);
     m_AttributeManager = new ZMAttributeManager(this);
     m_TimeManager = new ZMTimeManager(this);
+    m_MessageManager = new ZMMessageManager(this);
     if (link && link->CreateBehaviorManager)
         m_BehaviorManager = link->CreateBehaviorManager(this);
     m_PathManager = new ZMPathManager(this);
@@ -62,6 +64,7 @@ ZMContext::ZMContext(YxWindowHandle iMainWindow, const char *iVariableFile)
     m_BehaviorContext.ParameterManager = m_ParameterManager;
     m_BehaviorContext.AttributeManager = m_AttributeManager;
     m_BehaviorContext.TimeManager = m_TimeManager;
+    m_BehaviorContext.MessageManager = m_MessageManager;
 }
 
 ZMContext::~ZMContext() {
@@ -100,6 +103,8 @@ void ZMContext::ForgetCoreManager(ZMBaseManager *iManager) {
         m_AttributeManager = m_BehaviorContext.AttributeManager = nullptr;
     if (iManager == m_TimeManager)
         m_TimeManager = m_BehaviorContext.TimeManager = nullptr;
+    if (iManager == m_MessageManager)
+        m_MessageManager = m_BehaviorContext.MessageManager = nullptr;
 }
 
 ZMGUID ZMContext::GenerateUnusedGuid() {

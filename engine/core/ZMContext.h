@@ -43,6 +43,7 @@ class ZMBehaviorManager;
 class ZMFileWriter;
 class ZMLevel;
 class ZMMessageManager;
+class ZMObjectArray;
 class ZMObjectManager;
 class ZMParameterIn;
 class ZMParameterLocal;
@@ -107,8 +108,8 @@ public:
     // the context's settings to it, then reads the variable file when one is
     // named), the object manager, the parameter manager when the behavior
     // library gave its link (see ZMBehaviorLibraryLink.h), the attribute
-    // manager, the time manager, the behavior manager (through the same
-    // link) and the path manager. Contexts are made by ZMCreateContext,
+    // manager, the time manager, the message manager, the behavior manager
+    // (through the same link) and the path manager. Contexts are made by ZMCreateContext,
     // which then lets the plug-ins add their managers.
     explicit ZMContext(YxWindowHandle iMainWindow = nullptr, const char *iVariableFile = nullptr);
     // Releases every remaining object, deletes every active manager but the
@@ -270,6 +271,25 @@ public:
     // Taken only for a .zco or .zmo name (any letter case); an empty name
     // clears the text, any other name leaves it.
     void SetLastZcoLoaded(const char *iName);
+
+    // Compositions, through the composition file's link (ZMFileLink.h):
+    // null, and the loads ZMERR_INVALIDFILE, while the file library is not
+    // started. The loads by name and the save go through the plug-in
+    // manager's reader for the file's extension.
+    ZMFile *CreateZMFile();
+    // ZMERR_INVALIDPARAMETER for none.
+    ZMERROR DeleteZMFile(ZMFile *iFile);
+    // Records the name as the last file loaded and the last composition.
+    ZMERROR Load(const char *iFileName, ZMObjectArray *oObjects, ZMDWORD iFlags,
+                 const ZMGUID *iReader = nullptr);
+    // Load flags 0x11 when dynamic, else 1; the character receives the animations.
+    ZMERROR LoadForCharacter(const char *iFileName, ZMObjectArray *oObjects, ZMObject *iCharacter,
+                             const ZMGUID *iReader = nullptr, BOOL iDynamic = FALSE);
+    ZMERROR LoadFromMemory(int iSize, void *iBuffer, ZMObjectArray *oObjects, ZMDWORD iFlags);
+    ZMERROR LoadFromMemoryForCharacter(int iSize, void *iBuffer, ZMObjectArray *oObjects,
+                                       ZMObject *iCharacter, BOOL iDynamic = FALSE);
+    ZMERROR Save(const char *iFileName, ZMObjectArray *iObjects, ZMDWORD iFlags,
+                 ZMDependencies *iDependencies = nullptr);
 
     // The application's writer when it set one, else the built-in one.
     ZMFileWriter *GetFileWriter() const;
@@ -488,6 +508,8 @@ private:
     void DestroyCollectedObjects();
     void DeferDestruction(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, ZMDependencies *iDependencies);
     ZMObject *FindClash(ZM_CLASSID iClass, const char *iName) const;
+    ZMERROR LoadMemoryImage(int iSize, void *iBuffer, ZMObjectArray *oObjects, ZMDWORD iFlags,
+                            ZMObject *iCharacter);
 
     // A destroyed manager leaves the inactive managers or the table.
     void ForgetManager(ZMBaseManager *iManager);
@@ -561,6 +583,7 @@ private:
     ZMDependencyContext m_DestroyDependencies;
     BOOL m_DestroyCollecting = FALSE;
     ZMDWORD m_DestroyFlags = 0;
+    XArray<ZM_ID> m_DestroyIDs;
     XArray<ZM_ID> m_ScratchIDs;
     XObjectPointerArray m_ScratchObjects;
     YxMutex m_CreationLock;
@@ -573,3 +596,8 @@ private:
     float m_UserProfileTotals[ZM_USERPROFILE_COUNT] = {};
     float m_ParameterOperationTime = 0;
 };
+
+// Every parameter whose type holds objects of the class (exactly, or derived
+// from it with iDerived) and whose value is iOld takes iNew; nothing without
+// the behavior library.
+void ZMReplaceObjectReferences(ZMContext *iContext, ZM_ID iOld, ZM_ID iNew, ZM_CLASSID iClass, BOOL iDerived);

@@ -161,7 +161,9 @@ void ZMContext::CollectObjectsToDestroy(const ZM_ID *iIDs, int iCount, ZMDWORD i
 }
 
 void ZMContext::DestroyCollectedObjects() {
-    XArray<ZM_ID> ids;
+    // The deletion copies the ids before it calls anyone, so a destruction
+    // nested in its callbacks may reuse the array.
+    XArray<ZM_ID> &ids = m_DestroyIDs;
     m_DestroyDependencies.GetCollectedIDs(ids);
     m_DestroyDependencies.Clear();
     m_DestroyCollecting = FALSE;

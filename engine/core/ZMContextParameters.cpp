@@ -75,3 +75,10 @@ ZMParameterVariable *ZMContext::CreateParameterVariable(const char *iVariable, B
     auto create = Service(&ZMBehaviorLibraryLink::CreateParameterVariable);
     return create ? create(this, iVariable, iDynamic) : nullptr;
 }
+
+void ZMReplaceObjectReferences(ZMContext *iContext, ZM_ID iOld, ZM_ID iNew, ZM_CLASSID iClass,
+                               BOOL iDerived) {
+    auto replace = Service(&ZMBehaviorLibraryLink::ReplaceObjectReferences);
+    if (iContext && replace)
+        replace(iContext, iOld, iNew, iClass, iDerived);
+}

@@ -2,6 +2,7 @@
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
+#include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/persistence/ZMChunkServices.h"
@@ -15,8 +16,10 @@ public:
     ZMObject *GetObject(ZMContext *iContext, ZM_ID iID) override {
         return iContext ? iContext->GetObject(iID) : nullptr;
     }
-    int GetObjectFileIndex(ZMFile *, ZM_ID) override { return -1; }
-    ZM_ID GetObjectIDFromIndex(ZMFile *, int) override { return 0; }
+    int GetObjectFileIndex(ZMFile *iFile, ZM_ID iID) override { return ZMFileGetObjectFileIndex(iFile, iID); }
+    ZM_ID GetObjectIDFromIndex(ZMFile *iFile, int iIndex) override {
+        return ZMFileGetObjectIDFromIndex(iFile, iIndex);
+    }
     ZM_ID RemapLoadedID(ZMContext *iContext, ZM_ID iID) override {
         ZMObjectManager *objects = iContext ? iContext->GetObjectManager() : nullptr;
         return objects ? objects->GetRealID(static_cast<int>(iID)) : iID;

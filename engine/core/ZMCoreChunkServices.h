@@ -2,7 +2,7 @@
 // What state chunks ask of the engine core (ZMChunkServices), answered from
 // the objects, the object manager's load remap and a copy's dependency map.
 // The engine start-up installs it; file indices are the composition file's,
-// which knows none until it exists.
+// asked through its link (ZMFileLink.h).
 
 // Installs the core's services for every chunk; idempotent.
 void ZMInstallCoreChunkServices();

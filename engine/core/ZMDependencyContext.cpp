@@ -2,7 +2,16 @@
 
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMLevel.h"
 #include "engine/core/ZMObject.h"
+#include "engine/core/ZMScene.h"
+
+namespace {
+
+// Creation option: every copied behavioral object is activated in its scenes.
+constexpr ZMDWORD kActivateCopies = 0x20;
+
+} // namespace
 
 ZMDynamicObjectScope::~ZMDynamicObjectScope() {
     if (m_Context)
@@ -129,8 +138,44 @@ void ZMDependencyContext::Copy(const char *iNameSuffix) {
     for (int i = 0; i < m_ObjectsToCopy.Size(); ++i)
         if (ZMObject *copy = m_Context->GetObject(m_ObjectsToCopy.Begin()[i].value))
             copy->RemapDependencies(*this);
+    JoinScenes();
 
     m_Scripts.Remap(*this);
     m_Context->ExecuteManagersOnPostCopy(*this);
     m_Objects.Remap(*this);
+}
+
+void ZMDependencyContext::JoinScenes() {
+    BOOL everyScene = (GetClassDependencies(ZMCID_SCENEOBJECT) & ZM_SCENEOBJECT_COPYSCENES) != 0;
+    const XArray<ZM_ID> *list = m_Context->GetObjectsListByClassID(ZMCID_SCENE);
+    XArray<ZM_ID> scenes;
+    if (list)
+        scenes = *list;
+    for (int s = 0; s < scenes.Size(); ++s) {
+        ZMScene *scene = static_cast<ZMScene *>(m_Context->GetObject(scenes[s]));
+        if (!scene || (!everyScene && !ZMIsCurrentLevelScene(scene)))
+            continue;
+        scene->BeginAddSequence(TRUE);
+        for (int i = 0; i < m_ObjectsToCopy.Size(); ++i)
+            JoinScene(scene, m_ObjectsToCopy.Begin()[i].key, m_ObjectsToCopy.Begin()[i].value);
+        scene->BeginAddSequence(FALSE);
+    }
+}
+
+void ZMDependencyContext::JoinScene(ZMScene *iScene, ZM_ID iSource, ZM_ID iCopy) {
+    ZMObject *source = m_Context->GetObject(iSource);
+    ZMObject *copy = m_Context->GetObject(iCopy);
+    if (ZMIsChildClassOf(copy, ZMCID_SCENE)) {
+        if (ZMLevel *level = m_Context->GetCurrentLevel())
+            level->AddScene(static_cast<ZMScene *>(copy));
+        return;
+    }
+    if (!ZMIsChildClassOf(copy, ZMCID_SCENEOBJECT) || !iScene->IsObjectHere(source))
+        return;
+    ZMSceneObject *member = static_cast<ZMSceneObject *>(copy);
+    iScene->AddObject(member);
+    iScene->SetObjectFlags(member, iScene->GetObjectFlags(source) & ~ZM_SCENEENTRY_ACTIVE);
+    BOOL activate = (m_CreationOptions & kActivateCopies) && ZMIsChildClassOf(copy, ZMCID_BEOBJECT);
+    if (activate || iScene->IsObjectActive(source))
+        iScene->Activate(member, TRUE);
 }

@@ -92,6 +92,11 @@ public:
 private:
     friend class ZMDynamicObjectScope;
 
+    // The copies join the scenes their sources belong to: every scene with
+    // the scene object's option "Scenes Belonging", else the level scene.
+    void JoinScenes();
+    void JoinScene(ZMScene *iScene, ZM_ID iSource, ZM_ID iCopy);
+
     ZMContext *m_Context;
     ZMDependencies *m_Dependencies = nullptr;
     // Every collected id and the id of its copy, 0 until copied.

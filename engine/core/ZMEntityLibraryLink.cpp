@@ -31,6 +31,29 @@ BOOL ZMGetEntityPosition(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *i
     return TRUE;
 }
 
+int ZMGetEntityChildrenCount(ZM3dEntity *iEntity) {
+    return iEntity && g_Link && g_Link->GetChildrenCount ? g_Link->GetChildrenCount(iEntity) : 0;
+}
+
+ZM3dEntity *ZMGetEntityChild(ZM3dEntity *iEntity, int iPosition) {
+    return iEntity && g_Link && g_Link->GetChild ? g_Link->GetChild(iEntity, iPosition) : nullptr;
+}
+
+ZMObject *ZMGetBodyPartCharacter(ZMObject *iBodyPart) {
+    return iBodyPart && g_Link && g_Link->GetBodyPartCharacter ? g_Link->GetBodyPartCharacter(iBodyPart)
+                                                               : nullptr;
+}
+
+void ZMSetMaterialDiffuse(ZMMaterial *iMaterial, const YxColor &iColor) {
+    if (iMaterial && g_Link && g_Link->SetMaterialDiffuse)
+        g_Link->SetMaterialDiffuse(iMaterial, iColor);
+}
+
+void ZMSetMaterialTexture(ZMMaterial *iMaterial, ZMObject *iTexture) {
+    if (iMaterial && g_Link && g_Link->SetMaterialTexture)
+        g_Link->SetMaterialTexture(iMaterial, iTexture);
+}
+
 namespace {
 
 typedef void (*TransformFunction)(ZM3dEntity *, YxVector *, const YxVector *, ZM3dEntity *);

@@ -2,32 +2,44 @@
 // The entity classes (render/entities) build above the core. What the core
 // asks of them goes through this record, which the entities library
 // installs at start-up: whether a 3D entity has a parent, where it stands,
-// and the conversions between an entity and the object it is. To the core a
+// its children, the character a body part belongs to, the conversions
+// between an entity and the object it is, and the two settings of a
+// material that scenes apply to a render context's background. To the core a
 // ZM3dEntity pointer is a handle it never dereferences. Until the link is
 // installed every 3D entity counts as a root and no object is an entity.
 
 #include "engine/core/ZMTypes.h"
 
 class ZM3dEntity;
+class ZMMaterial;
+struct YxColor;
 struct YxVector;
 
 // Any member may be null.
 struct ZMEntityLibraryLink {
     // Whether the entity (an object of ZMCID_3DENTITY or derived) has no parent.
-    BOOL (*IsRootEntity)(ZMObject *iEntity);
-    ZMObject *(*EntityObject)(ZM3dEntity *iEntity);
+    BOOL (*IsRootEntity)(ZMObject *iEntity) = nullptr;
+    ZMObject *(*EntityObject)(ZM3dEntity *iEntity) = nullptr;
     // Null when the object is no entity.
-    ZM3dEntity *(*ObjectEntity)(ZMObject *iObject);
+    ZM3dEntity *(*ObjectEntity)(ZMObject *iObject) = nullptr;
     // The position in the frame of the reference entity, the world for null.
-    void (*GetPosition)(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *iReference);
+    void (*GetPosition)(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *iReference) = nullptr;
     // A point of the entity's frame in the reference's frame (the world for
     // null), a point of the reference's frame in the entity's, and a
     // direction of the entity's frame in the reference's (rotation only).
-    void (*Transform)(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference);
+    void (*Transform)(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource,
+                      ZM3dEntity *iReference) = nullptr;
     void (*InverseTransform)(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource,
-                             ZM3dEntity *iReference);
+                             ZM3dEntity *iReference) = nullptr;
     void (*TransformVector)(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSource,
-                            ZM3dEntity *iReference);
+                            ZM3dEntity *iReference) = nullptr;
+    int (*GetChildrenCount)(ZM3dEntity *iEntity) = nullptr;
+    ZM3dEntity *(*GetChild)(ZM3dEntity *iEntity, int iPosition) = nullptr;
+    // The character of a body part (an object of ZMCID_BODYPART), or null.
+    ZMObject *(*GetBodyPartCharacter)(ZMObject *iBodyPart) = nullptr;
+    void (*SetMaterialDiffuse)(ZMMaterial *iMaterial, const YxColor &iColor) = nullptr;
+    // The texture object, or null for none.
+    void (*SetMaterialTexture)(ZMMaterial *iMaterial, ZMObject *iTexture) = nullptr;
     // The context's reset: the character (an object of class 40) drops its
     // secondary animations.
     void (*FlushSecondaryAnimations)(ZMObject *iCharacter) = nullptr;
@@ -42,6 +54,11 @@ const ZMEntityLibraryLink *ZMGetEntityLibraryLink();
 ZMObject *ZMEntityObject(ZM3dEntity *iEntity);
 ZM3dEntity *ZMObjectEntity(ZMObject *iObject);
 BOOL ZMGetEntityPosition(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *iReference = nullptr);
+int ZMGetEntityChildrenCount(ZM3dEntity *iEntity);
+ZM3dEntity *ZMGetEntityChild(ZM3dEntity *iEntity, int iPosition);
+ZMObject *ZMGetBodyPartCharacter(ZMObject *iBodyPart);
+void ZMSetMaterialDiffuse(ZMMaterial *iMaterial, const YxColor &iColor);
+void ZMSetMaterialTexture(ZMMaterial *iMaterial, ZMObject *iTexture);
 // Without a link or an entity the vector is copied unchanged.
 void ZMEntityTransform(ZM3dEntity *iEntity, YxVector *oDest, const YxVector &iSource,
                        ZM3dEntity *iReference = nullptr);

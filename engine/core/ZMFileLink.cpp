@@ -16,9 +16,21 @@ const ZMFileLink *ZMGetFileLink() {
     return g_Link;
 }
 
+int ZMFileCountObjectsOfClass(ZMFile *iFile, ZM_CLASSID iClass) {
+    return iFile && g_Link && g_Link->CountObjectsOfClass ? g_Link->CountObjectsOfClass(iFile, iClass) : 0;
+}
+
+ZMObject *ZMFileGetObjectOfClass(ZMFile *iFile, ZM_CLASSID iClass, int iPosition) {
+    return iFile && g_Link && g_Link->GetObjectOfClass ? g_Link->GetObjectOfClass(iFile, iClass, iPosition)
+                                                       : nullptr;
+}
+
+DWORD ZMFileGetLoadedVersion(ZMFile *iFile, int iIndex) {
+    return iFile && g_Link && g_Link->GetLoadedVersion ? g_Link->GetLoadedVersion(iFile, iIndex) : 0;
+}
+
 BOOL ZMFileHoldsLevel(ZMFile *iFile) {
-    return iFile && g_Link && g_Link->CountObjectsOfClass &&
-           g_Link->CountObjectsOfClass(iFile, ZMCID_LEVEL) > 0;
+    return ZMFileCountObjectsOfClass(iFile, ZMCID_LEVEL) > 0;
 }
 
 void ZMFileRemapParameterValues(ZMFile *iFile, ZMGUID iManager, const int *iTable, int iCount) {
@@ -36,8 +48,20 @@ ZMERROR ZMFileSaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags) {
     return g_Link->SaveObject(iFile, iObject, iFlags);
 }
 
-ZMERROR ZMFileIncludeFile(ZMFile *iFile, const char *iFileName, int iCategory) {
-    if (!g_Link || !g_Link->IncludeFile)
-        return ZMERR_NOTINITIALIZED;
+int ZMFileGetObjectFileIndex(ZMFile *iFile, ZM_ID iID) {
+    if (!iFile || !g_Link || !g_Link->GetObjectFileIndex)
+        return -1;
+    return g_Link->GetObjectFileIndex(iFile, iID);
+}
+
+ZM_ID ZMFileGetObjectIDFromIndex(ZMFile *iFile, int iIndex) {
+    if (!iFile || !g_Link || !g_Link->GetObjectIDFromIndex)
+        return 0;
+    return g_Link->GetObjectIDFromIndex(iFile, iIndex);
+}
+
+int ZMFileIncludeFile(ZMFile *iFile, const char *iFileName, int iCategory) {
+    if (!iFile || !g_Link || !g_Link->IncludeFile)
+        return 0;
     return g_Link->IncludeFile(iFile, iFileName, iCategory);
 }

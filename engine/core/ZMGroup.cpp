@@ -1,13 +1,42 @@
 #include "engine/core/ZMGroup.h"
 
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMDependencyContext.h"
+#include "engine/core/ZMFileLink.h"
+#include "engine/core/ZMObjectArrays.h"
 #include "engine/core/ZMObjectManager.h"
+#include "engine/core/ZMScene.h"
+#include "engine/persistence/ZMStateChunk.h"
+
+namespace {
+
+constexpr ZMGUID kParameterType(0x5C0F151B, 0x6F0547FD);
+// Dependency option: the members.
+constexpr ZMDWORD kMembers = 1;
+constexpr DWORD kChunkMembers = 0xFFFFF;
+// Save flags that ask for the member list.
+constexpr ZMDWORD kMembersSaveFlags = 0xFFFFF;
+
+ZMGroup *AsGroup(ZMObject *iObject) {
+    return ZMIsChildClassOf(iObject, ZMCID_GROUP) ? static_cast<ZMGroup *>(iObject) : nullptr;
+}
+
+BOOL IsLevelOrScene(ZMObject *iObject) {
+    return ZMIsChildClassOf(iObject, ZMCID_LEVEL) || ZMIsChildClassOf(iObject, ZMCID_SCENE);
+}
+
+// A position in a group being walked.
+struct WalkFrame {
+    const ZMGroup *group;
+    int next;
+};
+
+} // namespace
 
 ZM_DEFINE_CLASS(ZMGroup, ZMCID_GROUP, "Group");
 
-void ZMGroup::Register() {}
-
 ZMGroup::ZMGroup(ZMContext *iContext, const char *iName) : ZMBeObject(iContext, iName) {
+    m_ObjectFlags = ZM_OBJECT_VISIBLE;
     ZMObjectManager *objects = iContext ? iContext->GetObjectManager() : nullptr;
     m_GroupIndex = objects ? objects->AllocateGroupIndex() : 0;
 }
@@ -17,15 +46,82 @@ ZMGroup::~ZMGroup() {
         objects->ReleaseGroupIndex(m_GroupIndex);
 }
 
-ZMERROR ZMGroup::AddObject(ZMBeObject *iObject) {
-    if (!iObject || iObject == this || !ZMIsChildClassOf(iObject, ZMCID_BEOBJECT))
+// Membership.
+
+void ZMGroup::CollectTree(XObjectPointerArray &oObjects) const {
+    XBitArray visited;
+    XArray<WalkFrame> stack;
+    visited.Set(m_GroupIndex);
+    oObjects.PushBack(const_cast<ZMGroup *>(this));
+    stack.PushBack({this, 0});
+    while (stack.Size() > 0) {
+        WalkFrame &top = stack[stack.Size() - 1];
+        if (top.next >= top.group->GetObjectCount()) {
+            stack.PopBack();
+            continue;
+        }
+        ZMObject *member = top.group->m_Objects[top.next++];
+        ZMGroup *group = AsGroup(member);
+        if (!member || (group && visited.TestSet(group->m_GroupIndex) == FALSE))
+            continue;
+        oObjects.PushBack(member);
+        if (group)
+            stack.PushBack({group, 0});
+    }
+}
+
+BOOL ZMGroup::Reaches(const ZMObject *iObject) const {
+    if (!iObject)
+        return FALSE;
+    XObjectPointerArray tree;
+    CollectTree(tree);
+    return tree.IsHere(const_cast<ZMObject *>(iObject));
+}
+
+ZMERROR ZMGroup::CheckInsertion(ZMBeObject *iObject) const {
+    if (!iObject || !ZMIsChildClassOf(iObject, ZMCID_BEOBJECT))
         return ZMERR_INVALIDPARAMETER;
-    if (iObject->IsInGroup(this))
+    ZMGroup *group = AsGroup(iObject);
+    if (iObject == this || (group && group->Reaches(this)))
+        return ZMERR_INVALIDPARAMETER;
+    if (iObject->IsInGroup(const_cast<ZMGroup *>(this)))
         return ZMERR_ALREADYPRESENT;
-    iObject->m_Groups.Set(m_GroupIndex);
-    m_Objects.PushBack(iObject);
-    m_CommonClassValid = FALSE;
     return ZMERR_OK;
+}
+
+void ZMGroup::Insert(ZMBeObject *iObject, int iPosition) {
+    iObject->m_Groups.Set(m_GroupIndex);
+    m_Objects.Insert(m_Objects.Begin() + iPosition, iObject);
+    m_CommonClassValid = FALSE;
+}
+
+ZMERROR ZMGroup::AddObject(ZMBeObject *iObject) {
+    return InsertObjectAt(iObject, GetObjectCount());
+}
+
+ZMERROR ZMGroup::AddObjectFront(ZMBeObject *iObject) {
+    return InsertObjectAt(iObject, 0);
+}
+
+ZMERROR ZMGroup::InsertObjectAt(ZMBeObject *iObject, int iPosition) {
+    ZMERROR result = CheckInsertion(iObject);
+    if (result != ZMERR_OK)
+        return result;
+    if (iPosition < 0 || iPosition > GetObjectCount())
+        return ZMERR_INVALIDPARAMETER;
+    Insert(iObject, iPosition);
+    return ZMERR_OK;
+}
+
+ZMBeObject *ZMGroup::RemoveObject(int iPosition) {
+    ZMBeObject *member = GetObject(iPosition);
+    if (iPosition < 0 || iPosition >= GetObjectCount())
+        return nullptr;
+    if (member)
+        member->m_Groups.Unset(m_GroupIndex);
+    m_CommonClassValid = FALSE;
+    m_Objects.EraseAt(iPosition);
+    return member;
 }
 
 void ZMGroup::RemoveObject(ZMBeObject *iObject) {
@@ -35,7 +131,237 @@ void ZMGroup::RemoveObject(ZMBeObject *iObject) {
     m_CommonClassValid = FALSE;
 }
 
+void ZMGroup::Clear() {
+    for (int i = 0; i < GetObjectCount(); ++i)
+        if (ZMBeObject *member = GetObject(i))
+            member->m_Groups.Unset(m_GroupIndex);
+    m_Objects.Resize(0);
+    m_CommonClassValid = FALSE;
+}
+
+void ZMGroup::MoveObjectUp(ZMBeObject *iObject) {
+    ZMObject **it = iObject ? m_Objects.Find(iObject) : m_Objects.End();
+    if (it != m_Objects.End() && it != m_Objects.Begin())
+        std::swap(*it, *(it - 1));
+}
+
+void ZMGroup::MoveObjectDown(ZMBeObject *iObject) {
+    ZMObject **it = iObject ? m_Objects.Find(iObject) : m_Objects.End();
+    if (it != m_Objects.End() && it + 1 != m_Objects.End())
+        std::swap(*it, *(it + 1));
+}
+
 ZMBeObject *ZMGroup::GetObject(int iPosition) const {
     return iPosition >= 0 && iPosition < m_Objects.Size() ? static_cast<ZMBeObject *>(m_Objects[iPosition])
                                                           : nullptr;
+}
+
+ZM_CLASSID ZMGroup::GetCommonClassID() {
+    if (m_CommonClassValid)
+        return m_CommonClass;
+    m_CommonClassValid = TRUE;
+    ZMObject *first = GetObjectCount() > 0 ? m_Objects[0] : nullptr;
+    m_CommonClass = first ? first->GetClassID() : ZMCID_BEOBJECT;
+    for (int i = 1; i < GetObjectCount(); ++i) {
+        ZMObject *member = m_Objects[i];
+        if (member && !ZMClassIsChildOf(member->GetClassID(), m_CommonClass))
+            m_CommonClass = ZMGetCommonParentClass(m_CommonClass, member->GetClassID());
+    }
+    return m_CommonClass;
+}
+
+// Showing and scenes walk the whole tree once, the groups themselves through
+// their behavioral-object part only.
+
+void ZMGroup::Show(ZM_OBJECT_SHOWOPTION iShow) {
+    XObjectPointerArray tree;
+    CollectTree(tree);
+    for (int i = 0; i < tree.Size(); ++i) {
+        if (AsGroup(tree[i]))
+            tree[i]->ZMObject::Show(iShow);
+        else
+            tree[i]->Show(iShow);
+    }
+}
+
+void ZMGroup::AddToScene(ZMScene *iScene, BOOL iDependencies) {
+    if (!iScene)
+        return;
+    if (!iDependencies) {
+        ZMBeObject::AddToScene(iScene, FALSE);
+        return;
+    }
+    XObjectPointerArray tree;
+    CollectTree(tree);
+    for (int i = 0; i < tree.Size(); ++i) {
+        ZMBeObject *object = static_cast<ZMBeObject *>(tree[i]);
+        if (AsGroup(object))
+            object->ZMBeObject::AddToScene(iScene, TRUE);
+        else
+            object->AddToScene(iScene, TRUE);
+    }
+}
+
+ZMERROR ZMGroup::RemoveFromScene(ZMScene *iScene, BOOL iDependencies) {
+    if (!iScene)
+        return ZMERR_OK;
+    if (!iDependencies)
+        return ZMBeObject::RemoveFromScene(iScene, FALSE);
+    XObjectPointerArray tree;
+    CollectTree(tree);
+    // Members before the groups that hold them.
+    for (int i = tree.Size() - 1; i >= 0; --i) {
+        ZMBeObject *object = static_cast<ZMBeObject *>(tree[i]);
+        if (AsGroup(object))
+            object->ZMBeObject::RemoveFromScene(iScene, TRUE);
+        else
+            object->RemoveFromScene(iScene, TRUE);
+    }
+    return ZMERR_OK;
+}
+
+// Saving and loading.
+
+void ZMGroup::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
+    ZMBeObject::PreSave(iFile, iFlags);
+    for (int i = 0; i < GetObjectCount(); ++i)
+        if (m_Objects[i] && !IsLevelOrScene(m_Objects[i]))
+            ZMFileSaveObject(iFile, m_Objects[i], iFlags);
+}
+
+ZMStateChunk *ZMGroup::Save(ZMFile *iFile, ZMDWORD iFlags) {
+    ZMStateChunk *base = ZMBeObject::Save(iFile, iFlags);
+    ZMStateChunk *chunk = ZMCreateStateChunk(ZMCID_GROUP, iFile);
+    if (!chunk) {
+        ZMDeleteStateChunk(base);
+        return nullptr;
+    }
+    chunk->StartWrite();
+    chunk->AddChunkAndDelete(base);
+    if ((iFlags & kMembersSaveFlags) && GetObjectCount() > 0) {
+        chunk->WriteIdentifier(kChunkMembers);
+        ZMSaveObjects(m_Objects, chunk);
+    }
+    if (GetClassID() == m_ClassID)
+        chunk->CloseChunk();
+    else
+        chunk->UpdateDataSize();
+    return chunk;
+}
+
+ZMERROR ZMGroup::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
+    if (!iChunk)
+        return ZMERR_INVALIDPARAMETER;
+    ZMERROR result = ZMBeObject::Load(iChunk, iFile);
+    if (result != ZMERR_OK)
+        return result;
+    Clear();
+    if (iChunk->SeekIdentifier(kChunkMembers)) {
+        ZMLoadObjects(m_Objects, m_Context, iChunk);
+        // With a file the members get their bits once every object is loaded.
+        if (!iFile)
+            AdoptMembers();
+    }
+    m_CommonClassValid = FALSE;
+    return ZMERR_OK;
+}
+
+void ZMGroup::PostLoad() {
+    ZMBeObject::PostLoad();
+    AdoptMembers();
+}
+
+void ZMGroup::AdoptMembers() {
+    for (int i = GetObjectCount() - 1; i >= 0; --i) {
+        ZMObject *member = m_Objects[i];
+        ZMGroup *group = AsGroup(member);
+        if (ZMIsChildClassOf(member, ZMCID_BEOBJECT) && !(group && group->Reaches(this)))
+            continue;
+        if (group)
+            group->m_Groups.Unset(m_GroupIndex);
+        m_Objects.EraseAt(i);
+    }
+    for (int i = 0; i < GetObjectCount(); ++i)
+        static_cast<ZMBeObject *>(m_Objects[i])->m_Groups.Set(m_GroupIndex);
+    m_CommonClassValid = FALSE;
+}
+
+// Deletion, queries and copies.
+
+void ZMGroup::PreDelete() {
+    ZMBeObject::PreDelete();
+    for (int i = 0; i < GetObjectCount(); ++i) {
+        ZMBeObject *member = GetObject(i);
+        if (member && !(member->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+            member->m_Groups.Unset(m_GroupIndex);
+    }
+}
+
+void ZMGroup::CheckPreDeletion() {
+    if (ZMCheckObjects(m_Objects))
+        m_CommonClassValid = FALSE;
+}
+
+int ZMGroup::GetMemoryOccupation() {
+    return ZMBeObject::GetMemoryOccupation() + m_Objects.Capacity() * static_cast<int>(sizeof(ZMObject *)) +
+           24;
+}
+
+BOOL ZMGroup::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {
+    if (ZMClassIsChildOf(iClass, ZMCID_BEOBJECT) && iObject && m_Objects.IsHere(iObject))
+        return TRUE;
+    return ZMBeObject::IsObjectUsed(iObject, iClass);
+}
+
+ZMERROR ZMGroup::PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller) {
+    ZMDynamicObjectScope scope = iContext.EnterDynamicObject(this, iCaller);
+    ZMERROR result = ZMBeObject::PrepareCopyDependencies(iContext, FALSE);
+    if (result != ZMERR_OK)
+        return result;
+    if (!(iContext.GetClassDependencies(ZMCID_GROUP) & kMembers))
+        return ZMERR_OK;
+    BOOL deleting = iContext.m_Mode == ZM_DEPENDENCIES_DELETE;
+    for (int i = 0; i < GetObjectCount(); ++i)
+        if (m_Objects[i] && !(deleting && IsLevelOrScene(m_Objects[i])))
+            m_Objects[i]->PrepareCopyDependencies(iContext);
+    return ZMERR_OK;
+}
+
+ZMERROR ZMGroup::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
+    ZMERROR result = ZMBeObject::CopyFrom(iSource, iContext);
+    if (result != ZMERR_OK)
+        return result;
+    ZMGroup *source = AsGroup(iSource);
+    if (!source)
+        return ZMERR_INVALIDPARAMETER;
+    // The source's members for now; their copies replace them when remapped.
+    m_Objects = source->m_Objects;
+    m_CommonClassValid = FALSE;
+    return ZMERR_OK;
+}
+
+ZMERROR ZMGroup::RemapDependencies(ZMDependencyContext &iContext) {
+    ZMERROR result = ZMBeObject::RemapDependencies(iContext);
+    if (result != ZMERR_OK)
+        return result;
+    ZMRemapDependencies(m_Objects, iContext);
+    AdoptMembers();
+    return ZMERR_OK;
+}
+
+// Class.
+
+void ZMGroup::Register() {
+    ZMClassNeedNotificationFrom(m_ClassID, ZMCID_BEOBJECT);
+    ZMClassRegisterAssociatedParameter(m_ClassID, kParameterType);
+}
+
+const char *ZMGroup::GetDependencies(int iOption, int iMode) {
+    return iOption == 0 && GetDependenciesCount(iMode) > 0 ? "Objects" : nullptr;
+}
+
+int ZMGroup::GetDependenciesCount(int iMode) {
+    return iMode == ZM_DEPENDENCIES_COPY || iMode == ZM_DEPENDENCIES_DELETE || iMode == ZM_DEPENDENCIES_SAVE
+               ? 1
+               : 0;
 }

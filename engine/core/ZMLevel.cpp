@@ -171,7 +171,7 @@ void ZMLevel::ProcessPendingSceneChange() {
         LaunchScene(next, m_NextActivity, m_NextReset);
 }
 
-ZMERROR ZMLevel::LaunchScene(ZMScene *iScene, ZMDWORD, ZMDWORD) {
+ZMERROR ZMLevel::LaunchScene(ZMScene *iScene, ZMDWORD iActivity, ZMDWORD iReset) {
     ZMScene *scene = iScene ? iScene : GetLevelScene();
     if (!scene || !m_Context)
         return ZMERR_INVALIDPARAMETER;
@@ -182,19 +182,28 @@ ZMERROR ZMLevel::LaunchScene(ZMScene *iScene, ZMDWORD, ZMDWORD) {
     const ZMBehaviorLibraryLink *link = Link();
     if (link && link->ClearExecutedObjects)
         link->ClearExecutedObjects(m_Context);
+    if (old)
+        old->Stop(&m_RenderContexts, old != scene);
     m_NextActiveScene = 0;
     m_CurrentScene = scene->GetID();
     if (GetScriptCount() > 0 && link && link->AddExecutedObject)
         link->AddExecutedObject(m_Context, this);
+    scene->Start(&m_RenderContexts, iActivity, iReset);
     if (ZMAttributeManager *attributes = m_Context->GetAttributeManager())
         attributes->RebuildSceneLists(scene);
     ZMBehaviorContext &behaviorContext = m_Context->GetBehaviorContext();
     behaviorContext.CurrentScene = scene;
     behaviorContext.PreviousScene = old;
     m_Context->ExecuteBehaviorCallbacks(kNewSceneMessage);
-    if (first && !first->GetAttachedCamera() && camera && scene->IsObjectHere(camera))
-        first->AttachViewpointToCamera(camera);
+    if (first && !first->GetAttachedCamera()) {
+        if (ZMObject *starting = scene->GetStartingCamera())
+            first->AttachViewpointToCamera(starting);
+        else if (camera && scene->IsObjectHere(camera))
+            first->AttachViewpointToCamera(camera);
+    }
     m_Context->ExecuteManagersPostLaunchScene(old, scene);
+    if (scene->UseEnvironmentSettings())
+        scene->ApplyEnvironment(&m_RenderContexts);
     return ZMERR_OK;
 }
 

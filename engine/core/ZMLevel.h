@@ -9,22 +9,6 @@
 
 #include "engine/core/ZMScene.h"
 
-// How the objects of a launched scene are activated.
-enum ZM_SCENEOBJECTACTIVITY_FLAGS : ZMDWORD {
-    // As each object's scene entry says.
-    ZM_SCENEOBJECTACTIVITY_SCENEDEFAULT = 0,
-    ZM_SCENEOBJECTACTIVITY_ACTIVATE = 1,
-    ZM_SCENEOBJECTACTIVITY_DEACTIVATE = 2,
-    ZM_SCENEOBJECTACTIVITY_DONOTHING = 3,
-};
-
-// Whether the objects of a launched scene are reset to their initial values.
-enum ZM_SCENEOBJECTRESET_FLAGS : ZMDWORD {
-    ZM_SCENEOBJECTRESET_SCENEDEFAULT = 0,
-    ZM_SCENEOBJECTRESET_RESET = 1,
-    ZM_SCENEOBJECTRESET_DONOTHING = 2,
-};
-
 constexpr ZMGUID ZM_GUID_LEVEL(0x10584787, 0x76932F77);
 
 class ZMLevel : public ZMBeObject {

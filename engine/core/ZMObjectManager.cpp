@@ -4,6 +4,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMObject.h"
+#include "engine/core/ZMScene.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,10 +62,16 @@ void CompactAt(XArray<ZM_ID> &ioList, const int *iBad, int iCount, IsBad iIsBad,
     ioList.Resize(size);
 }
 
-void SortPositions(XArray<int> &ioPositions) {
+void SortManyPositions(XArray<int> &ioPositions) {
     std::sort(ioPositions.Begin(), ioPositions.End());
     ioPositions.Resize(
         static_cast<int>(std::unique(ioPositions.Begin(), ioPositions.End()) - ioPositions.Begin()));
+}
+
+// Most batches hold one object: their single position needs no sort.
+inline void SortPositions(XArray<int> &ioPositions) {
+    if (ioPositions.Size() > 1)
+        SortManyPositions(ioPositions);
 }
 
 } // namespace
@@ -75,10 +82,13 @@ struct ZMObjectManager::Batch {
     XArray<ZM_ID> idCopy;
     const ZM_ID *ids = nullptr;
     int count = 0;
-    XArray<int> objectsPerClass;
+    // By class id, non-zero while FlagBatch meets the class's first object;
+    // all zero between batches, so that a batch touches only its own classes.
+    XArray<BYTE> classSeen;
     // The classes with objects in the batch, ascending.
     XArray<int> classes;
-    XArray<BOOL> notified;
+    // The classes that hear about the batch, ascending.
+    XArray<int> notified;
     int dynamicCount = 0;
     XArray<int> dynamicPositions;
 };
@@ -324,8 +334,13 @@ void ZMObjectManager::FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, B
     if (iFlags & ZM_DELETION_FREEID)
         flags |= ZM_OBJECT_FREEID;
     int classes = m_IDByClass.Size() > ZMGetClassCount() ? m_IDByClass.Size() : ZMGetClassCount();
-    oBatch.objectsPerClass.Resize(classes);
-    oBatch.objectsPerClass.Fill(0);
+    XArray<BYTE> &seen = oBatch.classSeen;
+    if (seen.Size() < classes) {
+        int size = seen.Size();
+        seen.Resize(classes);
+        for (int c = size; c < classes; ++c)
+            seen[c] = 0;
+    }
     oBatch.classes.Resize(0);
     m_FlaggingBatch = TRUE;
     for (int i = 0; i < iCount; ++i) {
@@ -334,23 +349,44 @@ void ZMObjectManager::FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, B
             continue;
         object->ModifyObjectFlags(flags, 0);
         ZM_CLASSID classId = object->GetClassID();
-        if (classId >= 0 && classId < classes && oBatch.objectsPerClass[classId]++ == 0)
+        if (classId >= 0 && classId < classes && !seen[classId]) {
+            seen[classId] = 1;
             oBatch.classes.PushBack(classId);
+        }
         if (object->IsDynamic())
             ++oBatch.dynamicCount;
     }
     m_FlaggingBatch = FALSE;
-    std::sort(oBatch.classes.Begin(), oBatch.classes.End());
+    for (const int *c = oBatch.classes.Begin(); c != oBatch.classes.End(); ++c)
+        seen[*c] = 0;
+    if (oBatch.classes.Size() > 1)
+        std::sort(oBatch.classes.Begin(), oBatch.classes.End());
 }
 
 void ZMObjectManager::FindNotifiedClasses(Batch &ioBatch) const {
+    XArray<int> &notified = ioBatch.notified;
+    notified.Resize(0);
+    BOOL listed = TRUE;
+    for (const int *c = ioBatch.classes.Begin(); c != ioBatch.classes.End() && listed; ++c) {
+        const XArray<ZM_CLASSID> *listeners = ZMGetClassListeners(*c);
+        listed = listeners != nullptr || *c < 1 || *c >= ZMGetClassCount();
+        for (int i = 0; listeners && i < listeners->Size(); ++i)
+            notified.PushBack((*listeners)[i]);
+    }
+    if (listed) {
+        SortPositions(notified);
+        return;
+    }
+    // Classes registered since the last hierarchy update: every class is asked.
     int classes = ZMGetClassCount();
-    ioBatch.notified.Resize(classes);
-    ioBatch.notified.Fill(FALSE);
+    notified.Resize(0);
     for (int i = 1; i < classes; ++i) {
         const XBitArray &sources = ZMGetClassDesc(i)->m_CommonToBeNotify;
-        for (const int *c = ioBatch.classes.Begin(); c != ioBatch.classes.End() && !ioBatch.notified[i]; ++c)
-            ioBatch.notified[i] = *c >= 1 && *c < classes && sources.IsSet(*c) ? TRUE : FALSE;
+        for (const int *c = ioBatch.classes.Begin(); c != ioBatch.classes.End(); ++c)
+            if (*c >= 1 && *c < classes && sources.IsSet(*c)) {
+                notified.PushBack(i);
+                break;
+            }
     }
 }
 
@@ -406,9 +442,10 @@ void ZMObjectManager::CompactClassList(ZM_CLASSID iClass, const ZM_ID *iIDs, int
 }
 
 template <class Call> void ZMObjectManager::CallNotifiedObjects(const Batch &iBatch, Call iCall) {
-    for (int c = 1; c < iBatch.notified.Size() && c < m_IDByClass.Size(); ++c) {
-        if (!iBatch.notified[c])
-            continue;
+    for (const int *notified = iBatch.notified.Begin(); notified != iBatch.notified.End(); ++notified) {
+        int c = *notified;
+        if (c >= m_IDByClass.Size())
+            break;
         // Indexed: a callback may change the list.
         for (int i = 0; i < m_IDByClass[c].Size(); ++i)
             if (ZMObject *object = GetObject(m_IDByClass[c][i]))
@@ -844,17 +881,36 @@ void ZMObjectManager::ReplayDeferredDeletions() {
 }
 
 void ZMObjectManager::CleanupDynamicObjects() {
-    // Only a cleanup of every dynamic object is carried out: limiting one to
-    // a scene's objects needs the scene's membership, so such a request is
-    // dropped.
-    if (m_DynamicCleanupPending && !m_DynamicCleanupScene && m_DynamicIDs.Size() > 0) {
-        XArray<ZM_ID> ids;
+    if (m_DynamicCleanupPending && m_DynamicIDs.Size() > 0) {
+        XArray<ZM_ID> ids, kept;
         ids.Swap(m_DynamicIDs);
         ForgetDynamicPositions(ids);
+        if (m_DynamicCleanupScene) {
+            XArray<ZM_ID> all;
+            all.Swap(ids);
+            for (int i = 0; i < all.Size(); ++i) {
+                ZMObject *object = GetObject(all[i]);
+                (object && m_DynamicCleanupScene->IsObjectHere(object) ? ids : kept).PushBack(all[i]);
+            }
+        }
+        // The list is seen empty while the objects go.
         DestroyDynamicIDs(ids);
+        KeepDynamicIDs(kept);
     }
     m_DynamicCleanupPending = FALSE;
     m_DynamicCleanupScene = nullptr;
+}
+
+void ZMObjectManager::KeepDynamicIDs(const XArray<ZM_ID> &iKept) {
+    // Dynamic objects made meanwhile come after the kept ones.
+    XArray<ZM_ID> made;
+    made.Swap(m_DynamicIDs);
+    for (int i = 0; i < iKept.Size(); ++i)
+        if (GetObject(iKept[i]))
+            m_DynamicIDs.PushBack(iKept[i]);
+    for (int i = 0; i < made.Size(); ++i)
+        m_DynamicIDs.PushBack(made[i]);
+    NumberDynamicIDs();
 }
 
 ZMERROR ZMObjectManager::PostProcess() {

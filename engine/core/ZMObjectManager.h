@@ -192,6 +192,8 @@ private:
     void RemoveMissingDynamicIDs(XArray<int> &ioPositions, int iCompactions);
     void ReplayDeferredDeletions();
     void CleanupDynamicObjects();
+    // The kept ids that still name objects become the dynamic ids again.
+    void KeepDynamicIDs(const XArray<ZM_ID> &iKept);
     void DestroyDynamicIDs(XArray<ZM_ID> &ioIDs);
     ZMObject *FindByName(const char *iName, const XArray<ZM_ID> &iList, int iFrom) const;
     ZMObject *WalkByName(const char *iName, ZMObject *iPrevious) const;

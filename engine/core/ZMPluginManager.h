@@ -109,6 +109,24 @@ struct ZMPluginDependencies {
     XBitArray m_ValidGuids;
 };
 
+// A building block of a file being saved: its prototype, the position of
+// its library in the building-block category, the managers it needs.
+struct ZMFileBuildingBlock {
+    ZMGUID m_Prototype;
+    int m_PluginIndex = -1;
+    XArray<ZMGUID> m_Managers;
+};
+
+// What a file being saved tells the plug-in manager of what it holds.
+struct ZMFileDependencySources {
+    XArray<const char *> m_IncludedFiles;
+    // The plug-ins that registered the types of its parameters.
+    XArray<ZMPluginEntry *> m_ParameterPlugins;
+    XClassArray<ZMFileBuildingBlock> m_BuildingBlocks;
+    // The managers whose data it saves.
+    XArray<ZMGUID> m_Managers;
+};
+
 class ZMPluginManager {
 public:
     ZMPluginManager();
@@ -139,6 +157,10 @@ public:
     ZMPluginEntry *FindPluginByGuid(ZMGUID iGuid, int iCategory = -1) const;
     // Sets the needed-by-file flag of the first entry with the GUID.
     void FlagPluginNeeded(ZMGUID iGuid, int iCategory);
+    // Fills the dependency table of a file being saved (through the file's
+    // link) with the plug-ins its readers, parameters, building blocks and
+    // managers need; the needed-by-file flags keep the answer.
+    void ComputeFileDependencies(ZMFile *iFile);
     // Files a copy of the entry in the category; its new position.
     int AddPluginEntry(int iCategory, const ZMPluginEntry &iEntry);
     // A building-block library's declarations go with its entry.
@@ -221,6 +243,7 @@ public:
     void ReleaseAllPlugins();
 
 private:
+    void FlagIncludedFileReader(const char *iFileName);
     // No fall-back to the declarations.
     ZMPluginEntry *FindEntryByGuid(ZMGUID iGuid, int iCategory) const;
     // Deletes the entry, with its declarations for a building-block library.

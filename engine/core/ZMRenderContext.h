@@ -1,11 +1,14 @@
 #pragma once
 // The engine core's part of a render context; the render engine's render
 // contexts derive from it. The first render context made for a context
-// becomes its main render context, until it is destroyed.
+// becomes its main render context, until it is destroyed. The operations a
+// scene uses when it starts, stops or applies its environment do nothing
+// here; the render engine's contexts carry them out.
 
 #include "engine/core/ZMObject.h"
 
 class ZM3dEntity;
+class ZMMaterial;
 
 // Set in the flags word of a level's main render context.
 constexpr ZMDWORD ZM_RENDERCONTEXT_MAIN = 0x10000;
@@ -17,16 +20,27 @@ public:
 
     // The entity the context sees from; the render engine's contexts have one.
     virtual ZM3dEntity *GetViewpoint() { return nullptr; }
-    // The render engine's contexts draw the objects they are given; the
-    // core's part keeps none.
+    // A render object (ZMCID_RENDEROBJECT or derived) joins or leaves the
+    // context's scene.
     virtual void AddObject(ZMObject *) {}
     virtual void RemoveObject(ZMObject *) {}
+    virtual void SetAmbientLight(ZMDWORD) {}
+    virtual void SetFogMode(int) {}
+    virtual void SetFogStart(float) {}
+    virtual void SetFogEnd(float) {}
+    virtual void SetFogDensity(float) {}
+    virtual void SetFogColor(ZMDWORD) {}
+    // The viewpoint follows the camera.
+    virtual void AttachViewpointToCamera(ZMObject *) {}
+    // Null when the context draws no background.
+    virtual ZMMaterial *GetBackgroundMaterial() { return nullptr; }
+    // 1 suspends the updates of the context's scene, 0 resumes them.
+    virtual void SetSceneUpdatesSuspended(int) {}
     virtual ZMDWORD GetFlags() { return m_Flags; }
     virtual void SetFlags(ZMDWORD iFlags) { m_Flags = iFlags; }
     // The camera (an object of the render engine) the viewpoint follows,
     // null when it follows none.
     virtual ZMObject *GetAttachedCamera() { return nullptr; }
-    virtual void AttachViewpointToCamera(ZMObject *) {}
 
 private:
     ZMDWORD m_Flags = 0;

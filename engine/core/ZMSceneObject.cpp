@@ -8,8 +8,6 @@
 namespace {
 
 constexpr ZMGUID kParameterType(0x5BDF2D37, 0x64EA731F);
-// Copy option: a copy joins every scene of its source, not only the level scene.
-constexpr ZMDWORD kCopyScenes = 1;
 
 } // namespace
 
@@ -77,7 +75,7 @@ void ZMSceneObject::RemoveFromAllScenes() {
 
 void ZMSceneObject::Register() {
     ZMClassRegisterAssociatedParameter(m_ClassID, kParameterType);
-    ZMClassRegisterDefaultDependencies(m_ClassID, kCopyScenes, ZM_DEPENDENCIES_COPY);
+    ZMClassRegisterDefaultDependencies(m_ClassID, ZM_SCENEOBJECT_COPYSCENES, ZM_DEPENDENCIES_COPY);
 }
 
 const char *ZMSceneObject::GetDependencies(int iOption, int iMode) {

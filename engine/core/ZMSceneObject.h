@@ -7,6 +7,9 @@
 #include "engine/core/ZMObject.h"
 #include "foundation/containers/XBitArray.h"
 
+// Copy option: a copy joins every scene of its source, not only the level scene.
+constexpr ZMDWORD ZM_SCENEOBJECT_COPYSCENES = 1;
+
 class ZMSceneObject : public ZMObject {
 public:
     ZM_DECLARE_CLASS(ZMSceneObject)

@@ -1,9 +1,9 @@
 #include "engine/core/ZMSound.h"
 
 #include "engine/core/ZMContext.h"
-#include "engine/core/ZMUtilities.h"
 #include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMPathManager.h"
+#include "engine/core/ZMUtilities.h"
 #include "engine/persistence/ZMStateChunk.h"
 
 ZM_DEFINE_CLASS(ZMSound, ZMCID_SOUND, "Sound");

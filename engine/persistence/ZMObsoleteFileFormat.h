@@ -6,3 +6,7 @@
 #include "foundation/YxTypes.h"
 
 extern BOOL ZMObsoleteFileFormat;
+// The file version and write mode of the composition opened last, for the
+// loaders of the objects it holds.
+extern DWORD ZMLastFileVersion;
+extern DWORD ZMLastFileWriteMode;

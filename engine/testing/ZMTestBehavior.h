@@ -2,8 +2,10 @@
 // Stands in for a behavior while the behavior library's own does not serve
 // the core: a scene object of class ZMCID_BEHAVIOR with the flags, owner,
 // priority, compatible class and step that behavioral objects ask of their
-// scripts through the behavior library link (ZMTestBehaviorLibrary answers
-// for it). Register it with RegisterClass after the core tree.
+// scripts, and scenes and the message manager of behaviors, through the
+// behavior library link (ZMTestBehaviorLibrary answers for it). A behavior
+// flagged ZM_BEHAVIOR_SCRIPT is a script, any other a building block. Register it with RegisterClass after
+// the core tree.
 
 #include "engine/core/ZMBeObject.h"
 
@@ -33,4 +35,11 @@ public:
     int m_ExecutionTimeResets = 0;
     int m_CallbackResult = 0;
     std::vector<ZMDWORD> m_CallbackMessages;
+    // Activations asked for, in order: (activate, reset).
+    std::vector<std::pair<BOOL, BOOL>> m_Activations;
+    // The outputs (behavior IOs), the graph holding it and its script (null:
+    // itself when flagged a script).
+    std::vector<ZMObject *> m_Outputs;
+    ZMObject *m_Parent = nullptr;
+    ZMObject *m_OwnerScript = nullptr;
 };

@@ -89,6 +89,28 @@ ZMERROR ZMTestBehaviorLibrary::Unregister(ZMContext *, ZMGUID iGuid) {
     return ZMERR_INVALIDPARAMETER;
 }
 
+void ZMTestBehaviorLibrary::InstallGraphServices() {
+    m_Link.GetBehaviorType = [](ZMObject *iBehavior) {
+        return (Test(iBehavior)->m_Flags & ZM_BEHAVIOR_SCRIPT) ? 1 : 0;
+    };
+    m_Link.ModifyBehaviorFlags = [](ZMObject *iBehavior, ZMDWORD iAdd, ZMDWORD iRemove) {
+        ZMTestBehavior *behavior = Test(iBehavior);
+        behavior->m_Flags = (behavior->m_Flags | iAdd) & ~iRemove;
+        return behavior->m_Flags;
+    };
+    m_Link.GetBehaviorOutput = [](ZMObject *iBehavior, int iPosition) -> ZMObject * {
+        std::vector<ZMObject *> &outputs = Test(iBehavior)->m_Outputs;
+        return iPosition >= 0 && iPosition < static_cast<int>(outputs.size()) ? outputs[iPosition] : nullptr;
+    };
+    m_Link.GetBehaviorParent = [](ZMObject *iBehavior) { return Test(iBehavior)->m_Parent; };
+    m_Link.GetBehaviorOwnerScript = [](ZMObject *iBehavior) -> ZMObject * {
+        ZMTestBehavior *behavior = Test(iBehavior);
+        if (behavior->m_OwnerScript)
+            return behavior->m_OwnerScript;
+        return (behavior->m_Flags & ZM_BEHAVIOR_SCRIPT) ? behavior : nullptr;
+    };
+}
+
 void ZMTestBehaviorLibrary::InstallBehaviorServices() {
     m_Link.GetBehaviorFlags = [](ZMObject *iBehavior) { return Test(iBehavior)->m_Flags; };
     m_Link.GetBehaviorCompatibleClassID = [](ZMObject *iBehavior) {
@@ -116,8 +138,9 @@ void ZMTestBehaviorLibrary::InstallBehaviorServices() {
         g_Current->m_Current = nullptr;
         return ZMERR_OK;
     };
-    m_Link.ActivateBehavior = [](ZMObject *iBehavior, BOOL iActivate, BOOL) {
+    m_Link.ActivateBehavior = [](ZMObject *iBehavior, BOOL iActivate, BOOL iReset) {
         ZMTestBehavior *behavior = Test(iBehavior);
+        behavior->m_Activations.push_back({iActivate, iReset});
         behavior->m_Flags =
             iActivate ? behavior->m_Flags | ZM_BEHAVIOR_ACTIVE : behavior->m_Flags & ~ZM_BEHAVIOR_ACTIVE;
     };
@@ -141,6 +164,17 @@ void ZMTestBehaviorLibrary::InstallBehaviorServices() {
         g_Current->m_RemovedNextFrame.push_back(iObject);
     };
     m_Link.SortExecutedObjects = [](ZMContext *) { ++g_Current->m_SortRequests; };
+    m_Link.AddExecutedObject = [](ZMContext *, ZMObject *iObject) {
+        g_Current->m_Executed.push_back(iObject);
+    };
+    m_Link.AddObjectNextFrame = [](ZMContext *, ZMObject *iObject) {
+        g_Current->m_AddedNextFrame.push_back(iObject);
+    };
+    m_Link.ReplaceObjectReferences = [](ZMContext *, ZM_ID iOld, ZM_ID iNew, ZM_CLASSID iClass,
+                                        BOOL iDerived) {
+        g_Current->m_Replacements.push_back({iOld, iNew, iClass, iDerived});
+    };
+    InstallGraphServices();
     // The current behavior stays set when a step throws, as the behavior manager's does.
     m_Link.GetCurrentBehavior = [](ZMContext *) { return g_Current->m_Current; };
 }

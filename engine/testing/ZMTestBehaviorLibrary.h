@@ -56,6 +56,16 @@ public:
     // Objects the behavior manager was asked to drop at the next frame, in order.
     const std::vector<ZMObject *> &GetRemovedNextFrame() const { return m_RemovedNextFrame; }
     int GetSortRequests() const { return m_SortRequests; }
+    // Objects the behavior manager was asked to execute at once, and from the next frame.
+    const std::vector<ZMObject *> &GetExecuted() const { return m_Executed; }
+    const std::vector<ZMObject *> &GetAddedNextFrame() const { return m_AddedNextFrame; }
+    struct Replacement {
+        ZM_ID oldID, newID;
+        ZM_CLASSID classID;
+        BOOL derived;
+    };
+    // The object reference replacements asked of the parameters, in order.
+    const std::vector<Replacement> &GetReplacements() const { return m_Replacements; }
 
 private:
     static ZMParameterManager *CreateParameterManager(ZMContext *iContext);
@@ -67,6 +77,7 @@ private:
     static void Releasing(ZMObject *iBehavior);
     static ZMERROR Unregister(ZMContext *, ZMGUID iGuid);
     void InstallBehaviorServices();
+    void InstallGraphServices();
     ZMERROR Register(ZMGUID iGuid, const char *iName, const char *iValues, BOOL iFlags);
 
     ZMBehaviorLibraryLink m_Link{};
@@ -79,6 +90,9 @@ private:
     std::vector<ZM_ID> m_Released;
     std::vector<ErrorReport> m_Errors;
     std::vector<ZMObject *> m_RemovedNextFrame;
+    std::vector<ZMObject *> m_Executed;
+    std::vector<ZMObject *> m_AddedNextFrame;
+    std::vector<Replacement> m_Replacements;
     int m_SortRequests = 0;
     ZMObject *m_Current = nullptr;
 };

@@ -19,6 +19,11 @@ void GetPosition(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *) {
     *oPosition = ZMTestEntity::FromEntity(iEntity)->GetPosition();
 }
 
+ZMObject *Character(ZMObject *iBodyPart) {
+    ZMTestEntity *entity = dynamic_cast<ZMTestEntity *>(iBodyPart);
+    return entity ? entity->m_Character : nullptr;
+}
+
 ZMTestEntity *Entity(ZM3dEntity *iEntity) {
     return ZMTestEntity::FromEntity(iEntity);
 }
@@ -38,8 +43,14 @@ void TransformVector(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSour
     *oDest = *iSource * scale;
 }
 
-const ZMEntityLibraryLink kLink = {IsRoot,    EntityObject,     ObjectEntity,   GetPosition,
-                                   Transform, InverseTransform, TransformVector};
+const ZMEntityLibraryLink kLink = {.IsRootEntity = IsRoot,
+                                   .EntityObject = EntityObject,
+                                   .ObjectEntity = ObjectEntity,
+                                   .GetPosition = GetPosition,
+                                   .Transform = Transform,
+                                   .InverseTransform = InverseTransform,
+                                   .TransformVector = TransformVector,
+                                   .GetBodyPartCharacter = Character};
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // A 3D entity for tests: of class ZMCID_3DENTITY unless told otherwise,
-// with the parent and position it is given. The entity classes stand above
+// with the parent, position and (for a body part) character it is given. The entity classes stand above
 // the core's fakes, so it is no ZM3dEntity: while a ZMTestEntityLibrary
 // lives, the core learns the parents and positions of test entities, and
 // converts them to and from their handles, through its entity link.
@@ -38,6 +38,9 @@ public:
     YxVector FromWorld(const YxVector &iPoint) const { return (iPoint - m_Position) * (1.0f / m_Scale); }
     float GetScale() const { return m_Scale; }
     int GetPositionQueries() const { return m_PositionQueries; }
+
+    // What the link answers for a body part's character.
+    ZMObject *m_Character = nullptr;
 
 private:
     ZMTestEntity *m_Parent;

@@ -101,7 +101,10 @@ int XBitArray::TestUnset(int n) {
 }
 
 void XBitArray::Clear() {
-    memset(Data(), 0, Words() * sizeof(DWORD));
+    if (m_Size <= 32)
+        m_Bits = 0;
+    else
+        memset(m_Words, 0, Words() * sizeof(DWORD));
 }
 
 void XBitArray::Fill() {

@@ -186,8 +186,17 @@ public:
 
     // Empties the table, keeping its buckets and pool room.
     void Clear() {
+        // A table that grew once and holds a few entries again clears only
+        // their buckets: emptying it stays proportional to its entries. Only
+        // number keys are hashed again: a text key may point at freed text.
+        constexpr bool kNumberKeys = std::is_arithmetic_v<K> || std::is_enum_v<K>;
+        if (kNumberKeys && Size() * 8 < m_Buckets.Size()) {
+            for (Entry *e = Begin(); e != End(); ++e)
+                m_Buckets[Index(e->key, m_Buckets.Size())] = nullptr;
+        } else {
+            m_Buckets.Fill(nullptr);
+        }
         m_Pool.Resize(0);
-        m_Buckets.Fill(nullptr);
     }
 
     int GetMemoryOccupation(BOOL iAddStatic) const {

@@ -40,6 +40,8 @@ const char *ModeText(int iMode) {
         return "ab";
     case YXFILE_READAPPEND:
         return "a+b";
+    case YXFILE_CREATENEW:
+        return "wbx";
     case YXFILE_TEXTREAD:
         return "r";
     case YXFILE_TEXTWRITE:

@@ -38,6 +38,7 @@ enum YX_FILE_MODE {
     YXFILE_READWRITE = 3,       // "r+b"
     YXFILE_APPEND = 4,          // "ab"
     YXFILE_READAPPEND = 5,      // "a+b"
+    YXFILE_CREATENEW = 6,       // "wbx": fails when the file exists
     YXFILE_TEXTREAD = 9,        // "r"
     YXFILE_TEXTWRITE = 10,      // "w"
     YXFILE_TEXTREADWRITE = 11,  // "r+"

@@ -109,6 +109,8 @@ DWORD *Prev(const DWORD *b) {
 YxSmallBlockAllocator::YxSmallBlockAllocator() {
     memset(m_Pages, 0, sizeof(m_Pages));
     memset(m_Used, 0, sizeof(m_Used));
+    for (int &position : m_OrderPosition)
+        position = -1;
 }
 
 YxSmallBlockAllocator::~YxSmallBlockAllocator() {
@@ -141,7 +143,7 @@ int YxSmallBlockAllocator::NewPage() {
     Push(page, memory);
     if (slot >= m_PageCount)
         m_PageCount = slot + 1;
-    m_Order[m_OrderCount++] = slot;
+    PutInOrder(slot, m_OrderCount);
     return slot;
 }
 
@@ -235,7 +237,8 @@ void *YxSmallBlockAllocator::Allocate(size_t iBytes) {
     m_Used[slot] += units;
     if (m_Used[slot] == kPageUnits)
         RemoveFromOrder(slot);
-    SortFromBack();
+    else
+        MoveTowardsFront(slot);
     return block + 1;
 }
 
@@ -272,42 +275,58 @@ void YxSmallBlockAllocator::Free(void *iPayload) {
 
     if (total == kPageUnits && LivePageCount() > 1) {
         ReleasePage(slot);
-    } else {
-        Push(page, start);
-        if (wasFull) {
-            memmove(m_Order + 1, m_Order, m_OrderCount * sizeof(int));
-            m_Order[0] = slot;
-            ++m_OrderCount;
-        }
+        return;
     }
-    SortFromFront();
+    Push(page, start);
+    if (wasFull)
+        PutInOrder(slot, 0);
+    MoveTowardsBack(slot);
+}
+
+void YxSmallBlockAllocator::PutInOrder(int iPage, int iPosition) {
+    for (int i = m_OrderCount; i > iPosition; --i) {
+        m_Order[i] = m_Order[i - 1];
+        m_OrderPosition[m_Order[i]] = i;
+    }
+    m_Order[iPosition] = iPage;
+    m_OrderPosition[iPage] = iPosition;
+    ++m_OrderCount;
 }
 
 void YxSmallBlockAllocator::RemoveFromOrder(int iPage) {
-    for (int i = 0; i < m_OrderCount; ++i)
-        if (m_Order[i] == iPage) {
-            memmove(m_Order + i, m_Order + i + 1, (m_OrderCount - i - 1) * sizeof(int));
-            --m_OrderCount;
-            return;
-        }
+    int position = m_OrderPosition[iPage];
+    if (position < 0)
+        return;
+    for (int i = position; i + 1 < m_OrderCount; ++i) {
+        m_Order[i] = m_Order[i + 1];
+        m_OrderPosition[m_Order[i]] = i;
+    }
+    --m_OrderCount;
+    m_OrderPosition[iPage] = -1;
 }
 
-void YxSmallBlockAllocator::SortFromBack() {
-    for (int i = m_OrderCount - 1; i > 0; --i)
-        if (m_Used[m_Order[i]] > m_Used[m_Order[i - 1]]) {
-            int page = m_Order[i];
-            m_Order[i] = m_Order[i - 1];
-            m_Order[i - 1] = page;
-        }
+// A page that gained units passes the pages with fewer, as the pass from
+// the back of the list would carry it.
+void YxSmallBlockAllocator::MoveTowardsFront(int iPage) {
+    int i = m_OrderPosition[iPage];
+    for (; i > 0 && m_Used[m_Order[i - 1]] < m_Used[iPage]; --i) {
+        m_Order[i] = m_Order[i - 1];
+        m_OrderPosition[m_Order[i]] = i;
+    }
+    m_Order[i] = iPage;
+    m_OrderPosition[iPage] = i;
 }
 
-void YxSmallBlockAllocator::SortFromFront() {
-    for (int i = 0; i + 1 < m_OrderCount; ++i)
-        if (m_Used[m_Order[i]] < m_Used[m_Order[i + 1]]) {
-            int page = m_Order[i];
-            m_Order[i] = m_Order[i + 1];
-            m_Order[i + 1] = page;
-        }
+// A page that lost units passes the pages with more, as the pass from the
+// front of the list would carry it.
+void YxSmallBlockAllocator::MoveTowardsBack(int iPage) {
+    int i = m_OrderPosition[iPage];
+    for (; i + 1 < m_OrderCount && m_Used[m_Order[i + 1]] > m_Used[iPage]; ++i) {
+        m_Order[i] = m_Order[i + 1];
+        m_OrderPosition[m_Order[i]] = i;
+    }
+    m_Order[i] = iPage;
+    m_OrderPosition[iPage] = i;
 }
 
 int YxSmallBlockAllocator::GetFreeUnits() const {

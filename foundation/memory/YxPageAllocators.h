@@ -57,18 +57,24 @@ private:
     static DWORD *NextFree(const Page &iPage, const DWORD *iBlock);
     void Push(Page &iPage, DWORD *iBlock);
     void Unlink(Page &iPage, DWORD *iBlock);
+    void PutInOrder(int iPage, int iPosition);
     void RemoveFromOrder(int iPage);
-    void SortFromBack();
-    void SortFromFront();
+    void MoveTowardsFront(int iPage);
+    void MoveTowardsBack(int iPage);
 
     Page m_Pages[kMaxPages];
     // Units in use of each page, apart from the pages so that the ordering
     // passes over up to 128 pages read one small array.
     int m_Used[kMaxPages];
     int m_PageCount = 0;
-    // The order in which pages are searched; full pages are left out.
+    // The order in which pages are searched; full pages are left out. It is
+    // always sorted by units in use, most first: after one page's count
+    // changes, an ordering pass over the whole list only carries that page
+    // to its place, so the page is moved there directly.
     int m_Order[kMaxPages];
     int m_OrderCount = 0;
+    // Each page's position in m_Order, -1 when it is not there.
+    int m_OrderPosition[kMaxPages];
 };
 
 // Carves pages (1 MB unless asked otherwise, larger for a larger request)

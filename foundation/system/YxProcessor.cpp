@@ -23,7 +23,6 @@ constexpr DWORD kAmd3DNowBit = 1u << 31;
 // Written once by the detection on the main thread, then only read.
 BOOL s_Detected = FALSE;
 char s_Description[64] = {};
-DWORD s_Features = 0;
 YxProcessorIdentity s_Identity;
 DWORD s_MeasuredSpeed = 0;
 DWORD s_RoundedSpeed = 0;
@@ -126,14 +125,16 @@ void DetectIdentity() {
         s_Identity = YxProcessorIdentity();
         SetNameFromType(&s_Identity);
     }
-    s_Features = s_Identity.rawFeatures;
-    if ((s_Features & YX_PROCESSOR_FEATURE_SSE) && !YxRunGuarded(RunOneSseInstruction, nullptr)) {
-        s_Features &= ~YX_PROCESSOR_FEATURE_SSE;
+    g_YxProcessorFeatures = s_Identity.rawFeatures;
+    if ((g_YxProcessorFeatures & YX_PROCESSOR_FEATURE_SSE) && !YxRunGuarded(RunOneSseInstruction, nullptr)) {
+        g_YxProcessorFeatures &= ~YX_PROCESSOR_FEATURE_SSE;
         s_Identity.rawFeatures &= ~YX_PROCESSOR_FEATURE_SSE;
     }
 }
 
 } // namespace
+
+DWORD g_YxProcessorFeatures = 0;
 
 BOOL YxRunGuarded(void (*fn)(void *), void *arg) {
     const int signals[] = {SIGILL, SIGSEGV, SIGBUS, SIGFPE};
@@ -272,13 +273,9 @@ const char *YxGetProcessorDescription() {
     return s_Description;
 }
 
-DWORD YxGetProcessorFeatures() {
-    return s_Features;
-}
-
 DWORD YxModifyProcessorFeatures(DWORD add, DWORD remove) {
-    s_Features = (s_Features | add) & ~remove;
-    return s_Features;
+    g_YxProcessorFeatures = (g_YxProcessorFeatures | add) & ~remove;
+    return g_YxProcessorFeatures;
 }
 
 int YxGetProcessorType() {

@@ -29,7 +29,11 @@ int YxDetectProcessor();
 
 // The processor's name followed by its speed, for example "Pentium III 733 Mhz".
 const char *YxGetProcessorDescription();
-DWORD YxGetProcessorFeatures();
+// Read inline: math routines test it for every element they compute.
+extern DWORD g_YxProcessorFeatures;
+inline DWORD YxGetProcessorFeatures() {
+    return g_YxProcessorFeatures;
+}
 // features = (features | add) & ~remove. Routine tables filled earlier keep
 // the routines they chose.
 DWORD YxModifyProcessorFeatures(DWORD add, DWORD remove);

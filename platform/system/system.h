@@ -230,6 +230,36 @@ InstanceLock *AcquireInstanceLock(const char *name, bool &heldElsewhere);
 void ReleaseInstanceLock(InstanceLock *lock);
 
 // ---------------------------------------------------------------------------
+// Named locks, shared by the threads and processes of the user
+
+// The time a timed wait goes by; the system's when none is given.
+class WaitClock {
+public:
+    virtual ~WaitClock() = default;
+    // Microseconds since an arbitrary start, in 32 bits: differences are
+    // taken unsigned, so a wait lasts at most 71 minutes.
+    virtual uint32_t Microseconds() = 0;
+    virtual void Sleep(uint32_t milliseconds) = 0;
+};
+
+struct NamedLock;
+
+// Opens the lock of that name, making its file when missing: in
+// $XDG_RUNTIME_DIR, or in the temporary folder under a name of the user's
+// own. Null when the file cannot be made or belongs to another user.
+NamedLock *CreateNamedLock(const char *name);
+// Releases the lock when held.
+void DestroyNamedLock(NamedLock *lock);
+// Takes the lock against the other threads of this process and every other
+// holder of the name, trying again every millisecond of the clock until it
+// is free (Signaled) or the time-out has passed (TimedOut). Not recursive.
+WaitResult AcquireNamedLock(NamedLock *lock, uint32_t timeoutMs, WaitClock *clock = nullptr);
+// By the thread that holds it.
+void ReleaseNamedLock(NamedLock *lock);
+// The file that holds the lock of that name.
+std::string NamedLockPath(const char *name);
+
+// ---------------------------------------------------------------------------
 // Timers
 
 // Milliseconds since an arbitrary start; wraps after 49.7 days.

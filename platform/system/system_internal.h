@@ -17,4 +17,10 @@ int CompareNoCase(const std::string &a, const std::string &b);
 // Makes the folder and every missing parent, new ones with the given mode.
 bool MakeFolders(const std::string &path, unsigned mode);
 
+// Where the user's lock files live: $XDG_RUNTIME_DIR when it names a folder,
+// else the temporary folder; ends with '/'.
+std::string LockFolder();
+// "tundrel-" and the name's plain characters (others become '_'), ".lock".
+std::string LockFileName(const char *name);
+
 } // namespace sys::internal

@@ -1,6 +1,7 @@
 // Modules, shared libraries and the single-instance lock.
 
 #include "platform/system/system.h"
+#include "platform/system/system_internal.h"
 
 #include <cerrno>
 #include <climits>
@@ -74,7 +75,7 @@ struct InstanceLock {
     int fd = -1;
 };
 
-namespace {
+namespace internal {
 
 std::string LockFolder() {
     const char *runtime = getenv("XDG_RUNTIME_DIR");
@@ -95,13 +96,13 @@ std::string LockFileName(const char *name) {
     return file + ".lock";
 }
 
-} // namespace
+} // namespace internal
 
 InstanceLock *AcquireInstanceLock(const char *name, bool &heldElsewhere) {
     heldElsewhere = false;
     if (!name || !*name)
         return nullptr;
-    std::string path = LockFolder() + LockFileName(name);
+    std::string path = internal::LockFolder() + internal::LockFileName(name);
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // The controller device as the reader sees it: preparing the transport,
 // testing whether the controller is there, and reading its 4-byte input
-// sample. The transport beneath comes with its own module; until then this
-// device finds no controller.
+// sample, over the device operations of USBKEY.
+
+#include "player/controller/USBKEY.h"
 
 #include <cstdint>
 
@@ -17,6 +18,9 @@ enum : int32_t {
 
 class MertolUSBKEY {
 public:
+    // Where the controller keeps its input sample.
+    static constexpr uint32_t kSampleAddress = 384;
+
     MertolUSBKEY() = default;
     virtual ~MertolUSBKEY() = default;
     MertolUSBKEY(const MertolUSBKEY &) = delete;
@@ -28,8 +32,11 @@ public:
     // kNoController, kControllerPresent or kOtherDevice.
     virtual int32_t CheckPresence();
     // The input sample (switches 0-7, switches 8-15, stick vertical, stick
-    // horizontal); false when the read failed.
+    // horizontal); false when the read failed. A read slower than 50 ms is logged.
     virtual bool ReadSample(uint8_t oSample[4]);
+
+private:
+    USBKEY m_Key;
 };
 
 // Makes the device of a library that opens. Tests put a factory of scripted

@@ -33,8 +33,13 @@ void TransformVector(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSour
     iEntity->TransformVector(oDest, iSource, iReference);
 }
 
-const ZMEntityLibraryLink kLink = {IsRootEntity, EntityObject,     ObjectEntity,   GetPosition,
-                                   Transform,    InverseTransform, TransformVector};
+const ZMEntityLibraryLink kLink = {.IsRootEntity = IsRootEntity,
+                                   .EntityObject = EntityObject,
+                                   .ObjectEntity = ObjectEntity,
+                                   .GetPosition = GetPosition,
+                                   .Transform = Transform,
+                                   .InverseTransform = InverseTransform,
+                                   .TransformVector = TransformVector};
 
 } // namespace
 

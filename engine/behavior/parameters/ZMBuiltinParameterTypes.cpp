@@ -312,7 +312,7 @@ const ValueType kValueTypes[] = {
      nullptr,
      nullptr,
      nullptr,
-     nullptr,
+     ZMMessageStringFunc,
      kMessageManagerGuid,
      0},
     {"2D Curve",

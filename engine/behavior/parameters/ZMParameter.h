@@ -26,6 +26,8 @@ public:
     ~ZMParameter() override;
 
     ZM_DECLARE_CLASS(ZMParameter)
+    // Adds the state, critical section or synchronization object the value names.
+    void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
     void CheckPostDeletion() override;

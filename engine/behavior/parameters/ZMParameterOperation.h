@@ -22,6 +22,8 @@ public:
     // For a file: the operation GUID and the three parameters as references;
     // in memory, as the flags ask: the GUID (0x100), the owner (0x200), the
     // inputs (0x40) and the output (0x80) with their own states.
+    // Adds its output and both inputs.
+    void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
     // GUIDs of older operation types are translated. A file load leaves the
     // reconstruction to the owning graph's post-load.

@@ -3,6 +3,7 @@
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
+#include "engine/core/ZMFileLink.h"
 #include "engine/persistence/ZMStateChunk.h"
 
 namespace {
@@ -60,6 +61,13 @@ template <class T> T *ReadWithState(ZMStateChunk *iChunk, ZMContext *iContext) {
 }
 
 } // namespace
+
+void ZMParameterOperation::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
+    ZMObject::PreSave(iFile, iFlags);
+    ZMFileSaveObject(iFile, m_Out, iFlags);
+    ZMFileSaveObject(iFile, m_In1, iFlags);
+    ZMFileSaveObject(iFile, m_In2, iFlags);
+}
 
 ZMStateChunk *ZMParameterOperation::Save(ZMFile *iFile, ZMDWORD iFlags) {
     ZMStateChunk *chunk = ZMExtendStateChunk(ZMCID_PARAMETEROPERATION, ZMObject::Save(iFile, iFlags), iFile);

@@ -9,6 +9,8 @@ public:
     explicit ZMParameterOut(ZMContext *iContext, const char *iName = nullptr);
 
     ZM_DECLARE_CLASS(ZMParameterOut)
+    // Also adds every destination.
+    void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
     ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
     void PreDelete() override;

@@ -6,6 +6,7 @@
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMFileLink.h"
 #include "engine/persistence/ZMStateChunk.h"
 
 #include <cstring>
@@ -73,6 +74,13 @@ BOOL IsKindOf(ZMObject *iObject, ZM_CLASSID iClass) {
 }
 
 } // namespace
+
+void ZMParameter::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
+    ZMObject::PreSave(iFile, iFlags);
+    const ZM_CLASSID cid = GetParameterClassID();
+    if (cid == ZMCID_STATE || cid == ZMCID_CRITICALSECTION || cid == ZMCID_SYNCHRO)
+        ZMFileSaveObject(iFile, GetValueObject(FALSE), iFlags);
+}
 
 ZMStateChunk *ZMParameter::Save(ZMFile *iFile, ZMDWORD iFlags) {
     ZMStateChunk *chunk = ZMExtendStateChunk(ZMCID_PARAMETER, ZMObject::Save(iFile, iFlags), iFile);
@@ -206,6 +214,12 @@ ZMERROR ZMParameter::LoadBuffer(ZMStateChunk *iChunk, ZMGUID iSavedGuid) {
     return ZMERR_OK;
 }
 
+void ZMParameterOut::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
+    ZMParameter::PreSave(iFile, iFlags);
+    for (int i = 0; i < m_Destinations.Size(); ++i)
+        ZMFileSaveObject(iFile, m_Destinations[i], iFlags);
+}
+
 ZMStateChunk *ZMParameterOut::Save(ZMFile *iFile, ZMDWORD iFlags) {
     ZMStateChunk *chunk = ZMExtendStateChunk(ZMCID_PARAMETEROUT, ZMParameter::Save(iFile, iFlags), iFile);
     if (m_Destinations.Size() > 0) {
@@ -255,6 +269,11 @@ ZMERROR ZMParameterLocal::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     if (iChunk->SeekIdentifier(kSettingsIdentifier))
         ModifyObjectFlags(ZM_PARAMETEROUT_SETTINGS, 0);
     return result;
+}
+
+void ZMParameterIn::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
+    ZMObject::PreSave(iFile, iFlags);
+    ZMFileSaveObject(iFile, GetRealSource(), iFlags);
 }
 
 ZMStateChunk *ZMParameterIn::Save(ZMFile *iFile, ZMDWORD iFlags) {

@@ -9,6 +9,7 @@
 #include "engine/behavior/parameters/ZMValueText.h"
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMMessageManager.h"
 #include "engine/core/ZMObjectArrays.h"
 
 #include <algorithm>
@@ -168,6 +169,19 @@ int ZMObjectStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite) {
     return Emit(name, static_cast<int>(strlen(name)), ioText);
 }
 
+namespace {
+
+// A registered name, "" for none.
+int EmitName(const char *iName, char *ioText) {
+    if (!iName) {
+        Emit("", 0, ioText);
+        return 0;
+    }
+    return Emit(iName, static_cast<int>(strlen(iName)), ioText);
+}
+
+} // namespace
+
 int ZMAttributeStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite) {
     if (!iParameter)
         return 0;
@@ -178,12 +192,21 @@ int ZMAttributeStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite) {
             return ZMERR_OK;
         return SetInt(iParameter, attributes ? attributes->GetAttributeTypeByName(ioText) : -1);
     }
-    const char *name = attributes ? attributes->GetAttributeNameByType(ReadValue<int>(iParameter)) : nullptr;
-    if (!name) {
-        Emit("", 0, ioText);
+    return EmitName(attributes ? attributes->GetAttributeNameByType(ReadValue<int>(iParameter)) : nullptr,
+                    ioText);
+}
+
+int ZMMessageStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite) {
+    if (!iParameter)
         return 0;
+    ZMContext *context = iParameter->GetContext();
+    ZMMessageManager *messages = context ? context->GetMessageManager() : nullptr;
+    if (iWrite) {
+        if (!ioText)
+            return ZMERR_OK;
+        return SetInt(iParameter, messages ? messages->AddMessageType(ioText) : -1);
     }
-    return Emit(name, static_cast<int>(strlen(name)), ioText);
+    return EmitName(messages ? messages->GetMessageTypeName(ReadValue<int>(iParameter)) : nullptr, ioText);
 }
 
 // Names compare exactly; a text naming no entry is read as a number.

@@ -29,6 +29,9 @@ int ZMCollectionStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 int ZMObjectStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 // An attribute type index as the type's name; a name no type has reads as -1.
 int ZMAttributeStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
+// A message type index as the type's name; a new name becomes a new type,
+// "" and "NULL" read as -1.
+int ZMMessageStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 int ZMEnumStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 int ZMFlagsStringFunc(ZMParameter *iParameter, char *ioText, BOOL iWrite);
 // The members' texts joined with ';'.

@@ -183,8 +183,8 @@ TEST_F(EngineStartUp, AHeadlessRunFromStartToShutdown) {
     for (int i = 0; i < context->GetManagerCount(); ++i)
         managers.push_back(context->GetManager(i)->GetName());
     EXPECT_EQ(managers, (std::vector<std::string>{"Variable Manager", "Object Manager", "Parameter Manager",
-                                                  "Attribute Manager", "Time Manager", "Behavior Manager",
-                                                  "Path Manager", "Game Manager"}));
+                                                  "Attribute Manager", "Time Manager", "Message Manager",
+                                                  "Behavior Manager", "Path Manager", "Game Manager"}));
     EXPECT_EQ(m_Game.log.Count("Game Manager", "OnZMInit"), 1) << "registered during creation, started once";
     EXPECT_TRUE(ZMGetPluginManager()->GetPluginEntry(ZM_PLUGIN_MANAGER_DLL, 0)->m_Active);
     EXPECT_EQ(m_Game.creator, ZMGetPluginManager()->GetPluginEntry(ZM_PLUGIN_MANAGER_DLL, 0))

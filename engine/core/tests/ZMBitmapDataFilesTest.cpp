@@ -4,6 +4,7 @@
 #include "engine/core/ZMPathManager.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMTestContext.h"
+#include "engine/testing/ZMTestFileLink.h"
 #include "engine/testing/ZMTestImageReader.h"
 #include "engine/testing/ZMTestLog.h"
 #include "engine/testing/ZMTestMovieReader.h"
@@ -106,6 +107,38 @@ TEST(ZMBitmapDataFiles, NamedSlotsLoadFromTheirFilesAfterAChunk) {
     ZMDeleteStateChunk(chunk);
     EXPECT_EQ(loaded.GetPixel(2, 1), kPixels[5]);
     EXPECT_EQ(sys::HostPath(loaded.GetSlotFileName(0)), folder / "a.tga") << "the name as it resolved";
+}
+
+TEST(ZMBitmapDataFiles, IncludedOriginalsStandForTheImagesOfNamedSlots) {
+    ZMTestImageReaders readers({"tga"});
+    ScratchFolder folder;
+    ASSERT_TRUE(ZMWriteTestImage(folder / "a.tga", 3, 2, 32, kPixels));
+    ZMTestContext context;
+    ZMTestFileLink link;
+    const ZMBitmapDataIdentifiers ids = {1, 2, 4, 8, 16};
+    ZMBitmapData bitmap(&context);
+    bitmap.SetSaveOptions(ZMBITMAP_INCLUDEORIGINAL);
+    ASSERT_TRUE(bitmap.LoadSlotImage((folder / "a.tga").c_str(), 0));
+    ZMTestFile file;
+    ZMStateChunk *chunk = ZMCreateStateChunk(1);
+    chunk->StartWrite();
+    bitmap.Save(chunk, file.AsFile(), ids);
+    chunk->StartRead();
+    EXPECT_FALSE(chunk->SeekIdentifier(ids.m_RawImages));
+    ASSERT_EQ(file.includedFiles.size(), 1u);
+    EXPECT_EQ(sys::HostPath(file.includedFiles[0].c_str()), folder / "a.tga");
+    ZMDeleteStateChunk(chunk);
+
+    // A slot without a file keeps every image in the chunk.
+    ASSERT_TRUE(bitmap.CreateImage(3, 2, 32, 1));
+    ZMTestFile other;
+    chunk = ZMCreateStateChunk(1);
+    chunk->StartWrite();
+    bitmap.Save(chunk, other.AsFile(), ids);
+    chunk->StartRead();
+    EXPECT_TRUE(chunk->SeekIdentifier(ids.m_RawImages));
+    EXPECT_TRUE(other.includedFiles.empty());
+    ZMDeleteStateChunk(chunk);
 }
 
 TEST(ZMBitmapDataFiles, ImageFormatSavesThroughTheReader) {

@@ -249,7 +249,8 @@ TEST(ContextCreation, CoreManagersComeInTheirOrder) {
     for (int i = 0; i < context.GetManagerCount(); ++i)
         names.push_back(context.GetManager(i)->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"Variable Manager", "Object Manager", "Parameter Manager",
-                                               "Attribute Manager", "Time Manager", "Path Manager"}));
+                                               "Attribute Manager", "Time Manager", "Message Manager",
+                                               "Path Manager"}));
     EXPECT_EQ(context.GetBehaviorContext().Context, &context);
     EXPECT_EQ(context.GetAttributeManager(), context.GetManager(3));
     EXPECT_EQ(context.GetTimeManager(), context.GetManager(4));
@@ -331,10 +332,11 @@ TEST(ContextServices, AbsentManagersAndParametersAreNull) {
     ZMTestContext context;
     EXPECT_NE(context.GetVariableManager(), nullptr);
     EXPECT_EQ(context.GetParameterManager(), nullptr);
-    // The attribute and time managers are the core's own.
+    // The attribute, time and message managers are the core's own.
     EXPECT_NE(context.GetAttributeManager(), nullptr);
     EXPECT_NE(context.GetTimeManager(), nullptr);
-    EXPECT_EQ(context.GetMessageManager(), nullptr);
+    ASSERT_NE(context.GetMessageManager(), nullptr);
+    EXPECT_EQ(context.GetBehaviorContext().MessageManager, context.GetMessageManager());
     EXPECT_EQ(context.GetBehaviorManager(), nullptr);
     ASSERT_NE(context.GetPathManager(), nullptr) << "the path manager needs nothing above the core";
     EXPECT_EQ(context.GetManagerByGuid(ZM_PATHMANAGER_GUID), context.GetPathManager());

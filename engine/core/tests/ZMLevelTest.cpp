@@ -131,6 +131,28 @@ TEST_F(Level, ScenesAreLaunchedAtOnceOrAtTheNextFrame) {
     EXPECT_EQ(m_Lines.size(), 2u) << "one launch";
 }
 
+// A launch starts the new scene with the options given, so that its members
+// take their activity, and leaves the entries of the old one as they were.
+TEST_F(Level, LaunchingStartsTheNewScene) {
+    ZMScene *room = Make<ZMScene>(ZMCID_SCENE, "Room");
+    m_Level->AddScene(room);
+    ZMBeObject *chair = Make<ZMBeObject>(ZMCID_BEOBJECT, "Chair");
+    ZMBeObject *lamp = Make<ZMBeObject>(ZMCID_BEOBJECT, "Lamp");
+    room->AddObject(chair);
+    room->AddObject(lamp);
+    room->SetObjectFlags(lamp, ZM_SCENEENTRY_DEACTIVATE);
+    ASSERT_EQ(m_Level->LaunchScene(room), ZMERR_OK);
+    EXPECT_TRUE(room->GetSceneFlags() & ZM_SCENE_STARTED);
+    EXPECT_TRUE(room->IsObjectActive(chair));
+    EXPECT_FALSE(room->IsObjectActive(lamp));
+    EXPECT_TRUE(chair->IsActiveInCurrentScene());
+    ASSERT_EQ(m_Level->LaunchScene(room, ZM_SCENEOBJECTACTIVITY_DEACTIVATE, ZM_SCENEOBJECTRESET_DONOTHING),
+              ZMERR_OK);
+    EXPECT_FALSE(room->IsObjectActive(chair));
+    ASSERT_EQ(m_Level->LaunchScene(nullptr), ZMERR_OK);
+    EXPECT_FALSE(room->IsObjectActive(chair)) << "stopping changes no entry";
+}
+
 TEST_F(Level, TheMainRenderContextComesFirstAndHandsOver) {
     ZMRenderContext *extra = NewRenderContext("Extra");
     ZMRenderContext *main = NewRenderContext("Main");

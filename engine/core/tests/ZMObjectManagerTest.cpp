@@ -3,6 +3,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMObject.h"
+#include "engine/core/ZMScene.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/testing/ZMRecordingManager.h"
 #include "engine/testing/ZMTestBehaviorLibrary.h"
@@ -170,6 +171,26 @@ TEST_F(ObjectManagerTest, ClassesRegisteredAfterTheContextAreCountedAndNotified)
               (Calls{"CheckPreDeletion late watcher", "PreDelete late", "CheckPostDeletion late watcher"}));
     EXPECT_EQ(Manager().GetObjectsCountByClassID(late), 0);
     EXPECT_EQ(Manager().GetObjectsCountByClassID(lateWatcher), 1);
+}
+
+// Until the next hierarchy update a newly registered class has no
+// notification sources, and a class registered again loses its own.
+TEST_F(ObjectManagerTest, NotificationsFollowTheLastHierarchyUpdate) {
+    ZM_CLASSID lateWatcher = ZMAllocateClassId();
+    ZMRegisterTestNodeClass({lateWatcher, ZMCID_OBJECT, "Late Watcher", {kSource}});
+    ZMRegisterTestNodeClass({kDerivedWatcher, kWatcher, "Derived Watcher"});
+    Create(kWatcher, "watcher");
+    Create(kDerivedWatcher, "derived watcher");
+    Create(lateWatcher, "late watcher");
+    Delete({Create(kSource, "first")->GetID()});
+    EXPECT_EQ(m_Log, (Calls{"CheckPreDeletion watcher", "PreDelete first", "CheckPostDeletion watcher"}));
+
+    m_Log.clear();
+    ZMUpdateClassHierarchy();
+    Delete({Create(kSource, "second")->GetID()});
+    EXPECT_EQ(m_Log, (Calls{"CheckPreDeletion watcher", "CheckPreDeletion derived watcher",
+                            "CheckPreDeletion late watcher", "PreDelete second", "CheckPostDeletion watcher",
+                            "CheckPostDeletion derived watcher", "CheckPostDeletion late watcher"}));
 }
 
 TEST_F(ObjectManagerTest, AHeldClassListSurvivesClassesAddedLater) {
@@ -349,10 +370,13 @@ TEST_F(ObjectManagerTest, DynamicObjectsGoAtResetOrOnRequest) {
     Create(kSource, "second", ZM_CREATION_DYNAMIC);
     m_Context->ExecuteManagersPostProcess();
     EXPECT_NE(m_Context->GetObjectByName("second"), nullptr);
-    // A request limited to a scene is dropped; one for all is carried out.
-    m_Context->RequestDynamicObjectsCleanup(reinterpret_cast<ZMScene *>(&m_Log));
+    // A request limited to a scene leaves the dynamic objects it does not
+    // hold; one for all is carried out.
+    ZMScene *scene = new (ZMAllocateObjectBlock(m_Context, sizeof(ZMScene))) ZMScene(m_Context);
+    m_Context->RequestDynamicObjectsCleanup(scene);
     m_Context->ExecuteManagersPostProcess();
     EXPECT_NE(m_Context->GetObjectByName("second"), nullptr);
+    m_Context->DestroyObject(scene);
     m_Context->RequestDynamicObjectsCleanup(nullptr);
     m_Context->ExecuteManagersPostProcess();
     EXPECT_EQ(m_Context->GetObjectByName("second"), nullptr);

@@ -168,6 +168,27 @@ TEST(XHashTable, RemoveWithinOneChain) {
         EXPECT_EQ(*table.FindPtr(k), static_cast<int>(k));
 }
 
+// A grown table that holds a few entries again, and one that is full, both
+// forget every key when cleared and take new ones as an empty table does.
+TYPED_TEST(XHashTableKeys, ClearForgetsEveryKeyWhateverTheFill) {
+    Keys<TypeParam> keys;
+    for (int kept : {3, 5000}) {
+        SCOPED_TRACE(kept);
+        XHashTable<TypeParam, int> table(4);
+        for (int i = 0; i < 5000; ++i)
+            table.Insert(keys(i), i);
+        for (int i = kept; i < 5000; ++i)
+            table.Remove(keys(i));
+        table.Clear();
+        EXPECT_EQ(table.Size(), 0);
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ(table.FindPtr(keys(i)), nullptr) << i;
+        table.Insert(keys(1), 7);
+        EXPECT_EQ(*table.FindPtr(keys(1)), 7);
+        EXPECT_EQ(table.FindPtr(keys(0)), nullptr);
+    }
+}
+
 TEST(XHashTable, ClearKeepsBucketsAndRoom) {
     XHashTable<DWORD, int> table(4);
     for (DWORD k = 0; k < 10; ++k)

@@ -89,6 +89,17 @@ TEST_F(YxFileTest, MissingFileDoesNotOpen) {
     EXPECT_TRUE(file.Close());
 }
 
+TEST_F(YxFileTest, CreatingANewFileLeavesAnExistingOneAlone) {
+    std::string existing = MakeFile("kept.bin", "old");
+    YxFile file;
+    EXPECT_FALSE(file.Open(existing.c_str(), YXFILE_CREATENEW));
+    EXPECT_EQ(ContentOf(existing), "old");
+    ASSERT_TRUE(file.Open(PathOf("new.bin").c_str(), YXFILE_CREATENEW));
+    EXPECT_EQ(file.Write("new", 3), 3);
+    file.Close();
+    EXPECT_EQ(ContentOf(PathOf("new.bin")), "new");
+}
+
 TEST_F(YxFileTest, WriteModesTruncateAppendOrUpdate) {
     struct Case {
         int mode;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -129,6 +130,98 @@ TEST(YxSmallBlockAllocator, RandomUseKeepsDataAndAccounts) {
     // One page stays, whichever slot it holds.
     EXPECT_EQ(a.GetFreeUnits(), kPageUnits);
     EXPECT_EQ(a.GetFreeBlockCount(), 1);
+}
+
+namespace {
+
+// The page a small block was carved from, as its header tells.
+int PageOfSmallBlock(const void *iPayload) {
+    return static_cast<int>(static_cast<const DWORD *>(iPayload)[-1] >> 25);
+}
+
+// The page search order as the allocator's rules state it, for blocks of
+// one size only (then a page can serve a request exactly when it has that
+// many units free): after an allocation one pass from the back of the list,
+// after a release one pass from the front, each swapping neighbours so that
+// pages with more units in use come first.
+class PageOrderModel {
+public:
+    explicit PageOrderModel(int iUnits) : m_Units(iUnits) {}
+
+    // The page that serves the next allocation.
+    int Allocate() {
+        int page = -1;
+        for (int candidate : m_Order)
+            if (kPageUnits - m_Used[candidate] >= m_Units) {
+                page = candidate;
+                break;
+            }
+        if (page < 0) {
+            page = static_cast<int>(std::find(m_Live.begin(), m_Live.end(), false) - m_Live.begin());
+            m_Live[page] = true;
+            m_Order.push_back(page);
+        }
+        m_Used[page] += m_Units;
+        if (m_Used[page] == kPageUnits)
+            m_Order.erase(std::find(m_Order.begin(), m_Order.end(), page));
+        for (size_t i = m_Order.size(); i-- > 1;)
+            if (m_Used[m_Order[i]] > m_Used[m_Order[i - 1]])
+                std::swap(m_Order[i], m_Order[i - 1]);
+        return page;
+    }
+    void Free(int iPage) {
+        bool wasFull = m_Used[iPage] == kPageUnits;
+        m_Used[iPage] -= m_Units;
+        if (m_Used[iPage] == 0 && std::count(m_Live.begin(), m_Live.end(), true) > 1) {
+            m_Live[iPage] = false;
+            m_Order.erase(std::find(m_Order.begin(), m_Order.end(), iPage));
+        } else if (wasFull) {
+            m_Order.insert(m_Order.begin(), iPage);
+        }
+        for (size_t i = 0; i + 1 < m_Order.size(); ++i)
+            if (m_Used[m_Order[i]] < m_Used[m_Order[i + 1]])
+                std::swap(m_Order[i], m_Order[i + 1]);
+    }
+
+private:
+    int m_Units;
+    std::vector<int> m_Used = std::vector<int>(YxSmallBlockAllocator::kMaxPages, 0);
+    std::vector<bool> m_Live = std::vector<bool>(YxSmallBlockAllocator::kMaxPages, false);
+    std::vector<int> m_Order;
+};
+
+} // namespace
+
+// Blocks of 32 units fill pages exactly (full pages leave the search and come
+// back); blocks of 3 units leave two units of each page unused.
+TEST(YxSmallBlockAllocator, PagesAreSearchedInTheOrderOfTheirPasses) {
+    for (size_t bytes : {124u, 8u}) {
+        SCOPED_TRACE(bytes);
+        int units = static_cast<int>((bytes + 3) / 4) + 1;
+        YxSmallBlockAllocator a;
+        PageOrderModel model(units);
+        std::mt19937 random(3);
+        std::vector<void *> live;
+        int pagesWorth = 5 * (kPageUnits / units);
+        for (int step = 0; step < 4 * pagesWorth; ++step) {
+            bool allocate = live.empty() || (step < pagesWorth ? random() % 8 != 0 : random() % 2 == 0);
+            if (allocate) {
+                void *block = a.Allocate(bytes);
+                ASSERT_NE(block, nullptr);
+                ASSERT_EQ(PageOfSmallBlock(block), model.Allocate()) << "step " << step;
+                live.push_back(block);
+            } else {
+                size_t at = random() % live.size();
+                model.Free(PageOfSmallBlock(live[at]));
+                a.Free(live[at]);
+                live[at] = live.back();
+                live.pop_back();
+            }
+        }
+        for (void *block : live)
+            a.Free(block);
+        EXPECT_EQ(a.GetFreeUnits(), kPageUnits);
+    }
 }
 
 TEST(YxFreeBlockAllocator, TakesTheSmallestFreeBlockThatFits) {

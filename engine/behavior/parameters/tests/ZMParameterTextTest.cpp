@@ -1,6 +1,7 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMAttributeManager.h"
+#include "engine/core/ZMMessageManager.h"
 #include "engine/testing/ZMTestObject.h"
 #include "engine/testing/behavior/ZMTestParameterContext.h"
 
@@ -145,6 +146,37 @@ TEST_F(ParameterTextTest, AttributesAreWrittenByName) {
     value = quit;
     p->SetValue(&value);
     EXPECT_EQ(p->GetStringValue(nullptr), 0);
+}
+
+// A message value reads as its type's name; a new name becomes a new type.
+TEST_F(ParameterTextTest, MessagesAreWrittenByName) {
+    ZMMessageManager *messages = m_Params.Context().GetMessageManager();
+    ASSERT_NE(messages, nullptr);
+    ZMParameterOut *p = m_Params.Make<ZMParameterOut>(GUID_MESSAGE);
+    struct Case {
+        const char *text;
+        int value;
+        const char *read;
+    };
+    const Case cases[] = {{"OnDblClick", 1, "OnDblClick"},
+                          {"Opened", 2, "Opened"},
+                          {"Opened", 2, "Opened"},
+                          {"NULL", -1, ""},
+                          {"", -1, ""}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(p->SetStringValue(c.text), ZMERR_OK) << c.text;
+        int value = -7;
+        p->GetValue(&value);
+        EXPECT_EQ(value, c.value) << c.text;
+        if (*c.read) {
+            EXPECT_EQ(TextOf(p), c.read) << c.text;
+        } else {
+            char text[4] = "xyz";
+            EXPECT_EQ(p->GetStringValue(text), 0) << c.text;
+            EXPECT_STREQ(text, "");
+        }
+    }
+    EXPECT_EQ(messages->GetMessageTypeCount(), 3);
 }
 
 } // namespace

@@ -1,0 +1,410 @@
+// A behavior in its state chunk: what it adds to a file being saved, its
+// file layout (and the two older ones read on load), the in-memory state of
+// copies and restorations, and the pass that wires a loaded graph together.
+
+#include "engine/behavior/ZMBehavior.h"
+
+#include "engine/behavior/ZMBehaviorIO.h"
+#include "engine/behavior/ZMBehaviorLink.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
+#include "engine/behavior/parameters/ZMParameterOperation.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMFileLink.h"
+#include "engine/core/ZMScene.h"
+#include "engine/persistence/ZMStateChunk.h"
+
+#include <cstring>
+
+namespace {
+
+// Identifiers of the chunk.
+constexpr DWORD kInterfaceIdentifier = 0x10;
+constexpr DWORD kBehaviorIdentifier = 0x20;
+constexpr DWORD kSceneIdentifier = 0x200000;
+// The content mask of the current layout; the same values name the arrays'
+// own identifiers in the older layouts and the in-memory state.
+constexpr DWORD kSubBehaviors = 0x100;
+constexpr DWORD kInputParameters = 0x200;
+constexpr DWORD kOutputParameters = 0x400;
+constexpr DWORD kInputs = 0x800;
+constexpr DWORD kOutputs = 0x1000;
+constexpr DWORD kOperations = 0x4000;
+constexpr DWORD kLocals = 0x20000;
+constexpr DWORD kLinks = 0x80000;
+// The oldest layout's identifiers.
+constexpr DWORD kOldFlags = 0x40;
+constexpr DWORD kOldCompatibleClass = 0x80;
+constexpr DWORD kOldType = 0x8000;
+constexpr DWORD kOldOwner = 0x10000;
+constexpr DWORD kOldPrototype = 0x40000;
+constexpr DWORD kOldPriority = 0x800000;
+constexpr DWORD kOldTarget = 0x1000000;
+// Flag bits that announce a saved priority and compatible class.
+constexpr ZMDWORD kHasPriority = 0x4;
+constexpr ZMDWORD kHasCompatibleClass = 0x10;
+// What a file load keeps of the saved flags: activity and the frame's states go.
+constexpr ZMDWORD kLoadedFlags = 0xEF1FFFEA;
+constexpr ZMDWORD kOldTransientFlags = 0x10000000 | 0x800000 | 0x400000 | 0x200000;
+constexpr BYTE kCurrentLayout = 5;
+constexpr ZMDWORD kClassDataFlags = 0x1FFFFF0;
+constexpr ZMDWORD kLocalsOnlyFlags = 0x20100;
+constexpr ZMDWORD kLocalValueFlags = 0x40;
+constexpr ZMDWORD kOldDefaultVersion = 0x10000;
+constexpr ZMDWORD kSceneInitialState = 0x80;
+constexpr const char *kKeptNames[] = {"Particle Systems", "Eval", "Run ZSL"};
+
+template <class T> void SaveAll(ZMFile *iFile, const XSArray<T *> &iArray, ZMDWORD iFlags) {
+    for (int i = 0; i < iArray.Size(); ++i)
+        ZMFileSaveObject(iFile, iArray[i], iFlags);
+}
+
+template <class T> void WriteArray(ZMStateChunk *iChunk, const XSArray<T *> &iArray) {
+    iChunk->StartObjectIDSequence(iArray.Size());
+    for (int i = 0; i < iArray.Size(); ++i)
+        iChunk->WriteObjectSequence(iArray[i]);
+}
+
+// The objects of the array that exist and are of the class: a file names
+// whatever it names.
+template <class T>
+void ReadArray(ZMStateChunk *iChunk, ZMContext *iContext, ZM_CLASSID iClass, XSArray<T *> &oArray) {
+    oArray.Clear();
+    const XObjectPointerArray *objects = iChunk->ReadObjectArrayShared(iContext);
+    for (int i = 0; objects && i < objects->Size(); ++i)
+        if (ZMIsChildClassOf((*objects)[i], iClass))
+            oArray.PushBack(static_cast<T *>((*objects)[i]));
+}
+
+BOOL KeepsItsName(const char *iPrototypeName) {
+    for (const char *name : kKeptNames)
+        if (!strcmp(iPrototypeName, name))
+            return TRUE;
+    return FALSE;
+}
+
+} // namespace
+
+void ZMBehavior::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
+    ZMSceneObject::PreSave(iFile, iFlags);
+    if (m_GraphData) {
+        SaveAll(iFile, m_GraphData->m_SubBehaviors, iFlags);
+        SaveAll(iFile, m_GraphData->m_Links, iFlags);
+        SaveAll(iFile, m_GraphData->m_Operations, iFlags);
+    }
+    SaveAll(iFile, m_Inputs, iFlags);
+    SaveAll(iFile, m_Outputs, iFlags);
+    SaveAll(iFile, m_InputParameters, iFlags);
+    SaveAll(iFile, m_OutputParameters, iFlags);
+    SaveAll(iFile, m_LocalParameters, iFlags);
+    ZMFileSaveObject(iFile, GetTargetParameter(), iFlags);
+}
+
+ZMStateChunk *ZMBehavior::Save(ZMFile *iFile, ZMDWORD iFlags) {
+    ZMStateChunk *base = ZMSceneObject::Save(iFile, iFlags);
+    if (!iFile && !(iFlags & kClassDataFlags))
+        return base;
+    ZMStateChunk *chunk = ZMExtendStateChunk(ZMCID_BEHAVIOR, base, iFile);
+    if (iFile)
+        SaveToFile(chunk, iFile);
+    else
+        SaveState(chunk, iFlags);
+    if (GetClassID() == ZMCID_BEHAVIOR)
+        chunk->CloseChunk();
+    return chunk;
+}
+
+void ZMBehavior::SaveToFile(ZMStateChunk *ioChunk, ZMFile *iFile) {
+    if (m_InterfaceChunk && m_Context && m_Context->IsInInterfaceMode()) {
+        ioChunk->WriteIdentifier(kInterfaceIdentifier);
+        ioChunk->WriteSubChunk(m_InterfaceChunk);
+    }
+    ZMDWORD flags = m_Flags;
+    if (!(flags & ZMBEHAVIOR_BUILDINGBLOCK))
+        flags &= ~ZMBEHAVIOR_EXCLUDEFROMCOPY;
+    if (m_Priority != 0)
+        flags |= kHasPriority;
+    if (m_CompatibleClassID != ZMCID_BEOBJECT)
+        flags |= kHasCompatibleClass;
+    flags &= ~ZMBEHAVIOR_WASRESET;
+    ioChunk->WriteIdentifier(kBehaviorIdentifier);
+    ioChunk->WriteDword(flags);
+    if (flags & ZMBEHAVIOR_BUILDINGBLOCK) {
+        ioChunk->WriteGuid(GetPrototypeGuid());
+        ioChunk->WriteDword(GetVersion());
+    }
+    if (flags & kHasPriority)
+        ioChunk->WriteInt(m_Priority);
+    if (flags & kHasCompatibleClass)
+        ioChunk->WriteInt(m_CompatibleClassID);
+    if (flags & ZMBEHAVIOR_TARGETABLE)
+        ioChunk->WriteObject(GetTargetParameter());
+    DWORD content = 0;
+    if (m_GraphData) {
+        content |= m_GraphData->m_SubBehaviors.Size() ? kSubBehaviors : 0;
+        content |= m_GraphData->m_Links.Size() ? kLinks : 0;
+        content |= m_GraphData->m_Operations.Size() ? kOperations : 0;
+    }
+    content |= m_InputParameters.Size() ? kInputParameters : 0;
+    content |= m_OutputParameters.Size() ? kOutputParameters : 0;
+    content |= m_LocalParameters.Size() ? kLocals : 0;
+    content |= m_Inputs.Size() ? kInputs : 0;
+    content |= m_Outputs.Size() ? kOutputs : 0;
+    ioChunk->WriteDword(content);
+    if (content & kSubBehaviors)
+        WriteArray(ioChunk, m_GraphData->m_SubBehaviors);
+    if (content & kLinks)
+        WriteArray(ioChunk, m_GraphData->m_Links);
+    if (content & kOperations)
+        WriteArray(ioChunk, m_GraphData->m_Operations);
+    if (content & kInputParameters)
+        WriteArray(ioChunk, m_InputParameters);
+    if (content & kOutputParameters)
+        WriteArray(ioChunk, m_OutputParameters);
+    if (content & kLocals)
+        WriteArray(ioChunk, m_LocalParameters);
+    if (content & kInputs)
+        WriteArray(ioChunk, m_Inputs);
+    if (content & kOutputs)
+        WriteArray(ioChunk, m_Outputs);
+    ZMScene *scene = m_Context ? m_Context->GetBehaviorContext().CurrentScene : nullptr;
+    if (ZMFileSavesSceneRecords(iFile) && scene && scene->IsObjectHere(this)) {
+        ioChunk->WriteIdentifier(kSceneIdentifier);
+        ioChunk->WriteDword(scene->GetObjectFlags(this));
+    }
+}
+
+void ZMBehavior::SaveState(ZMStateChunk *ioChunk, ZMDWORD iFlags) {
+    if ((iFlags & kSubBehaviors) && GetSubBehaviorCount() > 0) {
+        ioChunk->WriteIdentifier(kSubBehaviors);
+        ioChunk->WriteInt(GetSubBehaviorCount());
+        for (int i = 0; i < GetSubBehaviorCount(); ++i) {
+            ZMBehavior *sub = m_GraphData->m_SubBehaviors[i];
+            ioChunk->WriteObject(sub);
+            ZMStateChunk *state = sub->Save(nullptr, iFlags);
+            ioChunk->WriteSubChunk(state);
+            ZMDeleteStateChunk(state);
+        }
+    }
+    if ((iFlags & kLocals) && !(m_Flags & ZMBEHAVIOR_BUILDINGBLOCK)) {
+        ioChunk->WriteIdentifier(kLocals);
+        ioChunk->WriteInt(m_LocalParameters.Size());
+        const ZMDWORD localFlags = iFlags == kLocalsOnlyFlags ? kLocalValueFlags : 0xFFFFFFFF;
+        for (int i = 0; i < m_LocalParameters.Size(); ++i) {
+            ioChunk->WriteObject(m_LocalParameters[i]);
+            ZMStateChunk *state = m_LocalParameters[i]->Save(nullptr, localFlags);
+            ioChunk->WriteSubChunk(state);
+            ZMDeleteStateChunk(state);
+        }
+    }
+}
+
+ZMERROR ZMBehavior::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
+    if (!iChunk)
+        return ZMERR_INVALIDPARAMETER;
+    ZMERROR result = ZMSceneObject::Load(iChunk, iFile);
+    if (result != ZMERR_OK)
+        return result;
+    if (!iFile) {
+        LoadState(iChunk);
+    } else {
+        m_Flags = 0;
+        if (!iChunk->SeekIdentifier(kBehaviorIdentifier))
+            LoadOldestLayout(iChunk);
+        else if (iChunk->GetDataVersion() >= kCurrentLayout)
+            LoadCurrentLayout(iChunk);
+        else
+            LoadOldLayout(iChunk);
+        if (m_Context && m_Context->IsInInterfaceMode() && iChunk->SeekIdentifier(kInterfaceIdentifier))
+            SetInterfaceChunk(iChunk->ReadSubChunk());
+        if (iChunk->GetDataVersion() < kCurrentLayout)
+            LoadOldArrays(iChunk);
+        m_Flags &= ~ZMBEHAVIOR_WASRESET;
+    }
+    return ZMERR_OK;
+}
+
+void ZMBehavior::BecomeBlockOrGraph(BOOL iBlock, ZMGUID iPrototype) {
+    if (iBlock) {
+        UseFunction();
+        SetPrototypeGuid(iPrototype);
+        ReinitFunctionsFromPrototype();
+    } else {
+        UseGraph();
+    }
+}
+
+void ZMBehavior::LoadCurrentLayout(ZMStateChunk *iChunk) {
+    const ZMDWORD flags = iChunk->ReadDword();
+    m_Flags = flags & kLoadedFlags;
+    if (flags & ZMBEHAVIOR_BUILDINGBLOCK) {
+        ZMGUID prototype = iChunk->ReadGuid();
+        ZMDWORD version = iChunk->ReadDword();
+        BecomeBlockOrGraph(TRUE, prototype);
+        SetVersion(version);
+    } else {
+        BecomeBlockOrGraph(FALSE, ZMGUID());
+        m_Flags |= ZMBEHAVIOR_INPUTSACTIVATED;
+    }
+    m_Priority = (flags & kHasPriority) ? iChunk->ReadInt() : 0;
+    m_CompatibleClassID = (flags & kHasCompatibleClass) ? iChunk->ReadInt() : ZMCID_BEOBJECT;
+    m_TargetParameter = (flags & ZMBEHAVIOR_TARGETABLE) ? iChunk->ReadObjectID() : 0;
+    const DWORD content = iChunk->ReadDword();
+    if (m_GraphData && (content & kSubBehaviors))
+        ReadArray(iChunk, m_Context, ZMCID_BEHAVIOR, m_GraphData->m_SubBehaviors);
+    if (m_GraphData && (content & kLinks))
+        ReadArray(iChunk, m_Context, ZMCID_BEHAVIORLINK, m_GraphData->m_Links);
+    if (m_GraphData && (content & kOperations))
+        ReadArray(iChunk, m_Context, ZMCID_PARAMETEROPERATION, m_GraphData->m_Operations);
+    if (content & kInputParameters)
+        ReadArray(iChunk, m_Context, ZMCID_PARAMETERIN, m_InputParameters);
+    if (content & kOutputParameters)
+        ReadArray(iChunk, m_Context, ZMCID_PARAMETEROUT, m_OutputParameters);
+    if (content & kLocals)
+        ReadArray(iChunk, m_Context, ZMCID_PARAMETERLOCAL, m_LocalParameters);
+    if (content & kInputs)
+        ReadArray(iChunk, m_Context, ZMCID_BEHAVIORIO, m_Inputs);
+    if (content & kOutputs)
+        ReadArray(iChunk, m_Context, ZMCID_BEHAVIORIO, m_Outputs);
+}
+
+void ZMBehavior::LoadOldLayout(ZMStateChunk *iChunk) {
+    const ZMGUID prototype = iChunk->ReadGuid();
+    m_Flags = iChunk->ReadDword();
+    const ZM_CLASSID compatible = iChunk->ReadInt();
+    const ZMBEHAVIOR_TYPE type = static_cast<ZMBEHAVIOR_TYPE>(iChunk->ReadInt());
+    const int priority = iChunk->ReadInt();
+    const ZM_ID owner = iChunk->ReadObjectID();
+    const ZMDWORD version = iChunk->ReadDword();
+    m_TargetParameter = iChunk->ReadObjectID();
+    const ZMDWORD flags = m_Flags;
+    BecomeBlockOrGraph((flags & ZMBEHAVIOR_BUILDINGBLOCK) != 0, prototype);
+    m_Flags = (flags & ~kOldTransientFlags) | (m_Flags & (ZMBEHAVIOR_USEFUNCTION | ZMBEHAVIOR_BUILDINGBLOCK));
+    SetVersion(version ? version : kOldDefaultVersion);
+    m_CompatibleClassID = compatible;
+    SetType(type);
+    m_Priority = priority;
+    m_Owner = owner;
+}
+
+void ZMBehavior::LoadOldestLayout(ZMStateChunk *iChunk) {
+    ZMGUID prototype;
+    if (iChunk->SeekIdentifier(kOldPrototype))
+        prototype = iChunk->ReadGuid();
+    ZMDWORD flags = 0;
+    if (iChunk->SeekIdentifier(kOldFlags))
+        flags = iChunk->ReadDword();
+    BecomeBlockOrGraph((flags & ZMBEHAVIOR_USEFUNCTION) != 0, prototype);
+    m_Flags |= flags;
+    if (iChunk->SeekIdentifier(kOldCompatibleClass))
+        m_CompatibleClassID = iChunk->ReadInt();
+    if (iChunk->SeekIdentifier(kOldType))
+        SetType(static_cast<ZMBEHAVIOR_TYPE>(iChunk->ReadInt()));
+    if (iChunk->SeekIdentifier(kOldOwner))
+        m_Owner = iChunk->ReadObjectID();
+    if (iChunk->SeekIdentifier(kOldPriority))
+        m_Priority = iChunk->ReadInt();
+    if (iChunk->SeekIdentifier(kOldTarget))
+        m_TargetParameter = iChunk->ReadObjectID();
+}
+
+void ZMBehavior::LoadOldArrays(ZMStateChunk *iChunk) {
+    if (m_GraphData) {
+        if (iChunk->SeekIdentifier(kSubBehaviors))
+            ReadArray(iChunk, m_Context, ZMCID_BEHAVIOR, m_GraphData->m_SubBehaviors);
+        if (iChunk->SeekIdentifier(kLinks))
+            ReadArray(iChunk, m_Context, ZMCID_BEHAVIORLINK, m_GraphData->m_Links);
+        if (iChunk->SeekIdentifier(kOperations))
+            ReadArray(iChunk, m_Context, ZMCID_PARAMETEROPERATION, m_GraphData->m_Operations);
+    }
+    if (iChunk->SeekIdentifier(kInputParameters))
+        ReadArray(iChunk, m_Context, ZMCID_PARAMETERIN, m_InputParameters);
+    if (iChunk->SeekIdentifier(kLocals))
+        ReadArray(iChunk, m_Context, ZMCID_PARAMETERLOCAL, m_LocalParameters);
+    if (iChunk->SeekIdentifier(kOutputParameters))
+        ReadArray(iChunk, m_Context, ZMCID_PARAMETEROUT, m_OutputParameters);
+    if (iChunk->SeekIdentifier(kInputs))
+        ReadArray(iChunk, m_Context, ZMCID_BEHAVIORIO, m_Inputs);
+    if (iChunk->SeekIdentifier(kOutputs))
+        ReadArray(iChunk, m_Context, ZMCID_BEHAVIORIO, m_Outputs);
+}
+
+// The states of sub-behaviors and locals that exist load without a file.
+void ZMBehavior::LoadState(ZMStateChunk *iChunk) {
+    for (DWORD identifier : {kSubBehaviors, kLocals}) {
+        if (!iChunk->SeekIdentifier(identifier))
+            continue;
+        int count = iChunk->ReadInt();
+        for (int i = 0; i < count && !iChunk->HasReadError(); ++i) {
+            ZMObject *object = iChunk->ReadObject(m_Context);
+            ZMStateChunk *state = iChunk->ReadSubChunk();
+            if (object && state)
+                object->Load(state, nullptr);
+            ZMDeleteStateChunk(state);
+        }
+    }
+    CallCallbackFunction(ZMBEHAVIOR_CALLBACK_READSTATE);
+}
+
+void ZMBehavior::PostLoad() {
+    ZMSceneObject::PostLoad();
+    if (m_Flags & (ZMBEHAVIOR_TOPMOST | ZMBEHAVIOR_SCRIPT)) {
+        XArray<ZMBehavior *> wired;
+        WireLoadedGraph(wired);
+    }
+}
+
+void ZMBehavior::WireLoadedGraph(XArray<ZMBehavior *> &ioWired) {
+    // A file may list a behavior under several graphs, or a graph under itself.
+    if (ioWired.IsHere(this))
+        return;
+    ioWired.PushBack(this);
+    const char *prototypeName = GetPrototypeName();
+    if (prototypeName && !KeepsItsName(prototypeName))
+        SetName(prototypeName, TRUE);
+    if (ZMParameterIn *target = GetTargetParameter())
+        target->SetOwner(this);
+    for (int i = 0; i < m_InputParameters.Size(); ++i)
+        m_InputParameters[i]->SetOwner(this);
+    for (int i = 0; i < m_OutputParameters.Size(); ++i)
+        if (!(m_OutputParameters[i]->GetObjectFlags() & ZM_PARAMETEROUT_PARAMOP))
+            m_OutputParameters[i]->SetOwner(this);
+    for (int i = 0; i < m_LocalParameters.Size(); ++i)
+        m_LocalParameters[i]->SetOwner(this);
+    for (int i = 0; i < m_Inputs.Size(); ++i)
+        m_Inputs[i]->SetOwner(this);
+    for (int i = 0; i < m_Outputs.Size(); ++i) {
+        m_Outputs[i]->SetOwner(this);
+        m_Outputs[i]->SortLinks();
+    }
+    if (!m_GraphData)
+        return;
+    for (int i = 0; i < m_GraphData->m_SubBehaviors.Size(); ++i) {
+        ZMBehavior *sub = m_GraphData->m_SubBehaviors[i];
+        sub->m_Parent = m_ID;
+        sub->m_Flags &= ~ZMBEHAVIOR_TOPMOST;
+        sub->WireLoadedGraph(ioWired);
+    }
+    SortSubs();
+    for (int i = 0; i < m_GraphData->m_Operations.Size(); ++i) {
+        m_GraphData->m_Operations[i]->SetOwner(this);
+        m_GraphData->m_Operations[i]->Reconstruct();
+    }
+}
+
+int ZMBehavior::GetMemoryOccupation() {
+    int size = ZMSceneObject::GetMemoryOccupation() + 80;
+    const int pins[] = {m_Inputs.Size(), m_Outputs.Size(), m_InputParameters.Size(),
+                        m_OutputParameters.Size(), m_LocalParameters.Size()};
+    for (int count : pins)
+        size += count ? 4 : 0;
+    if (m_GraphData) {
+        const int arrays[] = {m_GraphData->m_SubBehaviors.Size(), m_GraphData->m_Links.Size(),
+                              m_GraphData->m_Operations.Size()};
+        for (int count : arrays)
+            size += count ? 4 : 0;
+        size += 4 * (m_GraphData->m_ActiveLinks.Size() + m_GraphData->m_PriorityHeap.Size()) + 4;
+    }
+    return size + (m_BlockData ? 4 : 0);
+}

@@ -1,0 +1,270 @@
+#include "engine/core/ZMGroup.h"
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMCoreChunkServices.h"
+#include "engine/core/ZMMessage.h"
+#include "engine/core/ZMMessageManager.h"
+#include "engine/core/ZMScene.h"
+#include "engine/persistence/ZMChunkServices.h"
+#include "engine/persistence/ZMStateChunk.h"
+#include "engine/testing/ZMTestClassRegistry.h"
+#include "engine/testing/ZMTestContext.h"
+#include "engine/testing/ZMTestFileLink.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr ZM_CLASSID kEntityClass = ZMCID_MAXCLASSID + 1;
+constexpr ZM_CLASSID kCameraClass = ZMCID_MAXCLASSID + 2;
+
+// Stand-ins for an entity class and a class derived from it.
+class TestEntity : public ZMBeObject {
+public:
+    ZM_DECLARE_CLASS(TestEntity)
+    explicit TestEntity(ZMContext *iContext = nullptr) : ZMBeObject(iContext) {}
+};
+
+class TestCamera : public TestEntity {
+public:
+    ZM_DECLARE_CLASS(TestCamera)
+    explicit TestCamera(ZMContext *iContext = nullptr) : TestEntity(iContext) {}
+};
+
+} // namespace
+
+ZM_DEFINE_CLASS(TestEntity, kEntityClass, "Test Entity");
+void TestEntity::Register() {}
+ZM_DEFINE_CLASS(TestCamera, kCameraClass, "Test Camera");
+void TestCamera::Register() {}
+
+namespace {
+
+class GroupTest : public ::testing::Test {
+protected:
+    GroupTest() {
+        m_Registry.RegisterCoreTree();
+        m_Registry.RegisterCoreObjectClasses();
+        ZMClassRegisterOf<TestEntity>(ZMCID_BEOBJECT);
+        ZMClassRegisterOf<TestCamera>(kEntityClass);
+        ZMUpdateClassHierarchy();
+        m_Context = std::make_unique<ZMTestContext>();
+        ZMInstallCoreChunkServices();
+    }
+    ~GroupTest() override { ZMSetChunkServices(nullptr); }
+
+    ZMGroup *Group() { return static_cast<ZMGroup *>(m_Context->CreateObject(ZMCID_GROUP)); }
+    ZMBeObject *Object(ZM_CLASSID iClass = ZMCID_BEOBJECT) {
+        return static_cast<ZMBeObject *>(m_Context->CreateObject(iClass));
+    }
+    // A chain of iDepth groups, each holding the next; the last holds iLeaf.
+    std::vector<ZMGroup *> Chain(int iDepth, ZMBeObject *iLeaf) {
+        std::vector<ZMGroup *> chain;
+        for (int i = 0; i < iDepth; ++i) {
+            chain.push_back(Group());
+            if (i > 0) {
+                EXPECT_EQ(chain[i - 1]->AddObject(chain[i]), ZMERR_OK);
+            }
+        }
+        chain.back()->AddObject(iLeaf);
+        return chain;
+    }
+
+    ZMTestClassRegistry m_Registry;
+    std::unique_ptr<ZMTestContext> m_Context;
+};
+
+TEST_F(GroupTest, AddingAndRemovingMembers) {
+    ZMGroup *group = Group();
+    ZMBeObject *a = Object(), *b = Object(), *c = Object();
+    EXPECT_EQ(group->GetObjectFlags(), static_cast<ZMDWORD>(ZM_OBJECT_VISIBLE));
+    EXPECT_EQ(group->AddObject(nullptr), ZMERR_INVALIDPARAMETER);
+    EXPECT_EQ(group->AddObject(a), ZMERR_OK);
+    EXPECT_EQ(group->AddObject(a), ZMERR_ALREADYPRESENT);
+    EXPECT_EQ(group->AddObjectFront(b), ZMERR_OK);
+    EXPECT_EQ(group->InsertObjectAt(c, 1), ZMERR_OK);
+    // Outside 0..count nothing is inserted.
+    EXPECT_EQ(group->InsertObjectAt(Object(), 4), ZMERR_INVALIDPARAMETER);
+    EXPECT_EQ(group->InsertObjectAt(Object(), -1), ZMERR_INVALIDPARAMETER);
+    ASSERT_EQ(group->GetObjectCount(), 3);
+    EXPECT_EQ(group->GetObject(0), b);
+    EXPECT_EQ(group->GetObject(1), c);
+    EXPECT_EQ(group->GetObject(2), a);
+    EXPECT_EQ(group->GetObject(3), nullptr);
+    EXPECT_TRUE(c->IsInGroup(group));
+
+    group->MoveObjectUp(b);
+    group->MoveObjectDown(a);
+    EXPECT_EQ(group->GetObject(0), b);
+    EXPECT_EQ(group->GetObject(2), a);
+    group->MoveObjectUp(a);
+    EXPECT_EQ(group->GetObject(1), a);
+
+    EXPECT_EQ(group->RemoveObject(-1), nullptr);
+    EXPECT_EQ(group->RemoveObject(3), nullptr);
+    EXPECT_EQ(group->RemoveObject(0), b);
+    EXPECT_FALSE(b->IsInGroup(group));
+    group->RemoveObject(a);
+    EXPECT_FALSE(a->IsInGroup(group));
+    EXPECT_EQ(group->GetObjectCount(), 1);
+    group->Clear();
+    EXPECT_EQ(group->GetObjectCount(), 0);
+    EXPECT_FALSE(c->IsInGroup(group));
+}
+
+// Every insertion that would let a group reach itself is refused, however
+// long the way round; the groups stay as they were.
+TEST_F(GroupTest, NoInsertionClosesACycle) {
+    ZMGroup *a = Group(), *b = Group(), *c = Group();
+    ASSERT_EQ(a->AddObject(b), ZMERR_OK);
+    ASSERT_EQ(b->AddObject(c), ZMERR_OK);
+    using Insert = ZMERROR (*)(ZMGroup *, ZMBeObject *);
+    const Insert inserts[] = {
+        [](ZMGroup *g, ZMBeObject *o) { return g->AddObject(o); },
+        [](ZMGroup *g, ZMBeObject *o) { return g->AddObjectFront(o); },
+        [](ZMGroup *g, ZMBeObject *o) { return g->InsertObjectAt(o, 0); },
+        [](ZMGroup *g, ZMBeObject *o) { return g->InsertObjectAt(o, g->GetObjectCount()); },
+    };
+    for (Insert insert : inserts) {
+        EXPECT_EQ(insert(c, a), ZMERR_INVALIDPARAMETER);
+        EXPECT_EQ(insert(c, b), ZMERR_INVALIDPARAMETER);
+        EXPECT_EQ(insert(b, a), ZMERR_INVALIDPARAMETER);
+        EXPECT_EQ(insert(a, a), ZMERR_INVALIDPARAMETER);
+    }
+    EXPECT_EQ(c->GetObjectCount(), 0);
+    EXPECT_EQ(b->GetObjectCount(), 1);
+    EXPECT_FALSE(a->IsInGroup(c));
+    // A shared member is no cycle.
+    ZMGroup *d = Group();
+    EXPECT_EQ(a->AddObject(d), ZMERR_OK);
+    EXPECT_EQ(c->AddObject(d), ZMERR_OK);
+    EXPECT_TRUE(a->Reaches(d));
+    EXPECT_FALSE(d->Reaches(a));
+}
+
+TEST_F(GroupTest, DeepChainsAreWalkedWithoutRecursion) {
+    constexpr int kDepth = 10000;
+    ZMBeObject *leaf = Object();
+    std::vector<ZMGroup *> chain = Chain(kDepth, leaf);
+    ZMGroup *top = chain.front();
+    EXPECT_EQ(chain.back()->AddObject(top), ZMERR_INVALIDPARAMETER);
+
+    top->Show(ZMHIDE);
+    EXPECT_FALSE(leaf->IsVisible());
+    EXPECT_FALSE(chain[kDepth / 2]->IsVisible());
+    top->Show(ZMSHOW);
+    EXPECT_TRUE(leaf->IsVisible());
+
+    ZMScene *scene = static_cast<ZMScene *>(m_Context->CreateObject(ZMCID_SCENE));
+    scene->AddObjectToScene(top, TRUE);
+    EXPECT_EQ(scene->GetObjectCount(), kDepth + 1);
+    EXPECT_TRUE(scene->IsObjectHere(leaf));
+    scene->RemoveObjectFromScene(top, TRUE);
+    EXPECT_EQ(scene->GetObjectCount(), 0);
+    EXPECT_FALSE(scene->IsObjectHere(chain.back()));
+
+    // A group message reaches the leaf at the bottom.
+    scene->AddObjectToScene(top, TRUE);
+    for (int i = 0; i < scene->GetObjectCount(); ++i)
+        scene->SetObjectFlags(scene->GetObject(i), ZM_SCENEENTRY_ACTIVE);
+    m_Context->GetBehaviorContext().CurrentScene = scene;
+    leaf->SetAsWaitingForMessages(TRUE);
+    ZMMessageManager *messages = m_Context->GetMessageManager();
+    messages->SendMessageToGroup(0, top);
+    messages->PostProcess();
+    EXPECT_EQ(leaf->GetLastFrameMessageCount(), 1);
+    messages->PostProcess();
+    EXPECT_EQ(leaf->GetLastFrameMessageCount(), 0);
+}
+
+TEST_F(GroupTest, TheCommonClassOfTheMembers) {
+    ZMGroup *group = Group();
+    EXPECT_EQ(group->GetCommonClassID(), ZMCID_BEOBJECT);
+    ZMBeObject *camera = Object(kCameraClass);
+    group->AddObject(camera);
+    EXPECT_EQ(group->GetCommonClassID(), kCameraClass);
+    group->AddObject(Object(kEntityClass));
+    EXPECT_EQ(group->GetCommonClassID(), kEntityClass);
+    group->AddObject(Group());
+    EXPECT_EQ(group->GetCommonClassID(), ZMCID_BEOBJECT);
+}
+
+TEST_F(GroupTest, ScenesWithAndWithoutMembers) {
+    ZMScene *scene = static_cast<ZMScene *>(m_Context->CreateObject(ZMCID_SCENE));
+    ZMGroup *group = Group(), *inner = Group();
+    ZMBeObject *member = Object();
+    group->AddObject(inner);
+    inner->AddObject(member);
+    scene->AddObjectToScene(group, FALSE);
+    EXPECT_TRUE(scene->IsObjectHere(group));
+    EXPECT_FALSE(scene->IsObjectHere(member));
+    scene->AddObjectToScene(group, TRUE);
+    EXPECT_TRUE(scene->IsObjectHere(member));
+    scene->RemoveObjectFromScene(group, FALSE);
+    EXPECT_FALSE(scene->IsObjectHere(group));
+    EXPECT_TRUE(scene->IsObjectHere(inner));
+}
+
+TEST_F(GroupTest, ADeletedMemberLeavesEveryGroup) {
+    ZMGroup *first = Group(), *second = Group();
+    ZMBeObject *member = Object(), *kept = Object();
+    first->AddObject(member);
+    first->AddObject(kept);
+    second->AddObject(member);
+    EXPECT_TRUE(first->IsObjectUsed(member, ZMCID_BEOBJECT));
+    m_Context->DestroyObject(member);
+    ASSERT_EQ(first->GetObjectCount(), 1);
+    EXPECT_EQ(first->GetObject(0), kept);
+    EXPECT_EQ(second->GetObjectCount(), 0);
+    // A deleted group clears its bit in its members.
+    m_Context->DestroyObject(first);
+    ZMGroup *reused = Group();
+    EXPECT_FALSE(kept->IsInGroup(reused));
+}
+
+TEST_F(GroupTest, SavingAndLoadingTheMembers) {
+    ZMGroup *group = Group();
+    ZMBeObject *a = Object(), *b = Object();
+    group->AddObject(a);
+    group->AddObject(b);
+    ZMStateChunk *none = group->Save(nullptr, 0);
+    ZMStateChunk *all = group->Save(nullptr, 0xFFFFFFFF);
+    ZMGroup *copy = Group();
+    copy->AddObject(Object());
+    ASSERT_EQ(copy->Load(none, nullptr), ZMERR_OK);
+    EXPECT_EQ(copy->GetObjectCount(), 0);
+    ASSERT_EQ(copy->Load(all, nullptr), ZMERR_OK);
+    ASSERT_EQ(copy->GetObjectCount(), 2);
+    EXPECT_EQ(copy->GetObject(1), b);
+    EXPECT_TRUE(b->IsInGroup(copy));
+    EXPECT_EQ(copy->Load(nullptr, nullptr), ZMERR_INVALIDPARAMETER);
+    ZMDeleteStateChunk(none);
+    ZMDeleteStateChunk(all);
+}
+
+// Loaded member lists are outside input: a member through which the group
+// would reach itself is dropped, and so is one that is no behavioral object.
+TEST_F(GroupTest, LoadedCyclesAreBroken) {
+    ZMTestFileLink link;
+    ZMTestFile file;
+    ZMGroup *a = Group(), *b = Group(), *c = Group();
+    a->AddObject(b);
+    b->AddObject(c);
+    ZMGroup *holder = Group();
+    holder->AddObject(a);
+    ZMStateChunk *saved = holder->Save(nullptr, 0xFFFFFFFF);
+    // c loads a list holding a, which reaches c: with a file the bits wait for PostLoad.
+    ASSERT_EQ(c->Load(saved, file.AsFile()), ZMERR_OK);
+    EXPECT_EQ(c->GetObjectCount(), 1);
+    c->PostLoad();
+    EXPECT_EQ(c->GetObjectCount(), 0);
+    EXPECT_FALSE(a->IsInGroup(c));
+    // Without a file the same list is refused at once.
+    ASSERT_EQ(c->Load(saved, nullptr), ZMERR_OK);
+    EXPECT_EQ(c->GetObjectCount(), 0);
+    ZMDeleteStateChunk(saved);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// The file object's life, its lookups for the state chunks, and the link
+// through which the core reaches it.
+
+#include "engine/persistence/file/ZMFile.h"
+
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMFileLink.h"
+#include "engine/persistence/ZMDataStream.h"
+#include "engine/persistence/ZMStateChunk.h"
+#include "foundation/containers/XRange.h"
+#include "foundation/files/YxMemoryMappedFile.h"
+#include "foundation/memory/YxMemoryManager.h"
+
+ZMFile::ZMFile(ZMContext *iContext) : m_Context(iContext) {}
+
+ZMFile::~ZMFile() {
+    ClearData();
+    if (m_Context)
+        m_Context->SetAutomaticLoadMode(-1, -1, -1, -1);
+}
+
+void ZMFile::ClearData() {
+    for (ZMFileObject &entry : m_FileObjects) {
+        ZMDeleteStateChunk(entry.m_Chunk);
+        YxMemoryManager::Instance()->Free(entry.m_Name);
+    }
+    m_FileObjects.Clear();
+    for (ZMFileManagerData &data : m_ManagerData)
+        ZMDeleteStateChunk(data.m_Chunk);
+    m_ManagerData.Clear();
+    m_Dependencies.Clear();
+    m_IndexByClassID.Clear();
+    m_NameClashes.Clear();
+    m_IndexBySaveID.Clear();
+    m_AlreadySavedMask.Clear();
+    m_ReferencedMask.Clear();
+    m_ReferencedObjects.Clear();
+    m_FileName = "";
+    delete m_Stream;
+    m_Stream = nullptr;
+    delete m_MappedFile;
+    m_MappedFile = nullptr;
+    m_DataBlockRead = FALSE;
+    m_ObjectTableRead = FALSE;
+    m_IncludedFileCount = 0;
+    m_MaxIDSaved = 0;
+    m_SceneSaved = FALSE;
+    m_Header = ZMFileHeader();
+    m_FileSize = 0;
+}
+
+const XArray<int> *ZMFile::GetClassIndices(ZM_CLASSID iClass) const {
+    if (iClass < 0 || iClass >= m_IndexByClassID.Size() || m_IndexByClassID[iClass].Size() == 0)
+        return nullptr;
+    return &m_IndexByClassID[iClass];
+}
+
+void ZMFile::BuildClassIndices() {
+    m_IndexByClassID.Clear();
+    m_IndexByClassID.Resize(ZMGetClassCount());
+    for (int i = 0; i < m_FileObjects.Size(); ++i) {
+        ZM_CLASSID cid = m_FileObjects[i].m_ClassID;
+        if (cid > 0 && cid < m_IndexByClassID.Size())
+            m_IndexByClassID[cid].PushBack(i);
+    }
+}
+
+void ZMFile::RemapManagerInt(ZMGUID iManager, const int *iTable, int iCount) {
+    for (ZMFileObject &entry : m_FileObjects)
+        if (entry.m_Chunk)
+            entry.m_Chunk->RemapManagerInt(iManager, iTable, iCount);
+}
+
+BOOL ZMFile::IsObjectInFile(ZM_ID iID) const {
+    for (const ZMFileObject &entry : m_FileObjects)
+        if ((entry.m_SavedID & ~ZM_FILE_SHORTCUT) == iID)
+            return TRUE;
+    return FALSE;
+}
+
+int ZMFile::GetObjectFileIndex(ZM_ID iID) const {
+    const int *index = m_IndexBySaveID.FindPtr(iID);
+    return index ? *index : -1;
+}
+
+ZM_ID ZMFile::GetObjectIDFromIndex(int iIndex) const {
+    return iIndex >= 0 && iIndex < m_FileObjects.Size() ? m_FileObjects[iIndex].m_NewID : 0;
+}
+
+namespace {
+
+int CountObjectsOfClass(ZMFile *iFile, ZM_CLASSID iClass) {
+    const XArray<int> *indices = iFile->GetClassIndices(iClass);
+    return indices ? indices->Size() : 0;
+}
+
+void RemapParameterValues(ZMFile *iFile, ZMGUID iManager, const int *iTable, int iCount) {
+    iFile->RemapManagerInt(iManager, iTable, iCount);
+}
+
+BOOL SavesSceneRecords(ZMFile *iFile) {
+    return iFile->HoldsScenes();
+}
+
+ZMERROR SaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags) {
+    return iFile->SaveObject(iObject, iFlags);
+}
+
+int GetObjectFileIndex(ZMFile *iFile, ZM_ID iID) {
+    return iFile->GetObjectFileIndex(iID);
+}
+
+ZM_ID GetObjectIDFromIndex(ZMFile *iFile, int iIndex) {
+    return iFile->GetObjectIDFromIndex(iIndex);
+}
+
+ZMFile *CreateFile(ZMContext *iContext) {
+    return new ZMFile(iContext);
+}
+
+void DeleteFile(ZMFile *iFile) {
+    delete iFile;
+}
+
+ZMERROR LoadMemory(ZMFile *iFile, void *iBuffer, int iSize, ZMObjectArray *oObjects, ZMDWORD iFlags) {
+    return iFile->LoadMemory(iBuffer, iSize, oObjects, iFlags);
+}
+
+int LinkObjectAnimations(ZMFile *iFile, ZMObject *iCharacter) {
+    return iFile->LinkObjectAnimations(iCharacter);
+}
+
+int IncludeFile(ZMFile *iFile, const char *iName, int iCategory) {
+    return iFile->IncludeFile(iName, iCategory);
+}
+
+void DescribeSave(ZMFile *iFile, ZMFileDependencySources &oSources) {
+    iFile->DescribeSave(oSources);
+}
+
+XClassArray<ZMPluginDependencies> *GetDependencies(ZMFile *iFile) {
+    return &iFile->GetDependencies();
+}
+
+ZMFileLink MakeLink() {
+    ZMFileLink link;
+    link.CountObjectsOfClass = CountObjectsOfClass;
+    link.RemapParameterValues = RemapParameterValues;
+    link.SavesSceneRecords = SavesSceneRecords;
+    link.SaveObject = SaveObject;
+    link.GetObjectFileIndex = GetObjectFileIndex;
+    link.GetObjectIDFromIndex = GetObjectIDFromIndex;
+    link.CreateFile = CreateFile;
+    link.DeleteFile = DeleteFile;
+    link.LoadMemory = LoadMemory;
+    link.LinkObjectAnimations = LinkObjectAnimations;
+    link.IncludeFile = IncludeFile;
+    link.DescribeSave = DescribeSave;
+    link.GetDependencies = GetDependencies;
+    return link;
+}
+
+const ZMFileLink g_Link = MakeLink();
+
+} // namespace
+
+void ZMFileLibraryStartUp() {
+    ZMSetFileLink(&g_Link);
+}
+
+void ZMFileLibraryShutdown() {
+    if (ZMGetFileLink() == &g_Link)
+        ZMSetFileLink(nullptr);
+}

@@ -1,0 +1,228 @@
+// Creating the file's objects, renumbering their references, the managers'
+// data, and loading the objects in dependency order: everything else, then
+// locals, parameters, outputs and behaviors last.
+
+#include "engine/persistence/file/ZMFile.h"
+
+#include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/behavior/parameters/ZMParameterOperation.h"
+#include "engine/core/ZMBeObject.h"
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMLevel.h"
+#include "engine/core/ZMObjectArray.h"
+#include "engine/core/ZMObjectManager.h"
+#include "engine/persistence/ZMStateChunk.h"
+#include "foundation/containers/XRange.h"
+#include "foundation/memory/YxMemoryManager.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kParameterTypeIdentifier = 0x40;
+constexpr DWORD kLevelProductBuild = 0x02000001;
+constexpr DWORD kLevelProductVersion = 2;
+// The render engine's object animations.
+constexpr ZM_CLASSID kObjectAnimationClass = 15;
+
+ZMDWORD CreationOptions(ZMDWORD iFlags, int iAction) {
+    ZMDWORD options = ZM_CREATION_NAMEHANDEDOVER | ((iFlags & ZM_FILE_DYNAMIC) ? ZM_CREATION_DYNAMIC : 0);
+    switch (iAction) {
+    case ZM_FILEACTION_RENAMED:
+        return options | ZM_CREATION_RENAME;
+    case ZM_FILEACTION_RELOADED:
+        return options | ZM_CREATION_REUSEMARKED;
+    case ZM_FILEACTION_KEPT:
+        return options | ZM_CREATION_REUSE;
+    default:
+        return options;
+    }
+}
+
+// Whether a parameter can stand as the source of a shortcut: a pin of a
+// behavior that has an owner, or of an operation that has one.
+BOOL IsShortcutSource(ZMParameter *iParameter) {
+    ZMObject *owner = iParameter->GetOwner();
+    if (ZMBehavior *behavior = ZMAsBehavior(owner))
+        return behavior->GetOwner() != nullptr;
+    if (ZMIsChildClassOf(owner, ZMCID_PARAMETEROPERATION))
+        return static_cast<ZMParameterOperation *>(owner)->GetOwner() != nullptr;
+    return FALSE;
+}
+
+BOOL IsListedObject(ZMObject *iObject) {
+    return ZMIsChildClassOf(iObject, ZMCID_BEOBJECT) || ZMIsChildClassOf(iObject, kObjectAnimationClass) ||
+           ZMIsChildClassOf(iObject, ZMCID_ANIMATION);
+}
+
+} // namespace
+
+ZMERROR ZMFile::CreateObjects() {
+    m_Context->GetObjectManager()->StartLoadRemap(static_cast<int>(m_Header.MaxIDSaved) + 1);
+    BuildClassIndices();
+    for (ZMFileObject &entry : m_FileObjects)
+        if (entry.m_ClassID != ZMCID_RENDERCONTEXT && entry.m_Chunk)
+            CreateObject(entry);
+    if (GetClassIndices(ZMCID_LEVEL)) {
+        BOOL old =
+            m_Header.ProductBuild < kLevelProductBuild && m_Header.ProductVersion < kLevelProductVersion;
+        m_Context->SetCompositionVersion(old ? 0 : m_Header.ProductVersion);
+    }
+    return ZMERR_OK;
+}
+
+void ZMFile::CreateObject(ZMFileObject &ioEntry) {
+    ZMObject *object = nullptr;
+    if (ioEntry.m_SavedID & ZM_FILE_SHORTCUT) {
+        ioEntry.m_SavedID &= ~ZM_FILE_SHORTCUT;
+        object = ResolveShortcut(ioEntry);
+        ioEntry.m_Action = ZM_FILEACTION_KEPT;
+    } else {
+        ZMDWORD created = ZM_CREATED;
+        object = m_Context->CreateObject(ioEntry.m_ClassID, ioEntry.m_Name,
+                                         CreationOptions(m_Flags, ioEntry.m_Action), &created);
+        if (object && ioEntry.m_Name && object->GetName() == ioEntry.m_Name)
+            ioEntry.m_Name = nullptr;
+        ioEntry.m_Action = ZMConvertLoadMode(static_cast<int>(created));
+    }
+    m_Context->GetObjectManager()->SetLoadedObject(object, static_cast<int>(ioEntry.m_SavedID));
+    ioEntry.m_Object = object;
+    ioEntry.m_NewID = object ? object->GetID() : 0;
+}
+
+ZMObject *ZMFile::ResolveShortcut(ZMFileObject &ioEntry) {
+    if (ioEntry.m_ClassID != ZMCID_PARAMETER)
+        return nullptr;
+    ZMParameterManager *parameters = m_Context->GetParameterManager();
+    ZMGUID guid;
+    ioEntry.m_Chunk->StartRead();
+    if (ioEntry.m_Chunk->SeekIdentifier(kParameterTypeIdentifier))
+        guid = ioEntry.m_Chunk->ReadGuid();
+    int type = parameters ? parameters->GuidToType(guid) : -1;
+    const XArray<ZM_ID> *candidates =
+        ioEntry.m_Name ? m_Context->GetObjectsListByClassID(ZMCID_PARAMETER) : nullptr;
+    for (int i = 0; candidates && i < candidates->Size(); ++i) {
+        ZMParameter *parameter = static_cast<ZMParameter *>(m_Context->GetObject((*candidates)[i]));
+        if (parameter && parameter->GetName() && parameter->GetType() == type &&
+            !strcmp(parameter->GetName(), ioEntry.m_Name) && IsShortcutSource(parameter))
+            return parameter;
+    }
+    const char *typeName = parameters ? parameters->TypeToName(type) : nullptr;
+    m_Context->OutputToConsoleEx("Missing Shortcut Source with name <%s> and of type <%s>",
+                                 ioEntry.m_Name ? ioEntry.m_Name : "", typeName ? typeName : "");
+    return nullptr;
+}
+
+void ZMFile::LoadManagers() {
+    BOOL gridData = FALSE;
+    for (ZMFileManagerData &data : m_ManagerData) {
+        gridData = gridData || data.m_Manager == ZM_FILE_GRIDMANAGERGUID;
+        if (ZMBaseManager *manager = m_Context->GetManagerByGuid(data.m_Manager)) {
+            try {
+                manager->LoadData(data.m_Chunk, this);
+            } catch (...) {
+                m_Context->OutputToConsole("Manager Error : Load Data", TRUE);
+            }
+        }
+        ZMDeleteStateChunk(data.m_Chunk);
+    }
+    m_ManagerData.Clear();
+    ZMBaseManager *grid = gridData ? nullptr : m_Context->GetManagerByGuid(ZM_FILE_GRIDMANAGERGUID);
+    if (grid) {
+        try {
+            grid->LoadData(nullptr, this);
+        } catch (...) {
+            m_Context->OutputToConsole("Manager Error : Load Data", TRUE);
+        }
+    }
+}
+
+BOOL ZMFile::LoadEntry(ZMFileObject &ioEntry, BOOL iKeepChunk) {
+    if (!ioEntry.m_Object || !ioEntry.m_Chunk || ioEntry.m_Action == ZM_FILEACTION_KEPT)
+        return FALSE;
+    try {
+        ioEntry.m_Object->Load(ioEntry.m_Chunk, this);
+    } catch (...) {
+        const char *name = ioEntry.m_Object->GetName();
+        m_Context->OutputToConsoleEx("Object Load Error:%s:", name ? name : "");
+    }
+    ZMFileLoadProgress(m_Progress);
+    ioEntry.m_Loaded = TRUE;
+    if (!iKeepChunk) {
+        ZMDeleteStateChunk(ioEntry.m_Chunk);
+        ioEntry.m_Chunk = nullptr;
+    }
+    return TRUE;
+}
+
+void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
+    m_Progress = {0, m_FileObjects.Size(), m_Context};
+    const BOOL everything = !(m_Flags & ZM_FILE_ONLYBEHAVIORS);
+    if (everything) {
+        for (ZMFileObject &entry : m_FileObjects)
+            if (entry.m_Chunk)
+                entry.m_Chunk->RemapObjects(m_Context);
+        const XArray<int> *levels = GetClassIndices(ZMCID_LEVEL);
+        ZMObject *firstLevel = levels ? m_FileObjects[(*levels)[0]].m_Object : nullptr;
+        if (firstLevel && !m_Context->GetCurrentLevel())
+            m_Context->SetCurrentLevel(static_cast<ZMLevel *>(firstLevel));
+        for (ZMFileManagerData &data : m_ManagerData)
+            if (data.m_Chunk)
+                data.m_Chunk->RemapObjects(m_Context);
+        LoadManagers();
+        BOOL levelSeen = FALSE;
+        for (ZMFileObject &entry : m_FileObjects) {
+            ZM_CLASSID cid = entry.m_ClassID;
+            if (cid == ZMCID_PARAMETEROUT || cid == ZMCID_BEHAVIOR || cid == ZMCID_PARAMETERLOCAL ||
+                cid == ZMCID_PARAMETER)
+                continue;
+            if (cid == ZMCID_LEVEL && levelSeen)
+                continue;
+            levelSeen = levelSeen || cid == ZMCID_LEVEL;
+            LoadEntry(entry, TRUE);
+            if (oObjects && entry.m_Object && IsListedObject(entry.m_Object))
+                oObjects->AppendObject(entry.m_Object);
+        }
+        const ZM_CLASSID parameterOrder[] = {ZMCID_PARAMETERLOCAL, ZMCID_PARAMETER, ZMCID_PARAMETEROUT};
+        for (ZM_CLASSID cid : parameterOrder)
+            for (ZMFileObject &entry : m_FileObjects)
+                if (entry.m_ClassID == cid)
+                    LoadEntry(entry, FALSE);
+    }
+    for (ZMFileObject &entry : m_FileObjects) {
+        if (entry.m_ClassID != ZMCID_BEHAVIOR || !LoadEntry(entry, FALSE) || !oObjects)
+            continue;
+        ZMBehavior *behavior = static_cast<ZMBehavior *>(entry.m_Object);
+        if ((behavior->GetFlags() & ZMBEHAVIOR_TOPMOST) || behavior->GetType() == ZMBEHAVIORTYPE_SCRIPT)
+            oObjects->AppendObject(behavior);
+    }
+    if (everything)
+        FinishObjects(oObjects);
+}
+
+void ZMFile::FinishObjects(ZMObjectArray *oObjects) {
+    const XArray<int> *interfaceObjects = GetClassIndices(ZMCID_INTERFACEOBJECTMANAGER);
+    for (int i = 0; oObjects && interfaceObjects && i < interfaceObjects->Size(); ++i)
+        if (ZMObject *object = m_FileObjects[(*interfaceObjects)[i]].m_Object)
+            oObjects->AppendObject(object);
+    for (ZMFileObject &entry : m_FileObjects)
+        if (entry.m_Loaded && m_Context->GetObject(entry.m_NewID) &&
+            ZMIsChildClassOf(entry.m_Object, ZMCID_BEOBJECT))
+            static_cast<ZMBeObject *>(entry.m_Object)->RestoreOwnership();
+    for (ZMFileObject &entry : m_FileObjects)
+        if (entry.m_Action != ZM_FILEACTION_KEPT && m_Context->GetObject(entry.m_NewID))
+            entry.m_Object->PostLoad();
+    for (ZMFileObject &entry : m_FileObjects) {
+        ZMObject *object = m_Context->GetObject(entry.m_NewID);
+        if (!object)
+            continue;
+        if (ZMBehavior *behavior = ZMAsBehavior(object)) {
+            behavior->FixParameterOperationOwners();
+            behavior->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_LOAD);
+        } else if (entry.m_Chunk && ZMIsChildClassOf(object, ZMCID_BEOBJECT)) {
+            static_cast<ZMBeObject *>(object)->UpdateScripts(m_FileObjects.Size(), m_FileObjects.Begin());
+        }
+    }
+}

@@ -1,0 +1,153 @@
+// Fuzzes the loading of damaged compositions: the open (headers, object
+// table, dependency table) and the end of the load (data block, objects
+// created and loaded, managers' data, included files) on a test context.
+// Every object the load made is destroyed after each input, and so are the
+// files it stored in the temporary folder.
+//
+// Input: a composition image. The seeds are the images the tests build from
+// the format's layout (versions 0 to 9, plain and compressed) and one saved
+// by the engine's saver with a behavior graph.
+
+#include "foundation/testing/YxFuzzSeeds.h"
+
+#include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
+#include "engine/core/ZMPathManager.h"
+#include "engine/persistence/ZMStateChunk.h"
+#include "engine/persistence/file/ZMFile.h"
+#include "engine/persistence/file/tests/CompositionImage.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+ZMTestParameterContext &TheParameters() {
+    static ZMTestParameterContext *parameters = [] {
+        ZMFileLibraryStartUp();
+        return new ZMTestParameterContext;
+    }();
+    return *parameters;
+}
+
+ZMContext &Context() {
+    return TheParameters().Context();
+}
+
+Bytes Stored(ZMStateChunk *iChunk) {
+    Bytes stored(iChunk->WriteStoredForm(nullptr));
+    iChunk->WriteStoredForm(stored.data());
+    ZMDeleteStateChunk(iChunk);
+    return stored;
+}
+
+Bytes OutputChunk(const char *iName, int iValue) {
+    ZMParameterOut *output = static_cast<ZMParameterOut *>(Context().CreateObject(ZMCID_PARAMETEROUT, iName));
+    output->SetGUID(GUID_INT);
+    output->SetValue(&iValue, sizeof(iValue));
+    ZMStateChunk *chunk = output->Save(nullptr, 0xFFFFFFFF);
+    Context().DestroyObject(output);
+    ZMStateChunk *name = ZMCreateStateChunk(ZMCID_PARAMETEROUT);
+    name->StartWrite();
+    name->WriteIdentifier(1);
+    name->WriteString(iName);
+    name->CloseChunk();
+    chunk->AddChunkAndDelete(name);
+    return Stored(chunk);
+}
+
+Bytes BehaviorChunk() {
+    ZMStateChunk *chunk = ZMCreateStateChunk(ZMCID_BEHAVIOR);
+    chunk->StartWrite();
+    chunk->SetDataVersion(5);
+    chunk->WriteIdentifier(0x20);
+    chunk->WriteDword(0x8000);
+    chunk->WriteGuid(ZMGUID(0xDEAD, 0xBEEF));
+    chunk->WriteDword(1);
+    chunk->WriteDword(0);
+    chunk->CloseChunk();
+    return Stored(chunk);
+}
+
+XString TemporaryFolder() {
+    XString folder;
+    Context().GetPathManager()->GetTemporaryFolder(folder);
+    return folder;
+}
+
+// A graph with a sub-behavior, pins and a local, through the engine's saver.
+FuzzInput SavedGraph() {
+    ZMBehavior *graph = static_cast<ZMBehavior *>(Context().CreateObject(ZMCID_BEHAVIOR, "script"));
+    graph->UseGraph();
+    ZMBehavior *block = static_cast<ZMBehavior *>(Context().CreateObject(ZMCID_BEHAVIOR, "block"));
+    graph->AddSubBehavior(block);
+    graph->AddInput("In");
+    block->AddInput("In");
+    graph->CreateLocalParameter("count", GUID_INT);
+    std::string path = std::string(TemporaryFolder().CStr()) + "/seed.zmo";
+    ZMFile file(&Context());
+    file.StartSave(path.c_str(), 0xFFFFFFFF);
+    file.SaveObject(graph, 0xFFFFFFFF);
+    file.EndSave();
+    Context().DestroyObject(graph, 0xFFFFFFFF);
+    std::ifstream in(path, std::ios::binary);
+    return FuzzInput(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<FuzzInput> MakeSeeds() {
+    std::vector<FuzzInput> seeds;
+    const struct {
+        DWORD version;
+        bool compress;
+    } layouts[] = {{0, false}, {3, false}, {4, false}, {5, false}, {6, false},
+                   {7, false}, {8, false}, {8, true},  {9, true}};
+    for (const auto &layout : layouts) {
+        CompositionImage image;
+        image.version = layout.version;
+        image.compress = layout.compress;
+        image.objects.push_back({7, ZMCID_PARAMETEROUT, "speed", OutputChunk("speed", 42)});
+        image.objects.push_back({8, ZMCID_BEHAVIOR, "block", BehaviorChunk()});
+        image.objects.push_back({0x80000009, ZMCID_PARAMETER, "short", OutputChunk("short", 1)});
+        image.managers.push_back({ZMGUID(0x1234, 0x5678), OutputChunk("manager", 3)});
+        image.dependencies.push_back({ZM_PLUGIN_BEHAVIOR_DLL, {ZMGUID(0xDEAD, 0xBEEF)}});
+        image.files.push_back({"sky.tga", "pixels"});
+        seeds.push_back(image.Build());
+    }
+    seeds.push_back(SavedGraph());
+    return seeds;
+}
+
+void ReleaseLoaded(ZM_ID iHighestBefore) {
+    ZMContext &context = Context();
+    for (ZM_ID id = static_cast<ZM_ID>(context.GetObjectsCount()); id > iHighestBefore; --id)
+        if (ZMObject *object = context.GetObject(id))
+            context.DestroyObject(object);
+    std::error_code ignored;
+    for (auto &entry : std::filesystem::directory_iterator(TemporaryFolder().CStr(), ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    FuzzWriteSeedsWhenAsked(MakeSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *iData, size_t iSize) {
+    ZMContext &context = Context();
+    const ZM_ID before = static_cast<ZM_ID>(context.GetObjectsCount());
+    std::vector<unsigned char> image(iData, iData + iSize);
+    {
+        ZMFile file(&context);
+        ZMERROR opened = file.OpenMemory(image.data(), static_cast<int>(image.size()), ZM_FILE_CHECKPLUGINS);
+        if (opened == ZMERR_OK || opened == ZMERR_MISSINGPLUGINS)
+            file.EndLoad(nullptr);
+    }
+    ReleaseLoaded(before);
+    return 0;
+}

@@ -1,0 +1,289 @@
+#include "engine/persistence/file/tests/FileTestSupport.h"
+
+#include "engine/core/ZMPathManager.h"
+#include "engine/persistence/ZMObsoleteFileFormat.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr ZMGUID kUnknownPlugin(0xDEAD, 0xBEEF);
+
+std::string ReadText(const std::string &iPath) {
+    std::ifstream in(iPath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+class FileLoadTest : public FileFixture {
+protected:
+    CompositionImage Image(DWORD iVersion, bool iCompress = false) {
+        CompositionImage image;
+        image.version = iVersion;
+        image.compress = iCompress;
+        image.objects.push_back(Output(7, "speed", 42));
+        ValueManager saver(nullptr);
+        saver.saved = 99;
+        image.managers.push_back({ValueManager::kGuid, Stored(saver.SaveData(nullptr))});
+        return image;
+    }
+    std::string TemporaryFolder() {
+        XString folder;
+        Context()->GetPathManager()->GetTemporaryFolder(folder);
+        return folder.CStr();
+    }
+};
+
+TEST_F(FileLoadTest, EveryVersionFromZeroToNineLoadsItsLayout) {
+    const struct {
+        DWORD version;
+        bool compress;
+        bool managers;
+    } cases[] = {{0, false, false}, {3, false, false}, {4, false, false}, {5, false, false}, {6, false, true},
+                 {7, false, true},  {8, false, true},  {8, true, true},   {9, false, true},  {9, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("version " + std::to_string(c.version) + (c.compress ? " compressed" : ""));
+        ValueManager *manager = new ValueManager(Context());
+        Bytes image = Image(c.version, c.compress).Build();
+        EXPECT_EQ(Load(image), ZMERR_OK);
+        EXPECT_EQ(LoadedValue("speed"), 42);
+        EXPECT_EQ(manager->loaded, c.managers ? 99 : -2);
+        EXPECT_EQ(ZMObsoleteFileFormat, c.version < 8);
+        Context()->DestroyObject(Context()->GetObjectByNameAndClass("speed", ZMCID_PARAMETEROUT));
+        delete manager;
+    }
+}
+
+TEST_F(FileLoadTest, AVersionAboveNineIsRefused) {
+    Bytes image = Image(10).Build();
+    EXPECT_EQ(Load(image), ZMERR_ENGINETOOOLD);
+    EXPECT_EQ(Context()->GetConsoleTexts(),
+              std::vector<std::string>{"This version is too old to load this file"});
+    EXPECT_EQ(LoadedValue("speed"), -1);
+}
+
+TEST_F(FileLoadTest, ShortImagesAndOtherMagicAreNoCompositions) {
+    Bytes image = Image(8).Build();
+    ZMFile file(Context());
+    EXPECT_EQ(file.OpenMemory(image.data(), 31, 0), ZMERR_INVALIDFILE);
+    EXPECT_EQ(file.OpenMemory(nullptr, 64, 0), ZMERR_INVALIDPARAMETER);
+    image[0] = 'X';
+    EXPECT_EQ(file.OpenMemory(image.data(), 32, 0), ZMERR_INVALIDFILE);
+    EXPECT_EQ(file.EndLoad(nullptr), ZMERR_INVALIDFILE);
+}
+
+TEST_F(FileLoadTest, AChecksumMismatchBeforeVersionEightFails) {
+    Bytes image = Image(7).Build();
+    image.back() ^= 1;
+    EXPECT_EQ(Load(image), ZMERR_FILECRCERROR);
+    EXPECT_EQ(Context()->GetConsoleTexts().front(), "Crc Error in m_File");
+}
+
+// Every count and size the file declares is held against what it holds.
+TEST_F(FileLoadTest, CountsAndSizesBeyondTheFileAreRefused) {
+    // Version 8, one object "speed" (header block at 64: the entry, 3 bytes
+    // of padding, 0 categories, the extra values), one manager.
+    const Bytes good = Image(8).Build();
+    const size_t headerBlock = 64;
+    const size_t categories = headerBlock + 16 + 8;
+    const size_t dataBlock = headerBlock + CompositionImage::Get(good, 60);
+    const struct {
+        const char *what;
+        size_t offset;
+        DWORD value;
+    } cases[] = {
+        {"header block stored size", 28, 0x7FFFFFF0},
+        {"data block stored size", 32, 0x7FFFFFF0},
+        {"manager count", 40, 100000},
+        {"object count", 44, 100000},
+        {"negative object count", 44, 0xFFFFFFFF},
+        {"name length", headerBlock + 12, 100000},
+        {"class outside the registry", headerBlock + 4, 5000},
+        {"class 0", headerBlock + 4, 0},
+        {"category count", categories, 0x10000000},
+        {"extra values size", categories + 4, 100000},
+        {"included file count", categories + 8, 100000},
+        {"manager chunk size", dataBlock + 8, 0x7FFFFFF0},
+        {"highest object index", 48, 0x7FFFFFFF},
+        {"highest object index below the ids", 48, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes image = good;
+        CompositionImage::Set(image, c.offset, c.value);
+        EXPECT_EQ(Load(image), ZMERR_INVALIDFILE);
+        EXPECT_EQ(LoadedValue("speed"), -1);
+    }
+}
+
+TEST_F(FileLoadTest, DamagedCompressedBlocksAndOldCountsAreRefused) {
+    Bytes packed = Image(8, true).Build();
+    CompositionImage::Set(packed, 60, 5); // header block inflated size
+    EXPECT_EQ(Load(packed), ZMERR_INVALIDFILE);
+    CompositionImage old = Image(6);
+    old.objectCountDelta = 50;
+    Bytes image = old.Build();
+    EXPECT_EQ(Load(image), ZMERR_INVALIDFILE);
+    CompositionImage table = Image(7);
+    table.objectCountDelta = 1;
+    image = table.Build();
+    EXPECT_EQ(Load(image), ZMERR_INVALIDFILE);
+    EXPECT_EQ(LoadedValue("speed"), -1);
+}
+
+TEST_F(FileLoadTest, AMissingPluginIsReportedAndListedButTheLoadGoesOn) {
+    CompositionImage image = Image(8);
+    image.dependencies.push_back({ZM_PLUGIN_MANAGER_DLL, {ZM_FILE_ALWAYSPRESENTGUID, kUnknownPlugin}});
+    Bytes bytes = image.Build();
+    {
+        ZMFile file(Context());
+        ASSERT_EQ(file.OpenMemory(bytes.data(), static_cast<int>(bytes.size()), ZM_FILE_CHECKPLUGINS),
+                  ZMERR_MISSINGPLUGINS);
+        ASSERT_EQ(file.GetDependencies().Size(), 1);
+        const ZMPluginDependencies &listed = file.GetDependencies()[0];
+        EXPECT_EQ(listed.m_PluginCategory, ZM_PLUGIN_MANAGER_DLL);
+        ASSERT_EQ(listed.m_Guids.Size(), 2);
+        EXPECT_EQ(listed.m_Guids[1], kUnknownPlugin);
+        EXPECT_TRUE(listed.m_ValidGuids.IsSet(0));
+        EXPECT_FALSE(listed.m_ValidGuids.IsSet(1));
+    }
+    EXPECT_EQ(Load(bytes, ZM_FILE_CHECKPLUGINS), ZMERR_OK);
+    EXPECT_EQ(LoadedValue("speed"), 42);
+}
+
+TEST_F(FileLoadTest, OldFilesListTheirMissingBuildingBlocks) {
+    CompositionImage image = Image(7);
+    ZMStateChunk *chunk = ZMCreateStateChunk(ZMCID_BEHAVIOR);
+    chunk->StartWrite();
+    chunk->SetDataVersion(5);
+    chunk->WriteIdentifier(0x20);
+    chunk->WriteDword(0x8000);
+    chunk->WriteGuid(kUnknownPlugin);
+    chunk->CloseChunk();
+    image.objects.push_back({8, ZMCID_BEHAVIOR, "block", Stored(chunk)});
+    Bytes bytes = image.Build();
+    ZMFile file(Context());
+    ASSERT_EQ(file.OpenMemory(bytes.data(), static_cast<int>(bytes.size()), ZM_FILE_CHECKPLUGINS),
+              ZMERR_MISSINGPLUGINS);
+    ASSERT_GE(file.GetDependencies().Size(), 1);
+    EXPECT_EQ(file.GetDependencies()[0].m_PluginCategory, ZM_PLUGIN_BEHAVIOR_DLL);
+    EXPECT_EQ(file.GetDependencies()[0].m_Guids[0], kUnknownPlugin);
+    EXPECT_EQ(file.EndLoad(nullptr), ZMERR_OK);
+}
+
+TEST_F(FileLoadTest, IncludedFilesGoIntoThePrivateFolderUnderTheirLastNameOnly) {
+    CompositionImage image = Image(8);
+    image.files = {
+        {"..\\..\\sky.tga", "pixels"}, {"..", "up"}, {"", "none"}, {"c:/textures/ground.png", "dirt"}};
+    Bytes bytes = image.Build();
+    ASSERT_EQ(Load(bytes), ZMERR_OK);
+    const std::string folder = TemporaryFolder();
+    EXPECT_EQ(ReadText(folder + "/sky.tga"), "pixels");
+    EXPECT_EQ(ReadText(folder + "/ground.png"), "dirt");
+    int count = 0;
+    for (auto &entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++count;
+    }
+    EXPECT_EQ(count, 2);
+    // A file already there is not written over.
+    image.files = {{"sky.tga", "other"}};
+    bytes = image.Build();
+    ASSERT_EQ(Load(bytes), ZMERR_OK);
+    EXPECT_EQ(ReadText(folder + "/sky.tga"), "pixels");
+}
+
+TEST_F(FileLoadTest, WithOnlyBehaviorsNoManagerHearsOfTheData) {
+    ValueManager *manager = new ValueManager(Context());
+    Bytes bytes = Image(8).Build();
+    EXPECT_EQ(Load(bytes, ZM_FILE_ONLYBEHAVIORS), ZMERR_OK);
+    EXPECT_EQ(manager->loads, 0);
+    EXPECT_EQ(LoadedValue("speed"), -1);
+    delete manager;
+}
+
+TEST_F(FileLoadTest, AShortcutWithoutSourceGivesNoObjectAndAMessage) {
+    CompositionImage image = Image(8);
+    ZMParameter *parameter = static_cast<ZMParameter *>(Context()->CreateObject(ZMCID_PARAMETER, "lost"));
+    parameter->SetGUID(GUID_INT);
+    Bytes chunk = Stored(parameter->Save(nullptr, 0xFFFFFFFF));
+    Context()->DestroyObject(parameter);
+    image.objects.push_back({ZM_FILE_SHORTCUT | 9, ZMCID_PARAMETER, "lost", chunk});
+    Bytes bytes = image.Build();
+    EXPECT_EQ(Load(bytes), ZMERR_OK);
+    EXPECT_EQ(Context()->GetObjectByNameAndClass("lost", ZMCID_PARAMETER), nullptr);
+    EXPECT_EQ(Context()->GetConsoleTexts().back(),
+              "Missing Shortcut Source with name <lost> and of type <Integer>");
+}
+
+TEST_F(FileLoadTest, TheContextLoadsImagesThroughTheFileLibrary) {
+    Bytes image = Image(8).Build();
+    ZMObjectArray objects;
+    EXPECT_EQ(Context()->LoadFromMemory(static_cast<int>(image.size()), image.data(), nullptr, 0),
+              ZMERR_INVALIDPARAMETER);
+    EXPECT_EQ(Context()->LoadFromMemory(static_cast<int>(image.size()), nullptr, &objects, 0),
+              ZMERR_INVALIDPARAMETER);
+    EXPECT_EQ(Context()->LoadFromMemory(static_cast<int>(image.size()), image.data(), &objects, 0), ZMERR_OK);
+    EXPECT_EQ(LoadedValue("speed"), 42);
+    EXPECT_STREQ(Context()->GetLastFileLoaded(), "");
+    EXPECT_EQ(Context()->Save("x.zmo", nullptr, 0), ZMERR_INVALIDPARAMETER);
+    ZMObjectArray empty;
+    EXPECT_EQ(Context()->Save("x.zmo", &empty, 0), ZMERR_INVALIDPARAMETER);
+    ZMFile *file = Context()->CreateZMFile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetContext(), Context());
+    EXPECT_EQ(Context()->DeleteZMFile(file), ZMERR_OK);
+    EXPECT_EQ(Context()->DeleteZMFile(nullptr), ZMERR_INVALIDPARAMETER);
+    ZMFileLibraryShutdown();
+    EXPECT_EQ(Context()->CreateZMFile(), nullptr);
+    EXPECT_EQ(Context()->LoadFromMemory(static_cast<int>(image.size()), image.data(), &objects, 0),
+              ZMERR_INVALIDFILE);
+}
+
+TEST_F(FileLoadTest, EachObjectReadIsReportedAsAProgressStep) {
+    CompositionImage image = Image(9);
+    image.objects.push_back(Output(8, "accel", 3));
+    image.objects.push_back(Output(9, "brake", 5));
+    Bytes bytes = image.Build();
+    ASSERT_EQ(Load(bytes), ZMERR_OK);
+    std::vector<std::pair<ZMDWORD, ZMDWORD>> steps;
+    for (const ZMUICallbackStruct &request : Context()->GetUIRequests())
+        if (request.Reason == 1)
+            steps.push_back({request.Param1, request.Param2});
+    EXPECT_EQ(steps, (std::vector<std::pair<ZMDWORD, ZMDWORD>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
+TEST_F(FileLoadTest, NameClashesFollowTheAutomaticModesOrAskTheApplication) {
+    ZMParameterOut *existing = NewOutput("speed", 1);
+    Bytes image = Image(8).Build();
+    const struct {
+        int mode;
+        int value;
+    } cases[] = {{3, 1}, {1, 42}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        Context()->SetAutomaticLoadMode(c.mode, -1, -1, -1);
+        EXPECT_EQ(Load(image, ZM_FILE_RESOLVECLASHES), ZMERR_OK);
+        EXPECT_EQ(LoadedValue("speed"), c.value);
+        EXPECT_EQ(Context()->GetObjectByNameAndClass("speed", ZMCID_PARAMETEROUT, existing), nullptr);
+        EXPECT_EQ(Context()->GetAutomaticLoadMode(0), -1) << "the modes serve one load";
+    }
+    Context()->SetUIAnswer(ZMERR_CANCELLED);
+    ZMFile file(Context());
+    EXPECT_EQ(file.OpenMemory(image.data(), static_cast<int>(image.size()), ZM_FILE_ASKNAMECLASHES),
+              ZMERR_CANCELLED);
+    ASSERT_FALSE(Context()->GetUIRequests().empty());
+    EXPECT_EQ(Context()->GetUIRequests().back().Reason, 16u);
+    EXPECT_EQ(std::count_if(Context()->GetUIRequests().begin(), Context()->GetUIRequests().end(),
+                            [](const ZMUICallbackStruct &iRequest) { return iRequest.Reason == 16; }),
+              1);
+    EXPECT_EQ(file.GetNameClashes().Size(), 1);
+}
