@@ -1,0 +1,234 @@
+#include "rasterizers/common/YxVertexFormat.h"
+#include "rasterizers/common/ZMRasterizerContext.h"
+#include "rasterizers/common/ZMRasterizerDriver.h"
+#include "rasterizers/common/ZMRasterizerObjects.h"
+#include "render/meshes/ZMMesh.h"
+
+#include <cstring>
+
+namespace {
+
+const DWORD kStaticBuffer = 5;
+const DWORD kDynamicBuffer = 13;
+const DWORD kDynamicBit = 8;
+const DWORD kLockWhole = 1;
+// Drivers that read vertex colours with red in the low byte set this capability bit.
+const DWORD kCapsColorsRedLow = 0x4000;
+
+ZMDWORD SwapRedBlue(ZMDWORD c) {
+    return (c & 0xFF00FF00) | (((c << 16) | (c >> 16)) & 0x00FF00FF);
+}
+
+bool ColorsRedLow(ZMRasterizerContext *iContext) {
+    ZMRasterizerDriver *driver = iContext->GetDriver();
+    return driver && (driver->m_3DCaps.RasterizerCaps & kCapsColorsRedLow);
+}
+
+} // namespace
+
+void ZMMesh::VertexMove() {
+    m_Flags &= ~YXMESH_BOUNDINGUPTODATE;
+    m_Flags |= YXMESH_POS_CHANGED;
+    m_FramesSinceRefill = 0;
+}
+
+void ZMMesh::ColorChanged() {
+    m_Flags |= YXMESH_COLOR_CHANGED;
+    m_FramesSinceRefill = 0;
+}
+
+void ZMMesh::SetVertexColor(int iIndex, ZMDWORD iColor) {
+    if (iIndex < 0 || iIndex >= m_Colors.Size())
+        return;
+    m_Colors[iIndex].Diffuse = iColor;
+    ColorChanged();
+}
+
+void ZMMesh::SetVertexPosition(int iIndex, const float iPosition[3]) {
+    if (iIndex < 0 || iIndex >= m_Vertices.Size() || !iPosition)
+        return;
+    memcpy(m_Vertices[iIndex].Pos, iPosition, sizeof(m_Vertices[iIndex].Pos));
+    VertexMove();
+}
+
+// The least vertex layout of the main pass: lit meshes send normals, prelit ones their colours.
+DWORD ZMMesh::DrawDataFlags() const {
+    DWORD lighting = (m_Flags & YXMESH_PRELITMODE) ? YXVD_COLORS | YXVD_SPECULARCOLORS : YXVD_NORMALS;
+    return YXVD_POSITIONS | YXVD_TEXCOORDS1 | lighting;
+}
+
+BOOL ZMMesh::KeepOrCreateVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup,
+                                      DWORD iFormat, int iVertexSize) {
+    DWORD index = iGroup.m_VertexBufferIndex;
+    DWORD flags = (m_Flags & YXMESH_HINTDYNAMIC) ? kDynamicBuffer : kStaticBuffer;
+    if (ZMSubVertexBufferDesc *held = iContext->GetSubVertexBufferData(index)) {
+        bool dynamic = (held->Flags & kDynamicBit) != 0;
+        bool fits = dynamic == bool(m_Flags & YXMESH_HINTDYNAMIC) &&
+                    held->VertexCount >= DWORD(iGroup.m_VertexCount) &&
+                    (held->VertexFormat & ~YXVF_TEXCOUNTMASK) == (iFormat & ~YXVF_TEXCOUNTMASK) &&
+                    (held->VertexFormat & YXVF_TEXCOUNTMASK) >= (iFormat & YXVF_TEXCOUNTMASK) &&
+                    m_BufferContext == iContext;
+        if (fits)
+            return TRUE;
+        iContext->DeleteObject(index, ZM_OBJECTKIND_MESHVB);
+    }
+    ZMSubVertexBufferDesc desc;
+    desc.Flags = flags;
+    desc.VertexFormat = iFormat;
+    desc.VertexSize = iVertexSize;
+    desc.VertexCount = iGroup.m_VertexCount;
+    if (!iContext->CreateObject(index, ZM_OBJECTKIND_MESHVB, &desc))
+        return FALSE;
+    m_FramesSinceRefill = 0;
+    return TRUE;
+}
+
+BOOL ZMMesh::KeepOrCreateIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup) {
+    DWORD index = iGroup.m_IndexBufferIndex;
+    if (ZMSubIndexBufferDesc *held = iContext->GetSubIndexBufferData(index)) {
+        bool dynamic = (held->Flags & kDynamicBit) != 0;
+        if (dynamic == bool(m_Flags & YXMESH_HINTDYNAMIC) && held->IndexCount >= DWORD(iGroup.m_IndexCount) &&
+            m_BufferContext == iContext)
+            return FALSE;
+        iContext->DeleteObject(index, ZM_OBJECTKIND_MESHIB);
+    }
+    ZMSubIndexBufferDesc desc;
+    desc.Flags = (m_Flags & YXMESH_HINTDYNAMIC) ? kDynamicBuffer : kStaticBuffer;
+    desc.IndexCount = iGroup.m_IndexCount;
+    return iContext->CreateObject(index, ZM_OBJECTKIND_MESHIB, &desc);
+}
+
+void ZMMesh::FillVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFlags) {
+    YxPrimitiveData data;
+    data.VertexCount = iGroup.m_VertexCount;
+    data.Flags = iFlags;
+    if (!iContext->LockSubVertexBuffer(iGroup.m_VertexBufferIndex, 0, &data, kLockWhole))
+        return;
+    ++m_RefillCount;
+    bool swap = ColorsRedLow(iContext);
+    bool listed = iGroup.m_Vertices.Size() > 0;
+    for (int i = 0; i < iGroup.m_VertexCount; ++i) {
+        int v = listed ? iGroup.m_Vertices[i] : i;
+        const ZMMeshVertex &vertex = m_Vertices[v];
+        if (data.Positions.Ptr)
+            memcpy(static_cast<BYTE *>(data.Positions.Ptr) + i * data.Positions.Stride, vertex.Pos, 12);
+        if (data.Normals.Ptr)
+            memcpy(static_cast<BYTE *>(data.Normals.Ptr) + i * data.Normals.Stride, vertex.Normal, 12);
+        if (data.Colors.Ptr)
+            YxStridedWrite(data.Colors.Ptr, data.Colors.Stride, i,
+                           swap ? SwapRedBlue(m_Colors[v].Diffuse) : m_Colors[v].Diffuse);
+        if (data.SpecularColors.Ptr)
+            YxStridedWrite(data.SpecularColors.Ptr, data.SpecularColors.Stride, i,
+                           swap ? SwapRedBlue(m_Colors[v].Specular) : m_Colors[v].Specular);
+        if (data.TexCoords[0].Ptr)
+            memcpy(static_cast<BYTE *>(data.TexCoords[0].Ptr) + i * data.TexCoords[0].Stride, &vertex.u, 8);
+    }
+    iContext->UnlockSubVertexBuffer(iGroup.m_VertexBufferIndex);
+}
+
+void ZMMesh::FillIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup) {
+    WORD *indices =
+        iContext->LockSubIndexBuffer(iGroup.m_IndexBufferIndex, 0, iGroup.m_IndexCount, kLockWhole);
+    if (!indices)
+        return;
+    const WORD *source = iGroup.m_Indices.Size() > 0 ? iGroup.m_Indices.Begin() : m_FaceIndices.Begin();
+    memcpy(indices, source, iGroup.m_IndexCount * sizeof(WORD));
+    iContext->UnlockSubIndexBuffer(iGroup.m_IndexBufferIndex);
+}
+
+void ZMMesh::UpdateGroupBuffers(ZMRasterizerContext *iContext) {
+    if (!iContext)
+        return;
+    EnsureOptimized();
+    DWORD flags = DrawDataFlags();
+    int vertexSize = 0;
+    DWORD format = ZMGetVertexFormat(flags, &vertexSize);
+    for (int g = 0; g < m_Groups.Size(); ++g) {
+        ZMMaterialGroup &group = *m_Groups[g];
+        if (group.m_VertexCount == 0 || group.m_IndexCount == 0 || !group.m_VertexBufferIndex)
+            continue;
+        if (KeepOrCreateVertexBuffer(iContext, group, format, vertexSize) && m_FramesSinceRefill == 0)
+            FillVertexBuffer(iContext, group, flags);
+        if (KeepOrCreateIndexBuffer(iContext, group) || (m_Flags & YXMESH_UPDATEINDEXBUF))
+            FillIndexBuffer(iContext, group);
+    }
+    m_BufferContext = iContext;
+    m_Flags &= ~(YXMESH_UPDATEINDEXBUF | YXMESH_POS_CHANGED | YXMESH_COLOR_CHANGED);
+    ++m_FramesSinceRefill;
+}
+
+namespace {
+
+// The channel's pass format with its texture set sized for the channel's elements.
+DWORD ChannelFormat(const ZMMeshChannel &iChannel) {
+    static const DWORD sizeBits[] = {YXTEXCOORD_2FLOATS, YXTEXCOORD_1FLOAT, YXTEXCOORD_2FLOATS,
+                                     YXTEXCOORD_3FLOATS, YXTEXCOORD_4FLOATS};
+    DWORD format = iChannel.VertexFormat & ~YxTexCoordSize(3, 0);
+    bool ownData = !(iChannel.Flags & YXCHANNEL_SAMEUV);
+    return ownData ? format | YxTexCoordSize(sizeBits[iChannel.Type], 0) : format;
+}
+
+} // namespace
+
+void ZMMesh::FillChannelBuffer(ZMRasterizerContext *iContext, ZMMeshChannel &ioChannel, DWORD iFormat) {
+    YxPrimitiveData data;
+    data.VertexCount = ioChannel.VertexCount;
+    data.Flags = YXVD_POSITIONS | YXVD_TEXCOORDS1 |
+                 ((iFormat & YXVF_DIFFUSE) ? DWORD(YXVD_COLORS | YXVD_SPECULARCOLORS) : 0u) |
+                 ((iFormat & YXVF_NORMAL) ? DWORD(YXVD_NORMALS) : 0u);
+    if (!iContext->LockSubVertexBuffer(ioChannel.VertexBufferIndex, 0, &data, kLockWhole))
+        return;
+    ioChannel.Flags |= YXCHANNEL_INBUFFER;
+    ++m_RefillCount;
+    bool swap = ColorsRedLow(iContext);
+    bool sameUv = (ioChannel.Flags & YXCHANNEL_SAMEUV) || !ioChannel.Data;
+    int size = sameUv ? 8 : ZMChannelElementSize(ioChannel.Type);
+    for (int i = 0; i < ioChannel.VertexCount; ++i) {
+        int v = ioChannel.Vertices ? (*ioChannel.Vertices)[i] : i;
+        const ZMMeshVertex &vertex = m_Vertices[v];
+        memcpy(static_cast<BYTE *>(data.Positions.Ptr) + i * data.Positions.Stride, vertex.Pos, 12);
+        if (data.Normals.Ptr)
+            memcpy(static_cast<BYTE *>(data.Normals.Ptr) + i * data.Normals.Stride, vertex.Normal, 12);
+        if (data.Colors.Ptr)
+            YxStridedWrite(data.Colors.Ptr, data.Colors.Stride, i,
+                           swap ? SwapRedBlue(m_Colors[v].Diffuse) : m_Colors[v].Diffuse);
+        if (data.SpecularColors.Ptr)
+            YxStridedWrite(data.SpecularColors.Ptr, data.SpecularColors.Stride, i,
+                           swap ? SwapRedBlue(m_Colors[v].Specular) : m_Colors[v].Specular);
+        const void *uv = sameUv ? static_cast<const void *>(&vertex.u) : ioChannel.Data + i * size;
+        memcpy(static_cast<BYTE *>(data.TexCoords[0].Ptr) + i * data.TexCoords[0].Stride, uv, size);
+    }
+    iContext->UnlockSubVertexBuffer(ioChannel.VertexBufferIndex);
+}
+
+void ZMMesh::UpdateChannelBuffers(ZMRasterizerContext *iContext) {
+    if (!iContext)
+        return;
+    for (int c = 0; c < m_Channels.Size(); ++c) {
+        ZMMeshChannel &channel = m_Channels[c];
+        if (!(channel.Flags & YXCHANNEL_ACTIVE) || (channel.Flags & YXCHANNEL_MONO) ||
+            !channel.VertexBufferIndex || channel.VertexCount <= 0)
+            continue;
+        DWORD format = ChannelFormat(channel);
+        ZMSubVertexBufferDesc *held = iContext->GetSubVertexBufferData(channel.VertexBufferIndex);
+        if (held && (((held->Flags & kDynamicBit) != 0) != bool(m_Flags & YXMESH_HINTDYNAMIC) ||
+                     held->VertexCount < DWORD(channel.VertexCount) || held->VertexFormat != format ||
+                     m_ChannelBufferContext != iContext)) {
+            iContext->DeleteObject(channel.VertexBufferIndex, ZM_OBJECTKIND_MESHVB);
+            held = nullptr;
+        }
+        if (!held) {
+            ZMSubVertexBufferDesc desc;
+            desc.Flags = kDynamicBuffer;
+            desc.VertexFormat = format;
+            desc.VertexSize = YxGetVertexSize(format);
+            desc.VertexCount = channel.VertexCount;
+            if (!iContext->CreateObject(channel.VertexBufferIndex, ZM_OBJECTKIND_MESHVB, &desc))
+                continue;
+            channel.Flags &= ~YXCHANNEL_INBUFFER;
+        }
+        if ((m_Flags & (YXMESH_POS_CHANGED | YXMESH_COLOR_CHANGED)) || !(channel.Flags & YXCHANNEL_INBUFFER))
+            FillChannelBuffer(iContext, channel, format);
+    }
+    m_ChannelBufferContext = iContext;
+}

@@ -1,0 +1,171 @@
+#include "engine/core/ZMContext.h"
+#include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
+#include "engine/testing/render/ZMTestRasterizerRecords.h"
+#include "engine/testing/render/ZMTestRenderEngine.h"
+#include "rasterizers/common/YxVertexFormat.h"
+#include "rasterizers/common/ZMRasterizer.h"
+#include "rasterizers/common/ZMRasterizerObjects.h"
+#include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderManager.h"
+#include "render/meshes/ZMMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+ZMTestRasterizerScript RecordingRasterizer(DWORD iRasterizerCaps) {
+    ZMRecordingDriverScript driver;
+    driver.caps3D.RasterizerCaps = iRasterizerCaps;
+    driver.caps3D.MaxNumberTextureStage = 2;
+    ZMTestRasterizerScript script;
+    script.module = "Recording";
+    script.drivers = {driver};
+    return script;
+}
+
+// A prelit quad of two materials on a recording rasterizer's context.
+class MeshBuffers {
+public:
+    explicit MeshBuffers(DWORD iRasterizerCaps)
+        : m_Engine(ZMMakeTestRasterizerRecords(&m_Log, {RecordingRasterizer(iRasterizerCaps)})) {
+        m_Context = m_Engine.Manager()->GetRasterizer(0)->GetDriver(0)->CreateContext();
+        m_Context->Create(nullptr, 0, 0, 64, 64, 32, FALSE, 0, 24, 8);
+        m_Mesh = std::make_unique<ZMMesh>(m_Engine.Manager());
+        m_Mesh->SetFlags(m_Mesh->GetFlags() | YXMESH_PRELITMODE);
+        m_Mesh->SetVertexCount(4);
+        m_Mesh->SetFaceCount(2);
+        m_Mesh->SetFaceVertexIndex(0, 0, 1, 2);
+        m_Mesh->SetFaceVertexIndex(1, 1, 3, 2);
+        m_Mesh->SetFaceMaterial(0, Material("A"));
+        m_Mesh->SetFaceMaterial(1, Material("B"));
+        m_Mesh->SetVertexColor(1, 0x11223344);
+        m_Log.Clear();
+    }
+    ~MeshBuffers() {
+        m_Mesh.reset();
+        m_Engine.Manager()->GetRasterizer(0)->GetDriver(0)->DestroyContext(m_Context);
+    }
+
+    ZMMaterial *Material(const char *iName) {
+        return static_cast<ZMMaterial *>(m_Engine.Context().CreateObject(ZMCID_MATERIAL, iName));
+    }
+    int Count(const char *iName) const { return m_Log.Count(iName); }
+    std::vector<DWORD> CreatedAt(DWORD iKind) const {
+        std::vector<DWORD> indices;
+        for (const ZMRasterizerCall &call : m_Log.GetCalls())
+            if (call.name == "CreateObject" && call.args[1] == iKind)
+                indices.push_back(call.args[0]);
+        return indices;
+    }
+    // One frame's buffer work; the group update ends it, clearing the change flags.
+    void Frame() {
+        m_Mesh->UpdateChannelBuffers(m_Context);
+        m_Mesh->UpdateGroupBuffers(m_Context);
+    }
+
+    // The diffuse colour the buffer of the group holds for its local vertex.
+    ZMDWORD BufferedColor(int iGroup, int iLocal) {
+        YxPrimitiveData data;
+        data.VertexCount = m_Mesh->GetGroup(iGroup)->m_VertexCount;
+        DWORD index = m_Mesh->GetGroup(iGroup)->m_VertexBufferIndex;
+        EXPECT_TRUE(m_Context->LockSubVertexBuffer(index, 0, &data, 0));
+        ZMDWORD color = YxStridedRead<ZMDWORD>(data.Colors.Ptr, data.Colors.Stride, iLocal);
+        m_Context->UnlockSubVertexBuffer(index);
+        return color;
+    }
+
+    ZMRasterizerCallLog m_Log;
+    ZMTestRenderEngine m_Engine;
+    ZMRasterizerContext *m_Context = nullptr;
+    std::unique_ptr<ZMMesh> m_Mesh;
+};
+
+} // namespace
+
+TEST(MeshGroupBuffers, AreCreatedAtTheGroupIndicesFilledOnceAndRefilledAfterAnEdit) {
+    MeshBuffers fixture(0);
+    ZMMesh &mesh = *fixture.m_Mesh;
+    mesh.UpdateGroupBuffers(fixture.m_Context);
+    ASSERT_EQ(mesh.GetGroupCount(), 3);
+    std::vector<DWORD> created;
+    for (const ZMRasterizerCall &call : fixture.m_Log.GetCalls())
+        if (call.name == "CreateObject" &&
+            (call.args[1] == ZM_OBJECTKIND_MESHVB || call.args[1] == ZM_OBJECTKIND_MESHIB))
+            created.push_back(call.args[0] << 8 | call.args[1]);
+    std::vector<DWORD> expected;
+    for (int g = 1; g < 3; ++g) {
+        expected.push_back(mesh.GetGroup(g)->m_VertexBufferIndex << 8 | ZM_OBJECTKIND_MESHVB);
+        expected.push_back(mesh.GetGroup(g)->m_IndexBufferIndex << 8 | ZM_OBJECTKIND_MESHIB);
+    }
+    EXPECT_EQ(created, expected) << "group 0 draws nothing; the shared pools are made besides";
+    EXPECT_EQ(mesh.GetRefillCount(), 2);
+    int indexLocks = fixture.Count("LockIndexBuffer");
+    EXPECT_EQ(indexLocks, 2);
+
+    fixture.m_Log.Clear();
+    mesh.UpdateGroupBuffers(fixture.m_Context);
+    EXPECT_EQ(fixture.Count("CreateObject"), 0);
+    EXPECT_EQ(fixture.Count("DeleteObject"), 0);
+    EXPECT_EQ(fixture.Count("LockVertexBufferData"), 0);
+    EXPECT_EQ(fixture.Count("LockIndexBuffer"), 0);
+    EXPECT_EQ(mesh.GetRefillCount(), 2);
+
+    mesh.SetVertexColor(2, 0xFF0000FF);
+    mesh.UpdateGroupBuffers(fixture.m_Context);
+    EXPECT_EQ(fixture.Count("CreateObject"), 0);
+    EXPECT_EQ(mesh.GetRefillCount(), 4);
+    EXPECT_EQ(fixture.Count("LockIndexBuffer"), 0) << "the primitives did not change";
+}
+
+TEST(MeshGroupBuffers, ColoursAreWrittenRedLowWhenTheDriverAsks) {
+    struct Case {
+        DWORD caps;
+        ZMDWORD stored;
+    } cases[] = {{0, 0x11223344}, {0x4000, 0x11443322}};
+    for (const Case &c : cases) {
+        MeshBuffers fixture(c.caps);
+        fixture.m_Mesh->UpdateGroupBuffers(fixture.m_Context);
+        const ZMMaterialGroup &group = *fixture.m_Mesh->GetGroup(1);
+        ASSERT_EQ(group.m_Vertices[1], 1) << "vertex 1 is the group's second";
+        EXPECT_EQ(fixture.BufferedColor(1, 1), c.stored) << std::hex << c.caps;
+    }
+}
+
+TEST(MeshChannelBuffers, AChannelOfItsOwnPassHoldsItsCoordinatesAndIsRefilledAfterAnEdit) {
+    MeshBuffers fixture(0);
+    ZMMesh &mesh = *fixture.m_Mesh;
+    // Channel buffers are made dynamic: only a mesh drawn as dynamic keeps them.
+    mesh.SetFlags(mesh.GetFlags() | YXMESH_HINTDYNAMIC);
+    for (int v = 0; v < 4; ++v)
+        mesh.SetVertexTextureCoordinates(v, float(v), 0.5f);
+    int channel = mesh.AddChannel(fixture.Material("Detail"));
+    mesh.SetChannelSourceBlend(channel, YXBLEND_SRCALPHA);
+    mesh.SetChannelDestBlend(channel, YXBLEND_INVSRCALPHA);
+    mesh.PrepareMaterials(fixture.m_Context);
+    ASSERT_FALSE(mesh.GetChannelFlags(channel) & YXCHANNEL_MONO) << "no texture: its own pass";
+    fixture.m_Log.Clear();
+    mesh.UpdateChannelBuffers(fixture.m_Context);
+    EXPECT_EQ(fixture.CreatedAt(ZM_OBJECTKIND_MESHVB),
+              std::vector<DWORD>{mesh.GetChannel(channel)->VertexBufferIndex});
+    EXPECT_EQ(fixture.Count("LockVertexBufferData"), 1);
+    mesh.UpdateGroupBuffers(fixture.m_Context);
+
+    YxPrimitiveData data;
+    data.VertexCount = 4;
+    ASSERT_TRUE(
+        fixture.m_Context->LockSubVertexBuffer(mesh.GetChannel(channel)->VertexBufferIndex, 0, &data, 0));
+    EXPECT_EQ(YxStridedRead<float>(data.TexCoords[0].Ptr, data.TexCoords[0].Stride, 3), 3.0f);
+    fixture.m_Context->UnlockSubVertexBuffer(mesh.GetChannel(channel)->VertexBufferIndex);
+
+    fixture.m_Log.Clear();
+    fixture.Frame();
+    EXPECT_EQ(fixture.Count("LockVertexBufferData"), 0);
+    mesh.SetVertexTextureCoordinates(1, 7.0f, 7.0f, channel);
+    fixture.Frame();
+    EXPECT_EQ(fixture.Count("LockVertexBufferData"), 1) << "the channel only";
+    EXPECT_EQ(fixture.Count("CreateObject"), 0);
+}
