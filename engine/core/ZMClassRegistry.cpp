@@ -189,7 +189,8 @@ void ZMUpdateClassHierarchy() {
 }
 
 const XArray<ZM_CLASSID> *ZMGetClassListeners(ZM_CLASSID iSource) {
-    return g_ListenersCurrent && iSource >= 1 && iSource < g_Listeners.Size() ? &g_Listeners[iSource] : nullptr;
+    return g_ListenersCurrent && iSource >= 1 && iSource < g_Listeners.Size() ? &g_Listeners[iSource]
+                                                                              : nullptr;
 }
 
 BOOL ZMClassIsChildOf(ZM_CLASSID iChild, ZM_CLASSID iParent) {
