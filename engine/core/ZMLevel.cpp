@@ -143,12 +143,25 @@ void ZMLevel::AddRenderContext(ZMRenderContext *iRenderContext, BOOL iMain) {
     if (!iMain) {
         iRenderContext->SetFlags(flags & ~ZM_RENDERCONTEXT_MAIN);
         m_RenderContexts.PushBack(iRenderContext);
+        ShowSceneIn(iRenderContext);
         return;
     }
     m_RenderContexts.Insert(m_RenderContexts.Begin(), iRenderContext);
     iRenderContext->SetFlags(flags | ZM_RENDERCONTEXT_MAIN);
     if (m_Context)
         m_Context->GetBehaviorContext().MainRenderContext = iRenderContext;
+    ShowSceneIn(iRenderContext);
+}
+
+void ZMLevel::ShowSceneIn(ZMRenderContext *iRenderContext) {
+    ZMScene *scene = GetCurrentScene() ? GetCurrentScene() : GetLevelScene();
+    if (!scene)
+        return;
+    for (int i = 0; i < scene->GetObjectCount(); ++i)
+        if (ZMObject *object = scene->GetObject(i); object && ZMIsChildClassOf(object, ZMCID_RENDEROBJECT))
+            iRenderContext->AddObject(object);
+    if (scene->UseEnvironmentSettings())
+        scene->ApplyEnvironment(&m_RenderContexts);
 }
 
 void ZMLevel::RemoveRenderContext(ZMRenderContext *iRenderContext) {

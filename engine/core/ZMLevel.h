@@ -83,6 +83,10 @@ public:
     void StartPlay();
 
 private:
+    // The render objects of the current scene (or the level scene) go into
+    // the render context, and the scene's environment to every context.
+    void ShowSceneIn(ZMRenderContext *iRenderContext);
+
     void CreateLevelScene();
     ZMScene *SceneOf(ZM_ID iID) const;
     void ResetAndActivateScripts(ZMBeObject *iObject);

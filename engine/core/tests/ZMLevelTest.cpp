@@ -25,10 +25,30 @@ public:
     explicit TestRenderContext(ZMContext *iContext = nullptr) : ZMRenderContext(iContext) {}
 };
 
+// Records the objects it is given to draw.
+class ShowingRenderContext : public ZMRenderContext {
+public:
+    ZM_DECLARE_CLASS(ShowingRenderContext)
+    explicit ShowingRenderContext(ZMContext *iContext = nullptr) : ZMRenderContext(iContext) {}
+    void AddObject(ZMObject *iObject) override { m_Shown.push_back(iObject); }
+    std::vector<ZMObject *> m_Shown;
+};
+
+class TestRenderObject : public ZMBeObject {
+public:
+    ZM_DECLARE_CLASS(TestRenderObject)
+    explicit TestRenderObject(ZMContext *iContext = nullptr, const char *iName = nullptr)
+        : ZMBeObject(iContext, iName) {}
+};
+
 } // namespace
 
 ZM_DEFINE_CLASS(TestRenderContext, ZMCID_RENDERCONTEXT, "Render Context");
 void TestRenderContext::Register() {}
+ZM_DEFINE_CLASS(ShowingRenderContext, ZMCID_RENDERCONTEXT, "Render Context");
+void ShowingRenderContext::Register() {}
+ZM_DEFINE_CLASS(TestRenderObject, ZMCID_RENDEROBJECT, "Render Object");
+void TestRenderObject::Register() {}
 
 namespace {
 
@@ -178,6 +198,32 @@ TEST_F(Level, TheMainRenderContextComesFirstAndHandsOver) {
     for (ZMRenderContext *context : {extra, main, third})
         m_Context->DestroyObject(context);
     EXPECT_EQ(m_Level->GetRenderContextCount(), 0) << "deleted render contexts leave";
+}
+
+TEST_F(Level, AnAddedRenderContextShowsTheRenderObjectsOfTheCurrentScene) {
+    ZMClassRegisterOf<TestRenderObject>(ZMCID_BEOBJECT);
+    ZMClassRegisterOf<ShowingRenderContext>(ZMCID_OBJECT);
+    ZMUpdateClassHierarchy();
+    ZMScene *room = Make<ZMScene>(ZMCID_SCENE, "Room");
+    m_Level->AddScene(room);
+    ZMObject *table = Make<ZMObject>(ZMCID_RENDEROBJECT, "Table");
+    ZMBeObject *ghost = Make<ZMBeObject>(ZMCID_BEOBJECT, "Ghost");
+    room->AddObject(static_cast<ZMSceneObject *>(table));
+    room->AddObject(ghost);
+    for (ZMScene *current : {static_cast<ZMScene *>(nullptr), room}) {
+        SCOPED_TRACE(current ? "current scene" : "level scene");
+        if (current)
+            ASSERT_EQ(m_Level->LaunchScene(current), ZMERR_OK);
+        else
+            m_Level->GetLevelScene()->AddObject(static_cast<ZMSceneObject *>(table));
+        for (BOOL main : {FALSE, TRUE}) {
+            auto *context = static_cast<ShowingRenderContext *>(m_Context->CreateObject(ZMCID_RENDERCONTEXT));
+            m_Level->AddRenderContext(context, main);
+            EXPECT_EQ(context->m_Shown, std::vector<ZMObject *>{table}) << "render objects only";
+            m_Level->RemoveRenderContext(context);
+            m_Context->DestroyObject(context);
+        }
+    }
 }
 
 TEST_F(Level, DeletedScenesLeaveTheLevel) {
