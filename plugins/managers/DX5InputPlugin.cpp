@@ -114,15 +114,9 @@ void GetMousePositionInWindow(ZMContext *iContext, ZMParameterOut *iResult, ZMPa
 } // namespace
 
 ZMPluginInfo *ZMGetPluginInfo(int) {
-    g_Info.m_GUID = ZM_INPUTMANAGER_GUID;
-    g_Info.m_Extension = ZMFileExtension("");
-    g_Info.m_Description = "DirectX Keyboard/Mouse/Joystick Manager";
-    g_Info.m_Author = "Zormanel";
-    g_Info.m_Summary = "DirectX Input Manager";
-    g_Info.m_Version = 1;
-    g_Info.m_InitInstanceFct = InitInstance;
-    g_Info.m_Type = ZM_PLUGIN_MANAGER_DLL;
-    g_Info.m_ExitInstanceFct = ExitInstance;
+    g_Info = {ZM_INPUTMANAGER_GUID, ZMFileExtension(""),     "DirectX Keyboard/Mouse/Joystick Manager",
+              "Zormanel",           "DirectX Input Manager", 1,
+              InitInstance,         ZM_PLUGIN_MANAGER_DLL,   ExitInstance};
     return &g_Info;
 }
 

@@ -13,15 +13,15 @@ ZMPluginInfo g_PluginInfo;
 } // namespace
 
 ZMPluginInfo *ZMGetPluginInfo(int) {
-    g_PluginInfo.m_GUID = ZM_PARAMOP_PLUGIN_GUID;
-    g_PluginInfo.m_Extension = ZMFileExtension("");
-    g_PluginInfo.m_Description = "Parameters Operations";
-    g_PluginInfo.m_Author = "Zormanel";
-    g_PluginInfo.m_Summary = "Parameter Operations";
-    g_PluginInfo.m_Version = 1;
-    g_PluginInfo.m_InitInstanceFct = ParameterOperationsPluginInit;
-    g_PluginInfo.m_Type = ZM_PLUGIN_EXTENSION_DLL;
-    g_PluginInfo.m_ExitInstanceFct = nullptr;
+    g_PluginInfo = {ZM_PARAMOP_PLUGIN_GUID,
+                    ZMFileExtension(""),
+                    "Parameters Operations",
+                    "Zormanel",
+                    "Parameter Operations",
+                    1,
+                    ParameterOperationsPluginInit,
+                    ZM_PLUGIN_EXTENSION_DLL,
+                    nullptr};
     return &g_PluginInfo;
 }
 

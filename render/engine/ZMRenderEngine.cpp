@@ -69,15 +69,15 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
     BuildRasterizerList();
     RegisterRenderClasses();
     ZMSelectNormalRoutines(YxGetProcessorFeatures());
-    g_PluginInfo.m_GUID = ZM_RENDERENGINE_GUID;
-    g_PluginInfo.m_Extension = ZMFileExtension("");
-    g_PluginInfo.m_Description = "Default Render Engine";
-    g_PluginInfo.m_Author = "Zormanel";
-    g_PluginInfo.m_Summary = "Zormanel Default Rendering Engine";
-    g_PluginInfo.m_Version = 1;
-    g_PluginInfo.m_InitInstanceFct = CreateRenderManager;
-    g_PluginInfo.m_Type = ZM_PLUGIN_RENDERENGINE_DLL;
-    g_PluginInfo.m_ExitInstanceFct = nullptr;
+    g_PluginInfo = {ZM_RENDERENGINE_GUID,
+                    ZMFileExtension(""),
+                    "Default Render Engine",
+                    "Zormanel",
+                    "Zormanel Default Rendering Engine",
+                    1,
+                    CreateRenderManager,
+                    ZM_PLUGIN_RENDERENGINE_DLL,
+                    nullptr};
     return &g_PluginInfo;
 }
 
