@@ -11,6 +11,7 @@
 #include "engine/core/ZMObjectArrays.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMScene.h"
+#include "engine/core/ZMUtilities.h"
 #include "engine/persistence/ZMObsoleteFileFormat.h"
 #include "engine/persistence/ZMStateChunk.h"
 
@@ -129,14 +130,6 @@ void SetParameterOwner(ZMObject *iParameter, ZMObject *iOwner) {
 
 ZMAttributeManager *Attributes(ZMContext *iContext) {
     return iContext ? iContext->GetAttributeManager() : nullptr;
-}
-
-// A saved state, closed for the caller, who owns it.
-ZMStateChunk *SaveState(ZMObject *iObject, ZMDWORD iFlags) {
-    ZMStateChunk *chunk = iObject ? iObject->Save(nullptr, iFlags) : nullptr;
-    if (chunk)
-        chunk->CloseChunk();
-    return chunk;
 }
 
 } // namespace
@@ -577,7 +570,7 @@ void ZMBeObject::SaveAttributes(ZMStateChunk *iChunk, ZMFile *iFile, ZMDWORD iFl
     if (!iFile) {
         iChunk->StartSubChunkSequence(saved.Size());
         for (int i = 0; i < saved.Size(); ++i) {
-            ZMStateChunk *state = SaveState(ZMGetObject(saved[i].m_Parameter), iFlags);
+            ZMStateChunk *state = ZMSaveObjectState(ZMGetObject(saved[i].m_Parameter), iFlags);
             iChunk->WriteSubChunkSequence(state);
             ZMDeleteStateChunk(state);
         }

@@ -17,18 +17,13 @@
 
 namespace {
 
-struct ReaderRelease {
-    void operator()(ZMReader *iReader) const { iReader->Release(); }
-};
-typedef std::unique_ptr<ZMBitmapReader, ReaderRelease> BitmapReaderPtr;
-
 ZMFileExtension ExtensionOf(const char *iFileName) {
     YxPathSplitter parts(iFileName);
     return ZMFileExtension(parts.GetExtension());
 }
 
-BitmapReaderPtr ReaderFor(const char *iExtension) {
-    return BitmapReaderPtr(
+ZMBitmapReaderPtr ReaderFor(const char *iExtension) {
+    return ZMBitmapReaderPtr(
         static_cast<ZMBitmapReader *>(ZMGetPluginManager()->GetBitmapReader(ZMFileExtension(iExtension))));
 }
 
@@ -77,7 +72,7 @@ BOOL ZMBitmapData::LoadSlotFile(int iSlot) {
         return FALSE;
     const char *name = slot->m_FileName.CStr();
     const ZMFileExtension extension = ExtensionOf(name);
-    BitmapReaderPtr reader = ReaderFor(extension.CStr());
+    ZMBitmapReaderPtr reader = ReaderFor(extension.CStr());
     if (!reader) {
         YxLogger::Instance()
             ->SetSource(ZMGetLogCategory(), YXLOG_ERROR, __LINE__, __FILE__)
@@ -120,7 +115,7 @@ BOOL ZMBitmapData::SaveImageAlpha(const char *iName, int iSlot) {
     if (!iName || !*iName || !slot || !slot->m_Pixels)
         return FALSE;
     const ZMFileExtension extension = ExtensionOf(iName);
-    BitmapReaderPtr writer = ReaderFor(*extension.CStr() ? extension.CStr() : "bmp");
+    ZMBitmapReaderPtr writer = ReaderFor(*extension.CStr() ? extension.CStr() : "bmp");
     if (!writer)
         return FALSE;
     // The alpha as a grey opaque picture.

@@ -18,11 +18,6 @@ BOOL IsCountValid(ZMStateChunk *iChunk, int iCount) {
     return iCount >= 0 && iCount <= iChunk->GetDataSize() / 4 - iChunk->GetCurrentPos();
 }
 
-struct ReaderRelease {
-    void operator()(ZMReader *iReader) const { iReader->Release(); }
-};
-typedef std::unique_ptr<ZMBitmapReader, ReaderRelease> BitmapReaderPtr;
-
 } // namespace
 
 const ZMBitmapProperties *ZMBitmapData::EffectiveSaveFormat() const {
@@ -36,7 +31,7 @@ BOOL ZMBitmapData::WriteEncodedSlots(ZMStateChunk *ioChunk, const ZMBitmapDataId
     const ZMBitmapProperties *format = EffectiveSaveFormat();
     if (!format)
         return FALSE;
-    BitmapReaderPtr writer(static_cast<ZMBitmapReader *>(
+    ZMBitmapReaderPtr writer(static_cast<ZMBitmapReader *>(
         ZMGetPluginManager()->GetBitmapReader(format->m_Ext, &format->m_ReaderGuid)));
     if (!writer || !(writer->GetFlags() & ZM_READER_CANSAVE))
         return FALSE;

@@ -6,6 +6,8 @@
 #include "engine/core/ZMReader.h"
 #include "foundation/images/YxPixelFormat.h"
 
+#include <memory>
+
 struct ZMBitmapProperties;
 
 class ZMBitmapReader : public ZMReader {
@@ -23,3 +25,5 @@ public:
                            const ZMBitmapProperties *iSettings) = 0;
     virtual void ReleaseMemory(void *iBuffer) = 0;
 };
+
+typedef std::unique_ptr<ZMBitmapReader, ZMReaderRelease> ZMBitmapReaderPtr;

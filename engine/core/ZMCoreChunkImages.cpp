@@ -10,15 +10,11 @@
 
 namespace {
 
-struct ReaderRelease {
-    void operator()(ZMReader *iReader) const { iReader->Release(); }
-};
-
 class CoreChunkImages final : public ZMChunkImageServices {
 public:
     BYTE *LoadImage(const char *iExtension, const ZMGUID *iReader, const void *iData, int iSize,
                     YxImageDesc *oDesc) override {
-        std::unique_ptr<ZMBitmapReader, ReaderRelease> reader(static_cast<ZMBitmapReader *>(
+        ZMBitmapReaderPtr reader(static_cast<ZMBitmapReader *>(
             ZMGetPluginManager()->GetBitmapReader(ZMFileExtension(iExtension), iReader)));
         YxImageDesc desc;
         if (!reader || !oDesc || !iData || iSize <= 0 || reader->ReadMemory(iData, iSize, &desc) != ZMERR_OK)

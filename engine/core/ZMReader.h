@@ -31,6 +31,11 @@ public:
     virtual ZMDWORD GetFlags() { return 0; }
 };
 
+// Deleter of the owning pointers to readers handed out by the plug-in manager.
+struct ZMReaderRelease {
+    void operator()(ZMReader *iReader) const { iReader->Release(); }
+};
+
 class ZMModelReader : public ZMReader {
 public:
     virtual ZMERROR LoadStream(ZMContext *iContext, YxStream *iStream, ZMObjectArray *oObjects,

@@ -5,6 +5,7 @@
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/core/ZMObjectManager.h"
+#include "engine/core/ZMUtilities.h"
 #include "engine/persistence/ZMStateChunk.h"
 
 namespace {
@@ -25,13 +26,6 @@ constexpr ZMDWORD kFullState = 0xFFFFFFFF;
 
 BOOL IsBehavior(const ZMObject *iObject) {
     return ZMIsChildClassOf(iObject, ZMCID_BEHAVIOR);
-}
-
-ZMStateChunk *SaveFullState(ZMObject *iObject) {
-    ZMStateChunk *chunk = iObject->Save(nullptr, kFullState);
-    if (chunk)
-        chunk->CloseChunk();
-    return chunk;
 }
 
 } // namespace
@@ -158,7 +152,7 @@ void ZMScene::TakeSingleActivity(ZMSceneObject *iObject, ZMSceneObjectDesc *iEnt
         return;
     objects->RemoveSingleActivity(iObject);
     if (record & ZM_SCENEENTRY_TAKESTATE) {
-        iEntry->m_InitialValue = SaveFullState(iObject);
+        iEntry->m_InitialValue = ZMSaveObjectState(iObject, kFullState);
         record &= ~ZM_SCENEENTRY_TAKESTATE;
     }
     iEntry->m_Flags = record & ~ZM_SCENEENTRY_ACTIVE;

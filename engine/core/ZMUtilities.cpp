@@ -18,14 +18,9 @@ namespace {
 
 constexpr int kFileNameSize = 256;
 
-struct ReaderRelease {
-    void operator()(ZMReader *iReader) const { iReader->Release(); }
-};
-typedef std::unique_ptr<ZMBitmapReader, ReaderRelease> BitmapReaderPtr;
-
-BitmapReaderPtr ReaderFor(const char *iFileName) {
+ZMBitmapReaderPtr ReaderFor(const char *iFileName) {
     YxPathSplitter parts(iFileName);
-    return BitmapReaderPtr(static_cast<ZMBitmapReader *>(
+    return ZMBitmapReaderPtr(static_cast<ZMBitmapReader *>(
         ZMGetPluginManager()->GetBitmapReader(ZMFileExtension(parts.GetExtension()))));
 }
 
@@ -122,7 +117,7 @@ const char *ZMGetFileName(const char *iPath) {
 }
 
 BOOL ZMSaveBitmap(const char *iFileName, const YxImageDesc &iImage) {
-    BitmapReaderPtr reader = iFileName ? ReaderFor(iFileName) : nullptr;
+    ZMBitmapReaderPtr reader = iFileName ? ReaderFor(iFileName) : nullptr;
     if (!reader)
         return FALSE;
     if (iImage.BitsPerPixel == 32)
@@ -138,7 +133,7 @@ BOOL ZMSaveBitmap(const char *iFileName, const YxImageDesc &iImage) {
 BOOL ZMSaveBitmapHandle(const char *iFileName, fonts::Bitmap *iBitmap) {
     if (!iFileName || !iBitmap)
         return FALSE;
-    BitmapReaderPtr reader = ReaderFor(iFileName);
+    ZMBitmapReaderPtr reader = ReaderFor(iFileName);
     if (!reader)
         return FALSE;
     YxImageDesc image;
@@ -148,7 +143,7 @@ BOOL ZMSaveBitmapHandle(const char *iFileName, fonts::Bitmap *iBitmap) {
 }
 
 fonts::Bitmap *ZMLoadBitmapHandle(const char *iFileName) {
-    BitmapReaderPtr reader = iFileName ? ReaderFor(iFileName) : nullptr;
+    ZMBitmapReaderPtr reader = iFileName ? ReaderFor(iFileName) : nullptr;
     if (!reader)
         return nullptr;
     YxImageDesc image;

@@ -15,17 +15,13 @@ struct ChunkDeleter {
     void operator()(ZMStateChunk *iChunk) const { ZMDeleteStateChunk(iChunk); }
 };
 typedef std::unique_ptr<ZMStateChunk, ChunkDeleter> ChunkPtr;
-struct ReaderRelease {
-    void operator()(ZMReader *iReader) const { iReader->Release(); }
-};
-typedef std::unique_ptr<ZMBitmapReader, ReaderRelease> ReaderPtr;
 
 class ChunkReaderImages : public ::testing::Test {
 protected:
     ChunkReaderImages() { ZMInstallCoreChunkImageServices(); }
 
-    static ReaderPtr Reader(const char *iExtension) {
-        return ReaderPtr(static_cast<ZMBitmapReader *>(
+    static ZMBitmapReaderPtr Reader(const char *iExtension) {
+        return ZMBitmapReaderPtr(static_cast<ZMBitmapReader *>(
             ZMGetPluginManager()->GetBitmapReader(ZMFileExtension(iExtension))));
     }
 
@@ -56,7 +52,7 @@ protected:
 
 TEST_F(ChunkReaderImages, ReaderImagesKeepTheirAlphaApart) {
     ZMTestImageReaders readers({"tga"});
-    ReaderPtr reader = Reader("tga");
+    ZMBitmapReaderPtr reader = Reader("tga");
     ASSERT_TRUE(reader);
     std::vector<DWORD> pixels = {0x10203040, 0x80506070, 0xFF8090A0, 0x00B0C0D0};
     ChunkPtr chunk = Written(Desc(pixels, 2), reader.get());
@@ -86,7 +82,7 @@ TEST_F(ChunkReaderImages, ReaderImagesKeepTheirAlphaApart) {
 
 TEST_F(ChunkReaderImages, PicturesWithoutAlphaAreWholeInTheReadersForm) {
     ZMTestImageReaders readers({"tga"});
-    ReaderPtr reader = Reader("tga");
+    ZMBitmapReaderPtr reader = Reader("tga");
     std::vector<DWORD> pixels = {0x00112233, 0x00445566};
     ChunkPtr chunk = Written(Desc(pixels, 2, 0), reader.get());
     EXPECT_EQ(chunk->ReadDword(), 1u);
@@ -102,7 +98,7 @@ TEST_F(ChunkReaderImages, PicturesWithoutAlphaAreWholeInTheReadersForm) {
 
 TEST_F(ChunkReaderImages, DamagedOrUnreadableImagesAreRefused) {
     ZMTestImageReaders readers({"tga"});
-    ReaderPtr reader = Reader("tga");
+    ZMBitmapReaderPtr reader = Reader("tga");
     std::vector<DWORD> pixels = {1, 2, 3, 4};
     std::vector<DWORD> back(2, 0);
     YxImageDesc small = Desc(back, 2);
