@@ -86,6 +86,14 @@ void ZMGLRasterizerContext::LoadModelView() {
     glLoadMatrixf(modelView);
 }
 
+void ZMGLRasterizerContext::PushWorldSpace() {
+    YxMatrix view = m_ViewMatrix;
+    NegateViewYZ(view);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadMatrixf(view);
+}
+
 BOOL ZMGLRasterizerContext::SetTextureMatrix(int iStage, const YxMatrix &iMatrix) {
     if (iStage >= TextureUnitCount())
         return FALSE;

@@ -269,11 +269,13 @@ BOOL ZMGLRasterizerContext::MakeCurrent(BOOL iOn) {
 // ---------------------------------------------------------------------------
 // Lights, material, viewport
 
+
 BOOL ZMGLRasterizerContext::SetLight(DWORD iLight, const YxLightParams *iData) {
     ZMRasterizerContext::SetLight(iLight, iData);
     if (!iData || iLight >= m_GLDriver->m_3DCaps.MaxActiveLights)
         return FALSE;
     const GLenum light = GLenum(GL_LIGHT0 + iLight);
+    PushWorldSpace();
     glLightfv(light, GL_AMBIENT, iData->Ambient);
     glLightfv(light, GL_SPECULAR, iData->Specular);
     glLightfv(light, GL_DIFFUSE, iData->Diffuse);
@@ -303,6 +305,7 @@ BOOL ZMGLRasterizerContext::SetLight(DWORD iLight, const YxLightParams *iData) {
         break;
     }
     SetAttenuation(light, *iData);
+    glPopMatrix();
     return TRUE;
 }
 
@@ -343,14 +346,7 @@ BOOL ZMGLRasterizerContext::SetViewport(const YxViewportParams *iViewport) {
 BOOL ZMGLRasterizerContext::SetUserClipPlane(DWORD iPlane, const YxVector4 &iEquation) {
     if (iPlane >= m_GLDriver->m_3DCaps.MaxClipPlanes)
         return FALSE;
-    YxMatrix view = m_ViewMatrix;
-    for (int row = 0; row < 4; ++row) {
-        view[row][1] = -view[row][1];
-        view[row][2] = -view[row][2];
-    }
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadMatrixf(view);
+    PushWorldSpace();
     const GLdouble equation[4] = {iEquation.x, iEquation.y, iEquation.z, iEquation.w};
     glClipPlane(GLenum(GL_CLIP_PLANE0 + iPlane), equation);
     glPopMatrix();

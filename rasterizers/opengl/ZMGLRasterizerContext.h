@@ -49,7 +49,8 @@ public:
     BOOL BackToFront() override;
     // Resets the frame statistics and runs the base frame step.
     BOOL BeginScene() override;
-    // Slots below the driver's active-light limit reach GL.
+    // Slots below the driver's active-light limit reach GL; positions and
+    // directions are in world space (through the current view matrix).
     BOOL SetLight(DWORD iLight, const YxLightParams *iData) override;
     BOOL EnableLight(DWORD iLight, BOOL iEnable) override;
     BOOL SetMaterial(const YxMaterialParams *iMaterial) override;
@@ -144,6 +145,10 @@ protected:
     // The model-view matrix of world and view, in GL's view space.
     void LoadModelView();
     BOOL SetTextureMatrix(int iStage, const YxMatrix &iMatrix);
+    // Pushes the model-view matrix and loads the view alone, so that the
+    // positions, directions and planes GL takes through it are in world
+    // space whatever the world matrix; glPopMatrix restores it.
+    void PushWorldSpace();
     // glViewport, scissor and pixel rows count from the bottom unless
     // drawing into a texture, whose rows are the engine's.
     GLint FlipY(int iY, int iHeight) const;
