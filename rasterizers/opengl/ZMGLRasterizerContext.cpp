@@ -269,7 +269,6 @@ BOOL ZMGLRasterizerContext::MakeCurrent(BOOL iOn) {
 // ---------------------------------------------------------------------------
 // Lights, material, viewport
 
-
 BOOL ZMGLRasterizerContext::SetLight(DWORD iLight, const YxLightParams *iData) {
     ZMRasterizerContext::SetLight(iLight, iData);
     if (!iData || iLight >= m_GLDriver->m_3DCaps.MaxActiveLights)
