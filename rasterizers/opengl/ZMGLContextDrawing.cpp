@@ -4,6 +4,7 @@
 #include "rasterizers/opengl/ZMGLBuffers.h"
 #include "rasterizers/opengl/ZMGLRasterizerContext.h"
 #include "rasterizers/opengl/ZMGLRasterizerDriver.h"
+#include "rasterizers/opengl/ZMGLStateHandlers.h"
 
 #include <cstdint>
 
@@ -97,6 +98,7 @@ void ZMGLRasterizerContext::SetTexCoordArrays(const YxStridedData *iSets, int iS
         SelectUnit(unit);
         const int set = m_TexCoordSet[unit];
         if (GetStageTexture(unit) && set >= 0 && set < iSetCount && iSets[set].Ptr) {
+            ZMGLStateHandlers::CompleteCombiner(*this, unit);
             glTexCoordPointer(2, GL_FLOAT, iSets[set].Stride, iSets[set].Ptr);
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             continue;

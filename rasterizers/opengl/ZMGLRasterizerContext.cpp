@@ -2,6 +2,7 @@
 
 #include "rasterizers/common/ZMRasterizer.h"
 #include "rasterizers/opengl/ZMGLRasterizerDriver.h"
+#include "rasterizers/opengl/ZMGLStateHandlers.h"
 #include "rasterizers/opengl/ZMGLSurface.h"
 
 #include <cmath>
@@ -65,6 +66,7 @@ ZMGLRasterizerContext::ZMGLRasterizerContext(ZMGLRasterizerDriver *iDriver)
     : ZMRasterizerContext(iDriver), m_GLDriver(iDriver) {
     for (int stage = 0; stage < YXTEXTURESTAGE_COUNT; ++stage)
         m_TexCoordSet[stage] = stage;
+    ZMGLStateHandlers::Fill();
 }
 
 ZMGLRasterizerContext::~ZMGLRasterizerContext() {
@@ -117,6 +119,7 @@ BOOL ZMGLRasterizerContext::Create(YxWindowHandle iWindow, int iX, int iY, int i
     UpdateObjectArrays(m_Rasterizer, ZMRASTERIZER_ALLOBJECTS);
     if (m_Fullscreen)
         m_Rasterizer->SetFullScreenContext(this);
+    ZMGLStateHandlers::SetStencilWrap(m_GLDriver->m_Found.StencilWrap);
     Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH | YXCLEAR_STENCIL, 0, 1.0f, 0, 0, nullptr);
     return TRUE;
 }
@@ -264,6 +267,51 @@ BOOL ZMGLRasterizerContext::BeginScene() {
 
 BOOL ZMGLRasterizerContext::MakeCurrent(BOOL iOn) {
     return m_Surface && m_Surface->MakeCurrent(iOn);
+}
+
+// ---------------------------------------------------------------------------
+// States
+
+BOOL ZMGLRasterizerContext::SetRenderState(DWORD iState, DWORD iValue) {
+    if (iState >= DWORD(YXRENDERSTATE_COUNT))
+        return FALSE;
+    if (ZMRasterizerContext::SetRenderState(iState, iValue))
+        return TRUE;
+    const ZMGLStateHandlers::SetHandler handler = ZMGLStateHandlers::Set[iState];
+    if (!handler)
+        return FALSE;
+    if (handler(*this, iValue))
+        return TRUE;
+    m_RenderStates[iState].Flags &= ~DWORD(ZMSTATE_VALID);
+    return FALSE;
+}
+
+BOOL ZMGLRasterizerContext::GetRenderState(DWORD iState, DWORD *oValue) {
+    if (iState >= DWORD(YXRENDERSTATE_COUNT))
+        return FALSE;
+    if (ZMRasterizerContext::GetRenderState(iState, oValue))
+        return TRUE;
+    const ZMGLStateHandlers::GetHandler handler = ZMGLStateHandlers::Get[iState];
+    if (!handler)
+        return FALSE;
+    const DWORD value = handler(*this);
+    if (oValue)
+        *oValue = value;
+    return TRUE;
+}
+
+BOOL ZMGLRasterizerContext::SetTextureStageState(int iStage, DWORD iState, DWORD iValue) {
+    if (iStage < 0 || iStage >= YXTEXTURESTAGE_COUNT)
+        return TRUE;
+    if (iState >= DWORD(YXTEXTURESTAGESTATE_COUNT))
+        return FALSE;
+    if (ZMRasterizerContext::SetTextureStageState(iStage, iState, iValue))
+        return TRUE;
+    const ZMGLStateHandlers::StageHandler handler = ZMGLStateHandlers::Stage[iState];
+    if (handler && handler(*this, iStage, iValue))
+        return TRUE;
+    m_StageStates[iStage][iState].Flags &= ~DWORD(ZMSTATE_VALID);
+    return FALSE;
 }
 
 // ---------------------------------------------------------------------------

@@ -88,6 +88,13 @@ public:
     void *GetImplementationData() override;
     // Makes the surface current, or releases it.
     BOOL MakeCurrent(BOOL iOn) override;
+    // States reach GL through the handler tables; a state without a handler
+    // stays cached and answers FALSE, a value a handler refuses is FALSE and
+    // leaves the cache entry invalid.
+    BOOL SetRenderState(DWORD iState, DWORD iValue) override;
+    // A handler answers while the cache holds no value.
+    BOOL GetRenderState(DWORD iState, DWORD *oValue) override;
+    BOOL SetTextureStageState(int iStage, DWORD iState, DWORD iValue) override;
     // The plane is given in world space (through the current view matrix);
     // it reads back in GL's eye space.
     BOOL SetUserClipPlane(DWORD iPlane, const YxVector4 &iEquation) override;
@@ -126,6 +133,8 @@ public:
     int GetDepthBits() const { return m_ZBpp; }
     int GetStencilBits() const { return m_StencilBpp; }
     YX_PIXELFORMAT GetPixelFormat() const { return m_PixelFormat; }
+    int GetCombinerSetup(int iStage) const { return m_CombinerSetup[iStage]; }
+    int GetTexCoordSet(int iStage) const { return m_TexCoordSet[iStage]; }
     // -1 until the first present.
     int GetSwapIntervalApplied() const { return m_SwapIntervalApplied; }
     // GL_BACK, GL_BACK_LEFT or GL_BACK_RIGHT.
@@ -139,6 +148,8 @@ public:
 protected:
     // The surface reads the request and writes back what it got.
     friend class ZMGLSurface;
+    // The state handlers work on the context's caches and GL state.
+    friend struct ZMGLStateHandlers;
 
     // The GL state every context starts from.
     void SetInitialState();
@@ -200,6 +211,8 @@ protected:
     BOOL m_Specular = FALSE;
     BOOL m_PointSprite = FALSE;
     int m_TexCoordSet[YXTEXTURESTAGE_COUNT];
+    // Per stage: 0 nothing pending, 1 the combiner is completed at the next draw, -1 it was.
+    int m_CombinerSetup[YXTEXTURESTAGE_COUNT] = {};
     DWORD m_TextureIdentityMask = 0;
     // GL takes vertex colours in BGRA order as they are stored.
     BOOL m_BgraColors = FALSE;
