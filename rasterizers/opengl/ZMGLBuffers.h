@@ -8,7 +8,7 @@
 
 class ZMGLRasterizerContext;
 
-// A GL name of a context, deleted with that context current, so that
+// A GL buffer name of a context, deleted with that context current, so that
 // another context's object of the same name is never touched.
 struct ZMGLBufferName {
     ZMGLBufferName(ZMGLRasterizerContext *iContext, GLuint iName) : Context(iContext), Name(iName) {}

@@ -27,7 +27,7 @@ BOOL RangeFits(DWORD iFirst, DWORD iCount, DWORD iTotal) {
 } // namespace
 
 ZMGLBufferName::~ZMGLBufferName() {
-    Context->DeleteBufferName(Name);
+    Context->DeleteGLName(Name, FALSE);
 }
 
 ZMGLSubVertexBuffer::ZMGLSubVertexBuffer(const ZMSubVertexBufferDesc &iDesc, ZMRasterizer *iOwner,
@@ -45,15 +45,18 @@ ZMGLSubIndexBuffer::~ZMGLSubIndexBuffer() {
     Owner->ReleaseObjectIndex(Buffer, ZMRASTERIZER_INDEXBUFFER, TRUE);
 }
 
-void ZMGLRasterizerContext::DeleteBufferName(GLuint iName) {
-    if (!m_GL.DeleteBuffers || !m_Surface)
+void ZMGLRasterizerContext::DeleteGLName(GLuint iName, BOOL iTexture) {
+    if (!m_Surface || (!iTexture && !m_GL.DeleteBuffers))
         return;
     gl::Device *device = gl::GetCurrentDevice();
     gl::Context *current = gl::GetCurrentContext();
     const BOOL elsewhere = current != m_Surface->GetRenderingContext();
     if (elsewhere)
         m_Surface->MakeCurrent(TRUE);
-    m_GL.DeleteBuffers(1, &iName);
+    if (iTexture)
+        glDeleteTextures(1, &iName);
+    else
+        m_GL.DeleteBuffers(1, &iName);
     if (elsewhere)
         gl::MakeCurrent(device, current);
 }
@@ -62,6 +65,8 @@ void ZMGLRasterizerContext::DeleteBufferName(GLuint iName) {
 // Creation
 
 BOOL ZMGLRasterizerContext::CreateObject(DWORD iIndex, DWORD iKind, void *iDesc) {
+    if (iDesc && iKind == ZMRASTERIZER_TEXTURE)
+        return CreateGLTexture(iIndex, *static_cast<const ZMTextureDesc *>(iDesc));
     if (iDesc && m_GL.HasBufferObjects()) {
         if (iKind == ZMRASTERIZER_VERTEXBUFFER)
             return CreateGLVertexBuffer(iIndex, *static_cast<const ZMVertexBufferDesc *>(iDesc));

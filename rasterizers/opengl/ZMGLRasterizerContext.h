@@ -23,6 +23,7 @@ struct ZMGLVertexBuffer;
 struct ZMGLIndexBuffer;
 struct ZMGLSubVertexBuffer;
 struct ZMGLSubIndexBuffer;
+struct ZMGLTextureDesc;
 
 class ZMGLRasterizerContext : public ZMRasterizerContext {
 public:
@@ -95,6 +96,24 @@ public:
     // A handler answers while the cache holds no value.
     BOOL GetRenderState(DWORD iState, DWORD *oValue) override;
     BOOL SetTextureStageState(int iStage, DWORD iState, DWORD iValue) override;
+    // Binds the texture to the stage's unit (0 unbinds) and takes the
+    // texture's sampler values into the stage cache; the highest stage used
+    // is kept. FALSE for a stage beyond the driver's units.
+    BOOL SetTexture(DWORD iTexture, int iStage = 0) override;
+    // Draws each tile of the sprite's source rectangle into the destination
+    // rectangle (both inside); lighting, depth and culling are left off.
+    BOOL DrawSprite(DWORD iSprite, const YxRect *iSource, const YxRect *iDestination) override;
+    // ARGB images of 32 bits: level -1 uploads the top level and every
+    // mipmap reduced from it; an image of another size is resized first.
+    BOOL LoadTexture(DWORD iTexture, const YxImageDesc &iImage, int iMipLevel = -1) override;
+    BOOL LoadCubeMapTexture(DWORD iTexture, const YxImageDesc &iImage, int iFace, int iMipLevel = -1) override;
+    // One level of a 2D texture at a time, as 32-bit ARGB; flag 2 reads it,
+    // and unless the flags are 2 alone the unlock writes it back.
+    BOOL LockTexture(DWORD iTexture, YxImageDesc &oImage, int iMipLevel, DWORD iLockFlags) override;
+    BOOL UnlockTexture(DWORD iTexture, int iMipLevel) override;
+    // Copies a rectangle of the back buffer (top-left origin) into the texture.
+    BOOL CopyToTexture(DWORD iTexture, const YxRect *iSource, const YxRect *iDestination,
+                       int iCubeFace = 0) override;
     // The plane is given in world space (through the current view matrix);
     // it reads back in GL's eye space.
     BOOL SetUserClipPlane(DWORD iPlane, const YxVector4 &iEquation) override;
@@ -142,8 +161,8 @@ public:
     // Bit (8 << stage) while the stage's texture matrix is the identity.
     DWORD GetTextureIdentityMask() const { return m_TextureIdentityMask; }
 
-    // Deletes a GL buffer of this context, this context current meanwhile.
-    void DeleteBufferName(GLuint iName);
+    // Deletes a GL buffer or texture of this context, this context current meanwhile.
+    void DeleteGLName(GLuint iName, BOOL iTexture);
 
 protected:
     // The surface reads the request and writes back what it got.
@@ -200,6 +219,14 @@ protected:
     ZMGLSubVertexBuffer *GLSubVertexBuffer(DWORD iSubVertexBuffer) const;
     ZMGLSubIndexBuffer *GLSubIndexBuffer(DWORD iSubIndexBuffer) const;
     BOOL RendersToTexture() const { return m_RenderToTexture; }
+    // The texture of the index as the context made it, or null.
+    ZMGLTextureDesc *GLTexture(DWORD iTexture) const;
+    BOOL CreateGLTexture(DWORD iIndex, const ZMTextureDesc &iDesc);
+    // Uploads the image into the face target (GL_TEXTURE_2D for a 2D texture).
+    BOOL UploadTexture(ZMGLTextureDesc &ioTexture, GLenum iFaceTarget, const YxImageDesc &iImage, int iLevel);
+    // Binds again, on the active unit, the texture its stage holds: texture
+    // work binds its own.
+    void RestoreStageBinding(GLenum iTarget);
 
     ZMGLRasterizerDriver *m_GLDriver;
     ZMGLSurface *m_Surface = nullptr;
