@@ -106,7 +106,8 @@ public:
     // ARGB images of 32 bits: level -1 uploads the top level and every
     // mipmap reduced from it; an image of another size is resized first.
     BOOL LoadTexture(DWORD iTexture, const YxImageDesc &iImage, int iMipLevel = -1) override;
-    BOOL LoadCubeMapTexture(DWORD iTexture, const YxImageDesc &iImage, int iFace, int iMipLevel = -1) override;
+    BOOL LoadCubeMapTexture(DWORD iTexture, const YxImageDesc &iImage, int iFace,
+                            int iMipLevel = -1) override;
     // One level of a 2D texture at a time, as 32-bit ARGB; flag 2 reads it,
     // and unless the flags are 2 alone the unlock writes it back.
     BOOL LockTexture(DWORD iTexture, YxImageDesc &oImage, int iMipLevel, DWORD iLockFlags) override;
