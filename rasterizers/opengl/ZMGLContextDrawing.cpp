@@ -47,7 +47,7 @@ BOOL RangeFits(DWORD iFirst, DWORD iCount, DWORD iTotal) {
     return iFirst <= iTotal && iCount <= iTotal - iFirst;
 }
 
-// ARGB words to R, G, B, A bytes, iBytes apart.
+// ARGB words to R, G, B, A bytes, four a vertex.
 void ToRgbaBytes(const YxStridedData &iColors, int iCount, BYTE *oBytes) {
     for (int v = 0; v < iCount; ++v, oBytes += 4) {
         const DWORD argb = YxStridedRead<DWORD>(iColors.Ptr, iColors.Stride, v);
