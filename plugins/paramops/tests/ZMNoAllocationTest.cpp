@@ -88,7 +88,7 @@ TEST_F(NoAllocationTest, TheFunctionsAllocateNothing) {
         g_Allocations = 0;
         ++checked;
     }
-    EXPECT_EQ(checked, 261);
+    EXPECT_EQ(checked, 270);
     g_Counting = true;
     ::operator delete(::operator new(4));
     g_Counting = false;
