@@ -94,12 +94,12 @@ TEST_F(ReadingOperationsTest, TwoDimensionalCurves) {
     ZMParameterOperation *y = NewOperation(ZM_OP_GETY, GUID_FLOAT, GUID_2DCURVE, GUID_FLOAT);
     ZMParameterOperation *position =
         NewOperation(ZM_OP_GETCURVEPOSITION, GUID_2DVECTOR, GUID_FLOAT, GUID_2DCURVE);
-    const float kept = 42.0f;
+    const float kept[2] = {42.0f, 42.0f};
     for (ZMParameterOperation *operation : {length, y, position})
-        operation->GetOutParameter()->SetValue(&kept);
-    EXPECT_EQ(Result<float>(length), kept) << "no curve leaves the output";
-    EXPECT_EQ(Result<float>(y), kept);
-    EXPECT_EQ(Result<float>(position), kept);
+        operation->GetOutParameter()->SetValue(kept);
+    EXPECT_EQ(Result<float>(length), kept[0]) << "no curve leaves the output";
+    EXPECT_EQ(Result<float>(y), kept[0]);
+    EXPECT_EQ(Result<Yx2DVector>(position).x, kept[0]);
 
     length->GetInParameter1()->SetDirectSource(curveSource);
     y->GetInParameter1()->SetDirectSource(curveSource);
