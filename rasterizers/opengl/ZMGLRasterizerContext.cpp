@@ -307,8 +307,9 @@ BOOL ZMGLRasterizerContext::SetTextureStageState(int iStage, DWORD iState, DWORD
         return FALSE;
     if (ZMRasterizerContext::SetTextureStageState(iStage, iState, iValue))
         return TRUE;
+    // A stage beyond the texture units has no unit for the handlers to select.
     const ZMGLStateHandlers::StageHandler handler = ZMGLStateHandlers::Stage[iState];
-    if (handler && handler(*this, iStage, iValue))
+    if (handler && iStage < TextureUnitCount() && handler(*this, iStage, iValue))
         return TRUE;
     m_StageStates[iStage][iState].Flags &= ~DWORD(ZMSTATE_VALID);
     return FALSE;

@@ -391,10 +391,15 @@ TEST_F(StageTest, CombinerSetUpsCompleteAtTheNextDraw) {
 TEST_F(StageTest, PresetsBeyondTheUnitsAndFiltersWithoutMipmaps) {
     Driver()->m_3DCaps.MaxNumberTextureStage = 2;
     EXPECT_FALSE(m_Context->SetTextureStageState(3, YXTSS_COMBINEPRESET, 34));
-    DWORD value = 0;
-    EXPECT_TRUE(m_Context->SetTextureStageState(3, YXTSS_COMBINEPRESET, 34) == FALSE)
-        << "the entry stays invalid";
-    (void)value;
+    EXPECT_FALSE(m_Context->SetTextureStageState(3, YXTSS_COMBINEPRESET, 34)) << "the entry stays invalid";
+    EXPECT_TRUE(m_Context->SetTextureStageState(1, YXTSS_COMBINEPRESET, 34)) << "within the units";
+    EXPECT_FALSE(m_Context->SetTextureStageState(3, YXTSS_BLENDMODE, 7));
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    EXPECT_EQ(mode, GL_ADD) << "set on unit 1, which stays selected";
+    EXPECT_TRUE(m_Context->SetTextureStageState(1, YXTSS_BLENDMODE, 1));
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    EXPECT_EQ(mode, GL_REPLACE);
     std::vector<DWORD> pixels = Solid(4, 4, 0xFF808080);
     const DWORD index = NewTexture(4, 4);
     ASSERT_TRUE(m_Context->LoadTexture(index, Image(pixels, 4, 4)));
