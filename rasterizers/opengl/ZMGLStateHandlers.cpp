@@ -348,10 +348,6 @@ struct ZMGLStateHandlers::Impl {
     }
 };
 
-const float *ZMGLStateHandlers::PointAttenuation() {
-    return g_PointAttenuation;
-}
-
 void ZMGLStateHandlers::SetStencilWrap(BOOL iWrap) {
     g_StencilOp[7] = iWrap ? GL_INCR_WRAP_EXT : GL_INCR;
     g_StencilOp[8] = iWrap ? GL_DECR_WRAP_EXT : GL_DECR;

@@ -23,8 +23,6 @@ struct ZMGLStateHandlers {
     static void SetStencilWrap(BOOL iWrap);
     // Completes a combiner set-up left pending for the draw; the stage's unit is selected.
     static void CompleteCombiner(ZMGLRasterizerContext &ioContext, int iStage);
-    // The process-wide point-size attenuation, (1, 0, 0) at first.
-    static const float *PointAttenuation();
 
 private:
     // The helpers that reach into the context.

@@ -426,6 +426,29 @@ TEST_F(StageTest, PresetsBeyondTheUnitsAndFiltersWithoutMipmaps) {
     EXPECT_EQ(m_Context->GetCacheHits(), hits + 1);
 }
 
+TEST_F(StageTest, CoordinateIndicesChooseTheSetAndTheirGeneration) {
+    if (!Driver()->m_Found.TextureCubeMap)
+        GTEST_SKIP();
+    ASSERT_TRUE(m_Context->SetTextureStageState(1, YXTSS_TEXTURETRANSFORMFLAGS, 0x100));
+    ASSERT_TRUE(m_Context->SetTextureStageState(1, YXTSS_TEXCOORDINDEX, 0x20003));
+    EXPECT_EQ(m_Context->GetTexCoordSet(1), 3);
+    GLint mode = 0;
+    glGetTexGeniv(GL_Q, GL_TEXTURE_GEN_MODE, &mode);
+    EXPECT_EQ(mode, GL_EYE_LINEAR);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_Q)) << "four coordinates with the projected flag";
+    ASSERT_TRUE(m_Context->SetTextureStageState(1, YXTSS_TEXCOORDINDEX, 0x30001));
+    glGetTexGeniv(GL_R, GL_TEXTURE_GEN_MODE, &mode);
+    EXPECT_EQ(mode, GL_REFLECTION_MAP);
+    ASSERT_TRUE(m_Context->SetTextureStageState(1, YXTSS_TEXTURETRANSFORMFLAGS, 2));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_T));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_R)) << "two coordinates keep S and T";
+    ASSERT_TRUE(m_Context->SetTextureStageState(1, YXTSS_TEXCOORDINDEX, 2));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_EQ(m_Context->GetTexCoordSet(1), 2);
+    EXPECT_FALSE(m_Context->SetTextureStageState(1, YXTSS_TEXCOORDINDEX, 0x50000)) << "no such generation";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // ---------------------------------------------------------------------------
 // Sprites
 
