@@ -1,0 +1,423 @@
+#pragma once
+// DirectDraw 7 and Direct3D 7 as the DirectX 7 rasterizer calls them: a
+// runtime library loaded by name, whose two entry points enumerate the
+// display devices and make a DirectDraw object for one; DirectDraw objects
+// (capabilities, display modes, cooperative levels, surfaces, Direct3D);
+// Direct3D objects (devices, depth formats, device creation); devices
+// (texture formats); the monitors the devices show on. Objects are counted
+// references: Release answers the count left, and a count of 0 ends the
+// object. An object holds a reference on the one that made it (a Direct3D
+// object on its DirectDraw object, a surface on its DirectDraw object, a
+// device on its Direct3D object and its surface), so the last Release of a
+// DirectDraw object answers 0 only when everything made from it is gone.
+//
+// The records are this layer's own; the codes and bits in them keep the
+// values of the original runtime, which drivers and the engine compare.
+//
+// Two back ends:
+// - absent (ddraw7.cpp), the player's: LoadLibrary finds no runtime, as on
+//   a machine without DirectX 7.
+// - in memory (ddraw7_memory.cpp), for tests: while a MemoryRuntime exists,
+//   LoadLibrary finds it. It plays scripted adapters, monitors, modes,
+//   devices and formats, fails any call on request and logs every call
+//   with its arguments.
+//
+// Main thread only.
+
+#include "platform/window/window.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ddraw7 {
+
+// ---------------------------------------------------------------------------
+// Results
+
+typedef int32_t Result;
+constexpr Result kOk = 0;
+constexpr Result kFailed = int32_t(0x80004005);
+constexpr Result kUnsupported = int32_t(0x80004001);
+constexpr Result kNoInterface = int32_t(0x80004002);
+constexpr Result kInvalidParams = int32_t(0x80070057);
+constexpr Result kInvalidMode = int32_t(0x88760078);
+constexpr Result kInvalidPixelFormat = int32_t(0x88760091);
+constexpr Result kNoCooperativeLevelSet = int32_t(0x887600D4);
+constexpr Result kNoExclusiveMode = int32_t(0x887600E1);
+
+inline bool Succeeded(Result result) {
+    return result >= 0;
+}
+
+// What an enumeration callback answers.
+constexpr int kEnumCancel = 0;
+constexpr int kEnumContinue = 1;
+
+// ---------------------------------------------------------------------------
+// Records
+
+// A DirectDraw device's identifier; the default device has none (null).
+struct Guid {
+    uint32_t data1 = 0;
+    uint16_t data2 = 0;
+    uint16_t data3 = 0;
+    uint8_t data4[8] = {};
+};
+bool operator==(const Guid &a, const Guid &b);
+
+// Four-character codes of compressed formats.
+constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+           uint32_t(uint8_t(d)) << 24;
+}
+constexpr uint32_t kFourCCDXT1 = MakeFourCC('D', 'X', 'T', '1');
+constexpr uint32_t kFourCCDXT2 = MakeFourCC('D', 'X', 'T', '2');
+constexpr uint32_t kFourCCDXT3 = MakeFourCC('D', 'X', 'T', '3');
+constexpr uint32_t kFourCCDXT4 = MakeFourCC('D', 'X', 'T', '4');
+constexpr uint32_t kFourCCDXT5 = MakeFourCC('D', 'X', 'T', '5');
+
+// Flags of PixelFormat.
+enum PixelFormatFlags : uint32_t {
+    kPfAlphaPixels = 0x1,
+    kPfAlpha = 0x2,
+    kPfFourCC = 0x4,
+    kPfPaletteIndexed4 = 0x8,
+    kPfPaletteIndexedTo8 = 0x10,
+    kPfPaletteIndexed8 = 0x20,
+    kPfRgb = 0x40,
+    kPfCompressed = 0x80,
+    kPfZBuffer = 0x400,
+    kPfPaletteIndexed1 = 0x800,
+    kPfPaletteIndexed2 = 0x1000,
+    kPfStencilBuffer = 0x4000,
+    kPfLuminance = 0x20000,
+    kPfBumpDuDv = 0x80000,
+};
+
+// A pixel layout: colour formats use the bit count and the four masks,
+// compressed ones the code; depth formats have their depth bit count in
+// bitCount and the stencil fields.
+struct PixelFormat {
+    uint32_t flags = 0; // PixelFormatFlags
+    uint32_t fourCC = 0;
+    uint32_t bitCount = 0;
+    uint32_t redMask = 0;
+    uint32_t greenMask = 0;
+    uint32_t blueMask = 0;
+    uint32_t alphaMask = 0;
+    uint32_t stencilBits = 0;
+    uint32_t depthMask = 0;
+    uint32_t stencilMask = 0;
+};
+
+// Bits of SurfaceCaps::caps.
+enum SurfaceCapsBits : uint32_t {
+    kCapsBackBuffer = 0x4,
+    kCapsComplex = 0x8,
+    kCapsFlip = 0x10,
+    kCapsOffscreenPlain = 0x40,
+    kCapsPrimarySurface = 0x200,
+    kCapsSystemMemory = 0x800,
+    kCapsTexture = 0x1000,
+    kCaps3DDevice = 0x2000,
+    kCapsVideoMemory = 0x4000,
+    kCapsZBuffer = 0x20000,
+    kCapsMipMap = 0x400000,
+};
+
+struct SurfaceCaps {
+    uint32_t caps = 0; // SurfaceCapsBits
+    uint32_t caps2 = 0;
+};
+
+// Bits of SurfaceDesc::flags: which fields a request fills.
+enum SurfaceDescFlags : uint32_t {
+    kSdCaps = 0x1,
+    kSdHeight = 0x2,
+    kSdWidth = 0x4,
+    kSdPitch = 0x8,
+    kSdBackBufferCount = 0x20,
+    kSdPixelFormat = 0x1000,
+    kSdMipMapCount = 0x20000,
+    kSdRefreshRate = 0x40000,
+};
+
+// A surface, a surface to make, or a display mode.
+struct SurfaceDesc {
+    uint32_t flags = 0; // SurfaceDescFlags
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    int backBufferCount = 0;
+    int mipMapCount = 0;
+    int refreshRate = 0;
+    PixelFormat pixelFormat;
+    SurfaceCaps caps;
+};
+
+// Bits of Caps::caps and Caps::caps2 the engine reads.
+enum CapsBits : uint32_t {
+    kDdCaps3D = 0x1,
+    kDdCapsGdi = 0x400,
+};
+enum Caps2Bits : uint32_t {
+    kDdCaps2CanRenderWindowed = 0x80000,
+};
+
+// What a DirectDraw object's driver, or its emulation, can do.
+struct Caps {
+    uint32_t caps = 0;  // CapsBits
+    uint32_t caps2 = 0; // Caps2Bits
+    uint32_t videoMemoryTotal = 0;
+    uint32_t videoMemoryFree = 0;
+};
+
+// The Direct3D devices of a DirectDraw object.
+enum class DeviceKind { Rgb, Mmx, Hal, TnLHal };
+const char *DeviceKindName(DeviceKind kind);
+
+// Bits of DeviceDesc::devCaps the engine reads.
+enum DeviceCapsBits : uint32_t {
+    kDevCapsHwTransformAndLight = 0x10000,
+    kDevCapsHwRasterization = 0x80000,
+};
+
+// Bits of the render and depth-buffer depth words.
+enum BitDepthBits : uint32_t {
+    kDepth32 = 0x100,
+    kDepth24 = 0x200,
+    kDepth16 = 0x400,
+    kDepth8 = 0x800,
+};
+
+// What a device does with triangles.
+struct PrimitiveCaps {
+    uint32_t miscCaps = 0;
+    uint32_t rasterCaps = 0;
+    uint32_t zCmpCaps = 0;
+    uint32_t srcBlendCaps = 0;
+    uint32_t destBlendCaps = 0;
+    uint32_t alphaCmpCaps = 0;
+    uint32_t textureCaps = 0;
+    uint32_t textureFilterCaps = 0;
+    uint32_t textureAddressCaps = 0;
+};
+
+// A Direct3D device's description.
+struct DeviceDesc {
+    DeviceKind kind = DeviceKind::Rgb;
+    uint32_t devCaps = 0; // DeviceCapsBits
+    PrimitiveCaps triangleCaps;
+    uint32_t renderBitDepth = 0;  // BitDepthBits
+    uint32_t zBufferBitDepth = 0; // BitDepthBits
+    uint32_t minTextureWidth = 0;
+    uint32_t minTextureHeight = 0;
+    uint32_t maxTextureWidth = 0;
+    uint32_t maxTextureHeight = 0;
+    uint32_t maxTextureAspectRatio = 0;
+    uint32_t stencilCaps = 0;
+    uint32_t maxTextureBlendStages = 0;
+    uint32_t maxSimultaneousTextures = 0;
+    uint32_t maxActiveLights = 0;
+    uint32_t maxUserClipPlanes = 0;
+    uint32_t vertexProcessingCaps = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Monitors
+
+struct Monitor;
+
+constexpr uint32_t kMonitorPrimary = 0x1;
+
+struct MonitorInfo {
+    sys::Rect monitor;
+    sys::Rect work;
+    uint32_t flags = 0; // kMonitorPrimary
+    char device[32] = {};
+};
+
+// False for no monitor, or one the runtime does not know.
+bool GetMonitorInfo(Monitor *monitor, MonitorInfo &info);
+
+// ---------------------------------------------------------------------------
+// Objects
+
+class Object {
+public:
+    virtual uint32_t AddRef() = 0;
+    // The count left.
+    virtual uint32_t Release() = 0;
+
+protected:
+    virtual ~Object() = default;
+};
+
+class Surface : public Object {};
+
+typedef int (*TextureFormatCallback)(const PixelFormat &format, void *context);
+
+class Device : public Object {
+public:
+    virtual Result EnumTextureFormats(TextureFormatCallback callback, void *context) = 0;
+};
+
+typedef int (*DeviceCallback)(const char *description, const char *name, const DeviceDesc &desc,
+                              void *context);
+typedef int (*DepthFormatCallback)(const PixelFormat &format, void *context);
+
+class Direct3D : public Object {
+public:
+    virtual Result EnumDevices(DeviceCallback callback, void *context) = 0;
+    virtual Result EnumZBufferFormats(DeviceKind kind, DepthFormatCallback callback, void *context) = 0;
+    // The device draws into the surface, which needs kCaps3DDevice and a
+    // depth the device renders.
+    virtual Result CreateDevice(DeviceKind kind, Surface *target, Device **device) = 0;
+};
+
+// Flags of SetCooperativeLevel.
+enum CooperativeFlags : uint32_t {
+    kCoopFullScreen = 0x1,
+    kCoopAllowReboot = 0x2,
+    kCoopNoWindowChanges = 0x4,
+    kCoopNormal = 0x8,
+    kCoopExclusive = 0x10,
+    kCoopMultithreaded = 0x400,
+    kCoopFpuSetup = 0x800,
+    kCoopFpuPreserve = 0x1000,
+};
+
+// Flags of EnumDisplayModes.
+constexpr uint32_t kEnumModesRefreshRates = 0x1;
+
+typedef int (*ModeCallback)(const SurfaceDesc &mode, void *context);
+
+class DirectDraw : public Object {
+public:
+    virtual Result GetCaps(Caps *hardware, Caps *emulation) = 0;
+    virtual Result EnumDisplayModes(uint32_t flags, ModeCallback callback, void *context) = 0;
+    // The mode the display shows: width, height, pixel format and refresh.
+    virtual Result GetDisplayMode(SurfaceDesc &mode) = 0;
+    // Exclusive levels need a window; the floating-point flags leave the
+    // processor's floating-point state alone.
+    virtual Result SetCooperativeLevel(wnd::Node *window, uint32_t flags) = 0;
+    virtual Result SetDisplayMode(int width, int height, int bits, int refreshRate, uint32_t flags) = 0;
+    virtual Result RestoreDisplayMode() = 0;
+    virtual Result CreateSurface(const SurfaceDesc &desc, Surface **surface) = 0;
+    // The Direct3D 7 interface of the object.
+    virtual Result QueryDirect3D(Direct3D **direct3D) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The runtime library
+
+struct Library;
+
+// Null when the runtime is absent.
+Library *LoadLibrary(const char *name);
+// Null for a name the library does not export.
+void *GetProcAddress(Library *library, const char *name);
+void FreeLibrary(Library *library);
+
+// Flags of "DirectDrawEnumerateExA".
+enum EnumerateFlags : uint32_t {
+    kEnumAttachedSecondaryDevices = 0x1,
+    kEnumDetachedSecondaryDevices = 0x2,
+    kEnumNonDisplayDevices = 0x4,
+};
+
+// The guid is null for the default device; the monitor is null where the
+// device shows on no particular monitor.
+typedef int (*DriverCallback)(const Guid *guid, const char *description, const char *name, void *context,
+                              Monitor *monitor);
+// "DirectDrawEnumerateExA" and "DirectDrawCreateEx".
+typedef Result (*EnumerateProc)(DriverCallback callback, void *context, uint32_t flags);
+typedef Result (*CreateProc)(const Guid *guid, DirectDraw **directDraw);
+
+// ---------------------------------------------------------------------------
+// Tests: the in-memory runtime
+
+struct DisplayModeScript {
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    int refreshRate = 0;
+};
+
+struct MonitorScript {
+    std::string device; // "\\.\DISPLAY2"
+    sys::Rect rect;
+    bool primary = false;
+};
+
+// A Direct3D device of an adapter. The software kinds stand for each
+// other: an adapter's Rgb device also answers for Mmx.
+struct DeviceScript {
+    std::string description;
+    std::string name;
+    DeviceDesc desc;
+    std::vector<PixelFormat> depthFormats;
+    std::vector<PixelFormat> textureFormats;
+    // Compressed codes a texture surface can be made in without being listed.
+    std::vector<uint32_t> creatableFourCCs;
+};
+
+struct AdapterScript {
+    bool hasGuid = false; // false: the default device
+    Guid guid;
+    std::string description;
+    std::string name;
+    int monitor = -1; // into MemoryRuntime::monitors; -1: none
+    Caps hardware;
+    Caps emulation;
+    DisplayModeScript desktop;
+    std::vector<DisplayModeScript> modes;
+    std::vector<DeviceScript> devices;
+};
+
+class MemoryRuntime {
+public:
+    // LoadLibrary finds this runtime while it exists (one at a time).
+    MemoryRuntime();
+    ~MemoryRuntime();
+    MemoryRuntime(const MemoryRuntime &) = delete;
+    MemoryRuntime &operator=(const MemoryRuntime &) = delete;
+
+    std::vector<MonitorScript> monitors;
+    // Enumerated in order; DirectDrawCreateEx without a guid takes the
+    // default device's adapter.
+    std::vector<AdapterScript> adapters;
+    // Entry points GetProcAddress does not find.
+    std::vector<std::string> missingEntryPoints;
+    // Called with each call's name before it runs.
+    std::function<void(const std::string &call)> onCall;
+
+    // The occurrence-th call (from 1) of that name ("DirectDraw.CreateSurface",
+    // "LoadLibrary" …) fails with the result; every later one too when
+    // occurrence is 0. A failing Release drops nothing.
+    void Fail(const std::string &call, int occurrence = 1, Result result = kFailed);
+    // "Name(arguments) -> result" of every call, in order.
+    const std::vector<std::string> &Log() const;
+    void ClearLog();
+    // Objects whose count is above 0.
+    int LiveObjects() const;
+    // LoadLibrary calls not yet freed.
+    int LoadCount() const;
+    // The mode an adapter's display shows.
+    DisplayModeScript CurrentMode(int adapter) const;
+    // The cooperative flags last set on an adapter (0: none).
+    uint32_t CooperativeLevel(int adapter) const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_State;
+};
+
+// The monitor handle the runtime gives for MemoryRuntime::monitors[index].
+Monitor *ScriptedMonitor(int index);
+
+} // namespace ddraw7
