@@ -380,7 +380,8 @@ struct AdapterScript {
 
 class MemoryRuntime {
 public:
-    // LoadLibrary finds this runtime while it exists (one at a time).
+    // LoadLibrary finds the runtime made last while it exists; the one
+    // before it again once it is gone.
     MemoryRuntime();
     ~MemoryRuntime();
     MemoryRuntime(const MemoryRuntime &) = delete;

@@ -165,6 +165,7 @@ struct MemoryRuntime::State {
     }
 
     MemoryRuntime &owner;
+    State *previous = nullptr;
     std::vector<std::string> log;
     std::vector<Rule> rules;
     std::map<std::string, int> calls;
@@ -384,7 +385,8 @@ private:
 
     static SurfaceDesc Describe(const DisplayModeScript &mode, bool refresh) {
         SurfaceDesc desc;
-        desc.flags = kSdWidth | kSdHeight | kSdPixelFormat | kSdPitch | (refresh ? uint32_t(kSdRefreshRate) : 0u);
+        desc.flags =
+            kSdWidth | kSdHeight | kSdPixelFormat | kSdPitch | (refresh ? uint32_t(kSdRefreshRate) : 0u);
         desc.width = mode.width;
         desc.height = mode.height;
         desc.pitch = mode.width * ((mode.bits + 7) / 8);
@@ -514,15 +516,17 @@ Monitor *ScriptedMonitor(int index) {
 }
 
 MemoryRuntime::MemoryRuntime() : m_State(std::make_unique<State>(*this)) {
+    m_State->previous = g_Runtime;
     g_Runtime = m_State.get();
     internal::SetBackend(&kMemory);
 }
 
 MemoryRuntime::~MemoryRuntime() {
-    if (g_Runtime == m_State.get()) {
-        g_Runtime = nullptr;
+    if (g_Runtime != m_State.get())
+        return;
+    g_Runtime = m_State->previous;
+    if (!g_Runtime)
         internal::SetBackend(nullptr);
-    }
 }
 
 void MemoryRuntime::Fail(const std::string &call, int occurrence, Result result) {

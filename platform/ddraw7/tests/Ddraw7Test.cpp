@@ -69,15 +69,20 @@ protected:
     Library *m_Library = nullptr;
 };
 
-TEST(Ddraw7AbsentTest, NothingLoadsWithoutARuntime) {
+TEST(Ddraw7AbsentTest, NothingLoadsWithoutARuntimeAndTheLastRuntimeMadeAnswers) {
     EXPECT_EQ(LoadLibrary("ddraw.dll"), nullptr);
     MonitorInfo info;
     EXPECT_FALSE(GetMonitorInfo(ScriptedMonitor(0), info));
     {
-        MemoryRuntime runtime;
-        Library *library = LoadLibrary("ddraw.dll");
-        EXPECT_NE(library, nullptr);
-        FreeLibrary(library);
+        MemoryRuntime outer;
+        {
+            MemoryRuntime inner;
+            Library *library = LoadLibrary("ddraw.dll");
+            EXPECT_NE(library, nullptr);
+            EXPECT_EQ(inner.LoadCount(), 1);
+        }
+        EXPECT_NE(LoadLibrary("ddraw.dll"), nullptr);
+        EXPECT_EQ(outer.LoadCount(), 1);
     }
     EXPECT_EQ(LoadLibrary("ddraw.dll"), nullptr);
 }
