@@ -14,6 +14,7 @@ const internal::Backend kAbsent = {
     [](Library *, const char *) -> void * { return nullptr; },
     [](Library *) {},
     [](Monitor *, MonitorInfo &) { return false; },
+    [](SurfaceDesc &) { return false; },
 };
 
 const internal::Backend *g_Backend = &kAbsent;
@@ -45,6 +46,10 @@ const char *DeviceKindName(DeviceKind kind) {
 
 bool GetMonitorInfo(Monitor *monitor, MonitorInfo &info) {
     return g_Backend->monitorInfo(monitor, info);
+}
+
+bool GetDesktopMode(SurfaceDesc &mode) {
+    return g_Backend->desktopMode(mode);
 }
 
 Library *LoadLibrary(const char *name) {

@@ -47,6 +47,10 @@ constexpr Result kInvalidMode = int32_t(0x88760078);
 constexpr Result kInvalidPixelFormat = int32_t(0x88760091);
 constexpr Result kNoCooperativeLevelSet = int32_t(0x887600D4);
 constexpr Result kNoExclusiveMode = int32_t(0x887600E1);
+constexpr Result kNotFound = int32_t(0x887600FF);
+constexpr Result kSurfaceLost = int32_t(0x887601C2);
+constexpr Result kWasStillDrawing = int32_t(0x8876021C);
+constexpr Result kZBufferNotPresent = int32_t(0x88760233);
 
 inline bool Succeeded(Result result) {
     return result >= 0;
@@ -156,6 +160,7 @@ struct SurfaceDesc {
     int refreshRate = 0;
     PixelFormat pixelFormat;
     SurfaceCaps caps;
+    void *bits = nullptr; // the first row, while locked
 };
 
 // Bits of Caps::caps and Caps::caps2 the engine reads.
@@ -256,13 +261,91 @@ protected:
     virtual ~Object() = default;
 };
 
-class Surface : public Object {};
+class Clipper : public Object {
+public:
+    // Blits through the clipper stay inside the window.
+    virtual Result SetWindow(wnd::Node *window) = 0;
+};
+
+// Flags of Surface::Blt.
+enum BltFlags : uint32_t {
+    kBltColorFill = 0x400,
+    kBltWait = 0x1000000,
+    kBltDoNotWait = 0x8000000,
+};
+
+// Flags of Surface::Flip.
+enum FlipFlags : uint32_t {
+    kFlipWait = 0x1,
+    kFlipNoVSync = 0x8,
+    kFlipDoNotWait = 0x20,
+};
+
+// Flags of Surface::Lock.
+enum LockFlags : uint32_t {
+    kLockWait = 0x1,
+    kLockReadOnly = 0x10,
+    kLockWriteOnly = 0x20,
+};
+
+// Surfaces keep their pixels in memory, rows of pitch bytes; compressed
+// ones keep 32-bit pixels.
+class Surface : public Object {
+public:
+    virtual Result GetSurfaceDesc(SurfaceDesc &desc) = 0;
+    // The attached surface that has the caps (the back buffer of a flip
+    // chain, a depth buffer), with a reference for the caller.
+    virtual Result GetAttachedSurface(const SurfaceCaps &caps, Surface **surface) = 0;
+    // A depth buffer of the surface's size.
+    virtual Result AddAttachedSurface(Surface *surface) = 0;
+    virtual Result DeleteAttachedSurface(Surface *surface) = 0;
+    // With a source: its rectangle copied into the destination rectangle
+    // (same size and format); without: the rectangle filled with the colour
+    // under kBltColorFill. Null rectangles are the whole surfaces.
+    virtual Result Blt(const sys::Rect *destination, Surface *source, const sys::Rect *sourceRect,
+                       uint32_t flags, uint32_t fillColor) = 0;
+    // A flip chain's front surface shows its back buffer.
+    virtual Result Flip(uint32_t flags) = 0;
+    // The description with bits set to the rectangle (null: the surface).
+    virtual Result Lock(const sys::Rect *rect, SurfaceDesc &desc, uint32_t flags) = 0;
+    virtual Result Unlock() = 0;
+    // kSurfaceLost once lost, until restored.
+    virtual Result IsLost() = 0;
+    virtual Result Restore() = 0;
+    // Null detaches the clipper.
+    virtual Result SetClipper(Clipper *clipper) = 0;
+};
 
 typedef int (*TextureFormatCallback)(const PixelFormat &format, void *context);
+
+struct Viewport {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    float minZ = 0.0f;
+    float maxZ = 1.0f;
+};
+
+// Flags of Device::Clear.
+enum ClearFlags : uint32_t {
+    kClearTarget = 0x1,
+    kClearZBuffer = 0x2,
+    kClearStencil = 0x4,
+};
 
 class Device : public Object {
 public:
     virtual Result EnumTextureFormats(TextureFormatCallback callback, void *context) = 0;
+    virtual Result SetViewport(const Viewport &viewport) = 0;
+    virtual Result SetRenderState(uint32_t state, uint32_t value) = 0;
+    // Draws into the surface from now on (which needs kCaps3DDevice).
+    virtual Result SetRenderTarget(Surface *target) = 0;
+    virtual Result BeginScene() = 0;
+    virtual Result EndScene() = 0;
+    // kZBufferNotPresent when depth or stencil is asked of a target without depth buffer.
+    virtual Result Clear(int rectCount, const sys::Rect *rects, uint32_t flags, uint32_t color, float z,
+                         uint32_t stencil) = 0;
 };
 
 typedef int (*DeviceCallback)(const char *description, const char *name, const DeviceDesc &desc,
@@ -306,10 +389,17 @@ public:
     virtual Result SetCooperativeLevel(wnd::Node *window, uint32_t flags) = 0;
     virtual Result SetDisplayMode(int width, int height, int bits, int refreshRate, uint32_t flags) = 0;
     virtual Result RestoreDisplayMode() = 0;
+    // A primary surface with kCapsFlip | kCapsComplex and a back buffer
+    // count has its back buffer attached.
     virtual Result CreateSurface(const SurfaceDesc &desc, Surface **surface) = 0;
+    virtual Result CreateClipper(uint32_t flags, Clipper **clipper) = 0;
     // The Direct3D 7 interface of the object.
     virtual Result QueryDirect3D(Direct3D **direct3D) = 0;
 };
+
+// The desktop's current display settings: width, height, bit count and
+// refresh; false when no display can be read.
+bool GetDesktopMode(SurfaceDesc &mode);
 
 // ---------------------------------------------------------------------------
 // The runtime library
@@ -411,6 +501,8 @@ public:
     DisplayModeScript CurrentMode(int adapter) const;
     // The cooperative flags last set on an adapter (0: none).
     uint32_t CooperativeLevel(int adapter) const;
+    // Every surface made so far is lost, until restored.
+    void LoseSurfaces();
 
     struct State;
 

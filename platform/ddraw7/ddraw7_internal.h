@@ -11,6 +11,7 @@ struct Backend {
     void *(*procAddress)(Library *library, const char *name);
     void (*free)(Library *library);
     bool (*monitorInfo)(Monitor *monitor, MonitorInfo &info);
+    bool (*desktopMode)(SurfaceDesc &mode);
 };
 
 // Null: the absent runtime again.

@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -29,6 +30,16 @@ public:
         ++other->m_Count;
         m_Held.push_back(other);
     }
+    void Unhold(Counted *other) {
+        for (auto held = m_Held.begin(); held != m_Held.end(); ++held)
+            if (*held == other) {
+                m_Held.erase(held);
+                other->Drop();
+                return;
+            }
+    }
+    // A reference handed to the caller by a call that finds an object.
+    void Share() { ++m_Count; }
     void Drop() {
         if (m_Count == 0 || --m_Count > 0)
             return;
@@ -200,11 +211,200 @@ uint32_t Counted::LoggedRelease() {
     return m_Count;
 }
 
+std::string RectText(const sys::Rect *rect) {
+    if (!rect)
+        return "all";
+    return std::to_string(rect->left) + " " + std::to_string(rect->top) + " " + std::to_string(rect->right) +
+           " " + std::to_string(rect->bottom);
+}
+
+class MemoryClipper : public Memory<Clipper> {
+public:
+    explicit MemoryClipper(MemoryRuntime::State &state) : Memory(state, "Clipper") {}
+    Result SetWindow(wnd::Node *window) override { return Enter("SetWindow", window ? "window" : "null"); }
+};
+
 class MemorySurface : public Memory<Surface> {
 public:
-    MemorySurface(MemoryRuntime::State &state, const SurfaceDesc &desc)
-        : Memory(state, "Surface"), desc(desc) {}
+    MemorySurface(MemoryRuntime::State &state, const SurfaceDesc &made)
+        : Memory(state, "Surface"), desc(made) {
+        const uint32_t bits = desc.pixelFormat.flags & kPfFourCC ? 32 : desc.pixelFormat.bitCount;
+        bytesPerPixel = bits > 8 ? int(bits + 7) / 8 : 1;
+        desc.pitch = desc.width * bytesPerPixel;
+        pixels.assign(size_t(desc.pitch) * size_t(desc.height), 0);
+    }
+
+    Result GetSurfaceDesc(SurfaceDesc &out) override {
+        const Result result = Enter("GetSurfaceDesc");
+        if (Succeeded(result)) {
+            out = desc;
+            out.bits = nullptr;
+        }
+        return result;
+    }
+
+    Result GetAttachedSurface(const SurfaceCaps &caps, Surface **surface) override {
+        const Result result = Enter("GetAttachedSurface", Hex(caps.caps));
+        if (!Succeeded(result) || !surface)
+            return Succeeded(result) ? kInvalidParams : result;
+        *surface = nullptr;
+        for (MemorySurface *other : attached)
+            if ((other->desc.caps.caps & caps.caps) == caps.caps) {
+                other->Share();
+                *surface = other;
+                return kOk;
+            }
+        return kNotFound;
+    }
+
+    Result AddAttachedSurface(Surface *surface) override {
+        const Result result = Enter("AddAttachedSurface");
+        if (!Succeeded(result) || !surface)
+            return Succeeded(result) ? kInvalidParams : result;
+        MemorySurface *other = static_cast<MemorySurface *>(surface);
+        if (!(other->desc.caps.caps & kCapsZBuffer) || other->desc.width != desc.width ||
+            other->desc.height != desc.height || Depth())
+            return kInvalidParams;
+        Attach(other);
+        return kOk;
+    }
+
+    Result DeleteAttachedSurface(Surface *surface) override {
+        const Result result = Enter("DeleteAttachedSurface");
+        if (!Succeeded(result))
+            return result;
+        for (auto other = attached.begin(); other != attached.end(); ++other)
+            if (*other == surface) {
+                MemorySurface *detached = *other;
+                attached.erase(other);
+                Unhold(detached);
+                return kOk;
+            }
+        return kNotFound;
+    }
+
+    Result Blt(const sys::Rect *destination, Surface *source, const sys::Rect *sourceRect, uint32_t flags,
+               uint32_t fillColor) override {
+        const std::string from = source ? "surface " + RectText(sourceRect) : "none";
+        const Result result =
+            Enter("Blt", RectText(destination) + ", " + from + ", " + Hex(flags) + ", " + Hex(fillColor));
+        if (!Succeeded(result))
+            return result;
+        MemorySurface *other = static_cast<MemorySurface *>(source);
+        if (lost || (other && other->lost))
+            return kSurfaceLost;
+        const sys::Rect to = Whole(destination);
+        if (!Inside(to))
+            return kInvalidParams;
+        if (!other) {
+            if (!(flags & kBltColorFill))
+                return kInvalidParams;
+            Fill(to, fillColor);
+            return kOk;
+        }
+        const sys::Rect taken = other->Whole(sourceRect);
+        if (!other->Inside(taken) || other->bytesPerPixel != bytesPerPixel ||
+            taken.right - taken.left != to.right - to.left || taken.bottom - taken.top != to.bottom - to.top)
+            return kInvalidParams;
+        const size_t rowBytes = size_t(to.right - to.left) * size_t(bytesPerPixel);
+        for (int row = 0; row < to.bottom - to.top; ++row)
+            memmove(Address(to.left, to.top + row), other->Address(taken.left, taken.top + row), rowBytes);
+        return kOk;
+    }
+
+    Result Flip(uint32_t flags) override {
+        const Result result = Enter("Flip", Hex(flags));
+        if (!Succeeded(result))
+            return result;
+        if (lost)
+            return kSurfaceLost;
+        for (MemorySurface *other : attached)
+            if (other->desc.caps.caps & kCapsBackBuffer) {
+                pixels.swap(other->pixels);
+                return kOk;
+            }
+        return kNotFound;
+    }
+
+    Result Lock(const sys::Rect *rect, SurfaceDesc &out, uint32_t flags) override {
+        const Result result = Enter("Lock", RectText(rect) + ", " + Hex(flags));
+        if (!Succeeded(result))
+            return result;
+        const sys::Rect area = Whole(rect);
+        if (lost)
+            return kSurfaceLost;
+        if (locked || !Inside(area))
+            return kInvalidParams;
+        locked = true;
+        out = desc;
+        out.bits = Address(area.left, area.top);
+        return kOk;
+    }
+
+    Result Unlock() override {
+        const Result result = Enter("Unlock");
+        if (Succeeded(result))
+            locked = false;
+        return result;
+    }
+
+    Result IsLost() override {
+        const Result result = Enter("IsLost");
+        return Succeeded(result) && lost ? kSurfaceLost : result;
+    }
+
+    Result Restore() override {
+        const Result result = Enter("Restore");
+        if (Succeeded(result))
+            lost = false;
+        return result;
+    }
+
+    Result SetClipper(Clipper *newClipper) override {
+        const Result result = Enter("SetClipper", newClipper ? "clipper" : "null");
+        if (!Succeeded(result))
+            return result;
+        if (clipper)
+            Unhold(clipper);
+        clipper = static_cast<MemoryClipper *>(newClipper);
+        if (clipper)
+            Hold(clipper);
+        return kOk;
+    }
+
+    void Attach(MemorySurface *other) {
+        Hold(other);
+        attached.push_back(other);
+    }
+    MemorySurface *Depth() const {
+        for (MemorySurface *other : attached)
+            if (other->desc.caps.caps & kCapsZBuffer)
+                return other;
+        return nullptr;
+    }
+    sys::Rect Whole(const sys::Rect *rect) const {
+        return rect ? *rect : sys::Rect{0, 0, desc.width, desc.height};
+    }
+    bool Inside(const sys::Rect &rect) const {
+        return rect.left >= 0 && rect.top >= 0 && rect.left <= rect.right && rect.top <= rect.bottom &&
+               rect.right <= desc.width && rect.bottom <= desc.height;
+    }
+    uint8_t *Address(int x, int y) {
+        return pixels.data() + size_t(y) * size_t(desc.pitch) + size_t(x) * size_t(bytesPerPixel);
+    }
+    void Fill(const sys::Rect &rect, uint32_t color) {
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                memcpy(Address(x, y), &color, size_t(std::min(bytesPerPixel, 4)));
+    }
+
     SurfaceDesc desc;
+    int bytesPerPixel = 1;
+    std::vector<uint8_t> pixels;
+    bool lost = false;
+    bool locked = false;
+    std::vector<MemorySurface *> attached;
+    MemoryClipper *clipper = nullptr;
 };
 
 // An adapter's device of a kind; the software kinds answer for each other.
@@ -221,8 +421,70 @@ const DeviceScript *FindDevice(const AdapterScript &adapter, DeviceKind kind) {
 
 class MemoryDevice : public Memory<Device> {
 public:
-    MemoryDevice(MemoryRuntime::State &state, const DeviceScript &script)
-        : Memory(state, "Device"), m_Script(script) {}
+    MemoryDevice(MemoryRuntime::State &state, const DeviceScript &script, MemorySurface *target)
+        : Memory(state, "Device"), m_Script(script), m_Target(target) {
+        Hold(target);
+    }
+
+    Result SetViewport(const Viewport &viewport) override {
+        char text[96];
+        snprintf(text, sizeof(text), "%d, %d, %d, %d, %g, %g", viewport.x, viewport.y, viewport.width,
+                 viewport.height, double(viewport.minZ), double(viewport.maxZ));
+        return Enter("SetViewport", text);
+    }
+
+    Result SetRenderState(uint32_t state, uint32_t value) override {
+        return Enter("SetRenderState", std::to_string(state) + ", " + std::to_string(value));
+    }
+
+    Result SetRenderTarget(Surface *target) override {
+        const Result result = Enter("SetRenderTarget");
+        if (!Succeeded(result) || !target)
+            return Succeeded(result) ? kInvalidParams : result;
+        MemorySurface *surface = static_cast<MemorySurface *>(target);
+        if (!(surface->desc.caps.caps & kCaps3DDevice))
+            return kInvalidParams;
+        Hold(surface);
+        Unhold(m_Target);
+        m_Target = surface;
+        return kOk;
+    }
+
+    Result BeginScene() override {
+        const Result result = Enter("BeginScene");
+        if (!Succeeded(result) || m_InScene)
+            return Succeeded(result) ? kFailed : result;
+        m_InScene = true;
+        return kOk;
+    }
+
+    Result EndScene() override {
+        const Result result = Enter("EndScene");
+        if (!Succeeded(result) || !m_InScene)
+            return Succeeded(result) ? kFailed : result;
+        m_InScene = false;
+        return kOk;
+    }
+
+    Result Clear(int rectCount, const sys::Rect *rects, uint32_t flags, uint32_t color, float z,
+                 uint32_t stencil) override {
+        char text[96];
+        snprintf(text, sizeof(text), "%d, %s, %s, %g, %u", rectCount, Hex(flags).c_str(), Hex(color).c_str(),
+                 double(z), stencil);
+        const Result result = Enter("Clear", text);
+        if (!Succeeded(result))
+            return result;
+        if ((flags & (kClearZBuffer | kClearStencil)) && !m_Target->Depth())
+            return kZBufferNotPresent;
+        if (!(flags & kClearTarget))
+            return kOk;
+        if (rectCount == 0 || !rects)
+            m_Target->Fill(m_Target->Whole(nullptr), color);
+        for (int i = 0; rects && i < rectCount; ++i)
+            if (m_Target->Inside(rects[i]))
+                m_Target->Fill(rects[i], color);
+        return kOk;
+    }
 
     Result EnumTextureFormats(TextureFormatCallback callback, void *context) override {
         const Result result = Enter("EnumTextureFormats");
@@ -236,6 +498,8 @@ public:
 
 private:
     const DeviceScript &m_Script;
+    MemorySurface *m_Target;
+    bool m_InScene = false;
 };
 
 class MemoryDirect3D : public Memory<Direct3D> {
@@ -352,8 +616,10 @@ public:
         if (m_State.levels[m_Adapter] == 0)
             return kNoCooperativeLevelSet;
         SurfaceDesc made = desc;
+        const DisplayModeScript &mode = m_State.Current(m_Adapter);
+        if (!(desc.flags & kSdPixelFormat))
+            made.pixelFormat = DisplayFormat(mode.bits);
         if (desc.caps.caps & kCapsPrimarySurface) {
-            const DisplayModeScript &mode = m_State.Current(m_Adapter);
             made.width = mode.width;
             made.height = mode.height;
             made.pixelFormat = DisplayFormat(mode.bits);
@@ -364,9 +630,27 @@ public:
             return kInvalidPixelFormat;
         }
         made.flags |= kSdWidth | kSdHeight | kSdPixelFormat | kSdCaps;
-        MemorySurface *created = m_State.Make<MemorySurface>(made);
-        created->Hold(this);
+        MemorySurface *created = Make(made);
+        if ((desc.caps.caps & (kCapsPrimarySurface | kCapsFlip)) == (kCapsPrimarySurface | kCapsFlip) &&
+            desc.backBufferCount > 0) {
+            SurfaceDesc back = made;
+            back.caps.caps = kCapsBackBuffer | (made.caps.caps & kCaps3DDevice);
+            back.backBufferCount = 0;
+            MemorySurface *backBuffer = Make(back);
+            created->Attach(backBuffer);
+            backBuffer->Drop();
+        }
         *surface = created;
+        return kOk;
+    }
+
+    Result CreateClipper(uint32_t flags, Clipper **clipper) override {
+        const Result result = Enter("CreateClipper", Hex(flags));
+        if (!Succeeded(result) || !clipper)
+            return Succeeded(result) ? kInvalidParams : result;
+        MemoryClipper *made = m_State.Make<MemoryClipper>();
+        made->Hold(this);
+        *clipper = made;
         return kOk;
     }
 
@@ -382,6 +666,12 @@ public:
 
 private:
     const AdapterScript &Script() { return m_State.Adapter(m_Adapter); }
+
+    MemorySurface *Make(const SurfaceDesc &desc) {
+        MemorySurface *made = m_State.Make<MemorySurface>(desc);
+        made->Hold(this);
+        return made;
+    }
 
     static SurfaceDesc Describe(const DisplayModeScript &mode, bool refresh) {
         SurfaceDesc desc;
@@ -422,9 +712,8 @@ Result MemoryDirect3D::CreateDevice(DeviceKind kind, Surface *target, Device **d
         return kInvalidParams;
     if (!(script->desc.renderBitDepth & DepthBit(surface->desc.pixelFormat.bitCount)))
         return kInvalidPixelFormat;
-    MemoryDevice *made = m_State.Make<MemoryDevice>(*script);
+    MemoryDevice *made = m_State.Make<MemoryDevice>(*script, surface);
     made->Hold(this);
-    made->Hold(surface);
     *device = made;
     return kOk;
 }
@@ -507,7 +796,23 @@ bool MonitorInfoEntry(Monitor *monitor, MonitorInfo &info) {
     return true;
 }
 
-const internal::Backend kMemory = {LoadEntry, ProcAddressEntry, FreeEntry, MonitorInfoEntry};
+bool DesktopModeEntry(SurfaceDesc &mode) {
+    MemoryRuntime::State &state = *g_Runtime;
+    if (!Succeeded(state.Enter("GetDesktopMode", "")) || state.owner.adapters.empty())
+        return false;
+    const int adapter = std::max(FindAdapter(state.owner, nullptr), 0);
+    const DisplayModeScript &current = state.Current(adapter);
+    mode = SurfaceDesc();
+    mode.flags = kSdWidth | kSdHeight | kSdPixelFormat | kSdRefreshRate;
+    mode.width = current.width;
+    mode.height = current.height;
+    mode.refreshRate = current.refreshRate;
+    mode.pixelFormat = DisplayFormat(current.bits);
+    return true;
+}
+
+const internal::Backend kMemory = {LoadEntry, ProcAddressEntry, FreeEntry, MonitorInfoEntry,
+                                   DesktopModeEntry};
 
 } // namespace
 
@@ -550,6 +855,12 @@ int MemoryRuntime::LiveObjects() const {
 
 int MemoryRuntime::LoadCount() const {
     return m_State->loads;
+}
+
+void MemoryRuntime::LoseSurfaces() {
+    for (const std::unique_ptr<Counted> &object : m_State->objects)
+        if (MemorySurface *surface = dynamic_cast<MemorySurface *>(object.get()))
+            surface->lost = true;
 }
 
 DisplayModeScript MemoryRuntime::CurrentMode(int adapter) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,86 @@ TEST_F(Ddraw7Test, AnInjectedFailureHitsTheCallOfItsOccurrence) {
     EXPECT_EQ(LoadLibrary("ddraw.dll"), nullptr);
     EXPECT_EQ(LoadLibrary("ddraw.dll"), nullptr);
     EXPECT_EQ(m_Runtime.LoadCount(), 1);
+}
+
+uint32_t Pixel(Surface *surface, int x, int y) {
+    SurfaceDesc desc;
+    EXPECT_EQ(surface->Lock(nullptr, desc, kLockWait | kLockReadOnly), kOk);
+    uint32_t value = 0;
+    memcpy(&value,
+           static_cast<uint8_t *>(desc.bits) + y * desc.pitch + x * int(desc.pixelFormat.bitCount / 8),
+           desc.pixelFormat.bitCount / 8);
+    surface->Unlock();
+    return value;
+}
+
+TEST_F(Ddraw7Test, SurfacesKeepPixelsThatBlitsFillCopyAndFlipsShow) {
+    wnd::Node *window = wnd::CreateNode("Test", "Test", nullptr, nullptr, sys::Rect{0, 0, 64, 64}, 0);
+    DirectDraw *directDraw = Create();
+    Direct3D *direct3D = nullptr;
+    directDraw->QueryDirect3D(&direct3D);
+    ASSERT_EQ(directDraw->SetCooperativeLevel(window, kCoopExclusive | kCoopFullScreen), kOk);
+    ASSERT_EQ(directDraw->SetDisplayMode(640, 480, 16, 0, 0), kOk);
+    SurfaceDesc chain;
+    chain.flags = kSdCaps | kSdBackBufferCount;
+    chain.caps.caps = kCapsPrimarySurface | kCapsFlip | kCapsComplex | kCaps3DDevice;
+    chain.backBufferCount = 1;
+    Surface *front = nullptr, *back = nullptr, *plain = nullptr, *depth = nullptr;
+    ASSERT_EQ(directDraw->CreateSurface(chain, &front), kOk);
+    SurfaceCaps backCaps;
+    backCaps.caps = kCapsBackBuffer;
+    ASSERT_EQ(front->GetAttachedSurface(backCaps, &back), kOk);
+    SurfaceDesc offscreen;
+    offscreen.flags = kSdCaps | kSdWidth | kSdHeight;
+    offscreen.caps.caps = kCapsOffscreenPlain;
+    offscreen.width = 4;
+    offscreen.height = 2;
+    ASSERT_EQ(directDraw->CreateSurface(offscreen, &plain), kOk);
+
+    ASSERT_EQ(plain->Blt(nullptr, nullptr, nullptr, kBltColorFill | kBltWait, 0xF800), kOk);
+    const sys::Rect target{10, 20, 14, 22};
+    ASSERT_EQ(back->Blt(&target, plain, nullptr, kBltWait, 0), kOk);
+    const sys::Rect tooLarge{0, 0, 5, 2};
+    EXPECT_EQ(back->Blt(&target, plain, &tooLarge, kBltWait, 0), kInvalidParams);
+    EXPECT_EQ(Pixel(back, 13, 21), 0xF800u);
+    EXPECT_EQ(Pixel(back, 14, 21), 0u);
+    ASSERT_EQ(front->Flip(kFlipWait), kOk);
+    EXPECT_EQ(Pixel(front, 10, 20), 0xF800u);
+    EXPECT_EQ(Pixel(back, 10, 20), 0u);
+
+    SurfaceDesc depthDesc = offscreen;
+    depthDesc.flags |= kSdPixelFormat;
+    depthDesc.caps.caps = kCapsZBuffer;
+    depthDesc.width = 640;
+    depthDesc.height = 480;
+    depthDesc.pixelFormat.flags = kPfZBuffer;
+    depthDesc.pixelFormat.bitCount = 16;
+    ASSERT_EQ(directDraw->CreateSurface(depthDesc, &depth), kOk);
+    EXPECT_EQ(plain->AddAttachedSurface(depth), kInvalidParams); // not of its size
+    ASSERT_EQ(back->AddAttachedSurface(depth), kOk);
+    Device *device = nullptr;
+    ASSERT_EQ(direct3D->CreateDevice(DeviceKind::Hal, back, &device), kOk);
+    EXPECT_EQ(device->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0x1F, 1.0f, 0), kOk);
+    EXPECT_EQ(Pixel(back, 0, 0), 0x1Fu);
+    ASSERT_EQ(back->DeleteAttachedSurface(depth), kOk);
+    EXPECT_EQ(device->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0), kZBufferNotPresent);
+
+    m_Runtime.LoseSurfaces();
+    EXPECT_EQ(front->IsLost(), kSurfaceLost);
+    EXPECT_EQ(front->Flip(0), kSurfaceLost);
+    EXPECT_EQ(back->Blt(nullptr, plain, nullptr, 0, 0), kSurfaceLost);
+    ASSERT_EQ(front->Restore(), kOk);
+    EXPECT_EQ(front->IsLost(), kOk);
+
+    Clipper *clipper = nullptr;
+    ASSERT_EQ(directDraw->CreateClipper(0, &clipper), kOk);
+    ASSERT_EQ(front->SetClipper(clipper), kOk);
+    EXPECT_EQ(clipper->Release(), 1u); // the surface holds it
+    for (Object *object : std::vector<Object *>{device, depth, plain, back, front, direct3D})
+        object->Release();
+    EXPECT_EQ(directDraw->Release(), 0u);
+    EXPECT_EQ(m_Runtime.LiveObjects(), 0);
+    wnd::DestroyNode(window);
 }
 
 } // namespace
