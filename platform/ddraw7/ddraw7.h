@@ -132,6 +132,11 @@ enum SurfaceCapsBits : uint32_t {
     kCapsMipMap = 0x400000,
 };
 
+// Bits of SurfaceCaps::caps2.
+enum SurfaceCaps2Bits : uint32_t {
+    kCaps2HintAntialiasing = 0x100,
+};
+
 struct SurfaceCaps {
     uint32_t caps = 0; // SurfaceCapsBits
     uint32_t caps2 = 0;
@@ -486,7 +491,7 @@ public:
     // Called with each call's name before it runs.
     std::function<void(const std::string &call)> onCall;
 
-    // The occurrence-th call (from 1) of that name ("DirectDraw.CreateSurface",
+    // The occurrence-th call (from 1) from now of that name ("DirectDraw.CreateSurface",
     // "LoadLibrary" …) fails with the result; every later one too when
     // occurrence is 0. A failing Release drops nothing.
     void Fail(const std::string &call, int occurrence = 1, Result result = kFailed);

@@ -835,7 +835,8 @@ MemoryRuntime::~MemoryRuntime() {
 }
 
 void MemoryRuntime::Fail(const std::string &call, int occurrence, Result result) {
-    m_State->rules.push_back(State::Rule{call, occurrence, result});
+    const int made = m_State->calls[call];
+    m_State->rules.push_back(State::Rule{call, occurrence > 0 ? made + occurrence : 0, result});
 }
 
 const std::vector<std::string> &MemoryRuntime::Log() const {

@@ -75,6 +75,27 @@ void ZMDX7DebugOutput(const char *iText) {
     logger->SetSource(g_LogCategory, YXLOG_DEBUG, __LINE__, __FILE__)->Report("%s", iText);
 }
 
+ddraw7::DirectDraw *ZMDX7CreateDirectDraw(const ddraw7::Guid *iGuid) {
+    ddraw7::CreateProc create =
+        reinterpret_cast<ddraw7::CreateProc>(ddraw7::GetProcAddress(g_Library, "DirectDrawCreateEx"));
+    ddraw7::DirectDraw *directDraw = nullptr;
+    if (!create || !ddraw7::Succeeded(create(iGuid, &directDraw)))
+        return nullptr;
+    return directDraw;
+}
+
+// A count that stops going down is given up rather than released forever.
+BOOL ZMDX7ReleaseAll(ddraw7::Object *iObject) {
+    uint32_t count = iObject->Release();
+    const BOOL balanced = count == 0;
+    for (uint32_t left = count; left > 0; left = count) {
+        count = iObject->Release();
+        if (count >= left)
+            break;
+    }
+    return balanced;
+}
+
 ZMDX7Rasterizer::~ZMDX7Rasterizer() {
     if (m_Started)
         Close();
@@ -134,10 +155,9 @@ void ZMDX7Rasterizer::DeletePresets() {
 // The enumeration's own objects live for the DirectDraw device's callback only.
 int ZMDX7Rasterizer::OnDirectDrawDevice(const ddraw7::Guid *iGuid, const char *iDescription, const char *,
                                         void *iRasterizer, ddraw7::Monitor *iMonitor) {
-    ddraw7::CreateProc create =
-        reinterpret_cast<ddraw7::CreateProc>(ddraw7::GetProcAddress(g_Library, "DirectDrawCreateEx"));
     ZMDX7DeviceEnumeration device;
-    if (!create || !ddraw7::Succeeded(create(iGuid, &device.DirectDraw)) || !device.DirectDraw)
+    device.DirectDraw = ZMDX7CreateDirectDraw(iGuid);
+    if (!device.DirectDraw)
         return ddraw7::kEnumContinue;
     if (ddraw7::Succeeded(device.DirectDraw->QueryDirect3D(&device.Direct3D)) && device.Direct3D) {
         device.Rasterizer = static_cast<ZMDX7Rasterizer *>(iRasterizer);

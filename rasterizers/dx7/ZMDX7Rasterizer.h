@@ -61,6 +61,14 @@ private:
 // The rasterizers started and not yet closed in this process.
 int ZMDX7GetStartedRasterizerCount();
 
+// A DirectDraw object of the loaded runtime for the device (null: the
+// default one); null when none can be made.
+ddraw7::DirectDraw *ZMDX7CreateDirectDraw(const ddraw7::Guid *iGuid);
+
+// Releases the object until its count is 0; FALSE when the first release
+// left references, which the caller reports.
+BOOL ZMDX7ReleaseAll(ddraw7::Object *iObject);
+
 // Writes a text to the log's debug output (category "ZMDX7Rasterizer").
 void ZMDX7DebugOutput(const char *iText);
 

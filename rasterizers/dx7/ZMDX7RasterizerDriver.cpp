@@ -2,6 +2,7 @@
 
 #include "foundation/system/YxProcessor.h"
 #include "rasterizers/dx7/ZMDX7Rasterizer.h"
+#include "rasterizers/dx7/ZMDX7RasterizerContext.h"
 
 namespace {
 
@@ -71,6 +72,12 @@ DWORD ZMDX7DepthBit(int iBits) {
 ZMDX7RasterizerDriver::ZMDX7RasterizerDriver(ZMDX7Rasterizer *iOwner) : ZMRasterizerDriver(iOwner) {}
 
 ZMDX7RasterizerDriver::~ZMDX7RasterizerDriver() = default;
+
+ZMRasterizerContext *ZMDX7RasterizerDriver::CreateContext() {
+    ZMRasterizerContext *context = new ZMDX7RasterizerContext(this);
+    m_Contexts.PushBack(context);
+    return context;
+}
 
 BOOL ZMDX7RasterizerDriver::SetUp(const ZMDX7DeviceEnumeration &iDevice, const ddraw7::DeviceDesc &iDesc) {
     m_DeviceDesc = iDesc;

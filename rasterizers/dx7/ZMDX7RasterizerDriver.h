@@ -39,6 +39,9 @@ public:
     explicit ZMDX7RasterizerDriver(ZMDX7Rasterizer *iOwner);
     ~ZMDX7RasterizerDriver() override;
 
+    // A new ZMDX7RasterizerContext, kept in the list.
+    ZMRasterizerContext *CreateContext() override;
+
     // Describes the driver for a Direct3D device of the enumerated
     // DirectDraw device; FALSE when the device cannot be used.
     BOOL SetUp(const ZMDX7DeviceEnumeration &iDevice, const ddraw7::DeviceDesc &iDesc);

@@ -1,0 +1,104 @@
+#pragma once
+// A DirectX 7 drawing context: one DirectDraw object with its primary
+// surface, a back buffer, a depth buffer and a Direct3D device, windowed
+// (the back buffer is blitted into the window) or full screen (exclusive
+// mode, flipping). Every operation that reaches DirectDraw or Direct3D holds
+// the rasterizer's engine lock.
+
+#include "platform/ddraw7/ddraw7.h"
+#include "rasterizers/common/ZMRasterizerContext.h"
+
+class ZMDX7RasterizerDriver;
+
+// What GetImplementationData gives: the context's runtime objects.
+struct ZMDX7ImplementationData {
+    ddraw7::Surface *BackBuffer = nullptr;
+    ddraw7::Surface *Primary = nullptr;
+    ddraw7::Surface *DepthBuffer = nullptr;
+    ddraw7::DirectDraw *DirectDraw = nullptr;
+    ddraw7::Direct3D *Direct3D = nullptr;
+    ddraw7::Clipper *Clipper = nullptr;
+    ddraw7::Device *Device = nullptr;
+    DWORD Reserved = 0;
+    DWORD Version = 0x700;
+};
+
+// Depth surfaces kept for drawing into textures, by log2(width) + 16 × log2(height).
+constexpr int ZMDX7_TARGETDEPTHS = 256;
+
+class ZMDX7RasterizerContext : public ZMRasterizerContext {
+public:
+    explicit ZMDX7RasterizerContext(ZMDX7RasterizerDriver *iDriver);
+    // Destroys every runtime object and device object.
+    ~ZMDX7RasterizerContext() override;
+
+    // FALSE, with nothing left made, when a step fails.
+    BOOL Create(YxWindowHandle iWindow, int iX, int iY, int iWidth, int iHeight, int iBpp, BOOL iFullscreen,
+                int iRefreshRate, int iZBpp, int iStencilBpp) override;
+    // Raises event 8, then 16 on every return; FALSE when neither the new
+    // nor the old size could be made again.
+    BOOL Resize(int iX, int iY, int iWidth, int iHeight, DWORD iFlags) override;
+    BOOL Clear(DWORD iFlags, DWORD iColor, float iZ, DWORD iStencil, int iRectCount,
+               const YxRect *iRects) override;
+    // A lost surface raises event 3 and releases the device objects.
+    BOOL BackToFront() override;
+    BOOL BeginScene() override;
+    BOOL EndScene() override;
+    BOOL SetViewport(const YxViewportParams *iViewport) override;
+    BOOL SetRenderState(DWORD iState, DWORD iValue) override;
+    // State 254 answers the inverse winding.
+    BOOL GetRenderState(DWORD iState, DWORD *oValue) override;
+    void *GetImplementationData() override;
+    BOOL MakeCurrent(BOOL iOn) override;
+    BOOL SetDrawBuffer(int iBuffer) override;
+    BOOL Flush() override;
+
+    BOOL IsBusy() const { return m_Busy; }
+    BOOL IsFullscreen() const { return m_Fullscreen; }
+    int GetColorBits() const { return m_Bpp; }
+    int GetDepthBits() const { return m_ZBpp; }
+    int GetStencilBits() const { return m_StencilBpp; }
+    YX_PIXELFORMAT GetPixelFormat() const { return m_PixelFormat; }
+
+private:
+    BOOL CreateObjects();
+    BOOL SetCooperation();
+    BOOL CreatePrimary();
+    BOOL CreateBackBuffer();
+    BOOL CreateClipper();
+    BOOL CreateDepthBuffer(int iBits, BOOL iMayRetry);
+    BOOL AttachDepthBuffer(const ddraw7::PixelFormat &iFormat);
+    void SetInitialStates();
+    // Full, or partial (a resize: the DirectDraw object, Direct3D and the
+    // primary surface stay).
+    void Destroy(BOOL iFull);
+    void ReleaseTargetDepths();
+    void ReleaseDeviceObjects();
+    BOOL ResizeSurfaces(int iX, int iY, int iWidth, int iHeight, DWORD iFlags);
+    BOOL SendRenderState(DWORD iState, DWORD iValue);
+    ddraw7::Result PresentWindowed();
+    ddraw7::Result PresentFullscreen();
+    // The driver's DirectDraw device is on a monitor of its own: where that monitor begins.
+    void SecondaryMonitorOrigin(int &oX, int &oY) const;
+
+    ZMDX7RasterizerDriver *m_DX7Driver;
+    ddraw7::DirectDraw *m_DirectDraw = nullptr;
+    ddraw7::Surface *m_Primary = nullptr;
+    ddraw7::Surface *m_BackBuffer = nullptr;
+    ddraw7::Surface *m_DepthBuffer = nullptr;
+    ddraw7::Clipper *m_Clipper = nullptr;
+    YxWindowHandle m_SavedParent = nullptr;
+    int m_SavedRect[4] = {};
+    ddraw7::Device *m_Device = nullptr;
+    ddraw7::Direct3D *m_Direct3D = nullptr;
+    ZMDX7ImplementationData m_Data;
+    BOOL m_Busy = FALSE;
+    ddraw7::Surface *m_SavedTarget = nullptr;
+    ddraw7::Surface *m_RetainedCopy = nullptr;
+    ddraw7::Surface *m_TargetDepths[ZMDX7_TARGETDEPTHS] = {};
+    BOOL m_InverseWinding = FALSE;
+    // What Create was asked for, which a resize asks again.
+    int m_RequestedBpp = 0;
+    int m_RequestedZBpp = 0;
+    int m_RequestedStencilBpp = 0;
+};

@@ -1,0 +1,381 @@
+#include "rasterizers/dx7/ZMDX7RasterizerContext.h"
+
+#include "foundation/system/YxMutex.h"
+#include "rasterizers/dx7/tests/ZMDX7TestMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace dx7test;
+using ddraw7::DeviceKind;
+using Lines = std::vector<std::string>;
+
+void RecordEvent(ZMRasterizerContext *, DWORD iEvent, void *iEvents) {
+    static_cast<std::vector<DWORD> *>(iEvents)->push_back(iEvent);
+}
+
+class DX7ContextTest : public DX7RasterizerTest {
+protected:
+    void Start(ddraw7::DeviceScript device = Device(DeviceKind::Hal), int desktopBits = 32) {
+        ddraw7::AdapterScript adapter = Adapter("Card", {device});
+        adapter.desktop.bits = desktopBits;
+        adapter.modes.push_back({640, 480, 24, 60});
+        m_Runtime.adapters = {adapter};
+        ASSERT_NE(Create(), nullptr);
+        m_Rasterizer->SetEventCallback(RecordEvent, &m_Events);
+        m_Context = static_cast<ZMDX7RasterizerContext *>(Driver(0)->CreateContext());
+        m_Runtime.ClearLog();
+    }
+    void TearDown() override {
+        if (m_Context)
+            Driver(0)->DestroyContext(m_Context);
+        DX7RasterizerTest::TearDown();
+    }
+
+    BOOL CreateWindowed(int x = 0, int y = 0, int width = 0, int height = 0, int zBpp = 16) {
+        return m_Context->Create(m_Window, x, y, width, height, 0, FALSE, 0, zBpp, 0);
+    }
+    BOOL CreateFullscreen(int bpp = 16, int zBpp = 24) {
+        return m_Context->Create(m_Window, 0, 0, 640, 480, bpp, TRUE, 0, zBpp, 8);
+    }
+    ZMDX7ImplementationData &Data() {
+        return *static_cast<ZMDX7ImplementationData *>(m_Context->GetImplementationData());
+    }
+
+    // The log lines that begin with the text, in order.
+    Lines Calls(const std::string &start) const {
+        Lines found;
+        for (const std::string &line : m_Runtime.Log())
+            if (line.rfind(start, 0) == 0)
+                found.push_back(line);
+        return found;
+    }
+    // Whether the expected lines appear in the log in this order.
+    bool InOrder(const Lines &expected) const {
+        const Lines &log = m_Runtime.Log();
+        auto at = log.begin();
+        for (const std::string &line : expected) {
+            at = std::find(at, log.end(), line);
+            if (at == log.end()) {
+                ADD_FAILURE() << "missing in order: " << line;
+                return false;
+            }
+        }
+        return true;
+    }
+    bool LockIsFree() {
+        std::promise<void> taken;
+        std::thread other([&] {
+            m_Lock.Lock();
+            m_Lock.Unlock();
+            taken.set_value();
+        });
+        const bool free = taken.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (free)
+            other.join();
+        else
+            other.detach();
+        return free;
+    }
+    uint32_t Pixel(ddraw7::Surface *surface, int x, int y) {
+        ddraw7::SurfaceDesc desc;
+        EXPECT_EQ(surface->Lock(nullptr, desc, ddraw7::kLockWait), ddraw7::kOk);
+        uint32_t value = 0;
+        const int bytes = int(desc.pixelFormat.bitCount / 8);
+        memcpy(&value, static_cast<uint8_t *>(desc.bits) + y * desc.pitch + x * bytes, size_t(bytes));
+        surface->Unlock();
+        return value;
+    }
+
+    ZMDX7RasterizerContext *m_Context = nullptr;
+    std::vector<DWORD> m_Events;
+};
+
+TEST_F(DX7ContextTest, AWindowedContextMakesItsObjectsInOrder) {
+    Start();
+    ASSERT_TRUE(CreateWindowed());
+    EXPECT_TRUE(InOrder(
+        {"GetDesktopMode()", "DirectDrawCreateEx(null)", "DirectDraw.SetCooperativeLevel(window, 0xC08)",
+         "DirectDraw.CreateSurface(caps 0x200/0x0)", "DirectDraw.CreateSurface(caps 0x2040/0x0, 320x240)",
+         "Surface.Blt(all, none, 0x1000400, 0x0)", "DirectDraw.QueryDirect3D()",
+         "DirectDraw.CreateClipper(0x0)", "Clipper.SetWindow(window)", "Surface.SetClipper(clipper)",
+         "Direct3D.CreateDevice(HAL)", "DirectDraw.CreateSurface(caps 0x20000/0x0, 320x240, 16 bits)",
+         "Surface.AddAttachedSurface()", "Device.SetRenderTarget()",
+         "Device.SetViewport(0, 0, 320, 240, 0, 1)", "Device.SetRenderState(138, 0)",
+         "Device.SetRenderState(143, 1)", "Device.SetRenderState(142, 1)", "Device.SetRenderState(141, 0)"}));
+    EXPECT_EQ(m_Context->GetWidth(), 320);
+    EXPECT_EQ(m_Context->GetHeight(), 240);
+    EXPECT_EQ(m_Context->GetColorBits(), 32);
+    EXPECT_EQ(m_Context->GetDepthBits(), 16);
+    EXPECT_FALSE(m_Context->IsBusy());
+    const ZMDX7ImplementationData &data = Data();
+    EXPECT_EQ(data.Version, 0x700u);
+    EXPECT_NE(data.Clipper, nullptr);
+    EXPECT_NE(data.Device, nullptr);
+    EXPECT_EQ(m_Rasterizer->GetFullScreenContext(), nullptr);
+    EXPECT_TRUE(LockIsFree());
+    Driver(0)->DestroyContext(m_Context);
+    m_Context = nullptr;
+    EXPECT_EQ(m_Runtime.LiveObjects(), 0);
+}
+
+TEST_F(DX7ContextTest, AFullScreenContextTakesTheDisplayAndGivesItBack) {
+    Start();
+    ASSERT_TRUE(CreateFullscreen());
+    EXPECT_TRUE(InOrder(
+        {"DirectDraw.SetCooperativeLevel(window, 0x1417)", "DirectDraw.SetDisplayMode(640, 480, 16, 0, 0x0)",
+         "DirectDraw.CreateSurface(caps 0x2218/0x0)", "Surface.GetAttachedSurface(0x4)",
+         "Direct3D.CreateDevice(HAL)", "DirectDraw.CreateSurface(caps 0x20000/0x0, 640x480, 32 bits)"}));
+    EXPECT_TRUE(Calls("DirectDraw.CreateClipper").empty());
+    EXPECT_EQ(m_Context->GetColorBits(), 16);
+    EXPECT_EQ(m_Context->GetStencilBits(), 8);
+    EXPECT_EQ(m_Rasterizer->GetFullScreenContext(), m_Context);
+    EXPECT_EQ(m_Runtime.CurrentMode(0).width, 640);
+    EXPECT_FALSE(m_Context->Resize(0, 0, 320, 200, 0));
+    EXPECT_TRUE(m_Events.empty());
+
+    Driver(0)->DestroyContext(m_Context);
+    m_Context = nullptr;
+    EXPECT_TRUE(InOrder({"DirectDraw.RestoreDisplayMode()", "DirectDraw.SetCooperativeLevel(window, 0x8)"}));
+    EXPECT_EQ(m_Runtime.CurrentMode(0).width, 1024);
+    EXPECT_EQ(m_Rasterizer->GetFullScreenContext(), nullptr);
+    EXPECT_EQ(m_Runtime.LiveObjects(), 0);
+}
+
+TEST_F(DX7ContextTest, TheDepthFormatHasTheMostStencilBitsForTheWantedCount) {
+    struct Case {
+        int wanted;
+        uint32_t mask; // of the format chosen
+    };
+    // The chosen format is told by its mask.
+    const Case cases[] = {{16, 0xE}, {24, 0xD}, {32, 0xD}, {15, 0xA}, {0, 0xD}};
+    ddraw7::DeviceScript device = Device(DeviceKind::Hal);
+    device.depthFormats = {Depth(16), Depth(32), Depth(32, 8), Depth(32, 8), Depth(16, 1), Depth(32, 4)};
+    for (size_t i = 0; i < device.depthFormats.size(); ++i)
+        device.depthFormats[i].depthMask = uint32_t(0xA + i);
+    Start(device);
+    for (const Case &test : cases) {
+        Driver(0)->DestroyContext(m_Context);
+        m_Context = static_cast<ZMDX7RasterizerContext *>(Driver(0)->CreateContext());
+        ASSERT_TRUE(CreateWindowed(0, 0, 0, 0, test.wanted)) << test.wanted;
+        ddraw7::SurfaceDesc desc;
+        ASSERT_EQ(Data().DepthBuffer->GetSurfaceDesc(desc), ddraw7::kOk);
+        EXPECT_EQ(desc.pixelFormat.depthMask, test.mask) << test.wanted;
+    }
+}
+
+TEST_F(DX7ContextTest, AWindowedHardwareContextNeedsADesktopOf16Or32Bits) {
+    struct Case {
+        DeviceKind kind;
+        int desktopBits;
+        BOOL made;
+    };
+    const Case cases[] = {
+        {DeviceKind::Hal, 24, FALSE}, {DeviceKind::Hal, 16, TRUE}, {DeviceKind::Rgb, 24, TRUE}};
+    for (const Case &test : cases) {
+        ddraw7::MemoryRuntime runtime;
+        ddraw7::DeviceScript device = Device(test.kind);
+        device.desc.renderBitDepth |= ddraw7::kDepth24;
+        ddraw7::AdapterScript adapter = Adapter("Card", {device});
+        adapter.desktop.bits = test.desktopBits;
+        runtime.adapters = {adapter};
+        ASSERT_NE(Create(), nullptr);
+        ZMRasterizerContext *context = Driver(0)->CreateContext();
+        EXPECT_EQ(context->Create(m_Window, 0, 0, 0, 0, 0, FALSE, 0, 16, 0), test.made) << test.desktopBits;
+        Driver(0)->DestroyContext(context);
+        EXPECT_EQ(runtime.LiveObjects(), 0);
+        Destroy();
+    }
+}
+
+TEST_F(DX7ContextTest, AFailureAtAnyStepLeavesNothingMadeAndTheLockFree) {
+    struct Case {
+        const char *call;
+        int occurrence;
+        int times; // in a row: the depth buffer is tried twice
+        BOOL fullscreen;
+    };
+    const Case cases[] = {
+        {"DirectDrawCreateEx", 1, 1, FALSE},        {"DirectDraw.SetCooperativeLevel", 1, 1, FALSE},
+        {"DirectDraw.SetDisplayMode", 1, 1, TRUE},  {"DirectDraw.CreateSurface", 1, 1, FALSE},
+        {"DirectDraw.CreateSurface", 2, 1, FALSE},  {"Surface.GetAttachedSurface", 1, 1, TRUE},
+        {"Surface.GetSurfaceDesc", 1, 1, FALSE},    {"Surface.Blt", 1, 1, FALSE},
+        {"DirectDraw.QueryDirect3D", 1, 1, FALSE},  {"DirectDraw.CreateClipper", 1, 1, FALSE},
+        {"Clipper.SetWindow", 1, 1, FALSE},         {"Surface.SetClipper", 1, 1, FALSE},
+        {"Direct3D.CreateDevice", 1, 1, TRUE},      {"DirectDraw.CreateSurface", 3, 2, FALSE},
+        {"Surface.AddAttachedSurface", 1, 2, TRUE}, {"Device.SetRenderTarget", 1, 2, FALSE},
+    };
+    Start();
+    for (const Case &test : cases) {
+        for (int i = 0; i < test.times; ++i)
+            m_Runtime.Fail(test.call, test.occurrence + i);
+        EXPECT_FALSE(test.fullscreen ? CreateFullscreen() : CreateWindowed()) << test.call << test.occurrence;
+        EXPECT_EQ(m_Runtime.LiveObjects(), 0) << test.call << test.occurrence;
+        EXPECT_EQ(m_Rasterizer->GetFullScreenContext(), nullptr) << test.call;
+        EXPECT_EQ(m_Runtime.CurrentMode(0).width, 1024) << test.call;
+        EXPECT_TRUE(LockIsFree()) << test.call;
+        EXPECT_FALSE(m_Context->IsBusy());
+    }
+}
+
+TEST_F(DX7ContextTest, ADepthBufferThatCannotBeAttachedIsRetriedAtTheColourDepth) {
+    Start();
+    m_Runtime.Fail("Surface.AddAttachedSurface");
+    ASSERT_TRUE(CreateWindowed(0, 0, 0, 0, 16));
+    EXPECT_EQ(Calls("DirectDraw.CreateSurface(caps 0x20000/0x0, 320x240").size(), 2u);
+    EXPECT_EQ(m_Context->GetDepthBits(), 32);
+    EXPECT_EQ(m_Context->GetStencilBits(), 8);
+}
+
+TEST_F(DX7ContextTest, CullModesFollowTheWinding) {
+    Start();
+    ASSERT_TRUE(CreateWindowed());
+    m_Runtime.ClearLog();
+    struct Step {
+        DWORD state;
+        DWORD value;
+        const char *sent; // null: nothing
+    };
+    const Step steps[] = {
+        {YXRENDERSTATE_INVERSEWINDING, 1, nullptr}, {YXRENDERSTATE_CULLMODE, 2, "22, 3"},
+        {YXRENDERSTATE_CULLMODE, 3, "22, 2"},       {YXRENDERSTATE_INVERSEWINDING, 0, nullptr},
+        {YXRENDERSTATE_CULLMODE, 3, "22, 3"},       {YXRENDERSTATE_CULLMODE, 3, nullptr},
+        {YXRENDERSTATE_CULLMODE, 5, nullptr},       {YXRENDERSTATE_ZENABLE, 1, "7, 1"},
+        {YXRENDERSTATE_TEXTURETARGET, 1, nullptr},  {YXRENDERSTATE_VERTEXBLEND, 1, nullptr},
+    };
+    for (const Step &step : steps) {
+        m_Runtime.ClearLog();
+        m_Context->SetRenderState(step.state, step.value);
+        EXPECT_EQ(Calls("Device.SetRenderState"),
+                  step.sent ? Lines{std::string("Device.SetRenderState(") + step.sent + ")"} : Lines{})
+            << step.state << " " << step.value;
+    }
+    DWORD winding = 7;
+    EXPECT_TRUE(m_Context->GetRenderState(YXRENDERSTATE_INVERSEWINDING, &winding));
+    EXPECT_EQ(winding, 0u);
+    EXPECT_TRUE(m_Context->SetRenderState(YXRENDERSTATE_INVERSEWINDING, 1));
+    m_Runtime.ClearLog();
+    m_Context->SetRenderState(YXRENDERSTATE_CULLMODE, 2);
+    EXPECT_EQ(Calls("Device.SetRenderState"), Lines{"Device.SetRenderState(22, 3)"});
+}
+
+TEST_F(DX7ContextTest, AWindowedPresentBlitsToTheWindowPlusThePosition) {
+    Start();
+    ASSERT_TRUE(wnd::MoveWindow(m_Window, 100, 50, 320, 240));
+    ASSERT_TRUE(CreateWindowed(10, 20, 64, 32));
+    ASSERT_TRUE(m_Context->Clear(YXCLEAR_BACKBUFFER, 0xFF00FF00, 1.0f, 0, 0, nullptr));
+    m_Runtime.ClearLog();
+    ASSERT_TRUE(m_Context->BackToFront());
+    EXPECT_EQ(Calls("Surface.Blt"), Lines{"Surface.Blt(110 70 174 102, surface 0 0 64 32, 0x1000000, 0x0)"});
+    EXPECT_TRUE(InOrder({"Surface.SetClipper(clipper)",
+                         "Surface.Blt(110 70 174 102, surface 0 0 64 32, 0x1000000, 0x0)",
+                         "Surface.SetClipper(null)"}));
+    EXPECT_EQ(Pixel(Data().Primary, 110, 70), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(Data().Primary, 174, 70), 0u);
+    EXPECT_TRUE(LockIsFree());
+}
+
+TEST_F(DX7ContextTest, AFullScreenPresentFlipsAsTheVerticalBlankFlagSays) {
+    Start();
+    ASSERT_TRUE(CreateFullscreen());
+    struct Case {
+        BOOL waitVbl;
+        bool failFirst;
+        Lines flips;
+    };
+    const Case cases[] = {
+        {TRUE, false, {"Surface.Flip(0x1)"}},
+        {FALSE, false, {"Surface.Flip(0x28)"}},
+        {FALSE, true, {"Surface.Flip(0x28) failed", "Surface.Flip(0x1)"}},
+    };
+    for (const Case &test : cases) {
+        m_Context->m_WaitVbl = test.waitVbl;
+        if (test.failFirst)
+            m_Runtime.Fail("Surface.Flip");
+        m_Runtime.ClearLog();
+        EXPECT_TRUE(m_Context->BackToFront());
+        EXPECT_EQ(Calls("Surface.Flip"), test.flips);
+    }
+}
+
+TEST_F(DX7ContextTest, ALostSurfaceRaisesItsEventAndReleasesTheDeviceObjects) {
+    Start();
+    ASSERT_TRUE(CreateWindowed());
+    const DWORD index = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_VERTEXBUFFER);
+    ZMVertexBufferDesc buffer;
+    buffer.VertexFormat = 0x2;
+    buffer.MaxVertexCount = 4;
+    buffer.VertexSize = 12;
+    ASSERT_TRUE(m_Context->CreateObject(index, ZMRASTERIZER_VERTEXBUFFER, &buffer));
+    m_Runtime.LoseSurfaces();
+    EXPECT_FALSE(m_Context->BackToFront());
+    EXPECT_EQ(m_Events, std::vector<DWORD>{ZMRASTERIZER_EVENT_LOST});
+    EXPECT_EQ(m_Context->GetObjectCount(ZMRASTERIZER_VERTEXBUFFER), 0);
+    EXPECT_TRUE(LockIsFree());
+}
+
+TEST_F(DX7ContextTest, AResizeRaisesItsEventsAndFallsBackToTheOldSize) {
+    Start();
+    ASSERT_TRUE(CreateWindowed(0, 0, 200, 100));
+    struct Case {
+        int width;
+        const char *fail; // fails from now on; null: nothing fails
+        int occurrence;
+        BOOL result;
+        int widthAfter;
+    };
+    const Case cases[] = {
+        {200, nullptr, 1, TRUE, 200},
+        {300, nullptr, 1, TRUE, 300},
+        {0, nullptr, 1, TRUE, 320}, // the window's client size
+        {120, "Direct3D.CreateDevice", 1, TRUE, 320},
+        {120, "Direct3D.CreateDevice", 0, FALSE, 320},
+    };
+    for (const Case &test : cases) {
+        m_Events.clear();
+        if (test.fail)
+            m_Runtime.Fail(test.fail, test.occurrence);
+        EXPECT_EQ(m_Context->Resize(0, 0, test.width, test.width ? 100 : 0, 0), test.result) << test.width;
+        EXPECT_EQ(m_Events,
+                  (std::vector<DWORD>{ZMRASTERIZER_EVENT_PRERESIZE, ZMRASTERIZER_EVENT_POSTRESIZE}));
+        EXPECT_EQ(m_Context->GetWidth(), test.widthAfter) << test.width;
+        EXPECT_TRUE(LockIsFree());
+    }
+}
+
+TEST_F(DX7ContextTest, ClearsAskTheDeviceForWhatTheContextHasAndRetryWithoutDepth) {
+    Start();
+    ASSERT_TRUE(CreateWindowed());
+    m_Runtime.ClearLog();
+    EXPECT_TRUE(m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH | YXCLEAR_STENCIL, 0xFF102030, 1.0f, 0, 0,
+                                 nullptr));
+    m_Runtime.Fail("Device.Clear", 1, ddraw7::kZBufferNotPresent);
+    const YxRect rect(1, 2, 3, 4);
+    EXPECT_TRUE(m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF, 0.5f, 0, 1, &rect));
+    EXPECT_EQ(Calls("Device.Clear"),
+              (Lines{"Device.Clear(0, 0x3, 0xFF102030, 1, 0)", "Device.Clear(1, 0x3, 0xFF, 0.5, 0) failed",
+                     "Device.Clear(1, 0x1, 0xFF, 0.5, 0)"}));
+    EXPECT_EQ(Pixel(Data().BackBuffer, 2, 3), 0xFFu);
+    EXPECT_EQ(Pixel(Data().BackBuffer, 0, 0), 0xFF102030u);
+}
+
+TEST_F(DX7ContextTest, ReferencesLeftAtDestructionAreReleasedAndReported) {
+    Start();
+    ASSERT_TRUE(CreateWindowed());
+    DebugOutputRecorder debug;
+    m_Runtime.Fail("Device.Release");
+    m_Runtime.Fail("DirectDraw.Release");
+    Driver(0)->DestroyContext(m_Context);
+    m_Context = nullptr;
+    EXPECT_EQ(debug.Texts(), (Lines{"Device Destroy : Invalid Device Reference Count\n",
+                                    "Device Destroy : Invalid DirectDraw Reference Count\n"}));
+    EXPECT_EQ(m_Runtime.LiveObjects(), 0);
+}
+
+} // namespace
