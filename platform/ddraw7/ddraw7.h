@@ -332,6 +332,49 @@ struct Viewport {
     float maxZ = 1.0f;
 };
 
+// Row-major, applied to row vectors.
+struct Matrix {
+    float m[4][4] = {};
+};
+
+// Light types the device knows.
+enum LightType : uint32_t {
+    kLightPoint = 1,
+    kLightSpot = 2,
+    kLightDirectional = 3,
+};
+
+struct Color {
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 0.0f;
+};
+
+struct Light {
+    uint32_t type = kLightPoint; // LightType
+    Color diffuse;
+    Color specular;
+    Color ambient;
+    float position[3] = {};
+    float direction[3] = {};
+    float range = 0.0f;
+    float falloff = 0.0f;
+    float attenuation0 = 0.0f;
+    float attenuation1 = 0.0f;
+    float attenuation2 = 0.0f;
+    float theta = 0.0f; // inner cone angle
+    float phi = 0.0f;   // outer cone angle
+};
+
+struct Material {
+    Color diffuse;
+    Color ambient;
+    Color specular;
+    Color emissive;
+    float power = 0.0f;
+};
+
 // Flags of Device::Clear.
 enum ClearFlags : uint32_t {
     kClearTarget = 0x1,
@@ -348,6 +391,18 @@ public:
     virtual Result SetRenderTarget(Surface *target) = 0;
     virtual Result BeginScene() = 0;
     virtual Result EndScene() = 0;
+    // Transform types: 1 world, 2 view, 3 projection, 16 to 23 the texture stages.
+    virtual Result SetTransform(uint32_t type, const Matrix &matrix) = 0;
+    virtual Result SetLight(uint32_t index, const Light &light) = 0;
+    virtual Result LightEnable(uint32_t index, bool enable) = 0;
+    virtual Result SetMaterial(const Material &material) = 0;
+    virtual Result SetClipPlane(uint32_t index, const float plane[4]) = 0;
+    virtual Result GetClipPlane(uint32_t index, float plane[4]) = 0;
+    // Null unbinds the stage.
+    virtual Result SetTexture(uint32_t stage, Surface *texture) = 0;
+    virtual Result SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) = 0;
+    // Whether the device can draw with the stages as they are set, in how many passes.
+    virtual Result ValidateDevice(uint32_t *passes) = 0;
     // kZBufferNotPresent when depth or stencil is asked of a target without depth buffer.
     virtual Result Clear(int rectCount, const sys::Rect *rects, uint32_t flags, uint32_t color, float z,
                          uint32_t stencil) = 0;

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -450,6 +451,63 @@ public:
         return kOk;
     }
 
+    Result SetTransform(uint32_t type, const Matrix &matrix) override {
+        char text[96];
+        snprintf(text, sizeof(text), "%u, %g %g %g %g", type, double(matrix.m[3][0]), double(matrix.m[3][1]),
+                 double(matrix.m[3][2]), double(matrix.m[0][0]));
+        return Enter("SetTransform", text);
+    }
+
+    Result SetLight(uint32_t index, const Light &light) override {
+        char text[160];
+        snprintf(text, sizeof(text), "%u, type %u, range %g, attenuation %g %g %g, cone %g %g", index,
+                 light.type, double(light.range), double(light.attenuation0), double(light.attenuation1),
+                 double(light.attenuation2), double(light.theta), double(light.phi));
+        return Enter("SetLight", text);
+    }
+
+    Result LightEnable(uint32_t index, bool enable) override {
+        return Enter("LightEnable", std::to_string(index) + ", " + (enable ? "on" : "off"));
+    }
+
+    Result SetMaterial(const Material &material) override {
+        char text[64];
+        snprintf(text, sizeof(text), "power %g", double(material.power));
+        return Enter("SetMaterial", text);
+    }
+
+    Result SetClipPlane(uint32_t index, const float plane[4]) override {
+        const Result result = Enter("SetClipPlane", std::to_string(index));
+        if (Succeeded(result))
+            std::copy(plane, plane + 4, m_ClipPlanes[index].begin());
+        return result;
+    }
+
+    Result GetClipPlane(uint32_t index, float plane[4]) override {
+        const Result result = Enter("GetClipPlane", std::to_string(index));
+        if (Succeeded(result)) {
+            const std::array<float, 4> &stored = m_ClipPlanes[index];
+            std::copy(stored.begin(), stored.end(), plane);
+        }
+        return result;
+    }
+
+    Result SetTexture(uint32_t stage, Surface *texture) override {
+        return Enter("SetTexture", std::to_string(stage) + ", " + (texture ? "surface" : "null"));
+    }
+
+    Result SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override {
+        return Enter("SetTextureStageState",
+                     std::to_string(stage) + ", " + std::to_string(type) + ", " + std::to_string(value));
+    }
+
+    Result ValidateDevice(uint32_t *passes) override {
+        const Result result = Enter("ValidateDevice");
+        if (Succeeded(result) && passes)
+            *passes = 1;
+        return result;
+    }
+
     Result BeginScene() override {
         const Result result = Enter("BeginScene");
         if (!Succeeded(result) || m_InScene)
@@ -500,6 +558,7 @@ private:
     const DeviceScript &m_Script;
     MemorySurface *m_Target;
     bool m_InScene = false;
+    std::map<uint32_t, std::array<float, 4>> m_ClipPlanes;
 };
 
 class MemoryDirect3D : public Memory<Direct3D> {

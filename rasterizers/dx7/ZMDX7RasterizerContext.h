@@ -44,12 +44,23 @@ public:
     BOOL BackToFront() override;
     BOOL BeginScene() override;
     BOOL EndScene() override;
+    // Point lights for parallel ones, cone angles the device takes, and
+    // attenuations relative to the range turned into the device's.
+    BOOL SetLight(DWORD iLight, const YxLightParams *iData) override;
+    BOOL EnableLight(DWORD iLight, BOOL iEnable) override;
+    BOOL SetMaterial(const YxMaterialParams *iMaterial) override;
     BOOL SetViewport(const YxViewportParams *iViewport) override;
+    // The library's identity matrix set again for the same type reaches the device once.
+    BOOL SetTransformMatrix(DWORD iType, const YxMatrix &iMatrix) override;
     BOOL SetRenderState(DWORD iState, DWORD iValue) override;
     // State 254 answers the inverse winding.
     BOOL GetRenderState(DWORD iState, DWORD *oValue) override;
+    // Blend modes, combine presets and filters become the device's stage states.
+    BOOL SetTextureStageState(int iStage, DWORD iState, DWORD iValue) override;
     void *GetImplementationData() override;
     BOOL MakeCurrent(BOOL iOn) override;
+    BOOL SetUserClipPlane(DWORD iPlane, const YxVector4 &iEquation) override;
+    BOOL GetUserClipPlane(DWORD iPlane, YxVector4 &oEquation) override;
     BOOL SetDrawBuffer(int iBuffer) override;
     BOOL Flush() override;
 
@@ -76,6 +87,13 @@ private:
     void ReleaseDeviceObjects();
     BOOL ResizeSurfaces(int iX, int iY, int iWidth, int iHeight, DWORD iFlags);
     BOOL SendRenderState(DWORD iState, DWORD iValue);
+    BOOL SendStageState(int iStage, DWORD iState, DWORD iValue);
+    BOOL SendStageStates(int iStage, const DWORD (&iStates)[6]);
+    void ForgetStageState(int iStage, DWORD iState);
+    BOOL SetMagnification(int iStage, DWORD iValue);
+    BOOL SetMinification(int iStage, DWORD iValue);
+    BOOL SetBlendMode(int iStage, DWORD iValue);
+    BOOL SetCombinePreset(int iStage, DWORD iValue);
     ddraw7::Result PresentWindowed();
     ddraw7::Result PresentFullscreen();
     // The driver's DirectDraw device is on a monitor of its own: where that monitor begins.
@@ -97,6 +115,8 @@ private:
     ddraw7::Surface *m_RetainedCopy = nullptr;
     ddraw7::Surface *m_TargetDepths[ZMDX7_TARGETDEPTHS] = {};
     BOOL m_InverseWinding = FALSE;
+    // Transform types whose device matrix is the library's identity object.
+    DWORD m_IdentityBits = 0;
     // What Create was asked for, which a resize asks again.
     int m_RequestedBpp = 0;
     int m_RequestedZBpp = 0;

@@ -378,4 +378,158 @@ TEST_F(DX7ContextTest, ReferencesLeftAtDestructionAreReleasedAndReported) {
     EXPECT_EQ(m_Runtime.LiveObjects(), 0);
 }
 
+TEST_F(DX7ContextTest, TheIdentityMatrixObjectReachesTheDeviceOncePerType) {
+    Start();
+    ASSERT_TRUE(CreateWindowed());
+    YxMatrix moved = YxMatrix::Identity();
+    moved[3].x = 5.0f;
+    YxMatrix copy = YxMatrix::Identity(); // equal values, another object
+    struct Step {
+        DWORD type;
+        const YxMatrix *matrix;
+        size_t sent;
+    };
+    const Step steps[] = {
+        {YXTRANSFORM_WORLD, &YxMatrix::Identity(), 1},
+        {YXTRANSFORM_WORLD, &YxMatrix::Identity(), 0},
+        {YXTRANSFORM_VIEW, &YxMatrix::Identity(), 1},
+        {YXTRANSFORM_WORLD, &copy, 1},
+        {YXTRANSFORM_WORLD, &YxMatrix::Identity(), 1},
+        {YXTRANSFORM_TEXTURE0 + 2, &YxMatrix::Identity(), 1},
+        {YXTRANSFORM_TEXTURE0 + 2, &YxMatrix::Identity(), 0},
+        {YXTRANSFORM_WORLD, &moved, 1},
+        {YXTRANSFORM_WORLDMATRIX0 + 1, &moved, 0},
+    };
+    for (const Step &step : steps) {
+        m_Runtime.ClearLog();
+        EXPECT_TRUE(m_Context->SetTransformMatrix(step.type, *step.matrix));
+        EXPECT_EQ(Calls("Device.SetTransform").size(), step.sent) << step.type;
+    }
+    EXPECT_EQ(m_Context->GetWorldMatrix()[3].x, 5.0f);
+    EXPECT_EQ(m_Context->GetBlendMatrix(1)[3].x, 5.0f);
+}
+
+std::string LightLine(DWORD type, float range, float a0, float a1, float a2, float theta, float phi) {
+    char text[200];
+    snprintf(text, sizeof(text), "Device.SetLight(3, type %u, range %g, attenuation %g %g %g, cone %g %g)",
+             type, double(range), double(a0), double(a1), double(a2), double(theta), double(phi));
+    return text;
+}
+
+TEST_F(DX7ContextTest, LightsReachTheDeviceWithTheirCorrections) {
+    Start();
+    ASSERT_TRUE(CreateWindowed());
+    auto relative = [](float a0, float a1, float a2, float r, float out[3]) {
+        const float g = 1.0f / (a0 + a1 + a2);
+        out[0] = g;
+        out[1] = g * g * (2.0f * a2 + a1) / r;
+        out[2] = g * g * a2 / (r * r) + out[1] * out[1] / g;
+    };
+    float ten[3], one[3];
+    relative(1.0f, 0.5f, 0.25f, 10.0f, ten);
+    relative(1.0f, 0.5f, 0.25f, 1.0f, one);
+    struct Case {
+        DWORD type;
+        float range, a0, a1, a2, theta, phi;
+        DWORD relative;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {YX_LIGHTPARA, 10, 1, 0.5f, 0.25f, 0, 0, 0, LightLine(1, 10, 1, 0.5f, 0.25f, 0, 0)},
+        {YX_LIGHTSPOT, 10, 1, 0, 0, 3.1415927f, 1.0f, 0, LightLine(2, 10, 1, 0, 0, 3.14f, 3.14f)},
+        {YX_LIGHTSPOT, 10, 1, 0, 0, 0.5f, 1.0f, 0, LightLine(2, 10, 1, 0, 0, 0.5f, 1.0f)},
+        {YX_LIGHTDIREC, 10, 1, 0, 0, 4.0f, 1.0f, 0, LightLine(3, 10, 1, 0, 0, 4.0f, 1.0f)},
+        {YX_LIGHTPOINT, 10, 1, 0.5f, 0.25f, 0, 0, 1, LightLine(1, 10, ten[0], ten[1], ten[2], 0, 0)},
+        {YX_LIGHTPOINT, 0, 1, 0.5f, 0.25f, 0, 0, 1, LightLine(1, 0, one[0], one[1], one[2], 0, 0)},
+        {YX_LIGHTPOINT, 10, 0, 0, 0, 0, 0, 1, LightLine(1, 10, 0, 0, 0, 0, 0)},
+    };
+    for (const Case &test : cases) {
+        YxLightParams light;
+        light.Type = test.type;
+        light.Range = test.range;
+        light.Attenuation0 = test.a0;
+        light.Attenuation1 = test.a1;
+        light.Attenuation2 = test.a2;
+        light.InnerSpotAngle = test.theta;
+        light.OuterSpotAngle = test.phi;
+        light.RangeRelativeAttenuation = test.relative;
+        m_Runtime.ClearLog();
+        EXPECT_TRUE(m_Context->SetLight(3, &light));
+        EXPECT_EQ(Calls("Device.SetLight"), Lines{test.expected});
+        EXPECT_EQ(m_Context->GetLight(3)->Type, test.type);
+    }
+}
+
+// "Device.SetTextureStageState(stage, state, value)" of each pair.
+Lines StageStates(int stage, std::vector<std::pair<DWORD, DWORD>> states) {
+    Lines lines;
+    for (const auto &[state, value] : states)
+        lines.push_back("Device.SetTextureStageState(" + std::to_string(stage) + ", " +
+                        std::to_string(state) + ", " + std::to_string(value) + ")");
+    return lines;
+}
+
+TEST_F(DX7ContextTest, TextureStageStatesMapAsTheDeviceNamesThem) {
+    Start();
+    ASSERT_TRUE(CreateWindowed());
+    struct Case {
+        DWORD state;
+        DWORD value;
+        std::vector<std::pair<DWORD, DWORD>> sent;
+    };
+    const Case cases[] = {
+        {YXTSS_MAGFILTER, YXTEXTUREFILTER_MIPNEAREST, {{16, 1}}},
+        {YXTSS_MAGFILTER, YXTEXTUREFILTER_LINEARMIPLINEAR, {{16, 2}}},
+        {YXTSS_MAGFILTER, YXTEXTUREFILTER_ANISOTROPIC, {{21, 2}, {16, 5}}},
+        {YXTSS_MAGFILTER, 11, {}},
+        {YXTSS_MINFILTER, YXTEXTUREFILTER_NEAREST, {{17, 1}, {18, 1}}},
+        {YXTSS_MINFILTER, YXTEXTUREFILTER_MIPLINEAR, {{17, 2}, {18, 2}}},
+        {YXTSS_MINFILTER, YXTEXTUREFILTER_LINEARMIPNEAREST, {{17, 1}, {18, 3}}},
+        {YXTSS_MINFILTER, YXTEXTUREFILTER_ANISOTROPIC, {{17, 3}, {21, 2}}},
+        {YXTSS_ADDRESS, YXTEXTURE_ADDRESSCLAMP, {{13, 3}, {14, 3}}},
+        {YXTSS_ADDRESSU, YXTEXTURE_ADDRESSCLAMP, {}},
+        {YXTSS_BLENDMODE, YXTEXTUREBLEND_COPY, {{1, 2}, {2, 2}, {4, 2}, {5, 2}}},
+        {YXTSS_BLENDMODE, YXTEXTUREBLEND_DECALMASK, {{1, 13}, {2, 2}, {3, 1}, {4, 2}, {5, 0}}},
+        {YXTSS_BLENDMODE, YXTEXTUREBLEND_ADD, {{1, 7}, {2, 2}, {3, 1}, {4, 2}, {5, 0}}},
+        {YXTSS_BLENDMODE, YXTEXTUREBLEND_DOTPRODUCT3, {{1, 24}, {2, 2}, {3, 3}, {4, 2}, {5, 1}}},
+        {YXTSS_BLENDMODE, YXTEXTUREBLEND_MODULATEALPHA, {{1, 4}, {2, 2}, {3, 1}, {4, 4}, {5, 2}, {6, 1}}},
+        {YXTSS_COMBINEPRESET, 19, {{1, 4}, {2, 2}, {3, 1}, {4, 2}, {5, 1}, {6, 1}}},
+        {YXTSS_COMBINEPRESET, 34, {{1, 7}, {2, 2}, {3, 1}, {4, 2}, {5, 1}, {6, 1}}},
+        {YXTSS_COMBINEPRESET, 145, {{1, 4}, {2, 2}, {3, 1}, {4, 2}, {5, 1}, {6, 1}}},
+        {YXTSS_COMBINEPRESET, 0, {{1, 1}, {4, 1}}},
+        {YXTSS_COMBINEPRESET, 20, {}},
+        {YXTSS_COMBINEPRESET, 300, {}},
+        {YXTSS_TEXCOORDINDEX, 1, {{11, 1}}},
+    };
+    for (const Case &test : cases) {
+        m_Runtime.ClearLog();
+        m_Context->SetTextureStageState(1, test.state, test.value);
+        EXPECT_EQ(Calls("Device.SetTextureStageState"), StageStates(1, test.sent))
+            << test.state << " " << test.value;
+    }
+    EXPECT_FALSE(m_Context->SetTextureStageState(1, YXTSS_COMBINEPRESET, 300));
+    EXPECT_FALSE(m_Context->SetTextureStageState(1, YXTSS_COMBINEPRESET, 20));
+}
+
+TEST_F(DX7ContextTest, APresetTheDeviceCannotDrawDisablesTheStage) {
+    Start();
+    ASSERT_TRUE(CreateWindowed());
+    m_Runtime.Fail("Device.ValidateDevice");
+    m_Runtime.ClearLog();
+    EXPECT_FALSE(m_Context->SetTextureStageState(0, YXTSS_COMBINEPRESET, 34));
+    Lines expected = StageStates(0, {{1, 7}, {2, 2}, {3, 1}, {4, 2}, {5, 1}, {6, 1}, {1, 1}, {4, 1}});
+    EXPECT_EQ(Calls("Device.SetTextureStageState"), expected);
+    // The entry is no longer cached: the same preset is tried again.
+    m_Runtime.ClearLog();
+    EXPECT_TRUE(m_Context->SetTextureStageState(0, YXTSS_COMBINEPRESET, 34));
+    EXPECT_EQ(Calls("Device.ValidateDevice").size(), 1u);
+    // A colour operation set makes the stage's preset and blend mode reach the device again.
+    EXPECT_TRUE(m_Context->SetTextureStageState(0, YXTSS_BLENDMODE, YXTEXTUREBLEND_ADD));
+    m_Context->SetTextureStageState(0, YXTSS_COLOROP, 4);
+    m_Runtime.ClearLog();
+    m_Context->SetTextureStageState(0, YXTSS_COMBINEPRESET, 34);
+    m_Context->SetTextureStageState(0, YXTSS_BLENDMODE, YXTEXTUREBLEND_ADD);
+    EXPECT_EQ(Calls("Device.SetTextureStageState").size(), 11u);
+}
+
 } // namespace
