@@ -286,11 +286,13 @@ enum FlipFlags : uint32_t {
     kFlipDoNotWait = 0x20,
 };
 
-// Flags of Surface::Lock.
+// Flags of Surface::Lock and VertexBuffer::Lock.
 enum LockFlags : uint32_t {
     kLockWait = 0x1,
     kLockReadOnly = 0x10,
     kLockWriteOnly = 0x20,
+    kLockNoOverwrite = 0x1000,
+    kLockDiscard = 0x2000,
 };
 
 // Surfaces keep their pixels in memory, rows of pitch bytes; compressed
@@ -322,6 +324,29 @@ public:
 };
 
 typedef int (*TextureFormatCallback)(const PixelFormat &format, void *context);
+
+class Device;
+
+// Bits of VertexBufferDesc::caps.
+enum VertexBufferCaps : uint32_t {
+    kVbSystemMemory = 0x800,
+    kVbWriteOnly = 0x10000,
+};
+
+struct VertexBufferDesc {
+    uint32_t caps = 0;   // VertexBufferCaps
+    uint32_t format = 0; // the engine's vertex format code
+    uint32_t vertexCount = 0;
+    uint32_t vertexSize = 0; // bytes
+};
+
+class VertexBuffer : public Object {
+public:
+    // The first vertex and the buffer's size in bytes.
+    virtual Result Lock(uint32_t flags, void **data, uint32_t *size) = 0;
+    virtual Result Unlock() = 0;
+    virtual Result Optimize(Device *device) = 0;
+};
 
 struct Viewport {
     int x = 0;
@@ -401,6 +426,10 @@ public:
     // Null unbinds the stage.
     virtual Result SetTexture(uint32_t stage, Surface *texture) = 0;
     virtual Result SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) = 0;
+    // Primitive types: 1 points, 2 lines, 3 line strips, 4 triangles, 5 strips, 6 fans.
+    virtual Result DrawPrimitiveVB(uint32_t type, VertexBuffer *buffer, uint32_t start, uint32_t count) = 0;
+    virtual Result DrawIndexedPrimitiveVB(uint32_t type, VertexBuffer *buffer, uint32_t start, uint32_t count,
+                                          const uint16_t *indices, uint32_t indexCount) = 0;
     // Whether the device can draw with the stages as they are set, in how many passes.
     virtual Result ValidateDevice(uint32_t *passes) = 0;
     // kZBufferNotPresent when depth or stencil is asked of a target without depth buffer.
@@ -419,6 +448,7 @@ public:
     // The device draws into the surface, which needs kCaps3DDevice and a
     // depth the device renders.
     virtual Result CreateDevice(DeviceKind kind, Surface *target, Device **device) = 0;
+    virtual Result CreateVertexBuffer(const VertexBufferDesc &desc, VertexBuffer **buffer) = 0;
 };
 
 // Flags of SetCooperativeLevel.

@@ -408,6 +408,40 @@ public:
     MemoryClipper *clipper = nullptr;
 };
 
+class MemoryVertexBuffer : public Memory<VertexBuffer> {
+public:
+    MemoryVertexBuffer(MemoryRuntime::State &state, const VertexBufferDesc &desc)
+        : Memory(state, "VertexBuffer"), m_Bytes(size_t(desc.vertexCount) * desc.vertexSize) {}
+
+    Result Lock(uint32_t flags, void **data, uint32_t *size) override {
+        const Result result = Enter("Lock", Hex(flags));
+        if (!Succeeded(result) || !data)
+            return Succeeded(result) ? kInvalidParams : result;
+        if (m_Locked)
+            return kWasStillDrawing;
+        m_Locked = true;
+        *data = m_Bytes.data();
+        if (size)
+            *size = uint32_t(m_Bytes.size());
+        return kOk;
+    }
+
+    Result Unlock() override {
+        const Result result = Enter("Unlock");
+        if (Succeeded(result))
+            m_Locked = false;
+        return result;
+    }
+
+    Result Optimize(Device *) override { return Enter("Optimize"); }
+
+    bool Locked() const { return m_Locked; }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+    bool m_Locked = false;
+};
+
 // An adapter's device of a kind; the software kinds answer for each other.
 const DeviceScript *FindDevice(const AdapterScript &adapter, DeviceKind kind) {
     for (const DeviceScript &device : adapter.devices)
@@ -501,6 +535,22 @@ public:
                      std::to_string(stage) + ", " + std::to_string(type) + ", " + std::to_string(value));
     }
 
+    Result DrawPrimitiveVB(uint32_t type, VertexBuffer *buffer, uint32_t start, uint32_t count) override {
+        const Result result = Enter("DrawPrimitiveVB", std::to_string(type) + ", " + std::to_string(start) +
+                                                           ", " + std::to_string(count));
+        return Succeeded(result) ? Drawable(buffer) : result;
+    }
+
+    Result DrawIndexedPrimitiveVB(uint32_t type, VertexBuffer *buffer, uint32_t start, uint32_t count,
+                                  const uint16_t *indices, uint32_t indexCount) override {
+        const Result result =
+            Enter("DrawIndexedPrimitiveVB", std::to_string(type) + ", " + std::to_string(start) + ", " +
+                                                std::to_string(count) + ", " + std::to_string(indexCount));
+        if (!Succeeded(result) || !indices)
+            return Succeeded(result) ? kInvalidParams : result;
+        return Drawable(buffer);
+    }
+
     Result ValidateDevice(uint32_t *passes) override {
         const Result result = Enter("ValidateDevice");
         if (Succeeded(result) && passes)
@@ -555,6 +605,13 @@ public:
     }
 
 private:
+    // Draws need a scene and a buffer that is not locked.
+    Result Drawable(VertexBuffer *buffer) const {
+        if (!m_InScene)
+            return kFailed;
+        return buffer && !static_cast<MemoryVertexBuffer *>(buffer)->Locked() ? kOk : kInvalidParams;
+    }
+
     const DeviceScript &m_Script;
     MemorySurface *m_Target;
     bool m_InScene = false;
@@ -592,6 +649,21 @@ public:
     }
 
     Result CreateDevice(DeviceKind kind, Surface *target, Device **device) override;
+
+    Result CreateVertexBuffer(const VertexBufferDesc &desc, VertexBuffer **buffer) override {
+        const Result result = Enter("CreateVertexBuffer", Hex(desc.caps) + ", " + Hex(desc.format) + ", " +
+                                                              std::to_string(desc.vertexCount) + ", " +
+                                                              std::to_string(desc.vertexSize));
+        if (!Succeeded(result) || !buffer)
+            return Succeeded(result) ? kInvalidParams : result;
+        *buffer = nullptr;
+        if (desc.vertexCount == 0 || desc.vertexSize == 0)
+            return kInvalidParams;
+        MemoryVertexBuffer *made = m_State.Make<MemoryVertexBuffer>(desc);
+        made->Hold(this);
+        *buffer = made;
+        return kOk;
+    }
 
 private:
     int m_Adapter;

@@ -23,6 +23,19 @@ struct ZMDX7ImplementationData {
     DWORD Version = 0x700;
 };
 
+// A vertex buffer of the device (kind 4).
+struct ZMDX7VertexBuffer : ZMVertexBufferDesc {
+    ZMDX7VertexBuffer() = default;
+    ZMDX7VertexBuffer(const ZMDX7VertexBuffer &) = delete;
+    ZMDX7VertexBuffer &operator=(const ZMDX7VertexBuffer &) = delete;
+    ~ZMDX7VertexBuffer() override;
+
+    ddraw7::VertexBuffer *Buffer = nullptr;
+};
+
+// The device's copy of an engine matrix.
+ddraw7::Matrix ZMDX7DeviceMatrix(const YxMatrix &iMatrix);
+
 // Depth surfaces kept for drawing into textures, by log2(width) + 16 × log2(height).
 constexpr int ZMDX7_TARGETDEPTHS = 256;
 
@@ -55,6 +68,20 @@ public:
     BOOL SetRenderState(DWORD iState, DWORD iValue) override;
     // State 254 answers the inverse winding.
     BOOL GetRenderState(DWORD iState, DWORD *oValue) override;
+    // Through the current frame's dynamic buffer of the vertices' format;
+    // with software blending the device's world matrix is the identity for the draw.
+    BOOL DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount,
+                       YxPrimitiveData *iData) override;
+    BOOL DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iStartVertex, DWORD iVertexCount,
+                         WORD *iIndices = nullptr, int iIndexCount = 0) override;
+    // Vertex buffers are the device's; the other kinds are the base's.
+    BOOL CreateObject(DWORD iIndex, DWORD iKind, void *iDesc) override;
+    // A lock of part of the buffer does not discard it.
+    void *LockVertexBuffer(DWORD iVertexBuffer, DWORD iStartVertex, DWORD iVertexCount,
+                           DWORD iLockFlags) override;
+    BOOL UnlockVertexBuffer(DWORD iVertexBuffer) override;
+    BOOL OptimizeVertexBuffer(DWORD iVertexBuffer) override;
+    void SyncVertexBuffer(ZMVertexBufferDesc *iBuffer) override;
     // Blend modes, combine presets and filters become the device's stage states.
     BOOL SetTextureStageState(int iStage, DWORD iState, DWORD iValue) override;
     void *GetImplementationData() override;
@@ -87,6 +114,8 @@ private:
     void ReleaseDeviceObjects();
     BOOL ResizeSurfaces(int iX, int iY, int iWidth, int iHeight, DWORD iFlags);
     BOOL SendRenderState(DWORD iState, DWORD iValue);
+    ZMDX7VertexBuffer *DeviceVertexBuffer(DWORD iVertexBuffer) const;
+    BOOL CreateVertexBuffer(DWORD iIndex, const ZMVertexBufferDesc &iDesc);
     BOOL SendStageState(int iStage, DWORD iState, DWORD iValue);
     BOOL SendStageStates(int iStage, const DWORD (&iStates)[6]);
     void ForgetStageState(int iStage, DWORD iState);

@@ -5,8 +5,6 @@
 #include "rasterizers/dx7/ZMDX7Rasterizer.h"
 #include "rasterizers/dx7/ZMDX7RasterizerContext.h"
 
-#include <cstring>
-
 namespace {
 
 // Device texture-stage codes.
@@ -136,13 +134,7 @@ BOOL ZMDX7RasterizerContext::SetTransformMatrix(DWORD iType, const YxMatrix &iMa
     } else {
         m_IdentityBits &= ~bit;
     }
-    ddraw7::Matrix matrix;
-    for (int row = 0; row < 4; ++row) {
-        const YxVector4 &source = iMatrix[row];
-        const float values[4] = {source.x, source.y, source.z, source.w};
-        memcpy(matrix.m[row], values, sizeof(values));
-    }
-    return ddraw7::Succeeded(m_Device->SetTransform(iType, matrix));
+    return ddraw7::Succeeded(m_Device->SetTransform(iType, ZMDX7DeviceMatrix(iMatrix)));
 }
 
 BOOL ZMDX7RasterizerContext::SetUserClipPlane(DWORD iPlane, const YxVector4 &iEquation) {

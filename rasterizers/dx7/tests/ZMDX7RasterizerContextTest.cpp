@@ -532,4 +532,146 @@ TEST_F(DX7ContextTest, APresetTheDeviceCannotDrawDisablesTheStage) {
     EXPECT_EQ(Calls("Device.SetTextureStageState").size(), 11u);
 }
 
+class DX7DrawTest : public DX7ContextTest {
+protected:
+    void SetUp() override {
+        DX7ContextTest::SetUp();
+        Start();
+        ASSERT_TRUE(CreateWindowed());
+        m_Runtime.ClearLog();
+    }
+    // Positions (and one blend weight) of count vertices, all different.
+    YxPrimitiveData Triangles(int count, bool weights = false) {
+        m_Positions.resize(size_t(count) * 3);
+        m_Colors.resize(size_t(count));
+        m_Weights.assign(size_t(count), 0.5f);
+        for (size_t i = 0; i < m_Positions.size(); ++i)
+            m_Positions[i] = float(i) * 0.5f;
+        for (size_t i = 0; i < m_Colors.size(); ++i)
+            m_Colors[i] = DWORD(0xFF000000 + i);
+        YxPrimitiveData data;
+        data.VertexCount = count;
+        data.Flags = YXVD_POSITIONS | YXVD_COLORS | (weights ? DWORD(YXVD_WEIGHTS1) : 0u);
+        data.Positions = YxStridedData(m_Positions.data(), 12);
+        data.Colors = YxStridedData(m_Colors.data(), 4);
+        if (weights)
+            data.Weights = YxStridedData(m_Weights.data(), 4);
+        return data;
+    }
+    // The context's only vertex buffer: the dynamic one.
+    DWORD DynamicBuffer() const {
+        for (DWORD index = 1; index < DWORD(m_Context->GetObjectTableSize(ZMRASTERIZER_VERTEXBUFFER));
+             ++index)
+            if (m_Context->GetVertexBufferData(index))
+                return index;
+        return 0;
+    }
+
+    std::vector<float> m_Positions;
+    std::vector<DWORD> m_Colors;
+    std::vector<float> m_Weights;
+};
+
+TEST_F(DX7DrawTest, DrawPrimitiveWritesTheVerticesIntoTheDynamicBufferAfterTheFillPosition) {
+    YxPrimitiveData data = Triangles(3);
+    ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &data));
+    WORD indices[3] = {2, 1, 0};
+    ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, indices, 3, &data));
+    ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_POINTLIST, indices, 3, &data));
+    EXPECT_EQ(Calls("VertexBuffer.Lock"),
+              (Lines{"VertexBuffer.Lock(0x1021)", "VertexBuffer.Lock(0x1021)", "VertexBuffer.Lock(0x1021)"}));
+    EXPECT_EQ(Calls("Device.Draw"),
+              (Lines{"Device.DrawPrimitiveVB(4, 0, 3)", "Device.DrawIndexedPrimitiveVB(4, 3, 3, 3)",
+                     "Device.DrawPrimitiveVB(1, 6, 3)"}));
+    EXPECT_TRUE(
+        InOrder({"Device.BeginScene()", "Device.SetRenderState(136, 0)", "VertexBuffer.Lock(0x1021)"}));
+    EXPECT_EQ(m_Context->m_Stats->Triangles, 2u);
+    EXPECT_EQ(m_Context->m_Stats->Points, 3u);
+
+    const DWORD buffer = DynamicBuffer();
+    ASSERT_NE(buffer, 0u);
+    const ZMVertexBufferDesc *desc = m_Context->GetVertexBufferData(buffer);
+    int size = 0;
+    const DWORD format = ZMGetVertexFormat(data.Flags, &size);
+    EXPECT_EQ(desc->VertexFormat, format);
+    EXPECT_EQ(desc->CurrentVCount, 9u);
+    std::vector<BYTE> expected(size_t(size) * 3);
+    YxWriteVertices(expected.data(), format, size, data);
+    const BYTE *written = static_cast<const BYTE *>(m_Context->LockVertexBuffer(buffer, 3, 3, 0));
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(std::vector<BYTE>(written, written + expected.size()), expected);
+    m_Context->UnlockVertexBuffer(buffer);
+
+    // Vertices that no longer fit go from the start of the discarded buffer.
+    YxPrimitiveData many = Triangles(int(desc->MaxVertexCount) - 8);
+    data.Flags |= YXVD_CLIP;
+    many.Flags |= YXVD_CLIP;
+    m_Runtime.ClearLog();
+    ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &many));
+    EXPECT_EQ(Calls("VertexBuffer.Lock"), Lines{"VertexBuffer.Lock(0x2021)"});
+    EXPECT_EQ(Calls("Device.SetRenderState"), Lines{"Device.SetRenderState(136, 1)"});
+    EXPECT_EQ(Calls("Device.Draw"),
+              Lines{"Device.DrawPrimitiveVB(4, 0, " + std::to_string(many.VertexCount) + ")"});
+    EXPECT_TRUE(LockIsFree());
+}
+
+TEST_F(DX7DrawTest, SoftwareBlendingDrawsWithAnIdentityWorldRestoredAfterwards) {
+    YxMatrix world = YxMatrix::Identity(), palette = YxMatrix::Identity();
+    world[3].x = 5.0f;
+    palette[3].y = 2.0f;
+    ASSERT_TRUE(m_Context->SetTransformMatrix(YXTRANSFORM_WORLD, world));
+    ASSERT_TRUE(m_Context->SetTransformMatrix(YXTRANSFORM_WORLDMATRIX0, palette));
+    m_Context->SetRenderState(YXRENDERSTATE_INDEXEDVERTEXBLENDENABLE, 1);
+    m_Context->SetRenderState(YXRENDERSTATE_VERTEXBLEND, 1);
+    YxPrimitiveData data = Triangles(3, true);
+    m_Runtime.ClearLog();
+    ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &data));
+    EXPECT_EQ(Calls("Device.SetTransform"),
+              (Lines{"Device.SetTransform(1, 0 0 0 1)", "Device.SetTransform(1, 5 0 0 1)"}));
+    EXPECT_TRUE(InOrder({"Device.SetTransform(1, 0 0 0 1)", "Device.DrawPrimitiveVB(4, 0, 3)",
+                         "Device.SetTransform(1, 5 0 0 1)"}));
+
+    // Without blending the world matrix stays as set.
+    m_Context->SetRenderState(YXRENDERSTATE_INDEXEDVERTEXBLENDENABLE, 0);
+    m_Runtime.ClearLog();
+    ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &data));
+    EXPECT_EQ(Calls("Device.SetTransform"), Lines{});
+}
+
+TEST_F(DX7DrawTest, VertexBuffersAreTheDevicesAndPartialLocksKeepTheirContents) {
+    const DWORD index = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_VERTEXBUFFER);
+    ZMVertexBufferDesc desc;
+    desc.Flags = ZMBUFFER_WRITEONLY;
+    desc.VertexFormat = YXVF_POSITION;
+    desc.MaxVertexCount = 10;
+    ASSERT_TRUE(m_Context->CreateObject(index, ZMRASTERIZER_VERTEXBUFFER, &desc));
+    EXPECT_EQ(Calls("Direct3D.CreateVertexBuffer"),
+              Lines{"Direct3D.CreateVertexBuffer(0x10800, 0x2, 10, 12)"});
+    struct Case {
+        DWORD first, count, flags;
+        const char *lock;
+    };
+    const Case cases[] = {
+        {0, 10, YXLOCK_DISCARD, "VertexBuffer.Lock(0x2021)"},
+        {2, 4, YXLOCK_DISCARD, "VertexBuffer.Lock(0x21)"},
+        {0, 5, YXLOCK_DISCARD | YXLOCK_NOOVERWRITE, "VertexBuffer.Lock(0x1021)"},
+    };
+    BYTE *start = static_cast<BYTE *>(m_Context->LockVertexBuffer(index, 0, 10, 0));
+    ASSERT_TRUE(m_Context->UnlockVertexBuffer(index));
+    for (const Case &test : cases) {
+        m_Runtime.ClearLog();
+        BYTE *vertices =
+            static_cast<BYTE *>(m_Context->LockVertexBuffer(index, test.first, test.count, test.flags));
+        EXPECT_EQ(vertices, start + test.first * 12);
+        EXPECT_EQ(Calls("VertexBuffer.Lock"), Lines{test.lock});
+        EXPECT_TRUE(m_Context->UnlockVertexBuffer(index));
+    }
+    m_Runtime.ClearLog();
+    EXPECT_TRUE(m_Context->DrawPrimitiveVB(YXPRIMITIVE_LINELIST, index, 6, 8));
+    EXPECT_EQ(Calls("Device.Draw"), Lines{"Device.DrawPrimitiveVB(2, 6, 4)"});
+    EXPECT_TRUE(m_Context->OptimizeVertexBuffer(index));
+    EXPECT_TRUE(m_Rasterizer->ReleaseObjectIndex(index, ZMRASTERIZER_VERTEXBUFFER));
+    EXPECT_EQ(Calls("VertexBuffer.Release"), Lines{"VertexBuffer.Release()"});
+}
+
 } // namespace
