@@ -84,6 +84,12 @@ public:
     void SyncVertexBuffer(ZMVertexBufferDesc *iBuffer) override;
     // Blend modes, combine presets and filters become the device's stage states.
     BOOL SetTextureStageState(int iStage, DWORD iState, DWORD iValue) override;
+    // The back buffer, or the depth or stencil values of the depth buffer
+    // brought to 8 bits, over the rectangle clipped to the surface; the byte
+    // count only for an image without pixels.
+    int CopyToMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, YxImageDesc &oImage) override;
+    // Into the back buffer or the depth buffer, from an image of the clipped rectangle's size and depth.
+    int CopyFromMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, const YxImageDesc &iImage) override;
     void *GetImplementationData() override;
     BOOL MakeCurrent(BOOL iOn) override;
     BOOL SetUserClipPlane(DWORD iPlane, const YxVector4 &iEquation) override;
@@ -116,6 +122,9 @@ private:
     BOOL SendRenderState(DWORD iState, DWORD iValue);
     ZMDX7VertexBuffer *DeviceVertexBuffer(DWORD iVertexBuffer) const;
     BOOL CreateVertexBuffer(DWORD iIndex, const ZMVertexBufferDesc &iDesc);
+    // The surface of a buffer type, and its rectangle clipped to it; null for none.
+    ddraw7::Surface *CopiedSurface(YXBUFFER_TYPE iBuffer, const YxRect *iRect, ddraw7::SurfaceDesc &oDesc,
+                                   sys::Rect &oRect) const;
     BOOL SendStageState(int iStage, DWORD iState, DWORD iValue);
     BOOL SendStageStates(int iStage, const DWORD (&iStates)[6]);
     void ForgetStageState(int iStage, DWORD iState);

@@ -674,4 +674,105 @@ TEST_F(DX7DrawTest, VertexBuffersAreTheDevicesAndPartialLocksKeepTheirContents) 
     EXPECT_EQ(Calls("VertexBuffer.Release"), Lines{"VertexBuffer.Release()"});
 }
 
+class DX7CopyTest : public DX7ContextTest {
+protected:
+    // A context whose only depth format is the one given.
+    void StartWithDepth(ddraw7::PixelFormat iDepth, int iZBpp) {
+        ddraw7::DeviceScript device = Device(DeviceKind::Hal);
+        device.depthFormats = {iDepth};
+        Start(device);
+        ASSERT_TRUE(CreateWindowed(0, 0, 0, 0, iZBpp));
+    }
+    // Writes a row of values into the depth buffer at its top left, then reads the buffer back.
+    template <class T> std::vector<T> RoundTrip(const std::vector<T> &iValues, YXBUFFER_TYPE iRead) {
+        const YxRect rect(0, 0, float(iValues.size()), 1);
+        YxImageDesc image;
+        image.Width = int(iValues.size());
+        image.Height = 1;
+        image.BitsPerPixel = int(sizeof(T) * 8);
+        image.BytesPerLine = int(iValues.size() * sizeof(T));
+        std::vector<T> pixels = iValues;
+        image.Image = reinterpret_cast<BYTE *>(pixels.data());
+        EXPECT_EQ(m_Context->CopyFromMemoryBuffer(&rect, YXBUFFER_DEPTHBUFFER, image), image.BytesPerLine);
+        std::vector<T> read(iValues.size());
+        YxImageDesc out;
+        out.Image = reinterpret_cast<BYTE *>(read.data());
+        EXPECT_EQ(m_Context->CopyToMemoryBuffer(&rect, iRead, out), image.BytesPerLine);
+        EXPECT_EQ(out.RedMask, 255u);
+        return read;
+    }
+};
+
+TEST_F(DX7CopyTest, WithoutPixelsOnlyTheByteCountOfTheClippedRectangleIsGiven) {
+    Start();
+    ASSERT_TRUE(CreateWindowed());
+    struct Case {
+        YXBUFFER_TYPE type;
+        const YxRect *rect;
+        int bytes;
+    };
+    const YxRect clipped(300, 200, 400, 300), outside(400, 0, 500, 10);
+    const Case cases[] = {{YXBUFFER_BACKBUFFER, nullptr, 320 * 240 * 4},
+                          {YXBUFFER_BACKBUFFER, &clipped, 20 * 40 * 4},
+                          {YXBUFFER_DEPTHBUFFER, &clipped, 20 * 40 * 2},
+                          {YXBUFFER_BACKBUFFER, &outside, 0},
+                          {YXBUFFER_TYPE(3), nullptr, 0}};
+    for (const Case &test : cases) {
+        YxImageDesc image;
+        EXPECT_EQ(m_Context->CopyToMemoryBuffer(test.rect, test.type, image), test.bytes) << test.type;
+    }
+    YxImageDesc image;
+    EXPECT_EQ(m_Context->CopyToMemoryBuffer(&clipped, YXBUFFER_BACKBUFFER, image), 20 * 40 * 4);
+    EXPECT_EQ(image.Width, 20);
+    EXPECT_EQ(image.BitsPerPixel, 32);
+    EXPECT_EQ(image.RedMask, 0xFF0000u);
+    EXPECT_TRUE(LockIsFree());
+}
+
+TEST_F(DX7CopyTest, SixteenBitDepthsAndStencilsAreShiftedToEightBits) {
+    ddraw7::PixelFormat depth = Depth(16, 1);
+    depth.depthMask = 0x7FFF;
+    depth.stencilMask = 0x8000;
+    StartWithDepth(depth, 16);
+    const std::vector<uint16_t> values = {0x9234, 0x0042, 0xFFFF, 0x7FFF};
+    EXPECT_EQ(RoundTrip(values, YXBUFFER_STENCILBUFFER), (std::vector<uint16_t>{1, 0, 1, 0}));
+    EXPECT_EQ(RoundTrip(values, YXBUFFER_DEPTHBUFFER), (std::vector<uint16_t>{0x24, 0, 0xFF, 0xFF}));
+}
+
+TEST_F(DX7CopyTest, ThirtyTwoBitDepthsSpreadOverTheRectangle) {
+    ddraw7::PixelFormat depth = Depth(32, 8);
+    depth.depthMask = 0xFFFFFF00;
+    depth.stencilMask = 0xFF;
+    StartWithDepth(depth, 32);
+    EXPECT_EQ(RoundTrip<uint32_t>({0x1FF, 0x200, 0x300, 0x201}, YXBUFFER_DEPTHBUFFER),
+              (std::vector<uint32_t>{255, 127, 0, 127}));
+    EXPECT_EQ(RoundTrip<uint32_t>({0x500, 0x500}, YXBUFFER_DEPTHBUFFER), (std::vector<uint32_t>{255, 255}));
+    EXPECT_EQ(RoundTrip<uint32_t>({0x5A0, 0x503}, YXBUFFER_STENCILBUFFER),
+              (std::vector<uint32_t>{0xA0, 0x03}));
+}
+
+TEST_F(DX7CopyTest, AnImageThatDoesNotFitTheRectangleIsNotWritten) {
+    Start();
+    ASSERT_TRUE(CreateWindowed());
+    std::vector<uint32_t> pixels(4, 0xFFFFFFFF);
+    YxImageDesc image;
+    image.Width = 2;
+    image.Height = 2;
+    image.BitsPerPixel = 32;
+    image.BytesPerLine = 8;
+    image.Image = reinterpret_cast<BYTE *>(pixels.data());
+    const YxRect wide(0, 0, 3, 2), fits(318, 238, 320, 240);
+    EXPECT_EQ(m_Context->CopyFromMemoryBuffer(&wide, YXBUFFER_BACKBUFFER, image), 0);
+    EXPECT_EQ(m_Context->CopyFromMemoryBuffer(&fits, YXBUFFER_STENCILBUFFER, image), 0);
+    image.BytesPerLine = 4;
+    EXPECT_EQ(m_Context->CopyFromMemoryBuffer(&fits, YXBUFFER_BACKBUFFER, image), 0);
+    image.BytesPerLine = 8;
+    image.BitsPerPixel = 16;
+    EXPECT_EQ(m_Context->CopyFromMemoryBuffer(&fits, YXBUFFER_BACKBUFFER, image), 0);
+    image.BitsPerPixel = 32;
+    EXPECT_EQ(m_Context->CopyFromMemoryBuffer(&fits, YXBUFFER_BACKBUFFER, image), 16);
+    EXPECT_EQ(Pixel(Data().BackBuffer, 319, 239), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(Data().BackBuffer, 317, 239), 0u);
+}
+
 } // namespace
