@@ -479,6 +479,8 @@ public:
     virtual Result SetCooperativeLevel(wnd::Node *window, uint32_t flags) = 0;
     virtual Result SetDisplayMode(int width, int height, int bits, int refreshRate, uint32_t flags) = 0;
     virtual Result RestoreDisplayMode() = 0;
+    // Returns at the next vertical blank.
+    virtual Result WaitForVerticalBlank() = 0;
     // A primary surface with kCapsFlip | kCapsComplex and a back buffer
     // count has its back buffer attached.
     virtual Result CreateSurface(const SurfaceDesc &desc, Surface **surface) = 0;

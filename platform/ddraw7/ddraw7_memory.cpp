@@ -739,6 +739,8 @@ public:
         return result;
     }
 
+    Result WaitForVerticalBlank() override { return Enter("WaitForVerticalBlank"); }
+
     Result CreateSurface(const SurfaceDesc &desc, Surface **surface) override {
         const Result result = Enter("CreateSurface", SurfaceText(desc));
         if (!Succeeded(result) || !surface)

@@ -397,6 +397,8 @@ ddraw7::Result ZMDX7RasterizerContext::PresentWindowed() {
     y -= originY;
     const sys::Rect destination = {x, y, x + m_Width, y + m_Height};
     const sys::Rect source = {0, 0, m_Width, m_Height};
+    if (m_WaitVbl)
+        m_DirectDraw->WaitForVerticalBlank();
     m_Primary->SetClipper(m_Clipper);
     const ddraw7::Result result = m_Primary->Blt(&destination, m_BackBuffer, &source, ddraw7::kBltWait, 0);
     m_Primary->SetClipper(nullptr);

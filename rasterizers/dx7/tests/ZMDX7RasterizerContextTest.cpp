@@ -271,6 +271,11 @@ TEST_F(DX7ContextTest, AWindowedPresentBlitsToTheWindowPlusThePosition) {
     ASSERT_TRUE(CreateWindowed(10, 20, 64, 32));
     ASSERT_TRUE(m_Context->Clear(YXCLEAR_BACKBUFFER, 0xFF00FF00, 1.0f, 0, 0, nullptr));
     m_Runtime.ClearLog();
+    m_Context->m_WaitVbl = FALSE;
+    ASSERT_TRUE(m_Context->BackToFront());
+    EXPECT_EQ(Calls("DirectDraw.WaitForVerticalBlank"), Lines{});
+    m_Context->m_WaitVbl = TRUE;
+    m_Runtime.ClearLog();
     ASSERT_TRUE(m_Context->BackToFront());
     EXPECT_EQ(Calls("Surface.Blt"), Lines{"Surface.Blt(110 70 174 102, surface 0 0 64 32, 0x1000000, 0x0)"});
     EXPECT_TRUE(InOrder({"Surface.SetClipper(clipper)",
