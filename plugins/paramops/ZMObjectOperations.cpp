@@ -16,17 +16,6 @@ namespace ZMParamOp {
 
 namespace {
 
-ZMObject *Object(ZMContext *iContext, ZMParameterIn *iOperand) {
-    ZM_ID id = ReadOperand<ZM_ID>(iOperand);
-    return iContext && id ? iContext->GetObject(id) : nullptr;
-}
-
-// The object when it is of the class or derives from it.
-template <class T> T *ObjectOf(ZMContext *iContext, ZMParameterIn *iOperand, ZM_CLASSID iClass) {
-    ZMObject *object = Object(iContext, iOperand);
-    return ZMIsChildClassOf(object, iClass) ? static_cast<T *>(object) : nullptr;
-}
-
 // The collection the operand's value refers to; null without one.
 XObjectArray *Collection(ZMParameterIn *iOperand) {
     return ReadOperand<XObjectArray *>(iOperand);
@@ -85,13 +74,13 @@ void Filter(ZMParameterOut *iResult, const XObjectArray *a, const XObjectArray *
 } // namespace
 
 void GroupGetType(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
-    ZMGroup *group = ObjectOf<ZMGroup>(iContext, iOperand1, ZMCID_GROUP);
+    ZMGroup *group = ReadObjectOf<ZMGroup>(iContext, iOperand1, ZMCID_GROUP);
     WriteResult(iResult, group ? group->GetCommonClassID() : ZM_CLASSID(0));
 }
 
 void BeObjectGetType(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                      ZMParameterIn *) {
-    ZMObject *object = ObjectOf<ZMObject>(iContext, iOperand1, ZMCID_BEOBJECT);
+    ZMObject *object = ReadObjectOf<ZMObject>(iContext, iOperand1, ZMCID_BEOBJECT);
     WriteResult(iResult, object ? object->GetClassID() : ZM_CLASSID(0));
 }
 
@@ -99,7 +88,7 @@ void BeObjectGetType(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn
 void CollectionAddObject(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                          ZMParameterIn *iOperand2) {
     XObjectArray *collection = Collection(iOperand1);
-    ZMObject *object = Object(iContext, iOperand2);
+    ZMObject *object = ReadObject(iContext, iOperand2);
     bool added = collection && object && !collection->IsHere(object->GetID());
     if (added)
         collection->PushBack(object->GetID());
@@ -109,7 +98,7 @@ void CollectionAddObject(ZMContext *iContext, ZMParameterOut *iResult, ZMParamet
 void CollectionRemoveObject(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                             ZMParameterIn *iOperand2) {
     XObjectArray *collection = Collection(iOperand1);
-    ZMObject *object = Object(iContext, iOperand2);
+    ZMObject *object = ReadObject(iContext, iOperand2);
     bool removed = collection && object && collection->IsHere(object->GetID());
     if (removed)
         collection->RemoveObject(object);
@@ -119,7 +108,7 @@ void CollectionRemoveObject(ZMContext *iContext, ZMParameterOut *iResult, ZMPara
 void CollectionIsIn(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                     ZMParameterIn *iOperand2) {
     XObjectArray *collection = Collection(iOperand1);
-    ZMObject *object = Object(iContext, iOperand2);
+    ZMObject *object = ReadObject(iContext, iOperand2);
     StoreBoolean(iResult, object && Contains(collection, object->GetID()));
 }
 
@@ -153,7 +142,7 @@ void CollectionGetElement(ZMContext *iContext, ZMParameterOut *iResult, ZMParame
 
 void GroupGetElement(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                      ZMParameterIn *iOperand2) {
-    ZMGroup *group = ObjectOf<ZMGroup>(iContext, iOperand1, ZMCID_GROUP);
+    ZMGroup *group = ReadObjectOf<ZMGroup>(iContext, iOperand1, ZMCID_GROUP);
     int position = ReadOperand<int>(iOperand2);
     StoreID(iResult, group ? group->GetObject(position) : nullptr);
 }
@@ -161,7 +150,7 @@ void GroupGetElement(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn
 // The position comes from the composition: one outside the scripts finds none.
 void BeObjectGetScriptAt(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                          ZMParameterIn *iOperand2) {
-    ZMBeObject *object = ObjectOf<ZMBeObject>(iContext, iOperand1, ZMCID_BEOBJECT);
+    ZMBeObject *object = ReadObjectOf<ZMBeObject>(iContext, iOperand1, ZMCID_BEOBJECT);
     int position = ReadOperand<int>(iOperand2);
     bool inside = object && position >= 0 && position < object->GetScriptCount();
     StoreID(iResult, inside ? object->GetScript(position) : nullptr);
@@ -170,7 +159,7 @@ void BeObjectGetScriptAt(ZMContext *iContext, ZMParameterOut *iResult, ZMParamet
 // Without a matching script the output keeps its value.
 void BeObjectGetScriptByName(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                              ZMParameterIn *iOperand2) {
-    ZMBeObject *object = ObjectOf<ZMBeObject>(iContext, iOperand1, ZMCID_BEOBJECT);
+    ZMBeObject *object = ReadObjectOf<ZMBeObject>(iContext, iOperand1, ZMCID_BEOBJECT);
     const char *name = Text(iOperand2);
     for (int i = 0; object && i < object->GetScriptCount(); ++i) {
         if (NameMatches(object->GetScript(i), name)) {
@@ -181,7 +170,7 @@ void BeObjectGetScriptByName(ZMContext *iContext, ZMParameterOut *iResult, ZMPar
 }
 
 void DynamicCast(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
-    ZMObject *object = Object(iContext, iOperand1);
+    ZMObject *object = ReadObject(iContext, iOperand1);
     StoreID(iResult, ZMIsChildClassOf(object, OutputClass(iContext, iResult)) ? object : nullptr);
 }
 

@@ -334,8 +334,7 @@ void RainbowColor(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1
 
 // The empty text when the object resolves to nothing or has no name.
 void ObjectGetName(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
-    ZM_ID id = ReadOperand<ZM_ID>(iOperand1);
-    ZMObject *object = iContext && id ? iContext->GetObject(id) : nullptr;
+    ZMObject *object = ReadObject(iContext, iOperand1);
     const char *name = object && object->GetName() ? object->GetName() : "";
     iResult->SetValue(name, static_cast<int>(strlen(name)) + 1);
 }
