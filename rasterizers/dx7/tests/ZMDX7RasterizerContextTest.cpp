@@ -278,7 +278,7 @@ TEST_F(DX7ContextTest, AWindowedPresentBlitsToTheWindowPlusThePosition) {
     m_Runtime.ClearLog();
     ASSERT_TRUE(m_Context->BackToFront());
     EXPECT_EQ(Calls("Surface.Blt"), Lines{"Surface.Blt(110 70 174 102, surface 0 0 64 32, 0x1000000, 0x0)"});
-    EXPECT_TRUE(InOrder({"Surface.SetClipper(clipper)",
+    EXPECT_TRUE(InOrder({"DirectDraw.WaitForVerticalBlank()", "Surface.SetClipper(clipper)",
                          "Surface.Blt(110 70 174 102, surface 0 0 64 32, 0x1000000, 0x0)",
                          "Surface.SetClipper(null)"}));
     EXPECT_EQ(Pixel(Data().Primary, 110, 70), 0xFF00FF00u);
