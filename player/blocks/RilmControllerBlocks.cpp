@@ -125,7 +125,8 @@ int RilmGetControllerState(const ZMBehaviorContext &iContext) {
     return ZMBR_OK;
 }
 
-// "In" stays active: the block recomputes every frame.
+// "In" stays active: the block recomputes every frame. Ids count modulo
+// 32, a negative one too (-1 is bit 31).
 int RilmBtnMaskOp(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
     int bits = 0;

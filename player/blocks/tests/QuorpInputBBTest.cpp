@@ -248,6 +248,7 @@ TEST_F(QuorpInputBlocks, GetControllerStateWritesTheMasksAndThePresence) {
     EXPECT_EQ(graph.Output<int>(5), 1);
 }
 
+// DALWYK_BTN_NULL (33) tests bit 1; a negative id counts modulo 32 as well.
 TEST_F(QuorpInputBlocks, BtnMaskOpTestsTheBitOfTheButtonEveryFrame) {
     const struct {
         int bits, id;
@@ -257,7 +258,7 @@ TEST_F(QuorpInputBlocks, BtnMaskOpTestsTheBitOfTheButtonEveryFrame) {
                  {0x2, 1, TRUE},
                  {int(0x80000000), 31, TRUE},
                  {int(0x80000000), 0, FALSE},
-                 {0x1, -32, TRUE},
+                 {int(0x80000000), -1, TRUE},
                  {0x1, 32, TRUE}};
     for (const auto &c : cases) {
         BlockGraph graph = Make("Rilm Btn Mask Op");
