@@ -264,19 +264,8 @@ TEST_F(RotationOperationsTest, SettersReadOperandTwoFirst) {
         {ZM_OP_FROMROTATION, GUID_VECTOR, GUID_ANGLE, GUID_MATRIX, false},
         {ZM_OP_CONVERT, GUID_VECTOR, GUID_VECTOR, GUID_MATRIX, false},
     };
-    for (const auto &c : cases) {
-        ZMParameterOperation *operation = NewOperation(c.operation, c.result, c.first, c.second);
-        ZMParameterOperation *probes[2] = {Probe(Of(c.first, 1)), Probe(Of(c.second, 1))};
-        PlugProbes(operation, probes[0], probes[1]);
-        SCOPED_TRACE(operation->GetName() + std::string(" ") +
-                     Signature(Manager(), c.first, c.second, c.result));
-        ProbeRuns().clear();
-        operation->DoOperation();
-        std::vector<ZMParameterOperation *> expected = {probes[0], probes[1]};
-        if (c.secondFirst)
-            std::swap(expected[0], expected[1]);
-        EXPECT_EQ(ProbeRuns(), expected);
-    }
+    for (const auto &c : cases)
+        ExpectReadOrder(c.operation, c.first, c.second, c.result, c.secondFirst);
 }
 
 } // namespace

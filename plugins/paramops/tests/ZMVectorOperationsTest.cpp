@@ -13,40 +13,27 @@ namespace {
 
 const float kInfinity = std::numeric_limits<float>::infinity();
 
-// An operand of the vector family: a value of any of its types, or none.
-struct Value {
-    ZMGUID type = GUID_NONE;
-    float v[4] = {0, 0, 0, 0};
-    int size = 0;
-    bool connected = true;
-};
-Value V(float x, float y, float z) {
-    return {GUID_VECTOR, {x, y, z, 0}, 12};
+ZMTestValue V(float x, float y, float z) {
+    return Floats(GUID_VECTOR, {x, y, z});
 }
-Value E(float x, float y, float z) {
-    return {GUID_EULERANGLES, {x, y, z, 0}, 12};
+ZMTestValue E(float x, float y, float z) {
+    return Floats(GUID_EULERANGLES, {x, y, z});
 }
-Value F(float f) {
-    return {GUID_FLOAT, {f, 0, 0, 0}, 4};
+ZMTestValue F(float f) {
+    return Floats(GUID_FLOAT, {f});
 }
-Value V2(float x, float y) {
-    return {GUID_2DVECTOR, {x, y, 0, 0}, 8};
+ZMTestValue V2(float x, float y) {
+    return Floats(GUID_2DVECTOR, {x, y});
 }
-Value Slider(float a, float b, float c) {
-    return {GUID_FLOATSLIDER, {a, b, c, 0}, 12};
+ZMTestValue Slider(float a, float b, float c) {
+    return Floats(GUID_FLOATSLIDER, {a, b, c});
 }
-Value Unconnected(ZMGUID iType) {
-    Value value;
-    value.type = iType;
-    value.connected = false;
-    return value;
-}
-const Value kNone = Unconnected(GUID_NONE);
+const ZMTestValue kNone = kNoValue;
 
 struct VectorCase {
     const char *label;
     ZMGUID operation;
-    Value first, second;
+    ZMTestValue first, second;
     ZMGUID result;
     YxVector4 expected;
     int consoleLines = 0;
@@ -54,27 +41,14 @@ struct VectorCase {
 
 class VectorOperationsTest : public ParamOpTest {
 protected:
-    ZMParameterOperation *Build(ZMGUID iOperation, ZMGUID iResult, const Value &iFirst,
-                                const Value &iSecond) {
-        ZMParameterOperation *operation = NewOperation(iOperation, iResult, iFirst.type, iSecond.type);
-        ZMParameterIn *inputs[2] = {operation->GetInParameter1(), operation->GetInParameter2()};
-        const Value *values[2] = {&iFirst, &iSecond};
-        for (int i = 0; i < 2; ++i) {
-            if (values[i]->connected && values[i]->type != GUID_NONE) {
-                ZMParameterLocal *source = NewLocal(values[i]->type);
-                source->SetValue(values[i]->v);
-                inputs[i]->SetDirectSource(source);
-            }
-        }
-        return operation;
-    }
     void Check(const VectorCase &iCase) {
         SCOPED_TRACE(iCase.label);
         Context().ClearConsole();
-        ZMParameterOperation *operation = Build(iCase.operation, iCase.result, iCase.first, iCase.second);
+        ZMParameterOperation *operation =
+            BuildValues(iCase.operation, iCase.result, iCase.first, iCase.second);
         ASSERT_NE(operation->GetOperationFunction(), nullptr);
-        YxVector4 value = Result<YxVector4>(operation);
         int components = iCase.result == GUID_VECTOR4 ? 4 : 3;
+        std::vector<float> value = ResultFloats(operation, components);
         for (int k = 0; k < components; ++k) {
             if (std::isinf(iCase.expected[k]))
                 EXPECT_EQ(value[k], iCase.expected[k]) << k;
@@ -150,10 +124,9 @@ TEST_F(VectorOperationsTest, MultiplicationByAMatrixMovesThePoint) {
     m[0] = YxVector4(0, 0, -1, 0);
     m[2] = YxVector4(1, 0, 0, 0);
     m[3] = YxVector4(10, 20, 30, 1);
-    ZMParameterOperation *operation = Build(ZM_OP_MULTIPLICATION, GUID_VECTOR, V(1, 2, 3), kNone);
     ZMParameterOperation *withMatrix =
         NewOperation(ZM_OP_MULTIPLICATION, GUID_VECTOR, GUID_VECTOR, GUID_MATRIX);
-    withMatrix->GetInParameter1()->SetDirectSource(operation->GetInParameter1()->GetRealSource());
+    withMatrix->GetInParameter1()->SetDirectSource(Source(GUID_VECTOR, YxVector(1, 2, 3)));
     withMatrix->GetInParameter2()->SetDirectSource(Source(GUID_MATRIX, m));
     YxVector moved = Result<YxVector>(withMatrix);
     EXPECT_FLOAT_EQ(moved.x, 1 * 0 + 3 * 1 + 10);
@@ -185,19 +158,9 @@ TEST_F(VectorOperationsTest, OperandTwoIsReadFirstWhereTheFamilySaysSo) {
         {ZM_OP_SPHERICTOCARTESIAN, GUID_FLOAT, GUID_FLOAT, false},
     };
     for (const auto &c : cases) {
-        ZMParameterOperation *operation = NewOperation(
-            c.operation, c.operation == ZM_OP_CONVERT && c.second == GUID_FLOAT ? GUID_VECTOR4 : GUID_VECTOR,
-            c.first, c.second);
-        ZMParameterOperation *probes[2] = {Probe(Of(c.first, 1)), Probe(Of(c.second, 1))};
-        PlugProbes(operation, probes[0], probes[1]);
-        SCOPED_TRACE(operation->GetName() + std::string(" ") +
-                     Signature(Manager(), c.first, c.second, GUID_VECTOR));
-        ProbeRuns().clear();
-        operation->DoOperation();
-        std::vector<ZMParameterOperation *> expected = {probes[0], probes[1]};
-        if (c.secondFirst)
-            std::swap(expected[0], expected[1]);
-        EXPECT_EQ(ProbeRuns(), expected);
+        bool toVector4 = c.operation == ZM_OP_CONVERT && c.second == GUID_FLOAT;
+        ExpectReadOrder(c.operation, c.first, c.second, toVector4 ? GUID_VECTOR4 : GUID_VECTOR,
+                        c.secondFirst);
     }
 }
 
