@@ -207,6 +207,25 @@ TEST_F(DrawPathTest, EveryPathGivesTheSameImage) {
     EXPECT_EQ(m_Context->m_Stats->Vertices, 54u);
 }
 
+TEST_F(DrawPathTest, LockingOneWriteOnlySubBufferKeepsItsPoolNeighbours) {
+    YxPrimitiveData expanded = WorldData(m_Expanded.data(), int(m_Expanded.size()));
+    const std::vector<DWORD> reference =
+        Draw([&] { return m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &expanded); });
+    const auto first = SubBuffers(ZMBUFFER_WRITEONLY);
+    const auto second = SubBuffers(ZMBUFFER_WRITEONLY);
+    EXPECT_EQ(m_Context->GetSharedPoolCount(FALSE), 1) << "both in one pool";
+    const int count = int(m_Indices.size());
+    EXPECT_TRUE(Draw([&] {
+                    return m_Context->DrawPrimitiveSubVBIB(YXPRIMITIVE_TRIANGLELIST, first.first,
+                                                           first.second, 0, 16, 0, count);
+                }) == reference)
+        << "the second sub buffer's lock left the first one's vertices";
+    EXPECT_TRUE(Draw([&] {
+                    return m_Context->DrawPrimitiveSubVBIB(YXPRIMITIVE_TRIANGLELIST, second.first,
+                                                           second.second, 0, 16, 0, count);
+                }) == reference);
+}
+
 TEST_F(DrawPathTest, VertexColoursShowOnlyWithLightingOff) {
     YxPrimitiveData expanded = WorldData(m_Expanded.data(), int(m_Expanded.size()));
     const DWORD buffer = VertexBuffer(m_Expanded);
