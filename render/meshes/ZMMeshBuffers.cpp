@@ -26,31 +26,6 @@ bool ColorsRedLow(ZMRasterizerContext *iContext) {
 
 } // namespace
 
-void ZMMesh::VertexMove() {
-    m_Flags &= ~YXMESH_BOUNDINGUPTODATE;
-    m_Flags |= YXMESH_POS_CHANGED;
-    m_FramesSinceRefill = 0;
-}
-
-void ZMMesh::ColorChanged() {
-    m_Flags |= YXMESH_COLOR_CHANGED;
-    m_FramesSinceRefill = 0;
-}
-
-void ZMMesh::SetVertexColor(int iIndex, ZMDWORD iColor) {
-    if (iIndex < 0 || iIndex >= m_Colors.Size())
-        return;
-    m_Colors[iIndex].Diffuse = iColor;
-    ColorChanged();
-}
-
-void ZMMesh::SetVertexPosition(int iIndex, const float iPosition[3]) {
-    if (iIndex < 0 || iIndex >= m_Vertices.Size() || !iPosition)
-        return;
-    memcpy(m_Vertices[iIndex].Pos, iPosition, sizeof(m_Vertices[iIndex].Pos));
-    VertexMove();
-}
-
 // The least vertex layout of the main pass: lit meshes send normals, prelit ones their colours.
 DWORD ZMMesh::DrawDataFlags() const {
     DWORD lighting = (m_Flags & YXMESH_PRELITMODE) ? YXVD_COLORS | YXVD_SPECULARCOLORS : YXVD_NORMALS;
