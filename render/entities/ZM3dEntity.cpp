@@ -55,8 +55,8 @@ void ZM3dEntity::Register() {
     ZMClassNeedNotificationFrom(m_ClassID, ZMCID_OBJECTANIMATION);
     ZMClassNeedNotificationFrom(m_ClassID, ZMCID_MESH);
     ZMClassNeedNotificationFrom(m_ClassID, ZMCID_3DENTITY);
-    ZMClassRegisterDefaultDependencies(m_ClassID, kMeshes | kChildren, ZM_DEPENDENCIES_COPY);
-    ZMClassRegisterDefaultDependencies(m_ClassID, kChildren, ZM_DEPENDENCIES_DELETE);
+    ZMClassRegisterDefaultDependencies(m_ClassID, kChildren | kAnimation, ZM_DEPENDENCIES_COPY);
+    ZMClassRegisterDefaultDependencies(m_ClassID, kAnimation, ZM_DEPENDENCIES_DELETE);
     ZMClassRegisterDefaultDependencies(m_ClassID, kMeshes | kChildren | kAnimation, ZM_DEPENDENCIES_SAVE);
 }
 

@@ -269,8 +269,9 @@ void ZM3dEntity::SetQuaternion(const YxQuaternion *iQuat, ZM3dEntity *iReference
     rotation[3] = m_World[3];
     m_World = rotation;
     WorldMatrixChanged(iKeepChildren, TRUE);
+    // Children kept in place by the turn stay in place when the scale comes back.
     if (iKeepScale)
-        SetScale(&scale, FALSE, TRUE);
+        SetScale(&scale, iKeepChildren, TRUE);
 }
 
 void ZM3dEntity::GetQuaternion(YxQuaternion *oQuat, ZM3dEntity *iReference) {
