@@ -178,6 +178,7 @@ void ZMMesh::SetFaceVertexIndex(int iFace, int iV0, int iV1, int iV2) {
     m_FaceIndices[3 * iFace + 2] = WORD(iV2);
     m_Flags &= ~YXMESH_FACENORMALSVALID;
     UnOptimize();
+    Changed();
 }
 
 ZMMaterial *ZMMesh::GetFaceMaterial(int iFace) {
