@@ -163,10 +163,10 @@ void ZMRenderManager::TrimMovedEntities() {
     for (int i = m_MovedEntities.Size() - 1; i >= 0; --i) {
         ZM3dEntity *entity = EntityAt(m_MovedEntities, i);
         if (entity->GetMoveableFlags() & YX_MOVEABLE_RESERVED2) {
-            entity->ModifyMoveableFlags(0, YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2);
+            entity->ModifyMovedFlags(0, YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2);
             m_MovedEntities.EraseAt(i);
         } else {
-            entity->ModifyMoveableFlags(0, YX_MOVEABLE_RESERVED2);
+            entity->ModifyMovedFlags(0, YX_MOVEABLE_RESERVED2);
         }
     }
 }
@@ -178,7 +178,7 @@ void ZMRenderManager::UpdateLastFrameMatrices() {
 
 ZMERROR ZMRenderManager::PostProcess() {
     for (int i = 0; i < m_MovedEntities.Size(); ++i)
-        EntityAt(m_MovedEntities, i)->ModifyMoveableFlags(YX_MOVEABLE_RESERVED2, 0);
+        EntityAt(m_MovedEntities, i)->ModifyMovedFlags(YX_MOVEABLE_RESERVED2, 0);
     return ZMERR_OK;
 }
 

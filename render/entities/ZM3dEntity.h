@@ -225,6 +225,11 @@ public:
     void SetReferencePlaceHierarchic(ZM_ID iPlace);
     // The render manager's pre-process: the frame starts from this world matrix.
     void UpdateLastFrameMatrix();
+    // The render manager's moved tracking: YX_MOVEABLE_HASMOVED and
+    // YX_MOVEABLE_RESERVED2 only, without the work of ModifyMoveableFlags.
+    void ModifyMovedFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
+        m_MoveableFlags = (m_MoveableFlags | iAdd) & ~iRemove;
+    }
 
     // The three endings of every matrix change.
     void LocalMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
