@@ -6,6 +6,7 @@
 #include "render/engine/ZMRenderEngine_internal.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMEntityLibrary.h"
 #include "render/meshes/ZMMesh.h"
 
 #include <array>
@@ -159,6 +160,7 @@ void RegisterRenderClasses() {
                         RenderClassName, options.names, options.count);
     }
     ZMUpdateClassHierarchy();
+    ZMEntityLibraryStartUp();
 }
 
 } // namespace ZM2_3D

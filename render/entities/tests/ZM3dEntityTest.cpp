@@ -2,6 +2,7 @@
 
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/testing/ZMScopedLink.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "render/engine/ZMRenderClassIds.h"
@@ -65,6 +66,18 @@ TEST_F(Entity3D, ANewEntityIsAVisiblePickableWorldAlignedRootUnderTheSceneGraphR
     EXPECT_EQ(ZMGetClassDesc(ZMCID_3DENTITY)->m_DefaultDependencies[3], 7u);
     EXPECT_STREQ(ZM3dEntity::GetDependencies(1, ZM_DEPENDENCIES_DELETE), "Children");
     EXPECT_EQ(ZM3dEntity::GetDependenciesCount(3), 0);
+}
+
+TEST_F(Entity3D, TheCoreReachesTheEntitiesThroughTheLinkTheRenderClassesInstall) {
+    ZM3dEntity *parent = NewEntity("Parent");
+    ZM3dEntity *child = NewEntity("Child", parent);
+    child->SetPosition(1, 2, 3);
+    EXPECT_EQ(ZMObjectEntity(child), child);
+    EXPECT_EQ(ZMGetEntityChildrenCount(parent), 1);
+    EXPECT_EQ(ZMGetEntityChild(parent, 0), child);
+    YxVector position;
+    EXPECT_TRUE(ZMGetEntityPosition(child, &position));
+    EXPECT_TRUE(Near(position, YxVector(1, 2, 3)));
 }
 
 TEST_F(Entity3D, SetParentKeepsTheWorldPositionOrTheLocalMatrixAndRefusesDescendants) {
