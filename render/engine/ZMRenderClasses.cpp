@@ -54,9 +54,16 @@ struct RenderClass {
     ZMDependenciesCountFct dependencyCount = nullptr;
 };
 
-template <class T> constexpr RenderClass BuiltClass(ZM_CLASSID iParent, const char *iName, ZMGUID iParameterType) {
-    return {&T::m_ClassID,        iParent,        iName, ZMCreateObjectInstance<T>, iParameterType, T::Register,
-            T::GetDependencies, T::GetDependenciesCount};
+template <class T>
+constexpr RenderClass BuiltClass(ZM_CLASSID iParent, const char *iName, ZMGUID iParameterType) {
+    return {&T::m_ClassID,
+            iParent,
+            iName,
+            ZMCreateObjectInstance<T>,
+            iParameterType,
+            T::Register,
+            T::GetDependencies,
+            T::GetDependenciesCount};
 }
 
 // In registration order; a parent is registered before its children.

@@ -134,7 +134,8 @@ ZMERROR ZMRenderManager::OnPause() {
 
 void ZMRenderManager::RemoveTemporaryCallBacks() {
     for (int i = 0; i < m_TemporaryPre.Size(); ++i)
-        m_TemporaryPre[i].m_Record->RemovePreCallBack(m_TemporaryPre[i].m_Function, m_TemporaryPre[i].m_Argument);
+        m_TemporaryPre[i].m_Record->RemovePreCallBack(m_TemporaryPre[i].m_Function,
+                                                      m_TemporaryPre[i].m_Argument);
     for (int i = 0; i < m_TemporaryPost.Size(); ++i)
         m_TemporaryPost[i].m_Record->RemovePostCallBack(m_TemporaryPost[i].m_Function,
                                                         m_TemporaryPost[i].m_Argument);

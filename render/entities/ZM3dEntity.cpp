@@ -166,8 +166,8 @@ int ZM3dEntity::GetMemoryOccupation() {
     if (m_Children.Size() > 0)
         bytes += kPointerSize;
     if (ZMCallbackRecord *callbacks = GetCallBacks())
-        bytes += kCallbackRecordSize +
-                 kCallbackEntrySize * (callbacks->GetPreCallBackCapacity() + callbacks->GetPostCallBackCapacity());
+        bytes += kCallbackRecordSize + kCallbackEntrySize * (callbacks->GetPreCallBackCapacity() +
+                                                             callbacks->GetPostCallBackCapacity());
     return bytes;
 }
 

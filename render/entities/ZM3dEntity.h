@@ -153,7 +153,8 @@ public:
 
     // Transforms. A null reference means world space; keeping children
     // leaves the children where they are in the world.
-    virtual void LookAt(const YxVector *iPosition, ZM3dEntity *iReference = nullptr, BOOL iKeepChildren = FALSE);
+    virtual void LookAt(const YxVector *iPosition, ZM3dEntity *iReference = nullptr,
+                        BOOL iKeepChildren = FALSE);
     virtual void Rotate(float iX, float iY, float iZ, float iAngle, ZM3dEntity *iReference = nullptr,
                         BOOL iKeepChildren = FALSE);
     // Turns about the entity's own position; nothing for a tiny angle.
@@ -161,7 +162,8 @@ public:
                         BOOL iKeepChildren = FALSE);
     virtual void Translate(float iX, float iY, float iZ, ZM3dEntity *iReference = nullptr,
                            BOOL iKeepChildren = FALSE);
-    virtual void Translate(const YxVector *iVector, ZM3dEntity *iReference = nullptr, BOOL iKeepChildren = FALSE);
+    virtual void Translate(const YxVector *iVector, ZM3dEntity *iReference = nullptr,
+                           BOOL iKeepChildren = FALSE);
     virtual void AddScale(float iX, float iY, float iZ, BOOL iKeepChildren = FALSE, BOOL iLocal = TRUE);
     virtual void AddScale(const YxVector *iScale, BOOL iKeepChildren = FALSE, BOOL iLocal = TRUE);
     virtual void SetPosition(float iX, float iY, float iZ, ZM3dEntity *iReference = nullptr,
@@ -180,16 +182,20 @@ public:
     virtual void SetScale(float iX, float iY, float iZ, BOOL iKeepChildren = FALSE, BOOL iLocal = TRUE);
     virtual void SetScale(const YxVector *iScale, BOOL iKeepChildren = FALSE, BOOL iLocal = TRUE);
     virtual void GetScale(YxVector *oScale, BOOL iLocal = TRUE);
-    virtual BOOL ConstructWorldMatrix(const YxVector &iPosition, const YxVector &iScale, const YxQuaternion &iQuat);
+    virtual BOOL ConstructWorldMatrix(const YxVector &iPosition, const YxVector &iScale,
+                                      const YxQuaternion &iQuat);
     virtual BOOL ConstructWorldMatrixEx(const YxVector &iPosition, const YxVector &iScale,
                                         const YxQuaternion &iQuat, const YxQuaternion &iShear, float iSign);
-    virtual BOOL ConstructLocalMatrix(const YxVector &iPosition, const YxVector &iScale, const YxQuaternion &iQuat);
+    virtual BOOL ConstructLocalMatrix(const YxVector &iPosition, const YxVector &iScale,
+                                      const YxQuaternion &iQuat);
     virtual BOOL ConstructLocalMatrixEx(const YxVector &iPosition, const YxVector &iScale,
                                         const YxQuaternion &iQuat, const YxQuaternion &iShear, float iSign);
     // The world matrix the frame's behaviors started with, while
     // ZM_3DENTITY_UPDATELASTFRAME is set and a frame has passed; else the
     // world matrix.
-    virtual const YxMatrix &GetLastFrameMatrix() const { return m_LastFrameMatrix ? *m_LastFrameMatrix : m_World; }
+    virtual const YxMatrix &GetLastFrameMatrix() const {
+        return m_LastFrameMatrix ? *m_LastFrameMatrix : m_World;
+    }
     virtual void SetLocalMatrix(const YxMatrix &iMatrix, BOOL iKeepChildren = FALSE);
     virtual const YxMatrix &GetLocalMatrix() const { return m_Local; }
     virtual void SetWorldMatrix(const YxMatrix &iMatrix, BOOL iKeepChildren = FALSE);
@@ -199,8 +205,10 @@ public:
     virtual void Transform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference = nullptr);
     virtual void InverseTransform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference = nullptr);
     virtual void TransformVector(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference = nullptr);
-    virtual void InverseTransformVector(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference = nullptr);
-    virtual void TransformMany(YxVector *oDest, const YxVector *iSource, int iCount, ZM3dEntity *iReference = nullptr);
+    virtual void InverseTransformVector(YxVector *oDest, const YxVector *iSource,
+                                        ZM3dEntity *iReference = nullptr);
+    virtual void TransformMany(YxVector *oDest, const YxVector *iSource, int iCount,
+                               ZM3dEntity *iReference = nullptr);
     virtual void InverseTransformMany(YxVector *oDest, const YxVector *iSource, int iCount,
                                       ZM3dEntity *iReference = nullptr);
     // Bakes the transform into the mesh vertices so that the entity ends

@@ -49,8 +49,8 @@ ZMCallbackRecord &ZMRenderObject::CallBacks() {
     return *m_CallBacks;
 }
 
-BOOL ZMRenderObject::AttachPreRenderCallBack(ZMRenderCallBackFunction iFunction, void *iArgument, BOOL iTemporary,
-                                             BOOL iUnbatched) {
+BOOL ZMRenderObject::AttachPreRenderCallBack(ZMRenderCallBackFunction iFunction, void *iArgument,
+                                             BOOL iTemporary, BOOL iUnbatched) {
     return CallBacks().AddPreCallBack(iFunction, iArgument, EntryFlags(iTemporary, iUnbatched),
                                       ZMGetRenderManager(m_Context));
 }

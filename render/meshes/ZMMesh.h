@@ -204,7 +204,9 @@ public:
     virtual void SetWrapMode(YXTEXTURE_WRAPMODE iMode);
     virtual YXTEXTURE_WRAPMODE GetWrapMode() const;
     virtual void SetLitMode(YXMESH_LITMODE iMode);
-    virtual YXMESH_LITMODE GetLitMode() const { return m_Flags & YXMESH_PRELITMODE ? YX_PRELITMESH : YX_LITMESH; }
+    virtual YXMESH_LITMODE GetLitMode() const {
+        return m_Flags & YXMESH_PRELITMODE ? YX_PRELITMESH : YX_LITMESH;
+    }
     virtual ZMDWORD GetFlags() const { return m_Flags; }
     // The object's visibility follows YXMESH_VISIBLE.
     virtual void SetFlags(ZMDWORD iFlags);
@@ -214,7 +216,9 @@ public:
     virtual void *GetModifierVertices(ZMDWORD *oStride) { return GetPositionsPtr(oStride); }
     virtual int GetModifierVertexCount() const { return GetVertexCount(); }
     virtual void GetModifierVertex(int iIndex, YxVector *oPosition) { GetVertexPosition(iIndex, oPosition); }
-    virtual void SetModifierVertex(int iIndex, const YxVector *iPosition) { SetVertexPosition(iIndex, iPosition); }
+    virtual void SetModifierVertex(int iIndex, const YxVector *iPosition) {
+        SetVertexPosition(iIndex, iPosition);
+    }
     // After a modifier moved the vertices: the normals or face normals are
     // given up as asked, then VertexMove.
     virtual void ModifierVertexMove(BOOL iRebuildNormals, BOOL iRebuildFaceNormals);

@@ -12,6 +12,9 @@ const DWORD kStaticBuffer = 5;
 const DWORD kDynamicBuffer = 13;
 const DWORD kDynamicBit = 8;
 const DWORD kLockWhole = 1;
+// What the end of a draw clears: the changes the buffers now hold.
+const ZMDWORD kDrawChangeFlags = YXMESH_UV_CHANGED | YXMESH_NORMAL_CHANGED | YXMESH_COLOR_CHANGED |
+                                 YXMESH_POS_CHANGED | YXMESH_BWEIGHTS_CHANGED | YXMESH_UPDATEINDEXBUF;
 // Drivers that read vertex colours with red in the low byte set this capability bit.
 const DWORD kCapsColorsRedLow = 0x4000;
 
@@ -128,7 +131,7 @@ void ZMMesh::UpdateGroupBuffers(ZMRasterizerContext *iContext) {
             FillIndexBuffer(iContext, group);
     }
     m_BufferContext = iContext;
-    m_Flags &= ~(YXMESH_UPDATEINDEXBUF | YXMESH_POS_CHANGED | YXMESH_COLOR_CHANGED);
+    m_Flags &= ~kDrawChangeFlags;
     ++m_FramesSinceRefill;
 }
 

@@ -114,6 +114,7 @@ TEST_F(MeshData, EachChangeInvalidatesWhatDependsOnIt) {
         mesh.IsTransparent();
         mesh.UpdateGroupBuffers(context);
         ASSERT_EQ(mesh.GetFramesSinceRefill(), 1);
+        ASSERT_EQ(mesh.GetFlags() & 0x0A03C000u, 0u) << "the draw cleared every change flag";
         const ZMDWORD before = mesh.GetFlags();
         ASSERT_EQ(before & (faceCaches | YXMESH_BOUNDINGUPTODATE), faceCaches | YXMESH_BOUNDINGUPTODATE);
         const DWORD stamp = mesh.GetChangeStamp();
