@@ -3,6 +3,7 @@
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMEntityLibraryLink.h"
+#include "engine/core/ZMScene.h"
 #include "engine/testing/ZMScopedLink.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "render/engine/ZMRenderClassIds.h"
@@ -296,6 +297,25 @@ TEST_F(Entity3D, ACopyTakesTheSourcesPlaceMeshesAndFlags) {
     EXPECT_EQ(copy->GetParent(), parent);
     ASSERT_NE(copy->GetCurrentMesh(), nullptr);
     EXPECT_EQ(copy->GetMeshCount(), 1);
+}
+
+TEST_F(Entity3D, WithDependenciesAScenesTakesTheMeshesAndChildrenButGivesBackOnlyTheMeshes) {
+    ZMScene *scene = static_cast<ZMScene *>(Context().CreateObject(ZMCID_SCENE, "Scene"));
+    ASSERT_NE(scene, nullptr);
+    ZM3dEntity *entity = NewEntity("Entity");
+    ZM3dEntity *child = NewEntity("Child", entity);
+    ZMMesh *mesh = static_cast<ZMMesh *>(Context().CreateObject(ZMCID_MESH, "Shape"));
+    entity->SetCurrentMesh(mesh);
+    entity->AddToScene(scene, FALSE);
+    EXPECT_TRUE(entity->IsInScene(scene));
+    EXPECT_FALSE(mesh->IsInScene(scene)) << "no dependencies";
+    entity->AddToScene(scene, TRUE);
+    EXPECT_TRUE(mesh->IsInScene(scene));
+    EXPECT_TRUE(child->IsInScene(scene));
+    entity->RemoveFromScene(scene, TRUE);
+    EXPECT_FALSE(entity->IsInScene(scene));
+    EXPECT_FALSE(mesh->IsInScene(scene));
+    EXPECT_TRUE(child->IsInScene(scene)) << "children stay";
 }
 
 TEST_F(Entity3D, MemoryOccupationCountsWhatTheEntityHolds) {
