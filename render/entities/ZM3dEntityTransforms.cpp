@@ -98,7 +98,11 @@ void ZM3dEntity::LocalMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
 
 void ZM3dEntity::WorldPositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
     NoteMatrixChange(iWalkAncestors, 0);
-    LocalFromWorld();
+    // A root's local matrix is its world matrix: only the position row moved.
+    if (m_Parent)
+        LocalFromWorld();
+    else
+        m_Local[3] = m_World[3];
     if (m_MoveableFlags & YX_MOVEABLE_INVERSEWORLDMATVALID)
         PatchInversePosition();
     UpdateChildren(iKeepChildren);
