@@ -31,6 +31,12 @@ void SetRow(YxMatrix &ioMatrix, int iRow, const YxVector &iVector) {
     ioMatrix[iRow].z = iVector.z;
 }
 
+// Full precision: the math library's SSE form of Normalize is a 12-bit
+// estimate, which would leave scales a part in ten thousand off.
+YxVector Unit(const YxVector &iVector) {
+    return iVector * (1.0f / std::sqrt(iVector.SquareMagnitude()));
+}
+
 YxMatrix Product(const YxMatrix &iFirst, const YxMatrix &iSecond) {
     YxMatrix result;
     Yx3DMultiplyMatrix(result, iFirst, iSecond);
@@ -249,7 +255,7 @@ void ZM3dEntity::SetOrientation(const YxVector *iDir, const YxVector *iUp, const
         right = CrossProduct(up, dir);
     const YxVector axes[3] = {right, up, dir};
     for (int row = 0; row < 3; ++row)
-        SetRow(m_World, row, Normalize(NonZero(axes[row])) * scale[row]);
+        SetRow(m_World, row, Unit(NonZero(axes[row])) * scale[row]);
     WorldMatrixChanged(iKeepChildren, TRUE);
 }
 
@@ -258,7 +264,7 @@ void ZM3dEntity::GetOrientation(YxVector *oDir, YxVector *oUp, YxVector *oRight,
     YxVector *const outputs[3] = {oRight, oUp, oDir};
     for (int row = 0; row < 3; ++row)
         if (outputs[row])
-            *outputs[row] = Normalize(Row(matrix, row));
+            *outputs[row] = Unit(Row(matrix, row));
 }
 
 void ZM3dEntity::SetQuaternion(const YxQuaternion *iQuat, ZM3dEntity *iReference, BOOL iKeepChildren,
@@ -290,7 +296,7 @@ void ZM3dEntity::LookAt(const YxVector *iPosition, ZM3dEntity *iReference, BOOL 
     YxVector dir = target - Row(m_World, 3);
     if (dir.Magnitude() < FLT_EPSILON || CrossProduct(dir, Row(m_World, 2)) == YxVector::Zero())
         return;
-    dir.Normalize();
+    dir = Unit(dir);
     YxVector right = CrossProduct(YxVector::AxisY(), dir);
     YxVector up = CrossProduct(dir, right);
     if (up.y == 0.0f)
@@ -306,7 +312,7 @@ void ZM3dEntity::LookAt(const YxVector *iPosition, ZM3dEntity *iReference, BOOL 
 
 void ZM3dEntity::ScaleRows(YxMatrix &ioMatrix, const YxVector &iScale) {
     for (int row = 0; row < 3; ++row)
-        SetRow(ioMatrix, row, Normalize(Row(ioMatrix, row)) * iScale[row]);
+        SetRow(ioMatrix, row, Unit(Row(ioMatrix, row)) * iScale[row]);
 }
 
 void ZM3dEntity::SetScale(float iX, float iY, float iZ, BOOL iKeepChildren, BOOL iLocal) {

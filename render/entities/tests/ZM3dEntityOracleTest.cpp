@@ -2,6 +2,7 @@
 // matrices the test recomputes in double precision.
 #include "engine/core/ZMContext.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
+#include "foundation/system/YxProcessor.h"
 #include "render/entities/ZM3dEntity.h"
 
 #include <gtest/gtest.h>
@@ -76,9 +77,12 @@ Matrix Inverse(const Matrix &m) {
     return ::testing::AssertionSuccess();
 }
 
-class Oracle : public ::testing::Test {
+// Run with the math library's plain and SSE paths.
+class Oracle : public ::testing::TestWithParam<bool> {
 protected:
-    Oracle() : m_Random(20261227) {
+    Oracle() : m_Features(YxGetProcessorFeatures()), m_Random(20261227) {
+        YxModifyProcessorFeatures(GetParam() ? YX_PROCESSOR_FEATURE_SSE : 0,
+                                  GetParam() ? 0 : YX_PROCESSOR_FEATURE_SSE);
         for (const char *name : {"Root", "Child", "Grandchild", "Still", "Leaf", "Reference"})
             m_Entities.push_back(
                 static_cast<ZM3dEntity *>(m_Engine.Context().CreateObject(ZMCID_3DENTITY, name)));
@@ -133,6 +137,12 @@ protected:
         }
     }
 
+    ~Oracle() override {
+        YxModifyProcessorFeatures(m_Features & YX_PROCESSOR_FEATURE_SSE,
+                                  ~m_Features & YX_PROCESSOR_FEATURE_SSE);
+    }
+
+    DWORD m_Features;
     ZMTestRenderEngine m_Engine;
     std::mt19937 m_Random;
     std::vector<ZM3dEntity *> m_Entities;
@@ -140,7 +150,7 @@ protected:
 
 } // namespace
 
-TEST_F(Oracle, EveryTransformKeepsWorldEqualToParentTimesLocalAndTheInverseExact) {
+TEST_P(Oracle, EveryTransformKeepsWorldEqualToParentTimesLocalAndTheInverseExact) {
     struct Step {
         ZM3dEntity *target;
         ZM3dEntity *reference;
@@ -270,3 +280,8 @@ TEST_F(Oracle, EveryTransformKeepsWorldEqualToParentTimesLocalAndTheInverseExact
             return;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(MathPaths, Oracle, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &iInfo) {
+                             return iInfo.param ? "SSE" : "Plain";
+                         });

@@ -6,6 +6,7 @@
 #include "engine/core/ZMScene.h"
 #include "engine/testing/ZMScopedLink.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
+#include "foundation/system/YxProcessor.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/engine/ZMSceneGraphNode.h"
@@ -37,8 +38,18 @@ YxVector Row(const YxMatrix &iMatrix, int iRow) {
     return ::testing::AssertionSuccess();
 }
 
-class Entity3D : public ::testing::Test {
+// Every test runs with the math library's plain and SSE paths.
+class Entity3D : public ::testing::TestWithParam<bool> {
 protected:
+    Entity3D() : m_Features(YxGetProcessorFeatures()) {
+        YxModifyProcessorFeatures(GetParam() ? YX_PROCESSOR_FEATURE_SSE : 0,
+                                  GetParam() ? 0 : YX_PROCESSOR_FEATURE_SSE);
+    }
+    ~Entity3D() override {
+        YxModifyProcessorFeatures(m_Features & YX_PROCESSOR_FEATURE_SSE,
+                                  ~m_Features & YX_PROCESSOR_FEATURE_SSE);
+    }
+
     ZMContext &Context() { return m_Engine.Context(); }
     ZMRenderManager *Manager() { return m_Engine.Manager(); }
     ZM3dEntity *NewEntity(const char *iName, ZM3dEntity *iParent = nullptr) {
@@ -47,12 +58,13 @@ protected:
         return entity;
     }
 
+    DWORD m_Features;
     ZMTestRenderEngine m_Engine;
 };
 
 } // namespace
 
-TEST_F(Entity3D, ANewEntityIsAVisiblePickableWorldAlignedRootUnderTheSceneGraphRoot) {
+TEST_P(Entity3D, ANewEntityIsAVisiblePickableWorldAlignedRootUnderTheSceneGraphRoot) {
     ZM3dEntity *entity = NewEntity("New");
     EXPECT_EQ(entity->GetMoveableFlags(), 0x40003u);
     EXPECT_EQ(entity->GetFlags(), 0u);
@@ -69,7 +81,7 @@ TEST_F(Entity3D, ANewEntityIsAVisiblePickableWorldAlignedRootUnderTheSceneGraphR
     EXPECT_EQ(ZM3dEntity::GetDependenciesCount(3), 0);
 }
 
-TEST_F(Entity3D, TheCoreReachesTheEntitiesThroughTheLinkTheRenderClassesInstall) {
+TEST_P(Entity3D, TheCoreReachesTheEntitiesThroughTheLinkTheRenderClassesInstall) {
     ZM3dEntity *parent = NewEntity("Parent");
     ZM3dEntity *child = NewEntity("Child", parent);
     child->SetPosition(1, 2, 3);
@@ -81,7 +93,7 @@ TEST_F(Entity3D, TheCoreReachesTheEntitiesThroughTheLinkTheRenderClassesInstall)
     EXPECT_TRUE(Near(position, YxVector(1, 2, 3)));
 }
 
-TEST_F(Entity3D, SetParentKeepsTheWorldPositionOrTheLocalMatrixAndRefusesDescendants) {
+TEST_P(Entity3D, SetParentKeepsTheWorldPositionOrTheLocalMatrixAndRefusesDescendants) {
     ZM3dEntity *parent = NewEntity("Parent");
     parent->SetPosition(10, 0, 0);
     ZM3dEntity *kept = NewEntity("Kept");
@@ -109,7 +121,7 @@ TEST_F(Entity3D, SetParentKeepsTheWorldPositionOrTheLocalMatrixAndRefusesDescend
     EXPECT_EQ(moved->GetSceneGraphNode()->GetParent(), &Manager()->GetSceneGraphRoot());
 }
 
-TEST_F(Entity3D, MovingAParentMovesItsSubtreeUnlessItKeepsItsChildren) {
+TEST_P(Entity3D, MovingAParentMovesItsSubtreeUnlessItKeepsItsChildren) {
     ZM3dEntity *root = NewEntity("Root");
     ZM3dEntity *child = NewEntity("Child", root);
     ZM3dEntity *grandchild = NewEntity("Grandchild", child);
@@ -124,7 +136,7 @@ TEST_F(Entity3D, MovingAParentMovesItsSubtreeUnlessItKeepsItsChildren) {
     EXPECT_TRUE(Near(Row(child->GetLocalMatrix(), 3), YxVector(-1, 0, 0)));
 }
 
-TEST_F(Entity3D, SetPositionPatchesTheInverseAndSetWorldMatrixDropsIt) {
+TEST_P(Entity3D, SetPositionPatchesTheInverseAndSetWorldMatrixDropsIt) {
     ZM3dEntity *entity = NewEntity("Inverse");
     entity->SetScale(2.0f, 2.0f, 2.0f);
     entity->GetInverseWorldMatrix();
@@ -137,7 +149,7 @@ TEST_F(Entity3D, SetPositionPatchesTheInverseAndSetWorldMatrixDropsIt) {
     EXPECT_EQ(entity->GetMoveableFlags() & YX_MOVEABLE_INVERSEWORLDMATVALID, 0u);
 }
 
-TEST_F(Entity3D, DegenerateTransformsChangeNothingOrStayFinite) {
+TEST_P(Entity3D, DegenerateTransformsChangeNothingOrStayFinite) {
     ZM3dEntity *entity = NewEntity("Degenerate");
     entity->SetScale(0.0f, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(Row(entity->GetLocalMatrix(), 0).Magnitude(), 1e-6f);
@@ -159,7 +171,7 @@ TEST_F(Entity3D, DegenerateTransformsChangeNothingOrStayFinite) {
     EXPECT_TRUE(Near(dir, Normalize(ahead)));
 }
 
-TEST_F(Entity3D, HierarchyParserWalksTheDescendantsInPreOrder) {
+TEST_P(Entity3D, HierarchyParserWalksTheDescendantsInPreOrder) {
     ZM3dEntity *root = NewEntity("Root");
     ZM3dEntity *a = NewEntity("A", root);
     ZM3dEntity *a1 = NewEntity("A1", a);
@@ -178,7 +190,7 @@ TEST_F(Entity3D, HierarchyParserWalksTheDescendantsInPreOrder) {
     EXPECT_EQ(b->HierarchyParser(nullptr), nullptr);
 }
 
-TEST_F(Entity3D, AddChildrenKeepsSubHierarchiesWhole) {
+TEST_P(Entity3D, AddChildrenKeepsSubHierarchiesWhole) {
     ZM3dEntity *target = NewEntity("Target");
     ZM3dEntity *parent = NewEntity("Parent");
     ZM3dEntity *child = NewEntity("Child", parent);
@@ -194,7 +206,7 @@ TEST_F(Entity3D, AddChildrenKeepsSubHierarchiesWhole) {
         EXPECT_EQ(object->GetObjectFlags() & ZM_OBJECT_TEMPMARKER, 0u);
 }
 
-TEST_F(Entity3D, CheckIfSameKindOfHierarchyComparesShapes) {
+TEST_P(Entity3D, CheckIfSameKindOfHierarchyComparesShapes) {
     ZM3dEntity *left = NewEntity("Left"), *right = NewEntity("Right");
     EXPECT_TRUE(left->CheckIfSameKindOfHierarchy(right)) << "two leaves";
     EXPECT_FALSE(left->CheckIfSameKindOfHierarchy(nullptr));
@@ -210,7 +222,7 @@ TEST_F(Entity3D, CheckIfSameKindOfHierarchyComparesShapes) {
     EXPECT_FALSE(left->CheckIfSameKindOfHierarchy(right)) << "2 and 3 children";
 }
 
-TEST_F(Entity3D, VisibilityFlagsFollowEachOtherAndHideTheSubtree) {
+TEST_P(Entity3D, VisibilityFlagsFollowEachOtherAndHideTheSubtree) {
     ZM3dEntity *root = NewEntity("Root");
     ZM3dEntity *child = NewEntity("Child", root);
     root->Show(ZMHIERARCHICALHIDE);
@@ -236,7 +248,7 @@ TEST_F(Entity3D, VisibilityFlagsFollowEachOtherAndHideTheSubtree) {
     EXPECT_EQ(root->AreAnimationIgnored(), 0x400);
 }
 
-TEST_F(Entity3D, AMoveInvalidatesTheCachedBoxesUpwards) {
+TEST_P(Entity3D, AMoveInvalidatesTheCachedBoxesUpwards) {
     ZM3dEntity *root = NewEntity("Root");
     ZM3dEntity *child = NewEntity("Child", root);
     ZM3dEntity *grandchild = NewEntity("Grandchild", child);
@@ -253,7 +265,7 @@ TEST_F(Entity3D, AMoveInvalidatesTheCachedBoxesUpwards) {
     EXPECT_EQ(root->GetSceneGraphNode()->GetFlags() & cached, 0u);
 }
 
-TEST_F(Entity3D, ADeletedParentLeavesItsChildrenWhereTheyAre) {
+TEST_P(Entity3D, ADeletedParentLeavesItsChildrenWhereTheyAre) {
     ZM3dEntity *root = NewEntity("Root");
     root->SetPosition(5, 0, 0);
     ZM3dEntity *middle = NewEntity("Middle", root);
@@ -267,7 +279,7 @@ TEST_F(Entity3D, ADeletedParentLeavesItsChildrenWhereTheyAre) {
     EXPECT_EQ(root->GetSceneGraphNode()->GetChildCount(), 0);
 }
 
-TEST_F(Entity3D, ADeletedMeshLeavesTheMeshListAndTheCurrentMesh) {
+TEST_P(Entity3D, ADeletedMeshLeavesTheMeshListAndTheCurrentMesh) {
     ZM3dEntity *entity = NewEntity("Shown");
     ZMMesh *mesh = static_cast<ZMMesh *>(Context().CreateObject(ZMCID_MESH, "Shape"));
     ZMMesh *other = static_cast<ZMMesh *>(Context().CreateObject(ZMCID_MESH, "Other"));
@@ -280,7 +292,7 @@ TEST_F(Entity3D, ADeletedMeshLeavesTheMeshListAndTheCurrentMesh) {
     EXPECT_EQ(entity->GetMesh(0), other);
 }
 
-TEST_F(Entity3D, ACopyTakesTheSourcesPlaceMeshesAndFlags) {
+TEST_P(Entity3D, ACopyTakesTheSourcesPlaceMeshesAndFlags) {
     ZM3dEntity *parent = NewEntity("Parent");
     ZM3dEntity *source = NewEntity("Source", parent);
     source->SetPosition(1, 2, 3);
@@ -299,7 +311,7 @@ TEST_F(Entity3D, ACopyTakesTheSourcesPlaceMeshesAndFlags) {
     EXPECT_EQ(copy->GetMeshCount(), 1);
 }
 
-TEST_F(Entity3D, WithDependenciesAScenesTakesTheMeshesAndChildrenButGivesBackOnlyTheMeshes) {
+TEST_P(Entity3D, WithDependenciesAScenesTakesTheMeshesAndChildrenButGivesBackOnlyTheMeshes) {
     ZMScene *scene = static_cast<ZMScene *>(Context().CreateObject(ZMCID_SCENE, "Scene"));
     ASSERT_NE(scene, nullptr);
     ZM3dEntity *entity = NewEntity("Entity");
@@ -318,7 +330,7 @@ TEST_F(Entity3D, WithDependenciesAScenesTakesTheMeshesAndChildrenButGivesBackOnl
     EXPECT_TRUE(child->IsInScene(scene)) << "children stay";
 }
 
-TEST_F(Entity3D, MemoryOccupationCountsWhatTheEntityHolds) {
+TEST_P(Entity3D, MemoryOccupationCountsWhatTheEntityHolds) {
     ZM3dEntity *entity = NewEntity("Counted");
     const int bare = entity->GetMemoryOccupation();
     NewEntity("Child", entity);
@@ -353,7 +365,7 @@ protected:
 
 Frames *Frames::g_Frames = nullptr;
 
-TEST_F(Frames, HasMovedLastsFromTheMoveToTheNextFramesBehaviors) {
+TEST_P(Frames, HasMovedLastsFromTheMoveToTheNextFramesBehaviors) {
     ZM3dEntity *entity = NewEntity("Mover");
     ZM3dEntity *late = NewEntity("Late");
     Frame([] {});
@@ -374,7 +386,7 @@ TEST_F(Frames, HasMovedLastsFromTheMoveToTheNextFramesBehaviors) {
     EXPECT_EQ(Manager()->GetMovedEntities().Size(), 0);
 }
 
-TEST_F(Frames, TheLastFrameMatrixIsTheWorldMatrixTheFrameStartedWith) {
+TEST_P(Frames, TheLastFrameMatrixIsTheWorldMatrixTheFrameStartedWith) {
     ZM3dEntity *entity = NewEntity("Tracked");
     entity->SetPosition(1, 0, 0);
     entity->SetFlags(ZM_3DENTITY_UPDATELASTFRAME);
@@ -393,3 +405,12 @@ TEST_F(Frames, TheLastFrameMatrixIsTheWorldMatrixTheFrameStartedWith) {
     EXPECT_EQ(tracked - entity->GetMemoryOccupation(), 64) << "the matrix is freed";
     EXPECT_EQ(&entity->GetLastFrameMatrix(), &entity->GetWorldMatrix());
 }
+
+INSTANTIATE_TEST_SUITE_P(MathPaths, Entity3D, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &iInfo) {
+                             return iInfo.param ? "SSE" : "Plain";
+                         });
+INSTANTIATE_TEST_SUITE_P(MathPaths, Frames, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &iInfo) {
+                             return iInfo.param ? "SSE" : "Plain";
+                         });

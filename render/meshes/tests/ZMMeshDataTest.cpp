@@ -22,9 +22,14 @@ void SetPositions(ZMMesh &mesh, const std::vector<YxVector> &iPositions) {
         mesh.SetVertexPosition(int(i), &iPositions[i]);
 }
 
-::testing::AssertionResult Near(const YxVector &iActual, const YxVector &iExpected) {
+// Normals come from the math library's Normalize, whose SSE form is a
+// 12-bit estimate: they are compared with kNormalTolerance.
+constexpr double kNormalTolerance = 1e-3;
+
+::testing::AssertionResult Near(const YxVector &iActual, const YxVector &iExpected,
+                                double iTolerance = 1e-5) {
     for (int i = 0; i < 3; ++i)
-        if (std::fabs(iActual[i] - iExpected[i]) > 1e-5)
+        if (std::fabs(iActual[i] - iExpected[i]) > iTolerance)
             return ::testing::AssertionFailure()
                    << "component " << i << ": " << iActual[i] << " instead of " << iExpected[i];
     return ::testing::AssertionSuccess();
@@ -141,7 +146,7 @@ TEST_F(MeshData, IndexTakingAccessorsIgnoreIndicesOutOfRange) {
     EXPECT_TRUE(Near(mesh.GetFaceVertex(0, 1), YxVector(1, 0, 0)));
     EXPECT_TRUE(Near(mesh.GetFaceVertex(0, 3), YxVector(0, 0, 0)));
     EXPECT_TRUE(Near(mesh.GetFaceVertex(1, 0), YxVector(0, 0, 0)));
-    EXPECT_TRUE(Near(mesh.GetFaceNormal(0), YxVector(0, 0, 1)));
+    EXPECT_TRUE(Near(mesh.GetFaceNormal(0), YxVector(0, 0, 1), kNormalTolerance));
     EXPECT_TRUE(Near(mesh.GetFaceNormal(7), YxVector(0, 0, 0)));
     EXPECT_EQ(mesh.GetVertexColor(9), 0u);
     EXPECT_EQ(mesh.GetVertexColor(0), 0xFFFFFFFFu) << "new vertices are white";
@@ -252,8 +257,9 @@ TEST_F(MeshData, ChangingTheReferentialToTheWorldKeepsEveryVertexInPlace) {
     }
     YxVector turned;
     mesh->GetVertexNormal(0, &turned);
-    EXPECT_TRUE(Near(turned, Normalize(turnedNormal))) << "turned with the entity and renormalized";
-    EXPECT_TRUE(Near(turned, YxVector(0, -1, 0)));
+    EXPECT_TRUE(Near(turned, Normalize(turnedNormal), kNormalTolerance))
+        << "turned with the entity and renormalized";
+    EXPECT_TRUE(Near(turned, YxVector(0, -1, 0), kNormalTolerance));
     EXPECT_EQ(entity->GetWorldMatrix()[3].x, 0.0f);
     EXPECT_NE(mesh->GetFlags() & YXMESH_NORMAL_CHANGED, 0u);
 }
