@@ -11,7 +11,9 @@ constexpr ZMGUID kProbeOperation(0x7E57AB1E, 0x00000001);
 
 void RunProbe(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iInput, ZMParameterIn *) {
     ParamOpTest::ProbeRuns().push_back(static_cast<ZMParameterOperation *>(iResult->GetOwner()));
-    iInput->GetValue(iResult->GetWriteDataPtr());
+    // Through the type's copy, so that held values (curves) are copied, not shared.
+    if (ZMParameter *source = iInput->GetRealSource())
+        iResult->CopyValue(source, TRUE);
 }
 
 } // namespace
@@ -67,6 +69,10 @@ std::string ParamOpTest::Signature(ZMParameterManager *iManager, ZMGUID iFirst, 
 }
 
 ZMParameterLocal *ParamOpTest::SourceOf(const ZMTestOperand &iOperand) {
+    // A value the type creates itself (a curve, a string list) keeps it.
+    ZMParameterTypeDesc *type = Manager()->GetParameterTypeDescriptionByGuid(iOperand.type);
+    if (type && type->m_CreateDefaultFunction)
+        return NewLocal(iOperand.type);
     if (Manager()->IsDerivedFromGuid(iOperand.type, GUID_FLOAT))
         return Source(iOperand.type, static_cast<float>(iOperand.value));
     return Source(iOperand.type, static_cast<int>(iOperand.value));
