@@ -2,6 +2,7 @@
 
 #include "plugins/managers/ZMVideo.h"
 
+#include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMMessageManager.h"
 #include "engine/core/ZMPathManager.h"
@@ -19,7 +20,8 @@ constexpr ZMDWORD kAuthorBit4 = 0x4;
 constexpr ZMDWORD kAuthorBit8 = 0x8;
 constexpr ZMDWORD kTextureOptionsSet = 0x20;
 // File input, screen display, the global save option, bits 0x2 to 0x40.
-constexpr ZMDWORD kInitialAuthorFlags = ZMDWORD(ZM_VIDEO_FILE) | ZMDWORD(ZM_VIDEO_SCREEN) | ZMDWORD(ZM_VIDEOSAVE_GLOBAL) | 0x7E;
+constexpr ZMDWORD kInitialAuthorFlags =
+    ZMDWORD(ZM_VIDEO_FILE) | ZMDWORD(ZM_VIDEO_SCREEN) | ZMDWORD(ZM_VIDEOSAVE_GLOBAL) | 0x7E;
 constexpr int kBitmapPaths = 0;
 
 const char *const kErrorTexts[] = {
@@ -61,7 +63,10 @@ bool SameRect(const YxRect &a, const YxRect &b) {
 
 ZM_DEFINE_CLASS(ZMVideo, ZMCID_VIDEO, "Video");
 
-void ZMVideo::Register() {}
+// References to videos are parameters of the "Video" type.
+void ZMVideo::Register() {
+    ZMClassRegisterAssociatedParameter(ZMCID_VIDEO, GUID_VIDEO);
+}
 
 ZMVideo::ZMVideo(ZMContext *iContext, const char *iName)
     : ZMBeObject(iContext, iName), m_Manager(ZMGetVideoManager(iContext)), m_AuthorFlags(kInitialAuthorFlags),

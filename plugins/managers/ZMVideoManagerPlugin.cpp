@@ -1,6 +1,5 @@
 #include "plugins/managers/ZMVideoManagerPlugin.h"
 
-#include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMContext.h"
 #include "plugins/managers/ZMVideoManager.h"
 
@@ -10,24 +9,21 @@ namespace {
 
 ZMPluginInfo g_Info;
 
-void RegisterVideoType() {
-    ZMClassRegisterAssociatedParameter(ZMCID_VIDEO, GUID_VIDEO);
-}
-
 int NoDependencies(int) {
     return 0;
 }
 
-} // namespace
-
+// Once: a registration already made stays as it is.
 void RegisterVideoClass() {
-    if (ZMGetClassCount() > ZMCID_VIDEO && ZMGetClassDesc(ZMCID_VIDEO)->m_RegisterFct == RegisterVideoType)
+    if (ZMGetClassCount() > ZMCID_VIDEO && ZMGetClassDesc(ZMCID_VIDEO)->m_RegisterFct == ZMVideo::Register)
         return;
-    ZMClassRegister(ZMCID_VIDEO, ZMCID_BEOBJECT, RegisterVideoType, ZMCreateObjectInstance<ZMVideo>,
+    ZMClassRegister(ZMCID_VIDEO, ZMCID_BEOBJECT, ZMVideo::Register, ZMCreateObjectInstance<ZMVideo>,
                     ZMReleaseObjectInstance, ZMVideo::GetClassName, ZMBeObject::GetDependencies,
                     NoDependencies);
     ZMUpdateClassHierarchy();
 }
+
+} // namespace
 
 int ZMGetPluginInfoCount() {
     return 1;

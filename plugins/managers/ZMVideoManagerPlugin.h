@@ -13,7 +13,5 @@ ZMPluginInfo *ZMGetPluginInfo(int iPosition);
 ZMGUID ZMGetManagerGuid();
 ZMERROR InitInstance(ZMContext *iContext);
 ZMERROR ExitInstance(ZMContext *iContext);
-// Registers the video class (once: a registration already made stays).
-void RegisterVideoClass();
 
 } // namespace VideoManager
