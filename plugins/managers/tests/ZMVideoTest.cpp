@@ -1,6 +1,7 @@
 #include "VideoFixture.h"
 
 #include "engine/core/ZMErrors.h"
+#include "engine/core/ZMMessageManager.h"
 #include "render/engine/ZMTexture.h"
 
 #include <cstdio>
@@ -463,6 +464,24 @@ TEST_F(VideoTest, TheFirstCallbackOfAKindStays) {
     video->CallCallbacks(1, arg);
     video->CallCallbacks(9, arg);
     EXPECT_EQ(calls, (std::vector<std::string>{"second"}));
+}
+
+TEST_F(VideoTest, VideoMessagesGoToTheVideoAlone) {
+    m_Videos.Start();
+    ZMMessageManager *messages = Context().GetMessageManager();
+    const int before = messages->GetMessageTypeCount();
+    ZMVideo *video = NewVideo();
+    const int count = messages->GetMessageTypeCount();
+    EXPECT_GE(count, before);
+    for (const char *type : {"OnVideoEnded", "OnVideoLoaded", "OnVideoUnloaded"}) {
+        const int index = messages->AddMessageType(type);
+        EXPECT_STREQ(messages->GetMessageTypeName(index), type);
+    }
+    EXPECT_EQ(messages->GetMessageTypeCount(), count) << "registered with the first video";
+    const int queued = messages->GetQueuedMessageCount();
+    video->SendVideoMessage("OnVideoTick");
+    EXPECT_EQ(messages->GetMessageTypeCount(), count + 1);
+    EXPECT_EQ(messages->GetQueuedMessageCount(), queued + 1);
 }
 
 TEST_F(VideoTest, CaptureCopiesIntoATargetOfTheSameSize) {
