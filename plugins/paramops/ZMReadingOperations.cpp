@@ -2,6 +2,8 @@
 #include "plugins/paramops/ZMReadingOperations.h"
 
 #include "engine/behavior/ZM2dCurve.h"
+#include "foundation/geometry/YxGeometry.h"
+#include "foundation/math/YxMatrix.h"
 #include "foundation/math/YxVector.h"
 #include "plugins/paramops/ZMParamOpContract.h"
 
@@ -34,6 +36,11 @@ float Length(const Yx2DVector &iVector) {
 
 float Dot(const Yx2DVector &a, const Yx2DVector &b) {
     return a.x * b.x + a.y * b.y;
+}
+
+YxVector Row(ZMParameterIn *iOperand, int iRow) {
+    YxVector4 row = ReadOperand<YxMatrix>(iOperand)[iRow];
+    return YxVector(row.x, row.y, row.z);
 }
 
 ZM2dCurve *Curve(ZMParameterIn *iOperand) {
@@ -124,6 +131,51 @@ void Vector2DAngle(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand
 
 void Vector2DMagnitude(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
     WriteResult(iResult, Length(ReadOperand<Yx2DVector>(iOperand1)));
+}
+
+void MatrixGetScale(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
+    WriteResult(iResult, YxVector(Row(iOperand1, 0).Magnitude(), Row(iOperand1, 1).Magnitude(),
+                                  Row(iOperand1, 2).Magnitude()));
+}
+
+void MatrixGetX(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
+    WriteResult(iResult, Row(iOperand1, 0));
+}
+
+void MatrixGetY(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
+    WriteResult(iResult, Row(iOperand1, 1));
+}
+
+void MatrixGetZ(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
+    WriteResult(iResult, Row(iOperand1, 2));
+}
+
+void MatrixGetPosition(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
+    WriteResult(iResult, Row(iOperand1, 3));
+}
+
+// An unconnected box is the empty one: its centre is 0, its size -2 000 000.
+void BoxGetGeometricCenter(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
+    YxBbox box = ReadOperand<YxBbox>(iOperand1);
+    YxVector center = box.Min;
+    center += box.Max;
+    center *= 0.5f;
+    WriteResult(iResult, center);
+}
+
+void BoxMin(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
+    WriteResult(iResult, ReadOperand<YxBbox>(iOperand1).Min);
+}
+
+void BoxMax(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
+    WriteResult(iResult, ReadOperand<YxBbox>(iOperand1).Max);
+}
+
+void BoxGetScale(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
+    YxBbox box = ReadOperand<YxBbox>(iOperand1);
+    YxVector size = box.Max;
+    size -= box.Min;
+    WriteResult(iResult, size);
 }
 
 void Curve2DGetLength(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {

@@ -1,7 +1,8 @@
 #pragma once
 // The operation functions that read one float out of a value (a component,
-// a length, a distance, an angle) or out of a 2D curve, and the position on
-// a 2D curve, in the contract of ZMParamOpContract.h.
+// a length, a distance, an angle) or out of a 2D curve, the vectors of
+// matrices and boxes, and the position on a 2D curve, in the contract of
+// ZMParamOpContract.h.
 
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 
@@ -28,6 +29,16 @@ ZM_PARAMOP_FUNCTION(Vector2DDotProduct);
 ZM_PARAMOP_FUNCTION(Vector2DDistance);
 ZM_PARAMOP_FUNCTION(Vector2DAngle);
 ZM_PARAMOP_FUNCTION(Vector2DMagnitude);
+// Vectors read out of matrices and boxes.
+ZM_PARAMOP_FUNCTION(MatrixGetScale);
+ZM_PARAMOP_FUNCTION(MatrixGetX);
+ZM_PARAMOP_FUNCTION(MatrixGetY);
+ZM_PARAMOP_FUNCTION(MatrixGetZ);
+ZM_PARAMOP_FUNCTION(MatrixGetPosition);
+ZM_PARAMOP_FUNCTION(BoxGetGeometricCenter);
+ZM_PARAMOP_FUNCTION(BoxMin);
+ZM_PARAMOP_FUNCTION(BoxMax);
+ZM_PARAMOP_FUNCTION(BoxGetScale);
 ZM_PARAMOP_FUNCTION(Curve2DGetLength);
 ZM_PARAMOP_FUNCTION(Curve2DGetY);
 ZM_PARAMOP_FUNCTION(Curve2DGetPosition);

@@ -94,12 +94,12 @@ TEST_F(ReadingOperationsTest, TwoDimensionalCurves) {
     ZMParameterOperation *y = NewOperation(ZM_OP_GETY, GUID_FLOAT, GUID_2DCURVE, GUID_FLOAT);
     ZMParameterOperation *position =
         NewOperation(ZM_OP_GETCURVEPOSITION, GUID_2DVECTOR, GUID_FLOAT, GUID_2DCURVE);
-    const float kept = 42.0f;
+    const float kept[2] = {42.0f, 42.0f};
     for (ZMParameterOperation *operation : {length, y, position})
-        operation->GetOutParameter()->SetValue(&kept);
-    EXPECT_EQ(Result<float>(length), kept) << "no curve leaves the output";
-    EXPECT_EQ(Result<float>(y), kept);
-    EXPECT_EQ(Result<float>(position), kept);
+        operation->GetOutParameter()->SetValue(kept);
+    EXPECT_EQ(Result<float>(length), kept[0]) << "no curve leaves the output";
+    EXPECT_EQ(Result<float>(y), kept[0]);
+    EXPECT_EQ(Result<Yx2DVector>(position).x, kept[0]);
 
     length->GetInParameter1()->SetDirectSource(curveSource);
     y->GetInParameter1()->SetDirectSource(curveSource);
@@ -112,6 +112,39 @@ TEST_F(ReadingOperationsTest, TwoDimensionalCurves) {
     EXPECT_NEAR(middle.x, 0.5, 1e-5);
     EXPECT_NEAR(middle.y, 0.5, 1e-5);
     ExpectReadOrder(ZM_OP_GETCURVEPOSITION, GUID_FLOAT, GUID_2DCURVE, GUID_2DVECTOR, true);
+}
+
+TEST_F(ReadingOperationsTest, VectorsOfMatricesAndBoxes) {
+    const ZMTestValue matrix = Floats(GUID_MATRIX, {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1});
+    const ZMTestValue turned = Floats(GUID_MATRIX, {0, 0, -2, 0, 0, 1, 0, 0, 3, 0, 0, 0, 0, 0, 0, 1});
+    const ZMTestValue box = Floats(GUID_BOX, {4, 5, 6, -2, 1, 0}); // maximum corner first
+    const struct {
+        const char *label;
+        ZMGUID operation;
+        ZMTestValue operand;
+        YxVector expected;
+    } cases[] = {
+        {"scale", ZM_OP_GETSCALE, matrix, {2, 3, 4}},
+        {"scale of turned rows", ZM_OP_GETSCALE, turned, {2, 1, 3}},
+        {"position", ZM_OP_GETPOSITION, matrix, {5, 6, 7}},
+        {"x axis", ZM_OP_GETX, turned, {0, 0, -2}},
+        {"y axis", ZM_OP_GETY, matrix, {0, 3, 0}},
+        {"z axis", ZM_OP_GETZ, turned, {3, 0, 0}},
+        {"position of nothing", ZM_OP_GETPOSITION, Unconnected(GUID_MATRIX), {0, 0, 0}},
+        {"box centre", ZM_OP_GETGEOMETRICCENTER, box, {1, 3, 3}},
+        {"box minimum", ZM_OP_MIN, box, {-2, 1, 0}},
+        {"box maximum", ZM_OP_MAX, box, {4, 5, 6}},
+        {"box size", ZM_OP_GETSCALE, box, {6, 4, 6}},
+        {"centre of no box", ZM_OP_GETGEOMETRICCENTER, Unconnected(GUID_BOX), {0, 0, 0}},
+        {"size of no box", ZM_OP_GETSCALE, Unconnected(GUID_BOX), {-2000000, -2000000, -2000000}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<float> value =
+            ResultFloats(BuildValues(c.operation, GUID_VECTOR, c.operand, kNoValue), 3);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(value[k], c.expected[k]) << k;
+    }
 }
 
 } // namespace
