@@ -1,8 +1,10 @@
 #include "player/CPlayerModules.h"
 
+#include "blocks/video/VideoBlocks.h"
 #include "player/blocks/QuorpDateTimeBB.h"
 #include "player/blocks/QuorpInputBB.h"
 #include "plugins/managers/DX5InputPlugin.h"
+#include "plugins/managers/ZMVideoManagerPlugin.h"
 #include "plugins/paramops/ZMParamOp.h"
 #include "rasterizers/dx7/ZMDX7Rasterizer.h"
 #include "rasterizers/opengl/ZMGLRasterizer.h"
@@ -28,7 +30,7 @@ constexpr CPlayerModule kModules[] = {
     {"InputManager", 1, DX5Input::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"SoundManager", 1, nullptr, nullptr, nullptr, kNone},
     {"ZMFEMgr", 1, nullptr, nullptr, nullptr, kNone},
-    {"VideoManager", 1, nullptr, nullptr, nullptr, kNone},
+    {"VideoManager", 1, VideoManager::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"3DTransfo", 2, nullptr, nullptr, nullptr, kAt0},
     {"BBAddons", 1, nullptr, nullptr, nullptr, kAt0},
     {"BBAddons2", 1, nullptr, nullptr, nullptr, kAt0},
@@ -47,7 +49,7 @@ constexpr CPlayerModule kModules[] = {
     {"ParticleSystems", 2, nullptr, nullptr, nullptr, kAt0},
     {"Sounds", 1, nullptr, nullptr, nullptr, kAt0},
     {"ZSL", 2, nullptr, nullptr, nullptr, kAt0},
-    {"Video", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Video", 1, Video::ZMGetPluginInfo, Video::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Visuals", 1, nullptr, nullptr, nullptr, kAt0},
     {"WorldEnv", 1, nullptr, nullptr, nullptr, kAt0},
     {"Physics", 2, nullptr, nullptr, nullptr, kAt0},
