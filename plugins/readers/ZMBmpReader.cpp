@@ -320,7 +320,11 @@ int EncodeBmp(const YxImageDesc &iImage, int iDepth, std::vector<BYTE> &oFile) {
         if ((oFile.size() - offset) * 3 > pixelBytes * 4)
             return 0;
     }
-    return static_cast<int>(oFile.size());
+    // Readers refuse a file whose size field does not tell its size.
+    const DWORD size = static_cast<DWORD>(oFile.size());
+    for (int i = 0; i < 4; ++i)
+        oFile[2 + i] = static_cast<BYTE>(size >> (8 * i));
+    return static_cast<int>(size);
 }
 
 class ZMBmpReader : public ZMImageReaderBase<ZMBmpProperties> {

@@ -56,11 +56,9 @@ inline std::string WriteSourcePam(const ScratchFolder &iFolder) {
     return iFolder / "source.pam";
 }
 
-// ImageMagick's decoding of a file, turned to its origin. It complains of BMP files whose size
-// field is 0, as the BMP reader writes them, and still reads them.
-inline Bytes MagickRgba(const std::string &iPath, bool iMayComplain = false, bool iOriented = true) {
-    return RunTool("convert '" + iPath + "'" + (iOriented ? " -auto-orient" : "") + " -depth 8 rgba:-",
-                   iMayComplain);
+// ImageMagick's decoding of a file, turned to its origin unless asked not to.
+inline Bytes MagickRgba(const std::string &iPath, bool iOriented = true) {
+    return RunTool("convert '" + iPath + "'" + (iOriented ? " -auto-orient" : "") + " -depth 8 rgba:-");
 }
 
 // What identify says of a file, in the format given.

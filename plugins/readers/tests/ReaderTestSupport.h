@@ -77,8 +77,8 @@ inline void WriteBytes(const std::string &iPath, const Bytes &iBytes) {
 }
 
 // Runs a test tool's command line; its standard output, with a failure
-// recorded when it does not end well, unless the tool may complain.
-inline Bytes RunTool(const std::string &iCommand, bool iMayComplain = false) {
+// recorded when it does not end well.
+inline Bytes RunTool(const std::string &iCommand) {
     Bytes output;
     FILE *pipe = popen((iCommand + " 2>/dev/null").c_str(), "r");
     if (!pipe) {
@@ -89,7 +89,7 @@ inline Bytes RunTool(const std::string &iCommand, bool iMayComplain = false) {
     size_t n;
     while ((n = fread(block, 1, sizeof(block), pipe)) > 0)
         output.insert(output.end(), block, block + n);
-    if (pclose(pipe) != 0 && !iMayComplain)
+    if (pclose(pipe) != 0)
         ADD_FAILURE() << "failed: " << iCommand;
     return output;
 }

@@ -4,11 +4,13 @@
 
 #include "engine/core/ZMBitmapData.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMUtilities.h"
 #include "engine/core/ZMWaveSound.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
 #include "engine/testing/ZMTestEntity.h"
 #include "engine/testing/ZMTestSoundManager.h"
+#include "platform/fonts/fonts.h"
 
 namespace {
 
@@ -61,6 +63,21 @@ TEST_F(EngineReaders, BitmapsLoadImagesAndMovies) {
     ASSERT_TRUE(movie.LoadMovieFile((m_Folder / "c.avi").c_str()));
     EXPECT_EQ(movie.GetSlotCount(), 10);
     EXPECT_EQ(movie.GetWidth(), 32);
+}
+
+// The pixels a reader decodes stay the reader's: the caller frees only a
+// colour map it hands out.
+TEST_F(EngineReaders, ImagesSaveAndLoadThroughTheBmpReader) {
+    SourceImage image;
+    const std::string path = m_Folder / "saved.bmp";
+    ASSERT_TRUE(ZMSaveBitmap(path.c_str(), image.desc));
+    EXPECT_EQ(Identify("%w %h", path), "7 5");
+    std::unique_ptr<fonts::Bitmap> loaded(ZMLoadBitmapHandle(path.c_str()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->width, kSourceWidth);
+    EXPECT_EQ(loaded->height, kSourceHeight);
+    const uint8_t *top = loaded->Line(0);
+    EXPECT_EQ(top[3 * 2 + 2], 80) << "red of the third pixel of the top row";
 }
 
 TEST_F(EngineReaders, AWaveSoundTakesTheWholeFile) {

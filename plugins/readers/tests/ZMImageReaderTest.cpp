@@ -285,7 +285,7 @@ TEST(ImageSaves, LosslessDepthsReadBackAsTheSource) {
             ZMTgaProperties settings = Settings<ZMTgaProperties>(c.depth);
             SaveBoth(*reader, image.desc, &settings, path);
         }
-        ExpectSamePixels(MagickRgba(path, c.reader == 0), SourceRgba(), 0, c.alpha);
+        ExpectSamePixels(MagickRgba(path), SourceRgba(), 0, c.alpha);
         YxImageDesc back;
         ASSERT_EQ(reader->ReadFile(path.c_str(), &back), 0);
         ExpectSamePixels(DecodedRgba(back), SourceRgba(), 0, c.alpha);
@@ -302,9 +302,11 @@ TEST(ImageSaves, BmpRle8EndsWithTheEndOfImageAndReadsBackLikeImageMagick) {
     EXPECT_EQ(file[30], 1) << "RLE8 compression";
     EXPECT_EQ(file[28], 8);
     EXPECT_EQ(Bytes(file.end() - 2, file.end()), Bytes({0, 1}));
+    EXPECT_EQ(file[2] | file[3] << 8 | file[4] << 16 | file[5] << 24, static_cast<int>(file.size()))
+        << "the size field tells the file's size";
     YxImageDesc back;
     ASSERT_EQ(reader->ReadFile((folder / "rle.bmp").c_str(), &back), 0);
-    ExpectSamePixels(DecodedRgba(back), MagickRgba(folder / "rle.bmp", true), 0, false);
+    ExpectSamePixels(DecodedRgba(back), MagickRgba(folder / "rle.bmp"), 0, false);
     ZMBmpProperties refused = Settings<ZMBmpProperties>(5);
     void *block = nullptr;
     EXPECT_EQ(reader->SaveMemory(&block, image.desc, &refused), 0);
@@ -394,10 +396,16 @@ TEST(ImageSaves, FailuresReturnZeroAndPcxSavesNothing) {
 TEST(ImageReaders, DefaultPropertiesKeepTheirOptionsForShortRecords) {
     ReaderPtr<ZMBitmapReader> reader(static_cast<ZMBitmapReader *>(ImageReader::ZMGetReader(1)));
     ZMTgaProperties whole = Settings<ZMTgaProperties>(16, TRUE);
+    // Pointers of a record from elsewhere are not the reader's.
+    unsigned char elsewhere[4];
+    whole.m_Data = elsewhere;
+    whole.m_Format.Image = elsewhere;
     reader->SetBitmapDefaultProperties(&whole);
     const ZMTgaProperties *own = static_cast<const ZMTgaProperties *>(reader->GetBitmapDefaultProperties());
     EXPECT_EQ(own->m_BitDepth, 16);
     EXPECT_TRUE(own->m_RunLength);
+    EXPECT_EQ(own->m_Data, nullptr);
+    EXPECT_EQ(own->m_Format.Image, nullptr);
     ZMBitmapProperties common;
     common.m_Format.Width = 9;
     reader->SetBitmapDefaultProperties(&common);

@@ -25,7 +25,7 @@ TEST_P(LibraryDecoding, GivesImageMagicksPixelsThroughTheMasks) {
     const size_t split = c.magick.back() == ':' ? c.magick.rfind(' ') + 1 : c.magick.size();
     RunTool("convert '" + WriteSourcePam(folder) + "' " + c.magick.substr(0, split) + " '" +
             c.magick.substr(split) + path + "'");
-    const Bytes theirs = MagickRgba(path, false, c.oriented);
+    const Bytes theirs = MagickRgba(path, c.oriented);
     auto reader = MakeReader<ZMBitmapReader>(c.create);
     for (bool memory : {false, true}) {
         SCOPED_TRACE(memory ? "memory" : "file");
