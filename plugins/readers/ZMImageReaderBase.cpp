@@ -57,6 +57,10 @@ void ZMSet555Masks(YxImageDesc &ioFormat) {
     ioFormat.AlphaMask = 0;
 }
 
+bool ZMIsBufferSizeAcceptable(unsigned long long iBytes) {
+    return iBytes <= static_cast<unsigned long long>(kMostPixels) * 4;
+}
+
 bool ZMIsImageSizeAcceptable(long long iWidth, long long iHeight) {
     return iWidth > 0 && iHeight > 0 && iWidth <= ZM_IMAGE_MAXSIDE && iHeight <= ZM_IMAGE_MAXSIDE &&
            iWidth * iHeight <= kMostPixels;

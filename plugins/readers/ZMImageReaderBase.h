@@ -51,6 +51,8 @@ bool ZMSource32(const YxImageDesc &iImage, std::vector<BYTE> &oPixels);
 inline BYTE ZMLuma(const BYTE *iBgr) {
     return static_cast<BYTE>(0.299 * iBgr[2] + 0.587 * iBgr[1] + 0.114 * iBgr[0]);
 }
+// Whether a buffer of that many bytes, as a file asks, may be made.
+bool ZMIsBufferSizeAcceptable(unsigned long long iBytes);
 // Whether the file's image sides can be decoded in memory.
 bool ZMIsImageSizeAcceptable(long long iWidth, long long iHeight);
 

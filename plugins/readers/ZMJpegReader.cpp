@@ -88,11 +88,11 @@ void TermDestination(j_compress_ptr iInfo) {
     d->result->insert(d->result->end(), d->working, d->working + (kWorkingSize - d->base.free_in_buffer));
 }
 
-// Decodes from the source already set; false on any failure.
-bool Decompress(jpeg_decompress_struct &ioInfo, ErrorManager &ioErrors, ZMDecodedImage &oImage, bool &oGrey) {
-    // Made before the jump point: the library's errors jump back over the
-    // frames of its own calls only.
-    std::vector<JSAMPLE> line;
+// Decodes from the source already set; false on any failure. The library's
+// errors jump back to the start, over frames whose objects would not be
+// destroyed: the line buffer is the caller's.
+bool Decompress(jpeg_decompress_struct &ioInfo, ErrorManager &ioErrors, ZMDecodedImage &oImage, bool &oGrey,
+                std::vector<JSAMPLE> &ioLine) {
     if (setjmp(ioErrors.back))
         return false;
     if (jpeg_read_header(&ioInfo, TRUE) != JPEG_HEADER_OK ||
@@ -116,14 +116,14 @@ bool Decompress(jpeg_decompress_struct &ioInfo, ErrorManager &ioErrors, ZMDecode
     oImage.m_Pixels = static_cast<BYTE *>(malloc(static_cast<size_t>(format.BytesPerLine) * format.Height));
     if (!oImage.m_Pixels)
         return false;
-    line.resize(static_cast<size_t>(format.Width) * components);
+    ioLine.resize(static_cast<size_t>(format.Width) * components);
     while (ioInfo.output_scanline < ioInfo.output_height) {
         BYTE *row = oImage.m_Pixels + static_cast<size_t>(ioInfo.output_scanline) * format.BytesPerLine;
-        JSAMPROW lines[1] = {line.data()};
+        JSAMPROW lines[1] = {ioLine.data()};
         jpeg_read_scanlines(&ioInfo, lines, 1);
         for (int x = 0; x < format.Width; ++x)
             for (int c = 0; c < 3; ++c)
-                row[3 * x + c] = line[components == 1 ? x : 3 * x + c];
+                row[3 * x + c] = ioLine[components == 1 ? x : 3 * x + c];
     }
     jpeg_finish_decompress(&ioInfo);
     return true;
@@ -247,7 +247,8 @@ private:
         }
         ZMDecodedImage image;
         bool grey = false;
-        const bool decoded = Decompress(info, errors, image, grey);
+        std::vector<JSAMPLE> line;
+        const bool decoded = Decompress(info, errors, image, grey, line);
         jpeg_destroy_decompress(&info);
         if (!decoded) {
             free(image.m_Pixels);

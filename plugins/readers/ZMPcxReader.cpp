@@ -85,11 +85,12 @@ int DecodePcx(const BYTE *iData, size_t iSize, ZMDecodedImage &oImage) {
     Header h = {iData[1],        iData[2],       iData[3], iData[65], static_cast<int>(ZMReadU16(iData + 66)),
                 xmax - xmin + 1, ymax - ymin + 1};
     const int bits = h.layers * h.layerBits;
+    const unsigned long long lineBytes = static_cast<unsigned long long>(h.height) * h.layers * h.lineBytes;
     if (xmax < xmin || ymax < ymin || bits == 0 || !ZMIsImageSizeAcceptable(h.width, h.height) ||
-        h.lineBytes < (h.width * h.layerBits + 7) / 8)
+        h.lineBytes < (h.width * h.layerBits + 7) / 8 || !ZMIsBufferSizeAcceptable(lineBytes) ||
+        !ZMIsBufferSizeAcceptable((h.width * bits + 7) / 8 * h.height))
         return ZMIMAGE_UNSUPPORTED;
-    if (h.encoding != 1 &&
-        iSize < static_cast<unsigned long long>(h.height) * h.layers * h.lineBytes + kHeaderSize)
+    if (h.encoding != 1 && iSize < lineBytes + kHeaderSize)
         return ZMIMAGE_TRUNCATED;
     const bool endPalette =
         bits == 8 && h.version > 4 && iSize >= kLeastWithEndPalette && iData[iSize - kEndPaletteSize] == 12;

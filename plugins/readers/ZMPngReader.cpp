@@ -91,8 +91,17 @@ void AskForBgra(png_structp iPng, png_infop iInfo) {
     png_read_update_info(iPng, iInfo);
 }
 
-bool DecodePng(png_structp iPng, png_infop iInfo, ZMDecodedImage &oImage, ZMPngProperties &ioOptions) {
-    std::vector<png_bytep> rows;
+// The library's errors jump back to the start of the decoding and the
+// encoding, over frames whose objects would not be destroyed: their buffers
+// belong to the callers.
+struct PngBuffers {
+    std::vector<BYTE> pixels, rows;
+    std::vector<png_color> palette;
+    std::vector<png_bytep> rowPointers;
+};
+
+bool DecodePng(png_structp iPng, png_infop iInfo, ZMDecodedImage &oImage, ZMPngProperties &ioOptions,
+               PngBuffers &ioBuffers) {
     if (setjmp(png_jmpbuf(iPng)))
         return false;
     png_read_info(iPng, iInfo);
@@ -121,8 +130,8 @@ bool DecodePng(png_structp iPng, png_infop iInfo, ZMDecodedImage &oImage, ZMPngP
     if (!oImage.m_Pixels)
         return false;
     for (png_uint_32 y = 0; y < height; ++y)
-        rows.push_back(oImage.m_Pixels + static_cast<size_t>(y) * format.BytesPerLine);
-    png_read_image(iPng, rows.data());
+        ioBuffers.rowPointers.push_back(oImage.m_Pixels + static_cast<size_t>(y) * format.BytesPerLine);
+    png_read_image(iPng, ioBuffers.rowPointers.data());
     png_read_end(iPng, nullptr);
     return true;
 }
@@ -191,11 +200,11 @@ int FiltersOf(ZMDWORD iFlags) {
     return filters ? filters : PNG_FILTER_NONE;
 }
 
-bool EncodePng(png_structp iPng, png_infop iInfo, const YxImageDesc &iImage,
-               const ZMPngProperties &iSettings) {
-    std::vector<BYTE> pixels, rows;
-    std::vector<png_color> palette;
-    std::vector<png_bytep> rowPointers;
+bool EncodePng(png_structp iPng, png_infop iInfo, const YxImageDesc &iImage, const ZMPngProperties &iSettings,
+               PngBuffers &ioBuffers) {
+    std::vector<BYTE> &pixels = ioBuffers.pixels, &rows = ioBuffers.rows;
+    std::vector<png_color> &palette = ioBuffers.palette;
+    std::vector<png_bytep> &rowPointers = ioBuffers.rowPointers;
     if (setjmp(png_jmpbuf(iPng)))
         return false;
     const int depth = iSettings.m_BitDepth;
@@ -240,7 +249,8 @@ bool SavePng(const YxImageDesc &iImage, const ZMPngProperties &iSettings, void *
         return false;
     }
     png_set_write_fn(png, iIo, iWrite, Flush);
-    const bool done = EncodePng(png, info, iImage, iSettings);
+    PngBuffers buffers;
+    const bool done = EncodePng(png, info, iImage, iSettings, buffers);
     png_destroy_write_struct(&png, &info);
     return done;
 }
@@ -300,7 +310,8 @@ private:
         }
         png_set_read_fn(png, iIo, iRead);
         ZMDecodedImage image;
-        const bool decoded = DecodePng(png, info, image, m_Properties);
+        PngBuffers buffers;
+        const bool decoded = DecodePng(png, info, image, m_Properties, buffers);
         png_destroy_read_struct(&png, &info, nullptr);
         if (!decoded) {
             free(image.m_Pixels);

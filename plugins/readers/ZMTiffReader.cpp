@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr tmsize_t kMostBlock = 128 << 20;
 const char *const kOptions[] = {"Enum:Compression Method:None=1,Macintosh RLE=32773"};
 
 // A memory file for libtiff's client open: reads within the bytes, writes
@@ -70,8 +71,17 @@ int Map(thandle_t, void **, toff_t *) {
 
 void Unmap(thandle_t, void *, toff_t) {}
 
+// A damaged directory may ask the library for any amount of memory: no
+// block may be larger than the largest image the readers decode.
 TIFF *Open(MemoryHandle &ioHandle, const char *iMode) {
-    return TIFFClientOpen("dummy", iMode, &ioHandle, Read, Write, Seek, Close, Size, Map, Unmap);
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMostBlock);
+    TIFF *tiff =
+        TIFFClientOpenExt("dummy", iMode, &ioHandle, Read, Write, Seek, Close, Size, Map, Unmap, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
 }
 
 bool DecodeTiff(TIFF *iTiff, ZMDecodedImage &oImage) {

@@ -207,6 +207,9 @@ TEST(ImageReaders, RefuseWhatTheyCannotDecode) {
     Bytes shortPcx = MakePcx(4);
     shortPcx[2] = 0;
     shortPcx.resize(128 + 10);
+    // Scan lines of 3593 × 65 × 17218 bytes: more than 32 bits can count.
+    Bytes hugePcx = MakePcx(1);
+    hugePcx[10] = 0x08, hugePcx[11] = 0x0E, hugePcx[65] = 65, hugePcx[66] = 0x42, hugePcx[67] = 0x43;
     Bytes badPcx = MakePcx(1);
     badPcx[8] = 0;
     badPcx[4] = 3;
@@ -224,6 +227,7 @@ TEST(ImageReaders, RefuseWhatTheyCannotDecode) {
         {"short tga", 1, shortTga, 4},
         {"short plain pcx", 2, shortPcx, 4},
         {"pcx xmax below xmin", 2, badPcx, 3},
+        {"pcx lines beyond memory", 2, hugePcx, 3},
         {"not pcx", 2, MakeBmp(24, false), 3},
     };
     for (const Case &c : cases) {
