@@ -35,6 +35,17 @@ void ReadSound(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOpe
         WriteResult(iResult, iReading(sound));
 }
 
+// Where the sound stands relative to the listener.
+struct Placement {
+    YxVector position, direction;
+    float distance = 0.0f;
+    static Placement Of(ZMWaveSound *iSound) {
+        Placement placement;
+        iSound->GetSound3DInformation(placement.position, placement.direction, placement.distance);
+        return placement;
+    }
+};
+
 bool SameColumns(const ZMDataArray &a, const ZMDataArray &b) {
     if (a.GetRowCount() != b.GetRowCount() || a.GetColumnCount() != b.GetColumnCount())
         return false;
@@ -220,32 +231,20 @@ void SoundGetPan(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iO
 
 void SoundGetRelativePosition(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                               ZMParameterIn *) {
-    ReadSound(iContext, iResult, iOperand1, [](ZMWaveSound *iSound) {
-        YxVector position, direction;
-        float distance = 0.0f;
-        iSound->GetSound3DInformation(position, direction, distance);
-        return position;
-    });
+    ReadSound(iContext, iResult, iOperand1,
+              [](ZMWaveSound *iSound) { return Placement::Of(iSound).position; });
 }
 
 void SoundGetRelativeDirection(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                                ZMParameterIn *) {
-    ReadSound(iContext, iResult, iOperand1, [](ZMWaveSound *iSound) {
-        YxVector position, direction;
-        float distance = 0.0f;
-        iSound->GetSound3DInformation(position, direction, distance);
-        return direction;
-    });
+    ReadSound(iContext, iResult, iOperand1,
+              [](ZMWaveSound *iSound) { return Placement::Of(iSound).direction; });
 }
 
 void SoundGetDistance(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                       ZMParameterIn *) {
-    ReadSound(iContext, iResult, iOperand1, [](ZMWaveSound *iSound) {
-        YxVector position, direction;
-        float distance = 0.0f;
-        iSound->GetSound3DInformation(position, direction, distance);
-        return distance;
-    });
+    ReadSound(iContext, iResult, iOperand1,
+              [](ZMWaveSound *iSound) { return Placement::Of(iSound).distance; });
 }
 
 // The angles in radians, then the outside gain.
