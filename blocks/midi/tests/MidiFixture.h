@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -86,6 +88,27 @@ inline Bytes RmidFile(const Bytes &iMidi) {
 }
 
 class MidiFixture : public ::testing::Test {
+public:
+    // A file of the test's bytes in the test's temporary folder, removed at the end.
+    class TempFile {
+    public:
+        explicit TempFile(const Bytes &iBytes) {
+            static int s_Count = 0;
+            m_Name = testing::TempDir() + "tundrel-midi-" + std::to_string(getpid()) + "-" +
+                     std::to_string(s_Count++) + ".mid";
+            FILE *file = std::fopen(m_Name.c_str(), "wb");
+            std::fwrite(iBytes.data(), 1, iBytes.size(), file);
+            std::fclose(file);
+        }
+        ~TempFile() { std::remove(m_Name.c_str()); }
+        TempFile(const TempFile &) = delete;
+        TempFile &operator=(const TempFile &) = delete;
+        const char *Name() const { return m_Name.c_str(); }
+
+    private:
+        std::string m_Name;
+    };
+
 protected:
     MidiFixture() {
         midi::SelectBackend(midi::Backend::Headless);
@@ -96,8 +119,6 @@ protected:
         if (m_Context)
             ZMCloseContext(m_Context);
         ZMShutdown();
-        for (const std::string &file : m_Files)
-            std::remove(file.c_str());
         midi::ResetHeadless();
     }
 
@@ -123,16 +144,6 @@ protected:
         EXPECT_TRUE(midi::SendInput(m_Manager->GetCurrentPort(), iStatus, iNote, iVelocity));
     }
 
-    std::string WriteFile(const Bytes &iBytes) {
-        const std::string name = testing::TempDir() + "midi-" + std::to_string(m_Files.size()) + "-" +
-                                 std::to_string(getpid()) + ".mid";
-        FILE *file = std::fopen(name.c_str(), "wb");
-        std::fwrite(iBytes.data(), 1, iBytes.size(), file);
-        std::fclose(file);
-        m_Files.push_back(name);
-        return name;
-    }
-
     static int KeepConsole(ZMUICallbackStruct &iRequest, void *iFixture) {
         if (iRequest.Reason == ZM_UICALLBACK_OUTTOCONSOLE)
             static_cast<MidiFixture *>(iFixture)->m_Console.push_back(
@@ -143,5 +154,4 @@ protected:
     ZMContext *m_Context = nullptr;
     MidiManager *m_Manager = nullptr;
     std::vector<std::string> m_Console;
-    std::vector<std::string> m_Files;
 };
