@@ -68,8 +68,12 @@ TEST_F(MidiManagerTest, ANoteOnIsHeldUntilItsNoteOffOrVelocityZero) {
     Note(0x90, 200, 1);
     EXPECT_FALSE(m_Manager->IsNoteActive(72, 1))
         << "note 200 would have set the byte of channel 1's 72 to 79";
-    // Indices come from compositions: outside the ranges nothing is held.
-    const int outside[][2] = {{-1, 0}, {128, 0}, {60, -1}, {60, 16}, {0x7FFFFFFF, 15}};
+    // Indices come from compositions: outside the ranges nothing is held,
+    // not even the notes whose bits the index would reach.
+    Note(0x91, 0, 1);
+    Note(0x90, 8, 1);
+    Note(0x9F, 127, 1);
+    const int outside[][2] = {{128, 0}, {136, -1}, {-1, 0}, {60, -1}, {60, 16}, {0x7FFFFFFF, 15}, {-129, 16}};
     for (const auto &c : outside)
         EXPECT_FALSE(m_Manager->IsNoteActive(c[0], c[1])) << c[0] << ", " << c[1];
     ASSERT_EQ(m_Manager->ClosePort(), ZMERR_OK);
