@@ -116,10 +116,15 @@ public:
     }
 
 private:
+    // A program left on the headless back end keeps only the latest messages.
     void Record(std::vector<uint8_t> iBytes) {
         std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Messages.size() >= kMaxRecorded)
+            m_Messages.erase(m_Messages.begin(), m_Messages.begin() + kMaxRecorded / 2);
         m_Messages.push_back({uint32_t(Clock().Now() / 1000), std::move(iBytes)});
     }
+
+    static constexpr size_t kMaxRecorded = 1 << 16;
 
     std::mutex m_Mutex;
     std::vector<RecordedMessage> m_Messages;
