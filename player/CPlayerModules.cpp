@@ -1,5 +1,6 @@
 #include "player/CPlayerModules.h"
 
+#include "blocks/midi/MidiPlugin.h"
 #include "blocks/video/VideoBlocks.h"
 #include "player/blocks/QuorpDateTimeBB.h"
 #include "player/blocks/QuorpInputBB.h"
@@ -45,7 +46,7 @@ constexpr CPlayerModule kModules[] = {
     {"Logics", 1, nullptr, nullptr, nullptr, kAt0},
     {"Materials", 1, nullptr, nullptr, nullptr, kAt0},
     {"Meshes", 2, nullptr, nullptr, nullptr, kAt0},
-    {"Midi", 2, nullptr, nullptr, nullptr, kAt0},
+    {"Midi", 2, Midi::ZMGetPluginInfo, Midi::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Narratives", 1, nullptr, nullptr, nullptr, kAt0},
     {"ParticleSystems", 2, nullptr, nullptr, nullptr, kAt0},
     {"Sounds", 1, nullptr, nullptr, nullptr, kAt0},
