@@ -1,3 +1,4 @@
+#include "blocks/midi/MidiPlugin.h"
 #include "blocks/video/VideoBlocks.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/ZMEngineStartUp.h"
@@ -233,6 +234,8 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_BEHAVIOR_DLL, ZMGUID(0x33f87132, 0x20655847), "QuorpDateTimeBB", 1},
         {ZM_PLUGIN_MANAGER_DLL, VideoManager::ZMGetPluginInfo(0)->m_GUID, "VideoManager", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, Video::ZMGetPluginInfo(0)->m_GUID, "Video", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, Midi::ZMGetPluginInfo(0)->m_GUID, "Midi", 0},
+        {ZM_PLUGIN_MANAGER_DLL, Midi::ZMGetPluginInfo(1)->m_GUID, "Midi", 1},
     };
     for (const auto &b : built) {
         ZMPluginEntry *entry = Plugins()->FindPluginByGuid(b.guid, b.category);
@@ -240,9 +243,9 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 14);
-    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 9)
-        << "each block declared once: the game's, then the video's";
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 15);
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 9)
+        << "each block declared once: the game's, the MIDI and the video blocks";
     EXPECT_NE(ZMGetObjectDeclarationFromGuid(ZMGUID(0x33f87132, 0x20655847)), nullptr);
 }
 
