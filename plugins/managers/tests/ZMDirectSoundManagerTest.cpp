@@ -1,5 +1,5 @@
 #include "plugins/managers/ZMDirectSoundPlugin.h"
-#include "plugins/managers/tests/SoundFixture.h"
+#include "engine/testing/sound/ZMSoundFixture.h"
 
 #include <algorithm>
 

@@ -1,0 +1,223 @@
+#include "blocks/sounds/SoundsLibrary.h"
+#include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
+#include "engine/testing/sound/ZMSoundFixture.h"
+
+#include <complex>
+
+namespace {
+
+const char *const kNames[] = {
+    "Wave Player",     "Play Sound Instance", "Sound Manager Setup",   "Position Sound",
+    "Set Priority",    "Set Sound Range",     "Set Sound Cone Values", "Set Sound Type",
+    "Panning Control", "Volume Control",      "Pitch Control",         "Fade In",
+    "Fade Out",        "Set Listener",        "Get Sound Spectrum"};
+
+class SoundsBlocksTest : public SoundFixture {
+protected:
+    SoundsBlocksTest() {
+        SoundsPluginInit(&Context());
+        Sounds::RegisterBehaviorDeclarations(&m_Declarations);
+        for (int i = 0; i < m_Declarations.Size(); ++i)
+            m_DeclaredNames.push_back(m_Declarations[i]->GetName());
+        for (int i = 0; i < m_Declarations.Size(); ++i)
+            if (ZMInsertObjectDeclaration(m_Declarations[i]) != ZMERR_OK)
+                delete m_Declarations[i];
+        Start();
+    }
+    ~SoundsBlocksTest() override { SoundsPluginExit(&Context()); }
+
+    ZMGUID GuidOf(const char *iName) {
+        for (int i = 0; i < ZMGetObjectDeclarationCount(); ++i)
+            if (std::string(ZMGetObjectDeclaration(i)->GetName()) == iName)
+                return ZMGetObjectDeclaration(i)->GetGuid();
+        return ZMGUID();
+    }
+    // The block of that name, owned by the object.
+    ZMBehavior *Block(const char *iName, ZMObject *iOwner) {
+        auto *block = static_cast<ZMBehavior *>(Context().CreateObject(ZMCID_BEHAVIOR, iName));
+        EXPECT_EQ(block->InitFromGuid(GuidOf(iName)), ZMERR_OK) << iName;
+        block->SetOwner(iOwner);
+        return block;
+    }
+    template <class T> void Set(ZMBehavior *iBlock, int iInput, ZMGUID iType, T iValue) {
+        auto *source = m_Params.Make<ZMParameterLocal>(iType);
+        source->SetValue(&iValue, sizeof(iValue));
+        iBlock->GetInputParameter(iInput)->SetDirectSource(source);
+    }
+    int Run(ZMBehavior *iBlock, float iDeltaTime = 16) {
+        ZMBehaviorContext &context = Context().GetBehaviorContext();
+        context.Context = &Context();
+        context.DeltaTime = iDeltaTime;
+        Context().GetTimeManager()->m_LastDeltaTime = iDeltaTime;
+        return iBlock->Execute(iDeltaTime);
+    }
+    float GlobalGain() {
+        ZMListenerSettings settings;
+        m_Manager->UpdateListenerSettings(ZMSOUND_LISTENERGAIN, &settings, FALSE);
+        return settings.m_GlobalGain;
+    }
+
+    XObjectDeclarationArray m_Declarations;
+    // Taken before the declarations the registry already holds are deleted.
+    std::vector<std::string> m_DeclaredNames;
+};
+
+TEST_F(SoundsBlocksTest, TheLibraryDeclaresItsBlocksInOrder) {
+    ZMPluginInfo *info = Sounds::ZMGetPluginInfo(3);
+    EXPECT_EQ(Sounds::ZMGetPluginInfoCount(), 1);
+    EXPECT_EQ(info->m_GUID, ZM_SOUNDSLIBRARY_GUID);
+    EXPECT_STREQ(info->m_Summary.CStr(), "Sounds");
+    EXPECT_EQ(info->m_Type, ZM_PLUGIN_BEHAVIOR_DLL);
+    EXPECT_EQ(m_DeclaredNames, std::vector<std::string>(std::begin(kNames), std::end(kNames)));
+    const struct {
+        const char *name;
+        int inputs, outputs, inParameters;
+        ZM_CLASSID compatible;
+    } shapes[] = {{"Wave Player", 3, 3, 3, 25},
+                  {"Get Sound Spectrum", 1, 1, 2, 25},
+                  {"Sound Manager Setup", 1, 1, 5, 19},
+                  {"Play Sound Instance", 1, 1, 6, 25},
+                  {"Fade Out", 1, 1, 1, 19},
+                  {"Set Sound Cone Values", 1, 1, 3, 25}};
+    for (const auto &s : shapes) {
+        ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(GuidOf(s.name));
+        ASSERT_NE(declaration, nullptr) << s.name;
+        EXPECT_EQ(declaration->GetCompatibleClassId(), s.compatible) << s.name;
+        EXPECT_EQ(declaration->GetManagerNeeded(0), ZM_SOUNDMANAGER_GUID);
+        ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(declaration->GetGuid());
+        ASSERT_NE(prototype, nullptr) << s.name;
+        EXPECT_EQ(prototype->GetInIOCount(), s.inputs) << s.name;
+        EXPECT_EQ(prototype->GetOutIOCount(), s.outputs) << s.name;
+        EXPECT_EQ(prototype->GetInParamCount(), s.inParameters) << s.name;
+    }
+}
+
+TEST_F(SoundsBlocksTest, ValueBlocksSetTheirSound) {
+    ZMWaveSound *sound = MakeSound(Tone(1000, 22050, 2205), 22050, ZM_WAVESOUND_BACKGROUND);
+    const struct {
+        const char *name;
+        ZMGUID type;
+        float value;
+        float (*read)(ZMWaveSound *);
+    } cases[] = {
+        {"Volume Control", GUID_FLOAT, 0.5f, [](ZMWaveSound *s) { return s->GetGain(); }},
+        {"Pitch Control", GUID_FLOAT, 2.0f, [](ZMWaveSound *s) { return s->GetPitch(); }},
+        {"Panning Control", GUID_PERCENTAGE, -0.5f, [](ZMWaveSound *s) { return s->GetPan(); }},
+    };
+    for (const auto &c : cases) {
+        ZMBehavior *block = Block(c.name, sound);
+        Set(block, 0, c.type, c.value);
+        block->ActivateInput(0);
+        EXPECT_EQ(Run(block), ZMBR_OK);
+        EXPECT_NEAR(c.read(sound), c.value, 0.01f) << c.name;
+        EXPECT_TRUE(block->IsOutputActive(0));
+        EXPECT_FALSE(block->IsInputActive(0));
+    }
+}
+
+TEST_F(SoundsBlocksTest, FadeOutEndsAfterItsDelayAtSilence) {
+    ZMWaveSound *owner = MakeSound(Tone(1000, 22050, 2205), 22050);
+    ZMBehavior *fade = Block("Fade Out", owner);
+    Set(fade, 0, GUID_INT, 1000);
+    fade->ActivateInput(0);
+    EXPECT_EQ(Run(fade), ZMBR_ACTIVATENEXTFRAME);
+    EXPECT_EQ(GlobalGain(), 1.0f);
+    int frames = 0;
+    while (Run(fade) == ZMBR_ACTIVATENEXTFRAME && frames < 100)
+        ++frames;
+    EXPECT_EQ(frames + 1, 63);
+    EXPECT_EQ(GlobalGain(), 0.0f);
+    EXPECT_TRUE(fade->IsOutputActive(0));
+
+    ZMBehavior *instant = Block("Fade In", owner);
+    Set(instant, 0, GUID_INT, 0);
+    instant->ActivateInput(0);
+    Run(instant);
+    EXPECT_EQ(Run(instant), ZMBR_OK) << "no delay, no division by it";
+    EXPECT_EQ(GlobalGain(), 1.0f);
+}
+
+TEST_F(SoundsBlocksTest, AWavePlayerWaitsForTheEndUnlessItLoops) {
+    for (BOOL loop : {TRUE, FALSE}) {
+        ZMWaveSound *sound = MakeSound(Tone(1000, 44100, 2205));
+        ZMBehavior *player = Block("Wave Player", sound);
+        Set(player, 0, GUID_FLOAT, 0.0f);
+        Set(player, 1, GUID_FLOAT, 0.0f);
+        Set(player, 2, GUID_BOOL, loop);
+        player->ActivateInput(0);
+        EXPECT_EQ(Run(player), loop ? ZMBR_OK : ZMBR_ACTIVATENEXTFRAME);
+        EXPECT_TRUE(player->IsOutputActive(0));
+        if (loop)
+            continue;
+        EXPECT_EQ(Run(player), ZMBR_ACTIVATENEXTFRAME) << "still playing";
+        snd::headless::RenderMilliseconds(60);
+        EXPECT_EQ(Run(player), ZMBR_OK);
+        EXPECT_TRUE(player->IsOutputActive(1)) << "End Playing";
+    }
+}
+
+TEST_F(SoundsBlocksTest, AWavePlayerStoppedWithAFadeRestoresTheGain) {
+    ZMWaveSound *sound = MakeSound(Tone(1000, 44100, 44100));
+    sound->SetGain(0.8f);
+    ZMBehavior *player = Block("Wave Player", sound);
+    Set(player, 0, GUID_FLOAT, 0.0f);
+    Set(player, 1, GUID_FLOAT, 0.5f);
+    Set(player, 2, GUID_BOOL, BOOL(TRUE));
+    player->ActivateInput(0);
+    Run(player);
+    player->ActivateInput(1);
+    EXPECT_EQ(Run(player), ZMBR_ACTIVATENEXTFRAME);
+    int frames = 0;
+    for (; frames < 100 && sound->IsPlaying(); ++frames) {
+        Context().GetTimeManager()->m_LastDeltaTime = 20;
+        m_Manager->PostProcess();
+        Run(player, 20);
+    }
+    EXPECT_EQ(frames, 25) << "half a second of 20-ms frames";
+    EXPECT_EQ(Run(player), ZMBR_OK);
+    EXPECT_FLOAT_EQ(sound->GetGain(), 0.8f);
+    EXPECT_TRUE(player->IsOutputActive(1));
+}
+
+TEST_F(SoundsBlocksTest, TheSpectrumIsTheScaledTransformOfTheSamplesAtTheCursor) {
+    std::vector<int16_t> samples(2048);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(3000 * std::sin(0.3 * i) + 1500 * std::cos(1.1 * i));
+    ZMWaveSound *sound = MakeSound(samples);
+    ZMBehavior *spectrum = Block("Get Sound Spectrum", sound);
+    Set(spectrum, 0, GUID_INT, 0);
+    Set(spectrum, 1, GUID_INT, 22050);
+    spectrum->ActivateInput(0);
+    Context().GetTimeManager()->m_FrameNumber = 7;
+    EXPECT_EQ(Run(spectrum), ZMBR_OK);
+    const BYTE *bands = static_cast<const BYTE *>(spectrum->GetLocalParameterReadDataPtr(2));
+    ASSERT_NE(bands, nullptr);
+    ASSERT_EQ(spectrum->GetLocalParameter(2)->GetDataSize(), 1024);
+    double expected = 0;
+    for (int k = 0; k < 1024; ++k) {
+        std::complex<double> sum;
+        for (int n = 0; n < 1024; ++n)
+            sum += double(samples[n]) / 255.0 * std::polar(1.0, -2 * 3.14159265358979 * k * n / 1024);
+        const int level = int(std::fabs(sum.real() / 1024) * 255);
+        EXPECT_NEAR(bands[k], level & 0xFF, 1) << k;
+        if (k >= 1 && k < 512)
+            expected += (level & 0xFF) / 255.0;
+    }
+    float value = 0;
+    spectrum->GetOutputParameterValue(0, &value);
+    EXPECT_NEAR(value, expected / 512, 0.01);
+}
+
+TEST(SoundsFFTTest, TheForwardTransformOfAnImpulseIsFlat) {
+    float real[8] = {8, 0, 0, 0, 0, 0, 0, 0}, imaginary[8] = {};
+    EXPECT_EQ(ZMFFT(1, 3, real, imaginary), 1);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FLOAT_EQ(real[i], 1.0f) << i;
+        EXPECT_FLOAT_EQ(imaginary[i], 0.0f) << i;
+    }
+}
+
+} // namespace
