@@ -37,6 +37,7 @@ template <class T> T ZMReadInput(ZMBehavior *iBlock, int iPosition, T iDefault) 
 void ZMPassThrough(ZMBehavior *iBlock);
 
 // The declarations, in the library's order.
+ZMObjectDeclaration *ZMDeclareCDPlayer();
 ZMObjectDeclaration *ZMDeclareWavePlayer();
 ZMObjectDeclaration *ZMDeclarePlaySoundInstance();
 ZMObjectDeclaration *ZMDeclareSoundManagerSetup();

@@ -79,7 +79,8 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {ZMDeclareWavePlayer,
+    ZMObjectDeclaration *(*const declare[])() = {ZMDeclareCDPlayer,
+                                                 ZMDeclareWavePlayer,
                                                  ZMDeclarePlaySoundInstance,
                                                  ZMDeclareSoundManagerSetup,
                                                  ZMDeclarePositionSound,

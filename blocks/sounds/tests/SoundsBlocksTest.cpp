@@ -4,16 +4,17 @@
 #include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/testing/sound/ZMSoundFixture.h"
+#include "platform/cdaudio/cdaudio_headless.h"
 
 #include <complex>
 
 namespace {
 
 const char *const kNames[] = {
-    "Wave Player",     "Play Sound Instance", "Sound Manager Setup",   "Position Sound",
-    "Set Priority",    "Set Sound Range",     "Set Sound Cone Values", "Set Sound Type",
-    "Panning Control", "Volume Control",      "Pitch Control",         "Fade In",
-    "Fade Out",        "Set Listener",        "Get Sound Spectrum"};
+    "CD Player",      "Wave Player",     "Play Sound Instance", "Sound Manager Setup",
+    "Position Sound", "Set Priority",    "Set Sound Range",     "Set Sound Cone Values",
+    "Set Sound Type", "Panning Control", "Volume Control",      "Pitch Control",
+    "Fade In",        "Fade Out",        "Set Listener",        "Get Sound Spectrum"};
 
 class SoundsBlocksTest : public SoundFixture {
 protected:
@@ -209,6 +210,59 @@ TEST_F(SoundsBlocksTest, TheSpectrumIsTheScaledTransformOfTheSamplesAtTheCursor)
     float value = 0;
     spectrum->GetOutputParameterValue(0, &value);
     EXPECT_NEAR(value, expected / 512, 0.01);
+}
+
+TEST_F(SoundsBlocksTest, TheCDPlayerPlaysPausesAndForgetsItsDriveOnReload) {
+    cda::SelectBackend(cda::Backend::Headless);
+    cda::headless::Reset();
+    cda::headless::TheScript().trackFrames = {7500, 7500, 9000, 4500};
+    ZMWaveSound *owner = MakeSound(Tone(1000, 22050, 2205), 22050);
+    ZMBehavior *player = Block("CD Player", owner);
+    const std::vector<std::string> &commands = cda::headless::TheScript().commands;
+    const struct {
+        int first, last;
+        float start, end;
+        const char *play;
+    } cases[] = {
+        {3, 3, 0, 0, "play 3:0-4:0"},     {3, 3, 2000, 4000, "play 3:150-3:300"},
+        {1, 2, 1000, 0, "play 1:75-3:0"}, {3, 3, 4000, 2000, "play 3:300-4:0"},
+        {4, 2, 0, 0, "play 4:0-5:0"},
+    };
+    for (const auto &c : cases) {
+        Set(player, 0, GUID_INT, c.first);
+        Set(player, 1, GUID_INT, c.last);
+        Set(player, 2, GUID_TIME, c.start);
+        Set(player, 3, GUID_TIME, c.end);
+        player->ActivateInput(0);
+        EXPECT_EQ(Run(player), ZMBR_OK);
+        EXPECT_EQ(commands.back(), c.play) << c.first << " " << c.last;
+    }
+    Set(player, 0, GUID_INT, 3);
+    Set(player, 1, GUID_INT, 3);
+    Set(player, 2, GUID_TIME, 0.0f);
+    Set(player, 3, GUID_TIME, 0.0f);
+    player->ActivateInput(0);
+    Run(player);
+    cda::headless::TheScript().position = {3, 750};
+    player->ActivateInput(2);
+    Run(player);
+    EXPECT_EQ(commands.back(), "stop") << "paused at the position it read";
+    player->ActivateInput(2);
+    Run(player);
+    EXPECT_EQ(commands.back(), "play 3:750-4:0") << "the starting time of a paused play is kept";
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "open"), 1);
+    player->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_LOAD);
+    player->ActivateInput(0);
+    Run(player);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "open"), 2) << "a reloaded player opens anew";
+    player->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_RESET);
+    EXPECT_EQ(commands.back(), "close");
+
+    cda::headless::TheScript().drivePresent = false;
+    player->ActivateInput(0);
+    EXPECT_EQ(Run(player), ZMBR_OK) << "without a drive nothing happens";
+    player->ActivateInput(2);
+    EXPECT_EQ(Run(player), ZMBR_OK);
 }
 
 TEST(SoundsFFTTest, TheForwardTransformOfAnImpulseIsFlat) {
