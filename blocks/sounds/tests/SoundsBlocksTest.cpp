@@ -19,6 +19,25 @@ const char *const kNames[] = {
 class SoundsBlocksTest : public SoundFixture {
 protected:
     SoundsBlocksTest() {
+        // The object types the render classes would register.
+        const struct {
+            ZM_CLASSID cid;
+            ZMGUID guid, parent;
+            const char *name;
+        } types[] = {{ZMCID_BEOBJECT, GUID_BEOBJECT, GUID_OBJECT, "Behavioral Object"},
+                     {ZMCID_3DENTITY, GUID_3DENTITY, GUID_BEOBJECT, "3D Entity"},
+                     {ZMCID_SOUND, GUID_SOUND, GUID_BEOBJECT, "Sound"},
+                     {ZMCID_WAVESOUND, GUID_WAVESOUND, GUID_SOUND, "Wave Sound"}};
+        for (const auto &t : types) {
+            ZMClassRegisterAssociatedParameter(t.cid, t.guid);
+            ZMParameterTypeDesc desc;
+            desc.m_Guid = t.guid;
+            desc.m_DerivedFrom = t.parent;
+            desc.m_TypeName = t.name;
+            desc.m_DefaultSize = 4;
+            desc.m_Cid = t.cid;
+            m_Params.Manager()->RegisterParameterType(desc);
+        }
         SoundsPluginInit(&Context());
         Sounds::RegisterBehaviorDeclarations(&m_Declarations);
         for (int i = 0; i < m_Declarations.Size(); ++i)
@@ -117,6 +136,117 @@ TEST_F(SoundsBlocksTest, ValueBlocksSetTheirSound) {
         EXPECT_TRUE(block->IsOutputActive(0));
         EXPECT_FALSE(block->IsInputActive(0));
     }
+}
+
+TEST_F(SoundsBlocksTest, PropertyBlocksShapeAPointSound) {
+    ZMWaveSound *sound = MakeSound(Tone(1000, 22050, 2205), 22050, ZM_WAVESOUND_POINT);
+    ZMTurnedEntity *entity = ZMTurnedEntity::Create(&Context());
+    entity->m_Position = YxVector(0, 0, 3);
+
+    ZMBehavior *cone = Block("Set Sound Cone Values", sound);
+    Set(cone, 0, GUID_ANGLE, 0.5f);
+    Set(cone, 2, GUID_FLOAT, 0.25f);
+    cone->ActivateInput(0);
+    Run(cone);
+    float inside = 0, outside = 0, gain = 0;
+    sound->GetCone(&inside, &outside, &gain);
+    EXPECT_EQ(inside, 28.0f) << "radians become whole degrees";
+    EXPECT_EQ(outside, 360.0f) << "an input without a source keeps the angle";
+    EXPECT_NEAR(gain, 0.25f, 0.01f);
+
+    ZMBehavior *range = Block("Set Sound Range", sound);
+    Set(range, 0, GUID_FLOAT, 2.0f);
+    range->ActivateInput(0);
+    Run(range);
+    float minimum = 0, maximum = 0;
+    sound->GetMinMaxDistance(&minimum, &maximum);
+    EXPECT_EQ(minimum, 2.0f);
+    EXPECT_EQ(maximum, 100.0f) << "the default";
+
+    ZMBehavior *place = Block("Position Sound", sound);
+    auto *object = m_Params.Make<ZMParameterLocal>(GUID_3DENTITY);
+    ZM_ID id = entity->GetID();
+    object->SetValue(&id, sizeof(id));
+    place->GetInputParameter(0)->SetDirectSource(object);
+    Set(place, 1, GUID_VECTOR, YxVector(1, 0, 0));
+    Set(place, 2, GUID_VECTOR, YxVector(0, 1, 0));
+    place->ActivateInput(0);
+    Run(place);
+    EXPECT_EQ(sound->GetAttachedEntity(), entity);
+    YxVector position;
+    sound->GetPosition(position);
+    EXPECT_EQ(position.x, 1.0f);
+    sound->GetDirection(position);
+    EXPECT_EQ(position.y, 1.0f);
+
+    ZMBehavior *type = Block("Set Sound Type", sound);
+    Set(type, 0, ZM_SOUNDTYPE_GUID, 1);
+    type->ActivateInput(0);
+    Run(type);
+    EXPECT_EQ(sound->GetType(), ZM_WAVESOUND_BACKGROUND);
+    Set(type, 0, ZM_SOUNDTYPE_GUID, 7);
+    type->ActivateInput(0);
+    Run(type);
+    EXPECT_EQ(sound->GetType(), ZM_WAVESOUND_BACKGROUND) << "no such type";
+}
+
+TEST_F(SoundsBlocksTest, GlobalBlocksSetTheListener) {
+    ZMWaveSound *owner = MakeSound(Tone(1000, 22050, 2205), 22050);
+    ZMTurnedEntity *entity = ZMTurnedEntity::Create(&Context());
+    ZMBehavior *listener = Block("Set Listener", owner);
+    auto *object = m_Params.Make<ZMParameterLocal>(GUID_3DENTITY);
+    ZM_ID id = entity->GetID();
+    object->SetValue(&id, sizeof(id));
+    listener->GetInputParameter(0)->SetDirectSource(object);
+    listener->ActivateInput(0);
+    Run(listener);
+    EXPECT_EQ(m_Manager->GetListenerID(), entity->GetID());
+    EXPECT_TRUE(listener->IsOutputActive(0));
+
+    ZMBehavior *setup = Block("Sound Manager Setup", owner);
+    Set(setup, 0, GUID_FLOAT, 2.0f);
+    Set(setup, 1, GUID_FLOAT, 5.0f);
+    Set(setup, 3, GUID_FLOAT, 0.5f);
+    setup->ActivateInput(0);
+    Run(setup);
+    ZMListenerSettings read;
+    m_Manager->UpdateListenerSettings(ZMSOUND_LISTENERDISTANCE | ZMSOUND_LISTENERROLLOFF |
+                                          ZMSOUND_LISTENERGAIN | ZMSOUND_LISTENERDOPPLER,
+                                      &read, FALSE);
+    EXPECT_EQ(read.m_DistanceFactor, 2.0f);
+    EXPECT_EQ(read.m_RollOff, 1.0f) << "roll-off is not applied";
+    EXPECT_NEAR(read.m_GlobalGain, 0.5f, 0.001f);
+    EXPECT_EQ(read.m_DopplerFactor, 1.0f);
+}
+
+TEST_F(SoundsBlocksTest, AnInstancePlaysACopyOfTheSound) {
+    ZMWaveSound *sound = MakeSound(Tone(1000, 22050, 2205), 22050);
+    ZMBehavior *instance = Block("Play Sound Instance", sound);
+    Set(instance, 0, GUID_BOOL, BOOL(TRUE));
+    Set(instance, 5, GUID_FLOAT, 0.5f);
+    instance->ActivateInput(0);
+    Run(instance);
+    ASSERT_EQ(m_Manager->GetMinionCount(), 1);
+    EXPECT_FALSE(sound->IsPlaying()) << "the copy plays, not the sound";
+    EXPECT_TRUE(m_Manager->IsPlaying(m_Manager->GetMinion(0)->m_Source));
+}
+
+TEST_F(SoundsBlocksTest, BlocksLoadedInTheirEarlierLayoutTakeTheSoundFromTheirFirstInput) {
+    ZMWaveSound *sound = MakeSound(Tone(1000, 22050, 2205), 22050);
+    ZMWaveSound *owner = MakeSound(Tone(1000, 22050, 2205), 22050);
+    ZMBehavior *volume = Block("Volume Control", owner);
+    volume->GetInputParameter(0)->SetGUID(GUID_WAVESOUND);
+    volume->CreateInputParameter("Volume", GUID_FLOAT);
+    auto *object = m_Params.Make<ZMParameterLocal>(GUID_WAVESOUND);
+    ZM_ID id = sound->GetID();
+    object->SetValue(&id, sizeof(id));
+    volume->GetInputParameter(0)->SetDirectSource(object);
+    Set(volume, 1, GUID_FLOAT, 0.25f);
+    volume->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_LOAD);
+    volume->ActivateInput(0);
+    Run(volume);
+    EXPECT_NEAR(sound->GetGain(), 0.25f, 0.001f);
+    EXPECT_EQ(owner->GetGain(), 1.0f);
 }
 
 TEST_F(SoundsBlocksTest, FadeOutEndsAfterItsDelayAtSilence) {
@@ -263,6 +393,32 @@ TEST_F(SoundsBlocksTest, TheCDPlayerPlaysPausesAndForgetsItsDriveOnReload) {
     EXPECT_EQ(Run(player), ZMBR_OK) << "without a drive nothing happens";
     player->ActivateInput(2);
     EXPECT_EQ(Run(player), ZMBR_OK);
+}
+
+TEST_F(SoundsBlocksTest, SpectrumBoundsComeFromTheComposition) {
+    ZMWaveSound *sound = MakeSound(std::vector<int16_t>(2048, 2550));
+    ZMBehavior *spectrum = Block("Get Sound Spectrum", sound);
+    const struct {
+        int start, end;
+        float value;
+    } cases[] = {
+        // The constant is all in band 0: 2550 / 255 = 10, as a byte 10 * 255.
+        // lo -23 + 1 clamps to 0, hi 2 + 1: bands 0 to 2 over 3.
+        {-1000, 100, float((10 * 255) & 0xFF) / 255.0f / 3.0f},
+        {0, 22050, 0.0f},
+        {100, 50, -1.0f},
+    };
+    for (const auto &c : cases) {
+        Set(spectrum, 0, GUID_INT, c.start);
+        Set(spectrum, 1, GUID_INT, c.end);
+        float value = -1.0f;
+        spectrum->SetOutputParameterValue(0, &value);
+        ++Context().GetTimeManager()->m_FrameNumber;
+        spectrum->ActivateInput(0);
+        Run(spectrum);
+        spectrum->GetOutputParameterValue(0, &value);
+        EXPECT_NEAR(value, c.value, 1e-4f) << c.start << " " << c.end;
+    }
 }
 
 TEST(SoundsFFTTest, TheForwardTransformOfAnImpulseIsFlat) {
