@@ -51,6 +51,11 @@ public:
     virtual void ScreenToClient(Yx2DVector &ioPoint);
     virtual int GetWidth() { return int(m_WindowRect.GetWidth()); }
     virtual int GetHeight() { return int(m_WindowRect.GetHeight()); }
+    // The rectangle the context draws its view into, in client coordinates:
+    // here the whole client area.
+    virtual void GetViewRect(YxRect &oRect) {
+        oRect = YxRect(0.0f, 0.0f, float(GetWidth()), float(GetHeight()));
+    }
 
 private:
     ZMDWORD m_Flags = 0;

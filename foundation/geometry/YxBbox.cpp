@@ -92,6 +92,24 @@ void YxBbox::Merge(const YxVector &p) {
     }
 }
 
+void YxBbox::Merge(const YxBbox &other) {
+    for (int i = 0; i < 3; ++i) {
+        if (other.Max[i] > Max[i])
+            Max[i] = other.Max[i];
+        if (other.Min[i] < Min[i])
+            Min[i] = other.Min[i];
+    }
+}
+
+void YxBbox::Intersect(const YxBbox &other) {
+    for (int i = 0; i < 3; ++i) {
+        if (other.Max[i] < Max[i])
+            Max[i] = other.Max[i];
+        if (other.Min[i] > Min[i])
+            Min[i] = other.Min[i];
+    }
+}
+
 BOOL YxBbox::VectorIn(const YxVector &p) const {
     return p.x >= Min.x && p.x <= Max.x && p.y >= Min.y && p.y <= Max.y && p.z >= Min.z && p.z <= Max.z;
 }

@@ -97,6 +97,11 @@ struct YxBbox {
     void SetCorners(const YxVector &min, const YxVector &max);
     void Reset();
     void Merge(const YxVector &p);
+    // Grows to contain the other box: the maxima of the maxima, the minima of
+    // the minima. An empty box adds nothing.
+    void Merge(const YxBbox &other);
+    // Shrinks to what both boxes share; disjoint boxes leave an invalid box.
+    void Intersect(const YxBbox &other);
     BOOL VectorIn(const YxVector &p) const;
     BOOL IsBoxInside(const YxBbox &other) const;
 

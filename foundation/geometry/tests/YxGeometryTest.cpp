@@ -181,6 +181,25 @@ TEST(YxBboxTest, EmptyBoxAndMerging) {
     EXPECT_FALSE(b.IsBoxInside(kUnit));
 }
 
+TEST(YxBboxTest, MergeAndIntersectBoxes) {
+    const YxBbox a(YxVector(0, 0, 0), YxVector(2, 2, 2)), b(YxVector(1, -1, 1), YxVector(3, 1, 4));
+    YxBbox merged = a;
+    merged.Merge(b);
+    EXPECT_EQ(merged.Min, YxVector(0, -1, 0));
+    EXPECT_EQ(merged.Max, YxVector(3, 2, 4));
+    YxBbox shared = a;
+    shared.Intersect(b);
+    EXPECT_EQ(shared.Min, YxVector(1, 0, 1));
+    EXPECT_EQ(shared.Max, YxVector(2, 1, 2));
+    YxBbox grown = a;
+    grown.Merge(YxBbox());
+    EXPECT_EQ(grown.Min, a.Min) << "the empty box adds nothing";
+    EXPECT_EQ(grown.Max, a.Max);
+    YxBbox apart = a;
+    apart.Intersect(YxBbox(YxVector(5, 5, 5), YxVector(6, 6, 6)));
+    EXPECT_FALSE(apart.IsValid());
+}
+
 TEST(YxBboxTest, ClassifyPointsAndBoxes) {
     EXPECT_EQ(kUnit.Classify(YxVector(-2, 5, 0)), DWORD(YXCLIP_LEFT | YXCLIP_TOP));
     EXPECT_EQ(kUnit.Classify(YxVector(1, -1, 1)), 0u);

@@ -1,6 +1,7 @@
 // Operation functions run whenever their outputs are read: they must not
 // touch the heap. A counting replacement of the global allocation functions
 // watches every function of the catalogue.
+#include "plugins/paramops/ZMLogicOperations.h"
 #include "plugins/paramops/ZMOperationCatalogue.h"
 #include "plugins/paramops/tests/ZMParamOpFixture.h"
 
@@ -72,16 +73,22 @@ TEST_F(NoAllocationTest, TheFunctionsAllocateNothing) {
         for (ZMTestOperand &operand : operands)
             operand.connected = operand.type != GUID_NONE;
         ZMParameterOperation *operation = Build(row.m_Operation, row.m_Result, operands[0], operands[1]);
-        g_Counting = true;
-        row.m_Function(&Context(), operation->GetOutParameter(), operation->GetInParameter1(),
-                       operation->GetInParameter2());
-        g_Counting = false;
+        // A text result takes its size at the first run, and a text parsed
+        // into a message registers its name then; from then on no function
+        // allocates.
+        bool settles = row.m_Result == GUID_STRING || row.m_Function == ZMParamOp::ConvertFromString;
+        for (int run = 0; run < 2; ++run) {
+            g_Counting = run == 1 || !settles;
+            row.m_Function(&Context(), operation->GetOutParameter(), operation->GetInParameter1(),
+                           operation->GetInParameter2());
+            g_Counting = false;
+        }
         EXPECT_EQ(g_Allocations, 0) << operation->GetName() << " "
                                     << Signature(Manager(), row.m_Operand1, row.m_Operand2, row.m_Result);
         g_Allocations = 0;
         ++checked;
     }
-    EXPECT_EQ(checked, 55);
+    EXPECT_EQ(checked, 270);
     g_Counting = true;
     ::operator delete(::operator new(4));
     g_Counting = false;

@@ -39,6 +39,20 @@ inline ZMTestOperand Unplugged(ZMGUID iType) {
 }
 inline const ZMTestOperand kNoOperand{GUID_NONE, 0.0, false};
 
+// An operand of several floats (vectors, rectangles, colours, boxes) or
+// an integer pair's bits; no floats leaves the input unconnected.
+struct ZMTestValue {
+    ZMGUID type = GUID_NONE;
+    std::vector<float> floats;
+};
+inline ZMTestValue Floats(ZMGUID iType, std::vector<float> iFloats) {
+    return {iType, std::move(iFloats)};
+}
+inline ZMTestValue Unconnected(ZMGUID iType) {
+    return {iType, {}};
+}
+inline const ZMTestValue kNoValue{GUID_NONE, {}};
+
 // The draws the foundation's generator must give: the Windows runtime's
 // linear congruential step, then the high word's low 15 bits.
 class WindowsRand {
@@ -85,6 +99,14 @@ protected:
     // An operation object whose inputs have the operands' types and sources.
     ZMParameterOperation *Build(ZMGUID iOperation, ZMGUID iResult, const ZMTestOperand &iFirst,
                                 const ZMTestOperand &iSecond);
+    // Checks that both operands' upstream operations run once, operand 2's
+    // first when iSecondFirst.
+    void ExpectReadOrder(ZMGUID iOperation, ZMGUID iFirst, ZMGUID iSecond, ZMGUID iResult, bool iSecondFirst);
+    // An operation object whose inputs have the values' types and sources.
+    ZMParameterOperation *BuildValues(ZMGUID iOperation, ZMGUID iResult, const ZMTestValue &iFirst,
+                                      const ZMTestValue &iSecond);
+    // The first iCount floats of the output's value, run with update.
+    static std::vector<float> ResultFloats(ZMParameterOperation *iOperation, int iCount);
     // A source holding the operand's value in its type's layout.
     ZMParameterLocal *SourceOf(const ZMTestOperand &iOperand);
     // The output's value, run with update.
