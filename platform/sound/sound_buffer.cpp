@@ -108,7 +108,8 @@ Result BufferImpl::Duplicate(std::unique_ptr<BufferImpl> &duplicate) {
     Result made = Create(m_Engine, desc, m_Ring, duplicate);
     if (made != Result::Ok)
         return made;
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    // The feeder may already serve the duplicate.
+    std::scoped_lock lock(m_Mutex, duplicate->m_Mutex);
     duplicate->m_Volume = m_Volume;
     duplicate->m_Pan = m_Pan;
     duplicate->m_Frequency = m_Frequency;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -275,6 +277,36 @@ TEST_F(SoundBufferTest, RequestsAreCheckedAndLogged) {
     EXPECT_EQ(m_Device->CreateBuffer(desc, buffer), snd::Result::Ok) << "only the next call";
     EXPECT_EQ(buffer->SetPan(0), snd::Result::ControlUnavailable);
     EXPECT_EQ(buffer->SetPosition({}, snd::kApplyImmediate), snd::Result::ControlUnavailable);
+}
+
+} // namespace
+
+namespace {
+
+// OpenAL Soft reads its output drivers once, at its first call.
+const bool kNullOutput = setenv("ALSOFT_DRIVERS", "null", 1) == 0;
+
+// The system back end on OpenAL Soft's null output: the feeder thread plays
+// a buffer to its end without anyone rendering.
+TEST(SoundSystemTest, TheFeederPlaysABufferToItsEnd) {
+    ASSERT_TRUE(kNullOutput);
+    snd::SelectBackend(snd::Backend::System);
+    std::unique_ptr<snd::Device> device;
+    ASSERT_EQ(snd::CreateDevice(device), snd::Result::Ok);
+    snd::WaveFormat format = Mono16(22050);
+    snd::BufferDesc desc;
+    desc.flags = snd::kBufferControlVolume;
+    desc.bytes = 2205 * 2;
+    desc.format = &format;
+    std::unique_ptr<snd::Buffer> buffer;
+    ASSERT_EQ(device->CreateBuffer(desc, buffer), snd::Result::Ok);
+    ASSERT_EQ(buffer->Play(0), snd::Result::Ok);
+    for (int wait = 0; wait < 500 && buffer->GetStatus(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(buffer->GetStatus(), 0u);
+    buffer.reset();
+    device.reset();
+    snd::SelectBackend(snd::Backend::Headless);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "plugins/managers/ZMDirectSoundPlugin.h"
 #include "engine/testing/sound/ZMSoundFixture.h"
+#include "plugins/managers/ZMDirectSoundPlugin.h"
 
 #include <algorithm>
 
@@ -147,6 +147,38 @@ TEST_F(SoundManagerTest, HardwareSourcesAreRetriedInSoftwareByTheNewerManager) {
     EXPECT_EQ(manager->Lock(nullptr, 0, 4, &part, &size, &part, &size, 0), 1);
     EXPECT_EQ(manager->Unlock(nullptr, part, size, part, size), 1);
     EXPECT_EQ(manager->GetType(nullptr), 0);
+}
+
+TEST_F(SoundManagerTest, ASourceThePlatformCannotDuplicateIsCopiedByHand) {
+    auto *manager = Start();
+    ZMWaveFormat format = {ZM_WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+    ZMSOUNDHANDLE source = manager->CreateSource(ZM_WAVESOUND_BACKGROUND, &format, 8, FALSE);
+    void *part = nullptr, *wrap = nullptr;
+    ZMDWORD size = 0, wrapSize = 0;
+    ASSERT_EQ(manager->Lock(source, 0, 8, &part, &size, &wrap, &wrapSize, 0), ZMERR_OK);
+    const BYTE bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::memcpy(part, bytes, 8);
+    manager->Unlock(source, part, size, wrap, wrapSize);
+    ZMWaveSoundSettings settings;
+    settings.m_Gain = 0.5f;
+    manager->UpdateSettings(source, ZMSOUND_GAIN, &settings, TRUE);
+    snd::headless::Reset();
+    snd::headless::FailNext("DuplicateBuffer", snd::Result::Failed);
+    ZMSOUNDHANDLE copy = manager->DuplicateSource(source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(snd::headless::Calls()[1], "CreateBuffer flags=0x80e8 bytes=8 desc=36")
+        << "without the source's placement, with the mixing method";
+    ASSERT_EQ(manager->Lock(copy, 0, 8, &part, &size, &wrap, &wrapSize, 0), ZMERR_OK);
+    EXPECT_EQ(std::memcmp(part, bytes, 8), 0);
+    manager->Unlock(copy, part, size, wrap, wrapSize);
+    ZMWaveSoundSettings read;
+    manager->UpdateSettings(copy, ZMSOUND_GAIN, &read, FALSE);
+    EXPECT_NEAR(read.m_Gain, 0.5f, 0.001f);
+    snd::headless::FailNext("DuplicateBuffer", snd::Result::Failed);
+    snd::headless::FailNext("CreateBuffer", snd::Result::OutOfMemory);
+    EXPECT_EQ(manager->DuplicateSource(source), nullptr);
+    manager->ReleaseSource(copy);
+    manager->ReleaseSource(source);
 }
 
 TEST_F(SoundManagerTest, GainPanAndPitchAreHeard) {
