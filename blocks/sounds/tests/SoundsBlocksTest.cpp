@@ -313,6 +313,40 @@ TEST_F(SoundsBlocksTest, AWavePlayerStoppedWithAFadeRestoresTheGain) {
     EXPECT_TRUE(player->IsOutputActive(1));
 }
 
+TEST_F(SoundsBlocksTest, AWavePlayerPausesWithItsScriptAndKeepsItsEarlierLayout) {
+    ZMWaveSound *sound = MakeSound(Tone(1000, 44100, 4410));
+    ZMBehavior *player = Block("Wave Player", sound);
+    Set(player, 2, GUID_BOOL, BOOL(TRUE));
+    player->ActivateInput(0);
+    Run(player);
+    EXPECT_TRUE(sound->IsPlaying());
+    player->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_DEACTIVATESCRIPT);
+    EXPECT_TRUE(sound->IsPaused());
+    player->ActivateInput(2);
+    EXPECT_EQ(Run(player), ZMBR_ACTIVATENEXTFRAME) << "resumed";
+    EXPECT_TRUE(player->IsOutputActive(2));
+    EXPECT_TRUE(sound->IsPlaying());
+    sound->Stop();
+
+    // Sound, fade in, fade out, loop.
+    ZMWaveSound *owner = MakeSound(Tone(1000, 44100, 4410));
+    ZMBehavior *earlier = Block("Wave Player", owner);
+    earlier->GetInputParameter(0)->SetGUID(GUID_WAVESOUND);
+    earlier->CreateInputParameter("Loop", GUID_BOOL);
+    auto *object = m_Params.Make<ZMParameterLocal>(GUID_WAVESOUND);
+    ZM_ID id = sound->GetID();
+    object->SetValue(&id, sizeof(id));
+    earlier->GetInputParameter(0)->SetDirectSource(object);
+    Set(earlier, 3, GUID_BOOL, BOOL(TRUE));
+    earlier->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_LOAD);
+    earlier->ActivateInput(0);
+    EXPECT_EQ(Run(earlier), ZMBR_OK);
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_TRUE(sound->GetLoopMode());
+    EXPECT_FALSE(owner->IsPlaying());
+    EXPECT_TRUE(earlier->IsOutputActive(0));
+}
+
 TEST_F(SoundsBlocksTest, TheSpectrumIsTheScaledTransformOfTheSamplesAtTheCursor) {
     std::vector<int16_t> samples(2048);
     for (size_t i = 0; i < samples.size(); ++i)
