@@ -260,6 +260,22 @@ TEST_F(SoundManagerTest, TheListenerFollowsItsEntityEveryFrame) {
     EXPECT_EQ(manager->GetPlayingCount(), 0) << "a stopped sound leaves the list";
 }
 
+TEST_F(SoundManagerTest, AMinionFollowsItsEntityWithAVelocityPerSecond) {
+    auto *manager = Start();
+    ZMTurnedEntity *entity = ZMTurnedEntity::Create(&Context());
+    ZMWaveSound *sound = MakeSound(Tone(1000, 44100, 44100), 44100, ZM_WAVESOUND_POINT);
+    YxVector offset(0, 1, 0);
+    ZMSOUNDHANDLE copy = sound->PlayMinion(FALSE, entity, &offset);
+    ASSERT_NE(copy, nullptr);
+    entity->m_Position = YxVector(0, 0, 4);
+    Frame(20);
+    ZMWaveSound3DSettings read;
+    manager->Update3DSettings(copy, ZMSOUND_3DPOSITION | ZMSOUND_3DVELOCITY, &read, FALSE);
+    EXPECT_FLOAT_EQ(read.m_Position.z, 4.0f);
+    EXPECT_FLOAT_EQ(read.m_Position.y, 1.0f);
+    EXPECT_FLOAT_EQ(read.m_Velocity.z, 200.0f) << "4 units in 20 ms";
+}
+
 TEST_F(SoundManagerTest, ResetStopsTheSoundsAndRestoresThePrimaryVolume) {
     auto *manager = Start();
     ZMWaveSound *sound = MakeSound(Tone(1000, 44100, 4410));
