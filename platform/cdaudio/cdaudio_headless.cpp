@@ -7,9 +7,10 @@ namespace cda {
 
 namespace headless {
 
+// Never destroyed: drives still open at exit note their closing in it.
 Script &TheScript() {
-    static Script script;
-    return script;
+    static Script *script = new Script;
+    return *script;
 }
 
 void Reset() {
