@@ -39,6 +39,11 @@ const void *ReadOperandPointer(ZMParameterIn *iOperand, int *oSize) {
     return data;
 }
 
+ZMObject *ReadObject(ZMContext *iContext, ZMParameterIn *iOperand) {
+    ZM_ID id = ReadOperand<ZM_ID>(iOperand);
+    return iContext && id ? iContext->GetObject(id) : nullptr;
+}
+
 float CheckFloatDivisor(ZMContext *iContext, ZMParameterOut *iResult, float iDivisor) {
     if (iDivisor != 0.0f)
         return iDivisor;

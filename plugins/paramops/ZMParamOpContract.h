@@ -9,6 +9,7 @@
 
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
+#include "engine/core/ZMClassRegistry.h"
 
 #include <cstring>
 
@@ -26,6 +27,15 @@ template <class T> T ReadOperand(ZMParameterIn *iOperand) {
     if (const void *data = ReadOperandPointer(iOperand, &size))
         std::memcpy(&value, data, size < static_cast<int>(sizeof(T)) ? size : sizeof(T));
     return value;
+}
+
+// The object whose id the operand holds, null when it resolves to nothing.
+ZMObject *ReadObject(ZMContext *iContext, ZMParameterIn *iOperand);
+
+// The operand's object when it is of the class or derives from it.
+template <class T> T *ReadObjectOf(ZMContext *iContext, ZMParameterIn *iOperand, ZM_CLASSID iClass) {
+    ZMObject *object = ReadObject(iContext, iOperand);
+    return ZMIsChildClassOf(object, iClass) ? static_cast<T *>(object) : nullptr;
 }
 
 // Stores the value in the output's buffer; nothing when the buffer is too small.

@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+#include <functional>
+
 namespace ZMParamOp {
 
 namespace {
@@ -70,19 +72,6 @@ void Combine2D(ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn 
     Yx2DVector a = Vector2D(iOperand1);
     WriteResult(iResult, Yx2DVector(Combine()(a.x, b.x), Combine()(a.y, b.y)));
 }
-
-struct Add {
-    float operator()(float a, float b) const { return a + b; }
-};
-struct Subtract {
-    float operator()(float a, float b) const { return a - b; }
-};
-struct Multiply {
-    float operator()(float a, float b) const { return a * b; }
-};
-struct Divide {
-    float operator()(float a, float b) const { return a / b; }
-};
 
 // The float first, then the colour into a cleared local.
 void SetChannel(ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *iOperand2,
@@ -173,23 +162,23 @@ void Vector2DOpposite(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOper
 
 void Vector2DAddition(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                       ZMParameterIn *iOperand2) {
-    Combine2D<Add>(iResult, iOperand1, iOperand2);
+    Combine2D<std::plus<float>>(iResult, iOperand1, iOperand2);
 }
 
 void Vector2DSubtraction(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                          ZMParameterIn *iOperand2) {
-    Combine2D<Subtract>(iResult, iOperand1, iOperand2);
+    Combine2D<std::minus<float>>(iResult, iOperand1, iOperand2);
 }
 
 void Vector2DMultiplication(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                             ZMParameterIn *iOperand2) {
-    Combine2D<Multiply>(iResult, iOperand1, iOperand2);
+    Combine2D<std::multiplies<float>>(iResult, iOperand1, iOperand2);
 }
 
 // No divisor guard: a zero component gives an infinity or not-a-number.
 void Vector2DDivision(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                       ZMParameterIn *iOperand2) {
-    Combine2D<Divide>(iResult, iOperand1, iOperand2);
+    Combine2D<std::divides<float>>(iResult, iOperand1, iOperand2);
 }
 
 // Operand 1 first; an equal component takes operand 2.
@@ -334,8 +323,7 @@ void RainbowColor(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1
 
 // The empty text when the object resolves to nothing or has no name.
 void ObjectGetName(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
-    ZM_ID id = ReadOperand<ZM_ID>(iOperand1);
-    ZMObject *object = iContext && id ? iContext->GetObject(id) : nullptr;
+    ZMObject *object = ReadObject(iContext, iOperand1);
     const char *name = object && object->GetName() ? object->GetName() : "";
     iResult->SetValue(name, static_cast<int>(strlen(name)) + 1);
 }

@@ -7,6 +7,8 @@
 #include "foundation/math/YxVector.h"
 #include "plugins/paramops/ZMParamOpContract.h"
 
+#include <functional>
+
 namespace ZMParamOp {
 
 namespace {
@@ -64,13 +66,6 @@ void CombineMatrices(ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParame
             a[r][c] = Combine()(a[r][c], b[r][c]);
     WriteResult(iResult, a);
 }
-
-struct Add {
-    float operator()(float a, float b) const { return a + b; }
-};
-struct Subtract {
-    float operator()(float a, float b) const { return a - b; }
-};
 
 } // namespace
 
@@ -156,12 +151,12 @@ void EulerAnglesConvertQuaternion(ZMContext *, ZMParameterOut *iResult, ZMParame
 
 void MatrixAddition(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                     ZMParameterIn *iOperand2) {
-    CombineMatrices<Add>(iResult, iOperand1, iOperand2);
+    CombineMatrices<std::plus<float>>(iResult, iOperand1, iOperand2);
 }
 
 void MatrixSubtraction(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                        ZMParameterIn *iOperand2) {
-    CombineMatrices<Subtract>(iResult, iOperand1, iOperand2);
+    CombineMatrices<std::minus<float>>(iResult, iOperand1, iOperand2);
 }
 
 void MatrixMultiplication(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,

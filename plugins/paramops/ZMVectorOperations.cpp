@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include <functional>
+
 namespace ZMParamOp {
 
 namespace {
@@ -31,18 +33,6 @@ void Combine2(ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *
     WriteResult(iResult, YxVector(Combine()(a.x, b.x), Combine()(a.y, b.y), Combine()(a.z, b.z)));
 }
 
-struct Add {
-    float operator()(float a, float b) const { return a + b; }
-};
-struct Subtract {
-    float operator()(float a, float b) const { return a - b; }
-};
-struct Multiply {
-    float operator()(float a, float b) const { return a * b; }
-};
-struct Divide {
-    float operator()(float a, float b) const { return a / b; }
-};
 // An equal component takes operand 2.
 struct Greater {
     float operator()(float a, float b) const { return a > b ? a : b; }
@@ -68,23 +58,23 @@ void VectorOpposite(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperan
 
 void VectorAddition(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                     ZMParameterIn *iOperand2) {
-    Combine2<Add>(iResult, iOperand1, iOperand2);
+    Combine2<std::plus<float>>(iResult, iOperand1, iOperand2);
 }
 
 void VectorSubtraction(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                        ZMParameterIn *iOperand2) {
-    Combine2<Subtract>(iResult, iOperand1, iOperand2);
+    Combine2<std::minus<float>>(iResult, iOperand1, iOperand2);
 }
 
 void VectorMultiplication(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                           ZMParameterIn *iOperand2) {
-    Combine2<Multiply>(iResult, iOperand1, iOperand2);
+    Combine2<std::multiplies<float>>(iResult, iOperand1, iOperand2);
 }
 
 // No divisor guard: a zero component gives an infinity or not-a-number.
 void VectorDivision(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                     ZMParameterIn *iOperand2) {
-    Combine2<Divide>(iResult, iOperand1, iOperand2);
+    Combine2<std::divides<float>>(iResult, iOperand1, iOperand2);
 }
 
 void VectorCrossProduct(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,

@@ -73,10 +73,11 @@ TEST_F(NoAllocationTest, TheFunctionsAllocateNothing) {
         for (ZMTestOperand &operand : operands)
             operand.connected = operand.type != GUID_NONE;
         ZMParameterOperation *operation = Build(row.m_Operation, row.m_Result, operands[0], operands[1]);
-        // A text result takes its size at the first run, and a text parsed
-        // into a message registers its name then; from then on no function
-        // allocates.
-        bool settles = row.m_Result == GUID_STRING || row.m_Function == ZMParamOp::ConvertFromString;
+        // A text or collection takes its size at the first run, and a text
+        // parsed into a message registers its name then; from then on no
+        // function allocates.
+        bool settles = row.m_Result == GUID_STRING || row.m_Result == GUID_OBJECTARRAY ||
+                       row.m_Operand1 == GUID_OBJECTARRAY || row.m_Function == ZMParamOp::ConvertFromString;
         for (int run = 0; run < 2; ++run) {
             g_Counting = run == 1 || !settles;
             row.m_Function(&Context(), operation->GetOutParameter(), operation->GetInParameter1(),
@@ -88,7 +89,7 @@ TEST_F(NoAllocationTest, TheFunctionsAllocateNothing) {
         g_Allocations = 0;
         ++checked;
     }
-    EXPECT_EQ(checked, 270);
+    EXPECT_EQ(checked, 316);
     g_Counting = true;
     ::operator delete(::operator new(4));
     g_Counting = false;

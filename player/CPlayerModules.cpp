@@ -1,0 +1,86 @@
+#include "player/CPlayerModules.h"
+
+#include "player/blocks/QuorpDateTimeBB.h"
+#include "player/blocks/QuorpInputBB.h"
+#include "plugins/managers/DX5InputPlugin.h"
+#include "plugins/paramops/ZMParamOp.h"
+#include "rasterizers/dx7/ZMDX7Rasterizer.h"
+#include "rasterizers/opengl/ZMGLRasterizer.h"
+#include "render/engine/ZMRenderEngine.h"
+
+namespace {
+
+constexpr DWORD kNone = 0;
+constexpr DWORD kAt0 = CPLAYER_DECLARATIONS_AT(0);
+constexpr DWORD kEvery = CPLAYER_DECLARATIONS_AT_EVERY_INDEX;
+
+// name, count, information, declarations, reader, declaration indexes
+constexpr CPlayerModule kModules[] = {
+    {"zm2_3d", 1, ZM2_3D::ZMGetPluginInfo, nullptr, nullptr, kNone},
+    {"Zormanel Reader", 4, nullptr, nullptr, nullptr, kNone},
+    {"Image Reader", 3, nullptr, nullptr, nullptr, kNone},
+    {"AVI Reader", 1, nullptr, nullptr, nullptr, kNone},
+    {"PNG Reader", 1, nullptr, nullptr, nullptr, kNone},
+    {"JPG Reader", 1, nullptr, nullptr, nullptr, kNone},
+    {"Wav Reader", 3, nullptr, nullptr, nullptr, kNone},
+    {"Tiff Reader", 1, nullptr, nullptr, nullptr, kNone},
+    {"ZMParamOp", 1, ZMParamOp::ZMGetPluginInfo, nullptr, nullptr, kNone},
+    {"InputManager", 1, DX5Input::ZMGetPluginInfo, nullptr, nullptr, kNone},
+    {"SoundManager", 1, nullptr, nullptr, nullptr, kNone},
+    {"ZMFEMgr", 1, nullptr, nullptr, nullptr, kNone},
+    {"VideoManager", 1, nullptr, nullptr, nullptr, kNone},
+    {"3DTransfo", 2, nullptr, nullptr, nullptr, kAt0},
+    {"BBAddons", 1, nullptr, nullptr, nullptr, kAt0},
+    {"BBAddons2", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Cameras", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Character", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Collision", 3, nullptr, nullptr, nullptr, CPLAYER_DECLARATIONS_AT(2)},
+    {"Controllers", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Grids", 2, nullptr, nullptr, nullptr, kAt0},
+    {"Interface", 2, nullptr, nullptr, nullptr, kAt0},
+    {"Lights", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Logics", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Materials", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Meshes", 2, nullptr, nullptr, nullptr, kAt0},
+    {"Midi", 2, nullptr, nullptr, nullptr, kAt0},
+    {"Narratives", 1, nullptr, nullptr, nullptr, kAt0},
+    {"ParticleSystems", 2, nullptr, nullptr, nullptr, kAt0},
+    {"Sounds", 1, nullptr, nullptr, nullptr, kAt0},
+    {"ZSL", 2, nullptr, nullptr, nullptr, kAt0},
+    {"Video", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Visuals", 1, nullptr, nullptr, nullptr, kAt0},
+    {"WorldEnv", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Physics", 2, nullptr, nullptr, nullptr, kAt0},
+    {"QuorpInputBB", QuorpInputBB::kPluginCount, QuorpInputBB::ZMGetPluginInfo,
+     QuorpInputBB::RegisterBehaviorDeclarations, nullptr, kEvery},
+    {"QuorpDateTimeBB", QuorpDateTimeBB::kPluginCount, QuorpDateTimeBB::ZMGetPluginInfo,
+     QuorpDateTimeBB::RegisterBehaviorDeclarations, nullptr, kEvery},
+};
+
+template <ZM_RASTERIZER_INFO_FUNCTION Fill> void RasterizerInfo(void *oInfo) {
+    Fill(static_cast<ZMRasterizerInfo *>(oInfo));
+}
+
+} // namespace
+
+std::span<const CPlayerModule> CPlayerGetModules() {
+    return kModules;
+}
+
+void CPlayerRegisterModules(ZMPluginManager *iManager, std::span<const CPlayerModule> iModules) {
+    for (const CPlayerModule &module : iModules) {
+        for (int i = 0; i < module.m_PluginCount; ++i) {
+            ZMPluginInfo *info = module.m_GetPluginInfo ? module.m_GetPluginInfo(i) : nullptr;
+            const BOOL declares = i < 32 && ((module.m_DeclarationIndexes >> i) & 1);
+            iManager->RegisterStaticPlugin(i, info, declares ? module.m_Declarations : nullptr,
+                                           module.m_CreateReader);
+        }
+        iManager->RegisterStaticLibrary(module.m_Name, module.m_PluginCount);
+    }
+}
+
+void CPlayerAddRasterizers(ZMPluginManager *iManager) {
+    XArray<ZMRASTERIZERINFOFCT> &rasterizers = iManager->GetRasterizerInfoFunctions();
+    rasterizers.PushBack(RasterizerInfo<ZMDX7RasterizerInfo>);
+    rasterizers.PushBack(RasterizerInfo<ZMGLRasterizerInfo>);
+}
