@@ -28,19 +28,8 @@ snd::Vector ToPlatform(const YxVector &iVector) {
     return {iVector.x, iVector.y, iVector.z};
 }
 
-// The entity's frame in the world: the position, then the directions of
-// its second and third axes (top and front).
-struct EntityFrame {
-    YxVector position, top, front;
-};
-
-EntityFrame WorldFrame(ZM3dEntity *iEntity) {
-    EntityFrame frame;
-    const YxVector origin(0, 0, 0), up(0, 1, 0), ahead(0, 0, 1);
-    iEntity->Transform(&frame.position, &origin);
-    iEntity->TransformVector(&frame.top, &up);
-    iEntity->TransformVector(&frame.front, &ahead);
-    return frame;
+snd::Vector Row(const YxMatrix &iMatrix, int iRow) {
+    return {iMatrix[iRow].x, iMatrix[iRow].y, iMatrix[iRow].z};
 }
 
 // Units per second of a frame's motion; a frame without duration gives none.
@@ -229,17 +218,19 @@ void ZMDirectSoundManager::PositionMinions(BOOL &ioActivity) {
     }
 }
 
+// The listener entity's world matrix: position row 3, front row 2, top row 1.
 void ZMDirectSoundManager::PositionListener() {
     ZM3dEntity *listener = GetListener();
     if (!listener)
         return;
     const float frame = m_Context->GetTimeManager() ? m_Context->GetTimeManager()->GetLastDeltaTime() : 0;
-    const EntityFrame world = WorldFrame(listener);
-    const YxVector velocity = Velocity(world.position - m_ListenerPosition, frame);
-    m_ListenerPosition = world.position;
-    m_Listener->SetPosition(ToPlatform(world.position), snd::kApplyDeferred);
+    const YxMatrix &world = listener->GetWorldMatrix();
+    const YxVector position(world[3].x, world[3].y, world[3].z);
+    const YxVector velocity = Velocity(position - m_ListenerPosition, frame);
+    m_ListenerPosition = position;
+    m_Listener->SetPosition(ToPlatform(position), snd::kApplyDeferred);
     m_Listener->SetVelocity(ToPlatform(velocity), snd::kApplyDeferred);
-    m_Listener->SetOrientation(ToPlatform(world.front), ToPlatform(world.top), snd::kApplyDeferred);
+    m_Listener->SetOrientation(Row(world, 2), Row(world, 1), snd::kApplyDeferred);
 }
 
 ZMERROR ZMDirectSoundManager::PostProcess() {

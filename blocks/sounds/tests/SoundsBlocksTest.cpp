@@ -140,8 +140,8 @@ TEST_F(SoundsBlocksTest, ValueBlocksSetTheirSound) {
 
 TEST_F(SoundsBlocksTest, PropertyBlocksShapeAPointSound) {
     ZMWaveSound *sound = MakeSound(Tone(1000, 22050, 2205), 22050, ZM_WAVESOUND_POINT);
-    ZMTurnedEntity *entity = ZMTurnedEntity::Create(&Context());
-    entity->m_Position = YxVector(0, 0, 3);
+    ZM3dEntity *entity = ZMMakeSoundEntity(&Context());
+    ZMPlaceSoundEntity(entity, YxVector(0, 0, 3));
 
     ZMBehavior *cone = Block("Set Sound Cone Values", sound);
     Set(cone, 0, GUID_ANGLE, 0.5f);
@@ -192,7 +192,7 @@ TEST_F(SoundsBlocksTest, PropertyBlocksShapeAPointSound) {
 
 TEST_F(SoundsBlocksTest, GlobalBlocksSetTheListener) {
     ZMWaveSound *owner = MakeSound(Tone(1000, 22050, 2205), 22050);
-    ZMTurnedEntity *entity = ZMTurnedEntity::Create(&Context());
+    ZM3dEntity *entity = ZMMakeSoundEntity(&Context());
     ZMBehavior *listener = Block("Set Listener", owner);
     auto *object = m_Params.Make<ZMParameterLocal>(GUID_3DENTITY);
     ZM_ID id = entity->GetID();

@@ -22,37 +22,23 @@
 #include <string>
 #include <vector>
 
-// A root entity whose frame is its position and a turn about the y axis.
-class ZMTurnedEntity : public ZM3dEntity {
-public:
-    using ZM3dEntity::ZM3dEntity;
-    static ZMTurnedEntity *Create(ZMContext *iContext) {
-        void *block = ZMAllocateObjectBlock(iContext, sizeof(ZMTurnedEntity));
-        auto *entity = new (block) ZMTurnedEntity(iContext);
-        iContext->GetObjectManager()->RecordNewObject(entity);
-        return entity;
-    }
-
-    ZM3dEntity *GetParent() override { return nullptr; }
-    void GetPosition(YxVector *oPosition, ZM3dEntity *) override { *oPosition = m_Position; }
-    void Transform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *) override {
-        TransformVector(oDest, iSource, nullptr);
-        *oDest = *oDest + m_Position;
-    }
-    void InverseTransform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *) override {
-        const YxVector local = *iSource - m_Position;
-        const float c = std::cos(m_Turn), s = std::sin(m_Turn);
-        *oDest = YxVector(c * local.x - s * local.z, local.y, s * local.x + c * local.z);
-    }
-    void TransformVector(YxVector *oDest, const YxVector *iSource, ZM3dEntity *) override {
-        const float c = std::cos(m_Turn), s = std::sin(m_Turn);
-        *oDest = YxVector(c * iSource->x + s * iSource->z, iSource->y, -s * iSource->x + c * iSource->z);
-    }
-
-    YxVector m_Position;
-    // Radians about y: a quarter turn takes the front (0,0,1) to (1,0,0).
-    float m_Turn = 0;
-};
+// A root 3D entity at a position, turned about the y axis by the angle
+// (radians: a quarter turn takes the front (0,0,1) to (1,0,0)).
+inline ZM3dEntity *ZMMakeSoundEntity(ZMContext *iContext) {
+    void *block = ZMAllocateObjectBlock(iContext, sizeof(ZM3dEntity));
+    auto *entity = new (block) ZM3dEntity(iContext);
+    iContext->GetObjectManager()->RecordNewObject(entity);
+    return entity;
+}
+inline void ZMPlaceSoundEntity(ZM3dEntity *iEntity, const YxVector &iPosition, float iTurn = 0) {
+    YxMatrix world;
+    world.SetIdentity();
+    const float c = std::cos(iTurn), s = std::sin(iTurn);
+    world[0] = YxVector4(c, 0, -s, 0);
+    world[2] = YxVector4(s, 0, c, 0);
+    world[3] = YxVector4(iPosition.x, iPosition.y, iPosition.z, 1);
+    iEntity->SetWorldMatrix(world);
+}
 
 // The manager with its start-up warnings kept rather than shown.
 template <class Base> class ZMRecordingSoundManager : public Base {

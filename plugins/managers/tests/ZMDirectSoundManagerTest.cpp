@@ -226,13 +226,12 @@ TEST_F(SoundManagerTest, OnlyTheLegacyManagerPansPointSources) {
 
 TEST_F(SoundManagerTest, TheListenerFollowsItsEntityEveryFrame) {
     auto *manager = Start();
-    ZMTurnedEntity *entity = ZMTurnedEntity::Create(&Context());
+    ZM3dEntity *entity = ZMMakeSoundEntity(&Context());
     manager->SetListener(entity);
     ZMWaveSound *sound = MakeSound(Tone(1000, 44100, 4410), 44100, ZM_WAVESOUND_POINT);
     sound->SetLoopMode(TRUE);
     sound->Play();
-    entity->m_Position = YxVector(2, 0, 0);
-    entity->m_Turn = 1.5707963f;
+    ZMPlaceSoundEntity(entity, YxVector(2, 0, 0), 1.5707963f);
     Frame(20);
     ZMListenerSettings read;
     manager->UpdateListenerSettings(ZMSOUND_LISTENERDISTANCE, &read, FALSE);
@@ -262,12 +261,12 @@ TEST_F(SoundManagerTest, TheListenerFollowsItsEntityEveryFrame) {
 
 TEST_F(SoundManagerTest, AMinionFollowsItsEntityWithAVelocityPerSecond) {
     auto *manager = Start();
-    ZMTurnedEntity *entity = ZMTurnedEntity::Create(&Context());
+    ZM3dEntity *entity = ZMMakeSoundEntity(&Context());
     ZMWaveSound *sound = MakeSound(Tone(1000, 44100, 44100), 44100, ZM_WAVESOUND_POINT);
     YxVector offset(0, 1, 0);
     ZMSOUNDHANDLE copy = sound->PlayMinion(FALSE, entity, &offset);
     ASSERT_NE(copy, nullptr);
-    entity->m_Position = YxVector(0, 0, 4);
+    ZMPlaceSoundEntity(entity, YxVector(0, 0, 4));
     Frame(20);
     ZMWaveSound3DSettings read;
     manager->Update3DSettings(copy, ZMSOUND_3DPOSITION | ZMSOUND_3DVELOCITY, &read, FALSE);
