@@ -89,6 +89,9 @@ public:
     // Texture 0 draws into the back buffer again.
     BOOL SetTargetTexture(DWORD iTexture, int iWidth = 0, int iHeight = 0, int iCubeFace = 0,
                           DWORD iReserved = 0) override;
+    // Each tile under the source rectangle as a screen quad, with the
+    // states a flat picture needs; the depth test is on afterwards.
+    BOOL DrawSprite(DWORD iSprite, const YxRect *iSource, const YxRect *iDestination) override;
     // Level 0 of a 2D texture only.
     BOOL LockTexture(DWORD iTexture, YxImageDesc &oImage, int iMipLevel, DWORD iLockFlags) override;
     BOOL UnlockTexture(DWORD iTexture, int iMipLevel) override;
@@ -152,6 +155,8 @@ private:
     void EndTextureTarget();
     // The depth surface kept for targets of the size; null for none.
     ddraw7::Surface *TargetDepth(int iWidth, int iHeight);
+    BOOL DrawSpriteTile(const ZMSpriteDesc &iSprite, const ZMSpriteTile &iTile, const YxRect &iSource,
+                        const YxRect &iDestination);
     BOOL LoadSurface(const ZMDX7Texture &iTexture, ddraw7::Surface *iTop, const YxImageDesc &iImage,
                      int iMipLevel);
     BOOL SendStageState(int iStage, DWORD iState, DWORD iValue);

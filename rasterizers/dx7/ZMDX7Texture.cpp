@@ -140,6 +140,36 @@ ddraw7::PixelFormat ZMDX7ChooseSurfaceFormat(const YxImageDesc &iWanted,
     return record ? SurfaceFormat(*record) : ddraw7::PixelFormat();
 }
 
+namespace {
+
+// One axis of a tile: the part under the source range, its texture
+// coordinates (the start moved a quarter of a screen pixel in) and its
+// screen range. False when the tile misses the source.
+bool TileAxis(float iTileStart, float iTileSize, float iTextureSize, float iSourceStart, float iSourceEnd,
+              float iDestinationStart, float iDestinationEnd, float &oScreenStart, float &oScreenEnd,
+              float &oCoordStart, float &oCoordEnd) {
+    const float start = std::max(iTileStart, iSourceStart),
+                end = std::min(iTileStart + iTileSize, iSourceEnd);
+    if (start >= end || iTextureSize <= 0.0f)
+        return false;
+    const float scale = (iDestinationEnd - iDestinationStart) / (iSourceEnd - iSourceStart);
+    oCoordStart = (start - iTileStart) / iTextureSize + 0.25f / (scale * iTextureSize);
+    oCoordEnd = (end - iTileStart) / iTextureSize;
+    oScreenStart = iDestinationStart + scale * (start - iSourceStart);
+    oScreenEnd = iDestinationStart + scale * (end - iSourceStart);
+    return true;
+}
+
+} // namespace
+
+BOOL ZMDX7SpriteTileQuad(const ZMSpriteTile &iTile, const YxRect &iSource, const YxRect &iDestination,
+                         ZMDX7SpriteQuad &oQuad) {
+    return TileAxis(iTile.X, iTile.Width, iTile.TextureWidth, iSource.left, iSource.right, iDestination.left,
+                    iDestination.right, oQuad.Left, oQuad.Right, oQuad.U0, oQuad.U1) &&
+           TileAxis(iTile.Y, iTile.Height, iTile.TextureHeight, iSource.top, iSource.bottom, iDestination.top,
+                    iDestination.bottom, oQuad.Top, oQuad.Bottom, oQuad.V0, oQuad.V1);
+}
+
 // ---------------------------------------------------------------------------
 // Texture objects
 

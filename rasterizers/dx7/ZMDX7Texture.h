@@ -2,6 +2,7 @@
 // DirectX 7 textures: the size and the surface format a texture is made in,
 // and the texture object that holds its surfaces.
 
+#include "foundation/geometry/YxRect.h"
 #include "platform/ddraw7/ddraw7.h"
 #include "rasterizers/common/ZMRasterizerObjects.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
@@ -52,3 +53,13 @@ int ZMDX7MipMapCount(int iWidth, int iHeight, int iMinimumSide);
 // The device pixel format of the driver's formats closest to the wanted one.
 ddraw7::PixelFormat ZMDX7ChooseSurfaceFormat(const YxImageDesc &iWanted,
                                              const XArray<ZMTextureDesc *> &iFormats);
+
+// Where a sprite tile lands on the screen and which part of its texture it
+// shows, for a source rectangle of the sprite drawn into a destination one.
+struct ZMDX7SpriteQuad {
+    float Left = 0.0f, Top = 0.0f, Right = 0.0f, Bottom = 0.0f;
+    float U0 = 0.0f, V0 = 0.0f, U1 = 0.0f, V1 = 0.0f;
+};
+// FALSE when the tile lies outside the source rectangle.
+BOOL ZMDX7SpriteTileQuad(const ZMSpriteTile &iTile, const YxRect &iSource, const YxRect &iDestination,
+                         ZMDX7SpriteQuad &oQuad);

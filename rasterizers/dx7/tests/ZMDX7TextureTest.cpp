@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -124,13 +125,61 @@ INSTANTIATE_TEST_SUITE_P(
                    _16_ARGB1555}),
     [](const testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
 
+struct QuadCase {
+    const char *name;
+    ZMSpriteTile tile;
+    YxRect source, destination;
+    bool drawn;
+    ZMDX7SpriteQuad expected;
+};
+
+class DX7SpriteQuadTest : public testing::TestWithParam<QuadCase> {};
+
+TEST_P(DX7SpriteQuadTest, ATileShowsThePartUnderTheSourceWhereTheDestinationPutsIt) {
+    const QuadCase &c = GetParam();
+    ZMDX7SpriteQuad quad;
+    ASSERT_EQ(ZMDX7SpriteTileQuad(c.tile, c.source, c.destination, quad), c.drawn);
+    if (!c.drawn)
+        return;
+    for (auto [got, expected] : {std::pair{quad.Left, c.expected.Left},
+                                 {quad.Top, c.expected.Top},
+                                 {quad.Right, c.expected.Right},
+                                 {quad.Bottom, c.expected.Bottom},
+                                 {quad.U0, c.expected.U0},
+                                 {quad.V0, c.expected.V0},
+                                 {quad.U1, c.expected.U1},
+                                 {quad.V1, c.expected.V1}})
+        EXPECT_FLOAT_EQ(got, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quads, DX7SpriteQuadTest,
+    testing::Values(
+        // Unscaled, the whole tile: a quarter texel in at the start.
+        QuadCase{"Whole",
+                 {1, 0, 0, 64, 32, 64, 32},
+                 {0, 0, 64, 32},
+                 {10, 20, 74, 52},
+                 true,
+                 {10, 20, 74, 52, 0.25f / 64, 0.25f / 32, 1, 1}},
+        // The second tile of a 100-wide sprite clipped by the source, drawn twice as large.
+        QuadCase{"ClippedAndScaled",
+                 {2, 64, 0, 36, 40, 64, 64},
+                 {50, 10, 100, 40},
+                 {0, 0, 100, 60},
+                 true,
+                 {28, 0, 100, 60, 0.25f / 128, 10.0f / 64 + 0.25f / 128, 36.0f / 64, 40.0f / 64}},
+        QuadCase{"Outside", {3, 0, 0, 64, 40, 64, 64}, {64, 0, 100, 40}, {0, 0, 36, 40}, false, {}}),
+    [](const testing::TestParamInfo<QuadCase> &info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // Textures of a context
 
 class DX7TextureTest : public DX7ContextTest {
 protected:
-    void StartWith(std::vector<ddraw7::PixelFormat> formats, bool mipMaps = true) {
+    void StartWith(std::vector<ddraw7::PixelFormat> formats, bool mipMaps = true, uint32_t maxSide = 4096) {
         ddraw7::DeviceScript device = Device(DeviceKind::Hal);
+        device.desc.maxTextureWidth = device.desc.maxTextureHeight = maxSide;
         device.textureFormats = std::move(formats);
         ddraw7::AdapterScript adapter = Adapter("Card", {device});
         adapter.mipMaps = mipMaps;
@@ -488,8 +537,77 @@ TEST_F(DX7TextureTest, AStageTakesATextureOnceAndAnUnknownOneAsNone) {
     EXPECT_EQ(m_Context->GetStageTexture(1), Texture(index));
     EXPECT_TRUE(m_Context->SetTexture(9999, 1));
     EXPECT_EQ(m_Context->GetStageTexture(1), nullptr);
-    EXPECT_EQ(Calls("Device.SetTexture"),
+    EXPECT_EQ(Calls("Device.SetTexture("),
               (Lines{"Device.SetTexture(1, surface)", "Device.SetTexture(1, null)"}));
+}
+
+TEST_F(DX7TextureTest, ASpriteDrawsEachTileUnderTheSourceAsAScreenQuad) {
+    StartWith({Argb()}, true, 64);
+    const DWORD index = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_SPRITE);
+    ZMTextureDesc desc;
+    YxPixelFormatToImageDesc(_32_ARGB8888, desc.Format);
+    desc.Format.Width = 100;
+    desc.Format.Height = 40;
+    ASSERT_TRUE(m_Context->CreateObject(index, ZMRASTERIZER_SPRITE, &desc));
+    ZMSpriteDesc *sprite = m_Context->GetSpriteData(index);
+    ASSERT_NE(sprite, nullptr);
+    sprite->ModulateColor = 0x80FF8040;
+    ASSERT_GT(sprite->Tiles.Size(), 1);
+    const YxRect firstTile(0.0f, 0.0f, float(sprite->Tiles[0].Width), float(sprite->Tiles[0].Height));
+
+    const YxRect bad[][2] = {{{10, 0, 10, 40}, {0, 0, 16, 16}}, // no source width
+                             {{0, 10, 50, 5}, {0, 0, 16, 16}},  // negative source height
+                             {{0, 0, 101, 40}, {0, 0, 16, 16}}, // beyond the sprite
+                             {{0, 0, 50, 40}, {0, 4, 16, 4}},   // no destination height
+                             {{0, 0, 50, 40}, {0, 0, 17, 16}}}; // beyond the surface
+    for (const YxRect(&rects)[2] : bad)
+        EXPECT_FALSE(m_Context->DrawSprite(index, &rects[0], &rects[1]));
+
+    YxViewportParams viewport;
+    viewport.X = 2;
+    viewport.Width = viewport.Height = 8;
+    ASSERT_TRUE(m_Context->SetViewport(&viewport));
+    m_Runtime.ClearLog();
+    ASSERT_TRUE(m_Context->DrawSprite(index, &firstTile, nullptr));
+    EXPECT_EQ(Calls("Device.SetTexture("), Lines{"Device.SetTexture(0, surface)"});
+    EXPECT_EQ(Calls("Device.DrawPrimitiveVB(6").size(), 1u);
+    EXPECT_TRUE(InOrder({"Device.SetRenderState(14, 0)", "Device.SetRenderState(7, 0)",
+                         "Device.SetRenderState(137, 0)", "Device.SetViewport(0, 0, 16, 16, 0, 1)",
+                         "Device.SetTexture(0, surface)", "Device.SetTextureStageState(0, 1, 4)",
+                         "Device.DrawPrimitiveVB(6, 0, 4)", "Device.SetViewport(2, 0, 8, 8, 0, 1)",
+                         "Device.SetRenderState(7, 1)"}));
+
+    // The quad's vertices: screen corners, the sprite colour, black specular,
+    // the start coordinates a quarter screen pixel in.
+    int size = 0;
+    ZMGetVertexFormat(YXVD_POSITIONS | YXVD_TRANSFORMED | YXVD_COLORS | YXVD_SPECULARCOLORS | YXVD_TEXCOORDS1,
+                      &size);
+    ASSERT_EQ(size, 32);
+    DWORD buffer = 0;
+    for (DWORD i = 1; i < DWORD(m_Context->GetObjectTableSize(ZMRASTERIZER_VERTEXBUFFER)) && !buffer; ++i)
+        buffer = m_Context->GetVertexBufferData(i) ? i : 0;
+    ASSERT_NE(buffer, 0u);
+    const BYTE *written = static_cast<const BYTE *>(m_Context->LockVertexBuffer(buffer, 0, 4, 0));
+    ASSERT_NE(written, nullptr);
+    float vertex[2][8];
+    memcpy(vertex, written, sizeof(vertex));
+    m_Context->UnlockVertexBuffer(buffer);
+    const float scale = 16.0f / sprite->Tiles[0].Width;
+    EXPECT_FLOAT_EQ(vertex[0][0], 0.0f);
+    EXPECT_FLOAT_EQ(vertex[1][0], 16.0f);
+    EXPECT_FLOAT_EQ(vertex[0][3], 1.0f);
+    DWORD colors[2];
+    memcpy(colors, &vertex[0][4], sizeof(colors));
+    EXPECT_EQ(colors[0], 0x80FF8040u);
+    EXPECT_EQ(colors[1], 0xFF000000u);
+    EXPECT_FLOAT_EQ(vertex[0][6], 0.25f / (scale * sprite->Tiles[0].TextureWidth));
+    EXPECT_FLOAT_EQ(vertex[1][6], float(sprite->Tiles[0].Width) / sprite->Tiles[0].TextureWidth);
+
+    m_Runtime.ClearLog();
+    ASSERT_TRUE(m_Context->DrawSprite(index, nullptr, nullptr));
+    EXPECT_EQ(Calls("Device.SetTexture(").size(), size_t(sprite->Tiles.Size()));
+    EXPECT_EQ(Calls("Device.DrawPrimitiveVB(6").size(), size_t(sprite->Tiles.Size()));
+    EXPECT_EQ(Calls("Device.SetTextureStageState(0, 1, 4)").size(), size_t(sprite->Tiles.Size()));
 }
 
 } // namespace
