@@ -379,9 +379,11 @@ BOOL ZMDX7RasterizerContext::MakeTextureTarget(ZMDX7Texture &ioTexture, int iFac
     if (!surface)
         return FALSE;
     ioTexture.DetachDepth();
-    if (ddraw7::Surface *depth = TargetDepth(ioTexture.Format.Width, ioTexture.Format.Height))
-        ioTexture.AttachDepth(iFace, depth);
-    const BOOL made = ddraw7::Succeeded(m_Device->SetRenderTarget(surface));
+    // A context without depth buffer draws into targets without depth too.
+    ddraw7::Surface *depth =
+        m_DepthBuffer ? TargetDepth(ioTexture.Format.Width, ioTexture.Format.Height) : nullptr;
+    const BOOL made = (!m_DepthBuffer || (depth && ioTexture.AttachDepth(iFace, depth))) &&
+                      ddraw7::Succeeded(m_Device->SetRenderTarget(surface));
     surface->Release();
     return made;
 }
@@ -441,6 +443,9 @@ BOOL ZMDX7RasterizerContext::SetTargetTexture(DWORD iTexture, int iWidth, int iH
         if (!SetObject(iTexture, ZMRASTERIZER_TEXTURE, texture))
             return FALSE;
     }
+    // Their depth surfaces would have no slot.
+    if (texture->Format.Width >= kTargetSideLimit || texture->Format.Height >= kTargetSideLimit)
+        return FALSE;
     const int stages = int(m_Driver->m_3DCaps.MaxNumberTextureStage);
     for (int stage = 0; stage < std::min(stages, int(YXTEXTURESTAGE_COUNT)); ++stage)
         SetTexture(0, stage);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -520,13 +521,67 @@ TEST_F(DX7TextureTest, LostSurfacesEndTheTargetSoThatANewOneCanBeSet) {
     EXPECT_TRUE(m_Context->SetTargetTexture(index));
 }
 
-TEST_F(DX7TextureTest, TargetsOfASide65536OrMoreHaveNoDepthSlot) {
+TEST_F(DX7TextureTest, TargetsOfASide65536OrMoreAreRefused) {
     StartWith({Argb()});
-    const DWORD index = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_TEXTURE);
-    ASSERT_TRUE(m_Context->SetTargetTexture(index, 65536, 1));
-    EXPECT_FALSE(Texture(index)->Flags & ZMDX7TEXTURE_DEPTHATTACHED);
-    EXPECT_EQ(Calls("DirectDraw.CreateSurface(caps 0x20000").size(), 0u);
+    const int sizes[][2] = {{65536, 1}, {1, 65536}, {70000, 70000}};
+    for (const int(&size)[2] : sizes) {
+        const DWORD index = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_TEXTURE);
+        m_Runtime.ClearLog();
+        EXPECT_FALSE(m_Context->SetTargetTexture(index, size[0], size[1]));
+        EXPECT_TRUE(Calls("DirectDraw.CreateSurface").empty());
+        EXPECT_EQ(m_Context->GetTargetTexture(), 0u);
+    }
+    const DWORD largest = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_TEXTURE);
+    EXPECT_TRUE(m_Context->SetTargetTexture(largest, 32768, 1));
+    EXPECT_EQ(Logged("DirectDraw.CreateSurface(caps 0x20000/0x0, 32768x1, 16 bits)"), 1);
 }
+
+struct FailureCase {
+    const char *call;
+    int occurrence;
+};
+
+class DX7TextureFailureTest : public DX7TextureTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DX7TextureFailureTest, AFailingDeviceCallFailsTheOperationAndLeavesNothingHeld) {
+    StartWith({Argb(), FourCC(ddraw7::kFourCCDXT1)});
+    const DWORD texture = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_TEXTURE);
+    const DWORD dxt = MakeTexture(_DXT1, 4, 4);
+    const DWORD mipmapped = MakeTexture(_32_ARGB8888, 4, 4, 0xFFFF);
+    const int scratch = ScratchBuffers();
+    const int live = m_Runtime.LiveObjects();
+    m_Runtime.Fail(GetParam().call, GetParam().occurrence);
+    ZMTextureDesc desc;
+    YxPixelFormatToImageDesc(_32_ARGB8888, desc.Format);
+    desc.Format.Width = desc.Format.Height = 4;
+    const BOOL made = m_Context->CreateObject(texture, ZMRASTERIZER_TEXTURE, &desc);
+    const BOOL loaded = m_Context->LoadTexture(mipmapped, Image(4, 4), -1);
+    const BOOL compressed = m_Context->LoadTexture(dxt, Image(4, 4), 0);
+    const BOOL target =
+        m_Context->SetTargetTexture(m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_TEXTURE), 8, 8);
+    EXPECT_FALSE(made && loaded && compressed && target);
+    EXPECT_EQ(made, m_Context->GetTextureData(texture) != nullptr);
+    EXPECT_EQ(target, m_Context->GetTargetTexture() != 0);
+    EXPECT_EQ(ScratchBuffers(), scratch);
+    EXPECT_TRUE(LockIsFree());
+    m_Context->SetTargetTexture(0);
+    m_Context->FlushObjects(ZMRASTERIZER_TEXTURE);
+    m_Context->FlushObjects(ZMRASTERIZER_TEXTURE);
+    EXPECT_LE(m_Runtime.LiveObjects(), live);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DX7TextureFailureTest,
+    testing::Values(FailureCase{"DirectDraw.CreateSurface", 1}, FailureCase{"DirectDraw.CreateSurface", 2},
+                    FailureCase{"DirectDraw.CreateSurface", 3}, FailureCase{"Surface.Lock", 1},
+                    FailureCase{"Surface.Lock", 2}, FailureCase{"Surface.Blt", 1},
+                    FailureCase{"Surface.GetSurfaceDesc", 1}, FailureCase{"Surface.AddAttachedSurface", 1},
+                    FailureCase{"Device.SetRenderTarget", 1}),
+    [](const testing::TestParamInfo<FailureCase> &info) {
+        std::string name = info.param.call;
+        name.erase(std::remove(name.begin(), name.end(), '.'), name.end());
+        return name + std::to_string(info.param.occurrence);
+    });
 
 TEST_F(DX7TextureTest, AStageTakesATextureOnceAndAnUnknownOneAsNone) {
     StartWith({Argb()});
