@@ -1,9 +1,13 @@
 #include "player/CPlayerModules.h"
 
+#include "blocks/midi/MidiPlugin.h"
+#include "blocks/video/VideoBlocks.h"
 #include "player/blocks/QuorpDateTimeBB.h"
 #include "player/blocks/QuorpInputBB.h"
 #include "plugins/managers/DX5InputPlugin.h"
+#include "plugins/managers/ZMVideoManagerPlugin.h"
 #include "plugins/paramops/ZMParamOp.h"
+#include "plugins/readers/ZMReaderPlugins.h"
 #include "rasterizers/dx7/ZMDX7Rasterizer.h"
 #include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMRenderEngine.h"
@@ -17,18 +21,18 @@ constexpr DWORD kEvery = CPLAYER_DECLARATIONS_AT_EVERY_INDEX;
 // name, count, information, declarations, reader, declaration indexes
 constexpr CPlayerModule kModules[] = {
     {"zm2_3d", 1, ZM2_3D::ZMGetPluginInfo, nullptr, nullptr, kNone},
-    {"Zormanel Reader", 4, nullptr, nullptr, nullptr, kNone},
-    {"Image Reader", 3, nullptr, nullptr, nullptr, kNone},
-    {"AVI Reader", 1, nullptr, nullptr, nullptr, kNone},
-    {"PNG Reader", 1, nullptr, nullptr, nullptr, kNone},
-    {"JPG Reader", 1, nullptr, nullptr, nullptr, kNone},
-    {"Wav Reader", 3, nullptr, nullptr, nullptr, kNone},
-    {"Tiff Reader", 1, nullptr, nullptr, nullptr, kNone},
+    {"Zormanel Reader", 4, ZormanelReader::ZMGetPluginInfo, nullptr, ZormanelReader::ZMGetReader, kNone},
+    {"Image Reader", 3, ImageReader::ZMGetPluginInfo, nullptr, ImageReader::ZMGetReader, kNone},
+    {"AVI Reader", 1, AviReader::ZMGetPluginInfo, nullptr, AviReader::ZMGetReader, kNone},
+    {"PNG Reader", 1, PngReader::ZMGetPluginInfo, nullptr, PngReader::ZMGetReader, kNone},
+    {"JPG Reader", 1, JpgReader::ZMGetPluginInfo, nullptr, JpgReader::ZMGetReader, kNone},
+    {"Wav Reader", 3, WavReader::ZMGetPluginInfo, nullptr, WavReader::ZMGetReader, kNone},
+    {"Tiff Reader", 1, TiffReader::ZMGetPluginInfo, nullptr, TiffReader::ZMGetReader, kNone},
     {"ZMParamOp", 1, ZMParamOp::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"InputManager", 1, DX5Input::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"SoundManager", 1, nullptr, nullptr, nullptr, kNone},
     {"ZMFEMgr", 1, nullptr, nullptr, nullptr, kNone},
-    {"VideoManager", 1, nullptr, nullptr, nullptr, kNone},
+    {"VideoManager", 1, VideoManager::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"3DTransfo", 2, nullptr, nullptr, nullptr, kAt0},
     {"BBAddons", 1, nullptr, nullptr, nullptr, kAt0},
     {"BBAddons2", 1, nullptr, nullptr, nullptr, kAt0},
@@ -42,12 +46,12 @@ constexpr CPlayerModule kModules[] = {
     {"Logics", 1, nullptr, nullptr, nullptr, kAt0},
     {"Materials", 1, nullptr, nullptr, nullptr, kAt0},
     {"Meshes", 2, nullptr, nullptr, nullptr, kAt0},
-    {"Midi", 2, nullptr, nullptr, nullptr, kAt0},
+    {"Midi", 2, Midi::ZMGetPluginInfo, Midi::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Narratives", 1, nullptr, nullptr, nullptr, kAt0},
     {"ParticleSystems", 2, nullptr, nullptr, nullptr, kAt0},
     {"Sounds", 1, nullptr, nullptr, nullptr, kAt0},
     {"ZSL", 2, nullptr, nullptr, nullptr, kAt0},
-    {"Video", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Video", 1, Video::ZMGetPluginInfo, Video::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Visuals", 1, nullptr, nullptr, nullptr, kAt0},
     {"WorldEnv", 1, nullptr, nullptr, nullptr, kAt0},
     {"Physics", 2, nullptr, nullptr, nullptr, kAt0},

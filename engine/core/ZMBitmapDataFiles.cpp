@@ -104,6 +104,8 @@ BOOL ZMBitmapData::LoadSlotFile(int iSlot) {
     format.BytesPerLine = file.Width * format.BitsPerPixel / 8;
     format.Image = m_Slots[iSlot]->m_Pixels;
     YxBlitImage(file, format);
+    // A colour map the reader hands out is the caller's.
+    reader->ReleaseMemory(file.ColorMap);
     if (!file.AlphaMask && format.AlphaMask)
         YxSetImageAlpha(format, 255);
     SetSaveFormat(reader->GetBitmapDefaultProperties());
@@ -128,5 +130,5 @@ BOOL ZMBitmapData::SaveImageAlpha(const char *iName, int iSlot) {
     }
     YxImageDesc image = SlotDesc(*slot);
     image.Image = reinterpret_cast<BYTE *>(grey.data());
-    return writer->SaveFile(iName, image, nullptr) == ZMERR_OK;
+    return writer->SaveFile(iName, image, nullptr) != 0;
 }

@@ -17,7 +17,9 @@ public:
     // The reader's own record, valid while the reader lives.
     virtual ZMBitmapProperties *GetBitmapDefaultProperties() = 0;
     virtual void SetBitmapDefaultProperties(const ZMBitmapProperties *iProperties) = 0;
-    // A 32-bit image.
+    // Whether saving with these settings keeps an alpha channel.
+    virtual BOOL SavesAlpha(const ZMBitmapProperties *) { return FALSE; }
+    // A 32-bit image; nonzero on success.
     virtual ZMERROR SaveFile(const char *iFileName, const YxImageDesc &iImage,
                              const ZMBitmapProperties *iSettings) = 0;
     // A new buffer (ReleaseMemory) in *oBuffer; its size, 0 on failure.

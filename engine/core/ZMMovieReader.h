@@ -10,5 +10,9 @@ class ZMMovieReader : public ZMReader {
 public:
     virtual ZMERROR OpenFile(const char *iFileName) = 0;
     virtual int GetMovieFrameCount() = 0;
+    // Milliseconds.
+    virtual int GetDuration() { return 0; }
+    virtual ZMERROR OpenMemory(void *, int) { return ZMERR_NOTIMPLEMENTED; }
+    virtual ZMERROR OpenStream(YxStream *) { return ZMERR_NOTIMPLEMENTED; }
     virtual ZMERROR ReadFrame(int iFrame, YxImageDesc *oDesc) = 0;
 };

@@ -57,7 +57,13 @@ public:
         oRect = YxRect(0.0f, 0.0f, float(GetWidth()), float(GetHeight()));
     }
 
+    // The context's own bit in the render objects' masks of the contexts
+    // they are present in; 0 until the render engine gives it one.
+    ZMDWORD GetRenderContextMask() const { return m_RenderContextMask; }
+    void SetRenderContextMask(ZMDWORD iMask) { m_RenderContextMask = iMask; }
+
 private:
     ZMDWORD m_Flags = 0;
+    ZMDWORD m_RenderContextMask = 0;
     YxRect m_WindowRect;
 };

@@ -29,7 +29,7 @@ BOOL SaveWith(ZMBitmapReader &iReader, const char *iFileName, const YxImageDesc 
     ZMBitmapProperties properties;
     properties.m_Format = iImage;
     properties.m_Data = iImage.Image;
-    return iReader.SaveFile(iFileName, iImage, &properties) == ZMERR_OK;
+    return iReader.SaveFile(iFileName, iImage, &properties) != 0;
 }
 
 YxImageDesc Describe32(int iWidth, int iHeight) {
@@ -149,8 +149,8 @@ fonts::Bitmap *ZMLoadBitmapHandle(const char *iFileName) {
     YxImageDesc image;
     if (reader->ReadFile(iFileName, &image) != ZMERR_OK)
         return nullptr;
+    // The pixels stay the reader's; a colour map it hands out is the caller's.
     fonts::Bitmap *bitmap = image.Image ? YxCreateBitmap(image) : nullptr;
-    reader->ReleaseMemory(image.Image);
     reader->ReleaseMemory(image.ColorMap);
     return bitmap;
 }

@@ -71,10 +71,8 @@ public:
 
     ZMERROR SaveFile(const char *iFileName, const YxImageDesc &iImage, const ZMBitmapProperties *) override {
         if (!iFileName || !iImage.Image || iImage.BitsPerPixel != 32)
-            return ZMERR_INVALIDPARAMETER;
-        return ZMWriteTestImage(iFileName, iImage.Width, iImage.Height, 32, Pixels(iImage))
-                   ? ZMERR_OK
-                   : ZMERR_INVALIDFILE;
+            return 0;
+        return ZMWriteTestImage(iFileName, iImage.Width, iImage.Height, 32, Pixels(iImage)) ? 1 : 0;
     }
 
     int SaveMemory(void **oBuffer, const YxImageDesc &iImage, const ZMBitmapProperties *) override {

@@ -188,6 +188,8 @@ YxWindowHandle YxSetParent(YxWindowHandle iWindow, YxWindowHandle iParent);
 YxWindowHandle YxGetParent(YxWindowHandle iWindow);
 // The rectangle includes the frame; the window repaints itself.
 BOOL YxMoveWindow(YxWindowHandle iWindow, int iX, int iY, int iWidth, int iHeight, BOOL iRepaint);
+// Queues a message for the window's procedure; any thread. FALSE for a null window.
+BOOL YxPostMessage(YxWindowHandle iWindow, DWORD iMessage, uintptr_t iWParam, intptr_t iLParam);
 
 // The box's type word and answers are those of the platform's message boxes
 // (0x0 OK, 0x1 OK and Cancel ..., answers 1 OK, 2 Cancel ...).

@@ -148,6 +148,10 @@ YxWindowHandle YxGetParent(YxWindowHandle iWindow) {
     return wnd::GetParent(iWindow);
 }
 
+BOOL YxPostMessage(YxWindowHandle iWindow, DWORD iMessage, uintptr_t iWParam, intptr_t iLParam) {
+    return wnd::PostMessage(iWindow, iMessage, iWParam, iLParam);
+}
+
 BOOL YxMoveWindow(YxWindowHandle iWindow, int iX, int iY, int iWidth, int iHeight, BOOL) {
     return wnd::MoveWindow(iWindow, iX, iY, iWidth, iHeight) ? TRUE : FALSE;
 }

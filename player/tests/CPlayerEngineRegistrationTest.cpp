@@ -1,7 +1,10 @@
+#include "blocks/midi/MidiPlugin.h"
+#include "blocks/video/VideoBlocks.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/ZMEngineStartUp.h"
 #include "player/CPlayerEngine.h"
 #include "player/CPlayerModules.h"
+#include "plugins/managers/ZMVideoManagerPlugin.h"
 #include "plugins/paramops/ZMParamOp.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
 #include "render/engine/ZMRenderEngine.h"
@@ -229,6 +232,10 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_BEHAVIOR_DLL, ZMGUID(0xab5c8687, 0xab5c8687), "QuorpInputBB", 11},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZMGUID(0x68623eb6, 0x15e753a8), "QuorpDateTimeBB", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZMGUID(0x33f87132, 0x20655847), "QuorpDateTimeBB", 1},
+        {ZM_PLUGIN_MANAGER_DLL, VideoManager::ZMGetPluginInfo(0)->m_GUID, "VideoManager", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, Video::ZMGetPluginInfo(0)->m_GUID, "Video", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, Midi::ZMGetPluginInfo(0)->m_GUID, "Midi", 0},
+        {ZM_PLUGIN_MANAGER_DLL, Midi::ZMGetPluginInfo(1)->m_GUID, "Midi", 1},
     };
     for (const auto &b : built) {
         ZMPluginEntry *entry = Plugins()->FindPluginByGuid(b.guid, b.category);
@@ -236,8 +243,9 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 13);
-    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13) << "each block declared once";
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 15);
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 9)
+        << "each block declared once: the game's, the MIDI and the video blocks";
     EXPECT_NE(ZMGetObjectDeclarationFromGuid(ZMGUID(0x33f87132, 0x20655847)), nullptr);
 }
 

@@ -6,6 +6,8 @@
 #include "render/engine/ZMRenderEngine_internal.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMEntityLibrary.h"
+#include "render/meshes/ZMMesh.h"
 
 #include <array>
 #include <utility>
@@ -16,7 +18,6 @@ namespace {
 ZM_CLASSID g_KinematicChainID = ZMCID_KINEMATICCHAIN;
 ZM_CLASSID g_RenderContextID = ZMCID_RENDERCONTEXT;
 ZM_CLASSID g_TextureID = ZMCID_TEXTURE;
-ZM_CLASSID g_MeshID = ZMCID_MESH;
 ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
 ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
 ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
@@ -46,7 +47,24 @@ struct RenderClass {
     ZMClassCreationFct create;
     // The parameter type of references to objects of the class, or none.
     ZMGUID parameterType;
+    // The class's own registration work, or null.
+    ZMClassRegisterFct registerClass = nullptr;
+    // Null for a class that takes its nearest built ancestor's options.
+    ZMDependenciesNameFct dependencies = nullptr;
+    ZMDependenciesCountFct dependencyCount = nullptr;
 };
+
+template <class T>
+constexpr RenderClass BuiltClass(ZM_CLASSID iParent, const char *iName, ZMGUID iParameterType) {
+    return {&T::m_ClassID,
+            iParent,
+            iName,
+            ZMCreateObjectInstance<T>,
+            iParameterType,
+            T::Register,
+            T::GetDependencies,
+            T::GetDependenciesCount};
+}
 
 // In registration order; a parent is registered before its children.
 const RenderClass kClasses[] = {
@@ -54,16 +72,16 @@ const RenderClass kClasses[] = {
     {&g_KinematicChainID, ZMCID_OBJECT, "Kinematic Chain", nullptr, GUID_KINEMATICCHAIN},
     {&ZMMaterial::m_ClassID, ZMCID_BEOBJECT, "Material", ZMCreateObjectInstance<ZMMaterial>, GUID_MATERIAL},
     {&g_TextureID, ZMCID_BEOBJECT, "Texture", nullptr, GUID_TEXTURE},
-    {&g_MeshID, ZMCID_BEOBJECT, "Mesh", nullptr, GUID_MESH},
+    BuiltClass<ZMMesh>(ZMCID_BEOBJECT, "Mesh", GUID_MESH),
     {&g_PatchMeshID, ZMCID_MESH, "Patch Mesh", nullptr, ZMGUID()},
     {&g_AnimationID, ZMCID_SCENEOBJECT, "Animation", nullptr, GUID_ANIMATION},
     {&g_KeyedAnimationID, ZMCID_ANIMATION, "Keyed Animation", nullptr, ZMGUID()},
     {&g_ObjectAnimationID, ZMCID_SCENEOBJECT, "Object Animation", nullptr, GUID_OBJECTANIMATION},
     {&g_LayerID, ZMCID_OBJECT, "Grid Layer", nullptr, ZMGUID()},
-    {&ZMRenderObject::m_ClassID, ZMCID_BEOBJECT, "Render Object", nullptr, GUID_RENDEROBJECT},
+    BuiltClass<ZMRenderObject>(ZMCID_BEOBJECT, "Render Object", GUID_RENDEROBJECT),
     {&ZM2dEntity::m_ClassID, ZMCID_RENDEROBJECT, "2D Entity", ZMCreateObjectInstance<ZM2dEntity>,
      GUID_2DENTITY},
-    {&ZM3dEntity::m_ClassID, ZMCID_RENDEROBJECT, "3D Entity", nullptr, GUID_3DENTITY},
+    BuiltClass<ZM3dEntity>(ZMCID_RENDEROBJECT, "3D Entity", GUID_3DENTITY),
     {&g_CameraID, ZMCID_3DENTITY, "Camera", nullptr, GUID_CAMERA},
     {&g_LightID, ZMCID_3DENTITY, "Light", nullptr, GUID_LIGHT},
     {&g_CurvePointID, ZMCID_3DENTITY, "Curve Point", nullptr, GUID_CURVEPOINT},
@@ -88,6 +106,8 @@ constexpr int kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
 template <int N> void RegisterClassType() {
     if (!kClasses[N].parameterType.IsNull())
         ZMClassRegisterAssociatedParameter(*kClasses[N].id, kClasses[N].parameterType);
+    if (kClasses[N].registerClass)
+        kClasses[N].registerClass();
 }
 
 template <int... N> constexpr auto RegistrationCallbacks(std::integer_sequence<int, N...>) {
@@ -105,19 +125,31 @@ const char *RenderClassName(ZM_CLASSID iClass) {
     return nullptr;
 }
 
-// Classes whose own Part is not built take the options of their nearest
-// built ancestor.
-ZMDependenciesNameFct DependencyNames(ZM_CLASSID iParent) {
-    if (iParent == ZMCID_OBJECT)
-        return ZMObject::GetDependencies;
-    return iParent == ZMCID_SCENEOBJECT ? ZMSceneObject::GetDependencies : ZMBeObject::GetDependencies;
+const RenderClass *FindRenderClass(ZM_CLASSID iClass) {
+    for (const RenderClass &entry : kClasses)
+        if (*entry.id == iClass)
+            return &entry;
+    return nullptr;
 }
 
-ZMDependenciesCountFct DependencyCount(ZM_CLASSID iParent) {
-    if (iParent == ZMCID_OBJECT)
-        return ZMObject::GetDependenciesCount;
-    return iParent == ZMCID_SCENEOBJECT ? ZMSceneObject::GetDependenciesCount
-                                        : ZMBeObject::GetDependenciesCount;
+struct DependencyOptions {
+    ZMDependenciesNameFct names;
+    ZMDependenciesCountFct count;
+};
+
+// A class that does not name its options takes those of its nearest
+// ancestor that does.
+DependencyOptions OptionsOf(ZM_CLASSID iClass) {
+    const RenderClass *entry = FindRenderClass(iClass);
+    if (entry && entry->dependencies)
+        return {entry->dependencies, entry->dependencyCount};
+    if (entry)
+        return OptionsOf(entry->parent);
+    if (iClass == ZMCID_OBJECT)
+        return {ZMObject::GetDependencies, ZMObject::GetDependenciesCount};
+    if (iClass == ZMCID_SCENEOBJECT)
+        return {ZMSceneObject::GetDependencies, ZMSceneObject::GetDependenciesCount};
+    return {ZMBeObject::GetDependencies, ZMBeObject::GetDependenciesCount};
 }
 
 } // namespace
@@ -130,10 +162,12 @@ void RegisterRenderClasses() {
         const RenderClass &entry = kClasses[i];
         if (*entry.id == 0)
             *entry.id = ZMAllocateClassId();
+        const DependencyOptions options = OptionsOf(*entry.id);
         ZMClassRegister(*entry.id, entry.parent, kRegisterCallbacks[i], entry.create, ZMReleaseObjectInstance,
-                        RenderClassName, DependencyNames(entry.parent), DependencyCount(entry.parent));
+                        RenderClassName, options.names, options.count);
     }
     ZMUpdateClassHierarchy();
+    ZMEntityLibraryStartUp();
 }
 
 } // namespace ZM2_3D

@@ -121,26 +121,83 @@ ZMERROR ZMRenderManager::PreClearAll() {
 }
 
 ZMERROR ZMRenderManager::PreProcess() {
+    RemoveTemporaryCallBacks();
+    TrimMovedEntities();
+    UpdateLastFrameMatrices();
+    return ZMERR_OK;
+}
+
+ZMERROR ZMRenderManager::OnPause() {
+    RemoveTemporaryCallBacks();
+    return ZMERR_OK;
+}
+
+void ZMRenderManager::RemoveTemporaryCallBacks() {
+    for (int i = 0; i < m_TemporaryPre.Size(); ++i)
+        m_TemporaryPre[i].m_Record->RemovePreCallBack(m_TemporaryPre[i].m_Function,
+                                                      m_TemporaryPre[i].m_Argument);
+    for (int i = 0; i < m_TemporaryPost.Size(); ++i)
+        m_TemporaryPost[i].m_Record->RemovePostCallBack(m_TemporaryPost[i].m_Function,
+                                                        m_TemporaryPost[i].m_Argument);
+    m_TemporaryPre.Clear();
+    m_TemporaryPost.Clear();
+}
+
+void ZMRenderManager::AddTemporaryPreCallBack(ZMCallbackRecord *iRecord, ZMCallbackFunction iFunction,
+                                              void *iArgument) {
+    m_TemporaryPre.PushBack(TemporaryCallBack{iRecord, iFunction, iArgument});
+}
+
+void ZMRenderManager::AddTemporaryPostCallBack(ZMCallbackRecord *iRecord, ZMCallbackFunction iFunction,
+                                               void *iArgument) {
+    m_TemporaryPost.PushBack(TemporaryCallBack{iRecord, iFunction, iArgument});
+}
+
+void ZMRenderManager::RemoveTemporaryCallBacks(ZMCallbackRecord *iRecord) {
+    for (XArray<TemporaryCallBack> *list : {&m_TemporaryPre, &m_TemporaryPost})
+        for (int i = list->Size() - 1; i >= 0; --i)
+            if ((*list)[i].m_Record == iRecord)
+                list->EraseAt(i);
+}
+
+void ZMRenderManager::TrimMovedEntities() {
     for (int i = m_MovedEntities.Size() - 1; i >= 0; --i) {
         ZM3dEntity *entity = EntityAt(m_MovedEntities, i);
         if (entity->GetMoveableFlags() & YX_MOVEABLE_RESERVED2) {
-            entity->ModifyMoveableFlags(0, YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2);
+            entity->ModifyMovedFlags(0, YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2);
             m_MovedEntities.EraseAt(i);
         } else {
-            entity->ModifyMoveableFlags(0, YX_MOVEABLE_RESERVED2);
+            entity->ModifyMovedFlags(0, YX_MOVEABLE_RESERVED2);
         }
     }
-    return ZMERR_OK;
+}
+
+void ZMRenderManager::UpdateLastFrameMatrices() {
+    for (int i = 0; i < m_LastFrameEntities.Size(); ++i)
+        EntityAt(m_LastFrameEntities, i)->UpdateLastFrameMatrix();
 }
 
 ZMERROR ZMRenderManager::PostProcess() {
     for (int i = 0; i < m_MovedEntities.Size(); ++i)
-        EntityAt(m_MovedEntities, i)->ModifyMoveableFlags(YX_MOVEABLE_RESERVED2, 0);
+        EntityAt(m_MovedEntities, i)->ModifyMovedFlags(YX_MOVEABLE_RESERVED2, 0);
     return ZMERR_OK;
 }
 
 void ZMRenderManager::AddMovedEntity(ZM3dEntity *iEntity) {
     m_MovedEntities.PushBack(iEntity);
+}
+
+void ZMRenderManager::AddLastFrameEntity(ZM3dEntity *iEntity) {
+    m_LastFrameEntities.AddIfNotHere(iEntity);
+}
+
+void ZMRenderManager::RemoveLastFrameEntity(ZM3dEntity *iEntity) {
+    m_LastFrameEntities.Erase(iEntity);
+}
+
+void ZMRenderManager::ForgetEntity(ZM3dEntity *iEntity) {
+    m_MovedEntities.Erase(iEntity);
+    m_LastFrameEntities.Erase(iEntity);
 }
 
 ZMERROR ZMRenderManager::OnZMEnd() {

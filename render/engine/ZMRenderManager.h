@@ -14,6 +14,7 @@
 #include "render/engine/ZMRenderEffects.h"
 #include "render/engine/ZMRenderSettings.h"
 #include "render/engine/ZMSceneGraphNode.h"
+#include "render/entities/ZMCallbackRecord.h"
 
 class ZM2dEntity;
 class ZM3dEntity;
@@ -62,6 +63,8 @@ public:
     ZMERROR PreClearAll() override;
     ZMERROR PreProcess() override;
     ZMERROR PostProcess() override;
+    // The temporary render callbacks go.
+    ZMERROR OnPause() override;
     // Destroys the 2D roots that still exist.
     ZMERROR OnZMEnd() override;
     ZMERROR SequenceToBeDeleted(ZM_ID *iObjectIds, int iCount) override;
@@ -123,6 +126,20 @@ public:
     // entity adds itself at its first move of a frame.
     void AddMovedEntity(ZM3dEntity *iEntity);
     const XObjectPointerArray &GetMovedEntities() const { return m_MovedEntities; }
+    // Entities that keep the world matrix their frame started with: each
+    // pre-process step copies it.
+    void AddLastFrameEntity(ZM3dEntity *iEntity);
+    void RemoveLastFrameEntity(ZM3dEntity *iEntity);
+    // An entity going away leaves both lists.
+    void ForgetEntity(ZM3dEntity *iEntity);
+
+    // Temporary render callbacks of the callback records: each pre-process
+    // step and each pause removes them from their records.
+    void AddTemporaryPreCallBack(ZMCallbackRecord *iRecord, ZMCallbackFunction iFunction, void *iArgument);
+    void AddTemporaryPostCallBack(ZMCallbackRecord *iRecord, ZMCallbackFunction iFunction, void *iArgument);
+    // Drops every registration of the record, which is about to go.
+    void RemoveTemporaryCallBacks(ZMCallbackRecord *iRecord);
+    int GetTemporaryCallBackCount() const { return m_TemporaryPre.Size() + m_TemporaryPost.Size(); }
 
     // Materials stamp their changes with this counter.
     DWORD NextChangeStamp() { return ++m_ChangeCounter; }
@@ -132,6 +149,17 @@ public:
 
 private:
     static constexpr ZMDWORD kFunctionsMask = 0x018CC29F;
+
+    // A temporary entry of a callback record.
+    struct TemporaryCallBack {
+        ZMCallbackRecord *m_Record;
+        ZMCallbackFunction m_Function;
+        void *m_Argument;
+    };
+
+    void RemoveTemporaryCallBacks();
+    void TrimMovedEntities();
+    void UpdateLastFrameMatrices();
 
     void StartRasterizers();
     void DescribeDrivers();
@@ -155,6 +183,8 @@ private:
     ZMSceneGraphNode m_SceneGraphRoot;
     XObjectPointerArray m_MovedEntities;
     XObjectPointerArray m_LastFrameEntities;
+    XArray<TemporaryCallBack> m_TemporaryPre;
+    XArray<TemporaryCallBack> m_TemporaryPost;
     ZMRenderSettings m_Settings;
     ZM2dEntity *m_2dRootFore = nullptr;
     ZM_ID m_2dRootForeID = 0;

@@ -1,15 +1,70 @@
 #pragma once
-// The 3D entity (class ZMCID_3DENTITY) as far as it is built so far: the
-// object manager lists the entities without a parent, the render manager
-// keeps the entities that moved during a frame, and wave sounds place
-// themselves in their frames. The entity classes' own library gives the rest.
+// The 3D entity (class ZMCID_3DENTITY), base of every 3D class: a render
+// object with a local and a world matrix (the world matrix is always the
+// parent's world matrix times the local one), a place in a parent-child
+// hierarchy, the meshes it may show, object animations, cached boxes and a
+// node in the render engine's scene graph. Matrices are kept lazily: the
+// inverse world matrix is cached and, after a change of position only,
+// patched in its position row; every move marks the entity as moved for
+// the frame and puts it once into the render manager's moved entities.
 
+#include "foundation/geometry/YxGeometry.h"
+#include "foundation/geometry/YxRect.h"
+#include "foundation/math/YxMatrix.h"
+#include "foundation/math/YxQuaternion.h"
 #include "foundation/math/YxVector.h"
 #include "render/entities/ZMRenderObject.h"
 
+class ZMMesh;
+class ZMSceneGraphNode;
+
+enum ZM_3DENTITY_FLAGS : ZMDWORD {
+    ZM_3DENTITY_DUMMY = 0x1,
+    ZM_3DENTITY_FRAME = 0x2,
+    ZM_3DENTITY_RESERVED0 = 0x20,
+    ZM_3DENTITY_TARGETLIGHT = 0x100,
+    ZM_3DENTITY_TARGETCAMERA = 0x200,
+    ZM_3DENTITY_IGNOREANIMATION = 0x400,
+    ZM_3DENTITY_HIERARCHICALOBSTACLE = 0x800,
+    // The entity keeps the world matrix its frame started with.
+    ZM_3DENTITY_UPDATELASTFRAME = 0x1000,
+    ZM_3DENTITY_CAMERAIGNOREASPECT = 0x2000,
+    ZM_3DENTITY_DISABLESKINPROCESS = 0x4000,
+    ZM_3DENTITY_ENABLESKINOFFSET = 0x8000,
+    ZM_3DENTITY_PLACEVALID = 0x10000,
+    ZM_3DENTITY_PARENTVALID = 0x20000,
+    ZM_3DENTITY_IKJOINTVALID = 0x40000,
+    ZM_3DENTITY_PORTAL = 0x80000,
+    ZM_3DENTITY_ZORDERVALID = 0x100000,
+    ZM_3DENTITY_CHARACTERDOPROCESS = 0x80000000,
+};
+// The skin may be blended by the graphics driver.
+constexpr ZMDWORD ZM_3DENTITY_DRIVERSKIN = 0x40000000;
+
 enum YX_MOVEABLE_FLAGS : ZMDWORD {
+    YX_MOVEABLE_PICKABLE = 0x1,
+    YX_MOVEABLE_VISIBLE = 0x2,
+    // The boxes match the current mesh and the matrices; every move clears it.
+    YX_MOVEABLE_UPTODATE = 0x4,
+    YX_MOVEABLE_USERBOX = 0x10,
+    YX_MOVEABLE_EXTENTSUPTODATE = 0x20,
+    YX_MOVEABLE_BOXVALID = 0x4000,
+    YX_MOVEABLE_RENDERLAST = 0x10000,
     // The entity moved during the current frame.
     YX_MOVEABLE_HASMOVED = 0x20000,
+    // The meshes were baked into world space: the world matrix is the identity.
+    YX_MOVEABLE_WORLDALIGNED = 0x40000,
+    YX_MOVEABLE_NOZBUFFERWRITE = 0x80000,
+    YX_MOVEABLE_RENDERFIRST = 0x100000,
+    YX_MOVEABLE_NOZBUFFERTEST = 0x200000,
+    YX_MOVEABLE_INVERSEWORLDMATVALID = 0x400000,
+    // The entity stays where it is when its parent moves.
+    YX_MOVEABLE_DONTUPDATEFROMPARENT = 0x800000,
+    YX_MOVEABLE_INDIRECTMATRIX = 0x1000000,
+    YX_MOVEABLE_ZBUFONLY = 0x2000000,
+    YX_MOVEABLE_STENCILONLY = 0x4000000,
+    YX_MOVEABLE_HIERARCHICALHIDE = 0x10000000,
+    YX_MOVEABLE_CHARACTERRENDERED = 0x20000000,
     // Set by the render manager after the frame's behaviors: the moved flag
     // goes at the next frame unless the entity moves again meanwhile.
     YX_MOVEABLE_RESERVED2 = 0x40000000,
@@ -18,31 +73,209 @@ enum YX_MOVEABLE_FLAGS : ZMDWORD {
 class ZM3dEntity : public ZMRenderObject {
 public:
     ZM_DECLARE_CLASS(ZM3dEntity)
+    // Options 1 "Meshes", 2 "Children", 4 "Animation" in the copy, delete
+    // and save modes.
+    static const char *GetDependencies(int iOption, int iMode);
+    static int GetDependenciesCount(int iMode);
 
     explicit ZM3dEntity(ZMContext *iContext = nullptr, const char *iName = nullptr);
+    // Leaves the hierarchy without moving anyone and frees the node.
+    ~ZM3dEntity() override;
 
-    // The parent entity, null for a root entity.
-    virtual ZM3dEntity *GetParent() = 0;
-    // The position in the frame of the reference entity, the world for null.
-    virtual void GetPosition(YxVector *oPosition, ZM3dEntity *iReference = nullptr) = 0;
-    // A point of the entity's frame in the reference's frame (the world for null).
-    virtual void Transform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference = nullptr) = 0;
-    // A point of the reference's frame (the world for null) in the entity's frame.
-    virtual void InverseTransform(YxVector *oDest, const YxVector *iSource,
-                                  ZM3dEntity *iReference = nullptr) = 0;
-    // As Transform, for a direction: rotation only.
-    virtual void TransformVector(YxVector *oDest, const YxVector *iSource,
-                                 ZM3dEntity *iReference = nullptr) = 0;
+    // Object operations.
+    void Show(ZM_OBJECT_SHOWOPTION iShow = ZMSHOW) override;
+    // TRUE when an ancestor hides its whole subtree.
+    BOOL IsHiddenByParent() override;
+    BOOL IsVisible() const override;
+    // The children not being deleted keep their world position and leave.
+    void PreDelete() override;
+    // Drops the meshes and object animations being deleted.
+    void CheckPreDeletion() override;
+    int GetMemoryOccupation() override;
+    // The render object's chunk inside one of this class.
+    ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
+    BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
+    ZMERROR PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller = TRUE) override;
+    ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
+    ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
+    void AddToScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
+    ZMERROR RemoveFromScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
+    // The scene-graph node's priority, clamped to [-10000, 10000].
+    void SetZOrder(int iZOrder) override;
+    int GetZOrder() override;
 
-    ZMDWORD GetMoveableFlags() const { return m_MoveableFlags; }
-    // (flags OR add) AND NOT remove; the new flags.
-    ZMDWORD ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove);
+    // Hierarchy.
+    virtual int GetChildrenCount() const { return m_Children.Size(); }
+    // Null outside [0, count).
+    virtual ZM3dEntity *GetChild(int iPosition) const;
+    // FALSE for the entity itself or one of its descendants. Keeping the
+    // world position changes the local matrix, otherwise the entity moves
+    // with its new parent.
+    virtual BOOL SetParent(ZM3dEntity *iParent, BOOL iKeepWorldPos = TRUE);
+    virtual ZM3dEntity *GetParent() const { return m_Parent; }
+    // FALSE for null.
+    virtual BOOL AddChild(ZM3dEntity *iChild, BOOL iKeepWorldPos = TRUE);
+    // Elements whose parent is in the array too keep their parent, so that
+    // sub-hierarchies move as a whole. The OR of the results.
+    virtual BOOL AddChildren(const XObjectPointerArray &iChildren, BOOL iKeepWorldPos = TRUE);
+    // FALSE for null.
+    virtual BOOL RemoveChild(ZM3dEntity *iChild);
+    // Only the shapes of the two trees are compared.
+    virtual BOOL CheckIfSameKindOfHierarchy(ZM3dEntity *iOther, BOOL iSameOrder = FALSE);
+    // Depth-first pre-order walk of the descendants: null starts it, null ends it.
+    virtual ZM3dEntity *HierarchyParser(ZM3dEntity *iCurrent);
 
-protected:
-    // Every change of position, orientation or scale: the first one of a
-    // frame puts the entity into the render manager's moved entities.
-    void NoteMove();
+    // Flags.
+    virtual ZMDWORD GetFlags() const { return m_Flags; }
+    virtual void SetFlags(ZMDWORD iFlags);
+    virtual void SetPickable(BOOL iPickable = TRUE);
+    virtual BOOL IsPickable() const { return m_MoveableFlags & YX_MOVEABLE_PICKABLE; }
+    virtual void IgnoreAnimations(BOOL iIgnore = TRUE);
+    virtual BOOL AreAnimationIgnored() const { return m_Flags & ZM_3DENTITY_IGNOREANIMATION; }
+    virtual void SetRenderAsTransparent(BOOL iTransparent = TRUE);
+    virtual ZMDWORD GetMoveableFlags() const { return m_MoveableFlags; }
+    virtual void SetMoveableFlags(ZMDWORD iFlags);
+    // (flags OR add) AND NOT remove, with the object's visibility and the
+    // render priority following; the new flags.
+    virtual ZMDWORD ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove);
+
+    // Meshes: the list and the current mesh, which the drawing uses.
+    virtual ZMMesh *GetCurrentMesh() const { return m_CurrentMesh; }
+    // With iAddIfNotHere the mesh joins the list when absent; null for none.
+    virtual ZMMesh *SetCurrentMesh(ZMMesh *iMesh, BOOL iAddIfNotHere = TRUE);
+    virtual int GetMeshCount() const { return m_Meshes.Size(); }
+    // Null outside the list.
+    virtual ZMMesh *GetMesh(int iPosition) const;
+    // FALSE for null or a mesh already there.
+    virtual BOOL AddMesh(ZMMesh *iMesh);
+    // The current mesh, when removed, becomes none.
+    virtual BOOL RemoveMesh(ZMMesh *iMesh);
+
+    // Transforms. A null reference means world space; keeping children
+    // leaves the children where they are in the world.
+    virtual void LookAt(const YxVector *iPosition, ZM3dEntity *iReference = nullptr,
+                        BOOL iKeepChildren = FALSE);
+    virtual void Rotate(float iX, float iY, float iZ, float iAngle, ZM3dEntity *iReference = nullptr,
+                        BOOL iKeepChildren = FALSE);
+    // Turns about the entity's own position; nothing for a tiny angle.
+    virtual void Rotate(const YxVector *iAxis, float iAngle, ZM3dEntity *iReference = nullptr,
+                        BOOL iKeepChildren = FALSE);
+    virtual void Translate(float iX, float iY, float iZ, ZM3dEntity *iReference = nullptr,
+                           BOOL iKeepChildren = FALSE);
+    virtual void Translate(const YxVector *iVector, ZM3dEntity *iReference = nullptr,
+                           BOOL iKeepChildren = FALSE);
+    virtual void AddScale(float iX, float iY, float iZ, BOOL iKeepChildren = FALSE, BOOL iLocal = TRUE);
+    virtual void AddScale(const YxVector *iScale, BOOL iKeepChildren = FALSE, BOOL iLocal = TRUE);
+    virtual void SetPosition(float iX, float iY, float iZ, ZM3dEntity *iReference = nullptr,
+                             BOOL iKeepChildren = FALSE);
+    virtual void SetPosition(const YxVector *iPosition, ZM3dEntity *iReference = nullptr,
+                             BOOL iKeepChildren = FALSE);
+    virtual void GetPosition(YxVector *oPosition, ZM3dEntity *iReference = nullptr);
+    virtual void SetOrientation(const YxVector *iDir, const YxVector *iUp, const YxVector *iRight = nullptr,
+                                ZM3dEntity *iReference = nullptr, BOOL iKeepChildren = FALSE);
+    virtual void GetOrientation(YxVector *oDir, YxVector *oUp, YxVector *oRight = nullptr,
+                                ZM3dEntity *iReference = nullptr);
+    virtual void SetQuaternion(const YxQuaternion *iQuat, ZM3dEntity *iReference = nullptr,
+                               BOOL iKeepChildren = FALSE, BOOL iKeepScale = FALSE);
+    virtual void GetQuaternion(YxQuaternion *oQuat, ZM3dEntity *iReference = nullptr);
+    // Zero components become 1e-6, so that no axis becomes a null vector.
+    virtual void SetScale(float iX, float iY, float iZ, BOOL iKeepChildren = FALSE, BOOL iLocal = TRUE);
+    virtual void SetScale(const YxVector *iScale, BOOL iKeepChildren = FALSE, BOOL iLocal = TRUE);
+    virtual void GetScale(YxVector *oScale, BOOL iLocal = TRUE);
+    virtual BOOL ConstructWorldMatrix(const YxVector &iPosition, const YxVector &iScale,
+                                      const YxQuaternion &iQuat);
+    virtual BOOL ConstructWorldMatrixEx(const YxVector &iPosition, const YxVector &iScale,
+                                        const YxQuaternion &iQuat, const YxQuaternion &iShear, float iSign);
+    virtual BOOL ConstructLocalMatrix(const YxVector &iPosition, const YxVector &iScale,
+                                      const YxQuaternion &iQuat);
+    virtual BOOL ConstructLocalMatrixEx(const YxVector &iPosition, const YxVector &iScale,
+                                        const YxQuaternion &iQuat, const YxQuaternion &iShear, float iSign);
+    // The world matrix the frame's behaviors started with, while
+    // ZM_3DENTITY_UPDATELASTFRAME is set and a frame has passed; else the
+    // world matrix.
+    virtual const YxMatrix &GetLastFrameMatrix() const {
+        return m_LastFrameMatrix ? *m_LastFrameMatrix : m_World;
+    }
+    virtual void SetLocalMatrix(const YxMatrix &iMatrix, BOOL iKeepChildren = FALSE);
+    virtual const YxMatrix &GetLocalMatrix() const { return m_Local; }
+    virtual void SetWorldMatrix(const YxMatrix &iMatrix, BOOL iKeepChildren = FALSE);
+    virtual const YxMatrix &GetWorldMatrix() const { return m_World; }
+    virtual const YxMatrix &GetInverseWorldMatrix();
+    // The result may overwrite the source.
+    virtual void Transform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference = nullptr);
+    virtual void InverseTransform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference = nullptr);
+    virtual void TransformVector(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference = nullptr);
+    virtual void InverseTransformVector(YxVector *oDest, const YxVector *iSource,
+                                        ZM3dEntity *iReference = nullptr);
+    virtual void TransformMany(YxVector *oDest, const YxVector *iSource, int iCount,
+                               ZM3dEntity *iReference = nullptr);
+    virtual void InverseTransformMany(YxVector *oDest, const YxVector *iSource, int iCount,
+                                      ZM3dEntity *iReference = nullptr);
+    // Bakes the transform into the mesh vertices so that the entity ends
+    // with the reference's world matrix (the identity for none) while the
+    // meshes keep their shape in the world.
+    virtual void ChangeReferential(ZM3dEntity *iReference = nullptr);
+    // The place the entity belongs to (an entity of class ZMCID_PLACE), null
+    // when none or gone.
+    virtual ZM3dEntity *GetReferencePlace() const;
+
+    // Object animations.
+    virtual void AddObjectAnimation(ZMSceneObject *iAnimation);
+    virtual void RemoveObjectAnimation(ZMSceneObject *iAnimation);
+    // Null outside the list.
+    virtual ZMSceneObject *GetObjectAnimation(int iPosition) const;
+    virtual int GetObjectAnimationCount() const { return m_Animations ? m_Animations->Size() : 0; }
+
+    ZMSceneGraphNode *GetSceneGraphNode() const { return m_Node; }
+    ZM_ID GetReferencePlaceID() const { return m_ReferencePlace; }
+    // Stores the place and puts the entity and its descendants into the
+    // place's scenes.
+    void SetReferencePlaceHierarchic(ZM_ID iPlace);
+    // The render manager's pre-process: the frame starts from this world matrix.
+    void UpdateLastFrameMatrix();
+    // The render manager's moved tracking: YX_MOVEABLE_HASMOVED and
+    // YX_MOVEABLE_RESERVED2 only, without the work of ModifyMoveableFlags.
+    void ModifyMovedFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
+        m_MoveableFlags = (m_MoveableFlags | iAdd) & ~iRemove;
+    }
+
+    // The three endings of every matrix change.
+    void LocalMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
+    void WorldPositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
+    void WorldMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
 
 private:
-    ZMDWORD m_MoveableFlags = 0;
+    BOOL IsAncestorOf(const ZM3dEntity *iEntity) const;
+    void SwitchMoveableFlag(ZMDWORD iFlag, BOOL iOn);
+    // Box invalidation, flags and moved tracking shared by the three endings.
+    void NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared);
+    void NoteMove();
+    void LocalFromWorld();
+    void UpdateChildren(BOOL iKeepChildren);
+    void PatchInversePosition();
+    // The world matrix seen from the reference: R inverse world x world.
+    YxMatrix RelativeMatrix(ZM3dEntity *iReference);
+    YxMatrix InverseRelativeMatrix(ZM3dEntity *iReference);
+    void ScaleRows(YxMatrix &ioMatrix, const YxVector &iScale);
+    void DetachFromHierarchy();
+    void LeaveParentsChildren();
+    ZMRenderManager *RenderManager() const;
+
+    ZM3dEntity *m_Parent = nullptr;
+    XObjectPointerArray m_Meshes;
+    ZMMesh *m_CurrentMesh = nullptr;
+    ZM_ID m_ReferencePlace = 0;
+    XObjectPointerArray *m_Animations = nullptr;
+    ZMDWORD m_Flags = 0;
+    YxMatrix *m_LastFrameMatrix = nullptr;
+    YxMatrix m_Local;
+    YxMatrix m_World;
+    ZMDWORD m_MoveableFlags = YX_MOVEABLE_PICKABLE | YX_MOVEABLE_VISIBLE | YX_MOVEABLE_WORLDALIGNED;
+    YxMatrix m_InverseWorld;
+    XSArray<ZM3dEntity *> m_Children;
+    YxBbox m_LocalBox;
+    YxBbox m_WorldBox;
+    YxBbox m_HierarchicalBox;
+    YxRect m_RenderExtents;
+    ZMSceneGraphNode *m_Node = nullptr;
 };

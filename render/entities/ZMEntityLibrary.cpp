@@ -33,13 +33,23 @@ void TransformVector(ZM3dEntity *iEntity, YxVector *oDest, const YxVector *iSour
     iEntity->TransformVector(oDest, iSource, iReference);
 }
 
+int GetChildrenCount(ZM3dEntity *iEntity) {
+    return iEntity->GetChildrenCount();
+}
+
+ZM3dEntity *GetChild(ZM3dEntity *iEntity, int iPosition) {
+    return iEntity->GetChild(iPosition);
+}
+
 const ZMEntityLibraryLink kLink = {.IsRootEntity = IsRootEntity,
                                    .EntityObject = EntityObject,
                                    .ObjectEntity = ObjectEntity,
                                    .GetPosition = GetPosition,
                                    .Transform = Transform,
                                    .InverseTransform = InverseTransform,
-                                   .TransformVector = TransformVector};
+                                   .TransformVector = TransformVector,
+                                   .GetChildrenCount = GetChildrenCount,
+                                   .GetChild = GetChild};
 
 } // namespace
 

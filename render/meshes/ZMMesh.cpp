@@ -26,18 +26,23 @@ void ZMMaterialGroup::Reset() {
     m_Flags = 0;
 }
 
-ZMMesh::ZMMesh(ZMRenderManager *iRenderManager) : m_RenderManager(iRenderManager) {
+ZMMesh::ZMMesh(ZMContext *iContext, const char *iName)
+    : ZMBeObject(iContext, iName), m_RenderManager(ZMGetRenderManager(iContext)) {
     AddGroup(nullptr);
 }
 
 ZMMesh::~ZMMesh() {
+    RemoveAllCallbacks();
     while (m_Channels.Size() > 0)
         RemoveChannel(m_Channels.Size() - 1);
     for (int i = 0; i < m_Groups.Size(); ++i)
         delete m_Groups[i];
+    delete m_Weights;
 }
 
 BOOL ZMMesh::IsTransparent() {
+    if (m_Flags & YXMESH_FORCETRANSPARENCY)
+        return TRUE;
     BOOL materialsChanged = m_RenderManager && m_RenderManager->IsTransparencyChanged();
     if (!(m_Flags & YXMESH_TRANSPARENCYUPTODATE) || materialsChanged) {
         m_Flags |= YXMESH_TRANSPARENCYUPTODATE;
@@ -165,11 +170,15 @@ void ZMMesh::GetFaceVertexIndex(int iFace, int &oV0, int &oV1, int &oV2) {
 void ZMMesh::SetFaceVertexIndex(int iFace, int iV0, int iV1, int iV2) {
     if (iFace < 0 || iFace >= m_Faces.Size())
         return;
+    for (int vertex : {iV0, iV1, iV2})
+        if (vertex < 0 || vertex >= m_Vertices.Size())
+            return;
     m_FaceIndices[3 * iFace] = WORD(iV0);
     m_FaceIndices[3 * iFace + 1] = WORD(iV1);
     m_FaceIndices[3 * iFace + 2] = WORD(iV2);
     m_Flags &= ~YXMESH_FACENORMALSVALID;
     UnOptimize();
+    Changed();
 }
 
 ZMMaterial *ZMMesh::GetFaceMaterial(int iFace) {

@@ -1,16 +1,24 @@
 #pragma once
-// The indexed triangle mesh: vertices with colours, faces with their
-// material groups, and channels (extra per-vertex data sets). This is the
-// part of the mesh its channels and material groups need; persistence,
-// drawing and the editing operations build on it.
+// The indexed triangle mesh (class ZMCID_MESH): vertices with normals,
+// texture coordinates and colours, faces with their material groups, line
+// segments, per-vertex weights and channels (extra per-vertex data sets).
+// Derived data (bounding values, face normals, material groups,
+// transparency, device buffers, vertex format) is cached behind flags and
+// stamps and rebuilt by the next reader. Persistence, drawing and the
+// editing operations build on this.
 
+#include "engine/core/ZMBeObject.h"
 #include "foundation/YxTypes.h"
 #include "foundation/containers/XArray.h"
+#include "foundation/geometry/YxGeometry.h"
+#include "foundation/math/YxVector.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
+#include "render/entities/ZMCallbackRecord.h"
 
 class ZMMaterial;
 class ZMRasterizerContext;
 class ZMRenderManager;
+struct YxMatrix;
 
 enum YXMESH_FLAGS : ZMDWORD {
     YXMESH_BOUNDINGUPTODATE = 1,
@@ -18,14 +26,36 @@ enum YXMESH_FLAGS : ZMDWORD {
     YXMESH_OPTIMIZED = 4,
     YXMESH_HASTRANSPARENCY = 16,
     YXMESH_PRELITMODE = 128,
+    YXMESH_WRAPU = 256,
+    YXMESH_WRAPV = 512,
+    YXMESH_FORCETRANSPARENCY = 4096,
     YXMESH_TRANSPARENCYUPTODATE = 8192,
     YXMESH_UV_CHANGED = 16384,
+    YXMESH_NORMAL_CHANGED = 32768,
     YXMESH_COLOR_CHANGED = 0x10000,
     YXMESH_POS_CHANGED = 0x20000,
     YXMESH_HINTDYNAMIC = 0x40000,
+    YXMESH_GENNORMALS = 0x80000,
+    YXMESH_PROCEDURALUV = 0x100000,
+    YXMESH_PROCEDURALPOS = 0x200000,
     YXMESH_STRIPIFY = 0x400000,
     YXMESH_MONOMATERIAL = 0x800000,
+    YXMESH_PM_BUILDNORM = 0x1000000,
+    YXMESH_BWEIGHTS_CHANGED = 0x2000000,
+    YXMESH_GENTANSPACE = 0x4000000,
     YXMESH_UPDATEINDEXBUF = 0x8000000,
+    YXMESH_USECOLORANDNORMAL = 0x10000000,
+    YXMESH_ALLFLAGS = 0x7ff39f,
+};
+
+enum YXMESH_LITMODE {
+    YX_PRELITMESH = 0,
+    YX_LITMESH = 1,
+};
+
+enum YXTEXTURE_WRAPMODE {
+    YXTEXTURE_WRAPU = 1,
+    YXTEXTURE_WRAPV = 2,
 };
 constexpr ZMDWORD YXMESH_FACENORMALSVALID = 8;
 
@@ -74,11 +104,21 @@ struct ZMMeshColor {
     ZMDWORD Specular;
 };
 
+static_assert(sizeof(ZMMeshColor) == 8, "the colour stride is part of the interface");
+
 struct ZMMeshFace {
     float Normal[3];
     WORD MaterialGroup;
     WORD AuxWord;
 };
+static_assert(sizeof(ZMMeshFace) == 16, "the face stride is part of the interface");
+
+// Up to three weights and the packed matrix indices of a skinned vertex.
+struct ZMMeshBlendData {
+    float Weights[3];
+    ZMDWORD MatrixIndices;
+};
+static_assert(sizeof(ZMMeshBlendData) == 16);
 
 struct ZMMeshChannel {
     ZMRenderManager *RenderManager;
@@ -127,34 +167,134 @@ int ZMChannelElementSize(ChannelType iType);
 // cacheSize entries; lists over 8000 vertices or 48000 indices stay as they are.
 void ZMOrderForVertexCache(XArray<WORD> &ioIndices, int iVertexCount, int iCacheSize);
 
-class ZMMesh {
+class ZMMesh : public ZMBeObject {
 public:
-    // Without a render manager the buffer indices are 0 and the settings their defaults.
-    explicit ZMMesh(ZMRenderManager *iRenderManager = nullptr);
-    virtual ~ZMMesh();
-    ZMMesh(const ZMMesh &) = delete;
-    ZMMesh &operator=(const ZMMesh &) = delete;
+    ZM_DECLARE_CLASS(ZMMesh)
+    // One option, "Material", in the copy, delete and save modes.
+    static const char *GetDependencies(int iOption, int iMode);
+    static int GetDependenciesCount(int iMode);
+
+    // Group 0, without material, exists from the start. Without a render
+    // manager the buffer indices are 0 and the settings their defaults.
+    explicit ZMMesh(ZMContext *iContext = nullptr, const char *iName = nullptr);
+    // Unregisters the temporary callbacks and gives the buffer indices back.
+    ~ZMMesh() override;
+
+    // Object operations.
+    // YXMESH_VISIBLE follows the object's visibility.
+    void Show(ZM_OBJECT_SHOWOPTION iShow = ZMSHOW) override;
+    int CanBeHide() override { return TRUE; }
+    // The group and channel materials are saved with the mesh.
+    void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
+    // The behavioral object's chunk inside one of this class.
+    ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
+    // Groups of a material being deleted lose it; channels of one go.
+    void CheckPreDeletion() override;
+    int GetMemoryOccupation() override;
+    // For a material: TRUE when one of the groups 1 to n has it.
+    BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
+    ZMERROR PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller = TRUE) override;
+    ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
+    // With dependencies the group materials follow.
+    void AddToScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
+    ZMERROR RemoveFromScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
 
     virtual BOOL IsTransparent();
+    virtual void SetTransparent(BOOL iTransparent);
+    virtual void SetWrapMode(YXTEXTURE_WRAPMODE iMode);
+    virtual YXTEXTURE_WRAPMODE GetWrapMode() const;
+    virtual void SetLitMode(YXMESH_LITMODE iMode);
+    virtual YXMESH_LITMODE GetLitMode() const {
+        return m_Flags & YXMESH_PRELITMODE ? YX_PRELITMESH : YX_LITMESH;
+    }
     virtual ZMDWORD GetFlags() const { return m_Flags; }
-    virtual void SetFlags(ZMDWORD iFlags) { m_Flags = iFlags; }
+    // The object's visibility follows YXMESH_VISIBLE.
+    virtual void SetFlags(ZMDWORD iFlags);
+
+    // The vertices that modifiers (animations, skins) move: all of them,
+    // or the rendered ones of a progressive mesh.
+    virtual void *GetModifierVertices(ZMDWORD *oStride) { return GetPositionsPtr(oStride); }
+    virtual int GetModifierVertexCount() const { return GetVertexCount(); }
+    virtual void GetModifierVertex(int iIndex, YxVector *oPosition) { GetVertexPosition(iIndex, oPosition); }
+    virtual void SetModifierVertex(int iIndex, const YxVector *iPosition) {
+        SetVertexPosition(iIndex, iPosition);
+    }
+    // After a modifier moved the vertices: the normals or face normals are
+    // given up as asked, then VertexMove.
+    virtual void ModifierVertexMove(BOOL iRebuildNormals, BOOL iRebuildFaceNormals);
+    virtual void *GetModifierUVs(ZMDWORD *oStride, int iChannel = -1) {
+        return GetTextureCoordinatesPtr(oStride, iChannel);
+    }
+    virtual int GetModifierUVCount(int = -1) const { return GetModifierVertexCount(); }
+    virtual void GetModifierUV(int iIndex, float *oU, float *oV, int iChannel = -1) {
+        GetVertexTextureCoordinates(iIndex, oU, oV, iChannel);
+    }
+    virtual void SetModifierUV(int iIndex, float iU, float iV, int iChannel = -1) {
+        SetVertexTextureCoordinates(iIndex, iU, iV, iChannel);
+    }
+    virtual void ModifierUVMove(int iChannel = -1) { UVChanged(iChannel); }
 
     virtual int GetVertexCount() const { return m_Vertices.Size(); }
     virtual BOOL SetVertexCount(int iCount);
+    // Setters ignore an index out of range, getters give 0 or leave the output.
+    virtual void SetVertexColor(int iIndex, ZMDWORD iColor);
+    virtual void SetVertexSpecularColor(int iIndex, ZMDWORD iColor);
+    virtual void SetVertexNormal(int iIndex, const YxVector *iNormal);
+    virtual void SetVertexPosition(int iIndex, const YxVector *iPosition);
     virtual void SetVertexTextureCoordinates(int iIndex, float iU, float iV, int iChannel = -1);
-    virtual void GetVertexTextureCoordinates(int iIndex, float *oU, float *oV, int iChannel = -1);
+    // Strided arrays (diffuse and specular 8 bytes, the others 32); null without vertices.
+    virtual void *GetColorsPtr(ZMDWORD *oStride);
+    virtual void *GetSpecularColorsPtr(ZMDWORD *oStride);
+    virtual void *GetNormalsPtr(ZMDWORD *oStride);
+    virtual void *GetPositionsPtr(ZMDWORD *oStride);
     virtual void *GetTextureCoordinatesPtr(ZMDWORD *oStride, int iChannel = -1);
+    virtual ZMDWORD GetVertexColor(int iIndex) const;
+    virtual ZMDWORD GetVertexSpecularColor(int iIndex) const;
+    virtual void GetVertexNormal(int iIndex, YxVector *oNormal) const;
+    virtual void GetVertexPosition(int iIndex, YxVector *oPosition) const;
+    virtual void GetVertexTextureCoordinates(int iIndex, float *oU, float *oV, int iChannel = -1);
+    virtual void VertexMove();
     virtual void UVChanged(int iChannel = -1);
+    // The normals are stored ones from now on.
+    virtual void NormalChanged();
+    virtual void ColorChanged();
 
     virtual int GetFaceCount() const { return m_Faces.Size(); }
     virtual BOOL SetFaceCount(int iCount);
     virtual WORD *GetFacesIndices() { return m_FaceIndices.Begin(); }
     virtual void GetFaceVertexIndex(int iFace, int &oV0, int &oV1, int &oV2);
-    virtual void SetFaceVertexIndex(int iFace, int iV0, int iV1, int iV2);
     virtual ZMMaterial *GetFaceMaterial(int iFace);
+    // Rebuilt on demand; a shared zero vector out of range.
+    virtual const YxVector &GetFaceNormal(int iFace);
+    virtual WORD GetFaceAuxWord(int) const { return 0; }
+    // The position of vertex iVertex (0 to 2) of the face; a shared zero
+    // vector for either index out of range.
+    virtual const YxVector &GetFaceVertex(int iFace, int iVertex);
+    // The face records, normal first, stride 16; null without faces.
+    virtual void *GetFaceNormalsPtr(ZMDWORD *oStride);
+    // Ignored for a face out of range or a vertex index not below the vertex count.
+    virtual void SetFaceVertexIndex(int iFace, int iV0, int iV1, int iV2);
     virtual void SetFaceMaterial(int iFace, ZMMaterial *iMaterial);
     virtual void SetFaceMaterial(int *iFaces, int iCount, ZMMaterial *iMaterial);
     virtual void UnOptimize() { m_Flags &= ~(YXMESH_OPTIMIZED | YXMESH_TRANSPARENCYUPTODATE); }
+
+    // Lines: two vertex indices each. Room for at least count + 1 lines;
+    // new lines are not initialised. FALSE for a negative count.
+    virtual BOOL SetLineCount(int iCount);
+    virtual int GetLineCount() const { return m_Lines.Size() / 2; }
+    virtual WORD *GetLines() { return m_Lines.Begin(); }
+    // Ignored for a line out of range or a vertex index not below the vertex count.
+    virtual void SetLine(int iLine, int iV0, int iV1);
+    // Leaves the outputs for a line out of range.
+    virtual void GetLine(int iLine, int *oV0, int *oV1) const;
+    // Lines from iStartingLine become (v, v + 1), v counting up from
+    // iStartingVertex, as far as the lines exist; the line after the last.
+    virtual int CreateLineStrip(int iStartingLine, int iCount, int iStartingVertex);
+
+    // Bounding values, recomputed when YXMESH_BOUNDINGUPTODATE is clear.
+    virtual float GetRadius();
+    virtual const YxBbox &GetLocalBox();
+    virtual void GetBaryCenter(YxVector *oCenter);
 
     // Channels.
     virtual int GetChannelCount() const { return m_Channels.Size(); }
@@ -176,8 +316,35 @@ public:
     virtual void SetChannelSourceBlend(int iIndex, YXBLEND_MODE iMode);
     virtual void SetChannelDestBlend(int iIndex, YXBLEND_MODE iMode);
 
+    // Render callbacks: (render context, entity, mesh, argument).
+    virtual BOOL AddPreRenderCallBack(ZMMeshRenderCallBackFunction iFunction, void *iArgument,
+                                      BOOL iTemporary = FALSE);
+    virtual BOOL RemovePreRenderCallBack(ZMMeshRenderCallBackFunction iFunction, void *iArgument);
+    virtual BOOL AddPostRenderCallBack(ZMMeshRenderCallBackFunction iFunction, void *iArgument,
+                                       BOOL iTemporary = FALSE);
+    virtual BOOL RemovePostRenderCallBack(ZMMeshRenderCallBackFunction iFunction, void *iArgument);
+    // Drawn instead of the mesh; FALSE for a null function.
+    virtual BOOL SetRenderCallBack(ZMMeshRenderCallBackFunction iFunction, void *iArgument);
+    // The mesh draws itself again.
+    virtual void SetDefaultRenderCallBack();
+    virtual void RemoveAllCallbacks();
+    ZMCallbackRecord *GetCallBacks() const { return m_CallBacks; }
+
+    // Group 0 is not counted.
     virtual int GetMaterialCount();
     virtual ZMMaterial *GetMaterial(int iIndex);
+
+    // Weights, one per vertex when present.
+    virtual int GetVertexWeightsCount() const { return m_Weights ? m_Weights->Size() : 0; }
+    // 0 frees the weights.
+    virtual void SetVertexWeightsCount(int iCount);
+    virtual float *GetVertexWeightsPtr() { return m_Weights ? m_Weights->Begin() : nullptr; }
+    // 0 without weights or out of range.
+    virtual float GetVertexWeight(int iIndex) const;
+    // Ignored without weights or out of range.
+    virtual void SetVertexWeight(int iIndex, float iWeight);
+    // 0: no collapse map without a progressive mesh.
+    virtual int GetPMCollapsedIndex(int) const { return 0; }
 
     virtual BOOL SetChannelFaceIndices(int iChannel, int iCount, WORD *iIndices);
     virtual int AddChannelExt(ZMMaterial *iMaterial, BOOL iCopySrcUv = TRUE,
@@ -214,10 +381,11 @@ public:
     // new, when positions or colours changed, or when their data changed;
     // done before the groups', which clear the change flags.
     void UpdateChannelBuffers(ZMRasterizerContext *iContext);
-    virtual void VertexMove();
-    virtual void ColorChanged();
-    virtual void SetVertexColor(int iIndex, ZMDWORD iColor);
-    virtual void SetVertexPosition(int iIndex, const float iPosition[3]);
+    // The vertices (and the normals of a lit mesh or a patch mesh) go through
+    // the matrix, as an entity's change of referential asks.
+    void BakeTransform(const YxMatrix &iMatrix);
+    // A change that affects the vertex format.
+    void FormatChanged() { Changed(); }
     int GetRefillCount() const { return m_RefillCount; }
     const XArray<int> &GetSinglePassChannels() const { return m_SinglePassChannels; }
     ZMDWORD GetChannelMode() const { return m_ChannelMode; }
@@ -251,13 +419,23 @@ private:
         if (!(m_Flags & YXMESH_OPTIMIZED))
             BuildGroups();
     }
+    void UpdateBounds();
+    void UpdateFaceNormals();
+    ZMCallbackRecord &CallBacks();
 
     ZMRenderManager *m_RenderManager;
     ZMDWORD m_Flags = YXMESH_VISIBLE;
+    YxVector m_BaryCenter;
+    float m_Radius = 0.0f;
+    YxBbox m_LocalBox{YxVector(), YxVector()};
     XArray<ZMMeshFace> m_Faces;
     XArray<WORD> m_FaceIndices;
+    XArray<WORD> m_Lines;
     XArray<ZMMeshVertex> m_Vertices;
+    XArray<float> *m_Weights = nullptr;
     XArray<ZMMeshColor> m_Colors;
+    XArray<ZMMeshBlendData> m_BlendData;
+    int m_BlendWeightCount = 0;
     XArray<ZMMeshChannel> m_Channels;
     XArray<ZMMaterialGroup *> m_Groups;
     int m_FramesSinceRefill = 0;
@@ -269,4 +447,5 @@ private:
     XArray<int> m_SinglePassChannels;
     ZMRasterizerContext *m_BufferContext = nullptr;
     int m_RefillCount = 0;
+    ZMCallbackRecord *m_CallBacks = nullptr;
 };

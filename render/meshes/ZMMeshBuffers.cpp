@@ -12,6 +12,9 @@ const DWORD kStaticBuffer = 5;
 const DWORD kDynamicBuffer = 13;
 const DWORD kDynamicBit = 8;
 const DWORD kLockWhole = 1;
+// What the end of a draw clears: the changes the buffers now hold.
+const ZMDWORD kDrawChangeFlags = YXMESH_UV_CHANGED | YXMESH_NORMAL_CHANGED | YXMESH_COLOR_CHANGED |
+                                 YXMESH_POS_CHANGED | YXMESH_BWEIGHTS_CHANGED | YXMESH_UPDATEINDEXBUF;
 // Drivers that read vertex colours with red in the low byte set this capability bit.
 const DWORD kCapsColorsRedLow = 0x4000;
 
@@ -25,31 +28,6 @@ bool ColorsRedLow(ZMRasterizerContext *iContext) {
 }
 
 } // namespace
-
-void ZMMesh::VertexMove() {
-    m_Flags &= ~YXMESH_BOUNDINGUPTODATE;
-    m_Flags |= YXMESH_POS_CHANGED;
-    m_FramesSinceRefill = 0;
-}
-
-void ZMMesh::ColorChanged() {
-    m_Flags |= YXMESH_COLOR_CHANGED;
-    m_FramesSinceRefill = 0;
-}
-
-void ZMMesh::SetVertexColor(int iIndex, ZMDWORD iColor) {
-    if (iIndex < 0 || iIndex >= m_Colors.Size())
-        return;
-    m_Colors[iIndex].Diffuse = iColor;
-    ColorChanged();
-}
-
-void ZMMesh::SetVertexPosition(int iIndex, const float iPosition[3]) {
-    if (iIndex < 0 || iIndex >= m_Vertices.Size() || !iPosition)
-        return;
-    memcpy(m_Vertices[iIndex].Pos, iPosition, sizeof(m_Vertices[iIndex].Pos));
-    VertexMove();
-}
 
 // The least vertex layout of the main pass: lit meshes send normals, prelit ones their colours.
 DWORD ZMMesh::DrawDataFlags() const {
@@ -153,7 +131,7 @@ void ZMMesh::UpdateGroupBuffers(ZMRasterizerContext *iContext) {
             FillIndexBuffer(iContext, group);
     }
     m_BufferContext = iContext;
-    m_Flags &= ~(YXMESH_UPDATEINDEXBUF | YXMESH_POS_CHANGED | YXMESH_COLOR_CHANGED);
+    m_Flags &= ~kDrawChangeFlags;
     ++m_FramesSinceRefill;
 }
 

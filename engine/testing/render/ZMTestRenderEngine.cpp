@@ -5,7 +5,7 @@
 #include "render/engine/ZMRenderEngine.h"
 
 ZMTestRenderEngine::ZMTestRenderEngine(const std::vector<ZMRasterizerInfo> &iRasterizers)
-    : m_Link(ZMGetBehaviorLibraryLink()) {
+    : m_Link(ZMGetBehaviorLibraryLink()), m_EntityLink(ZMGetEntityLibraryLink()) {
     m_Registry.RegisterCoreTree();
     m_Registry.RegisterCoreObjectClasses();
     ZMBehaviorLibraryStartUp();

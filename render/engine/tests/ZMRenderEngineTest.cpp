@@ -171,7 +171,7 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 2) << "materials and 2D entities so far";
+    EXPECT_EQ(made, 5) << "materials, meshes, render objects, 2D and 3D entities so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {

@@ -3,11 +3,11 @@
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMRenderContext.h"
 #include "engine/persistence/ZMStateChunk.h"
-#include "engine/testing/render/ZMTestMovingEntity.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM2dEntity.h"
+#include "render/entities/ZM3dEntity.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,14 @@ protected:
     ZMContext &Context() { return m_Engine.Context(); }
 
     // One frame as the context runs it: behaviors move the entity or not.
-    void Frame(ZMTestMovingEntity *iEntity, BOOL iMoves) {
+    void Frame(ZM3dEntity *iEntity, BOOL iMoves) {
         Context().ExecuteManagersPreProcess();
         if (iMoves)
-            iEntity->Move(YxVector(float(++m_Steps), 0, 0));
+            iEntity->SetPosition(float(++m_Steps), 0, 0);
         Context().ExecuteManagersPostProcess();
+    }
+    ZM3dEntity *NewEntity(const char *iName) {
+        return static_cast<ZM3dEntity *>(Context().CreateObject(ZMCID_3DENTITY, iName));
     }
     BOOL Listed(ZMObject *iEntity) { return Manager()->GetMovedEntities().IsHere(iEntity); }
 
@@ -129,7 +132,7 @@ TEST_F(RenderManager, OnZMEndDestroysTheRootsThatStillExist) {
 }
 
 TEST_F(RenderManager, AnEntityMovedEveryFrameStaysInTheMovedListAndLeavesAfterOneStillFrame) {
-    ZMTestMovingEntity *entity = ZMTestMovingEntity::Create(&Context(), "Mover");
+    ZM3dEntity *entity = NewEntity("Mover");
     for (int frame = 0; frame < 3; ++frame) {
         Frame(entity, TRUE);
         EXPECT_TRUE(Listed(entity)) << frame;
@@ -144,16 +147,16 @@ TEST_F(RenderManager, AnEntityMovedEveryFrameStaysInTheMovedListAndLeavesAfterOn
 }
 
 TEST_F(RenderManager, AMoveAfterThePostProcessKeepsTheEntityForTheNextFrame) {
-    ZMTestMovingEntity *entity = ZMTestMovingEntity::Create(&Context(), "Late");
+    ZM3dEntity *entity = NewEntity("Late");
     Frame(entity, TRUE);
-    entity->Move(YxVector(5, 5, 5));
+    entity->SetPosition(5, 5, 5);
     Context().ExecuteManagersPreProcess();
     EXPECT_TRUE(Listed(entity));
     EXPECT_NE(entity->GetMoveableFlags() & YX_MOVEABLE_HASMOVED, 0u);
 }
 
 TEST_F(RenderManager, ADeletedEntityLeavesTheMovedList) {
-    ZMTestMovingEntity *entity = ZMTestMovingEntity::Create(&Context(), "Gone");
+    ZM3dEntity *entity = NewEntity("Gone");
     Frame(entity, TRUE);
     Context().DestroyObject(entity);
     EXPECT_EQ(Manager()->GetMovedEntities().Size(), 0);

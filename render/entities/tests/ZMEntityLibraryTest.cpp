@@ -15,34 +15,12 @@
 
 namespace {
 
-class Entity : public ZM3dEntity {
-public:
-    Entity(ZMContext *iContext, ZM3dEntity *iParent) : ZM3dEntity(iContext), m_Parent(iParent) {}
-    ZM_CLASSID GetClassID() const override { return ZMCID_3DENTITY; }
-    ZM3dEntity *GetParent() override { return m_Parent; }
-    void GetPosition(YxVector *oPosition, ZM3dEntity *iReference) override {
-        *oPosition = iReference ? YxVector(0, 0, 0) : m_Position;
-    }
-    // Translations by the position, as seen from the world.
-    void Transform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *) override {
-        *oDest = *iSource + m_Position;
-    }
-    void InverseTransform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *) override {
-        *oDest = *iSource - m_Position;
-    }
-    void TransformVector(YxVector *oDest, const YxVector *iSource, ZM3dEntity *) override {
-        *oDest = *iSource;
-    }
-    YxVector m_Position{1, 2, 3};
-
-    // In the context's memory: the context releases it through the registry.
-    static Entity *Create(ZMContext *iContext, ZM3dEntity *iParent) {
-        return new (ZMAllocateObjectBlock(iContext, sizeof(Entity))) Entity(iContext, iParent);
-    }
-
-private:
-    ZM3dEntity *m_Parent;
-};
+// A real entity in the context's memory: the context releases it through the registry.
+ZM3dEntity *NewEntity(ZMContext *iContext, ZM3dEntity *iParent) {
+    ZM3dEntity *entity = new (ZMAllocateObjectBlock(iContext, sizeof(ZM3dEntity))) ZM3dEntity(iContext);
+    entity->SetParent(iParent, FALSE);
+    return entity;
+}
 
 } // namespace
 
@@ -52,8 +30,8 @@ TEST(EntityLibrary, TheCoreFindsTheRootEntitiesThroughTheLinkUntilShutdown) {
     ZMRegisterTestNodeClass({ZMCID_3DENTITY, ZMCID_OBJECT, "3D Entity"});
     ZMUpdateClassHierarchy();
     ZMTestContext context;
-    Entity *root = Entity::Create(&context, nullptr);
-    Entity *child = Entity::Create(&context, root);
+    ZM3dEntity *root = NewEntity(&context, nullptr);
+    ZM3dEntity *child = NewEntity(&context, root);
     ZMObjectManager *objects = context.GetObjectManager();
     objects->RecordNewObject(root);
     objects->RecordNewObject(child);
@@ -62,6 +40,9 @@ TEST(EntityLibrary, TheCoreFindsTheRootEntitiesThroughTheLinkUntilShutdown) {
     XObjectPointerArray roots;
     EXPECT_EQ(objects->FillRootEntityList(roots), ZMERR_OK);
     EXPECT_EQ(std::vector<ZMObject *>(roots.Begin(), roots.End()), std::vector<ZMObject *>{root});
+    EXPECT_EQ(ZMGetEntityChildrenCount(root), 1);
+    EXPECT_EQ(ZMGetEntityChild(root, 0), child);
+    EXPECT_EQ(ZMGetEntityChild(root, 1), nullptr);
 
     ZMEntityLibraryShutdown();
     EXPECT_EQ(ZMGetEntityLibraryLink(), nullptr);
@@ -71,7 +52,10 @@ TEST(EntityLibrary, TheCoreConvertsEntitiesAndAsksTheirPositionThroughTheLink) {
     ZMTestClassRegistry registry;
     registry.RegisterCoreTree();
     ZMTestContext context;
-    Entity *entity = Entity::Create(&context, nullptr);
+    ZM3dEntity *entity = NewEntity(&context, nullptr);
+    entity->SetPosition(1, 2, 3);
+    ZM3dEntity *reference = NewEntity(&context, nullptr);
+    reference->SetPosition(0, 2, 0);
     ZMTestObject *node = ZMTestObject::Create(&context, ZMCID_OBJECT);
     YxVector position(9, 9, 9);
 
@@ -86,7 +70,7 @@ TEST(EntityLibrary, TheCoreConvertsEntitiesAndAsksTheirPositionThroughTheLink) {
     EXPECT_EQ(ZMObjectEntity(nullptr), nullptr);
     EXPECT_TRUE(ZMGetEntityPosition(entity, &position));
     EXPECT_EQ(position.y, 2.0f);
-    EXPECT_TRUE(ZMGetEntityPosition(entity, &position, entity));
+    EXPECT_TRUE(ZMGetEntityPosition(entity, &position, reference));
     EXPECT_EQ(position.y, 0.0f) << "the reference reaches the entity";
     YxVector moved;
     ZMEntityTransform(entity, &moved, YxVector(1, 1, 1));

@@ -34,7 +34,7 @@ public:
         : m_Engine(ZMMakeTestRasterizerRecords(&m_Log, {RecordingRasterizer(iRasterizerCaps)})) {
         m_Context = m_Engine.Manager()->GetRasterizer(0)->GetDriver(0)->CreateContext();
         m_Context->Create(nullptr, 0, 0, 64, 64, 32, FALSE, 0, 24, 8);
-        m_Mesh = std::make_unique<ZMMesh>(m_Engine.Manager());
+        m_Mesh = std::make_unique<ZMMesh>(&m_Engine.Context());
         m_Mesh->SetFlags(m_Mesh->GetFlags() | YXMESH_PRELITMODE);
         m_Mesh->SetVertexCount(4);
         m_Mesh->SetFaceCount(2);

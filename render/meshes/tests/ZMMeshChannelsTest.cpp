@@ -6,7 +6,7 @@
 typedef MeshTest MeshChannels;
 
 TEST_F(MeshChannels, TheSameMaterialTwiceGivesTheFirstChannel) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 2, 2);
     ZMMaterial *a = NewMaterial(), *b = NewMaterial();
     EXPECT_EQ(mesh.AddChannel(a), 0);
@@ -20,7 +20,7 @@ TEST_F(MeshChannels, TheSameMaterialTwiceGivesTheFirstChannel) {
 }
 
 TEST_F(MeshChannels, ANewChannelHoldsACopyOfTheTextureCoordinates) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 2, 1);
     int channel = mesh.AddChannel(NewMaterial());
     mesh.SetVertexTextureCoordinates(4, 9.0f, 8.0f);
@@ -41,7 +41,7 @@ TEST_F(MeshChannels, ANewChannelHoldsACopyOfTheTextureCoordinates) {
 }
 
 TEST_F(MeshChannels, RetypingDropsTheDataAndUnlightsTheChannel) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 1, 1);
     int channel = mesh.AddChannel(NewMaterial());
     const float written[3] = {1, 2, 3};
@@ -59,7 +59,7 @@ TEST_F(MeshChannels, RetypingDropsTheDataAndUnlightsTheChannel) {
 }
 
 TEST_F(MeshChannels, VertexDataChecksBothIndices) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 1, 1);
     int channel = mesh.AddChannelExt(nullptr, FALSE, CHANNELTYPE_FLOAT4);
     ASSERT_EQ(channel, 0) << "a typed channel needs no material";
@@ -72,7 +72,7 @@ TEST_F(MeshChannels, VertexDataChecksBothIndices) {
 }
 
 TEST_F(MeshChannels, OwnFaceIndicesNumberTheVerticesTheyUse) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 2, 1); // 6 vertices, 4 faces
     int channel = mesh.AddChannel(NewMaterial());
     WORD subset[] = {5, 1, 4, 4, 1, 2};
@@ -94,7 +94,7 @@ TEST_F(MeshChannels, OwnFaceIndicesNumberTheVerticesTheyUse) {
 }
 
 TEST_F(MeshChannels, RemovingByMaterialRemovesEveryChannelOfIt) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 1, 1);
     ZMMaterial *a = NewMaterial(), *b = NewMaterial();
     mesh.AddChannel(a);
@@ -115,7 +115,7 @@ TEST_F(MeshChannels, EveryVertexBufferIndexIsGivenBackOnce) {
     ASSERT_NE(rasterizer, nullptr);
     DWORD indices[2];
     {
-        ZMMesh mesh(Manager());
+        ZMMesh mesh(&m_Engine.Context());
         MakeGrid(mesh, 1, 1);
         mesh.AddChannel(NewMaterial());
         mesh.AddChannel(NewMaterial());
@@ -131,7 +131,7 @@ TEST_F(MeshChannels, EveryVertexBufferIndexIsGivenBackOnce) {
 }
 
 TEST_F(MeshChannels, ActivationAndLightingFlags) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 1, 1);
     mesh.AddChannel(NewMaterial());
     mesh.AddChannel(NewMaterial());
@@ -181,7 +181,7 @@ TEST_F(MeshChannels, ALightMapJoinsTheMainPassWhenASecondStageAcceptsIt) {
         ZMRasterizerContext *context = rasterizer.GetDriver(0)->CreateContext();
         if (c.refuse)
             log.FailOn("SetTextureStageState");
-        ZMMesh mesh(Manager());
+        ZMMesh mesh(&m_Engine.Context());
         MakeGrid(mesh, 1, 1);
         ZMMaterial *base = NewMaterial(), *lightMap = NewMaterial();
         lightMap->SetTexture(SomeTexture());

@@ -71,7 +71,7 @@ int FifoMisses(const XArray<WORD> &indices, size_t size) {
 } // namespace
 
 TEST_F(MeshGroups, ANewMeshHasGroupZeroOnly) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     EXPECT_EQ(mesh.GetGroupCount(), 1);
     EXPECT_EQ(mesh.GetMaterialCount(), 0);
     EXPECT_EQ(mesh.GetFlags() & (YXMESH_VISIBLE | YXMESH_OPTIMIZED),
@@ -79,7 +79,7 @@ TEST_F(MeshGroups, ANewMeshHasGroupZeroOnly) {
 }
 
 TEST_F(MeshGroups, OneMaterialDrawsTheFaceIndices) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 3, 3);
     ZMMaterial *material = NewMaterial();
     for (int f = 0; f < mesh.GetFaceCount(); ++f)
@@ -99,7 +99,7 @@ TEST_F(MeshGroups, OneMaterialDrawsTheFaceIndices) {
 }
 
 TEST_F(MeshGroups, AMaterialsLastFaceGoneDropsItsGroup) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 2, 1);
     ZMMaterial *a = NewMaterial(), *b = NewMaterial(), *c = NewMaterial();
     mesh.SetFaceMaterial(0, a);
@@ -120,7 +120,7 @@ TEST_F(MeshGroups, AMaterialsLastFaceGoneDropsItsGroup) {
 
 TEST_F(MeshGroups, ManyMaterialsCountTheirVerticesApart) {
     for (int materials : {29, 31, 40}) {
-        ZMMesh mesh(Manager());
+        ZMMesh mesh(&m_Engine.Context());
         MakeGrid(mesh, 10, 10);
         std::vector<ZMMaterial *> list;
         for (int m = 0; m < materials; ++m)
@@ -140,7 +140,7 @@ TEST_F(MeshGroups, ManyMaterialsCountTheirVerticesApart) {
 }
 
 TEST_F(MeshGroups, StripsReplaceListsOnlyWhenShorter) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 8, 8);
     ZMMaterial *a = NewMaterial(), *b = NewMaterial();
     for (int f = 0; f < mesh.GetFaceCount(); ++f)
@@ -159,7 +159,7 @@ TEST_F(MeshGroups, StripsReplaceListsOnlyWhenShorter) {
 }
 
 TEST_F(MeshGroups, AOneMaterialMeshGetsItsStripAsItsOwnList) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 6, 2);
     mesh.SetFlags(mesh.GetFlags() | YXMESH_STRIPIFY);
     mesh.UnOptimize();
@@ -172,7 +172,7 @@ TEST_F(MeshGroups, AOneMaterialMeshGetsItsStripAsItsOwnList) {
 
 TEST_F(MeshGroups, VertexCacheOrderLowersFifoMisses) {
     std::mt19937 random(5);
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 30, 30);
     XArray<WORD> shuffled;
     std::vector<int> faces(mesh.GetFaceCount());
@@ -207,7 +207,7 @@ TEST_F(MeshGroups, EveryBufferIndexIsTakenOnceAndGivenBackOnce) {
     ZMRasterizer *rasterizer = Manager()->GetRasterizer(0);
     std::vector<DWORD> taken;
     {
-        ZMMesh mesh(Manager());
+        ZMMesh mesh(&m_Engine.Context());
         MakeGrid(mesh, 2, 1);
         ZMMaterial *a = NewMaterial(), *b = NewMaterial();
         mesh.SetFaceMaterial(0, a);
@@ -235,7 +235,7 @@ TEST_F(MeshGroups, EveryBufferIndexIsTakenOnceAndGivenBackOnce) {
 }
 
 TEST_F(MeshGroups, TransparencyFollowsTheGroupMaterials) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 1, 1);
     ZMMaterial *glass = NewMaterial();
     mesh.SetFaceMaterial(0, glass);
@@ -246,7 +246,7 @@ TEST_F(MeshGroups, TransparencyFollowsTheGroupMaterials) {
 }
 
 TEST_F(MeshGroups, OpaqueGroupsDrawFirstAndTwoSidedTransparentOnesTwice) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 2, 1);
     ZMMaterial *glass = NewMaterial(), *stone = NewMaterial(), *water = NewMaterial();
     for (ZMMaterial *m : {glass, water}) {
@@ -271,14 +271,14 @@ TEST_F(MeshGroups, OpaqueGroupsDrawFirstAndTwoSidedTransparentOnesTwice) {
 }
 
 TEST_F(MeshGroups, AFaceNamingAMissingVertexIsLeftOut) {
-    ZMMesh mesh(Manager());
+    ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 2, 1);
     ZMMaterial *a = NewMaterial(), *b = NewMaterial();
     mesh.SetFaceMaterial(0, a);
     mesh.SetFaceMaterial(1, a);
     mesh.SetFaceMaterial(2, b);
     mesh.SetFaceMaterial(3, b);
-    mesh.SetFaceVertexIndex(3, 2, 900, 5);
+    mesh.SetVertexCount(5);
     ASSERT_EQ(mesh.GetMaterialCount(), 2);
     EXPECT_EQ(mesh.GetGroup(2)->m_Faces.Size(), 1);
     EXPECT_EQ(mesh.GetGroup(2)->m_IndexCount, 3);

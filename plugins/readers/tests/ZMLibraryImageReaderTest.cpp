@@ -1,0 +1,221 @@
+// The TIFF, JPEG and PNG readers against ImageMagick.
+#include "plugins/readers/tests/ImageTestSupport.h"
+
+#include "plugins/readers/ZMImageProperties.h"
+
+namespace {
+
+struct LibraryCase {
+    const char *label;
+    ZMReader *(*create)(int);
+    const char *extension;
+    std::string magick;
+    int tolerance;
+    bool alpha;
+    bool oriented; // compare with the picture turned to its origin
+};
+
+class LibraryDecoding : public ::testing::TestWithParam<LibraryCase> {};
+
+TEST_P(LibraryDecoding, GivesImageMagicksPixelsThroughTheMasks) {
+    const LibraryCase &c = GetParam();
+    ScratchFolder folder;
+    const std::string path = folder / (std::string("image.") + c.extension);
+    // A format prefix ("PNG8:") goes with the file's name.
+    const size_t split = c.magick.back() == ':' ? c.magick.rfind(' ') + 1 : c.magick.size();
+    RunTool("convert '" + WriteSourcePam(folder) + "' " + c.magick.substr(0, split) + " '" +
+            c.magick.substr(split) + path + "'");
+    const Bytes theirs = MagickRgba(path, c.oriented);
+    auto reader = MakeReader<ZMBitmapReader>(c.create);
+    for (bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "memory" : "file");
+        YxImageDesc desc;
+        const Bytes file = ReadBytes(path);
+        const ZMERROR result = memory ? reader->ReadMemory(file.data(), static_cast<int>(file.size()), &desc)
+                                      : reader->ReadFile(path.c_str(), &desc);
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(desc.Image, static_cast<unsigned char *>(reader->GetBitmapDefaultProperties()->m_Data));
+        ExpectSamePixels(DecodedRgba(desc), theirs, c.tolerance, c.alpha);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LibraryDecoding,
+    ::testing::Values(
+        LibraryCase{"tiff", TiffReader::ZMGetReader, "tif", "-alpha off -compress none", 0, false, true},
+        LibraryCase{"tiffLzwRgb", TiffReader::ZMGetReader, "tif", "-alpha off -compress lzw", 0, false, true},
+        LibraryCase{"tiffBottomLeftAsStored", TiffReader::ZMGetReader, "tif",
+                    "-alpha off -orient BottomLeft -compress none", 0, false, false},
+        LibraryCase{"jpeg", JpgReader::ZMGetReader, "jpg", "-quality 90", 1, false, true},
+        LibraryCase{"jpegGrey", JpgReader::ZMGetReader, "jpg", "-colorspace gray", 1, false, true},
+        LibraryCase{"pngPalette", PngReader::ZMGetReader, "png", "-type palette PNG8:", 0, true, true},
+        LibraryCase{"pngGrey", PngReader::ZMGetReader, "png", "-type grayscale -alpha off", 0, false, true},
+        LibraryCase{"pngGrey2Bits", PngReader::ZMGetReader, "png", "-type grayscale -alpha off -depth 2", 0,
+                    false, true},
+        LibraryCase{"pngGreyAlpha", PngReader::ZMGetReader, "png", "-type grayscalealpha", 0, true, true},
+        LibraryCase{"pngRgb", PngReader::ZMGetReader, "png", "PNG24:", 0, false, true},
+        LibraryCase{"pngRgba", PngReader::ZMGetReader, "png", "PNG32:", 0, true, true},
+        LibraryCase{"png16Bits", PngReader::ZMGetReader, "png", "-depth 16 PNG64:", 1, true, true},
+        LibraryCase{"pngInterlaced", PngReader::ZMGetReader, "png", "-interlace PNG PNG32:", 0, true, true},
+        LibraryCase{"pngStripped", PngReader::ZMGetReader, "png", "-strip PNG32:", 0, true, true}),
+    [](const ::testing::TestParamInfo<LibraryCase> &iInfo) { return std::string(iInfo.param.label); });
+
+TEST(LibraryReaders, FailuresGiveTheirCodes) {
+    ScratchFolder folder;
+    const std::string source = WriteSourcePam(folder);
+    struct Case {
+        ZMReader *(*create)(int);
+        const char *extension;
+        int fileFailure;
+        int memoryFailure;
+    } cases[] = {{TiffReader::ZMGetReader, "tif", -1, 1},
+                 {JpgReader::ZMGetReader, "jpg", -1, 1},
+                 {PngReader::ZMGetReader, "png", -1, -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.extension);
+        const std::string path = folder / (std::string("good.") + c.extension);
+        RunTool("convert '" + source + "' '" + path + "'");
+        Bytes truncated = ReadBytes(path);
+        truncated.resize(20);
+        auto reader = MakeReader<ZMBitmapReader>(c.create);
+        YxImageDesc desc;
+        EXPECT_EQ(reader->ReadFile((folder / "none").c_str(), &desc), c.fileFailure);
+        EXPECT_EQ(reader->ReadMemory(truncated.data(), static_cast<int>(truncated.size()), &desc),
+                  c.memoryFailure);
+        EXPECT_EQ(reader->ReadMemory(nullptr, 5, &desc), c.memoryFailure);
+        WriteBytes(folder / "short", truncated);
+        EXPECT_EQ(reader->ReadFile((folder / "short").c_str(), &desc), c.fileFailure);
+        EXPECT_EQ(reader->GetBitmapDefaultProperties()->m_Data, nullptr);
+    }
+}
+
+TEST(LibraryReaders, AGreyJpegSetsTheGreyscaleFlag) {
+    ScratchFolder folder;
+    const std::string source = WriteSourcePam(folder);
+    RunTool("convert '" + source + "' -colorspace gray '" + (folder / "g.jpg") + "'");
+    RunTool("convert '" + source + "' '" + (folder / "c.jpg") + "'");
+    auto reader = MakeReader<ZMBitmapReader>(JpgReader::ZMGetReader);
+    const ZMJpegProperties *own = static_cast<const ZMJpegProperties *>(reader->GetBitmapDefaultProperties());
+    YxImageDesc desc;
+    ASSERT_EQ(reader->ReadFile((folder / "g.jpg").c_str(), &desc), 0);
+    EXPECT_TRUE(own->m_Flags & ZMJPEG_GRAYSCALE);
+    EXPECT_EQ(desc.BitsPerPixel, 24);
+    EXPECT_EQ(desc.Image[0], desc.Image[1]);
+    EXPECT_EQ(desc.Image[1], desc.Image[2]);
+    ASSERT_EQ(reader->ReadFile((folder / "c.jpg").c_str(), &desc), 0);
+    EXPECT_FALSE(own->m_Flags & ZMJPEG_GRAYSCALE);
+}
+
+// A file save, its bytes equal to those of the memory save.
+Bytes SaveBoth(ZMBitmapReader &ioReader, const YxImageDesc &iImage, const ZMBitmapProperties *iSettings,
+               const std::string &iPath) {
+    EXPECT_NE(ioReader.SaveFile(iPath.c_str(), iImage, iSettings), 0);
+    void *block = nullptr;
+    const int size = ioReader.SaveMemory(&block, iImage, iSettings);
+    const Bytes file = ReadBytes(iPath);
+    EXPECT_EQ(size, static_cast<int>(file.size()));
+    if (block && size == static_cast<int>(file.size())) {
+        EXPECT_EQ(Bytes(static_cast<unsigned char *>(block), static_cast<unsigned char *>(block) + size),
+                  file);
+    }
+    ioReader.ReleaseMemory(block);
+    return file;
+}
+
+// The count of differing pixels; compare writes it first on its error
+// stream, before any warning, and ends with 1 when they differ.
+std::string DifferingPixels(const std::string &iA, const std::string &iB) {
+    const std::string text = ToolText("compare -metric AE '" + iA + "' '" + iB + "' null: 2>&1 || true");
+    return text.substr(0, text.find_first_not_of("0123456789"));
+}
+
+TEST(LibrarySaves, TiffSavesAreLosslessInBothCompressions) {
+    ScratchFolder folder;
+    const std::string source = WriteSourcePam(folder);
+    SourceImage image;
+    auto reader = MakeReader<ZMBitmapReader>(TiffReader::ZMGetReader);
+    for (int compression : {1, 32773}) {
+        SCOPED_TRACE(compression);
+        ZMTiffProperties settings;
+        settings.m_Compression = compression;
+        const std::string path = folder / "saved.tif";
+        SaveBoth(*reader, image.desc, &settings, path);
+        EXPECT_EQ(DifferingPixels(path, source), "0");
+        EXPECT_EQ(Identify("%C", path).substr(0, 4), compression == 1 ? "None" : "RLE");
+        YxImageDesc back;
+        ASSERT_EQ(reader->ReadFile(path.c_str(), &back), 0);
+        ExpectSamePixels(DecodedRgba(back), SourceRgba(), 0, true);
+    }
+}
+
+TEST(LibrarySaves, JpegSavesTakeTheLevelAndTheGreyscaleFlag) {
+    ScratchFolder folder;
+    SourceImage image;
+    auto reader = MakeReader<ZMBitmapReader>(JpgReader::ZMGetReader);
+    ZMJpegProperties settings;
+    const std::string path = folder / "saved.jpg";
+    SaveBoth(*reader, image.desc, &settings, path);
+    EXPECT_EQ(Identify("%Q %[colorspace]", path), "75 sRGB");
+    ExpectSamePixels(MagickRgba(path), SourceRgba(), 40, false);
+    settings.m_CompressionLevel = 0.9f;
+    settings.m_Flags = ZMJPEG_GRAYSCALE;
+    SaveBoth(*reader, image.desc, &settings, path);
+    EXPECT_EQ(Identify("%Q %[colorspace]", path), "90 Gray");
+}
+
+TEST(LibrarySaves, PngSavesTakeDepthGreyAlphaAndInterlace) {
+    ScratchFolder folder;
+    const std::string source = WriteSourcePam(folder);
+    SourceImage image;
+    auto reader = MakeReader<ZMBitmapReader>(PngReader::ZMGetReader);
+    struct Case {
+        int depth;
+        ZMDWORD flags;
+        int interlace;
+        const char *identified; // bit depth, colour type, interlace
+    } cases[] = {
+        {24, ZMPNG_ALPHA, 0, "8 6 None"},
+        {24, 0, 1, "8 2 PNG"},
+        {8, ZMPNG_GRAYSCALE, 0, "8 0 None"},
+        {4, ZMPNG_GRAYSCALE, 0, "4 0 None"},
+        {2, ZMPNG_GRAYSCALE, 1, "2 0 PNG"},
+        {1, ZMPNG_GRAYSCALE, 0, "1 0 None"},
+        {8, ZMPNG_GRAYSCALE | ZMPNG_ALPHA, 0, "8 4 None"},
+        {8, 0, 0, "8 3 None"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.identified);
+        ZMPngProperties settings;
+        settings.m_BitDepth = c.depth;
+        settings.m_Flags = c.flags;
+        settings.m_Interlace = c.interlace;
+        const std::string path = folder / "saved.png";
+        SaveBoth(*reader, image.desc, &settings, path);
+        EXPECT_EQ(Identify("%[png:IHDR.bit-depth-orig] %[png:IHDR.color-type-orig] %[interlace]", path),
+                  c.identified);
+        if (c.depth == 24)
+            ExpectSamePixels(MagickRgba(path), SourceRgba(), 0, c.flags & ZMPNG_ALPHA);
+        EXPECT_EQ(reader->SavesAlpha(&settings), (c.depth == 24 && (c.flags & ZMPNG_ALPHA)) ||
+                                                     (c.depth == 8 && (c.flags & ZMPNG_GRAYSCALE)));
+    }
+    ZMPngProperties lossless;
+    SaveBoth(*reader, image.desc, &lossless, folder / "lossless.png");
+    EXPECT_EQ(DifferingPixels(folder / "lossless.png", source), "0");
+    ZMPngProperties refused;
+    refused.m_BitDepth = 16;
+    void *block = nullptr;
+    EXPECT_EQ(reader->SaveMemory(&block, image.desc, &refused), 0);
+    EXPECT_EQ(reader->SaveFile((folder / "refused.png").c_str(), image.desc, &refused), 0);
+}
+
+TEST(LibrarySaves, APngFileSaveOfACommonRecordTakesTheSourcesDepth) {
+    ScratchFolder folder;
+    SourceImage image;
+    auto reader = MakeReader<ZMBitmapReader>(PngReader::ZMGetReader);
+    ZMBitmapProperties common;
+    const std::string path = folder / "common.png";
+    ASSERT_EQ(reader->SaveFile(path.c_str(), image.desc, &common), 1);
+    EXPECT_EQ(Identify("%[png:IHDR.bit-depth-orig] %[png:IHDR.color-type-orig]", path), "8 6");
+}
+
+} // namespace

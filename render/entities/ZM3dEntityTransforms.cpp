@@ -1,0 +1,395 @@
+#include "render/entities/ZM3dEntity.h"
+
+#include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderManager.h"
+#include "render/engine/ZMSceneGraphNode.h"
+#include "render/meshes/ZMMesh.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+// Zero scale components would make an axis a null vector.
+constexpr float kTinyScale = 1e-6f;
+
+YxVector NonZero(const YxVector &iVector) {
+    YxVector v = iVector;
+    for (int i = 0; i < 3; ++i)
+        if (v[i] == 0.0f)
+            v[i] = kTinyScale;
+    return v;
+}
+
+YxVector Row(const YxMatrix &iMatrix, int iRow) {
+    return YxVector(iMatrix[iRow].x, iMatrix[iRow].y, iMatrix[iRow].z);
+}
+
+void SetRow(YxMatrix &ioMatrix, int iRow, const YxVector &iVector) {
+    ioMatrix[iRow].x = iVector.x;
+    ioMatrix[iRow].y = iVector.y;
+    ioMatrix[iRow].z = iVector.z;
+}
+
+// Full precision: the math library's SSE form of Normalize is a 12-bit
+// estimate, which would leave scales a part in ten thousand off.
+YxVector Unit(const YxVector &iVector) {
+    return iVector * (1.0f / std::sqrt(iVector.SquareMagnitude()));
+}
+
+YxMatrix Product(const YxMatrix &iFirst, const YxMatrix &iSecond) {
+    YxMatrix result;
+    Yx3DMultiplyMatrix(result, iFirst, iSecond);
+    return result;
+}
+
+} // namespace
+
+// The three endings of a matrix change.
+
+void ZM3dEntity::NoteMove() {
+    if (m_MoveableFlags & YX_MOVEABLE_HASMOVED) {
+        m_MoveableFlags &= ~YX_MOVEABLE_RESERVED2;
+        return;
+    }
+    m_MoveableFlags |= YX_MOVEABLE_HASMOVED;
+    if (ZMRenderManager *manager = RenderManager())
+        manager->AddMovedEntity(this);
+}
+
+void ZM3dEntity::NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared) {
+    m_Node->InvalidateBox(iWalkAncestors);
+    m_MoveableFlags &= ~(YX_MOVEABLE_UPTODATE | YX_MOVEABLE_WORLDALIGNED | iCleared);
+    NoteMove();
+}
+
+void ZM3dEntity::LocalFromWorld() {
+    if (m_Parent)
+        Yx3DMultiplyMatrix(m_Local, m_Parent->GetInverseWorldMatrix(), m_World);
+    else
+        m_Local = m_World;
+}
+
+void ZM3dEntity::UpdateChildren(BOOL iKeepChildren) {
+    if (m_Children.Size() == 0)
+        return;
+    const YxMatrix *inverse = iKeepChildren ? &GetInverseWorldMatrix() : nullptr;
+    for (int i = 0; i < m_Children.Size(); ++i) {
+        ZM3dEntity *child = m_Children[i];
+        if (child->m_MoveableFlags & YX_MOVEABLE_DONTUPDATEFROMPARENT)
+            continue;
+        if (inverse)
+            Yx3DMultiplyMatrix(child->m_Local, *inverse, child->m_World);
+        else
+            child->LocalMatrixChanged(FALSE, FALSE);
+    }
+}
+
+// Only the position row of the world matrix changed: the rotation rows of
+// the inverse still hold.
+void ZM3dEntity::PatchInversePosition() {
+    for (int i = 0; i < 3; ++i)
+        m_InverseWorld[3][i] = -(m_InverseWorld[0][i] * m_World[3][0] + m_InverseWorld[1][i] * m_World[3][1] +
+                                 m_InverseWorld[2][i] * m_World[3][2]);
+}
+
+void ZM3dEntity::LocalMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
+    NoteMatrixChange(iWalkAncestors, YX_MOVEABLE_INVERSEWORLDMATVALID);
+    if (m_Parent)
+        Yx3DMultiplyMatrix(m_World, m_Parent->m_World, m_Local);
+    else
+        m_World = m_Local;
+    UpdateChildren(iKeepChildren);
+}
+
+void ZM3dEntity::WorldPositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
+    NoteMatrixChange(iWalkAncestors, 0);
+    // A root's local matrix is its world matrix: only the position row moved.
+    if (m_Parent)
+        LocalFromWorld();
+    else
+        m_Local[3] = m_World[3];
+    if (m_MoveableFlags & YX_MOVEABLE_INVERSEWORLDMATVALID)
+        PatchInversePosition();
+    UpdateChildren(iKeepChildren);
+}
+
+void ZM3dEntity::WorldMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
+    NoteMatrixChange(iWalkAncestors, YX_MOVEABLE_INVERSEWORLDMATVALID);
+    LocalFromWorld();
+    UpdateChildren(iKeepChildren);
+}
+
+const YxMatrix &ZM3dEntity::GetInverseWorldMatrix() {
+    if (!(m_MoveableFlags & YX_MOVEABLE_INVERSEWORLDMATVALID)) {
+        m_MoveableFlags |= YX_MOVEABLE_INVERSEWORLDMATVALID;
+        Yx3DInverseMatrix(m_InverseWorld, m_World);
+    }
+    return m_InverseWorld;
+}
+
+YxMatrix ZM3dEntity::RelativeMatrix(ZM3dEntity *iReference) {
+    return iReference ? Product(iReference->GetInverseWorldMatrix(), m_World) : m_World;
+}
+
+YxMatrix ZM3dEntity::InverseRelativeMatrix(ZM3dEntity *iReference) {
+    return iReference ? Product(GetInverseWorldMatrix(), iReference->m_World) : GetInverseWorldMatrix();
+}
+
+// Matrices.
+
+void ZM3dEntity::SetLocalMatrix(const YxMatrix &iMatrix, BOOL iKeepChildren) {
+    m_Local = iMatrix;
+    LocalMatrixChanged(iKeepChildren, TRUE);
+}
+
+void ZM3dEntity::SetWorldMatrix(const YxMatrix &iMatrix, BOOL iKeepChildren) {
+    m_World = iMatrix;
+    WorldMatrixChanged(iKeepChildren, TRUE);
+}
+
+BOOL ZM3dEntity::ConstructWorldMatrix(const YxVector &iPosition, const YxVector &iScale,
+                                      const YxQuaternion &iQuat) {
+    m_World.RecomposeMatrix(iPosition, iScale, iQuat);
+    WorldMatrixChanged(FALSE, TRUE);
+    return TRUE;
+}
+
+BOOL ZM3dEntity::ConstructWorldMatrixEx(const YxVector &iPosition, const YxVector &iScale,
+                                        const YxQuaternion &iQuat, const YxQuaternion &iShear, float iSign) {
+    m_World.RecomposeMatrixEx(iPosition, iScale, iQuat, iShear, iSign);
+    WorldMatrixChanged(FALSE, TRUE);
+    return TRUE;
+}
+
+BOOL ZM3dEntity::ConstructLocalMatrix(const YxVector &iPosition, const YxVector &iScale,
+                                      const YxQuaternion &iQuat) {
+    m_Local.RecomposeMatrix(iPosition, iScale, iQuat);
+    LocalMatrixChanged(FALSE, TRUE);
+    return TRUE;
+}
+
+BOOL ZM3dEntity::ConstructLocalMatrixEx(const YxVector &iPosition, const YxVector &iScale,
+                                        const YxQuaternion &iQuat, const YxQuaternion &iShear, float iSign) {
+    m_Local.RecomposeMatrixEx(iPosition, iScale, iQuat, iShear, iSign);
+    LocalMatrixChanged(FALSE, TRUE);
+    return TRUE;
+}
+
+// Position.
+
+void ZM3dEntity::SetPosition(float iX, float iY, float iZ, ZM3dEntity *iReference, BOOL iKeepChildren) {
+    const YxVector position(iX, iY, iZ);
+    SetPosition(&position, iReference, iKeepChildren);
+}
+
+void ZM3dEntity::SetPosition(const YxVector *iPosition, ZM3dEntity *iReference, BOOL iKeepChildren) {
+    YxVector position = *iPosition;
+    if (iReference)
+        iReference->Transform(&position, iPosition);
+    SetRow(m_World, 3, position);
+    WorldPositionChanged(iKeepChildren, TRUE);
+}
+
+void ZM3dEntity::Translate(float iX, float iY, float iZ, ZM3dEntity *iReference, BOOL iKeepChildren) {
+    const YxVector vector(iX, iY, iZ);
+    Translate(&vector, iReference, iKeepChildren);
+}
+
+void ZM3dEntity::Translate(const YxVector *iVector, ZM3dEntity *iReference, BOOL iKeepChildren) {
+    YxVector vector = *iVector;
+    if (iReference)
+        iReference->TransformVector(&vector, iVector);
+    SetRow(m_World, 3, Row(m_World, 3) + vector);
+    WorldPositionChanged(iKeepChildren, TRUE);
+}
+
+void ZM3dEntity::GetPosition(YxVector *oPosition, ZM3dEntity *iReference) {
+    const YxVector position = Row(m_World, 3);
+    if (!iReference)
+        *oPosition = position;
+    else if (iReference == m_Parent)
+        *oPosition = Row(m_Local, 3);
+    else
+        iReference->InverseTransform(oPosition, &position);
+}
+
+// Rotation and orientation.
+
+void ZM3dEntity::Rotate(float iX, float iY, float iZ, float iAngle, ZM3dEntity *iReference,
+                        BOOL iKeepChildren) {
+    if (iAngle == 0.0f)
+        return;
+    const YxVector axis(iX, iY, iZ);
+    Rotate(&axis, iAngle, iReference, iKeepChildren);
+}
+
+void ZM3dEntity::Rotate(const YxVector *iAxis, float iAngle, ZM3dEntity *iReference, BOOL iKeepChildren) {
+    if (std::fabs(iAngle) < FLT_EPSILON)
+        return;
+    YxVector axis = *iAxis;
+    if (iReference)
+        Yx3DRotateVector(&axis, iReference->m_World, iAxis);
+    YxMatrix rotation;
+    Yx3DMatrixFromRotation(rotation, axis, iAngle);
+    YxMatrix turned = Product(rotation, m_World);
+    turned[3] = m_World[3];
+    SetWorldMatrix(turned, iKeepChildren);
+}
+
+void ZM3dEntity::SetOrientation(const YxVector *iDir, const YxVector *iUp, const YxVector *iRight,
+                                ZM3dEntity *iReference, BOOL iKeepChildren) {
+    if (!iDir || !iUp)
+        return;
+    YxVector scale;
+    GetScale(&scale, FALSE);
+    scale = NonZero(scale);
+    YxVector dir = *iDir, up = *iUp, right = iRight ? *iRight : YxVector();
+    if (iReference) {
+        Yx3DRotateVector(&dir, iReference->m_World, iDir);
+        Yx3DRotateVector(&up, iReference->m_World, iUp);
+        if (iRight)
+            Yx3DRotateVector(&right, iReference->m_World, iRight);
+    }
+    if (!iRight)
+        right = CrossProduct(up, dir);
+    const YxVector axes[3] = {right, up, dir};
+    for (int row = 0; row < 3; ++row)
+        SetRow(m_World, row, Unit(NonZero(axes[row])) * scale[row]);
+    WorldMatrixChanged(iKeepChildren, TRUE);
+}
+
+void ZM3dEntity::GetOrientation(YxVector *oDir, YxVector *oUp, YxVector *oRight, ZM3dEntity *iReference) {
+    const YxMatrix matrix = RelativeMatrix(iReference);
+    YxVector *const outputs[3] = {oRight, oUp, oDir};
+    for (int row = 0; row < 3; ++row)
+        if (outputs[row])
+            *outputs[row] = Unit(Row(matrix, row));
+}
+
+void ZM3dEntity::SetQuaternion(const YxQuaternion *iQuat, ZM3dEntity *iReference, BOOL iKeepChildren,
+                               BOOL iKeepScale) {
+    YxVector scale;
+    if (iKeepScale)
+        GetScale(&scale, TRUE);
+    YxMatrix rotation;
+    iQuat->ToMatrix(rotation);
+    if (iReference)
+        rotation = Product(iReference->m_World, rotation);
+    rotation[3] = m_World[3];
+    m_World = rotation;
+    WorldMatrixChanged(iKeepChildren, TRUE);
+    // Children kept in place by the turn stay in place when the scale comes back.
+    if (iKeepScale)
+        SetScale(&scale, iKeepChildren, TRUE);
+}
+
+void ZM3dEntity::GetQuaternion(YxQuaternion *oQuat, ZM3dEntity *iReference) {
+    YxMatrix matrix = RelativeMatrix(iReference);
+    oQuat->FromMatrix(matrix, FALSE, TRUE);
+}
+
+void ZM3dEntity::LookAt(const YxVector *iPosition, ZM3dEntity *iReference, BOOL iKeepChildren) {
+    YxVector target = *iPosition;
+    if (iReference)
+        iReference->Transform(&target, iPosition);
+    YxVector dir = target - Row(m_World, 3);
+    if (dir.Magnitude() < FLT_EPSILON || CrossProduct(dir, Row(m_World, 2)) == YxVector::Zero())
+        return;
+    dir = Unit(dir);
+    YxVector right = CrossProduct(YxVector::AxisY(), dir);
+    YxVector up = CrossProduct(dir, right);
+    if (up.y == 0.0f)
+        return;
+    if (DotProduct(Row(m_World, 1), up) < 0.0f) {
+        right = -right;
+        up = -up;
+    }
+    SetOrientation(&dir, &up, &right, nullptr, iKeepChildren);
+}
+
+// Scale.
+
+void ZM3dEntity::ScaleRows(YxMatrix &ioMatrix, const YxVector &iScale) {
+    for (int row = 0; row < 3; ++row)
+        SetRow(ioMatrix, row, Unit(Row(ioMatrix, row)) * iScale[row]);
+}
+
+void ZM3dEntity::SetScale(float iX, float iY, float iZ, BOOL iKeepChildren, BOOL iLocal) {
+    const YxVector scale(iX, iY, iZ);
+    SetScale(&scale, iKeepChildren, iLocal);
+}
+
+void ZM3dEntity::SetScale(const YxVector *iScale, BOOL iKeepChildren, BOOL iLocal) {
+    ScaleRows(iLocal ? m_Local : m_World, NonZero(*iScale));
+    if (iLocal)
+        LocalMatrixChanged(iKeepChildren, TRUE);
+    else
+        WorldMatrixChanged(iKeepChildren, TRUE);
+}
+
+void ZM3dEntity::AddScale(float iX, float iY, float iZ, BOOL iKeepChildren, BOOL iLocal) {
+    const YxVector scale(iX, iY, iZ);
+    AddScale(&scale, iKeepChildren, iLocal);
+}
+
+void ZM3dEntity::AddScale(const YxVector *iScale, BOOL iKeepChildren, BOOL iLocal) {
+    const YxVector scale = NonZero(*iScale);
+    YxMatrix stretch;
+    stretch.SetIdentity();
+    for (int i = 0; i < 3; ++i)
+        stretch[i][i] = scale[i];
+    if (iLocal)
+        SetLocalMatrix(Product(m_Local, stretch), iKeepChildren);
+    else
+        SetWorldMatrix(Product(m_World, stretch), iKeepChildren);
+}
+
+void ZM3dEntity::GetScale(YxVector *oScale, BOOL iLocal) {
+    const YxMatrix &matrix = iLocal ? m_Local : m_World;
+    *oScale = YxVector(Row(matrix, 0).Magnitude(), Row(matrix, 1).Magnitude(), Row(matrix, 2).Magnitude());
+}
+
+// Transforming points and vectors.
+
+void ZM3dEntity::Transform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) {
+    Yx3DMultiplyMatrixVector(oDest, RelativeMatrix(iReference), iSource);
+}
+
+void ZM3dEntity::InverseTransform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) {
+    Yx3DMultiplyMatrixVector(oDest, InverseRelativeMatrix(iReference), iSource);
+}
+
+void ZM3dEntity::TransformVector(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) {
+    Yx3DRotateVector(oDest, RelativeMatrix(iReference), iSource);
+}
+
+void ZM3dEntity::InverseTransformVector(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference) {
+    Yx3DRotateVector(oDest, InverseRelativeMatrix(iReference), iSource);
+}
+
+void ZM3dEntity::TransformMany(YxVector *oDest, const YxVector *iSource, int iCount, ZM3dEntity *iReference) {
+    Yx3DMultiplyMatrixVectorMany(oDest, RelativeMatrix(iReference), iSource, iCount, sizeof(YxVector));
+}
+
+void ZM3dEntity::InverseTransformMany(YxVector *oDest, const YxVector *iSource, int iCount,
+                                      ZM3dEntity *iReference) {
+    Yx3DMultiplyMatrixVectorMany(oDest, InverseRelativeMatrix(iReference), iSource, iCount, sizeof(YxVector));
+}
+
+void ZM3dEntity::ChangeReferential(ZM3dEntity *iReference) {
+    const BOOL aligned = (m_MoveableFlags & YX_MOVEABLE_WORLDALIGNED) != 0;
+    if (aligned && !iReference)
+        return;
+    const YxMatrix bake = aligned ? iReference->GetInverseWorldMatrix() : RelativeMatrix(iReference);
+    for (int i = 0; i < m_Meshes.Size(); ++i)
+        if (ZMMesh *mesh = static_cast<ZMMesh *>(m_Meshes[i]))
+            mesh->BakeTransform(bake);
+    if (iReference) {
+        SetWorldMatrix(iReference->m_World, TRUE);
+        m_MoveableFlags &= ~YX_MOVEABLE_WORLDALIGNED;
+    } else {
+        SetWorldMatrix(YxMatrix::Identity(), TRUE);
+        m_MoveableFlags |= YX_MOVEABLE_WORLDALIGNED;
+    }
+}
