@@ -346,6 +346,23 @@ TEST_F(DX7TextureTest, LevelMinusOneFillsEveryLevelWithAveragesAndReturnsItsScra
     EXPECT_EQ(Pixels(top, 2), m_Pixels);
 }
 
+TEST_F(DX7TextureTest, LevelsAreGeneratedFromA32BitCopyOfAnImageOfAnotherDepth) {
+    StartWith({Argb()});
+    const DWORD index = MakeTexture(_32_ARGB8888, 2, 2, 0xFFFF);
+    std::vector<uint16_t> pixels = {0xF800, 0xF800, 0x001F, 0x001F}; // red over blue, 5-6-5
+    YxImageDesc image;
+    YxPixelFormatToImageDesc(_16_RGB565, image);
+    image.Width = image.Height = 2;
+    image.BytesPerLine = 4;
+    image.Image = reinterpret_cast<BYTE *>(pixels.data());
+    ASSERT_TRUE(m_Context->LoadTexture(index, image, -1));
+    const std::vector<uint32_t> top = Pixels(Texture(index)->Surface, 0);
+    ASSERT_EQ(top.size(), 4u);
+    EXPECT_EQ(top[0] & 0xF8F8F8, 0xF80000u);
+    EXPECT_EQ(top[3] & 0xF8F8F8, 0x0000F8u);
+    EXPECT_EQ(Pixels(Texture(index)->Surface, 1), Halved(top, 2, 2));
+}
+
 TEST_F(DX7TextureTest, AnImageOfAnotherSizeThatIsNot32BitIsRefused) {
     StartWith({Argb()});
     const DWORD index = MakeTexture(_32_ARGB8888, 4, 4, 0xFFFF);
@@ -519,6 +536,18 @@ TEST_F(DX7TextureTest, LostSurfacesEndTheTargetSoThatANewOneCanBeSet) {
     for (ddraw7::Surface *surface : {Data().Primary, Data().BackBuffer})
         surface->Restore();
     EXPECT_TRUE(m_Context->SetTargetTexture(index));
+}
+
+TEST_F(DX7TextureTest, SizesSharingADepthSlotGetADepthSurfaceOfTheirOwnSize) {
+    StartWith({Argb()});
+    const DWORD first = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_TEXTURE);
+    const DWORD second = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_TEXTURE);
+    ASSERT_TRUE(m_Context->SetTargetTexture(first, 300, 200));
+    ASSERT_TRUE(m_Context->SetTargetTexture(0));
+    m_Runtime.ClearLog();
+    ASSERT_TRUE(m_Context->SetTargetTexture(second, 256, 128)); // log2 8 and 7, as 300 × 200
+    EXPECT_EQ(Logged("DirectDraw.CreateSurface(caps 0x20000/0x0, 256x128, 16 bits)"), 1);
+    EXPECT_TRUE(Texture(second)->Flags & ZMDX7TEXTURE_DEPTHATTACHED);
 }
 
 TEST_F(DX7TextureTest, TargetsOfASide65536OrMoreAreRefused) {
