@@ -2,8 +2,6 @@
 
 #include "rasterizers/dx7/ZMDX7Texture.h"
 
-#include "rasterizers/dx7/ZMDX7TextureFormats.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
