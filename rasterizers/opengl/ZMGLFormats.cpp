@@ -46,3 +46,34 @@ BOOL ZMGLDescribeInternalFormat(GLenum iInternalFormat, YxImageDesc &oDesc) {
     }
     return FALSE;
 }
+
+GLenum ZMGLInternalFormat(const YxImageDesc &iDesc, BOOL iCompression) {
+    switch (iDesc.Flags) {
+    case _DXT1:
+        return iCompression ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT : GL_RGB5_A1;
+    case _DXT3:
+        return iCompression ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT : GL_RGBA4;
+    case _DXT5:
+        return iCompression ? GL_COMPRESSED_RGBA_S3TC_DXT5_EXT : GL_RGBA8;
+    default:
+        break;
+    }
+    switch (iDesc.BitsPerPixel) {
+    case 8:
+        return iDesc.AlphaMask ? GL_RGBA2 : GL_R3_G3_B2;
+    case 16:
+        return !iDesc.AlphaMask ? GL_RGB5 : iDesc.AlphaMask == 0xF000 ? GL_RGBA4 : GL_RGB5_A1;
+    case 24:
+        return GL_RGB8;
+    default:
+        return GL_RGBA8;
+    }
+}
+
+void ZMGLDescribeUploaded(GLenum iInternalFormat, int iGreenBits, YxImageDesc &oDesc) {
+    if (iInternalFormat == GL_RGB5 && iGreenBits == 6) {
+        YxPixelFormatToImageDesc(_16_RGB565, oDesc);
+        return;
+    }
+    ZMGLDescribeInternalFormat(iInternalFormat, oDesc);
+}

@@ -1,15 +1,29 @@
 #pragma once
-// The OpenGL rasterizer's drawing context. This part of it owns the drawing
-// surface: Create makes the surface and makes it current, describes the
-// driver from it when that was not done with a live context yet, and places
-// it; MakeCurrent, the present of BackToFront and destruction work on it.
-// Drawing, states and textures are built on the surface made here.
+// The OpenGL rasterizer's drawing context. It owns the drawing surface:
+// Create makes the surface and makes it current, describes the driver from
+// it when that was not done with a live context yet, places it, loads the
+// entry points of the driver's extensions and sets the initial GL state.
+//
+// The engine's conventions are converted here, at the boundary: row-vector
+// matrices go to GL as they are stored (row vectors with row-major storage
+// are column vectors with column-major storage), the left-handed view space
+// becomes GL's right-handed one by negating view y and z in the model-view
+// matrix (the projection compensates), depth [0, 1] becomes [-1, 1] in the
+// converted projection, the top-left window origin is flipped to GL's
+// bottom-left one in viewports, scissors and pixel copies, and ARGB colours
+// are reordered for GL.
 
 #include "platform/gl/gl.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
+#include "rasterizers/opengl/ZMGLEntryPoints.h"
 
 class ZMGLRasterizerDriver;
 class ZMGLSurface;
+struct ZMGLVertexBuffer;
+struct ZMGLIndexBuffer;
+struct ZMGLSubVertexBuffer;
+struct ZMGLSubIndexBuffer;
+struct ZMGLTextureDesc;
 
 class ZMGLRasterizerContext : public ZMRasterizerContext {
 public:
@@ -20,32 +34,214 @@ public:
 
     // Stores the request (negative or zero bits become 0), makes the surface
     // and makes it current, completes the driver's description, places the
-    // surface; FALSE when no surface can be made.
+    // surface, loads the entry points, sets the initial GL state and clears
+    // everything; FALSE when no surface can be made.
     BOOL Create(YxWindowHandle iWindow, int iX, int iY, int iWidth, int iHeight, int iBpp, BOOL iFullscreen,
                 int iRefreshRate, int iZBpp, int iStencilBpp) override;
+    // Raises the pre- and post-resize events around it; a width or height of
+    // 0 takes the owner window's client area from the position.
+    BOOL Resize(int iX, int iY, int iWidth, int iHeight, DWORD iFlags) override;
+    // Flags 0x20 colour, 0x10 depth, 0x40 stencil; with 0x100 only the
+    // viewport is cleared. The rectangles are not used.
+    BOOL Clear(DWORD iFlags, DWORD iColor, float iZ, DWORD iStencil, int iRectCount,
+               const YxRect *iRects) override;
     // Ends an open scene, applies the swap interval the render engine asks
     // for (m_WaitVbl) when it changed, and presents the back buffer.
     BOOL BackToFront() override;
+    // Resets the frame statistics and runs the base frame step.
+    BOOL BeginScene() override;
+    // Slots below the driver's active-light limit reach GL; positions and
+    // directions are in world space (through the current view matrix).
+    BOOL SetLight(DWORD iLight, const YxLightParams *iData) override;
+    BOOL EnableLight(DWORD iLight, BOOL iEnable) override;
+    BOOL SetMaterial(const YxMaterialParams *iMaterial) override;
+    // Measured from the top of the surface; the depth range is not sent.
+    BOOL SetViewport(const YxViewportParams *iViewport) override;
+    // World, view and projection are converted and loaded; texture matrices
+    // of the stages the driver has are loaded (an identity only when the
+    // stage's was not one already); user matrices (from 256) are kept as
+    // the base keeps them.
+    BOOL SetTransformMatrix(DWORD iType, const YxMatrix &iMatrix) override;
+    // Draws from the arrays in memory; pre-transformed vertices are given in
+    // pixels from the top-left corner. Vertex colours are used only with
+    // lighting off. More than 65535 indices are drawn element by element.
+    BOOL DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount,
+                       YxPrimitiveData *iData) override;
+    // GL buffer objects are drawn from the buffer; other buffers as the base draws them.
+    BOOL DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iStartVertex, DWORD iVertexCount,
+                         WORD *iIndices = nullptr, int iIndexCount = 0) override;
+    BOOL DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iIndexBuffer, DWORD iMinVertex,
+                           DWORD iVertexCount, DWORD iStartIndex, int iIndexCount) override;
+    // With buffer objects, vertex and index buffers are GL buffer objects.
+    BOOL CreateObject(DWORD iIndex, DWORD iKind, void *iDesc) override;
+    // A GL buffer is mapped write-only (a dynamic one orphaned first).
+    void *LockVertexBuffer(DWORD iVertexBuffer, DWORD iStartVertex, DWORD iVertexCount,
+                           DWORD iLockFlags) override;
+    BOOL UnlockVertexBuffer(DWORD iVertexBuffer) override;
+    BOOL OptimizeVertexBuffer(DWORD iVertexBuffer) override;
+    // Colour as 32-bit ARGB, depth and stencil as 16-bit values, image row 0
+    // at the top; the rectangle is clipped to the surface. Without pixel
+    // memory only the description is filled. The byte size, or 0.
+    int CopyToMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, YxImageDesc &oImage) override;
+    // Colour (32-bit) or depth (16-bit) images of exactly the rectangle's
+    // size, inside the surface; other states are left as they were.
+    int CopyFromMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, const YxImageDesc &iImage) override;
+    void *GetImplementationData() override;
     // Makes the surface current, or releases it.
     BOOL MakeCurrent(BOOL iOn) override;
+    // States reach GL through the handler tables; a state without a handler
+    // stays cached and answers FALSE, a value a handler refuses is FALSE and
+    // leaves the cache entry invalid.
+    BOOL SetRenderState(DWORD iState, DWORD iValue) override;
+    // A handler answers while the cache holds no value.
+    BOOL GetRenderState(DWORD iState, DWORD *oValue) override;
+    BOOL SetTextureStageState(int iStage, DWORD iState, DWORD iValue) override;
+    // Binds the texture to the stage's unit (0 unbinds) and takes the
+    // texture's sampler values into the stage cache; the highest stage used
+    // is kept. FALSE for a stage beyond the driver's units.
+    BOOL SetTexture(DWORD iTexture, int iStage = 0) override;
+    // Draws each tile of the sprite's source rectangle into the destination
+    // rectangle (both inside); lighting, depth and culling are left off.
+    BOOL DrawSprite(DWORD iSprite, const YxRect *iSource, const YxRect *iDestination) override;
+    // ARGB images of 32 bits: level -1 uploads the top level and every
+    // mipmap reduced from it; an image of another size is resized first.
+    BOOL LoadTexture(DWORD iTexture, const YxImageDesc &iImage, int iMipLevel = -1) override;
+    BOOL LoadCubeMapTexture(DWORD iTexture, const YxImageDesc &iImage, int iFace,
+                            int iMipLevel = -1) override;
+    // One level of a 2D texture at a time, as 32-bit ARGB; flag 2 reads it,
+    // and unless the flags are 2 alone the unlock writes it back.
+    BOOL LockTexture(DWORD iTexture, YxImageDesc &oImage, int iMipLevel, DWORD iLockFlags) override;
+    BOOL UnlockTexture(DWORD iTexture, int iMipLevel) override;
+    // Copies a rectangle of the back buffer (top-left origin) into the texture.
+    BOOL CopyToTexture(DWORD iTexture, const YxRect *iSource, const YxRect *iDestination,
+                       int iCubeFace = 0) override;
+    // The plane is given in world space (through the current view matrix);
+    // it reads back in GL's eye space.
+    BOOL SetUserClipPlane(DWORD iPlane, const YxVector4 &iEquation) override;
+    BOOL GetUserClipPlane(DWORD iPlane, YxVector4 &oEquation) override;
+    BOOL SetDrawBuffer(int iBuffer) override;
+    WORD *LockIndexBuffer(DWORD iIndexBuffer, DWORD iStartIndex, DWORD iIndexCount,
+                          DWORD iLockFlags) override;
+    BOOL UnlockIndexBuffer(DWORD iIndexBuffer) override;
+    // Sub buffers asking for a buffer of their own (flag 8) are whole GL
+    // buffers when buffer objects exist; the others are ranges as in the base.
+    BOOL DrawPrimitiveSubVB(YXPRIMITIVETYPE iType, DWORD iSubVertexBuffer, DWORD iStartVertex,
+                            DWORD iVertexCount, WORD *iIndices = nullptr, int iIndexCount = 0) override;
+    BOOL DrawPrimitiveSubVBIB(YXPRIMITIVETYPE iType, DWORD iSubVertexBuffer, DWORD iSubIndexBuffer,
+                              DWORD iMinVertex, DWORD iVertexCount, DWORD iStartIndex,
+                              int iIndexCount) override;
+    BOOL LockSubVertexBuffer(DWORD iSubVertexBuffer, DWORD iStartVertex, YxPrimitiveData *ioData,
+                             DWORD iLockFlags) override;
+    BOOL UnlockSubVertexBuffer(DWORD iSubVertexBuffer) override;
+    ZMSubVertexBufferDesc *GetSubVertexBufferData(DWORD iSubVertexBuffer) override;
+    WORD *LockSubIndexBuffer(DWORD iSubIndexBuffer, DWORD iStartIndex, DWORD iIndexCount,
+                             DWORD iLockFlags) override;
+    BOOL UnlockSubIndexBuffer(DWORD iSubIndexBuffer) override;
+    ZMSubIndexBufferDesc *GetSubIndexBufferData(DWORD iSubIndexBuffer) override;
+    void SyncVertexBuffer(ZMVertexBufferDesc *iBuffer) override;
+    void SyncIndexBuffer(ZMIndexBufferDesc *iBuffer) override;
+    BOOL CreateSubVertexBuffer(DWORD iIndex, ZMSubVertexBufferDesc *iDesc) override;
+    BOOL CreateSubIndexBuffer(DWORD iIndex, ZMSubIndexBufferDesc *iDesc) override;
+    BOOL Flush() override;
 
     ZMGLSurface *GetSurface() const { return m_Surface; }
     ZMGLRasterizerDriver *GetGLDriver() const { return m_GLDriver; }
+    const ZMGLEntryPoints &GetEntryPoints() const { return m_GL; }
     YxWindowHandle GetWindow() const { return m_Window; }
     BOOL IsFullscreen() const { return m_Fullscreen; }
     int GetColorBits() const { return m_Bpp; }
     int GetDepthBits() const { return m_ZBpp; }
     int GetStencilBits() const { return m_StencilBpp; }
     YX_PIXELFORMAT GetPixelFormat() const { return m_PixelFormat; }
+    int GetCombinerSetup(int iStage) const { return m_CombinerSetup[iStage]; }
+    int GetTexCoordSet(int iStage) const { return m_TexCoordSet[iStage]; }
     // -1 until the first present.
     int GetSwapIntervalApplied() const { return m_SwapIntervalApplied; }
+    // GL_BACK, GL_BACK_LEFT or GL_BACK_RIGHT.
+    GLenum GetDrawBuffer() const { return m_DrawBuffer; }
+    // Bit (8 << stage) while the stage's texture matrix is the identity.
+    DWORD GetTextureIdentityMask() const { return m_TextureIdentityMask; }
+
+    // Deletes a GL buffer or texture of this context, this context current meanwhile.
+    void DeleteGLName(GLuint iName, BOOL iTexture);
 
 protected:
     // The surface reads the request and writes back what it got.
     friend class ZMGLSurface;
+    // The state handlers work on the context's caches and GL state.
+    friend struct ZMGLStateHandlers;
+
+    // The GL state every context starts from.
+    void SetInitialState();
+    // The model-view matrix of world and view, in GL's view space.
+    void LoadModelView();
+    BOOL SetTextureMatrix(int iStage, const YxMatrix &iMatrix);
+    // Pushes the model-view matrix and loads the view alone, so that the
+    // positions, directions and planes GL takes through it are in world
+    // space whatever the world matrix; glPopMatrix restores it.
+    void PushWorldSpace();
+    // glViewport, scissor and pixel rows count from the bottom unless
+    // drawing into a texture, whose rows are the engine's.
+    GLint FlipY(int iY, int iHeight) const;
+    // Selects the texture unit for both the server and the client state.
+    void SelectUnit(int iUnit);
+    // The stages the draws set up: the driver's, or one without multitexture.
+    int TextureUnitCount() const;
+    // Screen-space drawing: an orthographic projection of the viewport in
+    // pixels and an identity model-view, pushed; PopScreenSpace restores them.
+    void PushScreenSpace();
+    void PopScreenSpace();
+    // Texture coordinate arrays of the stages (pointers or buffer offsets).
+    void SetTexCoordArrays(const YxStridedData *iSets, int iSetCount);
+    // Whether GL lights the vertices (render state 137).
+    BOOL LightingOn() const;
+    // Colour arrays of a draw from memory, converted into the scratch.
+    void SetMemoryColors(const YxPrimitiveData &iData, YxScratch &ioScratch);
+    // Draws the bound arrays: indexed from memory, or iVertexCount vertices.
+    void DrawArrays(YXPRIMITIVETYPE iType, const WORD *iIndices, int iIndexCount, int iVertexCount);
+    // The vertex buffer, index buffer of the index when it is a GL buffer object.
+    ZMGLVertexBuffer *GLVertexBuffer(DWORD iVertexBuffer) const;
+    ZMGLIndexBuffer *GLIndexBuffer(DWORD iIndexBuffer) const;
+    // Binds the buffer's arrays from the first vertex; the vertex buffer stays bound.
+    // TRUE for pre-transformed vertices.
+    BOOL BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex);
+    void UnbindVertexBufferArrays();
+    BOOL CreateGLVertexBuffer(DWORD iIndex, const ZMVertexBufferDesc &iDesc);
+    BOOL CreateGLIndexBuffer(DWORD iIndex, const ZMIndexBufferDesc &iDesc);
+    // A GL buffer of the size bound to the target for creation; 0 when GL
+    // could not make it that large.
+    GLuint NewBufferName(GLenum iTarget, GLsizeiptrARB iBytes, DWORD iFlags);
+    // Maps bytes from iOffset of a GL buffer bound to iTarget.
+    void *MapBuffer(GLenum iTarget, GLuint iName, DWORD iFlags, GLsizeiptrARB iSize, size_t iOffset);
+    BOOL UnmapBuffer(GLenum iTarget, GLuint iName);
+    // Whether sub buffers with flag 8 are whole GL buffers here.
+    BOOL OwnsSubBuffers(DWORD iFlags) const;
+    // The sub buffers of the index that are whole GL buffers, or null.
+    ZMGLSubVertexBuffer *GLSubVertexBuffer(DWORD iSubVertexBuffer) const;
+    ZMGLSubIndexBuffer *GLSubIndexBuffer(DWORD iSubIndexBuffer) const;
+    BOOL RendersToTexture() const { return m_RenderToTexture; }
+    // The texture of the index as the context made it, or null.
+    ZMGLTextureDesc *GLTexture(DWORD iTexture) const;
+    BOOL CreateGLTexture(DWORD iIndex, const ZMTextureDesc &iDesc);
+    // Uploads the image into the face target (GL_TEXTURE_2D for a 2D texture).
+    BOOL UploadTexture(ZMGLTextureDesc &ioTexture, GLenum iFaceTarget, const YxImageDesc &iImage, int iLevel);
+    // Binds again, on the active unit, the texture its stage holds: texture
+    // work binds its own.
+    void RestoreStageBinding(GLenum iTarget);
 
     ZMGLRasterizerDriver *m_GLDriver;
     ZMGLSurface *m_Surface = nullptr;
-    gl::SwapIntervalProc m_SwapIntervalEXT = nullptr;
+    ZMGLEntryPoints m_GL;
     int m_SwapIntervalApplied = -1;
+    GLenum m_DrawBuffer = GL_BACK;
+    BOOL m_InverseWinding = FALSE;
+    BOOL m_RenderToTexture = FALSE;
+    BOOL m_Specular = FALSE;
+    BOOL m_PointSprite = FALSE;
+    int m_TexCoordSet[YXTEXTURESTAGE_COUNT];
+    // Per stage: 0 nothing pending, 1 the combiner is completed at the next draw, -1 it was.
+    int m_CombinerSetup[YXTEXTURESTAGE_COUNT] = {};
+    DWORD m_TextureIdentityMask = 0;
+    // GL takes vertex colours in BGRA order as they are stored.
+    BOOL m_BgraColors = FALSE;
 };

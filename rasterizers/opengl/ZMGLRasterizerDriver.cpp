@@ -91,6 +91,11 @@ enum Limit { kMaxTextureSize, kMaxClipPlanes, kMaxLights, kMaxTextureUnits };
 
 ZMGLRasterizerDriver::ZMGLRasterizerDriver(ZMRasterizer *iOwner) : ZMRasterizerDriver(iOwner) {}
 
+ZMGLRasterizerDriver::~ZMGLRasterizerDriver() {
+    while (m_Contexts.Size() > 0)
+        delete m_Contexts.PopBack();
+}
+
 ZMRasterizerContext *ZMGLRasterizerDriver::CreateContext() {
     ZMRasterizerContext *context = new ZMGLRasterizerContext(this);
     m_Contexts.PushBack(context);

@@ -46,6 +46,8 @@ constexpr int ZMGL_SWAPTABLE_SIZE = 38;
 class ZMGLRasterizerDriver : public ZMRasterizerDriver {
 public:
     explicit ZMGLRasterizerDriver(ZMRasterizer *iOwner);
+    // Deletes the contexts while they can still read the OpenGL description.
+    ~ZMGLRasterizerDriver() override;
 
     // A new ZMGLRasterizerContext, kept in the list.
     ZMRasterizerContext *CreateContext() override;

@@ -1,0 +1,302 @@
+// Drawing: vertex arrays from memory or from GL buffer objects, the
+// pre-transformed vertices in pixels from the top-left corner.
+
+#include "rasterizers/opengl/ZMGLBuffers.h"
+#include "rasterizers/opengl/ZMGLRasterizerContext.h"
+#include "rasterizers/opengl/ZMGLRasterizerDriver.h"
+#include "rasterizers/opengl/ZMGLStateHandlers.h"
+
+#include <cstdint>
+
+namespace {
+
+// Index counts from here on are drawn element by element.
+constexpr int kImmediateIndexCount = 65536;
+// The layouts of buffer formats are measured inside this block: no format
+// reaches its end.
+constexpr int kLayoutBytes = 1024;
+alignas(16) BYTE g_LayoutBase[kLayoutBytes];
+
+GLenum PrimitiveMode(YXPRIMITIVETYPE iType) {
+    switch (iType) {
+    case YXPRIMITIVE_LINELIST:
+        return GL_LINES;
+    case YXPRIMITIVE_LINESTRIP:
+        return GL_LINE_STRIP;
+    case YXPRIMITIVE_TRIANGLELIST:
+        return GL_TRIANGLES;
+    case YXPRIMITIVE_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case YXPRIMITIVE_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_POINTS;
+    }
+}
+
+// A component of a buffer's vertices as GL takes it: the offset into the
+// bound buffer, null when the format lacks it.
+void ToBufferOffset(YxStridedData &ioArray, size_t iStart) {
+    if (!ioArray.Ptr)
+        return;
+    const size_t offset = size_t(static_cast<BYTE *>(ioArray.Ptr) - g_LayoutBase) + iStart;
+    ioArray.Ptr = reinterpret_cast<void *>(uintptr_t(offset));
+}
+
+BOOL RangeFits(DWORD iFirst, DWORD iCount, DWORD iTotal) {
+    return iFirst <= iTotal && iCount <= iTotal - iFirst;
+}
+
+// ARGB words to R, G, B, A bytes, four a vertex.
+void ToRgbaBytes(const YxStridedData &iColors, int iCount, BYTE *oBytes) {
+    for (int v = 0; v < iCount; ++v, oBytes += 4) {
+        const DWORD argb = YxStridedRead<DWORD>(iColors.Ptr, iColors.Stride, v);
+        oBytes[0] = BYTE(argb >> 16);
+        oBytes[1] = BYTE(argb >> 8);
+        oBytes[2] = BYTE(argb);
+        oBytes[3] = BYTE(argb >> 24);
+    }
+}
+
+} // namespace
+
+void ZMGLRasterizerContext::PushScreenSpace() {
+    const double left = m_Viewport.X, right = m_Viewport.X + m_Viewport.Width;
+    double bottom = m_Viewport.Y + m_Viewport.Height, top = m_Viewport.Y;
+    if (RendersToTexture()) {
+        bottom = m_Viewport.Y;
+        top = m_Viewport.Y + m_Viewport.Height;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(left, right, bottom, top, 1.0, -1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void ZMGLRasterizerContext::PopScreenSpace() {
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+}
+
+void ZMGLRasterizerContext::SetTexCoordArrays(const YxStridedData *iSets, int iSetCount) {
+    if (!m_GL.ActiveTexture) {
+        if (iSetCount > 0 && iSets[0].Ptr) {
+            glTexCoordPointer(2, GL_FLOAT, iSets[0].Stride, iSets[0].Ptr);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        } else {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        return;
+    }
+    const BOOL cubeMaps = m_GLDriver->m_Found.TextureCubeMap;
+    for (int unit = 0; unit < TextureUnitCount(); ++unit) {
+        SelectUnit(unit);
+        const int set = m_TexCoordSet[unit];
+        if (GetStageTexture(unit) && set >= 0 && set < iSetCount && iSets[set].Ptr) {
+            ZMGLStateHandlers::CompleteCombiner(*this, unit);
+            glTexCoordPointer(2, GL_FLOAT, iSets[set].Stride, iSets[set].Ptr);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            continue;
+        }
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisable(GL_TEXTURE_2D);
+        if (cubeMaps)
+            glDisable(GL_TEXTURE_CUBE_MAP_ARB);
+    }
+    SelectUnit(0);
+}
+
+BOOL ZMGLRasterizerContext::LightingOn() const {
+    // Until the state is set, GL's own state holds (off when the context is made).
+    const ZMStateEntry &entry = m_RenderStates[YXRENDERSTATE_LIGHTING];
+    return (entry.Flags & ZMSTATE_VALID) ? entry.Value != 0 : glIsEnabled(GL_LIGHTING);
+}
+
+void ZMGLRasterizerContext::SetMemoryColors(const YxPrimitiveData &iData, YxScratch &ioScratch) {
+    glDisableClientState(GL_COLOR_ARRAY);
+    if (m_GL.SecondaryColorPointer) {
+        glDisableClientState(GL_SECONDARY_COLOR_ARRAY_EXT);
+        glDisable(GL_COLOR_SUM_EXT);
+    }
+    if (LightingOn())
+        return;
+    const int count = iData.VertexCount;
+    BYTE *bytes = static_cast<BYTE *>(ioScratch.Reserve(8 * count));
+    if (iData.Colors.Ptr) {
+        ToRgbaBytes(iData.Colors, count, bytes);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, bytes);
+        glEnableClientState(GL_COLOR_ARRAY);
+    } else {
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    if (m_GL.SecondaryColorPointer && m_Specular && iData.SpecularColors.Ptr) {
+        BYTE *specular = bytes + 4 * count;
+        ToRgbaBytes(iData.SpecularColors, count, specular);
+        m_GL.SecondaryColorPointer(3, GL_UNSIGNED_BYTE, 4, specular);
+        glEnableClientState(GL_SECONDARY_COLOR_ARRAY_EXT);
+        glEnable(GL_COLOR_SUM_EXT);
+    }
+}
+
+void ZMGLRasterizerContext::DrawArrays(YXPRIMITIVETYPE iType, const WORD *iIndices, int iIndexCount,
+                                       int iVertexCount) {
+    const GLenum mode = PrimitiveMode(iType);
+    if (!iIndices) {
+        CountPrimitive(iType, iVertexCount, iVertexCount);
+        glDrawArrays(mode, 0, iVertexCount);
+        return;
+    }
+    CountPrimitive(iType, iIndexCount, iVertexCount);
+    if (iIndexCount < kImmediateIndexCount) {
+        glDrawElements(mode, iIndexCount, GL_UNSIGNED_SHORT, iIndices);
+        return;
+    }
+    glBegin(mode);
+    for (int i = 0; i < iIndexCount; ++i)
+        glArrayElement(iIndices[i]);
+    glEnd();
+}
+
+BOOL ZMGLRasterizerContext::DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount,
+                                          YxPrimitiveData *iData) {
+    if (!iData || iData->VertexCount <= 0 || !iData->Positions.Ptr || iIndexCount < 0)
+        return FALSE;
+    const YxPrimitiveData *data = ApplyVertexBlending(iData);
+    if (!m_InScene)
+        BeginScene();
+    const BOOL screen = !(data->Flags & YXVD_POSITIONS);
+    if (screen)
+        PushScreenSpace();
+    glVertexPointer(screen ? 4 : 3, GL_FLOAT, data->Positions.Stride, data->Positions.Ptr);
+    SetTexCoordArrays(data->TexCoords, YX_MAXTEXCOORDSETS);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    if (data->Normals.Ptr) {
+        glNormalPointer(GL_FLOAT, data->Normals.Stride, data->Normals.Ptr);
+        glEnableClientState(GL_NORMAL_ARRAY);
+    }
+    YxScratch scratch;
+    SetMemoryColors(*data, scratch);
+    DrawArrays(iType, iIndices, iIndexCount, data->VertexCount);
+    if (screen)
+        PopScreenSpace();
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Buffer objects
+
+ZMGLVertexBuffer *ZMGLRasterizerContext::GLVertexBuffer(DWORD iVertexBuffer) const {
+    ZMVertexBufferDesc *buffer = VertexBufferObject(iVertexBuffer);
+    return buffer && m_GL.HasBufferObjects() && !buffer->Memory ? static_cast<ZMGLVertexBuffer *>(buffer)
+                                                                : nullptr;
+}
+
+ZMGLIndexBuffer *ZMGLRasterizerContext::GLIndexBuffer(DWORD iIndexBuffer) const {
+    ZMIndexBufferDesc *buffer = IndexBufferObject(iIndexBuffer);
+    return buffer && m_GL.HasBufferObjects() && !buffer->Memory ? static_cast<ZMGLIndexBuffer *>(buffer)
+                                                                : nullptr;
+}
+
+BOOL ZMGLRasterizerContext::BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) {
+    YxPrimitiveData arrays;
+    YxBuildPrimitiveData(g_LayoutBase, iBuffer, arrays);
+    const size_t start = size_t(iStartVertex) * iBuffer.VertexSize;
+    for (YxStridedData *array : {&arrays.Positions, &arrays.Normals, &arrays.Colors, &arrays.SpecularColors})
+        ToBufferOffset(*array, start);
+    for (YxStridedData &set : arrays.TexCoords)
+        ToBufferOffset(set, start);
+    m_GL.BindBuffer(GL_ARRAY_BUFFER_ARB, iBuffer.Buffer.Name);
+    const BOOL screen = !(arrays.Flags & YXVD_POSITIONS);
+    glVertexPointer(screen ? 4 : 3, GL_FLOAT, arrays.Positions.Stride, arrays.Positions.Ptr);
+    if (arrays.Normals.Ptr) {
+        glNormalPointer(GL_FLOAT, arrays.Normals.Stride, arrays.Normals.Ptr);
+        glEnableClientState(GL_NORMAL_ARRAY);
+    } else {
+        glDisableClientState(GL_NORMAL_ARRAY);
+    }
+    // Stored colours are ARGB words, B, G, R, A in memory.
+    const GLint colorSize = m_BgraColors ? GL_BGRA : 4;
+    if (arrays.Colors.Ptr) {
+        glColorPointer(colorSize, GL_UNSIGNED_BYTE, arrays.Colors.Stride, arrays.Colors.Ptr);
+        glEnableClientState(GL_COLOR_ARRAY);
+    } else {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glColor4ub(255, 255, 255, 255);
+    }
+    if (m_GL.SecondaryColorPointer) {
+        const BOOL specular = m_Specular && arrays.SpecularColors.Ptr;
+        if (specular) {
+            m_GL.SecondaryColorPointer(m_BgraColors ? GL_BGRA : 3, GL_UNSIGNED_BYTE,
+                                       arrays.SpecularColors.Stride, arrays.SpecularColors.Ptr);
+            glEnableClientState(GL_SECONDARY_COLOR_ARRAY_EXT);
+            glEnable(GL_COLOR_SUM_EXT);
+        } else {
+            glDisableClientState(GL_SECONDARY_COLOR_ARRAY_EXT);
+            glDisable(GL_COLOR_SUM_EXT);
+        }
+    }
+    SetTexCoordArrays(arrays.TexCoords, YX_MAXTEXCOORDSETS);
+    return screen;
+}
+
+void ZMGLRasterizerContext::UnbindVertexBufferArrays() {
+    m_GL.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
+    m_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    if (m_GL.SecondaryColorPointer)
+        glDisableClientState(GL_SECONDARY_COLOR_ARRAY_EXT);
+}
+
+BOOL ZMGLRasterizerContext::DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iStartVertex,
+                                            DWORD iVertexCount, WORD *iIndices, int iIndexCount) {
+    const ZMGLVertexBuffer *buffer = GLVertexBuffer(iVertexBuffer);
+    if (!buffer)
+        return ZMRasterizerContext::DrawPrimitiveVB(iType, iVertexBuffer, iStartVertex, iVertexCount,
+                                                    iIndices, iIndexCount);
+    if (iVertexCount == 0 || iIndexCount < 0 ||
+        !RangeFits(iStartVertex, iVertexCount, buffer->MaxVertexCount))
+        return FALSE;
+    if (!m_InScene)
+        BeginScene();
+    const BOOL screen = BindVertexBufferArrays(*buffer, iStartVertex);
+    if (screen)
+        PushScreenSpace();
+    DrawArrays(iType, iIndices, iIndexCount, int(iVertexCount));
+    if (screen)
+        PopScreenSpace();
+    UnbindVertexBufferArrays();
+    return TRUE;
+}
+
+BOOL ZMGLRasterizerContext::DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iIndexBuffer,
+                                              DWORD iMinVertex, DWORD iVertexCount, DWORD iStartIndex,
+                                              int iIndexCount) {
+    const ZMGLVertexBuffer *vertices = GLVertexBuffer(iVertexBuffer);
+    const ZMGLIndexBuffer *indices = GLIndexBuffer(iIndexBuffer);
+    if (!vertices || !indices)
+        return ZMRasterizerContext::DrawPrimitiveVBIB(iType, iVertexBuffer, iIndexBuffer, iMinVertex,
+                                                      iVertexCount, iStartIndex, iIndexCount);
+    if (iVertexCount == 0 || iIndexCount < 0 ||
+        !RangeFits(iMinVertex, iVertexCount, vertices->MaxVertexCount) ||
+        !RangeFits(iStartIndex, DWORD(iIndexCount), indices->MaxIndexCount))
+        return FALSE;
+    if (!m_InScene)
+        BeginScene();
+    const BOOL screen = BindVertexBufferArrays(*vertices, iMinVertex);
+    if (screen)
+        PushScreenSpace();
+    m_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indices->Buffer.Name);
+    CountPrimitive(iType, iIndexCount, int(iVertexCount));
+    glDrawElements(PrimitiveMode(iType), iIndexCount, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void *>(uintptr_t(iStartIndex) * sizeof(WORD)));
+    if (screen)
+        PopScreenSpace();
+    UnbindVertexBufferArrays();
+    return TRUE;
+}

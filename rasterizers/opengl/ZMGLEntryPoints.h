@@ -1,0 +1,47 @@
+#pragma once
+// The OpenGL entry points beyond 1.1 the context calls, fetched from the
+// current context only when the driver listed their extension: an address
+// for a name it does not list may be handed out yet lead nowhere.
+
+#include "foundation/YxTypes.h"
+#include "platform/gl/gl.h"
+
+#include <GL/glext.h>
+
+struct ZMGLExtensions;
+
+struct ZMGLEntryPoints {
+    // Multitexture.
+    PFNGLACTIVETEXTUREARBPROC ActiveTexture = nullptr;
+    PFNGLCLIENTACTIVETEXTUREARBPROC ClientActiveTexture = nullptr;
+    // Secondary colour.
+    PFNGLSECONDARYCOLORPOINTEREXTPROC SecondaryColorPointer = nullptr;
+    PFNGLSECONDARYCOLOR3UBVEXTPROC SecondaryColor3ubv = nullptr;
+    // Buffer objects.
+    PFNGLBINDBUFFERARBPROC BindBuffer = nullptr;
+    PFNGLDELETEBUFFERSARBPROC DeleteBuffers = nullptr;
+    PFNGLGENBUFFERSARBPROC GenBuffers = nullptr;
+    PFNGLISBUFFERARBPROC IsBuffer = nullptr;
+    PFNGLBUFFERDATAARBPROC BufferData = nullptr;
+    PFNGLBUFFERSUBDATAARBPROC BufferSubData = nullptr;
+    PFNGLGETBUFFERSUBDATAARBPROC GetBufferSubData = nullptr;
+    PFNGLMAPBUFFERARBPROC MapBuffer = nullptr;
+    PFNGLUNMAPBUFFERARBPROC UnmapBuffer = nullptr;
+    PFNGLGETBUFFERPARAMETERIVARBPROC GetBufferParameteriv = nullptr;
+    PFNGLGETBUFFERPOINTERVARBPROC GetBufferPointerv = nullptr;
+    // Point parameters.
+    PFNGLPOINTPARAMETERFARBPROC PointParameterf = nullptr;
+    PFNGLPOINTPARAMETERFVARBPROC PointParameterfv = nullptr;
+    // Compiled vertex arrays.
+    PFNGLLOCKARRAYSEXTPROC LockArrays = nullptr;
+    PFNGLUNLOCKARRAYSEXTPROC UnlockArrays = nullptr;
+    // Vertex-array range.
+    PFNGLFLUSHVERTEXARRAYRANGENVPROC FlushVertexArrayRange = nullptr;
+    PFNGLVERTEXARRAYRANGENVPROC VertexArrayRange = nullptr;
+    // Swap control.
+    gl::SwapIntervalProc SwapInterval = nullptr;
+
+    // Every entry point of the extensions found; the others null.
+    void Load(const ZMGLExtensions &iFound);
+    BOOL HasBufferObjects() const { return BindBuffer != nullptr; }
+};
