@@ -245,8 +245,8 @@ public:
     }
 
     Result GetAttachedSurface(const SurfaceCaps &caps, Surface **surface) override {
-        const Result result =
-            Enter("GetAttachedSurface", Hex(caps.caps) + (caps.caps2 ? "/" + Hex(caps.caps2) : std::string()));
+        const Result result = Enter("GetAttachedSurface",
+                                    Hex(caps.caps) + (caps.caps2 ? "/" + Hex(caps.caps2) : std::string()));
         if (!Succeeded(result) || !surface)
             return Succeeded(result) ? kInvalidParams : result;
         *surface = nullptr;
@@ -823,7 +823,8 @@ private:
         int full = 1;
         for (int side = std::max(desc.width, desc.height); side > 1; side /= 2)
             ++full;
-        return (desc.flags & kSdMipMapCount) && desc.mipMapCount > 0 ? std::min(desc.mipMapCount, full) : full;
+        return (desc.flags & kSdMipMapCount) && desc.mipMapCount > 0 ? std::min(desc.mipMapCount, full)
+                                                                     : full;
     }
 
     // The top level of each face holds the next level, which holds the one after.

@@ -81,7 +81,8 @@ public:
     BOOL SetTexture(DWORD iTexture, int iStage = 0) override;
     // Drawing targets and cube maps take no image here.
     BOOL LoadTexture(DWORD iTexture, const YxImageDesc &iImage, int iMipLevel = -1) override;
-    BOOL LoadCubeMapTexture(DWORD iTexture, const YxImageDesc &iImage, int iFace, int iMipLevel = -1) override;
+    BOOL LoadCubeMapTexture(DWORD iTexture, const YxImageDesc &iImage, int iFace,
+                            int iMipLevel = -1) override;
     // A managed texture, or one in another format than the back buffer, is
     // made again as a plain texture in the back buffer's format first.
     BOOL CopyToTexture(DWORD iTexture, const YxRect *iSource, const YxRect *iDestination,
