@@ -1,3 +1,0 @@
-#include "render/meshes/ZMNormalRoutines.h"
-
-void ZMSelectNormalRoutines(DWORD) {}
