@@ -1,10 +1,12 @@
 #include "player/CPlayerModules.h"
 
 #include "blocks/midi/MidiPlugin.h"
+#include "blocks/sounds/SoundsLibrary.h"
 #include "blocks/video/VideoBlocks.h"
 #include "player/blocks/QuorpDateTimeBB.h"
 #include "player/blocks/QuorpInputBB.h"
 #include "plugins/managers/DX5InputPlugin.h"
+#include "plugins/managers/ZMDirectSoundPlugin.h"
 #include "plugins/managers/ZMVideoManagerPlugin.h"
 #include "plugins/paramops/ZMParamOp.h"
 #include "plugins/readers/ZMReaderPlugins.h"
@@ -30,7 +32,7 @@ constexpr CPlayerModule kModules[] = {
     {"Tiff Reader", 1, TiffReader::ZMGetPluginInfo, nullptr, TiffReader::ZMGetReader, kNone},
     {"ZMParamOp", 1, ZMParamOp::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"InputManager", 1, DX5Input::ZMGetPluginInfo, nullptr, nullptr, kNone},
-    {"SoundManager", 1, nullptr, nullptr, nullptr, kNone},
+    {"SoundManager", 1, SoundManager::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"ZMFEMgr", 1, nullptr, nullptr, nullptr, kNone},
     {"VideoManager", 1, VideoManager::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"3DTransfo", 2, nullptr, nullptr, nullptr, kAt0},
@@ -49,7 +51,7 @@ constexpr CPlayerModule kModules[] = {
     {"Midi", 2, Midi::ZMGetPluginInfo, Midi::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Narratives", 1, nullptr, nullptr, nullptr, kAt0},
     {"ParticleSystems", 2, nullptr, nullptr, nullptr, kAt0},
-    {"Sounds", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Sounds", 1, Sounds::ZMGetPluginInfo, Sounds::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"ZSL", 2, nullptr, nullptr, nullptr, kAt0},
     {"Video", 1, Video::ZMGetPluginInfo, Video::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Visuals", 1, nullptr, nullptr, nullptr, kAt0},

@@ -11,7 +11,6 @@
 #include "foundation/math/YxVector.h"
 
 class ZM3dEntity;
-struct ZMListenerSettings;
 
 constexpr ZMGUID ZM_SOUNDMANAGER_GUID(0xDCE135F6, 0);
 
@@ -39,6 +38,10 @@ enum ZM_SOUND_SETTINGS_MASK : ZMDWORD {
     ZMSOUND_3DORIENTATION = 0x40000,
     ZMSOUND_3DHEADRELATIVE = 0x80000,
     ZMSOUND_3DSETTINGS = 0xFF000,
+    ZMSOUND_LISTENERDISTANCE = 0x100000,
+    ZMSOUND_LISTENERDOPPLER = 0x200000,
+    ZMSOUND_LISTENERROLLOFF = 0x400000,
+    ZMSOUND_LISTENERGAIN = 0x1000000,
 };
 
 struct ZMWaveSoundSettings {
@@ -63,6 +66,14 @@ struct ZMWaveSound3DSettings {
     YxVector m_Velocity;
     YxVector m_OrientationDir = YxVector(0.0f, 0.0f, 1.0f);
     YxVector m_OrientationUp = YxVector(0.0f, 1.0f, 0.0f);
+};
+
+// The listener's settings, for all sounds.
+struct ZMListenerSettings {
+    float m_DistanceFactor = 1.0f;
+    float m_DopplerFactor = 1.0f;
+    float m_RollOff = 1.0f;
+    float m_GlobalGain = 1.0f;
 };
 
 // One further play of a wave sound's source.

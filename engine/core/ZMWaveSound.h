@@ -127,6 +127,8 @@ public:
                  ZMDWORD *oSize2, ZMDWORD iFlags = 0);
     ZMERROR Unlock(void *iPart1, ZMDWORD iSize1, void *iPart2, ZMDWORD iSize2);
     ZMSOUNDHANDLE GetSource() const { return m_Source; }
+    // The sound manager's end: the source goes, the settings stay.
+    void ReleaseSource();
 
     // What the sound manager runs each frame for a playing sound.
     ZMERROR UpdateStream();
@@ -149,7 +151,6 @@ private:
     ZMWaveSound3DSettings Read3DSettings(ZMDWORD iMask);
     void SendGain(float iGain);
     void StopNow();
-    void ReleaseSource();
     void ReleaseReader();
     // Runs a reader call; an exception is reported and ends the source and
     // the reader (FALSE).

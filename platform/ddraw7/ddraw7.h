@@ -51,6 +51,7 @@ constexpr Result kNotFound = int32_t(0x887600FF);
 constexpr Result kSurfaceLost = int32_t(0x887601C2);
 constexpr Result kWasStillDrawing = int32_t(0x8876021C);
 constexpr Result kZBufferNotPresent = int32_t(0x88760233);
+constexpr Result kNoMipMapHardware = int32_t(0x8876025B);
 
 inline bool Succeeded(Result result) {
     return result >= 0;
@@ -134,7 +135,17 @@ enum SurfaceCapsBits : uint32_t {
 
 // Bits of SurfaceCaps::caps2.
 enum SurfaceCaps2Bits : uint32_t {
+    kCaps2TextureManage = 0x10,
     kCaps2HintAntialiasing = 0x100,
+    kCaps2CubeMap = 0x200,
+    kCaps2CubeMapPositiveX = 0x400,
+    kCaps2CubeMapNegativeX = 0x800,
+    kCaps2CubeMapPositiveY = 0x1000,
+    kCaps2CubeMapNegativeY = 0x2000,
+    kCaps2CubeMapPositiveZ = 0x4000,
+    kCaps2CubeMapNegativeZ = 0x8000,
+    kCaps2CubeMapAllFaces = 0xFC00,
+    kCaps2MipMapSubLevel = 0x10000,
 };
 
 struct SurfaceCaps {
@@ -482,7 +493,11 @@ public:
     // Returns at the next vertical blank.
     virtual Result WaitForVerticalBlank() = 0;
     // A primary surface with kCapsFlip | kCapsComplex and a back buffer
-    // count has its back buffer attached.
+    // count has its back buffer attached. A texture with kCapsMipMap has
+    // its smaller levels attached one to the next (mipMapCount levels in
+    // all, or down to 1 × 1 without kSdMipMapCount); a cube map
+    // (kCaps2CubeMap) is its positive-x face with the five others attached,
+    // each found by its face bit, each with its own levels.
     virtual Result CreateSurface(const SurfaceDesc &desc, Surface **surface) = 0;
     virtual Result CreateClipper(uint32_t flags, Clipper **clipper) = 0;
     // The Direct3D 7 interface of the object.
@@ -558,6 +573,8 @@ struct AdapterScript {
     DisplayModeScript desktop;
     std::vector<DisplayModeScript> modes;
     std::vector<DeviceScript> devices;
+    // Without: textures with levels fail with kNoMipMapHardware.
+    bool mipMaps = true;
 };
 
 class MemoryRuntime {

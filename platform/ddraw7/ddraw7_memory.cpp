@@ -245,12 +245,14 @@ public:
     }
 
     Result GetAttachedSurface(const SurfaceCaps &caps, Surface **surface) override {
-        const Result result = Enter("GetAttachedSurface", Hex(caps.caps));
+        const Result result =
+            Enter("GetAttachedSurface", Hex(caps.caps) + (caps.caps2 ? "/" + Hex(caps.caps2) : std::string()));
         if (!Succeeded(result) || !surface)
             return Succeeded(result) ? kInvalidParams : result;
         *surface = nullptr;
         for (MemorySurface *other : attached)
-            if ((other->desc.caps.caps & caps.caps) == caps.caps) {
+            if ((other->desc.caps.caps & caps.caps) == caps.caps &&
+                (other->desc.caps.caps2 & caps.caps2) == caps.caps2) {
                 other->Share();
                 *surface = other;
                 return kOk;
@@ -762,7 +764,18 @@ public:
                    !CanMake(desc.pixelFormat.fourCC)) {
             return kInvalidPixelFormat;
         }
+        const bool levels = (desc.caps.caps & (kCapsTexture | kCapsMipMap)) == (kCapsTexture | kCapsMipMap);
+        if (levels && !Script().mipMaps)
+            return kNoMipMapHardware;
         made.flags |= kSdWidth | kSdHeight | kSdPixelFormat | kSdCaps;
+        if (levels) {
+            made.flags |= kSdMipMapCount;
+            made.mipMapCount = LevelCount(made);
+        }
+        if (desc.caps.caps & kCapsTexture) {
+            *surface = MakeTexture(made);
+            return kOk;
+        }
         MemorySurface *created = Make(made);
         if ((desc.caps.caps & (kCapsPrimarySurface | kCapsFlip)) == (kCapsPrimarySurface | kCapsFlip) &&
             desc.backBufferCount > 0) {
@@ -804,6 +817,50 @@ private:
         MemorySurface *made = m_State.Make<MemorySurface>(desc);
         made->Hold(this);
         return made;
+    }
+
+    static int LevelCount(const SurfaceDesc &desc) {
+        int full = 1;
+        for (int side = std::max(desc.width, desc.height); side > 1; side /= 2)
+            ++full;
+        return (desc.flags & kSdMipMapCount) && desc.mipMapCount > 0 ? std::min(desc.mipMapCount, full) : full;
+    }
+
+    // The top level of each face holds the next level, which holds the one after.
+    MemorySurface *MakeLevels(SurfaceDesc level) {
+        MemorySurface *top = Make(level);
+        MemorySurface *above = top;
+        const int count = level.mipMapCount;
+        for (int i = 1; i < count; ++i) {
+            level.width = std::max(level.width / 2, 1);
+            level.height = std::max(level.height / 2, 1);
+            level.mipMapCount = level.mipMapCount - 1;
+            level.caps.caps2 |= kCaps2MipMapSubLevel;
+            MemorySurface *next = Make(level);
+            above->Attach(next);
+            next->Drop();
+            above = next;
+        }
+        return top;
+    }
+
+    MemorySurface *MakeTexture(SurfaceDesc made) {
+        static constexpr uint32_t kFaces[] = {kCaps2CubeMapPositiveX, kCaps2CubeMapNegativeX,
+                                              kCaps2CubeMapPositiveY, kCaps2CubeMapNegativeY,
+                                              kCaps2CubeMapPositiveZ, kCaps2CubeMapNegativeZ};
+        const bool cube = made.caps.caps2 & kCaps2CubeMap;
+        made.caps.caps2 &= ~uint32_t(kCaps2CubeMapAllFaces);
+        SurfaceDesc face = made;
+        if (cube)
+            face.caps.caps2 |= kFaces[0];
+        MemorySurface *top = MakeLevels(face);
+        for (int i = 1; cube && i < 6; ++i) {
+            face.caps.caps2 = made.caps.caps2 | kFaces[i];
+            MemorySurface *other = MakeLevels(face);
+            top->Attach(other);
+            other->Drop();
+        }
+        return top;
     }
 
     static SurfaceDesc Describe(const DisplayModeScript &mode, bool refresh) {

@@ -300,6 +300,8 @@ void ZMDX7RasterizerContext::ReleaseTargetDepths() {
 }
 
 void ZMDX7RasterizerContext::ReleaseDeviceObjects() {
+    // A target whose surfaces go would keep refusing every new target.
+    EndTextureTarget();
     ReleaseTargetDepths();
     FlushObjects(ZMRASTERIZER_TEXTURE | ZMRASTERIZER_SPRITE | ZMRASTERIZER_VERTEXBUFFER);
 }

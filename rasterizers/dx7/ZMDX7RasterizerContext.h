@@ -9,6 +9,7 @@
 #include "rasterizers/common/ZMRasterizerContext.h"
 
 class ZMDX7RasterizerDriver;
+struct ZMDX7Texture;
 
 // What GetImplementationData gives: the context's runtime objects.
 struct ZMDX7ImplementationData {
@@ -74,8 +75,29 @@ public:
                        YxPrimitiveData *iData) override;
     BOOL DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iStartVertex, DWORD iVertexCount,
                          WORD *iIndices = nullptr, int iIndexCount = 0) override;
-    // Vertex buffers are the device's; the other kinds are the base's.
+    // Textures and vertex buffers are the device's; the other kinds are the
+    // base's. A texture's description gets the number of levels made.
     BOOL CreateObject(DWORD iIndex, DWORD iKind, void *iDesc) override;
+    BOOL SetTexture(DWORD iTexture, int iStage = 0) override;
+    // Drawing targets and cube maps take no image here.
+    BOOL LoadTexture(DWORD iTexture, const YxImageDesc &iImage, int iMipLevel = -1) override;
+    BOOL LoadCubeMapTexture(DWORD iTexture, const YxImageDesc &iImage, int iFace, int iMipLevel = -1) override;
+    // A managed texture, or one in another format than the back buffer, is
+    // made again as a plain texture in the back buffer's format first.
+    BOOL CopyToTexture(DWORD iTexture, const YxRect *iSource, const YxRect *iDestination,
+                       int iCubeFace = 0) override;
+    // Texture 0 draws into the back buffer again.
+    BOOL SetTargetTexture(DWORD iTexture, int iWidth = 0, int iHeight = 0, int iCubeFace = 0,
+                          DWORD iReserved = 0) override;
+    // Each tile under the source rectangle as a screen quad, with the
+    // states a flat picture needs; the depth test is on afterwards.
+    BOOL DrawSprite(DWORD iSprite, const YxRect *iSource, const YxRect *iDestination) override;
+    // Level 0 of a 2D texture only.
+    BOOL LockTexture(DWORD iTexture, YxImageDesc &oImage, int iMipLevel, DWORD iLockFlags) override;
+    BOOL UnlockTexture(DWORD iTexture, int iMipLevel) override;
+    // The depth surfaces of drawing targets count with the textures.
+    float GetSurfacesVideoMemoryOccupation(int *oTextureCount, int *oSpriteCount, float *oTextureBytes,
+                                           float *oSpriteBytes) override;
     // A lock of part of the buffer does not discard it.
     void *LockVertexBuffer(DWORD iVertexBuffer, DWORD iStartVertex, DWORD iVertexCount,
                            DWORD iLockFlags) override;
@@ -125,6 +147,18 @@ private:
     // The surface of a buffer type, and its rectangle clipped to it; null for none.
     ddraw7::Surface *CopiedSurface(YXBUFFER_TYPE iBuffer, const YxRect *iRect, ddraw7::SurfaceDesc &oDesc,
                                    sys::Rect &oRect) const;
+    ZMDX7Texture *DeviceTexture(DWORD iTexture) const;
+    BOOL CreateTexture(DWORD iIndex, ZMTextureDesc &ioDesc);
+    BOOL MakeTextureSurface(ZMDX7Texture &ioTexture, ddraw7::SurfaceDesc &ioDesc, ddraw7::Surface **oSurface);
+    BOOL MakeTargetSurfaces(ZMDX7Texture &ioTexture, int iWidth, int iHeight);
+    BOOL MakeTextureTarget(ZMDX7Texture &ioTexture, int iFace);
+    void EndTextureTarget();
+    // The depth surface kept for targets of the size; null for none.
+    ddraw7::Surface *TargetDepth(int iWidth, int iHeight);
+    BOOL DrawSpriteTile(const ZMSpriteDesc &iSprite, const ZMSpriteTile &iTile, const YxRect &iSource,
+                        const YxRect &iDestination);
+    BOOL LoadSurface(const ZMDX7Texture &iTexture, ddraw7::Surface *iTop, const YxImageDesc &iImage,
+                     int iMipLevel);
     BOOL SendStageState(int iStage, DWORD iState, DWORD iValue);
     BOOL SendStageStates(int iStage, const DWORD (&iStates)[6]);
     void ForgetStageState(int iStage, DWORD iState);

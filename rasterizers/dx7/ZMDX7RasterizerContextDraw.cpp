@@ -26,11 +26,13 @@ ZMDX7VertexBuffer *ZMDX7RasterizerContext::DeviceVertexBuffer(DWORD iVertexBuffe
 }
 
 BOOL ZMDX7RasterizerContext::CreateObject(DWORD iIndex, DWORD iKind, void *iDesc) {
-    if (iKind != ZMRASTERIZER_VERTEXBUFFER)
+    if (iKind != ZMRASTERIZER_VERTEXBUFFER && iKind != ZMRASTERIZER_TEXTURE)
         return ZMRasterizerContext::CreateObject(iIndex, iKind, iDesc);
     if (!iDesc || iIndex == 0 || iIndex >= DWORD(GetObjectTableSize(iKind)))
         return FALSE;
     ZMEngineLockGuard lock(m_Rasterizer);
+    if (iKind == ZMRASTERIZER_TEXTURE)
+        return CreateTexture(iIndex, *static_cast<ZMTextureDesc *>(iDesc));
     return CreateVertexBuffer(iIndex, *static_cast<const ZMVertexBufferDesc *>(iDesc));
 }
 

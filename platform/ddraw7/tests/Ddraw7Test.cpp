@@ -334,4 +334,114 @@ TEST_F(Ddraw7Test, SurfacesKeepPixelsThatBlitsFillCopyAndFlipsShow) {
     wnd::DestroyNode(window);
 }
 
+struct TextureCase {
+    const char *name;
+    uint32_t caps2;
+    int width, height;
+    uint32_t sdFlags;
+    int mipMapCount;
+    int expectedLevels; // per face
+};
+
+class Ddraw7TextureTest : public Ddraw7Test, public testing::WithParamInterface<TextureCase> {};
+
+int ChainLength(Surface *top, std::vector<int> &widths) {
+    SurfaceCaps next;
+    next.caps = kCapsTexture | kCapsMipMap;
+    Surface *level = top;
+    level->AddRef();
+    int count = 0;
+    for (;;) {
+        SurfaceDesc desc;
+        level->GetSurfaceDesc(desc);
+        widths.push_back(desc.width);
+        ++count;
+        Surface *below = nullptr;
+        const Result found = level->GetAttachedSurface(next, &below);
+        level->Release();
+        if (found != kOk)
+            return count;
+        level = below;
+    }
+}
+
+TEST_P(Ddraw7TextureTest, TexturesHoldTheirLevelsAndCubeMapsTheirFacesEachFoundByItsBits) {
+    const TextureCase &c = GetParam();
+    DirectDraw *directDraw = Create();
+    ASSERT_EQ(directDraw->SetCooperativeLevel(nullptr, kCoopNormal), kOk);
+    SurfaceDesc desc;
+    desc.flags = kSdCaps | kSdWidth | kSdHeight | c.sdFlags;
+    desc.caps.caps = kCapsTexture | kCapsComplex | (c.expectedLevels > 1 ? uint32_t(kCapsMipMap) : 0u);
+    desc.caps.caps2 = c.caps2;
+    desc.width = c.width;
+    desc.height = c.height;
+    desc.mipMapCount = c.mipMapCount;
+    Surface *texture = nullptr;
+    ASSERT_EQ(directDraw->CreateSurface(desc, &texture), kOk);
+    const bool cube = c.caps2 & kCaps2CubeMap;
+    for (uint32_t face = kCaps2CubeMapNegativeX; face <= kCaps2CubeMapNegativeZ; face <<= 1) {
+        SurfaceCaps faceCaps;
+        faceCaps.caps2 = face;
+        Surface *found = nullptr;
+        EXPECT_EQ(texture->GetAttachedSurface(faceCaps, &found), cube ? kOk : kNotFound);
+        if (!found)
+            continue;
+        std::vector<int> widths;
+        EXPECT_EQ(ChainLength(found, widths), c.expectedLevels);
+        found->Release();
+    }
+    std::vector<int> widths;
+    EXPECT_EQ(ChainLength(texture, widths), c.expectedLevels);
+    EXPECT_EQ(widths.back(), std::max(c.width >> (c.expectedLevels - 1), 1));
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(directDraw->Release(), 0u);
+    EXPECT_EQ(m_Runtime.LiveObjects(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Textures, Ddraw7TextureTest,
+    testing::Values(TextureCase{"Plain", 0, 8, 4, 0, 0, 1}, TextureCase{"FullChain", 0, 8, 4, 0, 0, 4},
+                    TextureCase{"CountedChain", 0, 16, 16, kSdMipMapCount, 3, 3},
+                    TextureCase{"CubeWithLevels", kCaps2CubeMap | kCaps2CubeMapAllFaces, 4, 4, 0, 0, 3},
+                    TextureCase{"CubeWithout", kCaps2CubeMap | kCaps2CubeMapAllFaces, 4, 4, 0, 0, 1}),
+    [](const testing::TestParamInfo<TextureCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Ddraw7Test, CompressedTexturesAreFilledByBlitsFrom32BitSurfacesAndLevelsNeedTheHardware) {
+    DirectDraw *directDraw = Create();
+    ASSERT_EQ(directDraw->SetCooperativeLevel(nullptr, kCoopNormal), kOk);
+    SurfaceDesc desc;
+    desc.flags = kSdCaps | kSdWidth | kSdHeight | kSdPixelFormat;
+    desc.caps.caps = kCapsTexture;
+    desc.width = desc.height = 4;
+    desc.pixelFormat.flags = kPfFourCC;
+    desc.pixelFormat.fourCC = kFourCCDXT1;
+    Surface *dxt = nullptr, *source = nullptr, *narrow = nullptr;
+    ASSERT_EQ(directDraw->CreateSurface(desc, &dxt), kOk);
+    desc.caps.caps = kCapsOffscreenPlain | kCapsSystemMemory;
+    desc.pixelFormat = PixelFormat();
+    desc.pixelFormat.flags = kPfRgb | kPfAlphaPixels;
+    desc.pixelFormat.bitCount = 32;
+    ASSERT_EQ(directDraw->CreateSurface(desc, &source), kOk);
+    desc.pixelFormat.bitCount = 16;
+    ASSERT_EQ(directDraw->CreateSurface(desc, &narrow), kOk);
+    ASSERT_EQ(source->Blt(nullptr, nullptr, nullptr, kBltColorFill, 0x80FF0000), kOk);
+    EXPECT_EQ(dxt->Blt(nullptr, narrow, nullptr, kBltWait, 0), kInvalidParams);
+    ASSERT_EQ(dxt->Blt(nullptr, source, nullptr, kBltWait, 0), kOk);
+    SurfaceDesc compressed;
+    ASSERT_EQ(dxt->Lock(nullptr, compressed, kLockWait | kLockReadOnly), kOk);
+    uint32_t last = 0; // the memory runtime keeps compressed surfaces as 32-bit pixels
+    memcpy(&last, static_cast<uint8_t *>(compressed.bits) + 3 * compressed.pitch + 12, 4);
+    dxt->Unlock();
+    EXPECT_EQ(last, 0x80FF0000u);
+
+    m_Runtime.adapters[0].mipMaps = false;
+    desc.caps.caps = kCapsTexture | kCapsComplex | kCapsMipMap;
+    Surface *levels = nullptr;
+    EXPECT_EQ(directDraw->CreateSurface(desc, &levels), kNoMipMapHardware);
+    EXPECT_EQ(levels, nullptr);
+    for (Surface *surface : {dxt, source, narrow})
+        surface->Release();
+    EXPECT_EQ(directDraw->Release(), 0u);
+}
+
 } // namespace
