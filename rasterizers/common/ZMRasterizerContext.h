@@ -255,6 +255,11 @@ public:
     ZMRasterizer *GetRasterizer() const { return m_Rasterizer; }
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
+    int GetPosX() const { return m_PosX; }
+    int GetPosY() const { return m_PosY; }
+    int GetBpp() const { return m_Bpp; }
+    int GetZBpp() const { return m_ZBpp; }
+    int GetStencilBpp() const { return m_StencilBpp; }
     BOOL IsInScene() const { return m_InScene; }
     const YxMatrix &GetWorldMatrix() const { return m_WorldMatrix; }
     const YxMatrix &GetViewMatrix() const { return m_ViewMatrix; }

@@ -2,6 +2,7 @@
 #include "engine/core/ZMRenderContext.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderEngine.h"
 #include "render/engine/ZMRenderEngine_internal.h"
 #include "render/entities/ZM2dEntity.h"
@@ -16,7 +17,6 @@ namespace {
 
 // Ids of the classes whose own code is not built yet; each starts at its fixed value.
 ZM_CLASSID g_KinematicChainID = ZMCID_KINEMATICCHAIN;
-ZM_CLASSID g_RenderContextID = ZMCID_RENDERCONTEXT;
 ZM_CLASSID g_TextureID = ZMCID_TEXTURE;
 ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
 ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
@@ -68,7 +68,7 @@ constexpr RenderClass BuiltClass(ZM_CLASSID iParent, const char *iName, ZMGUID i
 
 // In registration order; a parent is registered before its children.
 const RenderClass kClasses[] = {
-    {&g_RenderContextID, ZMCID_OBJECT, "Render Context", nullptr, ZMGUID()},
+    BuiltClass<ZM2_3D::ZMRenderContext>(ZMCID_OBJECT, "Render Context", ZMGUID()),
     {&g_KinematicChainID, ZMCID_OBJECT, "Kinematic Chain", nullptr, GUID_KINEMATICCHAIN},
     {&ZMMaterial::m_ClassID, ZMCID_BEOBJECT, "Material", ZMCreateObjectInstance<ZMMaterial>, GUID_MATERIAL},
     {&g_TextureID, ZMCID_BEOBJECT, "Texture", nullptr, GUID_TEXTURE},

@@ -6,6 +6,7 @@
 #include "engine/persistence/ZMStateChunk.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderContext.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
 
@@ -233,6 +234,24 @@ void ZMRenderManager::SetDesiredTexturesVideoFormat(const YxImageDesc &iFormat) 
 
 ZMRenderContext *ZMRenderManager::GetRenderContext(int iIndex) {
     return static_cast<ZMRenderContext *>(m_RenderContexts.GetObject(m_Context, iIndex));
+}
+
+ZMRenderContext *ZMRenderManager::CreateRenderContext(YxWindowHandle iWindow, int iDriver, const ZMIntRect *iRect,
+                                                      BOOL iFullScreen, int iBpp, int iZBpp, int iStencilBpp,
+                                                      int iRefreshRate) {
+    auto *context = static_cast<ZM2_3D::ZMRenderContext *>(m_Context->CreateObject(ZMCID_RENDERCONTEXT));
+    if (!context)
+        return nullptr;
+    YxRect rect;
+    if (iRect)
+        rect = YxRect(float(iRect->Left), float(iRect->Top), float(iRect->Right), float(iRect->Bottom));
+    if (context->Create(iWindow, iDriver, iRect ? &rect : nullptr, iFullScreen, iBpp, iZBpp, iStencilBpp,
+                        iRefreshRate) != ZMERR_OK) {
+        m_Context->DestroyObject(context, 0);
+        return nullptr;
+    }
+    m_RenderContexts.PushBack(context->GetID());
+    return context;
 }
 
 ZMERROR ZMRenderManager::DestroyRenderContext(ZMRenderContext *iRenderContext) {

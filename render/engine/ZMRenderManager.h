@@ -24,6 +24,14 @@ class ZMRasterizerDriver;
 
 constexpr ZMGUID ZM_RENDERMANAGER_GUID(0xA213C8D5, 0);
 
+// A rectangle in whole pixels, as windows give them.
+struct ZMIntRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
 // What the render manager knows of one display driver.
 struct ZMDriverDesc {
     // The driver's description-complete word; 0 makes the description be
@@ -84,6 +92,12 @@ public:
     // deletion is over.
     virtual ZMRenderContext *GetRenderContext(int iIndex);
     virtual int GetRenderContextCount() { return m_RenderContexts.Size(); }
+    // The rectangle is in the window's client coordinates, null for the
+    // whole client area. Null when the context cannot be made on the driver.
+    virtual ZMRenderContext *CreateRenderContext(YxWindowHandle iWindow, int iDriver = 0,
+                                                 const ZMIntRect *iRect = nullptr, BOOL iFullScreen = FALSE,
+                                                 int iBpp = 0, int iZBpp = 0, int iStencilBpp = 0,
+                                                 int iRefreshRate = 0);
     // -1 for null or a render context not made here (it stays alive).
     virtual ZMERROR DestroyRenderContext(ZMRenderContext *iRenderContext);
     // Forgets the render context without destroying it.

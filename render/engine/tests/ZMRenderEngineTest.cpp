@@ -157,7 +157,8 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
     ZMContext &context = engine.Context();
     int made = 0;
     for (const ClassRow &row : kClasses) {
-        if (!ZMGetClassDesc(row.id)->m_CreationFct)
+        // Render contexts are made on a window by the render manager, never saved.
+        if (!ZMGetClassDesc(row.id)->m_CreationFct || row.id == ZMCID_RENDERCONTEXT)
             continue;
         SCOPED_TRACE(row.name);
         ++made;
