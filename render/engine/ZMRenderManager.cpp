@@ -236,9 +236,9 @@ ZMRenderContext *ZMRenderManager::GetRenderContext(int iIndex) {
     return static_cast<ZMRenderContext *>(m_RenderContexts.GetObject(m_Context, iIndex));
 }
 
-ZMRenderContext *ZMRenderManager::CreateRenderContext(YxWindowHandle iWindow, int iDriver, const ZMIntRect *iRect,
-                                                      BOOL iFullScreen, int iBpp, int iZBpp, int iStencilBpp,
-                                                      int iRefreshRate) {
+ZMRenderContext *ZMRenderManager::CreateRenderContext(YxWindowHandle iWindow, int iDriver,
+                                                      const ZMIntRect *iRect, BOOL iFullScreen, int iBpp,
+                                                      int iZBpp, int iStencilBpp, int iRefreshRate) {
     auto *context = static_cast<ZM2_3D::ZMRenderContext *>(m_Context->CreateObject(ZMCID_RENDERCONTEXT));
     if (!context)
         return nullptr;
