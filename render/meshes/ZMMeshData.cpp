@@ -5,7 +5,6 @@
 #include "engine/core/ZMScene.h"
 #include "foundation/math/YxMatrix.h"
 #include "render/engine/ZMMaterial.h"
-#include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/meshes/ZMMesh.h"
@@ -87,10 +86,6 @@ void ZMMesh::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
     for (int c = 0; c < m_Channels.Size(); ++c)
         if (m_Channels[c].Material)
             ZMFileSaveObject(iFile, m_Channels[c].Material, iFlags);
-}
-
-ZMStateChunk *ZMMesh::Save(ZMFile *iFile, ZMDWORD iFlags) {
-    return ZMWrapStateChunk(ZMBeObject::Save(iFile, iFlags), m_ClassID, iFile, GetClassID() == m_ClassID);
 }
 
 void ZMMesh::CheckPreDeletion() {
@@ -222,11 +217,18 @@ void ZMMesh::SetLitMode(YXMESH_LITMODE iMode) {
 }
 
 void ZMMesh::SetFlags(ZMDWORD iFlags) {
-    if ((m_Flags ^ iFlags) & (YXMESH_GENTANSPACE | YXMESH_USECOLORANDNORMAL)) {
+    const ZMDWORD changed = m_Flags ^ iFlags;
+    if (changed & (YXMESH_GENTANSPACE | YXMESH_USECOLORANDNORMAL)) {
         Changed();
         m_FormatStamp = 0xFFFFFFFF;
     }
     m_Flags = iFlags;
+    if ((changed & YXMESH_GENTANSPACE) && (iFlags & YXMESH_GENTANSPACE))
+        BuildTangentSpace();
+    else if (changed & YXMESH_GENTANSPACE) {
+        m_Tangents.Clear();
+        m_Binormals.Clear();
+    }
     if (iFlags & YXMESH_VISIBLE)
         ModifyObjectFlags(ZM_OBJECT_VISIBLE, 0);
     else
@@ -234,14 +236,6 @@ void ZMMesh::SetFlags(ZMDWORD iFlags) {
 }
 
 // Vertices.
-
-// Vertex normals are not rebuilt here: the face normals are given up and
-// come back on demand.
-void ZMMesh::ModifierVertexMove(BOOL iRebuildNormals, BOOL iRebuildFaceNormals) {
-    if (iRebuildNormals || iRebuildFaceNormals)
-        m_Flags &= ~YXMESH_FACENORMALSVALID;
-    VertexMove();
-}
 
 void ZMMesh::VertexMove() {
     m_Flags &= ~YXMESH_BOUNDINGUPTODATE;
