@@ -206,8 +206,10 @@ void ZMMaterial::SetEffectParameter(const ZMEffectDescription &iEffect) {
         const ZMDWORD options = IsDynamic() ? ZM_CREATION_DYNAMIC : 0;
         m_EffectParameter =
             static_cast<ZMParameter *>(m_Context->CreateObject(ZMCID_PARAMETER, name, options));
-        if (m_EffectParameter)
+        if (m_EffectParameter) {
             m_EffectParameter->SetGUID(iEffect.ParameterType);
+            m_EffectParameter->SetStringValue(iEffect.ParameterDefault.CStr());
+        }
         return;
     }
     m_EffectParameter->SetName(name);
