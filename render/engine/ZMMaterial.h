@@ -41,8 +41,20 @@ public:
 
     explicit ZMMaterial(ZMContext *iContext = nullptr, const char *iName = nullptr);
 
-    // The behavioral object's chunk inside one of this class.
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
+    // Reads the present and the older layouts; only texture objects are
+    // taken as textures.
+    ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
+    // The effect parameter and the textures are saved first.
+    void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
+    // For a texture: TRUE when it is one of the four.
+    BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
+    // Textures being deleted leave their slots.
+    void CheckPreDeletion() override;
+    // With dependencies texture 0 follows.
+    void AddToScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
+    ZMERROR RemoveFromScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
+    int GetMemoryOccupation() override;
 
     virtual float GetPower() const { return m_Material.SpecularPower; }
     // The specular colour is in use only for a power above 0.05.
@@ -138,6 +150,15 @@ private:
     static YxColor ColorOf(const float iColor[4]) {
         return YxColor(iColor[0], iColor[1], iColor[2], iColor[3]);
     }
+    static void StoreColor(float oColor[4], const YxColor &iColor) {
+        oColor[0] = iColor.r;
+        oColor[1] = iColor.g;
+        oColor[2] = iColor.b;
+        oColor[3] = iColor.a;
+    }
+    void LoadPackedSection(ZMStateChunk *iChunk);
+    void LoadOlderSection(ZMStateChunk *iChunk, int iSize);
+    ZMTexture *ReadTexture(ZMStateChunk *iChunk);
     BOOL StateBit(DWORD iBit) const { return (m_State & iBit) != 0; }
     DWORD StateField(int iShift) const;
     void SetStateBit(DWORD iBit, BOOL iOn);
