@@ -148,9 +148,10 @@ TEST_F(MeshOperations, TransformsMoveTheVerticesAboutThePivot) {
     YxVector axis(0, 0, 1);
     mesh.SetVertexPosition(0, &pivot);
     mesh.RotateVertices(&axis, kPi / 2.0f);
-    EXPECT_NEAR(PositionOf(mesh, 0).x, 0.0f, 1e-5f) << "a quarter turn";
+    // The axis is normalised by the math library, whose SSE form is a 12-bit estimate.
+    EXPECT_NEAR(PositionOf(mesh, 0).x, 0.0f, 1e-3f) << "a quarter turn";
     mesh.RotateVertices(&axis, kPi / 2.0f);
-    EXPECT_TRUE(Near(PositionOf(mesh, 0), YxVector(-1, 0, 0))) << "a half turn";
+    EXPECT_TRUE(Near(PositionOf(mesh, 0), YxVector(-1, 0, 0), 1e-3f)) << "a half turn";
     EXPECT_FALSE(mesh.GetFlags() & YXMESH_BOUNDINGUPTODATE);
 }
 
