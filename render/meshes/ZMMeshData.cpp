@@ -32,6 +32,9 @@ constexpr int kFaceSize = 16;
 constexpr int kBlendSize = 16;
 constexpr int kIndexSize = 2;
 constexpr int kWordSize = 4;
+constexpr int kVectorSize = 12;
+// The progressive record's fields and its two arrays.
+constexpr int kProgressiveSize = 40;
 
 const YxVector kZero;
 
@@ -113,6 +116,9 @@ int ZMMesh::GetMemoryOccupation() {
                 Bytes(m_SinglePassChannels, kWordSize);
     if (m_Weights)
         bytes += Bytes(*m_Weights, kWordSize);
+    bytes += Bytes(m_Tangents, kVectorSize) + Bytes(m_Binormals, kVectorSize);
+    if (m_Progressive)
+        bytes += kProgressiveSize + Bytes(m_Progressive->CollapseMap, kWordSize);
     for (int c = 0; c < m_Channels.Size(); ++c) {
         const ZMMeshChannel &channel = m_Channels[c];
         bytes += kChannelSize;

@@ -13,7 +13,8 @@ namespace {
 constexpr ZMDWORD kAll = 0xFFFFFFFF;
 constexpr int kCurrentVersion = 10;
 
-::testing::AssertionResult Near(const YxVector &iActual, const YxVector &iExpected, float iTolerance = 1e-5f) {
+::testing::AssertionResult Near(const YxVector &iActual, const YxVector &iExpected,
+                                float iTolerance = 1e-5f) {
     for (int i = 0; i < 3; ++i)
         if (!(std::fabs(iActual[i] - iExpected[i]) <= iTolerance))
             return ::testing::AssertionFailure()
@@ -205,7 +206,8 @@ TEST_F(MeshRoundTrip, EqualWeightsAreStoredAsOneFloat) {
             saved.SetVertexWeight(i, equal ? 0.75f : float(i));
         std::unique_ptr<ZMStateChunk> chunk = Saved(saved);
         chunk->StartRead();
-        EXPECT_EQ(chunk->SeekIdentifierAndReturnSize(0x80000), equal ? 8 : 8 + 4 + 4 * saved.GetVertexCount());
+        EXPECT_EQ(chunk->SeekIdentifierAndReturnSize(0x80000),
+                  equal ? 8 : 8 + 4 + 4 * saved.GetVertexCount());
         ZMMesh loaded(&m_Engine.Context());
         loaded.Load(chunk.get(), nullptr);
         ASSERT_EQ(loaded.GetVertexWeightsCount(), saved.GetVertexCount());
@@ -259,10 +261,8 @@ TEST_F(MeshPersistence, ACollapseMapIsKeptOnlyWhenEveryVertexFallsBelowItself) {
         std::vector<int> map;
         bool kept;
     } cases[] = {
-        {"valid", {0, 0, 1, 1}, true},
-        {"too short", {0, 0, 1}, false},
-        {"first not 0", {1, 0, 1, 1}, false},
-        {"a vertex onto itself", {0, 0, 2, 1}, false},
+        {"valid", {0, 0, 1, 1}, true},        {"too short", {0, 0, 1}, false},
+        {"first not 0", {1, 0, 1, 1}, false}, {"a vertex onto itself", {0, 0, 2, 1}, false},
         {"negative", {0, -1, 1, 1}, false},
     };
     for (const Case &c : cases) {
@@ -531,4 +531,35 @@ TEST_F(MeshPersistence, TheLoadedFlagsLeaveOutTheCachesAndTheDynamicHint) {
                                  YXMESH_FORCETRANSPARENCY | 0xE0000000u),
               0u);
     EXPECT_TRUE(mesh.GetFlags() & YXMESH_WRAPU);
+}
+
+namespace {
+
+// The patch mesh saves its own geometry: the mesh part leaves it out.
+class PatchLikeMesh : public ZMMesh {
+public:
+    using ZMMesh::ZMMesh;
+    ZM_CLASSID GetClassID() const override { return ZMCID_PATCHMESH; }
+};
+
+} // namespace
+
+TEST_F(MeshRoundTrip, APatchMeshChunkHoldsNoFaceVertexOrChannelSection) {
+    PatchLikeMesh patch(&m_Engine.Context());
+    Fill(patch);
+    patch.AddChannel(NewMaterial());
+    patch.SetVertexWeightsCount(2);
+    std::unique_ptr<ZMStateChunk> chunk(patch.Save(nullptr, kAll));
+    chunk->StartRead();
+    for (DWORD section : {0x100000u, 0x10000u, 0x40000u, 0x20000u, 0x4000u, 0x200000u})
+        EXPECT_FALSE(chunk->SeekIdentifier(section)) << std::hex << section;
+    EXPECT_TRUE(chunk->SeekIdentifier(0x2000));
+    EXPECT_TRUE(chunk->SeekIdentifier(0x80000));
+
+    ZMMesh mesh(&m_Engine.Context());
+    Fill(mesh);
+    PatchLikeMesh loaded(&m_Engine.Context());
+    loaded.Load(Saved(mesh).get(), nullptr);
+    EXPECT_EQ(loaded.GetVertexCount(), 0) << "a patch mesh reads no mesh geometry";
+    EXPECT_EQ(loaded.GetFaceCount(), 0);
 }
