@@ -6,7 +6,6 @@
 #include "engine/persistence/ZMStateChunk.h"
 #include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
-#include "render/meshes/ZMMesh.h"
 
 #include <cmath>
 
@@ -138,8 +137,7 @@ void ZMCamera::ComputeWindowProjection(YxMatrix &oMatrix, ZM3dEntity *iWindow) {
     GetPosition(&position);
     YxVector c;
     iWindow->InverseTransform(&c, &position, nullptr);
-    const ZMMesh *mesh = iWindow->GetCurrentMesh();
-    const YxBbox box = mesh ? const_cast<ZMMesh *>(mesh)->GetLocalBox() : YxBbox(YxVector(), YxVector());
+    const YxBbox &box = iWindow->GetBoundingBox(TRUE);
     const float a = m_FrontPlane / std::fabs(c.z);
     oMatrix.PerspectiveRect(a * (box.Min.x - c.x), a * (box.Max.x - c.x), a * (box.Max.y - c.y),
                             a * (box.Min.y - c.y), m_FrontPlane, m_BackPlane);

@@ -210,3 +210,23 @@ TEST_F(EntityPersistence, AReferenceToAnObjectOfAnotherClassIsNotTakenAsAParentO
     EXPECT_EQ(loaded->GetMeshCount(), 0);
     EXPECT_EQ(loaded->GetParent(), nullptr);
 }
+
+TEST_F(EntityPersistence, APortalBeingEditedLoadsWithAUnitBox) {
+    ZM3dEntity *saved = NewEntity("Portal");
+    saved->SetFlags(ZM_3DENTITY_PORTAL);
+    std::unique_ptr<ZMStateChunk> chunk = Saved(saved);
+    for (BOOL edited : {FALSE, TRUE}) {
+        SCOPED_TRACE(edited ? "an interface object" : "a plain object");
+        ZM3dEntity *loaded = Target("Loaded");
+        if (edited)
+            loaded->ModifyObjectFlags(ZM_OBJECT_INTERFACEOBJ, 0);
+        loaded->Load(chunk.get(), nullptr);
+        EXPECT_EQ((loaded->GetMoveableFlags() & YX_MOVEABLE_USERBOX) != 0, edited != FALSE);
+        if (edited) {
+            const YxBbox &box = loaded->GetBoundingBox(TRUE);
+            EXPECT_EQ(box.Min.x, -1.0f);
+            EXPECT_EQ(box.Max.z, 1.0f);
+        }
+        Context().DestroyObject(loaded);
+    }
+}
