@@ -3,6 +3,7 @@
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMContext.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "engine/testing/ZMTestFileLink.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMSceneGraphNode.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -228,5 +230,23 @@ TEST_F(EntityPersistence, APortalBeingEditedLoadsWithAUnitBox) {
             EXPECT_EQ(box.Max.z, 1.0f);
         }
         Context().DestroyObject(loaded);
+    }
+}
+
+TEST_F(EntityPersistence, PreSaveAddsTheMeshesAndWithItsFlagTheChildren) {
+    ZMTestFileLink link;
+    ZMMesh *mesh = static_cast<ZMMesh *>(Context().CreateObject(ZMCID_MESH, "Mesh"));
+    ZM3dEntity *entity = NewEntity("Entity");
+    entity->SetCurrentMesh(mesh);
+    ZM3dEntity *child = NewEntity("Child");
+    child->SetParent(entity);
+    for (ZMDWORD flags : {0u, 0x40000u}) {
+        ZMTestFile file;
+        entity->PreSave(file.AsFile(), flags);
+        auto saved = [&](ZMObject *iObject) {
+            return std::count(file.savedObjects.begin(), file.savedObjects.end(), iObject) == 1;
+        };
+        EXPECT_TRUE(saved(mesh)) << flags;
+        EXPECT_EQ(saved(child), flags != 0) << flags;
     }
 }
