@@ -137,6 +137,11 @@ ZMERROR ZM3dEntity::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
         LoadOlderTransform(iChunk, worldAligned, matrix);
     if (AppliesLoadedMatrix(iFile, worldAligned))
         SetWorldMatrix(matrix, TRUE);
+    // A portal being edited shows as a unit box.
+    if ((m_Flags & ZM_3DENTITY_PORTAL) && (m_ObjectFlags & ZM_OBJECT_INTERFACEOBJ)) {
+        const YxBbox unit(YxVector(-1.0f, -1.0f, -1.0f), YxVector(1.0f, 1.0f, 1.0f));
+        SetBoundingBox(&unit, TRUE);
+    }
     if (keepZBufferOnly)
         ModifyMoveableFlags(kZBufferOnlyFlags, 0);
     return ZMERR_OK;

@@ -6,7 +6,6 @@
 #include "engine/persistence/ZMStateChunk.h"
 #include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
-#include "render/meshes/ZMMesh.h"
 
 #include <cmath>
 
@@ -19,19 +18,15 @@ constexpr DWORD kChunkOldProjection = 0x800000;
 constexpr DWORD kChunkOldZoom = 0x1000000;
 constexpr DWORD kChunkOldAspect = 0x2000000;
 constexpr DWORD kChunkOldPlanes = 0x4000000;
-constexpr DWORD kChunkTarget = 0x10000000;
-// Save flags of each class; without a file and without any of them the
+// The class's save flags; without a file and without any of them the
 // parent's chunk is all there is.
 constexpr ZMDWORD kCameraSaveFlags = 0xfc00000;
-constexpr ZMDWORD kTargetSaveFlags = 0x70000000;
 // Data versions from this one store the settings in one section.
 constexpr int kSettingsVersion = 5;
 
 constexpr float kSmallestFrontPlane = 0.01f;
-// Bytes of the seven camera fields and of the target id.
+// Bytes of the seven camera fields.
 constexpr int kCameraFieldsSize = 28;
-constexpr int kTargetFieldSize = 4;
-constexpr ZMDWORD kTargetOption = 1;
 
 } // namespace
 
@@ -142,8 +137,7 @@ void ZMCamera::ComputeWindowProjection(YxMatrix &oMatrix, ZM3dEntity *iWindow) {
     GetPosition(&position);
     YxVector c;
     iWindow->InverseTransform(&c, &position, nullptr);
-    const ZMMesh *mesh = iWindow->GetCurrentMesh();
-    const YxBbox box = mesh ? const_cast<ZMMesh *>(mesh)->GetLocalBox() : YxBbox(YxVector(), YxVector());
+    const YxBbox &box = iWindow->GetBoundingBox(TRUE);
     const float a = m_FrontPlane / std::fabs(c.z);
     oMatrix.PerspectiveRect(a * (box.Min.x - c.x), a * (box.Max.x - c.x), a * (box.Max.y - c.y),
                             a * (box.Min.y - c.y), m_FrontPlane, m_BackPlane);
@@ -232,97 +226,7 @@ void ZMCamera::LoadOlderSettings(ZMStateChunk *iChunk) {
 ZM_DEFINE_CLASS(ZMTargetCamera, ZMCID_TARGETCAMERA, "Target Camera");
 
 void ZMTargetCamera::Register() {
-    ZMClassNeedNotificationFrom(m_ClassID, ZMCID_3DENTITY);
-    ZMClassRegisterDefaultDependencies(m_ClassID, kTargetOption, ZM_DEPENDENCIES_COPY);
+    RegisterTargetedClass();
 }
 
-const char *ZMTargetCamera::GetDependencies(int iOption, int iMode) {
-    return iOption == 0 && GetDependenciesCount(iMode) ? "Target" : nullptr;
-}
-
-int ZMTargetCamera::GetDependenciesCount(int iMode) {
-    return iMode == ZM_DEPENDENCIES_COPY || iMode == ZM_DEPENDENCIES_DELETE || iMode == ZM_DEPENDENCIES_SAVE;
-}
-
-ZMTargetCamera::ZMTargetCamera(ZMContext *iContext, const char *iName) : ZMCamera(iContext, iName) {}
-
-ZMTargetCamera::~ZMTargetCamera() {
-    m_Target.Release(m_Context);
-}
-
-void ZMTargetCamera::SetTarget(ZM3dEntity *iTarget) {
-    if (iTarget && iTarget->GetID() == m_Target.GetID())
-        return;
-    m_Target.Set(this, iTarget);
-}
-
-void ZMTargetCamera::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
-    ZMCamera::PreSave(iFile, iFlags);
-    m_Target.PreSave(m_Context, iFile, iFlags);
-}
-
-ZMStateChunk *ZMTargetCamera::Save(ZMFile *iFile, ZMDWORD iFlags) {
-    ZMStateChunk *base = ZMCamera::Save(iFile, iFlags);
-    if (!iFile && !(iFlags & kTargetSaveFlags))
-        return base;
-    ZMStateChunk *chunk = ZMWrapStateChunk(base, m_ClassID, iFile, FALSE);
-    if (!chunk)
-        return nullptr;
-    chunk->WriteIdentifier(kChunkTarget);
-    chunk->WriteObject(GetTarget());
-    return ZMFinishStateChunk(chunk, GetClassID() == m_ClassID);
-}
-
-ZMERROR ZMTargetCamera::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
-    if (!iChunk)
-        return ZMERR_INVALIDPARAMETER;
-    ZMCamera::Load(iChunk, iFile);
-    if (iChunk->SeekIdentifier(kChunkTarget))
-        m_Target.SetID(iChunk->ReadObjectID());
-    return ZMERR_OK;
-}
-
-void ZMTargetCamera::CheckPostDeletion() {
-    ZMCamera::CheckPostDeletion();
-    m_Target.Check(m_Context);
-}
-
-int ZMTargetCamera::GetMemoryOccupation() {
-    return ZMCamera::GetMemoryOccupation() + kTargetFieldSize;
-}
-
-BOOL ZMTargetCamera::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {
-    return m_Target.IsTarget(m_Context, iObject) || ZMCamera::IsObjectUsed(iObject, iClass);
-}
-
-ZMERROR ZMTargetCamera::PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller) {
-    ZMERROR result = ZMCamera::PrepareCopyDependencies(iContext, iCaller);
-    if (result == ZMERR_OK)
-        m_Target.PrepareCopy(m_Context, iContext, m_ClassID);
-    return result;
-}
-
-ZMERROR ZMTargetCamera::RemapDependencies(ZMDependencyContext &iContext) {
-    ZMERROR result = ZMCamera::RemapDependencies(iContext);
-    if (result == ZMERR_OK)
-        m_Target.Remap(iContext);
-    return result;
-}
-
-ZMERROR ZMTargetCamera::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
-    ZMERROR result = ZMCamera::CopyFrom(iSource, iContext);
-    if (result == ZMERR_OK && ZMIsChildClassOf(iSource, ZMCID_TARGETCAMERA))
-        m_Target.SetID(static_cast<ZMTargetCamera *>(iSource)->m_Target.GetID());
-    return result;
-}
-
-void ZMTargetCamera::AddToScene(ZMScene *iScene, BOOL iDependencies) {
-    ZMCamera::AddToScene(iScene, iDependencies);
-    m_Target.AddToScene(m_Context, iScene, iDependencies);
-}
-
-ZMERROR ZMTargetCamera::RemoveFromScene(ZMScene *iScene, BOOL iDependencies) {
-    ZMERROR result = ZMCamera::RemoveFromScene(iScene, iDependencies);
-    m_Target.RemoveFromScene(m_Context, iScene, iDependencies);
-    return result;
-}
+ZMTargetCamera::ZMTargetCamera(ZMContext *iContext, const char *iName) : ZMTargetedEntity(iContext, iName) {}

@@ -8,8 +8,9 @@
 // again. A target camera (ZMCID_TARGETCAMERA) also names a target entity;
 // it never turns toward it by itself.
 
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
-#include "render/entities/ZMEntityTarget.h"
+#include "render/entities/ZMTargetedEntity.h"
 
 // Bit 0 of the projection type.
 enum ZM_PROJECTIONTYPE {
@@ -78,34 +79,19 @@ private:
     int m_AspectHeight = 3;
 };
 
-class ZMTargetCamera : public ZMCamera {
+struct ZMTargetCameraTraits {
+    static constexpr ZM_CLASSID kClassID = ZMCID_TARGETCAMERA;
+    static constexpr ZMDWORD kMarker = ZM_3DENTITY_TARGETCAMERA;
+    static constexpr DWORD kChunkTarget = 0x10000000;
+    static constexpr ZMDWORD kSaveFlags = 0x70000000;
+    // Naming the current target again does nothing.
+    static constexpr BOOL kKeepsCurrentTarget = TRUE;
+};
+
+// The target is marked ZM_3DENTITY_TARGETCAMERA.
+class ZMTargetCamera : public ZMTargetedEntity<ZMCamera, ZMTargetCameraTraits> {
 public:
     ZM_DECLARE_CLASS(ZMTargetCamera)
-    // Option 1 "Target" in the copy, delete and save modes; copies take it.
-    static const char *GetDependencies(int iOption, int iMode);
-    static int GetDependenciesCount(int iMode);
 
     explicit ZMTargetCamera(ZMContext *iContext = nullptr, const char *iName = nullptr);
-    // The target becomes a plain frame again.
-    ~ZMTargetCamera() override;
-
-    void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
-    ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
-    ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
-    void CheckPostDeletion() override;
-    int GetMemoryOccupation() override;
-    BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
-    ZMERROR PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller = TRUE) override;
-    ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
-    // The copy points to the source's target; the target's flags stay.
-    ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
-    void AddToScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
-    ZMERROR RemoveFromScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
-    ZM3dEntity *GetTarget() const override { return m_Target.Get(m_Context); }
-    // The previous target becomes a plain frame, the new one is marked
-    // ZM_3DENTITY_TARGETCAMERA; nothing for the camera itself or its target.
-    void SetTarget(ZM3dEntity *iTarget) override;
-
-private:
-    ZMEntityTarget m_Target{ZM_3DENTITY_TARGETCAMERA};
 };

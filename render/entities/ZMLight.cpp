@@ -13,21 +13,17 @@ namespace {
 // Section identifiers.
 constexpr DWORD kChunkSettings = 0x400000;
 constexpr DWORD kChunkPower = 0x800000;
-constexpr DWORD kChunkTarget = 0x80000000;
-// Save flags of each class; without a file and without any of them the
+// The class's save flags; without a file and without any of them the
 // parent's chunk is all there is.
 constexpr ZMDWORD kLightSaveFlags = 0xfc00000;
-constexpr ZMDWORD kTargetSaveFlags = 0xf0000000;
 // Data versions from this one pack the type with the flags.
 constexpr int kPackedVersion = 5;
 constexpr ZMDWORD kTypeMask = 0xFF;
 // Below this sum of attenuations a light that is not directional lights nothing.
 constexpr float kSmallestAttenuation = 0.00001f;
 
-// Bytes of the light record, the flags and the power; of the target id.
+// Bytes of the light record, the flags and the power.
 constexpr int kLightFieldsSize = int(sizeof(YxLightParams)) + 8;
-constexpr int kTargetFieldSize = 4;
-constexpr ZMDWORD kTargetOption = 1;
 
 void CopyColor(float *oComponents, const YxColor &iColor, float iScale) {
     oComponents[0] = iColor.r * iScale;
@@ -204,91 +200,7 @@ void ZMLight::LoadOlderSettings(ZMStateChunk *iChunk) {
 ZM_DEFINE_CLASS(ZMTargetLight, ZMCID_TARGETLIGHT, "Target Light");
 
 void ZMTargetLight::Register() {
-    ZMClassNeedNotificationFrom(m_ClassID, ZMCID_3DENTITY);
-    ZMClassRegisterDefaultDependencies(m_ClassID, kTargetOption, ZM_DEPENDENCIES_COPY);
+    RegisterTargetedClass();
 }
 
-const char *ZMTargetLight::GetDependencies(int iOption, int iMode) {
-    return iOption == 0 && GetDependenciesCount(iMode) ? "Target" : nullptr;
-}
-
-int ZMTargetLight::GetDependenciesCount(int iMode) {
-    return iMode == ZM_DEPENDENCIES_COPY || iMode == ZM_DEPENDENCIES_DELETE || iMode == ZM_DEPENDENCIES_SAVE;
-}
-
-ZMTargetLight::ZMTargetLight(ZMContext *iContext, const char *iName) : ZMLight(iContext, iName) {}
-
-ZMTargetLight::~ZMTargetLight() {
-    m_Target.Release(m_Context);
-}
-
-void ZMTargetLight::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
-    ZMLight::PreSave(iFile, iFlags);
-    m_Target.PreSave(m_Context, iFile, iFlags);
-}
-
-ZMStateChunk *ZMTargetLight::Save(ZMFile *iFile, ZMDWORD iFlags) {
-    ZMStateChunk *base = ZMLight::Save(iFile, iFlags);
-    if (!iFile && !(iFlags & kTargetSaveFlags))
-        return base;
-    ZMStateChunk *chunk = ZMWrapStateChunk(base, m_ClassID, iFile, FALSE);
-    if (!chunk)
-        return nullptr;
-    chunk->WriteIdentifier(kChunkTarget);
-    chunk->WriteObject(GetTarget());
-    return ZMFinishStateChunk(chunk, GetClassID() == m_ClassID);
-}
-
-ZMERROR ZMTargetLight::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
-    if (!iChunk)
-        return ZMERR_INVALIDPARAMETER;
-    ZMLight::Load(iChunk, iFile);
-    if (iChunk->SeekIdentifier(kChunkTarget))
-        m_Target.SetID(iChunk->ReadObjectID());
-    return ZMERR_OK;
-}
-
-void ZMTargetLight::CheckPostDeletion() {
-    ZMLight::CheckPostDeletion();
-    m_Target.Check(m_Context);
-}
-
-int ZMTargetLight::GetMemoryOccupation() {
-    return ZMLight::GetMemoryOccupation() + kTargetFieldSize;
-}
-
-BOOL ZMTargetLight::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {
-    return m_Target.IsTarget(m_Context, iObject) || ZMLight::IsObjectUsed(iObject, iClass);
-}
-
-ZMERROR ZMTargetLight::PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller) {
-    ZMERROR result = ZMLight::PrepareCopyDependencies(iContext, iCaller);
-    if (result == ZMERR_OK)
-        m_Target.PrepareCopy(m_Context, iContext, m_ClassID);
-    return result;
-}
-
-ZMERROR ZMTargetLight::RemapDependencies(ZMDependencyContext &iContext) {
-    ZMERROR result = ZMLight::RemapDependencies(iContext);
-    if (result == ZMERR_OK)
-        m_Target.Remap(iContext);
-    return result;
-}
-
-ZMERROR ZMTargetLight::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
-    ZMERROR result = ZMLight::CopyFrom(iSource, iContext);
-    if (result == ZMERR_OK && ZMIsChildClassOf(iSource, ZMCID_TARGETLIGHT))
-        m_Target.SetID(static_cast<ZMTargetLight *>(iSource)->m_Target.GetID());
-    return result;
-}
-
-void ZMTargetLight::AddToScene(ZMScene *iScene, BOOL iDependencies) {
-    ZMLight::AddToScene(iScene, iDependencies);
-    m_Target.AddToScene(m_Context, iScene, iDependencies);
-}
-
-ZMERROR ZMTargetLight::RemoveFromScene(ZMScene *iScene, BOOL iDependencies) {
-    ZMERROR result = ZMLight::RemoveFromScene(iScene, iDependencies);
-    m_Target.RemoveFromScene(m_Context, iScene, iDependencies);
-    return result;
-}
+ZMTargetLight::ZMTargetLight(ZMContext *iContext, const char *iName) : ZMTargetedEntity(iContext, iName) {}

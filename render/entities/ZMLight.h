@@ -7,8 +7,9 @@
 
 #include "foundation/math/YxColor.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
-#include "render/entities/ZMEntityTarget.h"
+#include "render/entities/ZMTargetedEntity.h"
 
 class ZMRasterizerContext;
 
@@ -85,34 +86,19 @@ private:
     float m_Power = 1.0f;
 };
 
-class ZMTargetLight : public ZMLight {
+struct ZMTargetLightTraits {
+    static constexpr ZM_CLASSID kClassID = ZMCID_TARGETLIGHT;
+    static constexpr ZMDWORD kMarker = ZM_3DENTITY_TARGETLIGHT;
+    static constexpr DWORD kChunkTarget = 0x80000000;
+    static constexpr ZMDWORD kSaveFlags = 0xf0000000;
+    // Naming the current target again marks it again.
+    static constexpr BOOL kKeepsCurrentTarget = FALSE;
+};
+
+// The target is marked ZM_3DENTITY_TARGETLIGHT.
+class ZMTargetLight : public ZMTargetedEntity<ZMLight, ZMTargetLightTraits> {
 public:
     ZM_DECLARE_CLASS(ZMTargetLight)
-    // Option 1 "Target" in the copy, delete and save modes; copies take it.
-    static const char *GetDependencies(int iOption, int iMode);
-    static int GetDependenciesCount(int iMode);
 
     explicit ZMTargetLight(ZMContext *iContext = nullptr, const char *iName = nullptr);
-    // The target becomes a plain frame again.
-    ~ZMTargetLight() override;
-
-    void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
-    ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
-    ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
-    void CheckPostDeletion() override;
-    int GetMemoryOccupation() override;
-    BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
-    ZMERROR PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller = TRUE) override;
-    ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
-    // The copy points to the source's target; the target's flags stay.
-    ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
-    void AddToScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
-    ZMERROR RemoveFromScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
-    ZM3dEntity *GetTarget() const override { return m_Target.Get(m_Context); }
-    // The previous target becomes a plain frame, the new one is marked
-    // ZM_3DENTITY_TARGETLIGHT; nothing for the light itself.
-    void SetTarget(ZM3dEntity *iTarget) override { m_Target.Set(this, iTarget); }
-
-private:
-    ZMEntityTarget m_Target{ZM_3DENTITY_TARGETLIGHT};
 };

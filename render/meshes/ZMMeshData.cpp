@@ -32,6 +32,9 @@ constexpr int kFaceSize = 16;
 constexpr int kBlendSize = 16;
 constexpr int kIndexSize = 2;
 constexpr int kWordSize = 4;
+constexpr int kVectorSize = 12;
+// The progressive record's fields and its two arrays.
+constexpr int kProgressiveSize = 40;
 
 const YxVector kZero;
 
@@ -90,16 +93,11 @@ void ZMMesh::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
 
 void ZMMesh::CheckPreDeletion() {
     ZMBeObject::CheckPreDeletion();
-    for (int g = 1; g < m_Groups.Size(); ++g) {
+    // The group of a material being deleted goes; its faces have no material.
+    for (int g = m_Groups.Size() - 1; g >= 1; --g) {
         ZMMaterial *material = m_Groups[g]->m_Material;
-        if (!material || !(material->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
-            continue;
-        m_Groups[g]->m_Material = nullptr;
-        for (int f = 0; f < m_Faces.Size(); ++f)
-            if (m_Faces[f].MaterialGroup == g)
-                m_Faces[f].MaterialGroup = 0;
-        UnOptimize();
-        Changed();
+        if (material && (material->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+            RemoveGroup(g);
     }
     for (int c = m_Channels.Size() - 1; c >= 0; --c)
         if (m_Channels[c].Material && (m_Channels[c].Material->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
@@ -113,6 +111,9 @@ int ZMMesh::GetMemoryOccupation() {
                 Bytes(m_SinglePassChannels, kWordSize);
     if (m_Weights)
         bytes += Bytes(*m_Weights, kWordSize);
+    bytes += Bytes(m_Tangents, kVectorSize) + Bytes(m_Binormals, kVectorSize);
+    if (m_Progressive)
+        bytes += kProgressiveSize + Bytes(m_Progressive->CollapseMap, kWordSize);
     for (int c = 0; c < m_Channels.Size(); ++c) {
         const ZMMeshChannel &channel = m_Channels[c];
         bytes += kChannelSize;

@@ -3,6 +3,7 @@
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMContext.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "engine/testing/ZMTestFileLink.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMSceneGraphNode.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -209,4 +211,42 @@ TEST_F(EntityPersistence, AReferenceToAnObjectOfAnotherClassIsNotTakenAsAParentO
     EXPECT_EQ(loaded->GetCurrentMesh(), nullptr);
     EXPECT_EQ(loaded->GetMeshCount(), 0);
     EXPECT_EQ(loaded->GetParent(), nullptr);
+}
+
+TEST_F(EntityPersistence, APortalBeingEditedLoadsWithAUnitBox) {
+    ZM3dEntity *saved = NewEntity("Portal");
+    saved->SetFlags(ZM_3DENTITY_PORTAL);
+    std::unique_ptr<ZMStateChunk> chunk = Saved(saved);
+    for (BOOL edited : {FALSE, TRUE}) {
+        SCOPED_TRACE(edited ? "an interface object" : "a plain object");
+        ZM3dEntity *loaded = Target("Loaded");
+        if (edited)
+            loaded->ModifyObjectFlags(ZM_OBJECT_INTERFACEOBJ, 0);
+        loaded->Load(chunk.get(), nullptr);
+        EXPECT_EQ((loaded->GetMoveableFlags() & YX_MOVEABLE_USERBOX) != 0, edited != FALSE);
+        if (edited) {
+            const YxBbox &box = loaded->GetBoundingBox(TRUE);
+            EXPECT_EQ(box.Min.x, -1.0f);
+            EXPECT_EQ(box.Max.z, 1.0f);
+        }
+        Context().DestroyObject(loaded);
+    }
+}
+
+TEST_F(EntityPersistence, PreSaveAddsTheMeshesAndWithItsFlagTheChildren) {
+    ZMTestFileLink link;
+    ZMMesh *mesh = static_cast<ZMMesh *>(Context().CreateObject(ZMCID_MESH, "Mesh"));
+    ZM3dEntity *entity = NewEntity("Entity");
+    entity->SetCurrentMesh(mesh);
+    ZM3dEntity *child = NewEntity("Child");
+    child->SetParent(entity);
+    for (ZMDWORD flags : {0u, 0x40000u}) {
+        ZMTestFile file;
+        entity->PreSave(file.AsFile(), flags);
+        auto saved = [&](ZMObject *iObject) {
+            return std::count(file.savedObjects.begin(), file.savedObjects.end(), iObject) == 1;
+        };
+        EXPECT_TRUE(saved(mesh)) << flags;
+        EXPECT_EQ(saved(child), flags != 0) << flags;
+    }
 }

@@ -6,6 +6,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "engine/testing/ZMTestFileLink.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/meshes/ZMMesh.h"
@@ -343,4 +344,17 @@ TEST_F(Cameras, ACopyPointsToTheSameTargetOrToItsCopy) {
     ZM3dEntity *targetCopy = cameraCopy->GetTarget();
     ASSERT_NE(targetCopy, nullptr);
     EXPECT_NE(targetCopy, target);
+}
+
+TEST_F(Cameras, ATargetIsSavedWithItsCamera) {
+    ZMTestFileLink link;
+    ZMTargetCamera *camera = NewTargetCamera();
+    ZM3dEntity *target = NewEntity("Target");
+    ZMTestFile file;
+    camera->PreSave(file.AsFile(), 0);
+    EXPECT_TRUE(file.savedObjects.empty());
+    camera->SetTarget(target);
+    camera->PreSave(file.AsFile(), 0);
+    ASSERT_EQ(file.savedObjects.size(), 1u);
+    EXPECT_EQ(file.savedObjects[0], target);
 }
