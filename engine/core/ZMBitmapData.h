@@ -115,6 +115,9 @@ public:
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     ZMDWORD GetFlags() const { return m_BitmapFlags; }
+    // For the owner, which keeps the restore, clamp and format flags in step
+    // with its device copy.
+    void ModifyFlags(ZMDWORD iAdd, ZMDWORD iRemove) { m_BitmapFlags = (m_BitmapFlags & ~iRemove) | iAdd; }
 
     // Options.
     void SetTransparent(BOOL iTransparent);

@@ -5,6 +5,7 @@
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderEngine.h"
 #include "render/engine/ZMRenderEngine_internal.h"
+#include "render/engine/ZMTexture.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMCamera.h"
@@ -19,7 +20,6 @@ namespace {
 
 // Ids of the classes whose own code is not built yet; each starts at its fixed value.
 ZM_CLASSID g_KinematicChainID = ZMCID_KINEMATICCHAIN;
-ZM_CLASSID g_TextureID = ZMCID_TEXTURE;
 ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
 ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
 ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
@@ -69,7 +69,7 @@ const RenderClass kClasses[] = {
     BuiltClass<ZM2_3D::ZMRenderContext>(ZMCID_OBJECT, "Render Context", ZMGUID()),
     {&g_KinematicChainID, ZMCID_OBJECT, "Kinematic Chain", nullptr, GUID_KINEMATICCHAIN},
     {&ZMMaterial::m_ClassID, ZMCID_BEOBJECT, "Material", ZMCreateObjectInstance<ZMMaterial>, GUID_MATERIAL},
-    {&g_TextureID, ZMCID_BEOBJECT, "Texture", nullptr, GUID_TEXTURE},
+    BuiltClass<ZMTexture>(ZMCID_BEOBJECT, "Texture", GUID_TEXTURE),
     BuiltClass<ZMMesh>(ZMCID_BEOBJECT, "Mesh", GUID_MESH),
     {&g_PatchMeshID, ZMCID_MESH, "Patch Mesh", nullptr, ZMGUID()},
     {&g_AnimationID, ZMCID_SCENEOBJECT, "Animation", nullptr, GUID_ANIMATION},

@@ -138,6 +138,8 @@ ZMERROR ZMRenderContext::Create(YxWindowHandle iWindow, int iDriver, const YxRec
 void ZMRenderContext::DestroyRasterizerContext() {
     if (m_RasterizerContext && m_RasterizerDriver) {
         m_Context->ExecuteManagersOnRasterizerEvent(kRasterizerDestroyed, this);
+        if (m_RenderManager)
+            m_RenderManager->ForgetRasterizerContext(this);
         m_RasterizerDriver->DestroyContext(m_RasterizerContext);
     }
     m_RasterizerContext = nullptr;

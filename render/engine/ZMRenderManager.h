@@ -112,6 +112,13 @@ public:
     // Appends a copy, whose index becomes the former count; that index.
     virtual int AddEffect(const ZMEffectDescription &iEffect);
 
+    // Frees the device copy of every object of exactly the texture class,
+    // unless "ZM2_3D/DisableTexturesFlushing" is set.
+    virtual void FlushTextures();
+    // Called before the render context's rasterizer context goes away: the
+    // textures that keep it forget it.
+    virtual void ForgetRasterizerContext(ZMRenderContext *iRenderContext);
+
     // Through the rasterizer of the first driver description: 0, and TRUE
     // for a release, without drivers.
     DWORD CreateObjectIndex(DWORD iKind);
