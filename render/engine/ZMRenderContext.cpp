@@ -37,13 +37,16 @@ ZMRenderContext::ZMRenderContext(ZMContext *iContext, const char *iName)
     SetRenderContextMask(mask);
     if (!mask && iContext)
         iContext->OutputToConsole("Error : no more Render Context available", TRUE);
+    m_Scene = std::make_unique<ZMRenderedScene>(this);
 }
 
 ZMRenderContext::~ZMRenderContext() {
     DestroyRasterizerContext();
+    DetachAllObjects();
     for (ZMCallbackRecord *record : {&m_RenderCallBacks, &m_TransparentCallBacks, &m_SpriteCallBacks})
         if (m_RenderManager)
             m_RenderManager->RemoveTemporaryCallBacks(record);
+    m_Scene.reset();
     if (m_RenderManager)
         m_RenderManager->ReleaseRenderContextMask(GetRenderContextMask());
 }
@@ -264,6 +267,23 @@ int ZMRenderContext::GetFreeStencilBit() {
         if (!(m_UsedStencilBits & (1u << bit)))
             return bit;
     return -1;
+}
+
+void ZMRenderContext::SetProjectionSettings(BOOL iPerspective, float iZoom, float iFov, float iNear,
+                                            float iFar) {
+    m_Perspective = iPerspective;
+    m_Zoom = iZoom;
+    m_Fov = iFov;
+    m_NearPlane = iNear;
+    m_FarPlane = iFar;
+    m_ProjectionValid = FALSE;
+}
+
+void ZMRenderContext::StoreViewport(int iX, int iY, int iWidth, int iHeight) {
+    m_Viewport.X = iX;
+    m_Viewport.Y = iY;
+    m_Viewport.Width = iWidth;
+    m_Viewport.Height = iHeight;
 }
 
 void ZMRenderContext::SetEffectParameters(int iMode, int iA, int iB) {
