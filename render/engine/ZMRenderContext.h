@@ -179,6 +179,17 @@ public:
     BOOL Flush() override;
     void SetupViewTransforms() override;
 
+    // -58 when full screen already; a failed switch leaves the context
+    // windowed as before and returns the error.
+    ZMERROR GoFullScreen(int iWidth, int iHeight, int iBpp, int iDriver, int iRefreshRate) override;
+    // 0 while windowed.
+    ZMERROR StopFullScreen() override;
+    // Re-creates the rasterizer context on another driver that can draw in a
+    // window (-1: the current one again); FALSE while full screen, for the
+    // current driver, or when the driver refuses, the old driver taking the
+    // context back.
+    BOOL ChangeDriver(int iDriver) override;
+
     // Flags 1 keep the position, 2 the size; a size of 0 takes the client size.
     ZMERROR Resize(int iX, int iY, int iWidth, int iHeight, ZMDWORD iFlags) override;
     void ResizeToRect(const YxRect &iRect, ZMDWORD iFlags) override;
@@ -240,10 +251,21 @@ public:
     const YxRect &GetSavedWindowRect() const { return m_SavedWindowRect; }
 
 private:
+    // Windows may lie at negative coordinates: only both edges at -1 mean "never saved".
+    BOOL WindowRectSaved() const { return m_SavedWindowRect.left != -1.0f || m_SavedWindowRect.right != -1.0f; }
     void SetOption(DWORD iOption, BOOL iOn) { ChangeRenderOptions(iOn ? iOption : 0, iOn ? 0 : iOption); }
     // Both 2D roots take the size of the surface.
     void UpdateRoots();
+    // A rasterizer context of the driver on the window; on failure (an
+    // exception included) none is left.
+    BOOL MakeRasterizerContext(ZMRasterizerDriver *iDriver, const ZMSurfaceSettings &iSurface, BOOL iFullScreen,
+                               int iRefreshRate, int iWaitVbl);
     void DestroyRasterizerContext();
+    // The surface settings read back, the managers told, the retained mode given.
+    void RasterizerContextMade();
+    // Back in the window as last used windowed, on the windowed driver.
+    ZMERROR CreateWindowed();
+    void RestoreWindow();
     int DriverForSoftware(int iDriver);
     void ReadSettings(ZMSurfaceSettings &oSettings) const;
     void AttachObject(ZMRenderObject *iObject);
