@@ -38,6 +38,7 @@ ZMRenderContext::ZMRenderContext(ZMContext *iContext, const char *iName)
     if (!mask && iContext)
         iContext->OutputToConsole("Error : no more Render Context available", TRUE);
     m_Scene = std::make_unique<ZMRenderedScene>(this);
+    m_DrawPrimitive = std::make_unique<ZMDrawPrimitiveStructure>();
 }
 
 ZMRenderContext::~ZMRenderContext() {
@@ -117,6 +118,7 @@ ZMERROR ZMRenderContext::Create(YxWindowHandle iWindow, int iDriver, const YxRec
     m_Creating = FALSE;
     m_ProjectionValid = FALSE;
     m_Active = TRUE;
+    ResetDynamicVertices();
     if (iFullScreen && !WindowRectSaved()) {
         m_WindowedSettings = m_CurrentSettings;
         const ZMSurfaceSettings &w = m_WindowedSettings;

@@ -12,6 +12,7 @@
 #include "foundation/math/YxMatrix.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
 #include "render/engine/ZMRenderedScene.h"
+#include "render/engine/ZMVertexBuffer.h"
 #include "render/entities/ZMCallbackRecord.h"
 
 #include <memory>
@@ -133,6 +134,22 @@ public:
     ZMCallbackRecord &GetRenderCallBacks() { return m_RenderCallBacks; }
     ZMCallbackRecord &GetTransparentCallBacks() { return m_TransparentCallBacks; }
     ZMCallbackRecord &GetSpriteCallBacks() { return m_SpriteCallBacks; }
+
+    // One-off drawing of vertices the caller writes: room for iCount
+    // vertices of the flags, in the rasterizer context's dynamic vertex
+    // buffers with ZM_VERTEXDATA_DYNAMIC when the driver has them, else in
+    // the draw-primitive structure.
+    virtual YxPrimitiveData *GetDrawPrimitiveStructure(DWORD iVertexDataFlags, int iCount);
+    // At least iCount 16-bit indices.
+    virtual WORD *GetDrawPrimitiveIndices(int iCount);
+    // Null indices draw the vertices in order; FALSE without vertices.
+    virtual BOOL DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount, YxPrimitiveData *iData);
+    // More room in the dynamic vertex buffer of the last structure asked
+    // for; null without one.
+    virtual YxPrimitiveData *LockDynamicVertices(int iCount);
+    // FALSE when nothing is locked.
+    virtual BOOL UnlockDynamicVertices();
+    ZMDrawPrimitiveStructure &GetDrawPrimitive() { return *m_DrawPrimitive; }
 
     // Forwarded to the rasterizer context; nothing (0, FALSE, null) without one.
     // The point in screen x, y and depth, from the entity's space (world
@@ -263,6 +280,7 @@ private:
     void DestroyRasterizerContext();
     // The surface settings read back, the managers told, the retained mode given.
     void RasterizerContextMade();
+    void ResetDynamicVertices();
     // Back in the window as last used windowed, on the windowed driver.
     ZMERROR CreateWindowed();
     void RestoreWindow();
@@ -311,6 +329,13 @@ private:
     XArray<ZM_ID> m_RootIDs;
     DWORD m_UsedStencilBits = 0;
     YxVector4 m_UserClipPlanes[6] = {};
+    std::unique_ptr<ZMDrawPrimitiveStructure> m_DrawPrimitive;
+    // The dynamic vertex buffer drawn from, where its locked vertices begin
+    // (-1 none), the vertex data flags of the lock and the pending locks.
+    DWORD m_DynamicBuffer = 0;
+    int m_DynamicStart = -1;
+    DWORD m_DynamicFlags = 0;
+    int m_DynamicLocks = 0;
 };
 
 } // namespace ZM2_3D

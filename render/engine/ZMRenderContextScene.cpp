@@ -244,7 +244,8 @@ void ZMRenderContext::CheckPreDeletion() {
 int ZMRenderContext::GetMemoryOccupation() {
     const int lists =
         m_Scene->GetEntities().Size() + m_Scene->GetCameras().Size() + m_Scene->GetLights().Size();
-    return ::ZMRenderContext::GetMemoryOccupation() + int(sizeof(*this)) + lists * kSceneListEntrySize;
+    return ::ZMRenderContext::GetMemoryOccupation() + int(sizeof(*this)) + lists * kSceneListEntrySize +
+           m_DrawPrimitive->GetMemoryOccupation();
 }
 
 BOOL ZMRenderContext::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {
