@@ -102,6 +102,16 @@ void ZMRenderContext::DetachAllObjects() {
     m_Scene->Clear();
 }
 
+void ZMRenderContext::ResetForEmptyComposition() {
+    DetachAllObjects();
+    StoreViewport(0, 0, m_CurrentSettings.Width, m_CurrentSettings.Height);
+    m_ProjectionValid = FALSE;
+    if (!m_RasterizerContext)
+        return;
+    m_RasterizerContext->SetViewport(&m_Viewport);
+    m_RasterizerContext->FlushObjects(ZMRASTERIZER_ALLOBJECTS);
+}
+
 void ZMRenderContext::RefreshCameraSettings() {
     m_Scene->UpdateViewport(TRUE, 0);
 }
