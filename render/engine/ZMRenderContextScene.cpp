@@ -136,9 +136,9 @@ void ZMRenderContext::GetBoundingBox(YxBbox *oBox) {
         return;
     ZMSceneGraphNode &root = m_RenderManager->GetSceneGraphRoot();
     for (int i = 0; i < root.GetChildCount(); ++i) {
-        ZMSceneGraphNode *node = root.GetChild(i);
-        if (IsObjectAttached(node->GetEntity()))
-            oBox->Merge(node->GetBox());
+        ZM3dEntity *entity = root.GetChild(i)->GetEntity();
+        if (IsObjectAttached(entity))
+            oBox->Merge(entity->GetHierarchicalBox());
     }
 }
 
