@@ -145,6 +145,9 @@ public:
     int GetClickMessageType() const { return m_ClickMessage; }
     int GetDoubleClickMessageType() const { return m_DoubleClickMessage; }
     int GetDriver() const { return m_Driver; }
+    // The smallest size the windows can be made.
+    int GetMinimumWidth() const { return m_MinimumWidth; }
+    int GetMinimumHeight() const { return m_MinimumHeight; }
     int GetWindowedWidth() const { return m_WindowedWidth; }
     int GetWindowedHeight() const { return m_WindowedHeight; }
     int GetFullscreenWidth() const { return m_FullscreenWidth; }

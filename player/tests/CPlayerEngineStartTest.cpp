@@ -10,6 +10,7 @@
 #include "engine/core/ZMRenderContext.h"
 #include "foundation/math/YxVector.h"
 #include "platform/cdaudio/cdaudio.h"
+#include "platform/input/input.h"
 #include "platform/midi/midi.h"
 #include "platform/sound/sound.h"
 #include "platform/system/system.h"
@@ -320,16 +321,24 @@ TEST_F(StartUpTest, WithoutAFullScreenModeTheContextStartsWindowed) {
         "");
 }
 
-TEST_F(StartUpTest, TheProgramsBackEndsWithoutADisplay) {
-    ExpectCase(
-        [](Faults &faults) {
-            faults.Equal(CPlayerSelectBackends(FALSE), FALSE, "headless");
-            faults.Check(wnd::CurrentBackend() == wnd::Backend::Headless, "windows");
-            faults.Check(midi::CurrentBackend() == midi::Backend::System, "MIDI");
-            faults.Check(snd::CurrentBackend() == snd::Backend::System, "sound");
-            faults.Check(cda::CurrentBackend() == cda::Backend::System, "audio CDs");
-        },
-        "");
+TEST_F(StartUpTest, TheProgramsBackEndsFollowTheDisplay) {
+    for (bool display : {false, true}) {
+        SCOPED_TRACE(display ? "display" : "headless");
+        ExpectCase(
+            [display](Faults &faults) {
+                // SDL's dummy driver stands for a display.
+                setenv("SDL_VIDEODRIVER", "dummy", 1);
+                faults.Equal(CPlayerSelectBackends(display), BOOL(display), "the display used");
+                faults.Check(wnd::CurrentBackend() == (display ? wnd::Backend::Sdl : wnd::Backend::Headless),
+                             "windows");
+                faults.Check(inp::CurrentBackend() == (display ? inp::Backend::Sdl : inp::Backend::Headless),
+                             "input");
+                faults.Check(midi::CurrentBackend() == midi::Backend::System, "MIDI");
+                faults.Check(snd::CurrentBackend() == snd::Backend::System, "sound");
+                faults.Check(cda::CurrentBackend() == cda::Backend::System, "audio CDs");
+            },
+            "");
+    }
 }
 
 } // namespace
