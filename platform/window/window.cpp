@@ -368,7 +368,8 @@ bool SetWindowPos(Node *node, ZOrder order, int32_t x, int32_t y, int32_t width,
         width = Width(node->rect);
         height = Height(node->rect);
     }
-    if (width - node->frame.left - node->frame.right <= 0 || height - node->frame.top - node->frame.bottom <= 0)
+    if (width - node->frame.left - node->frame.right <= 0 ||
+        height - node->frame.top - node->frame.bottom <= 0)
         return false;
     node->rect = sys::Rect{x, y, x + width, y + height};
     if (!(flags & SWP_NOZORDER))
