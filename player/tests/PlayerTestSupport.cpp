@@ -158,7 +158,9 @@ PlayerWindows::PlayerWindows() {
     wnd::Show(render, true);
 }
 
+// A full-screen render context takes the render window out of the main one.
 PlayerWindows::~PlayerWindows() {
+    wnd::DestroyNode(render);
     wnd::DestroyNode(main);
 }
 
