@@ -12,6 +12,7 @@
 #include "foundation/math/YxMatrix.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
 #include "render/engine/ZMRenderedScene.h"
+#include "render/engine/ZMVertexBuffer.h"
 #include "render/entities/ZMCallbackRecord.h"
 
 #include <memory>
@@ -134,6 +135,22 @@ public:
     ZMCallbackRecord &GetTransparentCallBacks() { return m_TransparentCallBacks; }
     ZMCallbackRecord &GetSpriteCallBacks() { return m_SpriteCallBacks; }
 
+    // One-off drawing of vertices the caller writes: room for iCount
+    // vertices of the flags, in the rasterizer context's dynamic vertex
+    // buffers with ZM_VERTEXDATA_DYNAMIC when the driver has them, else in
+    // the draw-primitive structure.
+    virtual YxPrimitiveData *GetDrawPrimitiveStructure(DWORD iVertexDataFlags, int iCount);
+    // At least iCount 16-bit indices.
+    virtual WORD *GetDrawPrimitiveIndices(int iCount);
+    // Null indices draw the vertices in order; FALSE without vertices.
+    virtual BOOL DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount, YxPrimitiveData *iData);
+    // More room in the dynamic vertex buffer of the last structure asked
+    // for; null without one.
+    virtual YxPrimitiveData *LockDynamicVertices(int iCount);
+    // FALSE when nothing is locked.
+    virtual BOOL UnlockDynamicVertices();
+    ZMDrawPrimitiveStructure &GetDrawPrimitive() { return *m_DrawPrimitive; }
+
     // Forwarded to the rasterizer context; nothing (0, FALSE, null) without one.
     // The point in screen x, y and depth, from the entity's space (world
     // space for null).
@@ -178,6 +195,8 @@ public:
                                                    float *oSpriteBytes);
     BOOL Flush() override;
     void SetupViewTransforms() override;
+    // At the near plane, through the rasterizer context's projection.
+    void ScreenToViewpoint(const Yx2DVector &iPoint, YxVector *oPoint, BOOL iScreen = FALSE) override;
 
     // -58 when full screen already; a failed switch leaves the context
     // windowed as before and returns the error.
@@ -252,6 +271,9 @@ public:
     // The viewport without rebuilding the projection.
     void StoreViewport(int iX, int iY, int iWidth, int iHeight);
     void InvalidateProjection() { m_ProjectionValid = FALSE; }
+    // The composition is being cleared: no object attached, the view on the
+    // whole window, every device object flushed.
+    void ResetForEmptyComposition();
     float GetFov() const { return m_Fov; }
     float GetZoom() const { return m_Zoom; }
     float GetNearPlane() const { return m_NearPlane; }
@@ -275,6 +297,7 @@ private:
     void DestroyRasterizerContext();
     // The surface settings read back, the managers told, the retained mode given.
     void RasterizerContextMade();
+    void ResetDynamicVertices();
     // Back in the window as last used windowed, on the windowed driver.
     ZMERROR CreateWindowed();
     void RestoreWindow();
@@ -323,6 +346,13 @@ private:
     XArray<ZM_ID> m_RootIDs;
     DWORD m_UsedStencilBits = 0;
     YxVector4 m_UserClipPlanes[6] = {};
+    std::unique_ptr<ZMDrawPrimitiveStructure> m_DrawPrimitive;
+    // The dynamic vertex buffer drawn from, where its locked vertices begin
+    // (-1 none), the vertex data flags of the lock and the pending locks.
+    DWORD m_DynamicBuffer = 0;
+    int m_DynamicStart = -1;
+    DWORD m_DynamicFlags = 0;
+    int m_DynamicLocks = 0;
 };
 
 } // namespace ZM2_3D

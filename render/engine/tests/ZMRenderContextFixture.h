@@ -2,6 +2,7 @@
 // A render engine whose only rasterizer records what it receives, and a
 // headless window to create render contexts on.
 
+#include "engine/testing/ZMRecordingManager.h"
 #include "engine/testing/render/ZMTestRasterizerRecords.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "platform/window/window.h"
@@ -59,14 +60,14 @@ protected:
     ZM2_3D::ZMRenderContext *Uncreated() {
         return static_cast<ZM2_3D::ZMRenderContext *>(Context().CreateObject(ZMCID_RENDERCONTEXT));
     }
-    // Cameras cannot be made by class yet.
-    ZMCamera *NewCamera() { return static_cast<ZMCamera *>(ZMCreateObjectInstance<ZMCamera>(&Context())); }
     template <class T> T *New(ZM_CLASSID iClass, const char *iName = nullptr) {
         return static_cast<T *>(Context().CreateObject(iClass, iName));
     }
+    ZMCamera *NewCamera() { return New<ZMCamera>(ZMCID_CAMERA); }
 
-    // Declared before the engine: the rasterizer writes to it until it goes.
+    // Declared before the engine: the rasterizers and managers write to them until they go.
     ZMRasterizerCallLog m_Log;
+    ZMManagerCallLog m_ManagerCalls;
     std::unique_ptr<ZMTestRenderEngine> m_Engine;
     wnd::Node *m_Window = nullptr;
 };

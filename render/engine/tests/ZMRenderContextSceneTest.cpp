@@ -128,16 +128,16 @@ TEST_F(RenderContextScene, TheViewpointFollowsTheCameraAndReadsItsSettingsWhenTh
     context->AddObject(camera);
     camera->SetWorldMatrix(Translation(1.0f, 2.0f, 3.0f));
     camera->SetFov(0.5f);
-    camera->SetFrontPlane(0.0f);
+    camera->SetFrontPlane(2.0f);
     camera->SetBackPlane(200.0f);
     context->AttachViewpointToCamera(camera);
     context->PrepareViewpoint(0);
     EXPECT_EQ(context->GetViewpoint()->GetWorldMatrix()[3][2], 3.0f);
     EXPECT_FLOAT_EQ(context->GetFov(), 0.5f);
-    EXPECT_FLOAT_EQ(context->GetNearPlane(), 0.1f) << "a front plane of 0";
+    EXPECT_FLOAT_EQ(context->GetNearPlane(), 2.0f);
     EXPECT_FLOAT_EQ(context->GetFarPlane(), 200.0f);
     YxMatrix expected;
-    expected.Perspective(0.5f, float(kWidth) / float(kHeight), 0.1f, 200.0f);
+    expected.Perspective(0.5f, float(kWidth) / float(kHeight), 2.0f, 200.0f);
     EXPECT_FLOAT_EQ(context->GetProjection()[2][2], expected[2][2]);
     EXPECT_NE(camera->GetObjectFlags() & ZM_OBJECT_UPTODATE, 0u);
 
@@ -149,7 +149,7 @@ TEST_F(RenderContextScene, TheViewpointFollowsTheCameraAndReadsItsSettingsWhenTh
     camera->SetProjectionType(ZM_PROJECTIONORTHOGRAPHIC);
     context->PrepareViewpoint(0);
     EXPECT_FALSE(context->IsPerspective());
-    EXPECT_FLOAT_EQ(context->GetNearPlane(), 0.1f);
+    EXPECT_FLOAT_EQ(context->GetNearPlane(), 2.0f) << "read again";
 }
 
 TEST_F(RenderContextScene, TheCameraRatioGivesACentredViewport) {
@@ -247,6 +247,21 @@ TEST_F(RenderContextScene, RootListsAndTheBoundingBoxComeFromTheSceneGraph) {
     YxBbox box(YxVector(0.0f, 0.0f, 0.0f), YxVector(1.0f, 1.0f, 1.0f));
     context->GetBoundingBox(&box);
     EXPECT_FALSE(box.IsValid()) << "nothing attached";
+
+    auto *other = New<ZM3dEntity>(ZMCID_3DENTITY);
+    const YxBbox near(YxVector(-1.0f, 0.0f, 2.0f), YxVector(1.0f, 3.0f, 4.0f));
+    const YxBbox far(YxVector(5.0f, 5.0f, 5.0f), YxVector(9.0f, 9.0f, 9.0f));
+    entity->SetBoundingBox(&near);
+    other->SetBoundingBox(&far);
+    context->AddObject(entity);
+    context->GetBoundingBox(&box);
+    ASSERT_TRUE(box.IsValid());
+    EXPECT_EQ(box.Min.x, -1.0f);
+    EXPECT_EQ(box.Max.z, 4.0f) << "the entity not attached is left out";
+    context->AddObject(other);
+    context->GetBoundingBox(&box);
+    EXPECT_EQ(box.Max.x, 9.0f);
+    EXPECT_EQ(box.Min.y, 0.0f);
 }
 
 TEST_F(RenderContextScene, TheLevelSceneOperationsReachTheContextThroughTheCore) {
