@@ -14,6 +14,9 @@
 
 class ZMParameter;
 class ZMTexture;
+namespace ZM2_3D {
+class ZMRenderContext;
+}
 
 enum YX_EFFECT : int {
     YXEFFECT_NONE = 0,
@@ -99,6 +102,10 @@ public:
     virtual void SetEffect(YX_EFFECT iEffect);
     virtual YX_EFFECT GetEffect() const { return YX_EFFECT(StateField(kEffectShift)); }
     virtual ZMParameter *GetEffectParameter() const { return m_EffectParameter; }
+    // The material's colours and render states into the render context's
+    // rasterizer context. Textures have no video copies yet: the stage is
+    // left without one.
+    virtual void SetAsCurrent(ZM2_3D::ZMRenderContext *iRenderContext, BOOL iLit = TRUE, int iTextureStage = 0);
 
     // The render manager's change counter at the last setter call.
     DWORD GetModificationStamp() const { return m_ModificationStamp; }
