@@ -115,6 +115,12 @@ public:
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     ZMDWORD GetFlags() const { return m_BitmapFlags; }
+    // (flags OR add) AND NOT remove: owners clear the upload flags once done.
+    void ModifyFlags(ZMDWORD iAdd, ZMDWORD iRemove) { m_BitmapFlags = (m_BitmapFlags | iAdd) & ~iRemove; }
+    // Null without movie.
+    ZMMovieReader *GetMovieReader() const { return m_Movie ? m_Movie->m_Reader : nullptr; }
+    // Takes the other bitmap's options, movie and slots, with copies of their pixels.
+    void CopyFrom(const ZMBitmapData &iSource);
 
     // Options.
     void SetTransparent(BOOL iTransparent);

@@ -8,6 +8,8 @@
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMEntityLibrary.h"
+#include "render/entities/ZMSprite.h"
+#include "render/entities/ZMSpriteText.h"
 #include "render/meshes/ZMMesh.h"
 
 #include <array>
@@ -36,8 +38,6 @@ ZM_CLASSID g_3dPointCloudID = ZMCID_3DPOINTCLOUD;
 ZM_CLASSID g_BodyPartID = ZMCID_BODYPART;
 ZM_CLASSID g_TargetCameraID = ZMCID_TARGETCAMERA;
 ZM_CLASSID g_TargetLightID = ZMCID_TARGETLIGHT;
-ZM_CLASSID g_SpriteID = ZMCID_SPRITE;
-ZM_CLASSID g_SpriteTextID = ZMCID_SPRITETEXT;
 
 struct RenderClass {
     ZM_CLASSID *id;
@@ -94,8 +94,8 @@ const RenderClass kClasses[] = {
     {&g_BodyPartID, ZMCID_3DOBJECT, "Body Part", nullptr, GUID_BODYPART},
     {&g_TargetCameraID, ZMCID_CAMERA, "Target Camera", nullptr, GUID_TARGETCAMERA},
     {&g_TargetLightID, ZMCID_LIGHT, "Target Light", nullptr, GUID_TARGETLIGHT},
-    {&g_SpriteID, ZMCID_2DENTITY, "Sprite", nullptr, GUID_SPRITE},
-    {&g_SpriteTextID, ZMCID_SPRITE, "Sprite Text", nullptr, GUID_SPRITETEXT},
+    BuiltClass<ZMSprite>(ZMCID_2DENTITY, "Sprite", GUID_SPRITE),
+    BuiltClass<ZMSpriteText>(ZMCID_SPRITE, "Sprite Text", GUID_SPRITETEXT),
 };
 
 constexpr int kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
