@@ -446,7 +446,7 @@ BOOL ZM2dEntity::SetParent(ZM2dEntity *iParent) {
     return TRUE;
 }
 
-ZM2dEntity *ZM2dEntity::GetChild(int iIndex) {
+ZM2dEntity *ZM2dEntity::GetChild(int iIndex) const {
     return iIndex >= 0 && iIndex < m_Children.Size() ? EntityAt(m_Children, iIndex) : nullptr;
 }
 

@@ -98,7 +98,7 @@ public:
     virtual void SetSize(const Yx2DVector &iSize, BOOL iHomogeneous = FALSE, BOOL iKeepChildren = FALSE);
     // Repositions the children by their stick flags unless told to keep them.
     virtual void SetRect(const YxRect &iRect, BOOL iKeepChildren = FALSE);
-    virtual void GetRect(YxRect &oRect) { oRect = m_Rect; }
+    virtual void GetRect(YxRect &oRect) const { oRect = m_Rect; }
     virtual ZMERROR SetHomogeneousRect(const YxRect &iRect, BOOL iKeepChildren = FALSE);
     // Always 0; the output is untouched without a homogeneous rectangle.
     virtual ZMERROR GetHomogeneousRect(YxRect &oRect);
@@ -110,23 +110,23 @@ public:
     virtual BOOL IsPickable() { return !HasFlag(ZM_2DENTITY_NOTPICKABLE); }
     // Only a top-level entity changes layer, with its whole subtree.
     virtual void SetBackground(BOOL iBack = TRUE);
-    virtual BOOL IsBackground() { return HasFlag(ZM_2DENTITY_BACKGROUND); }
+    virtual BOOL IsBackground() const { return HasFlag(ZM_2DENTITY_BACKGROUND); }
     virtual void SetClipToParent(BOOL iClip = TRUE) { SwitchFlag(ZM_2DENTITY_CLIPTOPARENT, iClip); }
     virtual BOOL IsClipToParent() { return HasFlag(ZM_2DENTITY_CLIPTOPARENT); }
     virtual void SetFlags(ZMDWORD iFlags) { m_Flags = iFlags; }
     // (flags OR add) AND NOT remove.
     virtual void ModifyFlags(ZMDWORD iAdd, ZMDWORD iRemove = 0) { m_Flags = (m_Flags | iAdd) & ~iRemove; }
-    virtual ZMDWORD GetFlags() { return m_Flags; }
+    virtual ZMDWORD GetFlags() const { return m_Flags; }
     virtual void EnableRatioOffset(BOOL iRatio = TRUE) { SwitchFlag(ZM_2DENTITY_RATIOOFFSET, iRatio); }
     virtual BOOL IsRatioOffset() { return HasFlag(ZM_2DENTITY_RATIOOFFSET); }
 
     // Hierarchy. FALSE for the entity itself or one of its ancestors; null
     // or a root makes it a top-level entity of a layer.
     virtual BOOL SetParent(ZM2dEntity *iParent);
-    virtual ZM2dEntity *GetParent() { return m_Parent; }
-    virtual int GetChildrenCount() { return m_Children.Size(); }
+    virtual ZM2dEntity *GetParent() const { return m_Parent; }
+    virtual int GetChildrenCount() const { return m_Children.Size(); }
     // The i-th child in z-order; null outside [0, count).
-    virtual ZM2dEntity *GetChild(int iIndex);
+    virtual ZM2dEntity *GetChild(int iIndex) const;
     // Depth-first pre-order walk of the subtree: null starts it, null ends it.
     virtual ZM2dEntity *HierarchyParser(ZM2dEntity *iCurrent);
 

@@ -91,9 +91,10 @@ YxRect ZMSprite::DefaultSourceRect() {
     return ImageRect();
 }
 
-void ZMSprite::ImageChanged(int iOldWidth, int iOldHeight, BOOL iResetSource) {
-    if (iResetSource) {
+void ZMSprite::ImageChanged(int iOldWidth, int iOldHeight, BOOL iLoaded, BOOL iResetSource) {
+    if (iLoaded)
         SetSize(Yx2DVector(float(GetWidth()), float(GetHeight())));
+    if (iLoaded && iResetSource) {
         YxRect source = ImageRect();
         SetSourceRect(source);
     }
@@ -104,7 +105,7 @@ void ZMSprite::ImageChanged(int iOldWidth, int iOldHeight, BOOL iResetSource) {
 BOOL ZMSprite::Create(int iWidth, int iHeight, int iBpp, int iSlot) {
     const int width = GetWidth(), height = GetHeight();
     const BOOL created = m_Bitmap.CreateImage(iWidth, iHeight, iBpp, iSlot);
-    ImageChanged(width, height, created);
+    ImageChanged(width, height, created, TRUE);
     return created;
 }
 
@@ -118,9 +119,7 @@ BOOL ZMSprite::LoadImage(const char *iName, int iSlot) {
     const BOOL loaded = m_Bitmap.LoadSlotImage(path.CStr(), iSlot);
     if (!loaded)
         m_Bitmap.SetSlotFileName(iSlot, iName);
-    if (loaded)
-        SetSize(Yx2DVector(float(GetWidth()), float(GetHeight())));
-    ImageChanged(width, height, loaded && iSlot == 0);
+    ImageChanged(width, height, loaded, iSlot == 0);
     return loaded;
 }
 
@@ -132,7 +131,7 @@ BOOL ZMSprite::LoadMovie(const char *iName, int, int, int) {
         paths->ResolveFileName(path, BITMAP_PATH_IDX);
     const int width = GetWidth(), height = GetHeight();
     const BOOL loaded = m_Bitmap.LoadMovieFile(path.CStr());
-    ImageChanged(width, height, loaded);
+    ImageChanged(width, height, loaded, TRUE);
     return loaded;
 }
 

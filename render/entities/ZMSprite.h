@@ -128,8 +128,9 @@ private:
 
     BOOL Option(ZMDWORD iBit) const { return (m_RenderOptions[1] & iBit) != 0; }
     void SwitchOption(ZMDWORD iBit, BOOL iOn);
-    // Follows a change of the image's size.
-    void ImageChanged(int iOldWidth, int iOldHeight, BOOL iResetSource);
+    // A loaded image sizes the rectangle (and the source rectangle when
+    // asked); another size drops the video copy.
+    void ImageChanged(int iOldWidth, int iOldHeight, BOOL iLoaded, BOOL iResetSource);
     ZMSpriteDesc *VideoCopy() const;
     ZMTextureDesc CreationDesc(ZM2_3D::ZMRenderContext *iRenderContext);
     void SetDrawStates(ZMRasterizerContext *iRaster, ZMSpriteDesc *iVideo);

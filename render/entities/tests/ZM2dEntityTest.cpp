@@ -397,3 +397,41 @@ TEST_F(TwoD, PickFindsTheTopmostAndPassesOverUnpickableOrTransparentTexels) {
     EXPECT_EQ(Fore()->Pick(Yx2DVector(150, 80)), nullptr);
     material->SetTexture(nullptr);
 }
+
+TEST_F(TwoD, HomogeneousRectanglesFollowTheirReferenceRectangle) {
+    ZM2dEntity *parent = New("Parent", YxRect(0, 0, 100, 50));
+    ZM2dEntity *child = New("Child", YxRect(10, 5, 30, 15), parent);
+    Yx2DVector position;
+    EXPECT_EQ(child->GetPosition(position, TRUE), ZMERR_INVALIDPARAMETER);
+    YxRect untouched(7, 7, 7, 7);
+    EXPECT_EQ(child->GetHomogeneousRect(untouched), ZMERR_OK);
+    EXPECT_EQ(untouched.left, 7.0f) << "left as it was";
+    EXPECT_EQ(child->SetHomogeneousRect(YxRect(0, 0, 1, 1)), ZMERR_INVALIDPARAMETER);
+
+    child->SetHomogeneousCoordinates(TRUE);
+    YxRect homogeneous;
+    child->GetHomogeneousRect(homogeneous);
+    EXPECT_FLOAT_EQ(homogeneous.left, 0.1f);
+    EXPECT_FLOAT_EQ(homogeneous.bottom, 0.3f);
+    parent->SetRect(YxRect(0, 0, 200, 100));
+    YxRect rect;
+    child->UpdateFromHomogeneous();
+    child->GetRect(rect);
+    EXPECT_FLOAT_EQ(rect.left, 20.0f) << "the child scales with the reference";
+    EXPECT_FLOAT_EQ(rect.bottom, 30.0f);
+    ASSERT_EQ(child->SetHomogeneousRect(YxRect(0.5f, 0.5f, 1.0f, 1.0f)), ZMERR_OK);
+    child->GetRect(rect);
+    EXPECT_FLOAT_EQ(rect.left, 100.0f);
+    EXPECT_FLOAT_EQ(rect.top, 50.0f);
+    child->SetHomogeneousCoordinates(FALSE);
+    EXPECT_EQ(child->GetSize(position, TRUE), ZMERR_INVALIDPARAMETER);
+    child->GetRect(rect);
+    EXPECT_FLOAT_EQ(rect.right, 200.0f) << "the pixels of the last homogeneous rectangle";
+
+    // A zero reference changes nothing.
+    ZM2dEntity *orphan = New("Orphan", YxRect(1, 1, 2, 2), New("Empty"));
+    orphan->SetHomogeneousCoordinates(TRUE);
+    orphan->SetRect(YxRect(5, 5, 9, 9));
+    orphan->GetRect(rect);
+    EXPECT_EQ(rect.left, 1.0f);
+}
