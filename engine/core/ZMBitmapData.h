@@ -101,6 +101,10 @@ public:
     BOOL LoadSlotImage(const char *iName, int iSlot);
     // Loads the slot's file into it.
     BOOL LoadSlotFile(int iSlot);
+    // Writes the slot through the save format's reader (its extension
+    // replacing the name's) with iUseFormat and a save format, else through
+    // the reader of the name's extension; FALSE without pixels or a reader.
+    BOOL SaveImage(const char *iName, int iSlot, BOOL iUseFormat);
     // Writes the slot's alpha as a grey picture with the reader of the name's
     // extension (".bmp" without one).
     BOOL SaveImageAlpha(const char *iName, int iSlot);

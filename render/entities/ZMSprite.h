@@ -40,6 +40,9 @@ public:
     virtual BOOL Create(int iWidth, int iHeight, int iBpp = 32, int iSlot = 0);
     // The file name is kept for the slot even when it cannot be read.
     virtual BOOL LoadImage(const char *iName, int iSlot = 0);
+    virtual BOOL SaveImage(const char *iName, int iSlot = 0, BOOL iUseFormat = FALSE) {
+        return m_Bitmap.SaveImage(iName, iSlot, iUseFormat);
+    }
     virtual BOOL LoadMovie(const char *iName, int iWidth = 0, int iHeight = 0, int iBpp = 16);
     virtual const char *GetMovieFileName() { return m_Bitmap.GetMovieFileName(); }
     virtual ZMMovieReader *GetMovieReader() { return m_Bitmap.GetMovieReader(); }

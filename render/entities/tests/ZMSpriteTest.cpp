@@ -261,3 +261,23 @@ TEST_F(Sprite, ACopyTakesTheImagesAndTheOptions) {
     EXPECT_EQ(copy->GetDestinationBlendMode(), YXBLEND_ONE);
     EXPECT_EQ(copy->GetPickThreshold(), 9);
 }
+
+TEST_F(Sprite, SaveImageWritesThroughTheReaderOfTheNameOrOfTheSaveFormat) {
+    ZMTestImageReaders readers({".tga"});
+    ScratchFolder folder;
+    ZMSprite *sprite = NewSprite();
+    EXPECT_FALSE(sprite->SaveImage((folder / "none.tga").c_str())) << "no pixels";
+    ASSERT_TRUE(sprite->Create(2, 1));
+    sprite->SetPixel(1, 0, 0xFF102030);
+    EXPECT_FALSE(sprite->SaveImage(nullptr));
+    EXPECT_FALSE(sprite->SaveImage((folder / "out.xyz").c_str())) << "no reader for the extension";
+    ASSERT_TRUE(sprite->SaveImage((folder / "out.tga").c_str()));
+    const ZMBitmapProperties format("tga");
+    sprite->SetSaveFormat(&format);
+    ASSERT_TRUE(sprite->SaveImage((folder / "formatted.xyz").c_str(), 0, TRUE));
+    for (const char *name : {"out.tga", "formatted.tga"}) {
+        ZMSprite *loaded = NewSprite();
+        ASSERT_TRUE(loaded->LoadImage((folder / name).c_str())) << name;
+        EXPECT_EQ(loaded->GetPixel(1, 0), 0xFF102030u) << name;
+    }
+}
