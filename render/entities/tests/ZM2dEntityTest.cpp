@@ -271,7 +271,21 @@ TEST_F(TwoD, ADeletedEntityHandsItsChildrenToItsParent) {
     EXPECT_EQ(Fore()->GetChildrenCount(), 1);
     EXPECT_EQ(Fore()->GetChild(0), leaf);
     Context().DestroyObject(Fore());
-    EXPECT_EQ(Fore(), Manager()->Get2dRootFore());
+    EXPECT_EQ(Manager()->Get2dRootFore(), nullptr) << "a destroyed root is not handed out";
+    EXPECT_TRUE(leaf->SetParent(nullptr));
+    EXPECT_EQ(leaf->GetParent(), nullptr);
+}
+
+TEST_F(TwoD, ClearingTheContextLeavesNoEntityInTheRootsLists) {
+    ZM2dEntity *top = New("Top");
+    New("Child", YxRect(), top);
+    New("Back", YxRect())->SetBackground(TRUE);
+    ASSERT_EQ(Fore()->GetChildrenCount(), 1);
+    ASSERT_EQ(Back()->GetChildrenCount(), 1);
+    Context().ClearAll();
+    ASSERT_NE(Fore(), nullptr) << "the roots stay";
+    EXPECT_EQ(Fore()->GetChildrenCount(), 0);
+    EXPECT_EQ(Back()->GetChildrenCount(), 0);
 }
 
 // Extents: the render context is 200 x 100; the entities clip to it.
