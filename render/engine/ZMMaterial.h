@@ -105,7 +105,8 @@ public:
     // The material's colours and render states into the render context's
     // rasterizer context. Textures have no video copies yet: the stage is
     // left without one.
-    virtual void SetAsCurrent(ZM2_3D::ZMRenderContext *iRenderContext, BOOL iLit = TRUE, int iTextureStage = 0);
+    virtual void SetAsCurrent(ZM2_3D::ZMRenderContext *iRenderContext, BOOL iLit = TRUE,
+                              int iTextureStage = 0);
 
     // The render manager's change counter at the last setter call.
     DWORD GetModificationStamp() const { return m_ModificationStamp; }
