@@ -286,30 +286,9 @@ ZMERROR ZMTexture::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
     if (!ZMIsChildClassOf(iSource, ZMCID_TEXTURE))
         return ZMERR_INVALIDPARAMETER;
     ZMTexture &source = *static_cast<ZMTexture *>(iSource);
-    const ZMBitmapData &from = source.m_Bitmap;
     FreeVideoMemory();
-    m_Bitmap.SetSaveFormat(from.GetSaveFormat());
-    if (from.GetMovieFileName()) {
-        m_Bitmap.LoadMovieFile(from.GetMovieFileName());
-    } else {
-        m_Bitmap.ReleaseAllSlots();
-        const int bytes = from.GetWidth() * from.GetHeight() * 4;
-        for (int i = 0; i < source.m_Bitmap.GetSlotCount(); ++i) {
-            if (const BYTE *pixels = source.m_Bitmap.LockSurfacePtr(i)) {
-                BYTE *copy = new BYTE[bytes];
-                memcpy(copy, pixels, size_t(bytes));
-                m_Bitmap.CreateImage(from.GetWidth(), from.GetHeight(), 32, i, copy);
-            }
-            m_Bitmap.SetSlotFileName(i, from.GetSlotFileName(i));
-        }
-        m_Bitmap.SetCurrentSlot(from.GetCurrentSlot());
-    }
-    m_Bitmap.ModifyFlags(from.GetFlags(), ~0u);
-    m_Bitmap.SetTransparentColor(from.GetTransparentColor());
-    m_Bitmap.SetSaveOptions(from.GetSaveOptions());
-    m_Bitmap.SetPickThreshold(from.GetPickThreshold());
-    SetDesiredFormats(from.GetDesiredVideoFormat());
-    m_Bitmap.SetSystemCaching(from.GetSystemCaching());
+    m_Bitmap.CopyFrom(source.m_Bitmap);
+    m_DesiredVideoFormat = m_Bitmap.GetDesiredVideoFormat();
     m_Bitmap.ModifyFlags(ZMBITMAPDATA_FORCERESTORE, 0);
     m_MipmapCount = source.m_MipmapCount;
     return ZMERR_OK;

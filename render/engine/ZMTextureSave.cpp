@@ -118,7 +118,8 @@ int ZMTexture::LoadStateBlock(ZMStateChunk *iChunk, int iSize) {
     UseMipmap(int(flags & kMipmapMask));
     DWORD maps = flags & kCubeMapBit ? DWORD(ZMBITMAPDATA_CUBEMAP) : 0;
     maps |= flags & kVolumeMapBit ? DWORD(ZMBITMAPDATA_VOLUMEMAP) : 0;
-    m_Bitmap.ModifyFlags(maps, ZMBITMAPDATA_CUBEMAP | ZMBITMAPDATA_VOLUMEMAP);
+    m_Bitmap.ModifyFlags(0, ZMBITMAPDATA_CUBEMAP | ZMBITMAPDATA_VOLUMEMAP);
+    m_Bitmap.ModifyFlags(maps, 0);
     m_Bitmap.SetTransparent((flags & kTransparentBit) != 0);
     const BOOL desiredStored = (flags & kDesiredFormatBit) != 0;
     int slot = -1;
