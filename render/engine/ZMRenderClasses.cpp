@@ -7,7 +7,9 @@
 #include "render/engine/ZMRenderEngine_internal.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMEntityLibrary.h"
+#include "render/entities/ZMKinematicChain.h"
 #include "render/meshes/ZMMesh.h"
 
 #include <array>
@@ -16,7 +18,6 @@
 namespace {
 
 // Ids of the classes whose own code is not built yet; each starts at its fixed value.
-ZM_CLASSID g_KinematicChainID = ZMCID_KINEMATICCHAIN;
 ZM_CLASSID g_TextureID = ZMCID_TEXTURE;
 ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
 ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
@@ -33,7 +34,6 @@ ZM_CLASSID g_CharacterID = ZMCID_CHARACTER;
 ZM_CLASSID g_PlaceID = ZMCID_PLACE;
 ZM_CLASSID g_GridID = ZMCID_GRID;
 ZM_CLASSID g_3dPointCloudID = ZMCID_3DPOINTCLOUD;
-ZM_CLASSID g_BodyPartID = ZMCID_BODYPART;
 ZM_CLASSID g_TargetCameraID = ZMCID_TARGETCAMERA;
 ZM_CLASSID g_TargetLightID = ZMCID_TARGETLIGHT;
 ZM_CLASSID g_SpriteID = ZMCID_SPRITE;
@@ -69,7 +69,7 @@ constexpr RenderClass BuiltClass(ZM_CLASSID iParent, const char *iName, ZMGUID i
 // In registration order; a parent is registered before its children.
 const RenderClass kClasses[] = {
     BuiltClass<ZM2_3D::ZMRenderContext>(ZMCID_OBJECT, "Render Context", ZMGUID()),
-    {&g_KinematicChainID, ZMCID_OBJECT, "Kinematic Chain", nullptr, GUID_KINEMATICCHAIN},
+    BuiltClass<ZMKinematicChain>(ZMCID_OBJECT, "Kinematic Chain", GUID_KINEMATICCHAIN),
     {&ZMMaterial::m_ClassID, ZMCID_BEOBJECT, "Material", ZMCreateObjectInstance<ZMMaterial>, GUID_MATERIAL},
     {&g_TextureID, ZMCID_BEOBJECT, "Texture", nullptr, GUID_TEXTURE},
     BuiltClass<ZMMesh>(ZMCID_BEOBJECT, "Mesh", GUID_MESH),
@@ -92,7 +92,7 @@ const RenderClass kClasses[] = {
     {&g_PlaceID, ZMCID_3DENTITY, "Place", nullptr, GUID_PLACE},
     {&g_GridID, ZMCID_3DENTITY, "Grid", nullptr, ZMGUID()},
     {&g_3dPointCloudID, ZMCID_3DENTITY, "3D Points Cloud", nullptr, ZMGUID()},
-    {&g_BodyPartID, ZMCID_3DOBJECT, "Body Part", nullptr, GUID_BODYPART},
+    BuiltClass<ZMBodyPart>(ZMCID_3DOBJECT, "Body Part", GUID_BODYPART),
     {&g_TargetCameraID, ZMCID_CAMERA, "Target Camera", nullptr, GUID_TARGETCAMERA},
     {&g_TargetLightID, ZMCID_LIGHT, "Target Light", nullptr, GUID_TARGETLIGHT},
     {&g_SpriteID, ZMCID_2DENTITY, "Sprite", nullptr, GUID_SPRITE},

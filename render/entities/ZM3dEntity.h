@@ -151,6 +151,16 @@ public:
     // The current mesh, when removed, becomes none.
     virtual BOOL RemoveMesh(ZMMesh *iMesh);
 
+    // Bounding volumes, the least of them until the entity draws itself: the
+    // current mesh's box in the entity's frame and in the world (the world
+    // position alone without mesh).
+    virtual void UpdateBox(BOOL iWorld = TRUE);
+    virtual const YxBbox &GetBoundingBox(BOOL iLocal = FALSE);
+    // The box enclosing the entity and all its descendants.
+    virtual const YxBbox &GetHierarchicalBox(BOOL iLocal = FALSE);
+    // The drawing step of the scene graph; nothing is drawn yet.
+    virtual BOOL Render(ZMRenderContext *iContext, ZMDWORD iFlags);
+
     // Transforms. A null reference means world space; keeping children
     // leaves the children where they are in the world.
     virtual void LookAt(const YxVector *iPosition, ZM3dEntity *iReference = nullptr,
