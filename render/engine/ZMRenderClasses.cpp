@@ -10,6 +10,7 @@
 #include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMEntityLibrary.h"
 #include "render/entities/ZMKinematicChain.h"
+#include "render/entities/ZMPlace.h"
 #include "render/meshes/ZMMesh.h"
 
 #include <array>
@@ -31,7 +32,6 @@ ZM_CLASSID g_CurveID = ZMCID_CURVE;
 ZM_CLASSID g_3dObjectID = ZMCID_3DOBJECT;
 ZM_CLASSID g_Sprite3DID = ZMCID_SPRITE3D;
 ZM_CLASSID g_CharacterID = ZMCID_CHARACTER;
-ZM_CLASSID g_PlaceID = ZMCID_PLACE;
 ZM_CLASSID g_GridID = ZMCID_GRID;
 ZM_CLASSID g_3dPointCloudID = ZMCID_3DPOINTCLOUD;
 ZM_CLASSID g_TargetCameraID = ZMCID_TARGETCAMERA;
@@ -89,7 +89,7 @@ const RenderClass kClasses[] = {
     {&g_3dObjectID, ZMCID_3DENTITY, "3D Object", nullptr, GUID_OBJECT3D},
     {&g_Sprite3DID, ZMCID_3DENTITY, "3D Sprite", nullptr, GUID_SPRITE3D},
     {&g_CharacterID, ZMCID_3DENTITY, "Character", nullptr, GUID_CHARACTER},
-    {&g_PlaceID, ZMCID_3DENTITY, "Place", nullptr, GUID_PLACE},
+    BuiltClass<ZMPlace>(ZMCID_3DENTITY, "Place", GUID_PLACE),
     {&g_GridID, ZMCID_3DENTITY, "Grid", nullptr, ZMGUID()},
     {&g_3dPointCloudID, ZMCID_3DENTITY, "3D Points Cloud", nullptr, ZMGUID()},
     BuiltClass<ZMBodyPart>(ZMCID_3DOBJECT, "Body Part", GUID_BODYPART),

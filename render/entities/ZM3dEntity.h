@@ -16,6 +16,7 @@
 #include "render/entities/ZMRenderObject.h"
 
 class ZMMesh;
+class ZMPlace;
 class ZMSceneGraphNode;
 
 enum ZM_3DENTITY_FLAGS : ZMDWORD {
@@ -225,9 +226,8 @@ public:
     // with the reference's world matrix (the identity for none) while the
     // meshes keep their shape in the world.
     virtual void ChangeReferential(ZM3dEntity *iReference = nullptr);
-    // The place the entity belongs to (an entity of class ZMCID_PLACE), null
-    // when none or gone.
-    virtual ZM3dEntity *GetReferencePlace() const;
+    // The place the entity belongs to, null when none or gone.
+    virtual ZMPlace *GetReferencePlace() const;
 
     // Object animations.
     virtual void AddObjectAnimation(ZMSceneObject *iAnimation);

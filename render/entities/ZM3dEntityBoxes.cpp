@@ -21,12 +21,17 @@ const YxBbox &ZM3dEntity::GetBoundingBox(BOOL iLocal) {
     return iLocal ? m_LocalBox : m_WorldBox;
 }
 
+// Classes that answer their bounding box with this box (the place) are
+// asked for their own box directly.
 const YxBbox &ZM3dEntity::GetHierarchicalBox(BOOL iLocal) {
+    UpdateBox(TRUE);
     if (iLocal && m_Children.Size() == 0)
-        return GetBoundingBox(TRUE);
-    YxBbox world = GetBoundingBox(FALSE);
-    for (ZM3dEntity *child = HierarchyParser(nullptr); child; child = HierarchyParser(child))
-        world.Merge(child->GetBoundingBox(FALSE));
+        return m_LocalBox;
+    YxBbox world = m_WorldBox;
+    for (ZM3dEntity *child = HierarchyParser(nullptr); child; child = HierarchyParser(child)) {
+        child->UpdateBox(TRUE);
+        world.Merge(child->m_WorldBox);
+    }
     if (iLocal)
         m_HierarchicalBox.TransformFrom(world, GetInverseWorldMatrix());
     else

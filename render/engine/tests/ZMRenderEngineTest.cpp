@@ -166,13 +166,19 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         ASSERT_NE(object, nullptr);
         std::unique_ptr<ZMStateChunk> chunk(object->Save(nullptr, 0));
         ASSERT_NE(chunk, nullptr);
-        EXPECT_EQ(chunk->GetChunkClassID(), row.id);
-        ZMObject *loaded = context.CreateObject(chunk->GetChunkClassID(), "Loaded");
+        // Without a file a place keeps only its behavioral object's chunk
+        // (here the object's, no data asked for), a body part its entity's.
+        const ZM_CLASSID chunkClass = row.id == ZMCID_PLACE      ? ZMCID_OBJECT
+                                      : row.id == ZMCID_BODYPART ? ZMCID_3DENTITY
+                                                                 : row.id;
+        EXPECT_EQ(chunk->GetChunkClassID(), chunkClass);
+        ZMObject *loaded = context.CreateObject(row.id, "Loaded");
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 5) << "materials, meshes, render objects, 2D and 3D entities so far";
+    EXPECT_EQ(made, 8) << "materials, meshes, render objects, 2D and 3D entities, kinematic chains, body parts and "
+                          "places so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {
