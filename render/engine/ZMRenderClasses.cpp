@@ -5,11 +5,14 @@
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderEngine.h"
 #include "render/engine/ZMRenderEngine_internal.h"
+#include "render/engine/ZMTexture.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMEntityLibrary.h"
+#include "render/entities/ZMGrid.h"
 #include "render/entities/ZMKinematicChain.h"
+#include "render/entities/ZMLayer.h"
 #include "render/entities/ZMPlace.h"
 #include "render/meshes/ZMMesh.h"
 
@@ -19,12 +22,10 @@
 namespace {
 
 // Ids of the classes whose own code is not built yet; each starts at its fixed value.
-ZM_CLASSID g_TextureID = ZMCID_TEXTURE;
 ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
 ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
 ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
 ZM_CLASSID g_ObjectAnimationID = ZMCID_OBJECTANIMATION;
-ZM_CLASSID g_LayerID = ZMCID_LAYER;
 ZM_CLASSID g_CameraID = ZMCID_CAMERA;
 ZM_CLASSID g_LightID = ZMCID_LIGHT;
 ZM_CLASSID g_CurvePointID = ZMCID_CURVEPOINT;
@@ -32,7 +33,6 @@ ZM_CLASSID g_CurveID = ZMCID_CURVE;
 ZM_CLASSID g_3dObjectID = ZMCID_3DOBJECT;
 ZM_CLASSID g_Sprite3DID = ZMCID_SPRITE3D;
 ZM_CLASSID g_CharacterID = ZMCID_CHARACTER;
-ZM_CLASSID g_GridID = ZMCID_GRID;
 ZM_CLASSID g_3dPointCloudID = ZMCID_3DPOINTCLOUD;
 ZM_CLASSID g_TargetCameraID = ZMCID_TARGETCAMERA;
 ZM_CLASSID g_TargetLightID = ZMCID_TARGETLIGHT;
@@ -71,13 +71,13 @@ const RenderClass kClasses[] = {
     BuiltClass<ZM2_3D::ZMRenderContext>(ZMCID_OBJECT, "Render Context", ZMGUID()),
     BuiltClass<ZMKinematicChain>(ZMCID_OBJECT, "Kinematic Chain", GUID_KINEMATICCHAIN),
     {&ZMMaterial::m_ClassID, ZMCID_BEOBJECT, "Material", ZMCreateObjectInstance<ZMMaterial>, GUID_MATERIAL},
-    {&g_TextureID, ZMCID_BEOBJECT, "Texture", nullptr, GUID_TEXTURE},
+    {&ZMTexture::m_ClassID, ZMCID_BEOBJECT, "Texture", ZMCreateObjectInstance<ZMTexture>, GUID_TEXTURE},
     BuiltClass<ZMMesh>(ZMCID_BEOBJECT, "Mesh", GUID_MESH),
     {&g_PatchMeshID, ZMCID_MESH, "Patch Mesh", nullptr, ZMGUID()},
     {&g_AnimationID, ZMCID_SCENEOBJECT, "Animation", nullptr, GUID_ANIMATION},
     {&g_KeyedAnimationID, ZMCID_ANIMATION, "Keyed Animation", nullptr, ZMGUID()},
     {&g_ObjectAnimationID, ZMCID_SCENEOBJECT, "Object Animation", nullptr, GUID_OBJECTANIMATION},
-    {&g_LayerID, ZMCID_OBJECT, "Grid Layer", nullptr, ZMGUID()},
+    BuiltClass<ZMLayer>(ZMCID_OBJECT, "Grid Layer", ZMGUID()),
     BuiltClass<ZMRenderObject>(ZMCID_BEOBJECT, "Render Object", GUID_RENDEROBJECT),
     {&ZM2dEntity::m_ClassID, ZMCID_RENDEROBJECT, "2D Entity", ZMCreateObjectInstance<ZM2dEntity>,
      GUID_2DENTITY},
@@ -90,7 +90,8 @@ const RenderClass kClasses[] = {
     {&g_Sprite3DID, ZMCID_3DENTITY, "3D Sprite", nullptr, GUID_SPRITE3D},
     {&g_CharacterID, ZMCID_3DENTITY, "Character", nullptr, GUID_CHARACTER},
     BuiltClass<ZMPlace>(ZMCID_3DENTITY, "Place", GUID_PLACE),
-    {&g_GridID, ZMCID_3DENTITY, "Grid", nullptr, ZMGUID()},
+    // The 3D entity's type: references to grids are references to 3D entities.
+    BuiltClass<ZMGrid>(ZMCID_3DENTITY, "Grid", GUID_3DENTITY),
     {&g_3dPointCloudID, ZMCID_3DENTITY, "3D Points Cloud", nullptr, ZMGUID()},
     BuiltClass<ZMBodyPart>(ZMCID_3DOBJECT, "Body Part", GUID_BODYPART),
     {&g_TargetCameraID, ZMCID_CAMERA, "Target Camera", nullptr, GUID_TARGETCAMERA},

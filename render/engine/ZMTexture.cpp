@@ -1,5 +1,6 @@
 #include "render/engine/ZMTexture.h"
 
+#include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
 
 ZM_DEFINE_CLASS(ZMTexture, ZMCID_TEXTURE, "Texture");
@@ -8,6 +9,14 @@ void ZMTexture::Register() {}
 
 ZMTexture::ZMTexture(ZMContext *iContext, const char *iName)
     : ZMBeObject(iContext, iName), m_Bitmap(iContext) {}
+
+ZMStateChunk *ZMTexture::Save(ZMFile *iFile, ZMDWORD iFlags) {
+    return ZMWrapStateChunk(ZMBeObject::Save(iFile, iFlags), m_ClassID, iFile, GetClassID() == m_ClassID);
+}
+
+BOOL ZMTexture::Create(int iWidth, int iHeight, int iBpp, int iSlot) {
+    return m_Bitmap.CreateImage(iWidth, iHeight, iBpp, iSlot);
+}
 
 BOOL ZMTexture::FreeVideoMemory() {
     return FALSE;

@@ -254,6 +254,11 @@ public:
     void WorldPositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
     void WorldMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
 
+protected:
+    // For the classes whose box is their own, not their mesh's.
+    YxBbox &LocalBox() { return m_LocalBox; }
+    YxBbox &WorldBox() { return m_WorldBox; }
+
 private:
     BOOL IsAncestorOf(const ZM3dEntity *iEntity) const;
     void SwitchMoveableFlag(ZMDWORD iFlag, BOOL iOn);

@@ -165,20 +165,26 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         ZMObject *object = context.CreateObject(row.id, "Saved");
         ASSERT_NE(object, nullptr);
         std::unique_ptr<ZMStateChunk> chunk(object->Save(nullptr, 0));
+        // Layers are saved only through the grid manager of path finding.
+        if (row.id == ZMCID_LAYER) {
+            EXPECT_EQ(chunk, nullptr);
+            continue;
+        }
         ASSERT_NE(chunk, nullptr);
         // Without a file a place keeps only its behavioral object's chunk
-        // (here the object's, no data asked for), a body part its entity's.
-        const ZM_CLASSID chunkClass = row.id == ZMCID_PLACE      ? ZMCID_OBJECT
-                                      : row.id == ZMCID_BODYPART ? ZMCID_3DENTITY
-                                                                 : row.id;
+        // (here the object's, no data asked for), a body part and a grid
+        // their entity's.
+        const ZM_CLASSID chunkClass = row.id == ZMCID_PLACE                              ? ZMCID_OBJECT
+                                      : row.id == ZMCID_BODYPART || row.id == ZMCID_GRID ? ZMCID_3DENTITY
+                                                                                         : row.id;
         EXPECT_EQ(chunk->GetChunkClassID(), chunkClass);
         ZMObject *loaded = context.CreateObject(row.id, "Loaded");
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 8) << "materials, meshes, render objects, 2D and 3D entities, kinematic chains, body parts and "
-                          "places so far";
+    EXPECT_EQ(made, 11) << "materials, textures, meshes, render objects, 2D and 3D entities, kinematic chains, body "
+                           "parts, places, grids and grid layers so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {
