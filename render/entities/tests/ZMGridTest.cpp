@@ -391,3 +391,38 @@ TEST_F(Grid, ClassificationsAreAttributesOfTheirCategory) {
     EXPECT_EQ(grid->RemoveClassification("Road"), ZMERR_NOTFOUND);
     EXPECT_FALSE(grid->HasCompatibleClass(car));
 }
+
+TEST_F(Grid, ACopyTakesCopiesOfTheLayersButNotTheDisplay) {
+    ZMGrid *grid = NewGrid(4, 3);
+    grid->SetGridPriority(3);
+    ZMLayer *red = grid->AddLayer("Red");
+    grid->ConstructMeshTexture();
+    ZMMesh *display = grid->GetDisplayMesh();
+    ASSERT_NE(display, nullptr);
+    ZMGrid *copy = static_cast<ZMGrid *>(Context().CopyObject(grid));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetWidth(), 4);
+    EXPECT_EQ(copy->GetLength(), 3);
+    EXPECT_EQ(copy->GetGridPriority(), 3);
+    ASSERT_EQ(copy->GetLayerCount(), 1);
+    ZMLayer *layer = copy->GetLayerByIndex(0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_NE(layer, red) << "the option Layers is on by default in copies";
+    EXPECT_EQ(layer->GetOwner(), copy->GetID());
+    EXPECT_EQ(layer->GetType(), m_Red);
+    EXPECT_NE(copy->GetDisplayMesh(), display);
+    EXPECT_NE(copy->GetCurrentMesh(), display);
+    EXPECT_EQ(grid->GetCurrentMesh(), display) << "the source shows its display again";
+}
+
+TEST_F(Grid, ALayerCopyTakesTheValuesWithTheOptionLayerData) {
+    ZMGrid *grid = NewGrid(2, 2);
+    ZMLayer *red = grid->AddLayer("Red");
+    Set(red, 1, 1, 5);
+    ZMLayer *copy = static_cast<ZMLayer *>(Context().CopyObject(red));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetType(), m_Red);
+    EXPECT_EQ(copy->GetOwner(), grid->GetID());
+    EXPECT_EQ(Get(copy, 1, 1), 5u);
+    EXPECT_NE(copy->GetSquareArray(), red->GetSquareArray()) << "values of its own";
+}

@@ -1,6 +1,7 @@
 #include "render/entities/ZMPlace.h"
 
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMScene.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMTestFileLink.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
@@ -205,4 +206,33 @@ TEST_F(Place, TheBoxOfTwoPlacesLiesOnWhatTheyShare) {
     untouched.SetIdentity();
     EXPECT_FALSE(a->ComputeBestFitBBox(far, untouched));
     EXPECT_FALSE(a->ComputeBestFitBBox(nullptr, untouched));
+}
+
+TEST_F(Place, LeavingASceneTakesTheChildrenAlong) {
+    ZMScene *scene = static_cast<ZMScene *>(Context().CreateObject(ZMCID_SCENE, "Scene"));
+    ZMPlace *place = NewPlace("Room");
+    ZM3dEntity *chair = NewEntity("Chair");
+    chair->SetParent(place);
+    place->AddToScene(scene, TRUE);
+    EXPECT_TRUE(place->IsInScene(scene));
+    EXPECT_TRUE(chair->IsInScene(scene));
+    place->RemoveFromScene(scene, TRUE);
+    EXPECT_FALSE(place->IsInScene(scene));
+    EXPECT_FALSE(chair->IsInScene(scene));
+    EXPECT_EQ(place->RemoveFromScene(nullptr, TRUE), ZMERR_OK);
+}
+
+TEST_F(Place, ACopyTakesTheLinkedObjectAndTheLinksOnlyWithTheOptionPortals) {
+    ZMPlace *a = NewPlace("A"), *b = NewPlace("B");
+    ZM3dEntity *lamp = NewEntity("Lamp");
+    const int before = a->GetMemoryOccupation();
+    a->AddPortal(b, Portal("Door"));
+    EXPECT_EQ(a->GetMemoryOccupation(), before + 4) << "4 more with links";
+    a->SetLinkedObject(lamp);
+    ZMPlace *copy = static_cast<ZMPlace *>(Context().CopyObject(a));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetLinkedObject(), lamp);
+    EXPECT_EQ(copy->GetPortalCount(), 0) << "the option is off by default";
+    EXPECT_EQ(copy->GetPriority(), 20000);
+    EXPECT_EQ(b->GetPortalCount(), 1);
 }
