@@ -4,6 +4,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMFileLink.h"
+#include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMScene.h"
 #include "engine/core/ZMUtilities.h"
 #include "engine/persistence/ZMStateChunk.h"
@@ -209,7 +210,7 @@ ZMERROR ZMGrid::RemoveLayer(int iType) {
     if (!layer)
         return ZMERR_NOTFOUND;
     m_Layers.RemoveObject(layer);
-    m_Context->DestroyObject(layer, 2);
+    m_Context->DestroyObject(layer, ZM_DELETION_NONOTIFICATION);
     return ZMERR_OK;
 }
 
@@ -218,7 +219,7 @@ ZMERROR ZMGrid::RemoveAllLayers() {
     m_Layers.Clear();
     for (int i = 0; i < layers.Size(); ++i)
         if (ZMObject *layer = layers.GetObject(m_Context, i))
-            m_Context->DestroyObject(layer, 2);
+            m_Context->DestroyObject(layer, ZM_DELETION_NONOTIFICATION);
     return ZMERR_OK;
 }
 
