@@ -4,6 +4,8 @@
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMLevel.h"
+#include "engine/core/ZMScene.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMTestFileLink.h"
 #include "engine/testing/render/ZMTestGridManager.h"
@@ -425,4 +427,24 @@ TEST_F(Grid, ALayerCopyTakesTheValuesWithTheOptionLayerData) {
     EXPECT_EQ(copy->GetOwner(), grid->GetID());
     EXPECT_EQ(Get(copy, 1, 1), 5u);
     EXPECT_NE(copy->GetSquareArray(), red->GetSquareArray()) << "values of its own";
+}
+
+TEST_F(Grid, IsActiveInTheCurrentSceneAndShowsItselfInTheLevel) {
+    ZMGrid *grid = NewGrid(2, 2);
+    EXPECT_FALSE(grid->IsActive()) << "no level";
+    ZMLevel *level = static_cast<ZMLevel *>(Context().CreateObject(ZMCID_LEVEL, "Level"));
+    Context().SetCurrentLevel(level);
+    level->AddObject(grid);
+    ZMScene *scene = Context().GetCurrentScene();
+    ASSERT_NE(scene, nullptr);
+    scene->DeActivate(grid);
+    EXPECT_FALSE(grid->IsActive());
+    scene->Activate(grid, FALSE);
+    EXPECT_TRUE(grid->IsActive());
+
+    grid->AddLayer("Red");
+    grid->ConstructMeshTexture();
+    ASSERT_NE(grid->GetDisplayMesh(), nullptr);
+    EXPECT_TRUE(grid->GetDisplayMesh()->IsInScene(level->GetLevelScene()));
+    EXPECT_TRUE(DisplayTexture(grid)->IsInScene(level->GetLevelScene()));
 }

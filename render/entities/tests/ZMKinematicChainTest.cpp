@@ -366,3 +366,16 @@ TEST_F(KinematicChain, SavesItsTwoBodyPartsWhenAskedAndForgetsOnesBeingDeleted) 
     EXPECT_EQ(chain->GetEndBodyPart(), nullptr);
     EXPECT_EQ(chain->GetStartBodyPart(), b[0]);
 }
+
+TEST_F(KinematicChain, ACopyNamesTheSameBodiesAndTheRecordsCountInTheMemory) {
+    std::vector<ZMBodyPart *> b = Bodies({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    ZMKinematicChain *chain = Chain(b[0], b[2]);
+    const int before = chain->GetMemoryOccupation();
+    const YxVector target(0.5f, 1.2f, 0.3f);
+    ASSERT_EQ(chain->SolveToPosition(&target), ZMERR_OK);
+    EXPECT_EQ(chain->GetMemoryOccupation(), before + 3 * 116) << "one record per body";
+    ZMKinematicChain *copy = static_cast<ZMKinematicChain *>(Context().CopyObject(chain));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetStartBodyPart(), b[0]);
+    EXPECT_EQ(copy->GetEndBodyPart(), b[2]);
+}
