@@ -317,7 +317,7 @@ ZMERROR ZMGrid::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
     return ZMERR_OK;
 }
 
-BOOL ZMGrid::Render(ZMRenderContext *iContext, ZMDWORD iFlags) {
+BOOL ZMGrid::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
     if (IsVisible() && m_DisplayMesh && m_Layers.Size() > 0) {
         BOOL stale = FALSE;
         for (int i = 0; i < m_Layers.Size() && !stale; ++i)

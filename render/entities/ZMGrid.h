@@ -49,7 +49,7 @@ public:
     ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
     ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
     // Rebuilds the display when a layer changed since it was built.
-    BOOL Render(ZMRenderContext *iContext, ZMDWORD iFlags) override;
+    BOOL Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) override;
     // The local box is the cells with the height validity: (0, 0, 0) to (width, 1, length).
     void UpdateBox(BOOL iWorld = TRUE) override;
 

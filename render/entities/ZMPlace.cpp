@@ -157,7 +157,14 @@ BOOL ZMPlace::SetParent(ZM3dEntity *, BOOL) {
 }
 
 const YxBbox &ZMPlace::GetBoundingBox(BOOL iLocal) {
-    return GetHierarchicalBox(iLocal);
+    YxBbox world = ZM3dEntity::GetBoundingBox(FALSE);
+    for (ZM3dEntity *entity = HierarchyParser(nullptr); entity; entity = HierarchyParser(entity))
+        world.Merge(entity->GetBoundingBox(FALSE));
+    if (iLocal)
+        m_PlaceBox.TransformFrom(world, GetInverseWorldMatrix());
+    else
+        m_PlaceBox = world;
+    return m_PlaceBox;
 }
 
 ZMERROR ZMPlace::RemoveFromScene(ZMScene *iScene, BOOL iDependencies) {

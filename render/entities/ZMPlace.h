@@ -44,7 +44,9 @@ public:
 
     // Refused: 0, nothing changes.
     BOOL SetParent(ZM3dEntity *iParent, BOOL iKeepWorldPos = TRUE) override;
-    // The box of the place with everything under it.
+    // The box of the place with everything under it. Computed from the
+    // entities themselves: the scene graph asks entities for this box when
+    // it builds the hierarchical one.
     const YxBbox &GetBoundingBox(BOOL iLocal = FALSE) override;
 
     virtual ZMObject *GetLinkedObject();
@@ -76,4 +78,5 @@ private:
     ZM_ID m_SecondLinkedObject = 0;
     ZM_ID m_LinkedObject = 0;
     YxRect m_ViewportClip;
+    YxBbox m_PlaceBox;
 };
