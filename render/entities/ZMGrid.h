@@ -13,6 +13,7 @@
 #include "render/entities/ZMLayer.h"
 
 class ZMMesh;
+class ZMTexture;
 
 enum ZM_GRIDORIENTATION {
     ZMGRID_FREE = 0,
@@ -102,7 +103,7 @@ public:
 
 private:
     void BuildDisplayObjects(float iOpacity);
-    void PaintCells(class ZMTexture *iTexture);
+    void PaintCells(ZMTexture *iTexture);
 
     XObjectArray m_Layers;
     int m_Width = 0;
