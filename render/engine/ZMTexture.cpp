@@ -1,7 +1,9 @@
 #include "render/engine/ZMTexture.h"
 
+#include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderContext.h"
 
 ZM_DEFINE_CLASS(ZMTexture, ZMCID_TEXTURE, "Texture");
 
@@ -16,6 +18,12 @@ ZMStateChunk *ZMTexture::Save(ZMFile *iFile, ZMDWORD iFlags) {
 
 BOOL ZMTexture::Create(int iWidth, int iHeight, int iBpp, int iSlot) {
     return m_Bitmap.CreateImage(iWidth, iHeight, iBpp, iSlot);
+}
+
+int ZMTexture::SetAsCurrent(ZM2_3D::ZMRenderContext *iContext, BOOL, int iStage) {
+    if (ZMRasterizerContext *raster = iContext ? iContext->GetRasterizerContext() : nullptr)
+        raster->SetTexture(0, iStage);
+    return 0;
 }
 
 BOOL ZMTexture::FreeVideoMemory() {

@@ -164,27 +164,27 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         ++made;
         ZMObject *object = context.CreateObject(row.id, "Saved");
         ASSERT_NE(object, nullptr);
-        std::unique_ptr<ZMStateChunk> chunk(object->Save(nullptr, 0));
+        // Every class's save flags: without a file a class adds its own part only when asked.
+        std::unique_ptr<ZMStateChunk> chunk(object->Save(nullptr, 0xFFFFFFFF));
         // Layers are saved only through the grid manager of path finding.
         if (row.id == ZMCID_LAYER) {
             EXPECT_EQ(chunk, nullptr);
             continue;
         }
         ASSERT_NE(chunk, nullptr);
-        // Without a file a place keeps only its behavioral object's chunk
-        // (here the object's, no data asked for), a body part and a grid
-        // their entity's.
-        const ZM_CLASSID chunkClass = row.id == ZMCID_PLACE                              ? ZMCID_OBJECT
-                                      : row.id == ZMCID_BODYPART || row.id == ZMCID_GRID ? ZMCID_3DENTITY
-                                                                                         : row.id;
+        // Without a file a place keeps only its behavioral object's chunk,
+        // the least body part its entity's.
+        const ZM_CLASSID chunkClass = row.id == ZMCID_PLACE      ? ZMCID_BEOBJECT
+                                      : row.id == ZMCID_BODYPART ? ZMCID_3DENTITY
+                                                                 : row.id;
         EXPECT_EQ(chunk->GetChunkClassID(), chunkClass);
         ZMObject *loaded = context.CreateObject(row.id, "Loaded");
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 11) << "materials, textures, meshes, render objects, 2D and 3D entities, kinematic chains, body "
-                           "parts, places, grids and grid layers so far";
+    EXPECT_EQ(made, 15) << "materials, textures, meshes, render objects, 2D and 3D entities, cameras, lights, "
+                           "kinematic chains, body parts, places, grids and grid layers so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {

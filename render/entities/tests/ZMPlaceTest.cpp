@@ -152,7 +152,8 @@ TEST_F(Place, LinksAreSavedWithAFileOnlyWhenAskedAndDroppedWhenTheirPlaceIsGone)
         ASSERT_NE(chunk, nullptr);
         EXPECT_EQ(chunk->GetChunkClassID(), ZMCID_PLACE);
         chunk->StartRead();
-        EXPECT_FALSE(chunk->SeekIdentifier(0x400000)) << "no 3D entity data";
+        EXPECT_FALSE(chunk->SeekIdentifier(0x100000)) << "no 3D entity transform";
+        EXPECT_FALSE(chunk->SeekIdentifier(0x4000)) << "nor its meshes";
         EXPECT_EQ(chunk->SeekIdentifier(0x2000) != 0, k.linked) << k.flags;
         ASSERT_EQ(chunk->SeekIdentifier(0x1000) != 0, k.links) << k.flags;
         if (k.links) {
