@@ -4,10 +4,10 @@
 // through a rasterizer context.
 //
 // This is the least form its users need until the texture's own drawing
-// is built: the bitmap and the operations on the video-memory copy, of which
-// there is none yet (locking it fails, freeing and reading it back do
-// nothing). The render engine registers the class without a creation
-// function until then.
+// is built: the bitmap, an empty image of a size, and the operations on the
+// video-memory copy, of which there is none yet (locking it fails, freeing
+// and reading it back do nothing). Its chunk holds only the behavioral
+// object's.
 
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMBitmapData.h"
@@ -21,6 +21,12 @@ public:
     ZM_DECLARE_CLASS(ZMTexture)
 
     explicit ZMTexture(ZMContext *iContext = nullptr, const char *iName = nullptr);
+
+    // The behavioral object's chunk inside one of this class.
+    ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
+
+    // A blank image of that size in the slot (ZMBitmapData::CreateImage).
+    virtual BOOL Create(int iWidth, int iHeight, int iBpp = 32, int iSlot = 0);
 
     // Binds the video-memory copy on the stage: 0 when there is none (the
     // stage is left without a texture), 2 when the texture set the alpha

@@ -1,4 +1,5 @@
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMPlace.h"
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
@@ -328,9 +329,9 @@ void ZM3dEntity::SetReferencePlaceHierarchic(ZM_ID iPlace) {
         m_Children[i]->SetReferencePlaceHierarchic(iPlace);
 }
 
-ZM3dEntity *ZM3dEntity::GetReferencePlace() const {
+ZMPlace *ZM3dEntity::GetReferencePlace() const {
     ZMObject *place = ZMGetObject(m_ReferencePlace);
-    return ZMIsChildClassOf(place, ZMCID_PLACE) ? static_cast<ZM3dEntity *>(place) : nullptr;
+    return ZMIsChildClassOf(place, ZMCID_PLACE) ? static_cast<ZMPlace *>(place) : nullptr;
 }
 
 BOOL ZM3dEntity::AddChild(ZM3dEntity *iChild, BOOL iKeepWorldPos) {

@@ -47,8 +47,10 @@ TEST_F(RenderContextScene, AddAndRemoveSortTheObjectsByKindAndSetTheContextBit) 
     EXPECT_EQ(scene->GetEntities().Size(), entitiesBefore + 2) << "no object twice, the material ignored";
     EXPECT_EQ(scene->GetCameras().Size(), 1);
     EXPECT_EQ(scene->Get2dEntities().Size(), 2);
-    EXPECT_EQ(front->GetParent(), Manager()->Get2dRootFore());
-    EXPECT_EQ(back->GetParent(), Manager()->Get2dRootBack());
+    EXPECT_EQ(front->GetParent(), nullptr) << "a root is never recorded as a parent";
+    ASSERT_EQ(Manager()->Get2dRootFore()->GetChildrenCount(), 1);
+    EXPECT_EQ(Manager()->Get2dRootFore()->GetChild(0), front);
+    EXPECT_EQ(Manager()->Get2dRootBack()->GetChild(0), back);
     EXPECT_EQ(entity->GetRenderContextMask(), context->GetRenderContextMask());
     EXPECT_TRUE(context->IsObjectAttached(camera));
     EXPECT_FALSE(other->IsObjectAttached(camera));
@@ -65,7 +67,7 @@ TEST_F(RenderContextScene, AddAndRemoveSortTheObjectsByKindAndSetTheContextBit) 
     EXPECT_EQ(context->GetAttachedCamera(), nullptr) << "a removed camera is no longer followed";
     EXPECT_EQ(scene->GetCameras().Size(), 0);
     EXPECT_EQ(front->GetParent(), nullptr);
-    EXPECT_EQ(Manager()->Get2dRootFore()->GetChildrenCount(), 0);
+    EXPECT_EQ(scene->Get2dEntities().Size(), 1) << "the context lets the removed entity go";
 }
 
 TEST_F(RenderContextScene, AddObjectWithHierarchyTakesEveryDescendant) {
