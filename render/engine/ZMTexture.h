@@ -18,6 +18,8 @@ public:
 
     explicit ZMTexture(ZMContext *iContext = nullptr, const char *iName = nullptr);
 
+    // Names the slot and loads its file into it (ZMBitmapData::LoadSlotImage).
+    BOOL LoadImage(const char *iName, int iSlot = 0) { return m_Bitmap.LoadSlotImage(iName, iSlot); }
     // Deletes the video-memory copy; FALSE when there was none.
     virtual BOOL FreeVideoMemory();
     // The bitmap's description (ZMBitmapData::GetImageDesc).
