@@ -118,8 +118,7 @@ ZMERROR ZMWaveSound::ApplyLoadedSound(ZMSoundReader *iReader, const BYTE *iData,
             duration = iReader.GetDuration();
         }))
         return kFailed;
-    m_State &= ~(ZMWAVESOUND_FULLYBUFFERED | ZMWAVESOUND_STOPPED | ZMWAVESOUND_PAUSED |
-                 ZMWAVESOUND_STREAMBLOCKPENDING);
+    m_State &= ~(ZMWAVESOUND_STREAMBLOCKPENDING | ZMWAVESOUND_FULLYBUFFERED | ZMWAVESOUND_STOPPED);
     m_DataPlayed = m_OldPlayPosition = m_DataWritten = 0;
     m_WritePosition = -1;
     if (dataSize < 1) {
@@ -135,7 +134,8 @@ ZMERROR ZMWaveSound::ApplyLoadedSound(ZMSoundReader *iReader, const BYTE *iData,
     const int loaded = iData ? std::max(iSize, 0) : 0;
     int buffer = dataSize;
     if (m_State & ZMWAVESOUND_FILESTREAMED)
-        buffer = std::min(buffer, BytesFor(m_SoundManager->GetStreamBufferDuration(), m_WaveFormat.nAvgBytesPerSec));
+        buffer = std::min(buffer,
+                          BytesFor(m_SoundManager->GetStreamBufferDuration(), m_WaveFormat.nAvgBytesPerSec));
     buffer = std::max(buffer, loaded);
     const BOOL streamed = (m_State & ZMWAVESOUND_FILESTREAMED) && buffer < dataSize;
     ReleaseSource();

@@ -1,6 +1,7 @@
 #include "NarrativesFixture.h"
 
 #include "engine/core/ZMObjectArray.h"
+#include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMScene.h"
 #include "engine/core/ZMVariableManager.h"
 #include "platform/testing/ScratchFolder.h"
@@ -126,6 +127,11 @@ TEST_F(ObjectBlocksTest, ObjectLoadAddsWhatItLoadsAndFindsTheMaster) {
     SetText(load, 1, "hero");
     EXPECT_EQ(Run(load), ZMBR_OK);
     EXPECT_EQ(MasterName(load), "none");
+
+    EXPECT_EQ(LoadedNames(load).size(), 3u);
+    load->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_RESET);
+    EXPECT_TRUE(LoadedNames(load).empty()) << "a reset forgets what was loaded";
+    EXPECT_NE(Context().GetObjectByName("Prop"), nullptr) << "and keeps it";
 }
 
 TEST_F(ObjectBlocksTest, ObjectLoadFailsForMissingAndRemoteFiles) {
@@ -205,6 +211,26 @@ TEST_F(ObjectBlocksTest, RenameAndDelete) {
     SetObject(erase, 0, hero);
     EXPECT_EQ(Run(erase), ZMBR_OK);
     EXPECT_EQ(Context().GetObject(id), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectBlocksTest, DeleteDynamicObjectsOfAScene) {
+    auto *room = Create<ZMScene>(ZMCID_SCENE, "Room");
+    m_Level->AddScene(room);
+    auto *inside = Create<ZMBeObject>(ZMCID_BEOBJECT, "Inside", ZM_CREATION_DYNAMIC);
+    auto *outside = Create<ZMBeObject>(ZMCID_BEOBJECT, "Outside", ZM_CREATION_DYNAMIC);
+    room->AddObjectToScene(inside);
+    const ZM_ID insideID = inside->GetID(), outsideID = outside->GetID();
+    ZMBehavior *cleanup = NewBlock(ZM_DELETEDYNAMICOBJECTS_GUID, m_Level);
+    SetObject(cleanup, 0, room);
+    EXPECT_EQ(Run(cleanup), ZMBR_OK);
+    EXPECT_NE(Context().GetObject(insideID), nullptr) << "at the next opportunity";
+    Context().GetObjectManager()->PostProcess();
+    EXPECT_EQ(Context().GetObject(insideID), nullptr);
+    EXPECT_NE(Context().GetObject(outsideID), nullptr);
 }
 
 } // namespace
