@@ -282,6 +282,34 @@ TEST_F(SoundLoadersTest, AResetWhileDecodingStopsTheWorkerBetweenTwoBlocks) {
     EXPECT_EQ(WorkerOf(load), nullptr);
 }
 
+// The record is the worker's until it is done: a start meanwhile stops the
+// worker and hands the new request to a new one.
+TEST_F(SoundLoadersTest, AStartWhileDecodingRestartsTheWorker) {
+    std::atomic<SoundLoadRequest *> running{nullptr};
+    std::latch decoding(1);
+    ZMTestSoundReaders::Script().m_OnDecode = [&](int iDecode) {
+        if (iDecode != 1 || running.load() == reinterpret_cast<SoundLoadRequest *>(1))
+            return;
+        decoding.count_down();
+        SoundLoadRequest *request;
+        while (!(request = running.load()) || !request->m_Quit.load())
+            std::this_thread::yield();
+        running = reinterpret_cast<SoundLoadRequest *>(1);
+    };
+    ZMBehavior *load = NewLoader(ZM_SOUNDLOAD_GUID, m_Sound, m_Path, TRUE);
+    EXPECT_EQ(Run(load), ZMBR_ACTIVATENEXTFRAME);
+    running = RequestOf<SoundLoadRequest>(load);
+    decoding.wait();
+    EXPECT_EQ(Run(load), ZMBR_ACTIVATENEXTFRAME);
+    SoundLoadRequest *request = WaitDone<SoundLoadRequest>(load);
+    EXPECT_EQ(ZMTestSoundReaders::GetOpenings().size(), 2u);
+    EXPECT_EQ(ZMTestSoundReaders::GetLiveReaders(), 1) << "the first worker's reader went with its record";
+    EXPECT_EQ(request->m_Data.size(), 8000u) << "the second request read the whole sound";
+    EXPECT_EQ(Run(load, -1), ZMBR_OK);
+    EXPECT_EQ(TakeOutputs(load), std::vector<int>{0});
+    Stop(load);
+}
+
 TEST_F(SoundLoadersTest, AReloadedBlockMakesAWorkerOfItsOwn) {
     ZMBehavior *first = NewLoader(ZM_SOUNDLOAD_GUID, m_Sound, m_Path, TRUE);
     EXPECT_EQ(Run(first), ZMBR_ACTIVATENEXTFRAME);
