@@ -28,6 +28,8 @@ public:
     // A blank image of that size in the slot (ZMBitmapData::CreateImage).
     virtual BOOL Create(int iWidth, int iHeight, int iBpp = 32, int iSlot = 0);
 
+    // Names the slot and loads its file into it (ZMBitmapData::LoadSlotImage).
+    BOOL LoadImage(const char *iName, int iSlot = 0) { return m_Bitmap.LoadSlotImage(iName, iSlot); }
     // Binds the video-memory copy on the stage: 0 when there is none (the
     // stage is left without a texture), 2 when the texture set the alpha
     // test itself.
