@@ -245,6 +245,18 @@ public:
     int GetFreeStencilBit() override;
     void SetEffectParameters(int iMode, int iA, int iB) override;
 
+    // Frames, in their least form: the scene is not drawn yet, so a frame
+    // shows the cleared buffers. One frame: Clear, DrawScene, BackToFront;
+    // -19 while not active, -18 without a rasterizer context.
+    ZMERROR Render(ZMDWORD iOptions = ZM_RENDER_USECURRENTSETTINGS) override;
+    // Clears what the options' clear bits name, the background in black.
+    ZMERROR Clear(ZMDWORD iOptions = ZM_RENDER_USECURRENTSETTINGS, ZMDWORD iStencil = 0) override;
+    // The rasterizer's begin and end of scene, unless the options skip the scene.
+    ZMERROR DrawScene(ZMDWORD iOptions = ZM_RENDER_USECURRENTSETTINGS) override;
+    // Presents the back buffer between the managers' back-to-front callbacks
+    // when the options ask for it.
+    ZMERROR BackToFront(ZMDWORD iOptions = ZM_RENDER_USECURRENTSETTINGS) override;
+
     // Options that have 0 in their low 16 bits mean the context's own.
     DWORD EffectiveOptions(DWORD iOptions) const {
         return (iOptions & ZM_RENDER_OPTIONSMASK) ? iOptions : m_RenderOptions;
