@@ -93,11 +93,8 @@ void ZMRenderedScene::RemoveObject(ZMRenderObject *iObject) {
         if (static_cast<ZMObject *>(m_AttachedCamera) == iObject)
             m_AttachedCamera = nullptr;
     } else if (ZMIsChildClassOf(iObject, ZMCID_2DENTITY)) {
-        auto *entity = static_cast<ZM2dEntity *>(iObject);
-        m_2dEntities.Erase(entity);
-        ZM2dEntity *root = RootOf(entity);
-        if (root && entity->GetParent() == root)
-            entity->SetParent(nullptr);
+        // A top-level 2D entity stays in its layer's list: the entity keeps that list itself.
+        m_2dEntities.Erase(iObject);
     }
 }
 
