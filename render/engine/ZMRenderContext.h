@@ -161,6 +161,8 @@ public:
     virtual DWORD GetState(DWORD iState);
     // Null unbinds the stage.
     virtual BOOL SetTexture(ZMTexture *iTexture, BOOL iClamping = FALSE, int iStage = 0);
+    // The material's states on stage 0 and on; null unbinds stage 0.
+    virtual BOOL SetCurrentMaterial(ZMMaterial *iMaterial, BOOL iLit = TRUE);
     virtual BOOL SetTextureStageState(int iState, DWORD iValue, int iStage = 0);
     // Each output may be null.
     virtual YX_PIXELFORMAT GetPixelFormat(int *oBpp = nullptr, int *oZBpp = nullptr, int *oStencilBpp = nullptr);

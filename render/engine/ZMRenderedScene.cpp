@@ -8,6 +8,7 @@
 #include "render/engine/ZMRenderManager.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZMCamera.h"
+#include "render/entities/ZMLight.h"
 
 namespace ZM2_3D {
 
@@ -92,6 +93,7 @@ void ZMRenderedScene::RemoveObject(ZMRenderObject *iObject) {
         if (static_cast<ZMObject *>(m_AttachedCamera) == iObject)
             m_AttachedCamera = nullptr;
     } else if (ZMIsChildClassOf(iObject, ZMCID_2DENTITY)) {
+        // A top-level 2D entity stays in its layer's list: the entity keeps that list itself.
         m_2dEntities.Erase(iObject);
     }
 }
@@ -130,6 +132,14 @@ void ZMRenderedScene::PrepareViewpoint(DWORD iOptions) {
         if (ZMIsChildClassOf(camera, ZMCID_TARGETCAMERA) && camera->GetTarget()) {
             const YxVector origin(0.0f, 0.0f, 0.0f);
             camera->LookAt(&origin, camera->GetTarget(), FALSE);
+        }
+    }
+    for (int i = 0; i < m_Lights.Size(); ++i) {
+        auto *light = static_cast<ZMLight *>(m_Lights[i]);
+        if (ZMIsChildClassOf(light, ZMCID_TARGETLIGHT) && light->GetType() != YX_LIGHTPOINT &&
+            light->GetTarget()) {
+            const YxVector origin(0.0f, 0.0f, 0.0f);
+            light->LookAt(&origin, light->GetTarget(), FALSE);
         }
     }
     if (!m_AttachedCamera) {
@@ -189,6 +199,9 @@ void ZMRenderedScene::SetupLights(ZMRasterizerContext *iRasterizerContext) {
     for (int slot = 0; slot < m_LightsInUse; ++slot)
         iRasterizerContext->EnableLight(DWORD(slot), FALSE);
     m_LightsInUse = 0;
+    for (int i = 0; i < m_Lights.Size(); ++i)
+        if (static_cast<ZMLight *>(m_Lights[i])->ApplyToRasterizer(iRasterizerContext, m_LightsInUse))
+            ++m_LightsInUse;
     iRasterizerContext->SetRenderState(YXRENDERSTATE_AMBIENT, m_AmbientLight);
 }
 

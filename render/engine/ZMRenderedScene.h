@@ -35,13 +35,14 @@ public:
     void RemoveObject(ZMRenderObject *iObject);
     // Empties the lists; the viewpoint and the background material stay.
     void Clear();
-    // Target cameras look at their targets; the viewpoint takes the
+    // Target cameras and lights look at their targets; the viewpoint takes the
     // attached camera's matrix and, when the camera changed, its settings.
     void PrepareViewpoint(DWORD iOptions);
     // The viewport keeps the camera's aspect ratio when the options ask for
     // it and a camera is attached; the projection is rebuilt as needed.
     void UpdateViewport(BOOL iForce, DWORD iOptions);
-    // Disables the light slots of the last frame and sets the ambient light.
+    // Disables the light slots of the last frame, sets each attached light
+    // that accepts into the next slot, and sets the ambient light.
     void SetupLights(ZMRasterizerContext *iRasterizerContext);
 
     ZM3dEntity *GetViewpoint() const { return m_Viewpoint; }

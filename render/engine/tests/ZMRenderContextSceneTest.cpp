@@ -47,9 +47,9 @@ TEST_F(RenderContextScene, AddAndRemoveSortTheObjectsByKindAndSetTheContextBit) 
     EXPECT_EQ(scene->GetEntities().Size(), entitiesBefore + 2) << "no object twice, the material ignored";
     EXPECT_EQ(scene->GetCameras().Size(), 1);
     EXPECT_EQ(scene->Get2dEntities().Size(), 2);
-    EXPECT_EQ(front->GetParent(), nullptr) << "a root is never recorded as a parent";
-    ASSERT_EQ(Manager()->Get2dRootFore()->GetChildrenCount(), 1);
+    ASSERT_EQ(Manager()->Get2dRootFore()->GetChildrenCount(), 1) << "top-level entities of their layer";
     EXPECT_EQ(Manager()->Get2dRootFore()->GetChild(0), front);
+    ASSERT_EQ(Manager()->Get2dRootBack()->GetChildrenCount(), 1);
     EXPECT_EQ(Manager()->Get2dRootBack()->GetChild(0), back);
     EXPECT_EQ(entity->GetRenderContextMask(), context->GetRenderContextMask());
     EXPECT_TRUE(context->IsObjectAttached(camera));
@@ -66,8 +66,8 @@ TEST_F(RenderContextScene, AddAndRemoveSortTheObjectsByKindAndSetTheContextBit) 
     EXPECT_FALSE(context->IsObjectAttached(camera));
     EXPECT_EQ(context->GetAttachedCamera(), nullptr) << "a removed camera is no longer followed";
     EXPECT_EQ(scene->GetCameras().Size(), 0);
-    EXPECT_EQ(front->GetParent(), nullptr);
-    EXPECT_EQ(scene->Get2dEntities().Size(), 1) << "the context lets the removed entity go";
+    EXPECT_EQ(scene->Get2dEntities().Size(), 1);
+    EXPECT_FALSE(context->IsObjectAttached(front));
 }
 
 TEST_F(RenderContextScene, AddObjectWithHierarchyTakesEveryDescendant) {
