@@ -1,5 +1,5 @@
 #pragma once
-// Input the program makes itself, as if the user had pressed a key or moved
+// Key polling, and input the program makes itself, as if the user had pressed a key or moved
 // the mouse: it joins the input of the user and reaches the windows the same
 // way.
 //
@@ -8,7 +8,9 @@
 // module's SDL back end reads; the headless one (input_headless.cpp) only
 // records it for tests to read. Input may be sent from any thread.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace inp {
@@ -46,5 +48,35 @@ bool SendMouseInput(int32_t dx, int32_t dy, uint32_t flags);
 
 // What was sent to the headless back end, oldest first; taking it empties the record.
 std::vector<SentInput> TakeSentInput();
+
+// Virtual-key codes the engine polls.
+constexpr uint16_t kVirtualKeyControl = 0x11;
+constexpr uint16_t kVirtualKeyAlt = 0x12;
+constexpr uint16_t kVirtualKeyPageUp = 0x21;
+constexpr uint16_t kVirtualKeyEnd = 0x23;
+constexpr uint16_t kVirtualKeyHome = 0x24;
+constexpr uint16_t kVirtualKeyUp = 0x26;
+constexpr uint16_t kVirtualKeyDown = 0x28;
+constexpr uint16_t kVirtualKeyInsert = 0x2D;
+constexpr uint16_t kVirtualKeyF10 = 0x79;
+constexpr uint16_t kVirtualKeyF11 = 0x7A;
+
+// Whether the key, named by its virtual-key code, is down now; the Shift,
+// Ctrl and Alt codes stand for either key of the pair. Main thread only.
+bool IsKeyDown(uint16_t virtualKey);
+// Whether every key of the list is down.
+bool AreKeysDown(std::initializer_list<uint16_t> virtualKeys);
+// The pause of a loop that polls keys until one is pressed or released:
+// the SDL back end takes in the system's events and sleeps; the headless
+// back end moves its script to the next step.
+void WaitBetweenKeyPolls(uint32_t milliseconds);
+// Polls, with that pause between polls, until no key of the list is down.
+void WaitForKeysReleased(std::initializer_list<uint16_t> virtualKeys, uint32_t milliseconds);
+
+// Headless: the keys down at each step of the script, the first step now;
+// after the last step no key is down.
+void ScriptKeyStates(std::vector<std::vector<uint16_t>> steps);
+// The steps not yet passed, the current one included.
+size_t GetScriptedKeyStepsLeft();
 
 } // namespace inp
