@@ -7,6 +7,8 @@
 #include "render/engine/ZMRenderEngine_internal.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMCamera.h"
+#include "render/entities/ZMLight.h"
 #include "render/entities/ZMEntityLibrary.h"
 #include "render/meshes/ZMMesh.h"
 
@@ -23,8 +25,6 @@ ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
 ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
 ZM_CLASSID g_ObjectAnimationID = ZMCID_OBJECTANIMATION;
 ZM_CLASSID g_LayerID = ZMCID_LAYER;
-ZM_CLASSID g_CameraID = ZMCID_CAMERA;
-ZM_CLASSID g_LightID = ZMCID_LIGHT;
 ZM_CLASSID g_CurvePointID = ZMCID_CURVEPOINT;
 ZM_CLASSID g_CurveID = ZMCID_CURVE;
 ZM_CLASSID g_3dObjectID = ZMCID_3DOBJECT;
@@ -82,8 +82,8 @@ const RenderClass kClasses[] = {
     {&ZM2dEntity::m_ClassID, ZMCID_RENDEROBJECT, "2D Entity", ZMCreateObjectInstance<ZM2dEntity>,
      GUID_2DENTITY},
     BuiltClass<ZM3dEntity>(ZMCID_RENDEROBJECT, "3D Entity", GUID_3DENTITY),
-    {&g_CameraID, ZMCID_3DENTITY, "Camera", nullptr, GUID_CAMERA},
-    {&g_LightID, ZMCID_3DENTITY, "Light", nullptr, GUID_LIGHT},
+    BuiltClass<ZMCamera>(ZMCID_3DENTITY, "Camera", GUID_CAMERA),
+    BuiltClass<ZMLight>(ZMCID_3DENTITY, "Light", GUID_LIGHT),
     {&g_CurvePointID, ZMCID_3DENTITY, "Curve Point", nullptr, GUID_CURVEPOINT},
     {&g_CurveID, ZMCID_3DENTITY, "Curve", nullptr, GUID_CURVE},
     {&g_3dObjectID, ZMCID_3DENTITY, "3D Object", nullptr, GUID_OBJECT3D},

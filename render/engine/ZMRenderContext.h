@@ -8,13 +8,22 @@
 #include "engine/core/ZMClassMacros.h"
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMRenderContext.h"
+#include "foundation/containers/XClassArray.h"
+#include "foundation/containers/XString.h"
+#include "foundation/images/YxPixelFormat.h"
 #include "foundation/math/YxMatrix.h"
+#include "foundation/system/YxProfiler.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
+#include "render/engine/ZMRenderedScene.h"
 #include "render/entities/ZMCallbackRecord.h"
+
+#include <memory>
+#include <vector>
 
 class ZMRasterizerContext;
 class ZMRasterizerDriver;
 class ZMRenderManager;
+class ZMTexture;
 
 enum ZM_RENDER_FLAGS {
     ZM_RENDER_USECURRENTSETTINGS = 0,
@@ -36,6 +45,34 @@ enum ZM_RENDER_FLAGS {
 };
 
 namespace ZM2_3D {
+
+// Bits of the debug render mode's state.
+enum ZM_DEBUGRENDER_STATE : DWORD {
+    ZM_DEBUGRENDER_ON = 1,
+    ZM_DEBUGRENDER_SHOWSTATES = 2,
+    ZM_DEBUGRENDER_STEPOBJECT = 4,
+    ZM_DEBUGRENDER_STEPBATCH = 8,
+    ZM_DEBUGRENDER_TONEXTFRAME = 0x10,
+};
+
+// What GetStats copies out: 20 32-bit values, times in milliseconds.
+struct ZMRenderStats {
+    float FrameRate = 0.0f;
+    DWORD CacheHits = 0;
+    DWORD CacheMisses = 0;
+    float PreRenderCallbackTime = 0.0f;
+    float TraversalTime = 0.0f;
+    float SortTime = 0.0f;
+    // The scene time without callbacks, traversal, sort and sprites.
+    float SceneTime = 0.0f;
+    // The batches' timings, with the sprites' at ZM_STATS_SPRITETIME.
+    float BatchTimes[10] = {};
+    float CallbackTime = 0.0f;
+    float PresentTime = 0.0f;
+    float ClearTime = 0.0f;
+};
+static_assert(sizeof(ZMRenderStats) == 20 * 4);
+constexpr int ZM_STATS_SPRITETIME = 6;
 
 // Position, size and bits of a drawing surface.
 struct ZMSurfaceSettings {
@@ -100,6 +137,51 @@ public:
     virtual int GetFreeStencilBit();
     virtual void SetEffectParameters(int iMode, int iA, int iB);
 
+    // Frame rendering. Each returns -18 without a rasterizer context;
+    // Render also -19 while the context is not active.
+    virtual ZMERROR Render(DWORD iOptions = ZM_RENDER_USECURRENTSETTINGS);
+    virtual ZMERROR Clear(DWORD iOptions = ZM_RENDER_USECURRENTSETTINGS, DWORD iStencil = 0);
+    virtual ZMERROR DrawScene(DWORD iOptions = ZM_RENDER_USECURRENTSETTINGS);
+    virtual ZMERROR BackToFront(DWORD iOptions = ZM_RENDER_USECURRENTSETTINGS);
+    // Saves a buffer (YXBUFFER_TYPE) of the rectangle (null: the whole
+    // surface) through the image writer of the name's extension: -1 for no
+    // name or nothing to copy, -21 when the image cannot be written.
+    virtual ZMERROR DumpToFile(const char *iName, const YxRect *iRect, YXBUFFER_TYPE iBuffer);
+    virtual void GetStats(ZMRenderStats *oStats) {
+        if (oStats)
+            *oStats = m_Stats;
+    }
+    virtual void SetStereoParameters(float iEyeSeparation, float iFocalDistance) {
+        m_EyeSeparation = iEyeSeparation;
+        m_FocalDistance = iFocalDistance;
+    }
+    virtual void GetStereoParameters(float &oEyeSeparation, float &oFocalDistance) {
+        oEyeSeparation = m_EyeSeparation;
+        oFocalDistance = m_FocalDistance;
+    }
+    // 0 left, 1 right.
+    virtual int GetCurrentEye() { return m_CurrentEye; }
+    // 1 draws the right eye only, 2 the left eye only, unless the driver
+    // draws in stereo.
+    virtual void SetStereoMode(int iMode) { m_StereoMode = iMode; }
+    ZMRenderedScene *GetRenderedScene() const { return m_RenderedScene.get(); }
+    ZMCallbackRecord &GetRenderCallBacks() { return m_RenderCallBacks; }
+    ZMCallbackRecord &GetTransparentCallBacks() { return m_TransparentCallBacks; }
+    ZMCallbackRecord &GetSpriteCallBacks() { return m_SpriteCallBacks; }
+    // The entity found through the attached camera's plane attribute during
+    // the current Render, or null.
+    ZM3dEntity *GetCameraPlane() const { return m_CameraPlane; }
+    int GetSceneDrawCount() const { return m_SceneDraws; }
+    // The debug render mode (ZM_DEBUGRENDER_STATE bits) and its texts.
+    DWORD GetDebugState() const { return m_DebugState; }
+    void SetDebugState(DWORD iState) { m_DebugState = iState; }
+    // Each object, batch or group drawn in debug mode adds its line; with
+    // ZM_DEBUGRENDER_STEPOBJECT the frame is presented and waits again.
+    void AddDebugLine(const char *iLine);
+    const XString &GetDebugText() const { return m_DebugText; }
+    const XString &GetRenderStateText() const { return m_RenderStateText; }
+    int GetDebugLineCount() const { return m_DebugLines.Size(); }
+
     // Options that have 0 in their low 16 bits mean the context's own.
     DWORD EffectiveOptions(DWORD iOptions) const {
         return (iOptions & ZM_RENDER_OPTIONSMASK) ? iOptions : m_RenderOptions;
@@ -122,6 +204,24 @@ public:
     const YxRect &GetSavedWindowRect() const { return m_SavedWindowRect; }
 
 private:
+    friend class ZMRenderedScene;
+
+    void ResetFrameRate();
+    void UpdateFrameRate();
+    ZM3dEntity *FindCameraPlane();
+    ZMERROR DrawStereo(DWORD iOptions);
+    void DrawEye(DWORD iOptions, int iEye, const YxMatrix &iEyeMatrix, float iShift);
+    void ClearWithBackgroundTexture();
+    void DumpScreenOnRequest();
+    BOOL Present();
+    BOOL WillRunDebugLoop() const;
+    void CaptureDebugFrame();
+    void BuildDebugText();
+    void ShowDebugText();
+    void RunDebugMode();
+    void RunDebugLoop();
+    BOOL WaitForDebugKey();
+    void BuildRenderStateText();
     void SetOption(DWORD iOption, BOOL iOn) { ChangeRenderOptions(iOn ? iOption : 0, iOn ? 0 : iOption); }
     // Both 2D roots take the size of the surface.
     void UpdateRoots();
@@ -168,6 +268,28 @@ private:
     float m_EyeSeparation = 0.4f;
     float m_FocalDistance = 100.0f;
     DWORD m_UsedStencilBits = 0;
+
+    // Frame rendering.
+    YxTimeProfiler m_FrameRateWatch;
+    int m_FramesSinceUpdate = 0;
+    float m_SmoothedFrameRate = 0.0f;
+    int m_SceneDraws = 0;
+    ZMRenderStats m_Stats;
+    int m_DrawDepth = 0;
+    DWORD m_DebugState = 0;
+    XString m_DebugText;
+    XClassArray<XString> m_DebugLines;
+    int m_CurrentLine = 0;
+    XString m_RenderStateText;
+    // The frame under the debug texts, read before it is presented.
+    std::vector<BYTE> m_DebugFrame;
+    YxImageDesc m_DebugFrameImage;
+    int m_CurrentEye = 1;
+    int m_StereoMode = 0;
+    ZM3dEntity *m_CameraPlane = nullptr;
+    ZMTexture *m_CopyTarget = nullptr;
+    int m_TargetFace = 0;
+    std::unique_ptr<ZMRenderedScene> m_RenderedScene = std::make_unique<ZMRenderedScene>(this);
 };
 
 } // namespace ZM2_3D

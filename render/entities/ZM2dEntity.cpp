@@ -52,6 +52,11 @@ BOOL ZM2dEntity::SetParent(ZM2dEntity *iParent) {
     return TRUE;
 }
 
+void ZM2dEntity::Render(ZMRenderContext *iRenderContext) {
+    for (int i = 0; i < m_Children.Size(); ++i)
+        GetChild(i)->Render(iRenderContext);
+}
+
 ZMStateChunk *ZM2dEntity::Save(ZMFile *iFile, ZMDWORD iFlags) {
     return ZMWrapStateChunk(ZMRenderObject::Save(iFile, iFlags), m_ClassID, iFile, GetClassID() == m_ClassID);
 }

@@ -50,6 +50,10 @@ public:
     // The index must be below the count.
     ZM2dEntity *GetChild(int iIndex) const { return static_cast<ZM2dEntity *>(m_Children[iIndex]); }
 
+    // Draws the entity's hierarchy; an entity draws nothing of its own yet,
+    // only its children, in order.
+    virtual void Render(ZMRenderContext *iRenderContext);
+
 private:
     BOOL IsAncestorOrSelf(const ZM2dEntity *iEntity) const;
 

@@ -172,7 +172,7 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 5) << "materials, meshes, render objects, 2D and 3D entities so far";
+    EXPECT_EQ(made, 7) << "materials, meshes, render objects, 2D and 3D entities, cameras and lights so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {
