@@ -1,16 +1,19 @@
 #pragma once
-// Key polling, and input the program makes itself, as if the user had pressed a key or moved
-// the mouse: it joins the input of the user and reaches the windows the same
-// way.
+// The keyboard as the engine polls it, scan codes and their characters and
+// names (keyboard.cpp), and input the program makes itself, as if the user
+// had pressed a key or moved the mouse: it joins the input of the user and
+// reaches the windows the same way.
 //
 // Two back ends, chosen once at start-up with SelectBackend: the SDL2 one
-// (input_sdl.cpp) pushes the input into SDL's event queue, which the window
-// module's SDL back end reads; the headless one (input_headless.cpp) only
-// records it for tests to read. Input may be sent from any thread.
+// (input_sdl.cpp) reads SDL's keyboard state and pushes made input into
+// SDL's event queue, which the window module's SDL back end reads; the
+// headless one (input_headless.cpp) plays a keyboard script and only records
+// made input for tests to read. Input may be sent from any thread.
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace inp {
@@ -48,6 +51,24 @@ bool SendMouseInput(int32_t dx, int32_t dy, uint32_t flags);
 
 // What was sent to the headless back end, oldest first; taking it empties the record.
 std::vector<SentInput> TakeSentInput();
+
+// Keyboard scan codes.
+//
+// Scan codes are those of the input devices: set-1 codes, 0x80 added
+// for extended keys (0x9C keypad Enter, 0xB8 right Alt, 0xC8 up arrow ...).
+//
+// The character a key gives with the Shift, Ctrl and Alt keys that are down
+// in the 256-byte state table (indexed by scan code, non-zero = down), under
+// the current keyboard layout; 0 when it gives none. Right Alt counts as
+// Ctrl+Alt.
+char ScanCodeToAscii(uint32_t scanCode, const uint8_t *keyStates);
+// The key's name as users know it ("Esc", "Num Enter", "A"); empty when the
+// code names no key.
+std::string ScanCodeToKeyName(uint32_t scanCode);
+// The SDL scan code (an SDL_Scancode value) of the key, 0 when SDL knows no
+// such key; and back, 0 for an SDL scan code that is no key here.
+int32_t ScanCodeToSdl(uint32_t scanCode);
+uint32_t ScanCodeFromSdl(int32_t sdlScanCode);
 
 // Virtual-key codes the engine polls.
 constexpr uint16_t kVirtualKeyControl = 0x11;
