@@ -84,7 +84,7 @@ void ZMRenderContext::UpdateFrameRate() {
 }
 
 ZM3dEntity *ZMRenderContext::FindCameraPlane() {
-    ZMCamera *camera = m_RenderedScene->GetAttachedCamera();
+    ZMCamera *camera = m_Scene->GetAttachedCamera();
     ZMAttributeManager *attributes = m_Context->GetAttributeManager();
     if (!camera || !camera->GetAttributeCount() || !attributes)
         return nullptr;
@@ -101,7 +101,7 @@ ZMERROR ZMRenderContext::Render(DWORD iOptions) {
     if (!m_RasterizerContext)
         return ZMERR_INVALIDRENDERCONTEXT;
     const DWORD options = EffectiveOptions(iOptions);
-    m_RenderedScene->PrepareViewpoint(options);
+    PrepareViewpoint(options);
     m_CameraPlane = FindCameraPlane();
     ZMERROR result = ZMERR_OK;
     if (m_StereoMode == 0 && !m_RasterizerDriver->m_Stereo) {
@@ -122,7 +122,7 @@ void ZMRenderContext::DrawEye(DWORD iOptions, int iEye, const YxMatrix &iEyeMatr
     if (m_RasterizerDriver->m_Stereo)
         m_RasterizerContext->SetDrawBuffer(iEye == kEyeLeft ? kDrawBufferLeft : kDrawBufferRight);
     Clear(iOptions, 0);
-    m_RenderedScene->GetViewpoint()->SetLocalMatrix(iEyeMatrix);
+    m_Scene->GetViewpoint()->SetLocalMatrix(iEyeMatrix);
     if (m_CameraPlane)
         return;
     UpdateProjection(FALSE);
@@ -133,7 +133,7 @@ void ZMRenderContext::DrawEye(DWORD iOptions, int iEye, const YxMatrix &iEyeMatr
 // Each eye sees from the viewpoint moved half the eye separation along its
 // X axis, through a projection sheared towards the focal distance.
 ZMERROR ZMRenderContext::DrawStereo(DWORD iOptions) {
-    ZM3dEntity *viewpoint = m_RenderedScene->GetViewpoint();
+    ZM3dEntity *viewpoint = m_Scene->GetViewpoint();
     const YxMatrix original = viewpoint->GetLocalMatrix();
     YxVector right(original[0][0], original[0][1], original[0][2]);
     right.Normalize();
@@ -179,7 +179,7 @@ ZMERROR ZMRenderContext::Clear(DWORD iOptions, DWORD iStencil) {
     }
     if (options & ZM_RENDER_CLEARSTENCIL)
         m_UsedStencilBits = iStencil;
-    ZMMaterial *background = m_RenderedScene->GetBackgroundMaterial();
+    ZMMaterial *background = m_Scene->GetBackgroundMaterial();
     const DWORD color = background ? background->GetDiffuse().GetRGBA() : 0;
     m_RasterizerContext->Clear(options & (kClearFlags | ZM_RENDER_CLEARVIEWPORT), color, 1.0f, iStencil, 0,
                                nullptr);
@@ -211,10 +211,10 @@ ZMERROR ZMRenderContext::DrawScene(DWORD iOptions) {
     ZMERROR result = ZMERR_OK;
     if (!m_RasterizerContext->IsInScene()) {
         m_RasterizerContext->BeginScene();
-        result = m_RenderedScene->Draw(options);
+        result = m_Scene->Draw(options);
         m_RasterizerContext->EndScene();
     } else {
-        result = m_RenderedScene->Draw(options);
+        result = m_Scene->Draw(options);
     }
     m_Stats.CacheHits = m_RasterizerContext->GetCacheHits();
     m_Stats.CacheMisses = m_RasterizerContext->GetCacheMisses();

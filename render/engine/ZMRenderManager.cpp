@@ -7,8 +7,11 @@
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
+#include "render/engine/ZMVertexBuffer.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
+
+#include <new>
 
 namespace {
 
@@ -38,6 +41,7 @@ ZMRenderManager::ZMRenderManager(ZMContext *iContext)
 }
 
 ZMRenderManager::~ZMRenderManager() {
+    DeleteVertexBuffers();
     ZMUnbindRenderSettings(m_Context->GetVariableManager());
     m_Drivers.Clear();
     CloseRasterizers();
@@ -116,9 +120,34 @@ ZMERROR ZMRenderManager::LoadData(ZMStateChunk *iChunk, ZMFile *) {
 
 ZMERROR ZMRenderManager::PreClearAll() {
     m_SceneGraphRoot.Clear();
+    m_TemporaryPre.Clear();
+    m_TemporaryPost.Clear();
+    for (int i = 0; i < m_RenderContexts.Size(); ++i)
+        if (ZMRenderContext *context = GetRenderContext(i)) {
+            context->DetachAllObjects();
+            context->SetRenderOptions(ZM_RENDER_DEFAULTSETTINGS);
+        }
     m_MovedEntities.Clear();
     m_LastFrameEntities.Clear();
+    DeleteVertexBuffers();
     return ZMERR_OK;
+}
+
+ZMVertexBuffer *ZMRenderManager::CreateVertexBuffer() {
+    ZMVertexBuffer *buffer = new (std::nothrow) ZMVertexBuffer(m_Context);
+    m_VertexBuffers.PushBack(buffer);
+    return buffer;
+}
+
+void ZMRenderManager::DestroyVertexBuffer(ZMVertexBuffer *iBuffer) {
+    if (iBuffer && m_VertexBuffers.Erase(iBuffer))
+        delete iBuffer;
+}
+
+void ZMRenderManager::DeleteVertexBuffers() {
+    for (int i = 0; i < m_VertexBuffers.Size(); ++i)
+        delete m_VertexBuffers[i];
+    m_VertexBuffers.Clear();
 }
 
 ZMERROR ZMRenderManager::PreProcess() {

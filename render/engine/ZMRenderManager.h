@@ -21,6 +21,7 @@ class ZM3dEntity;
 class ZMMaterial;
 class ZMRasterizer;
 class ZMRasterizerDriver;
+class ZMVertexBuffer;
 
 constexpr ZMGUID ZM_RENDERMANAGER_GUID(0xA213C8D5, 0);
 
@@ -103,6 +104,13 @@ public:
     // Forgets the render context without destroying it.
     virtual void RemoveRenderContext(ZMRenderContext *iRenderContext);
 
+    // A new vertex buffer object, owned by the manager until destroyed here
+    // or the context is cleared.
+    virtual ZMVertexBuffer *CreateVertexBuffer();
+    // Null and buffers not made here are ignored.
+    virtual void DestroyVertexBuffer(ZMVertexBuffer *iBuffer);
+    int GetVertexBufferCount() const { return m_VertexBuffers.Size(); }
+
     // Sets the variable "ZM2_3D/" + name.
     virtual void SetRenderOptions(const char *iName, int iValue);
     // Effect numbers come from material files: an index outside the table
@@ -183,6 +191,7 @@ private:
     void BuildEffects();
     void RegisterEffectTypes();
     void CloseRasterizers();
+    void DeleteVertexBuffers();
 
     XObjectArray m_RenderContexts;
     XArray<ZMRasterizer *> m_Rasterizers;
@@ -199,6 +208,7 @@ private:
     XObjectPointerArray m_LastFrameEntities;
     XArray<TemporaryCallBack> m_TemporaryPre;
     XArray<TemporaryCallBack> m_TemporaryPost;
+    XArray<ZMVertexBuffer *> m_VertexBuffers;
     ZMRenderSettings m_Settings;
     ZM2dEntity *m_2dRootFore = nullptr;
     ZM_ID m_2dRootForeID = 0;

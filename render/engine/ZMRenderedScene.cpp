@@ -18,11 +18,13 @@ namespace ZM2_3D {
 
 namespace {
 
-// Interface object, private, not saved, not deletable by users.
-constexpr ZMDWORD kInternalObjectFlags = 0x2023;
+constexpr ZMDWORD kInternalObjectFlags =
+    ZM_OBJECT_INTERFACEOBJ | ZM_OBJECT_PRIVATE | ZM_OBJECT_NOTTOBESAVED | ZM_OBJECT_NOTTOBEDELETED;
+constexpr float kSmallestNearPlane = 0.1f;
+constexpr int kFogNone = 0;
+constexpr int kFogLinear = 3;
 // The driver can fog per pixel and by range.
 constexpr DWORD kPixelAndRangeFog = 0x100100;
-constexpr float kMinimumNearPlane = 0.1f;
 
 DWORD FloatState(float iValue) {
     return std::bit_cast<DWORD>(iValue);
@@ -35,21 +37,32 @@ void SetLockedState(ZMRasterizerContext *iRasterizer, DWORD iState, DWORD iValue
     iRasterizer->SetRenderStateIgnored(iState, iLock);
 }
 
-YxViewportParams WithDepthRange(const YxRect &iRect, const YxViewportParams &iDepth) {
-    YxViewportParams viewport = iDepth;
-    viewport.X = int(std::lround(iRect.left));
-    viewport.Y = int(std::lround(iRect.top));
-    viewport.Width = int(std::lround(iRect.GetWidth()));
-    viewport.Height = int(std::lround(iRect.GetHeight()));
-    return viewport;
+template <class T> T *CreateInternal(ZMContext *iContext, ZM_CLASSID iClass, const char *iName, ZM_ID &oID) {
+    T *object = iContext ? static_cast<T *>(iContext->CreateObject(iClass, iName)) : nullptr;
+    oID = object ? object->GetID() : 0;
+    if (object)
+        object->ModifyObjectFlags(kInternalObjectFlags, 0);
+    return object;
+}
+
+void DestroyInternal(ZMContext *iContext, ZM_ID iID) {
+    if (ZMObject *object = iContext ? iContext->GetObject(iID) : nullptr)
+        iContext->DestroyObject(object, 0);
+}
+
+void RemoveAllChildren(ZM2dEntity *iRoot) {
+    if (!iRoot)
+        return;
+    for (int i = iRoot->GetChildrenCount() - 1; i >= 0; --i)
+        iRoot->GetChild(i)->SetParent(nullptr);
 }
 
 } // namespace
 
 ZMRenderedScene::ZMRenderedScene(ZMRenderContext *iRenderContext)
     : m_RenderContext(iRenderContext), m_Context(iRenderContext->GetContext()) {
-    m_BackgroundMaterial = static_cast<ZMMaterial *>(
-        CreateInternal(ZMCID_MATERIAL, "Background Material", m_BackgroundMaterialID));
+    m_BackgroundMaterial =
+        CreateInternal<ZMMaterial>(m_Context, ZMCID_MATERIAL, "Background Material", m_BackgroundMaterialID);
     if (m_BackgroundMaterial) {
         const YxColor black(0.0f, 0.0f, 0.0f, 1.0f);
         m_BackgroundMaterial->SetDiffuse(black);
@@ -57,130 +70,121 @@ ZMRenderedScene::ZMRenderedScene(ZMRenderContext *iRenderContext)
         m_BackgroundMaterial->SetSpecular(black);
         m_BackgroundMaterial->SetEmissive(black);
     }
-    m_Viewpoint = static_cast<ZM3dEntity *>(
-        CreateInternal(ZMCID_3DENTITY, "InternalRenderedSceneViewPoint", m_ViewpointID));
+    m_Viewpoint = CreateInternal<ZM3dEntity>(m_Context, ZMCID_3DENTITY, "InternalRenderedSceneViewPoint",
+                                             m_ViewpointID);
     if (m_Viewpoint)
-        m_3dEntities.PushBack(m_Viewpoint);
+        m_Entities.PushBack(m_Viewpoint);
 }
 
 ZMRenderedScene::~ZMRenderedScene() {
-    DestroyInternal(m_ViewpointID);
-    DestroyInternal(m_BackgroundMaterialID);
+    DestroyInternal(m_Context, m_ViewpointID);
+    DestroyInternal(m_Context, m_BackgroundMaterialID);
 }
 
-ZMObject *ZMRenderedScene::CreateInternal(ZM_CLASSID iClass, const char *iName, ZM_ID &oID) {
-    ZMObject *object = m_Context ? m_Context->CreateObject(iClass, iName) : nullptr;
-    oID = object ? object->GetID() : 0;
-    if (object)
-        object->ModifyObjectFlags(kInternalObjectFlags, 0);
-    return object;
-}
-
-// The context may have destroyed the object already while clearing.
-void ZMRenderedScene::DestroyInternal(ZM_ID iID) {
-    ZMObject *object = m_Context && iID ? m_Context->GetObject(iID) : nullptr;
-    if (object)
-        m_Context->DestroyObject(object, 0);
+ZM2dEntity *ZMRenderedScene::RootOf(ZM2dEntity *iEntity) const {
+    ZMRenderManager *manager = m_RenderContext->GetRenderManager();
+    if (!manager)
+        return nullptr;
+    return iEntity->IsBackground() ? manager->Get2dRootBack() : manager->Get2dRootFore();
 }
 
 void ZMRenderedScene::AddObject(ZMRenderObject *iObject) {
     if (ZMIsChildClassOf(iObject, ZMCID_3DENTITY)) {
-        m_3dEntities.PushBack(iObject);
+        m_Entities.PushBack(iObject);
         if (ZMIsChildClassOf(iObject, ZMCID_CAMERA))
             m_Cameras.PushBack(iObject);
         else if (ZMIsChildClassOf(iObject, ZMCID_LIGHT))
             m_Lights.PushBack(iObject);
-        return;
+    } else if (ZMIsChildClassOf(iObject, ZMCID_2DENTITY)) {
+        auto *entity = static_cast<ZM2dEntity *>(iObject);
+        m_2dEntities.PushBack(entity);
+        ZM2dEntity *root = RootOf(entity);
+        if (!entity->GetParent() && root)
+            entity->SetParent(root);
     }
-    if (!ZMIsChildClassOf(iObject, ZMCID_2DENTITY))
-        return;
-    ZM2dEntity *entity = static_cast<ZM2dEntity *>(iObject);
-    m_2dEntities.PushBack(entity);
-    ZMRenderManager *manager = m_RenderContext->GetRenderManager();
-    if (!entity->GetParent() && manager)
-        entity->SetParent(entity->IsBackground() ? manager->Get2dRootBack() : manager->Get2dRootFore());
 }
 
 void ZMRenderedScene::RemoveObject(ZMRenderObject *iObject) {
     if (ZMIsChildClassOf(iObject, ZMCID_3DENTITY)) {
-        m_3dEntities.Erase(iObject);
+        m_Entities.Erase(iObject);
         m_Cameras.Erase(iObject);
         m_Lights.Erase(iObject);
-        if (iObject == m_AttachedCamera)
+        if (static_cast<ZMObject *>(m_AttachedCamera) == iObject)
             m_AttachedCamera = nullptr;
-        return;
+    } else if (ZMIsChildClassOf(iObject, ZMCID_2DENTITY)) {
+        auto *entity = static_cast<ZM2dEntity *>(iObject);
+        m_2dEntities.Erase(entity);
+        ZM2dEntity *root = RootOf(entity);
+        if (root && entity->GetParent() == root)
+            entity->SetParent(nullptr);
     }
-    if (!ZMIsChildClassOf(iObject, ZMCID_2DENTITY))
-        return;
-    ZM2dEntity *entity = static_cast<ZM2dEntity *>(iObject);
-    m_2dEntities.Erase(entity);
-    ZMRenderManager *manager = m_RenderContext->GetRenderManager();
-    if (!manager)
-        return;
-    ZM2dEntity *root = entity->IsBackground() ? manager->Get2dRootBack() : manager->Get2dRootFore();
-    if (entity->GetParent() == root)
-        entity->SetParent(nullptr);
 }
 
 void ZMRenderedScene::Clear() {
     ZMRenderManager *manager = m_RenderContext->GetRenderManager();
-    const BOOL clearing = m_Context && m_Context->IsInClearAll();
-    if (manager && (clearing || manager->GetRenderContextCount() == 0))
-        for (ZM2dEntity *root : {manager->Get2dRootBack(), manager->Get2dRootFore()})
-            while (root && root->GetChildrenCount())
-                root->GetChild(root->GetChildrenCount() - 1)->SetParent(nullptr);
-    if (!clearing) {
-        const DWORD bit = m_RenderContext->GetRenderContextMask();
-        for (const XObjectPointerArray *list : {&m_2dEntities, &m_3dEntities})
+    const BOOL clearingAll = m_Context && m_Context->IsInClearAll();
+    if (manager && (clearingAll || manager->GetRenderContextCount() == 0)) {
+        RemoveAllChildren(manager->Get2dRootBack());
+        RemoveAllChildren(manager->Get2dRootFore());
+    }
+    if (!clearingAll) {
+        const ZMDWORD mask = m_RenderContext->GetRenderContextMask();
+        for (XObjectPointerArray *list : {&m_Entities, &m_2dEntities})
             for (int i = 0; i < list->Size(); ++i)
-                static_cast<ZMRenderObject *>((*list)[i])->ModifyRenderContextMask(0, bit);
+                static_cast<ZMRenderObject *>((*list)[i])->ModifyRenderContextMask(0, mask);
     }
     m_2dEntities.Clear();
-    m_3dEntities.Clear();
+    m_Entities.Clear();
     m_Cameras.Clear();
     m_Lights.Clear();
     m_AttachedCamera = nullptr;
 }
 
+void ZMRenderedScene::ReadCameraSettings() {
+    ZMCamera *camera = m_AttachedCamera;
+    const float front = camera->GetFrontPlane();
+    m_RenderContext->SetProjectionSettings(
+        camera->GetProjectionType() == ZM_PROJECTIONPERSPECTIVE, camera->GetOrthographicZoom(),
+        camera->GetFov(), front <= 0.0f ? kSmallestNearPlane : front, camera->GetBackPlane());
+}
+
 void ZMRenderedScene::PrepareViewpoint(DWORD iOptions) {
+    for (int i = 0; i < m_Cameras.Size(); ++i) {
+        auto *camera = static_cast<ZMCamera *>(m_Cameras[i]);
+        if (ZMIsChildClassOf(camera, ZMCID_TARGETCAMERA) && camera->GetTarget()) {
+            const YxVector origin(0.0f, 0.0f, 0.0f);
+            camera->LookAt(&origin, camera->GetTarget(), FALSE);
+        }
+    }
     if (!m_AttachedCamera) {
         m_RenderContext->UpdateProjection(FALSE);
         return;
     }
     if (m_Viewpoint)
         m_Viewpoint->SetWorldMatrix(m_AttachedCamera->GetWorldMatrix());
-    if (!(m_AttachedCamera->GetObjectFlags() & ZM_OBJECT_UPTODATE))
-        ReadCameraSettings(iOptions);
-}
-
-void ZMRenderedScene::ReadCameraSettings(DWORD iOptions) {
-    ZMRenderContext &rc = *m_RenderContext;
-    ZMCamera *camera = m_AttachedCamera;
-    rc.m_Perspective = camera->GetProjectionType() == 1;
-    rc.m_Zoom = camera->GetOrthographicZoom();
-    rc.m_Fov = camera->GetFov();
-    const float front = camera->GetFrontPlane();
-    rc.m_NearPlane = front <= 0.0f ? kMinimumNearPlane : front;
-    rc.m_FarPlane = camera->GetBackPlane();
-    if (rc.EffectiveOptions(iOptions) & ZM_RENDER_USECAMERARATIO)
+    if (m_AttachedCamera->GetObjectFlags() & ZM_OBJECT_UPTODATE)
+        return;
+    ReadCameraSettings();
+    if (m_RenderContext->EffectiveOptions(iOptions) & ZM_RENDER_USECAMERARATIO)
         UpdateViewport(TRUE, iOptions);
     else
-        rc.UpdateProjection(TRUE);
-    camera->ModifyObjectFlags(ZM_OBJECT_UPTODATE, 0);
+        m_RenderContext->UpdateProjection(TRUE);
+    m_AttachedCamera->ModifyObjectFlags(ZM_OBJECT_UPTODATE, 0);
 }
 
 void ZMRenderedScene::UpdateViewport(BOOL iForce, DWORD iOptions) {
-    ZMRenderContext &rc = *m_RenderContext;
-    const DWORD options = rc.EffectiveOptions(iOptions);
-    int ratioWidth = 4, ratioHeight = 3;
+    iOptions = m_RenderContext->EffectiveOptions(iOptions);
+    int ratioWidth = 4;
+    int ratioHeight = 3;
     if (m_AttachedCamera)
         m_AttachedCamera->GetAspectRatio(ratioWidth, ratioHeight);
-    const int width = rc.GetWidth(), height = rc.GetHeight();
-    YxViewportParams viewport = rc.m_Viewport;
+    const int width = m_RenderContext->GetWidth();
+    const int height = m_RenderContext->GetHeight();
+    YxViewportParams viewport = m_RenderContext->GetViewportParams();
     viewport.X = viewport.Y = 0;
     viewport.Width = width;
     viewport.Height = height;
-    if (options & ZM_RENDER_USECAMERARATIO) {
+    if ((iOptions & ZM_RENDER_USECAMERARATIO) && ratioWidth > 0 && ratioHeight > 0 && height > 0) {
         const float window = float(width) / float(height);
         const float camera = float(ratioWidth) / float(ratioHeight);
         if (window > camera)
@@ -190,38 +194,50 @@ void ZMRenderedScene::UpdateViewport(BOOL iForce, DWORD iOptions) {
         viewport.X = int(float(width - viewport.Width) * 0.5f);
         viewport.Y = int(float(height - viewport.Height) * 0.5f);
     }
-    const BOOL applies = (rc.m_RenderOptions & ZM_RENDER_USECAMERARATIO) && m_AttachedCamera;
+    const BOOL applies = (m_RenderContext->GetRenderOptions() & ZM_RENDER_USECAMERARATIO) && m_AttachedCamera;
     if (applies && !(m_AttachedCamera->GetFlags() & ZM_3DENTITY_CAMERAIGNOREASPECT)) {
-        const YxViewportParams &old = rc.m_Viewport;
-        const BOOL changed = old.X != viewport.X || old.Y != viewport.Y || old.Width != viewport.Width ||
-                             old.Height != viewport.Height;
+        const YxViewportParams &current = m_RenderContext->GetViewportParams();
+        const BOOL changed = current.X != viewport.X || current.Y != viewport.Y ||
+                             current.Width != viewport.Width || current.Height != viewport.Height;
         if (changed)
-            rc.m_Viewport = viewport;
+            m_RenderContext->StoreViewport(viewport.X, viewport.Y, viewport.Width, viewport.Height);
         if (changed || iForce)
-            rc.UpdateProjection(TRUE);
+            m_RenderContext->UpdateProjection(TRUE);
         return;
     }
     if (iForce)
-        rc.UpdateProjection(TRUE);
+        m_RenderContext->UpdateProjection(TRUE);
 }
 
-void ZMRenderedScene::SetupFrameStates(ZMRasterizerContext *iRasterizer) {
+void ZMRenderedScene::SetupLights(ZMRasterizerContext *iRasterizerContext) {
+    for (int slot = 0; slot < m_LightsInUse; ++slot)
+        iRasterizerContext->EnableLight(DWORD(slot), FALSE);
+    int used = 0;
+    for (int i = 0; i < m_Lights.Size(); ++i)
+        if (static_cast<ZMLight *>(m_Lights[i])->ApplyToRasterizer(iRasterizerContext, used))
+            ++used;
+    m_LightsInUse = used;
+    iRasterizerContext->SetRenderState(YXRENDERSTATE_AMBIENT, m_AmbientLight);
+}
+
+void ZMRenderedScene::SetupFrameStates(ZMRasterizerContext *iRasterizerContext) {
+    ZMRasterizerContext *raster = iRasterizerContext;
     const ZMRenderSettings &settings = m_RenderContext->GetRenderManager()->GetSettings();
     for (DWORD state : {YXRENDERSTATE_FILLMODE, YXRENDERSTATE_SHADEMODE, YXRENDERSTATE_FOGENABLE})
-        iRasterizer->SetRenderStateIgnored(state, FALSE);
-    iRasterizer->SetRenderState(YXRENDERSTATE_FOGENABLE, m_FogMode != YXFOG_NONE);
-    if (m_FogMode != YXFOG_NONE) {
+        raster->SetRenderStateIgnored(state, FALSE);
+    raster->SetRenderState(YXRENDERSTATE_FOGENABLE, m_FogMode != kFogNone);
+    if (m_FogMode != kFogNone) {
         if (settings.ForceLinearFog)
-            m_FogMode = YXFOG_LINEAR;
-        const ZMRasterizerDriver *driver = iRasterizer->GetDriver();
+            m_FogMode = kFogLinear;
+        const ZMRasterizerDriver *driver = raster->GetDriver();
         const BOOL pixelFog = settings.UsePixelFog && driver &&
                               (driver->m_3DCaps.RasterCaps & kPixelAndRangeFog) == kPixelAndRangeFog;
-        iRasterizer->SetRenderState(YXRENDERSTATE_FOGVERTEXMODE, pixelFog ? 0 : DWORD(m_FogMode));
-        iRasterizer->SetRenderState(YXRENDERSTATE_FOGPIXELMODE, pixelFog ? DWORD(m_FogMode) : 0);
-        iRasterizer->SetRenderState(YXRENDERSTATE_FOGSTART, FloatState(m_FogStart));
-        iRasterizer->SetRenderState(YXRENDERSTATE_FOGEND, FloatState(m_FogEnd));
-        iRasterizer->SetRenderState(YXRENDERSTATE_FOGDENSITY, FloatState(m_FogDensity));
-        iRasterizer->SetRenderState(YXRENDERSTATE_FOGCOLOR, m_FogColor);
+        raster->SetRenderState(YXRENDERSTATE_FOGVERTEXMODE, pixelFog ? 0 : DWORD(m_FogMode));
+        raster->SetRenderState(YXRENDERSTATE_FOGPIXELMODE, pixelFog ? DWORD(m_FogMode) : 0);
+        raster->SetRenderState(YXRENDERSTATE_FOGSTART, FloatState(m_FogStart));
+        raster->SetRenderState(YXRENDERSTATE_FOGEND, FloatState(m_FogEnd));
+        raster->SetRenderState(YXRENDERSTATE_FOGDENSITY, FloatState(m_FogDensity));
+        raster->SetRenderState(YXRENDERSTATE_FOGCOLOR, m_FogColor);
     }
     const struct {
         DWORD state;
@@ -232,35 +248,28 @@ void ZMRenderedScene::SetupFrameStates(ZMRasterizerContext *iRasterizer) {
         {YXRENDERSTATE_TEXTUREPERSPECTIVE, settings.DisablePerspectiveCorrection},
     };
     for (const auto &s : switches)
-        SetLockedState(iRasterizer, s.state, s.disabled ? 0 : 1, s.disabled != 0);
+        SetLockedState(raster, s.state, s.disabled ? 0 : 1, s.disabled != 0);
     const DWORD filter = settings.DisableFilter ? YXTEXTUREFILTER_NEAREST : YXTEXTUREFILTER_LINEAR;
-    iRasterizer->SetTextureStageState(0, YXTSS_MINFILTER, filter);
-    iRasterizer->SetTextureStageState(0, YXTSS_MAGFILTER, filter);
-    iRasterizer->SetRenderState(YXRENDERSTATE_NORMALIZENORMALS, 1);
-    iRasterizer->SetRenderState(YXRENDERSTATE_ZENABLE, 1);
-    iRasterizer->SetRenderState(YXRENDERSTATE_CULLMODE, YXCULL_CCW);
-    iRasterizer->SetRenderState(YXRENDERSTATE_ZFUNC, YXCMP_LESSEQUAL);
+    raster->SetTextureStageState(0, YXTSS_MINFILTER, filter);
+    raster->SetTextureStageState(0, YXTSS_MAGFILTER, filter);
+    raster->SetRenderState(YXRENDERSTATE_NORMALIZENORMALS, 1);
+    raster->SetRenderState(YXRENDERSTATE_ZENABLE, 1);
+    raster->SetRenderState(YXRENDERSTATE_CULLMODE, YXCULL_CCW);
+    raster->SetRenderState(YXRENDERSTATE_ZFUNC, YXCMP_LESSEQUAL);
     const int shade = m_RenderContext->m_ShadeOverride;
     if (shade == 0)
-        SetLockedState(iRasterizer, YXRENDERSTATE_FILLMODE, YXFILL_WIREFRAME, TRUE);
+        SetLockedState(raster, YXRENDERSTATE_FILLMODE, YXFILL_WIREFRAME, TRUE);
     else if (shade == 1)
-        SetLockedState(iRasterizer, YXRENDERSTATE_SHADEMODE, YXSHADE_FLAT, TRUE);
-}
-
-void ZMRenderedScene::SetupLights(ZMRasterizerContext *iRasterizer) {
-    for (int slot = 0; slot < m_LightsInUse; ++slot)
-        iRasterizer->EnableLight(DWORD(slot), FALSE);
-    int used = 0;
-    for (int i = 0; i < m_Lights.Size(); ++i)
-        if (static_cast<ZMLight *>(m_Lights[i])->ApplyToRasterizer(iRasterizer, used))
-            ++used;
-    m_LightsInUse = used;
-    iRasterizer->SetRenderState(YXRENDERSTATE_AMBIENT, m_AmbientLight);
+        SetLockedState(raster, YXRENDERSTATE_SHADEMODE, YXSHADE_FLAT, TRUE);
 }
 
 void ZMRenderedScene::SetViewportRect(const YxRect &iRect) {
     ZMRasterizerContext *raster = m_RenderContext->m_RasterizerContext;
-    const YxViewportParams viewport = WithDepthRange(iRect, raster->GetViewport());
+    YxViewportParams viewport = raster->GetViewport();
+    viewport.X = int(std::lround(iRect.left));
+    viewport.Y = int(std::lround(iRect.top));
+    viewport.Width = int(std::lround(iRect.GetWidth()));
+    viewport.Height = int(std::lround(iRect.GetHeight()));
     raster->SetViewport(&viewport);
 }
 
@@ -281,13 +290,12 @@ void ZMRenderedScene::DrawSprites(DWORD iOptions, BOOL iBackground) {
         raster->SetTransformMatrix(type, YxMatrix::Identity());
     raster->UpdateMatrices(ZMMATRIX_WORLDVIEWPROJECTION | ZMMATRIX_VIEWPROJECTION);
     if (root->GetChildrenCount()) {
-        const YxRect whole(0.0f, 0.0f, float(m_RenderContext->GetWidth()),
-                           float(m_RenderContext->GetHeight()));
-        SetViewportRect(whole);
+        SetViewportRect(
+            YxRect(0.0f, 0.0f, float(m_RenderContext->GetWidth()), float(m_RenderContext->GetHeight())));
         root->Render(m_RenderContext);
-        YxRect view;
-        m_RenderContext->GetViewRect(view);
-        SetViewportRect(view);
+        YxRect viewRect;
+        m_RenderContext->GetViewRect(viewRect);
+        SetViewportRect(viewRect);
     }
     raster->SetTransformMatrix(YXTRANSFORM_WORLD, world);
     raster->SetTransformMatrix(YXTRANSFORM_VIEW, view);
@@ -295,20 +303,14 @@ void ZMRenderedScene::DrawSprites(DWORD iOptions, BOOL iBackground) {
     m_RenderContext->m_Stats.BatchTimes[ZM_STATS_SPRITETIME] += watch.Current();
 }
 
-void ZMRenderedScene::SetupViewTransforms() {
-    ZMRasterizerContext *raster = m_RenderContext->m_RasterizerContext;
-    raster->SetTransformMatrix(YXTRANSFORM_WORLD, YxMatrix::Identity());
-    if (m_Viewpoint)
-        raster->SetTransformMatrix(YXTRANSFORM_VIEW, m_Viewpoint->GetInverseWorldMatrix());
-    SetupLights(raster);
-}
-
+// The traversal of the scene graph, the batches and the sorted transparent
+// objects come between the pre-render and the post-render callbacks.
 ZMERROR ZMRenderedScene::Draw(DWORD iOptions) {
     ZMRenderContext &rc = *m_RenderContext;
-    ZMRasterizerContext *raster = rc.m_RasterizerContext;
+    ZMRenderStats &stats = rc.m_Stats;
     YxTimeProfiler sceneWatch;
-    const float spritesBefore = rc.m_Stats.BatchTimes[ZM_STATS_SPRITETIME];
-    SetupFrameStates(raster);
+    const float spritesBefore = stats.BatchTimes[ZM_STATS_SPRITETIME];
+    SetupFrameStates(rc.m_RasterizerContext);
     m_Context->ExecuteManagersOnPreSpriteRender(&rc);
     DrawSprites(iOptions, TRUE);
     YxRect view;
@@ -319,30 +321,28 @@ ZMERROR ZMRenderedScene::Draw(DWORD iOptions) {
         cameraMatrix = m_AttachedCamera->GetWorldMatrix();
     float callbackTime = 0.0f;
     if (!(iOptions & ZM_RENDER_SKIP3D)) {
-        YxTimeProfiler callbackWatch;
-        SetupViewTransforms();
+        rc.SetupViewTransforms();
         if (!rc.m_CameraPlane)
             rc.UpdateProjection(FALSE);
         YxTimeProfiler preRenderWatch;
         rc.m_RenderCallBacks.CallPreCallBacks(&rc, nullptr);
         m_Context->ExecuteManagersOnPreRender(&rc);
-        rc.m_Stats.PreRenderCallbackTime = preRenderWatch.Current();
-        rc.m_Stats.TraversalTime = 0.0f;
-        callbackWatch.Reset();
+        stats.PreRenderCallbackTime = preRenderWatch.Current();
+        stats.TraversalTime = 0.0f;
+        YxTimeProfiler postRenderWatch;
         rc.m_TransparentCallBacks.CallPostCallBacks(&rc, nullptr);
         rc.m_RenderCallBacks.CallPostCallBacks(&rc, nullptr);
         m_Context->ExecuteManagersOnPostRender(&rc);
-        callbackTime = rc.m_Stats.PreRenderCallbackTime + callbackWatch.Current();
+        callbackTime = stats.PreRenderCallbackTime + postRenderWatch.Current();
     }
     DrawSprites(iOptions, FALSE);
     YxTimeProfiler spriteCallbackWatch;
     m_Context->ExecuteManagersOnPostSpriteRender(&rc);
     rc.m_SpriteCallBacks.CallPostCallBacks(&rc, nullptr);
-    callbackTime += spriteCallbackWatch.Current();
-    ZMRenderStats &stats = rc.m_Stats;
-    stats.CallbackTime = callbackTime;
+    stats.CallbackTime = callbackTime + spriteCallbackWatch.Current();
     const float sprites = stats.BatchTimes[ZM_STATS_SPRITETIME] - spritesBefore;
-    stats.SceneTime = sceneWatch.Current() - callbackTime - stats.TraversalTime - stats.SortTime - sprites;
+    stats.SceneTime =
+        sceneWatch.Current() - stats.CallbackTime - stats.TraversalTime - stats.SortTime - sprites;
     if (m_AttachedCamera)
         m_AttachedCamera->SetWorldMatrix(cameraMatrix);
     return ZMERR_OK;

@@ -10,33 +10,31 @@ ZMStateChunk *ZMCamera::Save(ZMFile *iFile, ZMDWORD iFlags) {
     return ZMWrapStateChunk(ZM3dEntity::Save(iFile, iFlags), m_ClassID, iFile, GetClassID() == m_ClassID);
 }
 
-ZMCamera::ZMCamera(ZMContext *iContext, const char *iName) : ZM3dEntity(iContext, iName) {
-    Changed();
-}
-
-void ZMCamera::SetFrontPlane(float iFront) {
-    m_FrontPlane = iFront <= 0.0f ? 0.01f : iFront;
-    Changed();
-}
-
-void ZMCamera::SetBackPlane(float iBack) {
-    m_BackPlane = iBack;
-    Changed();
-}
-
-void ZMCamera::SetFov(float iFov) {
-    m_Fov = iFov;
-    Changed();
-}
+ZMCamera::ZMCamera(ZMContext *iContext, const char *iName) : ZM3dEntity(iContext, iName) {}
 
 void ZMCamera::SetProjectionType(int iType) {
     m_ProjectionType = iType;
-    Changed();
+    SettingsChanged();
 }
 
 void ZMCamera::SetOrthographicZoom(float iZoom) {
     m_Zoom = iZoom;
-    Changed();
+    SettingsChanged();
+}
+
+void ZMCamera::SetFov(float iFov) {
+    m_Fov = iFov;
+    SettingsChanged();
+}
+
+void ZMCamera::SetFrontPlane(float iFront) {
+    m_FrontPlane = iFront;
+    SettingsChanged();
+}
+
+void ZMCamera::SetBackPlane(float iBack) {
+    m_BackPlane = iBack;
+    SettingsChanged();
 }
 
 void ZMCamera::GetAspectRatio(int &oWidth, int &oHeight) const {
@@ -47,5 +45,5 @@ void ZMCamera::GetAspectRatio(int &oWidth, int &oHeight) const {
 void ZMCamera::SetAspectRatio(int iWidth, int iHeight) {
     m_AspectWidth = iWidth;
     m_AspectHeight = iHeight;
-    Changed();
+    SettingsChanged();
 }

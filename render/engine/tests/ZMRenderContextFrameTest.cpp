@@ -27,6 +27,11 @@ using ZM2_3D::ZMRenderedScene;
 namespace {
 
 constexpr int kWidth = 800;
+// Fog modes.
+constexpr int kFogNone = 0;
+constexpr int kFogExp = 1;
+constexpr int kFogExp2 = 2;
+constexpr int kFogLinear = 3;
 constexpr int kHeight = 600;
 
 void Mark(ZMRasterizerCallLog *iLog, const std::string &iName) {
@@ -384,28 +389,27 @@ TEST_F(FrameRendering, CameraSettingsReachTheProjectionAndAFrontPlaneOfZeroBecom
 }
 
 TEST_F(FrameRendering, FogFollowsTheModeAndTheSettings) {
-    using ZM2_3D::YXFOG_MODE;
     struct Case {
-        YXFOG_MODE mode;
+        int mode;
         int forceLinear, pixelFog;
         long long stored, vertexMode, pixelMode;
     };
     const Case cases[] = {
-        {ZM2_3D::YXFOG_EXP2, 1, 0, 3, 3, 0},
-        {ZM2_3D::YXFOG_EXP2, 0, 0, 2, 2, 0},
-        {ZM2_3D::YXFOG_EXP, 0, 1, 1, 0, 1},
-        {ZM2_3D::YXFOG_LINEAR, 1, 1, 3, 0, 3},
+        {kFogExp2, 1, 0, 3, 3, 0},
+        {kFogExp2, 0, 0, 2, 2, 0},
+        {kFogExp, 0, 1, 1, 0, 1},
+        {kFogLinear, 1, 1, 3, 0, 3},
     };
-    Scene()->SetFogStart(5.0f);
-    Scene()->SetFogEnd(50.0f);
-    Scene()->SetFogColor(0xFF102030);
+    m_Context->SetFogStart(5.0f);
+    m_Context->SetFogEnd(50.0f);
+    m_Context->SetFogColor(0xFF102030);
     for (const Case &c : cases) {
-        Scene()->SetFogMode(c.mode);
+        m_Context->SetFogMode(c.mode);
         Settings().ForceLinearFog = c.forceLinear;
         Settings().UsePixelFog = c.pixelFog;
         m_Log.Clear();
         ASSERT_EQ(m_Context->Render(), ZMERR_OK);
-        EXPECT_EQ(Scene()->GetFogMode(), c.stored) << c.mode;
+        EXPECT_EQ(m_Context->GetFogMode(), c.stored) << c.mode;
         EXPECT_EQ(LastState(YXRENDERSTATE_FOGENABLE), 1);
         EXPECT_EQ(LastState(YXRENDERSTATE_FOGVERTEXMODE), c.vertexMode) << c.mode;
         EXPECT_EQ(LastState(YXRENDERSTATE_FOGPIXELMODE), c.pixelMode) << c.mode;
@@ -413,7 +417,7 @@ TEST_F(FrameRendering, FogFollowsTheModeAndTheSettings) {
         EXPECT_EQ(LastState(YXRENDERSTATE_FOGEND), std::bit_cast<DWORD>(50.0f));
         EXPECT_EQ(LastState(YXRENDERSTATE_FOGCOLOR), 0xFF102030);
     }
-    Scene()->SetFogMode(ZM2_3D::YXFOG_NONE);
+    m_Context->SetFogMode(kFogNone);
     m_Log.Clear();
     ASSERT_EQ(m_Context->Render(), ZMERR_OK);
     EXPECT_EQ(LastState(YXRENDERSTATE_FOGENABLE), 0);
@@ -452,14 +456,14 @@ TEST_F(FrameRendering, LightsTakeConsecutiveSlotsAndFreedSlotsAreDisabled) {
     second->SetPosition(0.0f, 5.0f, 0.0f);
     Scene()->AddObject(first);
     Scene()->AddObject(second);
-    Scene()->SetAmbientLight(0xFF202020);
+    m_Context->SetAmbientLight(0xFF202020);
     ASSERT_EQ(m_Context->Render(), ZMERR_OK);
     std::vector<const ZMRasterizerCall *> lights = Calls("SetLight");
     ASSERT_EQ(lights.size(), 2u);
     EXPECT_EQ(lights[0]->args[0], 0u);
     EXPECT_EQ(lights[1]->args[0], 1u);
     EXPECT_FLOAT_EQ(lights[1]->light.Position.y, 5.0f);
-    EXPECT_EQ(Scene()->GetLightsInUse(), 2);
+    EXPECT_EQ(Scene()->m_LightsInUse, 2);
     EXPECT_EQ(LastState(YXRENDERSTATE_AMBIENT), 0xFF202020);
 
     first->Show(ZMHIDE);
@@ -473,7 +477,7 @@ TEST_F(FrameRendering, LightsTakeConsecutiveSlotsAndFreedSlotsAreDisabled) {
     for (const ZMRasterizerCall *call : Calls("EnableLight"))
         enables.push_back({call->args[0], call->args[1]});
     EXPECT_EQ(enables, (std::vector<std::pair<DWORD, DWORD>>{{0, FALSE}, {1, FALSE}, {0, TRUE}}));
-    EXPECT_EQ(Scene()->GetLightsInUse(), 1);
+    EXPECT_EQ(Scene()->m_LightsInUse, 1);
 }
 
 TEST_F(FrameRendering, StereoWithoutStereoHardwareDrawsOneEyeAndRestoresTheViewpoint) {
@@ -618,10 +622,10 @@ TEST_F(FrameRendering, TheSceneOwnsAPrivateViewpointAndABlackBackground) {
     EXPECT_EQ(background->GetObjectFlags() & 0x2023u, 0x2023u);
     EXPECT_EQ(background->GetDiffuse().GetRGBA(), 0xFF000000u);
     EXPECT_EQ(background->GetEmissive().GetRGBA(), 0xFF000000u);
-    ASSERT_EQ(Scene()->Get3dEntities().Size(), 1);
-    EXPECT_EQ(Scene()->Get3dEntities()[0], viewpoint);
-    EXPECT_EQ(Scene()->GetAmbientLight(), 0xFF0F0F0Fu);
-    EXPECT_FLOAT_EQ(Scene()->GetFogEnd(), 100.0f);
+    ASSERT_EQ(Scene()->GetEntities().Size(), 1);
+    EXPECT_EQ(Scene()->GetEntities()[0], viewpoint);
+    EXPECT_EQ(m_Context->GetAmbientLight(), 0xFF0F0F0Fu);
+    EXPECT_FLOAT_EQ(m_Context->GetFogEnd(), 100.0f);
 
     const ZM_ID viewpointID = viewpoint->GetID();
     Manager()->DestroyRenderContext(m_Context);
@@ -641,7 +645,7 @@ TEST_F(FrameRendering, AttachedObjectsGoToTheirListsAnd2dEntitiesUnderTheirRoot)
     for (ZMRenderObject *object :
          std::initializer_list<ZMRenderObject *>{camera, light, entity, back, fore, child})
         Scene()->AddObject(object);
-    EXPECT_EQ(Scene()->Get3dEntities().Size(), 4);
+    EXPECT_EQ(Scene()->GetEntities().Size(), 4);
     ASSERT_EQ(Scene()->GetCameras().Size(), 1);
     ASSERT_EQ(Scene()->GetLights().Size(), 1);
     EXPECT_EQ(Scene()->GetLights()[0], light);
@@ -655,7 +659,7 @@ TEST_F(FrameRendering, AttachedObjectsGoToTheirListsAnd2dEntitiesUnderTheirRoot)
     Scene()->RemoveObject(back);
     EXPECT_EQ(Scene()->GetAttachedCamera(), nullptr);
     EXPECT_EQ(Scene()->GetCameras().Size(), 0);
-    EXPECT_EQ(Scene()->Get3dEntities().Size(), 3);
+    EXPECT_EQ(Scene()->GetEntities().Size(), 3);
     EXPECT_EQ(back->GetParent(), nullptr);
     EXPECT_EQ(Manager()->Get2dRootBack()->GetChildrenCount(), 0);
 
@@ -665,7 +669,7 @@ TEST_F(FrameRendering, AttachedObjectsGoToTheirListsAnd2dEntitiesUnderTheirRoot)
     Scene()->Clear();
     EXPECT_EQ(light->GetRenderContextMask() & bit, 0u);
     EXPECT_EQ(fore->GetRenderContextMask() & bit, 0u);
-    EXPECT_EQ(Scene()->Get3dEntities().Size(), 0);
+    EXPECT_EQ(Scene()->GetEntities().Size(), 0);
     EXPECT_EQ(Scene()->Get2dEntities().Size(), 0);
     EXPECT_EQ(fore->GetParent(), Manager()->Get2dRootFore()) << "the roots keep their children";
     EXPECT_NE(Scene()->GetViewpoint(), nullptr);
