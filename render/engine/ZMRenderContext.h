@@ -350,7 +350,7 @@ private:
     ZM3dEntity *FindCameraPlane();
     ZMERROR DrawStereo(DWORD iOptions);
     void DrawEye(DWORD iOptions, int iEye, const YxMatrix &iEyeMatrix, float iShift);
-    void ClearWithBackgroundTexture();
+    void ClearWithBackgroundTexture(ZMTexture *iTexture);
     void DumpScreenOnRequest();
     BOOL Present();
     BOOL WillRunDebugLoop() const;

@@ -8,6 +8,7 @@
 #include "engine/core/ZMEnginePaths.h"
 #include "engine/core/ZMTimeManager.h"
 #include "engine/core/ZMUtilities.h"
+#include "foundation/containers/YxStrided.h"
 #include "foundation/system/YxOperatingSystem.h"
 #include "platform/input/input.h"
 #include "platform/system/system.h"
@@ -177,16 +178,60 @@ ZMERROR ZMRenderContext::Clear(DWORD iOptions, DWORD iStencil) {
         surface.Height = GetHeight();
         m_RasterizerContext->SetViewport(&surface);
     }
-    if (options & ZM_RENDER_CLEARSTENCIL)
-        m_UsedStencilBits = iStencil;
     ZMMaterial *background = m_Scene->GetBackgroundMaterial();
-    const DWORD color = background ? background->GetDiffuse().GetRGBA() : 0;
-    m_RasterizerContext->Clear(options & (kClearFlags | ZM_RENDER_CLEARVIEWPORT), color, 1.0f, iStencil, 0,
-                               nullptr);
+    DWORD flags = options & kClearFlags;
+    if ((flags & ZM_RENDER_CLEARBACK) && background && background->GetTexture(0)) {
+        ClearWithBackgroundTexture(background->GetTexture(0));
+        flags &= ~DWORD(ZM_RENDER_CLEARBACK);
+    }
+    if (flags) {
+        if (flags & ZM_RENDER_CLEARSTENCIL)
+            m_UsedStencilBits = iStencil;
+        const DWORD color = background ? background->GetDiffuse().GetRGBA() : 0;
+        m_RasterizerContext->Clear(flags | (options & ZM_RENDER_CLEARVIEWPORT), color, 1.0f, iStencil, 0, nullptr);
+    }
     if (wholeSurface)
         m_RasterizerContext->SetViewport(&m_Viewport);
     m_Stats.ClearTime = watch.Current();
     return ZMERR_OK;
+}
+
+// The background texture covers the surface: a white quad of four vertices
+// in screen space, drawn without depth, lighting or blending.
+void ZMRenderContext::ClearWithBackgroundTexture(ZMTexture *iTexture) {
+    ZMRasterizerContext *raster = m_RasterizerContext;
+    SetTexture(iTexture, FALSE, 0);
+    raster->SetTextureStageState(1, YXTSS_COMBINEPRESET, 0);
+    const DWORD states[][2] = {
+        {YXRENDERSTATE_LIGHTING, 0},         {YXRENDERSTATE_TEXTUREPERSPECTIVE, 0},
+        {YXRENDERSTATE_SPECULARENABLE, 0},   {YXRENDERSTATE_ZENABLE, 0},
+        {YXRENDERSTATE_CLIPPING, 0},         {YXRENDERSTATE_ZWRITEENABLE, 0},
+        {YXRENDERSTATE_FILLMODE, YXFILL_SOLID}, {YXRENDERSTATE_SHADEMODE, YXSHADE_FLAT},
+        {YXRENDERSTATE_ALPHABLENDENABLE, 0}, {YXRENDERSTATE_ALPHATESTENABLE, 0},
+        {YXRENDERSTATE_CULLMODE, YXCULL_NONE},
+    };
+    for (const auto &state : states)
+        raster->SetRenderState(state[0], state[1]);
+    raster->SetTextureStageState(0, YXTSS_BLENDMODE, YXTEXTUREBLEND_DECAL);
+    raster->SetTextureStageState(0, YXTSS_MAGFILTER, YXTEXTUREFILTER_LINEAR);
+    raster->SetTextureStageState(0, YXTSS_ADDRESS, YXTEXTURE_ADDRESSWRAP);
+    raster->SetTransformMatrix(YXTRANSFORM_TEXTURE0, YxMatrix::Identity());
+    raster->SetTextureStageState(0, YXTSS_TEXTURETRANSFORMFLAGS, 0);
+    raster->SetTextureStageState(0, YXTSS_TEXCOORDINDEX, 0);
+    if (YxPrimitiveData *data = GetDrawPrimitiveStructure(YXVD_CLIP | YXVD_COLORS | YXVD_TEXCOORDS1, 4)) {
+        const float width = float(GetWidth()), height = float(GetHeight());
+        const float corners[4][4] = {{0, 0, 0, 0}, {width, 0, 1, 0}, {width, height, 1, 1}, {0, height, 0, 1}};
+        for (int i = 0; i < 4; ++i) {
+            YxStridedWrite(data->Positions.Ptr, data->Positions.Stride, i,
+                           YxVector4(corners[i][0], corners[i][1], 0.0f, 1.0f));
+            YxStridedWrite(data->Colors.Ptr, data->Colors.Stride, i, DWORD(0xFFFFFFFF));
+            YxStridedWrite(data->TexCoords[0].Ptr, data->TexCoords[0].Stride, i,
+                           Yx2DVector(corners[i][2], corners[i][3]));
+        }
+        DrawPrimitive(YXPRIMITIVE_TRIANGLEFAN, nullptr, 0, data);
+    }
+    for (DWORD state : {YXRENDERSTATE_ZENABLE, YXRENDERSTATE_ZWRITEENABLE, YXRENDERSTATE_CLIPPING})
+        raster->SetRenderState(state, 1);
 }
 
 ZMERROR ZMRenderContext::DrawScene(DWORD iOptions) {

@@ -3,6 +3,7 @@
 #include "engine/testing/ZMFakeClock.h"
 #include "engine/testing/render/ZMTestRasterizerRecords.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
+#include "foundation/containers/YxStrided.h"
 #include "platform/input/input.h"
 #include "platform/window/window.h"
 #include "rasterizers/common/ZMRasterizerDriver.h"
@@ -10,6 +11,7 @@
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
+#include "render/engine/ZMTexture.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZMCamera.h"
 #include "render/entities/ZMLight.h"
@@ -285,6 +287,35 @@ TEST_F(FrameRendering, ClearUsesTheBackgroundColourTheWholeSurfaceAndTheStencilV
     EXPECT_EQ(m_Log.Last("Clear")->args[0], DWORD(ZM_RENDER_CLEARZ | ZM_RENDER_CLEARVIEWPORT));
 }
 
+TEST_F(FrameRendering, ABackgroundTextureIsDrawnAsAQuadInsteadOfClearingTheColour) {
+    ZMTexture texture(&Context(), "Sky");
+    Scene()->GetBackgroundMaterial()->SetTexture(&texture);
+    m_Log.Clear();
+    ASSERT_EQ(m_Context->Clear(ZM_RENDER_CLEARBACK | ZM_RENDER_CLEARZ), ZMERR_OK);
+    const ZMRasterizerCall *quad = m_Log.Last("DrawPrimitive");
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->args[0], DWORD(YXPRIMITIVE_TRIANGLEFAN));
+    ASSERT_EQ(quad->vertices.count, 4);
+    YxPrimitiveData data = quad->vertices.Data();
+    const YxVector4 corner = YxStridedRead<YxVector4>(data.Positions.Ptr, data.Positions.Stride, 2);
+    EXPECT_EQ(corner.x, float(kWidth));
+    EXPECT_EQ(corner.y, float(kHeight));
+    const Yx2DVector uv = YxStridedRead<Yx2DVector>(data.TexCoords[0].Ptr, data.TexCoords[0].Stride, 2);
+    EXPECT_EQ(uv.x, 1.0f);
+    EXPECT_EQ(uv.y, 1.0f);
+    EXPECT_EQ(LastState(YXRENDERSTATE_ZENABLE), 1) << "depth test back on";
+    EXPECT_EQ(LastState(YXRENDERSTATE_CULLMODE), YXCULL_NONE);
+    const ZMRasterizerCall *clear = m_Log.Last("Clear");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->args[0], DWORD(ZM_RENDER_CLEARZ)) << "the quad covered the colour";
+    EXPECT_EQ(m_Log.Count("DrawPrimitive"), 1);
+
+    m_Log.Clear();
+    ASSERT_EQ(m_Context->Clear(ZM_RENDER_CLEARBACK), ZMERR_OK);
+    EXPECT_EQ(m_Log.Count("Clear"), 0) << "nothing left to clear";
+    Scene()->GetBackgroundMaterial()->SetTexture(nullptr);
+}
+
 TEST_F(FrameRendering, ASceneDrawAfterALoadOnlyResetsTheOptions) {
     m_Context->SetRenderOptions(0x20000 | ZM_RENDER_SKIPDRAWSCENE | ZM_RENDER_BACKGROUNDSPRITES);
     EXPECT_EQ(m_Context->DrawScene(), ZMERR_OK);
@@ -333,6 +364,24 @@ TEST_F(FrameRendering, FrameRateIsMeasuredOverHalfASecondAndSmoothed) {
         EXPECT_NEAR(stats.FrameRate, step.rate, 1e-4);
         EXPECT_NEAR(Settings().AverageFps, step.rate, 1e-4);
     }
+}
+
+void SpendSevenMilliseconds(ZMRenderContext *, ZMRenderObject *, void *iClock) {
+    static_cast<ZMFakeClock *>(iClock)->Advance(7.0);
+}
+
+TEST_F(FrameRendering, TheRenderTimeGoesToProfileCategoryThree) {
+    m_Context->GetRenderCallBacks().AddPreCallBack(SpendSevenMilliseconds, &m_Clock, 0, Manager());
+    Context().StartProfileFrame();
+    ASSERT_EQ(m_Context->Render(), ZMERR_OK);
+    ASSERT_EQ(m_Context->Render(), ZMERR_OK);
+    Context().StartProfileFrame();
+    ZMProfileStats profile;
+    Context().GetProfileStats(profile);
+    EXPECT_NEAR(profile.values[3], 14.0f, 1e-3);
+    ZM2_3D::ZMRenderStats stats;
+    m_Context->GetStats(&stats);
+    EXPECT_NEAR(stats.PreRenderCallbackTime, 7.0f, 1e-3);
 }
 
 TEST_F(FrameRendering, ViewportKeepsTheCameraRatioCentredInTheSurface) {
