@@ -176,4 +176,20 @@ TEST_F(FrameRenderingGL, CtrlAltF10DumpsTheThreeBuffersUnderTheNextFreeNumber) {
     EXPECT_FALSE(std::filesystem::exists(folder / "ZMScreenShot003_Color.bmp")) << "dumps are off";
 }
 
+TEST_F(FrameRenderingGL, TheDebugModeLaysItsTextOverThePresentedFrame) {
+    m_Engine->Manager()->GetSettings().EnableDebugMode = 1;
+    SetBackground(0.0f, 0.0f, 51.0f / 255.0f);
+    ASSERT_EQ(m_Context->Clear(ZM_RENDER_CLEARBACK), ZMERR_OK);
+    m_Context->SetDebugState(ZM2_3D::ZM_DEBUGRENDER_ON);
+    inp::ScriptKeyStates({{inp::kVirtualKeyEnd}});
+    ASSERT_EQ(m_Context->BackToFront(), ZMERR_OK);
+    int white = 0, background = 0;
+    for (DWORD pixel : ReadBack(YXBUFFER_BACKBUFFER)) {
+        white += (pixel & 0xFFFFFF) == 0xFFFFFF;
+        background += pixel == 0xFF000033u;
+    }
+    EXPECT_GT(white, 0) << "the title's ink";
+    EXPECT_GT(background, kWidth * kHeight / 2) << "the frame stays under the text";
+}
+
 } // namespace
