@@ -281,7 +281,8 @@ public:
     ZMERROR BackToFront(ZMDWORD iOptions = ZM_RENDER_USECURRENTSETTINGS) override;
     // Saves a buffer (YXBUFFER_TYPE) of the rectangle (null: the whole
     // surface) through the image writer of the name's extension: -1 for no
-    // name or nothing to copy, -21 when the image cannot be written.
+    // name or nothing to copy, -18 without a rasterizer context, -21 when
+    // the image cannot be written.
     virtual ZMERROR DumpToFile(const char *iName, const YxRect *iRect, YXBUFFER_TYPE iBuffer);
     virtual void GetStats(ZMRenderStats *oStats) {
         if (oStats)

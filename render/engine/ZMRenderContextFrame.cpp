@@ -330,8 +330,10 @@ void ZMRenderContext::DumpScreenOnRequest() {
 }
 
 ZMERROR ZMRenderContext::DumpToFile(const char *iName, const YxRect *iRect, YXBUFFER_TYPE iBuffer) {
-    if (!iName || !m_RasterizerContext)
+    if (!iName)
         return ZMERR_INVALIDPARAMETER;
+    if (!m_RasterizerContext)
+        return ZMERR_INVALIDRENDERCONTEXT;
     YxRect rect;
     if (iRect)
         rect = YxRect(std::round(iRect->left), std::round(iRect->top), std::round(iRect->right),

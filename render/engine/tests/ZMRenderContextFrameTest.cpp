@@ -262,6 +262,7 @@ TEST_F(FrameRendering, RefusesWhenInactiveOrWithoutARasterizerContext) {
     EXPECT_EQ(bare->Clear(), ZMERR_INVALIDRENDERCONTEXT);
     EXPECT_EQ(bare->DrawScene(), ZMERR_INVALIDRENDERCONTEXT);
     EXPECT_EQ(bare->BackToFront(), ZMERR_INVALIDRENDERCONTEXT);
+    EXPECT_EQ(bare->DumpToFile("frame.bmp", nullptr, YXBUFFER_BACKBUFFER), ZMERR_INVALIDRENDERCONTEXT);
     EXPECT_EQ(m_Log.Count("Clear") + m_Log.Count("BackToFront"), 0);
 }
 
