@@ -150,6 +150,8 @@ BOOL ZMRenderContext::MakeRasterizerContext(ZMRasterizerDriver *iDriver, const Z
 }
 
 void ZMRenderContext::DestroyRasterizerContext() {
+    if (m_RenderManager && m_RasterizerContext)
+        m_RenderManager->ForgetRasterizerContext(this);
     if (m_RasterizerContext && m_RasterizerDriver) {
         m_Context->ExecuteManagersOnRasterizerEvent(kRasterizerDestroyed, this);
         m_RasterizerDriver->DestroyContext(m_RasterizerContext);
@@ -278,6 +280,29 @@ int ZMRenderContext::GetFreeStencilBit() {
         if (!(m_UsedStencilBits & (1u << bit)))
             return bit;
     return -1;
+}
+
+void ZMRenderContext::ScreenToViewpoint(const Yx2DVector &iPoint, YxVector *oPoint, BOOL iScreen) {
+    if (!m_RasterizerContext || !oPoint)
+        return;
+    Yx2DVector point = iPoint;
+    if (iScreen)
+        ScreenToClient(point);
+    const float x = point.x - float(m_CurrentSettings.X);
+    const float y = point.y - float(m_CurrentSettings.Y);
+    const YxViewportParams &v = m_Viewport;
+    // The vertical offset is measured in widths, like the horizontal one;
+    // times the aspect ratio it is in the projection's own units.
+    const float nx = 2.0f * (x - float(v.X)) / float(v.Width) - 1.0f;
+    const float ny = (2.0f * (float(v.Y) - y) + float(v.Height)) / float(v.Width);
+    if (!m_Perspective) {
+        *oPoint = YxVector(nx / m_Zoom, ny / m_Zoom, m_NearPlane);
+        return;
+    }
+    const YxMatrix &projection = m_RasterizerContext->GetProjectionMatrix();
+    const float aspect = float(v.Width) / float(v.Height);
+    *oPoint = YxVector((nx - projection[2][0]) * m_NearPlane / projection[0][0],
+                       (ny * aspect - projection[2][1]) * m_NearPlane / projection[1][1], m_NearPlane);
 }
 
 void ZMRenderContext::SetProjectionSettings(BOOL iPerspective, float iZoom, float iFov, float iNear,

@@ -227,6 +227,8 @@ public:
                                                    float *oSpriteBytes);
     BOOL Flush() override;
     void SetupViewTransforms() override;
+    // At the near plane, through the rasterizer context's projection.
+    void ScreenToViewpoint(const Yx2DVector &iPoint, YxVector *oPoint, BOOL iScreen = FALSE) override;
 
     // -58 when full screen already; a failed switch leaves the context
     // windowed as before and returns the error.
@@ -331,6 +333,9 @@ public:
     // The viewport without rebuilding the projection.
     void StoreViewport(int iX, int iY, int iWidth, int iHeight);
     void InvalidateProjection() { m_ProjectionValid = FALSE; }
+    // The composition is being cleared: no object attached, the view on the
+    // whole window, every device object flushed.
+    void ResetForEmptyComposition();
     float GetFov() const { return m_Fov; }
     float GetZoom() const { return m_Zoom; }
     float GetNearPlane() const { return m_NearPlane; }

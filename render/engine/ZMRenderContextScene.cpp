@@ -102,6 +102,16 @@ void ZMRenderContext::DetachAllObjects() {
     m_Scene->Clear();
 }
 
+void ZMRenderContext::ResetForEmptyComposition() {
+    DetachAllObjects();
+    StoreViewport(0, 0, m_CurrentSettings.Width, m_CurrentSettings.Height);
+    m_ProjectionValid = FALSE;
+    if (!m_RasterizerContext)
+        return;
+    m_RasterizerContext->SetViewport(&m_Viewport);
+    m_RasterizerContext->FlushObjects(ZMRASTERIZER_ALLOBJECTS);
+}
+
 void ZMRenderContext::RefreshCameraSettings() {
     m_Scene->UpdateViewport(TRUE, 0);
 }
@@ -126,9 +136,9 @@ void ZMRenderContext::GetBoundingBox(YxBbox *oBox) {
         return;
     ZMSceneGraphNode &root = m_RenderManager->GetSceneGraphRoot();
     for (int i = 0; i < root.GetChildCount(); ++i) {
-        ZMSceneGraphNode *node = root.GetChild(i);
-        if (IsObjectAttached(node->GetEntity()))
-            oBox->Merge(node->GetBox());
+        ZM3dEntity *entity = root.GetChild(i)->GetEntity();
+        if (IsObjectAttached(entity))
+            oBox->Merge(entity->GetHierarchicalBox());
     }
 }
 

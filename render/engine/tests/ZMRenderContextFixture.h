@@ -2,6 +2,7 @@
 // A render engine whose only rasterizer records what it receives, and a
 // headless window to create render contexts on.
 
+#include "engine/testing/ZMRecordingManager.h"
 #include "engine/testing/render/ZMTestRasterizerRecords.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "platform/window/window.h"
@@ -65,8 +66,9 @@ protected:
         return static_cast<T *>(Context().CreateObject(iClass, iName));
     }
 
-    // Declared before the engine: the rasterizer writes to it until it goes.
+    // Declared before the engine: the rasterizers and managers write to them until they go.
     ZMRasterizerCallLog m_Log;
+    ZMManagerCallLog m_ManagerCalls;
     std::unique_ptr<ZMTestRenderEngine> m_Engine;
     wnd::Node *m_Window = nullptr;
 };

@@ -247,6 +247,21 @@ TEST_F(RenderContextScene, RootListsAndTheBoundingBoxComeFromTheSceneGraph) {
     YxBbox box(YxVector(0.0f, 0.0f, 0.0f), YxVector(1.0f, 1.0f, 1.0f));
     context->GetBoundingBox(&box);
     EXPECT_FALSE(box.IsValid()) << "nothing attached";
+
+    auto *other = New<ZM3dEntity>(ZMCID_3DENTITY);
+    const YxBbox near(YxVector(-1.0f, 0.0f, 2.0f), YxVector(1.0f, 3.0f, 4.0f));
+    const YxBbox far(YxVector(5.0f, 5.0f, 5.0f), YxVector(9.0f, 9.0f, 9.0f));
+    entity->SetBoundingBox(&near);
+    other->SetBoundingBox(&far);
+    context->AddObject(entity);
+    context->GetBoundingBox(&box);
+    ASSERT_TRUE(box.IsValid());
+    EXPECT_EQ(box.Min.x, -1.0f);
+    EXPECT_EQ(box.Max.z, 4.0f) << "the entity not attached is left out";
+    context->AddObject(other);
+    context->GetBoundingBox(&box);
+    EXPECT_EQ(box.Max.x, 9.0f);
+    EXPECT_EQ(box.Min.y, 0.0f);
 }
 
 TEST_F(RenderContextScene, TheLevelSceneOperationsReachTheContextThroughTheCore) {
