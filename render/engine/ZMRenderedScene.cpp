@@ -303,6 +303,36 @@ void ZMRenderedScene::DrawSprites(DWORD iOptions, BOOL iBackground) {
     m_RenderContext->m_Stats.BatchTimes[ZM_STATS_SPRITETIME] += watch.Current();
 }
 
+void ZMRenderedScene::ApplyCameraPlane(ZM3dEntity *iPlane) {
+    ZMRenderContext &rc = *m_RenderContext;
+    YxMatrix world = iPlane->GetWorldMatrix();
+    world[3] = m_Viewpoint->GetWorldMatrix()[3];
+    m_Viewpoint->SetWorldMatrix(world);
+    if (m_AttachedCamera)
+        m_AttachedCamera->SetWorldMatrix(world, TRUE);
+    const YxVector position(world[3][0], world[3][1], world[3][2]);
+    YxVector eye;
+    iPlane->InverseTransform(&eye, &position);
+    const YxBbox &box = iPlane->GetBoundingBox(TRUE);
+    const float k = rc.m_NearPlane / std::fabs(eye.z);
+    float left = (box.Min.x - eye.x) * k, right = (box.Max.x - eye.x) * k;
+    float top = (box.Min.y - eye.y) * k, bottom = (box.Max.y - eye.y) * k;
+    if (m_AttachedCamera && m_AttachedCamera->GetProjectionType() == ZM_PROJECTIONPERSPECTIVE) {
+        rc.m_Projection.PerspectiveRect(left, right, top, bottom, rc.m_NearPlane, rc.m_FarPlane);
+    } else {
+        const float scale = 1.0f / (0.5f * rc.m_Zoom);
+        left *= scale;
+        right *= scale;
+        top *= scale;
+        bottom *= scale;
+        rc.m_Projection.OrthographicRect(left, right, top, bottom, rc.m_NearPlane, rc.m_FarPlane);
+    }
+    ZMRasterizerContext *raster = rc.m_RasterizerContext;
+    raster->SetTransformMatrix(YXTRANSFORM_PROJECTION, rc.m_Projection);
+    raster->SetViewport(&rc.m_Viewport);
+    rc.UpdateRoots();
+}
+
 // The traversal of the scene graph, the batches and the sorted transparent
 // objects come between the pre-render and the post-render callbacks.
 ZMERROR ZMRenderedScene::Draw(DWORD iOptions) {
@@ -321,6 +351,8 @@ ZMERROR ZMRenderedScene::Draw(DWORD iOptions) {
         cameraMatrix = m_AttachedCamera->GetWorldMatrix();
     float callbackTime = 0.0f;
     if (!(iOptions & ZM_RENDER_SKIP3D)) {
+        if (rc.m_CameraPlane && m_Viewpoint)
+            ApplyCameraPlane(rc.m_CameraPlane);
         rc.SetupViewTransforms();
         if (!rc.m_CameraPlane)
             rc.UpdateProjection(FALSE);

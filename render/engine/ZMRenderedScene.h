@@ -57,6 +57,9 @@ public:
     void DrawSprites(DWORD iOptions, BOOL iBackground);
     // The rasterizer viewport, with its current depth range.
     void SetViewportRect(const YxRect &iRect);
+    // The viewpoint takes the plane's axes and sees through the plane's
+    // local box as through a window: an off-axis projection.
+    void ApplyCameraPlane(ZM3dEntity *iPlane);
 
     ZM3dEntity *GetViewpoint() const { return m_Viewpoint; }
     ZMMaterial *GetBackgroundMaterial() const { return m_BackgroundMaterial; }

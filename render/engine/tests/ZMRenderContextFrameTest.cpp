@@ -1,3 +1,6 @@
+#include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMBaseManager.h"
 #include "engine/core/ZMTimeManager.h"
 #include "engine/testing/ZMFakeClock.h"
@@ -723,6 +726,59 @@ TEST_F(FrameRendering, AttachedObjectsGoToTheirListsAnd2dEntitiesUnderTheirRoot)
     EXPECT_EQ(Scene()->Get2dEntities().Size(), 0);
     EXPECT_EQ(fore->GetParent(), Manager()->Get2dRootFore()) << "the roots keep their children";
     EXPECT_NE(Scene()->GetViewpoint(), nullptr);
+}
+
+// A camera looking through a plane entity: "6UjqYm2yz9RwhzNkwu6Ynhp" names it.
+TEST_F(FrameRendering, ACameraPlaneGivesAnOffAxisProjectionThroughItsBox) {
+    ZMAttributeManager *attributes = Context().GetAttributeManager();
+    const int type =
+        attributes->RegisterAttributeType("6UjqYm2yz9RwhzNkwu6Ynhp", GUID_3DENTITY, ZMCID_CAMERA);
+    auto *plane = static_cast<ZM3dEntity *>(Context().CreateObject(ZMCID_3DENTITY, "Window"));
+    const YxBbox box(YxVector(-2.0f, -1.0f, 0.0f), YxVector(2.0f, 3.0f, 0.0f));
+    plane->SetBoundingBox(&box, TRUE);
+    plane->SetPosition(1.0f, 0.0f, 0.0f);
+    auto *camera = static_cast<ZMCamera *>(Context().CreateObject(ZMCID_CAMERA, "Camera"));
+    camera->SetPosition(0.0f, 0.0f, -10.0f);
+    camera->SetFrontPlane(2.0f);
+    ASSERT_EQ(camera->SetAttribute(type), 1);
+    const ZM_ID planeID = plane->GetID();
+    static_cast<ZMParameter *>(camera->GetAttributeParameter(type))->SetValue(&planeID, sizeof(planeID));
+    m_Context->AttachViewpointToCamera(camera);
+    const YxMatrix before = camera->GetWorldMatrix();
+
+    struct Case {
+        int projection;
+        float zoom;
+        float scale; // the orthographic edges are divided by half the zoom
+    };
+    const Case cases[] = {{ZM_PROJECTIONPERSPECTIVE, 1.0f, 1.0f}, {ZM_PROJECTIONORTHOGRAPHIC, 4.0f, 0.5f}};
+    for (const Case &c : cases) {
+        camera->SetProjectionType(c.projection);
+        camera->SetOrthographicZoom(c.zoom);
+        m_Log.Clear();
+        ASSERT_EQ(m_Context->Render(), ZMERR_OK);
+        EXPECT_EQ(m_Context->GetCameraPlane(), plane);
+        // The eye is at (-1, 0, -10) in the plane's space: k = near / 10 = 0.2.
+        YxMatrix expected;
+        const float l = -0.2f * c.scale, r = 0.6f * c.scale, t = -0.2f * c.scale, b = 0.6f * c.scale;
+        if (c.projection == ZM_PROJECTIONPERSPECTIVE)
+            expected.PerspectiveRect(l, r, t, b, 2.0f, 4000.0f);
+        else
+            expected.OrthographicRect(l, r, t, b, 2.0f, 4000.0f);
+        const ZMRasterizerCall *projection = nullptr;
+        for (const ZMRasterizerCall *call : Calls("SetTransformMatrix"))
+            if (call->args[0] == YXTRANSFORM_PROJECTION)
+                projection = call;
+        ASSERT_NE(projection, nullptr);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_NEAR(projection->matrix[row][column], expected[row][column], 1e-5)
+                    << c.projection << " " << row << column;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_EQ(camera->GetWorldMatrix()[row][column], before[row][column])
+                    << "the camera comes back";
+    }
 }
 
 } // namespace
