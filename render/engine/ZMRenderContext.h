@@ -47,6 +47,10 @@ enum ZM_RENDER_FLAGS {
 
 namespace ZM2_3D {
 
+// The optional manager that draws material effects; no plug-in of this
+// program registers one.
+constexpr ZMGUID ZM_EFFECTMANAGER_GUID(0xBA495345, 0x5252B45F);
+
 // Bits of the debug render mode's state.
 enum ZM_DEBUGRENDER_STATE : DWORD {
     ZM_DEBUGRENDER_ON = 1,
@@ -307,6 +311,8 @@ public:
     // the current Render, or null.
     ZM3dEntity *GetCameraPlane() const { return m_CameraPlane; }
     int GetSceneDrawCount() const { return m_SceneDraws; }
+    // The manager of ZM_EFFECTMANAGER_GUID as the last scene draw found it, or null.
+    ZMBaseManager *GetEffectManager() const { return m_EffectManager; }
     // The debug render mode (ZM_DEBUGRENDER_STATE bits) and its texts.
     DWORD GetDebugState() const { return m_DebugState; }
     void SetDebugState(DWORD iState) { m_DebugState = iState; }
@@ -435,6 +441,7 @@ private:
     int m_DynamicLocks = 0;
 
     // Frame rendering.
+    ZMBaseManager *m_EffectManager = nullptr;
     YxTimeProfiler m_FrameRateWatch;
     int m_FramesSinceUpdate = 0;
     float m_SmoothedFrameRate = 0.0f;

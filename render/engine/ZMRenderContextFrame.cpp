@@ -242,6 +242,7 @@ ZMERROR ZMRenderContext::DrawScene(DWORD iOptions) {
         m_RenderOptions = (m_RenderOptions & ~(kResetAfterLoad | ZM_RENDER_SKIPDRAWSCENE)) | kClearFlags;
         return ZMERR_OK;
     }
+    m_EffectManager = m_Context->GetManagerByGuid(ZM_EFFECTMANAGER_GUID);
     m_DebugLines.Clear();
     if ((m_DebugState & ZM_DEBUGRENDER_ON) && (m_DebugState & ZM_DEBUGRENDER_TONEXTFRAME)) {
         m_DebugState &= ~DWORD(ZM_DEBUGRENDER_TONEXTFRAME);

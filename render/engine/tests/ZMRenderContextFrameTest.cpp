@@ -4,6 +4,7 @@
 #include "engine/core/ZMBaseManager.h"
 #include "engine/core/ZMTimeManager.h"
 #include "engine/testing/ZMFakeClock.h"
+#include "engine/testing/ZMRecordingManager.h"
 #include "engine/testing/render/ZMTestRasterizerRecords.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "foundation/containers/YxStrided.h"
@@ -142,6 +143,8 @@ protected:
     }
 
     ZMFakeClock m_Clock;
+    // The logs outlive the engine, whose managers write to them.
+    ZMManagerCallLog m_ManagerCalls;
     ZMRasterizerCallLog m_Log;
     std::unique_ptr<ZMTestRenderEngine> m_Engine;
     wnd::Node *m_Window = nullptr;
@@ -318,6 +321,16 @@ TEST_F(FrameRendering, ABackgroundTextureIsDrawnAsAQuadInsteadOfClearingTheColou
     ASSERT_EQ(m_Context->Clear(ZM_RENDER_CLEARBACK), ZMERR_OK);
     EXPECT_EQ(m_Log.Count("Clear"), 0) << "nothing left to clear";
     Scene()->GetBackgroundMaterial()->SetTexture(nullptr);
+}
+
+TEST_F(FrameRendering, EverySceneDrawLooksForTheEffectManager) {
+    ASSERT_EQ(m_Context->DrawScene(), ZMERR_OK);
+    EXPECT_EQ(m_Context->GetEffectManager(), nullptr) << "none is registered";
+    auto *effects =
+        new ZMRecordingManager(&Context(), ZM2_3D::ZM_EFFECTMANAGER_GUID, "Effects", 0, &m_ManagerCalls);
+    ASSERT_EQ(Context().RegisterNewManager(effects), ZMERR_OK);
+    ASSERT_EQ(m_Context->DrawScene(), ZMERR_OK);
+    EXPECT_EQ(m_Context->GetEffectManager(), effects);
 }
 
 TEST_F(FrameRendering, ASceneDrawAfterALoadOnlyResetsTheOptions) {
