@@ -34,8 +34,6 @@ ZM_CLASSID g_PlaceID = ZMCID_PLACE;
 ZM_CLASSID g_GridID = ZMCID_GRID;
 ZM_CLASSID g_3dPointCloudID = ZMCID_3DPOINTCLOUD;
 ZM_CLASSID g_BodyPartID = ZMCID_BODYPART;
-ZM_CLASSID g_TargetCameraID = ZMCID_TARGETCAMERA;
-ZM_CLASSID g_TargetLightID = ZMCID_TARGETLIGHT;
 ZM_CLASSID g_SpriteID = ZMCID_SPRITE;
 ZM_CLASSID g_SpriteTextID = ZMCID_SPRITETEXT;
 
@@ -93,8 +91,8 @@ const RenderClass kClasses[] = {
     {&g_GridID, ZMCID_3DENTITY, "Grid", nullptr, ZMGUID()},
     {&g_3dPointCloudID, ZMCID_3DENTITY, "3D Points Cloud", nullptr, ZMGUID()},
     {&g_BodyPartID, ZMCID_3DOBJECT, "Body Part", nullptr, GUID_BODYPART},
-    {&g_TargetCameraID, ZMCID_CAMERA, "Target Camera", nullptr, GUID_TARGETCAMERA},
-    {&g_TargetLightID, ZMCID_LIGHT, "Target Light", nullptr, GUID_TARGETLIGHT},
+    BuiltClass<ZMTargetCamera>(ZMCID_CAMERA, "Target Camera", GUID_TARGETCAMERA),
+    BuiltClass<ZMTargetLight>(ZMCID_LIGHT, "Target Light", GUID_TARGETLIGHT),
     {&g_SpriteID, ZMCID_2DENTITY, "Sprite", nullptr, GUID_SPRITE},
     {&g_SpriteTextID, ZMCID_SPRITE, "Sprite Text", nullptr, GUID_SPRITETEXT},
 };

@@ -60,11 +60,10 @@ protected:
     ZM2_3D::ZMRenderContext *Uncreated() {
         return static_cast<ZM2_3D::ZMRenderContext *>(Context().CreateObject(ZMCID_RENDERCONTEXT));
     }
-    // Cameras cannot be made by class yet.
-    ZMCamera *NewCamera() { return static_cast<ZMCamera *>(ZMCreateObjectInstance<ZMCamera>(&Context())); }
     template <class T> T *New(ZM_CLASSID iClass, const char *iName = nullptr) {
         return static_cast<T *>(Context().CreateObject(iClass, iName));
     }
+    ZMCamera *NewCamera() { return New<ZMCamera>(ZMCID_CAMERA); }
 
     // Declared before the engine: the rasterizers and managers write to them until they go.
     ZMRasterizerCallLog m_Log;

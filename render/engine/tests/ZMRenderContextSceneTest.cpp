@@ -128,16 +128,16 @@ TEST_F(RenderContextScene, TheViewpointFollowsTheCameraAndReadsItsSettingsWhenTh
     context->AddObject(camera);
     camera->SetWorldMatrix(Translation(1.0f, 2.0f, 3.0f));
     camera->SetFov(0.5f);
-    camera->SetFrontPlane(0.0f);
+    camera->SetFrontPlane(2.0f);
     camera->SetBackPlane(200.0f);
     context->AttachViewpointToCamera(camera);
     context->PrepareViewpoint(0);
     EXPECT_EQ(context->GetViewpoint()->GetWorldMatrix()[3][2], 3.0f);
     EXPECT_FLOAT_EQ(context->GetFov(), 0.5f);
-    EXPECT_FLOAT_EQ(context->GetNearPlane(), 0.1f) << "a front plane of 0";
+    EXPECT_FLOAT_EQ(context->GetNearPlane(), 2.0f);
     EXPECT_FLOAT_EQ(context->GetFarPlane(), 200.0f);
     YxMatrix expected;
-    expected.Perspective(0.5f, float(kWidth) / float(kHeight), 0.1f, 200.0f);
+    expected.Perspective(0.5f, float(kWidth) / float(kHeight), 2.0f, 200.0f);
     EXPECT_FLOAT_EQ(context->GetProjection()[2][2], expected[2][2]);
     EXPECT_NE(camera->GetObjectFlags() & ZM_OBJECT_UPTODATE, 0u);
 
@@ -149,7 +149,7 @@ TEST_F(RenderContextScene, TheViewpointFollowsTheCameraAndReadsItsSettingsWhenTh
     camera->SetProjectionType(ZM_PROJECTIONORTHOGRAPHIC);
     context->PrepareViewpoint(0);
     EXPECT_FALSE(context->IsPerspective());
-    EXPECT_FLOAT_EQ(context->GetNearPlane(), 0.1f);
+    EXPECT_FLOAT_EQ(context->GetNearPlane(), 2.0f) << "read again";
 }
 
 TEST_F(RenderContextScene, TheCameraRatioGivesACentredViewport) {

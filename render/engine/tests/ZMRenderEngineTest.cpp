@@ -164,7 +164,8 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         ++made;
         ZMObject *object = context.CreateObject(row.id, "Saved");
         ASSERT_NE(object, nullptr);
-        std::unique_ptr<ZMStateChunk> chunk(object->Save(nullptr, 0));
+        // Every class's save flags: without a file a class adds its own part only when asked.
+        std::unique_ptr<ZMStateChunk> chunk(object->Save(nullptr, 0xFFFFFFFF));
         ASSERT_NE(chunk, nullptr);
         EXPECT_EQ(chunk->GetChunkClassID(), row.id);
         ZMObject *loaded = context.CreateObject(chunk->GetChunkClassID(), "Loaded");
@@ -172,7 +173,7 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 7) << "materials, meshes, render objects, 2D and 3D entities, cameras and lights so far";
+    EXPECT_EQ(made, 9) << "materials, meshes, render objects, 2D and 3D entities, cameras and lights so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {
