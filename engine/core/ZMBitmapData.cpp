@@ -366,3 +366,35 @@ void ZMBitmapData::ClearBorderAlpha(const YxImageDesc &ioDesc) {
                 row[x] &= 0x00FFFFFF;
     }
 }
+
+void ZMBitmapData::CopyFrom(const ZMBitmapData &iSource) {
+    if (&iSource == this)
+        return;
+    DropMovie();
+    DestroySlotsFrom(0);
+    if (iSource.m_Movie)
+        LoadMovieFile(iSource.m_Movie->m_FileName.CStr());
+    SetSaveFormat(iSource.m_SaveFormat);
+    m_Width = iSource.m_Width;
+    m_Height = iSource.m_Height;
+    m_CurrentSlot = iSource.m_CurrentSlot;
+    m_BitmapFlags = iSource.m_BitmapFlags;
+    m_TransColor = iSource.m_TransColor;
+    m_SaveOptions = iSource.m_SaveOptions;
+    m_PickThreshold = iSource.m_PickThreshold;
+    m_DesiredVideoFormat = iSource.m_DesiredVideoFormat;
+    m_StoredFormat = iSource.m_StoredFormat;
+    m_SystemCaching = iSource.m_SystemCaching;
+    if (m_Movie)
+        return;
+    GrowSlots(iSource.m_Slots.Size());
+    const int bytes = m_Width > 0 && m_Height > 0 ? m_Width * m_Height * 4 : 0;
+    for (int i = 0; i < m_Slots.Size(); ++i) {
+        const Slot &source = *iSource.m_Slots[i];
+        m_Slots[i]->m_FileName = source.m_FileName;
+        if (source.m_Pixels && bytes > 0) {
+            m_Slots[i]->m_Pixels = new BYTE[bytes];
+            memcpy(m_Slots[i]->m_Pixels, source.m_Pixels, bytes);
+        }
+    }
+}

@@ -101,6 +101,10 @@ public:
     BOOL LoadSlotImage(const char *iName, int iSlot);
     // Loads the slot's file into it.
     BOOL LoadSlotFile(int iSlot);
+    // Writes the slot through the save format's reader (its extension
+    // replacing the name's) with iUseFormat and a save format, else through
+    // the reader of the name's extension; FALSE without pixels or a reader.
+    BOOL SaveImage(const char *iName, int iSlot, BOOL iUseFormat);
     // Writes the slot's alpha as a grey picture with the reader of the name's
     // extension (".bmp" without one).
     BOOL SaveImageAlpha(const char *iName, int iSlot);
@@ -115,6 +119,12 @@ public:
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     ZMDWORD GetFlags() const { return m_BitmapFlags; }
+    // (flags OR add) AND NOT remove: owners clear the upload flags once done.
+    void ModifyFlags(ZMDWORD iAdd, ZMDWORD iRemove) { m_BitmapFlags = (m_BitmapFlags | iAdd) & ~iRemove; }
+    // Null without movie.
+    ZMMovieReader *GetMovieReader() const { return m_Movie ? m_Movie->m_Reader : nullptr; }
+    // Takes the other bitmap's options, movie and slots, with copies of their pixels.
+    void CopyFrom(const ZMBitmapData &iSource);
 
     // Options.
     void SetTransparent(BOOL iTransparent);

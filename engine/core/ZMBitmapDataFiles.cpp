@@ -112,6 +112,25 @@ BOOL ZMBitmapData::LoadSlotFile(int iSlot) {
     return TRUE;
 }
 
+BOOL ZMBitmapData::SaveImage(const char *iName, int iSlot, BOOL iUseFormat) {
+    Slot *slot = GetSlot(iSlot);
+    if (!iName || !slot || !slot->m_Pixels)
+        return FALSE;
+    const ZMBitmapProperties *format = iUseFormat ? EffectiveSaveFormat() : nullptr;
+    ZMBitmapReaderPtr writer;
+    XString name(iName);
+    if (format) {
+        writer.reset(static_cast<ZMBitmapReader *>(
+            ZMGetPluginManager()->GetBitmapReader(format->m_Ext, &format->m_ReaderGuid)));
+        const YxPathSplitter parts(iName);
+        const XString extension = XString(".") + format->m_Ext.CStr();
+        name = YxPathMaker(parts.GetDrive(), parts.GetDir(), parts.GetName(), extension.CStr()).GetFileName();
+    } else {
+        writer = ReaderFor(ExtensionOf(iName).CStr());
+    }
+    return writer && writer->SaveFile(name.CStr(), SlotDesc(*slot), format) != 0;
+}
+
 BOOL ZMBitmapData::SaveImageAlpha(const char *iName, int iSlot) {
     Slot *slot = GetSlot(iSlot);
     if (!iName || !*iName || !slot || !slot->m_Pixels)

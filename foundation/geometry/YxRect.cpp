@@ -112,6 +112,18 @@ int YxRect::IsInside(const YxRect &clip) const {
     return 1;
 }
 
+BOOL YxRect::IsInside(const Yx2DVector &point) const {
+    return point.x >= left && point.x <= right && point.y >= top && point.y <= bottom;
+}
+
+BOOL YxRect::Clip(const YxRect &clip) {
+    left = left > clip.left ? left : clip.left;
+    top = top > clip.top ? top : clip.top;
+    right = right < clip.right ? right : clip.right;
+    bottom = bottom < clip.bottom ? bottom : clip.bottom;
+    return left < right && top < bottom;
+}
+
 void YxRect::Transform(const YxRect &destScreen, const YxRect &srcScreen) {
     const float sx = destScreen.GetWidth() / srcScreen.GetWidth();
     const float sy = destScreen.GetHeight() / srcScreen.GetHeight();

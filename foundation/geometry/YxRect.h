@@ -54,6 +54,11 @@ struct YxRect {
     // a left side on clip's right side is outside, a right side on clip's
     // left side is crossing.
     int IsInside(const YxRect &clip) const;
+    // Whether the point lies on the rectangle or inside it.
+    BOOL IsInside(const Yx2DVector &point) const;
+    BOOL IsNull() const { return left == 0.0f && top == 0.0f && right == 0.0f && bottom == 0.0f; }
+    // Intersects in place; FALSE when nothing remains.
+    BOOL Clip(const YxRect &clip);
 
     // Maps the rectangle by the affine map taking srcScreen onto destScreen.
     void Transform(const YxRect &destScreen, const YxRect &srcScreen);

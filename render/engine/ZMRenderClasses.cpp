@@ -10,6 +10,8 @@
 #include "render/entities/ZMCamera.h"
 #include "render/entities/ZMLight.h"
 #include "render/entities/ZMEntityLibrary.h"
+#include "render/entities/ZMSprite.h"
+#include "render/entities/ZMSpriteText.h"
 #include "render/meshes/ZMMesh.h"
 
 #include <array>
@@ -34,8 +36,6 @@ ZM_CLASSID g_PlaceID = ZMCID_PLACE;
 ZM_CLASSID g_GridID = ZMCID_GRID;
 ZM_CLASSID g_3dPointCloudID = ZMCID_3DPOINTCLOUD;
 ZM_CLASSID g_BodyPartID = ZMCID_BODYPART;
-ZM_CLASSID g_SpriteID = ZMCID_SPRITE;
-ZM_CLASSID g_SpriteTextID = ZMCID_SPRITETEXT;
 
 struct RenderClass {
     ZM_CLASSID *id;
@@ -77,8 +77,7 @@ const RenderClass kClasses[] = {
     {&g_ObjectAnimationID, ZMCID_SCENEOBJECT, "Object Animation", nullptr, GUID_OBJECTANIMATION},
     {&g_LayerID, ZMCID_OBJECT, "Grid Layer", nullptr, ZMGUID()},
     BuiltClass<ZMRenderObject>(ZMCID_BEOBJECT, "Render Object", GUID_RENDEROBJECT),
-    {&ZM2dEntity::m_ClassID, ZMCID_RENDEROBJECT, "2D Entity", ZMCreateObjectInstance<ZM2dEntity>,
-     GUID_2DENTITY},
+    BuiltClass<ZM2dEntity>(ZMCID_RENDEROBJECT, "2D Entity", GUID_2DENTITY),
     BuiltClass<ZM3dEntity>(ZMCID_RENDEROBJECT, "3D Entity", GUID_3DENTITY),
     BuiltClass<ZMCamera>(ZMCID_3DENTITY, "Camera", GUID_CAMERA),
     BuiltClass<ZMLight>(ZMCID_3DENTITY, "Light", GUID_LIGHT),
@@ -93,8 +92,8 @@ const RenderClass kClasses[] = {
     {&g_BodyPartID, ZMCID_3DOBJECT, "Body Part", nullptr, GUID_BODYPART},
     BuiltClass<ZMTargetCamera>(ZMCID_CAMERA, "Target Camera", GUID_TARGETCAMERA),
     BuiltClass<ZMTargetLight>(ZMCID_LIGHT, "Target Light", GUID_TARGETLIGHT),
-    {&g_SpriteID, ZMCID_2DENTITY, "Sprite", nullptr, GUID_SPRITE},
-    {&g_SpriteTextID, ZMCID_SPRITE, "Sprite Text", nullptr, GUID_SPRITETEXT},
+    BuiltClass<ZMSprite>(ZMCID_2DENTITY, "Sprite", GUID_SPRITE),
+    BuiltClass<ZMSpriteText>(ZMCID_SPRITE, "Sprite Text", GUID_SPRITETEXT),
 };
 
 constexpr int kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);

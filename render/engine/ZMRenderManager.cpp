@@ -69,6 +69,11 @@ ZM2dEntity *ZMRenderManager::CreateRoot(const char *iName, ZM_ID &oID) {
     return root;
 }
 
+// A root destroyed through the context leaves the pointer behind.
+ZM2dEntity *ZMRenderManager::LiveRoot(ZM2dEntity *iRoot, ZM_ID iID) const {
+    return iRoot && m_Context->GetObject(iID) == iRoot ? iRoot : nullptr;
+}
+
 void ZMRenderManager::CreateDefaultObjects() {
     m_DefaultMaterial = CreateDefaultMaterial("Default Mat");
     if ((m_StencilOnlyMaterial = CreateDefaultMaterial("Stencil Only Mat"))) {
@@ -94,11 +99,12 @@ void ZMRenderManager::CreateDefaultObjects() {
 }
 
 ZMStateChunk *ZMRenderManager::SaveData(ZMFile *iFile) {
-    if (!m_2dRootFore)
+    ZM2dEntity *fore = Get2dRootFore();
+    if (!fore)
         return nullptr;
     ZMStateChunk *chunk = ZMCreateStateChunk(ZM_CLASSID(kChunkRootSize), iFile);
     Yx2DVector size;
-    m_2dRootFore->GetSize(size);
+    fore->GetSize(size);
     chunk->StartWrite();
     chunk->WriteIdentifier(kChunkRootSize);
     chunk->WriteFloat(size.x);
@@ -116,7 +122,7 @@ ZMERROR ZMRenderManager::LoadData(ZMStateChunk *iChunk, ZMFile *) {
     Yx2DVector size;
     size.x = iChunk->ReadFloat();
     size.y = iChunk->ReadFloat();
-    for (ZM2dEntity *root : {m_2dRootFore, m_2dRootBack})
+    for (ZM2dEntity *root : {Get2dRootFore(), Get2dRootBack()})
         if (root)
             root->SetSize(size);
     return ZMERR_OK;

@@ -147,8 +147,9 @@ public:
     ZMMaterial *GetZBufferOnlyMaterial() const { return m_ZBufferOnlyMaterial; }
     ZMMaterial *GetLineMaterial() const { return m_LineMaterial; }
     ZMMaterial *GetWireframeLayerMaterial() const { return m_WireframeLayerMaterial; }
-    ZM2dEntity *Get2dRootFore() const { return m_2dRootFore; }
-    ZM2dEntity *Get2dRootBack() const { return m_2dRootBack; }
+    // Null once the root is gone.
+    ZM2dEntity *Get2dRootFore() const { return LiveRoot(m_2dRootFore, m_2dRootForeID); }
+    ZM2dEntity *Get2dRootBack() const { return LiveRoot(m_2dRootBack, m_2dRootBackID); }
     ZMSceneGraphNode &GetSceneGraphRoot() { return m_SceneGraphRoot; }
     // Null past the end.
     ZMRasterizerDriver *GetDriver(int iIndex);
@@ -210,6 +211,7 @@ private:
     void CreateDefaultObjects();
     ZMMaterial *CreateDefaultMaterial(const char *iName);
     ZM2dEntity *CreateRoot(const char *iName, ZM_ID &oID);
+    ZM2dEntity *LiveRoot(ZM2dEntity *iRoot, ZM_ID iID) const;
     void BuildEffects();
     void RegisterEffectTypes();
     void CloseRasterizers();

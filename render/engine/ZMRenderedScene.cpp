@@ -144,7 +144,7 @@ void ZMRenderedScene::ReadCameraSettings() {
     ZMCamera *camera = m_AttachedCamera;
     const float front = camera->GetFrontPlane();
     m_RenderContext->SetProjectionSettings(
-        camera->GetProjectionType() == ZM_PROJECTIONPERSPECTIVE, camera->GetOrthographicZoom(),
+        (camera->GetProjectionType() & ZM_PROJECTIONPERSPECTIVE) != 0, camera->GetOrthographicZoom(),
         camera->GetFov(), front <= 0.0f ? kSmallestNearPlane : front, camera->GetBackPlane());
 }
 

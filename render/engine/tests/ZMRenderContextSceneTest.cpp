@@ -47,8 +47,8 @@ TEST_F(RenderContextScene, AddAndRemoveSortTheObjectsByKindAndSetTheContextBit) 
     EXPECT_EQ(scene->GetEntities().Size(), entitiesBefore + 2) << "no object twice, the material ignored";
     EXPECT_EQ(scene->GetCameras().Size(), 1);
     EXPECT_EQ(scene->Get2dEntities().Size(), 2);
-    EXPECT_EQ(front->GetParent(), Manager()->Get2dRootFore());
-    EXPECT_EQ(back->GetParent(), Manager()->Get2dRootBack());
+    EXPECT_EQ(front->GetParent(), nullptr) << "top-level entities name no root as parent";
+    EXPECT_TRUE(back->IsBackground());
     EXPECT_EQ(entity->GetRenderContextMask(), context->GetRenderContextMask());
     EXPECT_TRUE(context->IsObjectAttached(camera));
     EXPECT_FALSE(other->IsObjectAttached(camera));
@@ -65,7 +65,6 @@ TEST_F(RenderContextScene, AddAndRemoveSortTheObjectsByKindAndSetTheContextBit) 
     EXPECT_EQ(context->GetAttachedCamera(), nullptr) << "a removed camera is no longer followed";
     EXPECT_EQ(scene->GetCameras().Size(), 0);
     EXPECT_EQ(front->GetParent(), nullptr);
-    EXPECT_EQ(Manager()->Get2dRootFore()->GetChildrenCount(), 0);
 }
 
 TEST_F(RenderContextScene, AddObjectWithHierarchyTakesEveryDescendant) {

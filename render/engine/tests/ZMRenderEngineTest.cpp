@@ -173,7 +173,8 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 9) << "materials, meshes, render objects, 2D and 3D entities, cameras and lights so far";
+    EXPECT_EQ(made, 11) << "materials, meshes, render objects, 2D and 3D entities, cameras, lights, sprites and "
+                           "sprite texts so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {

@@ -1,0 +1,165 @@
+// 2D entities and sprites drawn by the OpenGL rasterizer (EGL, llvmpipe),
+// read back pixel by pixel.
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMLevel.h"
+#include "engine/core/ZMScene.h"
+#include "engine/testing/render/ZMTestRenderEngine.h"
+#include "platform/testing/MesaDrivers.h"
+#include "platform/window/window.h"
+#include "rasterizers/common/ZMRasterizerContext.h"
+#include "rasterizers/opengl/ZMGLRasterizer.h"
+#include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderContext.h"
+#include "render/engine/ZMRenderManager.h"
+#include "render/entities/ZMSprite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kBlack = 0xFF000000;
+
+class TwoDGL : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 80;
+    static constexpr int kHeight = 60;
+
+    void SetUp() override {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ZMRasterizerInfo info;
+        ZMGLRasterizerInfo(&info);
+        m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
+        m_Window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, kWidth, kHeight}, 0);
+        ASSERT_GE(Manager()->GetRenderDriverCount(), 1);
+        const ZMIntRect rect{0, 0, kWidth, kHeight};
+        m_RenderContext = static_cast<ZM2_3D::ZMRenderContext *>(
+            Manager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, 8));
+        ASSERT_NE(m_RenderContext, nullptr);
+        ASSERT_TRUE(m_RenderContext->UpdateProjection(TRUE));
+        m_Level = static_cast<ZMLevel *>(Context().CreateObject(ZMCID_LEVEL, "Level"));
+        Context().SetCurrentLevel(m_Level);
+    }
+    void TearDown() override {
+        m_Engine.reset();
+        wnd::DestroyNode(m_Window);
+        KeepMesaDriversLoaded();
+    }
+
+    ZMContext &Context() { return m_Engine->Context(); }
+    ZMRenderManager *Manager() const { return m_Engine->Manager(); }
+    ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
+
+    template <class T> T *New(ZM_CLASSID iClass, const YxRect &iRect) {
+        T *entity = static_cast<T *>(Context().CreateObject(iClass, "Entity"));
+        m_Level->GetLevelScene()->AddObject(entity);
+        entity->ModifyFlags(0, ZM_2DENTITY_RATIOOFFSET | ZM_2DENTITY_CLIPTOCAMERAVIEW);
+        entity->SetParent(nullptr);
+        entity->SetRect(iRect);
+        return entity;
+    }
+    ZMMaterial *Material(DWORD iColor) {
+        ZMMaterial *material = static_cast<ZMMaterial *>(Context().CreateObject(ZMCID_MATERIAL, "Mat"));
+        material->SetDiffuse(YxColor(iColor));
+        return material;
+    }
+    void Clear() {
+        ASSERT_TRUE(Raster()->MakeCurrent(TRUE));
+        Raster()->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, kBlack, 1.0f, 0, 0, nullptr);
+        Raster()->BeginScene();
+    }
+    // The back buffer as ARGB words, row 0 at the top.
+    std::vector<DWORD> Pixels() {
+        Raster()->EndScene();
+        YxImageDesc image;
+        image.Image = nullptr;
+        const int bytes = Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
+        std::vector<DWORD> pixels(size_t(bytes) / sizeof(DWORD));
+        image.Image = reinterpret_cast<BYTE *>(pixels.data());
+        EXPECT_EQ(Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image), bytes);
+        EXPECT_EQ(pixels.size(), size_t(kWidth * kHeight));
+        return pixels;
+    }
+    // A depth-tested quad at depth 0.5 standing for the 3D scene.
+    void DrawScene(const YxRect &iRect, DWORD iColor) {
+        const DWORD states[][2] = {{YXRENDERSTATE_ZENABLE, 1},
+                                   {YXRENDERSTATE_ZWRITEENABLE, 1},
+                                   {YXRENDERSTATE_ZFUNC, YXCMP_LESSEQUAL},
+                                   {YXRENDERSTATE_ALPHABLENDENABLE, 0}};
+        for (const auto &state : states)
+            Raster()->SetRenderState(state[0], state[1]);
+        Raster()->SetTexture(0, 0);
+        float positions[4][4] = {{iRect.left, iRect.top, 0.5f, 1.0f},
+                                 {iRect.right, iRect.top, 0.5f, 1.0f},
+                                 {iRect.right, iRect.bottom, 0.5f, 1.0f},
+                                 {iRect.left, iRect.bottom, 0.5f, 1.0f}};
+        DWORD colors[4] = {iColor, iColor, iColor, iColor};
+        YxPrimitiveData data;
+        data.VertexCount = 4;
+        data.Flags = YXVD_TRANSFORMED | YXVD_COLORS;
+        data.Positions = YxStridedData(positions, sizeof(positions[0]));
+        data.Colors = YxStridedData(colors, sizeof(DWORD));
+        ASSERT_TRUE(Raster()->DrawPrimitive(YXPRIMITIVE_TRIANGLEFAN, nullptr, 4, &data));
+    }
+
+    std::unique_ptr<ZMTestRenderEngine> m_Engine;
+    wnd::Node *m_Window = nullptr;
+    ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
+    ZMLevel *m_Level = nullptr;
+};
+
+BOOL Inside(const YxRect &iRect, int iX, int iY) {
+    return iX >= iRect.left && iX < iRect.right && iY >= iRect.top && iY < iRect.bottom;
+}
+
+TEST_F(TwoDGL, TheBackgroundLayerShowsUnderTheSceneAndTheForegroundOverIt) {
+    const YxRect back(10, 10, 50, 40), scene(30, 15, 60, 45), fore(40, 20, 70, 50);
+    const DWORD red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF;
+    New<ZM2dEntity>(ZMCID_2DENTITY, back)->SetBackground(TRUE);
+    Manager()->Get2dRootBack()->GetChild(0)->SetMaterial(Material(red));
+    New<ZM2dEntity>(ZMCID_2DENTITY, fore)->SetMaterial(Material(blue));
+    Clear();
+    Manager()->Get2dRootBack()->Render(m_RenderContext);
+    DrawScene(scene, green);
+    Manager()->Get2dRootFore()->Render(m_RenderContext);
+    const std::vector<DWORD> pixels = Pixels();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const DWORD expected = Inside(fore, x, y)    ? blue
+                                   : Inside(scene, x, y) ? green
+                                   : Inside(back, x, y)  ? red
+                                                         : kBlack;
+            ASSERT_EQ(pixels[size_t(y) * kWidth + x], expected) << x << ", " << y;
+        }
+}
+
+TEST_F(TwoDGL, ASpriteShowsItsTexelsOverItsRectangle) {
+    constexpr int kImageWidth = 8, kImageHeight = 4;
+    ZMSprite *sprite = New<ZMSprite>(ZMCID_SPRITE, YxRect());
+    ASSERT_TRUE(sprite->Create(kImageWidth, kImageHeight));
+    std::vector<DWORD> texels;
+    for (int y = 0; y < kImageHeight; ++y)
+        for (int x = 0; x < kImageWidth; ++x)
+            texels.push_back(0xFF000000u | DWORD(x * 30) << 16 | DWORD(y * 60) << 8 | DWORD(200 - x * 20));
+    for (int i = 0; i < kImageWidth * kImageHeight; ++i)
+        ASSERT_TRUE(sprite->SetPixel(i % kImageWidth, i / kImageWidth, texels[size_t(i)]));
+    sprite->ReleaseSurfacePtr();
+    // Twice the image's size: each texel covers two by two pixels.
+    const YxRect rect(6, 9, 6 + 2 * kImageWidth, 9 + 2 * kImageHeight);
+    sprite->SetRect(rect);
+    Clear();
+    Manager()->Get2dRootFore()->Render(m_RenderContext);
+    const std::vector<DWORD> pixels = Pixels();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const DWORD expected =
+                Inside(rect, x, y) ? texels[size_t((y - 9) / 2) * kImageWidth + (x - 6) / 2] : kBlack;
+            ASSERT_EQ(pixels[size_t(y) * kWidth + x], expected) << x << ", " << y;
+        }
+}
+
+} // namespace
