@@ -1,5 +1,6 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMRenderContext.h"
+#include "render/animation/ZMObjectAnimation.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
@@ -21,7 +22,6 @@ ZM_CLASSID g_TextureID = ZMCID_TEXTURE;
 ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
 ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
 ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
-ZM_CLASSID g_ObjectAnimationID = ZMCID_OBJECTANIMATION;
 ZM_CLASSID g_LayerID = ZMCID_LAYER;
 ZM_CLASSID g_CameraID = ZMCID_CAMERA;
 ZM_CLASSID g_LightID = ZMCID_LIGHT;
@@ -76,7 +76,7 @@ const RenderClass kClasses[] = {
     {&g_PatchMeshID, ZMCID_MESH, "Patch Mesh", nullptr, ZMGUID()},
     {&g_AnimationID, ZMCID_SCENEOBJECT, "Animation", nullptr, GUID_ANIMATION},
     {&g_KeyedAnimationID, ZMCID_ANIMATION, "Keyed Animation", nullptr, ZMGUID()},
-    {&g_ObjectAnimationID, ZMCID_SCENEOBJECT, "Object Animation", nullptr, GUID_OBJECTANIMATION},
+    BuiltClass<ZMObjectAnimation>(ZMCID_SCENEOBJECT, "Object Animation", GUID_OBJECTANIMATION),
     {&g_LayerID, ZMCID_OBJECT, "Grid Layer", nullptr, ZMGUID()},
     BuiltClass<ZMRenderObject>(ZMCID_BEOBJECT, "Render Object", GUID_RENDEROBJECT),
     {&ZM2dEntity::m_ClassID, ZMCID_RENDEROBJECT, "2D Entity", ZMCreateObjectInstance<ZM2dEntity>,
