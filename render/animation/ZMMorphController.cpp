@@ -62,16 +62,32 @@ int ZMMorphController::AddKey(float iTime, BOOL iAllocateNormals) {
     return AddKey(&key, iAllocateNormals);
 }
 
+int ZMMorphController::InsertionPoint(float iTime, BOOL &oExists) const {
+    int index = 0;
+    for (; index < m_KeyCount && Keys()[index].time < iTime; ++index) {
+    }
+    oExists = index < m_KeyCount && Keys()[index].time == iTime;
+    return index;
+}
+
+int ZMMorphController::AddEmptyKey(float iTime) {
+    BOOL exists;
+    const int index = InsertionPoint(iTime, exists);
+    if (!exists) {
+        ZMMorphKey key;
+        key.time = iTime;
+        InsertRecord(index, &key);
+    }
+    return index;
+}
+
 int ZMMorphController::AddKey(const ZMMorphKey *iKey, BOOL iAllocateNormals) {
     if (!iKey)
         return -1;
-    int index = 0;
-    for (; index < m_KeyCount; ++index) {
-        if (Keys()[index].time == iKey->time)
-            return index;
-        if (Keys()[index].time > iKey->time)
-            break;
-    }
+    BOOL exists;
+    const int index = InsertionPoint(iKey->time, exists);
+    if (exists)
+        return index;
     ZMMorphKey key;
     key.time = iKey->time;
     key.positions = NewArray(m_VertexCount, iKey->positions);

@@ -41,6 +41,9 @@ public:
     // the normals only where the keys have them. FALSE without keys.
     virtual BOOL EvaluateMorph(float iTime, int iVertexCount, YxVector *oPositions, ZMDWORD iStride,
                                ZMCompressedNormal *oNormals);
+    // A key of that time without positions or normals (older files hold
+    // such keys); the index, as AddKey gives it.
+    int AddEmptyKey(float iTime);
     // Existing keys keep their arrays.
     virtual void SetMorphVertexCount(int iCount) { m_VertexCount = iCount; }
 
@@ -55,6 +58,8 @@ protected:
     void ReleaseKey(void *iKey) override;
 
 private:
+    // Where a key of that time goes, and whether one is there already.
+    int InsertionPoint(float iTime, BOOL &oExists) const;
     BOOL HasNormals() const { return m_KeyCount > 0 && Keys()[0].normals; }
     void CopyKey(const ZMMorphKey &iKey, int iCount, YxVector *oPositions, ZMDWORD iStride,
                  ZMCompressedNormal *oNormals) const;

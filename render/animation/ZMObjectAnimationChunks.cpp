@@ -12,6 +12,7 @@
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -44,6 +45,14 @@ int Remaining(ZMStateChunk *iChunk) {
 template <class T> T *ReadObjectOf(ZMStateChunk *iChunk, ZMContext *iContext, ZM_CLASSID iClass) {
     ZMObject *object = iChunk->ReadObject(iContext);
     return ZMIsChildClassOf(object, iClass) ? static_cast<T *>(object) : nullptr;
+}
+
+// A normal section of a morph key: at most one normal (4 bytes) a vertex,
+// within the chunk, and only for a key that has positions.
+BOOL NormalsFit(ZMMorphController *iMorph, int iKey, int iSize, int iRemaining) {
+    if (iSize < 0 || iSize % 4 || iSize / 4 > iMorph->GetMorphVertexCount() || iSize > iRemaining)
+        return FALSE;
+    return iSize == 0 || iMorph->Keys()[iKey].positions != nullptr;
 }
 
 void SkipFloats(ZMStateChunk *iChunk, int iCount) {
@@ -220,24 +229,29 @@ void ZMObjectAnimation::ReadOldScaleAxisKeys(ZMStateChunk *iChunk) {
     }
 }
 
-// Per key its time and a byte size followed by its positions. FALSE, once
-// a size is neither 0 nor the vertex count's, or the keys do not fit.
+// Per key its time and a byte size followed by its positions (none for a
+// size of 0). FALSE, once a size is neither 0 nor the vertex count's, or
+// the positions do not fit.
 BOOL ZMObjectAnimation::ReadMorphKeys(ZMStateChunk *iChunk, int iKeyCount, int iVertexCount) {
     if (iKeyCount == 0)
         return TRUE;
-    if (iKeyCount < 0 || iVertexCount < 0 || iVertexCount > Remaining(iChunk) / 12)
+    if (iKeyCount < 0 || iVertexCount < 0)
         return FALSE;
     ZMMorphController *morph =
         static_cast<ZMMorphController *>(m_KeySet->CreateController(ZMCONTROLLER_MORPH));
     morph->SetMorphVertexCount(iVertexCount);
     for (int i = 0; i < iKeyCount && !iChunk->HasReadError(); ++i) {
-        ZMMorphKey key;
-        key.time = iChunk->ReadFloat();
+        const float time = iChunk->ReadFloat();
         const int size = iChunk->ReadInt();
-        if ((size != 0 && size != iVertexCount * 12) || size > Remaining(iChunk))
+        if ((size != 0 && int64_t(size) != int64_t(iVertexCount) * 12) || size > Remaining(iChunk))
             return FALSE;
-        key.positions =
-            size ? reinterpret_cast<YxVector *>(const_cast<DWORD *>(iChunk->LockReadBuffer())) : nullptr;
+        if (size == 0) {
+            morph->AddEmptyKey(time);
+            continue;
+        }
+        ZMMorphKey key;
+        key.time = time;
+        key.positions = reinterpret_cast<YxVector *>(const_cast<DWORD *>(iChunk->LockReadBuffer()));
         morph->AddKey(&key, FALSE);
         iChunk->Skip(size / 4);
     }
@@ -302,7 +316,7 @@ void ZMObjectAnimation::ReadMorphNormals(ZMStateChunk *iChunk) {
     for (int k = 0; k < morph->GetKeyCount(); ++k) {
         const int size = iChunk->ReadInt();
         const int count = size / 4;
-        if (size < 0 || size % 4 || count > morph->GetMorphVertexCount() || size > Remaining(iChunk))
+        if (!NormalsFit(morph, k, size, Remaining(iChunk)))
             return;
         if (count) {
             morph->SetKeyNormals(k, TRUE);
@@ -321,7 +335,7 @@ void ZMObjectAnimation::ReadOldMorphNormals(ZMStateChunk *iChunk) {
     for (int k = 0; k < morph->GetKeyCount(); ++k) {
         const int size = iChunk->ReadInt();
         const int values = size / 4;
-        if (size < 0 || size % 4 || values > morph->GetMorphVertexCount() || size > Remaining(iChunk))
+        if (!NormalsFit(morph, k, size, Remaining(iChunk)))
             return;
         const DWORD *data = iChunk->LockReadBuffer();
         if (values) {

@@ -164,7 +164,8 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         ++made;
         ZMObject *object = context.CreateObject(row.id, "Saved");
         ASSERT_NE(object, nullptr);
-        std::unique_ptr<ZMStateChunk> chunk(object->Save(nullptr, 0));
+        // Every save flag: without a file, a class may save only its parent's part for the others.
+        std::unique_ptr<ZMStateChunk> chunk(object->Save(nullptr, ~0u));
         ASSERT_NE(chunk, nullptr);
         EXPECT_EQ(chunk->GetChunkClassID(), row.id);
         ZMObject *loaded = context.CreateObject(chunk->GetChunkClassID(), "Loaded");
@@ -172,7 +173,7 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 5) << "materials, meshes, render objects, 2D and 3D entities so far";
+    EXPECT_EQ(made, 6) << "materials, meshes, render objects, 2D and 3D entities, object animations so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {
