@@ -152,6 +152,9 @@ private:
     void ReleaseKeySet();
     void HandOverOwnership(ZMAnimationKeySet *iKeySet);
     // Transitions.
+    struct TransitionMorph;
+    void RebuildTransitionMorph(float iLength, ZMObjectAnimation *iFrom, float iFromStep,
+                                ZMObjectAnimation *iTo, float iToStep, const TransitionMorph &iMorph);
     void RebuildTwoKeys(ZMDWORD iKind, BOOL iInUse, float iLength, const void *iStart, const void *iEnd);
     void RebuildVelocityPositions(float iLength, const YxVector &iVFrom, const YxVector &iVTo);
     // Persistence.

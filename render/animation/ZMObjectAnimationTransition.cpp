@@ -17,24 +17,6 @@ YxQuaternion Inverse(const YxQuaternion &q) {
     return YxQuaternion(q.x, q.y, q.z, -q.w);
 }
 
-// A morph target held while the channels are rebuilt.
-struct MorphCapture {
-    YxScratch buffer;
-    YxVector *positions = nullptr;
-    ZMCompressedNormal *normals = nullptr;
-    int count = 0;
-
-    void Capture(ZMObjectAnimation *iSource, float iTime, int iCount, BOOL iNormals) {
-        count = iCount;
-        buffer.Reserve(iCount * int(sizeof(YxVector) + sizeof(ZMCompressedNormal)));
-        positions = static_cast<YxVector *>(buffer.GetData());
-        normals = reinterpret_cast<ZMCompressedNormal *>(positions + iCount);
-        memset(normals, 0, sizeof(ZMCompressedNormal) * iCount);
-        iSource->EvaluateMorphTarget(iTime, iCount, positions, sizeof(YxVector),
-                                     iNormals ? normals : nullptr);
-    }
-};
-
 // Key records begin with their time and value: edits in place keep the rest.
 template <class Value>
 void WriteKey(ZMKeyController *iController, int iIndex, float iTime, const Value &iValue) {
@@ -88,6 +70,28 @@ const ZMDWORD kLinearClass[] = {
     0, ZMCONTROLLER_LINEARSCALEAXIS};
 
 } // namespace
+
+// A morph target held while the channels are rebuilt.
+struct ZMObjectAnimation::TransitionMorph {
+    // What the sources held before anything was rebuilt.
+    int toVertices = 0;
+    BOOL fromMorph = FALSE;
+    BOOL fromHasMorph = FALSE;
+    BOOL withNormals = FALSE;
+    // A morph target of this animation, captured when it is its own source.
+    YxScratch buffer;
+    YxVector *positions = nullptr;
+    ZMCompressedNormal *normals = nullptr;
+
+    void Capture(ZMObjectAnimation *iSource, float iTime, int iCount, BOOL iNormals) {
+        buffer.Reserve(iCount * int(sizeof(YxVector) + sizeof(ZMCompressedNormal)));
+        positions = static_cast<YxVector *>(buffer.GetData());
+        normals = reinterpret_cast<ZMCompressedNormal *>(positions + iCount);
+        memset(normals, 0, sizeof(ZMCompressedNormal) * iCount);
+        iSource->EvaluateMorphTarget(iTime, iCount, positions, sizeof(YxVector),
+                                     iNormals ? normals : nullptr);
+    }
+};
 
 // Two keys {0, start} and {length, end}, in place when the channel has two already.
 void ZMObjectAnimation::RebuildTwoKeys(ZMDWORD iKind, BOOL iInUse, float iLength, const void *iStart,
@@ -145,13 +149,14 @@ void ZMObjectAnimation::CreateTransition(float iLength, ZMObjectAnimation *iFrom
                                          BOOL iTakeOrientation, const ZMTransitionStart *iStart) {
     if (!iFrom || !iTo)
         return;
-    const int toVertices = iTo->GetMorphVertexCount();
-    const BOOL fromMorph =
-        iFrom->HasMorphInfo() && iTo->HasMorphInfo() && iFrom->GetMorphVertexCount() == toVertices;
-    const BOOL morphNormals = fromMorph && iFrom->HasMorphNormalInfo() && iTo->HasMorphNormalInfo();
-    MorphCapture captured;
-    if (fromMorph && iFrom == this)
-        captured.Capture(this, iFromStep * GetLength(), toVertices, morphNormals);
+    TransitionMorph morph;
+    morph.toVertices = iTo->GetMorphVertexCount();
+    morph.fromHasMorph = iFrom->HasMorphInfo();
+    morph.fromMorph =
+        morph.fromHasMorph && iTo->HasMorphInfo() && iFrom->GetMorphVertexCount() == morph.toVertices;
+    morph.withNormals = morph.fromMorph && iFrom->HasMorphNormalInfo() && iTo->HasMorphNormalInfo();
+    if (morph.fromMorph && iFrom == this)
+        morph.Capture(this, iFromStep * GetLength(), morph.toVertices, morph.withNormals);
 
     const BOOL usePosition = iFrom->HasPositionInfo() && iTo->HasPositionInfo();
     const BOOL useScale = iFrom->HasScaleInfo() && iTo->HasScaleInfo();
@@ -204,17 +209,26 @@ void ZMObjectAnimation::CreateTransition(float iLength, ZMObjectAnimation *iFrom
     RebuildTwoKeys(ZM_KEYCONTROLLER_SCALE, useScale, iLength, &start.scale, &end.scale);
     RebuildTwoKeys(ZM_KEYCONTROLLER_ROTATION, useRotation, iLength, &start.rotation, &end.rotation);
     RebuildTwoKeys(ZM_KEYCONTROLLER_SCALEAXIS, useScaleAxis, iLength, &start.scaleAxis, &end.scaleAxis);
+    RebuildTransitionMorph(iLength, iFrom, iFromStep, iTo, iToStep, morph);
+}
 
+// Morph keys at 0 and the length: the first from the source (or this
+// animation before it was rebuilt) or from the entity's mesh, the second from
+// the destination; with nothing to start from the morph keys stay as they are.
+void ZMObjectAnimation::RebuildTransitionMorph(float iLength, ZMObjectAnimation *iFrom, float iFromStep,
+                                               ZMObjectAnimation *iTo, float iToStep,
+                                               const TransitionMorph &iMorph) {
     if (!iTo->HasMorphInfo()) {
         m_KeySet->DestroyController(ZM_KEYCONTROLLER_MORPH);
         return;
     }
     ZMMesh *mesh = m_Entity ? m_Entity->GetCurrentMesh() : nullptr;
+    const int toVertices = iMorph.toVertices;
     FirstMorphKey first;
-    BOOL normals = morphNormals;
-    if (fromMorph) {
+    BOOL normals = iMorph.withNormals;
+    if (iMorph.fromMorph) {
         first = iFrom == this ? FirstMorphKey::Captured : FirstMorphKey::Source;
-    } else if (!iFrom->HasMorphInfo() && mesh && mesh->GetVertexCount() <= toVertices) {
+    } else if (!iMorph.fromHasMorph && mesh && mesh->GetVertexCount() <= toVertices) {
         first = FirstMorphKey::Mesh;
         normals = iTo->HasMorphNormalInfo();
     } else {
@@ -227,9 +241,9 @@ void ZMObjectAnimation::CreateTransition(float iLength, ZMObjectAnimation *iFrom
     iTo->EvaluateMorphTarget(iToStep * iTo->GetLength(), toVertices, b.positions, sizeof(YxVector),
                              normals ? b.normals : nullptr);
     if (first == FirstMorphKey::Captured) {
-        memcpy(a.positions, captured.positions, sizeof(YxVector) * toVertices);
+        memcpy(a.positions, iMorph.positions, sizeof(YxVector) * toVertices);
         if (normals)
-            memcpy(a.normals, captured.normals, sizeof(ZMCompressedNormal) * toVertices);
+            memcpy(a.normals, iMorph.normals, sizeof(ZMCompressedNormal) * toVertices);
     } else if (first == FirstMorphKey::Source) {
         iFrom->EvaluateMorphTarget(iFromStep * iFrom->GetLength(), toVertices, a.positions, sizeof(YxVector),
                                    normals ? a.normals : nullptr);

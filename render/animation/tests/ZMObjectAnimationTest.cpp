@@ -409,3 +409,56 @@ TEST_F(ObjectAnimations, ClearAndCloneResetTheirFields) {
     EXPECT_FALSE(source->HasPositionInfo()) << "the shared keys go";
     EXPECT_EQ(source->GetLength(), 0);
 }
+
+namespace {
+
+// Two-vertex morph keys at 0 and the length: positions (base + 0, 0, 0) and
+// (base + 10, 0, 0), normals along z then x.
+void AddMorph(ZMObjectAnimation *iAnimation, float iBase, BOOL iNormals) {
+    auto *morph = static_cast<ZMMorphController *>(iAnimation->CreateController(16));
+    morph->SetMorphVertexCount(2);
+    YxVector p0[2] = {{iBase, 0, 0}, {iBase, 1, 0}}, p1[2] = {{iBase + 10, 0, 0}, {iBase + 10, 1, 0}};
+    ZMCompressedNormal n0[2] = {ZMCompressNormal(YxVector(0, 0, 1)), ZMCompressNormal(YxVector(0, 0, 1))};
+    ZMCompressedNormal n1[2] = {ZMCompressNormal(YxVector(1, 0, 0)), ZMCompressNormal(YxVector(1, 0, 0))};
+    ZMMorphKey k0{0, p0, iNormals ? n0 : nullptr}, k1{iAnimation->GetLength(), p1, iNormals ? n1 : nullptr};
+    morph->AddKey(&k0, FALSE);
+    morph->AddKey(&k1, FALSE);
+}
+
+} // namespace
+
+TEST_F(ObjectAnimations, TransitionMorphKeysStartFromTheSourceOrTheMesh) {
+    ZM3dEntity *entity = NewEntity();
+    ZMMesh *mesh = static_cast<ZMMesh *>(Context().CreateObject(ZMCID_MESH, "Mesh"));
+    mesh->SetVertexCount(2);
+    const YxVector corner(7, 8, 9), up(0, 1, 0);
+    mesh->SetVertexPosition(1, &corner);
+    mesh->SetVertexNormal(1, &up);
+    entity->SetCurrentMesh(mesh);
+    ZMObjectAnimation *to = NewAnimation("To", 20);
+    AddMorph(to, 100, TRUE);
+    to->Set3dEntity(entity);
+    ZMObjectAnimation *still = NewAnimation("Still");
+    ZMObjectAnimation *transition = NewAnimation("Transition");
+    transition->CreateTransition(10, still, 0, to, 0.5f, FALSE, FALSE, nullptr);
+    ZMMorphController *morph = transition->GetMorphController();
+    ASSERT_NE(morph, nullptr);
+    ASSERT_EQ(morph->GetKeyCount(), 2);
+    EXPECT_EQ(morph->GetKeyTime(1), 10);
+    EXPECT_EQ(morph->Keys()[0].positions[1], corner) << "from the mesh";
+    EXPECT_EQ(morph->Keys()[0].normals[1].pitch, ZMCompressNormal(up).pitch);
+    EXPECT_EQ(morph->Keys()[1].positions[0], YxVector(105, 0, 0)) << "the destination at its step";
+    // From another morph of the same size, and from this animation itself.
+    ZMObjectAnimation *from = NewAnimation("From", 40);
+    AddMorph(from, 50, FALSE);
+    transition->CreateTransition(10, from, 0.25f, to, 0.5f, FALSE, FALSE, nullptr);
+    EXPECT_EQ(transition->GetMorphController(), morph) << "two keys of the right size are reused";
+    EXPECT_EQ(morph->Keys()[0].positions[0], YxVector(52.5f, 0, 0));
+    EXPECT_EQ(morph->Keys()[0].normals, nullptr) << "normals travel only when both have them";
+    transition->CreateTransition(10, transition, 0.5f, to, 0, FALSE, FALSE, nullptr);
+    EXPECT_EQ(morph->Keys()[0].positions[0], YxVector(78.75f, 0, 0)) << "captured before the rebuild";
+    EXPECT_EQ(morph->Keys()[1].positions[0], YxVector(100, 0, 0));
+    ZMObjectAnimation *noMorph = NewAnimation("Plain");
+    transition->CreateTransition(10, from, 0, noMorph, 0, FALSE, FALSE, nullptr);
+    EXPECT_EQ(transition->GetMorphController(), nullptr) << "the destination has none";
+}
