@@ -70,6 +70,18 @@ void ZMSceneGraphNode::InvalidateBox(BOOL iAncestors) {
         node->m_Flags &= ~kBoxFlags;
 }
 
+const YxBbox &ZMSceneGraphNode::ComputeHierarchicalBox() {
+    if (!m_Entity || (m_Flags & ZM_SCENEGRAPHNODE_BOXCACHED))
+        return m_Box;
+    m_Box = m_Entity->GetBoundingBox();
+    for (int i = 0; i < m_Children.Size(); ++i)
+        m_Box.Merge(m_Children[i]->ComputeHierarchicalBox());
+    m_Flags |= ZM_SCENEGRAPHNODE_BOXCACHED;
+    if (m_Box.IsValid())
+        m_Flags |= ZM_SCENEGRAPHNODE_BOXNOTEMPTY;
+    return m_Box;
+}
+
 void ZMSceneGraphNode::DrawableStateChanged() {
     for (ZMSceneGraphNode *node = m_Parent; node; node = node->m_Parent)
         node->m_Flags |= ZM_SCENEGRAPHNODE_RESORT;

@@ -50,6 +50,9 @@ public:
     // Clears the box bits; with iAncestors also on each ancestor as long as
     // it holds a cached box.
     void InvalidateBox(BOOL iAncestors);
+    // The world box enclosing the entity and all its descendants, cached
+    // until a box below changes; the root's is the whole world.
+    const YxBbox &ComputeHierarchicalBox();
     // The entity was shown, hidden or changed its drawing order: the node
     // and its ancestors have their children re-sorted.
     void DrawableStateChanged();

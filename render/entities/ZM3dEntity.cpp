@@ -462,34 +462,6 @@ ZMDWORD ZM3dEntity::ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
     return m_MoveableFlags;
 }
 
-// Meshes.
-
-ZMMesh *ZM3dEntity::SetCurrentMesh(ZMMesh *iMesh, BOOL iAddIfNotHere) {
-    ZMMesh *old = m_CurrentMesh;
-    m_CurrentMesh = iMesh;
-    if (iMesh && iAddIfNotHere)
-        AddMesh(iMesh);
-    m_MoveableFlags &= ~YX_MOVEABLE_UPTODATE;
-    return old;
-}
-
-ZMMesh *ZM3dEntity::GetMesh(int iPosition) const {
-    return iPosition >= 0 && iPosition < m_Meshes.Size() ? static_cast<ZMMesh *>(m_Meshes[iPosition])
-                                                         : nullptr;
-}
-
-BOOL ZM3dEntity::AddMesh(ZMMesh *iMesh) {
-    return iMesh && m_Meshes.AddIfNotHere(iMesh);
-}
-
-BOOL ZM3dEntity::RemoveMesh(ZMMesh *iMesh) {
-    if (!iMesh || !m_Meshes.Erase(iMesh))
-        return FALSE;
-    if (m_CurrentMesh == iMesh)
-        SetCurrentMesh(nullptr, FALSE);
-    return TRUE;
-}
-
 // Object animations.
 
 void ZM3dEntity::AddObjectAnimation(ZMSceneObject *iAnimation) {

@@ -14,9 +14,13 @@
 #include "foundation/math/YxQuaternion.h"
 #include "foundation/math/YxVector.h"
 #include "render/entities/ZMRenderObject.h"
+#include "render/meshes/ZMMeshKernels.h"
 
 class ZMMesh;
 class ZMSceneGraphNode;
+namespace ZM2_3D {
+class ZMRenderContext;
+}
 
 enum ZM_3DENTITY_FLAGS : ZMDWORD {
     ZM_3DENTITY_DUMMY = 0x1,
@@ -139,17 +143,49 @@ public:
     // render priority following; the new flags.
     virtual ZMDWORD ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove);
 
-    // Meshes: the list and the current mesh, which the drawing uses.
+    // Meshes: the list and the current mesh, which the drawing uses. A new
+    // current mesh drops a user box; null keeps it.
     virtual ZMMesh *GetCurrentMesh() const { return m_CurrentMesh; }
-    // With iAddIfNotHere the mesh joins the list when absent; null for none.
+    // With iAddIfNotHere the mesh joins the list when absent; the previous one.
     virtual ZMMesh *SetCurrentMesh(ZMMesh *iMesh, BOOL iAddIfNotHere = TRUE);
     virtual int GetMeshCount() const { return m_Meshes.Size(); }
     // Null outside the list.
     virtual ZMMesh *GetMesh(int iPosition) const;
-    // FALSE for null or a mesh already there.
-    virtual BOOL AddMesh(ZMMesh *iMesh);
-    // The current mesh, when removed, becomes none.
-    virtual BOOL RemoveMesh(ZMMesh *iMesh);
+    // A mesh already there (or null) is not added again.
+    virtual ZMERROR AddMesh(ZMMesh *iMesh);
+    // ZMERR_INVALIDPARAMETER for a mesh not in the list; the current mesh,
+    // when removed, gives way to the first one left.
+    virtual ZMERROR RemoveMesh(ZMMesh *iMesh);
+
+    // Drawing decisions of the scene graph.
+    virtual BOOL NeedsRendering();
+    virtual BOOL RendersLast();
+    // The rasterizer decides from the box: FALSE when wholly outside. A
+    // non-zero low byte of iFlags rebuilds the render extents; 0x100 says
+    // the world matrix is already set.
+    virtual BOOL IsInViewFrustrum(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags = 0);
+    virtual BOOL IsInViewFrustrumHierarchic(ZM2_3D::ZMRenderContext *iContext);
+    // As the last frustum test left them.
+    virtual BOOL IsAllInsideFrustrum();
+    virtual BOOL IsAllOutsideFrustrum();
+    // Pos1 and Pos2 in iReference's frame (null: world); the number of hits.
+    // Desc's distance comes back in iReference's units.
+    virtual int RayIntersection(const YxVector *iPos1, const YxVector *iPos2, YxIntersectionDesc *oDesc,
+                                ZM3dEntity *iReference = nullptr,
+                                ZM_RAYINTERSECTION iOptions = ZMRAYINTERSECTION_DEFAULT);
+    virtual void GetRenderExtents(YxRect &oExtents) { oExtents = m_RenderExtents; }
+
+    // Bounding volumes, recomputed lazily; a user box stays until
+    // SetBoundingBox (null).
+    virtual void UpdateBox(BOOL iWorld = TRUE);
+    virtual const YxBbox &GetBoundingBox(BOOL iLocal = FALSE);
+    virtual BOOL SetBoundingBox(const YxBbox *iBox, BOOL iLocal = FALSE);
+    virtual const YxBbox &GetHierarchicalBox(BOOL iLocal = FALSE);
+    // FALSE without mesh: the world position.
+    virtual BOOL GetBaryCenter(YxVector *oCenter);
+    virtual float GetRadius();
+    // -1, 0 or 1: which of the two transparent entities the viewpoint sees first.
+    int CompareDepth(ZM3dEntity *iOther, const YxVector *iViewpoint);
 
     // Transforms. A null reference means world space; keeping children
     // leaves the children where they are in the world.
@@ -250,6 +286,7 @@ private:
     // Box invalidation, flags and moved tracking shared by the three endings.
     void NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared);
     void NoteMove();
+    void ResetRenderExtents();
     void LocalFromWorld();
     void UpdateChildren(BOOL iKeepChildren);
     void PatchInversePosition();
