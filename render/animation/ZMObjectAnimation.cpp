@@ -163,33 +163,41 @@ ZMMorphController *ZMObjectAnimation::GetMorphController() {
 
 // What the animation holds: a merged one answers for either source.
 
-#define ZM_SOURCES_OR_OWN(Query, Own)                                                                        \
-    if (IsMerged())                                                                                          \
-        return (m_SourceA && m_SourceA->Query()) || (m_SourceB && m_SourceB->Query());                       \
-    return Own;
+BOOL ZMObjectAnimation::SourcesHave(BOOL (ZMObjectAnimation::*iQuery)()) {
+    return (m_SourceA && (m_SourceA->*iQuery)()) || (m_SourceB && (m_SourceB->*iQuery)());
+}
 
 BOOL ZMObjectAnimation::HasMorphNormalInfo() {
+    if (IsMerged())
+        return SourcesHave(&ZMObjectAnimation::HasMorphNormalInfo);
     const ZMMorphController *morph = m_KeySet->GetMorphController();
-    ZM_SOURCES_OR_OWN(HasMorphNormalInfo, morph && morph->GetKeyCount() > 0 && morph->Keys()[0].normals)
+    return morph && morph->GetKeyCount() > 0 && morph->Keys()[0].normals;
 }
 
-BOOL ZMObjectAnimation::HasMorphInfo(){
-    ZM_SOURCES_OR_OWN(HasMorphInfo, m_KeySet->GetMorphController() != nullptr)}
+BOOL ZMObjectAnimation::HasMorphInfo() {
+    return IsMerged() ? SourcesHave(&ZMObjectAnimation::HasMorphInfo)
+                      : m_KeySet->GetMorphController() != nullptr;
+}
 
-BOOL ZMObjectAnimation::HasScaleInfo(){
-    ZM_SOURCES_OR_OWN(HasScaleInfo, m_KeySet->GetScaleController() != nullptr)}
+BOOL ZMObjectAnimation::HasScaleInfo() {
+    return IsMerged() ? SourcesHave(&ZMObjectAnimation::HasScaleInfo)
+                      : m_KeySet->GetScaleController() != nullptr;
+}
 
-BOOL ZMObjectAnimation::HasPositionInfo(){
-    ZM_SOURCES_OR_OWN(HasPositionInfo, m_KeySet->GetPositionController() != nullptr)}
+BOOL ZMObjectAnimation::HasPositionInfo() {
+    return IsMerged() ? SourcesHave(&ZMObjectAnimation::HasPositionInfo)
+                      : m_KeySet->GetPositionController() != nullptr;
+}
 
-BOOL ZMObjectAnimation::HasRotationInfo(){
-    ZM_SOURCES_OR_OWN(HasRotationInfo, m_KeySet->GetRotationController() != nullptr)}
+BOOL ZMObjectAnimation::HasRotationInfo() {
+    return IsMerged() ? SourcesHave(&ZMObjectAnimation::HasRotationInfo)
+                      : m_KeySet->GetRotationController() != nullptr;
+}
 
 BOOL ZMObjectAnimation::HasScaleAxisInfo() {
-    ZM_SOURCES_OR_OWN(HasScaleAxisInfo, m_KeySet->GetScaleAxisController() != nullptr)
+    return IsMerged() ? SourcesHave(&ZMObjectAnimation::HasScaleAxisInfo)
+                      : m_KeySet->GetScaleAxisController() != nullptr;
 }
-
-#undef ZM_SOURCES_OR_OWN
 
 int ZMObjectAnimation::GetMorphVertexCount() {
     if (IsMerged()) {

@@ -12,6 +12,8 @@
 #include "render/animation/ZMAnimationKeySet.h"
 #include "render/animation/ZMCompressedNormal.h"
 
+#include <cstdint>
+
 class ZM3dEntity;
 class ZMAnimation;
 class ZMKeyedAnimation;
@@ -139,6 +141,8 @@ public:
     void SetParentKeyedAnimation(ZMKeyedAnimation *iParent) { m_Parent = iParent; }
 
 private:
+    // Either source's answer, for a merged animation.
+    BOOL SourcesHave(BOOL (ZMObjectAnimation::*iQuery)());
     BOOL IsRootAnimation() const;
     YxVector RootOffset() const;
     // The time of this animation mapped into a source's length.
