@@ -253,10 +253,30 @@ enum YXTEXTURESTAGESTATETYPE {
     YXTSS_BUMPENVLSCALE = 22,
     YXTSS_BUMPENVLOFFSET = 23,
     YXTSS_TEXTURETRANSFORMFLAGS = 24,
+    YXTSS_ADDRESSW = 25,
     YXTSS_BLENDMODE = 39,
     YXTSS_COMBINEPRESET = 40,
 };
 constexpr int YXTEXTURESTAGESTATE_COUNT = 41;
+
+// Values of YXTSS_COLOROP and YXTSS_ALPHAOP.
+enum YXTEXTUREOP : DWORD {
+    YXTOP_DISABLE = 1,
+    YXTOP_SELECTARG1 = 2,
+    YXTOP_MODULATE = 4,
+    YXTOP_ADD = 7,
+    YXTOP_BLENDTEXTUREALPHA = 13,
+    YXTOP_BUMPENVMAP = 22,
+    YXTOP_DOTPRODUCT3 = 24,
+};
+
+// Values of the colour and alpha arguments.
+enum YXTEXTUREARG : DWORD {
+    YXTA_DIFFUSE = 0,
+    YXTA_CURRENT = 1,
+    YXTA_TEXTURE = 2,
+    YXTA_TFACTOR = 3,
+};
 constexpr int YXTEXTURESTAGE_COUNT = 8;
 
 // A light slot's record (128 slots). The first 104 bytes are laid out as the

@@ -2,18 +2,10 @@
 
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMContext.h"
-#include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderManager.h"
 
 namespace {
-
-void StoreColor(float oColor[4], const YxColor &iColor) {
-    oColor[0] = iColor.r;
-    oColor[1] = iColor.g;
-    oColor[2] = iColor.b;
-    oColor[3] = iColor.a;
-}
 
 constexpr DWORD kFieldMask = 0x1F;
 constexpr DWORD kEffectMask = 0x3F;
@@ -22,7 +14,9 @@ constexpr DWORD kEffectMask = 0x3F;
 
 ZM_DEFINE_CLASS(ZMMaterial, ZMCID_MATERIAL, "Material");
 
-void ZMMaterial::Register() {}
+void ZMMaterial::Register() {
+    ZMClassNeedNotificationFrom(m_ClassID, ZMCID_TEXTURE);
+}
 
 ZMMaterial::ZMMaterial(ZMContext *iContext, const char *iName)
     : ZMBeObject(iContext, iName), m_Specular(0.5f, 0.5f, 0.5f, 1.0f),
@@ -206,8 +200,10 @@ void ZMMaterial::SetEffectParameter(const ZMEffectDescription &iEffect) {
         const ZMDWORD options = IsDynamic() ? ZM_CREATION_DYNAMIC : 0;
         m_EffectParameter =
             static_cast<ZMParameter *>(m_Context->CreateObject(ZMCID_PARAMETER, name, options));
-        if (m_EffectParameter)
+        if (m_EffectParameter) {
             m_EffectParameter->SetGUID(iEffect.ParameterType);
+            m_EffectParameter->SetStringValue(iEffect.ParameterDefault.CStr());
+        }
         return;
     }
     m_EffectParameter->SetName(name);
@@ -223,8 +219,4 @@ void ZMMaterial::DestroyEffectParameter() {
     if (m_Context)
         m_Context->DestroyObject(m_EffectParameter);
     m_EffectParameter = nullptr;
-}
-
-ZMStateChunk *ZMMaterial::Save(ZMFile *iFile, ZMDWORD iFlags) {
-    return ZMWrapStateChunk(ZMBeObject::Save(iFile, iFlags), m_ClassID, iFile, GetClassID() == m_ClassID);
 }

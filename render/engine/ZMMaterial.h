@@ -5,15 +5,21 @@
 // effect with its parameter. Every setter stamps the material with the
 // render manager's change counter, which batching compares.
 //
-// Putting the material into a rasterizer context, saving it and shaders
-// come with the material's drawing.
+// SetAsCurrent turns it into the states of a render context's rasterizer
+// context before a draw.
 
 #include "engine/core/ZMBeObject.h"
 #include "foundation/math/YxColor.h"
+#include "foundation/math/YxMatrix.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
 
+class ZM3dEntity;
 class ZMParameter;
+class ZMRasterizerContext;
 class ZMTexture;
+namespace ZM2_3D {
+class ZMRenderContext;
+}
 
 enum YX_EFFECT : int {
     YXEFFECT_NONE = 0,
@@ -35,8 +41,20 @@ public:
 
     explicit ZMMaterial(ZMContext *iContext = nullptr, const char *iName = nullptr);
 
-    // The behavioral object's chunk inside one of this class.
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
+    // Reads the present and the older layouts; only texture objects are
+    // taken as textures.
+    ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
+    // The effect parameter and the textures are saved first.
+    void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
+    // For a texture: TRUE when it is one of the four.
+    BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
+    // Textures being deleted leave their slots.
+    void CheckPreDeletion() override;
+    // With dependencies texture 0 follows.
+    void AddToScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
+    ZMERROR RemoveFromScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
+    int GetMemoryOccupation() override;
 
     virtual float GetPower() const { return m_Material.SpecularPower; }
     // The specular colour is in use only for a power above 0.05.
@@ -99,6 +117,18 @@ public:
     virtual void SetEffect(YX_EFFECT iEffect);
     virtual YX_EFFECT GetEffect() const { return YX_EFFECT(StateField(kEffectShift)); }
     virtual ZMParameter *GetEffectParameter() const { return m_EffectParameter; }
+    // Colours (when lit), culling, the textures and effect of the stage,
+    // depth, alpha and blending states; TRUE even when a texture has no
+    // video copy (its stage is then left without one).
+    virtual BOOL SetAsCurrent(ZM2_3D::ZMRenderContext *iContext, BOOL iLit = TRUE, int iStage = 0);
+
+    // The effects' set-ups; each returns 2 when it set the stages itself,
+    // 1 when it set coordinates and texture matrices, else 0. A TexGen value
+    // outside the table changes nothing.
+    DWORD ApplyTexGen(ZM2_3D::ZMRenderContext *iContext, int iTexGen, ZM3dEntity *iReferential, int iStage);
+    DWORD ApplyCombineEffect(ZM2_3D::ZMRenderContext *iContext, int iStage);
+    DWORD ApplyBumpEffect(ZM2_3D::ZMRenderContext *iContext);
+    DWORD ApplyDP3Effect(ZM2_3D::ZMRenderContext *iContext, int iStage);
 
     // The render manager's change counter at the last setter call.
     DWORD GetModificationStamp() const { return m_ModificationStamp; }
@@ -120,6 +150,15 @@ private:
     static YxColor ColorOf(const float iColor[4]) {
         return YxColor(iColor[0], iColor[1], iColor[2], iColor[3]);
     }
+    static void StoreColor(float oColor[4], const YxColor &iColor) {
+        oColor[0] = iColor.r;
+        oColor[1] = iColor.g;
+        oColor[2] = iColor.b;
+        oColor[3] = iColor.a;
+    }
+    void LoadPackedSection(ZMStateChunk *iChunk);
+    void LoadOlderSection(ZMStateChunk *iChunk, int iSize);
+    ZMTexture *ReadTexture(ZMStateChunk *iChunk);
     BOOL StateBit(DWORD iBit) const { return (m_State & iBit) != 0; }
     DWORD StateField(int iShift) const;
     void SetStateBit(DWORD iBit, BOOL iOn);
@@ -127,6 +166,17 @@ private:
     void UpdateSpecularInUse();
     void Touch();
     void SetEffectParameter(const struct ZMEffectDescription &iEffect);
+    BOOL SetTextureStages(ZM2_3D::ZMRenderContext *iContext, ZMRasterizerContext *iRaster, int iStage);
+    static void ClearTextureStage(ZMRasterizerContext *iRaster, int iStage);
+    DWORD ApplyEffect(ZM2_3D::ZMRenderContext *iContext, int iStage);
+    DWORD ApplyCustomEffect(ZM2_3D::ZMRenderContext *iContext, int iEffect, int iStage);
+    int TexGenParameterValue() const;
+    YxMatrix ProjectTexGenMatrix(ZMRasterizerContext *iRaster, ZM3dEntity *iCamera, ZM3dEntity *iReferential) const;
+    // The texture's own SetAsCurrent; clamping only when the material clamps.
+    int SetTextureCurrent(ZM2_3D::ZMRenderContext *iContext, int iTexture, int iStage, BOOL iClamp);
+    void SetTextureSamplerStates(ZMRasterizerContext *iRaster, int iStage, BOOL iBorder) const;
+    void SetAddressStates(ZMRasterizerContext *iRaster, int iStage) const;
+    static void SetFloatStageState(ZMRasterizerContext *iRaster, int iStage, DWORD iState, float iValue);
     void DestroyEffectParameter();
 
     ZMTexture *m_Textures[ZM_MATERIAL_TEXTURECOUNT] = {};

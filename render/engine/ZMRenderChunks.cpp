@@ -14,3 +14,11 @@ ZMStateChunk *ZMWrapStateChunk(ZMStateChunk *iBase, ZM_CLASSID iClass, ZMFile *i
         chunk->CloseChunk();
     return chunk;
 }
+
+ZMStateChunk *ZMFinishStateChunk(ZMStateChunk *iChunk, BOOL iExactClass) {
+    if (iExactClass)
+        iChunk->CloseChunk();
+    else
+        iChunk->UpdateDataSize();
+    return iChunk;
+}

@@ -8,3 +8,7 @@
 // A new chunk of iClass holding iBase (deleted), closed when iClose is set;
 // null when none can be made (iBase is deleted then too).
 ZMStateChunk *ZMWrapStateChunk(ZMStateChunk *iBase, ZM_CLASSID iClass, ZMFile *iFile, BOOL iClose);
+// Ends the chunk of a class whose Save appended its sections: closed when
+// the object is exactly of that class, else only its data size is updated
+// (the derived class goes on writing). The chunk.
+ZMStateChunk *ZMFinishStateChunk(ZMStateChunk *iChunk, BOOL iExactClass);

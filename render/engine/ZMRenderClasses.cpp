@@ -8,6 +8,8 @@
 #include "render/engine/ZMRenderEngine_internal.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMCamera.h"
+#include "render/entities/ZMLight.h"
 #include "render/entities/ZMEntityLibrary.h"
 #include "render/meshes/ZMMesh.h"
 
@@ -23,8 +25,6 @@ ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
 ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
 ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
 ZM_CLASSID g_LayerID = ZMCID_LAYER;
-ZM_CLASSID g_CameraID = ZMCID_CAMERA;
-ZM_CLASSID g_LightID = ZMCID_LIGHT;
 ZM_CLASSID g_CurvePointID = ZMCID_CURVEPOINT;
 ZM_CLASSID g_CurveID = ZMCID_CURVE;
 ZM_CLASSID g_3dObjectID = ZMCID_3DOBJECT;
@@ -34,8 +34,6 @@ ZM_CLASSID g_PlaceID = ZMCID_PLACE;
 ZM_CLASSID g_GridID = ZMCID_GRID;
 ZM_CLASSID g_3dPointCloudID = ZMCID_3DPOINTCLOUD;
 ZM_CLASSID g_BodyPartID = ZMCID_BODYPART;
-ZM_CLASSID g_TargetCameraID = ZMCID_TARGETCAMERA;
-ZM_CLASSID g_TargetLightID = ZMCID_TARGETLIGHT;
 ZM_CLASSID g_SpriteID = ZMCID_SPRITE;
 ZM_CLASSID g_SpriteTextID = ZMCID_SPRITETEXT;
 
@@ -82,8 +80,8 @@ const RenderClass kClasses[] = {
     {&ZM2dEntity::m_ClassID, ZMCID_RENDEROBJECT, "2D Entity", ZMCreateObjectInstance<ZM2dEntity>,
      GUID_2DENTITY},
     BuiltClass<ZM3dEntity>(ZMCID_RENDEROBJECT, "3D Entity", GUID_3DENTITY),
-    {&g_CameraID, ZMCID_3DENTITY, "Camera", nullptr, GUID_CAMERA},
-    {&g_LightID, ZMCID_3DENTITY, "Light", nullptr, GUID_LIGHT},
+    BuiltClass<ZMCamera>(ZMCID_3DENTITY, "Camera", GUID_CAMERA),
+    BuiltClass<ZMLight>(ZMCID_3DENTITY, "Light", GUID_LIGHT),
     {&g_CurvePointID, ZMCID_3DENTITY, "Curve Point", nullptr, GUID_CURVEPOINT},
     {&g_CurveID, ZMCID_3DENTITY, "Curve", nullptr, GUID_CURVE},
     {&g_3dObjectID, ZMCID_3DENTITY, "3D Object", nullptr, GUID_OBJECT3D},
@@ -93,8 +91,8 @@ const RenderClass kClasses[] = {
     {&g_GridID, ZMCID_3DENTITY, "Grid", nullptr, ZMGUID()},
     {&g_3dPointCloudID, ZMCID_3DENTITY, "3D Points Cloud", nullptr, ZMGUID()},
     {&g_BodyPartID, ZMCID_3DOBJECT, "Body Part", nullptr, GUID_BODYPART},
-    {&g_TargetCameraID, ZMCID_CAMERA, "Target Camera", nullptr, GUID_TARGETCAMERA},
-    {&g_TargetLightID, ZMCID_LIGHT, "Target Light", nullptr, GUID_TARGETLIGHT},
+    BuiltClass<ZMTargetCamera>(ZMCID_CAMERA, "Target Camera", GUID_TARGETCAMERA),
+    BuiltClass<ZMTargetLight>(ZMCID_LIGHT, "Target Light", GUID_TARGETLIGHT),
     {&g_SpriteID, ZMCID_2DENTITY, "Sprite", nullptr, GUID_SPRITE},
     {&g_SpriteTextID, ZMCID_SPRITE, "Sprite Text", nullptr, GUID_SPRITETEXT},
 };

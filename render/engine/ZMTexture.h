@@ -12,12 +12,20 @@
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMBitmapData.h"
 
+namespace ZM2_3D {
+class ZMRenderContext;
+}
+
 class ZMTexture : public ZMBeObject {
 public:
     ZM_DECLARE_CLASS(ZMTexture)
 
     explicit ZMTexture(ZMContext *iContext = nullptr, const char *iName = nullptr);
 
+    // Binds the video-memory copy on the stage: 0 when there is none (the
+    // stage is left without a texture), 2 when the texture set the alpha
+    // test itself.
+    virtual int SetAsCurrent(ZM2_3D::ZMRenderContext *iContext, BOOL iClamp, int iStage);
     // Deletes the video-memory copy; FALSE when there was none.
     virtual BOOL FreeVideoMemory();
     // The bitmap's description (ZMBitmapData::GetImageDesc).

@@ -5,7 +5,6 @@
 #include "engine/core/ZMObjectArrays.h"
 #include "engine/core/ZMScene.h"
 #include "render/animation/ZMObjectAnimation.h"
-#include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/engine/ZMSceneGraphNode.h"
@@ -170,10 +169,6 @@ int ZM3dEntity::GetMemoryOccupation() {
         bytes += kCallbackRecordSize + kCallbackEntrySize * (callbacks->GetPreCallBackCapacity() +
                                                              callbacks->GetPostCallBackCapacity());
     return bytes;
-}
-
-ZMStateChunk *ZM3dEntity::Save(ZMFile *iFile, ZMDWORD iFlags) {
-    return ZMWrapStateChunk(ZMRenderObject::Save(iFile, iFlags), m_ClassID, iFile, GetClassID() == m_ClassID);
 }
 
 BOOL ZM3dEntity::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {

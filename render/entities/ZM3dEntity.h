@@ -96,8 +96,14 @@ public:
     // Drops the meshes and object animations being deleted.
     void CheckPreDeletion() override;
     int GetMemoryOccupation() override;
-    // The render object's chunk inside one of this class.
+    // The meshes and animations go into the file too; with save flag
+    // 0x40000 the children as well.
+    void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
+    // The behavioral object's chunk inside one of this class: meshes,
+    // animations, flags, world matrix, parent and render priority.
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
+    // Also reads the sections of older versions; 0 for any chunk.
+    ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
     BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
     ZMERROR PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller = TRUE) override;
     ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
@@ -281,6 +287,14 @@ public:
     void WorldMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
 
 private:
+    void SaveMeshes(ZMStateChunk *iChunk);
+    void SaveTransform(ZMStateChunk *iChunk);
+    void LoadAnimations(ZMStateChunk *iChunk);
+    void LoadMeshes(ZMStateChunk *iChunk);
+    void LoadTransform(ZMStateChunk *iChunk, BOOL iWorldAligned, YxMatrix &oMatrix);
+    void LoadOlderTransform(ZMStateChunk *iChunk, BOOL iWorldAligned, YxMatrix &oMatrix);
+    BOOL KeepsZBufferOnly(ZMFile *iFile) const;
+    BOOL AppliesLoadedMatrix(ZMFile *iFile, BOOL iWorldAligned) const;
     BOOL IsAncestorOf(const ZM3dEntity *iEntity) const;
     void SwitchMoveableFlag(ZMDWORD iFlag, BOOL iOn);
     // Box invalidation, flags and moved tracking shared by the three endings.

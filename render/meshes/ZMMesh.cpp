@@ -38,6 +38,7 @@ ZMMesh::~ZMMesh() {
     for (int i = 0; i < m_Groups.Size(); ++i)
         delete m_Groups[i];
     delete m_Weights;
+    delete m_Progressive;
 }
 
 BOOL ZMMesh::IsTransparent() {
@@ -53,32 +54,6 @@ BOOL ZMMesh::IsTransparent() {
                 m_Flags |= YXMESH_HASTRANSPARENCY;
     }
     return (m_Flags & YXMESH_HASTRANSPARENCY) != 0;
-}
-
-// Channel data and own lists follow the vertex count; their content is not kept.
-BOOL ZMMesh::SetVertexCount(int iCount) {
-    if (iCount < 0 || iCount > 0xFFFF)
-        return FALSE;
-    int old = m_Vertices.Size();
-    m_Vertices.Resize(iCount);
-    m_Colors.Resize(iCount);
-    for (int i = old; i < iCount; ++i) {
-        m_Vertices[i] = ZMMeshVertex{};
-        m_Colors[i] = {0xFFFFFFFF, 0};
-    }
-    m_Flags &= ~YXMESH_BOUNDINGUPTODATE;
-    for (int c = 0; c < m_Channels.Size(); ++c) {
-        ZMMeshChannel &channel = m_Channels[c];
-        FreeChannelLists(channel);
-        channel.VertexCount = iCount;
-        if (channel.Data) {
-            delete[] channel.Data;
-            channel.Data = nullptr;
-            AllocateChannelData(channel);
-        }
-    }
-    Changed();
-    return TRUE;
 }
 
 void ZMMesh::SetVertexTextureCoordinates(int iIndex, float iU, float iV, int iChannel) {
@@ -141,22 +116,6 @@ void ZMMesh::UVChanged(int iChannel) {
     channel->Flags &= ~YXCHANNEL_INBUFFER;
     if (channel->Type != CHANNELTYPE_MATERIAL)
         m_FramesSinceRefill = 0;
-}
-
-BOOL ZMMesh::SetFaceCount(int iCount) {
-    if (iCount < 0)
-        return FALSE;
-    int old = m_Faces.Size();
-    m_Faces.Resize(iCount);
-    m_FaceIndices.Resize(3 * iCount);
-    for (int f = old; f < iCount; ++f) {
-        m_Faces[f] = {{0, 0, 0}, 0, 0xFFFF};
-        m_FaceIndices[3 * f] = m_FaceIndices[3 * f + 1] = m_FaceIndices[3 * f + 2] = 0;
-    }
-    m_Flags &= ~YXMESH_FACENORMALSVALID;
-    UnOptimize();
-    Changed();
-    return TRUE;
 }
 
 void ZMMesh::GetFaceVertexIndex(int iFace, int &oV0, int &oV1, int &oV2) {

@@ -17,6 +17,9 @@
 
 class ZMMaterial;
 class ZMRasterizerContext;
+struct YxIntersectionDesc;
+// Which parts a saved vertex block holds.
+struct ZMMeshVertexLayout;
 class ZMRenderManager;
 struct YxMatrix;
 
@@ -160,6 +163,15 @@ public:
     XArray<int> m_Faces;
 };
 
+// What a progressive mesh keeps: the level drawn and, for every vertex k
+// above 0, the vertex below k it collapses into.
+struct ZMProgressiveMeshData {
+    int VerticesRendered = -1;
+    int GeoMorphEnabled = 0;
+    int GeoMorphStep = 0;
+    XArray<int> CollapseMap;
+};
+
 // Byte size of one element of a channel of that type.
 int ZMChannelElementSize(ChannelType iType);
 
@@ -186,8 +198,14 @@ public:
     int CanBeHide() override { return TRUE; }
     // The group and channel materials are saved with the mesh.
     void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
-    // The behavioral object's chunk inside one of this class.
+    // The behavioral object's chunk inside one of this class: flags,
+    // groups, faces, lines, vertices (uniform values once, normals only
+    // when they are not the faces' average), channels, weights and the
+    // progressive record.
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
+    // Also reads the layouts of data versions below 9. Every count and
+    // index is checked against what the chunk and the mesh hold.
+    ZMERROR Load(ZMStateChunk *iChunk, ZMFile *iFile) override;
     // Groups of a material being deleted lose it; channels of one go.
     void CheckPreDeletion() override;
     int GetMemoryOccupation() override;
@@ -195,6 +213,8 @@ public:
     BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
     ZMERROR PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller = TRUE) override;
     ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
+    // Everything but the lines and the callbacks; materials are shared.
+    ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
     // With dependencies the group materials follow.
     void AddToScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
     ZMERROR RemoveFromScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
@@ -253,6 +273,12 @@ public:
     virtual void GetVertexNormal(int iIndex, YxVector *oNormal) const;
     virtual void GetVertexPosition(int iIndex, YxVector *oPosition) const;
     virtual void GetVertexTextureCoordinates(int iIndex, float *oU, float *oV, int iChannel = -1);
+    virtual void TranslateVertices(YxVector *iVector);
+    virtual void ScaleVertices(float iX, float iY, float iZ, YxVector *iPivot = nullptr);
+    // Component-wise about the pivot (the origin for none); normals follow.
+    virtual void ScaleVertices(YxVector *iVector, YxVector *iPivot = nullptr);
+    // Radians about the axis through the origin.
+    virtual void RotateVertices(YxVector *iAxis, float iAngle);
     virtual void VertexMove();
     virtual void UVChanged(int iChannel = -1);
     // The normals are stored ones from now on.
@@ -276,6 +302,14 @@ public:
     virtual void SetFaceVertexIndex(int iFace, int iV0, int iV1, int iV2);
     virtual void SetFaceMaterial(int iFace, ZMMaterial *iMaterial);
     virtual void SetFaceMaterial(int *iFaces, int iCount, ZMMaterial *iMaterial);
+    // Null stands for no material (group 0). With iMerge, the faces of the
+    // old material join a group the new one already has.
+    virtual void ReplaceMaterial(ZMMaterial *iOld, ZMMaterial *iNew, BOOL iMerge = FALSE);
+    // Every face takes the material (none for null).
+    virtual void ApplyGlobalMaterial(ZMMaterial *iMaterial);
+    // Every face corner becomes a vertex of its own; FALSE, changing
+    // nothing, when that makes more vertices than 16-bit indices reach.
+    virtual BOOL DissociateAllFaces();
     virtual void UnOptimize() { m_Flags &= ~(YXMESH_OPTIMIZED | YXMESH_TRANSPARENCYUPTODATE); }
 
     // Lines: two vertex indices each. Room for at least count + 1 lines;
@@ -290,6 +324,14 @@ public:
     // Lines from iStartingLine become (v, v + 1), v counting up from
     // iStartingVertex, as far as the lines exist; the line after the last.
     virtual int CreateLineStrip(int iStartingLine, int iCount, int iStartingVertex);
+    // Faces, lines, groups (group 0 too) and channels go; the vertices,
+    // colours and weights too unless kept.
+    virtual void Clean(BOOL iKeepVertices = FALSE);
+    // Faces turn the other way: normals are negated.
+    virtual void InverseWinding();
+    // Drops the degenerate faces and the vertices nothing uses; the other
+    // vertices are renumbered with their channel data and weights.
+    virtual void Consolidate();
 
     // Bounding values, recomputed when YXMESH_BOUNDINGUPTODATE is clear.
     virtual float GetRadius();
@@ -315,6 +357,11 @@ public:
     virtual void SetChannelMaterial(int iIndex, ZMMaterial *iMaterial);
     virtual void SetChannelSourceBlend(int iIndex, YXBLEND_MODE iMode);
     virtual void SetChannelDestBlend(int iIndex, YXBLEND_MODE iMode);
+
+    // Face and vertex normals from the faces; from then on the normals are
+    // generated ones. Nothing without faces or vertices.
+    virtual void BuildNormals();
+    virtual void BuildFaceNormals();
 
     // Render callbacks: (render context, entity, mesh, argument).
     virtual BOOL AddPreRenderCallBack(ZMMeshRenderCallBackFunction iFunction, void *iArgument,
@@ -343,8 +390,16 @@ public:
     virtual float GetVertexWeight(int iIndex) const;
     // Ignored without weights or out of range.
     virtual void SetVertexWeight(int iIndex, float iWeight);
-    // 0: no collapse map without a progressive mesh.
-    virtual int GetPMCollapsedIndex(int) const { return 0; }
+    // Reads only the vertex section of a saved chunk.
+    virtual ZMERROR LoadVertices(ZMStateChunk *iChunk);
+    // Null when the mesh is not progressive.
+    ZMProgressiveMeshData *GetProgressiveData() const { return m_Progressive; }
+    BOOL IsPM() const { return m_Progressive != nullptr; }
+    // The mesh draws all its faces again.
+    void DestroyPM();
+    // The index reached from iIndex through the collapse map while it is at
+    // or above the rendered count; 0 when not progressive.
+    virtual int GetPMCollapsedIndex(int iIndex) const;
 
     virtual BOOL SetChannelFaceIndices(int iChannel, int iCount, WORD *iIndices);
     virtual int AddChannelExt(ZMMaterial *iMaterial, BOOL iCopySrcUv = TRUE,
@@ -381,6 +436,15 @@ public:
     // new, when positions or colours changed, or when their data changed;
     // done before the groups', which clear the change flags.
     void UpdateChannelBuffers(ZMRasterizerContext *iContext);
+    // The segment of the lines nearest the screen point, within 10 pixels,
+    // with the point hit on it in the mesh's space; the vertices go to the
+    // screen through the rasterizer's current transforms. FALSE when no
+    // line is near or the mesh has no line.
+    BOOL PickLine(ZMRasterizerContext *iRasterizer, const Yx2DVector &iPoint, YxIntersectionDesc *oDesc);
+    // Tangents and binormals, one per vertex, kept while YXMESH_GENTANSPACE is set.
+    void BuildTangentSpace();
+    const XArray<YxVector> &GetTangents() const { return m_Tangents; }
+    const XArray<YxVector> &GetBinormals() const { return m_Binormals; }
     // The vertices (and the normals of a lit mesh or a patch mesh) go through
     // the matrix, as an entity's change of referential asks.
     void BakeTransform(const YxMatrix &iMatrix);
@@ -393,6 +457,36 @@ public:
     int GetFramesSinceRefill() const { return m_FramesSinceRefill; }
 
 private:
+    void SaveGroupsAndFaces(ZMStateChunk *iChunk);
+    DWORD ComputeSaveFlags();
+    BOOL NormalsAreFaceAverages();
+    void SaveVertices(ZMStateChunk *iChunk);
+    void SaveChannels(ZMStateChunk *iChunk);
+    void SaveWeights(ZMStateChunk *iChunk);
+    void LoadGeometry(ZMStateChunk *iChunk);
+    void FinishGeometry(DWORD iSaveFlags);
+    DWORD LoadVertexSection(ZMStateChunk *iChunk);
+    BOOL ReadVertexBlock(ZMStateChunk *iChunk, int iBytes, int iCount, const ZMMeshVertexLayout &iLayout);
+    void VerticesLoaded();
+    void LoadFaces(ZMStateChunk *iChunk, const XArray<int> &iGroupOf);
+    void LoadLines(ZMStateChunk *iChunk, BOOL iInts);
+    void LoadChannels(ZMStateChunk *iChunk);
+    void LoadChannelPairs(ZMStateChunk *iChunk, ZMMeshChannel *ioChannel, int iPairs);
+    void LoadTypedChannels(ZMStateChunk *iChunk);
+    void LoadWeights(ZMStateChunk *iChunk);
+    void LoadAuxWords(ZMStateChunk *iChunk);
+    void LoadProgressive(ZMStateChunk *iChunk);
+    void LoadOlderGeometry(ZMStateChunk *iChunk, int iVersion);
+    DWORD LoadOlderVertices(ZMStateChunk *iChunk, int iVersion);
+    void LoadOlderFaces(ZMStateChunk *iChunk, int iVersion);
+    int DegenerateFacesRemoved();
+    void RenumberVertices(const XArray<int> &iNewIndex, int iUsedCount);
+    void MoveVertex(int iFrom, int iTo);
+    void MoveGroupFaces(int iFrom, int iTo);
+    void RemoveGroup(int iGroup);
+    void AccumulateTangents(XArray<YxVector> &ioT, XArray<YxVector> &ioB) const;
+    void CopyGroups(const ZMMesh &iSource);
+    void CopyChannels(const ZMMesh &iSource);
     ZMMeshChannel *Channel(int iIndex) { return const_cast<ZMMeshChannel *>(GetChannel(iIndex)); }
     void Changed() { ++m_ChangeStamp; }
     int VertexCacheSetting() const;
@@ -448,4 +542,7 @@ private:
     ZMRasterizerContext *m_BufferContext = nullptr;
     int m_RefillCount = 0;
     ZMCallbackRecord *m_CallBacks = nullptr;
+    XArray<YxVector> m_Tangents;
+    XArray<YxVector> m_Binormals;
+    ZMProgressiveMeshData *m_Progressive = nullptr;
 };

@@ -5,7 +5,6 @@
 #include "engine/core/ZMScene.h"
 #include "foundation/math/YxMatrix.h"
 #include "render/engine/ZMMaterial.h"
-#include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/meshes/ZMMesh.h"
@@ -33,6 +32,9 @@ constexpr int kFaceSize = 16;
 constexpr int kBlendSize = 16;
 constexpr int kIndexSize = 2;
 constexpr int kWordSize = 4;
+constexpr int kVectorSize = 12;
+// The progressive record's fields and its two arrays.
+constexpr int kProgressiveSize = 40;
 
 const YxVector kZero;
 
@@ -89,22 +91,13 @@ void ZMMesh::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
             ZMFileSaveObject(iFile, m_Channels[c].Material, iFlags);
 }
 
-ZMStateChunk *ZMMesh::Save(ZMFile *iFile, ZMDWORD iFlags) {
-    return ZMWrapStateChunk(ZMBeObject::Save(iFile, iFlags), m_ClassID, iFile, GetClassID() == m_ClassID);
-}
-
 void ZMMesh::CheckPreDeletion() {
     ZMBeObject::CheckPreDeletion();
-    for (int g = 1; g < m_Groups.Size(); ++g) {
+    // The group of a material being deleted goes; its faces have no material.
+    for (int g = m_Groups.Size() - 1; g >= 1; --g) {
         ZMMaterial *material = m_Groups[g]->m_Material;
-        if (!material || !(material->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
-            continue;
-        m_Groups[g]->m_Material = nullptr;
-        for (int f = 0; f < m_Faces.Size(); ++f)
-            if (m_Faces[f].MaterialGroup == g)
-                m_Faces[f].MaterialGroup = 0;
-        UnOptimize();
-        Changed();
+        if (material && (material->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+            RemoveGroup(g);
     }
     for (int c = m_Channels.Size() - 1; c >= 0; --c)
         if (m_Channels[c].Material && (m_Channels[c].Material->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
@@ -118,6 +111,9 @@ int ZMMesh::GetMemoryOccupation() {
                 Bytes(m_SinglePassChannels, kWordSize);
     if (m_Weights)
         bytes += Bytes(*m_Weights, kWordSize);
+    bytes += Bytes(m_Tangents, kVectorSize) + Bytes(m_Binormals, kVectorSize);
+    if (m_Progressive)
+        bytes += kProgressiveSize + Bytes(m_Progressive->CollapseMap, kWordSize);
     for (int c = 0; c < m_Channels.Size(); ++c) {
         const ZMMeshChannel &channel = m_Channels[c];
         bytes += kChannelSize;
@@ -222,11 +218,18 @@ void ZMMesh::SetLitMode(YXMESH_LITMODE iMode) {
 }
 
 void ZMMesh::SetFlags(ZMDWORD iFlags) {
-    if ((m_Flags ^ iFlags) & (YXMESH_GENTANSPACE | YXMESH_USECOLORANDNORMAL)) {
+    const ZMDWORD changed = m_Flags ^ iFlags;
+    if (changed & (YXMESH_GENTANSPACE | YXMESH_USECOLORANDNORMAL)) {
         Changed();
         m_FormatStamp = 0xFFFFFFFF;
     }
     m_Flags = iFlags;
+    if ((changed & YXMESH_GENTANSPACE) && (iFlags & YXMESH_GENTANSPACE))
+        BuildTangentSpace();
+    else if (changed & YXMESH_GENTANSPACE) {
+        m_Tangents.Clear();
+        m_Binormals.Clear();
+    }
     if (iFlags & YXMESH_VISIBLE)
         ModifyObjectFlags(ZM_OBJECT_VISIBLE, 0);
     else
@@ -234,14 +237,6 @@ void ZMMesh::SetFlags(ZMDWORD iFlags) {
 }
 
 // Vertices.
-
-// Vertex normals are not rebuilt here: the face normals are given up and
-// come back on demand.
-void ZMMesh::ModifierVertexMove(BOOL iRebuildNormals, BOOL iRebuildFaceNormals) {
-    if (iRebuildNormals || iRebuildFaceNormals)
-        m_Flags &= ~YXMESH_FACENORMALSVALID;
-    VertexMove();
-}
 
 void ZMMesh::VertexMove() {
     m_Flags &= ~YXMESH_BOUNDINGUPTODATE;

@@ -164,8 +164,8 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         ++made;
         ZMObject *object = context.CreateObject(row.id, "Saved");
         ASSERT_NE(object, nullptr);
-        // Every save flag: without a file, a class may save only its parent's part for the others.
-        std::unique_ptr<ZMStateChunk> chunk(object->Save(nullptr, ~0u));
+        // Every class's save flags: without a file a class adds its own part only when asked.
+        std::unique_ptr<ZMStateChunk> chunk(object->Save(nullptr, 0xFFFFFFFF));
         ASSERT_NE(chunk, nullptr);
         EXPECT_EQ(chunk->GetChunkClassID(), row.id);
         ZMObject *loaded = context.CreateObject(chunk->GetChunkClassID(), "Loaded");
@@ -173,7 +173,8 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 6) << "materials, meshes, render objects, 2D and 3D entities, object animations so far";
+    EXPECT_EQ(made, 10) << "materials, meshes, render objects, 2D and 3D entities, cameras, lights and object "
+                           "animations so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {

@@ -1,8 +1,5 @@
 #include "engine/core/ZMContext.h"
-#include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
-#include "engine/testing/render/ZMTestRasterizerRecords.h"
-#include "engine/testing/render/ZMTestRenderEngine.h"
-#include "platform/window/window.h"
+#include "engine/testing/render/ZMRecordingRenderContext.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
@@ -16,13 +13,6 @@
 #include <cmath>
 
 namespace {
-
-ZMTestRasterizerScript RecordingRasterizer() {
-    ZMTestRasterizerScript script;
-    script.module = "Recording";
-    script.drivers = {ZMRecordingDriverScript()};
-    return script;
-}
 
 ::testing::AssertionResult Near(const YxVector &iActual, const YxVector &iExpected,
                                 float iTolerance = 1e-5f) {
@@ -38,20 +28,7 @@ ZMTestRasterizerScript RecordingRasterizer() {
 // down +z.
 class EntityBounds : public ::testing::Test {
 protected:
-    EntityBounds() : m_Engine(ZMMakeTestRasterizerRecords(&m_Log, {RecordingRasterizer()})) {
-        m_Window = wnd::CreateNode("Bounds", "Bounds", nullptr, nullptr, sys::Rect{0, 0, 64, 64}, 0);
-        const ZMIntRect rect{0, 0, 64, 64};
-        m_RenderContext = static_cast<ZM2_3D::ZMRenderContext *>(
-            m_Engine.Manager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, 8));
-        m_RenderContext->UpdateProjection(TRUE);
-        m_RenderContext->GetRasterizerContext()->SetTransformMatrix(YXTRANSFORM_VIEW, YxMatrix::Identity());
-    }
-    ~EntityBounds() override {
-        m_Engine.Manager()->DestroyRenderContext(m_RenderContext);
-        wnd::DestroyNode(m_Window);
-    }
-
-    ZMContext &Context() { return m_Engine.Context(); }
+    ZMContext &Context() { return m_Recording.Context(); }
     ZM3dEntity *NewEntity(const char *iName) {
         return static_cast<ZM3dEntity *>(Context().CreateObject(ZMCID_3DENTITY, iName));
     }
@@ -85,10 +62,9 @@ protected:
     }
     ZMDWORD NodeFlags(ZM3dEntity *iEntity) { return iEntity->GetSceneGraphNode()->GetFlags(); }
 
-    ZMRasterizerCallLog m_Log;
-    ZMTestRenderEngine m_Engine;
-    wnd::Node *m_Window = nullptr;
-    ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
+    ZMRecordingRenderContext m_Recording;
+    ZMRasterizerCallLog &m_Log = m_Recording.Log();
+    ZM2_3D::ZMRenderContext *m_RenderContext = m_Recording.RenderContext();
 };
 
 TEST_F(EntityBounds, MeshListKeepsTheCurrentMeshAndItsUserBoxAsDocumented) {

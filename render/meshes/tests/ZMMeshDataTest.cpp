@@ -102,8 +102,9 @@ TEST_F(MeshData, EachChangeInvalidatesWhatDependsOnIt) {
         {"face material", [&](ZMMesh &m) { m.SetFaceMaterial(1, NewMaterial()); }, 0,
          YXMESH_OPTIMIZED | YXMESH_TRANSPARENCYUPTODATE, false, true},
         {"lit mode", [](ZMMesh &m) { m.SetLitMode(YX_PRELITMESH); }, YXMESH_PRELITMODE, 0, false, true},
+        // Building the tangent space schedules a refill for the new vertex data.
         {"tangent space", [](ZMMesh &m) { m.SetFlags(m.GetFlags() | YXMESH_GENTANSPACE); },
-         YXMESH_GENTANSPACE, 0, false, true},
+         YXMESH_GENTANSPACE, 0, true, true},
         {"modifier move", [](ZMMesh &m) { m.ModifierVertexMove(FALSE, TRUE); }, YXMESH_POS_CHANGED,
          YXMESH_FACENORMALSVALID | YXMESH_BOUNDINGUPTODATE, true, false},
     };
