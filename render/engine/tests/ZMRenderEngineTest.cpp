@@ -173,8 +173,7 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 10) << "materials, meshes, render objects, 2D and 3D entities, cameras, lights and object "
-                           "animations so far";
+    EXPECT_EQ(made, 10) << "materials, meshes, render objects, 2D and 3D entities, cameras, lights, animations";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {
