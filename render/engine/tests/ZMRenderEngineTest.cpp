@@ -173,7 +173,8 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 10) << "materials, meshes, render objects, 2D and 3D entities, cameras, lights, animations";
+    EXPECT_EQ(made, 10)
+        << "materials, meshes, render objects, 2D and 3D entities, cameras, lights, animations";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {
