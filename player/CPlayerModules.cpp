@@ -67,6 +67,9 @@ template <ZM_RASTERIZER_INFO_FUNCTION Fill> void RasterizerInfo(void *oInfo) {
     Fill(static_cast<ZMRasterizerInfo *>(oInfo));
 }
 
+const ZMRASTERIZERINFOFCT kRasterizers[] = {RasterizerInfo<ZMDX7RasterizerInfo>,
+                                            RasterizerInfo<ZMGLRasterizerInfo>};
+
 } // namespace
 
 std::span<const CPlayerModule> CPlayerGetModules() {
@@ -85,8 +88,12 @@ void CPlayerRegisterModules(ZMPluginManager *iManager, std::span<const CPlayerMo
     }
 }
 
-void CPlayerAddRasterizers(ZMPluginManager *iManager) {
+std::span<const ZMRASTERIZERINFOFCT> CPlayerGetRasterizers() {
+    return kRasterizers;
+}
+
+void CPlayerAddRasterizers(ZMPluginManager *iManager, std::span<const ZMRASTERIZERINFOFCT> iRasterizers) {
     XArray<ZMRASTERIZERINFOFCT> &rasterizers = iManager->GetRasterizerInfoFunctions();
-    rasterizers.PushBack(RasterizerInfo<ZMDX7RasterizerInfo>);
-    rasterizers.PushBack(RasterizerInfo<ZMGLRasterizerInfo>);
+    for (ZMRASTERIZERINFOFCT fill : iRasterizers)
+        rasterizers.PushBack(fill);
 }

@@ -32,4 +32,6 @@ std::span<const CPlayerModule> CPlayerGetModules();
 // Each plug-in of each module, then the module's library entry.
 void CPlayerRegisterModules(ZMPluginManager *iManager, std::span<const CPlayerModule> iModules);
 // The DirectX 7 rasterizer's information function, then the OpenGL one's.
-void CPlayerAddRasterizers(ZMPluginManager *iManager);
+std::span<const ZMRASTERIZERINFOFCT> CPlayerGetRasterizers();
+// Appends them to the plug-in manager's rasterizer list.
+void CPlayerAddRasterizers(ZMPluginManager *iManager, std::span<const ZMRASTERIZERINFOFCT> iRasterizers);

@@ -22,6 +22,9 @@ std::atomic<int> g_CursorCount{0};
 bool g_ModeChanged = false;
 DisplayMode g_Mode;
 void (*g_GlPreparation)() = nullptr;
+// The rectangle ClipCursor keeps the cursor in, while it does.
+bool g_CursorClipped = false;
+sys::Rect g_CursorClip;
 
 int32_t Width(const sys::Rect &rect) {
     return rect.right - rect.left;
@@ -99,6 +102,26 @@ Node *DeepestAt(Node *node, const sys::Point &client) {
             return DeepestAt(child, sys::Point{client.x - child->rect.left, client.y - child->rect.top});
     }
     return node;
+}
+
+std::vector<Node *> &SiblingsOf(Node *node) {
+    return node->parent ? node->parent->children : g_TopLevel;
+}
+
+// Topmost siblings stay above the others: a node goes on top of its group.
+void Restack(Node *node, ZOrder order) {
+    std::vector<Node *> &siblings = SiblingsOf(node);
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+    if (order == ZOrder::Topmost)
+        node->topmost = true;
+    else if (order == ZOrder::NoTopmost || order == ZOrder::Bottom)
+        node->topmost = false;
+    if (order == ZOrder::Bottom) {
+        siblings.insert(siblings.begin(), node);
+        return;
+    }
+    auto firstTopmost = std::find_if(siblings.begin(), siblings.end(), [](Node *n) { return n->topmost; });
+    siblings.insert(node->topmost ? siblings.end() : firstTopmost, node);
 }
 
 } // namespace
@@ -232,6 +255,43 @@ bool Show(Node *node, bool visible) {
     return true;
 }
 
+bool ShowWindow(Node *node, int command) {
+    if (!IsNode(node))
+        return false;
+    const bool wasShown = node->shown;
+    switch (command) {
+    case SW_HIDE:
+        node->shown = false;
+        break;
+    case SW_SHOWNORMAL:
+    case SW_SHOWMAXIMIZED:
+    case SW_RESTORE:
+        node->shown = true;
+        node->minimized = false;
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        node->shown = true;
+        node->minimized = true;
+        break;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOW:
+    case SW_SHOWNA:
+        node->shown = true;
+        break;
+    default:
+        return false;
+    }
+    if (!node->parent)
+        g_Ops->place(*node);
+    return wasShown;
+}
+
+bool IsIconic(const Node *node) {
+    return IsNode(node) && node->minimized;
+}
+
 bool IsVisible(const Node *node) {
     if (!IsNode(node))
         return false;
@@ -292,6 +352,58 @@ bool MoveWindow(Node *node, int32_t x, int32_t y, int32_t width, int32_t height)
     node->rect = sys::Rect{x, y, x + width, y + height};
     if (!node->parent)
         g_Ops->place(*node);
+    return true;
+}
+
+bool SetWindowPos(Node *node, ZOrder order, int32_t x, int32_t y, int32_t width, int32_t height,
+                  uint32_t flags) {
+    if (!IsNode(node))
+        return false;
+    Refresh(node);
+    if (flags & SWP_NOMOVE) {
+        x = node->rect.left;
+        y = node->rect.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        width = Width(node->rect);
+        height = Height(node->rect);
+    }
+    if (width - node->frame.left - node->frame.right <= 0 ||
+        height - node->frame.top - node->frame.bottom <= 0)
+        return false;
+    node->rect = sys::Rect{x, y, x + width, y + height};
+    if (!(flags & SWP_NOZORDER))
+        Restack(node, order);
+    if (flags & SWP_SHOWWINDOW)
+        node->shown = true;
+    else if (flags & SWP_HIDEWINDOW)
+        node->shown = false;
+    if (!node->parent)
+        g_Ops->place(*node);
+    return true;
+}
+
+bool IsTopmost(const Node *node) {
+    return IsNode(node) && node->topmost;
+}
+
+std::vector<Node *> GetZOrder(Node *parent) {
+    if (!parent || parent == &g_Desktop)
+        return g_TopLevel;
+    return IsNode(parent) ? parent->children : std::vector<Node *>();
+}
+
+int32_t GetScreenWidth() {
+    DisplayMode mode;
+    return GetCurrentDisplayMode(mode) ? mode.width : 0;
+}
+
+int32_t GetScreenHeight() {
+    DisplayMode mode;
+    return GetCurrentDisplayMode(mode) ? mode.height : 0;
+}
+
+bool AdjustWindowRect(sys::Rect &, uint32_t, bool) {
     return true;
 }
 
@@ -380,6 +492,19 @@ bool AreMouseButtonsSwapped() {
     return false;
 }
 
+bool ClipCursor(const sys::Rect *rect) {
+    g_CursorClipped = rect != nullptr;
+    g_CursorClip = rect ? *rect : sys::Rect();
+    g_Ops->clipCursor(rect);
+    return true;
+}
+
+bool GetClipCursor(sys::Rect &rect) {
+    if (g_CursorClipped)
+        rect = g_CursorClip;
+    return g_CursorClipped;
+}
+
 SDL_Window *GetSdlWindow(Node *node) {
     return IsNode(node) ? TopLevelOf(node)->sdl : nullptr;
 }
@@ -396,6 +521,10 @@ const BackendOps &CurrentOps() {
 
 void (*GlWindowPreparation())() {
     return g_GlPreparation;
+}
+
+const std::vector<Node *> &TopLevelNodes() {
+    return g_TopLevel;
 }
 
 Node *NodeOfSdlWindow(SDL_Window *window) {

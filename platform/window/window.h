@@ -120,6 +120,28 @@ bool Show(Node *node, bool visible);
 // A node is visible when it and every ancestor are shown.
 bool IsVisible(const Node *node);
 
+// Show commands, with their Windows numbers.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_SHOWNOACTIVATE = 4;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_SHOWMINNOACTIVE = 7;
+constexpr int SW_SHOWNA = 8;
+constexpr int SW_RESTORE = 9;
+// Hides, shows, minimises or restores the node; a minimised node stays shown
+// (its top-level window is iconified). Whether it was visible before; false
+// for what is no node and for a command not listed above.
+bool ShowWindow(Node *node, int command);
+// Minimised by ShowWindow, until shown normally or restored.
+bool IsIconic(const Node *node);
+
+// Styles the player changes, with their Windows numbers.
+constexpr uint32_t WS_SIZEBOX = 0x00040000;
+constexpr uint32_t WS_CAPTION = 0x00C00000;
+
 // ---------------------------------------------------------------------------
 // Geometry (false for what is no node)
 
@@ -130,6 +152,38 @@ bool ScreenToClient(Node *node, sys::Point &point);
 bool ClientToScreen(Node *node, sys::Point &point);
 // The rectangle includes the frame; sizes that leave no client area are refused.
 bool MoveWindow(Node *node, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// Where SetWindowPos puts the node among its siblings: on top, at the
+// bottom, on top and above every window that is not topmost (a top-level
+// node's display window then stays above the others), or on top without
+// that.
+enum class ZOrder { Top, Bottom, Topmost, NoTopmost };
+// Flags of SetWindowPos, with their Windows numbers.
+constexpr uint32_t SWP_NOSIZE = 0x0001;
+constexpr uint32_t SWP_NOMOVE = 0x0002;
+constexpr uint32_t SWP_NOZORDER = 0x0004;
+constexpr uint32_t SWP_SHOWWINDOW = 0x0040;
+constexpr uint32_t SWP_HIDEWINDOW = 0x0080;
+// Moves and sizes the node as MoveWindow does (unless SWP_NOMOVE or
+// SWP_NOSIZE keep the position or the size), changes its place in the
+// z-order (unless SWP_NOZORDER) and shows or hides it. False for what is no
+// node and for a size that leaves no client area; nothing changes then.
+bool SetWindowPos(Node *node, ZOrder order, int32_t x, int32_t y, int32_t width, int32_t height,
+                  uint32_t flags);
+// Set by SetWindowPos with ZOrder::Topmost, cleared with ZOrder::NoTopmost.
+bool IsTopmost(const Node *node);
+// Sibling nodes from the bottom of the z-order up; the desktop gives the
+// top-level nodes.
+std::vector<Node *> GetZOrder(Node *parent);
+
+// The size of the display in the mode it shows (the screen metrics).
+int32_t GetScreenWidth();
+int32_t GetScreenHeight();
+// Turns a client rectangle into the rectangle of a window with those
+// styles. The window manager draws frames outside the client area here, so
+// the rectangle stays as it is.
+bool AdjustWindowRect(sys::Rect &rect, uint32_t styles, bool menu);
+
 // The deepest visible node under a point of the screen, the last made
 // top-level node first; null when none is there.
 Node *WindowFromPoint(const sys::Point &point);
@@ -192,6 +246,12 @@ int ShowCursor(bool show);
 bool SetCursor(CursorKind kind);
 // The system reports no swapped buttons.
 bool AreMouseButtonsSwapped();
+// Keeps the cursor inside a rectangle of the screen; null releases it. With
+// the SDL back end the display window under the rectangle confines and grabs
+// the mouse; headless the rectangle is only kept.
+bool ClipCursor(const sys::Rect *rect);
+// The rectangle the cursor is kept in; false while it is free.
+bool GetClipCursor(sys::Rect &rect);
 
 // ---------------------------------------------------------------------------
 

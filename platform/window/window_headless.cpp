@@ -53,11 +53,13 @@ bool SetCursor(CursorKind) {
     return false;
 }
 
+void ClipCursor(const sys::Rect *) {}
+
 } // namespace
 
 const BackendOps &HeadlessOps() {
-    static const BackendOps ops = {Start, Stop,  Attach,      Detach,        Refresh,    Place,
-                                   Pump,  Modes, CurrentMode, SetFullScreen, ShowCursor, SetCursor};
+    static const BackendOps ops = {Start, Stop,        Attach,        Detach,     Refresh,   Place,     Pump,
+                                   Modes, CurrentMode, SetFullScreen, ShowCursor, SetCursor, ClipCursor};
     return ops;
 }
 

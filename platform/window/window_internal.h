@@ -23,6 +23,9 @@ struct Node {
     intptr_t userData = 0;
     bool shown = false;
     bool fullScreen = false;
+    // Iconified by ShowWindow (top-level nodes show it).
+    bool minimized = false;
+    bool topmost = false;
     // The display's window of a top-level node (SDL back end only).
     SDL_Window *sdl = nullptr;
 };
@@ -39,7 +42,8 @@ struct BackendOps {
     void (*detach)(Node &node);
     // Reads the top-level node's rectangle and frame back from the display.
     void (*refresh)(Node &node);
-    // Gives the display the top-level node's rectangle, title and visibility.
+    // Gives the display the top-level node's rectangle, title, visibility,
+    // minimised state and topmost flag.
     void (*place)(Node &node);
     // Appends the events that arrived, as messages.
     void (*pump)(std::vector<Message> &messages);
@@ -51,6 +55,8 @@ struct BackendOps {
     // The cursor's visibility and kind; setCursor is false without a display.
     void (*showCursor)(bool visible);
     bool (*setCursor)(CursorKind kind);
+    // Confines the mouse to the rectangle of the screen, or frees it (null).
+    void (*clipCursor)(const sys::Rect *rect);
 };
 
 const BackendOps &HeadlessOps();
@@ -60,6 +66,9 @@ const BackendOps &CurrentOps();
 
 // Drops the messages waiting for a node that goes.
 void ForgetMessagesOf(const Node *node);
+
+// The top-level nodes, from the bottom of the z-order up.
+const std::vector<Node *> &TopLevelNodes();
 
 // The top-level node that owns the display window, null when none does.
 Node *NodeOfSdlWindow(SDL_Window *window);

@@ -43,10 +43,17 @@ void Place(Node &node) {
     SDL_SetWindowPosition(node.sdl, node.rect.left + node.frame.left, node.rect.top + node.frame.top);
     SDL_SetWindowSize(node.sdl, node.rect.right - node.rect.left - node.frame.left - node.frame.right,
                       node.rect.bottom - node.rect.top - node.frame.top - node.frame.bottom);
-    if (node.shown)
-        SDL_ShowWindow(node.sdl);
-    else
+    SDL_SetWindowAlwaysOnTop(node.sdl, node.topmost ? SDL_TRUE : SDL_FALSE);
+    if (!node.shown) {
         SDL_HideWindow(node.sdl);
+        return;
+    }
+    SDL_ShowWindow(node.sdl);
+    const bool iconified = (SDL_GetWindowFlags(node.sdl) & SDL_WINDOW_MINIMIZED) != 0;
+    if (node.minimized && !iconified)
+        SDL_MinimizeWindow(node.sdl);
+    else if (!node.minimized && iconified)
+        SDL_RestoreWindow(node.sdl);
 }
 
 bool Attach(Node &node) {
@@ -272,6 +279,36 @@ bool SetCursor(CursorKind kind) {
     return true;
 }
 
+// The part of the screen rectangle inside the window's client area, in
+// client coordinates; false when they do not meet.
+bool ClientPart(Node &node, const sys::Rect &screen, SDL_Rect &part) {
+    Refresh(node);
+    const int left = node.rect.left + node.frame.left, top = node.rect.top + node.frame.top;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(node.sdl, &width, &height);
+    const SDL_Rect client{0, 0, width, height};
+    const SDL_Rect wanted{screen.left - left, screen.top - top, screen.right - screen.left,
+                          screen.bottom - screen.top};
+    return SDL_IntersectRect(&client, &wanted, &part) == SDL_TRUE;
+}
+
+void ClipCursor(const sys::Rect *rect) {
+    bool confined = false;
+    for (Node *node : TopLevelNodes()) {
+        if (!node->sdl)
+            continue;
+        SDL_Rect part;
+        if (rect && !confined && ClientPart(*node, *rect, part)) {
+            SDL_SetWindowMouseRect(node->sdl, &part);
+            SDL_SetWindowMouseGrab(node->sdl, SDL_TRUE);
+            confined = true;
+            continue;
+        }
+        SDL_SetWindowMouseRect(node->sdl, nullptr);
+        SDL_SetWindowMouseGrab(node->sdl, SDL_FALSE);
+    }
+}
+
 // The first key of the table that gives the code; 0 when none does.
 SDL_Keycode KeyOfVirtualKey(uint32_t code) {
     if (code >= 'A' && code <= 'Z')
@@ -293,8 +330,8 @@ SDL_Keycode KeyOfVirtualKey(uint32_t code) {
 } // namespace
 
 const BackendOps &SdlOps() {
-    static const BackendOps ops = {Start, Stop,  Attach,      Detach,        Refresh,    Place,
-                                   Pump,  Modes, CurrentMode, SetFullScreen, ShowCursor, SetCursor};
+    static const BackendOps ops = {Start, Stop,        Attach,        Detach,     Refresh,   Place,     Pump,
+                                   Modes, CurrentMode, SetFullScreen, ShowCursor, SetCursor, ClipCursor};
     return ops;
 }
 

@@ -260,6 +260,7 @@ public:
     int GetBpp() const { return m_Bpp; }
     int GetZBpp() const { return m_ZBpp; }
     int GetStencilBpp() const { return m_StencilBpp; }
+    YX_PIXELFORMAT GetPixelFormat() const { return m_PixelFormat; }
     BOOL IsInScene() const { return m_InScene; }
     const YxMatrix &GetWorldMatrix() const { return m_WorldMatrix; }
     const YxMatrix &GetViewMatrix() const { return m_ViewMatrix; }

@@ -37,13 +37,17 @@ ZMRenderContext::ZMRenderContext(ZMContext *iContext, const char *iName)
     SetRenderContextMask(mask);
     if (!mask && iContext)
         iContext->OutputToConsole("Error : no more Render Context available", TRUE);
+    m_Scene = std::make_unique<ZMRenderedScene>(this);
+    m_DrawPrimitive = std::make_unique<ZMDrawPrimitiveStructure>();
 }
 
 ZMRenderContext::~ZMRenderContext() {
     DestroyRasterizerContext();
+    DetachAllObjects();
     for (ZMCallbackRecord *record : {&m_RenderCallBacks, &m_TransparentCallBacks, &m_SpriteCallBacks})
         if (m_RenderManager)
             m_RenderManager->RemoveTemporaryCallBacks(record);
+    m_Scene.reset();
     if (m_RenderManager)
         m_RenderManager->ReleaseRenderContextMask(GetRenderContextMask());
 }
@@ -97,25 +101,12 @@ ZMERROR ZMRenderContext::Create(YxWindowHandle iWindow, int iDriver, const YxRec
     m_Viewport.X = m_Viewport.Y = 0;
     m_Viewport.Width = int(rect.right - rect.left);
     m_Viewport.Height = int(rect.bottom - rect.top);
-    m_RasterizerDriver = driver;
     const ZMRenderSettings &settings = m_RenderManager->GetSettings();
     const int wait = m_ForcedWait >= 0 ? m_ForcedWait : settings.ForceVBLRate ? settings.ForceVBLRate : 1;
-    m_RasterizerContext = driver->CreateContext();
-    BOOL created = FALSE;
-    if (m_RasterizerContext) {
-        m_RasterizerContext->m_WaitVbl = wait;
-        m_RasterizerContext->m_Antialias = DWORD(settings.Antialias);
-        try {
-            created = m_RasterizerContext->Create(iWindow, int(rect.left), int(rect.top), m_Viewport.Width,
-                                                  m_Viewport.Height, iBpp, iFullScreen, iRefreshRate, iZBpp,
-                                                  iStencilBpp);
-        } catch (...) {
-            created = FALSE;
-        }
-    }
-    if (!created) {
+    const ZMSurfaceSettings surface{int(rect.left),   int(rect.top), m_Viewport.Width, m_Viewport.Height,
+                                    iBpp,             iZBpp,         iStencilBpp};
+    if (!MakeRasterizerContext(driver, surface, iFullScreen, iRefreshRate, wait)) {
         m_FullScreen = FALSE;
-        DestroyRasterizerContext();
         m_Creating = FALSE;
         return ZMERR_CANTCREATERENDERCONTEXT;
     }
@@ -127,7 +118,8 @@ ZMERROR ZMRenderContext::Create(YxWindowHandle iWindow, int iDriver, const YxRec
     m_Creating = FALSE;
     m_ProjectionValid = FALSE;
     m_Active = TRUE;
-    if (iFullScreen && m_SavedWindowRect.left < 0.0f) {
+    ResetDynamicVertices();
+    if (iFullScreen && !WindowRectSaved()) {
         m_WindowedSettings = m_CurrentSettings;
         const ZMSurfaceSettings &w = m_WindowedSettings;
         m_SavedWindowRect = YxRect(float(w.X), float(w.Y), float(w.X + w.Width), float(w.Y + w.Height));
@@ -135,7 +127,30 @@ ZMERROR ZMRenderContext::Create(YxWindowHandle iWindow, int iDriver, const YxRec
     return ZMERR_OK;
 }
 
+BOOL ZMRenderContext::MakeRasterizerContext(ZMRasterizerDriver *iDriver, const ZMSurfaceSettings &iSurface,
+                                            BOOL iFullScreen, int iRefreshRate, int iWaitVbl) {
+    m_RasterizerDriver = iDriver;
+    m_RasterizerContext = iDriver->CreateContext();
+    BOOL created = FALSE;
+    if (m_RasterizerContext) {
+        m_RasterizerContext->m_WaitVbl = iWaitVbl;
+        m_RasterizerContext->m_Antialias = DWORD(m_RenderManager->GetSettings().Antialias);
+        try {
+            created = m_RasterizerContext->Create(m_Window, iSurface.X, iSurface.Y, iSurface.Width, iSurface.Height,
+                                                  iSurface.Bpp, iFullScreen, iRefreshRate, iSurface.ZBpp,
+                                                  iSurface.StencilBpp);
+        } catch (...) {
+            created = FALSE;
+        }
+    }
+    if (!created)
+        DestroyRasterizerContext();
+    return created;
+}
+
 void ZMRenderContext::DestroyRasterizerContext() {
+    if (m_RenderManager && m_RasterizerContext)
+        m_RenderManager->ForgetRasterizerContext(this);
     if (m_RasterizerContext && m_RasterizerDriver) {
         m_Context->ExecuteManagersOnRasterizerEvent(kRasterizerDestroyed, this);
         m_RasterizerDriver->DestroyContext(m_RasterizerContext);
@@ -264,6 +279,46 @@ int ZMRenderContext::GetFreeStencilBit() {
         if (!(m_UsedStencilBits & (1u << bit)))
             return bit;
     return -1;
+}
+
+void ZMRenderContext::ScreenToViewpoint(const Yx2DVector &iPoint, YxVector *oPoint, BOOL iScreen) {
+    if (!m_RasterizerContext || !oPoint)
+        return;
+    Yx2DVector point = iPoint;
+    if (iScreen)
+        ScreenToClient(point);
+    const float x = point.x - float(m_CurrentSettings.X);
+    const float y = point.y - float(m_CurrentSettings.Y);
+    const YxViewportParams &v = m_Viewport;
+    // The vertical offset is measured in widths, like the horizontal one;
+    // times the aspect ratio it is in the projection's own units.
+    const float nx = 2.0f * (x - float(v.X)) / float(v.Width) - 1.0f;
+    const float ny = (2.0f * (float(v.Y) - y) + float(v.Height)) / float(v.Width);
+    if (!m_Perspective) {
+        *oPoint = YxVector(nx / m_Zoom, ny / m_Zoom, m_NearPlane);
+        return;
+    }
+    const YxMatrix &projection = m_RasterizerContext->GetProjectionMatrix();
+    const float aspect = float(v.Width) / float(v.Height);
+    *oPoint = YxVector((nx - projection[2][0]) * m_NearPlane / projection[0][0],
+                       (ny * aspect - projection[2][1]) * m_NearPlane / projection[1][1], m_NearPlane);
+}
+
+void ZMRenderContext::SetProjectionSettings(BOOL iPerspective, float iZoom, float iFov, float iNear,
+                                            float iFar) {
+    m_Perspective = iPerspective;
+    m_Zoom = iZoom;
+    m_Fov = iFov;
+    m_NearPlane = iNear;
+    m_FarPlane = iFar;
+    m_ProjectionValid = FALSE;
+}
+
+void ZMRenderContext::StoreViewport(int iX, int iY, int iWidth, int iHeight) {
+    m_Viewport.X = iX;
+    m_Viewport.Y = iY;
+    m_Viewport.Width = iWidth;
+    m_Viewport.Height = iHeight;
 }
 
 void ZMRenderContext::SetEffectParameters(int iMode, int iA, int iB) {

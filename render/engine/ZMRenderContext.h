@@ -8,13 +8,19 @@
 #include "engine/core/ZMClassMacros.h"
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMRenderContext.h"
+#include "foundation/images/YxPixelFormat.h"
 #include "foundation/math/YxMatrix.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
+#include "render/engine/ZMRenderedScene.h"
+#include "render/engine/ZMVertexBuffer.h"
 #include "render/entities/ZMCallbackRecord.h"
+
+#include <memory>
 
 class ZMRasterizerContext;
 class ZMRasterizerDriver;
 class ZMRenderManager;
+class ZMTexture;
 
 enum ZM_RENDER_FLAGS {
     ZM_RENDER_USECURRENTSETTINGS = 0,
@@ -48,6 +54,14 @@ struct ZMSurfaceSettings {
     int StencilBpp = 0;
 };
 
+// Something drawn by DrawPrimitiveObject: it draws itself for the entity
+// (or none) with the context's transforms.
+class ZMPrimitiveObject {
+public:
+    virtual ~ZMPrimitiveObject() = default;
+    virtual int Draw(ZM3dEntity *iEntity, int iValue, ::ZMRenderContext *iRenderContext) = 0;
+};
+
 class ZMRenderContext : public ::ZMRenderContext {
 public:
     ZM_DECLARE_CLASS(ZMRenderContext)
@@ -57,6 +71,14 @@ public:
     explicit ZMRenderContext(ZMContext *iContext, const char *iName = nullptr);
     ~ZMRenderContext() override;
 
+    // Object operations.
+    void PreDelete() override { DetachAllObjects(); }
+    // Forgets the objects being deleted.
+    void CheckPreDeletion() override;
+    int GetMemoryOccupation() override;
+    BOOL IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) override;
+    ZMERROR PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller = TRUE) override;
+
     // The rectangle is in the window's client coordinates; null takes the
     // client area. -18 when a rasterizer context exists already, -14 when
     // the index names no driver or the rasterizer context cannot be made.
@@ -65,40 +87,173 @@ public:
     // Rebuilds the projection from the viewport; FALSE without a rasterizer context.
     BOOL UpdateProjection(BOOL iForce = FALSE);
 
+    // Scene.
+    void AddObject(ZMObject *iObject) override;
+    void AddObjectWithHierarchy(ZMObject *iObject) override;
+    void RemoveObject(ZMObject *iObject) override;
+    BOOL IsObjectAttached(ZMObject *iObject) override;
+    const XArray<ZM_ID> &ListRoot3dObjects() override;
+    const XArray<ZM_ID> &ListRoot2dObjects() override;
+    ZM2dEntity *Get2dRootEntity(BOOL iBackground) override;
+    void DetachAllObjects() override;
+    void RefreshCameraSettings() override;
+    void PrepareViewpoint(DWORD iOptions) override;
+    ZM3dEntity *GetViewpoint() override;
+    ZMMaterial *GetBackgroundMaterial() override;
+    void GetBoundingBox(YxBbox *oBox) override;
+    void SetAmbientLight(ZMDWORD iColor) override;
+    void SetAmbientLight(float iRed, float iGreen, float iBlue) override;
+    ZMDWORD GetAmbientLight() override;
+    void SetFogMode(int iMode) override;
+    void SetFogStart(float iStart) override;
+    void SetFogEnd(float iEnd) override;
+    void SetFogDensity(float iDensity) override;
+    void SetFogColor(ZMDWORD iColor) override;
+    int GetFogMode() override;
+    float GetFogStart() override;
+    float GetFogEnd() override;
+    float GetFogDensity() override;
+    ZMDWORD GetFogColor() override;
+    // Only a camera (ZMCID_CAMERA or derived) is attached.
+    void AttachViewpointToCamera(ZMObject *iCamera) override;
+    void DetachViewpointFromCamera() override;
+    ZMObject *GetAttachedCamera() override;
+    void SetSceneUpdatesSuspended(int iSuspended) override { SetVisibilityRefresh(iSuspended); }
+    ZMRenderedScene *GetRenderedScene() const { return m_Scene.get(); }
+
+    // Callbacks; temporary ones go at the render manager's next pre-process step.
+    void AddPreRenderCallBack(ZMRenderCallBackFunction iFunction, void *iArgument,
+                              BOOL iTemporary = FALSE) override;
+    void RemovePreRenderCallBack(ZMRenderCallBackFunction iFunction, void *iArgument) override;
+    void AddPostRenderCallBack(ZMRenderCallBackFunction iFunction, void *iArgument, BOOL iTemporary = FALSE,
+                               BOOL iBeforeTransparent = FALSE) override;
+    void RemovePostRenderCallBack(ZMRenderCallBackFunction iFunction, void *iArgument) override;
+    void AddPostSpriteRenderCallBack(ZMRenderCallBackFunction iFunction, void *iArgument,
+                                     BOOL iTemporary = FALSE) override;
+    void RemovePostSpriteRenderCallBack(ZMRenderCallBackFunction iFunction, void *iArgument) override;
+    ZMCallbackRecord &GetRenderCallBacks() { return m_RenderCallBacks; }
+    ZMCallbackRecord &GetTransparentCallBacks() { return m_TransparentCallBacks; }
+    ZMCallbackRecord &GetSpriteCallBacks() { return m_SpriteCallBacks; }
+
+    // One-off drawing of vertices the caller writes: room for iCount
+    // vertices of the flags, in the rasterizer context's dynamic vertex
+    // buffers with ZM_VERTEXDATA_DYNAMIC when the driver has them, else in
+    // the draw-primitive structure.
+    virtual YxPrimitiveData *GetDrawPrimitiveStructure(DWORD iVertexDataFlags, int iCount);
+    // At least iCount 16-bit indices.
+    virtual WORD *GetDrawPrimitiveIndices(int iCount);
+    // Null indices draw the vertices in order; FALSE without vertices.
+    virtual BOOL DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount, YxPrimitiveData *iData);
+    // More room in the dynamic vertex buffer of the last structure asked
+    // for; null without one.
+    virtual YxPrimitiveData *LockDynamicVertices(int iCount);
+    // FALSE when nothing is locked.
+    virtual BOOL UnlockDynamicVertices();
+    ZMDrawPrimitiveStructure &GetDrawPrimitive() { return *m_DrawPrimitive; }
+
+    // Forwarded to the rasterizer context; nothing (0, FALSE, null) without one.
+    // The point in screen x, y and depth, from the entity's space (world
+    // space for null).
+    virtual void Transform(YxVector *oDest, const YxVector *iSource, ZM3dEntity *iReference = nullptr);
+    virtual BOOL TransformVertices(int iCount, YxTransformData *ioData, ZM3dEntity *iReference = nullptr);
+    virtual BOOL SetState(DWORD iState, DWORD iValue);
+    // 0 for a state never set.
+    virtual DWORD GetState(DWORD iState);
+    // Null unbinds the stage.
+    virtual BOOL SetTexture(ZMTexture *iTexture, BOOL iClamping = FALSE, int iStage = 0);
+    virtual BOOL SetTextureStageState(int iState, DWORD iValue, int iStage = 0);
+    // Each output may be null.
+    virtual YX_PIXELFORMAT GetPixelFormat(int *oBpp = nullptr, int *oZBpp = nullptr, int *oStencilBpp = nullptr);
+    virtual void SetWorldTransformationMatrix(const YxMatrix &iMatrix);
+    virtual void SetProjectionTransformationMatrix(const YxMatrix &iMatrix);
+    virtual void SetViewTransformationMatrix(const YxMatrix &iMatrix);
+    // The identity without a rasterizer context.
+    virtual const YxMatrix &GetWorldTransformationMatrix();
+    virtual const YxMatrix &GetProjectionTransformationMatrix();
+    virtual const YxMatrix &GetViewTransformationMatrix();
+    virtual void SetTextureMatrix(const YxMatrix &iMatrix, int iStage = 0);
+    void SetUserClipPlane(int iIndex, const YxVector4 &iPlane) override;
+    BOOL GetUserClipPlane(int iIndex, YxVector4 &oPlane) override;
+    // The rasterizer viewport only, with its current depth range.
+    virtual void SetViewport(const YxRect &iRect);
+    // Null rectangle: the whole surface. Bytes needed or copied.
+    virtual int CopyToMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, YxImageDesc &oImage);
+    virtual int CopyFromMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, const YxImageDesc &iImage);
+    // Null for an OpenGL driver.
+    virtual void *GetRasterizerImplementationData();
+    BOOL MakeCurrent() override;
+    BOOL ReleaseCurrent() override;
+    void SetRetainedMode(BOOL iOn) override;
+    void AddDirtyRect(YxRect *iRect) override;
+    void RestoreRetainedImage() override;
+    // While non-zero, attachments only mark the entities.
+    void SetVisibilityRefresh(int iValue) override { m_DeferredSceneGraphUpdate = iValue; }
+    int GetVisibilityRefresh() const { return m_DeferredSceneGraphUpdate; }
+    // The entity's flags when an entity is given, else the object's result.
+    virtual int DrawPrimitiveObject(ZMPrimitiveObject *iObject, int iValue, ZM3dEntity *iReference = nullptr);
+    virtual float GetSurfacesVideoMemoryOccupation(int *oTextureCount, int *oSpriteCount, float *oTextureBytes,
+                                                   float *oSpriteBytes);
+    BOOL Flush() override;
+    void SetupViewTransforms() override;
+    // At the near plane, through the rasterizer context's projection.
+    void ScreenToViewpoint(const Yx2DVector &iPoint, YxVector *oPoint, BOOL iScreen = FALSE) override;
+
+    // -58 when full screen already; a failed switch leaves the context
+    // windowed as before and returns the error.
+    ZMERROR GoFullScreen(int iWidth, int iHeight, int iBpp, int iDriver, int iRefreshRate) override;
+    // 0 while windowed.
+    ZMERROR StopFullScreen() override;
+    // Re-creates the rasterizer context on another driver that can draw in a
+    // window (-1: the current one again); FALSE while full screen, for the
+    // current driver, or when the driver refuses, the old driver taking the
+    // context back.
+    BOOL ChangeDriver(int iDriver) override;
+
     // Flags 1 keep the position, 2 the size; a size of 0 takes the client size.
-    virtual ZMERROR Resize(int iX, int iY, int iWidth, int iHeight, DWORD iFlags);
-    virtual void ResizeToRect(const YxRect &iRect, DWORD iFlags);
-    virtual BOOL IsFullScreen() { return m_FullScreen; }
-    virtual int GetDriverIndex() { return m_CurrentDriver; }
-    virtual YxWindowHandle GetWindowHandle() { return m_Window; }
+    ZMERROR Resize(int iX, int iY, int iWidth, int iHeight, ZMDWORD iFlags) override;
+    void ResizeToRect(const YxRect &iRect, ZMDWORD iFlags) override;
+    BOOL IsFullScreen() override { return m_FullScreen; }
+    int GetDriverIndex() override { return m_CurrentDriver; }
+    YxWindowHandle GetWindowHandle() override { return m_Window; }
     void GetWindowRect(YxRect &oRect, BOOL iScreenRelative = FALSE) override;
     int GetWidth() override { return m_CurrentSettings.Width; }
     int GetHeight() override { return m_CurrentSettings.Height; }
     void ScreenToClient(Yx2DVector &ioPoint) override;
-    virtual void ClientToScreen(Yx2DVector &ioPoint);
-    virtual void SetViewRect(const YxRect &iRect);
+    void ClientToScreen(Yx2DVector &ioPoint) override;
+    void SetViewRect(const YxRect &iRect) override;
     void GetViewRect(YxRect &oRect) override;
-    virtual ZMRasterizerContext *GetRasterizerContext() { return m_RasterizerContext; }
+    ZMRasterizerContext *GetRasterizerContext() override { return m_RasterizerContext; }
 
-    virtual void SetClearBackground(BOOL iOn) { SetOption(ZM_RENDER_CLEARBACK, iOn); }
-    virtual BOOL GetClearBackground() { return (m_RenderOptions & ZM_RENDER_CLEARBACK) != 0; }
-    virtual void SetClearZBuffer(BOOL iOn) { SetOption(ZM_RENDER_CLEARZ, iOn); }
-    virtual BOOL GetClearZBuffer() { return (m_RenderOptions & ZM_RENDER_CLEARZ) != 0; }
-    virtual void GetRenderModeOverride(int *oShade, BOOL *oTexturing, BOOL *oWireframe);
-    virtual void SetRenderModeOverride(int iShade, BOOL iTexturing, BOOL iWireframe);
-    virtual void SetRenderOptions(DWORD iFlags) { m_RenderOptions = iFlags; }
-    virtual DWORD GetRenderOptions() { return m_RenderOptions; }
-    virtual void ChangeRenderOptions(DWORD iAdd, DWORD iRemove) {
+    void SetClearBackground(BOOL iOn) override { SetOption(ZM_RENDER_CLEARBACK, iOn); }
+    BOOL GetClearBackground() override { return (m_RenderOptions & ZM_RENDER_CLEARBACK) != 0; }
+    void SetClearZBuffer(BOOL iOn) override { SetOption(ZM_RENDER_CLEARZ, iOn); }
+    BOOL GetClearZBuffer() override { return (m_RenderOptions & ZM_RENDER_CLEARZ) != 0; }
+    void GetRenderModeOverride(int *oShade, BOOL *oTexturing, BOOL *oWireframe) override;
+    void SetRenderModeOverride(int iShade, BOOL iTexturing, BOOL iWireframe) override;
+    void SetRenderOptions(ZMDWORD iFlags) override { m_RenderOptions = iFlags; }
+    ZMDWORD GetRenderOptions() override { return m_RenderOptions; }
+    void ChangeRenderOptions(ZMDWORD iAdd, ZMDWORD iRemove) override {
         m_RenderOptions = (m_RenderOptions | iAdd) & ~iRemove;
     }
-    virtual void SetExtents(const YxRect &iRect) { m_Extents = iRect; }
-    virtual void GetExtents(YxRect &oRect) { oRect = m_Extents; }
-    virtual void SetActive(BOOL iActive) { m_Active = iActive; }
-    virtual DWORD GetUsedStencilBits() { return m_UsedStencilBits; }
-    virtual void UseStencilBits(DWORD iMask) { m_UsedStencilBits |= iMask; }
-    // -1 when every bit of the stencil depth is used.
-    virtual int GetFreeStencilBit();
-    virtual void SetEffectParameters(int iMode, int iA, int iB);
+    void SetExtents(const YxRect &iRect) override { m_Extents = iRect; }
+    void GetExtents(YxRect &oRect) override { oRect = m_Extents; }
+    void SetActive(BOOL iActive) override { m_Active = iActive; }
+    ZMDWORD GetUsedStencilBits() override { return m_UsedStencilBits; }
+    void UseStencilBits(ZMDWORD iMask) override { m_UsedStencilBits |= iMask; }
+    int GetFreeStencilBit() override;
+    void SetEffectParameters(int iMode, int iA, int iB) override;
+
+    // Frames, in their least form: the scene is not drawn yet, so a frame
+    // shows the cleared buffers. One frame: Clear, DrawScene, BackToFront;
+    // -19 while not active, -18 without a rasterizer context.
+    ZMERROR Render(ZMDWORD iOptions = ZM_RENDER_USECURRENTSETTINGS) override;
+    // Clears what the options' clear bits name, the background in black.
+    ZMERROR Clear(ZMDWORD iOptions = ZM_RENDER_USECURRENTSETTINGS, ZMDWORD iStencil = 0) override;
+    // The rasterizer's begin and end of scene, unless the options skip the scene.
+    ZMERROR DrawScene(ZMDWORD iOptions = ZM_RENDER_USECURRENTSETTINGS) override;
+    // Presents the back buffer between the managers' back-to-front callbacks
+    // when the options ask for it.
+    ZMERROR BackToFront(ZMDWORD iOptions = ZM_RENDER_USECURRENTSETTINGS) override;
 
     // Options that have 0 in their low 16 bits mean the context's own.
     DWORD EffectiveOptions(DWORD iOptions) const {
@@ -111,6 +266,14 @@ public:
         m_Perspective = iOn;
         m_ProjectionValid = FALSE;
     }
+    // What a camera asks for; the projection is rebuilt at its next update.
+    void SetProjectionSettings(BOOL iPerspective, float iZoom, float iFov, float iNear, float iFar);
+    // The viewport without rebuilding the projection.
+    void StoreViewport(int iX, int iY, int iWidth, int iHeight);
+    void InvalidateProjection() { m_ProjectionValid = FALSE; }
+    // The composition is being cleared: no object attached, the view on the
+    // whole window, every device object flushed.
+    void ResetForEmptyComposition();
     float GetFov() const { return m_Fov; }
     float GetZoom() const { return m_Zoom; }
     float GetNearPlane() const { return m_NearPlane; }
@@ -122,13 +285,25 @@ public:
     const YxRect &GetSavedWindowRect() const { return m_SavedWindowRect; }
 
 private:
+    // Windows may lie at negative coordinates: only both edges at -1 mean "never saved".
+    BOOL WindowRectSaved() const { return m_SavedWindowRect.left != -1.0f || m_SavedWindowRect.right != -1.0f; }
     void SetOption(DWORD iOption, BOOL iOn) { ChangeRenderOptions(iOn ? iOption : 0, iOn ? 0 : iOption); }
     // Both 2D roots take the size of the surface.
     void UpdateRoots();
-    BOOL CreateOnDriver(YxWindowHandle iWindow, BOOL iFullScreen, int iRefreshRate, int iWaitVbl);
+    // A rasterizer context of the driver on the window; on failure (an
+    // exception included) none is left.
+    BOOL MakeRasterizerContext(ZMRasterizerDriver *iDriver, const ZMSurfaceSettings &iSurface, BOOL iFullScreen,
+                               int iRefreshRate, int iWaitVbl);
     void DestroyRasterizerContext();
+    // The surface settings read back, the managers told, the retained mode given.
+    void RasterizerContextMade();
+    void ResetDynamicVertices();
+    // Back in the window as last used windowed, on the windowed driver.
+    ZMERROR CreateWindowed();
+    void RestoreWindow();
     int DriverForSoftware(int iDriver);
     void ReadSettings(ZMSurfaceSettings &oSettings) const;
+    void AttachObject(ZMRenderObject *iObject);
 
     int m_EffectMode = 0;
     int m_EffectA = 0;
@@ -137,6 +312,7 @@ private:
     YxWindowHandle m_SavedParent = nullptr;
     YxRect m_SavedWindowRect{-1.0f, 0.0f, -1.0f, 0.0f};
     DWORD m_RenderOptions = ZM_RENDER_DEFAULTSETTINGS;
+    std::unique_ptr<ZMRenderedScene> m_Scene;
     BOOL m_FullScreen = FALSE;
     BOOL m_Active = FALSE;
     BOOL m_Perspective = TRUE;
@@ -167,7 +343,16 @@ private:
     YxRect m_Extents{1000000.0f, 1000000.0f, -1000000.0f, -1000000.0f};
     float m_EyeSeparation = 0.4f;
     float m_FocalDistance = 100.0f;
+    XArray<ZM_ID> m_RootIDs;
     DWORD m_UsedStencilBits = 0;
+    YxVector4 m_UserClipPlanes[6] = {};
+    std::unique_ptr<ZMDrawPrimitiveStructure> m_DrawPrimitive;
+    // The dynamic vertex buffer drawn from, where its locked vertices begin
+    // (-1 none), the vertex data flags of the lock and the pending locks.
+    DWORD m_DynamicBuffer = 0;
+    int m_DynamicStart = -1;
+    DWORD m_DynamicFlags = 0;
+    int m_DynamicLocks = 0;
 };
 
 } // namespace ZM2_3D

@@ -1,14 +1,19 @@
 #include "render/engine/ZMRenderManager.h"
 
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMLevel.h"
 #include "engine/core/ZMRenderContext.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
+#include "render/engine/ZMVertexBuffer.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/meshes/ZMMesh.h"
+
+#include <new>
 
 namespace {
 
@@ -29,6 +34,7 @@ ZMRenderManager *ZMGetRenderManager(ZMContext *iContext) {
 ZMRenderManager::ZMRenderManager(ZMContext *iContext)
     : ZMBaseManager(iContext, ZM_RENDERMANAGER_GUID, "Render Manager") {
     ZMBindRenderSettings(m_Context->GetVariableManager(), m_Settings);
+    WatchAntialias();
     m_Settings.ProfMemTree = 0;
     m_Context->RegisterNewManager(this);
     StartRasterizers();
@@ -38,6 +44,8 @@ ZMRenderManager::ZMRenderManager(ZMContext *iContext)
 }
 
 ZMRenderManager::~ZMRenderManager() {
+    DeleteVertexBuffers();
+    StopWatchingAntialias();
     ZMUnbindRenderSettings(m_Context->GetVariableManager());
     m_Drivers.Clear();
     CloseRasterizers();
@@ -116,9 +124,57 @@ ZMERROR ZMRenderManager::LoadData(ZMStateChunk *iChunk, ZMFile *) {
 
 ZMERROR ZMRenderManager::PreClearAll() {
     m_SceneGraphRoot.Clear();
+    m_TemporaryPre.Clear();
+    m_TemporaryPost.Clear();
+    for (int i = 0; i < m_RenderContexts.Size(); ++i)
+        if (ZMRenderContext *context = GetRenderContext(i)) {
+            context->DetachAllObjects();
+            context->SetRenderOptions(ZM_RENDER_DEFAULTSETTINGS);
+        }
     m_MovedEntities.Clear();
     m_LastFrameEntities.Clear();
+    DeleteVertexBuffers();
+    ResetObjectsForEmptyComposition();
     return ZMERR_OK;
+}
+
+void ZMRenderManager::ResetObjectsForEmptyComposition() {
+    for (ZM_CLASSID c = 0; c < ZMGetClassIdBound(); ++c) {
+        const XArray<ZM_ID> *ids = m_Context->GetObjectsListByClassID(c);
+        if (!ids || ids->Size() == 0)
+            continue;
+        const BOOL context = ZMClassIsChildOf(c, ZMCID_RENDERCONTEXT);
+        const BOOL entity = ZMClassIsChildOf(c, ZMCID_3DENTITY);
+        const BOOL mesh = ZMClassIsChildOf(c, ZMCID_MESH);
+        for (int i = 0; i < ids->Size(); ++i) {
+            ZMObject *object = m_Context->GetObject((*ids)[i]);
+            if (!object)
+                continue;
+            if (context)
+                static_cast<ZM2_3D::ZMRenderContext *>(object)->ResetForEmptyComposition();
+            else if (entity)
+                static_cast<ZM3dEntity *>(object)->DetachAllCallBacks();
+            else if (mesh)
+                static_cast<ZMMesh *>(object)->RemoveAllCallbacks();
+        }
+    }
+}
+
+ZMVertexBuffer *ZMRenderManager::CreateVertexBuffer() {
+    ZMVertexBuffer *buffer = new (std::nothrow) ZMVertexBuffer(m_Context);
+    m_VertexBuffers.PushBack(buffer);
+    return buffer;
+}
+
+void ZMRenderManager::DestroyVertexBuffer(ZMVertexBuffer *iBuffer) {
+    if (iBuffer && m_VertexBuffers.Erase(iBuffer))
+        delete iBuffer;
+}
+
+void ZMRenderManager::DeleteVertexBuffers() {
+    for (int i = 0; i < m_VertexBuffers.Size(); ++i)
+        delete m_VertexBuffers[i];
+    m_VertexBuffers.Clear();
 }
 
 ZMERROR ZMRenderManager::PreProcess() {
@@ -255,7 +311,11 @@ ZMRenderContext *ZMRenderManager::CreateRenderContext(YxWindowHandle iWindow, in
 }
 
 ZMERROR ZMRenderManager::DestroyRenderContext(ZMRenderContext *iRenderContext) {
-    if (!iRenderContext || !m_RenderContexts.IsHere(iRenderContext->GetID()))
+    if (!iRenderContext)
+        return ZMERR_INVALIDPARAMETER;
+    if (ZMLevel *level = m_Context->GetCurrentLevel())
+        level->RemoveRenderContext(iRenderContext);
+    if (!m_RenderContexts.IsHere(iRenderContext->GetID()))
         return ZMERR_INVALIDPARAMETER;
     m_RenderContexts.Erase(iRenderContext->GetID());
     m_Context->DestroyObject(iRenderContext, 0);

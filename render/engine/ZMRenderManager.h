@@ -21,6 +21,11 @@ class ZM3dEntity;
 class ZMMaterial;
 class ZMRasterizer;
 class ZMRasterizerDriver;
+class ZMVertexBuffer;
+class ZMVariableWatcher;
+namespace ZM2_3D {
+class ZMRenderContext;
+}
 
 constexpr ZMGUID ZM_RENDERMANAGER_GUID(0xA213C8D5, 0);
 
@@ -77,6 +82,12 @@ public:
     ZMERROR OnZMEnd() override;
     ZMERROR SequenceToBeDeleted(ZM_ID *iObjectIds, int iCount) override;
     ZMERROR SequenceDeleted(ZM_ID *iObjectIds, int iCount) override;
+    // The objects join (leave) the render contexts of the current level
+    // when the scene is its current scene.
+    ZMERROR SequenceAddedToScene(ZMScene *iScene, ZM_ID *iObjectIds, int iCount) override;
+    ZMERROR SequenceRemovedFromScene(ZMScene *iScene, ZM_ID *iObjectIds, int iCount) override;
+    // Every render context rebuilds its projection at its next render.
+    ZMERROR PostLoad() override;
     ZMDWORD GetValidFunctionsMask() override { return kFunctionsMask; }
 
     // Drivers, hardware ones first.
@@ -92,6 +103,11 @@ public:
     // deletion is over.
     virtual ZMRenderContext *GetRenderContext(int iIndex);
     virtual int GetRenderContextCount() { return m_RenderContexts.Size(); }
+    // The first context whose window contains the screen point, borders
+    // included; null for none.
+    virtual ZMRenderContext *GetRenderContextFromPoint(int iX, int iY);
+    // Each context of the list renders with its own options.
+    virtual void RenderAllContexts();
     // The rectangle is in the window's client coordinates, null for the
     // whole client area. Null when the context cannot be made on the driver.
     virtual ZMRenderContext *CreateRenderContext(YxWindowHandle iWindow, int iDriver = 0,
@@ -102,6 +118,13 @@ public:
     virtual ZMERROR DestroyRenderContext(ZMRenderContext *iRenderContext);
     // Forgets the render context without destroying it.
     virtual void RemoveRenderContext(ZMRenderContext *iRenderContext);
+
+    // A new vertex buffer object, owned by the manager until destroyed here
+    // or the context is cleared.
+    virtual ZMVertexBuffer *CreateVertexBuffer();
+    // Null and buffers not made here are ignored.
+    virtual void DestroyVertexBuffer(ZMVertexBuffer *iBuffer);
+    int GetVertexBufferCount() const { return m_VertexBuffers.Size(); }
 
     // Sets the variable "ZM2_3D/" + name.
     virtual void SetRenderOptions(const char *iName, int iValue);
@@ -144,6 +167,13 @@ public:
     // pre-process step copies it.
     void AddLastFrameEntity(ZM3dEntity *iEntity);
     void RemoveLastFrameEntity(ZM3dEntity *iEntity);
+    // Before the render context's rasterizer context goes: the meshes drop
+    // what they kept of it.
+    void ForgetRasterizerContext(ZM2_3D::ZMRenderContext *iRenderContext);
+    // A rasterizer's event about one of its contexts reaches the managers
+    // with the render context that owns it.
+    static void RasterizerEvent(ZMRasterizerContext *iContext, DWORD iEvent, void *iManager);
+
     // An entity going away leaves both lists.
     void ForgetEntity(ZM3dEntity *iEntity);
 
@@ -183,6 +213,13 @@ private:
     void BuildEffects();
     void RegisterEffectTypes();
     void CloseRasterizers();
+    void DeleteVertexBuffers();
+    // Render contexts, 3D entities and meshes drop what they held for the
+    // composition being cleared.
+    void ResetObjectsForEmptyComposition();
+    void WatchAntialias();
+    void StopWatchingAntialias();
+    void ForEachContextOf(ZMScene *iScene, ZM_ID *iObjectIds, int iCount, BOOL iAdd);
 
     XObjectArray m_RenderContexts;
     XArray<ZMRasterizer *> m_Rasterizers;
@@ -199,6 +236,9 @@ private:
     XObjectPointerArray m_LastFrameEntities;
     XArray<TemporaryCallBack> m_TemporaryPre;
     XArray<TemporaryCallBack> m_TemporaryPost;
+    XArray<ZMVertexBuffer *> m_VertexBuffers;
+    // Re-creates the DirectX contexts when "ZM2_3D/Antialias" changes.
+    ZMVariableWatcher *m_AntialiasWatcher = nullptr;
     ZMRenderSettings m_Settings;
     ZM2dEntity *m_2dRootFore = nullptr;
     ZM_ID m_2dRootForeID = 0;

@@ -94,6 +94,8 @@ void ZMRenderManager::StartRasterizers() {
         ++i;
     }
     for (int i = 0; i < m_Rasterizers.Size(); ++i)
+        m_Rasterizers[i]->SetEventCallback(RasterizerEvent, this);
+    for (int i = 0; i < m_Rasterizers.Size(); ++i)
         for (int j = 0; j < m_Rasterizers.Size(); ++j)
             m_Rasterizers[i]->AddMirroredRasterizer(m_Rasterizers[j]);
 }

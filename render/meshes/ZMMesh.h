@@ -427,6 +427,12 @@ public:
     // texture stages. Only the in-buffer bits are checked again while
     // nothing changed since the last call on the same context.
     void PrepareMaterials(ZMRasterizerContext *iContext);
+    // The rasterizer context is going: nothing kept of it stays.
+    void ForgetRasterizerContext(ZMRasterizerContext *iContext) {
+        for (ZMRasterizerContext **kept : {&m_LastContext, &m_BufferContext, &m_ChannelBufferContext})
+            if (*kept == iContext)
+                *kept = nullptr;
+    }
     // Creates the device buffers of every group that draws something on the
     // context, fills the vertex buffers when a refill is due and the index
     // buffers when they are new or the primitives were rebuilt. It ends the

@@ -256,6 +256,119 @@ TEST_F(Windows, TheDisplaySwitchesToAListedModeAndBack) {
     EXPECT_FALSE(wnd::SetFullScreen(nullptr, false));
 }
 
+TEST_F(Windows, ShowCommandsHideShowMinimiseAndRestore) {
+    const struct {
+        int command;
+        bool shown;
+        bool iconic;
+    } steps[] = {
+        {wnd::SW_MINIMIZE, true, true},        {wnd::SW_SHOW, true, true},
+        {wnd::SW_HIDE, false, true},           {wnd::SW_SHOWNA, true, true},
+        {wnd::SW_RESTORE, true, false},        {wnd::SW_SHOWMINIMIZED, true, true},
+        {wnd::SW_SHOWNORMAL, true, false},     {wnd::SW_SHOWMINNOACTIVE, true, true},
+        {wnd::SW_SHOWMAXIMIZED, true, false},  {wnd::SW_HIDE, false, false},
+        {wnd::SW_SHOWNOACTIVATE, true, false},
+    };
+    wnd::Node *top = Make(nullptr, {0, 0, 100, 100}, false);
+    bool before = false;
+    for (const auto &step : steps) {
+        EXPECT_EQ(wnd::ShowWindow(top, step.command), before) << step.command;
+        EXPECT_EQ(wnd::IsVisible(top), step.shown) << step.command;
+        EXPECT_EQ(wnd::IsIconic(top), step.iconic) << step.command;
+        before = step.shown;
+    }
+    EXPECT_FALSE(wnd::ShowWindow(top, 12)) << "no such command";
+    EXPECT_TRUE(wnd::IsVisible(top)) << "nothing changed";
+    EXPECT_FALSE(wnd::ShowWindow(nullptr, wnd::SW_SHOW));
+    EXPECT_FALSE(wnd::IsIconic(nullptr));
+}
+
+TEST_F(Windows, SetWindowPosMovesSizesAndKeepsWhatItsFlagsKeep) {
+    const struct {
+        uint32_t flags;
+        sys::Rect rect;
+        bool shown;
+    } cases[] = {
+        {0, {5, 6, 45, 36}, true},
+        {wnd::SWP_NOMOVE, {10, 20, 50, 50}, true},
+        {wnd::SWP_NOSIZE, {5, 6, 105, 106}, true},
+        {wnd::SWP_NOMOVE | wnd::SWP_NOSIZE, {10, 20, 110, 120}, true},
+        {wnd::SWP_HIDEWINDOW, {5, 6, 45, 36}, false},
+        {wnd::SWP_NOZORDER | wnd::SWP_SHOWWINDOW, {5, 6, 45, 36}, true},
+    };
+    for (const auto &c : cases) {
+        for (bool child : {false, true}) {
+            wnd::Node *top = Make(nullptr, {0, 0, 400, 400});
+            wnd::Node *node = child ? Make(top, {10, 20, 110, 120}) : Make(nullptr, {10, 20, 110, 120});
+            if (c.flags & wnd::SWP_SHOWWINDOW)
+                wnd::Show(node, false);
+            ASSERT_TRUE(wnd::SetWindowPos(node, wnd::ZOrder::Top, 5, 6, 40, 30, c.flags));
+            sys::Rect rect;
+            wnd::GetWindowRect(node, rect);
+            EXPECT_TRUE(SameRect(rect, c.rect)) << c.flags << " " << child;
+            EXPECT_EQ(wnd::IsVisible(node), c.shown) << c.flags << " " << child;
+        }
+    }
+    wnd::Node *node = Make(nullptr, {10, 20, 110, 120});
+    EXPECT_FALSE(wnd::SetWindowPos(node, wnd::ZOrder::Top, 0, 0, 0, 30, 0)) << "no client area";
+    EXPECT_FALSE(wnd::SetWindowPos(nullptr, wnd::ZOrder::Top, 0, 0, 10, 10, 0));
+    sys::Rect rect;
+    wnd::GetWindowRect(node, rect);
+    EXPECT_TRUE(SameRect(rect, {10, 20, 110, 120}));
+}
+
+TEST_F(Windows, TopmostNodesStayAboveTheOthers) {
+    wnd::Node *a = Make(nullptr, {0, 0, 100, 100});
+    wnd::Node *b = Make(nullptr, {0, 0, 100, 100});
+    wnd::Node *c = Make(nullptr, {0, 0, 100, 100});
+    const auto order = [] { return wnd::GetZOrder(wnd::GetDesktop()); };
+    ASSERT_EQ(order(), (std::vector<wnd::Node *>{a, b, c}));
+    const uint32_t keep = wnd::SWP_NOMOVE | wnd::SWP_NOSIZE;
+    ASSERT_TRUE(wnd::SetWindowPos(a, wnd::ZOrder::Topmost, 0, 0, 0, 0, keep));
+    EXPECT_TRUE(wnd::IsTopmost(a));
+    EXPECT_EQ(order(), (std::vector<wnd::Node *>{b, c, a}));
+    EXPECT_EQ(wnd::WindowFromPoint({50, 50}), a) << "the topmost window is under the point";
+    ASSERT_TRUE(wnd::SetWindowPos(b, wnd::ZOrder::Top, 0, 0, 0, 0, keep));
+    EXPECT_EQ(order(), (std::vector<wnd::Node *>{c, b, a})) << "on top of the windows that are not topmost";
+    ASSERT_TRUE(wnd::SetWindowPos(c, wnd::ZOrder::Topmost, 0, 0, 0, 0, keep | wnd::SWP_NOZORDER));
+    EXPECT_FALSE(wnd::IsTopmost(c)) << "no z-order change asked for";
+    ASSERT_TRUE(wnd::SetWindowPos(a, wnd::ZOrder::NoTopmost, 0, 0, 0, 0, keep));
+    EXPECT_FALSE(wnd::IsTopmost(a));
+    EXPECT_EQ(order(), (std::vector<wnd::Node *>{c, b, a}));
+    ASSERT_TRUE(wnd::SetWindowPos(a, wnd::ZOrder::Topmost, 0, 0, 0, 0, keep));
+    ASSERT_TRUE(wnd::SetWindowPos(a, wnd::ZOrder::Bottom, 0, 0, 0, 0, keep));
+    EXPECT_FALSE(wnd::IsTopmost(a)) << "the bottom is below every topmost window";
+    EXPECT_EQ(order(), (std::vector<wnd::Node *>{a, c, b}));
+
+    wnd::Node *first = Make(a, {0, 0, 10, 10});
+    wnd::Node *second = Make(a, {0, 0, 10, 10});
+    ASSERT_TRUE(wnd::SetWindowPos(first, wnd::ZOrder::Top, 0, 0, 0, 0, keep));
+    EXPECT_EQ(wnd::GetZOrder(a), (std::vector<wnd::Node *>{second, first}));
+    EXPECT_EQ(wnd::GetZOrder(a).size(), 2u);
+}
+
+TEST_F(Windows, TheScreenSizeFollowsTheDisplayModeAndFramesAddNothing) {
+    EXPECT_EQ(wnd::GetScreenWidth(), 800);
+    EXPECT_EQ(wnd::GetScreenHeight(), 600);
+    ASSERT_TRUE(wnd::ChangeDisplayMode({1024, 768, 32, 0}));
+    EXPECT_EQ(wnd::GetScreenWidth(), 1024);
+    EXPECT_EQ(wnd::GetScreenHeight(), 768);
+    sys::Rect rect{112, 84, 912, 684};
+    EXPECT_TRUE(wnd::AdjustWindowRect(rect, wnd::WS_CAPTION, false));
+    EXPECT_TRUE(SameRect(rect, {112, 84, 912, 684}));
+}
+
+TEST_F(Windows, TheCursorClipIsKeptUntilReleased) {
+    sys::Rect rect;
+    EXPECT_FALSE(wnd::GetClipCursor(rect));
+    const sys::Rect clip{10, 20, 810, 620};
+    ASSERT_TRUE(wnd::ClipCursor(&clip));
+    ASSERT_TRUE(wnd::GetClipCursor(rect));
+    EXPECT_TRUE(SameRect(rect, {10, 20, 810, 620}));
+    ASSERT_TRUE(wnd::ClipCursor(nullptr));
+    EXPECT_FALSE(wnd::GetClipCursor(rect));
+}
+
 TEST_F(Windows, TheBackEndIsChosenBeforeTheFirstNode) {
     Make(nullptr, {0, 0, 10, 10});
     EXPECT_FALSE(wnd::SelectBackend(wnd::Backend::Sdl));
@@ -426,6 +539,35 @@ TEST_F(SdlWindows, AFullScreenWindowShowsTheChangedMode) {
     wnd::RestoreDisplayMode();
     EXPECT_FALSE(SDL_GetWindowFlags(wnd::GetSdlWindow(top)) & SDL_WINDOW_FULLSCREEN);
     EXPECT_FALSE(wnd::IsFullScreen(top));
+}
+
+TEST_F(SdlWindows, ANodesStateDrivesItsDisplayWindow) {
+    wnd::Node *top = MakeQuiet(nullptr, {100, 50, 420, 250});
+    SDL_Window *window = wnd::GetSdlWindow(top);
+    // The dummy driver keeps no stacking and no iconified state to read back.
+    ASSERT_TRUE(wnd::SetWindowPos(top, wnd::ZOrder::Topmost, 30, 40, 200, 100, 0));
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 40);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 100);
+    wnd::ShowWindow(top, wnd::SW_HIDE);
+    EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+    wnd::ShowWindow(top, wnd::SW_SHOW);
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+
+    const sys::Rect clip{40, 50, 130, 90};
+    ASSERT_TRUE(wnd::ClipCursor(&clip));
+    const SDL_Rect *confined = SDL_GetWindowMouseRect(window);
+    ASSERT_NE(confined, nullptr);
+    EXPECT_EQ(confined->x, 10);
+    EXPECT_EQ(confined->y, 10);
+    EXPECT_EQ(confined->w, 90);
+    EXPECT_EQ(confined->h, 40);
+    ASSERT_TRUE(wnd::ClipCursor(nullptr));
+    EXPECT_EQ(SDL_GetWindowMouseRect(window), nullptr);
 }
 
 // The dummy driver has no system cursors to show.

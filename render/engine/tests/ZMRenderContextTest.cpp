@@ -6,6 +6,7 @@
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMRenderManager.h"
+#include "rasterizers/common/YxVertexFormat.h"
 #include "render/entities/ZM2dEntity.h"
 
 #include <gtest/gtest.h>
@@ -238,4 +239,46 @@ TEST_F(RenderContextGL, FreeStencilBitFollowsTheUsedBits) {
     context->UseStencilBits(0xFF);
     EXPECT_EQ(context->GetFreeStencilBit(), -1);
     EXPECT_EQ(context->GetUsedStencilBits(), 0xFFu);
+}
+
+TEST_F(RenderContextGL, AScreenSpaceFanCoversExactlyItsRectangle) {
+    RenderContext *context = CreateSized();
+    ASSERT_NE(context, nullptr);
+    ZMRasterizerContext *raster = context->GetRasterizerContext();
+    ASSERT_TRUE(context->MakeCurrent());
+    ASSERT_TRUE(raster->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000u, 1.0f, 0, 0, nullptr));
+    context->SetState(YXRENDERSTATE_CULLMODE, 1);
+    const int left = 11, top = 7, right = 53, bottom = 40;
+    const DWORD red = 0xFFFF0000u;
+    ASSERT_TRUE(raster->BeginScene());
+    YxPrimitiveData *data = context->GetDrawPrimitiveStructure(YXVD_CLIP | YXVD_COLORS, 4);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->VertexCount, 4);
+    const float corners[4][2] = {{float(left), float(top)},
+                                 {float(right), float(top)},
+                                 {float(right), float(bottom)},
+                                 {float(left), float(bottom)}};
+    for (int i = 0; i < 4; ++i) {
+        YxStridedWrite(data->Positions.Ptr, data->Positions.Stride, i,
+                       YxVector4(corners[i][0], corners[i][1], 0.5f, 1.0f));
+        YxStridedWrite(data->Colors.Ptr, data->Colors.Stride, i, red);
+    }
+    ASSERT_TRUE(context->DrawPrimitive(YXPRIMITIVE_TRIANGLEFAN, nullptr, 0, data));
+    ASSERT_TRUE(raster->EndScene());
+
+    YxImageDesc image;
+    const int bytes = context->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
+    ASSERT_EQ(bytes, kWidth * kHeight * 4);
+    std::vector<DWORD> pixels(size_t(kWidth) * kHeight);
+    image.Image = reinterpret_cast<BYTE *>(pixels.data());
+    ASSERT_EQ(context->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image), bytes);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inside = x >= left && x < right && y >= top && y < bottom;
+            const DWORD pixel = pixels[size_t(y) * (image.BytesPerLine / 4) + x] & 0xFFFFFFu;
+            if (pixel != (inside ? (red & 0xFFFFFFu) : 0u) && wrong++ < 5)
+                ADD_FAILURE() << "pixel " << x << ", " << y << " is " << std::hex << pixel;
+        }
+    EXPECT_EQ(wrong, 0);
 }

@@ -1,0 +1,214 @@
+#include "player/tests/PlayerTestSupport.h"
+
+#include "engine/behavior/ZMEngineStartUp.h"
+#include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/core/ZMAttributeManager.h"
+#include "engine/core/ZMBaseManager.h"
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMLevel.h"
+#include "engine/core/ZMPluginManager.h"
+#include "engine/persistence/ZMStateChunk.h"
+#include "engine/persistence/file/ZMFile.h"
+#include "engine/testing/render/ZMTestRasterizerRecords.h"
+#include "platform/system/system.h"
+#include "platform/testing/MesaDrivers.h"
+#include "platform/window/window.h"
+#include "render/engine/ZMRenderEngine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+// A manager of a plug-in the player lacks: it saves data, so that saved
+// compositions need its plug-in.
+class DataManager : public ZMBaseManager {
+public:
+    DataManager(ZMContext *iContext, ZMGUID iGuid) : ZMBaseManager(iContext, iGuid, "Data Manager") {}
+    ZMStateChunk *SaveData(ZMFile *iFile) override {
+        ZMStateChunk *chunk = ZMCreateStateChunk(0, iFile);
+        chunk->StartWrite();
+        chunk->WriteIdentifier(1);
+        chunk->WriteInt(7);
+        chunk->CloseChunk();
+        return chunk;
+    }
+};
+
+std::vector<ZMGUID> g_DataManagers;
+ZMPluginInfo g_DataRecords[4];
+
+template <int N> ZMERROR CreateDataManager(ZMContext *iContext) {
+    iContext->RegisterNewManager(new DataManager(iContext, g_DataManagers[N]));
+    return ZMERR_OK;
+}
+const ZMPLUGINFCT kDataCreators[] = {CreateDataManager<0>, CreateDataManager<1>, CreateDataManager<2>,
+                                     CreateDataManager<3>};
+
+void RegisterDataManagers(const std::vector<ZMGUID> &iGuids) {
+    g_DataManagers = iGuids;
+    ZMPluginManager *plugins = ZMGetPluginManager();
+    for (size_t i = 0; i < iGuids.size() && i < 4; ++i) {
+        g_DataRecords[i] = ZMPluginInfo();
+        g_DataRecords[i].m_GUID = iGuids[i];
+        g_DataRecords[i].m_Type = ZM_PLUGIN_MANAGER_DLL;
+        g_DataRecords[i].m_InitInstanceFct = kDataCreators[i];
+        plugins->RegisterStaticPlugin(int(i), &g_DataRecords[i], nullptr, nullptr);
+    }
+    plugins->RegisterStaticLibrary("Test Data Managers", int(iGuids.size()));
+}
+
+void SetValue(ZMLevel *iLevel, int iType, const void *iValue, int iSize) {
+    if (ZMObject *parameter = iLevel->GetAttributeParameter(iType))
+        static_cast<ZMParameter *>(parameter)->SetValue(iValue, iSize);
+}
+
+std::string SaveLevel(ZMContext *iContext, const std::string &iPath, const CompositionSpec &iSpec) {
+    iContext->RegisterPlayerAttributes();
+    ZMAttributeManager *attributes = iContext->GetAttributeManager();
+    auto *level = static_cast<ZMLevel *>(iContext->CreateObject(ZMCID_LEVEL, "Level"));
+    if (!level)
+        return "no level";
+    for (const std::string &name : iSpec.levelAttributes) {
+        int type = attributes->GetAttributeTypeByName(name.c_str());
+        if (type < 0)
+            type = attributes->RegisterAttributeType(name.c_str(), ZMGUID(), ZMCID_BEOBJECT, 0x20);
+        level->SetAttribute(type);
+    }
+    SetValue(level, attributes->GetAttributeTypeByName("Windowed Resolution"), iSpec.windowed, 8);
+    SetValue(level, attributes->GetAttributeTypeByName("Fullscreen Resolution"), iSpec.fullscreen, 8);
+    SetValue(level, attributes->GetAttributeTypeByName("Fullscreen Bpp"), &iSpec.bpp, 4);
+    ZMFile *file = iContext->CreateZMFile();
+    std::string fault;
+    if (file->StartSave(iPath.c_str(), 0) != ZMERR_OK || file->SaveObject(level, 0xFFFFFFFF) != ZMERR_OK ||
+        file->EndSave() != ZMERR_OK)
+        fault = "the composition was not saved";
+    iContext->DeleteZMFile(file);
+    return fault;
+}
+
+intptr_t NoProcedure(wnd::Node *, uint32_t, uintptr_t, intptr_t) {
+    return 0;
+}
+
+constexpr ZMGUID kRecorderGuid(0x7EC0DE01, 0x7EC0DE02);
+// Every callback of the 31.
+constexpr ZMDWORD kEveryCallback = 0x7FFFFFFF;
+
+ZMERROR CreateRecorder(ZMContext *iContext) {
+    iContext->RegisterNewManager(
+        new ZMRecordingManager(iContext, kRecorderGuid, "Recorder", kEveryCallback, &RecordedCalls()));
+    return ZMERR_OK;
+}
+
+ZMPluginInfo *RecorderInfo(int) {
+    static ZMPluginInfo info;
+    info.m_GUID = kRecorderGuid;
+    info.m_Type = ZM_PLUGIN_MANAGER_DLL;
+    info.m_InitInstanceFct = CreateRecorder;
+    return &info;
+}
+
+std::vector<ZMRasterizerInfo> g_RasterizerRecords;
+
+template <int N> void FillRecord(void *oInfo) {
+    *static_cast<ZMRasterizerInfo *>(oInfo) = g_RasterizerRecords[N];
+}
+const ZMRASTERIZERINFOFCT kFillRecords[] = {FillRecord<0>, FillRecord<1>, FillRecord<2>, FillRecord<3>};
+
+} // namespace
+
+void RunCase(const std::function<void(Faults &)> &iCase) {
+    // Message boxes go to standard error.
+    sys::SelectBackend(sys::Backend::Headless);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    Faults faults;
+    iCase(faults);
+    KeepMesaDriversLoaded();
+    if (!faults.Text().empty()) {
+        fprintf(stderr, "FAULTS:\n%s", faults.Text().c_str());
+        std::exit(1);
+    }
+    std::exit(0);
+}
+
+void ExpectCase(const std::function<void(Faults &)> &iCase, const std::string &iPattern) {
+    EXPECT_EXIT(RunCase(iCase), ::testing::ExitedWithCode(0), iPattern);
+}
+
+std::string SaveComposition(const std::string &iPath, const CompositionSpec &iSpec) {
+    ZMStartUp();
+    ZMFileLibraryStartUp();
+    RegisterDataManagers(iSpec.missingManagers);
+    ZMContext *context = nullptr;
+    ZMCreateContext(&context, nullptr, nullptr);
+    const std::string fault = SaveLevel(context, iPath, iSpec);
+    ZMCloseContext(context);
+    ZMFileLibraryShutdown();
+    ZMShutdown();
+    return fault;
+}
+
+PlayerWindows::PlayerWindows() {
+    main = wnd::CreateNode("Brevane", "Tundrel", NoProcedure, nullptr, sys::Rect{0, 0, 800, 600},
+                           wnd::WS_CAPTION | wnd::WS_SIZEBOX);
+    render = wnd::CreateNode("BrevaneRender", "", NoProcedure, main, sys::Rect{0, 0, 800, 600}, 0);
+    wnd::Show(main, true);
+    wnd::Show(render, true);
+}
+
+// A full-screen render context takes the render window out of the main one.
+PlayerWindows::~PlayerWindows() {
+    wnd::DestroyNode(render);
+    wnd::DestroyNode(main);
+}
+
+CaseFolder::CaseFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tundrel-player-XXXXXX").string();
+    if (mkdtemp(pattern.data()))
+        m_Path = pattern;
+    setenv("TMPDIR", m_Path.c_str(), 1);
+}
+
+CaseFolder::~CaseFolder() {
+    std::error_code ignored;
+    if (!m_Path.empty())
+        std::filesystem::remove_all(m_Path, ignored);
+}
+
+ZMManagerCallLog &RecordedCalls() {
+    static ZMManagerCallLog log;
+    return log;
+}
+
+std::vector<CPlayerModule> ModulesWithRecorder() {
+    std::vector<CPlayerModule> modules(CPlayerGetModules().begin(), CPlayerGetModules().end());
+    modules.push_back({"Recorder", 1, RecorderInfo, nullptr, nullptr, 0});
+    return modules;
+}
+
+std::vector<ZMRASTERIZERINFOFCT>
+RecordingRasterizers(ZMRasterizerCallLog *iLog, std::vector<std::vector<ZMRecordingDriverScript>> iScripts) {
+    std::vector<ZMTestRasterizerScript> scripts;
+    for (size_t i = 0; i < iScripts.size(); ++i) {
+        ZMTestRasterizerScript script;
+        script.module = "Recording" + std::to_string(i);
+        script.description = script.module;
+        script.drivers = iScripts[i];
+        scripts.push_back(script);
+    }
+    g_RasterizerRecords = ZMMakeTestRasterizerRecords(iLog, scripts);
+    return std::vector<ZMRASTERIZERINFOFCT>(kFillRecords, kFillRecords + g_RasterizerRecords.size());
+}
+
+ZMRecordingDriverScript RecordingDriver(const char *iName, DWORD iFamily, DWORD iCaps,
+                                        std::vector<ZMDisplayMode> iModes) {
+    ZMRecordingDriverScript script;
+    script.name = iName;
+    script.hardware = (iCaps & ZMRST_SOFTWARE) == 0;
+    script.caps2D.Family = iFamily;
+    script.caps3D.RasterizerCaps = iCaps;
+    script.modes = std::move(iModes);
+    return script;
+}
