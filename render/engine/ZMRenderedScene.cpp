@@ -34,7 +34,7 @@ void RemoveAllChildren(ZM2dEntity *iRoot) {
     if (!iRoot)
         return;
     for (int i = iRoot->GetChildrenCount() - 1; i >= 0; --i)
-        iRoot->GetChild(i)->SetParent(nullptr);
+        iRoot->GetChild(i)->LeaveRoot();
 }
 
 } // namespace
@@ -94,9 +94,7 @@ void ZMRenderedScene::RemoveObject(ZMRenderObject *iObject) {
     } else if (ZMIsChildClassOf(iObject, ZMCID_2DENTITY)) {
         auto *entity = static_cast<ZM2dEntity *>(iObject);
         m_2dEntities.Erase(entity);
-        ZM2dEntity *root = RootOf(entity);
-        if (root && entity->GetParent() == root)
-            entity->SetParent(nullptr);
+        entity->LeaveRoot();
     }
 }
 
