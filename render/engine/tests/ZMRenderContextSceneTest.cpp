@@ -69,6 +69,7 @@ TEST_F(RenderContextScene, AddAndRemoveSortTheObjectsByKindAndSetTheContextBit) 
     EXPECT_EQ(scene->GetCameras().Size(), 0);
     EXPECT_EQ(scene->Get2dEntities().Size(), 1);
     EXPECT_FALSE(context->IsObjectAttached(front));
+    EXPECT_EQ(Manager()->Get2dRootFore()->GetChildrenCount(), 0) << "it left its root's list";
 }
 
 TEST_F(RenderContextScene, AddObjectWithHierarchyTakesEveryDescendant) {
