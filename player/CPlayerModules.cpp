@@ -1,6 +1,7 @@
 #include "player/CPlayerModules.h"
 
 #include "blocks/midi/MidiPlugin.h"
+#include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
 #include "blocks/video/VideoBlocks.h"
 #include "player/blocks/QuorpDateTimeBB.h"
@@ -49,7 +50,7 @@ constexpr CPlayerModule kModules[] = {
     {"Materials", 1, nullptr, nullptr, nullptr, kAt0},
     {"Meshes", 2, nullptr, nullptr, nullptr, kAt0},
     {"Midi", 2, Midi::ZMGetPluginInfo, Midi::RegisterBehaviorDeclarations, nullptr, kAt0},
-    {"Narratives", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Narratives", 1, Narratives::ZMGetPluginInfo, Narratives::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"ParticleSystems", 2, nullptr, nullptr, nullptr, kAt0},
     {"Sounds", 1, Sounds::ZMGetPluginInfo, Sounds::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"ZSL", 2, nullptr, nullptr, nullptr, kAt0},

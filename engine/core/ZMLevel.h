@@ -51,6 +51,14 @@ public:
     ZMERROR RemoveObject(ZMSceneObject *iObject);
     ZMERROR RemoveObject(ZM_ID iObject);
 
+    // The other level's scenes join this level; its level scene, scripts and
+    // attributes merge into this one's, and references to it become
+    // references to this level. The other level is left empty of scenes, to
+    // be destroyed by the caller. ZMERR_INVALIDPARAMETER for none or itself.
+    ZMERROR Merge(ZMLevel *iOther);
+    // The level scene's add sequence (ZMScene::BeginAddSequence).
+    void BeginAddSequence(BOOL iBegin);
+
     int GetRenderContextCount() const { return m_RenderContexts.Size(); }
     // Null past the end.
     ZMRenderContext *GetRenderContext(int iIndex) const;

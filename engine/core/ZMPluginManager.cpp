@@ -64,6 +64,7 @@ ZMPluginManager::~ZMPluginManager() {
 }
 
 int ZMPluginManager::AddCategory(const char *iName) {
+    YxMutexLock lock(m_Lock);
     if (!iName || !*iName)
         return -1;
     int existing = GetCategoryIndex(iName);
@@ -123,12 +124,14 @@ void ZMPluginManager::FlagPluginNeeded(ZMGUID iGuid, int iCategory) {
 }
 
 int ZMPluginManager::AddPluginEntry(int iCategory, const ZMPluginEntry &iEntry) {
+    YxMutexLock lock(m_Lock);
     XArray<ZMPluginEntry *> &entries = m_PluginCategories[iCategory].m_Entries;
     entries.PushBack(new ZMPluginEntry(iEntry));
     return entries.Size() - 1;
 }
 
 ZMERROR ZMPluginManager::RemovePluginEntry(int iCategory, int iPosition) {
+    YxMutexLock lock(m_Lock);
     XArray<ZMPluginEntry *> &entries = m_PluginCategories[iCategory].m_Entries;
     ZMPluginEntry *entry = entries[iPosition];
     entries.EraseAt(iPosition);
@@ -137,6 +140,7 @@ ZMERROR ZMPluginManager::RemovePluginEntry(int iCategory, int iPosition) {
 }
 
 ZMERROR ZMPluginManager::RemoveCategory(int iCategory) {
+    YxMutexLock lock(m_Lock);
     XArray<ZMPluginEntry *> entries = m_PluginCategories[iCategory].m_Entries;
     m_PluginCategories.RemoveAt(m_PluginCategories.Begin() + iCategory);
     for (ZMPluginEntry **entry = entries.Begin(); entry != entries.End(); ++entry)
@@ -234,6 +238,7 @@ void ZMPluginManager::ExitPlugin(ZMPluginEntry *iEntry, ZMContext *iContext) {
 }
 
 void ZMPluginManager::Clean() {
+    YxMutexLock lock(m_Lock);
     for (ZMPluginCategory *category = m_PluginCategories.Begin(); category != m_PluginCategories.End();
          ++category) {
         for (ZMPluginEntry **entry = category->m_Entries.Begin(); entry != category->m_Entries.End(); ++entry)

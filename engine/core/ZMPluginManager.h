@@ -6,8 +6,9 @@
 // The manager runs each plug-in's initialisation and exit for every context
 // and makes readers by file extension or by GUID.
 //
-// Process wide, made before the program's start-up code runs; nothing here
-// takes a lock: use it on the main thread.
+// Process wide, made before the program's start-up code runs; use it on the
+// main thread. Loader threads make readers too: finding and making a reader,
+// and adding or removing entries and categories, hold the manager's lock.
 
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMFileExtension.h"
@@ -16,6 +17,7 @@
 #include "foundation/containers/XBitArray.h"
 #include "foundation/containers/XClassArray.h"
 #include "foundation/containers/XString.h"
+#include "foundation/system/YxMutex.h"
 
 class ZMObjectArray;
 class ZMParameter;
@@ -263,6 +265,8 @@ private:
     // Unregisters it with the enumeration and flags types of its members.
     void UnregisterReaderOptionsType(ZMPluginEntry *ioEntry, ZMContext *iContext);
 
+    // Recursive: a removal deletes entries through the locked calls.
+    mutable YxMutex m_Lock;
     XArray<ZMRASTERIZERINFOFCT> m_RasterizerInfoFunctions;
     XClassArray<ZMPluginCategory> m_PluginCategories;
     XClassArray<ZMPluginLibrary> m_PluginDlls;

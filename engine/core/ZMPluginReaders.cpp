@@ -54,6 +54,7 @@ ZMPluginEntry *ZMPluginManager::FindReaderPlugin(const ZMFileExtension *iExtensi
 }
 
 ZMReader *ZMPluginManager::CreateReader(const ZMGUID *iGuid, int iCategory) {
+    YxMutexLock lock(m_Lock);
     ZMPluginEntry *entry = iGuid ? FindPluginByGuid(*iGuid, iCategory) : nullptr;
     if (!entry || entry->m_PluginDllIndex < 0 || entry->m_PluginDllIndex >= m_PluginDlls.Size())
         return nullptr;
@@ -64,6 +65,7 @@ ZMReader *ZMPluginManager::CreateReader(const ZMGUID *iGuid, int iCategory) {
 }
 
 ZMReader *ZMPluginManager::CreateReaderByExtension(const ZMFileExtension *iExtension, int iCategory) {
+    YxMutexLock lock(m_Lock);
     ZMPluginEntry *entry = FindReaderPlugin(iExtension, iCategory);
     if (!entry || !entry->m_ReadersInfo || !entry->m_ReadersInfo->m_GetReaderFct)
         return nullptr;

@@ -120,6 +120,13 @@ public:
     ZMERROR WriteDataToBuffer(const void *iData, int iSize);
     // A new source of the type, format and size in place of the old one.
     ZMERROR Create(ZM_WAVESOUND_TYPE iType, ZMWaveFormat *iFormat, int iSize);
+    // A load whose file is read by another thread: the file-streaming bit
+    // when streamed, the source released and the write position cleared.
+    void PrepareThreadedLoad(BOOL iStreamed);
+    // Takes over the opened reader and the bytes the other thread decoded
+    // (none: what the reader still decodes) into a new source. -1 when the
+    // sound cannot tell its size or no source can be made.
+    ZMERROR ApplyLoadedSound(ZMSoundReader *iReader, const BYTE *iData, int iSize);
     // The sound streams from the given reader from now on.
     ZMERROR SetReader(ZMSoundReader *iReader);
     ZMSoundReader *GetReader() const { return m_SoundReader; }

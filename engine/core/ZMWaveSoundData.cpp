@@ -96,6 +96,75 @@ ZMERROR ZMWaveSound::CreateFromFile() {
     return ZMERR_OK;
 }
 
+void ZMWaveSound::PrepareThreadedLoad(BOOL iStreamed) {
+    if (iStreamed)
+        m_State |= ZMWAVESOUND_FILESTREAMED;
+    ReleaseSource();
+    m_WritePosition = -1;
+}
+
+ZMERROR ZMWaveSound::ApplyLoadedSound(ZMSoundReader *iReader, const BYTE *iData, int iSize) {
+    if (iReader != m_SoundReader) {
+        ReleaseReader();
+        m_SoundReader = iReader;
+    }
+    if (!m_SoundManager || !m_SoundReader)
+        return kFailed;
+    int dataSize = 0;
+    int duration = 0;
+    if (!CallReader([&](ZMSoundReader &iReader) {
+            iReader.GetWaveFormat(&m_WaveFormat);
+            dataSize = iReader.GetDataSize();
+            duration = iReader.GetDuration();
+        }))
+        return kFailed;
+    m_State &= ~(ZMWAVESOUND_STREAMBLOCKPENDING | ZMWAVESOUND_FULLYBUFFERED | ZMWAVESOUND_STOPPED);
+    m_DataPlayed = m_OldPlayPosition = m_DataWritten = 0;
+    m_WritePosition = -1;
+    if (dataSize < 1) {
+        if (m_Duration <= 0) {
+            ReleaseReader();
+            return kFailed;
+        }
+        dataSize = BytesFor(m_Duration, m_WaveFormat.nAvgBytesPerSec);
+    }
+    if (duration > 0)
+        m_Duration = duration;
+    m_DataLength = dataSize;
+    const int loaded = iData ? std::max(iSize, 0) : 0;
+    int buffer = dataSize;
+    if (m_State & ZMWAVESOUND_FILESTREAMED)
+        buffer = std::min(buffer,
+                          BytesFor(m_SoundManager->GetStreamBufferDuration(), m_WaveFormat.nAvgBytesPerSec));
+    buffer = std::max(buffer, loaded);
+    const BOOL streamed = (m_State & ZMWAVESOUND_FILESTREAMED) && buffer < dataSize;
+    ReleaseSource();
+    m_BufferSize = buffer;
+    if (buffer > 0)
+        m_Source = m_SoundManager->CreateSource(TypeBits(), &m_WaveFormat, buffer, streamed);
+    if (!m_Source) {
+        ReleaseReader();
+        return kFailed;
+    }
+    ZMWaveSoundSettings settings;
+    m_SoundManager->UpdateSettings(m_Source, ZMSOUND_BACKGROUND_SETTINGS, &settings, TRUE);
+    ZMWaveSound3DSettings settings3D;
+    m_SoundManager->Update3DSettings(m_Source, ZMSOUND_3DSETTINGS, &settings3D, TRUE);
+    if (streamed) {
+        if (loaded > 0 && WriteDataToBuffer(iData, loaded) == ZMERR_OK)
+            m_DataWritten = loaded;
+        else if (loaded == 0)
+            UpdateStream();
+        return ZMERR_OK;
+    }
+    m_State |= ZMWAVESOUND_FULLYBUFFERED;
+    if (loaded == 0)
+        return LoadWhole();
+    const ZMERROR written = WriteDataToBuffer(iData, loaded);
+    ReleaseReader();
+    return written == ZMERR_OK ? ZMERR_OK : kFailed;
+}
+
 ZMERROR ZMWaveSound::OpenReader() {
     const char *name = GetSoundFileName();
     YxPathSplitter parts(name);

@@ -66,6 +66,8 @@ public:
     ZMERROR Decode() override {
         const ZMTestSoundReaderScript &script = Record().script;
         const int decode = m_Decodes++;
+        if (script.m_OnDecode)
+            script.m_OnDecode(decode);
         ++Record().decodes;
         if (script.m_Throw)
             throw std::runtime_error("damaged sound");

@@ -8,6 +8,7 @@
 
 #include "engine/core/ZMWaveFormat.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct ZMTestSoundReaderScript {
     int m_NotReady = 0;
     // Decode throws.
     BOOL m_Throw = FALSE;
+    // Called at the start of every decode with its number (from 0), on the
+    // thread that decodes: a test holds a loader thread there.
+    std::function<void(int)> m_OnDecode;
 };
 
 // The fake reader serves the given extensions (".wav" or "wav") as sound

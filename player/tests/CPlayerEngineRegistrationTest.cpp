@@ -1,4 +1,5 @@
 #include "blocks/midi/MidiPlugin.h"
+#include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
 #include "blocks/video/VideoBlocks.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
@@ -240,6 +241,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_MANAGER_DLL, Midi::ZMGetPluginInfo(1)->m_GUID, "Midi", 1},
         {ZM_PLUGIN_MANAGER_DLL, SoundManager::ZMGetPluginInfo(0)->m_GUID, "SoundManager", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, Sounds::ZMGetPluginInfo(0)->m_GUID, "Sounds", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, Narratives::ZMGetPluginInfo(0)->m_GUID, "Narratives", 0},
     };
     for (const auto &b : built) {
         ZMPluginEntry *entry = Plugins()->FindPluginByGuid(b.guid, b.category);
@@ -247,9 +249,9 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 16);
-    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9)
-        << "each block declared once: the game's, the MIDI, the sound and the video blocks";
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 17);
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29)
+        << "each block declared once: the game's, the MIDI, the sound, the video and the narrative blocks";
     EXPECT_NE(ZMGetObjectDeclarationFromGuid(ZMGUID(0x33f87132, 0x20655847)), nullptr);
 }
 

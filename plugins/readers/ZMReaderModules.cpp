@@ -37,8 +37,14 @@ ZMPluginInfo g_JpegRecord = Record(ZMGUID(0x4ae51ac4, 0x04587d76), "Jpg", "Joint
 ZMPluginInfo g_PngRecord = Record(ZMGUID(0x02d45c7b, 0x4aac16ec), "Png", "Portable Network Graphics", "PNG",
                                   ZM_PLUGIN_BITMAP_READER);
 
-ZMPluginInfo g_AviRecord;
-ZMPluginInfo g_WavRecords[WavReader::ZM_PLUGIN_COUNT];
+// Filled once: readers made on loader threads read them too.
+ZMPluginInfo g_AviRecord = Record(ZMGUID(0x67541bfe, 0x75e510c0), "Avi", "Win32 AVI Movie Reader",
+                                  "AVI Reader", ZM_PLUGIN_MOVIE_READER);
+ZMPluginInfo g_WavRecords[WavReader::ZM_PLUGIN_COUNT] = {
+    Record(ZMGUID(0x61abc44f, 0xe1233343), "wav", "Sound Files", "Wav Reader", ZM_PLUGIN_SOUND_READER),
+    Record(ZMGUID(0x646523ff, 0x328a1022), "*", "Sound Files", "DShow Reader", ZM_PLUGIN_SOUND_READER),
+    Record(ZMGUID(0x6dd83b2b, 0x66f744e4), "*", "Sound Files", "DShow Reader", ZM_PLUGIN_EXTENSION_DLL),
+};
 
 } // namespace
 
@@ -98,8 +104,6 @@ ZMReader *ZMGetReader(int iIndex) {
 
 namespace AviReader {
 ZMPluginInfo *ZMGetPluginInfo(int) {
-    g_AviRecord = Record(ZMGUID(0x67541bfe, 0x75e510c0), "Avi", "Win32 AVI Movie Reader", "AVI Reader",
-                         ZM_PLUGIN_MOVIE_READER);
     return &g_AviRecord;
 }
 ZMReader *ZMGetReader(int) {
@@ -109,12 +113,6 @@ ZMReader *ZMGetReader(int) {
 
 namespace WavReader {
 ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
-    g_WavRecords[0] =
-        Record(ZMGUID(0x61abc44f, 0xe1233343), "wav", "Sound Files", "Wav Reader", ZM_PLUGIN_SOUND_READER);
-    g_WavRecords[1] =
-        Record(ZMGUID(0x646523ff, 0x328a1022), "*", "Sound Files", "DShow Reader", ZM_PLUGIN_SOUND_READER);
-    g_WavRecords[2] =
-        Record(ZMGUID(0x6dd83b2b, 0x66f744e4), "*", "Sound Files", "DShow Reader", ZM_PLUGIN_EXTENSION_DLL);
     return &g_WavRecords[iIndex];
 }
 ZMReader *ZMGetReader(int iIndex) {

@@ -36,6 +36,11 @@ YxColor ReadColorRecord(ZMStateChunk *iChunk) {
     return color;
 }
 
+// Shade modes above Gouraud are stored by older tools; they draw as Gouraud.
+YXSHADE_MODE ShadeModeOf(DWORD iStored) {
+    return iStored > DWORD(YXSHADE_GOURAUD) ? YXSHADE_GOURAUD : YXSHADE_MODE(iStored);
+}
+
 DWORD Nibble(DWORD iWord, int iShift) {
     return (iWord >> iShift) & kNibble;
 }
@@ -88,8 +93,6 @@ ZMERROR ZMMaterial::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
         else
             LoadOlderSection(iChunk, size);
     }
-    if (m_ShadeMode > YXSHADE_GOURAUD)
-        m_ShadeMode = YXSHADE_GOURAUD;
     if (iChunk->SeekIdentifier(kChunkTextures))
         for (int i = 1; i < ZM_MATERIAL_TEXTURECOUNT; ++i)
             m_Textures[i] = ReadTexture(iChunk);
@@ -125,7 +128,7 @@ void ZMMaterial::LoadPackedSection(ZMStateChunk *iChunk) {
     m_TextureMagMode = YXTEXTURE_FILTERMODE(Nibble(modes, 8));
     m_SourceBlend = YXBLEND_MODE(Nibble(modes, 12));
     m_DestBlend = YXBLEND_MODE(Nibble(modes, 16));
-    m_ShadeMode = YXSHADE_MODE(Nibble(modes, 20));
+    m_ShadeMode = ShadeModeOf(Nibble(modes, 20));
     m_FillMode = YXFILL_MODE(Nibble(modes, 24));
     m_TextureAddressMode = YXTEXTURE_ADDRESSMODE(Nibble(modes, 28));
     const DWORD states = iChunk->ReadDword();
@@ -148,14 +151,14 @@ void ZMMaterial::LoadOlderSection(ZMStateChunk *iChunk, int iSize) {
     UpdateSpecularInUse();
     m_Textures[0] = ReadTexture(iChunk);
     DWORD state = iChunk->ReadDword() & 0xFF;
-    m_TextureBlendMode = YXTEXTURE_BLENDMODE(iChunk->ReadDword());
-    m_TextureMinMode = YXTEXTURE_FILTERMODE(iChunk->ReadDword());
-    m_TextureMagMode = YXTEXTURE_FILTERMODE(iChunk->ReadDword());
-    m_SourceBlend = YXBLEND_MODE(iChunk->ReadDword());
-    m_DestBlend = YXBLEND_MODE(iChunk->ReadDword());
-    m_ShadeMode = YXSHADE_MODE(iChunk->ReadDword());
-    m_FillMode = YXFILL_MODE(iChunk->ReadDword());
-    m_TextureAddressMode = YXTEXTURE_ADDRESSMODE(iChunk->ReadDword());
+    m_TextureBlendMode = YXTEXTURE_BLENDMODE(iChunk->ReadDword() & kNibble);
+    m_TextureMinMode = YXTEXTURE_FILTERMODE(iChunk->ReadDword() & kNibble);
+    m_TextureMagMode = YXTEXTURE_FILTERMODE(iChunk->ReadDword() & kNibble);
+    m_SourceBlend = YXBLEND_MODE(iChunk->ReadDword() & kNibble);
+    m_DestBlend = YXBLEND_MODE(iChunk->ReadDword() & kNibble);
+    m_ShadeMode = ShadeModeOf(iChunk->ReadDword() & kNibble);
+    m_FillMode = YXFILL_MODE(iChunk->ReadDword() & kNibble);
+    m_TextureAddressMode = YXTEXTURE_ADDRESSMODE(iChunk->ReadDword() & kNibble);
     m_TextureBorderColor = iChunk->ReadDword();
     const BOOL depthStored = iSize > kOlderSectionBytes;
     const DWORD depthFunction = depthStored ? iChunk->ReadDword() : DWORD(YXCMP_LESSEQUAL);

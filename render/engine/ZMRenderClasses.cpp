@@ -1,5 +1,6 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMRenderContext.h"
+#include "render/animation/ZMObjectAnimation.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
@@ -8,9 +9,14 @@
 #include "render/engine/ZMTexture.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMCamera.h"
-#include "render/entities/ZMLight.h"
 #include "render/entities/ZMEntityLibrary.h"
+#include "render/entities/ZMGrid.h"
+#include "render/entities/ZMKinematicChain.h"
+#include "render/entities/ZMLayer.h"
+#include "render/entities/ZMLight.h"
+#include "render/entities/ZMPlace.h"
 #include "render/entities/ZMSprite.h"
 #include "render/entities/ZMSpriteText.h"
 #include "render/meshes/ZMMesh.h"
@@ -21,21 +27,15 @@
 namespace {
 
 // Ids of the classes whose own code is not built yet; each starts at its fixed value.
-ZM_CLASSID g_KinematicChainID = ZMCID_KINEMATICCHAIN;
 ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
 ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
 ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
-ZM_CLASSID g_ObjectAnimationID = ZMCID_OBJECTANIMATION;
-ZM_CLASSID g_LayerID = ZMCID_LAYER;
 ZM_CLASSID g_CurvePointID = ZMCID_CURVEPOINT;
 ZM_CLASSID g_CurveID = ZMCID_CURVE;
 ZM_CLASSID g_3dObjectID = ZMCID_3DOBJECT;
 ZM_CLASSID g_Sprite3DID = ZMCID_SPRITE3D;
 ZM_CLASSID g_CharacterID = ZMCID_CHARACTER;
-ZM_CLASSID g_PlaceID = ZMCID_PLACE;
-ZM_CLASSID g_GridID = ZMCID_GRID;
 ZM_CLASSID g_3dPointCloudID = ZMCID_3DPOINTCLOUD;
-ZM_CLASSID g_BodyPartID = ZMCID_BODYPART;
 
 struct RenderClass {
     ZM_CLASSID *id;
@@ -67,15 +67,15 @@ constexpr RenderClass BuiltClass(ZM_CLASSID iParent, const char *iName, ZMGUID i
 // In registration order; a parent is registered before its children.
 const RenderClass kClasses[] = {
     BuiltClass<ZM2_3D::ZMRenderContext>(ZMCID_OBJECT, "Render Context", ZMGUID()),
-    {&g_KinematicChainID, ZMCID_OBJECT, "Kinematic Chain", nullptr, GUID_KINEMATICCHAIN},
+    BuiltClass<ZMKinematicChain>(ZMCID_OBJECT, "Kinematic Chain", GUID_KINEMATICCHAIN),
     {&ZMMaterial::m_ClassID, ZMCID_BEOBJECT, "Material", ZMCreateObjectInstance<ZMMaterial>, GUID_MATERIAL},
     BuiltClass<ZMTexture>(ZMCID_BEOBJECT, "Texture", GUID_TEXTURE),
     BuiltClass<ZMMesh>(ZMCID_BEOBJECT, "Mesh", GUID_MESH),
     {&g_PatchMeshID, ZMCID_MESH, "Patch Mesh", nullptr, ZMGUID()},
     {&g_AnimationID, ZMCID_SCENEOBJECT, "Animation", nullptr, GUID_ANIMATION},
     {&g_KeyedAnimationID, ZMCID_ANIMATION, "Keyed Animation", nullptr, ZMGUID()},
-    {&g_ObjectAnimationID, ZMCID_SCENEOBJECT, "Object Animation", nullptr, GUID_OBJECTANIMATION},
-    {&g_LayerID, ZMCID_OBJECT, "Grid Layer", nullptr, ZMGUID()},
+    BuiltClass<ZMObjectAnimation>(ZMCID_SCENEOBJECT, "Object Animation", GUID_OBJECTANIMATION),
+    BuiltClass<ZMLayer>(ZMCID_OBJECT, "Grid Layer", ZMGUID()),
     BuiltClass<ZMRenderObject>(ZMCID_BEOBJECT, "Render Object", GUID_RENDEROBJECT),
     BuiltClass<ZM2dEntity>(ZMCID_RENDEROBJECT, "2D Entity", GUID_2DENTITY),
     BuiltClass<ZM3dEntity>(ZMCID_RENDEROBJECT, "3D Entity", GUID_3DENTITY),
@@ -86,10 +86,11 @@ const RenderClass kClasses[] = {
     {&g_3dObjectID, ZMCID_3DENTITY, "3D Object", nullptr, GUID_OBJECT3D},
     {&g_Sprite3DID, ZMCID_3DENTITY, "3D Sprite", nullptr, GUID_SPRITE3D},
     {&g_CharacterID, ZMCID_3DENTITY, "Character", nullptr, GUID_CHARACTER},
-    {&g_PlaceID, ZMCID_3DENTITY, "Place", nullptr, GUID_PLACE},
-    {&g_GridID, ZMCID_3DENTITY, "Grid", nullptr, ZMGUID()},
+    BuiltClass<ZMPlace>(ZMCID_3DENTITY, "Place", GUID_PLACE),
+    // The 3D entity's type: references to grids are references to 3D entities.
+    BuiltClass<ZMGrid>(ZMCID_3DENTITY, "Grid", GUID_3DENTITY),
     {&g_3dPointCloudID, ZMCID_3DENTITY, "3D Points Cloud", nullptr, ZMGUID()},
-    {&g_BodyPartID, ZMCID_3DOBJECT, "Body Part", nullptr, GUID_BODYPART},
+    BuiltClass<ZMBodyPart>(ZMCID_3DOBJECT, "Body Part", GUID_BODYPART),
     BuiltClass<ZMTargetCamera>(ZMCID_CAMERA, "Target Camera", GUID_TARGETCAMERA),
     BuiltClass<ZMTargetLight>(ZMCID_LIGHT, "Target Light", GUID_TARGETLIGHT),
     BuiltClass<ZMSprite>(ZMCID_2DENTITY, "Sprite", GUID_SPRITE),

@@ -3,7 +3,9 @@
 
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "rasterizers/common/ZMRasterizerDriver.h"
+#include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderContext.h"
+#include "render/engine/ZMTexture.h"
 #include "render/entities/ZM3dEntity.h"
 
 #include <cmath>
@@ -57,10 +59,16 @@ DWORD ZMRenderContext::GetState(DWORD iState) {
     return value;
 }
 
-BOOL ZMRenderContext::SetTexture(ZMTexture *iTexture, BOOL, int iStage) {
-    if (!m_RasterizerContext || iTexture)
-        return FALSE;
-    return m_RasterizerContext->SetTexture(0, iStage);
+BOOL ZMRenderContext::SetTexture(ZMTexture *iTexture, BOOL iClamping, int iStage) {
+    if (iTexture)
+        return iTexture->SetAsCurrent(this, iClamping, iStage) != 0;
+    return m_RasterizerContext ? m_RasterizerContext->SetTexture(0, iStage) : FALSE;
+}
+
+BOOL ZMRenderContext::SetCurrentMaterial(ZMMaterial *iMaterial, BOOL iLit) {
+    if (iMaterial)
+        return iMaterial->SetAsCurrent(this, iLit, 0);
+    return m_RasterizerContext ? m_RasterizerContext->SetTexture(0, 0) : FALSE;
 }
 
 BOOL ZMRenderContext::SetTextureStageState(int iState, DWORD iValue, int iStage) {

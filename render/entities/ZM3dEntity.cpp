@@ -1,9 +1,11 @@
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMPlace.h"
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "engine/core/ZMScene.h"
+#include "render/animation/ZMObjectAnimation.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/engine/ZMSceneGraphNode.h"
@@ -328,9 +330,9 @@ void ZM3dEntity::SetReferencePlaceHierarchic(ZM_ID iPlace) {
         m_Children[i]->SetReferencePlaceHierarchic(iPlace);
 }
 
-ZM3dEntity *ZM3dEntity::GetReferencePlace() const {
+ZMPlace *ZM3dEntity::GetReferencePlace() const {
     ZMObject *place = ZMGetObject(m_ReferencePlace);
-    return ZMIsChildClassOf(place, ZMCID_PLACE) ? static_cast<ZM3dEntity *>(place) : nullptr;
+    return ZMIsChildClassOf(place, ZMCID_PLACE) ? static_cast<ZMPlace *>(place) : nullptr;
 }
 
 BOOL ZM3dEntity::AddChild(ZM3dEntity *iChild, BOOL iKeepWorldPos) {
@@ -463,6 +465,11 @@ void ZM3dEntity::AddObjectAnimation(ZMSceneObject *iAnimation) {
         return;
     if (!m_Animations)
         m_Animations = new XObjectPointerArray;
+    if (ZMIsChildClassOf(iAnimation, ZMCID_OBJECTANIMATION)) {
+        YxVector scale;
+        GetScale(&scale, TRUE);
+        static_cast<ZMObjectAnimation *>(iAnimation)->EnsureScaleKey(&scale);
+    }
     m_Animations->AddIfNotHere(iAnimation);
     AddObjectToSameScenes(iAnimation);
 }

@@ -17,6 +17,7 @@
 #include "render/meshes/ZMMeshKernels.h"
 
 class ZMMesh;
+class ZMPlace;
 class ZMSceneGraphNode;
 namespace ZM2_3D {
 class ZMRenderContext;
@@ -193,6 +194,9 @@ public:
     // -1, 0 or 1: which of the two transparent entities the viewpoint sees first.
     int CompareDepth(ZM3dEntity *iOther, const YxVector *iViewpoint);
 
+    // The drawing step of the scene graph; nothing is drawn yet.
+    virtual BOOL Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
+
     // Transforms. A null reference means world space; keeping children
     // leaves the children where they are in the world.
     virtual void LookAt(const YxVector *iPosition, ZM3dEntity *iReference = nullptr,
@@ -257,9 +261,8 @@ public:
     // with the reference's world matrix (the identity for none) while the
     // meshes keep their shape in the world.
     virtual void ChangeReferential(ZM3dEntity *iReference = nullptr);
-    // The place the entity belongs to (an entity of class ZMCID_PLACE), null
-    // when none or gone.
-    virtual ZM3dEntity *GetReferencePlace() const;
+    // The place the entity belongs to, null when none or gone.
+    virtual ZMPlace *GetReferencePlace() const;
 
     // Object animations.
     virtual void AddObjectAnimation(ZMSceneObject *iAnimation);
@@ -285,6 +288,11 @@ public:
     void LocalMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
     void WorldPositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
     void WorldMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
+
+protected:
+    // For the classes whose box is their own, not their mesh's.
+    YxBbox &LocalBox() { return m_LocalBox; }
+    YxBbox &WorldBox() { return m_WorldBox; }
 
 private:
     void SaveMeshes(ZMStateChunk *iChunk);

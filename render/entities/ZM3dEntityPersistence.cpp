@@ -10,6 +10,7 @@
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMSceneGraphNode.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMPlace.h"
 #include "render/meshes/ZMMesh.h"
 
 namespace {

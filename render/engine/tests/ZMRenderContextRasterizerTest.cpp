@@ -1,5 +1,8 @@
+#include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/tests/ZMRenderContextFixture.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMLight.h"
 
 #include <functional>
 #include <string>
@@ -178,4 +181,43 @@ TEST_F(RenderContextForwarding, PixelFormatReportsTheSurfaceBits) {
     EXPECT_EQ(bpp, 32);
     EXPECT_EQ(zbpp, 24);
     EXPECT_EQ(stencil, 8);
+}
+
+TEST_F(RenderContextForwarding, AttachedLightsTakeTheSlotsInOrderAndLeftOnesAreDisabled) {
+    RenderContext *context = Create();
+    auto *first = New<ZMLight>(ZMCID_LIGHT);
+    auto *second = New<ZMLight>(ZMCID_LIGHT);
+    auto *off = New<ZMLight>(ZMCID_LIGHT);
+    for (ZMLight *light : {first, second, off}) {
+        light->SetType(YX_LIGHTDIREC);
+        context->AddObject(light);
+    }
+    off->Active(FALSE);
+    context->SetupViewTransforms();
+    EXPECT_EQ(context->GetRenderedScene()->m_LightsInUse, 2) << "the inactive light takes no slot";
+    ASSERT_NE(context->GetRasterizerContext()->GetLight(1), nullptr);
+    m_Log.Clear();
+    context->RemoveObject(first);
+    context->SetupViewTransforms();
+    EXPECT_EQ(context->GetRenderedScene()->m_LightsInUse, 1);
+    std::vector<std::vector<DWORD>> enables;
+    for (const ZMRasterizerCall &call : m_Log.GetCalls())
+        if (call.name == "EnableLight")
+            enables.push_back(call.args);
+    EXPECT_EQ(enables, (std::vector<std::vector<DWORD>>{{0, 0}, {1, 0}, {0, 1}}));
+}
+
+TEST_F(RenderContextForwarding, NoMaterialOrTextureUnbindsTheStage) {
+    RenderContext *context = Create();
+    m_Log.Clear();
+    context->SetCurrentMaterial(nullptr);
+    context->SetTexture(nullptr, FALSE, 2);
+    std::vector<std::vector<DWORD>> binds;
+    for (const ZMRasterizerCall &call : m_Log.GetCalls())
+        if (call.name == "SetTexture")
+            binds.push_back(call.args);
+    EXPECT_EQ(binds, (std::vector<std::vector<DWORD>>{{0, 0}, {0, 2}}));
+    auto *material = New<ZMMaterial>(ZMCID_MATERIAL);
+    EXPECT_TRUE(context->SetCurrentMaterial(material));
+    EXPECT_GT(m_Log.Count("SetMaterial"), 0) << "the material's own states";
 }

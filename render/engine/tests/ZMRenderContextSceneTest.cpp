@@ -47,8 +47,11 @@ TEST_F(RenderContextScene, AddAndRemoveSortTheObjectsByKindAndSetTheContextBit) 
     EXPECT_EQ(scene->GetEntities().Size(), entitiesBefore + 2) << "no object twice, the material ignored";
     EXPECT_EQ(scene->GetCameras().Size(), 1);
     EXPECT_EQ(scene->Get2dEntities().Size(), 2);
-    EXPECT_EQ(front->GetParent(), Manager()->Get2dRootFore());
-    EXPECT_EQ(back->GetParent(), Manager()->Get2dRootBack());
+    EXPECT_EQ(front->GetParent(), nullptr) << "a root is never recorded as a parent";
+    EXPECT_EQ(Manager()->Get2dRootFore()->GetChildrenCount(), 1);
+    EXPECT_EQ(Manager()->Get2dRootFore()->GetChild(0), front);
+    EXPECT_EQ(Manager()->Get2dRootBack()->GetChildrenCount(), 1);
+    EXPECT_EQ(Manager()->Get2dRootBack()->GetChild(0), back);
     EXPECT_EQ(entity->GetRenderContextMask(), context->GetRenderContextMask());
     EXPECT_TRUE(context->IsObjectAttached(camera));
     EXPECT_FALSE(other->IsObjectAttached(camera));
@@ -64,8 +67,9 @@ TEST_F(RenderContextScene, AddAndRemoveSortTheObjectsByKindAndSetTheContextBit) 
     EXPECT_FALSE(context->IsObjectAttached(camera));
     EXPECT_EQ(context->GetAttachedCamera(), nullptr) << "a removed camera is no longer followed";
     EXPECT_EQ(scene->GetCameras().Size(), 0);
-    EXPECT_EQ(front->GetParent(), nullptr);
-    EXPECT_EQ(Manager()->Get2dRootFore()->GetChildrenCount(), 0);
+    EXPECT_EQ(scene->Get2dEntities().Size(), 1);
+    EXPECT_FALSE(context->IsObjectAttached(front));
+    EXPECT_EQ(Manager()->Get2dRootFore()->GetChildrenCount(), 0) << "it left its root's list";
 }
 
 TEST_F(RenderContextScene, AddObjectWithHierarchyTakesEveryDescendant) {

@@ -166,15 +166,27 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         ASSERT_NE(object, nullptr);
         // Every class's save flags: without a file a class adds its own part only when asked.
         std::unique_ptr<ZMStateChunk> chunk(object->Save(nullptr, 0xFFFFFFFF));
+        // Layers are saved only through the grid manager of path finding.
+        if (row.id == ZMCID_LAYER) {
+            EXPECT_EQ(chunk, nullptr);
+            continue;
+        }
         ASSERT_NE(chunk, nullptr);
-        EXPECT_EQ(chunk->GetChunkClassID(), row.id);
-        ZMObject *loaded = context.CreateObject(chunk->GetChunkClassID(), "Loaded");
+        // Without a file a place keeps only its behavioral object's chunk,
+        // the least body part its entity's.
+        const ZM_CLASSID chunkClass = row.id == ZMCID_PLACE      ? ZMCID_BEOBJECT
+                                      : row.id == ZMCID_BODYPART ? ZMCID_3DENTITY
+                                                                 : row.id;
+        EXPECT_EQ(chunk->GetChunkClassID(), chunkClass);
+        ZMObject *loaded = context.CreateObject(row.id, "Loaded");
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 12) << "materials, textures, meshes, render objects, 2D and 3D entities, cameras, lights, "
-                           "sprites and sprite texts so far";
+    EXPECT_EQ(made, 18)
+        << "materials, textures, meshes, render objects, 2D and 3D entities, cameras, lights, "
+           "sprites, sprite texts, kinematic chains, body parts, places, grids, grid layers and "
+           "object animations so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {
