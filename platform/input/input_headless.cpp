@@ -26,7 +26,8 @@ bool HeadlessSend(const SentInput &input) {
 
 bool HeadlessKeyDown(uint16_t virtualKey) {
     std::lock_guard<std::mutex> lock(g_Lock);
-    return !g_KeySteps.empty() && std::count(g_KeySteps.front().begin(), g_KeySteps.front().end(), virtualKey);
+    return !g_KeySteps.empty() &&
+           std::count(g_KeySteps.front().begin(), g_KeySteps.front().end(), virtualKey);
 }
 
 void HeadlessNextKeyStep() {

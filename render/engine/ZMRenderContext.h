@@ -179,7 +179,8 @@ public:
     // At least iCount 16-bit indices.
     virtual WORD *GetDrawPrimitiveIndices(int iCount);
     // Null indices draw the vertices in order; FALSE without vertices.
-    virtual BOOL DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount, YxPrimitiveData *iData);
+    virtual BOOL DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount,
+                               YxPrimitiveData *iData);
     // More room in the dynamic vertex buffer of the last structure asked
     // for; null without one.
     virtual YxPrimitiveData *LockDynamicVertices(int iCount);
@@ -201,7 +202,8 @@ public:
     virtual BOOL SetCurrentMaterial(ZMMaterial *iMaterial, BOOL iLit = TRUE);
     virtual BOOL SetTextureStageState(int iState, DWORD iValue, int iStage = 0);
     // Each output may be null.
-    virtual YX_PIXELFORMAT GetPixelFormat(int *oBpp = nullptr, int *oZBpp = nullptr, int *oStencilBpp = nullptr);
+    virtual YX_PIXELFORMAT GetPixelFormat(int *oBpp = nullptr, int *oZBpp = nullptr,
+                                          int *oStencilBpp = nullptr);
     virtual void SetWorldTransformationMatrix(const YxMatrix &iMatrix);
     virtual void SetProjectionTransformationMatrix(const YxMatrix &iMatrix);
     virtual void SetViewTransformationMatrix(const YxMatrix &iMatrix);
@@ -229,8 +231,8 @@ public:
     int GetVisibilityRefresh() const { return m_DeferredSceneGraphUpdate; }
     // The entity's flags when an entity is given, else the object's result.
     virtual int DrawPrimitiveObject(ZMPrimitiveObject *iObject, int iValue, ZM3dEntity *iReference = nullptr);
-    virtual float GetSurfacesVideoMemoryOccupation(int *oTextureCount, int *oSpriteCount, float *oTextureBytes,
-                                                   float *oSpriteBytes);
+    virtual float GetSurfacesVideoMemoryOccupation(int *oTextureCount, int *oSpriteCount,
+                                                   float *oTextureBytes, float *oSpriteBytes);
     BOOL Flush() override;
     void SetupViewTransforms() override;
     // At the near plane, through the rasterizer context's projection.
@@ -356,7 +358,9 @@ public:
 
 private:
     // Windows may lie at negative coordinates: only both edges at -1 mean "never saved".
-    BOOL WindowRectSaved() const { return m_SavedWindowRect.left != -1.0f || m_SavedWindowRect.right != -1.0f; }
+    BOOL WindowRectSaved() const {
+        return m_SavedWindowRect.left != -1.0f || m_SavedWindowRect.right != -1.0f;
+    }
     friend class ZMRenderedScene;
 
     void ResetFrameRate();
@@ -380,8 +384,8 @@ private:
     void UpdateRoots();
     // A rasterizer context of the driver on the window; on failure (an
     // exception included) none is left.
-    BOOL MakeRasterizerContext(ZMRasterizerDriver *iDriver, const ZMSurfaceSettings &iSurface, BOOL iFullScreen,
-                               int iRefreshRate, int iWaitVbl);
+    BOOL MakeRasterizerContext(ZMRasterizerDriver *iDriver, const ZMSurfaceSettings &iSurface,
+                               BOOL iFullScreen, int iRefreshRate, int iWaitVbl);
     void DestroyRasterizerContext();
     // The surface settings read back, the managers told, the retained mode given.
     void RasterizerContextMade();

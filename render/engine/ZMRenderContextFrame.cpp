@@ -188,7 +188,8 @@ ZMERROR ZMRenderContext::Clear(DWORD iOptions, DWORD iStencil) {
         if (flags & ZM_RENDER_CLEARSTENCIL)
             m_UsedStencilBits = iStencil;
         const DWORD color = background ? background->GetDiffuse().GetRGBA() : 0;
-        m_RasterizerContext->Clear(flags | (options & ZM_RENDER_CLEARVIEWPORT), color, 1.0f, iStencil, 0, nullptr);
+        m_RasterizerContext->Clear(flags | (options & ZM_RENDER_CLEARVIEWPORT), color, 1.0f, iStencil, 0,
+                                   nullptr);
     }
     if (wholeSurface)
         m_RasterizerContext->SetViewport(&m_Viewport);
@@ -203,11 +204,16 @@ void ZMRenderContext::ClearWithBackgroundTexture(ZMTexture *iTexture) {
     SetTexture(iTexture, FALSE, 0);
     raster->SetTextureStageState(1, YXTSS_COMBINEPRESET, 0);
     const DWORD states[][2] = {
-        {YXRENDERSTATE_LIGHTING, 0},         {YXRENDERSTATE_TEXTUREPERSPECTIVE, 0},
-        {YXRENDERSTATE_SPECULARENABLE, 0},   {YXRENDERSTATE_ZENABLE, 0},
-        {YXRENDERSTATE_CLIPPING, 0},         {YXRENDERSTATE_ZWRITEENABLE, 0},
-        {YXRENDERSTATE_FILLMODE, YXFILL_SOLID}, {YXRENDERSTATE_SHADEMODE, YXSHADE_FLAT},
-        {YXRENDERSTATE_ALPHABLENDENABLE, 0}, {YXRENDERSTATE_ALPHATESTENABLE, 0},
+        {YXRENDERSTATE_LIGHTING, 0},
+        {YXRENDERSTATE_TEXTUREPERSPECTIVE, 0},
+        {YXRENDERSTATE_SPECULARENABLE, 0},
+        {YXRENDERSTATE_ZENABLE, 0},
+        {YXRENDERSTATE_CLIPPING, 0},
+        {YXRENDERSTATE_ZWRITEENABLE, 0},
+        {YXRENDERSTATE_FILLMODE, YXFILL_SOLID},
+        {YXRENDERSTATE_SHADEMODE, YXSHADE_FLAT},
+        {YXRENDERSTATE_ALPHABLENDENABLE, 0},
+        {YXRENDERSTATE_ALPHATESTENABLE, 0},
         {YXRENDERSTATE_CULLMODE, YXCULL_NONE},
     };
     for (const auto &state : states)
@@ -220,7 +226,8 @@ void ZMRenderContext::ClearWithBackgroundTexture(ZMTexture *iTexture) {
     raster->SetTextureStageState(0, YXTSS_TEXCOORDINDEX, 0);
     if (YxPrimitiveData *data = GetDrawPrimitiveStructure(YXVD_CLIP | YXVD_COLORS | YXVD_TEXCOORDS1, 4)) {
         const float width = float(GetWidth()), height = float(GetHeight());
-        const float corners[4][4] = {{0, 0, 0, 0}, {width, 0, 1, 0}, {width, height, 1, 1}, {0, height, 0, 1}};
+        const float corners[4][4] = {
+            {0, 0, 0, 0}, {width, 0, 1, 0}, {width, height, 1, 1}, {0, height, 0, 1}};
         for (int i = 0; i < 4; ++i) {
             YxStridedWrite(data->Positions.Ptr, data->Positions.Stride, i,
                            YxVector4(corners[i][0], corners[i][1], 0.0f, 1.0f));

@@ -54,7 +54,7 @@ void RemoveAllChildren(ZM2dEntity *iRoot) {
     if (!iRoot)
         return;
     for (int i = iRoot->GetChildrenCount() - 1; i >= 0; --i)
-        iRoot->GetChild(i)->SetParent(nullptr);
+        iRoot->GetChild(i)->LeaveRoot();
 }
 
 } // namespace
@@ -112,8 +112,9 @@ void ZMRenderedScene::RemoveObject(ZMRenderObject *iObject) {
         if (static_cast<ZMObject *>(m_AttachedCamera) == iObject)
             m_AttachedCamera = nullptr;
     } else if (ZMIsChildClassOf(iObject, ZMCID_2DENTITY)) {
-        // A top-level 2D entity stays in its layer's list: the entity keeps that list itself.
-        m_2dEntities.Erase(iObject);
+        auto *entity = static_cast<ZM2dEntity *>(iObject);
+        m_2dEntities.Erase(entity);
+        entity->LeaveRoot();
     }
 }
 
