@@ -12,6 +12,7 @@
 #include "render/engine/ZMRenderManager.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -99,8 +100,11 @@ int CPlayerEngine::Init(YxWindowHandle iMainWindow, YxWindowHandle iRenderWindow
         return Fail("Unable to initialize display driver.\nPlayer will quit!");
     if (!CreateRenderContext(iFlags))
         return Fail("Cannot initialize RenderContext.\nPlayer will quit!");
-    if (LoadComposition(iComposition) != ZMERR_OK)
-        return Fail("Unable to load composition from file.");
+    if (LoadComposition(iComposition) != ZMERR_OK) {
+        Fail("Unable to load composition from file.");
+        fprintf(stderr, "Composition looked for: %s\n", m_CompositionPath.c_str());
+        return 0;
+    }
     m_RenderContext->Clear();
     m_RenderContext->BackToFront();
     m_RenderContext->Clear();

@@ -12,7 +12,9 @@
 #include "foundation/YxTypes.h"
 #include "player/CPlayerModules.h"
 
+#include <cstdint>
 #include <span>
+#include <string>
 
 class InputManager;
 class ZMAttributeManager;
@@ -69,6 +71,13 @@ struct CPlayerRect {
     int Right = 0;
     int Bottom = 0;
 };
+
+// Every sleep of the player goes through this function, the system's
+// unless another is put in its place (tests run the player on a clock of
+// their own). Returns the one it replaces.
+using CPlayerSleepFunction = void (*)(DWORD iMilliseconds);
+CPlayerSleepFunction CPlayerSetSleep(CPlayerSleepFunction iSleep);
+void CPlayerSleep(DWORD iMilliseconds);
 
 class CPlayerEngine {
 public:
@@ -133,6 +142,19 @@ public:
     // The level's resolution attributes take the sizes in use.
     void WriteResolutionAttributes();
 
+    // One idle turn of the message loop: a behavior step and a render when
+    // the time manager says they are due, then the level's requests. 0 when
+    // the level asked to quit.
+    int Process(DWORD iFlags);
+    // Minimised (0) or maximised (1).
+    void OnSize(int iActive);
+    // A windowed render context draws again.
+    void OnPaint();
+    // The controller library's notifications WM_USER+1 to WM_USER+4.
+    void OnControllerMessage(uint32_t iMessage, uintptr_t iWParam, intptr_t iLParam);
+    // Alt with a key; what the window procedure returns for it.
+    intptr_t OnSysKeyDown(DWORD iFlags, uintptr_t iKey, intptr_t iLParam);
+
     int GetPlayState() const { return m_PlayState; }
     ZMContext *GetContext() const { return m_Context; }
     ZMRenderContext *GetRenderContext() const { return m_RenderContext; }
@@ -145,6 +167,8 @@ public:
     int GetClickMessageType() const { return m_ClickMessage; }
     int GetDoubleClickMessageType() const { return m_DoubleClickMessage; }
     int GetDriver() const { return m_Driver; }
+    // The chosen driver's rasterizer family (0 DirectX 7, 1 OpenGL), -1 without one.
+    int DriverFamily();
     // The smallest size the windows can be made.
     int GetMinimumWidth() const { return m_MinimumWidth; }
     int GetMinimumHeight() const { return m_MinimumHeight; }
@@ -163,6 +187,8 @@ protected:
     // program's own unless a tool or a test gives others.
     void UsePlugins(std::span<const CPlayerModule> iModules,
                     std::span<const ZMRASTERIZERINFOFCT> iRasterizers);
+    // Removes the level attribute when the level carries it: whether it did.
+    BOOL TakeAttribute(int iAttribute);
     // The message box of a failed start-up step; 0.
     int Fail(const char *iText);
 
@@ -207,7 +233,6 @@ private:
     // While the DirectX 7 family is full screen, the main window covers the
     // screen above the others.
     void CoverScreen();
-    int DriverFamily();
     void RemoveSizeBox();
     // The largest width and height among the chosen driver's modes.
     void LargestModeSize(int &oWidth, int &oHeight);
@@ -215,6 +240,8 @@ private:
     // can show keeps the old one.
     BOOL ReadSize(int iAttribute, int &ioWidth, int &ioHeight);
 
+    // The composition's path as the last load looked for it.
+    std::string m_CompositionPath;
     std::span<const CPlayerModule> m_Modules;
     std::span<const ZMRASTERIZERINFOFCT> m_Rasterizers;
     // ZMStartUp ran: Shutdown owes it a ZMShutdown.

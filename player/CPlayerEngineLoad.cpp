@@ -81,6 +81,7 @@ ZMERROR CPlayerEngine::LoadComposition(const char *iName) {
     XString name(iName);
     if (ZMPathManager *paths = m_Context->GetPathManager())
         paths->ResolveFileName(name, BITMAP_PATH_IDX, -1);
+    m_CompositionPath = name.CStr();
     ZMERROR result = file->OpenFile(name.CStr(), kLoadFlags);
     if (result != ZMERR_OK) {
         if (result == ZMERR_MISSINGPLUGINS)

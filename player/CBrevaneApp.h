@@ -1,0 +1,88 @@
+#pragma once
+// The player application: the single-instance lock, the two windows and the
+// loading dialog, the message loop that drives the engine from its idle
+// turns, and the window procedure both windows share.
+//
+// The program's exit order is written out by its caller: the engine shuts
+// down, then DestroyWindows takes the render and the main window, then the
+// lock is closed.
+
+#include "foundation/YxTypes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace sys {
+struct InstanceLock;
+}
+
+// The per-user lock that keeps a second player from starting.
+class SingleInstanceMutex {
+public:
+    explicit SingleInstanceMutex(const char *iName);
+    ~SingleInstanceMutex();
+    SingleInstanceMutex(const SingleInstanceMutex &) = delete;
+    SingleInstanceMutex &operator=(const SingleInstanceMutex &) = delete;
+
+    // Another process holds the lock.
+    BOOL AlreadyExists() const { return m_HeldElsewhere; }
+    void Close();
+
+private:
+    sys::InstanceLock *m_Lock = nullptr;
+    BOOL m_HeldElsewhere = FALSE;
+};
+
+// The lock's name, the same for every player of the user.
+const char *CBrevaneInstanceLockName();
+
+class CBrevaneApp {
+public:
+    // The lock decides whether this process may start.
+    explicit CBrevaneApp(const SingleInstanceMutex &iMutex);
+    ~CBrevaneApp();
+    CBrevaneApp(const CBrevaneApp &) = delete;
+    CBrevaneApp &operator=(const CBrevaneApp &) = delete;
+
+    // FALSE ends the program before the message loop. The composition is
+    // "LB.zmo" unless a name is given.
+    BOOL InitInstance(const char *iComposition = nullptr);
+    // The message loop: the exit code WM_QUIT carries.
+    int Run();
+
+    void ShowLoadingDialog();
+    void DestroyLoadingDialog();
+    // Non-zero when both windows exist.
+    BOOL CreateWindows();
+    // The render window, then the main window.
+    void DestroyWindows();
+
+    YxWindowHandle GetMainWindow() const { return m_MainWindow; }
+    YxWindowHandle GetRenderWindow() const { return m_RenderWindow; }
+    YxWindowHandle GetLoadingDialog() const { return m_LoadingDialog; }
+    DWORD GetFlags() const { return m_Flags; }
+    // Asks the message loop to close the main window at its next turn; safe
+    // in a signal handler.
+    static void RequestClose();
+    // The application that receives the windows' messages.
+    static CBrevaneApp *Current();
+
+private:
+    const SingleInstanceMutex &m_Mutex;
+    YxWindowHandle m_MainWindow = nullptr;
+    YxWindowHandle m_RenderWindow = nullptr;
+    YxWindowHandle m_LoadingDialog = nullptr;
+    std::string m_MainClassName = "Brevane";
+    std::string m_RenderClassName = "BrevaneRender";
+    std::string m_Title = "Tundrel";
+    DWORD m_Flags = 0;
+};
+
+// The window procedure of both windows.
+intptr_t PlayerWindowProc(wnd::Node *iWindow, uint32_t iMessage, uintptr_t iWParam, intptr_t iLParam);
+// The loading dialog's: Enter and Escape hide it.
+intptr_t LoadingDialogProc(wnd::Node *iDialog, uint32_t iMessage, uintptr_t iWParam, intptr_t iLParam);
+
+// Whether the program shows its windows on a display: one is there and
+// TUNDREL_HEADLESS is not 1.
+BOOL CBrevaneUsesDisplay();
