@@ -1,5 +1,6 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMRenderContext.h"
+#include "render/animation/ZMObjectAnimation.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
@@ -30,7 +31,6 @@ namespace {
 ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
 ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
 ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
-ZM_CLASSID g_ObjectAnimationID = ZMCID_OBJECTANIMATION;
 ZM_CLASSID g_3dObjectID = ZMCID_3DOBJECT;
 ZM_CLASSID g_Sprite3DID = ZMCID_SPRITE3D;
 ZM_CLASSID g_CharacterID = ZMCID_CHARACTER;
@@ -73,7 +73,7 @@ const RenderClass kClasses[] = {
     {&g_PatchMeshID, ZMCID_MESH, "Patch Mesh", nullptr, ZMGUID()},
     {&g_AnimationID, ZMCID_SCENEOBJECT, "Animation", nullptr, GUID_ANIMATION},
     {&g_KeyedAnimationID, ZMCID_ANIMATION, "Keyed Animation", nullptr, ZMGUID()},
-    {&g_ObjectAnimationID, ZMCID_SCENEOBJECT, "Object Animation", nullptr, GUID_OBJECTANIMATION},
+    BuiltClass<ZMObjectAnimation>(ZMCID_SCENEOBJECT, "Object Animation", GUID_OBJECTANIMATION),
     BuiltClass<ZMLayer>(ZMCID_OBJECT, "Grid Layer", ZMGUID()),
     BuiltClass<ZMRenderObject>(ZMCID_BEOBJECT, "Render Object", GUID_RENDEROBJECT),
     BuiltClass<ZM2dEntity>(ZMCID_RENDEROBJECT, "2D Entity", GUID_2DENTITY),

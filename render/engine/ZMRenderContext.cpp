@@ -67,6 +67,7 @@ void ZMRenderContext::ReadSettings(ZMSurfaceSettings &oSettings) const {
 
 ZMERROR ZMRenderContext::Create(YxWindowHandle iWindow, int iDriver, const YxRect *iRect, BOOL iFullScreen,
                                 int iBpp, int iZBpp, int iStencilBpp, int iRefreshRate) {
+    ResetFrameRate();
     m_EyeSeparation = 0.4f;
     m_FocalDistance = 100.0f;
     if (m_RasterizerContext)
