@@ -11,6 +11,8 @@
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMCamera.h"
+#include "render/entities/ZMCurve.h"
+#include "render/entities/ZMLight.h"
 #include "render/entities/ZMEntityLibrary.h"
 #include "render/entities/ZMGrid.h"
 #include "render/entities/ZMKinematicChain.h"
@@ -30,8 +32,6 @@ namespace {
 ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
 ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
 ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
-ZM_CLASSID g_CurvePointID = ZMCID_CURVEPOINT;
-ZM_CLASSID g_CurveID = ZMCID_CURVE;
 ZM_CLASSID g_3dObjectID = ZMCID_3DOBJECT;
 ZM_CLASSID g_Sprite3DID = ZMCID_SPRITE3D;
 ZM_CLASSID g_CharacterID = ZMCID_CHARACTER;
@@ -81,8 +81,8 @@ const RenderClass kClasses[] = {
     BuiltClass<ZM3dEntity>(ZMCID_RENDEROBJECT, "3D Entity", GUID_3DENTITY),
     BuiltClass<ZMCamera>(ZMCID_3DENTITY, "Camera", GUID_CAMERA),
     BuiltClass<ZMLight>(ZMCID_3DENTITY, "Light", GUID_LIGHT),
-    {&g_CurvePointID, ZMCID_3DENTITY, "Curve Point", nullptr, GUID_CURVEPOINT},
-    {&g_CurveID, ZMCID_3DENTITY, "Curve", nullptr, GUID_CURVE},
+    BuiltClass<ZMCurvePoint>(ZMCID_3DENTITY, "Curve Point", GUID_CURVEPOINT),
+    BuiltClass<ZMCurve>(ZMCID_3DENTITY, "Curve", GUID_CURVE),
     {&g_3dObjectID, ZMCID_3DENTITY, "3D Object", nullptr, GUID_OBJECT3D},
     {&g_Sprite3DID, ZMCID_3DENTITY, "3D Sprite", nullptr, GUID_SPRITE3D},
     {&g_CharacterID, ZMCID_3DENTITY, "Character", nullptr, GUID_CHARACTER},
