@@ -315,6 +315,9 @@ public:
     float GetUserProfileTime(int iIndex) const;
     // The caller keeps iValue below ZM_PROFILE_VALUECOUNT.
     void AddProfileTime(int iValue, float iMilliseconds) { m_ProfileStats.values[iValue] += iMilliseconds; }
+    // Scene draws of every render context.
+    void IncrementRenderCounter() { ++m_RenderCounter; }
+    int GetRenderCounter() const { return m_RenderCounter; }
     // Raises a value that is kept as a 32-bit counter in its slot (value 9:
     // the objects whose behaviors ran).
     void CountProfileValue(int iValue);
@@ -591,6 +594,7 @@ private:
     DWORD m_CompositionVersion = 0;
 
     ZMProfileStats m_ProfileStats = {};
+    int m_RenderCounter = 0;
     ZMProfileStats m_PreviousProfileStats = {};
     YxCycleProfiler m_UserProfilers[ZM_USERPROFILE_COUNT];
     float m_UserProfileTotals[ZM_USERPROFILE_COUNT] = {};

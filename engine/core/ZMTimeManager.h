@@ -50,6 +50,8 @@ public:
     // A non-zero argument replaces its half of the limit-modes word; the
     // arguments are not masked.
     void SetLimitModes(int iFrameRateMode, int iBehaviorRateMode);
+    // ZM_FRAMERATE_SYNC here makes presents wait for the vertical blank.
+    ZMDWORD GetLimitModes() const { return m_LimitModes; }
     // The setters ignore values that are not above 0.
     void SetFrameRateLimit(float iFramesPerSecond);
     void SetBehaviorRateLimit(float iStepsPerSecond);

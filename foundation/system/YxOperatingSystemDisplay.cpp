@@ -4,6 +4,7 @@
 #include "foundation/system/YxOperatingSystem.h"
 
 #include "platform/fonts/fonts.h"
+#include "platform/input/input.h"
 #include "platform/system/system.h"
 #include "platform/window/window.h"
 
@@ -78,13 +79,13 @@ BOOL MovePoint(bool (*iMove)(wnd::Node *, sys::Point &), YxWindowHandle iWindow,
 // Keyboard
 
 char YxScanCodeToAscii(DWORD iScanCode, const BYTE *iKeyStates) {
-    return sys::ScanCodeToAscii(iScanCode, iKeyStates);
+    return inp::ScanCodeToAscii(iScanCode, iKeyStates);
 }
 
 int YxScanCodeToKeyName(DWORD iScanCode, char *oName) {
     // Seven bits of code and the extended-key bit, as the key-name table knows keys.
     const DWORD code = (iScanCode & 0x7F) | (iScanCode > 0x7F ? 0x80 : 0);
-    std::string name = sys::ScanCodeToKeyName(code);
+    std::string name = inp::ScanCodeToKeyName(code);
     if (name.size() >= size_t(YX_KEY_NAME_SIZE))
         name.resize(YX_KEY_NAME_SIZE - 1);
     if (oName)

@@ -75,7 +75,7 @@ void Observe(const SDL_Event &event) {
         // The device reports presses and releases; repeats are the manager's.
         if (event.key.repeat)
             return;
-        if (uint32_t code = sys::ScanCodeFromSdl(event.key.keysym.scancode))
+        if (uint32_t code = inp::ScanCodeFromSdl(event.key.keysym.scancode))
             Record(g_Keyboard, code, event.type == SDL_KEYDOWN);
         return;
     case SDL_MOUSEBUTTONDOWN:

@@ -48,4 +48,34 @@ bool SendMouseInput(int32_t dx, int32_t dy, uint32_t flags) {
     return Send(input);
 }
 
+bool IsKeyDown(uint16_t virtualKey) {
+    return CurrentBackend() == Backend::Sdl ? internal::SdlKeyDown(virtualKey)
+                                            : internal::HeadlessKeyDown(virtualKey);
+}
+
+bool AreKeysDown(std::initializer_list<uint16_t> virtualKeys) {
+    for (uint16_t key : virtualKeys)
+        if (!IsKeyDown(key))
+            return false;
+    return true;
+}
+
+void WaitBetweenKeyPolls(uint32_t milliseconds) {
+    if (CurrentBackend() == Backend::Sdl)
+        internal::SdlWaitForKeys(milliseconds);
+    else
+        internal::HeadlessNextKeyStep();
+}
+
+void WaitForKeysReleased(std::initializer_list<uint16_t> virtualKeys, uint32_t milliseconds) {
+    for (;;) {
+        bool down = false;
+        for (uint16_t key : virtualKeys)
+            down = down || IsKeyDown(key);
+        if (!down)
+            return;
+        WaitBetweenKeyPolls(milliseconds);
+    }
+}
+
 } // namespace inp

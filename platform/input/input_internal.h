@@ -8,7 +8,12 @@ namespace inp::internal {
 
 bool HeadlessSend(const SentInput &input);
 
+bool HeadlessKeyDown(uint16_t virtualKey);
+void HeadlessNextKeyStep();
+
 bool SdlStart();
+bool SdlKeyDown(uint16_t virtualKey);
+void SdlWaitForKeys(uint32_t milliseconds);
 bool SdlSend(const SentInput &input);
 
 DeviceSystem *HeadlessDeviceSystem();

@@ -64,6 +64,30 @@ bool SdlStart() {
     return SDL_WasInit(SDL_INIT_EVENTS) != 0;
 }
 
+bool SdlKeyDown(uint16_t virtualKey) {
+    if (!SdlStart())
+        return false;
+    struct Pair {
+        uint16_t code;
+        SDL_Scancode left, right;
+    };
+    static const Pair kPairs[] = {{0x10, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT},
+                                  {0x11, SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL},
+                                  {0x12, SDL_SCANCODE_LALT, SDL_SCANCODE_RALT}};
+    const Uint8 *state = SDL_GetKeyboardState(nullptr);
+    for (const Pair &pair : kPairs)
+        if (pair.code == virtualKey)
+            return state[pair.left] || state[pair.right];
+    const SDL_Keycode key = wnd::SdlKeyOfVirtualKey(virtualKey);
+    return key && state[SDL_GetScancodeFromKey(key)];
+}
+
+void SdlWaitForKeys(uint32_t milliseconds) {
+    if (SdlStart())
+        SDL_PumpEvents();
+    SDL_Delay(milliseconds);
+}
+
 bool SdlSend(const SentInput &input) {
     if (!SdlStart())
         return false;

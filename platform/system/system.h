@@ -316,25 +316,6 @@ struct Rect {
 };
 
 // ---------------------------------------------------------------------------
-// Keyboard
-
-// Keyboard scan codes are those of the input devices: set-1 codes, 0x80 added
-// for extended keys (0x9C keypad Enter, 0xB8 right Alt, 0xC8 up arrow ...).
-//
-// The character a key gives with the Shift, Ctrl and Alt keys that are down
-// in the 256-byte state table (indexed by scan code, non-zero = down), under
-// the current keyboard layout; 0 when it gives none. Right Alt counts as
-// Ctrl+Alt.
-char ScanCodeToAscii(uint32_t scanCode, const uint8_t *keyStates);
-// The key's name as users know it ("Esc", "Num Enter", "A"); empty when the
-// code names no key.
-std::string ScanCodeToKeyName(uint32_t scanCode);
-// The SDL scan code (an SDL_Scancode value) of the key, 0 when SDL knows no
-// such key; and back, 0 for an SDL scan code that is no key here.
-int32_t ScanCodeToSdl(uint32_t scanCode);
-uint32_t ScanCodeFromSdl(int32_t sdlScanCode);
-
-// ---------------------------------------------------------------------------
 // Registry: the user's part, kept as one file in the configuration text format
 // in $XDG_CONFIG_HOME/tundrel/ (written whole, atomically, after each change),
 // or in memory with the headless back end.

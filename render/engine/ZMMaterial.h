@@ -194,7 +194,8 @@ private:
     DWORD ApplyEffect(ZM2_3D::ZMRenderContext *iContext, int iStage);
     DWORD ApplyCustomEffect(ZM2_3D::ZMRenderContext *iContext, int iEffect, int iStage);
     int TexGenParameterValue() const;
-    YxMatrix ProjectTexGenMatrix(ZMRasterizerContext *iRaster, ZM3dEntity *iCamera, ZM3dEntity *iReferential) const;
+    YxMatrix ProjectTexGenMatrix(ZMRasterizerContext *iRaster, ZM3dEntity *iCamera,
+                                 ZM3dEntity *iReferential) const;
     // The texture's own SetAsCurrent; clamping only when the material clamps.
     int SetTextureCurrent(ZM2_3D::ZMRenderContext *iContext, int iTexture, int iStage, BOOL iClamp);
     void SetTextureSamplerStates(ZMRasterizerContext *iRaster, int iStage, BOOL iBorder) const;

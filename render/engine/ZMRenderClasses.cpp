@@ -1,5 +1,6 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMRenderContext.h"
+#include "render/animation/ZMObjectAnimation.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
@@ -10,11 +11,11 @@
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMCamera.h"
-#include "render/entities/ZMLight.h"
 #include "render/entities/ZMEntityLibrary.h"
 #include "render/entities/ZMGrid.h"
 #include "render/entities/ZMKinematicChain.h"
 #include "render/entities/ZMLayer.h"
+#include "render/entities/ZMLight.h"
 #include "render/entities/ZMPlace.h"
 #include "render/entities/ZMSprite.h"
 #include "render/entities/ZMSpriteText.h"
@@ -29,7 +30,6 @@ namespace {
 ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
 ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
 ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
-ZM_CLASSID g_ObjectAnimationID = ZMCID_OBJECTANIMATION;
 ZM_CLASSID g_CurvePointID = ZMCID_CURVEPOINT;
 ZM_CLASSID g_CurveID = ZMCID_CURVE;
 ZM_CLASSID g_3dObjectID = ZMCID_3DOBJECT;
@@ -74,7 +74,7 @@ const RenderClass kClasses[] = {
     {&g_PatchMeshID, ZMCID_MESH, "Patch Mesh", nullptr, ZMGUID()},
     {&g_AnimationID, ZMCID_SCENEOBJECT, "Animation", nullptr, GUID_ANIMATION},
     {&g_KeyedAnimationID, ZMCID_ANIMATION, "Keyed Animation", nullptr, ZMGUID()},
-    {&g_ObjectAnimationID, ZMCID_SCENEOBJECT, "Object Animation", nullptr, GUID_OBJECTANIMATION},
+    BuiltClass<ZMObjectAnimation>(ZMCID_SCENEOBJECT, "Object Animation", GUID_OBJECTANIMATION),
     BuiltClass<ZMLayer>(ZMCID_OBJECT, "Grid Layer", ZMGUID()),
     BuiltClass<ZMRenderObject>(ZMCID_BEOBJECT, "Render Object", GUID_RENDEROBJECT),
     BuiltClass<ZM2dEntity>(ZMCID_RENDEROBJECT, "2D Entity", GUID_2DENTITY),

@@ -67,6 +67,7 @@ void ZMRenderContext::ReadSettings(ZMSurfaceSettings &oSettings) const {
 
 ZMERROR ZMRenderContext::Create(YxWindowHandle iWindow, int iDriver, const YxRect *iRect, BOOL iFullScreen,
                                 int iBpp, int iZBpp, int iStencilBpp, int iRefreshRate) {
+    ResetFrameRate();
     m_EyeSeparation = 0.4f;
     m_FocalDistance = 100.0f;
     if (m_RasterizerContext)
@@ -103,8 +104,8 @@ ZMERROR ZMRenderContext::Create(YxWindowHandle iWindow, int iDriver, const YxRec
     m_Viewport.Height = int(rect.bottom - rect.top);
     const ZMRenderSettings &settings = m_RenderManager->GetSettings();
     const int wait = m_ForcedWait >= 0 ? m_ForcedWait : settings.ForceVBLRate ? settings.ForceVBLRate : 1;
-    const ZMSurfaceSettings surface{int(rect.left),   int(rect.top), m_Viewport.Width, m_Viewport.Height,
-                                    iBpp,             iZBpp,         iStencilBpp};
+    const ZMSurfaceSettings surface{int(rect.left), int(rect.top), m_Viewport.Width, m_Viewport.Height,
+                                    iBpp,           iZBpp,         iStencilBpp};
     if (!MakeRasterizerContext(driver, surface, iFullScreen, iRefreshRate, wait)) {
         m_FullScreen = FALSE;
         m_Creating = FALSE;
@@ -136,9 +137,9 @@ BOOL ZMRenderContext::MakeRasterizerContext(ZMRasterizerDriver *iDriver, const Z
         m_RasterizerContext->m_WaitVbl = iWaitVbl;
         m_RasterizerContext->m_Antialias = DWORD(m_RenderManager->GetSettings().Antialias);
         try {
-            created = m_RasterizerContext->Create(m_Window, iSurface.X, iSurface.Y, iSurface.Width, iSurface.Height,
-                                                  iSurface.Bpp, iFullScreen, iRefreshRate, iSurface.ZBpp,
-                                                  iSurface.StencilBpp);
+            created = m_RasterizerContext->Create(m_Window, iSurface.X, iSurface.Y, iSurface.Width,
+                                                  iSurface.Height, iSurface.Bpp, iFullScreen, iRefreshRate,
+                                                  iSurface.ZBpp, iSurface.StencilBpp);
         } catch (...) {
             created = FALSE;
         }

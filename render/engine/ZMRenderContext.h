@@ -8,14 +8,18 @@
 #include "engine/core/ZMClassMacros.h"
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMRenderContext.h"
+#include "foundation/containers/XClassArray.h"
+#include "foundation/containers/XString.h"
 #include "foundation/images/YxPixelFormat.h"
 #include "foundation/math/YxMatrix.h"
+#include "foundation/system/YxProfiler.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
 #include "render/engine/ZMRenderedScene.h"
 #include "render/engine/ZMVertexBuffer.h"
 #include "render/entities/ZMCallbackRecord.h"
 
 #include <memory>
+#include <vector>
 
 class ZMRasterizerContext;
 class ZMRasterizerDriver;
@@ -42,6 +46,38 @@ enum ZM_RENDER_FLAGS {
 };
 
 namespace ZM2_3D {
+
+// The optional manager that draws material effects; no plug-in of this
+// program registers one.
+constexpr ZMGUID ZM_EFFECTMANAGER_GUID(0xBA495345, 0x5252B45F);
+
+// Bits of the debug render mode's state.
+enum ZM_DEBUGRENDER_STATE : DWORD {
+    ZM_DEBUGRENDER_ON = 1,
+    ZM_DEBUGRENDER_SHOWSTATES = 2,
+    ZM_DEBUGRENDER_STEPOBJECT = 4,
+    ZM_DEBUGRENDER_STEPBATCH = 8,
+    ZM_DEBUGRENDER_TONEXTFRAME = 0x10,
+};
+
+// What GetStats copies out: 20 32-bit values, times in milliseconds.
+struct ZMRenderStats {
+    float FrameRate = 0.0f;
+    DWORD CacheHits = 0;
+    DWORD CacheMisses = 0;
+    float PreRenderCallbackTime = 0.0f;
+    float TraversalTime = 0.0f;
+    float SortTime = 0.0f;
+    // The scene time without callbacks, traversal, sort and sprites.
+    float SceneTime = 0.0f;
+    // The batches' timings, with the sprites' at ZM_STATS_SPRITETIME.
+    float BatchTimes[10] = {};
+    float CallbackTime = 0.0f;
+    float PresentTime = 0.0f;
+    float ClearTime = 0.0f;
+};
+static_assert(sizeof(ZMRenderStats) == 20 * 4);
+constexpr int ZM_STATS_SPRITETIME = 6;
 
 // Position, size and bits of a drawing surface.
 struct ZMSurfaceSettings {
@@ -143,7 +179,8 @@ public:
     // At least iCount 16-bit indices.
     virtual WORD *GetDrawPrimitiveIndices(int iCount);
     // Null indices draw the vertices in order; FALSE without vertices.
-    virtual BOOL DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount, YxPrimitiveData *iData);
+    virtual BOOL DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount,
+                               YxPrimitiveData *iData);
     // More room in the dynamic vertex buffer of the last structure asked
     // for; null without one.
     virtual YxPrimitiveData *LockDynamicVertices(int iCount);
@@ -165,7 +202,8 @@ public:
     virtual BOOL SetCurrentMaterial(ZMMaterial *iMaterial, BOOL iLit = TRUE);
     virtual BOOL SetTextureStageState(int iState, DWORD iValue, int iStage = 0);
     // Each output may be null.
-    virtual YX_PIXELFORMAT GetPixelFormat(int *oBpp = nullptr, int *oZBpp = nullptr, int *oStencilBpp = nullptr);
+    virtual YX_PIXELFORMAT GetPixelFormat(int *oBpp = nullptr, int *oZBpp = nullptr,
+                                          int *oStencilBpp = nullptr);
     virtual void SetWorldTransformationMatrix(const YxMatrix &iMatrix);
     virtual void SetProjectionTransformationMatrix(const YxMatrix &iMatrix);
     virtual void SetViewTransformationMatrix(const YxMatrix &iMatrix);
@@ -193,8 +231,8 @@ public:
     int GetVisibilityRefresh() const { return m_DeferredSceneGraphUpdate; }
     // The entity's flags when an entity is given, else the object's result.
     virtual int DrawPrimitiveObject(ZMPrimitiveObject *iObject, int iValue, ZM3dEntity *iReference = nullptr);
-    virtual float GetSurfacesVideoMemoryOccupation(int *oTextureCount, int *oSpriteCount, float *oTextureBytes,
-                                                   float *oSpriteBytes);
+    virtual float GetSurfacesVideoMemoryOccupation(int *oTextureCount, int *oSpriteCount,
+                                                   float *oTextureBytes, float *oSpriteBytes);
     BOOL Flush() override;
     void SetupViewTransforms() override;
     // At the near plane, through the rasterizer context's projection.
@@ -245,17 +283,49 @@ public:
     int GetFreeStencilBit() override;
     void SetEffectParameters(int iMode, int iA, int iB) override;
 
-    // Frames, in their least form: the scene is not drawn yet, so a frame
-    // shows the cleared buffers. One frame: Clear, DrawScene, BackToFront;
-    // -19 while not active, -18 without a rasterizer context.
+    // Frame rendering. Each returns -18 without a rasterizer context;
+    // Render also -19 while the context is not active.
     ZMERROR Render(ZMDWORD iOptions = ZM_RENDER_USECURRENTSETTINGS) override;
-    // Clears what the options' clear bits name, the background in black.
     ZMERROR Clear(ZMDWORD iOptions = ZM_RENDER_USECURRENTSETTINGS, ZMDWORD iStencil = 0) override;
-    // The rasterizer's begin and end of scene, unless the options skip the scene.
     ZMERROR DrawScene(ZMDWORD iOptions = ZM_RENDER_USECURRENTSETTINGS) override;
-    // Presents the back buffer between the managers' back-to-front callbacks
-    // when the options ask for it.
     ZMERROR BackToFront(ZMDWORD iOptions = ZM_RENDER_USECURRENTSETTINGS) override;
+    // Saves a buffer (YXBUFFER_TYPE) of the rectangle (null: the whole
+    // surface) through the image writer of the name's extension: -1 for no
+    // name or nothing to copy, -18 without a rasterizer context, -21 when
+    // the image cannot be written.
+    virtual ZMERROR DumpToFile(const char *iName, const YxRect *iRect, YXBUFFER_TYPE iBuffer);
+    virtual void GetStats(ZMRenderStats *oStats) {
+        if (oStats)
+            *oStats = m_Stats;
+    }
+    virtual void SetStereoParameters(float iEyeSeparation, float iFocalDistance) {
+        m_EyeSeparation = iEyeSeparation;
+        m_FocalDistance = iFocalDistance;
+    }
+    virtual void GetStereoParameters(float &oEyeSeparation, float &oFocalDistance) {
+        oEyeSeparation = m_EyeSeparation;
+        oFocalDistance = m_FocalDistance;
+    }
+    // 0 left, 1 right.
+    virtual int GetCurrentEye() { return m_CurrentEye; }
+    // 1 draws the right eye only, 2 the left eye only, unless the driver
+    // draws in stereo.
+    virtual void SetStereoMode(int iMode) { m_StereoMode = iMode; }
+    // The entity found through the attached camera's plane attribute during
+    // the current Render, or null.
+    ZM3dEntity *GetCameraPlane() const { return m_CameraPlane; }
+    int GetSceneDrawCount() const { return m_SceneDraws; }
+    // The manager of ZM_EFFECTMANAGER_GUID as the last scene draw found it, or null.
+    ZMBaseManager *GetEffectManager() const { return m_EffectManager; }
+    // The debug render mode (ZM_DEBUGRENDER_STATE bits) and its texts.
+    DWORD GetDebugState() const { return m_DebugState; }
+    void SetDebugState(DWORD iState) { m_DebugState = iState; }
+    // Each object, batch or group drawn in debug mode adds its line; with
+    // ZM_DEBUGRENDER_STEPOBJECT the frame is presented and waits again.
+    void AddDebugLine(const char *iLine);
+    const XString &GetDebugText() const { return m_DebugText; }
+    const XString &GetRenderStateText() const { return m_RenderStateText; }
+    int GetDebugLineCount() const { return m_DebugLines.Size(); }
 
     // Options that have 0 in their low 16 bits mean the context's own.
     DWORD EffectiveOptions(DWORD iOptions) const {
@@ -288,14 +358,34 @@ public:
 
 private:
     // Windows may lie at negative coordinates: only both edges at -1 mean "never saved".
-    BOOL WindowRectSaved() const { return m_SavedWindowRect.left != -1.0f || m_SavedWindowRect.right != -1.0f; }
+    BOOL WindowRectSaved() const {
+        return m_SavedWindowRect.left != -1.0f || m_SavedWindowRect.right != -1.0f;
+    }
+    friend class ZMRenderedScene;
+
+    void ResetFrameRate();
+    void UpdateFrameRate();
+    ZM3dEntity *FindCameraPlane();
+    ZMERROR DrawStereo(DWORD iOptions);
+    void DrawEye(DWORD iOptions, int iEye, const YxMatrix &iEyeMatrix, float iShift);
+    void ClearWithBackgroundTexture(ZMTexture *iTexture);
+    void DumpScreenOnRequest();
+    BOOL Present();
+    BOOL WillRunDebugLoop() const;
+    void CaptureDebugFrame();
+    void BuildDebugText();
+    void ShowDebugText();
+    void RunDebugMode();
+    void RunDebugLoop();
+    BOOL WaitForDebugKey();
+    void BuildRenderStateText();
     void SetOption(DWORD iOption, BOOL iOn) { ChangeRenderOptions(iOn ? iOption : 0, iOn ? 0 : iOption); }
     // Both 2D roots take the size of the surface.
     void UpdateRoots();
     // A rasterizer context of the driver on the window; on failure (an
     // exception included) none is left.
-    BOOL MakeRasterizerContext(ZMRasterizerDriver *iDriver, const ZMSurfaceSettings &iSurface, BOOL iFullScreen,
-                               int iRefreshRate, int iWaitVbl);
+    BOOL MakeRasterizerContext(ZMRasterizerDriver *iDriver, const ZMSurfaceSettings &iSurface,
+                               BOOL iFullScreen, int iRefreshRate, int iWaitVbl);
     void DestroyRasterizerContext();
     // The surface settings read back, the managers told, the retained mode given.
     void RasterizerContextMade();
@@ -355,6 +445,28 @@ private:
     int m_DynamicStart = -1;
     DWORD m_DynamicFlags = 0;
     int m_DynamicLocks = 0;
+
+    // Frame rendering.
+    ZMBaseManager *m_EffectManager = nullptr;
+    YxTimeProfiler m_FrameRateWatch;
+    int m_FramesSinceUpdate = 0;
+    float m_SmoothedFrameRate = 0.0f;
+    int m_SceneDraws = 0;
+    ZMRenderStats m_Stats;
+    int m_DrawDepth = 0;
+    DWORD m_DebugState = 0;
+    XString m_DebugText;
+    XClassArray<XString> m_DebugLines;
+    int m_CurrentLine = 0;
+    XString m_RenderStateText;
+    // The frame under the debug texts, read before it is presented.
+    std::vector<BYTE> m_DebugFrame;
+    YxImageDesc m_DebugFrameImage;
+    int m_CurrentEye = 1;
+    int m_StereoMode = 0;
+    ZM3dEntity *m_CameraPlane = nullptr;
+    ZMTexture *m_CopyTarget = nullptr;
+    int m_TargetFace = 0;
 };
 
 } // namespace ZM2_3D

@@ -2,6 +2,7 @@
 
 #include "engine/core/ZMContext.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
+#include "rasterizers/common/ZMRasterizerDriver.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
@@ -10,6 +11,9 @@
 #include "render/entities/ZMCamera.h"
 #include "render/entities/ZMLight.h"
 
+#include <bit>
+#include <cmath>
+
 namespace ZM2_3D {
 
 namespace {
@@ -17,6 +21,21 @@ namespace {
 constexpr ZMDWORD kInternalObjectFlags =
     ZM_OBJECT_INTERFACEOBJ | ZM_OBJECT_PRIVATE | ZM_OBJECT_NOTTOBESAVED | ZM_OBJECT_NOTTOBEDELETED;
 constexpr float kSmallestNearPlane = 0.1f;
+constexpr int kFogNone = 0;
+constexpr int kFogLinear = 3;
+// The driver can fog per pixel and by range.
+constexpr DWORD kPixelAndRangeFog = 0x100100;
+
+DWORD FloatState(float iValue) {
+    return std::bit_cast<DWORD>(iValue);
+}
+
+// Unlocks the state, sets it and locks it again when asked.
+void SetLockedState(ZMRasterizerContext *iRasterizer, DWORD iState, DWORD iValue, BOOL iLock) {
+    iRasterizer->SetRenderStateIgnored(iState, FALSE);
+    iRasterizer->SetRenderState(iState, iValue);
+    iRasterizer->SetRenderStateIgnored(iState, iLock);
+}
 
 template <class T> T *CreateInternal(ZMContext *iContext, ZM_CLASSID iClass, const char *iName, ZM_ID &oID) {
     T *object = iContext ? static_cast<T *>(iContext->CreateObject(iClass, iName)) : nullptr;
@@ -35,7 +54,7 @@ void RemoveAllChildren(ZM2dEntity *iRoot) {
     if (!iRoot)
         return;
     for (int i = iRoot->GetChildrenCount() - 1; i >= 0; --i)
-        iRoot->GetChild(i)->SetParent(nullptr);
+        iRoot->GetChild(i)->LeaveRoot();
 }
 
 } // namespace
@@ -93,8 +112,9 @@ void ZMRenderedScene::RemoveObject(ZMRenderObject *iObject) {
         if (static_cast<ZMObject *>(m_AttachedCamera) == iObject)
             m_AttachedCamera = nullptr;
     } else if (ZMIsChildClassOf(iObject, ZMCID_2DENTITY)) {
-        // A top-level 2D entity stays in its layer's list: the entity keeps that list itself.
-        m_2dEntities.Erase(iObject);
+        auto *entity = static_cast<ZM2dEntity *>(iObject);
+        m_2dEntities.Erase(entity);
+        entity->LeaveRoot();
     }
 }
 
@@ -203,6 +223,166 @@ void ZMRenderedScene::SetupLights(ZMRasterizerContext *iRasterizerContext) {
         if (static_cast<ZMLight *>(m_Lights[i])->ApplyToRasterizer(iRasterizerContext, m_LightsInUse))
             ++m_LightsInUse;
     iRasterizerContext->SetRenderState(YXRENDERSTATE_AMBIENT, m_AmbientLight);
+}
+
+void ZMRenderedScene::SetupFrameStates(ZMRasterizerContext *iRasterizerContext) {
+    ZMRasterizerContext *raster = iRasterizerContext;
+    const ZMRenderSettings &settings = m_RenderContext->GetRenderManager()->GetSettings();
+    for (DWORD state : {YXRENDERSTATE_FILLMODE, YXRENDERSTATE_SHADEMODE, YXRENDERSTATE_FOGENABLE})
+        raster->SetRenderStateIgnored(state, FALSE);
+    raster->SetRenderState(YXRENDERSTATE_FOGENABLE, m_FogMode != kFogNone);
+    if (m_FogMode != kFogNone) {
+        if (settings.ForceLinearFog)
+            m_FogMode = kFogLinear;
+        const ZMRasterizerDriver *driver = raster->GetDriver();
+        const BOOL pixelFog = settings.UsePixelFog && driver &&
+                              (driver->m_3DCaps.RasterCaps & kPixelAndRangeFog) == kPixelAndRangeFog;
+        raster->SetRenderState(YXRENDERSTATE_FOGVERTEXMODE, pixelFog ? 0 : DWORD(m_FogMode));
+        raster->SetRenderState(YXRENDERSTATE_FOGPIXELMODE, pixelFog ? DWORD(m_FogMode) : 0);
+        raster->SetRenderState(YXRENDERSTATE_FOGSTART, FloatState(m_FogStart));
+        raster->SetRenderState(YXRENDERSTATE_FOGEND, FloatState(m_FogEnd));
+        raster->SetRenderState(YXRENDERSTATE_FOGDENSITY, FloatState(m_FogDensity));
+        raster->SetRenderState(YXRENDERSTATE_FOGCOLOR, m_FogColor);
+    }
+    const struct {
+        DWORD state;
+        int disabled;
+    } switches[] = {
+        {YXRENDERSTATE_SPECULARENABLE, settings.DisableSpecular},
+        {YXRENDERSTATE_DITHERENABLE, settings.DisableDithering},
+        {YXRENDERSTATE_TEXTUREPERSPECTIVE, settings.DisablePerspectiveCorrection},
+    };
+    for (const auto &s : switches)
+        SetLockedState(raster, s.state, s.disabled ? 0 : 1, s.disabled != 0);
+    const DWORD filter = settings.DisableFilter ? YXTEXTUREFILTER_NEAREST : YXTEXTUREFILTER_LINEAR;
+    raster->SetTextureStageState(0, YXTSS_MINFILTER, filter);
+    raster->SetTextureStageState(0, YXTSS_MAGFILTER, filter);
+    raster->SetRenderState(YXRENDERSTATE_NORMALIZENORMALS, 1);
+    raster->SetRenderState(YXRENDERSTATE_ZENABLE, 1);
+    raster->SetRenderState(YXRENDERSTATE_CULLMODE, YXCULL_CCW);
+    raster->SetRenderState(YXRENDERSTATE_ZFUNC, YXCMP_LESSEQUAL);
+    const int shade = m_RenderContext->m_ShadeOverride;
+    if (shade == 0)
+        SetLockedState(raster, YXRENDERSTATE_FILLMODE, YXFILL_WIREFRAME, TRUE);
+    else if (shade == 1)
+        SetLockedState(raster, YXRENDERSTATE_SHADEMODE, YXSHADE_FLAT, TRUE);
+}
+
+void ZMRenderedScene::SetViewportRect(const YxRect &iRect) {
+    ZMRasterizerContext *raster = m_RenderContext->m_RasterizerContext;
+    YxViewportParams viewport = raster->GetViewport();
+    viewport.X = int(std::lround(iRect.left));
+    viewport.Y = int(std::lround(iRect.top));
+    viewport.Width = int(std::lround(iRect.GetWidth()));
+    viewport.Height = int(std::lround(iRect.GetHeight()));
+    raster->SetViewport(&viewport);
+}
+
+void ZMRenderedScene::DrawSprites(DWORD iOptions, BOOL iBackground) {
+    ZMRenderManager *manager = m_RenderContext->GetRenderManager();
+    ZM2dEntity *root = nullptr;
+    if (iBackground && (iOptions & ZM_RENDER_BACKGROUNDSPRITES))
+        root = manager->Get2dRootBack();
+    else if (!iBackground && (iOptions & ZM_RENDER_FOREGROUNDSPRITES))
+        root = manager->Get2dRootFore();
+    if (!root)
+        return;
+    YxTimeProfiler watch;
+    ZMRasterizerContext *raster = m_RenderContext->m_RasterizerContext;
+    const YxMatrix world = raster->GetWorldMatrix(), view = raster->GetViewMatrix(),
+                   projection = raster->GetProjectionMatrix();
+    for (DWORD type : {YXTRANSFORM_WORLD, YXTRANSFORM_VIEW, YXTRANSFORM_PROJECTION})
+        raster->SetTransformMatrix(type, YxMatrix::Identity());
+    raster->UpdateMatrices(ZMMATRIX_WORLDVIEWPROJECTION | ZMMATRIX_VIEWPROJECTION);
+    if (root->GetChildrenCount()) {
+        SetViewportRect(
+            YxRect(0.0f, 0.0f, float(m_RenderContext->GetWidth()), float(m_RenderContext->GetHeight())));
+        root->Render(m_RenderContext);
+        YxRect viewRect;
+        m_RenderContext->GetViewRect(viewRect);
+        SetViewportRect(viewRect);
+    }
+    raster->SetTransformMatrix(YXTRANSFORM_WORLD, world);
+    raster->SetTransformMatrix(YXTRANSFORM_VIEW, view);
+    raster->SetTransformMatrix(YXTRANSFORM_PROJECTION, projection);
+    m_RenderContext->m_Stats.BatchTimes[ZM_STATS_SPRITETIME] += watch.Current();
+}
+
+void ZMRenderedScene::ApplyCameraPlane(ZM3dEntity *iPlane) {
+    ZMRenderContext &rc = *m_RenderContext;
+    YxMatrix world = iPlane->GetWorldMatrix();
+    world[3] = m_Viewpoint->GetWorldMatrix()[3];
+    m_Viewpoint->SetWorldMatrix(world);
+    if (m_AttachedCamera)
+        m_AttachedCamera->SetWorldMatrix(world, TRUE);
+    const YxVector position(world[3][0], world[3][1], world[3][2]);
+    YxVector eye;
+    iPlane->InverseTransform(&eye, &position);
+    const YxBbox &box = iPlane->GetBoundingBox(TRUE);
+    const float k = rc.m_NearPlane / std::fabs(eye.z);
+    float left = (box.Min.x - eye.x) * k, right = (box.Max.x - eye.x) * k;
+    float top = (box.Min.y - eye.y) * k, bottom = (box.Max.y - eye.y) * k;
+    if (m_AttachedCamera && m_AttachedCamera->GetProjectionType() == ZM_PROJECTIONPERSPECTIVE) {
+        rc.m_Projection.PerspectiveRect(left, right, top, bottom, rc.m_NearPlane, rc.m_FarPlane);
+    } else {
+        const float scale = 1.0f / (0.5f * rc.m_Zoom);
+        left *= scale;
+        right *= scale;
+        top *= scale;
+        bottom *= scale;
+        rc.m_Projection.OrthographicRect(left, right, top, bottom, rc.m_NearPlane, rc.m_FarPlane);
+    }
+    ZMRasterizerContext *raster = rc.m_RasterizerContext;
+    raster->SetTransformMatrix(YXTRANSFORM_PROJECTION, rc.m_Projection);
+    raster->SetViewport(&rc.m_Viewport);
+    rc.UpdateRoots();
+}
+
+// The traversal of the scene graph, the batches and the sorted transparent
+// objects come between the pre-render and the post-render callbacks.
+ZMERROR ZMRenderedScene::Draw(DWORD iOptions) {
+    ZMRenderContext &rc = *m_RenderContext;
+    ZMRenderStats &stats = rc.m_Stats;
+    YxTimeProfiler sceneWatch;
+    const float spritesBefore = stats.BatchTimes[ZM_STATS_SPRITETIME];
+    SetupFrameStates(rc.m_RasterizerContext);
+    m_Context->ExecuteManagersOnPreSpriteRender(&rc);
+    DrawSprites(iOptions, TRUE);
+    YxRect view;
+    rc.GetViewRect(view);
+    SetViewportRect(view);
+    YxMatrix cameraMatrix;
+    if (m_AttachedCamera)
+        cameraMatrix = m_AttachedCamera->GetWorldMatrix();
+    float callbackTime = 0.0f;
+    if (!(iOptions & ZM_RENDER_SKIP3D)) {
+        if (rc.m_CameraPlane && m_Viewpoint)
+            ApplyCameraPlane(rc.m_CameraPlane);
+        rc.SetupViewTransforms();
+        if (!rc.m_CameraPlane)
+            rc.UpdateProjection(FALSE);
+        YxTimeProfiler preRenderWatch;
+        rc.m_RenderCallBacks.CallPreCallBacks(&rc, nullptr);
+        m_Context->ExecuteManagersOnPreRender(&rc);
+        stats.PreRenderCallbackTime = preRenderWatch.Current();
+        stats.TraversalTime = 0.0f;
+        YxTimeProfiler postRenderWatch;
+        rc.m_TransparentCallBacks.CallPostCallBacks(&rc, nullptr);
+        rc.m_RenderCallBacks.CallPostCallBacks(&rc, nullptr);
+        m_Context->ExecuteManagersOnPostRender(&rc);
+        callbackTime = stats.PreRenderCallbackTime + postRenderWatch.Current();
+    }
+    DrawSprites(iOptions, FALSE);
+    YxTimeProfiler spriteCallbackWatch;
+    m_Context->ExecuteManagersOnPostSpriteRender(&rc);
+    rc.m_SpriteCallBacks.CallPostCallBacks(&rc, nullptr);
+    stats.CallbackTime = callbackTime + spriteCallbackWatch.Current();
+    const float sprites = stats.BatchTimes[ZM_STATS_SPRITETIME] - spritesBefore;
+    stats.SceneTime =
+        sceneWatch.Current() - stats.CallbackTime - stats.TraversalTime - stats.SortTime - sprites;
+    if (m_AttachedCamera)
+        m_AttachedCamera->SetWorldMatrix(cameraMatrix);
+    return ZMERR_OK;
 }
 
 } // namespace ZM2_3D

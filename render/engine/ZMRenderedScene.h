@@ -2,10 +2,15 @@
 // What one render context draws: the objects attached to it, the viewpoint
 // it sees from, the camera that may drive the viewpoint, the background
 // material, fog and ambient light. The render context owns it and reads
-// and writes its fog and ambient fields directly.
+// and writes its fog and ambient fields directly. Its Draw is one scene
+// draw between the rasterizer's begin and end of scene: frame states,
+// background sprites, view and lights, the callbacks and managers around
+// the 3D part, foreground sprites.
 
+#include "engine/core/ZMErrors.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "foundation/containers/XArray.h"
+#include "foundation/geometry/YxRect.h"
 
 class ZMCamera;
 class ZMContext;
@@ -44,6 +49,17 @@ public:
     // Disables the light slots of the last frame, sets each attached light
     // that accepts into the next slot, and sets the ambient light.
     void SetupLights(ZMRasterizerContext *iRasterizerContext);
+    // One scene draw; 0.
+    ZMERROR Draw(DWORD iOptions);
+    // Fog ("ZM2_3D/ForceLinearFog" makes the stored mode linear), the
+    // switches of the render settings, the fixed states and the shade override.
+    void SetupFrameStates(ZMRasterizerContext *iRasterizerContext);
+    void DrawSprites(DWORD iOptions, BOOL iBackground);
+    // The rasterizer viewport, with its current depth range.
+    void SetViewportRect(const YxRect &iRect);
+    // The viewpoint takes the plane's axes and sees through the plane's
+    // local box as through a window: an off-axis projection.
+    void ApplyCameraPlane(ZM3dEntity *iPlane);
 
     ZM3dEntity *GetViewpoint() const { return m_Viewpoint; }
     ZMMaterial *GetBackgroundMaterial() const { return m_BackgroundMaterial; }

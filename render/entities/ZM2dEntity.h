@@ -125,6 +125,12 @@ public:
     virtual BOOL SetParent(ZM2dEntity *iParent);
     virtual ZM2dEntity *GetParent() const { return m_Parent; }
     virtual int GetChildrenCount() const { return m_Children.Size(); }
+    // A top-level entity leaves the root's list that holds it (a render
+    // context dropping it); nothing for an entity with a parent.
+    void LeaveRoot() {
+        if (!m_Parent)
+            LeaveLists();
+    }
     // The i-th child in z-order; null outside [0, count).
     virtual ZM2dEntity *GetChild(int iIndex) const;
     // Depth-first pre-order walk of the subtree: null starts it, null ends it.

@@ -5,6 +5,7 @@
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "engine/core/ZMScene.h"
+#include "render/animation/ZMObjectAnimation.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/engine/ZMSceneGraphNode.h"
@@ -464,6 +465,11 @@ void ZM3dEntity::AddObjectAnimation(ZMSceneObject *iAnimation) {
         return;
     if (!m_Animations)
         m_Animations = new XObjectPointerArray;
+    if (ZMIsChildClassOf(iAnimation, ZMCID_OBJECTANIMATION)) {
+        YxVector scale;
+        GetScale(&scale, TRUE);
+        static_cast<ZMObjectAnimation *>(iAnimation)->EnsureScaleKey(&scale);
+    }
     m_Animations->AddIfNotHere(iAnimation);
     AddObjectToSameScenes(iAnimation);
 }

@@ -78,6 +78,7 @@ public:
     virtual BOOL GetVideoTextureDesc(YxImageDesc &oDesc);
     virtual YX_PIXELFORMAT GetVideoPixelFormat();
     virtual BOOL GetSystemTextureDesc(YxImageDesc &oDesc) { return m_Bitmap.GetImageDesc(oDesc); }
+    ZMBitmapData &GetBitmapData() { return m_Bitmap; }
     virtual void SetDesiredVideoFormat(YX_PIXELFORMAT iFormat) { m_Bitmap.SetDesiredVideoFormat(iFormat); }
     virtual YX_PIXELFORMAT GetDesiredVideoFormat() { return m_Bitmap.GetDesiredVideoFormat(); }
     virtual void SetSystemCaching(ZM_BITMAP_SYSTEMCACHING iCaching) { m_Bitmap.SetSystemCaching(iCaching); }
@@ -118,7 +119,6 @@ public:
 
 protected:
     YxRect DefaultSourceRect() override;
-    ZMBitmapData &Bitmap() { return m_Bitmap; }
     void CopyImagesFrom(ZMSprite *iSource);
     // The size of the image in a pixel rectangle at the origin.
     YxRect ImageRect() { return YxRect(0.0f, 0.0f, float(GetWidth()), float(GetHeight())); }

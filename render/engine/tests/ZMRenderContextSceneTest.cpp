@@ -47,9 +47,10 @@ TEST_F(RenderContextScene, AddAndRemoveSortTheObjectsByKindAndSetTheContextBit) 
     EXPECT_EQ(scene->GetEntities().Size(), entitiesBefore + 2) << "no object twice, the material ignored";
     EXPECT_EQ(scene->GetCameras().Size(), 1);
     EXPECT_EQ(scene->Get2dEntities().Size(), 2);
-    ASSERT_EQ(Manager()->Get2dRootFore()->GetChildrenCount(), 1) << "top-level entities of their layer";
+    EXPECT_EQ(front->GetParent(), nullptr) << "a root is never recorded as a parent";
+    EXPECT_EQ(Manager()->Get2dRootFore()->GetChildrenCount(), 1);
     EXPECT_EQ(Manager()->Get2dRootFore()->GetChild(0), front);
-    ASSERT_EQ(Manager()->Get2dRootBack()->GetChildrenCount(), 1);
+    EXPECT_EQ(Manager()->Get2dRootBack()->GetChildrenCount(), 1);
     EXPECT_EQ(Manager()->Get2dRootBack()->GetChild(0), back);
     EXPECT_EQ(entity->GetRenderContextMask(), context->GetRenderContextMask());
     EXPECT_TRUE(context->IsObjectAttached(camera));
@@ -68,6 +69,7 @@ TEST_F(RenderContextScene, AddAndRemoveSortTheObjectsByKindAndSetTheContextBit) 
     EXPECT_EQ(scene->GetCameras().Size(), 0);
     EXPECT_EQ(scene->Get2dEntities().Size(), 1);
     EXPECT_FALSE(context->IsObjectAttached(front));
+    EXPECT_EQ(Manager()->Get2dRootFore()->GetChildrenCount(), 0) << "it left its root's list";
 }
 
 TEST_F(RenderContextScene, AddObjectWithHierarchyTakesEveryDescendant) {

@@ -3,10 +3,10 @@
 #include "platform/gl/gl.h"
 #include "platform/testing/MesaDrivers.h"
 #include "platform/window/window.h"
+#include "rasterizers/common/YxVertexFormat.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMRenderManager.h"
-#include "rasterizers/common/YxVertexFormat.h"
 #include "render/entities/ZM2dEntity.h"
 
 #include <gtest/gtest.h>

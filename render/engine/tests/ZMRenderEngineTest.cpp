@@ -183,8 +183,10 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 17) << "materials, textures, meshes, render objects, 2D and 3D entities, cameras, lights, "
-                           "sprites, sprite texts, kinematic chains, body parts, places, grids and grid layers so far";
+    EXPECT_EQ(made, 18)
+        << "materials, textures, meshes, render objects, 2D and 3D entities, cameras, lights, "
+           "sprites, sprite texts, kinematic chains, body parts, places, grids, grid layers and "
+           "object animations so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {

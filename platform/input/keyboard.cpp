@@ -2,11 +2,11 @@
 // main block follow the layout SDL reports once its video runs; before that,
 // and for every key SDL cannot name, the US layout.
 
-#include "platform/system/system.h"
+#include "platform/input/input.h"
 
 #include <SDL.h>
 
-namespace sys {
+namespace inp {
 
 namespace {
 
@@ -162,4 +162,4 @@ uint32_t ScanCodeFromSdl(int32_t sdlScanCode) {
     return 0;
 }
 
-} // namespace sys
+} // namespace inp
