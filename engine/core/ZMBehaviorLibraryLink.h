@@ -191,6 +191,8 @@ struct ZMBehaviorLibraryLink {
     // the library entry that declared it (-1 for none) and, when asked, the
     // GUIDs of the managers it needs.
     BOOL (*GetObjectDeclarationPlugin)(ZMGUID iGuid, int *oPlugin, XArray<ZMGUID> *oManagers) = nullptr;
+    // A new value list for the enumeration registered under the GUID.
+    ZMERROR (*ChangeEnumDeclaration)(ZMContext *iContext, ZMGUID iGuid, const char *iValues) = nullptr;
 };
 
 // The plain values parameter types hold: the built-in integer, float and

@@ -12,6 +12,7 @@
 
 class ZM3dEntity;
 class ZMMaterial;
+struct ZMShaderRecord;
 struct YxColor;
 struct YxVector;
 
@@ -43,6 +44,13 @@ struct ZMEntityLibraryLink {
     // The context's reset: the character (an object of class 40) drops its
     // secondary animations.
     void (*FlushSecondaryAnimations)(ZMObject *iCharacter) = nullptr;
+    // What the shader manager asks of lights and materials: their classes,
+    // whether a light (an object of the light class) is switched on, and a
+    // material's shader record (null when it has none).
+    ZM_CLASSID LightClassID = 0;
+    BOOL (*IsLightActive)(ZMObject *iLight) = nullptr;
+    ZM_CLASSID MaterialClassID = 0;
+    ZMShaderRecord *(*GetMaterialShader)(ZMObject *iMaterial) = nullptr;
 };
 
 // Null forgets the link. The record must outlive its use.

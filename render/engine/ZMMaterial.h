@@ -16,6 +16,8 @@
 class ZM3dEntity;
 class ZMParameter;
 class ZMRasterizerContext;
+class ZMShader;
+struct ZMShaderRecord;
 class ZMTexture;
 namespace ZM2_3D {
 class ZMRenderContext;
@@ -40,6 +42,8 @@ public:
     ZM_DECLARE_CLASS(ZMMaterial)
 
     explicit ZMMaterial(ZMContext *iContext = nullptr, const char *iName = nullptr);
+    // Frees the shader record.
+    ~ZMMaterial() override;
 
     ZMStateChunk *Save(ZMFile *iFile, ZMDWORD iFlags) override;
     // Reads the present and the older layouts; only texture objects are
@@ -117,6 +121,25 @@ public:
     virtual void SetEffect(YX_EFFECT iEffect);
     virtual YX_EFFECT GetEffect() const { return YX_EFFECT(StateField(kEffectShift)); }
     virtual ZMParameter *GetEffectParameter() const { return m_EffectParameter; }
+
+    // Null without a shader. With refresh a usable shader rebuilds the
+    // parameters and selects the technique again; an unusable one leaves no
+    // technique selected.
+    virtual ZMShaderRecord *GetShader(BOOL iRefresh = FALSE);
+    // A new shader gets a new record, no technique selected, its
+    // parameters built; the same shader changes nothing, null frees the record.
+    virtual void SetShader(ZMShader *iShader);
+    // Through the shader manager: no shader when it or the name is unknown.
+    virtual void SetShaderByName(const char *iName);
+    // The first shader parameter of that name: FALSE when there is none.
+    virtual BOOL SetShaderParamValue(const char *iName, const void *iBuffer);
+    virtual BOOL SetShaderParamObject(const char *iName, ZMObject *iObject);
+    virtual BOOL GetShaderParamValue(const char *iName, void *oBuffer);
+    virtual ZMObject *GetShaderParamObject(const char *iName);
+    // The material takes the record over, freeing the one it had.
+    virtual void SetShaderRecord(ZMShaderRecord *iRecord);
+    // The record and its parameter objects go.
+    virtual void FreeShaderRecord();
     // Colours (when lit), culling, the textures and effect of the stage,
     // depth, alpha and blending states; TRUE even when a texture has no
     // video copy (its stage is then left without one).
@@ -179,6 +202,10 @@ private:
     void SetAddressStates(ZMRasterizerContext *iRaster, int iStage) const;
     static void SetFloatStageState(ZMRasterizerContext *iRaster, int iStage, DWORD iState, float iValue);
     void DestroyEffectParameter();
+    ZMParameter *FindShaderParameter(const char *iName) const;
+    void SaveShaderSection(ZMStateChunk *iChunk);
+    void SaveShaderDependencies(ZMFile *iFile, ZMDWORD iFlags);
+    void LoadShaderSection(ZMStateChunk *iChunk);
 
     ZMTexture *m_Textures[ZM_MATERIAL_TEXTURECOUNT] = {};
     YxMaterialParams m_Material;
@@ -195,5 +222,6 @@ private:
     DWORD m_State;
     BYTE m_AlphaRef = 0;
     ZMParameter *m_EffectParameter = nullptr;
+    ZMShaderRecord *m_ShaderRecord = nullptr;
     DWORD m_ModificationStamp = 0;
 };

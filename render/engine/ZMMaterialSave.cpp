@@ -79,6 +79,7 @@ ZMStateChunk *ZMMaterial::Save(ZMFile *iFile, ZMDWORD iFlags) {
         for (int i = 1; i < ZM_MATERIAL_TEXTURECOUNT; ++i)
             chunk->WriteObject(m_Textures[i]);
     }
+    SaveShaderSection(chunk);
     return ZMFinishStateChunk(chunk, GetClassID() == m_ClassID);
 }
 
@@ -104,6 +105,8 @@ ZMERROR ZMMaterial::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
             m_EffectParameter = static_cast<ZMParameter *>(parameter);
         SetEffect(YX_EFFECT(iChunk->ReadDword()));
     }
+    LoadShaderSection(iChunk);
+    GetShader(TRUE);
     Touch();
     return ZMERR_OK;
 }
@@ -184,6 +187,7 @@ void ZMMaterial::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
     for (ZMTexture *texture : m_Textures)
         if (texture)
             ZMFileSaveObject(iFile, texture, iFlags);
+    SaveShaderDependencies(iFile, iFlags);
 }
 
 BOOL ZMMaterial::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {

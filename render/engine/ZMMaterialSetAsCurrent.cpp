@@ -7,6 +7,7 @@
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/behavior/parameters/ZMStructHelper.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMShader.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "rasterizers/common/ZMRasterizerDriver.h"
 #include "render/engine/ZMMaterial.h"
@@ -171,7 +172,8 @@ int ZMMaterial::SetTextureCurrent(ZM2_3D::ZMRenderContext *iContext, int iTextur
 
 BOOL ZMMaterial::SetAsCurrent(ZM2_3D::ZMRenderContext *iContext, BOOL iLit, int iStage) {
     ZMRasterizerContext *raster = iContext ? iContext->GetRasterizerContext() : nullptr;
-    if (!raster)
+    // A selected technique: the shader draws the material.
+    if (!raster || (m_ShaderRecord && m_ShaderRecord->m_TechniqueIndex >= 0))
         return TRUE;
     if (iLit) {
         raster->SetMaterial(&m_Material);

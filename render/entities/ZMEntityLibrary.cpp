@@ -1,7 +1,10 @@
 #include "render/entities/ZMEntityLibrary.h"
 
 #include "engine/core/ZMEntityLibraryLink.h"
+#include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMLight.h"
 
 namespace {
 
@@ -49,7 +52,14 @@ const ZMEntityLibraryLink kLink = {.IsRootEntity = IsRootEntity,
                                    .InverseTransform = InverseTransform,
                                    .TransformVector = TransformVector,
                                    .GetChildrenCount = GetChildrenCount,
-                                   .GetChild = GetChild};
+                                   .GetChild = GetChild,
+                                   .LightClassID = ZMCID_LIGHT,
+                                   .IsLightActive =
+                                       [](ZMObject *iLight) { return static_cast<ZMLight *>(iLight)->GetActivity(); },
+                                   .MaterialClassID = ZMCID_MATERIAL,
+                                   .GetMaterialShader = [](ZMObject *iMaterial) {
+                                       return static_cast<ZMMaterial *>(iMaterial)->GetShader(FALSE);
+                                   }};
 
 } // namespace
 
