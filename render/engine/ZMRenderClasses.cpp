@@ -12,7 +12,6 @@
 #include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMCamera.h"
 #include "render/entities/ZMCurve.h"
-#include "render/entities/ZMLight.h"
 #include "render/entities/ZMEntityLibrary.h"
 #include "render/entities/ZMGrid.h"
 #include "render/entities/ZMKinematicChain.h"
