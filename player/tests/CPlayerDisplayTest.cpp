@@ -30,9 +30,9 @@ const std::vector<std::string> kResolutions = {"Windowed Resolution", "Fullscree
 // screen's corner, playing.
 struct Switcher {
     Switcher(Faults &ioFaults, DWORD iFamily, DWORD iFlags) : faults(ioFaults) {
-        CompositionSpec spec;
-        spec.levelAttributes = kResolutions;
-        faults.Equal(SaveComposition(folder.Path() + "/level.zmo", spec), std::string(), "saved");
+        CompositionPlan plan;
+        plan.levelAttributes = kResolutions;
+        faults.Equal(SaveComposition(folder.Path() + "/level.zmo", plan), std::string(), "saved");
         rasterizers = RecordingRasterizers(
             &log, {{RecordingDriver("Recording", iFamily, ZMRST_HARDWARE | 0x200, kModes)}});
         engine.UsePlugins(CPlayerGetModules(), rasterizers);
@@ -236,7 +236,7 @@ TEST_F(DisplayTest, WithoutAFullScreenModeEverySwitchIsRefused) {
     ExpectCase(
         [](Faults &faults) {
             CaseFolder folder;
-            faults.Equal(SaveComposition(folder.Path() + "/level.zmo", CompositionSpec()), std::string(),
+            faults.Equal(SaveComposition(folder.Path() + "/level.zmo", CompositionPlan()), std::string(),
                          "saved");
             PlayerWindows windows;
             ZMRasterizerCallLog log;

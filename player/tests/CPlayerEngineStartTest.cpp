@@ -121,7 +121,7 @@ TEST_F(StartUpTest, EveryFailingStepShowsItsTextAndShutdownReleasesWhatWasMade) 
                 CaseFolder folder;
                 const std::string path = folder.Path() + "/level.zmo";
                 if (c.composition == FailureCase::Saved)
-                    faults.Equal(SaveComposition(path, CompositionSpec()), std::string(), "saved");
+                    faults.Equal(SaveComposition(path, CompositionPlan()), std::string(), "saved");
                 PlayerWindows windows;
                 TestPlayerEngine engine;
                 ZMRasterizerCallLog log;
@@ -148,10 +148,10 @@ TEST_F(StartUpTest, TheLevelStartsOnAWindowedContextOfThePlayersSizeAndShutsDown
         [](Faults &faults) {
             CaseFolder folder;
             const std::string path = folder.Path() + "/level.zmo";
-            CompositionSpec spec;
-            spec.levelAttributes = kEveryAttribute;
-            spec.bpp = 16;
-            faults.Equal(SaveComposition(path, spec), std::string(), "saved");
+            CompositionPlan plan;
+            plan.levelAttributes = kEveryAttribute;
+            plan.bpp = 16;
+            faults.Equal(SaveComposition(path, plan), std::string(), "saved");
             PlayerWindows windows;
             TestPlayerEngine engine;
             const std::vector<CPlayerModule> modules = ModulesWithRecorder();
@@ -235,7 +235,7 @@ TEST_F(StartUpTest, ACompositionElsewhereAddsItsFolderToTheMediaPaths) {
                 const std::string program = sys::GetModuleFileName();
                 const std::string home = beside ? program.substr(0, program.rfind('/')) : folder.Path();
                 const std::string path = home + "/level-" + std::to_string(getpid()) + ".zmo";
-                faults.Equal(SaveComposition(path, CompositionSpec()), std::string(), "saved");
+                faults.Equal(SaveComposition(path, CompositionPlan()), std::string(), "saved");
                 PlayerWindows windows;
                 TestPlayerEngine engine;
                 faults.Equal(engine.Init(windows.main, windows.render, 0, path.c_str()), 1, "Init");
@@ -260,15 +260,15 @@ TEST_F(StartUpTest, MissingPluginsAreListedInTheTemporaryFolder) {
         [](Faults &faults) {
             CaseFolder folder;
             const std::string path = folder.Path() + "/needs plug-ins.zmo";
-            CompositionSpec spec;
-            spec.missingManagers = {ZMGUID(0xABC00001, 0x00000F0F), ZMGUID(0x1234ABCD, 0x0)};
-            faults.Equal(SaveComposition(path, spec), std::string(), "saved");
+            CompositionPlan plan;
+            plan.missingManagers = {ZMGUID(0xABC00001, 0x00000F0F), ZMGUID(0x1234ABCD, 0x0)};
+            faults.Equal(SaveComposition(path, plan), std::string(), "saved");
             PlayerWindows windows;
             TestPlayerEngine engine;
             faults.Equal(engine.Init(windows.main, windows.render, 0, path.c_str()), 0, "Init");
             std::string expected = "File Name : " + path + "\nMissing GUIDS:\n";
             char line[32];
-            for (const ZMGUID &guid : spec.missingManagers) {
+            for (const ZMGUID &guid : plan.missingManagers) {
                 snprintf(line, sizeof(line), "%x,%x\n", unsigned(guid.d1), unsigned(guid.d2));
                 expected += line;
             }
@@ -286,9 +286,9 @@ TEST_F(StartUpTest, TheListIsNotWrittenThroughASymbolicLink) {
             const std::string target = folder.Path() + "/target";
             std::ofstream(target) << "kept";
             std::filesystem::create_symlink(target, MissingGuidsPath());
-            CompositionSpec spec;
-            spec.missingManagers = {ZMGUID(0xABC00001, 1)};
-            faults.Equal(SaveComposition(path, spec), std::string(), "saved");
+            CompositionPlan plan;
+            plan.missingManagers = {ZMGUID(0xABC00001, 1)};
+            faults.Equal(SaveComposition(path, plan), std::string(), "saved");
             PlayerWindows windows;
             TestPlayerEngine engine;
             faults.Equal(engine.Init(windows.main, windows.render, 0, path.c_str()), 0, "Init");
@@ -303,7 +303,7 @@ TEST_F(StartUpTest, WithoutAFullScreenModeTheContextStartsWindowed) {
         [](Faults &faults) {
             CaseFolder folder;
             const std::string path = folder.Path() + "/level.zmo";
-            faults.Equal(SaveComposition(path, CompositionSpec()), std::string(), "saved");
+            faults.Equal(SaveComposition(path, CompositionPlan()), std::string(), "saved");
             PlayerWindows windows;
             TestPlayerEngine engine;
             ZMRasterizerCallLog log;

@@ -43,11 +43,11 @@ void RecordSleep(DWORD iMilliseconds) {
 struct Player {
     Player(Faults &ioFaults, DWORD iFlags = 0) : faults(ioFaults) {
         CPlayerSetSleep(RecordSleep);
-        CompositionSpec spec;
-        spec.levelAttributes = kEveryAttribute;
-        spec.windowed[0] = spec.fullscreen[0] = 800.0f;
-        spec.windowed[1] = spec.fullscreen[1] = 600.0f;
-        faults.Equal(SaveComposition(folder.Path() + "/level.zmo", spec), std::string(), "saved");
+        CompositionPlan plan;
+        plan.levelAttributes = kEveryAttribute;
+        plan.windowed[0] = plan.fullscreen[0] = 800.0f;
+        plan.windowed[1] = plan.fullscreen[1] = 600.0f;
+        faults.Equal(SaveComposition(folder.Path() + "/level.zmo", plan), std::string(), "saved");
         rasterizers = RecordingRasterizers(
             &log, {{RecordingDriver("Recording", kOpenGL, ZMRST_HARDWARE | 0x200, kModes)}});
         engine.UsePlugins(CPlayerGetModules(), rasterizers);

@@ -64,21 +64,21 @@ void SetValue(ZMLevel *iLevel, int iType, const void *iValue, int iSize) {
         static_cast<ZMParameter *>(parameter)->SetValue(iValue, iSize);
 }
 
-std::string SaveLevel(ZMContext *iContext, const std::string &iPath, const CompositionSpec &iSpec) {
+std::string SaveLevel(ZMContext *iContext, const std::string &iPath, const CompositionPlan &iPlan) {
     iContext->RegisterPlayerAttributes();
     ZMAttributeManager *attributes = iContext->GetAttributeManager();
     auto *level = static_cast<ZMLevel *>(iContext->CreateObject(ZMCID_LEVEL, "Level"));
     if (!level)
         return "no level";
-    for (const std::string &name : iSpec.levelAttributes) {
+    for (const std::string &name : iPlan.levelAttributes) {
         int type = attributes->GetAttributeTypeByName(name.c_str());
         if (type < 0)
             type = attributes->RegisterAttributeType(name.c_str(), ZMGUID(), ZMCID_BEOBJECT, 0x20);
         level->SetAttribute(type);
     }
-    SetValue(level, attributes->GetAttributeTypeByName("Windowed Resolution"), iSpec.windowed, 8);
-    SetValue(level, attributes->GetAttributeTypeByName("Fullscreen Resolution"), iSpec.fullscreen, 8);
-    SetValue(level, attributes->GetAttributeTypeByName("Fullscreen Bpp"), &iSpec.bpp, 4);
+    SetValue(level, attributes->GetAttributeTypeByName("Windowed Resolution"), iPlan.windowed, 8);
+    SetValue(level, attributes->GetAttributeTypeByName("Fullscreen Resolution"), iPlan.fullscreen, 8);
+    SetValue(level, attributes->GetAttributeTypeByName("Fullscreen Bpp"), &iPlan.bpp, 4);
     ZMFile *file = iContext->CreateZMFile();
     std::string fault;
     if (file->StartSave(iPath.c_str(), 0) != ZMERR_OK || file->SaveObject(level, 0xFFFFFFFF) != ZMERR_OK ||
@@ -137,13 +137,13 @@ void ExpectCase(const std::function<void(Faults &)> &iCase, const std::string &i
     EXPECT_EXIT(RunCase(iCase), ::testing::ExitedWithCode(0), iPattern);
 }
 
-std::string SaveComposition(const std::string &iPath, const CompositionSpec &iSpec) {
+std::string SaveComposition(const std::string &iPath, const CompositionPlan &iPlan) {
     ZMStartUp();
     ZMFileLibraryStartUp();
-    RegisterDataManagers(iSpec.missingManagers);
+    RegisterDataManagers(iPlan.missingManagers);
     ZMContext *context = nullptr;
     ZMCreateContext(&context, nullptr, nullptr);
-    const std::string fault = SaveLevel(context, iPath, iSpec);
+    const std::string fault = SaveLevel(context, iPath, iPlan);
     ZMCloseContext(context);
     ZMFileLibraryShutdown();
     ZMShutdown();

@@ -63,7 +63,7 @@ protected:
 };
 
 // What a saved composition holds.
-struct CompositionSpec {
+struct CompositionPlan {
     // Attributes the level carries, by name: the player's own, and names the
     // saving engine registers without value.
     std::vector<std::string> levelAttributes;
@@ -77,7 +77,7 @@ struct CompositionSpec {
 };
 
 // Saves the composition to the path; "" when saved, else what failed.
-std::string SaveComposition(const std::string &iPath, const CompositionSpec &iSpec);
+std::string SaveComposition(const std::string &iPath, const CompositionPlan &iPlan);
 
 // The player's two windows, headless: the main window and its render child.
 struct PlayerWindows {
