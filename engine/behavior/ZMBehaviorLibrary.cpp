@@ -554,11 +554,10 @@ const ZMBehaviorLibraryLink kLink = {
     .FileObjectDeclaration = FileObjectDeclaration,
     .RemoveObjectDeclarations = RemoveObjectDeclarations,
     .GetObjectDeclarationPlugin = GetObjectDeclarationPlugin,
-    .ChangeEnumDeclaration =
-        [](ZMContext *iContext, ZMGUID iGuid, const char *iValues) -> ZMERROR {
-            ZMParameterManager *manager = ZMGetParameterManager(iContext);
-            return manager ? manager->ChangeEnumDeclaration(iGuid, iValues) : ZMERR_NOTINITIALIZED;
-        },
+    .ChangeEnumDeclaration = [](ZMContext *iContext, ZMGUID iGuid, const char *iValues) -> ZMERROR {
+        ZMParameterManager *manager = ZMGetParameterManager(iContext);
+        return manager ? manager->ChangeEnumDeclaration(iGuid, iValues) : ZMERR_NOTINITIALIZED;
+    },
 };
 
 } // namespace

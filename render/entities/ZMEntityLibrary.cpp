@@ -44,22 +44,21 @@ ZM3dEntity *GetChild(ZM3dEntity *iEntity, int iPosition) {
     return iEntity->GetChild(iPosition);
 }
 
-const ZMEntityLibraryLink kLink = {.IsRootEntity = IsRootEntity,
-                                   .EntityObject = EntityObject,
-                                   .ObjectEntity = ObjectEntity,
-                                   .GetPosition = GetPosition,
-                                   .Transform = Transform,
-                                   .InverseTransform = InverseTransform,
-                                   .TransformVector = TransformVector,
-                                   .GetChildrenCount = GetChildrenCount,
-                                   .GetChild = GetChild,
-                                   .LightClassID = ZMCID_LIGHT,
-                                   .IsLightActive =
-                                       [](ZMObject *iLight) { return static_cast<ZMLight *>(iLight)->GetActivity(); },
-                                   .MaterialClassID = ZMCID_MATERIAL,
-                                   .GetMaterialShader = [](ZMObject *iMaterial) {
-                                       return static_cast<ZMMaterial *>(iMaterial)->GetShader(FALSE);
-                                   }};
+const ZMEntityLibraryLink kLink = {
+    .IsRootEntity = IsRootEntity,
+    .EntityObject = EntityObject,
+    .ObjectEntity = ObjectEntity,
+    .GetPosition = GetPosition,
+    .Transform = Transform,
+    .InverseTransform = InverseTransform,
+    .TransformVector = TransformVector,
+    .GetChildrenCount = GetChildrenCount,
+    .GetChild = GetChild,
+    .LightClassID = ZMCID_LIGHT,
+    .IsLightActive = [](ZMObject *iLight) { return static_cast<ZMLight *>(iLight)->GetActivity(); },
+    .MaterialClassID = ZMCID_MATERIAL,
+    .GetMaterialShader =
+        [](ZMObject *iMaterial) { return static_cast<ZMMaterial *>(iMaterial)->GetShader(FALSE); }};
 
 } // namespace
 
