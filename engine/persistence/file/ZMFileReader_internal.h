@@ -40,7 +40,9 @@ public:
     // A byte size.
     int Size() { return Count(1); }
     // iLength bytes as a new engine string (YxMemoryManager) ended at the
-    // first NUL; null for a length of 0 or less.
+    // first NUL; null for a length of 0 or less. An inflating stream's
+    // declared size is only a claim, so the text grows with what is really
+    // read rather than taking iLength bytes up front.
     char *String(int iLength) {
         if (iLength <= 0 || m_Failed)
             return nullptr;
@@ -48,11 +50,19 @@ public:
             m_Failed = TRUE;
             return nullptr;
         }
-        char *text = static_cast<char *>(YxMemoryManager::Instance()->Malloc(iLength + 1));
-        if (!m_Stream->Read(text, iLength)) {
-            YxMemoryManager::Instance()->Free(text);
-            m_Failed = TRUE;
-            return nullptr;
+        YxMemoryManager *memory = YxMemoryManager::Instance();
+        int capacity = iLength < kStringChunk ? iLength : kStringChunk;
+        char *text = static_cast<char *>(memory->Malloc(capacity + 1));
+        for (int read = 0; read < iLength;) {
+            if (read == capacity)
+                text = Grow(text, read, capacity = capacity < iLength / 2 ? 2 * capacity : iLength);
+            int length = capacity - read;
+            if (!m_Stream->Read(text + read, length)) {
+                memory->Free(text);
+                m_Failed = TRUE;
+                return nullptr;
+            }
+            read += length;
         }
         text[iLength] = 0;
         return text;
@@ -63,6 +73,16 @@ public:
     }
 
 private:
+    static constexpr int kStringChunk = 65536;
+
+    static char *Grow(char *iText, int iLength, int iCapacity) {
+        YxMemoryManager *memory = YxMemoryManager::Instance();
+        char *grown = static_cast<char *>(memory->Malloc(iCapacity + 1));
+        memcpy(grown, iText, iLength);
+        memory->Free(iText);
+        return grown;
+    }
+
     ZMDataStream *m_Stream;
     BOOL m_Failed = FALSE;
 };

@@ -117,6 +117,12 @@ std::vector<FuzzInput> MakeSeeds() {
         image.files.push_back({"sky.tga", "pixels"});
         seeds.push_back(image.Build());
     }
+    // A packed header block that claims far more than it inflates to.
+    CompositionImage claims;
+    claims.compress = true;
+    claims.headerSizeOverride = 0x7FFFFFF0;
+    claims.objects.push_back({7, ZMCID_PARAMETEROUT, "speed", OutputChunk("speed", 42), 0x10000000});
+    seeds.push_back(claims.Build());
     seeds.push_back(SavedGraph());
     return seeds;
 }

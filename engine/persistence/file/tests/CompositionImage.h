@@ -21,6 +21,8 @@ struct ImageObject {
     std::string name;
     // The chunk's stored form; empty for no chunk.
     Bytes chunk;
+    // The name length the table declares when not 0, for damaged files.
+    DWORD declaredNameLength = 0;
 };
 
 struct ImageManager {
@@ -53,6 +55,7 @@ public:
     // Overrides of what the header and blocks declare, for damaged files.
     int objectCountDelta = 0;
     DWORD maxIdOverride = 0;
+    DWORD headerSizeOverride = 0;
 
     Bytes Build() const {
         Bytes header = HeaderBlock();
@@ -75,7 +78,7 @@ public:
             Put(out, MaxId());
             Put(out, productVersion);
             Put(out, productBuild);
-            Put(out, version >= 8 ? static_cast<DWORD>(header.size()) : 0);
+            Put(out, version >= 8 ? HeaderSize(header) : 0);
         }
         if (version == 7)
             Append(out, ObjectTable(false));
@@ -129,6 +132,9 @@ public:
     }
 
 private:
+    DWORD HeaderSize(const Bytes &iHeader) const {
+        return headerSizeOverride ? headerSizeOverride : static_cast<DWORD>(iHeader.size());
+    }
     DWORD MaxId() const {
         if (maxIdOverride)
             return maxIdOverride;
@@ -150,7 +156,8 @@ private:
             Put(out, object.id);
             Put(out, static_cast<DWORD>(object.classId));
             Put(out, 0);
-            Put(out, static_cast<DWORD>(object.name.size() + pad));
+            Put(out, object.declaredNameLength ? object.declaredNameLength
+                                               : static_cast<DWORD>(object.name.size() + pad));
             out.insert(out.end(), object.name.begin(), object.name.end());
             out.insert(out.end(), pad, 0);
         }

@@ -70,6 +70,17 @@ TEST_F(FileLoadTest, AVersionAboveNineIsRefused) {
     EXPECT_EQ(LoadedValue("speed"), -1);
 }
 
+// A compressed block may claim any inflated size: a name as long as the
+// claim must fail on the bytes that are missing, not take the claim's memory.
+TEST_F(FileLoadTest, ANameLongerThanWhatAPackedBlockInflatesToIsRefused) {
+    CompositionImage image = Image(8, true);
+    image.headerSizeOverride = 0x7FFFFFF0;
+    image.objects.front().declaredNameLength = 0x7FFFFF00;
+    Bytes packed = image.Build();
+    EXPECT_EQ(Load(packed), ZMERR_INVALIDFILE);
+    EXPECT_EQ(LoadedValue("speed"), -1);
+}
+
 TEST_F(FileLoadTest, ShortImagesAndOtherMagicAreNoCompositions) {
     Bytes image = Image(8).Build();
     ZMFile file(Context());
