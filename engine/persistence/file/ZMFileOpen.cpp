@@ -246,8 +246,11 @@ ZMERROR ZMFile::ReadDependencies(ZMDataStream *iStream) {
         ZMPluginDependencies dependencies;
         dependencies.m_PluginCategory = in.Int();
         int count = in.Count(kGuidSize);
-        for (int g = 0; g < count; ++g)
+        // The count is only a claim in an inflated block: stop at its end.
+        for (int g = 0; g < count && !in.Failed(); ++g)
             dependencies.m_Guids.PushBack(in.Guid());
+        if (in.Failed())
+            break;
         dependencies.m_ValidGuids.CheckSize(count);
         for (int g = 0; g < count && (m_Flags & ZM_FILE_CHECKPLUGINS); ++g) {
             if (IsPluginPresent(dependencies.m_Guids[g], dependencies.m_PluginCategory)) {

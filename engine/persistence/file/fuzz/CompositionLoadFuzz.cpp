@@ -122,6 +122,7 @@ std::vector<FuzzInput> MakeSeeds() {
     claims.compress = true;
     claims.headerSizeOverride = 0x7FFFFFF0;
     claims.objects.push_back({7, ZMCID_PARAMETEROUT, "speed", OutputChunk("speed", 42), 0x10000000});
+    claims.dependencies.push_back({ZM_PLUGIN_BEHAVIOR_DLL, {ZMGUID(0xDEAD, 0xBEEF)}, 0x08000000});
     seeds.push_back(claims.Build());
     seeds.push_back(SavedGraph());
     return seeds;

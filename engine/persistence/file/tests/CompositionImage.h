@@ -33,6 +33,8 @@ struct ImageManager {
 struct ImageDependencies {
     int category = 0;
     std::vector<ZMGUID> guids;
+    // The count the table declares when not 0, for damaged files.
+    DWORD declaredCount = 0;
 };
 
 struct ImageFile {
@@ -171,7 +173,8 @@ private:
         Put(out, static_cast<DWORD>(dependencies.size()));
         for (const ImageDependencies &category : dependencies) {
             Put(out, static_cast<DWORD>(category.category));
-            Put(out, static_cast<DWORD>(category.guids.size()));
+            Put(out,
+                category.declaredCount ? category.declaredCount : static_cast<DWORD>(category.guids.size()));
             for (ZMGUID guid : category.guids) {
                 Put(out, guid.d1);
                 Put(out, guid.d2);

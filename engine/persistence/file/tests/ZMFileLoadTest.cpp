@@ -70,15 +70,26 @@ TEST_F(FileLoadTest, AVersionAboveNineIsRefused) {
     EXPECT_EQ(LoadedValue("speed"), -1);
 }
 
-// A compressed block may claim any inflated size: a name as long as the
-// claim must fail on the bytes that are missing, not take the claim's memory.
-TEST_F(FileLoadTest, ANameLongerThanWhatAPackedBlockInflatesToIsRefused) {
-    CompositionImage image = Image(8, true);
-    image.headerSizeOverride = 0x7FFFFFF0;
-    image.objects.front().declaredNameLength = 0x7FFFFF00;
-    Bytes packed = image.Build();
-    EXPECT_EQ(Load(packed), ZMERR_INVALIDFILE);
-    EXPECT_EQ(LoadedValue("speed"), -1);
+// A compressed block may claim any inflated size: what it declares must
+// fail on the bytes that are missing. (That it does so without taking the
+// claim's memory is watched by the composition fuzz target's allocation
+// limit, which starts from the same images.)
+TEST_F(FileLoadTest, ClaimsBeyondWhatAPackedBlockInflatesToAreRefused) {
+    const struct {
+        const char *what;
+        DWORD nameLength;
+        DWORD guidCount;
+    } cases[] = {{"name length", 0x7FFFFF00, 0}, {"plug-in count", 0, 0x0F000000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CompositionImage image = Image(8, true);
+        image.headerSizeOverride = 0x7FFFFFF0;
+        image.objects.front().declaredNameLength = c.nameLength;
+        image.dependencies.push_back({ZM_PLUGIN_BEHAVIOR_DLL, {kUnknownPlugin}, c.guidCount});
+        Bytes packed = image.Build();
+        EXPECT_EQ(Load(packed), ZMERR_INVALIDFILE);
+        EXPECT_EQ(LoadedValue("speed"), -1);
+    }
 }
 
 TEST_F(FileLoadTest, ShortImagesAndOtherMagicAreNoCompositions) {
