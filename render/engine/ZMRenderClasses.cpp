@@ -21,6 +21,7 @@
 #include "render/entities/ZMSprite.h"
 #include "render/entities/ZMSpriteText.h"
 #include "render/meshes/ZMMesh.h"
+#include "render/meshes/ZMPatchMesh.h"
 
 #include <array>
 #include <utility>
@@ -28,7 +29,6 @@
 namespace {
 
 // Ids of the classes whose own code is not built yet; each starts at its fixed value.
-ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
 ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
 ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
 ZM_CLASSID g_3dObjectID = ZMCID_3DOBJECT;
@@ -70,7 +70,7 @@ const RenderClass kClasses[] = {
     {&ZMMaterial::m_ClassID, ZMCID_BEOBJECT, "Material", ZMCreateObjectInstance<ZMMaterial>, GUID_MATERIAL},
     BuiltClass<ZMTexture>(ZMCID_BEOBJECT, "Texture", GUID_TEXTURE),
     BuiltClass<ZMMesh>(ZMCID_BEOBJECT, "Mesh", GUID_MESH),
-    {&g_PatchMeshID, ZMCID_MESH, "Patch Mesh", nullptr, ZMGUID()},
+    BuiltClass<ZMPatchMesh>(ZMCID_MESH, "Patch Mesh", GUID_PATCHMESH),
     {&g_AnimationID, ZMCID_SCENEOBJECT, "Animation", nullptr, GUID_ANIMATION},
     {&g_KeyedAnimationID, ZMCID_ANIMATION, "Keyed Animation", nullptr, ZMGUID()},
     BuiltClass<ZMObjectAnimation>(ZMCID_SCENEOBJECT, "Object Animation", GUID_OBJECTANIMATION),

@@ -463,6 +463,9 @@ public:
     int GetFramesSinceRefill() const { return m_FramesSinceRefill; }
 
 private:
+    // The patch mesh writes its tessellation straight into the render mesh.
+    friend class ZMPatchMesh;
+
     void SaveGroupsAndFaces(ZMStateChunk *iChunk);
     DWORD ComputeSaveFlags();
     BOOL NormalsAreFaceAverages();
