@@ -448,6 +448,7 @@ void ZMPatchMesh::SetVertVecCount(int iVertCount, int iVecCount) {
     iVecCount = iVecCount > 0 ? iVecCount : 0;
     m_ControlPoints.Clear();
     m_ControlPoints.Resize(iVertCount + iVecCount);
+    m_ControlPoints.Fill(YxVector());
     m_VertexCount = iVertCount;
     m_VectorCount = iVecCount;
     m_TopologyDirty = 1;

@@ -134,6 +134,11 @@ TEST_F(PatchMeshPersistence, TwoSquaresSharingAnEdgeComeBackWhole) {
     EXPECT_EQ(loaded.GetVertexCount(), saved.GetVertexCount());
     EXPECT_EQ(loaded.GetFaceCount(), saved.GetFaceCount());
 
+    // Loading into a mesh whose render mesh has channels replaces them.
+    EXPECT_EQ(saved.Load(chunk.get(), nullptr), ZMERR_OK);
+    EXPECT_EQ(saved.GetChannelCount(), 1);
+    EXPECT_EQ(saved.ZMMesh::GetChannelCount(), 1);
+
     Chunk meshOnly(saved.Save(nullptr, 0));
     EXPECT_EQ(meshOnly->GetChunkClassID(), ZMCID_MESH) << "no patch data asked for";
 }

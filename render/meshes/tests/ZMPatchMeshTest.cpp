@@ -239,6 +239,21 @@ TEST_F(PatchMesh, ChannelRecordsAndTheRenderMeshChannelsStayInStep) {
     EXPECT_EQ(mesh.ZMMesh::GetChannelCount(), 0);
 }
 
+TEST_F(PatchMesh, ADeletedChannelMaterialLeavesTheRecordWithoutMaterial) {
+    ZMPatchMesh &mesh = *NewPatchMesh();
+    BuildPatches(mesh, kSquare, {{{0, 1, 2, 3}}});
+    ZMMaterial *material = NewMaterial();
+    mesh.AddChannel(material);
+    mesh.BuildRenderMesh();
+    m_Engine.Context().DestroyObject(material);
+    EXPECT_EQ(mesh.GetChannelCount(), 1) << "the record stays";
+    EXPECT_EQ(mesh.GetChannelMaterial(0), nullptr);
+    EXPECT_EQ(mesh.ZMMesh::GetChannelCount(), 0) << "the render mesh's channel went with its material";
+    mesh.BuildRenderMesh();
+    ASSERT_EQ(mesh.ZMMesh::GetChannelCount(), 1);
+    EXPECT_EQ(mesh.ZMMesh::GetChannelMaterial(0), nullptr);
+}
+
 TEST_F(PatchMesh, ARemovedChannelRecordTakesItsRenderChannelAtTheNextBuild) {
     ZMPatchMesh &mesh = *NewPatchMesh();
     BuildPatches(mesh, kSquare, {{{0, 1, 2, 3}}});

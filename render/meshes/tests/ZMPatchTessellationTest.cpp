@@ -280,11 +280,15 @@ TEST_F(PatchTessellation, NewSmoothingGroupsTakeEffectAtTheNextBuildThatRuns) {
     mesh.SetVert(0, &corner);
     mesh.BuildRenderMesh();
     EXPECT_EQ(mesh.GetVertexCount(), smooth + 2 + 1) << "two duplicated corners, one more edge side";
-    // Every face still names vertices of the render mesh.
-    for (const Face &f : FacesOf(mesh))
-        for (int v : f)
-            EXPECT_LT(v, mesh.GetVertexCount());
-    EXPECT_EQ(StripFaces(IndicesOf(*mesh.GetGroup(0))), FacesOf(mesh));
+    // The faces follow the new numbering: as a mesh built afresh with these groups.
+    ZMPatchMesh &fresh = *NewPatchMesh("Fresh");
+    BuildQuadGrid(fresh, 2, 1);
+    fresh.SetPatchSM(0, 1);
+    fresh.SetPatchSM(1, 2);
+    fresh.SetIterationCount(1);
+    fresh.BuildRenderMesh();
+    EXPECT_EQ(FacesOf(mesh), FacesOf(fresh));
+    EXPECT_EQ(IndicesOf(*mesh.GetGroup(0)), IndicesOf(*fresh.GetGroup(0)));
 }
 
 TEST_F(PatchTessellation, PatchesOfAMaterialFormItsGroupWithItsOwnVertices) {
