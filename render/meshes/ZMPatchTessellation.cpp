@@ -227,9 +227,12 @@ void ZMPatchMesh::BuildRenderMesh() {
         }
         break;
     }
-    // 16-bit indices cannot reach past this: the old render mesh stays.
-    if (build.vertexCount > kLargestIndexable)
+    // 16-bit indices cannot reach past this: the old render mesh stays, and
+    // the next build that runs starts from the topology again.
+    if (build.vertexCount > kLargestIndexable) {
+        m_TopologyDirty = 1;
         return;
+    }
     if (m_PatchFlags & ZM_PATCHMESH_AUTOSMOOTH)
         AutoSmooth();
     for (int p = 0; p < m_Patches.Size(); ++p)

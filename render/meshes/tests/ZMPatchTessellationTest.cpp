@@ -215,6 +215,7 @@ TEST_F(PatchTessellation, AtIterationZeroMoreVerticesThanIndicesReachAreRefused)
     EXPECT_EQ(mesh.GetVertexCount(), 4) << "the old render mesh stays";
     EXPECT_EQ(mesh.GetFaceCount(), 2);
     EXPECT_EQ(mesh.GetPatchFlags() & ZM_PATCHMESH_UPTODATE, 0u);
+    EXPECT_TRUE(mesh.IsTopologyDirty()) << "the corners of the refused build are not the render mesh's";
 }
 
 TEST_F(PatchTessellation, AutoSmoothPutsTheEdgeVectorsOfAFlatSquareOnItAtAThirdOfTheirEdge) {
