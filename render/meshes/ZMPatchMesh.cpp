@@ -546,13 +546,6 @@ void ZMPatchMesh::SetPatchMaterial(int iIndex, ZMMaterial *iMaterial) {
     Invalidate(ZM_PATCHMESH_UPTODATE | ZM_PATCHMESH_FACESUPTODATE);
 }
 
-int ZMPatchMesh::GetCornerVertex(int iPatch, int iCorner) const {
-    const int entry = 4 * iPatch + iCorner;
-    return InRange(iPatch, m_Patches.Size()) && InRange(iCorner, 4) && entry < m_CornerMap.Size()
-               ? m_CornerMap[entry]
-               : -1;
-}
-
 // Texture data.
 
 void ZMPatchMesh::SetTVPatchCount(int iCount, int iChannel) {

@@ -205,8 +205,6 @@ public:
     // The derived values the last build kept.
     int GetUsedTextureChannels() const { return m_UsedTextureChannels; }
     BOOL IsTopologyDirty() const { return m_TopologyDirty != 0; }
-    // The render vertex at corner k of patch p, -1 for none.
-    int GetCornerVertex(int iPatch, int iCorner) const;
     // Entry j names the control vertex render vertex (vertex count + j) duplicates.
     const XArrayInt &GetDuplicatedCorners() const { return m_DuplicatedCorners; }
 
