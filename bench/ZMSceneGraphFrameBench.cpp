@@ -3,7 +3,9 @@
 // clear and present), headless on llvmpipe with batching off, against a
 // plain GL loop that clears, draws the same triangles entity by entity
 // with the same matrices on the same surface and presents. The goal is a
-// frame within 1.2 times the plain loop's.
+// frame within 1.2 times the plain loop's. A third loop has the entities
+// draw themselves without the graph, which tells the graph's share from the
+// rasterizer context's.
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "engine/testing/render/ZMTestSceneEntity.h"
 #include "rasterizers/opengl/ZMGLRasterizer.h"
@@ -125,5 +127,29 @@ void BM_PlainGLFrame(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PlainGLFrame)->Arg(100)->Arg(1000);
+
+// The engine's frame less the scene graph: the entities draw themselves in
+// turn between the same clear and present, through the rasterizer context.
+void BM_EntityLoopFrame(benchmark::State &state) {
+    Scene scene(int(state.range(0)));
+    if (!scene.Context()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    ZM2_3D::ZMRenderContext *context = scene.Context();
+    context->Render(0);
+    ZMRasterizerContext *raster = context->GetRasterizerContext();
+    for (auto _ : state) {
+        context->Clear(0, 0);
+        raster->BeginScene();
+        for (ZMTestSceneEntity *entity : scene.Entities())
+            entity->Render(context, 0);
+        raster->EndScene();
+        raster->BackToFront();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_EntityLoopFrame)->Arg(100)->Arg(1000);
 
 } // namespace
