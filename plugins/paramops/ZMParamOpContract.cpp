@@ -61,8 +61,9 @@ void StoreID(ZMParameterOut *iResult, ZMObject *iObject) {
 
 XObjectArray *OutputCollection(ZMParameterOut *iResult) {
     void *value = iResult->GetWriteDataPtr();
-    return value && iResult->GetDataSize() >= int(sizeof(XObjectArray *)) ? *static_cast<XObjectArray **>(value)
-                                                                          : nullptr;
+    return value && iResult->GetDataSize() >= int(sizeof(XObjectArray *))
+               ? *static_cast<XObjectArray **>(value)
+               : nullptr;
 }
 
 float CheckFloatDivisor(ZMContext *iContext, ZMParameterOut *iResult, float iDivisor) {
