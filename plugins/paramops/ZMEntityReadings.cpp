@@ -10,6 +10,7 @@
 #include "plugins/paramops/ZMRenderOperands_internal.h"
 
 #include <cmath>
+#include <utility>
 
 namespace ZMParamOp {
 
