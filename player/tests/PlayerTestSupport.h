@@ -74,6 +74,10 @@ struct CompositionPlan {
     float windowed[2] = {640.0f, 480.0f};
     float fullscreen[2] = {640.0f, 480.0f};
     int bpp = 32;
+    // Above 0: the level's script reaches "Rilm Quit Event" in that frame,
+    // through a link that waits one frame less (the block's plug-ins are
+    // then registered for the save).
+    int quitFrame = 0;
 };
 
 // Saves the composition to the path; "" when saved, else what failed.
