@@ -214,6 +214,10 @@ intptr_t PlayerWindowProc(wnd::Node *iWindow, uint32_t iMessage, uintptr_t iWPar
         break;
     case wnd::WM_SYSKEYDOWN:
         return engine->OnSysKeyDown(app ? app->GetFlags() : 0, iWParam, iLParam);
+    case wnd::WM_LBUTTONDOWN:
+    case wnd::WM_LBUTTONDBLCLK:
+        engine->OnMouseClick(iMessage);
+        break;
     case wnd::WM_USER + 1:
     case wnd::WM_USER + 2:
     case wnd::WM_USER + 3:

@@ -5,10 +5,17 @@
 #include "player/CBrevaneApp.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMLevel.h"
+#include "engine/core/ZMMessage.h"
+#include "engine/core/ZMMessageManager.h"
 #include "engine/core/ZMRenderContext.h"
+#include "engine/core/ZMScene.h"
 #include "engine/core/ZMTimeManager.h"
 #include "platform/window/window.h"
 #include "player/tests/PlayerTestSupport.h"
+#include "render/engine/ZMRenderClassIds.h"
+#include "render/entities/ZM2dEntity.h"
+#include "render/entities/ZM3dEntity.h"
+#include "render/meshes/YxIntersectionDesc.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +75,42 @@ struct App {
     std::unique_ptr<CBrevaneApp> app;
     bool started = false;
 };
+
+// Answers picks with what the test gives it, and notes where it was asked.
+class PickingRenderContext : public ZMRenderContext {
+public:
+    using ZMRenderContext::ZMRenderContext;
+    ZMRenderObject *Pick(int iX, int iY, YxIntersectionDesc *oResult, BOOL iIgnoreUnpickable) override {
+        asked = sys::Point{iX, iY};
+        ignoreUnpickable = iIgnoreUnpickable;
+        if (oResult) {
+            oResult->Object = object;
+            oResult->Entity2d = entity;
+        }
+        return object;
+    }
+    ZMRenderObject *object = nullptr;
+    ZM2dEntity *entity = nullptr;
+    sys::Point asked{-1, -1};
+    BOOL ignoreUnpickable = TRUE;
+};
+
+// A render object of the level's scene that keeps the messages it is sent.
+template <class T> T *Listener(ZMContext *iContext, ZMLevel *iLevel, ZM_CLASSID iClass, const char *iName) {
+    auto *object = static_cast<T *>(iContext->CreateObject(iClass, iName));
+    iLevel->AddObject(object);
+    iLevel->GetLevelScene()->Activate(object, FALSE);
+    object->SetAsWaitingForMessages(TRUE);
+    return object;
+}
+
+// The names of the message types the object kept at the last delivery.
+std::vector<std::string> Kept(ZMMessageManager *iMessages, ZMBeObject *iObject) {
+    std::vector<std::string> names;
+    for (int i = 0; i < iObject->GetLastFrameMessageCount(); ++i)
+        names.push_back(iMessages->GetMessageTypeName(iObject->GetLastFrameMessage(i)->GetType()));
+    return names;
+}
 
 using AppTest = PlayerProcessTest;
 
@@ -146,6 +189,56 @@ TEST_F(AppTest, TheWindowProcedureHandsTheMessagesToTheEngineDriver) {
             wnd::PostMessage(main, wnd::WM_CLOSE);
             faults.Equal(a.app->Run(), 0, "the loop ends with WM_CLOSE");
             faults.Check(!wnd::IsNode(main) && !wnd::IsNode(render), "closed by the default procedure");
+        },
+        "");
+}
+
+TEST_F(AppTest, AClickGoesToThePickedBehavioralObjectAndTheTwoDEntityUnderTheCursor) {
+    ExpectCase(
+        [](Faults &faults) {
+            App a(faults, CompositionPlan());
+            if (!a.started)
+                return;
+            ZMContext *context = a.engine.GetContext();
+            ZMMessageManager *messages = context->GetMessageManager();
+            ZMLevel *level = a.engine.GetLevel();
+            auto *object = Listener<ZM3dEntity>(context, level, ZMCID_3DENTITY, "Clicked");
+            auto *entity = Listener<ZM2dEntity>(context, level, ZMCID_2DENTITY, "Under");
+            ZMRenderContext *rendering = a.engine.m_RenderContext;
+            PickingRenderContext picking(context);
+            a.engine.m_RenderContext = &picking;
+            wnd::Node *render = a.app->GetRenderWindow();
+            sys::Point origin{0, 0};
+            wnd::ClientToScreen(render, origin);
+            wnd::SetCursorPos(origin.x + 30, origin.y + 40);
+            const struct {
+                bool object, entity;
+                uint32_t message;
+                std::vector<std::string> objectKept, entityKept;
+            } cases[] = {
+                {true, true, wnd::WM_LBUTTONDOWN, {"OnClick"}, {"OnClick"}},
+                {true, false, wnd::WM_LBUTTONDBLCLK, {"OnDblClick"}, {}},
+                {false, true, wnd::WM_LBUTTONDBLCLK, {}, {"OnDblClick"}},
+                {false, false, wnd::WM_LBUTTONDOWN, {}, {}},
+            };
+            for (const auto &c : cases) {
+                const std::string what = std::to_string(c.object) + std::to_string(c.entity);
+                picking.object = c.object ? object : nullptr;
+                picking.entity = c.entity ? entity : nullptr;
+                faults.Equal(wnd::SendMessage(render, c.message, wnd::kLeftButtonDown, 0), intptr_t(0), what);
+                faults.Check(picking.asked.x == 30 && picking.asked.y == 40, what + ": picked at the cursor");
+                faults.Check(!picking.ignoreUnpickable, what + ": unpickable objects are not picked");
+                faults.Equal(messages->GetQueuedMessageCount(),
+                             int(c.objectKept.size() + c.entityKept.size()), what + ": queued");
+                a.engine.Process(0);
+                faults.Equal(Kept(messages, object), c.objectKept, what + ": the object's");
+                faults.Equal(Kept(messages, entity), c.entityKept, what + ": the 2D entity's");
+            }
+            a.engine.m_RenderContext = nullptr;
+            picking.asked = sys::Point{-1, -1};
+            a.Send(wnd::WM_LBUTTONDOWN, wnd::kLeftButtonDown, 0);
+            faults.Check(picking.asked.x == -1, "nothing without a render context");
+            a.engine.m_RenderContext = rendering;
         },
         "");
 }

@@ -25,6 +25,7 @@ public:
     using CPlayerEngine::m_FullscreenBpp;
     using CPlayerEngine::m_FullscreenHeight;
     using CPlayerEngine::m_FullscreenWidth;
+    using CPlayerEngine::m_RenderContext;
     using CPlayerEngine::m_RenderManager;
     using CPlayerEngine::UsePlugins;
 };
