@@ -11,6 +11,7 @@
 #include "engine/core/ZMScene.h"
 #include "engine/core/ZMTimeManager.h"
 #include "platform/window/window.h"
+#include "player/controller/Controller.h"
 #include "player/tests/PlayerTestSupport.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM2dEntity.h"
@@ -113,6 +114,29 @@ std::vector<std::string> Kept(ZMMessageManager *iMessages, ZMBeObject *iObject) 
 }
 
 using AppTest = PlayerProcessTest;
+
+// Another player holds the lock: the start ends before it makes a window,
+// opens the controller or starts the engine.
+TEST_F(AppTest, ASecondInstanceCreatesNothing) {
+    ExpectCase(
+        [](Faults &faults) {
+            CaseFolder folder;
+            setenv("TUNDREL_HEADLESS", "1", 1);
+            setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
+            SingleInstanceMutex first(CBrevaneInstanceLockName());
+            SingleInstanceMutex second(CBrevaneInstanceLockName());
+            faults.Check(!first.AlreadyExists() && second.AlreadyExists(), "the lock is held by the first");
+            TestPlayerEngine engine;
+            CBrevaneApp app(second, &engine);
+            faults.Check(app.InitInstance(nullptr) == FALSE, "the start fails");
+            faults.Check(app.GetMainWindow() == nullptr && app.GetRenderWindow() == nullptr, "no window");
+            faults.Check(app.GetLoadingDialog() == nullptr, "no loading dialog");
+            faults.Check(engine.GetContext() == nullptr, "no engine");
+            faults.Equal(ControllerOpen(), 1, "the controller was left closed");
+            ControllerClose();
+        },
+        "");
+}
 
 TEST_F(AppTest, TheWindowsAreMadeFromTheTwoClassesAndTheRenderWindowHasTheFocus) {
     ExpectCase(
@@ -258,6 +282,7 @@ TEST_F(AppTest, TheLevelsQuitEventEndsTheLoopAfterItsFrameEachStepFollowedByARen
             faults.Equal(a.app->Run(), 0, "the exit code");
             faults.Equal(a.Frames() - frames, kFrames, "behavior steps");
             faults.Equal(a.Renders() - renders, kFrames, "renders");
+            faults.Check(!a.Has(CPLAYER_QUIT), "the level's \"Quit\" is gone");
             std::vector<std::string> order;
             for (const ZMManagerCall &call : RecordedCalls().GetCalls())
                 if (call.callback == "PostProcess" || call.callback == "OnPostBackToFront")

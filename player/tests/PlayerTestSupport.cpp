@@ -18,8 +18,8 @@
 #include "render/engine/ZMRenderEngine.h"
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
