@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -202,6 +203,72 @@ TEST_F(EntityRender, SkinHooksInTheirLeastForm) {
     EXPECT_EQ(states[YXRENDERSTATE_INDEXEDVERTEXBLENDENABLE], 0u);
     EXPECT_TRUE(entity->DestroySkin());
     EXPECT_EQ(entity->GetSkin(), nullptr);
+}
+
+// (x, y) of (x, y, z, 1) x M after the division by w.
+void Project(const YxMatrix &iM, const YxVector &iPoint, double &oX, double &oY) {
+    double clip[4];
+    for (int j = 0; j < 4; ++j)
+        clip[j] = double(iPoint.x) * iM[0][j] + double(iPoint.y) * iM[1][j] + double(iPoint.z) * iM[2][j] +
+                  iM[3][j];
+    oX = clip[0] / clip[3];
+    oY = clip[1] / clip[3];
+}
+
+TEST_F(EntityRender, AHitOnAMaterialWithoutPerspectiveCorrectionIsWeighedAsTheScreenShowsIt) {
+    const YxVector a(-2.0f, -2.0f, 4.0f), b(-2.0f, 2.0f, 12.0f), c(3.0f, -2.0f, 4.0f);
+    auto *mesh = static_cast<ZMMesh *>(Context().CreateObject(ZMCID_MESH, "Tilted"));
+    mesh->SetVertexCount(3);
+    const YxVector corners[3] = {a, b, c};
+    const float us[3] = {0.0f, 0.0f, 1.0f}, vs[3] = {0.0f, 1.0f, 0.0f};
+    for (int k = 0; k < 3; ++k) {
+        mesh->SetVertexPosition(k, &corners[k]);
+        mesh->SetVertexTextureCoordinates(k, us[k], vs[k]);
+    }
+    mesh->SetFaceCount(1);
+    mesh->SetFaceVertexIndex(0, 0, 1, 2);
+    auto *material = static_cast<ZMMaterial *>(Context().CreateObject(ZMCID_MATERIAL, "Affine"));
+    material->SetTwoSided(TRUE);
+    mesh->ApplyGlobalMaterial(material);
+    auto *entity = static_cast<ZM3dEntity *>(Context().CreateObject(ZMCID_3DENTITY, "Tilted"));
+    entity->SetCurrentMesh(mesh);
+    ZM3dEntity *viewpoint = m_RenderContext->GetViewpoint();
+    ASSERT_NE(viewpoint, nullptr);
+    ASSERT_EQ(memcmp(&viewpoint->GetWorldMatrix(), &YxMatrix::Identity(), sizeof(YxMatrix)), 0);
+
+    // The point with weights (0.3, 0.3, 0.4) in space, seen from the eye.
+    const YxVector hit = a * 0.3f + b * 0.3f + c * 0.4f;
+    const YxVector eye(0.0f, 0.0f, 0.0f), beyond = hit * 2.0f;
+    // Its weights on the screen, from the projected corners.
+    const YxMatrix &projection = m_RenderContext->GetProjectionTransformationMatrix();
+    double px[4], py[4];
+    const YxVector points[4] = {a, b, c, hit};
+    for (int k = 0; k < 4; ++k)
+        Project(projection, points[k], px[k], py[k]);
+    const double area = (px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]);
+    const double w1 = ((px[3] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[3] - py[0])) / area;
+    const double w2 = ((px[1] - px[0]) * (py[3] - py[0]) - (px[3] - px[0]) * (py[1] - py[0])) / area;
+    ASSERT_GT(std::fabs(w2 - 0.4), 0.05) << "the screen must weigh the corners otherwise";
+
+    struct Case {
+        const char *name;
+        BOOL corrected;
+        ZM3dEntity *reference;
+        double u, v;
+    } cases[] = {
+        {"screen weights", FALSE, viewpoint, w2, w1},
+        {"corrected: weights in space", TRUE, viewpoint, 0.4, 0.3},
+        {"not seen from the viewpoint", FALSE, nullptr, 0.4, 0.3},
+    };
+    for (const Case &test : cases) {
+        material->EnablePerpectiveCorrection(test.corrected);
+        YxIntersectionDesc desc;
+        ASSERT_EQ(entity->RayIntersection(&eye, &beyond, &desc, test.reference), 1) << test.name;
+        EXPECT_NEAR(desc.TexU, test.u, 1e-4) << test.name;
+        EXPECT_NEAR(desc.TexV, test.v, 1e-4) << test.name;
+        EXPECT_NEAR(desc.Distance, 0.5f * beyond.Magnitude(), 1e-3) << test.name;
+        EXPECT_EQ(desc.Object, entity);
+    }
 }
 
 } // namespace
