@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -116,6 +117,33 @@ TEST_F(EntityRender, AnEntityOutOfViewIsSkippedWithItsStatisticsLine) {
     ASSERT_EQ(m_RenderContext->GetDebugLineCount(), 2);
     EXPECT_STREQ(m_RenderContext->GetDebugLine(1).CStr(),
                  "Behind (as transparent Object) : Skipped0.000000 ms ");
+}
+
+TEST_F(EntityRender, SteppingObjectByObjectPresentsAfterEachStatisticsLine) {
+    ZM3dEntity *behind = NewEntity("Behind");
+    behind->SetPosition(0.0f, 0.0f, -50.0f);
+    ZM3dEntity *inView = NewEntity("InView");
+    m_RenderContext->SetDebugState(ZM2_3D::ZM_DEBUGRENDER_ON | ZM2_3D::ZM_DEBUGRENDER_STEPOBJECT);
+    m_Log.Clear();
+    behind->Render(m_RenderContext);
+    EXPECT_EQ(m_Log.Count("BackToFront"), 1);
+    inView->Render(m_RenderContext);
+    EXPECT_EQ(m_Log.Count("BackToFront"), 1) << "a drawn entity has its line only in the debug mode";
+    EXPECT_EQ(m_RenderContext->GetDebugLineCount(), 1);
+}
+
+TEST_F(EntityRender, InTheDebugModeADrawnEntityHasItsMeasuredLine) {
+    ZM3dEntity *entity = NewEntity("Timed");
+    m_Recording.Manager()->GetSettings().EnableDebugMode = 1;
+    m_RenderContext->SetDebugState(ZM2_3D::ZM_DEBUGRENDER_ON);
+    entity->Render(m_RenderContext);
+    m_Recording.Manager()->GetSettings().EnableDebugMode = 0;
+    ASSERT_EQ(m_RenderContext->GetDebugLineCount(), 1);
+    const std::string line = m_RenderContext->GetDebugLine(0).CStr();
+    float milliseconds = -1.0f;
+    ASSERT_EQ(sscanf(line.c_str(), "Timed : %f ms ", &milliseconds), 1) << line;
+    EXPECT_GE(milliseconds, 0.0f);
+    EXPECT_EQ(line.substr(line.size() - 4), " ms ");
 }
 
 TEST_F(EntityRender, ARenderCallBackReplacesTheMeshBetweenThePreAndPostCallBacks) {

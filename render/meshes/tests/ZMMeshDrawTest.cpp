@@ -9,12 +9,15 @@
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
+#include "render/engine/ZMTexture.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -269,6 +272,86 @@ TEST_F(MeshDraw, ABatchQueueTakesOneEntryPerGroupChannelPassAndLineList) {
     EXPECT_EQ(lines.Indices, (std::vector<WORD>{0, 3}));
     ASSERT_EQ(queue.GetBatchCount(1), 1) << "the channel pass in the first extra table";
     EXPECT_EQ(queue.GetBatch(1, 0)->GetParts()[0].Channel, mesh->GetChannel(0));
+}
+
+TEST_F(MeshDraw, ALightMapRidesOnStageOneOfTheMainPassOrInTheQueuesMultiMaterialBatch) {
+    ZMMesh *mesh = NewQuad(NewMaterial("A", 0.2f), NewMaterial("B", 0.7f));
+    ZMMaterial *light = NewMaterial("Light", 0.4f);
+    light->SetTexture(static_cast<ZMTexture *>(Context().CreateObject(ZMCID_TEXTURE, "LightMap")));
+    ASSERT_EQ(mesh->AddChannel(light), 0);
+    m_Log.Clear();
+    mesh->Render(m_RenderContext, nullptr);
+    EXPECT_EQ(mesh->GetSinglePassChannels().Size(), 1);
+    EXPECT_EQ(m_Log.Count("DrawPrimitiveSubVB"), 0) << "no pass of its own";
+    EXPECT_EQ(m_Log.Count("DrawPrimitiveSubVBIB"), 2);
+    // Stage 1 as the first group draws (the stages are reset after the mesh).
+    std::map<std::pair<DWORD, DWORD>, DWORD> stages;
+    for (const ZMRasterizerCall &call : m_Log.GetCalls()) {
+        if (call.name == "DrawPrimitiveSubVBIB")
+            break;
+        if (call.name == "SetTextureStageState")
+            stages[{call.args[0], call.args[1]}] = call.args[2];
+    }
+    EXPECT_EQ((stages[{1, YXTSS_COMBINEPRESET}]), DWORD(YXBLEND_ZERO) << 4 | DWORD(YXBLEND_SRCCOLOR));
+    EXPECT_EQ((stages[{1, YXTSS_TEXCOORDINDEX}]), 1u);
+    EXPECT_EQ((mesh->GetVertexFormat() & YXVF_TEXCOUNTMASK) >> YXVF_TEXCOUNTSHIFT, 2u)
+        << "the main set and the channel's";
+
+    ZMBatchPriorityGroup queue(10000);
+    mesh->Draw(m_RenderContext, nullptr, &queue);
+    ASSERT_EQ(queue.GetMultiMaterialCount(), 1);
+    const ZMMultiMaterialKey &key = queue.GetMultiMaterial(0)->GetKey();
+    EXPECT_EQ(key.Count, 1);
+    EXPECT_EQ(key.Words[0], DWORD(light->GetID()) * 256 + DWORD(YXBLEND_ZERO) + 16 * DWORD(YXBLEND_SRCCOLOR));
+    EXPECT_EQ(queue.GetMultiMaterial(0)->GetBatchCount(), 2) << "both groups under the channel's stages";
+    EXPECT_EQ(queue.GetBatchCount(0), 0);
+}
+
+TEST_F(MeshDraw, AChannelOfItsOwnPassDrawsBiasedInDepthAndRestoresProjectionAndFog) {
+    ZMMesh *mesh = NewQuad(NewMaterial("A", 0.2f), nullptr);
+    ZMMaterial *decal = NewMaterial("Decal", 0.4f);
+    ASSERT_EQ(mesh->AddChannel(decal), 0);
+    const YxMatrix projection = m_RenderContext->GetProjectionTransformationMatrix();
+    m_Recording.Rasterizer()->SetRenderState(YXRENDERSTATE_FOGENABLE, 1);
+    m_Log.Clear();
+    mesh->Render(m_RenderContext, nullptr);
+    ASSERT_EQ(m_Log.Count("DrawPrimitiveSubVB"), 1);
+    const ZMRasterizerCall &pass = *m_Log.Last("DrawPrimitiveSubVB");
+    EXPECT_EQ(pass.args[0], DWORD(YXPRIMITIVE_TRIANGLELIST));
+    EXPECT_EQ(pass.args[1], mesh->GetChannel(0)->VertexBufferIndex);
+    EXPECT_EQ(pass.args[5], 6u) << "the mesh's face indices";
+    std::vector<float> depthTranslations;
+    for (const ZMRasterizerCall &call : m_Log.GetCalls())
+        if (call.name == "SetTransformMatrix" && call.args[0] == YXTRANSFORM_PROJECTION)
+            depthTranslations.push_back(call.matrix[3][2]);
+    ASSERT_EQ(depthTranslations.size(), 2u);
+    EXPECT_FLOAT_EQ(depthTranslations[0], projection[3][2] * 1.0025f);
+    EXPECT_FLOAT_EQ(depthTranslations[1], projection[3][2]);
+    EXPECT_EQ(m_Recording.RenderStates()[YXRENDERSTATE_FOGENABLE], 1u);
+    EXPECT_EQ(decal->GetDestBlend(), YXBLEND_ZERO) << "the material's own blends come back";
+    EXPECT_TRUE(decal->ZWriteEnabled());
+}
+
+TEST_F(MeshDraw, TheOverlayDrawsEveryGroupAgainWithTheWireframeMaterialInFront) {
+    ZMMesh *mesh = NewQuad(NewMaterial("A", 0.2f), NewMaterial("B", 0.7f));
+    m_RenderContext->SetEffectParameters(0, 0, 1);
+    m_Log.Clear();
+    mesh->Render(m_RenderContext, nullptr);
+    EXPECT_EQ(m_Log.Count("DrawPrimitiveSubVBIB"), 4);
+    int biased = 0;
+    for (const ZMRasterizerCall &call : m_Log.GetCalls())
+        biased += call.name == "SetTransformMatrix" && call.args[0] == YXTRANSFORM_PROJECTION;
+    EXPECT_EQ(biased, 2) << "biased, then put back";
+
+    ZMBatchPriorityGroup queue(10000);
+    mesh->Draw(m_RenderContext, nullptr, &queue);
+    ZMMaterial *overlay = m_Recording.Manager()->GetWireframeLayerMaterial();
+    ASSERT_EQ(queue.GetBatchCount(0), 3);
+    const ZMMaterialBatch &batch = *queue.GetBatch(0, 2);
+    EXPECT_EQ(batch.GetKey().Material, overlay);
+    EXPECT_EQ(batch.GetKey().Flags, 0x12000018u);
+    ASSERT_EQ(const_cast<ZMMaterialBatch &>(batch).GetParts().size(), 2u);
+    EXPECT_EQ(const_cast<ZMMaterialBatch &>(batch).GetParts()[0].Flags, 1u);
 }
 
 } // namespace
