@@ -259,6 +259,10 @@ ZMERROR ZMRenderContext::DrawScene(DWORD iOptions) {
         return ZMERR_OK;
     ++m_SceneDraws;
     ++m_DrawDepth;
+    // What this draw shows replaces what the last one left for picking.
+    if (!(options & ZM_RENDER_DONOTUPDATEEXTENTS))
+        ClearObjectExtents();
+    m_DrawnObjectCount = 0;
     m_Stats.FrameRate = m_SmoothedFrameRate;
     m_RasterizerContext->ResetCacheCounters();
     ZMERROR result = ZMERR_OK;

@@ -97,6 +97,13 @@ TEST_F(EntityRender, NothingToDrawIsFalseAndAnEntityInViewDrawsItsMeshAndKeepsIt
     m_RenderContext->SetDrawnObjects(nullptr);
     EXPECT_EQ(drawn.Size(), 1);
     EXPECT_EQ(m_RenderContext->GetObjectExtents().Size(), 1);
+
+    // The next scene draw starts the extents afresh, unless told to keep them.
+    const DWORD options = ZM_RENDER_DEFAULTSETTINGS;
+    m_RenderContext->DrawScene(options | ZM_RENDER_DONOTUPDATEEXTENTS);
+    EXPECT_EQ(m_RenderContext->GetObjectExtents().Size(), 1);
+    m_RenderContext->DrawScene(options);
+    EXPECT_EQ(m_RenderContext->GetObjectExtents().Size(), 0);
 }
 
 TEST_F(EntityRender, AnEntityOutOfViewIsSkippedWithItsStatisticsLine) {
