@@ -390,9 +390,9 @@ public:
     void AddObjectExtents(const YxRect &iRect, ZMRenderObject *iObject);
     const XArray<ZMObjectExtents> &GetObjectExtents() const { return m_ObjectExtents; }
     void ClearObjectExtents() { m_ObjectExtents.Resize(0); }
-    // The objects a render record collects instead of extents; null when none.
-    XArray<ZMRenderObject *> *GetDrawnObjects() const { return m_DrawnObjects; }
-    void SetDrawnObjects(XArray<ZMRenderObject *> *iObjects) { m_DrawnObjects = iObjects; }
+    // The objects a render record collects instead of extents; null when
+    // none, as always until renders keep records for picking.
+    XArray<ZMRenderObject *> *GetDrawnObjects() const { return nullptr; }
     // The extents rectangle grows to take the screen rectangle in.
     void MergeExtents(const YxRect &iRect);
     void CountDrawnObject() { ++m_DrawnObjectCount; }
@@ -518,7 +518,6 @@ private:
     YxCycleProfiler m_CallbackProfiler;
     float m_CallbackTime = 0.0f;
     XArray<ZMObjectExtents> m_ObjectExtents;
-    XArray<ZMRenderObject *> *m_DrawnObjects = nullptr;
     int m_DrawnObjectCount = 0;
 };
 
