@@ -1,5 +1,5 @@
 // What the drawing of entities and meshes leaves in the render context:
-// statistics lines, the extents of what was drawn and the drawn objects.
+// statistics lines and the screen rectangle the meshes cover.
 
 #include "render/engine/ZMRenderContext.h"
 
@@ -7,24 +7,12 @@
 
 namespace ZM2_3D {
 
-namespace {
-
-constexpr int kExtentsReserve = 500;
-
-} // namespace
-
 void ZMRenderContext::AddStatisticsLine(const char *iLine) {
     if (!IsCollectingStatistics())
         return;
     AddDebugLine(iLine);
     if (m_DebugState & ZM_DEBUGRENDER_STEPOBJECT)
         BackToFront(ZM_RENDER_USECURRENTSETTINGS);
-}
-
-void ZMRenderContext::AddObjectExtents(const YxRect &iRect, ZMRenderObject *iObject) {
-    if (m_ObjectExtents.Capacity() < kExtentsReserve)
-        m_ObjectExtents.Reserve(kExtentsReserve);
-    m_ObjectExtents.PushBack(ZMObjectExtents{iRect, iObject});
 }
 
 void ZMRenderContext::MergeExtents(const YxRect &iRect) {

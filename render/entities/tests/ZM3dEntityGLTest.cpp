@@ -165,6 +165,29 @@ TEST_F(EntityGL, APrelitEntityCoversThePixelsItsProjectedCornersEncloseInItsVert
         }
     EXPECT_GT(covered, 500);
     EXPECT_GT(compared, kWidth * kHeight - 200);
+
+    // A pick at the red triangle's centre meets its plane along the ray
+    // from the eye through that point of the screen.
+    const int x = int((screen[0].x + screen[1].x + screen[2].x) / 3.0);
+    const int y = int((screen[0].y + screen[1].y + screen[2].y) / 3.0);
+    const double nx = 2.0 * x / kWidth - 1.0, ny = 1.0 - 2.0 * y / kHeight;
+    const double d[3] = {(nx - projection[2][0]) / projection[0][0],
+                         (ny - projection[2][1]) / projection[1][1], 1.0};
+    double e1[3], e2[3], p0[3];
+    for (int k = 0; k < 3; ++k) {
+        p0[k] = corners[0][k];
+        e1[k] = corners[1][k] - p0[k];
+        e2[k] = corners[2][k] - p0[k];
+    }
+    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                         e1[0] * e2[1] - e1[1] * e2[0]};
+    const double t = (n[0] * p0[0] + n[1] * p0[1] + n[2] * p0[2]) / (n[0] * d[0] + n[1] * d[1] + n[2] * d[2]);
+    const double distance = t * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    YxIntersectionDesc hit;
+    ASSERT_EQ(m_RenderContext->Pick(x, y, &hit), entity) << x << ", " << y;
+    EXPECT_NEAR(hit.Distance, distance, 1e-3 * distance);
+    EXPECT_EQ(hit.FaceIndex, 0);
+    EXPECT_EQ(m_RenderContext->Pick(1, 1), nullptr) << "nothing was drawn in the corner";
 }
 
 } // namespace

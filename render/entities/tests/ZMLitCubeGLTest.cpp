@@ -170,10 +170,6 @@ protected:
         return mesh;
     }
 
-    static void DrawEntity(ZMRenderContext *iRenderContext, ZMRenderObject *, void *iEntity) {
-        static_cast<ZM3dEntity *>(iEntity)->Render(static_cast<ZM2_3D::ZMRenderContext *>(iRenderContext));
-    }
-
     std::unique_ptr<ZMTestRenderEngine> m_Engine;
     wnd::Node *m_Window = nullptr;
     ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
@@ -247,9 +243,9 @@ TEST_F(LitCubeGL, ASavedAndLoadedLitTexturedCubeDrawsAsTheRaysSayItShould) {
     ASSERT_TRUE(cube && light && camera);
     ASSERT_NE(cube->GetCurrentMesh(), nullptr);
     m_RenderContext->AddObject(light);
+    m_RenderContext->AddObject(cube);
     m_RenderContext->AttachViewpointToCamera(camera);
     m_RenderContext->SetAmbientLight(0xFF404040);
-    m_RenderContext->AddPostRenderCallBack(DrawEntity, cube);
     const DWORD options = ZM_RENDER_CLEARBACK | ZM_RENDER_CLEARZ | ZM_RENDER_USECAMERARATIO;
     ASSERT_TRUE(m_RenderContext->GetRasterizerContext()->MakeCurrent(TRUE));
     m_RenderContext->PrepareViewpoint(options);
