@@ -287,6 +287,6 @@ void ZMGLRasterizerDriver::ApplyVideoCardRecord() {
 }
 
 BOOL ZMGLReadsBgraVertexColors(const char *iExtensions) {
-    return iExtensions &&
-           (strstr(iExtensions, "GL_ARB_vertex_array_bgra") || strstr(iExtensions, "GL_EXT_vertex_array_bgra"));
+    return iExtensions && (strstr(iExtensions, "GL_ARB_vertex_array_bgra") ||
+                           strstr(iExtensions, "GL_EXT_vertex_array_bgra"));
 }

@@ -1,6 +1,6 @@
 #include "render/entities/ZM3dEntity.h"
-#include "render/meshes/ZMSkin.h"
 #include "render/entities/ZMPlace.h"
+#include "render/meshes/ZMSkin.h"
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"

@@ -336,8 +336,10 @@ private:
     void DetachFromHierarchy();
     void LeaveParentsChildren();
     ZMRenderManager *RenderManager() const;
-    BOOL RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug, YxCycleProfiler &iProfiler);
-    BOOL RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug, YxCycleProfiler &iProfiler);
+    BOOL RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,
+                       YxCycleProfiler &iProfiler);
+    BOOL RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,
+                   YxCycleProfiler &iProfiler);
     void DrawCurrentMesh(ZM2_3D::ZMRenderContext *iContext, BOOL iDeferredSkin);
     void KeepExtents(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
     void AddStatistics(ZM2_3D::ZMRenderContext *iContext, const char *iStatus, float iMilliseconds);

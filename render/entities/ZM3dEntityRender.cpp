@@ -9,6 +9,7 @@
 #include "render/engine/ZMSceneGraphNode.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
+#include "render/meshes/ZMPatchMesh.h"
 #include "render/meshes/ZMSkin.h"
 
 namespace {
@@ -77,6 +78,7 @@ BOOL ZM3dEntity::RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags
         if (visible) {
             if (m_Skin && m_CurrentMesh->IsPM())
                 m_Skin->UpdateMesh(this, iContext);
+            ZMBuildPatchRenderMesh(m_CurrentMesh);
             m_CurrentMesh->Draw(iContext, this, batch);
         }
         if (callbacks)

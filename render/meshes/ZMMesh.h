@@ -392,7 +392,8 @@ public:
     // One group of the normal pass from its device buffers, with the
     // entity's depth states and, for a two-sided transparent group, its
     // back faces first.
-    void DrawGroupWithStates(ZMRasterizerContext *iContext, ZM3dEntity *iEntity, const ZMMaterialGroup &iGroup);
+    void DrawGroupWithStates(ZMRasterizerContext *iContext, ZM3dEntity *iEntity,
+                             const ZMMaterialGroup &iGroup);
     // The format of the last draw and its vertex data.
     DWORD GetVertexFormat() const { return m_VertexFormat; }
     const YxPrimitiveData &GetDrawData() const { return m_DrawData; }
@@ -545,11 +546,12 @@ private:
     void DrawSpecialPass(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, ZMBatchPriorityGroup *iQueue,
                          DWORD iMode, DWORD iStateBits, DWORD iClipFlag, BOOL &ioChannels);
     void DrawOverlay(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, ZMBatchPriorityGroup *iQueue);
-    void DrawChannelPasses(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, ZMBatchPriorityGroup *iQueue);
+    void DrawChannelPasses(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity,
+                           ZMBatchPriorityGroup *iQueue);
     void DrawLines(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, ZMBatchPriorityGroup *iQueue,
                    DWORD iClipFlag);
-    void QueueGroups(ZMBatchPriorityGroup *iQueue, ZM3dEntity *iEntity, ZMMaterial *iMaterial, DWORD iStateBits,
-                     DWORD iHash, DWORD iPartFlags);
+    void QueueGroups(ZMBatchPriorityGroup *iQueue, ZM3dEntity *iEntity, ZMMaterial *iMaterial,
+                     DWORD iStateBits, DWORD iHash, DWORD iPartFlags);
     BOOL KeepOrCreateVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFormat,
                                   int iVertexSize);
     BOOL KeepOrCreateIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup);

@@ -13,6 +13,7 @@
 #include "render/engine/ZMSceneGraphNode.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
+#include "render/meshes/ZMPatchMesh.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ ZMERROR ZMMesh::Render(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity) {
         if (raster->ComputeBoxVisibility(GetLocalBox(), FALSE, &extents))
             iContext->MergeExtents(extents);
     }
+    ZMBuildPatchRenderMesh(this);
     if (!m_CallBacks) {
         Draw(iContext, iEntity, nullptr);
         return ZMERR_OK;

@@ -1,6 +1,6 @@
+#include "engine/core/ZMContext.h"
 #include "foundation/geometry/YxIntersect.h"
 #include "foundation/memory/YxMemoryManager.h"
-#include "engine/core/ZMContext.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
@@ -53,8 +53,8 @@ struct HitView {
 // A material drawn without perspective correction, seen from the player's
 // viewpoint, is interpolated linearly on the screen: the weights come from
 // the projected points.
-BOOL ScreenWeights(const HitView &iView, const FaceHit &iHit, const YxVector &iPoint, const YxVector *iCorners,
-                   float &oW0, float &oW1, float &oW2) {
+BOOL ScreenWeights(const HitView &iView, const FaceHit &iHit, const YxVector &iPoint,
+                   const YxVector *iCorners, float &oW0, float &oW1, float &oW2) {
     if (!iHit.material || iHit.material->PerspectiveCorrectionEnabled() || !iView.query)
         return FALSE;
     ZMContext *context = iView.mesh->GetContext();
@@ -67,7 +67,8 @@ BOOL ScreenWeights(const HitView &iView, const FaceHit &iHit, const YxVector &iP
     YxMatrix toView, toScreen;
     Yx3DMultiplyMatrix(toView, viewpoint->GetInverseWorldMatrix(), iView.world);
     Yx3DMultiplyMatrix4(toScreen,
-                        static_cast<ZM2_3D::ZMRenderContext *>(player)->GetProjectionTransformationMatrix(), toView);
+                        static_cast<ZM2_3D::ZMRenderContext *>(player)->GetProjectionTransformationMatrix(),
+                        toView);
     auto project = [&toScreen](const YxVector &iSource) {
         YxVector4 h;
         Yx3DMultiplyMatrixVector4(&h, toScreen, &iSource);
@@ -80,14 +81,14 @@ BOOL ScreenWeights(const HitView &iView, const FaceHit &iHit, const YxVector &iP
 
 // The interpolated texture coordinates (and, with a description, the point
 // and normal) of the hit; whether the material's pick test lets it stand.
-BOOL HitDetails(const HitView &iView, const WORD *iFace, const ZMMeshVertex *iVertices, const YxVector &iPoint,
-                const FaceHit &iHit, YxIntersectionDesc *oDesc, BOOL iPickTest) {
+BOOL HitDetails(const HitView &iView, const WORD *iFace, const ZMMeshVertex *iVertices,
+                const YxVector &iPoint, const FaceHit &iHit, YxIntersectionDesc *oDesc, BOOL iPickTest) {
     const ZMMeshVertex &r0 = iVertices[iFace[0]], &r1 = iVertices[iFace[1]], &r2 = iVertices[iFace[2]];
     const YxVector corners[3] = {ZMPositionOf(r0), ZMPositionOf(r1), ZMPositionOf(r2)};
     float w0, w1, w2;
     if (!ScreenWeights(iView, iHit, iPoint, corners, w0, w1, w2))
-        YxIntersect::GetPointCoefficients(iPoint, corners[0], corners[1], corners[2], iHit.i1, iHit.i2, w0, w1,
-                                          w2);
+        YxIntersect::GetPointCoefficients(iPoint, corners[0], corners[1], corners[2], iHit.i1, iHit.i2, w0,
+                                          w1, w2);
     float u = w0 * r0.u + w1 * r1.u + w2 * r2.u;
     float v = w0 * r0.v + w1 * r1.v + w2 * r2.v;
     if (oDesc) {

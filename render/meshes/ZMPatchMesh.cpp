@@ -625,3 +625,8 @@ Yx2DVector *ZMPatchMesh::GetTVs(int iChannel) {
     ZMPatchChannel *record = PatchChannel(iChannel);
     return record ? record->TextureVertices.Begin() : nullptr;
 }
+
+void ZMBuildPatchRenderMesh(ZMMesh *iMesh) {
+    if (iMesh && ZMClassIsChildOf(iMesh->GetClassID(), ZMCID_PATCHMESH))
+        static_cast<ZMPatchMesh *>(iMesh)->BuildRenderMesh();
+}

@@ -273,3 +273,7 @@ private:
     XBitArray m_ValidPatches;
     XBitArray m_ValidEdges;
 };
+
+// The draw paths' step before a mesh draws: a patch mesh (or one derived
+// from it) rebuilds its render mesh when something changed.
+void ZMBuildPatchRenderMesh(ZMMesh *iMesh);

@@ -12,6 +12,7 @@
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
 #include "render/meshes/ZMSkin.h"
+#include "render/meshes/tests/ZMPatchTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,39 @@ TEST_F(EntityRender, BatchingMergesPlainEntitiesAndDefersThoseWithARenderCallBac
     // Outside batching the deferred entity draws by its callback.
     custom->Render(m_RenderContext, 0xFF);
     EXPECT_EQ(calls.order, (std::vector<std::string>{"render"}));
+}
+
+// Only the grid maker of the patch tests, whose fixture this is not.
+struct PatchGrid : PatchMeshTest {
+    using PatchMeshTest::BuildQuadGrid;
+};
+
+// Both draw paths tessellate a patch mesh that changed since it was built
+// (as the loader builds it) before it draws.
+TEST_F(EntityRender, APatchMeshBuildsItsRenderMeshBeforeItDraws) {
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "batched" : "immediate");
+        ZM3dEntity *entity = NewEntity(batched ? "Batched" : "Immediate");
+        auto *patches = static_cast<ZMPatchMesh *>(Context().CreateObject(ZMCID_PATCHMESH, "Patches"));
+        PatchGrid::BuildQuadGrid(*patches, 1, 1);
+        patches->BuildRenderMesh();
+        entity->SetCurrentMesh(patches);
+        const YxVector raised(0.0f, 0.0f, 0.5f);
+        patches->SetVert(0, &raised);
+        ASSERT_FALSE(patches->GetPatchFlags() & ZM_PATCHMESH_UPTODATE);
+        ZMRenderBatchList &batches = m_RenderContext->GetBatchList();
+        if (batched)
+            batches.Begin();
+        m_Log.Clear();
+        entity->Render(m_RenderContext);
+        if (batched)
+            batches.End();
+        EXPECT_TRUE(patches->GetPatchFlags() & ZM_PATCHMESH_UPTODATE);
+        YxVector corner;
+        patches->GetVertexPosition(0, &corner);
+        EXPECT_FLOAT_EQ(corner.z, 0.5f) << "the render mesh follows the moved control point";
+        EXPECT_EQ(MeshDraws(), batched ? 0 : 1) << "batched, the tessellated mesh is queued";
+    }
 }
 
 TEST_F(EntityRender, SkinHooksInTheirLeastForm) {
