@@ -559,11 +559,17 @@ TEST_F(FrameRendering, FrameStatesFollowTheSwitchesAndTheShadeOverride) {
     const ZMRasterizerCall *filter = m_Log.Last("SetTextureStageState");
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->args[2], DWORD(YXTEXTUREFILTER_NEAREST));
+    for (DWORD state : {YXTSS_MINFILTER, YXTSS_MAGFILTER})
+        EXPECT_NE(raster->GetTextureStageStateFlags(0, state) & ZMSTATE_IGNORED, 0u) << "filter locked";
     m_Context->SetRenderModeOverride(2, TRUE, FALSE);
     Settings().DisableSpecular = 0;
+    Settings().DisableFilter = 0;
     ClearLog();
     ASSERT_EQ(m_Context->Render(), ZMERR_OK);
     EXPECT_EQ(raster->GetRenderStateFlags(YXRENDERSTATE_FILLMODE) & ZMSTATE_IGNORED, 0u) << "released";
+    for (DWORD state : {YXTSS_MINFILTER, YXTSS_MAGFILTER})
+        EXPECT_EQ(raster->GetTextureStageStateFlags(0, state) & ZMSTATE_IGNORED, 0u) << "filter released";
+    EXPECT_EQ(m_Log.Last("SetTextureStageState")->args[2], DWORD(YXTEXTUREFILTER_LINEAR));
     EXPECT_EQ(LastState(YXRENDERSTATE_SPECULARENABLE), 1);
 }
 
