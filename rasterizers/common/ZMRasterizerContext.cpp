@@ -158,7 +158,8 @@ void ZMRasterizerContext::InvalidateStateCache() {
 
 namespace {
 
-void SetFlag(ZMStateEntry *ioEntries, DWORD iState, DWORD iFlag, BOOL iOn, DWORD iCount = YXRENDERSTATE_COUNT) {
+void SetFlag(ZMStateEntry *ioEntries, DWORD iState, DWORD iFlag, BOOL iOn,
+             DWORD iCount = YXRENDERSTATE_COUNT) {
     if (iState >= iCount)
         return;
     if (iOn)

@@ -99,7 +99,8 @@ TEST_F(StateCaches, IgnoredStageStatesAnswerTrueOnTheirStageOnly) {
     m_Context->SetTextureStageStateIgnored(0, YXTSS_MAGFILTER, TRUE);
     m_Context->SetTextureStageStateIgnored(9, YXTSS_MAGFILTER, TRUE);
     m_Context->SetTextureStageStateIgnored(0, 999, TRUE);
-    EXPECT_EQ(m_Context->GetTextureStageStateFlags(0, YXTSS_MAGFILTER) & ZMSTATE_IGNORED, DWORD(ZMSTATE_IGNORED));
+    EXPECT_EQ(m_Context->GetTextureStageStateFlags(0, YXTSS_MAGFILTER) & ZMSTATE_IGNORED,
+              DWORD(ZMSTATE_IGNORED));
     EXPECT_EQ(m_Context->GetTextureStageStateFlags(1, YXTSS_MAGFILTER), 0u);
     EXPECT_EQ(m_Context->GetTextureStageStateFlags(9, YXTSS_MAGFILTER), 0u) << "no such stage";
     m_Log.Clear();
