@@ -274,6 +274,9 @@ TEST_F(DebugShapes, ATrajectoryIsALineListOfSubdivisionsPlusTwoSamples) {
             ExpectNear(samples[k], expected, "sample");
         }
     }
+    Log().Clear();
+    Manager()->DrawParabolic(Context(), start, speed, acceleration, duration, -1, kColor);
+    EXPECT_TRUE(Draws().empty()) << "one sample makes no segment";
 }
 
 TEST_F(DebugShapes, ScreenShapesLieAtDepthZeroWithWOne) {
