@@ -263,7 +263,8 @@ ZMERROR ZMRenderContext::DrawScene(DWORD iOptions) {
     m_Stats.FrameRate = m_SmoothedFrameRate;
     m_RasterizerContext->ResetCacheCounters();
     // What the renders before drew stays pickable only when this one keeps it.
-    if (!(options & ZM_RENDER_DONOTUPDATEEXTENTS) && !m_CopyTarget && !m_RasterizerContext->GetTargetTexture())
+    if (!(options & ZM_RENDER_DONOTUPDATEEXTENTS) && !m_CopyTarget &&
+        !m_RasterizerContext->GetTargetTexture())
         ForgetPickInputs();
     ZMERROR result = ZMERR_OK;
     if (!m_RasterizerContext->IsInScene()) {
