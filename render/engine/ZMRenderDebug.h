@@ -12,8 +12,6 @@
 #include "foundation/geometry/YxRect.h"
 #include "foundation/math/YxMatrix.h"
 
-class ZMMesh;
-
 // A queued shape: drawn at the end of every render until its remaining
 // time, lowered by each frame's duration, is no longer above 0.
 template <class T> struct ZMDebugEntry {
@@ -100,13 +98,3 @@ struct ZMDebugDrawState {
     // debug font stays.
     void Reset();
 };
-
-// What the debug drawing reads of a patch mesh (an object of
-// ZMCID_PATCHMESH or derived): its edge count and the two control vertices
-// of each edge. The patch meshes install it; until then none is drawn.
-struct ZMPatchEdgeReader {
-    int (*GetEdgeCount)(ZMMesh *iPatchMesh) = nullptr;
-    void (*GetEdge)(ZMMesh *iPatchMesh, int iEdge, YxVector &oStart, YxVector &oEnd) = nullptr;
-};
-void ZMSetPatchEdgeReader(const ZMPatchEdgeReader &iReader);
-const ZMPatchEdgeReader &ZMGetPatchEdgeReader();

@@ -7,6 +7,7 @@
 #include "render/engine/ZMRenderManager.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
+#include "render/meshes/ZMPatchMesh.h"
 
 using ZMDebugDraw::DrawWorld;
 using ZMDebugDraw::ToArgb;
@@ -151,15 +152,16 @@ void ZMRenderManager::DrawFaceNormals(ZM2_3D::ZMRenderContext *iContext, ZMMesh 
 
 void ZMRenderManager::DrawPatchEdges(ZM2_3D::ZMRenderContext *iContext, ZMObject *iPatchMesh,
                                      const YxMatrix *iTransform, DWORD iColor) {
-    const ZMPatchEdgeReader &reader = ZMGetPatchEdgeReader();
-    if (!iContext || !ZMIsChildClassOf(iPatchMesh, ZMCID_PATCHMESH) || !reader.GetEdgeCount ||
-        !reader.GetEdge)
+    if (!iContext || !ZMIsChildClassOf(iPatchMesh, ZMCID_PATCHMESH))
         return;
-    auto *mesh = static_cast<ZMMesh *>(iPatchMesh);
+    auto *mesh = static_cast<ZMPatchMesh *>(iPatchMesh);
     std::vector<YxVector> lines;
-    for (int e = 0; e < reader.GetEdgeCount(mesh); ++e) {
+    for (int e = 0; e < mesh->GetEdgeCount(); ++e) {
+        ZMPatchEdge edge;
+        mesh->GetEdge(e, &edge);
         YxVector start, end;
-        reader.GetEdge(mesh, e, start, end);
+        mesh->GetVert(edge.V1, &start);
+        mesh->GetVert(edge.V2, &end);
         lines.insert(lines.end(), {start, end});
     }
     DrawWorld(iContext, YXPRIMITIVE_LINELIST, lines, iColor, iTransform);

@@ -26,8 +26,6 @@ constexpr int kFontFirstCharacter = 0;
 constexpr float kFontSpaceWidth = 0.3f;
 constexpr ZMDWORD kDebugObjectFlags = ZM_OBJECT_NOTTOBEDELETED | ZM_OBJECT_NOTTOBELISTEDANDSAVED;
 
-ZMPatchEdgeReader g_PatchEdgeReader;
-
 const YxMatrix &TransformOf(const YxMatrix *iTransform) {
     return iTransform ? *iTransform : YxMatrix::Identity();
 }
@@ -47,14 +45,6 @@ template <class T, class Draw> void DrawAndAge(ZMDebugQueue<T> &ioQueue, float i
 }
 
 } // namespace
-
-void ZMSetPatchEdgeReader(const ZMPatchEdgeReader &iReader) {
-    g_PatchEdgeReader = iReader;
-}
-
-const ZMPatchEdgeReader &ZMGetPatchEdgeReader() {
-    return g_PatchEdgeReader;
-}
 
 void ZMDebugDrawState::Reset() {
     Boxes.Clear();

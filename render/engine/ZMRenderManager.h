@@ -109,15 +109,15 @@ public:
                                 const YxMatrix *iTransform = nullptr);
     virtual void RegisterPoint(const YxVector &iPoint, DWORD iColor, float iTime = 0.0f,
                                const YxMatrix *iTransform = nullptr);
-    virtual void RegisterPlane(const YxPlane &iPlane, const YxVector &iPoint, DWORD iColor, float iTime = 0.0f,
-                               const YxMatrix *iTransform = nullptr);
+    virtual void RegisterPlane(const YxPlane &iPlane, const YxVector &iPoint, DWORD iColor,
+                               float iTime = 0.0f, const YxMatrix *iTransform = nullptr);
     virtual void RegisterFrustum(const YxFrustum &iFrustum, DWORD iColor, float iTime = 0.0f,
                                  const YxMatrix *iTransform = nullptr);
     virtual void RegisterSphere(const YxSphere &iSphere, DWORD iColor, float iTime = 0.0f,
                                 const YxMatrix *iTransform = nullptr, int iSubdivisions = 32);
-    virtual void RegisterParabolic(const YxVector &iStart, const YxVector &iSpeed, const YxVector &iAcceleration,
-                                   float iDrawingTime, int iSubdivisions, DWORD iColor, float iTime = 0.0f,
-                                   const YxMatrix *iTransform = nullptr);
+    virtual void RegisterParabolic(const YxVector &iStart, const YxVector &iSpeed,
+                                   const YxVector &iAcceleration, float iDrawingTime, int iSubdivisions,
+                                   DWORD iColor, float iTime = 0.0f, const YxMatrix *iTransform = nullptr);
     virtual void RegisterPoint2D(const Yx2DVector &iPoint, DWORD iColor, float iTime = 0.0f);
     virtual void RegisterRectangle(const YxRect &iRect, DWORD iColor, float iTime = 0.0f);
     virtual void RegisterFillRectangle(const YxRect &iRect, DWORD iColor, float iTime = 0.0f);
@@ -138,9 +138,9 @@ public:
     // Fewer than 2 subdivisions draw nothing.
     virtual void DrawSphere(ZM2_3D::ZMRenderContext *iContext, const YxSphere &iSphere, DWORD iColor,
                             const YxMatrix *iTransform = nullptr, int iSubdivisions = 32);
-    virtual void DrawParabolic(ZM2_3D::ZMRenderContext *iContext, const YxVector &iStart, const YxVector &iSpeed,
-                               const YxVector &iAcceleration, float iDrawingTime, int iSubdivisions, DWORD iColor,
-                               const YxMatrix *iTransform = nullptr);
+    virtual void DrawParabolic(ZM2_3D::ZMRenderContext *iContext, const YxVector &iStart,
+                               const YxVector &iSpeed, const YxVector &iAcceleration, float iDrawingTime,
+                               int iSubdivisions, DWORD iColor, const YxMatrix *iTransform = nullptr);
     virtual void DrawPoint2D(ZM2_3D::ZMRenderContext *iContext, const Yx2DVector &iPoint, DWORD iColor);
     virtual void DrawRectangle(ZM2_3D::ZMRenderContext *iContext, const YxRect &iRect, DWORD iColor);
     virtual void DrawFillRectangle(ZM2_3D::ZMRenderContext *iContext, const YxRect &iRect, DWORD iColor);
@@ -154,15 +154,15 @@ public:
     void DrawObjectInformation(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity);
     virtual void DrawVertices(ZM2_3D::ZMRenderContext *iContext, ZMMesh *iMesh, const YxMatrix *iTransform,
                               DWORD iColor);
-    virtual void DrawVertexNormals(ZM2_3D::ZMRenderContext *iContext, ZMMesh *iMesh, const YxMatrix *iTransform,
-                                   DWORD iColor);
+    virtual void DrawVertexNormals(ZM2_3D::ZMRenderContext *iContext, ZMMesh *iMesh,
+                                   const YxMatrix *iTransform, DWORD iColor);
     virtual void DrawFaces(ZM2_3D::ZMRenderContext *iContext, ZMMesh *iMesh, const YxMatrix *iTransform,
                            DWORD iColor);
     virtual void DrawFaceNormals(ZM2_3D::ZMRenderContext *iContext, ZMMesh *iMesh, const YxMatrix *iTransform,
                                  DWORD iColor);
     // Nothing for an object that is not a patch mesh.
-    virtual void DrawPatchEdges(ZM2_3D::ZMRenderContext *iContext, ZMObject *iPatchMesh, const YxMatrix *iTransform,
-                                DWORD iColor);
+    virtual void DrawPatchEdges(ZM2_3D::ZMRenderContext *iContext, ZMObject *iPatchMesh,
+                                const YxMatrix *iTransform, DWORD iColor);
     const ZMDebugDrawState &GetDebugDrawState() const { return m_Debug; }
 
     // Drivers, hardware ones first.

@@ -128,8 +128,11 @@ BOOL ZM3dEntity::RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BO
     if (mirrored)
         InvertWinding(raster);
     KeepExtents(iContext, iFlags);
-    if (iDebug)
+    if (iDebug) {
+        if (ZMRenderManager *manager = iContext->GetRenderManager())
+            manager->DrawObjectInformation(iContext, this);
         AddStatistics(iContext, "", iProfiler.Current());
+    }
     return TRUE;
 }
 

@@ -1,9 +1,9 @@
-#include "engine/testing/render/ZMTestPatchMesh.h"
 #include "foundation/math/YxColor.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/tests/ZMRenderDebugFixture.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
+#include "render/meshes/tests/ZMPatchTestSupport.h"
 
 #include <string>
 
@@ -180,16 +180,20 @@ TEST_F(ObjectInformation, FlagsZeroDrawNothing) {
     EXPECT_TRUE(Log().GetCalls().empty());
 }
 
+// Only the patch maker of the patch tests, whose fixture this is not.
+struct PatchMaker : PatchMeshTest {
+    using PatchMeshTest::BuildPatches;
+};
+
 TEST_F(ObjectInformation, PatchEdgesAreDrawnForPatchMeshesOnly) {
-    ZMTestPatchEdges reader;
-    ZMTestPatchMesh patch(&m_Recording.Context(), "Patch");
-    patch.m_ControlVertices = {YxVector(0, 0, 0), YxVector(1, 0, 0), YxVector(1, 1, 0)};
-    patch.m_Edges = {{0, 1}, {1, 2}, {2, 0}};
+    auto *patch = static_cast<ZMPatchMesh *>(m_Recording.Context().CreateObject(ZMCID_PATCHMESH, "Patch"));
+    PatchMaker::BuildPatches(*patch, {YxVector(0, 0, 0), YxVector(1, 0, 0), YxVector(1, 1, 0)},
+                             {{{0, 1, 2}}});
     const DWORD color = Argb(0.6f, 0, 0);
     Log().Clear();
     Manager()->DrawPatchEdges(Context(), m_Mesh, nullptr, color);
     EXPECT_TRUE(Draws().empty()) << "a plain mesh has no patch edges";
-    Manager()->DrawPatchEdges(Context(), &patch, nullptr, color);
+    Manager()->DrawPatchEdges(Context(), patch, nullptr, color);
     const std::vector<RecordedDraw> draws = Draws();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].type, DWORD(YXPRIMITIVE_LINELIST));

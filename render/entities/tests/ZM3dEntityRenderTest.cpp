@@ -135,14 +135,23 @@ TEST_F(EntityRender, SteppingObjectByObjectPresentsAfterEachStatisticsLine) {
     EXPECT_EQ(m_RenderContext->GetDebugLineCount(), 1);
 }
 
-TEST_F(EntityRender, InTheDebugModeADrawnEntityHasItsMeasuredLine) {
+TEST_F(EntityRender, InTheDebugModeADrawnEntityHasItsMeasuredLineAndItsObjectInformation) {
     ZM3dEntity *entity = NewEntity("Timed");
-    m_Recording.Manager()->GetSettings().EnableDebugMode = 1;
+    ZMRenderSettings &settings = m_Recording.Manager()->GetSettings();
+    settings.EnableDebugMode = 1;
     m_RenderContext->SetDebugState(ZM2_3D::ZM_DEBUGRENDER_ON);
+    m_Log.Clear();
     entity->Render(m_RenderContext);
-    m_Recording.Manager()->GetSettings().EnableDebugMode = 0;
-    ASSERT_EQ(m_RenderContext->GetDebugLineCount(), 1);
-    const std::string line = m_RenderContext->GetDebugLine(0).CStr();
+    const int without = m_Log.Count("DrawPrimitive");
+    settings.DisplayObjectInformation = 1; // the world box
+    m_Log.Clear();
+    entity->Render(m_RenderContext);
+    EXPECT_EQ(MeshDraws(), 1);
+    EXPECT_GT(m_Log.Count("DrawPrimitive"), without) << "the box's edges over the mesh";
+    settings.DisplayObjectInformation = 0;
+    settings.EnableDebugMode = 0;
+    ASSERT_EQ(m_RenderContext->GetDebugLineCount(), 2);
+    const std::string line = m_RenderContext->GetDebugLine(1).CStr();
     float milliseconds = -1.0f;
     ASSERT_EQ(sscanf(line.c_str(), "Timed : %f ms ", &milliseconds), 1) << line;
     EXPECT_GE(milliseconds, 0.0f);
