@@ -113,7 +113,9 @@ void ZM3dPointCloud::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
 
 void ZM3dPointCloud::CheckPreDeletion() {
     ZM3dEntity::CheckPreDeletion();
-    const auto gone = [](ZMObject *iObject) { return iObject && (iObject->GetObjectFlags() & ZM_OBJECT_TOBEDELETED); };
+    const auto gone = [](ZMObject *iObject) {
+        return iObject && (iObject->GetObjectFlags() & ZM_OBJECT_TOBEDELETED);
+    };
     if (gone(m_GlobalMaterial))
         m_GlobalMaterial = nullptr;
     for (CloudSelection *selection : m_Selections) {
@@ -164,8 +166,8 @@ void ZM3dPointCloud::EnableLighting(BOOL iEnable) {
     } else if (HasNormals()) {
         SetCloudFlag(CLOUD_LIGHTING, TRUE);
     } else if (m_Context) {
-        m_Context->OutputToConsole("Lighting can not be enabled on point cloud if no Normal attributes are used",
-                                   TRUE);
+        m_Context->OutputToConsole(
+            "Lighting can not be enabled on point cloud if no Normal attributes are used", TRUE);
     }
 }
 
@@ -288,7 +290,8 @@ const CloudAttributeDescription &ZM3dPointCloud::GetCloudAttributeDescription(in
     return m_Attributes[ValidAttribute(iAttributeIndex) ? iAttributeIndex : 0].Desc;
 }
 
-void ZM3dPointCloud::SetCloudAttributeDescription(int iAttributeIndex, const CloudAttributeDescription &iDesc) {
+void ZM3dPointCloud::SetCloudAttributeDescription(int iAttributeIndex,
+                                                  const CloudAttributeDescription &iDesc) {
     if (!ValidAttribute(iAttributeIndex))
         return;
     Attribute &attribute = m_Attributes[iAttributeIndex];
@@ -419,7 +422,9 @@ void ZM3dPointCloud::WriteVertexChannels(BYTE *oVertex, int iPointIndex, BOOL iS
                                          const ZMDWORD *iColor) const {
     const Attribute &colors = m_Attributes[CLOUD_ATTRIBUTE_COLORS];
     if ((HasColors() || m_UseMaterialColor) && (colors.Desc.Flags & ATTRIBUT_PUTINVB)) {
-        const ZMDWORD color = iColor ? *iColor : HasColors() ? ExpandedColor(iPointIndex, iSwapped) : 0xFFFFFFFF;
+        const ZMDWORD color = iColor        ? *iColor
+                              : HasColors() ? ExpandedColor(iPointIndex, iSwapped)
+                                            : 0xFFFFFFFF;
         std::memcpy(oVertex + colors.VertexOffset, &color, sizeof color);
     }
     for (int i = CLOUD_ATTRIBUTE_INTENSITY; i < GetCloudAttributeCount(); ++i) {
@@ -443,9 +448,10 @@ void ZM3dPointCloud::AttributeColumnLoaded(int iAttributeIndex) {
     m_CloudFlags |= CLOUD_VBCONTENTSOLD;
 }
 
-BOOL ZM3dPointCloud::LoadAttributesFromArray(int iAttributeIndex, ZMDataArray *iArray, int iColumn, float iOffset,
-                                              float iScale) {
-    if (!IsCloudAttributeUsed(iAttributeIndex) || !iArray || iColumn < 0 || iColumn >= iArray->GetColumnCount())
+BOOL ZM3dPointCloud::LoadAttributesFromArray(int iAttributeIndex, ZMDataArray *iArray, int iColumn,
+                                             float iOffset, float iScale) {
+    if (!IsCloudAttributeUsed(iAttributeIndex) || !iArray || iColumn < 0 ||
+        iColumn >= iArray->GetColumnCount())
         return FALSE;
     if (iArray->GetRowCount() != m_PointCount) {
         if (m_Context)
@@ -464,7 +470,8 @@ BOOL ZM3dPointCloud::LoadAttributesFromArray(int iAttributeIndex, ZMDataArray *i
                                        FALSE);
         for (int i = 0; i < m_PointCount; ++i)
             SetPointFloatAttribute(i, iAttributeIndex,
-                                   iScale * (iOffset + ZMDataArrayCellFloat(*iArray->GetElement(i, iColumn))));
+                                   iScale *
+                                       (iOffset + ZMDataArrayCellFloat(*iArray->GetElement(i, iColumn))));
     } else if (attribute.Desc.ValueType == ATTRIBUT_INT) {
         if (type != ZMARRAYTYPE_INT && m_Context)
             m_Context->OutputToConsole("Cloud::LoadAttributesFromArray : Unsupported data type in array "
@@ -474,7 +481,8 @@ BOOL ZM3dPointCloud::LoadAttributesFromArray(int iAttributeIndex, ZMDataArray *i
             WritePacked(attribute, i, static_cast<ZMDWORD>(*iArray->GetElement(i, iColumn)));
     } else {
         if (m_Context)
-            m_Context->OutputToConsole("Cloud::LoadAttributesFromArray : Unsupported data type in array", FALSE);
+            m_Context->OutputToConsole("Cloud::LoadAttributesFromArray : Unsupported data type in array",
+                                       FALSE);
         return FALSE;
     }
     AttributeColumnLoaded(iAttributeIndex);
@@ -482,7 +490,7 @@ BOOL ZM3dPointCloud::LoadAttributesFromArray(int iAttributeIndex, ZMDataArray *i
 }
 
 BOOL ZM3dPointCloud::LoadAttributesFromTextFile(int iAttributeIndex, const char *iFileName, float iOffset,
-                                                 float iScale) {
+                                                float iScale) {
     if (!IsCloudAttributeUsed(iAttributeIndex) || !iFileName)
         return FALSE;
     XString path;
@@ -573,9 +581,10 @@ int ZM3dPointCloud::RayIntersection(const YxVector *iPos1, const YxVector *iPos2
         const YxVector world = *iPos2 - *iPos1;
         const YxVector local = local2 - local1;
         const float localLength = local.x * local.x + local.y * local.y + local.z * local.z;
-        oDesc->Distance = localLength > 0.0f ? std::sqrt((world.x * world.x + world.y * world.y + world.z * world.z) *
-                                                         dist2 / localLength)
-                                             : std::sqrt(dist2);
+        oDesc->Distance =
+            localLength > 0.0f
+                ? std::sqrt((world.x * world.x + world.y * world.y + world.z * world.z) * dist2 / localLength)
+                : std::sqrt(dist2);
     }
     return hit;
 }

@@ -139,7 +139,9 @@ public:
     // The entry array follows at the next query.
     virtual void SetMaximumPointCount(int iCount) { m_MaxPointCount = iCount < 0 ? 0 : iCount; }
     virtual int GetDrawMode() const { return m_Flags & CLOUDSEL_DRAWMODE; }
-    virtual void SetDrawMode(int iMode) { m_Flags = (m_Flags & ~CLOUDSEL_DRAWMODE) | (iMode & CLOUDSEL_DRAWMODE); }
+    virtual void SetDrawMode(int iMode) {
+        m_Flags = (m_Flags & ~CLOUDSEL_DRAWMODE) | (iMode & CLOUDSEL_DRAWMODE);
+    }
     virtual ZMMesh *GetDisplayMesh() const { return m_DisplayMesh; }
     virtual void SetDisplayMesh(ZMMesh *iMesh) { m_DisplayMesh = iMesh; }
 
@@ -268,7 +270,7 @@ public:
     // Building (file names go through the path manager's data paths).
     virtual BOOL CreateFromAscFile(const char *iFileName);
     virtual BOOL CreateFromPoints(int iCount, const YxVector *iPositions, const YxVector *iNormals,
-                                    const ZMDWORD *iColors, const BYTE *iIntensities, YxVector &ioPrecision);
+                                  const ZMDWORD *iColors, const BYTE *iIntensities, YxVector &ioPrecision);
     virtual void EnableLighting(BOOL iEnable = TRUE);
     virtual BOOL IsLightingEnabled() const { return (m_CloudFlags & CLOUD_LIGHTING) != 0; }
     virtual void SetGlobalPointSize(float iPointSize) { m_GlobalPointSize = iPointSize; }
@@ -303,12 +305,14 @@ public:
                             CloudSelection *iSelection, BOOL iClearSelection = TRUE);
     virtual int SelectBox(const YxOBB &iOBox, CloudSelection *iSelection, BOOL iClearSelection = TRUE);
     virtual int SelectBox(const YxBbox &iBox, CloudSelection *iSelection, BOOL iClearSelection = TRUE);
-    virtual int SelectSphere(const YxSphere &iSphere, CloudSelection *iSelection, BOOL iClearSelection = TRUE);
+    virtual int SelectSphere(const YxSphere &iSphere, CloudSelection *iSelection,
+                             BOOL iClearSelection = TRUE);
     virtual int SelectCone(const YxCone &iCone, CloudSelection *iSelection, BOOL iClearSelection = TRUE);
     virtual int SelectConvexObject(ZM3dEntity *iEnt, CloudSelection *iSelection, BOOL iClearSelection = TRUE);
     virtual int SelectConvexObjectGroup(const XObjectPointerArray &iObjects, CloudSelection *iSelection,
                                         BOOL iClearSelection = TRUE);
-    virtual int SelectConvexObjectGroup(ZMGroup *iGroup, CloudSelection *iSelection, BOOL iClearSelection = TRUE);
+    virtual int SelectConvexObjectGroup(ZMGroup *iGroup, CloudSelection *iSelection,
+                                        BOOL iClearSelection = TRUE);
     virtual BOOL HasNormals() const { return m_Attributes[CLOUD_ATTRIBUTE_NORMALS].Used; }
     virtual BOOL HasColors() const { return m_Attributes[CLOUD_ATTRIBUTE_COLORS].Used; }
     virtual void UseNormals(BOOL iUseNormals);
@@ -335,9 +339,9 @@ public:
     virtual void SetClipPlane(int iClipPlaneIndex, const YxPlane &iPlaneEquation);
     virtual void GetClipPlane(int iClipPlaneIndex, YxPlane &oPlaneEquation) const;
     virtual BOOL LoadAttributesFromTextFile(int iAttributeIndex, const char *iFileName, float iOffset = 0.0f,
-                                             float iScale = 1.0f);
+                                            float iScale = 1.0f);
     virtual BOOL LoadAttributesFromArray(int iAttributeIndex, ZMDataArray *iArray, int iColumn,
-                                          float iOffset = 0.0f, float iScale = 1.0f);
+                                         float iOffset = 0.0f, float iScale = 1.0f);
     virtual BOOL CreateFromArray(ZMDataArray *iArray, int iColumn1 = 0, int iColumn2 = -1, int iColumn3 = -1);
     virtual BOOL ClearAllData(BOOL iKeepAttributes = TRUE, BOOL iKeepSelections = TRUE);
     virtual void SetLODPointCount(int iLod, int iPointCount);
@@ -363,7 +367,8 @@ public:
     int FlagLevelOfDetail(int iLod, int iCount);
     void ClearLevelOfDetailFlags();
     // Depth-first point walk: (position, record) for each point below the record.
-    template <class F> void ForEachPoint(const CloudRecord &iRecord, const CloudCell &iCell, F &&iVisit) const;
+    template <class F>
+    void ForEachPoint(const CloudRecord &iRecord, const CloudCell &iCell, F &&iVisit) const;
 
     // A black lit material with vertex colours driving diffuse and ambient.
     static void SetBlackMaterial(ZMRasterizerContext *iRaster);
@@ -398,7 +403,8 @@ private:
     // Octree building and packing (ZMPointCloudOctree.cpp).
     void StartBuild(const YxBbox &iBox);
     void InsertPoint(const CloudPointEntry &iEntry);
-    void AddToRecord(CloudRecord &ioRecord, const CloudCell &iCell, const CloudPointEntry &iEntry, int iDepth);
+    void AddToRecord(CloudRecord &ioRecord, const CloudCell &iCell, const CloudPointEntry &iEntry,
+                     int iDepth);
     void SplitRecord(CloudRecord &ioRecord, const CloudCell &iCell, int iDepth);
     void PackOctree();
     void FinishBuild();
@@ -424,7 +430,8 @@ private:
     void UpdateStatistics();
     int VertexLimit(ZMRasterizerContext *iRaster) const;
     void RebuildLevels(int iLimit);
-    void PartitionNode(CloudRecord &ioNode, const CloudCell &iCell, int oTotal[4], int oPending[4], int iLimit);
+    void PartitionNode(CloudRecord &ioNode, const CloudCell &iCell, int oTotal[4], int oPending[4],
+                       int iLimit);
     void AddLevelEntry(CloudRecord &ioNode, int iLevel, int iCount, BOOL iPartial);
     void AssignCovering(const CloudRecord &iNode, int iCovering);
     void SetMaterialStates(ZM2_3D::ZMRenderContext *iContext);
@@ -437,8 +444,8 @@ private:
                   YxCycleProfiler &iWatch);
     void FillBuffer(ZMRasterizerContext *iRaster, const CloudRecord &iNode, const CloudCell &iCell,
                     CloudLevelEntry &ioEntry, int iLevel);
-    void WritePositions(BYTE *oVertices, const CloudRecord &iNode, const CloudCell &iCell, CloudLevelEntry &ioEntry,
-                        int iLevel);
+    void WritePositions(BYTE *oVertices, const CloudRecord &iNode, const CloudCell &iCell,
+                        CloudLevelEntry &ioEntry, int iLevel);
     void WriteChannels(ZMRasterizerContext *iRaster, BYTE *oVertices, const CloudLevelEntry &iEntry);
     void FreeInvisibleBuffers(ZMRasterizerContext *iRaster);
     void DrawBuffers(ZM2_3D::ZMRenderContext *iContext);
@@ -493,20 +500,48 @@ constexpr ZMDWORD KIND_POINT = 0x80;
 constexpr int MAX_LIST = 511;
 constexpr int MAX_DEPTH = 40;
 
-inline ZMDWORD Kind(const CloudRecord &r) { return r.w0 & 0xFF; }
-inline BOOL IsInner(const CloudRecord &r) { return Kind(r) < 32 && (r.w1 != 0 || Kind(r) != 0); }
-inline BOOL IsEmpty(const CloudRecord &r) { return r.w0 == 0 && r.w1 == 0; }
-inline BOOL IsPointLike(const CloudRecord &r) { return (Kind(r) & (KIND_POINT | KIND_LISTPOINT)) != 0; }
-inline BOOL IsList(const CloudRecord &r) { return Kind(r) == KIND_LIST; }
-inline int ListCount(const CloudRecord &r) { return static_cast<int>(r.w0 >> 8); }
-inline ZMDWORD ChildMask(const CloudRecord &r) { return (r.w0 >> 8) & 0xFF; }
-inline int ChildCount(const CloudRecord &r) { return __builtin_popcount(ChildMask(r)); }
-inline CloudRecord *Ref(const CloudRecord &r) { return reinterpret_cast<CloudRecord *>(r.w1); }
-inline ZMDWORD ToRef(const CloudRecord *p) { return static_cast<ZMDWORD>(reinterpret_cast<uintptr_t>(p)); }
-inline int PointIndex(const CloudRecord &r) { return static_cast<int>(r.w1 & 0x0FFFFFFF); }
-inline ZMDWORD PointLOD(const CloudRecord &r) { return r.w1 >> 28; }
-inline ZMDWORD NodeLOD(const CloudRecord &r) { return (r.w0 >> 16) & 0xF; }
-inline int NodeVBRecord(const CloudRecord &r) { return static_cast<int>(r.w0 >> 20); }
+inline ZMDWORD Kind(const CloudRecord &r) {
+    return r.w0 & 0xFF;
+}
+inline BOOL IsInner(const CloudRecord &r) {
+    return Kind(r) < 32 && (r.w1 != 0 || Kind(r) != 0);
+}
+inline BOOL IsEmpty(const CloudRecord &r) {
+    return r.w0 == 0 && r.w1 == 0;
+}
+inline BOOL IsPointLike(const CloudRecord &r) {
+    return (Kind(r) & (KIND_POINT | KIND_LISTPOINT)) != 0;
+}
+inline BOOL IsList(const CloudRecord &r) {
+    return Kind(r) == KIND_LIST;
+}
+inline int ListCount(const CloudRecord &r) {
+    return static_cast<int>(r.w0 >> 8);
+}
+inline ZMDWORD ChildMask(const CloudRecord &r) {
+    return (r.w0 >> 8) & 0xFF;
+}
+inline int ChildCount(const CloudRecord &r) {
+    return __builtin_popcount(ChildMask(r));
+}
+inline CloudRecord *Ref(const CloudRecord &r) {
+    return reinterpret_cast<CloudRecord *>(r.w1);
+}
+inline ZMDWORD ToRef(const CloudRecord *p) {
+    return static_cast<ZMDWORD>(reinterpret_cast<uintptr_t>(p));
+}
+inline int PointIndex(const CloudRecord &r) {
+    return static_cast<int>(r.w1 & 0x0FFFFFFF);
+}
+inline ZMDWORD PointLOD(const CloudRecord &r) {
+    return r.w1 >> 28;
+}
+inline ZMDWORD NodeLOD(const CloudRecord &r) {
+    return (r.w0 >> 16) & 0xF;
+}
+inline int NodeVBRecord(const CloudRecord &r) {
+    return static_cast<int>(r.w0 >> 20);
+}
 // The octant of a point against a cell's centre: a coordinate on the centre goes up.
 int Octant(const YxVector &iPoint, const CloudCell &iCell);
 ZMDWORD Quantize(const YxVector &iPoint, const CloudCell &iCell);

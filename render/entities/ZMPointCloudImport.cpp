@@ -83,8 +83,8 @@ int DetectFormat(const char *iPath, DWORD &oSize) {
     std::memcpy(line, base, length);
     line[length] = '\0';
     float v[10];
-    const int read = std::sscanf(line, "%f %f %f %f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                                 &v[6], &v[7], &v[8], &v[9]);
+    const int read = std::sscanf(line, "%f %f %f %f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4],
+                                 &v[5], &v[6], &v[7], &v[8], &v[9]);
     switch (read) {
     case 3:
         return 0;
@@ -177,13 +177,14 @@ BOOL ReadDescription(const char *iPath, DWORD iPointFileSize, Description &o) {
     BOOL ok = file.Scanf("Version %d\n", &version) == 1 && file.Scanf("Points %d\n", &o.Points) == 1 &&
               file.Scanf("Format %d\n", &format) == 1 &&
               file.Scanf("Precision (%g,%g,%g)\n", &precision[0], &precision[2], &precision[1]) == 3 &&
-              ReadVectorLine(file, "BoxMin (%f,%f,%f)\n", min) && ReadVectorLine(file, "BoxMax (%f,%f,%f)\n", max) &&
+              ReadVectorLine(file, "BoxMin (%f,%f,%f)\n", min) &&
+              ReadVectorLine(file, "BoxMax (%f,%f,%f)\n", max) &&
               ReadVectorLine(file, "Translate (%f,%f,%f)\n", o.Translate) &&
               file.Scanf("Rescale %f\n", &o.Rescale) == 1;
     file.Close();
     const int64_t fileCapacity = iPointFileSize / kMinLineBytes + 1;
-    ok = ok && o.Points > 0 && o.Points < kMaxPoints && o.Points <= fileCapacity && std::isfinite(o.Rescale) &&
-         o.Rescale > 0.0f && min.x <= max.x && min.y <= max.y && min.z <= max.z;
+    ok = ok && o.Points > 0 && o.Points < kMaxPoints && o.Points <= fileCapacity &&
+         std::isfinite(o.Rescale) && o.Rescale > 0.0f && min.x <= max.x && min.y <= max.y && min.z <= max.z;
     if (!ok)
         return FALSE;
     o.Precision = YxVector(precision[0], precision[1], precision[2]) * o.Rescale;
@@ -221,7 +222,8 @@ BOOL ZM3dPointCloud::CreateFromAscFile(const char *iFileName) {
     Description desc;
     const BOOL onePass = ReadDescription(descName.CStr(), size, desc);
     if (!onePass && m_Context)
-        m_Context->OutputToConsoleEx("Warning : No .Desc File found :%s, loading cloud in two steps", descName.CStr());
+        m_Context->OutputToConsoleEx("Warning : No .Desc File found :%s, loading cloud in two steps",
+                                     descName.CStr());
     if (format < 0) {
         if (m_Context)
             m_Context->OutputToConsoleEx("Invalid Asc File:%s", iFileName);
@@ -244,7 +246,8 @@ BOOL ZM3dPointCloud::CreateFromAscFile(const char *iFileName) {
     StartBuild(desc.Box);
     char line[4096];
     PointLine read;
-    while (m_PointsInserted < desc.Points && file.ReadLine(line, sizeof line) && ParseLine(line, format, read)) {
+    while (m_PointsInserted < desc.Points && file.ReadLine(line, sizeof line) &&
+           ParseLine(line, format, read)) {
         CloudPointEntry entry;
         entry.Position = (YxVector(read.x, read.y, read.z) + desc.Translate) * desc.Rescale;
         entry.Color = Color565(read.red, read.green, read.blue);
@@ -271,7 +274,8 @@ BOOL ZM3dPointCloud::CreateFromAscFileTwoSteps(const char *iPath, int iFormat) {
            ParseLine(line, iFormat, read)) {
         positions.emplace_back(read.x, read.y, read.z);
         normals.emplace_back(read.nx, read.ny, read.nz);
-        colors.push_back(0xFF000000 | ((read.red & 0xFF) << 16) | ((read.green & 0xFF) << 8) | (read.blue & 0xFF));
+        colors.push_back(0xFF000000 | ((read.red & 0xFF) << 16) | ((read.green & 0xFF) << 8) |
+                         (read.blue & 0xFF));
         intensities.push_back(static_cast<BYTE>(read.intensity));
     }
     file.Close();
@@ -283,7 +287,8 @@ BOOL ZM3dPointCloud::CreateFromAscFileTwoSteps(const char *iPath, int iFormat) {
 }
 
 BOOL ZM3dPointCloud::CreateFromPoints(int iCount, const YxVector *iPositions, const YxVector *iNormals,
-                                        const ZMDWORD *iColors, const BYTE *iIntensities, YxVector &ioPrecision) {
+                                      const ZMDWORD *iColors, const BYTE *iIntensities,
+                                      YxVector &ioPrecision) {
     if (iCount <= 0 || iCount >= kMaxPoints || !iPositions)
         return FALSE;
     ClearAllData(TRUE, TRUE);
@@ -291,8 +296,8 @@ BOOL ZM3dPointCloud::CreateFromPoints(int iCount, const YxVector *iPositions, co
     YxBbox box;
     for (int i = 0; i < iCount; ++i)
         box.Merge(iPositions[i]);
-    const float length =
-        std::sqrt(ioPrecision.x * ioPrecision.x + ioPrecision.y * ioPrecision.y + ioPrecision.z * ioPrecision.z);
+    const float length = std::sqrt(ioPrecision.x * ioPrecision.x + ioPrecision.y * ioPrecision.y +
+                                   ioPrecision.z * ioPrecision.z);
     if (length < kEpsilon) {
         const float factor = Settings() ? Settings()->DefaultPrecision : 5e-06f;
         ioPrecision = (box.Max - box.Min) * factor;
@@ -307,8 +312,8 @@ BOOL ZM3dPointCloud::CreateFromPoints(int iCount, const YxVector *iPositions, co
         CloudPointEntry entry;
         entry.Position = iPositions[i];
         if (iColors)
-            entry.Color = static_cast<WORD>((((iColors[i] >> 19) & 31) << 11) | (((iColors[i] >> 10) & 63) << 5) |
-                                            ((iColors[i] >> 3) & 31));
+            entry.Color = static_cast<WORD>((((iColors[i] >> 19) & 31) << 11) |
+                                            (((iColors[i] >> 10) & 63) << 5) | ((iColors[i] >> 3) & 31));
         if (iIntensities)
             entry.Intensity = iIntensities[i];
         if (iNormals)
@@ -358,9 +363,10 @@ BOOL ZM3dPointCloud::CreateFromArray(ZMDataArray *iArray, int iColumn1, int iCol
     }
     if (!supported) {
         if (m_Context)
-            m_Context->OutputToConsole("Cloud::CreateFromArray : Unsupported data type in array (expecting floats , "
-                                       "vector parameters or string)",
-                                       FALSE);
+            m_Context->OutputToConsole(
+                "Cloud::CreateFromArray : Unsupported data type in array (expecting floats , "
+                "vector parameters or string)",
+                FALSE);
         return FALSE;
     }
     YxVector precision(0, 0, 0);

@@ -115,7 +115,8 @@ void ZM3dPointCloud::SaveAttributes(ZMStateChunk *iChunk) {
         iChunk->WriteInt(attribute.Used ? 1 : 0);
         iChunk->WriteInt(static_cast<int>(attribute.Mask));
         if (attribute.Used)
-            iChunk->WriteBufferNoSize(DataBytes(m_PointCount, attribute.Desc.BitsPerValue), attribute.Data.data());
+            iChunk->WriteBufferNoSize(DataBytes(m_PointCount, attribute.Desc.BitsPerValue),
+                                      attribute.Data.data());
     }
 }
 
@@ -218,7 +219,8 @@ BOOL ZM3dPointCloud::LoadOctree(ZMStateChunk *iChunk) {
             return FALSE;
         remaining -= count * static_cast<int>(sizeof(CloudRecord));
         m_Levels[l].resize(count);
-        iChunk->ReadAndFillBufferNoSizeDwords(count * static_cast<int>(sizeof(CloudRecord)), m_Levels[l].data());
+        iChunk->ReadAndFillBufferNoSizeDwords(count * static_cast<int>(sizeof(CloudRecord)),
+                                              m_Levels[l].data());
     }
     if (iChunk->HasReadError() || m_Levels[0].empty())
         return FALSE;

@@ -148,8 +148,9 @@ void Walk(const ZM3dPointCloud &iCloud, const CloudRecord &iRecord, const CloudC
     if (test == CELL_SKIP)
         return;
     if (test == CELL_WHOLE) {
-        iCloud.ForEachPoint(iRecord, iCell,
-                            [&](const YxVector &p, const CloudRecord &r) { iSelection->AddPoint(p, PointIndex(r)); });
+        iCloud.ForEachPoint(iRecord, iCell, [&](const YxVector &p, const CloudRecord &r) {
+            iSelection->AddPoint(p, PointIndex(r));
+        });
         return;
     }
     ShapeDepth<Shape>::Enter(ioShape);
@@ -172,7 +173,8 @@ template <class Shape> int ZM3dPointCloud::RunQuery(Shape iShape, CloudSelection
 int ZM3dPointCloud::SelectBox(const YxBbox &iBox, CloudSelection *iSelection, BOOL iClearSelection) {
     if (!m_Root || !iSelection)
         return 0;
-    if (iClearSelection && iSelection->GetLastQuery() == CLOUDQUERY_BOX && SameBox(iSelection->m_LastBox, iBox))
+    if (iClearSelection && iSelection->GetLastQuery() == CLOUDQUERY_BOX &&
+        SameBox(iSelection->m_LastBox, iBox))
         return iSelection->GetPointCount();
     iSelection->StartQuery(CLOUDQUERY_BOX, iClearSelection);
     iSelection->m_LastBox = iBox;
@@ -193,8 +195,8 @@ int ZM3dPointCloud::SelectSphere(const YxSphere &iSphere, CloudSelection *iSelec
     if (!m_Root || !iSelection)
         return 0;
     const YxSphere &last = iSelection->m_LastSphere;
-    if (iClearSelection && iSelection->GetLastQuery() == CLOUDQUERY_SPHERE && last.m_Center == iSphere.m_Center &&
-        last.m_Radius == iSphere.m_Radius)
+    if (iClearSelection && iSelection->GetLastQuery() == CLOUDQUERY_SPHERE &&
+        last.m_Center == iSphere.m_Center && last.m_Radius == iSphere.m_Radius)
         return iSelection->GetPointCount();
     iSelection->StartQuery(CLOUDQUERY_SPHERE, iClearSelection);
     iSelection->m_LastSphere = iSphere;
@@ -267,7 +269,8 @@ int ZM3dPointCloud::SelectConvexObjectGroup(const XObjectPointerArray &iObjects,
     return added;
 }
 
-int ZM3dPointCloud::SelectConvexObjectGroup(ZMGroup *iGroup, CloudSelection *iSelection, BOOL iClearSelection) {
+int ZM3dPointCloud::SelectConvexObjectGroup(ZMGroup *iGroup, CloudSelection *iSelection,
+                                            BOOL iClearSelection) {
     XObjectPointerArray objects;
     if (iGroup)
         for (int i = 0; i < iGroup->GetObjectCount(); ++i)
@@ -297,7 +300,8 @@ int ZM3dPointCloud::RayPick(const YxVector &iStart, const YxVector &iEnd, BOOL i
     const auto walk = [&](auto &self, const CloudRecord &iRecord, const CloudCell &iCell) -> BOOL {
         if (!IsInner(iRecord)) {
             BOOL hit = FALSE;
-            ForEachPoint(iRecord, iCell, [&](const YxVector &p, const CloudRecord &rec) { hit = visitPoint(p, rec) || hit; });
+            ForEachPoint(iRecord, iCell,
+                         [&](const YxVector &p, const CloudRecord &rec) { hit = visitPoint(p, rec) || hit; });
             return hit;
         }
         YxBbox cell = iCell.Box();
@@ -306,7 +310,8 @@ int ZM3dPointCloud::RayPick(const YxVector &iStart, const YxVector &iEnd, BOOL i
         float entry = 0.0f;
         if (!cell.VectorIn(iStart)) {
             YxVector in;
-            const int met = iSegment ? YxIntersect::SegmentBox(ray, cell, in) : YxIntersect::RayBox(ray, cell, in);
+            const int met =
+                iSegment ? YxIntersect::SegmentBox(ray, cell, in) : YxIntersect::RayBox(ray, cell, in);
             if (met <= 0)
                 return FALSE;
             entry = SquareLength(in - iStart);

@@ -55,7 +55,8 @@ void ZM3dPointCloud::SetBlackMaterial(ZMRasterizerContext *iRaster) {
     black.Specular[3] = 1.0f;
     black.Emissive[3] = 1.0f;
     iRaster->SetMaterial(&black);
-    for (DWORD state : {DWORD(YXRENDERSTATE_LIGHTING), DWORD(YXRENDERSTATE_COLORVERTEX), DWORD(145), DWORD(147)})
+    for (DWORD state :
+         {DWORD(YXRENDERSTATE_LIGHTING), DWORD(YXRENDERSTATE_COLORVERTEX), DWORD(145), DWORD(147)})
         iRaster->SetRenderState(state, 1);
 }
 
@@ -115,6 +116,8 @@ BOOL ZM3dPointCloud::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
         }
         DrawBuffers(iContext);
     }
+    // Selections write their vertices in the cloud's layout, even when the main cloud is hidden.
+    ComputeVertexLayout(raster);
     for (CloudSelection *selection : m_Selections)
         selection->Draw(iContext);
     if (ZMCallbackRecord *callbacks = GetCallBacks())
@@ -151,8 +154,8 @@ void ZM3dPointCloud::RebuildLevels(int iLimit) {
     m_CloudFlags &= ~CLOUD_LODCHANGED;
 }
 
-void ZM3dPointCloud::PartitionNode(CloudRecord &ioNode, const CloudCell &iCell, int oTotal[4], int oPending[4],
-                                   int iLimit) {
+void ZM3dPointCloud::PartitionNode(CloudRecord &ioNode, const CloudCell &iCell, int oTotal[4],
+                                   int oPending[4], int iLimit) {
     std::fill(oTotal, oTotal + 4, 0);
     std::fill(oPending, oPending + 4, 0);
     if (!IsInner(ioNode)) {
@@ -214,7 +217,8 @@ void ZM3dPointCloud::AddLevelEntry(CloudRecord &ioNode, int iLevel, int iCount, 
     entry.LodMask = kLevelMask[iLevel];
     entry.VertexCount = iCount;
     entry.PointIndices.assign(iCount, 0);
-    entry.VertexBuffer = iCount && m_RenderManager ? m_RenderManager->CreateObjectIndex(kVertexBufferKind) : 0;
+    entry.VertexBuffer =
+        iCount && m_RenderManager ? m_RenderManager->CreateObjectIndex(kVertexBufferKind) : 0;
 }
 
 void ZM3dPointCloud::AssignCovering(const CloudRecord &iNode, int iCovering) {
@@ -257,8 +261,10 @@ void ZM3dPointCloud::SetMaterialStates(ZM2_3D::ZMRenderContext *iContext) {
         raster->SetRenderState(YXRENDERSTATE_POINTSCALEENABLE, 1);
         raster->SetRenderState(YXRENDERSTATE_POINTSPRITEENABLE, 1);
         raster->SetRenderState(YXRENDERSTATE_POINTSIZE, FloatBits(m_GlobalPointSize));
-        raster->SetRenderState(YXRENDERSTATE_POINTSIZE_MIN, FloatBits(settings ? settings->MinPointSize : 1.0f));
-        raster->SetRenderState(YXRENDERSTATE_POINTSIZE_MAX, FloatBits(settings ? settings->MaxPointSize : 128.0f));
+        raster->SetRenderState(YXRENDERSTATE_POINTSIZE_MIN,
+                               FloatBits(settings ? settings->MinPointSize : 1.0f));
+        raster->SetRenderState(YXRENDERSTATE_POINTSIZE_MAX,
+                               FloatBits(settings ? settings->MaxPointSize : 128.0f));
         raster->SetRenderState(YXRENDERSTATE_POINTSCALE_A, FloatBits(1.0f));
         raster->SetRenderState(YXRENDERSTATE_POINTSCALE_B, FloatBits(0.0f));
         raster->SetRenderState(YXRENDERSTATE_POINTSCALE_C, FloatBits(1.0f));
@@ -277,8 +283,8 @@ void ZM3dPointCloud::Cull(ZM2_3D::ZMRenderContext *iContext) {
     for (CloudVBRecord &record : m_VBRecords)
         for (CloudLevelEntry &entry : record.Levels)
             entry.Flags &= ~kVisible;
-    ZMObject *debug = m_Context ? m_Context->GetObjectByNameAndClass("CloudDebugCamera", ZMCID_TARGETCAMERA)
-                                : nullptr;
+    ZMObject *debug =
+        m_Context ? m_Context->GetObjectByNameAndClass("CloudDebugCamera", ZMCID_TARGETCAMERA) : nullptr;
     m_DebugCamera = static_cast<ZMCamera *>(debug);
     ZMObject *attached = m_DebugCamera ? m_DebugCamera : iContext->GetAttachedCamera();
     if (attached && ZMIsChildClassOf(attached, ZMCID_CAMERA)) {
@@ -286,8 +292,8 @@ void ZM3dPointCloud::Cull(ZM2_3D::ZMRenderContext *iContext) {
         const YxMatrix &m = camera->GetWorldMatrix();
         const auto row = [&](int i) { return YxVector(m[i].x, m[i].y, m[i].z); };
         const float width = static_cast<float>(std::max(1, iContext->GetWidth()));
-        m_ViewFrustum = YxFrustum(row(3), row(0), row(1), row(2), camera->GetFrontPlane(), camera->GetBackPlane(),
-                                  camera->GetFov(), iContext->GetHeight() / width);
+        m_ViewFrustum = YxFrustum(row(3), row(0), row(1), row(2), camera->GetFrontPlane(),
+                                  camera->GetBackPlane(), camera->GetFov(), iContext->GetHeight() / width);
         m_ViewFrustum.Transform(GetInverseWorldMatrix());
         const CloudCell root{LocalBox().Min, LocalBox().Max - LocalBox().Min};
         CullNode(*m_Root, root, FALSE);
@@ -387,11 +393,12 @@ BOOL ZM3dPointCloud::FillNode(ZMRasterizerContext *iRaster, const CloudRecord &i
     if (const int record = NodeVBRecord(iNode)) {
         CloudLevelEntry &entry = m_VBRecords[record - 1].Levels[iLevel];
         if (entry.VertexCount > 0) {
-            const BOOL wrote = (entry.Flags & kVisible) && (entry.Flags & (kPositions | kChannels)) !=
-                                                              (kPositions | kChannels);
+            const BOOL wrote = (entry.Flags & kVisible) &&
+                               (entry.Flags & (kPositions | kChannels)) != (kPositions | kChannels);
             FillBuffer(iRaster, iNode, iCell, entry, iLevel);
             const float budget = Settings() ? Settings()->MaxTimeToFillVB : 50.0f;
-            if (wrote && iLevel != 3 && iWatch.Current() > budget)
+            // Reaching the budget ends the pass: a budget of 0 writes one buffer a frame.
+            if (wrote && iLevel != 3 && iWatch.Current() >= budget)
                 return FALSE;
             if (!(entry.Flags & kPartial))
                 return TRUE;
@@ -405,8 +412,8 @@ BOOL ZM3dPointCloud::FillNode(ZMRasterizerContext *iRaster, const CloudRecord &i
     return TRUE;
 }
 
-void ZM3dPointCloud::FillBuffer(ZMRasterizerContext *iRaster, const CloudRecord &iNode, const CloudCell &iCell,
-                                CloudLevelEntry &ioEntry, int iLevel) {
+void ZM3dPointCloud::FillBuffer(ZMRasterizerContext *iRaster, const CloudRecord &iNode,
+                                const CloudCell &iCell, CloudLevelEntry &ioEntry, int iLevel) {
     if (ioEntry.VertexCount == 0 || !(ioEntry.Flags & kVisible) || !ioEntry.VertexBuffer)
         return;
     ZMVertexBufferDesc *held = iRaster->GetVertexBufferData(ioEntry.VertexBuffer);
@@ -423,7 +430,8 @@ void ZM3dPointCloud::FillBuffer(ZMRasterizerContext *iRaster, const CloudRecord 
     }
     if ((ioEntry.Flags & (kPositions | kChannels)) == (kPositions | kChannels))
         return;
-    BYTE *vertices = static_cast<BYTE *>(iRaster->LockVertexBuffer(ioEntry.VertexBuffer, 0, ioEntry.VertexCount, 0));
+    BYTE *vertices =
+        static_cast<BYTE *>(iRaster->LockVertexBuffer(ioEntry.VertexBuffer, 0, ioEntry.VertexCount, 0));
     if (!vertices)
         return;
     if (!(ioEntry.Flags & kPositions)) {
@@ -452,7 +460,8 @@ void ZM3dPointCloud::WritePositions(BYTE *oVertices, const CloudRecord &iNode, c
         ioEntry.PointIndices[written++] = index;
     };
     // Inner nodes below holding entries of their own at this level write their points themselves.
-    const auto walk = [&](auto &self, const CloudRecord &iRecord, const CloudCell &iRecordCell, BOOL iTop) -> void {
+    const auto walk = [&](auto &self, const CloudRecord &iRecord, const CloudCell &iRecordCell,
+                          BOOL iTop) -> void {
         if (!IsInner(iRecord)) {
             ForEachPoint(iRecord, iRecordCell, writePoint);
             return;
@@ -468,12 +477,14 @@ void ZM3dPointCloud::WritePositions(BYTE *oVertices, const CloudRecord &iNode, c
     walk(walk, iNode, iCell, TRUE);
 }
 
-void ZM3dPointCloud::WriteChannels(ZMRasterizerContext *iRaster, BYTE *oVertices, const CloudLevelEntry &iEntry) {
+void ZM3dPointCloud::WriteChannels(ZMRasterizerContext *iRaster, BYTE *oVertices,
+                                   const CloudLevelEntry &iEntry) {
     const BOOL swapped = Swapped(iRaster);
     ZMDWORD materialColor = 0;
     const BOOL useMaterial = m_UseMaterialColor && m_GlobalMaterial;
     if (useMaterial)
-        materialColor = swapped ? m_GlobalMaterial->GetDiffuse().GetABGR() : m_GlobalMaterial->GetDiffuse().GetRGBA();
+        materialColor =
+            swapped ? m_GlobalMaterial->GetDiffuse().GetABGR() : m_GlobalMaterial->GetDiffuse().GetRGBA();
     for (int i = 0; i < iEntry.VertexCount; ++i)
         WriteVertexChannels(oVertices + i * m_VertexSize, iEntry.PointIndices[i], swapped,
                             useMaterial ? &materialColor : nullptr);
@@ -483,7 +494,8 @@ void ZM3dPointCloud::WriteChannels(ZMRasterizerContext *iRaster, BYTE *oVertices
 void ZM3dPointCloud::FreeInvisibleBuffers(ZMRasterizerContext *iRaster) {
     for (CloudVBRecord &record : m_VBRecords)
         for (CloudLevelEntry &entry : record.Levels)
-            if (!(entry.Flags & kVisible) && entry.VertexBuffer && iRaster->GetVertexBufferData(entry.VertexBuffer)) {
+            if (!(entry.Flags & kVisible) && entry.VertexBuffer &&
+                iRaster->GetVertexBufferData(entry.VertexBuffer)) {
                 iRaster->DeleteObject(entry.VertexBuffer, kVertexBufferKind);
                 entry.Flags &= ~(kPositions | kChannels);
             }
@@ -508,7 +520,8 @@ void ZM3dPointCloud::DrawBuffers(ZM2_3D::ZMRenderContext *iContext) {
         raster->SetRenderState(YXRENDERSTATE_CLIPPLANEENABLE, (1u << m_ClipPlaneCount) - 1);
         for (int i = 0; i < m_ClipPlaneCount; ++i) {
             const YxPlane &plane = m_ClipPlanes[i];
-            raster->SetUserClipPlane(i, YxVector4(plane.m_Normal.x, plane.m_Normal.y, plane.m_Normal.z, plane.m_D));
+            raster->SetUserClipPlane(
+                i, YxVector4(plane.m_Normal.x, plane.m_Normal.y, plane.m_Normal.z, plane.m_D));
         }
     }
     ZMRenderSettings *settings = Settings();

@@ -91,8 +91,8 @@ void CloudSelection::FillVertexBuffers(ZM2_3D::ZMRenderContext *iContext) {
     ZMRasterizerContext *raster = iContext->GetRasterizerContext();
     ZMRenderManager *manager = iContext->GetRenderManager();
     ZMRasterizerDriver *driver = raster->GetDriver();
-    const int perBuffer = std::max<int>(1, driver && driver->m_3DCaps.MaxIndexValue ? driver->m_3DCaps.MaxIndexValue
-                                                                                    : 0xFFFF);
+    const int perBuffer =
+        std::max<int>(1, driver && driver->m_3DCaps.MaxIndexValue ? driver->m_3DCaps.MaxIndexValue : 0xFFFF);
     const BOOL swapped = driver && (driver->m_3DCaps.RasterizerCaps & kCapsColorsRedLow);
     const int chunks = (m_MaxPointCount + perBuffer - 1) / perBuffer;
     m_VertexBuffers.resize(chunks, 0);
@@ -112,7 +112,8 @@ void CloudSelection::FillVertexBuffers(ZM2_3D::ZMRenderContext *iContext) {
         if (!index)
             continue;
         ZMVertexBufferDesc *held = raster->GetVertexBufferData(index);
-        if (!held || held->MaxVertexCount != DWORD(capacity) || held->VertexFormat != m_Cloud->GetVertexFormat()) {
+        if (!held || held->MaxVertexCount != DWORD(capacity) ||
+            held->VertexFormat != m_Cloud->GetVertexFormat()) {
             ZMVertexBufferDesc desc;
             desc.VertexFormat = m_Cloud->GetVertexFormat();
             desc.MaxVertexCount = capacity;
@@ -130,7 +131,8 @@ void CloudSelection::FillVertexBuffers(ZM2_3D::ZMRenderContext *iContext) {
             BYTE *vertex = vertices + i * size;
             const CloudSelectedPoint &point = m_Points[first + i];
             std::memcpy(vertex, &point.Position, sizeof(YxVector));
-            m_Cloud->WriteVertexChannels(vertex, point.Index, swapped, useMaterial ? &materialColor : nullptr);
+            m_Cloud->WriteVertexChannels(vertex, point.Index, swapped,
+                                         useMaterial ? &materialColor : nullptr);
         }
         raster->UnlockVertexBuffer(index);
     }
@@ -248,7 +250,8 @@ int CloudIterator::GetChildrenCount() const {
 }
 
 BOOL CloudIterator::IsChildHere(int iBranchIndex) const {
-    return IsNode() && iBranchIndex >= 0 && iBranchIndex < 8 && (ChildMask(*m_Current) & (1u << iBranchIndex));
+    return IsNode() && iBranchIndex >= 0 && iBranchIndex < 8 &&
+           (ChildMask(*m_Current) & (1u << iBranchIndex));
 }
 
 void CloudIterator::Enter(int iOctant) {
