@@ -119,7 +119,8 @@ TEST_F(CloudGL, PointsLightThePixelsTheyProjectTo) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             if ((pixels[y * kWidth + x] & 0xFFFFFF) != 0) {
-                EXPECT_EQ(pixels[y * kWidth + x], 0xFFF8FCF8u) << "white through 5-6-5, at " << x << ", " << y;
+                EXPECT_EQ(pixels[y * kWidth + x], 0xFFF8FCF8u)
+                    << "white through 5-6-5, at " << x << ", " << y;
                 lit.insert({x, y});
             }
     EXPECT_GT(expected.size(), 20u);

@@ -163,3 +163,33 @@ TEST_F(CloudRender, StatesFollowTheCloudsSettings) {
     EXPECT_EQ(states[152], 0u) << "clip planes off again after the draw";
     EXPECT_EQ(Log().Count("SetUserClipPlane"), 2);
 }
+
+TEST_F(CloudRender, AScreenPointPicksTheNearestPointOnItsRay) {
+    ZM3dPointCloud *cloud = Cloud(300);
+    cloud->SetPickingPrecision(0.05f);
+    ASSERT_TRUE(m_Render.RenderContext()->UpdateProjection(TRUE));
+    const std::vector<ZMStoredPoint> stored = ZMStoredPoints(cloud);
+    CloudSelection *selection = cloud->CreateSelection(XString("Pick"), 10);
+    for (size_t i = 0; i < stored.size(); i += 29) {
+        YxVector screen;
+        m_Render.RenderContext()->Transform(&screen, &stored[i].position);
+        ASSERT_EQ(cloud->SelectPoint(m_Render.RenderContext(), Yx2DVector(screen.x, screen.y), selection), 1);
+        // The scan: the points near the ray from the eye through the target, the closest to the eye first.
+        const YxVector direction = Normalize(stored[i].position);
+        int best = -1;
+        float nearest = 1e20f;
+        for (const ZMStoredPoint &p : stored) {
+            const float along =
+                p.position.x * direction.x + p.position.y * direction.y + p.position.z * direction.z;
+            const YxVector off = p.position - direction * along;
+            const float distance2 =
+                p.position.x * p.position.x + p.position.y * p.position.y + p.position.z * p.position.z;
+            if (off.x * off.x + off.y * off.y + off.z * off.z < 0.04f * 0.04f && distance2 < nearest) {
+                nearest = distance2;
+                best = p.index;
+            }
+        }
+        EXPECT_EQ(selection->GetPointOriginalIndex(0), best) << "target " << stored[i].index;
+    }
+    EXPECT_EQ(selection->GetLastQuery(), CLOUDQUERY_POINT);
+}
