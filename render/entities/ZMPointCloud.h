@@ -438,7 +438,7 @@ private:
     void Cull(ZM2_3D::ZMRenderContext *iContext);
     void CullNode(const CloudRecord &iNode, const CloudCell &iCell, BOOL iInside);
     void MakeVisible(int iRecord, BOOL iCurrent, BOOL &oStop);
-    void ComputeVertexLayout(ZMRasterizerContext *iRaster);
+    void ComputeVertexLayout();
     void FillPass(ZM2_3D::ZMRenderContext *iContext, int iLevel, BOOL iFirst);
     BOOL FillNode(ZMRasterizerContext *iRaster, const CloudRecord &iNode, const CloudCell &iCell, int iLevel,
                   YxCycleProfiler &iWatch);
@@ -448,6 +448,7 @@ private:
                         CloudLevelEntry &ioEntry, int iLevel);
     void WriteChannels(ZMRasterizerContext *iRaster, BYTE *oVertices, const CloudLevelEntry &iEntry);
     void FreeInvisibleBuffers(ZMRasterizerContext *iRaster);
+    void CountVideoMemory(ZMRasterizerContext *iRaster);
     void DrawBuffers(ZM2_3D::ZMRenderContext *iContext);
     void ReleaseVertexBuffers();
 

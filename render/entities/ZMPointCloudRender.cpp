@@ -114,10 +114,11 @@ BOOL ZM3dPointCloud::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
             FreeInvisibleBuffers(raster);
             m_CloudFlags &= ~CLOUD_VBFAILED;
         }
+        CountVideoMemory(raster);
         DrawBuffers(iContext);
     }
     // Selections write their vertices in the cloud's layout, even when the main cloud is hidden.
-    ComputeVertexLayout(raster);
+    ComputeVertexLayout();
     for (CloudSelection *selection : m_Selections)
         selection->Draw(iContext);
     if (ZMCallbackRecord *callbacks = GetCallBacks())
@@ -337,8 +338,7 @@ void ZM3dPointCloud::CullNode(const CloudRecord &iNode, const CloudCell &iCell, 
 
 // Filling.
 
-void ZM3dPointCloud::ComputeVertexLayout(ZMRasterizerContext *iRaster) {
-    (void)iRaster;
+void ZM3dPointCloud::ComputeVertexLayout() {
     m_VertexFormat = YXVF_POSITION;
     m_VertexSize = 12;
     if (IsLightingEnabled() && HasNormals()) {
@@ -367,7 +367,7 @@ void ZM3dPointCloud::ComputeVertexLayout(ZMRasterizerContext *iRaster) {
 
 void ZM3dPointCloud::FillPass(ZM2_3D::ZMRenderContext *iContext, int iLevel, BOOL iFirst) {
     ZMRasterizerContext *raster = iContext->GetRasterizerContext();
-    ComputeVertexLayout(raster);
+    ComputeVertexLayout();
     if (iFirst) {
         for (CloudVBRecord &record : m_VBRecords)
             for (CloudLevelEntry &entry : record.Levels) {
@@ -503,6 +503,17 @@ void ZM3dPointCloud::FreeInvisibleBuffers(ZMRasterizerContext *iRaster) {
 
 // Drawing.
 
+void ZM3dPointCloud::CountVideoMemory(ZMRasterizerContext *iRaster) {
+    ZMRenderSettings *settings = Settings();
+    if (!settings)
+        return;
+    for (const CloudVBRecord &record : m_VBRecords)
+        for (const CloudLevelEntry &entry : record.Levels)
+            if (ZMVertexBufferDesc *desc =
+                    entry.VertexBuffer ? iRaster->GetVertexBufferData(entry.VertexBuffer) : nullptr)
+                settings->ProfMemVideoMem += static_cast<int>(desc->MaxVertexCount * desc->VertexSize);
+}
+
 void ZM3dPointCloud::DrawBuffers(ZM2_3D::ZMRenderContext *iContext) {
     ZMRasterizerContext *raster = iContext->GetRasterizerContext();
     const auto exists = [&](const CloudLevelEntry &entry) {
@@ -532,7 +543,6 @@ void ZM3dPointCloud::DrawBuffers(ZM2_3D::ZMRenderContext *iContext) {
         if (settings) {
             settings->ProfCountPointsDrawn += entry.VertexCount;
             ++settings->ProfCountVBDrawn;
-            settings->ProfMemVideoMem += entry.VertexCount * m_VertexSize;
         }
         raster->DrawPrimitiveVB(YXPRIMITIVE_POINTLIST, entry.VertexBuffer, 0, entry.VertexCount);
     }

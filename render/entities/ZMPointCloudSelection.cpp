@@ -99,9 +99,8 @@ void CloudSelection::FillVertexBuffers(ZM2_3D::ZMRenderContext *iContext) {
     ZMDWORD materialColor = 0;
     const BOOL useMaterial = IsUsingMaterialColor() && m_DisplayMaterial;
     if (useMaterial)
-        materialColor = iContext->GetRasterizerContext()->GetDriver() && swapped
-                            ? m_DisplayMaterial->GetDiffuse().GetABGR()
-                            : m_DisplayMaterial->GetDiffuse().GetRGBA();
+        materialColor =
+            swapped ? m_DisplayMaterial->GetDiffuse().GetABGR() : m_DisplayMaterial->GetDiffuse().GetRGBA();
     const int size = m_Cloud->GetVertexSize();
     for (int c = 0; c < chunks; ++c) {
         const int first = c * perBuffer;

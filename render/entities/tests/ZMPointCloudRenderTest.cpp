@@ -84,6 +84,7 @@ TEST_F(CloudRender, FivePointsHaveNoCoarsestLevel) {
     Frame(cloud);
     EXPECT_EQ(Log().Count("DrawPrimitiveVB"), 1);
     EXPECT_EQ(Settings().ProfCountPointsDrawn, 5);
+    EXPECT_EQ(Settings().ProfMemVideoMem, 5 * 12) << "five positions";
     for (ZMDWORD i = 0; i < cloud->GetVertexBufferCount(); ++i)
         EXPECT_EQ(cloud->GetVBRecord(i).Levels[3].VertexCount, 0);
 }
