@@ -522,7 +522,8 @@ BOOL ZM3dPointCloud::LoadAttributesFromTextFile(int iAttributeIndex, const char 
 
 // Clearing.
 
-BOOL ZM3dPointCloud::ClearAllData(BOOL iKeepAttributes, BOOL iKeepSelections) {
+// The columns keep their descriptions and data whatever the first argument says.
+BOOL ZM3dPointCloud::ClearAllData(BOOL, BOOL iKeepSelections) {
     ReleaseVertexBuffers();
     delete m_Iterator;
     m_Iterator = nullptr;
@@ -536,13 +537,7 @@ BOOL ZM3dPointCloud::ClearAllData(BOOL iKeepAttributes, BOOL iKeepSelections) {
     m_LevelCount = m_PointsInserted = 0;
     FreeLevels();
     m_NodePool.Clear();
-    if (iKeepAttributes) {
-        m_PointCount = 0;
-    } else {
-        SetPointCount(0);
-        for (Attribute &attribute : m_Attributes)
-            std::fill(attribute.Data.begin(), attribute.Data.end(), 0);
-    }
+    m_PointCount = 0;
     if (!iKeepSelections) {
         for (CloudSelection *selection : m_Selections)
             delete selection;

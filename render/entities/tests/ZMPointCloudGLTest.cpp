@@ -49,26 +49,42 @@ protected:
     }
     ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
 
-    // The pixel a point of the cloud's space lands on, through the
-    // rasterizer's own matrices; false off the surface.
-    bool Project(const YxVector &iPoint, int &oX, int &oY) {
-        const YxMatrix &view = Raster()->GetViewMatrix();
-        const YxMatrix &projection = Raster()->GetProjectionMatrix();
+    // The view and projection of the rasterizer, as one matrix.
+    YxMatrix ViewProjection() {
         YxMatrix both;
-        Yx3DMultiplyMatrix4(both, view, projection);
+        Yx3DMultiplyMatrix4(both, Raster()->GetViewMatrix(), Raster()->GetProjectionMatrix());
+        return both;
+    }
+    static float Column(const YxVector4 &iRow, int iColumn) {
+        return iColumn == 0 ? iRow.x : iColumn == 1 ? iRow.y : iColumn == 2 ? iRow.z : iRow.w;
+    }
+    // The pixel a point of the cloud's space lands on; false off the surface.
+    bool Project(const YxVector &iPoint, int &oX, int &oY) {
+        const YxMatrix m = ViewProjection();
         float clip[4];
-        for (int c = 0; c < 4; ++c) {
-            const auto at = [&](int r) {
-                const YxVector4 &row = both[r];
-                return c == 0 ? row.x : c == 1 ? row.y : c == 2 ? row.z : row.w;
-            };
-            clip[c] = iPoint.x * at(0) + iPoint.y * at(1) + iPoint.z * at(2) + at(3);
-        }
-        const float sx = (clip[0] / clip[3] + 1.0f) * 0.5f * kWidth;
-        const float sy = (1.0f - clip[1] / clip[3]) * 0.5f * kHeight;
-        oX = int(std::floor(sx));
-        oY = int(std::floor(sy));
+        for (int c = 0; c < 4; ++c)
+            clip[c] = iPoint.x * Column(m[0], c) + iPoint.y * Column(m[1], c) + iPoint.z * Column(m[2], c) +
+                      Column(m[3], c);
+        oX = int(std::floor((clip[0] / clip[3] + 1.0f) * 0.5f * kWidth));
+        oY = int(std::floor((1.0f - clip[1] / clip[3]) * 0.5f * kHeight));
         return oX >= 0 && oX < kWidth && oY >= 0 && oY < kHeight;
+    }
+    // The point at depth iZ that projects onto the centre of pixel (iX, iY).
+    YxVector Unproject(int iX, int iY, float iZ) {
+        const YxMatrix m = ViewProjection();
+        const float nx = (iX + 0.5f) / kWidth * 2.0f - 1.0f;
+        const float ny = 1.0f - (iY + 0.5f) / kHeight * 2.0f;
+        // clip.c - n * clip.w = 0 for c = x, y: two equations in the point's x and y.
+        const auto row = [&](int c, float n, float &a, float &b, float &k) {
+            a = Column(m[0], c) - n * Column(m[0], 3);
+            b = Column(m[1], c) - n * Column(m[1], 3);
+            k = -(iZ * (Column(m[2], c) - n * Column(m[2], 3)) + Column(m[3], c) - n * Column(m[3], 3));
+        };
+        float a1, b1, k1, a2, b2, k2;
+        row(0, nx, a1, b1, k1);
+        row(1, ny, a2, b2, k2);
+        const float det = a1 * b2 - a2 * b1;
+        return YxVector((k1 * b2 - k2 * b1) / det, (a1 * k2 - a2 * k1) / det, iZ);
     }
     std::vector<DWORD> Pixels() {
         Raster()->EndScene();
@@ -89,12 +105,13 @@ protected:
 } // namespace
 
 TEST_F(CloudGL, PointsLightThePixelsTheyProjectTo) {
-    // Points near pixel centres in front of the camera, away from pixel edges.
+    // Points on pixel centres in front of the camera, at slightly different depths.
+    std::set<std::pair<int, int>> targets;
     std::vector<YxVector> points;
     for (int i = 0; i < 40; ++i) {
-        const float x = -3.0f + 0.15f * (YxRand() % 40) + 0.0371f;
-        const float y = -2.0f + 0.1f * (YxRand() % 40) + 0.0213f;
-        points.emplace_back(x, y, 20.0f + 0.01f * i);
+        const int x = 25 + (i * 7) % 30, y = 18 + (i * 11) % 24;
+        if (targets.insert({x, y}).second)
+            points.push_back(Unproject(x, y, 20.0f + 0.05f * i));
     }
     ZM3dPointCloud *cloud = ZMNewTestCloud(m_Engine->Context());
     std::vector<ZMDWORD> colors(points.size(), 0xFFFFFFFF);
@@ -123,6 +140,7 @@ TEST_F(CloudGL, PointsLightThePixelsTheyProjectTo) {
                     << "white through 5-6-5, at " << x << ", " << y;
                 lit.insert({x, y});
             }
+    EXPECT_EQ(expected, targets) << "the stored points stay on their pixels";
     EXPECT_GT(expected.size(), 20u);
     EXPECT_EQ(lit, expected);
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -171,26 +172,36 @@ TEST_F(CloudRender, AScreenPointPicksTheNearestPointOnItsRay) {
     ASSERT_TRUE(m_Render.RenderContext()->UpdateProjection(TRUE));
     const std::vector<ZMStoredPoint> stored = ZMStoredPoints(cloud);
     CloudSelection *selection = cloud->CreateSelection(XString("Pick"), 10);
+    int checked = 0;
     for (size_t i = 0; i < stored.size(); i += 29) {
         YxVector screen;
         m_Render.RenderContext()->Transform(&screen, &stored[i].position);
         ASSERT_EQ(cloud->SelectPoint(m_Render.RenderContext(), Yx2DVector(screen.x, screen.y), selection), 1);
-        // The scan: the points near the ray from the eye through the target, the closest to the eye first.
+        // The scan: the points within the precision of the ray from the eye
+        // through the target, the closest to the eye first. A point about as
+        // far from the ray as the precision makes the target ambiguous.
         const YxVector direction = Normalize(stored[i].position);
         int best = -1;
         float nearest = 1e20f;
+        bool ambiguous = false;
         for (const ZMStoredPoint &p : stored) {
             const float along =
                 p.position.x * direction.x + p.position.y * direction.y + p.position.z * direction.z;
             const YxVector off = p.position - direction * along;
-            const float distance2 =
+            const float offset = std::sqrt(off.x * off.x + off.y * off.y + off.z * off.z);
+            ambiguous = ambiguous || std::fabs(offset - 0.05f) < 0.005f;
+            const float eye =
                 p.position.x * p.position.x + p.position.y * p.position.y + p.position.z * p.position.z;
-            if (off.x * off.x + off.y * off.y + off.z * off.z < 0.04f * 0.04f && distance2 < nearest) {
-                nearest = distance2;
+            if (offset < 0.05f && eye < nearest) {
+                nearest = eye;
                 best = p.index;
             }
         }
+        if (ambiguous)
+            continue;
+        ++checked;
         EXPECT_EQ(selection->GetPointOriginalIndex(0), best) << "target " << stored[i].index;
     }
+    EXPECT_GE(checked, 5);
     EXPECT_EQ(selection->GetLastQuery(), CLOUDQUERY_POINT);
 }

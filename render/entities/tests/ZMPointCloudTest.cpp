@@ -245,6 +245,19 @@ TEST_F(PointCloud, ColumnsLoadFromArraysAndTextFiles) {
                   "Cloud::LoadAttributesFromTextFile : Could not load /nonexistent/values.txt"});
 }
 
+TEST_F(PointCloud, ClearingAllDataKeepsTheColumnsWhateverItIsAsked) {
+    ZM3dPointCloud *cloud = Line(10, TRUE);
+    const int extra = cloud->RegisterCloudAttribute(Column("Extra", 12));
+    cloud->UseCloudAttribute(extra, TRUE);
+    cloud->CreateSelection(XString("Picked"));
+    cloud->ClearAllData(FALSE, TRUE);
+    EXPECT_EQ(cloud->GetCloudAttributeCount(), 5);
+    EXPECT_TRUE(cloud->IsCloudAttributeUsed(extra));
+    EXPECT_TRUE(cloud->HasColors());
+    EXPECT_EQ(cloud->GetSelectionCount(), 1);
+    EXPECT_EQ(cloud->GetRoot(), nullptr);
+}
+
 TEST_F(PointCloud, ClearingAllDataWithoutSelectionsLeavesAWorkingScratchSelection) {
     ZM3dPointCloud *cloud = Line(10);
     cloud->CreateSelection(XString("Picked"));
