@@ -103,6 +103,7 @@ BOOL ZM3dPointCloud::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
     if (ZMCallbackRecord *callbacks = GetCallBacks())
         callbacks->CallPreCallBacks(iContext, this);
     const int limit = VertexLimit(raster);
+    m_VBLimit = limit;
     if ((m_CloudFlags & CLOUD_LODCHANGED) || m_VBRecords.empty() || limit != m_VBLimitAtRebuild)
         RebuildLevels(limit);
     if (m_CloudFlags & CLOUD_MAINVISIBLE) {

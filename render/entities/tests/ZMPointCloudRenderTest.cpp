@@ -48,11 +48,14 @@ protected:
     }
     // The vertex buffers created since the log was cleared, by their capacity.
     std::vector<DWORD> CreatedCapacities() {
-        std::vector<DWORD> capacities;
+        // Looking a buffer up is logged too: the indices are taken first.
+        std::vector<DWORD> indices, capacities;
         for (const ZMRasterizerCall &call : Log().GetCalls())
             if (call.name == "CreateObject" && call.args[1] == 4 && call.result)
-                if (ZMVertexBufferDesc *desc = m_Render.Rasterizer()->GetVertexBufferData(call.args[0]))
-                    capacities.push_back(desc->MaxVertexCount);
+                indices.push_back(call.args[0]);
+        for (DWORD index : indices)
+            if (ZMVertexBufferDesc *desc = m_Render.Rasterizer()->GetVertexBufferData(index))
+                capacities.push_back(desc->MaxVertexCount);
         return capacities;
     }
 
