@@ -14,6 +14,7 @@
 #include "foundation/math/YxMatrix.h"
 #include "foundation/system/YxProfiler.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
+#include "render/engine/ZMRenderBatchList.h"
 #include "render/engine/ZMRenderedScene.h"
 #include "render/engine/ZMVertexBuffer.h"
 #include "render/entities/ZMCallbackRecord.h"
@@ -156,6 +157,8 @@ public:
     ZMObject *GetAttachedCamera() override;
     void SetSceneUpdatesSuspended(int iSuspended) override { SetVisibilityRefresh(iSuspended); }
     ZMRenderedScene *GetRenderedScene() const { return m_Scene.get(); }
+    // Active while the scene draw collects batches.
+    ZMRenderBatchList &GetBatchList() { return m_BatchList; }
 
     // Callbacks; temporary ones go at the render manager's next pre-process step.
     void AddPreRenderCallBack(ZMRenderCallBackFunction iFunction, void *iArgument,
@@ -467,6 +470,7 @@ private:
     ZM3dEntity *m_CameraPlane = nullptr;
     ZMTexture *m_CopyTarget = nullptr;
     int m_TargetFace = 0;
+    ZMRenderBatchList m_BatchList;
 };
 
 } // namespace ZM2_3D
