@@ -164,7 +164,7 @@ TEST_F(KeyedAnimations, TheLevelOfDetailStepsOnlyTheFirstObjectAnimations) {
 
 TEST_F(KeyedAnimations, ACharacterStepUpdatesTheWorldMatricesOnce) {
     ZMCharacter *character = NewCharacter();
-    character->SetPosition(100, 0, 0);
+    character->SetPosition(100.0f, 0.0f, 0.0f);
     std::vector<ZMBodyPart *> parts;
     ZMKeyedAnimation *animation = CharacterAnimation(character, 3, parts);
     animation->CenterAnimation(0);
