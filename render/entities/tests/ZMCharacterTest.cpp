@@ -3,6 +3,7 @@
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "engine/persistence/file/ZMAnimationLink.h"
 #include "engine/persistence/file/ZMFile.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "foundation/math/YxQuaternion.h"
@@ -260,4 +261,41 @@ TEST_F(Characters, AfterAFileLoadTheLoadedBodyPartsNamingTheCharacterJoinIt) {
     EXPECT_EQ(character->GetRootBodyPart(), mine);
     for (ZMFileObject &record : records)
         record.m_Chunk = nullptr;
+}
+
+TEST_F(Characters, TheFileAttachesLoadedObjectAnimationsThroughTheInstalledLink) {
+    const ZMAnimationLink *link = ZMGetAnimationLink();
+    ASSERT_NE(link, nullptr);
+    ZMCharacter *character = NewCharacter();
+    ZMBodyPart *arm = NewPart("Arm");
+    character->AddBodyPart(arm);
+    auto *animation = static_cast<ZMObjectAnimation *>(Context().CreateObject(ZMCID_OBJECTANIMATION, "Arm"));
+    EXPECT_FALSE(link->HasEntity(animation));
+    ASSERT_EQ(link->GetBodyPartCount(character), 1);
+    EXPECT_EQ(link->GetBodyPart(character, 0), arm);
+    EXPECT_EQ(link->GetBodyPartCount(arm), 0) << "no character";
+    link->Attach(animation, arm);
+    EXPECT_TRUE(link->HasEntity(animation));
+    EXPECT_EQ(animation->Get3dEntity(), arm);
+    EXPECT_EQ(arm->GetObjectAnimation(0), animation);
+    link->AddAnimation(character, animation);
+    EXPECT_EQ(character->GetAnimationCount(), 0) << "object animations stay with their entities";
+    ZMKeyedAnimation *walk = NewKeyed("Walk");
+    link->AddAnimation(character, walk);
+    EXPECT_EQ(character->GetAnimation(0), walk);
+}
+
+TEST_F(Characters, ALoadedEntityHandsItsScaleToATurningObjectAnimation) {
+    ZMBodyPart *arm = NewPart("Arm");
+    arm->SetScale(2.0f, 3.0f, 4.0f);
+    auto *animation = static_cast<ZMObjectAnimation *>(Context().CreateObject(ZMCID_OBJECTANIMATION, "Arm"));
+    animation->Set3dEntity(arm);
+    const YxQuaternion turn(YxVector(0, 1, 0), 1.0f);
+    animation->AddRotationKey(0, &turn);
+    EXPECT_EQ(animation->GetScaleController(), nullptr);
+    arm->PostLoad();
+    ASSERT_NE(animation->GetScaleController(), nullptr);
+    YxVector scale;
+    EXPECT_TRUE(animation->EvaluateScale(50, &scale));
+    EXPECT_EQ(scale, YxVector(2, 3, 4));
 }
