@@ -14,17 +14,8 @@ MidiManager *GetManager(ZMContext *iContext) {
 
 ZMObjectDeclaration *Declare(const char *iName, const char *iDescription, ZMGUID iGuid, const char *iCategory,
                              ZMDWORD iVersion, ZM_CLASSID iClass, ZMPROTOTYPECREATIONFCT iCreate) {
-    ZMObjectDeclaration *declaration = ZMCreateObjectDeclaration(iName);
-    declaration->SetDescription(iDescription);
-    declaration->SetType(4);
-    declaration->SetGuid(iGuid);
-    declaration->SetAuthorGuid(ZM_MIDIAUTHOR_GUID);
-    declaration->SetAuthorName("Zormanel");
-    declaration->SetVersion(iVersion);
-    declaration->SetCreationFunction(iCreate);
-    declaration->SetCompatibleClassId(iClass);
-    declaration->SetCategory(iCategory);
-    return declaration;
+    return ZMCreateBlockDeclaration({ZM_MIDIAUTHOR_GUID, "Zormanel", iVersion}, iName, iDescription,
+                                    iCategory, iGuid, iClass, iCreate);
 }
 
 void CountInputUser(const ZMBehaviorContext &iContext) {

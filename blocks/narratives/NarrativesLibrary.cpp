@@ -127,16 +127,9 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     for (const BlockDeclaration &block : kBlocks) {
-        ZMObjectDeclaration *declaration = ZMCreateObjectDeclaration(block.name);
-        declaration->SetDescription(block.description);
-        declaration->SetType(4);
-        declaration->SetGuid(block.guid);
-        declaration->SetAuthorGuid(kAuthorGuid);
-        declaration->SetAuthorName("Zormanel");
-        declaration->SetVersion(kVersion);
-        declaration->SetCreationFunction(block.create);
-        declaration->SetCompatibleClassId(block.compatibleClass);
-        declaration->SetCategory(block.category);
+        ZMObjectDeclaration *declaration =
+            ZMCreateBlockDeclaration({kAuthorGuid, "Zormanel", kVersion}, block.name, block.description,
+                                     block.category, block.guid, block.compatibleClass, block.create);
         if (block.guid == ZM_DUMMY0_GUID)
             declaration->NeedManager(kInterfaceLibraryGuid);
         ZMRegisterBehavior(*oDeclarations, declaration);

@@ -18,16 +18,8 @@ ZMPluginInfo g_Info;
 ZMObjectDeclaration *ZMDeclareSoundBlock(const char *iName, ZMGUID iGuid, const char *iCategory,
                                          ZM_CLASSID iClass, const char *iDescription,
                                          ZMPROTOTYPECREATIONFCT iCreate) {
-    ZMObjectDeclaration *declaration = ZMCreateObjectDeclaration(iName);
-    declaration->SetDescription(iDescription);
-    declaration->SetCategory(iCategory);
-    declaration->SetGuid(iGuid);
-    declaration->SetType(4);
-    declaration->SetAuthorGuid(kAuthorGuid);
-    declaration->SetAuthorName("Zormanel");
-    declaration->SetVersion(0x10000);
-    declaration->SetCompatibleClassId(iClass);
-    declaration->SetCreationFunction(iCreate);
+    ZMObjectDeclaration *declaration = ZMCreateBlockDeclaration(
+        {kAuthorGuid, "Zormanel", 0x10000}, iName, iDescription, iCategory, iGuid, iClass, iCreate);
     declaration->NeedManager(ZM_SOUNDMANAGER_GUID);
     return declaration;
 }

@@ -78,6 +78,22 @@ ZMObjectDeclaration *ZMCreateObjectDeclaration(const char *iName) {
     return new ZMObjectDeclaration(iName);
 }
 
+ZMObjectDeclaration *ZMCreateBlockDeclaration(const ZMBlockAuthor &iAuthor, const char *iName,
+                                              const char *iDescription, const char *iCategory, ZMGUID iGuid,
+                                              ZM_CLASSID iCompatibleClass, ZMPROTOTYPECREATIONFCT iCreate) {
+    ZMObjectDeclaration *declaration = ZMCreateObjectDeclaration(iName);
+    declaration->SetDescription(iDescription);
+    declaration->SetType(ZM_PLUGIN_BEHAVIOR_DLL);
+    declaration->SetGuid(iGuid);
+    declaration->SetAuthorGuid(iAuthor.guid);
+    declaration->SetAuthorName(iAuthor.name);
+    declaration->SetVersion(iAuthor.version);
+    declaration->SetCreationFunction(iCreate);
+    declaration->SetCompatibleClassId(iCompatibleClass);
+    declaration->SetCategory(iCategory);
+    return declaration;
+}
+
 void ZMRegisterBehavior(XObjectDeclarationArray &ioDeclarations, ZMObjectDeclaration *iDeclaration) {
     ioDeclarations.PushBack(iDeclaration);
 }

@@ -9,6 +9,17 @@
 class ZMContext;
 
 ZMObjectDeclaration *ZMCreateObjectDeclaration(const char *iName);
+
+// Who writes a library's building blocks, and at which version.
+struct ZMBlockAuthor {
+    ZMGUID guid;
+    const char *name;
+    ZMDWORD version;
+};
+// A building block's declaration with everything a block library sets.
+ZMObjectDeclaration *ZMCreateBlockDeclaration(const ZMBlockAuthor &iAuthor, const char *iName,
+                                              const char *iDescription, const char *iCategory, ZMGUID iGuid,
+                                              ZM_CLASSID iCompatibleClass, ZMPROTOTYPECREATIONFCT iCreate);
 // Appends the declaration to the library's list.
 void ZMRegisterBehavior(XObjectDeclarationArray &ioDeclarations, ZMObjectDeclaration *iDeclaration);
 // A prototype whose declarations go to the registry's scratch storage until

@@ -13,16 +13,9 @@ void QuorpFillRecord(ZMPluginInfo &oInfo, const QuorpLibrary &iLibrary, const Qu
 
 void QuorpDeclare(XObjectDeclarationArray *oDeclarations, const QuorpLibrary &iLibrary,
                   const QuorpBlock &iBlock, ZMPROTOTYPECREATIONFCT iCreate) {
-    ZMObjectDeclaration *declaration = ZMCreateObjectDeclaration(iBlock.m_DeclarationName);
-    declaration->SetDescription(iBlock.m_Description);
-    declaration->SetCategory(iBlock.m_Category);
-    declaration->SetType(ZM_PLUGIN_BEHAVIOR_DLL);
-    declaration->SetGuid(iBlock.m_Guid);
-    declaration->SetAuthorGuid(iLibrary.m_AuthorGuid);
-    declaration->SetAuthorName(iLibrary.m_Author);
-    declaration->SetVersion(iLibrary.m_DeclarationVersion);
-    declaration->SetCreationFunction(iCreate);
-    declaration->SetCompatibleClassId(ZMCID_BEOBJECT);
+    ZMObjectDeclaration *declaration = ZMCreateBlockDeclaration(
+        {iLibrary.m_AuthorGuid, iLibrary.m_Author, iLibrary.m_DeclarationVersion}, iBlock.m_DeclarationName,
+        iBlock.m_Description, iBlock.m_Category, iBlock.m_Guid, ZMCID_BEOBJECT, iCreate);
     if (iLibrary.m_NeededManager)
         declaration->NeedManager(*iLibrary.m_NeededManager);
     ZMRegisterBehavior(*oDeclarations, declaration);
