@@ -59,12 +59,11 @@ ZMERROR ZMKeyedAnimation::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
         return ZMERR_INVALIDPARAMETER;
     ZMAnimation::Load(iChunk, iFile);
     if (iChunk->SeekIdentifier(kChunkList)) {
-        ZMDependencies none;
-        none.m_Flags = ZM_DEPENDENCIES_NONE;
-        if ((GetObjectFlags() & kReplaceAnimations) && m_Context)
-            for (int i = 0; i < m_Animations.Size(); ++i)
-                m_Context->DestroyObjectByID(m_Animations[i]->GetID(), 0, &none);
+        XArray<ZM_ID> previous;
+        for (int i = 0; (GetObjectFlags() & kReplaceAnimations) && i < m_Animations.Size(); ++i)
+            previous.PushBack(m_Animations[i]->GetID());
         m_Animations.Clear();
+        ZMDestroyReplacedObjects(m_Context, previous);
         m_Animations.Load(m_Context, iChunk);
         m_Animations.Check();
         DropForeignEntries();

@@ -6,6 +6,7 @@
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMTypes.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "foundation/containers/XArray.h"
 
 // A new chunk of iClass holding iBase (deleted), closed when iClose is set;
 // null when none can be made (iBase is deleted then too).
@@ -21,3 +22,7 @@ template <class T> T *ZMReadObjectOfClass(ZMStateChunk *iChunk, ZMContext *iCont
     ZMObject *object = iChunk->ReadObject(iContext);
     return ZMIsChildClassOf(object, iClass) ? static_cast<T *>(object) : nullptr;
 }
+
+// Destroys, as one batch and without what they depend on, the objects a
+// load replaced.
+void ZMDestroyReplacedObjects(ZMContext *iContext, const XArray<ZM_ID> &iIDs);

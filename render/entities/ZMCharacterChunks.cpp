@@ -153,9 +153,7 @@ void ZMCharacter::LoadAnimationList(ZMStateChunk *iChunk) {
     for (int i = 0; i < previous.Size(); ++i)
         if (!m_Animations.IsHere(previous[i]))
             gone.PushBack(previous[i]->GetID());
-    ZMDependencies none;
-    none.m_Flags = ZM_DEPENDENCIES_NONE;
-    m_Context->DestroyObjects(gone.Begin(), gone.Size(), 0, &none);
+    ZMDestroyReplacedObjects(m_Context, gone);
 }
 
 void ZMCharacter::ReadPlaybackReferences(ZMStateChunk *iChunk) {

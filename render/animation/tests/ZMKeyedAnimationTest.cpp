@@ -427,3 +427,24 @@ TEST_F(KeyedAnimations, TheOlderFlagsSectionIsAppliedThroughTheSetters) {
     EXPECT_EQ(animation->GetLinkedFrameRate(), 12.0f);
     EXPECT_EQ(animation->GetLength(), 33.0f);
 }
+
+TEST_F(KeyedAnimations, ALoadThatReplacesTheListDestroysEveryPreviousObjectAnimation) {
+    ZMKeyedAnimation *saved = NewKeyed("Saved");
+    ZM3dEntity *entity = New<ZM3dEntity>(ZMCID_3DENTITY, "Entity");
+    ZMObjectAnimation *kept = Mover(entity, 1);
+    saved->AddAnimation(kept);
+    std::unique_ptr<ZMStateChunk> chunk(saved->Save(nullptr, 0x1000));
+    ZMKeyedAnimation *animation = NewKeyed("Replaced");
+    std::vector<ZM_ID> previous;
+    for (int i = 0; i < 3; ++i) {
+        ZMObjectAnimation *old = Mover(entity, 2);
+        animation->AddAnimation(old);
+        previous.push_back(old->GetID());
+    }
+    animation->ModifyObjectFlags(0x40000, 0);
+    ASSERT_EQ(animation->Load(chunk.get(), nullptr), ZMERR_OK);
+    for (ZM_ID id : previous)
+        EXPECT_EQ(Context().GetObject(id), nullptr) << id;
+    ASSERT_EQ(animation->GetAnimationCount(), 1);
+    EXPECT_EQ(animation->GetAnimation(0), kept);
+}

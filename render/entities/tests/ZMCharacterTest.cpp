@@ -153,9 +153,21 @@ TEST_F(Characters, AlignmentPlacesTheCharacterAtItsRootTurnedAsTheRootTurned) {
     turn->SetCurrentStep(1.0f);
     character->SetActiveAnimation(turn);
     character->AlignCharacterWithRootPosition();
-    YxQuaternion turned;
-    character->GetQuaternion(&turned);
-    EXPECT_NEAR(std::fabs(DotProduct(turned, end)), 1.0f, 1e-5f);
+    // The turn of the root since frame 0: R(100) x R(0)^-1.
+    YxQuaternion first, last;
+    rootAnimation->EvaluateRotation(0, &first);
+    rootAnimation->EvaluateRotation(100, &last);
+    first.w = -first.w;
+    last.Multiply(first);
+    last.Normalize();
+    YxMatrix expected;
+    last.ToMatrix(expected);
+    const YxMatrix &world = character->GetWorldMatrix();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_NEAR(world[row][column], expected[row][column], 1e-5f) << row << ", " << column;
+    EXPECT_NEAR(world[3].x, 3.0f, 1e-5f);
+    EXPECT_NEAR(world[3].z, 4.0f, 1e-5f);
 
     YxVector velocity(9, 9, 9);
     character->GetEstimatedVelocity(40, &velocity);
