@@ -6,9 +6,9 @@
 // "Warper", that bridges two animations.
 
 #include "engine/core/ZMObjectArrays.h"
+#include "render/animation/ZMAnimation.h"
 #include "render/entities/ZM3dEntity.h"
 
-class ZMAnimation;
 class ZMBodyPart;
 
 // One animation playing over the primary one.
@@ -79,13 +79,29 @@ public:
     virtual ZMAnimation *GetNextActiveAnimation() { return m_Next; }
     // Without any check.
     virtual ZMERROR SetActiveAnimation(ZMAnimation *iAnimation);
+    virtual ZMERROR SetNextActiveAnimation(ZMAnimation *iAnimation, ZMDWORD iTransitionMode,
+                                           float iWarpLength = 0.0f) {
+        return SetNextActiveAnimationEx(iAnimation, iTransitionMode, iWarpLength, 0.0f);
+    }
+    // The per-frame step: the primary animation, then the secondary slots.
+    virtual void ProcessAnimation(float iDeltaTime = 1.0f);
     virtual void SetAutomaticProcess(BOOL iProcess = TRUE);
     virtual BOOL IsAutomaticProcess() { return GetFlags() & ZM_3DENTITY_CHARACTERDOPROCESS; }
     // The root's displacement over deltat, in the animation's space.
     virtual void GetEstimatedVelocity(float iDeltaTime, YxVector *oVelocity);
+    // ZMERR_INVALIDPARAMETER for null or another character's animation; an
+    // animation that already has a slot changes nothing.
+    virtual ZMERROR PlaySecondaryAnimation(ZMAnimation *iAnimation, float iStartingFrame = 0.0f,
+                                           ZMDWORD iPlayFlags = ZMSECONDARYANIMATION_ONESHOT,
+                                           float iWarpLength = 5.0f, int iLoopCount = 0);
+    // Warps out when the animation's own secondary mode says so.
+    virtual ZMERROR StopSecondaryAnimation(ZMAnimation *iAnimation, float iWarpLength = 5.0f);
+    virtual ZMERROR StopSecondaryAnimation(ZMAnimation *iAnimation, BOOL iWarp, float iWarpLength = 5.0f);
     virtual int GetSecondaryAnimationsCount() { return m_SlotCount; }
     // Null outside the slots.
     virtual ZMAnimation *GetSecondaryAnimation(int iPosition);
+    // Every slot's animation releases its body parts; the warpers stay in the table.
+    virtual void FlushSecondaryAnimations();
     // The character stands where its root stands, turned as the root turned
     // since frame 0 when the animation says so.
     virtual void AlignCharacterWithRootPosition();
@@ -96,8 +112,25 @@ public:
     // Each non-null pointer receives its value.
     virtual void GetWarperParameters(ZMDWORD *oTransitionMode, ZMAnimation **oSource, float *oSourceFrame,
                                      ZMAnimation **oDestination, float *oDestinationFrame);
+    // The transition request: at once, queued, or warped through the warper.
+    virtual ZMERROR SetNextActiveAnimationEx(ZMAnimation *iAnimation, ZMDWORD iTransitionMode, float iWarpLength,
+                                             float iFrameTo);
+
+    // Later slots move down; the removed slot's warper stays in the table.
+    void RemoveSecondaryAnimationAt(int iPosition);
 
 private:
+    ZMERROR RequestWarp(ZMAnimation *iAnimation, ZMDWORD iMode, float iWarpLength, float iFrameTo);
+    void SwitchTo(ZMAnimation *iAnimation, float iFrame);
+    void StepPrimary(float iDeltaTime);
+    void PlayPastTheEnd(float iNextFrame);
+    void PlayBeforeTheStart(float iNextFrame);
+    // FALSE when the slot was removed.
+    BOOL StepSlot(int iPosition, float iDeltaTime);
+    void EndSlotPlay(int iPosition);
+    ZMAnimation *SlotWarper(ZMSecondaryAnimationSlot &ioSlot);
+    ZMSecondaryAnimationSlot *FindSlot(ZMAnimation *iAnimation);
+    void PlaceAtRoot();
     // The first of the root's children named after a floor reference.
     void FindFloorReference();
     void SaveBodyPartStates(ZMStateChunk *iChunk);

@@ -103,6 +103,11 @@ const ZMEntityLibraryLink kLink = {
     .GetChildrenCount = GetChildrenCount,
     .GetChild = GetChild,
     .GetBodyPartCharacter = GetBodyPartCharacter,
+    .FlushSecondaryAnimations =
+        [](ZMObject *iCharacter) {
+            if (ZMCharacter *character = AsCharacter(iCharacter))
+                character->FlushSecondaryAnimations();
+        },
     .LightClassID = ZMCID_LIGHT,
     .IsLightActive = [](ZMObject *iLight) { return static_cast<ZMLight *>(iLight)->GetActivity(); },
     .MaterialClassID = ZMCID_MATERIAL,
