@@ -108,6 +108,12 @@ const ZMEntityLibraryLink kLink = {
             if (ZMCharacter *character = AsCharacter(iCharacter))
                 character->FlushSecondaryAnimations();
         },
+    .ProcessCharacterAnimation =
+        [](ZMObject *iCharacter, float iDeltaTime) {
+            ZMCharacter *character = AsCharacter(iCharacter);
+            if (character && character->IsAutomaticProcess())
+                character->ProcessAnimation(iDeltaTime);
+        },
     .LightClassID = ZMCID_LIGHT,
     .IsLightActive = [](ZMObject *iLight) { return static_cast<ZMLight *>(iLight)->GetActivity(); },
     .MaterialClassID = ZMCID_MATERIAL,

@@ -1,5 +1,6 @@
 #include "render/entities/ZMCharacter.h"
 
+#include "engine/behavior/ZMBehaviorManager.h"
 #include "engine/core/ZMContext.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "render/animation/ZMKeyedAnimation.h"
@@ -172,4 +173,18 @@ TEST_F(Playback, RemovingAMiddleSlotKeepsTheOrderAndTheWarper) {
     EXPECT_EQ(m_Character->GetSecondaryAnimation(0), c);
     m_Character->FlushSecondaryAnimations();
     EXPECT_EQ(m_Character->GetSecondaryAnimationsCount(), 0);
+}
+
+TEST_F(Playback, TheBehaviorManagerStepsCharactersWithAutomaticProcessing) {
+    ZMKeyedAnimation *walk = Animation("Walk", 10);
+    m_Character->SetNextActiveAnimation(walk, 0);
+    ZMBehaviorManager *behaviors = Context().GetBehaviorManager();
+    ASSERT_NE(behaviors, nullptr);
+    behaviors->AddObject(m_Character);
+    behaviors->Execute(20);
+    EXPECT_EQ(m_Character->GetActiveAnimation(), nullptr) << "automatic processing is off";
+    m_Character->SetAutomaticProcess(TRUE);
+    behaviors->AddObject(m_Character);
+    behaviors->Execute(20);
+    EXPECT_EQ(m_Character->GetActiveAnimation(), walk);
 }
