@@ -21,18 +21,6 @@ XObjectArray *Collection(ZMParameterIn *iOperand) {
     return ReadOperand<XObjectArray *>(iOperand);
 }
 
-// The output's own array, rebuilt in place by the set operations.
-XObjectArray *OutputCollection(ZMParameterOut *iResult) {
-    void *value = iResult->GetWriteDataPtr();
-    return value && iResult->GetDataSize() >= int(sizeof(XObjectArray *))
-               ? *static_cast<XObjectArray **>(value)
-               : nullptr;
-}
-
-void StoreID(ZMParameterOut *iResult, ZMObject *iObject) {
-    WriteResult(iResult, iObject ? iObject->GetID() : ZM_ID(0));
-}
-
 void StoreBoolean(ZMParameterOut *iResult, bool iValue) {
     WriteResult(iResult, iValue ? 1 : 0);
 }
@@ -41,17 +29,6 @@ void StoreBoolean(ZMParameterOut *iResult, bool iValue) {
 ZM_CLASSID OutputClass(ZMContext *iContext, ZMParameterOut *iResult) {
     ZMParameterManager *manager = iContext ? iContext->GetParameterManager() : nullptr;
     return manager ? manager->TypeToClassID(iResult->GetType()) : 0;
-}
-
-// The operand's text, terminated within its value; null without one.
-const char *Text(ZMParameterIn *iOperand) {
-    int size = 0;
-    const char *text = static_cast<const char *>(ReadOperandPointer(iOperand, &size));
-    return text && strnlen(text, size) < static_cast<size_t>(size) ? text : nullptr;
-}
-
-bool NameMatches(ZMObject *iObject, const char *iText) {
-    return iObject && iText && iObject->GetName() && strstr(iObject->GetName(), iText);
 }
 
 bool Contains(const XObjectArray *iArray, ZM_ID iID) {
@@ -126,7 +103,7 @@ void CollectionEqual(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOpera
 
 void GetObjectByName(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                      ZMParameterIn *) {
-    const char *name = Text(iOperand1);
+    const char *name = ReadText(iOperand1);
     ZMObject *object = name && iContext
                            ? iContext->GetObjectByNameAndParentClass(name, OutputClass(iContext, iResult))
                            : nullptr;
@@ -160,7 +137,7 @@ void BeObjectGetScriptAt(ZMContext *iContext, ZMParameterOut *iResult, ZMParamet
 void BeObjectGetScriptByName(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
                              ZMParameterIn *iOperand2) {
     ZMBeObject *object = ReadObjectOf<ZMBeObject>(iContext, iOperand1, ZMCID_BEOBJECT);
-    const char *name = Text(iOperand2);
+    const char *name = ReadText(iOperand2);
     for (int i = 0; object && i < object->GetScriptCount(); ++i) {
         if (NameMatches(object->GetScript(i), name)) {
             StoreID(iResult, object->GetScript(i));

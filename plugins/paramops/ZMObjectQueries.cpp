@@ -155,16 +155,17 @@ void GroupIsContentEqual(ZMContext *iContext, ZMParameterOut *iResult, ZMParamet
     StoreBoolean(iResult, BothMissingOrCompare(a, b, SameGroups));
 }
 
-// Intervals overlap on every axis, bounds included. (Testing only A's
-// corners against B's range would miss an A that spans B.)
-void BoxIsCollisionBox(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
-                       ZMParameterIn *iOperand2) {
-    YxBbox a = ReadOperand<YxBbox>(iOperand1);
-    YxBbox b = ReadOperand<YxBbox>(iOperand2);
+bool BoxesOverlap(const YxBbox &a, const YxBbox &b) {
     bool overlap = true;
     for (int axis = 0; axis < 3; ++axis)
         overlap = overlap && a.Min[axis] <= b.Max[axis] && a.Max[axis] >= b.Min[axis];
-    StoreBoolean(iResult, overlap);
+    return overlap;
+}
+
+void BoxIsCollisionBox(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
+                       ZMParameterIn *iOperand2) {
+    YxBbox a = ReadOperand<YxBbox>(iOperand1);
+    StoreBoolean(iResult, BoxesOverlap(a, ReadOperand<YxBbox>(iOperand2)));
 }
 
 void BoxIsCollisionPoint(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1,

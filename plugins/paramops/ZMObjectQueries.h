@@ -7,7 +7,13 @@
 
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 
+struct YxBbox;
+
 namespace ZMParamOp {
+
+// Intervals overlap on every axis, bounds included. (Testing only A's
+// corners against B's range would miss an A that spans B.)
+bool BoxesOverlap(const YxBbox &a, const YxBbox &b);
 
 #define ZM_PARAMOP_FUNCTION(name)                                                                            \
     void name(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,                        \

@@ -3,6 +3,7 @@
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMObjectArrays.h"
 
 #include <climits>
 
@@ -42,6 +43,27 @@ const void *ReadOperandPointer(ZMParameterIn *iOperand, int *oSize) {
 ZMObject *ReadObject(ZMContext *iContext, ZMParameterIn *iOperand) {
     ZM_ID id = ReadOperand<ZM_ID>(iOperand);
     return iContext && id ? iContext->GetObject(id) : nullptr;
+}
+
+const char *ReadText(ZMParameterIn *iOperand) {
+    int size = 0;
+    const char *text = static_cast<const char *>(ReadOperandPointer(iOperand, &size));
+    return text && strnlen(text, size) < static_cast<size_t>(size) ? text : nullptr;
+}
+
+bool NameMatches(ZMObject *iObject, const char *iText) {
+    return iObject && iText && iObject->GetName() && strstr(iObject->GetName(), iText);
+}
+
+void StoreID(ZMParameterOut *iResult, ZMObject *iObject) {
+    WriteResult(iResult, iObject ? iObject->GetID() : ZM_ID(0));
+}
+
+XObjectArray *OutputCollection(ZMParameterOut *iResult) {
+    void *value = iResult->GetWriteDataPtr();
+    return value && iResult->GetDataSize() >= int(sizeof(XObjectArray *))
+               ? *static_cast<XObjectArray **>(value)
+               : nullptr;
 }
 
 float CheckFloatDivisor(ZMContext *iContext, ZMParameterOut *iResult, float iDivisor) {

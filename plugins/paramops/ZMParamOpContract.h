@@ -13,6 +13,8 @@
 
 #include <cstring>
 
+class XObjectArray;
+
 namespace ZMParamOp {
 
 // The value bytes of the operand's source, read with update so that a
@@ -38,6 +40,12 @@ template <class T> T *ReadObjectOf(ZMContext *iContext, ZMParameterIn *iOperand,
     return ZMIsChildClassOf(object, iClass) ? static_cast<T *>(object) : nullptr;
 }
 
+// The operand's text when it ends within its value; null otherwise.
+const char *ReadText(ZMParameterIn *iOperand);
+
+// The object's name holds the text (an object without a name matches nothing).
+bool NameMatches(ZMObject *iObject, const char *iText);
+
 // Stores the value in the output's buffer; nothing when the buffer is too small.
 template <class T> void WriteResult(ZMParameterOut *iResult, const T &iValue) {
     if (iResult->GetDataSize() < static_cast<int>(sizeof(T)))
@@ -45,6 +53,13 @@ template <class T> void WriteResult(ZMParameterOut *iResult, const T &iValue) {
     if (void *data = iResult->GetWriteDataPtr())
         std::memcpy(data, &iValue, sizeof(T));
 }
+
+// Stores the object's id, 0 for none.
+void StoreID(ZMParameterOut *iResult, ZMObject *iObject);
+
+// The array the output's collection value refers to, which collection
+// results rebuild in place; null without one.
+XObjectArray *OutputCollection(ZMParameterOut *iResult);
 
 // A zero divisor (negative zero included) becomes 1 for this computation,
 // and the console is told, naming who owns the operation.

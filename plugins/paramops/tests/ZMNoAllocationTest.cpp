@@ -89,7 +89,7 @@ TEST_F(NoAllocationTest, TheFunctionsAllocateNothing) {
         g_Allocations = 0;
         ++checked;
     }
-    EXPECT_EQ(checked, 316);
+    EXPECT_EQ(checked, 413);
     g_Counting = true;
     ::operator delete(::operator new(4));
     g_Counting = false;

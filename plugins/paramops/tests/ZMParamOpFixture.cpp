@@ -18,7 +18,11 @@ void RunProbe(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iInput, ZMPar
 
 } // namespace
 
-ParamOpTest::ParamOpTest() {
+ParamOpTest::ParamOpTest(bool iWithRenderContext) {
+    if (iWithRenderContext)
+        m_Recording = std::make_unique<ZMRecordingRenderContext>();
+    else
+        m_Engine = std::make_unique<ZMTestRenderEngine>();
     ZMParamOp::ParameterOperationsPluginInit(&Context());
     ProbeRuns().clear();
 }

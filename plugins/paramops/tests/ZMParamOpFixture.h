@@ -4,15 +4,18 @@
 // operations, with helpers that build operation objects and their sources.
 
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
+#include "engine/testing/render/ZMRecordingRenderContext.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,9 +78,14 @@ public:
     static std::vector<ZMParameterOperation *> &ProbeRuns();
 
 protected:
-    ParamOpTest();
+    // With a render context, the context's main render context is a render
+    // engine's one over a recording rasterizer, 64 pixels square.
+    explicit ParamOpTest(bool iWithRenderContext = false);
 
-    ZMTestContext &Context() { return m_Engine.Context(); }
+    ZMTestContext &Context() { return m_Recording ? m_Recording->Context() : m_Engine->Context(); }
+    ZM2_3D::ZMRenderContext *RenderContext() const {
+        return m_Recording ? m_Recording->RenderContext() : nullptr;
+    }
     ZMParameterManager *Manager() { return Context().GetParameterManager(); }
 
     // An operation object of the operation, set up for the types, with its
@@ -116,5 +124,29 @@ protected:
         return value;
     }
 
-    ZMTestRenderEngine m_Engine;
+    // Objects of the context, and sources holding their ids (0 for null).
+    template <class T> T *Make(ZM_CLASSID iClass, const char *iName = nullptr) {
+        return static_cast<T *>(Context().CreateObject(iClass, iName));
+    }
+    ZMParameterLocal *IdOf(ZMObject *iObject) {
+        return Source(GUID_OBJECT, iObject ? iObject->GetID() : ZM_ID(0));
+    }
+    // The operation on the sources (null leaves an input unconnected), its
+    // output first holding iKept: the output's value after a run.
+    template <class T = int>
+    T Run(ZMGUID iOperation, ZMGUID iResult, ZMGUID iType1, ZMParameter *iSource1, ZMGUID iType2 = GUID_NONE,
+          ZMParameter *iSource2 = nullptr, T iKept = T{}) {
+        ZMParameterOperation *operation = NewOperation(iOperation, iResult, iType1, iType2);
+        EXPECT_NE(operation->GetOperationFunction(), nullptr);
+        operation->GetOutParameter()->SetValue(&iKept, sizeof(T));
+        if (iSource1)
+            operation->GetInParameter1()->SetDirectSource(iSource1);
+        if (iSource2)
+            operation->GetInParameter2()->SetDirectSource(iSource2);
+        return Result<T>(operation);
+    }
+
+private:
+    std::unique_ptr<ZMTestRenderEngine> m_Engine;
+    std::unique_ptr<ZMRecordingRenderContext> m_Recording;
 };

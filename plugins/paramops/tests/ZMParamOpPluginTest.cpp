@@ -63,7 +63,8 @@ TEST(ParamOpCatalogue, OneTableOfDistinctRowsOverItsOwnTypes) {
         implemented += row.m_Function != nullptr;
     }
     EXPECT_EQ(rows.size(), 425u);
-    EXPECT_EQ(implemented, 316) << "the functions of values, the context and texts";
+    EXPECT_EQ(implemented, 413)
+        << "every row but those of characters, body parts, keyed animations, 3D sprites and picking";
     EXPECT_STREQ(g_OperationTypes[0].m_Name, "Modulo");
     EXPECT_STREQ(g_OperationTypes[179].m_Name, "Get Out Tangent");
     EXPECT_EQ(g_OperationTypes[57].m_Guid.d1, 0xFB556B23u) << "GUID words with the high bit";
