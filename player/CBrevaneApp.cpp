@@ -19,9 +19,9 @@ constexpr uint32_t WM_COMMAND = 0x0111;
 constexpr uintptr_t kIdOk = 1;
 constexpr uintptr_t kIdCancel = 2;
 
-constexpr uint32_t WS_SYSMENU = 0x00080000;
-constexpr uint32_t WS_MINIMIZEBOX = 0x00020000;
-constexpr uint32_t kMainStyles = wnd::WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr uint32_t kMainStyles = wnd::WS_CAPTION | wnd::WS_SYSMENU | wnd::WS_MINIMIZEBOX;
+constexpr uint32_t kRenderStyles = wnd::WS_CHILD | wnd::WS_VISIBLE;
+constexpr uint32_t kClassStyles = wnd::CS_VREDRAW | wnd::CS_HREDRAW | wnd::CS_DBLCLKS;
 
 // The loading dialog: 400 x 185 dialog units of the 8-point font, whose
 // average character is 6 x 13 pixels (4 x 8 units).
@@ -65,7 +65,8 @@ BOOL CBrevaneUsesDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-CBrevaneApp::CBrevaneApp(const SingleInstanceMutex &iMutex) : m_Mutex(iMutex) {
+CBrevaneApp::CBrevaneApp(const SingleInstanceMutex &iMutex, CPlayerEngine *iEngine)
+    : m_Mutex(iMutex), m_Engine(iEngine) {
     g_Current = this;
 }
 
@@ -83,10 +84,15 @@ CBrevaneApp *CBrevaneApp::Current() {
     return g_Current;
 }
 
+CPlayerEngine *CBrevaneApp::GetEngine() const {
+    return m_Engine ? m_Engine : CPlayerEngine::Instance();
+}
+
 BOOL CBrevaneApp::InitInstance(const char *iComposition) {
     if (m_Mutex.AlreadyExists())
         return FALSE;
     CPlayerSelectBackends(CBrevaneUsesDisplay());
+    RegisterWindowClasses();
     if (!ControllerOpen()) {
         sys::MessageBox(nullptr, "Controller failed to initialise.", kCaption, sys::kMessageBoxIconError);
         return FALSE;
@@ -100,7 +106,7 @@ BOOL CBrevaneApp::InitInstance(const char *iComposition) {
         DestroyLoadingDialog();
         return FALSE;
     }
-    CPlayerEngine *engine = CPlayerEngine::Instance();
+    CPlayerEngine *engine = GetEngine();
     if (!engine->Init(m_MainWindow, m_RenderWindow, m_Flags, composition)) {
         DestroyLoadingDialog();
         return FALSE;
@@ -110,13 +116,16 @@ BOOL CBrevaneApp::InitInstance(const char *iComposition) {
     // window: hiding the main window would hide the game.
     const bool hideMain = (m_Flags & CPLAYER_FULLSCREEN) && engine->DriverFamily() == 0;
     wnd::ShowWindow(m_MainWindow, hideMain ? wnd::SW_HIDE : wnd::SW_SHOWNORMAL);
+    wnd::UpdateWindow(m_MainWindow);
     wnd::ShowWindow(m_RenderWindow, wnd::SW_SHOWNORMAL);
+    wnd::UpdateWindow(m_RenderWindow);
+    wnd::SetFocus(m_RenderWindow);
     engine->ResetAndPlay();
     return TRUE;
 }
 
 int CBrevaneApp::Run() {
-    CPlayerEngine *engine = CPlayerEngine::Instance();
+    CPlayerEngine *engine = GetEngine();
     for (;;) {
         if (g_CloseRequested.exchange(false, std::memory_order_relaxed))
             wnd::PostMessage(m_MainWindow, wnd::WM_CLOSE);
@@ -130,6 +139,11 @@ int CBrevaneApp::Run() {
         if (!engine->Process(m_Flags))
             wnd::PostQuitMessage(0);
     }
+}
+
+void CBrevaneApp::RegisterWindowClasses() {
+    wnd::RegisterClass(m_RenderClassName.c_str(), kClassStyles, PlayerWindowProc);
+    wnd::RegisterClass(m_MainClassName.c_str(), kClassStyles, PlayerWindowProc);
 }
 
 void CBrevaneApp::ShowLoadingDialog() {
@@ -153,14 +167,12 @@ BOOL CBrevaneApp::CreateWindows() {
     rect.right = rect.left + kWindowedWidth;
     rect.bottom = rect.top + kWindowedHeight;
     wnd::AdjustWindowRect(rect, wnd::WS_CAPTION, false);
-    m_MainWindow = wnd::CreateNode(m_MainClassName.c_str(), m_Title.c_str(), PlayerWindowProc, nullptr, rect,
-                                   kMainStyles);
+    m_MainWindow = wnd::CreateWindowEx(0, m_MainClassName.c_str(), m_Title.c_str(), kMainStyles, rect.left,
+                                       rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr);
     if (!m_MainWindow)
         return FALSE;
-    m_RenderWindow = wnd::CreateNode(m_RenderClassName.c_str(), "", PlayerWindowProc, m_MainWindow,
-                                     sys::Rect{0, 0, kWindowedWidth, kWindowedHeight}, 0);
-    if (m_RenderWindow)
-        wnd::Show(m_RenderWindow, true);
+    m_RenderWindow = wnd::CreateWindowEx(wnd::WS_EX_TOPMOST, m_RenderClassName.c_str(), "", kRenderStyles, 0,
+                                         0, kWindowedWidth, kWindowedHeight, m_MainWindow);
     return m_RenderWindow != nullptr;
 }
 
@@ -176,9 +188,9 @@ void CBrevaneApp::DestroyWindows() {
     m_MainWindow = nullptr;
 }
 
-intptr_t PlayerWindowProc(wnd::Node *, uint32_t iMessage, uintptr_t iWParam, intptr_t iLParam) {
-    CPlayerEngine *engine = CPlayerEngine::Instance();
+intptr_t PlayerWindowProc(wnd::Node *iWindow, uint32_t iMessage, uintptr_t iWParam, intptr_t iLParam) {
     CBrevaneApp *app = CBrevaneApp::Current();
+    CPlayerEngine *engine = app ? app->GetEngine() : CPlayerEngine::Instance();
     switch (iMessage) {
     case wnd::WM_SIZE:
         if (iWParam == wnd::kSizeMinimized)
@@ -195,8 +207,17 @@ intptr_t PlayerWindowProc(wnd::Node *, uint32_t iMessage, uintptr_t iWParam, int
     case wnd::WM_ACTIVATEAPP:
         engine->OnActivateApp(int(iWParam));
         break;
+    case wnd::WM_GETMINMAXINFO:
+        if (iLParam)
+            reinterpret_cast<wnd::MinMaxInfo *>(iLParam)->minTrackSize =
+                sys::Point{engine->GetMinimumWidth(), engine->GetMinimumHeight()};
+        break;
     case wnd::WM_SYSKEYDOWN:
         return engine->OnSysKeyDown(app ? app->GetFlags() : 0, iWParam, iLParam);
+    case wnd::WM_LBUTTONDOWN:
+    case wnd::WM_LBUTTONDBLCLK:
+        engine->OnMouseClick(iMessage);
+        break;
     case wnd::WM_USER + 1:
     case wnd::WM_USER + 2:
     case wnd::WM_USER + 3:
@@ -206,7 +227,7 @@ intptr_t PlayerWindowProc(wnd::Node *, uint32_t iMessage, uintptr_t iWParam, int
     default:
         break;
     }
-    return 0;
+    return wnd::DefWindowProc(iWindow, iMessage, iWParam, iLParam);
 }
 
 intptr_t LoadingDialogProc(wnd::Node *iDialog, uint32_t iMessage, uintptr_t iWParam, intptr_t) {

@@ -36,10 +36,14 @@ private:
 // The lock's name, the same for every player of the user.
 const char *CBrevaneInstanceLockName();
 
+class CPlayerEngine;
+
 class CBrevaneApp {
 public:
-    // The lock decides whether this process may start.
-    explicit CBrevaneApp(const SingleInstanceMutex &iMutex);
+    // The lock decides whether this process may start. The application
+    // drives the engine driver given, the program's one (made at the first
+    // use) without.
+    explicit CBrevaneApp(const SingleInstanceMutex &iMutex, CPlayerEngine *iEngine = nullptr);
     ~CBrevaneApp();
     CBrevaneApp(const CBrevaneApp &) = delete;
     CBrevaneApp &operator=(const CBrevaneApp &) = delete;
@@ -50,6 +54,9 @@ public:
     // The message loop: the exit code WM_QUIT carries.
     int Run();
 
+    // The render and the main class, both drawn by PlayerWindowProc with
+    // double clicks; registering them again changes nothing.
+    void RegisterWindowClasses();
     void ShowLoadingDialog();
     void DestroyLoadingDialog();
     // Non-zero when both windows exist.
@@ -61,6 +68,7 @@ public:
     YxWindowHandle GetRenderWindow() const { return m_RenderWindow; }
     YxWindowHandle GetLoadingDialog() const { return m_LoadingDialog; }
     DWORD GetFlags() const { return m_Flags; }
+    CPlayerEngine *GetEngine() const;
     // Asks the message loop to close the main window at its next turn; safe
     // in a signal handler.
     static void RequestClose();
@@ -69,6 +77,7 @@ public:
 
 private:
     const SingleInstanceMutex &m_Mutex;
+    CPlayerEngine *m_Engine;
     YxWindowHandle m_MainWindow = nullptr;
     YxWindowHandle m_RenderWindow = nullptr;
     YxWindowHandle m_LoadingDialog = nullptr;
@@ -78,7 +87,9 @@ private:
     DWORD m_Flags = 0;
 };
 
-// The window procedure of both windows.
+// The window procedure of both windows: the messages of the current
+// application's engine driver, then the system's default procedure, except
+// for WM_SYSKEYDOWN.
 intptr_t PlayerWindowProc(wnd::Node *iWindow, uint32_t iMessage, uintptr_t iWParam, intptr_t iLParam);
 // The loading dialog's: Enter and Escape hide it.
 intptr_t LoadingDialogProc(wnd::Node *iDialog, uint32_t iMessage, uintptr_t iWParam, intptr_t iLParam);

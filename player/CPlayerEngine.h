@@ -154,6 +154,10 @@ public:
     void OnControllerMessage(uint32_t iMessage, uintptr_t iWParam, intptr_t iLParam);
     // Alt with a key; what the window procedure returns for it.
     intptr_t OnSysKeyDown(DWORD iFlags, uintptr_t iKey, intptr_t iLParam);
+    // A left click (WM_LBUTTONDOWN) or double click on either window:
+    // "OnClick" or "OnDblClick" for the behavioral object picked under the
+    // cursor and for the 2D entity there, delivered at the next step's end.
+    void OnMouseClick(uint32_t iMessage);
 
     int GetPlayState() const { return m_PlayState; }
     ZMContext *GetContext() const { return m_Context; }

@@ -1,12 +1,17 @@
 #include "player/CPlayerEngine.h"
 
+#include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMLevel.h"
+#include "engine/core/ZMMessageManager.h"
 #include "engine/core/ZMRenderContext.h"
 #include "engine/core/ZMTimeManager.h"
 #include "platform/system/system.h"
 #include "platform/window/window.h"
 #include "plugins/managers/InputManager.h"
+#include "render/entities/ZM2dEntity.h"
+#include "render/entities/ZMRenderObject.h"
+#include "render/meshes/YxIntersectionDesc.h"
 
 namespace {
 
@@ -150,6 +155,23 @@ void CPlayerEngine::OnControllerMessage(uint32_t iMessage, uintptr_t, intptr_t) 
     default:
         break;
     }
+}
+
+void CPlayerEngine::OnMouseClick(uint32_t iMessage) {
+    if (!m_RenderContext)
+        return;
+    sys::Point cursor;
+    wnd::GetCursorPos(cursor);
+    wnd::ScreenToClient(m_RenderWindow, cursor);
+    const int type = iMessage == wnd::WM_LBUTTONDOWN ? m_ClickMessage : m_DoubleClickMessage;
+    YxIntersectionDesc picked;
+    ZMRenderObject *object = m_RenderContext->Pick(cursor.x, cursor.y, &picked, FALSE);
+    if (!m_MessageManager)
+        return;
+    if (object && ZMIsChildClassOf(object, ZMCID_BEOBJECT))
+        m_MessageManager->SendMessageSingle(type, object);
+    if (picked.Entity2d)
+        m_MessageManager->SendMessageSingle(type, picked.Entity2d);
 }
 
 intptr_t CPlayerEngine::OnSysKeyDown(DWORD iFlags, uintptr_t iKey, intptr_t) {

@@ -19,6 +19,7 @@ class ZMMaterial;
 class ZMRasterizerContext;
 class ZMRenderContext;
 class ZMRenderObject;
+struct YxIntersectionDesc;
 
 // Set in the flags word of a level's main render context.
 constexpr ZMDWORD ZM_RENDERCONTEXT_MAIN = 0x10000;
@@ -129,6 +130,13 @@ public:
     // The point of the view plane (at the near plane) under a point of the
     // window's client area, or of the screen.
     virtual void ScreenToViewpoint(const Yx2DVector &, YxVector *, BOOL = FALSE) {}
+    // Picking from what the last renders drew: the object under a point of
+    // the client area, the 2D entity there, the objects in a rectangle.
+    virtual ZMRenderObject *Pick(int, int, YxIntersectionDesc * = nullptr, BOOL = FALSE) { return nullptr; }
+    virtual ZM2dEntity *Pick2D(const Yx2DVector &) { return nullptr; }
+    virtual ZMERROR RectPick(const YxRect &, XObjectPointerArray &, BOOL = TRUE) {
+        return ZMERR_INVALIDRENDERCONTEXT;
+    }
 
     // Options.
     virtual void SetClearBackground(BOOL) {}

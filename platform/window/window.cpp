@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <string>
 #include <unordered_set>
 
 namespace wnd {
@@ -25,6 +27,17 @@ void (*g_GlPreparation)() = nullptr;
 // The rectangle ClipCursor keeps the cursor in, while it does.
 bool g_CursorClipped = false;
 sys::Rect g_CursorClip;
+sys::Point g_CursorPosition;
+
+struct WindowClass {
+    uint32_t styles = 0;
+    Procedure procedure = nullptr;
+};
+std::map<std::string, WindowClass> g_Classes;
+Node *g_Focus = nullptr;
+
+// The system metric of the platform the content was made for.
+constexpr int32_t kScrollBarHeight = 17;
 
 int32_t Width(const sys::Rect &rect) {
     return rect.right - rect.left;
@@ -95,11 +108,15 @@ bool IsDescendant(const Node *node, const Node *ancestor) {
     return false;
 }
 
-Node *DeepestAt(Node *node, const sys::Point &client) {
+// The point becomes the found node's client coordinates.
+Node *DeepestAt(Node *node, sys::Point &client) {
     for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) {
         Node *child = *it;
-        if (child->shown && Contains(child->rect, client))
-            return DeepestAt(child, sys::Point{client.x - child->rect.left, client.y - child->rect.top});
+        if (child->shown && !(child->styles & WS_DISABLED) && Contains(child->rect, client)) {
+            client.x -= child->rect.left;
+            client.y -= child->rect.top;
+            return DeepestAt(child, client);
+        }
     }
     return node;
 }
@@ -170,6 +187,11 @@ void DestroyNode(Node *node) {
         return;
     while (!node->children.empty())
         DestroyNode(node->children.back());
+    if (g_Focus == node)
+        g_Focus = nullptr;
+    for (Node *top : g_TopLevel)
+        if (top->lastFocus == node)
+            top->lastFocus = nullptr;
     Unlink(node);
     g_Nodes.erase(node);
     internal::ForgetMessagesOf(node);
@@ -244,6 +266,97 @@ intptr_t GetUserData(const Node *node) {
 void SetUserData(Node *node, intptr_t data) {
     if (IsNode(node))
         node->userData = data;
+}
+
+uint32_t GetExStyles(const Node *node) {
+    return IsNode(node) ? node->exStyles : 0;
+}
+
+void SetExStyles(Node *node, uint32_t exStyles) {
+    if (IsNode(node))
+        node->exStyles = exStyles;
+}
+
+bool RegisterClass(const char *name, uint32_t classStyles, Procedure procedure) {
+    if (!name || !*name || !procedure)
+        return false;
+    return g_Classes.emplace(name, WindowClass{classStyles, procedure}).second;
+}
+
+bool UnregisterClass(const char *name) {
+    return name && g_Classes.erase(name) != 0;
+}
+
+uint32_t GetClassStyles(const Node *node) {
+    return IsNode(node) ? node->classStyles : 0;
+}
+
+Node *CreateWindowEx(uint32_t exStyles, const char *className, const char *title, uint32_t styles, int32_t x,
+                     int32_t y, int32_t width, int32_t height, Node *parent) {
+    const auto found = className ? g_Classes.find(className) : g_Classes.end();
+    if (parent == &g_Desktop)
+        parent = nullptr;
+    if (found == g_Classes.end() || ((styles & WS_CHILD) && !parent))
+        return nullptr;
+    Node *node = CreateNode(className, title, found->second.procedure, parent,
+                            sys::Rect{x, y, x + width, y + height}, styles);
+    if (!node)
+        return nullptr;
+    node->exStyles = exStyles;
+    node->classStyles = found->second.styles;
+    node->shown = (styles & WS_VISIBLE) != 0;
+    if (node->parent)
+        return node;
+    if (exStyles & WS_EX_TOPMOST)
+        Restack(node, ZOrder::Topmost);
+    MinMaxInfo sizes;
+    sizes.maxSize = sizes.maxTrackSize = sys::Point{GetScreenWidth(), GetScreenHeight()};
+    SendMessage(node, WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&sizes));
+    // The procedure may have destroyed the window.
+    if (!IsNode(node))
+        return nullptr;
+    node->minimumSize = sys::Point{std::max(sizes.minTrackSize.x, 0), std::max(sizes.minTrackSize.y, 0)};
+    g_Ops->place(*node);
+    return node;
+}
+
+bool DestroyWindow(Node *node) {
+    if (!IsNode(node))
+        return false;
+    DestroyNode(node);
+    return true;
+}
+
+intptr_t DefWindowProc(Node *node, uint32_t message, uintptr_t, intptr_t) {
+    if (message == WM_CLOSE)
+        DestroyWindow(node);
+    return 0;
+}
+
+bool UpdateWindow(Node *node) {
+    if (!IsVisible(node))
+        return false;
+    SendMessage(node, WM_PAINT);
+    return true;
+}
+
+Node *SetFocus(Node *node) {
+    if (node && !IsNode(node))
+        return nullptr;
+    Node *previous = g_Focus;
+    if (node == previous)
+        return previous;
+    g_Focus = node;
+    if (previous)
+        SendMessage(previous, WM_KILLFOCUS, reinterpret_cast<uintptr_t>(node));
+    // The old window's procedure may have moved the focus on.
+    if (node && g_Focus == node)
+        SendMessage(node, WM_SETFOCUS, reinterpret_cast<uintptr_t>(previous));
+    return previous;
+}
+
+Node *GetFocus() {
+    return g_Focus;
 }
 
 bool Show(Node *node, bool visible) {
@@ -407,6 +520,10 @@ bool AdjustWindowRect(sys::Rect &, uint32_t, bool) {
     return true;
 }
 
+int32_t GetHorizontalScrollBarHeight() {
+    return kScrollBarHeight;
+}
+
 Node *WindowFromPoint(const sys::Point &point) {
     for (auto it = g_TopLevel.rbegin(); it != g_TopLevel.rend(); ++it) {
         Node *top = *it;
@@ -505,6 +622,16 @@ bool GetClipCursor(sys::Rect &rect) {
     return g_CursorClipped;
 }
 
+bool GetCursorPos(sys::Point &point) {
+    point = g_CursorPosition;
+    return true;
+}
+
+bool SetCursorPos(int32_t x, int32_t y) {
+    g_CursorPosition = sys::Point{x, y};
+    return true;
+}
+
 SDL_Window *GetSdlWindow(Node *node) {
     return IsNode(node) ? TopLevelOf(node)->sdl : nullptr;
 }
@@ -525,6 +652,29 @@ void (*GlWindowPreparation())() {
 
 const std::vector<Node *> &TopLevelNodes() {
     return g_TopLevel;
+}
+
+Node *DeepestNodeAt(Node *top, sys::Point &point) {
+    return DeepestAt(top, point);
+}
+
+Node *TakeFocus(Node *top) {
+    if (!g_Focus || !IsDescendant(g_Focus, top))
+        g_Focus = top->lastFocus && IsDescendant(top->lastFocus, top) ? top->lastFocus : top;
+    return g_Focus;
+}
+
+Node *DropFocus(Node *top) {
+    if (!g_Focus || !IsDescendant(g_Focus, top))
+        return nullptr;
+    Node *lost = g_Focus;
+    top->lastFocus = lost;
+    g_Focus = nullptr;
+    return lost;
+}
+
+void SetCursorPosition(const sys::Point &point) {
+    g_CursorPosition = point;
 }
 
 Node *NodeOfSdlWindow(SDL_Window *window) {

@@ -5,7 +5,9 @@
 // nodes (those without parent) own a window of the display; children are
 // regions of their top-level node. One message queue serves every node:
 // posted messages come first, then the display's events translated into
-// window messages.
+// window messages: mouse buttons for the node WindowFromPoint finds under
+// the pointer, in its client coordinates; WM_ACTIVATEAPP only when the
+// application as a whole gains or loses the display's focus.
 //
 // Two back ends, chosen once at start-up with SelectBackend: the SDL2 one
 // (window_sdl.cpp) shows top-level nodes as SDL windows; the headless one
@@ -38,6 +40,7 @@ constexpr uint32_t WM_PAINT = 0x000F;
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_QUIT = 0x0012;
 constexpr uint32_t WM_ACTIVATEAPP = 0x001C;
+constexpr uint32_t WM_GETMINMAXINFO = 0x0024;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
 constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
@@ -73,6 +76,16 @@ struct Message {
     uint32_t message = 0;
     uintptr_t wParam = 0;
     intptr_t lParam = 0;
+};
+
+// What WM_GETMINMAXINFO's lParam points to, in the Windows layout; a
+// procedure may lower or raise the sizes.
+struct MinMaxInfo {
+    sys::Point reserved;
+    sys::Point maxSize;
+    sys::Point maxPosition;
+    sys::Point minTrackSize;
+    sys::Point maxTrackSize;
 };
 
 // ---------------------------------------------------------------------------
@@ -138,9 +151,64 @@ bool ShowWindow(Node *node, int command);
 // Minimised by ShowWindow, until shown normally or restored.
 bool IsIconic(const Node *node);
 
-// Styles the player changes, with their Windows numbers.
+// Styles, with their Windows numbers.
+constexpr uint32_t WS_MINIMIZEBOX = 0x00020000;
 constexpr uint32_t WS_SIZEBOX = 0x00040000;
+constexpr uint32_t WS_SYSMENU = 0x00080000;
+constexpr uint32_t WS_HSCROLL = 0x00100000;
+constexpr uint32_t WS_VSCROLL = 0x00200000;
 constexpr uint32_t WS_CAPTION = 0x00C00000;
+constexpr uint32_t WS_DISABLED = 0x08000000;
+constexpr uint32_t WS_VISIBLE = 0x10000000;
+constexpr uint32_t WS_CHILD = 0x40000000;
+// Extended styles.
+constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
+constexpr uint32_t WS_EX_LEFTSCROLLBAR = 0x00004000;
+
+uint32_t GetExStyles(const Node *node);
+void SetExStyles(Node *node, uint32_t exStyles);
+
+// ---------------------------------------------------------------------------
+// Window classes and the windows made from them
+
+// Class styles, with their Windows numbers. Only CS_DBLCLKS changes what
+// happens here: the display's double clicks reach the windows of such a
+// class as WM_LBUTTONDBLCLK, those of other classes as WM_LBUTTONDOWN.
+constexpr uint32_t CS_VREDRAW = 0x0001;
+constexpr uint32_t CS_HREDRAW = 0x0002;
+constexpr uint32_t CS_DBLCLKS = 0x0008;
+
+// False for an empty name, no procedure, or a name already registered.
+bool RegisterClass(const char *name, uint32_t classStyles, Procedure procedure);
+// False for a class that is not registered; its windows keep what they had.
+bool UnregisterClass(const char *name);
+uint32_t GetClassStyles(const Node *node);
+
+// A window of a registered class: its procedure and class styles, the
+// rectangle (x, y, x + width, y + height), shown with WS_VISIBLE, topmost
+// with WS_EX_TOPMOST (top-level windows). A top-level window is then asked
+// for its sizes with WM_GETMINMAXINFO; the smallest tracking size it
+// answers is the least size the user can give its display window. Null for
+// a class not registered, a parent that is no node, WS_CHILD without a
+// parent, and when the display refuses the window.
+Node *CreateWindowEx(uint32_t exStyles, const char *className, const char *title, uint32_t styles, int32_t x,
+                     int32_t y, int32_t width, int32_t height, Node *parent);
+// DestroyNode, false for what is no node.
+bool DestroyWindow(Node *node);
+// What a procedure hands on for the messages it leaves to the system:
+// WM_CLOSE destroys the window; every message answers 0.
+intptr_t DefWindowProc(Node *node, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Sends WM_PAINT at once to a visible window; false otherwise.
+bool UpdateWindow(Node *node);
+
+// The window keys go to. SetFocus sends WM_KILLFOCUS to the window that
+// had it (wParam: the new one) and WM_SETFOCUS to the new one (wParam: the
+// old one), and returns the old one; null removes the focus, and what is no
+// node changes nothing (null). When the display takes the focus from a
+// top-level window and gives it back, the window inside that had it gets
+// it again. A destroyed window loses it without message.
+Node *SetFocus(Node *node);
+Node *GetFocus();
 
 // ---------------------------------------------------------------------------
 // Geometry (false for what is no node)
@@ -184,8 +252,14 @@ int32_t GetScreenHeight();
 // the rectangle stays as it is.
 bool AdjustWindowRect(sys::Rect &rect, uint32_t styles, bool menu);
 
+// The height of a horizontal scroll bar (the width of a vertical one):
+// windows here draw none, so it only counts in the areas computed from the
+// scroll-bar styles.
+int32_t GetHorizontalScrollBarHeight();
+
 // The deepest visible node under a point of the screen, the last made
-// top-level node first; null when none is there.
+// top-level node first; null when none is there. Children with WS_DISABLED
+// are passed over, their parent answers for them.
 Node *WindowFromPoint(const sys::Point &point);
 
 // ---------------------------------------------------------------------------
@@ -252,6 +326,10 @@ bool AreMouseButtonsSwapped();
 bool ClipCursor(const sys::Rect *rect);
 // The rectangle the cursor is kept in; false while it is free.
 bool GetClipCursor(sys::Rect &rect);
+// Where the cursor is on the screen: where the display's last mouse event
+// put it, or where SetCursorPos did (which moves no cursor of the display).
+bool GetCursorPos(sys::Point &point);
+bool SetCursorPos(int32_t x, int32_t y);
 
 // ---------------------------------------------------------------------------
 

@@ -20,7 +20,14 @@ struct Node {
     // The frame's thickness on each side (top-level nodes only).
     sys::Rect frame;
     uint32_t styles = 0;
+    uint32_t exStyles = 0;
+    uint32_t classStyles = 0;
     intptr_t userData = 0;
+    // The least client size the user may give the display window (0: any).
+    sys::Point minimumSize;
+    // The node inside a top-level node that had the focus when the display
+    // took it away.
+    Node *lastFocus = nullptr;
     bool shown = false;
     bool fullScreen = false;
     // Iconified by ShowWindow (top-level nodes show it).
@@ -72,6 +79,18 @@ const std::vector<Node *> &TopLevelNodes();
 
 // The top-level node that owns the display window, null when none does.
 Node *NodeOfSdlWindow(SDL_Window *window);
+// The node under a point of the top-level node's client area, as
+// WindowFromPoint finds it; the point becomes that node's client coordinates.
+Node *DeepestNodeAt(Node *top, sys::Point &point);
+
+// The display's focus reaches the top-level node or leaves it: the node
+// inside it that gets WM_SETFOCUS, or loses it with WM_KILLFOCUS (null:
+// none).
+Node *TakeFocus(Node *top);
+Node *DropFocus(Node *top);
+
+// Where the display's mouse events put the cursor (screen coordinates).
+void SetCursorPosition(const sys::Point &point);
 
 // What SetGlWindowPreparation set, or null.
 void (*GlWindowPreparation())();

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace wnd::internal {
 
 namespace {
@@ -15,11 +17,15 @@ bool Start() {
 
 SDL_Cursor *g_Cursor = nullptr;
 CursorKind g_CursorKind = CursorKind::Arrow;
+// Whether one of the application's windows has the display's focus, as the
+// WM_ACTIVATEAPP handed out so far tell.
+bool g_Active = false;
 
 void Stop() {
     if (g_Cursor)
         SDL_FreeCursor(g_Cursor);
     g_Cursor = nullptr;
+    g_Active = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -40,6 +46,8 @@ void Place(Node &node) {
     if (!node.sdl)
         return;
     SDL_SetWindowTitle(node.sdl, node.title.c_str());
+    if (node.minimumSize.x > 0 && node.minimumSize.y > 0)
+        SDL_SetWindowMinimumSize(node.sdl, node.minimumSize.x, node.minimumSize.y);
     SDL_SetWindowPosition(node.sdl, node.rect.left + node.frame.left, node.rect.top + node.frame.top);
     SDL_SetWindowSize(node.sdl, node.rect.right - node.rect.left - node.frame.left - node.frame.right,
                       node.rect.bottom - node.rect.top - node.frame.top - node.frame.bottom);
@@ -146,10 +154,11 @@ void TranslateWindowEvent(const SDL_WindowEvent &event, std::vector<Message> &me
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         add(WM_ACTIVATEAPP, 1, 0);
-        add(WM_SETFOCUS, 0, 0);
+        messages.push_back(Message{TakeFocus(node), WM_SETFOCUS, 0, 0});
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        add(WM_KILLFOCUS, 0, 0);
+        if (Node *lost = DropFocus(node))
+            messages.push_back(Message{lost, WM_KILLFOCUS, 0, 0});
         add(WM_ACTIVATEAPP, 0, 0);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
@@ -160,12 +169,26 @@ void TranslateWindowEvent(const SDL_WindowEvent &event, std::vector<Message> &me
     }
 }
 
+// The pointer at a point of the window's client area is there on the screen.
+void NoteCursor(Node *top, const sys::Point &client) {
+    sys::Point screen = client;
+    ClientToScreen(top, screen);
+    SetCursorPosition(screen);
+}
+
 void TranslateButton(const SDL_MouseButtonEvent &event, std::vector<Message> &messages) {
-    Node *node = NodeOf(event.windowID);
-    if (!node || event.button != SDL_BUTTON_LEFT)
+    Node *top = NodeOf(event.windowID);
+    if (!top)
         return;
-    messages.push_back(Message{node, event.clicks == 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, kLeftButtonDown,
-                               PackWords(event.x, event.y)});
+    sys::Point point{event.x, event.y};
+    NoteCursor(top, point);
+    if (event.button != SDL_BUTTON_LEFT)
+        return;
+    Node *node = DeepestNodeAt(top, point);
+    // Every second click of a run is a double click, for the classes that ask for them.
+    const bool doubleClick = event.clicks % 2 == 0 && (node->classStyles & CS_DBLCLKS);
+    messages.push_back(Message{node, doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, kLeftButtonDown,
+                               PackWords(point.x, point.y)});
 }
 
 void TranslateKey(const SDL_KeyboardEvent &event, std::vector<Message> &messages) {
@@ -186,7 +209,35 @@ void TranslateKey(const SDL_KeyboardEvent &event, std::vector<Message> &messages
 
 SdlEventObserver g_Observer = nullptr;
 
+bool IsActivation(const Message &message, uintptr_t activated) {
+    return message.message == WM_ACTIVATEAPP && message.wParam == activated;
+}
+
+// SDL reports focus per window: the focus going from one window of the
+// application to another, or a window losing and regaining it in a mode
+// switch, leaves the application active. Only the changes remain.
+void KeepActivationChanges(std::vector<Message> &messages, size_t first) {
+    std::vector<Message> kept(messages.begin(), messages.begin() + ptrdiff_t(first));
+    for (size_t i = first; i < messages.size(); ++i) {
+        const Message &message = messages[i];
+        if (IsActivation(message, 1)) {
+            if (g_Active)
+                continue;
+            g_Active = true;
+        } else if (IsActivation(message, 0)) {
+            const auto regained = std::find_if(messages.begin() + ptrdiff_t(i), messages.end(),
+                                               [](const Message &later) { return IsActivation(later, 1); });
+            if (!g_Active || regained != messages.end())
+                continue;
+            g_Active = false;
+        }
+        kept.push_back(message);
+    }
+    messages.swap(kept);
+}
+
 void Pump(std::vector<Message> &messages) {
+    const size_t first = messages.size();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (g_Observer)
@@ -194,6 +245,10 @@ void Pump(std::vector<Message> &messages) {
         switch (event.type) {
         case SDL_WINDOWEVENT:
             TranslateWindowEvent(event.window, messages);
+            break;
+        case SDL_MOUSEMOTION:
+            if (Node *top = NodeOf(event.motion.windowID))
+                NoteCursor(top, sys::Point{event.motion.x, event.motion.y});
             break;
         case SDL_MOUSEBUTTONDOWN:
             TranslateButton(event.button, messages);
@@ -205,6 +260,7 @@ void Pump(std::vector<Message> &messages) {
             break;
         }
     }
+    KeepActivationChanges(messages, first);
 }
 
 DisplayMode ModeOf(const SDL_DisplayMode &mode) {

@@ -1,5 +1,7 @@
 #include "player/tests/PlayerTestSupport.h"
 
+#include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/ZMBehaviorLink.h"
 #include "engine/behavior/ZMEngineStartUp.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMAttributeManager.h"
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -35,6 +38,9 @@ public:
         return chunk;
     }
 };
+
+// The controller library's quit block.
+constexpr ZMGUID kQuitEventGuid(0xaba13105, 0xaba13105);
 
 std::vector<ZMGUID> g_DataManagers;
 ZMPluginInfo g_DataRecords[4];
@@ -59,6 +65,26 @@ void RegisterDataManagers(const std::vector<ZMGUID> &iGuids) {
     plugins->RegisterStaticLibrary("Test Data Managers", int(iGuids.size()));
 }
 
+// The level's script: its start reaches the quit block through a link that
+// waits iFrame - 1 frames, so that the block runs in frame iFrame.
+ZMERROR AddQuitScript(ZMContext *iContext, ZMLevel *iLevel, int iFrame) {
+    auto *script = static_cast<ZMBehavior *>(iContext->CreateObject(ZMCID_BEHAVIOR, "Level Script"));
+    auto *quit = static_cast<ZMBehavior *>(iContext->CreateObject(ZMCID_BEHAVIOR, "Rilm Quit Event"));
+    auto *link = static_cast<ZMBehaviorLink *>(iContext->CreateObject(ZMCID_BEHAVIORLINK, nullptr));
+    if (!script || !quit || !link || quit->InitFromGuid(kQuitEventGuid) != ZMERR_OK)
+        return ZMERR_INVALIDPARAMETER;
+    script->UseGraph();
+    script->AddInput("Start");
+    script->AddSubBehavior(quit);
+    link->SetActivationDelay(WORD(iFrame - 1));
+    link->SetCountdown(WORD(iFrame - 1));
+    link->SetInBehaviorIO(script->GetInput(0));
+    link->SetOutBehaviorIO(quit->GetInput(0));
+    script->AddSubBehaviorLink(link);
+    script->SetType(ZMBEHAVIORTYPE_SCRIPT);
+    return iLevel->AddScript(script);
+}
+
 void SetValue(ZMLevel *iLevel, int iType, const void *iValue, int iSize) {
     if (ZMObject *parameter = iLevel->GetAttributeParameter(iType))
         static_cast<ZMParameter *>(parameter)->SetValue(iValue, iSize);
@@ -79,6 +105,8 @@ std::string SaveLevel(ZMContext *iContext, const std::string &iPath, const Compo
     SetValue(level, attributes->GetAttributeTypeByName("Windowed Resolution"), iPlan.windowed, 8);
     SetValue(level, attributes->GetAttributeTypeByName("Fullscreen Resolution"), iPlan.fullscreen, 8);
     SetValue(level, attributes->GetAttributeTypeByName("Fullscreen Bpp"), &iPlan.bpp, 4);
+    if (iPlan.quitFrame > 0 && AddQuitScript(iContext, level, iPlan.quitFrame) != ZMERR_OK)
+        return "no quit script";
     ZMFile *file = iContext->CreateZMFile();
     std::string fault;
     if (file->StartSave(iPath.c_str(), 0) != ZMERR_OK || file->SaveObject(level, 0xFFFFFFFF) != ZMERR_OK ||
@@ -141,6 +169,11 @@ std::string SaveComposition(const std::string &iPath, const CompositionPlan &iPl
     ZMStartUp();
     ZMFileLibraryStartUp();
     RegisterDataManagers(iPlan.missingManagers);
+    // Only the quit block's module: the render engine's would keep the
+    // rasterizers it found here for the player's start.
+    for (const CPlayerModule &module : CPlayerGetModules())
+        if (iPlan.quitFrame > 0 && std::strcmp(module.m_Name, "QuorpInputBB") == 0)
+            CPlayerRegisterModules(ZMGetPluginManager(), std::span<const CPlayerModule>(&module, 1));
     ZMContext *context = nullptr;
     ZMCreateContext(&context, nullptr, nullptr);
     const std::string fault = SaveLevel(context, iPath, iPlan);

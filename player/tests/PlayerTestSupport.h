@@ -25,6 +25,7 @@ public:
     using CPlayerEngine::m_FullscreenBpp;
     using CPlayerEngine::m_FullscreenHeight;
     using CPlayerEngine::m_FullscreenWidth;
+    using CPlayerEngine::m_RenderContext;
     using CPlayerEngine::m_RenderManager;
     using CPlayerEngine::UsePlugins;
 };
@@ -74,6 +75,10 @@ struct CompositionPlan {
     float windowed[2] = {640.0f, 480.0f};
     float fullscreen[2] = {640.0f, 480.0f};
     int bpp = 32;
+    // Above 0: the level's script reaches "Rilm Quit Event" in that frame,
+    // through a link that waits one frame less (the block's plug-ins are
+    // then registered for the save).
+    int quitFrame = 0;
 };
 
 // Saves the composition to the path; "" when saved, else what failed.

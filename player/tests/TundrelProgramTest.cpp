@@ -3,6 +3,7 @@
 
 #include "platform/system/system.h"
 #include "player/CBrevaneApp.h"
+#include "player/tests/PlayerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,18 @@ struct ProgramRun {
         waited = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // The same, the program killed when it has not ended within the limit.
+    int Wait(std::chrono::seconds iLimit) {
+        const auto deadline = std::chrono::steady_clock::now() + iLimit;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                kill(pid, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        waited = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     std::string Error() const {
         std::ifstream in(errorPath);
         std::ostringstream text;
@@ -124,6 +137,28 @@ TEST(TundrelProgram, AMissingCompositionIsReportedWithItsPathAndFails) {
     const std::string error = run.Error();
     EXPECT_NE(error.find("Unable to load composition from file."), std::string::npos) << error;
     EXPECT_NE(error.find(missing), std::string::npos) << error;
+}
+
+// Saves the composition in a process of its own: the engine it starts for
+// the save stays out of this one.
+bool SaveApart(const std::string &iPath, const CompositionPlan &iPlan) {
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(SaveComposition(iPath, iPlan).empty() ? 0 : 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(TundrelProgram, ALevelThatQuitsEndsTheProgramWithZero) {
+    Folder runtime;
+    const std::string composition = runtime.path + "/quits.zmo";
+    CompositionPlan plan;
+    plan.quitFrame = 3;
+    ASSERT_TRUE(SaveApart(composition, plan));
+    ProgramRun run(runtime.path, {composition});
+    EXPECT_EQ(run.Wait(std::chrono::seconds(120)), 0) << run.Error();
+    EXPECT_FALSE(LockHeld(runtime.path)) << "the lock goes with the program";
 }
 
 TEST(TundrelProgram, ASecondInstanceEndsSilentlyAndTheFirstEndsOnTerminate) {

@@ -69,6 +69,13 @@ ddraw7::DirectDraw *ZMDX7CreateDirectDraw(const ddraw7::Guid *iGuid);
 // left references, which the caller reports.
 BOOL ZMDX7ReleaseAll(ddraw7::Object *iObject);
 
+// Releases the caller's reference, when it holds one, and forgets it.
+template <class T> void ZMDX7Release(T *&ioObject) {
+    if (ioObject)
+        ioObject->Release();
+    ioObject = nullptr;
+}
+
 // Writes a text to the log's debug output (category "ZMDX7Rasterizer").
 void ZMDX7DebugOutput(const char *iText);
 

@@ -23,12 +23,6 @@ constexpr uint32_t kFullscreenCooperation = ddraw7::kCoopExclusive | ddraw7::kCo
 constexpr uint32_t kWindowedCooperation =
     ddraw7::kCoopNormal | ddraw7::kCoopMultithreaded | ddraw7::kCoopFpuSetup;
 
-template <class T> void Release(T *&ioObject) {
-    if (ioObject)
-        ioObject->Release();
-    ioObject = nullptr;
-}
-
 bool Lost(ddraw7::Result iResult) {
     return iResult == ddraw7::kSurfaceLost || iResult == ddraw7::kWasStillDrawing;
 }
@@ -259,9 +253,9 @@ void ZMDX7RasterizerContext::Destroy(BOOL iFull) {
         FlushObjects(ZMRASTERIZER_ALLOBJECTS);
     m_Busy = TRUE;
     RestoreRetainedImage();
-    Release(m_RetainedCopy);
+    ZMDX7Release(m_RetainedCopy);
     ReleaseTargetDepths();
-    Release(m_SavedTarget);
+    ZMDX7Release(m_SavedTarget);
     if (m_Rasterizer && m_Rasterizer->GetFullScreenContext() == this)
         m_Rasterizer->SetFullScreenContext(nullptr);
     if (m_Fullscreen && m_DirectDraw) {
@@ -277,12 +271,12 @@ void ZMDX7RasterizerContext::Destroy(BOOL iFull) {
     if (m_Device && !ZMDX7ReleaseAll(m_Device))
         ZMDX7DebugOutput("Device Destroy : Invalid Device Reference Count\n");
     m_Device = nullptr;
-    Release(m_DepthBuffer);
-    Release(m_BackBuffer);
-    Release(m_Clipper);
+    ZMDX7Release(m_DepthBuffer);
+    ZMDX7Release(m_BackBuffer);
+    ZMDX7Release(m_Clipper);
     if (iFull) {
-        Release(m_Primary);
-        Release(m_Direct3D);
+        ZMDX7Release(m_Primary);
+        ZMDX7Release(m_Direct3D);
         if (m_DirectDraw && !ZMDX7ReleaseAll(m_DirectDraw))
             ZMDX7DebugOutput("Device Destroy : Invalid DirectDraw Reference Count\n");
         m_DirectDraw = nullptr;
@@ -296,13 +290,14 @@ void ZMDX7RasterizerContext::Destroy(BOOL iFull) {
 
 void ZMDX7RasterizerContext::ReleaseTargetDepths() {
     for (ddraw7::Surface *&depth : m_TargetDepths)
-        Release(depth);
+        ZMDX7Release(depth);
 }
 
 void ZMDX7RasterizerContext::ReleaseDeviceObjects() {
     // A target whose surfaces go would keep refusing every new target.
     EndTextureTarget();
     ReleaseTargetDepths();
+    ZMDX7Release(m_RetainedCopy);
     FlushObjects(ZMRASTERIZER_TEXTURE | ZMRASTERIZER_SPRITE | ZMRASTERIZER_VERTEXBUFFER);
 }
 
@@ -312,7 +307,7 @@ BOOL ZMDX7RasterizerContext::Resize(int iX, int iY, int iWidth, int iHeight, DWO
     m_Rasterizer->RaiseEvent(this, ZMRASTERIZER_EVENT_PRERESIZE);
     {
         ZMEngineLockGuard lock(m_Rasterizer);
-        Release(m_RetainedCopy);
+        ZMDX7Release(m_RetainedCopy);
     }
     const BOOL made = ResizeSurfaces(iX, iY, iWidth, iHeight, iFlags);
     m_Rasterizer->RaiseEvent(this, ZMRASTERIZER_EVENT_POSTRESIZE);
@@ -362,6 +357,8 @@ BOOL ZMDX7RasterizerContext::Clear(DWORD iFlags, DWORD iColor, float iZ, DWORD i
     if (result == ddraw7::kZBufferNotPresent)
         result = m_Device->Clear(count, count ? rects.data() : nullptr, flags & ddraw7::kClearTarget, iColor,
                                  iZ, iStencil);
+    if (m_RetainedMode && !UpdateRetainedCopy())
+        return FALSE;
     return ddraw7::Succeeded(result);
 }
 
@@ -397,8 +394,17 @@ ddraw7::Result ZMDX7RasterizerContext::PresentWindowed() {
     SecondaryMonitorOrigin(originX, originY);
     x -= originX;
     y -= originY;
-    const sys::Rect destination = {x, y, x + m_Width, y + m_Height};
-    const sys::Rect source = {0, 0, m_Width, m_Height};
+    int width = m_Width, height = m_Height;
+    if (m_RetainedMode) {
+        // The part of the back buffer over the window, scroll bars left out.
+        const sys::Rect area = RetainedArea();
+        x = area.left + m_PosX;
+        y = area.top + m_PosY;
+        width = std::clamp(area.right - area.left, 0, m_Width);
+        height = std::clamp(area.bottom - area.top, 0, m_Height);
+    }
+    const sys::Rect destination = {x, y, x + width, y + height};
+    const sys::Rect source = {0, 0, width, height};
     if (m_WaitVbl)
         m_DirectDraw->WaitForVerticalBlank();
     m_Primary->SetClipper(m_Clipper);

@@ -113,6 +113,10 @@ public:
     int CopyToMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, YxImageDesc &oImage) override;
     // Into the back buffer or the depth buffer, from an image of the clipped rectangle's size and depth.
     int CopyFromMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, const YxImageDesc &iImage) override;
+    // Off releases the copy of the screen under the window.
+    void SetRetainedMode(BOOL iOn) override;
+    // The copy goes back to the screen under the window; FALSE without one.
+    BOOL RestoreRetainedImage() override;
     void *GetImplementationData() override;
     BOOL MakeCurrent(BOOL iOn) override;
     BOOL SetUserClipPlane(DWORD iPlane, const YxVector4 &iEquation) override;
@@ -167,6 +171,18 @@ private:
     BOOL SetMinification(int iStage, DWORD iValue);
     BOOL SetBlendMode(int iStage, DWORD iValue);
     BOOL SetCombinePreset(int iStage, DWORD iValue);
+    // The screen area retained mode keeps, on the primary surface: the
+    // window's rectangle less its scroll bars.
+    sys::Rect RetainedArea() const;
+    // Clips a rectangle of the copy to what lies over the area, inside the
+    // copy and the screen, and gives where that is on the screen; FALSE
+    // when nothing is left.
+    BOOL RetainedPart(const sys::Rect &iArea, sys::Rect &ioCopy, sys::Rect &oScreen) const;
+    // The screen under the window (the dirty parts once it has been copied
+    // whole) into the copy, made on first use, then the copy into the back
+    // buffer.
+    BOOL UpdateRetainedCopy();
+    BOOL MakeRetainedCopy();
     ddraw7::Result PresentWindowed();
     ddraw7::Result PresentFullscreen();
     // The driver's DirectDraw device is on a monitor of its own: where that monitor begins.

@@ -6,6 +6,7 @@
 #include "foundation/images/YxImageHelpers.h"
 #include "foundation/memory/YxMemoryManager.h"
 #include "rasterizers/common/ZMRasterizer.h"
+#include "rasterizers/dx7/ZMDX7Rasterizer.h"
 #include "rasterizers/dx7/ZMDX7RasterizerContext.h"
 #include "rasterizers/dx7/ZMDX7RasterizerDriver.h"
 #include "rasterizers/dx7/ZMDX7Texture.h"
@@ -20,12 +21,6 @@ constexpr int kDefaultTargetSide = 256;
 // Sides whose log2 no longer fits the 16 × 16 table of target depths.
 constexpr int kTargetSideLimit = 65536;
 constexpr DWORD kTargetFlags = ZMTEXTURE_RENDERTARGET | ZMTEXTURE_CREATED;
-
-template <class T> void ReleaseObject(T *&ioObject) {
-    if (ioObject)
-        ioObject->Release();
-    ioObject = nullptr;
-}
 
 int Log2(int iSide) {
     int log = 0;
@@ -142,7 +137,7 @@ BOOL ZMDX7RasterizerContext::MakeTextureSurface(ZMDX7Texture &ioTexture, ddraw7:
     }
     ddraw7::SurfaceDesc made;
     if (!ddraw7::Succeeded(result) || !*oSurface || !ddraw7::Succeeded((*oSurface)->GetSurfaceDesc(made))) {
-        ReleaseObject(*oSurface);
+        ZMDX7Release(*oSurface);
         return FALSE;
     }
     ioTexture.Flags |= ZMTEXTURE_CREATED;
@@ -359,7 +354,7 @@ ddraw7::Surface *ZMDX7RasterizerContext::TargetDepth(int iWidth, int iHeight) {
     // Sides that are no powers of two share slots: keep only a surface of the size asked.
     if (slot &&
         (!ddraw7::Succeeded(slot->GetSurfaceDesc(kept)) || kept.width != iWidth || kept.height != iHeight))
-        ReleaseObject(slot);
+        ZMDX7Release(slot);
     ddraw7::SurfaceDesc depth;
     if (slot || !ddraw7::Succeeded(m_DepthBuffer->GetSurfaceDesc(depth)))
         return slot;
@@ -409,7 +404,7 @@ BOOL ZMDX7RasterizerContext::MakeTargetSurfaces(ZMDX7Texture &ioTexture, int iWi
 void ZMDX7RasterizerContext::EndTextureTarget() {
     if (m_Device && m_BackBuffer)
         m_Device->SetRenderTarget(m_BackBuffer);
-    ReleaseObject(m_SavedTarget);
+    ZMDX7Release(m_SavedTarget);
     ZMDX7Texture *texture = DeviceTexture(m_TargetTexture);
     m_TargetTexture = 0;
     if (!texture)
@@ -449,7 +444,7 @@ BOOL ZMDX7RasterizerContext::SetTargetTexture(DWORD iTexture, int iWidth, int iH
     const int stages = int(m_Driver->m_3DCaps.MaxNumberTextureStage);
     for (int stage = 0; stage < std::min(stages, int(YXTEXTURESTAGE_COUNT)); ++stage)
         SetTexture(0, stage);
-    ReleaseObject(m_SavedTarget);
+    ZMDX7Release(m_SavedTarget);
     m_SavedTarget = m_BackBuffer;
     m_SavedTarget->AddRef();
     const BOOL made = texture->Surface
@@ -459,7 +454,7 @@ BOOL ZMDX7RasterizerContext::SetTargetTexture(DWORD iTexture, int iWidth, int iH
     if (!made) {
         texture->ReleaseSurfaces();
         m_Device->SetRenderTarget(m_BackBuffer);
-        ReleaseObject(m_SavedTarget);
+        ZMDX7Release(m_SavedTarget);
         return FALSE;
     }
     texture->Flags |= kTargetFlags;

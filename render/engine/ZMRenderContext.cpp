@@ -16,6 +16,7 @@ namespace {
 constexpr DWORD kTransformProjection = 3;
 constexpr DWORD kRasterizerCreated = 1;
 constexpr DWORD kRasterizerDestroyed = 2;
+constexpr int kReservedObjectExtents = 500;
 
 int Round(float iValue) {
     return int(std::lround(iValue));
@@ -39,6 +40,7 @@ ZMRenderContext::ZMRenderContext(ZMContext *iContext, const char *iName)
         iContext->OutputToConsole("Error : no more Render Context available", TRUE);
     m_Scene = std::make_unique<ZMRenderedScene>(this);
     m_DrawPrimitive = std::make_unique<ZMDrawPrimitiveStructure>();
+    m_ObjectExtents.Reserve(kReservedObjectExtents);
 }
 
 ZMRenderContext::~ZMRenderContext() {

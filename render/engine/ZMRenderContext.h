@@ -18,6 +18,7 @@
 #include "render/engine/ZMRenderedScene.h"
 #include "render/engine/ZMVertexBuffer.h"
 #include "render/entities/ZMCallbackRecord.h"
+#include "render/meshes/YxIntersectionDesc.h"
 
 #include <memory>
 #include <vector>
@@ -97,6 +98,21 @@ class ZMPrimitiveObject {
 public:
     virtual ~ZMPrimitiveObject() = default;
     virtual int Draw(ZM3dEntity *iEntity, int iValue, ::ZMRenderContext *iRenderContext) = 0;
+};
+
+// The screen rectangle an entity covered when it was drawn, for picking.
+struct ZMObjectExtents {
+    YxRect Rect;
+    ZMRenderObject *Object = nullptr;
+};
+
+// What one render with ZM_RENDER_DONOTUPDATEEXTENTS drew, for picking: the
+// entities drawn, the view rectangle, the options and the camera.
+struct ZMRenderRecord {
+    XArray<ZMRenderObject *> Objects;
+    YxRect ViewRect;
+    DWORD Options = 0;
+    ZMCamera *Camera = nullptr;
 };
 
 class ZMRenderContext : public ::ZMRenderContext {
@@ -229,8 +245,9 @@ public:
     void SetRetainedMode(BOOL iOn) override;
     void AddDirtyRect(YxRect *iRect) override;
     void RestoreRetainedImage() override;
-    // While non-zero, attachments only mark the entities.
-    void SetVisibilityRefresh(int iValue) override { m_DeferredSceneGraphUpdate = iValue; }
+    // While non-zero, attachments only store the masks on the scene-graph
+    // nodes; 0 rebuilds the masks and partitions of the whole graph.
+    void SetVisibilityRefresh(int iValue) override;
     int GetVisibilityRefresh() const { return m_DeferredSceneGraphUpdate; }
     // The entity's flags when an entity is given, else the object's result.
     virtual int DrawPrimitiveObject(ZMPrimitiveObject *iObject, int iValue, ZM3dEntity *iReference = nullptr);
@@ -285,6 +302,40 @@ public:
     void UseStencilBits(ZMDWORD iMask) override { m_UsedStencilBits |= iMask; }
     int GetFreeStencilBit() override;
     void SetEffectParameters(int iMode, int iA, int iB) override;
+
+    // Picking, from what the last renders drew. The point is in the
+    // window's client coordinates; the result record may be null.
+    ZMRenderObject *Pick(int iX, int iY, YxIntersectionDesc *oResult = nullptr,
+                         BOOL iIgnoreUnpickable = FALSE) override;
+    ZM2dEntity *Pick2D(const Yx2DVector &iPoint) override;
+    // The pickable entities whose extents lie in the rectangle (either way
+    // round), with iIntersect only those wholly inside; always 0.
+    ZMERROR RectPick(const YxRect &iRect, XObjectPointerArray &oObjects, BOOL iIntersect = TRUE) override;
+    // An entity drawn: into the current render record when there is one,
+    // else with its screen rectangle into the rendered-objects extents.
+    void AddObjectExtents(const YxRect &iRect, ZMRenderObject *iObject);
+    const XArray<ZMObjectExtents> &GetObjectExtents() const { return m_ObjectExtents; }
+    void ClearObjectExtents() { m_ObjectExtents.Resize(0); }
+    // The objects the current render record collects; null when none.
+    XArray<ZMRenderObject *> *GetDrawnObjects() const;
+    int GetRenderRecordCount() const { return int(m_RenderRecords.size()); }
+    const ZMRenderRecord &GetRenderRecord(int iIndex) const { return *m_RenderRecords[iIndex]; }
+
+    // Scene-graph traversal.
+    // The nodes the last traversal visited.
+    int GetNodeVisits() const { return m_NodeVisits; }
+    void CountNodeVisit() { ++m_NodeVisits; }
+    int GetEffectMode() const { return m_EffectMode; }
+    // The entity draws; its time is kept out of the traversal time.
+    void RenderTraversedEntity(ZM3dEntity *iEntity, ZMDWORD iFlags);
+    void AddSortTime(float iMilliseconds) { m_Stats.SortTime += iMilliseconds; }
+    // A place's clip rectangle: the viewport shrinks to it and the
+    // projection keeps the part of the view it shows.
+    void SetClippedViewport(const YxRect &iRect);
+    // The context's own viewport and projection again.
+    void RestoreViewport();
+    // From the root, with the flags the scene draw gives its entities.
+    void TraverseSceneGraph(ZMDWORD iFlags);
 
     // Frame rendering. Each returns -18 without a rasterizer context;
     // Render also -19 while the context is not active.
@@ -398,7 +449,16 @@ private:
     void RestoreWindow();
     int DriverForSoftware(int iDriver);
     void ReadSettings(ZMSurfaceSettings &oSettings) const;
-    void AttachObject(ZMRenderObject *iObject);
+    // The object's mask and, for a 3D entity, its node's.
+    void ChangeAttachment(ZMRenderObject *iObject, ZMDWORD iAdd, ZMDWORD iRemove);
+    void ForgetObjectExtents(ZMRenderObject *iObject);
+    // The extents and the render records of the renders before.
+    void ForgetPickInputs();
+    void ForgetDeletedPickObjects();
+    void BeginRenderRecord(DWORD iOptions);
+    ZMRenderObject *PickInRecords(const Yx2DVector &iPoint, BOOL iIgnoreUnpickable, YxIntersectionDesc &oHit,
+                                  BOOL &oHidden);
+    ZMRenderObject *PickInExtents(int iX, int iY, BOOL iIgnoreUnpickable, YxIntersectionDesc &oHit);
 
     int m_EffectMode = 0;
     int m_EffectA = 0;
@@ -471,6 +531,13 @@ private:
     ZMTexture *m_CopyTarget = nullptr;
     int m_TargetFace = 0;
     ZMRenderBatchList m_BatchList;
+
+    // Picking and the traversal.
+    XArray<ZMObjectExtents> m_ObjectExtents;
+    std::vector<std::unique_ptr<ZMRenderRecord>> m_RenderRecords;
+    int m_CurrentRecord = -1;
+    int m_NodeVisits = 0;
+    YxTimeProfiler m_TraversalWatch;
 };
 
 } // namespace ZM2_3D

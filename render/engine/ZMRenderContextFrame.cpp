@@ -104,6 +104,7 @@ ZMERROR ZMRenderContext::Render(DWORD iOptions) {
     const DWORD options = EffectiveOptions(iOptions);
     PrepareViewpoint(options);
     m_CameraPlane = FindCameraPlane();
+    BeginRenderRecord(options);
     ZMERROR result = ZMERR_OK;
     if (m_StereoMode == 0 && !m_RasterizerDriver->m_Stereo) {
         if ((result = Clear(options, 0)) != ZMERR_OK || (result = DrawScene(options)) != ZMERR_OK)
@@ -261,6 +262,10 @@ ZMERROR ZMRenderContext::DrawScene(DWORD iOptions) {
     ++m_DrawDepth;
     m_Stats.FrameRate = m_SmoothedFrameRate;
     m_RasterizerContext->ResetCacheCounters();
+    // What the renders before drew stays pickable only when this one keeps it.
+    if (!(options & ZM_RENDER_DONOTUPDATEEXTENTS) && !m_CopyTarget &&
+        !m_RasterizerContext->GetTargetTexture())
+        ForgetPickInputs();
     ZMERROR result = ZMERR_OK;
     if (!m_RasterizerContext->IsInScene()) {
         m_RasterizerContext->BeginScene();

@@ -9,7 +9,7 @@
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
-#include "render/engine/ZMSceneGraphNode.h"
+#include "render/engine/ZMSceneGraphRootNode.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZMCamera.h"
 
@@ -44,7 +44,7 @@ void ZMRenderContext::AddObject(ZMObject *iObject) {
     ZMRenderObject *object = AsRenderObject(iObject);
     if (!object || IsObjectAttached(object))
         return;
-    object->ModifyRenderContextMask(GetRenderContextMask(), 0);
+    ChangeAttachment(object, GetRenderContextMask(), 0);
     m_Scene->AddObject(object);
 }
 
@@ -61,7 +61,9 @@ void ZMRenderContext::RemoveObject(ZMObject *iObject) {
     ZMRenderObject *object = AsRenderObject(iObject);
     if (!object || !IsObjectAttached(object))
         return;
-    object->ModifyRenderContextMask(0, GetRenderContextMask());
+    ChangeAttachment(object, 0, GetRenderContextMask());
+    if (ZMIsChildClassOf(object, ZMCID_3DENTITY))
+        ForgetObjectExtents(object);
     m_Scene->RemoveObject(object);
 }
 
@@ -96,7 +98,68 @@ ZM2dEntity *ZMRenderContext::Get2dRootEntity(BOOL iBackground) {
     return iBackground ? m_RenderManager->Get2dRootBack() : m_RenderManager->Get2dRootFore();
 }
 
+// While the updates are deferred the nodes only keep the masks: the whole
+// graph is brought up to date when they resume.
+void ZMRenderContext::ChangeAttachment(ZMRenderObject *iObject, ZMDWORD iAdd, ZMDWORD iRemove) {
+    iObject->ModifyRenderContextMask(iAdd, iRemove);
+    if (!ZMIsChildClassOf(iObject, ZMCID_3DENTITY))
+        return;
+    ZMSceneGraphNode *node = static_cast<ZM3dEntity *>(iObject)->GetSceneGraphNode();
+    if (m_DeferredSceneGraphUpdate)
+        node->StoreRenderContextMask(iObject->GetRenderContextMask());
+    else
+        node->SetRenderContextMask(iObject->GetRenderContextMask(), FALSE);
+}
+
+void ZMRenderContext::SetVisibilityRefresh(int iValue) {
+    m_DeferredSceneGraphUpdate = iValue;
+    if (iValue == 0 && m_RenderManager)
+        m_RenderManager->GetSceneGraphRoot().RebuildDrawablePartition();
+}
+
+void ZMRenderContext::TraverseSceneGraph(ZMDWORD iFlags) {
+    m_NodeVisits = 0;
+    m_TraversalWatch.Reset();
+    m_RenderManager->GetSceneGraphRoot().Traverse(this, iFlags);
+    m_Stats.TraversalTime += m_TraversalWatch.Current();
+}
+
+void ZMRenderContext::RenderTraversedEntity(ZM3dEntity *iEntity, ZMDWORD iFlags) {
+    m_Stats.TraversalTime += m_TraversalWatch.Current();
+    iEntity->Render(this, iFlags);
+    m_TraversalWatch.Reset();
+}
+
+// The projection maps the part of the view inside the rectangle onto the
+// whole of the smaller viewport, so that the image does not move.
+void ZMRenderContext::SetClippedViewport(const YxRect &iRect) {
+    YxViewportParams viewport = m_RasterizerContext->GetViewport();
+    viewport.X = int(iRect.left);
+    viewport.Y = int(iRect.top);
+    viewport.Width = int(iRect.right - iRect.left);
+    viewport.Height = int(iRect.bottom - iRect.top);
+    m_RasterizerContext->SetViewport(&viewport);
+    const float w = iRect.GetWidth(), h = iRect.GetHeight();
+    const YxViewportParams &v = m_Viewport;
+    YxMatrix clipped;
+    clipped.Clear();
+    clipped[0][0] = float(v.Width) * m_Projection[0][0] / w;
+    clipped[1][1] = float(v.Height) * m_Projection[1][1] / h;
+    clipped[2][0] = -(iRect.right + iRect.left - 2.0f * float(v.X) - float(v.Width)) / w;
+    clipped[2][1] = (iRect.bottom + iRect.top - 2.0f * float(v.Y) - float(v.Height)) / h;
+    clipped[2][2] = m_FarPlane / (m_FarPlane - m_NearPlane);
+    clipped[2][3] = 1.0f;
+    clipped[3][2] = -clipped[2][2] * m_NearPlane;
+    m_RasterizerContext->SetTransformMatrix(YXTRANSFORM_PROJECTION, clipped);
+}
+
+void ZMRenderContext::RestoreViewport() {
+    m_RasterizerContext->SetViewport(&m_Viewport);
+    m_RasterizerContext->SetTransformMatrix(YXTRANSFORM_PROJECTION, m_Projection);
+}
+
 void ZMRenderContext::DetachAllObjects() {
+    ForgetPickInputs();
     if (m_RasterizerContext)
         m_RasterizerContext->InvalidateStateCache();
     m_Scene->Clear();
@@ -244,6 +307,7 @@ void ZMRenderContext::RemovePostSpriteRenderCallBack(ZMRenderCallBackFunction iF
 }
 
 void ZMRenderContext::CheckPreDeletion() {
+    ForgetDeletedPickObjects();
     for (XObjectPointerArray *list :
          {&m_Scene->GetEntities(), &m_Scene->GetCameras(), &m_Scene->GetLights(), &m_Scene->Get2dEntities()})
         ZMCheckObjects(*list);

@@ -278,6 +278,7 @@ ZMERROR ZMRenderManager::SequenceToBeDeleted(ZM_ID *, int) {
     ZMCheckObjects(m_LastFrameEntities);
     ZMCheckObjects(m_MovedEntities);
     m_SceneGraphRoot.DropDeletedChildren();
+    m_SceneGraphRoot.PurgeTransparent();
     return ZMERR_OK;
 }
 

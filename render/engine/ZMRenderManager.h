@@ -13,7 +13,7 @@
 #include "rasterizers/common/ZMRasterizerTypes.h"
 #include "render/engine/ZMRenderEffects.h"
 #include "render/engine/ZMRenderSettings.h"
-#include "render/engine/ZMSceneGraphNode.h"
+#include "render/engine/ZMSceneGraphRootNode.h"
 #include "render/entities/ZMCallbackRecord.h"
 
 class ZM2dEntity;
@@ -155,7 +155,7 @@ public:
     // Null once the root is gone.
     ZM2dEntity *Get2dRootFore() const { return LiveRoot(m_2dRootFore, m_2dRootForeID); }
     ZM2dEntity *Get2dRootBack() const { return LiveRoot(m_2dRootBack, m_2dRootBackID); }
-    ZMSceneGraphNode &GetSceneGraphRoot() { return m_SceneGraphRoot; }
+    ZMSceneGraphRootNode &GetSceneGraphRoot() { return m_SceneGraphRoot; }
     // Null past the end.
     ZMRasterizerDriver *GetDriver(int iIndex);
     // The first software OpenGL driver, else the first software driver, else 0.
@@ -238,7 +238,7 @@ private:
     ZMMaterial *m_LineMaterial = nullptr;
     ZMMaterial *m_WireframeLayerMaterial = nullptr;
     DWORD m_FreeRenderContextMasks = 0xFFFFFFFF;
-    ZMSceneGraphNode m_SceneGraphRoot;
+    ZMSceneGraphRootNode m_SceneGraphRoot;
     XObjectPointerArray m_MovedEntities;
     XObjectPointerArray m_LastFrameEntities;
     XArray<TemporaryCallBack> m_TemporaryPre;

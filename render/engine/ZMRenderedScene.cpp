@@ -7,6 +7,7 @@
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
+#include "render/engine/ZMSceneGraphRootNode.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZMCamera.h"
 #include "render/entities/ZMLight.h"
@@ -23,6 +24,8 @@ constexpr ZMDWORD kInternalObjectFlags =
 constexpr float kSmallestNearPlane = 0.1f;
 constexpr int kFogNone = 0;
 constexpr int kFogLinear = 3;
+// The entities drawn by the traversal rebuild their extents.
+constexpr ZMDWORD kTraversalFlags = 0xFF;
 // The driver can fog per pixel and by range.
 constexpr DWORD kPixelAndRangeFog = 0x100100;
 
@@ -129,7 +132,7 @@ void ZMRenderedScene::Clear() {
         const ZMDWORD mask = m_RenderContext->GetRenderContextMask();
         for (XObjectPointerArray *list : {&m_Entities, &m_2dEntities})
             for (int i = 0; i < list->Size(); ++i)
-                static_cast<ZMRenderObject *>((*list)[i])->ModifyRenderContextMask(0, mask);
+                m_RenderContext->ChangeAttachment(static_cast<ZMRenderObject *>((*list)[i]), 0, mask);
     }
     m_2dEntities.Clear();
     m_Entities.Clear();
@@ -338,8 +341,8 @@ void ZMRenderedScene::ApplyCameraPlane(ZM3dEntity *iPlane) {
     rc.UpdateRoots();
 }
 
-// The traversal of the scene graph, the batches and the sorted transparent
-// objects come between the pre-render and the post-render callbacks.
+// The traversal of the scene graph and the sorted transparent objects come
+// between the pre-render and the post-render callbacks.
 ZMERROR ZMRenderedScene::Draw(DWORD iOptions) {
     ZMRenderContext &rc = *m_RenderContext;
     ZMRenderStats &stats = rc.m_Stats;
@@ -365,12 +368,18 @@ ZMERROR ZMRenderedScene::Draw(DWORD iOptions) {
         rc.m_RenderCallBacks.CallPreCallBacks(&rc, nullptr);
         m_Context->ExecuteManagersOnPreRender(&rc);
         stats.PreRenderCallbackTime = preRenderWatch.Current();
+        const ZMDWORD traversalFlags = (iOptions & ZM_RENDER_DONOTUPDATEEXTENTS) ? 0 : kTraversalFlags;
         stats.TraversalTime = 0.0f;
-        YxTimeProfiler postRenderWatch;
+        stats.SortTime = 0.0f;
+        rc.TraverseSceneGraph(traversalFlags);
+        YxTimeProfiler transparentWatch;
         rc.m_TransparentCallBacks.CallPostCallBacks(&rc, nullptr);
+        callbackTime = stats.PreRenderCallbackTime + transparentWatch.Current();
+        rc.m_RenderManager->GetSceneGraphRoot().DrawTransparent(&rc, traversalFlags);
+        YxTimeProfiler postRenderWatch;
         rc.m_RenderCallBacks.CallPostCallBacks(&rc, nullptr);
         m_Context->ExecuteManagersOnPostRender(&rc);
-        callbackTime = stats.PreRenderCallbackTime + postRenderWatch.Current();
+        callbackTime += postRenderWatch.Current();
     }
     DrawSprites(iOptions, FALSE);
     YxTimeProfiler spriteCallbackWatch;

@@ -1,23 +1,26 @@
+// The structure of the scene graph: children, priorities and their sort,
+// render-context masks, the drawable partition and hierarchical boxes.
+
 #include "render/engine/ZMSceneGraphNode.h"
 
+#include "render/engine/ZMRenderManager.h"
+#include "render/engine/ZMSceneGraphRootNode.h"
 #include "render/entities/ZM3dEntity.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr float kRootExtent = 1000000.0f;
 constexpr int kPriorityLimit = 10000;
 
-short StoredPriority(int iPriority) {
-    return short(std::clamp(iPriority, -kPriorityLimit, kPriorityLimit) + kPriorityLimit);
-}
-
 } // namespace
 
 ZMSceneGraphNode::ZMSceneGraphNode(ZM3dEntity *iEntity) : m_Entity(iEntity) {
     if (iEntity)
         return;
+    m_DescendantsPriority = kPriorityOffset;
     m_Box.Min = YxVector(-kRootExtent, -kRootExtent, -kRootExtent);
     m_Box.Max = YxVector(kRootExtent, kRootExtent, kRootExtent);
 }
@@ -25,41 +28,192 @@ ZMSceneGraphNode::ZMSceneGraphNode(ZM3dEntity *iEntity) : m_Entity(iEntity) {
 ZMSceneGraphNode::~ZMSceneGraphNode() {
     Detach();
     ForgetChildren();
+    if (!(m_Flags & ZM_SCENEGRAPHNODE_TRANSPARENTQUEUED) || !m_Entity)
+        return;
+    if (ZMRenderManager *manager = ZMGetRenderManager(m_Entity->GetContext()))
+        manager->GetSceneGraphRoot().ForgetTransparent(this);
 }
 
 void ZMSceneGraphNode::ForgetChildren() {
     for (int i = 0; i < m_Children.Size(); ++i)
         m_Children[i]->m_Parent = nullptr;
     m_Children.Clear();
+    m_DrawableChildren = 0;
 }
 
-void ZMSceneGraphNode::SetPriority(int iPriority, int iChildrenPriority) {
-    m_Priority = StoredPriority(iPriority);
-    m_ChildrenPriority = StoredPriority(iChildrenPriority);
-    DrawableStateChanged();
+// Priorities.
+
+void ZMSceneGraphNode::SetPriority(int iPriority, int) {
+    const WORD stored = WORD(std::clamp(iPriority, -kPriorityLimit, kPriorityLimit) + kPriorityLimit);
+    const BOOL changed = stored != m_Priority;
+    m_Priority = stored;
+    if (!changed || !m_Parent)
+        return;
+    m_Parent->m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
+    m_Parent->UpdateDescendantsPriority();
+}
+
+WORD ZMSceneGraphNode::HighestChildPriority() const {
+    WORD highest = 0;
+    for (int i = 0; i < m_Children.Size(); ++i)
+        highest = std::max({highest, m_Children[i]->m_Priority, m_Children[i]->m_DescendantsPriority});
+    return highest;
+}
+
+// A node whose descendants' priority changes also moves among its
+// siblings: its parent re-sorts too.
+void ZMSceneGraphNode::UpdateDescendantsPriority() {
+    for (ZMSceneGraphNode *node = this; node; node = node->m_Parent) {
+        const WORD highest = node->HighestChildPriority();
+        if (highest == node->m_DescendantsPriority)
+            return;
+        node->m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
+        node->m_DescendantsPriority = highest;
+        if (node->m_Parent)
+            node->m_Parent->m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
+    }
+}
+
+void ZMSceneGraphNode::SwapChildren(int iFirst, int iSecond) {
+    std::swap(m_Children[iFirst], m_Children[iSecond]);
+    m_Children[iFirst]->m_Index = iFirst;
+    m_Children[iSecond]->m_Index = iSecond;
+}
+
+// The array is almost always sorted already: a bubble sort from the end
+// stops after its first pass without exchange and keeps equal keys in order.
+void ZMSceneGraphNode::SortChildren() {
+    m_Flags &= ~ZM_SCENEGRAPHNODE_RESORT;
+    for (int front = 1; front < m_DrawableChildren; ++front) {
+        BOOL exchanged = FALSE;
+        for (int i = m_DrawableChildren - 1; i >= front; --i)
+            if (m_Children[i]->SortKey() > m_Children[i - 1]->SortKey()) {
+                SwapChildren(i, i - 1);
+                exchanged = TRUE;
+            }
+        if (!exchanged)
+            return;
+    }
+}
+
+// Children.
+
+BOOL ZMSceneGraphNode::IsDrawable() const {
+    if (!m_Entity)
+        return FALSE;
+    const ZMDWORD flags = m_Entity->GetMoveableFlags();
+    if (flags & YX_MOVEABLE_VISIBLE)
+        return m_HierarchicalMask != 0;
+    return !(flags & YX_MOVEABLE_HIERARCHICALHIDE) && m_DrawableChildren > 0;
+}
+
+ZMDWORD ZMSceneGraphNode::ChildrenMask() const {
+    ZMDWORD mask = 0;
+    for (int i = 0; i < m_Children.Size(); ++i)
+        mask |= m_Children[i]->m_HierarchicalMask;
+    return mask;
 }
 
 void ZMSceneGraphNode::AddChild(ZMSceneGraphNode *iChild) {
     if (!iChild || iChild == this)
         return;
     iChild->Detach();
+    iChild->m_Index = m_Children.Size();
     iChild->m_Parent = this;
     m_Children.PushBack(iChild);
+    iChild->m_Flags &= ~kBoxFlags;
     InvalidateBox(TRUE);
-    m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
+    SetRenderContextMask(m_Entity ? m_Entity->GetRenderContextMask() : 0, TRUE);
+    iChild->UpdateDrawablePlace(TRUE);
+    if (std::max(iChild->m_Priority, iChild->m_DescendantsPriority) > m_DescendantsPriority)
+        UpdateDescendantsPriority();
 }
 
+// A node left without drawable children may stop being drawable while its
+// mask stays: it looks for its place again.
 void ZMSceneGraphNode::RemoveChild(ZMSceneGraphNode *iChild) {
-    if (!iChild || !m_Children.Erase(iChild))
+    if (!iChild || iChild->m_Parent != this)
         return;
     iChild->m_Parent = nullptr;
+    const int index = iChild->m_Index;
+    if (index < m_DrawableChildren)
+        --m_DrawableChildren;
+    m_Children.EraseAt(index);
+    for (int i = index; i < m_Children.Size(); ++i)
+        m_Children[i]->m_Index = i;
+    UpdateDescendantsPriority();
     InvalidateBox(TRUE);
+    SetRenderContextMask(m_Entity ? m_Entity->GetRenderContextMask() : 0, TRUE);
+    UpdateDrawablePlace(TRUE);
 }
 
 void ZMSceneGraphNode::Detach() {
     if (m_Parent)
         m_Parent->RemoveChild(this);
 }
+
+// Masks and the drawable partition.
+
+void ZMSceneGraphNode::SetRenderContextMask(ZMDWORD iMask, BOOL iForce) {
+    if (iMask == m_OwnMask && !iForce)
+        return;
+    m_OwnMask = iMask;
+    for (ZMSceneGraphNode *node = this; node; node = node->m_Parent) {
+        const ZMDWORD mask = node->m_OwnMask | node->ChildrenMask();
+        const BOOL changed = mask != node->m_HierarchicalMask;
+        node->m_HierarchicalMask = mask;
+        if (!changed || !node->m_Parent)
+            return;
+        node->UpdateDrawablePlace(TRUE);
+    }
+}
+
+void ZMSceneGraphNode::UpdateDrawablePlace(BOOL iRecurse) {
+    ZMSceneGraphNode *parent = m_Parent;
+    if (!parent || parent->m_Children.Size() == 0)
+        return;
+    const BOOL drawable = IsDrawable();
+    if (parent->m_Children.Size() == 1) {
+        parent->m_DrawableChildren = drawable ? 1 : 0;
+    } else if (drawable && m_Index >= parent->m_DrawableChildren) {
+        parent->SwapChildren(m_Index, parent->m_DrawableChildren);
+        ++parent->m_DrawableChildren;
+    } else if (!drawable && m_Index < parent->m_DrawableChildren) {
+        parent->SwapChildren(m_Index, parent->m_DrawableChildren - 1);
+        --parent->m_DrawableChildren;
+    }
+    if (iRecurse && parent->m_Parent)
+        parent->UpdateDrawablePlace(TRUE);
+    parent->m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
+}
+
+ZMDWORD ZMSceneGraphNode::RebuildDrawablePartition() {
+    m_HierarchicalMask = m_OwnMask;
+    const int count = m_Children.Size();
+    if (count == 0)
+        return m_HierarchicalMask;
+    if (count == 1) {
+        m_HierarchicalMask |= m_Children[0]->RebuildDrawablePartition();
+        m_DrawableChildren = m_Children[0]->IsDrawable() ? 1 : 0;
+        return m_HierarchicalMask;
+    }
+    m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
+    XArray<ZMSceneGraphNode *> partition;
+    partition.Resize(count);
+    int front = 0, back = count - 1;
+    for (int i = 0; i < count; ++i) {
+        ZMSceneGraphNode *child = m_Children[i];
+        m_HierarchicalMask |= child->RebuildDrawablePartition();
+        const int place = child->IsDrawable() ? front++ : back--;
+        partition[place] = child;
+        child->m_Index = place;
+    }
+    m_Children.Swap(partition);
+    m_DrawableChildren = front;
+    return m_HierarchicalMask;
+}
+
+// Boxes.
 
 void ZMSceneGraphNode::InvalidateBox(BOOL iAncestors) {
     m_Flags &= ~kBoxFlags;
@@ -70,36 +224,64 @@ void ZMSceneGraphNode::InvalidateBox(BOOL iAncestors) {
         node->m_Flags &= ~kBoxFlags;
 }
 
-const YxBbox &ZMSceneGraphNode::ComputeHierarchicalBox() {
+// Without a box of its own, the node's box is that of its children that have one.
+BOOL ZMSceneGraphNode::MergeChildrenBoxes() {
+    BOOL found = FALSE;
+    for (int i = 0; i < m_Children.Size(); ++i) {
+        ZMSceneGraphNode *child = m_Children[i];
+        if (!child->ComputeHierarchicalBox())
+            continue;
+        if (found)
+            m_Box.Merge(child->m_Box);
+        else
+            m_Box = child->m_Box;
+        found = TRUE;
+    }
+    return found;
+}
+
+BOOL ZMSceneGraphNode::ComputeHierarchicalBox() {
     if (!m_Entity || (m_Flags & ZM_SCENEGRAPHNODE_BOXCACHED))
-        return m_Box;
+        return (m_Flags & ZM_SCENEGRAPHNODE_BOXNOTEMPTY) != 0 || !m_Entity;
+    m_Flags |= ZM_SCENEGRAPHNODE_BOXCACHED;
+    m_Entity->UpdateBox();
+    if (!(m_Entity->GetMoveableFlags() & YX_MOVEABLE_BOXVALID)) {
+        m_Box = m_Entity->GetBoundingBox();
+        if (MergeChildrenBoxes())
+            m_Flags |= ZM_SCENEGRAPHNODE_BOXNOTEMPTY;
+        return (m_Flags & ZM_SCENEGRAPHNODE_BOXNOTEMPTY) != 0;
+    }
     m_Box = m_Entity->GetBoundingBox();
     for (int i = 0; i < m_Children.Size(); ++i)
-        m_Box.Merge(m_Children[i]->ComputeHierarchicalBox());
-    m_Flags |= ZM_SCENEGRAPHNODE_BOXCACHED;
-    if (m_Box.IsValid())
-        m_Flags |= ZM_SCENEGRAPHNODE_BOXNOTEMPTY;
+        if (m_Children[i]->ComputeHierarchicalBox())
+            m_Box.Merge(m_Children[i]->m_Box);
+    m_Flags |= ZM_SCENEGRAPHNODE_BOXNOTEMPTY;
+    return TRUE;
+}
+
+const YxBbox &ZMSceneGraphNode::GetHierarchicalBox() {
+    ComputeHierarchicalBox();
     return m_Box;
 }
 
-void ZMSceneGraphNode::DrawableStateChanged() {
-    for (ZMSceneGraphNode *node = m_Parent; node; node = node->m_Parent)
-        node->m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
+void ZMSceneGraphNode::SetOutside() {
+    m_Flags = (m_Flags & ~ZM_SCENEGRAPHNODE_ALLINSIDE) | ZM_SCENEGRAPHNODE_ALLOUTSIDE;
+    for (int i = 0; i < m_DrawableChildren; ++i)
+        m_Children[i]->SetOutside();
 }
+
+// Life cycle.
 
 void ZMSceneGraphNode::Clear() {
     ForgetChildren();
-    m_RenderedChildren = 0;
     m_Priority = kPriorityOffset;
-    m_ChildrenPriority = kPriorityOffset;
+    m_DescendantsPriority = m_Entity ? 0 : kPriorityOffset;
 }
 
 void ZMSceneGraphNode::DropDeletedChildren() {
     for (int i = m_Children.Size() - 1; i >= 0; --i) {
         ZM3dEntity *entity = m_Children[i]->GetEntity();
-        if (entity && (entity->GetObjectFlags() & ZM_OBJECT_TOBEDELETED)) {
-            m_Children[i]->m_Parent = nullptr;
-            m_Children.EraseAt(i);
-        }
+        if (entity && (entity->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+            RemoveChild(m_Children[i]);
     }
 }

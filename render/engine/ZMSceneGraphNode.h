@@ -1,14 +1,23 @@
 #pragma once
 // A node of the scene graph: one per 3D entity, made by the entity and
 // placed under its parent's node or the render manager's root node. The
-// node keeps the entity's render priority and the flags of its cached
-// hierarchical box; the traversal comes with the scene graph's drawing.
+// graph keeps what the per-frame traversal needs without asking the
+// entities: render priorities with the children sorted by them, the render
+// contexts each subtree is attached to (one bit per context), the cached
+// hierarchical box and the partition of the children into those with
+// something to draw (first) and the others. Sorting, partition and boxes
+// are kept lazily: flag ZM_SCENEGRAPHNODE_RESORT defers the sort to the
+// next traversal, the box flags are cleared up the ancestors when a box
+// below changes.
 
 #include "engine/core/ZMTypes.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/geometry/YxGeometry.h"
 
 class ZM3dEntity;
+namespace ZM2_3D {
+class ZMRenderContext;
+}
 
 enum ZM_SCENEGRAPHNODE_FLAGS : ZMDWORD {
     ZM_SCENEGRAPHNODE_ALLINSIDE = 0x1,
@@ -16,64 +25,124 @@ enum ZM_SCENEGRAPHNODE_FLAGS : ZMDWORD {
     ZM_SCENEGRAPHNODE_BOXNOTEMPTY = 0x4,
     ZM_SCENEGRAPHNODE_BOXCACHED = 0x8,
     ZM_SCENEGRAPHNODE_RESORT = 0x10,
+    ZM_SCENEGRAPHNODE_TRANSPARENTQUEUED = 0x20,
 };
 
 class ZMSceneGraphNode {
 public:
-    // A node of the entity with an empty box; the root (no entity) has the
-    // box of the whole world.
+    // A node of the entity; the root (no entity) has the box of the whole world.
     explicit ZMSceneGraphNode(ZM3dEntity *iEntity = nullptr);
-    // Leaves its parent; its children lose their parent.
-    ~ZMSceneGraphNode();
+    // Leaves its parent and the transparent queue; its children lose their parent.
+    virtual ~ZMSceneGraphNode();
     ZMSceneGraphNode(const ZMSceneGraphNode &) = delete;
     ZMSceneGraphNode &operator=(const ZMSceneGraphNode &) = delete;
 
     ZM3dEntity *GetEntity() const { return m_Entity; }
     ZMSceneGraphNode *GetParent() const { return m_Parent; }
+    // Position in the parent's children.
+    int GetIndex() const { return m_Index; }
+    // The hierarchical box as last computed.
     const YxBbox &GetBox() const { return m_Box; }
     ZMDWORD GetFlags() const { return m_Flags; }
     void ModifyFlags(ZMDWORD iAdd, ZMDWORD iRemove) { m_Flags = (m_Flags | iAdd) & ~iRemove; }
-    // Priorities are stored with 10000 added.
-    int GetPriority() const { return m_Priority - kPriorityOffset; }
-    // Clamped to [-10000, 10000]; the siblings are re-sorted.
-    void SetPriority(int iPriority, int iChildrenPriority);
-    int GetChildrenPriority() const { return m_ChildrenPriority - kPriorityOffset; }
+    // The render context's scene-draw count when last queued as transparent.
+    int GetFrameNumber() const { return m_FrameNumber; }
+    void SetFrameNumber(int iFrame) { m_FrameNumber = iFrame; }
+
+    // Priorities are stored with 10000 added (0 to 20000).
+    int GetPriority() const { return int(m_Priority) - kPriorityOffset; }
+    WORD GetStoredPriority() const { return m_Priority; }
+    // The highest stored priority below the node; 0 without children.
+    WORD GetDescendantsPriority() const { return m_DescendantsPriority; }
+    // Clamped to [-10000, 10000]; the second argument is not used.
+    void SetPriority(int iPriority, int iIgnored);
+    // Up from the node, while a node's highest priority below changes.
+    void UpdateDescendantsPriority();
+    // The drawable children by descending priority, then descendants' priority.
+    void SortChildren();
+
     int GetChildCount() const { return m_Children.Size(); }
     ZMSceneGraphNode *GetChild(int iIndex) const { return m_Children[iIndex]; }
-    // Leaves a former parent first; the cached boxes above are invalidated.
+    // The first this-many children are drawable.
+    int GetDrawableChildCount() const { return m_DrawableChildren; }
+    // Something below (or the entity) may be drawn in some render context.
+    BOOL IsDrawable() const;
+    // Leaves a former parent first.
     void AddChild(ZMSceneGraphNode *iChild);
     // Nothing for a node that is not a child.
     void RemoveChild(ZMSceneGraphNode *iChild);
     // Leaves the parent, if any.
     void Detach();
 
+    // The render contexts the entity is attached to, and those of the subtree.
+    ZMDWORD GetRenderContextMask() const { return m_OwnMask; }
+    ZMDWORD GetHierarchicalMask() const { return m_HierarchicalMask; }
+    // Nothing when unchanged unless forced; the hierarchical masks and
+    // drawable places are brought up to date up the ancestors.
+    void SetRenderContextMask(ZMDWORD iMask, BOOL iForce);
+    // Stores the mask alone, for a render context that defers the updates.
+    void StoreRenderContextMask(ZMDWORD iMask) { m_OwnMask = iMask; }
+    // Moves the node into or out of its parent's drawable children; with
+    // iRecurse the ancestors do the same.
+    void UpdateDrawablePlace(BOOL iRecurse);
+    // Masks and drawable partitions of the whole subtree again; the
+    // hierarchical mask.
+    ZMDWORD RebuildDrawablePartition();
+
     // Clears the box bits; with iAncestors also on each ancestor as long as
     // it holds a cached box.
     void InvalidateBox(BOOL iAncestors);
     // The world box enclosing the entity and all its descendants, cached
-    // until a box below changes; the root's is the whole world.
-    const YxBbox &ComputeHierarchicalBox();
-    // The entity was shown, hidden or changed its drawing order: the node
-    // and its ancestors have their children re-sorted.
-    void DrawableStateChanged();
+    // until a box below changes; FALSE when it is empty.
+    BOOL ComputeHierarchicalBox();
+    // The box after ComputeHierarchicalBox; the root's is the whole world.
+    const YxBbox &GetHierarchicalBox();
+
+    // The node and its drawable descendants are entirely outside the frustum.
+    void SetOutside();
+    // Draws the opaque entities of the subtree attached to the render
+    // context and queues the transparent ones, skipping subtrees by masks,
+    // the drawable partition and hierarchical frustum tests.
+    void Traverse(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
+    // As Traverse for a subtree known to lie inside the frustum.
+    void TraverseInside(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
 
     // Frees the children storage, resets the counters and priorities.
-    void Clear();
+    virtual void Clear();
     // Drops the child entries whose entity is flagged ZM_OBJECT_TOBEDELETED.
     void DropDeletedChildren();
 
-private:
+protected:
     static constexpr int kPriorityOffset = 10000;
+
+private:
     static constexpr ZMDWORD kBoxFlags = ZM_SCENEGRAPHNODE_BOXNOTEMPTY | ZM_SCENEGRAPHNODE_BOXCACHED;
 
     void ForgetChildren();
+    void SwapChildren(int iFirst, int iSecond);
+    ZMDWORD ChildrenMask() const;
+    WORD HighestChildPriority() const;
+    DWORD SortKey() const { return DWORD(m_Priority) << 16 | m_DescendantsPriority; }
+    BOOL MergeChildrenBoxes();
+
+    // Traversal steps.
+    void DrawEntity(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside);
+    BOOL EnterEntity(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside, BOOL &oClipped);
+    void MarkCharacterOutside(ZM2_3D::ZMRenderContext *iContext);
+    void QueueTransparent(ZM2_3D::ZMRenderContext *iContext);
+    void VisitChildren(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside);
+    void Visit(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside);
 
     ZM3dEntity *m_Entity;
-    ZMSceneGraphNode *m_Parent = nullptr;
+    int m_FrameNumber = 0;
     ZMDWORD m_Flags = 0;
+    int m_Index = 0;
     YxBbox m_Box;
-    short m_Priority = kPriorityOffset;
-    short m_ChildrenPriority = kPriorityOffset;
-    int m_RenderedChildren = 0;
+    WORD m_DescendantsPriority = 0;
+    WORD m_Priority = kPriorityOffset;
+    ZMDWORD m_OwnMask = 0;
+    ZMDWORD m_HierarchicalMask = 0;
+    ZMSceneGraphNode *m_Parent = nullptr;
     XArray<ZMSceneGraphNode *> m_Children;
+    int m_DrawableChildren = 0;
 };

@@ -124,7 +124,7 @@ void ZM3dEntity::Show(ZM_OBJECT_SHOWOPTION iShow) {
         m_MoveableFlags |= YX_MOVEABLE_VISIBLE;
     else if (iShow & ZMHIERARCHICALHIDE)
         m_MoveableFlags |= YX_MOVEABLE_HIERARCHICALHIDE;
-    m_Node->DrawableStateChanged();
+    m_Node->UpdateDrawablePlace(TRUE);
 }
 
 BOOL ZM3dEntity::IsHiddenByParent() {
@@ -447,7 +447,7 @@ ZMDWORD ZM3dEntity::ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
     if (touched & kVisibilityFlags) {
         ModifyObjectFlags(0, ObjectVisibilityFlags(iRemove));
         ModifyObjectFlags(ObjectVisibilityFlags(iAdd), 0);
-        m_Node->DrawableStateChanged();
+        m_Node->UpdateDrawablePlace(TRUE);
     }
     if (touched & kPriorityFlags) {
         if (iRemove & YX_MOVEABLE_RENDERFIRST)

@@ -121,7 +121,7 @@ BOOL ZM3dEntity::IsInViewFrustrumHierarchic(ZM2_3D::ZMRenderContext *iContext) {
     if (!rasterizer)
         return FALSE;
     m_Node->ModifyFlags(0, ZM_SCENEGRAPHNODE_ALLINSIDE | ZM_SCENEGRAPHNODE_ALLOUTSIDE);
-    int visibility = rasterizer->ComputeBoxVisibility(m_Node->ComputeHierarchicalBox(), TRUE, nullptr);
+    int visibility = rasterizer->ComputeBoxVisibility(m_Node->GetHierarchicalBox(), TRUE, nullptr);
     if (visibility == 0) {
         m_Node->ModifyFlags(ZM_SCENEGRAPHNODE_ALLOUTSIDE, 0);
         return FALSE;
@@ -226,12 +226,12 @@ BOOL ZM3dEntity::SetBoundingBox(const YxBbox *iBox, BOOL iLocal) {
 
 const YxBbox &ZM3dEntity::GetHierarchicalBox(BOOL iLocal) {
     if (!iLocal)
-        return m_Node->ComputeHierarchicalBox();
+        return m_Node->GetHierarchicalBox();
     if (m_Children.Size() == 0) {
         UpdateBox();
         return m_LocalBox;
     }
-    m_HierarchicalBox.TransformFrom(m_Node->ComputeHierarchicalBox(), GetInverseWorldMatrix());
+    m_HierarchicalBox.TransformFrom(m_Node->GetHierarchicalBox(), GetInverseWorldMatrix());
     return m_HierarchicalBox;
 }
 

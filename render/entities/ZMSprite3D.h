@@ -67,6 +67,7 @@ private:
     void BuildBox(const Yx2DVector &iSize);
     void Orient(ZM2_3D::ZMRenderContext *iContext);
     void DrawQuad(ZM2_3D::ZMRenderContext *iContext);
+    void RecordDrawn(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
 
     ZMMaterial *m_Material = nullptr;
     YXSPRITE3D_TYPE m_Mode = YXSPRITE3D_BILLBOARD;

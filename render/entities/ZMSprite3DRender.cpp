@@ -125,15 +125,24 @@ BOOL ZMSprite3D::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
             key.m_Hash = m_Material ? (m_Material->GetID() ^ kQuadFormat) : kQuadFormat;
             group->AddSpriteQuad(iContext, key, this);
         }
-        return TRUE;
+    } else {
+        if (callbacks)
+            callbacks->CallPreCallBacks(iContext, this);
+        if (m_Material)
+            DrawQuad(iContext);
+        if (callbacks)
+            callbacks->CallPostCallBacks(iContext, this);
     }
-    if (callbacks)
-        callbacks->CallPreCallBacks(iContext, this);
-    if (m_Material)
-        DrawQuad(iContext);
-    if (callbacks)
-        callbacks->CallPostCallBacks(iContext, this);
+    RecordDrawn(iContext, iFlags);
     return TRUE;
+}
+
+// For picking: the extents when this pass rebuilt them, else the render record's list.
+void ZMSprite3D::RecordDrawn(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
+    if (UpdatesExtents(iFlags))
+        iContext->AddObjectExtents(RenderExtents(), this);
+    else if (XArray<ZMRenderObject *> *drawn = iContext->GetDrawnObjects())
+        drawn->PushBack(this);
 }
 
 void ZMSprite3D::DrawQuad(ZM2_3D::ZMRenderContext *iContext) {

@@ -3,6 +3,8 @@
 
 #include "foundation/math/YxVector.h"
 
+#include <cstddef>
+
 class ZMRenderObject;
 class ZM2dEntity;
 
@@ -17,3 +19,14 @@ struct YxIntersectionDesc {
     float Distance = 0.0f;
     int FaceIndex = 0;
 };
+
+// The script type binds the members at these offsets.
+static_assert(sizeof(YxIntersectionDesc) == 48);
+static_assert(offsetof(YxIntersectionDesc, Object) == 0);
+static_assert(offsetof(YxIntersectionDesc, Entity2d) == 4);
+static_assert(offsetof(YxIntersectionDesc, IntersectionPoint) == 8);
+static_assert(offsetof(YxIntersectionDesc, IntersectionNormal) == 20);
+static_assert(offsetof(YxIntersectionDesc, TexU) == 32);
+static_assert(offsetof(YxIntersectionDesc, TexV) == 36);
+static_assert(offsetof(YxIntersectionDesc, Distance) == 40);
+static_assert(offsetof(YxIntersectionDesc, FaceIndex) == 44);

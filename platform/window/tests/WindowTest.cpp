@@ -29,17 +29,41 @@ std::vector<wnd::Message> Drain() {
     return messages;
 }
 
-// Every node a test made goes at its end, so that the back end can change.
+// Every node and class a test made goes at its end, so that the back end can change.
 class Windows : public ::testing::Test {
 protected:
     void TearDown() override {
         wnd::RestoreDisplayMode();
         for (wnd::Node *node : m_Nodes)
             wnd::DestroyNode(node);
+        for (const char *name : m_Classes)
+            wnd::UnregisterClass(name);
         Drain();
         g_Received.clear();
         ASSERT_TRUE(wnd::SelectBackend(wnd::Backend::Headless));
     }
+
+    void Register(const char *name, uint32_t classStyles, wnd::Procedure procedure = Recording) {
+        ASSERT_TRUE(wnd::RegisterClass(name, classStyles, procedure)) << name;
+        m_Classes.push_back(name);
+    }
+    wnd::Node *MakeWindow(uint32_t exStyles, const char *className, uint32_t styles, sys::Rect rect,
+                          wnd::Node *parent = nullptr) {
+        wnd::Node *node = wnd::CreateWindowEx(exStyles, className, "Window", styles, rect.left, rect.top,
+                                              rect.right - rect.left, rect.bottom - rect.top, parent);
+        if (node)
+            m_Nodes.push_back(node);
+        return node;
+    }
+    std::vector<uint32_t> ReceivedBy(wnd::Node *node) const {
+        std::vector<uint32_t> messages;
+        for (const wnd::Message &message : g_Received)
+            if (message.node == node)
+                messages.push_back(message.message);
+        return messages;
+    }
+
+    std::vector<const char *> m_Classes;
 
     wnd::Node *Make(wnd::Node *parent, sys::Rect rect, bool shown = true) {
         wnd::Node *node = wnd::CreateNode("Test Class", "Test", Recording, parent, rect, 0);
@@ -136,9 +160,11 @@ TEST_F(Windows, TheDeepestVisibleNodeIsUnderAPoint) {
         wnd::Node *node;
     } cases[] = {
         {{150, 150}, front}, {{99, 99}, back},  {{16, 16}, button},   {{14, 14}, panel},  {{24, 24}, button},
-        {{25, 25}, panel},   {{350, 50}, back}, {{400, 10}, nullptr}, {{-1, 0}, nullptr},
+        {{25, 25}, panel},   {{350, 50}, back}, {{400, 10}, nullptr}, {{-1, 0}, nullptr}, {{250, 250}, back},
     };
     ASSERT_NE(hidden, nullptr);
+    wnd::Node *disabled = Make(back, {200, 200, 300, 300});
+    wnd::SetStyles(disabled, wnd::WS_DISABLED);
     for (const auto &c : cases)
         EXPECT_EQ(wnd::WindowFromPoint(c.point), c.node) << c.point.x << "," << c.point.y;
     wnd::Show(front, false);
@@ -369,6 +395,133 @@ TEST_F(Windows, TheCursorClipIsKeptUntilReleased) {
     EXPECT_FALSE(wnd::GetClipCursor(rect));
 }
 
+TEST_F(Windows, WindowsAreMadeFromRegisteredClasses) {
+    Register("Framed", wnd::CS_DBLCLKS | wnd::CS_HREDRAW);
+    EXPECT_FALSE(wnd::RegisterClass("Framed", 0, Recording)) << "registered twice";
+    EXPECT_FALSE(wnd::RegisterClass("", 0, Recording));
+    EXPECT_FALSE(wnd::RegisterClass(nullptr, 0, Recording));
+    EXPECT_FALSE(wnd::RegisterClass("No Procedure", 0, nullptr));
+
+    wnd::Node *top = MakeWindow(wnd::WS_EX_TOPMOST, "Framed", wnd::WS_CAPTION, {10, 20, 110, 220});
+    ASSERT_NE(top, nullptr);
+    EXPECT_STREQ(wnd::GetClassName(top), "Framed");
+    EXPECT_EQ(wnd::GetProcedure(top), &Recording);
+    EXPECT_EQ(wnd::GetClassStyles(top), wnd::CS_DBLCLKS | wnd::CS_HREDRAW);
+    EXPECT_EQ(wnd::GetStyles(top), wnd::WS_CAPTION);
+    EXPECT_EQ(wnd::GetExStyles(top), wnd::WS_EX_TOPMOST);
+    EXPECT_TRUE(wnd::IsTopmost(top));
+    EXPECT_FALSE(wnd::IsVisible(top)) << "without WS_VISIBLE";
+    sys::Rect rect;
+    wnd::GetWindowRect(top, rect);
+    EXPECT_TRUE(SameRect(rect, {10, 20, 110, 220}));
+    ASSERT_EQ(g_Received.size(), 1u) << "asked for its sizes";
+    EXPECT_EQ(g_Received[0].message, wnd::WM_GETMINMAXINFO);
+    EXPECT_NE(g_Received[0].lParam, 0);
+
+    wnd::Node *child =
+        MakeWindow(wnd::WS_EX_TOPMOST, "Framed", wnd::WS_CHILD | wnd::WS_VISIBLE, {0, 0, 50, 40}, top);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(wnd::GetParent(child), top);
+    wnd::Show(top, true);
+    EXPECT_TRUE(wnd::IsVisible(child)) << "WS_VISIBLE shows it";
+    EXPECT_FALSE(wnd::IsTopmost(child)) << "only top-level windows stay above the others";
+    EXPECT_EQ(g_Received.size(), 1u) << "a child is not asked for sizes";
+    wnd::SetExStyles(child, wnd::WS_EX_LEFTSCROLLBAR);
+    EXPECT_EQ(wnd::GetExStyles(child), wnd::WS_EX_LEFTSCROLLBAR);
+
+    EXPECT_EQ(MakeWindow(0, "Unknown", 0, {0, 0, 10, 10}), nullptr) << "a class not registered";
+    EXPECT_EQ(MakeWindow(0, nullptr, 0, {0, 0, 10, 10}), nullptr);
+    EXPECT_EQ(MakeWindow(0, "Framed", wnd::WS_CHILD, {0, 0, 10, 10}), nullptr) << "a child without parent";
+    EXPECT_EQ(MakeWindow(0, "Framed", wnd::WS_CHILD, {0, 0, 10, 10}, wnd::GetDesktop()), nullptr);
+
+    EXPECT_TRUE(wnd::UnregisterClass("Framed"));
+    EXPECT_FALSE(wnd::UnregisterClass("Framed"));
+    EXPECT_EQ(MakeWindow(0, "Framed", 0, {0, 0, 10, 10}), nullptr);
+    EXPECT_EQ(wnd::GetProcedure(top), &Recording) << "its windows keep their procedure";
+    m_Classes.clear();
+}
+
+intptr_t GrowingMinimum(wnd::Node *node, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message == wnd::WM_GETMINMAXINFO && lParam) {
+        auto *sizes = reinterpret_cast<wnd::MinMaxInfo *>(lParam);
+        g_Received.push_back(wnd::Message{node, message, uintptr_t(sizes->maxTrackSize.x), 0});
+        sizes->minTrackSize = sys::Point{300, 200};
+    }
+    return wnd::DefWindowProc(node, message, wParam, lParam);
+}
+
+TEST_F(Windows, TheDefaultProcedureDestroysAClosedWindowOnly) {
+    Register("Default", 0, wnd::DefWindowProc);
+    wnd::Node *top = MakeWindow(0, "Default", 0, {0, 0, 100, 100});
+    wnd::Node *child = MakeWindow(0, "Default", wnd::WS_CHILD, {0, 0, 10, 10}, top);
+    for (uint32_t message : {wnd::WM_PAINT, wnd::WM_SIZE, wnd::WM_SETFOCUS, wnd::WM_SYSKEYDOWN, wnd::WM_USER})
+        EXPECT_EQ(wnd::SendMessage(top, message, 1, 2), 0) << message;
+    EXPECT_TRUE(wnd::IsNode(top));
+    EXPECT_EQ(wnd::SendMessage(top, wnd::WM_CLOSE), 0);
+    EXPECT_FALSE(wnd::IsNode(top));
+    EXPECT_FALSE(wnd::IsNode(child)) << "with its children";
+    EXPECT_FALSE(wnd::DestroyWindow(top));
+    EXPECT_EQ(wnd::DefWindowProc(nullptr, wnd::WM_CLOSE, 0, 0), 0);
+
+    wnd::Node *other = Make(nullptr, {0, 0, 10, 10});
+    EXPECT_TRUE(wnd::DestroyWindow(other));
+    EXPECT_FALSE(wnd::IsNode(other));
+    m_Nodes.clear();
+}
+
+TEST_F(Windows, UpdateWindowPaintsAVisibleWindowAtOnce) {
+    wnd::Node *top = Make(nullptr, {0, 0, 100, 100});
+    wnd::Node *hidden = Make(top, {0, 0, 10, 10}, false);
+    EXPECT_TRUE(wnd::UpdateWindow(top));
+    EXPECT_EQ(ReceivedBy(top), std::vector<uint32_t>{wnd::WM_PAINT});
+    EXPECT_FALSE(wnd::UpdateWindow(hidden));
+    EXPECT_TRUE(ReceivedBy(hidden).empty());
+    EXPECT_FALSE(wnd::UpdateWindow(nullptr));
+    EXPECT_TRUE(Drain().empty()) << "sent, not posted";
+}
+
+TEST_F(Windows, TheFocusMovesWithItsTwoMessages) {
+    wnd::Node *top = Make(nullptr, {0, 0, 100, 100});
+    wnd::Node *child = Make(top, {0, 0, 10, 10});
+    EXPECT_EQ(wnd::GetFocus(), nullptr);
+    EXPECT_EQ(wnd::SetFocus(child), nullptr);
+    EXPECT_EQ(wnd::GetFocus(), child);
+    EXPECT_EQ(wnd::SetFocus(top), child);
+    EXPECT_EQ(wnd::SetFocus(top), top) << "already there: no message";
+    ASSERT_EQ(g_Received.size(), 3u);
+    const struct {
+        wnd::Node *node;
+        uint32_t message;
+        wnd::Node *other;
+    } expected[] = {
+        {child, wnd::WM_SETFOCUS, nullptr},
+        {child, wnd::WM_KILLFOCUS, top},
+        {top, wnd::WM_SETFOCUS, child},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(g_Received[i].node, expected[i].node) << i;
+        EXPECT_EQ(g_Received[i].message, expected[i].message) << i;
+        EXPECT_EQ(g_Received[i].wParam, reinterpret_cast<uintptr_t>(expected[i].other)) << i;
+    }
+    EXPECT_EQ(wnd::SetFocus(reinterpret_cast<wnd::Node *>(&g_Received)), nullptr);
+    EXPECT_EQ(wnd::GetFocus(), top) << "what is no node changes nothing";
+    wnd::SetFocus(child);
+    g_Received.clear();
+    wnd::DestroyNode(top);
+    m_Nodes.clear();
+    EXPECT_EQ(wnd::GetFocus(), nullptr) << "a destroyed window loses it";
+    EXPECT_TRUE(g_Received.empty());
+}
+
+TEST_F(Windows, TheCursorIsWhereItWasLastPut) {
+    ASSERT_TRUE(wnd::SetCursorPos(120, 45));
+    sys::Point point;
+    ASSERT_TRUE(wnd::GetCursorPos(point));
+    EXPECT_EQ(point.x, 120);
+    EXPECT_EQ(point.y, 45);
+    EXPECT_GT(wnd::GetHorizontalScrollBarHeight(), 0);
+}
+
 TEST_F(Windows, TheBackEndIsChosenBeforeTheFirstNode) {
     Make(nullptr, {0, 0, 10, 10});
     EXPECT_FALSE(wnd::SelectBackend(wnd::Backend::Sdl));
@@ -466,7 +619,10 @@ TEST_F(SdlWindows, GeometryFollowsTheDisplayWindow) {
 }
 
 TEST_F(SdlWindows, EventsBecomeWindowMessagesAfterThePostedOnes) {
-    wnd::Node *top = MakeQuiet(nullptr, {0, 0, 320, 200});
+    Register("Clicked", wnd::CS_DBLCLKS);
+    wnd::Node *top = MakeWindow(0, "Clicked", wnd::WS_VISIBLE, {0, 0, 320, 200});
+    Drain();
+    g_Received.clear();
     wnd::PostMessage(top, wnd::WM_USER);
     PushWindowEvent(top, SDL_WINDOWEVENT_CLOSE);
     PushWindowEvent(top, SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480);
@@ -514,6 +670,105 @@ TEST_F(SdlWindows, EventsBecomeWindowMessagesAfterThePostedOnes) {
     EXPECT_EQ(wnd::LowWord(wnd::PackWords(640, 480)), 640);
     EXPECT_EQ(wnd::HighWord(wnd::PackWords(-3, 480)), 480);
     EXPECT_EQ(wnd::LowWord(wnd::PackWords(-3, 480)), -3);
+}
+
+TEST_F(SdlWindows, ClicksGoToTheDeepestWindowDoubleOnlyForClassesAskingForThem) {
+    Register("Double", wnd::CS_DBLCLKS);
+    Register("Single", 0);
+    wnd::Node *top = MakeWindow(0, "Single", wnd::WS_VISIBLE, {100, 50, 420, 250});
+    wnd::Node *panel = MakeWindow(0, "Double", wnd::WS_CHILD | wnd::WS_VISIBLE, {20, 10, 220, 110}, top);
+    wnd::Node *button = MakeWindow(0, "Single", wnd::WS_CHILD | wnd::WS_VISIBLE, {5, 5, 25, 25}, panel);
+    MakeWindow(0, "Double", wnd::WS_CHILD, {0, 0, 320, 200}, top);
+    // As a drawing surface over its owner: the owner answers for it.
+    MakeWindow(0, "Single", wnd::WS_CHILD | wnd::WS_VISIBLE | wnd::WS_DISABLED, {100, 0, 200, 100}, panel);
+    Drain();
+    const struct {
+        Uint8 clicks;
+        Sint32 x, y;
+        wnd::Node *node;
+        uint32_t message;
+        int32_t clientX, clientY;
+    } cases[] = {
+        {1, 5, 6, top, wnd::WM_LBUTTONDOWN, 5, 6},
+        {2, 5, 6, top, wnd::WM_LBUTTONDOWN, 5, 6},
+        {2, 60, 60, panel, wnd::WM_LBUTTONDBLCLK, 40, 50},
+        {3, 60, 60, panel, wnd::WM_LBUTTONDOWN, 40, 50},
+        {4, 219, 109, panel, wnd::WM_LBUTTONDBLCLK, 199, 99},
+        {2, 26, 16, button, wnd::WM_LBUTTONDOWN, 1, 1},
+        {1, 44, 34, button, wnd::WM_LBUTTONDOWN, 19, 19},
+        {2, 150, 40, panel, wnd::WM_LBUTTONDBLCLK, 130, 30},
+    };
+    for (const auto &c : cases)
+        PushClick(top, SDL_BUTTON_LEFT, c.clicks, c.x, c.y);
+    std::vector<wnd::Message> messages = Drain();
+    ASSERT_EQ(messages.size(), std::size(cases));
+    for (size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(messages[i].node, cases[i].node) << i;
+        EXPECT_EQ(messages[i].message, cases[i].message) << i;
+        EXPECT_EQ(wnd::LowWord(messages[i].lParam), cases[i].clientX) << i;
+        EXPECT_EQ(wnd::HighWord(messages[i].lParam), cases[i].clientY) << i;
+    }
+    PushClick(top, SDL_BUTTON_RIGHT, 1, 7, 8);
+    EXPECT_TRUE(Drain().empty()) << "only the left button";
+    sys::Point cursor;
+    ASSERT_TRUE(wnd::GetCursorPos(cursor));
+    EXPECT_EQ(cursor.x, 107) << "any button puts the cursor on the screen";
+    EXPECT_EQ(cursor.y, 58);
+}
+
+TEST_F(SdlWindows, TheApplicationIsActivatedOnlyWhenItsFocusReallyChanges) {
+    wnd::Node *first = MakeQuiet(nullptr, {0, 0, 320, 200});
+    wnd::Node *child = MakeQuiet(first, {0, 0, 20, 20});
+    wnd::Node *second = MakeQuiet(nullptr, {400, 0, 720, 200});
+    wnd::SetFocus(child);
+    g_Received.clear();
+    // Focus leaves the child's window for the other, and comes back in a later pump.
+    PushWindowEvent(first, SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(second, SDL_WINDOWEVENT_FOCUS_GAINED);
+    std::vector<wnd::Message> messages = Drain();
+    PushWindowEvent(second, SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(first, SDL_WINDOWEVENT_FOCUS_GAINED);
+    std::vector<wnd::Message> back = Drain();
+    // A mode switch's lost and regained pair, then the application loses the display.
+    PushWindowEvent(first, SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(first, SDL_WINDOWEVENT_FOCUS_GAINED);
+    std::vector<wnd::Message> pair = Drain();
+    PushWindowEvent(first, SDL_WINDOWEVENT_FOCUS_LOST);
+    std::vector<wnd::Message> away = Drain();
+    PushWindowEvent(second, SDL_WINDOWEVENT_FOCUS_GAINED);
+    std::vector<wnd::Message> again = Drain();
+    const auto text = [](const std::vector<wnd::Message> &list) {
+        std::vector<std::pair<wnd::Node *, uint32_t>> pairs;
+        for (const wnd::Message &message : list)
+            pairs.emplace_back(message.node, uint32_t(message.message * 10 + message.wParam));
+        return pairs;
+    };
+    using Pairs = std::vector<std::pair<wnd::Node *, uint32_t>>;
+    const uint32_t kill = wnd::WM_KILLFOCUS * 10, set = wnd::WM_SETFOCUS * 10;
+    const uint32_t activated = wnd::WM_ACTIVATEAPP * 10 + 1, deactivated = wnd::WM_ACTIVATEAPP * 10;
+    // The application started without the display's focus: the first gain activates it.
+    EXPECT_EQ(text(messages), (Pairs{{child, kill}, {second, activated}, {second, set}}));
+    EXPECT_EQ(text(back), (Pairs{{second, kill}, {child, set}})) << "the child gets the focus back";
+    EXPECT_EQ(text(pair), (Pairs{{child, kill}, {child, set}}));
+    EXPECT_EQ(text(away), (Pairs{{child, kill}, {first, deactivated}}));
+    EXPECT_EQ(text(again), (Pairs{{second, activated}, {second, set}}));
+    EXPECT_EQ(wnd::GetFocus(), second);
+}
+
+TEST_F(SdlWindows, TheSmallestTrackingSizeBoundsTheDisplayWindow) {
+    Register("Bounded", 0, GrowingMinimum);
+    Register("Free", 0);
+    wnd::Node *bounded = MakeWindow(0, "Bounded", wnd::WS_VISIBLE, {0, 0, 640, 480});
+    wnd::Node *free = MakeWindow(0, "Free", wnd::WS_VISIBLE, {0, 0, 640, 480});
+    ASSERT_FALSE(g_Received.empty());
+    EXPECT_EQ(g_Received[0].wParam, uintptr_t(wnd::GetScreenWidth())) << "offered the screen at most";
+    int width = 0, height = 0;
+    SDL_GetWindowMinimumSize(wnd::GetSdlWindow(bounded), &width, &height);
+    EXPECT_EQ(width, 300);
+    EXPECT_EQ(height, 200);
+    SDL_GetWindowMinimumSize(wnd::GetSdlWindow(free), &width, &height);
+    EXPECT_LT(width, 300);
+    EXPECT_LT(height, 200);
 }
 
 TEST_F(SdlWindows, VirtualKeysGoBackToTheKeysThatGiveThem) {

@@ -178,6 +178,13 @@ TEST_F(Sprites3D, AnImmediateSpriteDrawsOneFanOfItsCorners) {
         EXPECT_EQ(diffuse, 0xFFFF7F00u);
     }
 
+    RenderContext()->ClearObjectExtents();
+    sprite->ModifyMoveableFlags(0, YX_MOVEABLE_EXTENTSUPTODATE);
+    sprite->Render(RenderContext(), 1);
+    ASSERT_EQ(RenderContext()->GetObjectExtents().Size(), 1) << "extents rebuilt: kept for picking";
+    EXPECT_EQ(RenderContext()->GetObjectExtents()[0].Object, sprite);
+    EXPECT_LT(RenderContext()->GetObjectExtents()[0].Rect.left, RenderContext()->GetObjectExtents()[0].Rect.right);
+
     sprite->SetMaterial(nullptr);
     m_Engine.Log().Clear();
     sprite->ModifyMoveableFlags(0, YX_MOVEABLE_EXTENTSUPTODATE);

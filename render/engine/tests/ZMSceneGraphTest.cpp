@@ -1,0 +1,236 @@
+#include "engine/testing/render/ZMRecordingRenderContext.h"
+#include "engine/testing/render/ZMTestSceneEntity.h"
+#include "render/engine/ZMRenderManager.h"
+#include "render/engine/ZMSceneGraphRootNode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A bit of a second, imaginary render context.
+constexpr ZMDWORD kOtherContext = 0x80000000;
+
+class SceneGraphTest : public ::testing::Test {
+protected:
+    ZMTestSceneEntity *Entity(const char *iName = "Entity") {
+        return ZMTestSceneEntity::Create(&m_Render.Context(), iName);
+    }
+    ZMSceneGraphRootNode &Root() { return m_Render.Manager()->GetSceneGraphRoot(); }
+    ZM2_3D::ZMRenderContext *RenderContext() { return m_Render.RenderContext(); }
+    static ZMSceneGraphNode *Node(ZM3dEntity *iEntity) { return iEntity->GetSceneGraphNode(); }
+    static std::vector<ZMSceneGraphNode *> Children(ZMSceneGraphNode *iNode) {
+        std::vector<ZMSceneGraphNode *> children;
+        for (int i = 0; i < iNode->GetChildCount(); ++i)
+            children.push_back(iNode->GetChild(i));
+        return children;
+    }
+
+    ZMRecordingRenderContext m_Render;
+};
+
+TEST_F(SceneGraphTest, PrioritiesAreClampedAndStoredWithTheOffset) {
+    const struct {
+        int given;
+        int stored;
+    } cases[] = {{20000, 20000}, {-20000, 0}, {10000, 20000}, {-10000, 0}, {5, 10005}, {0, 10000}};
+    ZMTestSceneEntity *entity = Entity();
+    for (const auto &c : cases) {
+        entity->SetZOrder(c.given);
+        EXPECT_EQ(Node(entity)->GetStoredPriority(), c.stored) << c.given;
+        EXPECT_EQ(entity->GetZOrder(), c.stored - 10000) << c.given;
+    }
+}
+
+TEST_F(SceneGraphTest, SortKeepsEqualPrioritiesInOrderAndRanksDescendants) {
+    ZMTestSceneEntity *parent = Entity("Parent");
+    ZMTestSceneEntity *a = Entity("A"), *b = Entity("B"), *c = Entity("C"), *d = Entity("D");
+    for (ZMTestSceneEntity *child : {a, b, c, d}) {
+        child->SetParent(parent);
+        RenderContext()->AddObject(child);
+    }
+    Node(parent)->SortChildren();
+    EXPECT_EQ(Children(Node(parent)), (std::vector<ZMSceneGraphNode *>{Node(a), Node(b), Node(c), Node(d)}));
+
+    // D's child outranks every sibling of equal priority; C's own priority outranks all.
+    ZMTestSceneEntity *grandchild = Entity("Grandchild");
+    grandchild->SetParent(d);
+    grandchild->SetZOrder(7);
+    c->SetZOrder(8);
+    EXPECT_TRUE(Node(parent)->GetFlags() & ZM_SCENEGRAPHNODE_RESORT);
+    Node(parent)->SortChildren();
+    EXPECT_EQ(Children(Node(parent)), (std::vector<ZMSceneGraphNode *>{Node(c), Node(d), Node(a), Node(b)}));
+    for (int i = 0; i < Node(parent)->GetChildCount(); ++i)
+        EXPECT_EQ(Node(parent)->GetChild(i)->GetIndex(), i);
+
+    // A's descendant overtakes D's while the parent's highest stays C's: A
+    // moves among its siblings, so the parent re-sorts all the same.
+    ZMTestSceneEntity *late = Entity("Late");
+    late->SetParent(a);
+    late->SetZOrder(6);
+    Node(parent)->SortChildren();
+    late->SetZOrder(8);
+    EXPECT_TRUE(Node(parent)->GetFlags() & ZM_SCENEGRAPHNODE_RESORT);
+    Node(parent)->SortChildren();
+    EXPECT_EQ(Children(Node(parent)), (std::vector<ZMSceneGraphNode *>{Node(c), Node(a), Node(d), Node(b)}));
+}
+
+TEST_F(SceneGraphTest, HiddenEntityWithVisibleChildIsDrawableUnlessHiddenWithItsHierarchy) {
+    ZMTestSceneEntity *parent = Entity("Parent"), *child = Entity("Child");
+    child->SetParent(parent);
+    RenderContext()->AddObject(child);
+    const struct {
+        ZM_OBJECT_SHOWOPTION show;
+        BOOL drawable;
+    } cases[] = {{ZMSHOW, TRUE}, {ZMHIDE, TRUE}, {ZMHIERARCHICALHIDE, FALSE}, {ZMSHOW, TRUE}};
+    for (const auto &c : cases) {
+        parent->Show(c.show);
+        EXPECT_EQ(Node(parent)->IsDrawable(), c.drawable) << c.show;
+        EXPECT_EQ(Node(parent)->GetIndex() < Root().GetDrawableChildCount(), c.drawable) << c.show;
+    }
+    child->Show(ZMHIDE);
+    parent->Show(ZMHIDE);
+    EXPECT_FALSE(Node(parent)->IsDrawable());
+}
+
+TEST_F(SceneGraphTest, DeferredAttachmentsTakeEffectWhenTheRefreshResumes) {
+    ZMTestSceneEntity *parent = Entity("Parent"), *child = Entity("Child");
+    child->SetParent(parent);
+    parent->Show(ZMHIDE);
+    RenderContext()->SetVisibilityRefresh(1);
+    RenderContext()->AddObject(child);
+    EXPECT_EQ(Node(child)->GetRenderContextMask(), RenderContext()->GetRenderContextMask());
+    EXPECT_EQ(Node(parent)->GetHierarchicalMask(), 0u);
+    EXPECT_EQ(Node(parent)->GetDrawableChildCount(), 0);
+    RenderContext()->SetVisibilityRefresh(0);
+    EXPECT_EQ(Node(parent)->GetHierarchicalMask(), RenderContext()->GetRenderContextMask());
+    EXPECT_EQ(Node(parent)->GetDrawableChildCount(), 1);
+    EXPECT_TRUE(Node(parent)->IsDrawable());
+    EXPECT_LT(Node(parent)->GetIndex(), Root().GetDrawableChildCount());
+}
+
+// What the graph must hold, computed again from the entities alone.
+class GraphChecker {
+public:
+    explicit GraphChecker(ZMSceneGraphNode &iRoot) : m_Root(iRoot) {}
+
+    void Check() {
+        for (int i = 0; i < m_Root.GetChildCount(); ++i)
+            CheckNode(m_Root.GetChild(i), &m_Root, i);
+        CheckChildren(&m_Root);
+    }
+
+private:
+    struct Expected {
+        ZMDWORD mask = 0;
+        WORD descendants = 0;
+        BOOL drawable = FALSE;
+    };
+
+    Expected CheckNode(ZMSceneGraphNode *iNode, ZMSceneGraphNode *iParent, int iIndex) {
+        Expected expected;
+        EXPECT_EQ(iNode->GetParent(), iParent);
+        EXPECT_EQ(iNode->GetIndex(), iIndex);
+        ZM3dEntity *entity = iNode->GetEntity();
+        EXPECT_EQ(iNode->GetChildCount(), entity->GetChildrenCount());
+        EXPECT_EQ(iNode->GetRenderContextMask(), entity->GetRenderContextMask());
+        BOOL anyDrawable = FALSE;
+        expected.mask = entity->GetRenderContextMask();
+        for (int i = 0; i < iNode->GetChildCount(); ++i) {
+            ZMSceneGraphNode *child = iNode->GetChild(i);
+            EXPECT_EQ(child->GetEntity()->GetParent(), entity);
+            const Expected below = CheckNode(child, iNode, i);
+            expected.mask |= below.mask;
+            expected.descendants =
+                std::max({expected.descendants, below.descendants, child->GetStoredPriority()});
+            anyDrawable |= below.drawable;
+        }
+        const ZMDWORD flags = entity->GetMoveableFlags();
+        expected.drawable = (flags & YX_MOVEABLE_VISIBLE)
+                                ? expected.mask != 0
+                                : !(flags & YX_MOVEABLE_HIERARCHICALHIDE) && anyDrawable;
+        EXPECT_EQ(iNode->GetHierarchicalMask(), expected.mask) << entity->GetName();
+        EXPECT_EQ(iNode->GetDescendantsPriority(), expected.descendants) << entity->GetName();
+        EXPECT_EQ(iNode->IsDrawable(), expected.drawable) << entity->GetName();
+        CheckChildren(iNode);
+        return expected;
+    }
+
+    static void CheckChildren(ZMSceneGraphNode *iNode) {
+        int drawable = 0;
+        for (int i = 0; i < iNode->GetChildCount(); ++i) {
+            const BOOL isDrawable = iNode->GetChild(i)->IsDrawable();
+            EXPECT_EQ(isDrawable, i < iNode->GetDrawableChildCount()) << "drawable children come first";
+            drawable += isDrawable ? 1 : 0;
+        }
+        EXPECT_EQ(iNode->GetDrawableChildCount(), drawable);
+        if (iNode->GetFlags() & ZM_SCENEGRAPHNODE_RESORT)
+            return;
+        for (int i = 1; i < iNode->GetDrawableChildCount(); ++i) {
+            const ZMSceneGraphNode *a = iNode->GetChild(i - 1), *b = iNode->GetChild(i);
+            const DWORD ka = DWORD(a->GetStoredPriority()) << 16 | a->GetDescendantsPriority();
+            const DWORD kb = DWORD(b->GetStoredPriority()) << 16 | b->GetDescendantsPriority();
+            EXPECT_GE(ka, kb) << "sorted while no re-sort is pending";
+        }
+    }
+
+    ZMSceneGraphNode &m_Root;
+};
+
+TEST_F(SceneGraphTest, RandomEditsKeepIndicesPartitionSortAndMasks) {
+    std::vector<ZMTestSceneEntity *> entities;
+    for (int i = 0; i < 14; ++i)
+        entities.push_back(Entity());
+    std::mt19937 random(20260);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto any = [&]() { return entities[size_t(pick(int(entities.size())))]; };
+    GraphChecker checker(Root());
+    const ZM_OBJECT_SHOWOPTION shows[] = {ZMSHOW, ZMHIDE, ZMHIERARCHICALHIDE};
+    const ZMDWORD bit = RenderContext()->GetRenderContextMask();
+    for (int step = 0; step < 3000 && !HasFailure(); ++step) {
+        ZMTestSceneEntity *entity = any();
+        switch (pick(7)) {
+        case 0:
+            entity->SetParent(pick(4) == 0 ? nullptr : any(), TRUE);
+            break;
+        case 1:
+            entity->SetZOrder(pick(7) - 3);
+            break;
+        case 2:
+            entity->Show(shows[pick(3)]);
+            break;
+        case 3:
+            if (entity->GetRenderContextMask() & bit)
+                RenderContext()->RemoveObject(entity);
+            else
+                RenderContext()->AddObject(entity);
+            break;
+        case 4:
+            entity->ModifyRenderContextMask(pick(2) ? kOtherContext : 0, pick(2) ? 0 : kOtherContext);
+            Node(entity)->SetRenderContextMask(entity->GetRenderContextMask(), FALSE);
+            break;
+        case 5:
+            // A traversal sorts what it visits.
+            for (ZMTestSceneEntity *e : entities)
+                if (pick(2) && (Node(e)->GetFlags() & ZM_SCENEGRAPHNODE_RESORT))
+                    Node(e)->SortChildren();
+            Root().SortChildren();
+            break;
+        default: {
+            // Attachments while the updates are deferred, then the rebuild.
+            RenderContext()->SetVisibilityRefresh(1);
+            for (int i = 0; i < 3; ++i)
+                RenderContext()->AddObject(any());
+            RenderContext()->RemoveObject(any());
+            RenderContext()->SetVisibilityRefresh(0);
+            break;
+        }
+        }
+        checker.Check();
+    }
+}
+
+} // namespace

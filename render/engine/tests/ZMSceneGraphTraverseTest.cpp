@@ -1,0 +1,245 @@
+#include "engine/testing/render/ZMRecordingRenderContext.h"
+#include "engine/testing/render/ZMTestSceneEntity.h"
+#include "foundation/geometry/YxBoxProjection.h"
+#include "render/engine/ZMRenderManager.h"
+#include "render/engine/ZMSceneGraphRootNode.h"
+#include "render/entities/ZMPlace.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr ZMDWORD kTraversalFlags = 0xFF;
+constexpr ZMDWORD kMatrixAlreadySet = 0x100;
+
+// Row vectors: the point times the matrix, with w = 1.
+YxVector4 TimesMatrix(const YxVector &iPoint, const YxMatrix &iMatrix) {
+    float out[4];
+    for (int j = 0; j < 4; ++j)
+        out[j] =
+            iPoint.x * iMatrix[0][j] + iPoint.y * iMatrix[1][j] + iPoint.z * iMatrix[2][j] + iMatrix[3][j];
+    return YxVector4(out[0], out[1], out[2], out[3]);
+}
+
+// a then b, for row vectors.
+YxMatrix Product(const YxMatrix &a, const YxMatrix &b) {
+    YxMatrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
+    return r;
+}
+
+void ExpectSameMatrix(const YxMatrix &iActual, const YxMatrix &iExpected) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_FLOAT_EQ(iActual[i][j], iExpected[i][j]) << i << "," << j;
+}
+
+// The recording context sees from the origin along +z.
+class SceneTraversalTest : public ::testing::Test {
+protected:
+    ZMTestSceneEntity *Entity(const char *iName, float iX, float iZ, BOOL iAttached = TRUE) {
+        ZMTestSceneEntity *entity = ZMTestSceneEntity::Create(&m_Render.Context(), iName, &m_Calls);
+        entity->SetBox(YxVector(-1.0f, -1.0f, -0.5f), YxVector(1.0f, 1.0f, 0.5f));
+        entity->SetPosition(iX, 0.0f, iZ);
+        if (iAttached)
+            RenderContext()->AddObject(entity);
+        return entity;
+    }
+    ZMTestSceneEntity *Transparent(const char *iName, float iZ, int iPriority = 0) {
+        ZMTestSceneEntity *entity = Entity(iName, 0.0f, iZ);
+        entity->SetRenderAsTransparent(TRUE);
+        entity->SetZOrder(iPriority);
+        return entity;
+    }
+    ZM2_3D::ZMRenderContext *RenderContext() { return m_Render.RenderContext(); }
+    ZMSceneGraphRootNode &Root() { return m_Render.Manager()->GetSceneGraphRoot(); }
+    std::vector<ZM3dEntity *> Drawn() const {
+        std::vector<ZM3dEntity *> drawn;
+        for (const ZMTestRenderCall &call : m_Calls)
+            drawn.push_back(call.Entity);
+        return drawn;
+    }
+    ZMDWORD FlagsOf(ZM3dEntity *iEntity) const {
+        for (const ZMTestRenderCall &call : m_Calls)
+            if (call.Entity == iEntity)
+                return call.Flags;
+        return 0;
+    }
+    void Render() {
+        m_Calls.clear();
+        m_Render.Log().Clear();
+        ASSERT_EQ(RenderContext()->Render(0), ZMERR_OK);
+    }
+    void SortTransparent(BOOL iSort) { m_Render.Manager()->GetSettings().SortTransparentObjects = iSort; }
+
+    ZMTestRenderLog m_Calls;
+    ZMRecordingRenderContext m_Render;
+};
+
+TEST_F(SceneTraversalTest, DrawsAttachedEntitiesInPriorityOrderSkippingMasksAndFrustum) {
+    ZMTestSceneEntity *a = Entity("A", 0.0f, 10.0f);
+    ZMTestSceneEntity *b = Entity("B", 1.0f, 10.0f);
+    ZMTestSceneEntity *c = Entity("C", -1.0f, 10.0f);
+    ZMTestSceneEntity *outside = Entity("Outside", 100.0f, 10.0f);
+    ZMTestSceneEntity *group = Entity("Group", 0.0f, 20.0f, FALSE);
+    ZMTestSceneEntity *member = Entity("Member", 0.0f, 20.0f);
+    ZMTestSceneEntity *detached = Entity("Detached", 0.0f, 12.0f, FALSE);
+    ZMTestSceneEntity *detachedChild = Entity("DetachedChild", 0.0f, 12.0f, FALSE);
+    member->SetParent(group);
+    detachedChild->SetParent(detached);
+    b->SetZOrder(5);
+    c->SetZOrder(-2);
+    Render();
+    // The group's child of priority 0 ranks it before its equal siblings.
+    EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{b, member, a, c}));
+    // Leaves are frustum-tested (matrix set); the group inside needs no test.
+    EXPECT_EQ(FlagsOf(b), kTraversalFlags | kMatrixAlreadySet);
+    EXPECT_EQ(FlagsOf(member), kTraversalFlags);
+    EXPECT_TRUE(outside->GetSceneGraphNode()->GetFlags() & ZM_SCENEGRAPHNODE_ALLOUTSIDE);
+    // The root, B, the group, its member, A, the entity outside and C.
+    EXPECT_EQ(RenderContext()->GetNodeVisits(), 7);
+}
+
+TEST_F(SceneTraversalTest, HiddenParentsChildrenAreDrawnUnlessHiddenHierarchically) {
+    ZMTestSceneEntity *parent = Entity("Parent", 0.0f, 10.0f);
+    ZMTestSceneEntity *child = Entity("Child", 0.0f, 11.0f);
+    child->SetParent(parent);
+    parent->Show(ZMHIDE);
+    Render();
+    EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{child}));
+    parent->Show(ZMHIERARCHICALHIDE);
+    Render();
+    EXPECT_TRUE(Drawn().empty());
+}
+
+TEST_F(SceneTraversalTest, WithDoNotUpdateExtentsTheEntitiesGetNoExtentsFlags) {
+    ZMTestSceneEntity *a = Entity("A", 0.0f, 10.0f);
+    m_Calls.clear();
+    ASSERT_EQ(RenderContext()->Render(ZM_RENDER_DEFAULTSETTINGS | ZM_RENDER_DONOTUPDATEEXTENTS), ZMERR_OK);
+    EXPECT_EQ(FlagsOf(a), kMatrixAlreadySet);
+}
+
+class PlaceClipTest : public SceneTraversalTest {
+protected:
+    void SetUp() override {
+        m_Place = static_cast<ZMPlace *>(m_Render.Context().CreateObject(ZMCID_PLACE, "Place"));
+        m_Inside = Entity("Inside", 1.5f, 10.0f);
+        m_Inside->SetColor(0xFF00FF00);
+        m_Inside->SetParent(m_Place);
+    }
+    // The pixel of a point seen through the projection and viewport.
+    static Yx2DVector Pixel(const YxVector &iPoint, const YxMatrix &iProjection, const YxRect &iViewport) {
+        const YxVector4 clip = TimesMatrix(iPoint, iProjection);
+        return Yx2DVector(iViewport.left + (clip.x / clip.w + 1.0f) * 0.5f * iViewport.GetWidth(),
+                          iViewport.top + (1.0f - clip.y / clip.w) * 0.5f * iViewport.GetHeight());
+    }
+    ZMPlace *m_Place = nullptr;
+    ZMTestSceneEntity *m_Inside = nullptr;
+};
+
+TEST_F(PlaceClipTest, AClipWithoutAreaHidesTheSubtree) {
+    m_Place->ViewportClip() = YxRect(10.0f, 10.0f, 10.0f, 40.0f);
+    Render();
+    EXPECT_TRUE(Drawn().empty());
+}
+
+TEST_F(PlaceClipTest, TheSubtreeIsDrawnThroughTheClipAndTheViewRestored) {
+    m_Place->ViewportClip() = YxRect(8.0f, 4.0f, 40.0f, 100.0f);
+    Render();
+    ASSERT_EQ(Drawn(), (std::vector<ZM3dEntity *>{m_Inside}));
+    const std::vector<ZMRasterizerCall> &calls = m_Render.Log().GetCalls();
+    const YxViewportParams &view = RenderContext()->GetViewportParams();
+    const YxMatrix &projection = RenderContext()->GetProjection();
+    size_t draw = 0, clipped = 0, restored = 0, clippedProjection = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const ZMRasterizerCall &call = calls[i];
+        if (call.name == "DrawPrimitive")
+            draw = i;
+        else if (call.name == "SetViewport" && call.viewport.X == 8 && call.viewport.Y == 4 &&
+                 call.viewport.Width == 32 && call.viewport.Height == 60)
+            clipped = i;
+        else if (call.name == "SetViewport" && draw && call.viewport.Width == view.Width && !restored)
+            restored = i;
+        else if (call.name == "SetTransformMatrix" && call.args[0] == YXTRANSFORM_PROJECTION && !draw)
+            clippedProjection = i;
+    }
+    ASSERT_GT(draw, 0u);
+    EXPECT_LT(clipped, draw);
+    EXPECT_GT(restored, draw);
+    ASSERT_GT(clippedProjection, clipped);
+    // A point keeps its pixel: the clipped projection shows the same image.
+    const YxMatrix &clip = calls[clippedProjection].matrix;
+    const YxRect whole(float(view.X), float(view.Y), float(view.X + view.Width), float(view.Y + view.Height));
+    for (const YxVector &point : {YxVector(1.5f, -0.7f, 10.0f), YxVector(0.2f, 0.9f, 30.0f)}) {
+        const Yx2DVector full = Pixel(point, projection, whole);
+        const Yx2DVector part = Pixel(point, clip, YxRect(8.0f, 4.0f, 40.0f, 64.0f));
+        EXPECT_NEAR(part.x, full.x, 1e-3f);
+        EXPECT_NEAR(part.y, full.y, 1e-3f);
+    }
+    ExpectSameMatrix(m_Render.Rasterizer()->GetProjectionMatrix(), projection);
+}
+
+TEST_F(SceneTraversalTest, TransparentEntitiesComeAfterOpaqueOnesHigherPriorityThenFarther) {
+    SortTransparent(TRUE);
+    ZMTestSceneEntity *nearer = Transparent("Nearer", 10.0f);
+    ZMTestSceneEntity *farther = Transparent("Farther", 20.0f);
+    ZMTestSceneEntity *urgent = Transparent("Urgent", 5.0f, 3);
+    ZMTestSceneEntity *opaque = Entity("Opaque", 0.0f, 15.0f);
+    Render();
+    EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{opaque, urgent, farther, nearer}));
+    // The depth ranges of the view-projection of each entity's local box.
+    ZMRasterizerContext *raster = m_Render.Rasterizer();
+    raster->UpdateMatrices(ZMMATRIX_VIEWPROJECTION);
+    ASSERT_EQ(Root().GetTransparentCount(), 3);
+    for (int i = 0; i < Root().GetTransparentCount(); ++i) {
+        const ZMSceneGraphRootNode::TransparentEntry &entry = Root().GetTransparent(i);
+        ZM3dEntity *entity = entry.Node->GetEntity();
+        const YxMatrix toScreen = Product(entity->GetWorldMatrix(), raster->GetViewProjectionMatrix());
+        float nearest = 0.0f, farthest = 0.0f;
+        YxComputeBoxDepthRange(toScreen, entity->GetBoundingBox(TRUE), nearest, farthest);
+        EXPECT_FLOAT_EQ(entry.Nearest, nearest) << entity->GetName();
+        EXPECT_FLOAT_EQ(entry.Farthest, farthest) << entity->GetName();
+    }
+}
+
+TEST_F(SceneTraversalTest, WithoutSortingTransparentEntitiesAreDrawnInQueueOrder) {
+    SortTransparent(FALSE);
+    ZMTestSceneEntity *nearer = Transparent("Nearer", 10.0f);
+    ZMTestSceneEntity *farther = Transparent("Farther", 20.0f);
+    Render();
+    EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{nearer, farther}));
+    // Queued once: the entries live on while queued every frame.
+    Render();
+    EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{nearer, farther}));
+    EXPECT_EQ(Root().GetTransparentCount(), 2);
+}
+
+TEST_F(SceneTraversalTest, TransparentQueueDropsOutsideStaleAndDeletedEntities) {
+    SortTransparent(TRUE);
+    ZMTestSceneEntity *outside = Entity("Outside", 100.0f, 10.0f);
+    outside->SetRenderAsTransparent(TRUE);
+    ZMTestSceneEntity *stale = Transparent("Stale", 10.0f);
+    ZMTestSceneEntity *deleted = Transparent("Deleted", 12.0f);
+    ZMTestSceneEntity *kept = Transparent("Kept", 14.0f);
+    Render();
+    EXPECT_EQ(Root().GetTransparentCount(), 3) << "the entity outside is not queued";
+    EXPECT_FALSE(outside->GetSceneGraphNode()->GetFlags() & ZM_SCENEGRAPHNODE_TRANSPARENTQUEUED);
+
+    stale->Show(ZMHIDE);
+    Render();
+    EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{kept, deleted}));
+    EXPECT_EQ(Root().GetTransparentCount(), 2);
+    EXPECT_FALSE(stale->GetSceneGraphNode()->GetFlags() & ZM_SCENEGRAPHNODE_TRANSPARENTQUEUED);
+
+    m_Render.Context().DestroyObject(deleted, 0);
+    ASSERT_EQ(Root().GetTransparentCount(), 1);
+    EXPECT_EQ(Root().GetTransparent(0).Node, kept->GetSceneGraphNode());
+    Render();
+    EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{kept}));
+}
+
+} // namespace
