@@ -183,7 +183,8 @@ TEST_F(Sprites3D, AnImmediateSpriteDrawsOneFanOfItsCorners) {
     sprite->Render(RenderContext(), 1);
     ASSERT_EQ(RenderContext()->GetObjectExtents().Size(), 1) << "extents rebuilt: kept for picking";
     EXPECT_EQ(RenderContext()->GetObjectExtents()[0].Object, sprite);
-    EXPECT_LT(RenderContext()->GetObjectExtents()[0].Rect.left, RenderContext()->GetObjectExtents()[0].Rect.right);
+    EXPECT_LT(RenderContext()->GetObjectExtents()[0].Rect.left,
+              RenderContext()->GetObjectExtents()[0].Rect.right);
 
     sprite->SetMaterial(nullptr);
     m_Engine.Log().Clear();
