@@ -158,8 +158,9 @@ void ZMRasterizerContext::InvalidateStateCache() {
 
 namespace {
 
-void SetFlag(ZMStateEntry *ioEntries, DWORD iState, DWORD iFlag, BOOL iOn) {
-    if (iState >= DWORD(YXRENDERSTATE_COUNT))
+void SetFlag(ZMStateEntry *ioEntries, DWORD iState, DWORD iFlag, BOOL iOn,
+             DWORD iCount = YXRENDERSTATE_COUNT) {
+    if (iState >= iCount)
         return;
     if (iOn)
         ioEntries[iState].Flags |= iFlag;
@@ -179,6 +180,17 @@ void ZMRasterizerContext::SetRenderStateHandled(DWORD iState, BOOL iOn) {
 
 DWORD ZMRasterizerContext::GetRenderStateFlags(DWORD iState) const {
     return iState < DWORD(YXRENDERSTATE_COUNT) ? m_RenderStates[iState].Flags : 0;
+}
+
+void ZMRasterizerContext::SetTextureStageStateIgnored(int iStage, DWORD iState, BOOL iOn) {
+    if (iStage >= 0 && iStage < YXTEXTURESTAGE_COUNT)
+        SetFlag(m_StageStates[iStage], iState, ZMSTATE_IGNORED, iOn, YXTEXTURESTAGESTATE_COUNT);
+}
+
+DWORD ZMRasterizerContext::GetTextureStageStateFlags(int iStage, DWORD iState) const {
+    if (iStage < 0 || iStage >= YXTEXTURESTAGE_COUNT || iState >= DWORD(YXTEXTURESTAGESTATE_COUNT))
+        return 0;
+    return m_StageStates[iStage][iState].Flags;
 }
 
 // ---------------------------------------------------------------------------

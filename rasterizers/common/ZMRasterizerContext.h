@@ -245,6 +245,9 @@ public:
     void SetRenderStateHandled(DWORD iState, BOOL iOn);
     // ZM_STATE_ENTRY_FLAGS of a render state (0 beyond the table).
     DWORD GetRenderStateFlags(DWORD iState) const;
+    // The same for the states of a texture stage.
+    void SetTextureStageStateIgnored(int iStage, DWORD iState, BOOL iOn);
+    DWORD GetTextureStageStateFlags(int iStage, DWORD iState) const;
     // Sets of either cache that were answered from it, and that were not.
     DWORD GetCacheHits() const { return m_CacheHits; }
     DWORD GetCacheMisses() const { return m_CacheMisses; }

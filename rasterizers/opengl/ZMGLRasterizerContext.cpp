@@ -113,8 +113,7 @@ BOOL ZMGLRasterizerContext::Create(YxWindowHandle iWindow, int iX, int iY, int i
     if (m_GLDriver->m_Found.SeparateSpecularColor)
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     const char *extensions = m_GLDriver->m_Extensions.CStr();
-    m_BgraColors =
-        strstr(extensions, "GL_ARB_vertex_array_bgra") || strstr(extensions, "GL_EXT_vertex_array_bgra");
+    m_BgraColors = ZMGLReadsBgraVertexColors(extensions);
     SetInitialState();
     UpdateObjectArrays(m_Rasterizer, ZMRASTERIZER_ALLOBJECTS);
     if (m_Fullscreen)

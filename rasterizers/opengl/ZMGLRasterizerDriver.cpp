@@ -52,6 +52,8 @@ const ExtensionNames kExtensions[] = {
 };
 // clang-format on
 
+constexpr DWORD kCapsColorsRedLow = 0x4000;
+
 // The bit of a render, depth or stencil depth; 0 for a depth without one.
 DWORD BitDepthFlag(int iBits) {
     switch (iBits) {
@@ -244,6 +246,10 @@ void ZMGLRasterizerDriver::FillCaps(const int iLimits[4], DWORD iBitDepths[3]) {
     caps.Reserved = 0;
     caps.MaxIndexValue = 0xFFFF;
     DWORD flags = found.VertexBufferObject ? 0x1400D : 9;
+    // Buffers hold ARGB words, which the contexts read as BGRA where they
+    // can: only without that must writers put red in the low byte.
+    if (ZMGLReadsBgraVertexColors(m_Extensions.CStr()))
+        flags &= ~kCapsColorsRedLow;
     if (found.PointSprite)
         flags |= 0x2000;
     if (found.TextureEnvCombine)
@@ -278,4 +284,9 @@ void ZMGLRasterizerDriver::ApplyVideoCardRecord() {
     for (int i = 0; i < record->BugRGBA.Size(); ++i)
         if (record->BugRGBA[i] < DWORD(ZMGL_SWAPTABLE_SIZE))
             m_SwapRedBlue[record->BugRGBA[i]] = TRUE;
+}
+
+BOOL ZMGLReadsBgraVertexColors(const char *iExtensions) {
+    return iExtensions && (strstr(iExtensions, "GL_ARB_vertex_array_bgra") ||
+                           strstr(iExtensions, "GL_EXT_vertex_array_bgra"));
 }

@@ -34,6 +34,9 @@ struct ZMGLExtensions {
     BOOL Programs = FALSE;
 };
 
+// Whether the driver's contexts read vertex colours as BGRA bytes.
+BOOL ZMGLReadsBgraVertexColors(const char *iExtensions);
+
 // Bits of ZM3dCapabilities::TextureCaps the OpenGL drivers set.
 enum ZM_GLTEXTURE_CAPS : DWORD {
     ZMRST_TEXTURECAPS_POW2 = 0x2,

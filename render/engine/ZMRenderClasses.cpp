@@ -25,6 +25,7 @@
 #include "render/entities/ZMSprite3D.h"
 #include "render/entities/ZMSpriteText.h"
 #include "render/meshes/ZMMesh.h"
+#include "render/meshes/ZMPatchMesh.h"
 
 #include <array>
 #include <utility>
@@ -32,7 +33,6 @@
 namespace {
 
 // Ids of the classes whose own code is not built yet; each starts at its fixed value.
-ZM_CLASSID g_PatchMeshID = ZMCID_PATCHMESH;
 ZM_CLASSID g_3dPointCloudID = ZMCID_3DPOINTCLOUD;
 
 struct RenderClass {
@@ -69,7 +69,7 @@ const RenderClass kClasses[] = {
     {&ZMMaterial::m_ClassID, ZMCID_BEOBJECT, "Material", ZMCreateObjectInstance<ZMMaterial>, GUID_MATERIAL},
     BuiltClass<ZMTexture>(ZMCID_BEOBJECT, "Texture", GUID_TEXTURE),
     BuiltClass<ZMMesh>(ZMCID_BEOBJECT, "Mesh", GUID_MESH),
-    {&g_PatchMeshID, ZMCID_MESH, "Patch Mesh", nullptr, ZMGUID()},
+    BuiltClass<ZMPatchMesh>(ZMCID_MESH, "Patch Mesh", GUID_PATCHMESH),
     BuiltClass<ZMAnimation>(ZMCID_SCENEOBJECT, "Animation", GUID_ANIMATION),
     BuiltClass<ZMKeyedAnimation>(ZMCID_ANIMATION, "Keyed Animation", GUID_ANIMATION),
     BuiltClass<ZMObjectAnimation>(ZMCID_SCENEOBJECT, "Object Animation", GUID_OBJECTANIMATION),

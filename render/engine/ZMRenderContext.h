@@ -14,7 +14,7 @@
 #include "foundation/math/YxMatrix.h"
 #include "foundation/system/YxProfiler.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
-#include "render/engine/ZMRenderBatchList.h"
+#include "render/engine/ZMRenderBatches.h"
 #include "render/engine/ZMRenderedScene.h"
 #include "render/engine/ZMVertexBuffer.h"
 #include "render/entities/ZMCallbackRecord.h"
@@ -173,8 +173,6 @@ public:
     ZMObject *GetAttachedCamera() override;
     void SetSceneUpdatesSuspended(int iSuspended) override { SetVisibilityRefresh(iSuspended); }
     ZMRenderedScene *GetRenderedScene() const { return m_Scene.get(); }
-    // Active while the scene draw collects batches.
-    ZMRenderBatchList &GetBatchList() { return m_BatchList; }
 
     // Callbacks; temporary ones go at the render manager's next pre-process step.
     void AddPreRenderCallBack(ZMRenderCallBackFunction iFunction, void *iArgument,
@@ -380,6 +378,7 @@ public:
     const XString &GetDebugText() const { return m_DebugText; }
     const XString &GetRenderStateText() const { return m_RenderStateText; }
     int GetDebugLineCount() const { return m_DebugLines.Size(); }
+    const XString &GetDebugLine(int iIndex) const { return m_DebugLines[iIndex]; }
 
     // Options that have 0 in their low 16 bits mean the context's own.
     DWORD EffectiveOptions(DWORD iOptions) const {
@@ -409,6 +408,34 @@ public:
     const ZMSurfaceSettings &GetCurrentSettings() const { return m_CurrentSettings; }
     const ZMSurfaceSettings &GetWindowedSettings() const { return m_WindowedSettings; }
     const YxRect &GetSavedWindowRect() const { return m_SavedWindowRect; }
+
+    // Entity and mesh drawing. While the batch list collects, meshes hand
+    // their parts to it instead of drawing.
+    ZMRenderBatchList &GetBatchList() { return m_BatchList; }
+    // The entity whose mesh is being drawn, null between entity draws.
+    ZM3dEntity *GetCurrentEntity() const { return m_CurrentEntity; }
+    void SetCurrentEntity(ZM3dEntity *iEntity) { m_CurrentEntity = iEntity; }
+    // 0 the normal pass; 1 and 2 the passes drawn with the override material.
+    int GetPassMode() const { return m_PassMode; }
+    ZMMaterial *GetOverrideMaterial() const { return m_OverrideMaterial; }
+    void SetPassMode(int iMode, ZMMaterial *iOverride = nullptr) {
+        m_PassMode = iMode;
+        m_OverrideMaterial = iOverride;
+    }
+    // Non-zero (the last of the effect parameters): meshes draw their overlay too.
+    int GetOverlayValue() const { return m_EffectB; }
+    // Times the render callbacks of entities and meshes.
+    YxCycleProfiler &GetCallbackProfiler() { return m_CallbackProfiler; }
+    void AddCallbackTime(float iMilliseconds) { m_CallbackTime += iMilliseconds; }
+    float GetCallbackTime() const { return m_CallbackTime; }
+    // Statistics lines are kept while the debug render mode is on; stepping
+    // object by object presents the frame after each.
+    BOOL IsCollectingStatistics() const { return (m_DebugState & ZM_DEBUGRENDER_ON) != 0; }
+    void AddStatisticsLine(const char *iLine);
+    // The extents rectangle grows to take the screen rectangle in.
+    void MergeExtents(const YxRect &iRect);
+    void CountDrawnObject() { ++m_DrawnObjectCount; }
+    int GetDrawnObjectCount() const { return m_DrawnObjectCount; }
 
 private:
     // Windows may lie at negative coordinates: only both edges at -1 mean "never saved".
@@ -530,7 +557,15 @@ private:
     ZM3dEntity *m_CameraPlane = nullptr;
     ZMTexture *m_CopyTarget = nullptr;
     int m_TargetFace = 0;
+
+    // Entity and mesh drawing.
     ZMRenderBatchList m_BatchList;
+    ZM3dEntity *m_CurrentEntity = nullptr;
+    int m_PassMode = 0;
+    ZMMaterial *m_OverrideMaterial = nullptr;
+    YxCycleProfiler m_CallbackProfiler;
+    float m_CallbackTime = 0.0f;
+    int m_DrawnObjectCount = 0;
 
     // Picking and the traversal.
     XArray<ZMObjectExtents> m_ObjectExtents;

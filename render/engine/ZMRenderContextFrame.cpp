@@ -260,6 +260,7 @@ ZMERROR ZMRenderContext::DrawScene(DWORD iOptions) {
         return ZMERR_OK;
     ++m_SceneDraws;
     ++m_DrawDepth;
+    m_DrawnObjectCount = 0;
     m_Stats.FrameRate = m_SmoothedFrameRate;
     m_RasterizerContext->ResetCacheCounters();
     // What the renders before drew stays pickable only when this one keeps it.

@@ -11,6 +11,7 @@
 #include "foundation/containers/XClassArray.h"
 #include "foundation/images/YxPixelFormat.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
+#include "render/engine/ZMRenderDebug.h"
 #include "render/engine/ZMRenderEffects.h"
 #include "render/engine/ZMRenderSettings.h"
 #include "render/engine/ZMSceneGraphRootNode.h"
@@ -18,9 +19,12 @@
 
 class ZM2dEntity;
 class ZM3dEntity;
+class ZMFontManagerBase;
 class ZMMaterial;
+class ZMMesh;
 class ZMRasterizer;
 class ZMRasterizerDriver;
+class ZMTexture;
 class ZMVertexBuffer;
 class ZMVariableWatcher;
 namespace ZM2_3D {
@@ -88,7 +92,78 @@ public:
     ZMERROR SequenceRemovedFromScene(ZMScene *iScene, ZM_ID *iObjectIds, int iCount) override;
     // Every render context rebuilds its projection at its next render.
     ZMERROR PostLoad() override;
+    // Empties the debug-draw queues and starts the profiling records again.
+    ZMERROR OnReset() override;
+    // The queued 3D shapes, then the profiling displays, over the scene.
+    ZMERROR OnPostRender(ZMRenderContext *iRenderContext) override;
+    // The queued screen shapes and texts, over the sprites.
+    ZMERROR OnPostSpriteRender(ZMRenderContext *iRenderContext) override;
     ZMDWORD GetValidFunctionsMask() override { return kFunctionsMask; }
+
+    // Debug shapes drawn at the end of each render until their time (in
+    // milliseconds) has run out; a time of 0 draws them once. The colours
+    // are ARGB; a null transform is the identity.
+    virtual void RegisterAABB(const YxBbox &iBox, DWORD iColor, float iTime = 0.0f,
+                              const YxMatrix *iTransform = nullptr);
+    virtual void RegisterNormal(const YxRay &iRay, DWORD iColor, float iTime = 0.0f,
+                                const YxMatrix *iTransform = nullptr);
+    virtual void RegisterPoint(const YxVector &iPoint, DWORD iColor, float iTime = 0.0f,
+                               const YxMatrix *iTransform = nullptr);
+    virtual void RegisterPlane(const YxPlane &iPlane, const YxVector &iPoint, DWORD iColor, float iTime = 0.0f,
+                               const YxMatrix *iTransform = nullptr);
+    virtual void RegisterFrustum(const YxFrustum &iFrustum, DWORD iColor, float iTime = 0.0f,
+                                 const YxMatrix *iTransform = nullptr);
+    virtual void RegisterSphere(const YxSphere &iSphere, DWORD iColor, float iTime = 0.0f,
+                                const YxMatrix *iTransform = nullptr, int iSubdivisions = 32);
+    virtual void RegisterParabolic(const YxVector &iStart, const YxVector &iSpeed, const YxVector &iAcceleration,
+                                   float iDrawingTime, int iSubdivisions, DWORD iColor, float iTime = 0.0f,
+                                   const YxMatrix *iTransform = nullptr);
+    virtual void RegisterPoint2D(const Yx2DVector &iPoint, DWORD iColor, float iTime = 0.0f);
+    virtual void RegisterRectangle(const YxRect &iRect, DWORD iColor, float iTime = 0.0f);
+    virtual void RegisterFillRectangle(const YxRect &iRect, DWORD iColor, float iTime = 0.0f);
+    // Texts are stacked from the top left corner of the view.
+    virtual void RegisterText(const char *iText, DWORD iColor, float iTime = 0.0f);
+
+    // The same shapes drawn at once, stage 0 left without a texture.
+    virtual void DrawAABB(ZM2_3D::ZMRenderContext *iContext, const YxBbox &iBox, DWORD iColor,
+                          const YxMatrix *iTransform = nullptr);
+    virtual void DrawNormal(ZM2_3D::ZMRenderContext *iContext, const YxRay &iRay, DWORD iColor,
+                            const YxMatrix *iTransform = nullptr);
+    virtual void DrawPoint(ZM2_3D::ZMRenderContext *iContext, const YxVector &iPoint, DWORD iColor,
+                           const YxMatrix *iTransform = nullptr);
+    virtual void DrawPlane(ZM2_3D::ZMRenderContext *iContext, const YxPlane &iPlane, const YxVector &iPoint,
+                           DWORD iColor, const YxMatrix *iTransform = nullptr);
+    virtual void DrawFrustum(ZM2_3D::ZMRenderContext *iContext, const YxFrustum &iFrustum, DWORD iColor,
+                             const YxMatrix *iTransform = nullptr);
+    // Fewer than 2 subdivisions draw nothing.
+    virtual void DrawSphere(ZM2_3D::ZMRenderContext *iContext, const YxSphere &iSphere, DWORD iColor,
+                            const YxMatrix *iTransform = nullptr, int iSubdivisions = 32);
+    virtual void DrawParabolic(ZM2_3D::ZMRenderContext *iContext, const YxVector &iStart, const YxVector &iSpeed,
+                               const YxVector &iAcceleration, float iDrawingTime, int iSubdivisions, DWORD iColor,
+                               const YxMatrix *iTransform = nullptr);
+    virtual void DrawPoint2D(ZM2_3D::ZMRenderContext *iContext, const Yx2DVector &iPoint, DWORD iColor);
+    virtual void DrawRectangle(ZM2_3D::ZMRenderContext *iContext, const YxRect &iRect, DWORD iColor);
+    virtual void DrawFillRectangle(ZM2_3D::ZMRenderContext *iContext, const YxRect &iRect, DWORD iColor);
+    // Through the font manager's debug font, made at the first text; nothing
+    // without a font manager or while the font cannot be made.
+    virtual void DrawText(ZM2_3D::ZMRenderContext *iContext, const Yx2DVector &iPosition, const char *iText,
+                          DWORD iColor);
+
+    // The entity's boxes, sphere and mesh as "ZM2_3D/DisplayObjectInformation"
+    // selects them, drawn a little in front of the surfaces they lie on.
+    void DrawObjectInformation(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity);
+    virtual void DrawVertices(ZM2_3D::ZMRenderContext *iContext, ZMMesh *iMesh, const YxMatrix *iTransform,
+                              DWORD iColor);
+    virtual void DrawVertexNormals(ZM2_3D::ZMRenderContext *iContext, ZMMesh *iMesh, const YxMatrix *iTransform,
+                                   DWORD iColor);
+    virtual void DrawFaces(ZM2_3D::ZMRenderContext *iContext, ZMMesh *iMesh, const YxMatrix *iTransform,
+                           DWORD iColor);
+    virtual void DrawFaceNormals(ZM2_3D::ZMRenderContext *iContext, ZMMesh *iMesh, const YxMatrix *iTransform,
+                                 DWORD iColor);
+    // Nothing for an object that is not a patch mesh.
+    virtual void DrawPatchEdges(ZM2_3D::ZMRenderContext *iContext, ZMObject *iPatchMesh, const YxMatrix *iTransform,
+                                DWORD iColor);
+    const ZMDebugDrawState &GetDebugDrawState() const { return m_Debug; }
 
     // Drivers, hardware ones first.
     virtual int GetRenderDriverCount() { return m_DriverCount; }
@@ -209,6 +284,17 @@ private:
 
     void RemoveTemporaryCallBacks();
     void TrimMovedEntities();
+    // Debug drawing.
+    float FrameDuration() const;
+    void DrawQueuedShapes(ZM2_3D::ZMRenderContext *iContext, float iDuration);
+    void DrawQueuedScreenShapes(ZM2_3D::ZMRenderContext *iContext, float iDuration);
+    BOOL MakeDebugFont(ZMFontManagerBase *iFonts);
+    ZMTexture *DebugFontTexture();
+    void ComputeProfileComponents(ZM2_3D::ZMRenderContext *iContext, float *oComponents) const;
+    void UpdateProfilingBar(ZM2_3D::ZMRenderContext *iContext);
+    void UpdateProfilingHistogram(ZM2_3D::ZMRenderContext *iContext);
+    void DrawProfilingBar(ZM2_3D::ZMRenderContext *iContext);
+    void DrawProfilingHistogram(ZM2_3D::ZMRenderContext *iContext);
     void UpdateLastFrameMatrices();
 
     void StartRasterizers();
@@ -252,6 +338,7 @@ private:
     ZM2dEntity *m_2dRootBack = nullptr;
     ZM_ID m_2dRootBackID = 0;
     XClassArray<ZMEffectDescription> m_Effects;
+    ZMDebugDrawState m_Debug;
     DWORD m_ChangeCounter = 0;
     BOOL m_TransparencyChanged = FALSE;
 };

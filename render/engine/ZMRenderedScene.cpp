@@ -258,8 +258,11 @@ void ZMRenderedScene::SetupFrameStates(ZMRasterizerContext *iRasterizerContext) 
     for (const auto &s : switches)
         SetLockedState(raster, s.state, s.disabled ? 0 : 1, s.disabled != 0);
     const DWORD filter = settings.DisableFilter ? YXTEXTUREFILTER_NEAREST : YXTEXTUREFILTER_LINEAR;
-    raster->SetTextureStageState(0, YXTSS_MINFILTER, filter);
-    raster->SetTextureStageState(0, YXTSS_MAGFILTER, filter);
+    for (DWORD state : {YXTSS_MINFILTER, YXTSS_MAGFILTER}) {
+        raster->SetTextureStageStateIgnored(0, state, FALSE);
+        raster->SetTextureStageState(0, state, filter);
+        raster->SetTextureStageStateIgnored(0, state, settings.DisableFilter != 0);
+    }
     raster->SetRenderState(YXRENDERSTATE_NORMALIZENORMALS, 1);
     raster->SetRenderState(YXRENDERSTATE_ZENABLE, 1);
     raster->SetRenderState(YXRENDERSTATE_CULLMODE, YXCULL_CCW);

@@ -72,6 +72,12 @@ void SetStates(ZMRasterizerContext *iRaster, std::initializer_list<std::pair<DWO
         iRaster->SetRenderState(state.first, state.second);
 }
 
+// The quads draw without fog; the scene's fog comes back after them.
+void RestoreSceneFog(ZM2_3D::ZMRenderContext *iRenderContext) {
+    iRenderContext->GetRasterizerContext()->SetRenderState(YXRENDERSTATE_FOGENABLE,
+                                                           iRenderContext->GetFogMode() != 0 ? 1 : 0);
+}
+
 } // namespace
 
 BOOL ZM2dEntity::UpdateExtents(ZM2_3D::ZMRenderContext *iRenderContext) {
@@ -208,8 +214,7 @@ ZMERROR ZM2dEntity::Draw(ZM2_3D::ZMRenderContext *iRenderContext) {
     quad.SetCorners(m_ClippedRect, TRUE);
     YxPrimitiveData data = quad.Data();
     raster->DrawPrimitive(YXPRIMITIVE_TRIANGLEFAN, nullptr, kQuadVertices, &data);
-    // The rendered scene's fog is not kept yet: fog stays off.
-    raster->SetRenderState(YXRENDERSTATE_FOGENABLE, 0);
+    RestoreSceneFog(iRenderContext);
     if (wholeWindow) {
         YxRect view;
         iRenderContext->GetViewRect(view);
@@ -242,7 +247,7 @@ void ZM2dEntity::DrawOutline(ZM2_3D::ZMRenderContext *iRenderContext) {
     quad.SetColor(kOutlineLine);
     WORD loop[] = {0, 1, 2, 3, 0};
     raster->DrawPrimitive(YXPRIMITIVE_LINESTRIP, loop, 5, &data);
-    raster->SetRenderState(YXRENDERSTATE_FOGENABLE, 0);
+    RestoreSceneFog(iRenderContext);
 }
 
 BOOL ZM2dEntity::IsPickHit(const Yx2DVector &iPoint, BOOL iIgnoreUnpickable) {

@@ -1,5 +1,6 @@
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMPlace.h"
+#include "render/meshes/ZMSkin.h"
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
@@ -89,6 +90,7 @@ ZM3dEntity::~ZM3dEntity() {
     delete m_Node;
     delete m_Animations;
     delete m_LastFrameMatrix;
+    delete m_Skin;
 }
 
 ZMRenderManager *ZM3dEntity::RenderManager() const {

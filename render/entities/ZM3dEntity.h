@@ -13,12 +13,14 @@
 #include "foundation/math/YxMatrix.h"
 #include "foundation/math/YxQuaternion.h"
 #include "foundation/math/YxVector.h"
+#include "foundation/system/YxProfiler.h"
 #include "render/entities/ZMRenderObject.h"
 #include "render/meshes/ZMMeshKernels.h"
 
 class ZMMesh;
 class ZMPlace;
 class ZMSceneGraphNode;
+class ZMSkin;
 namespace ZM2_3D {
 class ZMRenderContext;
 }
@@ -74,6 +76,11 @@ enum YX_MOVEABLE_FLAGS : ZMDWORD {
     // goes at the next frame unless the entity moves again meanwhile.
     YX_MOVEABLE_RESERVED2 = 0x40000000,
 };
+
+// Render flags: a non-zero low byte asks for the screen extents; with
+// ZMRENDER_MATRIXSET the world matrix is already in the render context.
+constexpr ZMDWORD ZMRENDER_UPDATEEXTENTS = 0xFF;
+constexpr ZMDWORD ZMRENDER_MATRIXSET = 0x100;
 
 class ZM3dEntity : public ZMRenderObject {
 public:
@@ -196,8 +203,18 @@ public:
     // -1, 0 or 1: which of the two transparent entities the viewpoint sees first.
     int CompareDepth(ZM3dEntity *iOther, const YxVector *iViewpoint);
 
-    // The drawing step of the scene graph; nothing is drawn yet.
-    virtual BOOL Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
+    // The drawing step of the scene graph: the view test unless the scene
+    // graph made it, the callbacks, the current mesh drawn now or handed to
+    // the render context's batches, the extents kept for picking. FALSE
+    // with nothing to draw; TRUE for an entity out of view.
+    virtual BOOL Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags = ZMRENDER_UPDATEEXTENTS);
+
+    // The skin: a new one replaces the old; the destroy and update calls
+    // are FALSE without one.
+    virtual ZMSkin *CreateSkin();
+    virtual BOOL DestroySkin();
+    virtual BOOL UpdateSkin();
+    virtual ZMSkin *GetSkin() const { return m_Skin; }
 
     // Transforms. A null reference means world space; keeping children
     // leaves the children where they are in the world.
@@ -328,6 +345,14 @@ private:
     ZMRenderManager *RenderManager() const;
     // The entity's local scale for an object animation that turns without scaling.
     void HandScaleTo(ZMObject *iAnimation);
+    BOOL RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,
+                       YxCycleProfiler &iProfiler);
+    BOOL RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,
+                   YxCycleProfiler &iProfiler);
+    void DrawCurrentMesh(ZM2_3D::ZMRenderContext *iContext, BOOL iDeferredSkin);
+    void KeepExtents(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
+    void AddStatistics(ZM2_3D::ZMRenderContext *iContext, const char *iStatus, float iMilliseconds);
+    BOOL DrawsBySelf(ZMRenderManager *iManager);
 
     ZM3dEntity *m_Parent = nullptr;
     XObjectPointerArray m_Meshes;
@@ -346,4 +371,5 @@ private:
     YxBbox m_HierarchicalBox;
     YxRect m_RenderExtents;
     ZMSceneGraphNode *m_Node = nullptr;
+    ZMSkin *m_Skin = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "render/engine/ZMSceneGraphNode.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
+#include "render/meshes/ZMSkin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +102,7 @@ BOOL ZM3dEntity::IsInViewFrustrum(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFl
             m_MoveableFlags &= ~YX_MOVEABLE_UPTODATE;
             m_Node->InvalidateBox(TRUE);
         }
-        box = m_CurrentMesh->GetLocalBox();
+        box = m_Skin ? GetBoundingBox(TRUE) : m_CurrentMesh->GetLocalBox();
     }
     if (!(iFlags & kMatrixAlreadySet))
         rasterizer->SetTransformMatrix(YXTRANSFORM_WORLD, m_World);
@@ -168,6 +169,8 @@ int ZM3dEntity::RayIntersection(const YxVector *iPos1, const YxVector *iPos2, Yx
         InverseTransform(&from, iPos1, iReference);
         InverseTransform(&to, iPos2, iReference);
     }
+    if (!(m_CurrentMesh->GetFlags() & YXMESH_FACENORMALSVALID))
+        m_CurrentMesh->BuildFaceNormals();
     if (oDesc)
         oDesc->Object = iReference;
     int hits = g_ZMMeshKernels.ZMRayIntersectMesh(m_CurrentMesh, from, to - from, oDesc, iOptions, m_World);
@@ -197,6 +200,8 @@ void ZM3dEntity::UpdateBox(BOOL) {
         return;
     m_MoveableFlags |= YX_MOVEABLE_BOXVALID;
     m_LocalBox = m_CurrentMesh->GetLocalBox();
+    if (m_Skin)
+        m_LocalBox.Merge(m_Skin->BoneBox(this));
     m_WorldBox.TransformFrom(m_LocalBox, m_World);
     m_MoveableFlags |= YX_MOVEABLE_UPTODATE;
 }

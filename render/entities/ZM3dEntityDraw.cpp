@@ -1,7 +1,27 @@
-#include "render/entities/ZM3dEntity.h"
+// The skin the 3D entity draws with.
 
-// The least drawing step, until entities draw their meshes: classes that
-// keep something up to date before they are drawn (grids) run it here.
-BOOL ZM3dEntity::Render(ZM2_3D::ZMRenderContext *, ZMDWORD) {
+#include "render/engine/ZMSceneGraphNode.h"
+#include "render/entities/ZM3dEntity.h"
+#include "render/meshes/ZMMesh.h"
+#include "render/meshes/ZMSkin.h"
+
+ZMSkin *ZM3dEntity::CreateSkin() {
+    DestroySkin();
+    m_Skin = new ZMSkin;
+    m_Node->InvalidateBox(TRUE);
+    if (m_CurrentMesh)
+        m_CurrentMesh->ClearBlendData();
+    return m_Skin;
+}
+
+BOOL ZM3dEntity::DestroySkin() {
+    if (!m_Skin)
+        return FALSE;
+    delete m_Skin;
+    m_Skin = nullptr;
     return TRUE;
+}
+
+BOOL ZM3dEntity::UpdateSkin() {
+    return m_Skin ? m_Skin->UpdateMesh(this, nullptr) : FALSE;
 }

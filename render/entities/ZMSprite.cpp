@@ -7,6 +7,7 @@
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -16,6 +17,9 @@ constexpr ZMDWORD kDefaultModulateColor = 0xFFFFFFFF;
 constexpr ZMDWORD kDefaultOptions = 0x00060550;
 // Bytes of the fields the sprite adds besides its images.
 constexpr int kSpriteSize = 80;
+// What a slot with pixels and a movie reader add besides the pixels.
+constexpr int kSlotBytes = 12;
+constexpr int kMovieReaderSize = 32;
 
 // Creation flags of the video copy.
 constexpr DWORD kCreationFlags = 0x1C01;
@@ -69,12 +73,25 @@ ZMSprite::~ZMSprite() {
             manager->ReleaseObjectIndex(m_SpriteIndex, ZMRASTERIZER_SPRITE);
 }
 
+// A movie counts its frame and its reader; a save counts the images it
+// writes into the file; otherwise every slot holding pixels counts them.
 int ZMSprite::GetMemoryOccupation() {
-    int bytes = ZM2dEntity::GetMemoryOccupation() + kSpriteSize;
-    const int image = GetWidth() > 0 && GetHeight() > 0 ? GetWidth() * GetHeight() * 4 : 0;
-    for (int i = 0; i < m_Bitmap.GetSlotCount(); ++i)
-        if (m_Bitmap.LockSurfacePtr(i) && !m_Bitmap.GetMovieReader())
-            bytes += image + 12;
+    int bytes = ZM2dEntity::GetMemoryOccupation();
+    const int width = std::max(GetWidth(), 0), height = std::max(GetHeight(), 0);
+    YxImageDesc image;
+    m_Bitmap.GetImageDesc(image);
+    if (m_Bitmap.GetMovieReader())
+        return bytes + image.BytesPerLine * height + kMovieReaderSize;
+    const int slots = m_Bitmap.GetSlotCount();
+    bytes += kSpriteSize + slots * int(sizeof(void *));
+    if (m_Context && m_Context->IsInSave()) {
+        if (!m_Bitmap.UsesOriginalFiles())
+            bytes += slots * width * height * 4;
+        return bytes;
+    }
+    for (int i = 0; i < slots; ++i)
+        if (m_Bitmap.LockSurfacePtr(i))
+            bytes += image.BytesPerLine * height + kSlotBytes;
     return bytes;
 }
 

@@ -112,17 +112,17 @@ BOOL ZMSprite3D::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
     } else if (callbacks && !(iFlags & kMatrixAlreadySet)) {
         rasterizer->SetTransformMatrix(YXTRANSFORM_WORLD, GetWorldMatrix());
     }
-    ZM2_3D::ZMRenderBatchList &batches = iContext->GetBatchList();
+    ZMRenderBatchList &batches = iContext->GetBatchList();
     if (batches.IsActive()) {
         const int priority = GetSceneGraphNode()->GetPriority() + kStoredPriorityOffset;
-        ZM2_3D::ZMBatchPriorityGroup *group = batches.GetBatch(priority);
+        ZMBatchPriorityGroup *group = batches.GetBatch(DWORD(priority));
         if (callbacks && callbacks->HasUnbatchedCallBacks()) {
             group->GetDirectObjects().PushBack(this);
         } else {
-            ZM2_3D::ZMMaterialKey key;
-            key.m_Material = reinterpret_cast<uintptr_t>(m_Material);
-            key.m_Format = kQuadFormat;
-            key.m_Hash = m_Material ? (m_Material->GetID() ^ kQuadFormat) : kQuadFormat;
+            ZMMaterialKey key;
+            key.Material = m_Material;
+            key.Format = kQuadFormat;
+            key.Hash = m_Material ? (m_Material->GetID() ^ kQuadFormat) : kQuadFormat;
             group->AddSpriteQuad(iContext, key, this);
         }
     } else {

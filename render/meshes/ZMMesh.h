@@ -12,11 +12,17 @@
 #include "foundation/containers/XArray.h"
 #include "foundation/geometry/YxGeometry.h"
 #include "foundation/math/YxVector.h"
+#include "rasterizers/common/YxVertexFormat.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
 #include "render/entities/ZMCallbackRecord.h"
 
+class ZM3dEntity;
+class ZMBatchPriorityGroup;
 class ZMMaterial;
 class ZMRasterizerContext;
+namespace ZM2_3D {
+class ZMRenderContext;
+}
 struct YxIntersectionDesc;
 // Which parts a saved vertex block holds.
 struct ZMMeshVertexLayout;
@@ -377,6 +383,27 @@ public:
     virtual void RemoveAllCallbacks();
     ZMCallbackRecord *GetCallBacks() const { return m_CallBacks; }
 
+    // Draws the mesh for the entity: the render callbacks around the draw,
+    // which a render callback replaces. ZMERR_OK.
+    virtual ZMERROR Render(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity);
+    // The draw itself. With a batch queue nothing is drawn: the groups,
+    // the channel passes and the lines go to the queue.
+    void Draw(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, ZMBatchPriorityGroup *iQueue);
+    // One group of the normal pass from its device buffers, with the
+    // entity's depth states and, for a two-sided transparent group, its
+    // back faces first.
+    void DrawGroupWithStates(ZMRasterizerContext *iContext, ZM3dEntity *iEntity,
+                             const ZMMaterialGroup &iGroup);
+    // The format of the last draw and its vertex data.
+    DWORD GetVertexFormat() const { return m_VertexFormat; }
+    const YxPrimitiveData &GetDrawData() const { return m_DrawData; }
+    int GetDrawCount() const { return m_DrawCount; }
+    // A new skin starts without per-vertex blend records.
+    void ClearBlendData() {
+        m_BlendData.Resize(0);
+        m_BlendWeightCount = 0;
+    }
+
     // Group 0 is not counted.
     virtual int GetMaterialCount();
     virtual ZMMaterial *GetMaterial(int iIndex);
@@ -463,6 +490,9 @@ public:
     int GetFramesSinceRefill() const { return m_FramesSinceRefill; }
 
 private:
+    // The patch mesh writes its tessellation straight into the render mesh.
+    friend class ZMPatchMesh;
+
     void SaveGroupsAndFaces(ZMStateChunk *iChunk);
     DWORD ComputeSaveFlags();
     BOOL NormalsAreFaceAverages();
@@ -508,6 +538,20 @@ private:
     BOOL NeedsOwnPass(const ZMMeshChannel &iChannel, int iStage, int iLastStage);
     void AddEffectChannels();
     DWORD DrawDataFlags() const;
+    // The format, vertex size and strided arrays of a draw.
+    void BuildDrawData(DWORD iClipFlag);
+    void UpdateDynamicHint();
+    void DrawNormalPass(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, ZMBatchPriorityGroup *iQueue,
+                        DWORD iStateBits);
+    void DrawSpecialPass(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, ZMBatchPriorityGroup *iQueue,
+                         DWORD iMode, DWORD iStateBits, DWORD iClipFlag, BOOL &ioChannels);
+    void DrawOverlay(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, ZMBatchPriorityGroup *iQueue);
+    void DrawChannelPasses(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity,
+                           ZMBatchPriorityGroup *iQueue);
+    void DrawLines(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, ZMBatchPriorityGroup *iQueue,
+                   DWORD iClipFlag);
+    void QueueGroups(ZMBatchPriorityGroup *iQueue, ZM3dEntity *iEntity, ZMMaterial *iMaterial,
+                     DWORD iStateBits, DWORD iHash, DWORD iPartFlags);
     BOOL KeepOrCreateVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFormat,
                                   int iVertexSize);
     BOOL KeepOrCreateIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup);
@@ -551,4 +595,8 @@ private:
     XArray<YxVector> m_Tangents;
     XArray<YxVector> m_Binormals;
     ZMProgressiveMeshData *m_Progressive = nullptr;
+    YxPrimitiveData m_DrawData;
+    DWORD m_VertexFormat = 0;
+    int m_VertexSize = 0;
+    int m_DrawCount = 0;
 };

@@ -29,12 +29,6 @@ bool ColorsRedLow(ZMRasterizerContext *iContext) {
 
 } // namespace
 
-// The least vertex layout of the main pass: lit meshes send normals, prelit ones their colours.
-DWORD ZMMesh::DrawDataFlags() const {
-    DWORD lighting = (m_Flags & YXMESH_PRELITMODE) ? YXVD_COLORS | YXVD_SPECULARCOLORS : YXVD_NORMALS;
-    return YXVD_POSITIONS | YXVD_TEXCOORDS1 | lighting;
-}
-
 BOOL ZMMesh::KeepOrCreateVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup,
                                       DWORD iFormat, int iVertexSize) {
     DWORD index = iGroup.m_VertexBufferIndex;
@@ -83,24 +77,36 @@ void ZMMesh::FillVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGro
     if (!iContext->LockSubVertexBuffer(iGroup.m_VertexBufferIndex, 0, &data, kLockWhole))
         return;
     ++m_RefillCount;
-    bool swap = ColorsRedLow(iContext);
-    bool listed = iGroup.m_Vertices.Size() > 0;
-    for (int i = 0; i < iGroup.m_VertexCount; ++i) {
-        int v = listed ? iGroup.m_Vertices[i] : i;
-        const ZMMeshVertex &vertex = m_Vertices[v];
-        if (data.Positions.Ptr)
-            memcpy(static_cast<BYTE *>(data.Positions.Ptr) + i * data.Positions.Stride, vertex.Pos, 12);
-        if (data.Normals.Ptr)
-            memcpy(static_cast<BYTE *>(data.Normals.Ptr) + i * data.Normals.Stride, vertex.Normal, 12);
-        if (data.Colors.Ptr)
-            YxStridedWrite(data.Colors.Ptr, data.Colors.Stride, i,
-                           swap ? SwapRedBlue(m_Colors[v].Diffuse) : m_Colors[v].Diffuse);
-        if (data.SpecularColors.Ptr)
-            YxStridedWrite(data.SpecularColors.Ptr, data.SpecularColors.Stride, i,
-                           swap ? SwapRedBlue(m_Colors[v].Specular) : m_Colors[v].Specular);
-        if (data.TexCoords[0].Ptr)
-            memcpy(static_cast<BYTE *>(data.TexCoords[0].Ptr) + i * data.TexCoords[0].Stride, &vertex.u, 8);
-    }
+    const bool swap = ColorsRedLow(iContext);
+    const bool listed = iGroup.m_Vertices.Size() > 0;
+    const YxPrimitiveData &source = m_DrawData;
+    auto copy = [&](const YxStridedData &iFrom, const YxStridedData &iTo, int iSize) {
+        if (!iFrom.Ptr || !iTo.Ptr)
+            return;
+        for (int i = 0; i < iGroup.m_VertexCount; ++i) {
+            int v = listed ? iGroup.m_Vertices[i] : i;
+            memcpy(static_cast<BYTE *>(iTo.Ptr) + i * iTo.Stride,
+                   static_cast<const BYTE *>(iFrom.Ptr) + v * iFrom.Stride, iSize);
+        }
+    };
+    auto copyColors = [&](const YxStridedData &iFrom, const YxStridedData &iTo) {
+        if (!iFrom.Ptr || !iTo.Ptr)
+            return;
+        for (int i = 0; i < iGroup.m_VertexCount; ++i) {
+            ZMDWORD c = YxStridedRead<ZMDWORD>(iFrom.Ptr, iFrom.Stride, listed ? iGroup.m_Vertices[i] : i);
+            YxStridedWrite(iTo.Ptr, iTo.Stride, i, swap ? SwapRedBlue(c) : c);
+        }
+    };
+    copy(source.Positions, data.Positions, 12);
+    copy(source.Normals, data.Normals, 12);
+    copyColors(source.Colors, data.Colors);
+    copyColors(source.SpecularColors, data.SpecularColors);
+    static const int setSizes[] = {8, 12, 16, 4};
+    for (int set = 0; set < YX_MAXTEXCOORDSETS; ++set)
+        copy(source.TexCoords[set], data.TexCoords[set],
+             setSizes[(m_VertexFormat >> (YXVF_TEXSIZESHIFT + 2 * set)) & 3]);
+    copy(source.Weights, data.Weights, 4 * m_BlendWeightCount);
+    copy(source.MatIndices, data.MatIndices, 4);
     iContext->UnlockSubVertexBuffer(iGroup.m_VertexBufferIndex);
 }
 
@@ -118,9 +124,10 @@ void ZMMesh::UpdateGroupBuffers(ZMRasterizerContext *iContext) {
     if (!iContext)
         return;
     EnsureOptimized();
-    DWORD flags = DrawDataFlags();
-    int vertexSize = 0;
-    DWORD format = ZMGetVertexFormat(flags, &vertexSize);
+    BuildDrawData(m_DrawData.Flags & YXVD_CLIP);
+    const DWORD flags = m_DrawData.Flags;
+    const DWORD format = m_VertexFormat;
+    const int vertexSize = m_VertexSize;
     for (int g = 0; g < m_Groups.Size(); ++g) {
         ZMMaterialGroup &group = *m_Groups[g];
         if (group.m_VertexCount == 0 || group.m_IndexCount == 0 || !group.m_VertexBufferIndex)

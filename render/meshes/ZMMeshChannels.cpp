@@ -33,7 +33,7 @@ int ZMMesh::AddChannelExt(ZMMaterial *iMaterial, BOOL iCopySrcUv, ChannelType iT
     if (iType == CHANNELTYPE_MATERIAL) {
         if (!iMaterial)
             return -1;
-        int existing = GetChannelByMaterial(iMaterial);
+        int existing = ZMMesh::GetChannelByMaterial(iMaterial);
         if (existing >= 0)
             return existing;
     }
@@ -79,7 +79,7 @@ BOOL ZMMesh::RemoveChannel(ZMMaterial *iMaterial) {
     BOOL removed = FALSE;
     for (int i = m_Channels.Size() - 1; i >= 0; --i)
         if (m_Channels[i].Material == iMaterial)
-            removed = RemoveChannel(i) || removed;
+            removed = ZMMesh::RemoveChannel(i) || removed;
     return removed;
 }
 

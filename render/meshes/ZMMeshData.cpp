@@ -101,7 +101,7 @@ void ZMMesh::CheckPreDeletion() {
     }
     for (int c = m_Channels.Size() - 1; c >= 0; --c)
         if (m_Channels[c].Material && (m_Channels[c].Material->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
-            RemoveChannel(c);
+            ZMMesh::RemoveChannel(c);
 }
 
 int ZMMesh::GetMemoryOccupation() {

@@ -298,7 +298,7 @@ void ZMMesh::Clean(BOOL iKeepVertices) {
     m_Lines.Clear();
     DeleteAllGroups();
     while (m_Channels.Size() > 0)
-        RemoveChannel(m_Channels.Size() - 1);
+        ZMMesh::RemoveChannel(m_Channels.Size() - 1);
     m_Flags &= ~YXMESH_FACENORMALSVALID;
     Changed();
     if (iKeepVertices)

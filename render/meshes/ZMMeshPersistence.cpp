@@ -323,7 +323,7 @@ ZMERROR ZMMesh::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     // A restored state brings its own channels.
     if (!iFile)
         while (m_Channels.Size() > 0)
-            RemoveChannel(0);
+            ZMMesh::RemoveChannel(0);
     const int version = iChunk->GetDataVersion();
     if (iChunk->SeekIdentifier(kChunkFlags))
         SetFlags(iChunk->ReadDword() & kLoadedFlags);

@@ -1,6 +1,10 @@
+#include "engine/core/ZMContext.h"
 #include "foundation/geometry/YxIntersect.h"
 #include "foundation/memory/YxMemoryManager.h"
 #include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderContext.h"
+#include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMeshKernelParts.h"
 
 #include <cstring>
@@ -39,14 +43,52 @@ BOOL TestFace(const YxRay &iRay, DWORD iOptions, BOOL iTwoSided, const YxVector 
                                                   oDistance, oI1, oI2);
 }
 
+// What the view of a hit needs to weigh it as the screen does.
+struct HitView {
+    ZMMesh *mesh;
+    const YxIntersectionDesc *query;
+    const YxMatrix &world;
+};
+
+// A material drawn without perspective correction, seen from the player's
+// viewpoint, is interpolated linearly on the screen: the weights come from
+// the projected points.
+BOOL ScreenWeights(const HitView &iView, const FaceHit &iHit, const YxVector &iPoint,
+                   const YxVector *iCorners, float &oW0, float &oW1, float &oW2) {
+    if (!iHit.material || iHit.material->PerspectiveCorrectionEnabled() || !iView.query)
+        return FALSE;
+    ZMContext *context = iView.mesh->GetContext();
+    ::ZMRenderContext *player = context ? context->GetPlayerRenderContext() : nullptr;
+    if (!player || !ZMIsChildClassOf(player, ZMCID_RENDERCONTEXT))
+        return FALSE;
+    ZM3dEntity *viewpoint = player->GetViewpoint();
+    if (!viewpoint || iView.query->Object != viewpoint)
+        return FALSE;
+    YxMatrix toView, toScreen;
+    Yx3DMultiplyMatrix(toView, viewpoint->GetInverseWorldMatrix(), iView.world);
+    Yx3DMultiplyMatrix4(toScreen,
+                        static_cast<ZM2_3D::ZMRenderContext *>(player)->GetProjectionTransformationMatrix(),
+                        toView);
+    auto project = [&toScreen](const YxVector &iSource) {
+        YxVector4 h;
+        Yx3DMultiplyMatrixVector4(&h, toScreen, &iSource);
+        return YxVector(h.x / h.w, h.y / h.w, 0.0f);
+    };
+    YxIntersect::GetPointCoefficients(project(iPoint), project(iCorners[0]), project(iCorners[1]),
+                                      project(iCorners[2]), 0, 1, oW0, oW1, oW2);
+    return TRUE;
+}
+
 // The interpolated texture coordinates (and, with a description, the point
 // and normal) of the hit; whether the material's pick test lets it stand.
-BOOL HitDetails(const WORD *iFace, const ZMMeshVertex *iVertices, const YxVector &iPoint, const FaceHit &iHit,
-                YxIntersectionDesc *oDesc, BOOL iPickTest) {
+BOOL HitDetails(const HitView &iView, const WORD *iFace, const ZMMeshVertex *iVertices,
+                const YxVector &iPoint, const FaceHit &iHit, YxIntersectionDesc *oDesc, BOOL iPickTest) {
     const ZMMeshVertex &r0 = iVertices[iFace[0]], &r1 = iVertices[iFace[1]], &r2 = iVertices[iFace[2]];
+    const YxVector corners[3] = {ZMPositionOf(r0), ZMPositionOf(r1), ZMPositionOf(r2)};
     float w0, w1, w2;
-    YxIntersect::GetPointCoefficients(iPoint, ZMPositionOf(r0), ZMPositionOf(r1), ZMPositionOf(r2), iHit.i1,
-                                      iHit.i2, w0, w1, w2);
+    if (!ScreenWeights(iView, iHit, iPoint, corners, w0, w1, w2))
+        YxIntersect::GetPointCoefficients(iPoint, corners[0], corners[1], corners[2], iHit.i1, iHit.i2, w0,
+                                          w1, w2);
     float u = w0 * r0.u + w1 * r1.u + w2 * r2.u;
     float v = w0 * r0.v + w1 * r1.v + w2 * r2.v;
     if (oDesc) {
@@ -80,7 +122,7 @@ ZMRaySides::ZMRaySides(const YxVector &iOrigin, const YxVector &iDirection) {
 
 int ZMRayIntersectMeshWith(ZMClassifyVerticesFn iClassify, ZMMesh *iMesh, const YxVector &iOrigin,
                            const YxVector &iDirection, YxIntersectionDesc *oDesc, DWORD iOptions,
-                           const YxMatrix &) {
+                           const YxMatrix &iWorld) {
     const int faceCount = iMesh->GetFaceCount(), vertexCount = iMesh->GetVertexCount();
     if (faceCount <= 0 || vertexCount <= 0)
         return 0;
@@ -97,6 +139,7 @@ int ZMRayIntersectMeshWith(ZMClassifyVerticesFn iClassify, ZMMesh *iMesh, const 
             return 0;
     }
 
+    const HitView view{iMesh, oDesc, iWorld};
     const BOOL pickTest = !(iOptions & ZMRAYINTERSECTION_IGNOREALPHA) && AnyMaterialNeedsPickTest(iMesh);
     YxRay ray;
     ray.m_Origin = iOrigin;
@@ -120,7 +163,7 @@ int ZMRayIntersectMeshWith(ZMClassifyVerticesFn iClassify, ZMMesh *iMesh, const 
                       point, hit.distance, hit.i1, hit.i2))
             continue;
         if (pickTest && ZMMaterialNeedsPickTest(hit.material) &&
-            !HitDetails(face, vertices, iOrigin + iDirection * hit.distance, hit, nullptr, TRUE))
+            !HitDetails(view, face, vertices, iOrigin + iDirection * hit.distance, hit, nullptr, TRUE))
             continue;
         ++hits;
         if (iOptions & ZMRAYINTERSECTION_FIRSTCONTACT)
@@ -129,7 +172,7 @@ int ZMRayIntersectMeshWith(ZMClassifyVerticesFn iClassify, ZMMesh *iMesh, const 
             best = hit;
     }
     if (hits && oDesc) {
-        HitDetails(indices + 3 * best.face, vertices, iOrigin + iDirection * best.distance, best, oDesc,
+        HitDetails(view, indices + 3 * best.face, vertices, iOrigin + iDirection * best.distance, best, oDesc,
                    FALSE);
         oDesc->Distance = best.distance;
         oDesc->FaceIndex = best.face;

@@ -94,6 +94,25 @@ TEST_F(StateCaches, IgnoredStatesAnswerTrueAndKeepTheirValue) {
     EXPECT_TRUE(m_Log.Last("SetRenderState")->reachedDevice);
 }
 
+TEST_F(StateCaches, IgnoredStageStatesAnswerTrueOnTheirStageOnly) {
+    m_Context->SetTextureStageState(0, YXTSS_MAGFILTER, 1);
+    m_Context->SetTextureStageStateIgnored(0, YXTSS_MAGFILTER, TRUE);
+    m_Context->SetTextureStageStateIgnored(9, YXTSS_MAGFILTER, TRUE);
+    m_Context->SetTextureStageStateIgnored(0, 999, TRUE);
+    EXPECT_EQ(m_Context->GetTextureStageStateFlags(0, YXTSS_MAGFILTER) & ZMSTATE_IGNORED,
+              DWORD(ZMSTATE_IGNORED));
+    EXPECT_EQ(m_Context->GetTextureStageStateFlags(1, YXTSS_MAGFILTER), 0u);
+    EXPECT_EQ(m_Context->GetTextureStageStateFlags(9, YXTSS_MAGFILTER), 0u) << "no such stage";
+    m_Log.Clear();
+    EXPECT_TRUE(m_Context->SetTextureStageState(0, YXTSS_MAGFILTER, 2));
+    EXPECT_FALSE(m_Log.Last("SetTextureStageState")->reachedDevice);
+    m_Context->SetTextureStageState(1, YXTSS_MAGFILTER, 2);
+    EXPECT_TRUE(m_Log.Last("SetTextureStageState")->reachedDevice) << "other stages are free";
+    m_Context->SetTextureStageStateIgnored(0, YXTSS_MAGFILTER, FALSE);
+    m_Context->SetTextureStageState(0, YXTSS_MAGFILTER, 2);
+    EXPECT_TRUE(m_Log.Last("SetTextureStageState")->reachedDevice) << "the value was kept as 1";
+}
+
 TEST_F(StateCaches, HandledFlagsAreKeptPerState) {
     EXPECT_EQ(m_Context->GetRenderStateFlags(YXRENDERSTATE_LOCKMATERIAL) & ZMSTATE_HANDLED,
               DWORD(ZMSTATE_HANDLED));

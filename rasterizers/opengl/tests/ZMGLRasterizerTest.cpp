@@ -197,6 +197,8 @@ ZM3dCapabilities ExpectedHardwareCaps(const ZMGLExtensions &found, const OwnRead
     caps.VertexProcessingCaps = 63;
     caps.MaxIndexValue = 0xFFFF;
     DWORD flags = found.VertexBufferObject ? 0x1400D : 9;
+    if (own.extensions.find("_vertex_array_bgra") != std::string::npos)
+        flags &= ~0x4000u; // colours read as BGRA: writers keep ARGB
     flags |= found.PointSprite ? 0x2000 : 0;
     flags |= found.TextureEnvCombine ? 0x8000 : 0;
     flags |= found.TextureEdgeClamp ? 0 : 2;

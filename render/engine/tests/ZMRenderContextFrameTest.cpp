@@ -72,6 +72,27 @@ private:
     ZMRasterizerCallLog *m_Log;
 };
 
+// Notes where the log stands when the managers' post-render callbacks reach
+// the render manager and when they leave it: its debug overlay sets render
+// states of its own, which are not the frame's.
+class OverlayBracket : public ZMBaseManager {
+public:
+    OverlayBracket(ZMContext *iContext, ZMRasterizerCallLog *iLog, std::vector<size_t> *iMarks, int iPriority)
+        : ZMBaseManager(iContext, ZMGUID(0x4F564C59, DWORD(iPriority + 2)), "Overlay Bracket"), m_Log(iLog),
+          m_Marks(iMarks), m_Priority(iPriority) {}
+    ZMDWORD GetValidFunctionsMask() override { return ZM_MANAGER_ONPOSTRENDER; }
+    int GetFunctionPriority(ZMDWORD) override { return m_Priority; }
+    ZMERROR OnPostRender(ZMRenderContext *) override {
+        m_Marks->push_back(m_Log->GetCalls().size());
+        return ZMERR_OK;
+    }
+
+private:
+    ZMRasterizerCallLog *m_Log;
+    std::vector<size_t> *m_Marks;
+    int m_Priority;
+};
+
 // A 2D entity that marks the log when it is drawn.
 class MarkingSprite : public ZM2dEntity {
 public:
@@ -123,6 +144,8 @@ protected:
         m_Context = static_cast<RenderContext *>(
             Manager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, 8));
         ASSERT_NE(m_Context, nullptr);
+        Context().RegisterNewManager(new OverlayBracket(&Context(), &m_Log, &m_OverlayMarks, 1));
+        Context().RegisterNewManager(new OverlayBracket(&Context(), &m_Log, &m_OverlayMarks, -1));
         inp::ScriptKeyStates({});
         m_Log.Clear();
     }
@@ -144,12 +167,25 @@ protected:
                 calls.push_back(&call);
         return calls;
     }
-    // The last value set for the render state, or -1.
+    // Whether the call at that position of the log came from the render
+    // manager's debug overlay (the log being cleared with the marks).
+    bool InOverlay(size_t iCall) const {
+        for (size_t i = 0; i + 1 < m_OverlayMarks.size(); i += 2)
+            if (iCall >= m_OverlayMarks[i] && iCall < m_OverlayMarks[i + 1])
+                return true;
+        return false;
+    }
+    void ClearLog() {
+        m_Log.Clear();
+        m_OverlayMarks.clear();
+    }
+    // The last value the frame set for the render state, or -1.
     long long LastState(DWORD iState) const {
         long long value = -1;
-        for (const ZMRasterizerCall *call : Calls("SetRenderState"))
-            if (call->args[0] == iState)
-                value = call->args[1];
+        const std::vector<ZMRasterizerCall> &calls = m_Log.GetCalls();
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].name == "SetRenderState" && calls[i].args[0] == iState && !InOverlay(i))
+                value = calls[i].args[1];
         return value;
     }
 
@@ -157,6 +193,7 @@ protected:
     // The logs outlive the engine, whose managers write to them.
     ZMManagerCallLog m_ManagerCalls;
     ZMRasterizerCallLog m_Log;
+    std::vector<size_t> m_OverlayMarks;
     std::unique_ptr<ZMTestRenderEngine> m_Engine;
     wnd::Node *m_Window = nullptr;
     RenderContext *m_Context = nullptr;
@@ -177,7 +214,7 @@ protected:
         m_Context->GetRenderCallBacks().AddPostCallBack(MarkCallBack, &m_PostMark, 0, Manager());
         m_Context->GetTransparentCallBacks().AddPostCallBack(MarkCallBack, &m_TransparentMark, 0, Manager());
         m_Context->GetSpriteCallBacks().AddPostCallBack(MarkCallBack, &m_SpriteMark, 0, Manager());
-        m_Log.Clear();
+        ClearLog();
     }
     void TearDown() override {
         m_Back.reset();
@@ -186,7 +223,11 @@ protected:
     }
     std::vector<std::string> Order() const {
         std::vector<std::string> order;
-        for (const ZMRasterizerCall &call : m_Log.GetCalls()) {
+        const std::vector<ZMRasterizerCall> &calls = m_Log.GetCalls();
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const ZMRasterizerCall &call = calls[i];
+            if (InOverlay(i) && call.receiver)
+                continue;
             if (!call.receiver)
                 order.push_back(call.name);
             else if (call.name == "SetRenderState" && call.args[0] == YXRENDERSTATE_FOGENABLE)
@@ -261,7 +302,7 @@ TEST_F(FrameOrder, OptionsChooseWhatRuns) {
          1},
     };
     for (const Case &c : cases) {
-        m_Log.Clear();
+        ClearLog();
         ASSERT_EQ(m_Context->Render(c.options), ZMERR_OK) << c.name;
         EXPECT_EQ(Order(), c.order) << c.name;
         EXPECT_EQ(m_Log.Count("Clear"), c.clears) << c.name;
@@ -286,7 +327,7 @@ TEST_F(FrameRendering, RefusesWhenInactiveOrWithoutARasterizerContext) {
 TEST_F(FrameRendering, ClearUsesTheBackgroundColourTheWholeSurfaceAndTheStencilValue) {
     Scene()->GetBackgroundMaterial()->SetDiffuse(YxColor(1.0f, 0.0f, 0.0f, 1.0f));
     m_Context->SetViewRect(YxRect(10.0f, 20.0f, 110.0f, 220.0f));
-    m_Log.Clear();
+    ClearLog();
     ASSERT_EQ(m_Context->Clear(ZM_RENDER_CLEARBACK | ZM_RENDER_CLEARSTENCIL, 5), ZMERR_OK);
     const ZMRasterizerCall *clear = m_Log.Last("Clear");
     ASSERT_NE(clear, nullptr);
@@ -299,7 +340,7 @@ TEST_F(FrameRendering, ClearUsesTheBackgroundColourTheWholeSurfaceAndTheStencilV
     ASSERT_EQ(viewports.size(), 2u);
     EXPECT_EQ(viewports[0]->viewport.Width, kWidth) << "cleared whole";
     EXPECT_EQ(viewports[1]->viewport.X, 10) << "then the view again";
-    m_Log.Clear();
+    ClearLog();
     EXPECT_EQ(m_Context->Clear(ZM_RENDER_CLEARZ | ZM_RENDER_CLEARVIEWPORT), ZMERR_OK);
     EXPECT_EQ(m_Log.Count("SetViewport"), 0) << "only the viewport";
     EXPECT_EQ(m_Log.Last("Clear")->args[0], DWORD(ZM_RENDER_CLEARZ | ZM_RENDER_CLEARVIEWPORT));
@@ -308,7 +349,7 @@ TEST_F(FrameRendering, ClearUsesTheBackgroundColourTheWholeSurfaceAndTheStencilV
 TEST_F(FrameRendering, ABackgroundTextureIsDrawnAsAQuadInsteadOfClearingTheColour) {
     ZMTexture texture(&Context(), "Sky");
     Scene()->GetBackgroundMaterial()->SetTexture(&texture);
-    m_Log.Clear();
+    ClearLog();
     ASSERT_EQ(m_Context->Clear(ZM_RENDER_CLEARBACK | ZM_RENDER_CLEARZ), ZMERR_OK);
     const ZMRasterizerCall *quad = m_Log.Last("DrawPrimitive");
     ASSERT_NE(quad, nullptr);
@@ -328,7 +369,7 @@ TEST_F(FrameRendering, ABackgroundTextureIsDrawnAsAQuadInsteadOfClearingTheColou
     EXPECT_EQ(clear->args[0], DWORD(ZM_RENDER_CLEARZ)) << "the quad covered the colour";
     EXPECT_EQ(m_Log.Count("DrawPrimitive"), 1);
 
-    m_Log.Clear();
+    ClearLog();
     ASSERT_EQ(m_Context->Clear(ZM_RENDER_CLEARBACK), ZMERR_OK);
     EXPECT_EQ(m_Log.Count("Clear"), 0) << "nothing left to clear";
     Scene()->GetBackgroundMaterial()->SetTexture(nullptr);
@@ -484,7 +525,7 @@ TEST_F(FrameRendering, FogFollowsTheModeAndTheSettings) {
         m_Context->SetFogMode(c.mode);
         Settings().ForceLinearFog = c.forceLinear;
         Settings().UsePixelFog = c.pixelFog;
-        m_Log.Clear();
+        ClearLog();
         ASSERT_EQ(m_Context->Render(), ZMERR_OK);
         EXPECT_EQ(m_Context->GetFogMode(), c.stored) << c.mode;
         EXPECT_EQ(LastState(YXRENDERSTATE_FOGENABLE), 1);
@@ -495,7 +536,7 @@ TEST_F(FrameRendering, FogFollowsTheModeAndTheSettings) {
         EXPECT_EQ(LastState(YXRENDERSTATE_FOGCOLOR), 0xFF102030);
     }
     m_Context->SetFogMode(kFogNone);
-    m_Log.Clear();
+    ClearLog();
     ASSERT_EQ(m_Context->Render(), ZMERR_OK);
     EXPECT_EQ(LastState(YXRENDERSTATE_FOGENABLE), 0);
     EXPECT_EQ(LastState(YXRENDERSTATE_FOGVERTEXMODE), -1) << "no fog states without fog";
@@ -518,11 +559,17 @@ TEST_F(FrameRendering, FrameStatesFollowTheSwitchesAndTheShadeOverride) {
     const ZMRasterizerCall *filter = m_Log.Last("SetTextureStageState");
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->args[2], DWORD(YXTEXTUREFILTER_NEAREST));
+    for (DWORD state : {YXTSS_MINFILTER, YXTSS_MAGFILTER})
+        EXPECT_NE(raster->GetTextureStageStateFlags(0, state) & ZMSTATE_IGNORED, 0u) << "filter locked";
     m_Context->SetRenderModeOverride(2, TRUE, FALSE);
     Settings().DisableSpecular = 0;
-    m_Log.Clear();
+    Settings().DisableFilter = 0;
+    ClearLog();
     ASSERT_EQ(m_Context->Render(), ZMERR_OK);
     EXPECT_EQ(raster->GetRenderStateFlags(YXRENDERSTATE_FILLMODE) & ZMSTATE_IGNORED, 0u) << "released";
+    for (DWORD state : {YXTSS_MINFILTER, YXTSS_MAGFILTER})
+        EXPECT_EQ(raster->GetTextureStageStateFlags(0, state) & ZMSTATE_IGNORED, 0u) << "filter released";
+    EXPECT_EQ(m_Log.Last("SetTextureStageState")->args[2], DWORD(YXTEXTUREFILTER_LINEAR));
     EXPECT_EQ(LastState(YXRENDERSTATE_SPECULARENABLE), 1);
 }
 
@@ -544,7 +591,7 @@ TEST_F(FrameRendering, LightsTakeConsecutiveSlotsAndFreedSlotsAreDisabled) {
     EXPECT_EQ(LastState(YXRENDERSTATE_AMBIENT), 0xFF202020);
 
     first->Show(ZMHIDE);
-    m_Log.Clear();
+    ClearLog();
     ASSERT_EQ(m_Context->Render(), ZMERR_OK);
     lights = Calls("SetLight");
     ASSERT_EQ(lights.size(), 1u);
@@ -573,7 +620,7 @@ TEST_F(FrameRendering, StereoWithoutStereoHardwareDrawsOneEyeAndRestoresTheViewp
     const Case cases[] = {{1, 1, 1, -1.2f, 0.004f}, {2, 0, 1, -0.8f, -0.004f}, {3, 0, 0, 0.0f, 0.0f}};
     for (const Case &c : cases) {
         m_Context->SetStereoMode(c.mode);
-        m_Log.Clear();
+        ClearLog();
         ASSERT_EQ(m_Context->Render(), ZMERR_OK) << c.mode;
         EXPECT_EQ(m_Log.Count("BeginScene"), c.draws) << c.mode;
         EXPECT_EQ(m_Log.Count("BackToFront"), 1) << "the frame is presented in every mode";
@@ -777,7 +824,7 @@ TEST_F(FrameRendering, ACameraPlaneGivesAnOffAxisProjectionThroughItsBox) {
     for (const Case &c : cases) {
         camera->SetProjectionType(c.projection);
         camera->SetOrthographicZoom(c.zoom);
-        m_Log.Clear();
+        ClearLog();
         ASSERT_EQ(m_Context->Render(), ZMERR_OK);
         EXPECT_EQ(m_Context->GetCameraPlane(), plane);
         // The eye is at (-1, 0, -10) in the plane's space: k = near / 10 = 0.2.

@@ -183,11 +183,11 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 25)
+    EXPECT_EQ(made, 26)
         << "materials, textures, meshes, render objects, 2D and 3D entities, cameras, lights, "
            "sprites, sprite texts, kinematic chains, body parts, places, grids, grid layers, "
-           "animations, keyed and object animations, curves, curve points, 3D objects, 3D sprites "
-           "and characters so far";
+           "animations, keyed and object animations, curves, curve points, 3D objects, 3D sprites, "
+           "characters and patch meshes so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {

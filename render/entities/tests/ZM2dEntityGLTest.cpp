@@ -12,6 +12,7 @@
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
+#include "render/engine/ZMTexture.h"
 #include "render/entities/ZMSprite.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,19 @@ protected:
         entity->SetParent(nullptr);
         entity->SetRect(iRect);
         return entity;
+    }
+    // A white material showing a texture of the texels without filtering.
+    ZMMaterial *TexturedMaterial(int iWidth, int iHeight, const std::vector<DWORD> &iTexels) {
+        auto *texture = static_cast<ZMTexture *>(Context().CreateObject(ZMCID_TEXTURE, "Texture"));
+        EXPECT_TRUE(texture->Create(iWidth, iHeight));
+        for (int i = 0; i < iWidth * iHeight; ++i)
+            texture->GetBitmapData().SetPixel(i % iWidth, i / iWidth, iTexels[size_t(i)]);
+        texture->UseMipmap(0);
+        ZMMaterial *material = Material(0xFFFFFFFF);
+        material->SetTexture(texture);
+        material->SetTextureMinMode(YXTEXTUREFILTER_NEAREST);
+        material->SetTextureMagMode(YXTEXTUREFILTER_NEAREST);
+        return material;
     }
     ZMMaterial *Material(DWORD iColor) {
         ZMMaterial *material = static_cast<ZMMaterial *>(Context().CreateObject(ZMCID_MATERIAL, "Mat"));
@@ -132,6 +146,44 @@ TEST_F(TwoDGL, TheBackgroundLayerShowsUnderTheSceneAndTheForegroundOverIt) {
             const DWORD expected = Inside(fore, x, y)    ? blue
                                    : Inside(scene, x, y) ? green
                                    : Inside(back, x, y)  ? red
+                                                         : kBlack;
+            ASSERT_EQ(pixels[size_t(y) * kWidth + x], expected) << x << ", " << y;
+        }
+}
+
+TEST_F(TwoDGL, TexturedLayersShowTheirTexelsUnderAndOverTheScene) {
+    constexpr int kTexWidth = 8, kTexHeight = 4;
+    auto texels = [](DWORD iSeed) {
+        std::vector<DWORD> t;
+        for (int y = 0; y < kTexHeight; ++y)
+            for (int x = 0; x < kTexWidth; ++x)
+                t.push_back(0xFF000000u | DWORD(x * 30 + iSeed) << 16 | DWORD(y * 60) << 8 |
+                            DWORD(iSeed + x * 7));
+        return t;
+    };
+    const std::vector<DWORD> backTexels = texels(10), foreTexels = texels(90);
+    // Each texel covers two by two pixels.
+    const YxRect back(4, 6, 4 + 2 * kTexWidth, 6 + 2 * kTexHeight),
+        fore(30, 20, 30 + 2 * kTexWidth, 20 + 2 * kTexHeight);
+    const YxRect scene(12, 8, 40, 24);
+    const DWORD green = 0xFF00FF00;
+    ZM2dEntity *background = New<ZM2dEntity>(ZMCID_2DENTITY, back);
+    background->SetBackground(TRUE);
+    background->SetMaterial(TexturedMaterial(kTexWidth, kTexHeight, backTexels));
+    New<ZM2dEntity>(ZMCID_2DENTITY, fore)->SetMaterial(TexturedMaterial(kTexWidth, kTexHeight, foreTexels));
+    Clear();
+    Manager()->Get2dRootBack()->Render(m_RenderContext);
+    DrawScene(scene, green);
+    Manager()->Get2dRootFore()->Render(m_RenderContext);
+    const std::vector<DWORD> pixels = Pixels();
+    auto texel = [&](const std::vector<DWORD> &iTexels, const YxRect &iRect, int iX, int iY) {
+        return iTexels[size_t((iY - int(iRect.top)) / 2) * kTexWidth + size_t((iX - int(iRect.left)) / 2)];
+    };
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const DWORD expected = Inside(fore, x, y)    ? texel(foreTexels, fore, x, y)
+                                   : Inside(scene, x, y) ? green
+                                   : Inside(back, x, y)  ? texel(backTexels, back, x, y)
                                                          : kBlack;
             ASSERT_EQ(pixels[size_t(y) * kWidth + x], expected) << x << ", " << y;
         }

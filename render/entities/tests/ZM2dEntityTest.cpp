@@ -353,6 +353,28 @@ TEST_F(TwoD, ABackgroundEntityDrawsItsQuadWithoutDepthTests) {
     }
 }
 
+TEST_F(TwoD, AQuadDrawsWithoutFogAndGivesTheScenesFogBack) {
+    ZMMaterial *material = static_cast<ZMMaterial *>(Context().CreateObject(ZMCID_MATERIAL, "Mat"));
+    ZM2dEntity *entity = New("Entity", YxRect(10, 20, 30, 40));
+    entity->SetMaterial(material);
+    for (int mode : {0, 1, 3}) {
+        SCOPED_TRACE(mode);
+        m_RenderContext->SetFogMode(mode);
+        m_Log.Clear();
+        EXPECT_EQ(Fore()->Render(m_RenderContext), ZMERR_OK);
+        bool drawnWithoutFog = false;
+        long long fog = -1;
+        for (const ZMRasterizerCall &call : m_Log.GetCalls()) {
+            if (call.name == "SetRenderState" && call.args[0] == YXRENDERSTATE_FOGENABLE)
+                fog = call.args[1];
+            if (call.name == "DrawPrimitive")
+                drawnWithoutFog = fog == 0;
+        }
+        EXPECT_TRUE(drawnWithoutFog);
+        EXPECT_EQ(LastState(YXRENDERSTATE_FOGENABLE), mode != 0 ? 1 : 0);
+    }
+}
+
 TEST_F(TwoD, RenderSkipsHiddenSubtreesAndChildrenClippedToAnOffScreenParent) {
     ZMMaterial *material = static_cast<ZMMaterial *>(Context().CreateObject(ZMCID_MATERIAL, "Mat"));
     ZM2dEntity *parent = New("Parent", YxRect(300, 0, 350, 20));

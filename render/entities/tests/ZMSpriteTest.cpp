@@ -4,6 +4,7 @@
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMTestFileLink.h"
 #include "engine/testing/ZMTestImageReader.h"
+#include "engine/testing/ZMTestMovieReader.h"
 #include "platform/testing/ScratchFolder.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/entities/tests/ZM2dEntityTestSupport.h"
@@ -159,6 +160,37 @@ TEST_F(Sprite, PixelAccessStaysInsideTheImage) {
         EXPECT_EQ(sprite->SetPixel(c.x, c.y, 0x12345678, c.slot), c.inside) << c.x << "," << c.y;
         EXPECT_EQ(sprite->GetPixel(c.x, c.y, c.slot), c.inside ? 0x12345678u : 0u);
     }
+}
+
+TEST_F(Sprite, TheMemoryFigureCountsPixelsHeldWrittenIntoTheFileOrOfTheMovieFrame) {
+    ZMSprite *sprite = NewSprite();
+    ASSERT_TRUE(sprite->Create(4, 2));
+    const int base = sprite->ZM2dEntity::GetMemoryOccupation() + 80 + int(sizeof(void *));
+    EXPECT_EQ(sprite->GetMemoryOccupation(), base + 4 * 4 * 2 + 12) << "one slot of 32-bit pixels";
+    Context().SetInSave(TRUE);
+    struct Case {
+        ZM_BITMAP_SAVEOPTIONS option;
+        int images;
+    };
+    const Case cases[] = {{ZMBITMAP_RAWDATA, 4 * 2 * 4},
+                          {ZMBITMAP_IMAGEFORMAT, 4 * 2 * 4},
+                          {ZMBITMAP_EXTERNAL, 0},
+                          {ZMBITMAP_INCLUDEORIGINAL, 0}};
+    for (const Case &c : cases) {
+        sprite->SetSaveOptions(c.option);
+        EXPECT_EQ(sprite->GetMemoryOccupation(), base + c.images) << "save option " << c.option;
+    }
+    Context().SetInSave(FALSE);
+
+    ScratchFolder folder;
+    ZMTestMovieReaders readers({"avi"});
+    ASSERT_TRUE(ZMWriteTestMovie(folder / "clip.avi", 2, 2, std::vector<DWORD>(8, 0xFF00FF00)));
+    ZMSprite *movie = NewSprite();
+    ASSERT_TRUE(movie->LoadMovie((folder / "clip.avi").c_str()));
+    YxImageDesc frame;
+    movie->GetBitmapData().GetImageDesc(frame);
+    EXPECT_EQ(movie->GetMemoryOccupation(),
+              movie->ZM2dEntity::GetMemoryOccupation() + frame.BytesPerLine * 2 + 32);
 }
 
 TEST_F(Sprite, SavesOnlyWhatItsFlagsAskForWithoutAFile) {
