@@ -1,6 +1,7 @@
 #include "engine/behavior/ZMBehaviorManager.h"
 
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMObject.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/persistence/ZMStateChunk.h"
@@ -270,6 +271,7 @@ ZMERROR ZMBehaviorManager::Execute(float iDeltaTime) {
         ApplyScheduledActivations(m_Objects[i]);
     // Objects added during the frame run later in the same loop.
     for (int i = 0; i < m_Objects.Size(); ++i) {
+        ZMProcessCharacterAnimation(m_Objects[i], iDeltaTime);
         if (g_ObjectCalls && g_ObjectCalls->ExecuteBehaviors)
             g_ObjectCalls->ExecuteBehaviors(m_Objects[i], iDeltaTime);
         if (m_Context->IsResetRequested())

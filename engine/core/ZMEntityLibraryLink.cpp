@@ -1,5 +1,6 @@
 #include "engine/core/ZMEntityLibraryLink.h"
 
+#include "engine/core/ZMClassRegistry.h"
 #include "foundation/math/YxVector.h"
 
 namespace {
@@ -42,6 +43,11 @@ ZM3dEntity *ZMGetEntityChild(ZM3dEntity *iEntity, int iPosition) {
 ZMObject *ZMGetBodyPartCharacter(ZMObject *iBodyPart) {
     return iBodyPart && g_Link && g_Link->GetBodyPartCharacter ? g_Link->GetBodyPartCharacter(iBodyPart)
                                                                : nullptr;
+}
+
+void ZMProcessCharacterAnimation(ZMObject *iObject, float iDeltaTime) {
+    if (g_Link && g_Link->ProcessCharacterAnimation && ZMIsChildClassOf(iObject, ZMCID_CHARACTER))
+        g_Link->ProcessCharacterAnimation(iObject, iDeltaTime);
 }
 
 void ZMSetMaterialDiffuse(ZMMaterial *iMaterial, const YxColor &iColor) {

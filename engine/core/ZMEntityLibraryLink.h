@@ -44,6 +44,10 @@ struct ZMEntityLibraryLink {
     // The context's reset: the character (an object of class 40) drops its
     // secondary animations.
     void (*FlushSecondaryAnimations)(ZMObject *iCharacter) = nullptr;
+    // The behavior manager's step of a character (an object of class 40),
+    // just before its scripts: its animations advance when its automatic
+    // processing is on.
+    void (*ProcessCharacterAnimation)(ZMObject *iCharacter, float iDeltaTime) = nullptr;
     // What the shader manager asks of lights and materials: their classes,
     // whether a light (an object of the light class) is switched on, and a
     // material's shader record (null when it has none).
@@ -65,6 +69,8 @@ BOOL ZMGetEntityPosition(ZM3dEntity *iEntity, YxVector *oPosition, ZM3dEntity *i
 int ZMGetEntityChildrenCount(ZM3dEntity *iEntity);
 ZM3dEntity *ZMGetEntityChild(ZM3dEntity *iEntity, int iPosition);
 ZMObject *ZMGetBodyPartCharacter(ZMObject *iBodyPart);
+// Nothing for an object that is no character.
+void ZMProcessCharacterAnimation(ZMObject *iObject, float iDeltaTime);
 void ZMSetMaterialDiffuse(ZMMaterial *iMaterial, const YxColor &iColor);
 void ZMSetMaterialTexture(ZMMaterial *iMaterial, ZMObject *iTexture);
 // Without a link or an entity the vector is copied unchanged.

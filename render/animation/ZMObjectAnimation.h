@@ -131,6 +131,9 @@ public:
     // The importance the keyed animations sort by.
     float ComputeImportance();
     float GetImportance() const { return m_Importance; }
+    void SetImportance(float iImportance) { m_Importance = iImportance; }
+    // The step value alone, without applying it.
+    void SetCurrentStep(float iStep) { m_CurrentStep = iStep; }
     // The entity's scale for animations that turn but do not scale.
     void EnsureScaleKey(const YxVector *iScale);
 
@@ -150,7 +153,7 @@ private:
     BOOL EvaluateMergedPosition(float iTime, YxVector *oPosition);
     BOOL EvaluateMergedMorph(float iTime, int iVertexCount, YxVector *oPositions, ZMDWORD iStride,
                              ZMCompressedNormal *oNormals);
-    void ApplyMatrix(float iTime);
+    void ApplyMatrix(float iTime, BOOL iUpdateWorld);
     void ApplyMorph(float iTime);
     void AddKeyTo(ZMDWORD iType, const void *iKey);
     void ReleaseKeySet();

@@ -9,6 +9,7 @@
 #include "engine/persistence/file/ZMFile.h"
 #include "render/animation/ZMKeyedAnimation.h"
 #include "render/animation/ZMMorphController.h"
+#include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
 
@@ -42,11 +43,6 @@ int Remaining(ZMStateChunk *iChunk) {
     return iChunk->GetDataSize() - 4 * iChunk->GetCurrentPos();
 }
 
-template <class T> T *ReadObjectOf(ZMStateChunk *iChunk, ZMContext *iContext, ZM_CLASSID iClass) {
-    ZMObject *object = iChunk->ReadObject(iContext);
-    return ZMIsChildClassOf(object, iClass) ? static_cast<T *>(object) : nullptr;
-}
-
 // A normal section of a morph key: at most one normal (4 bytes) a vertex,
 // within the chunk, and only for a key that has positions.
 BOOL NormalsFit(ZMMorphController *iMorph, int iKey, int iSize, int iRemaining) {
@@ -64,7 +60,11 @@ void SkipFloats(ZMStateChunk *iChunk, int iCount) {
 
 // Saving.
 
+// The parent learns its root animation first, so that the root's offset is saved.
 YxVector ZMObjectAnimation::SaveRootOffset() {
+    if (m_Parent && !m_Parent->GetRootAnimation())
+        if (ZM3dEntity *root = m_Parent->GetRootEntity())
+            m_Parent->SetRootAnimation(m_Parent->GetAnimation(root));
     return IsRootAnimation() ? RootOffset() : YxVector();
 }
 
@@ -147,7 +147,7 @@ ZMERROR ZMObjectAnimation::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     if (iChunk->GetDataVersion() < 1) {
         ReadOldestForm(iChunk, rootOffset);
     } else if (iChunk->SeekIdentifier(kChunkShared)) {
-        ZMObjectAnimation *owner = ReadObjectOf<ZMObjectAnimation>(iChunk, m_Context, ZMCID_OBJECTANIMATION);
+        ZMObjectAnimation *owner = ZMReadObjectOfClass<ZMObjectAnimation>(iChunk, m_Context, ZMCID_OBJECTANIMATION);
         ReadHeader(iChunk, rootOffset);
         ReadMergeData(iChunk);
         ShareDataFrom(owner);
@@ -173,15 +173,15 @@ void ZMObjectAnimation::ReadHeader(ZMStateChunk *iChunk, YxVector &oRootOffset) 
     iChunk->ReadVector(oRootOffset);
     SkipFloats(iChunk, kReservedFloats);
     m_Flags = iChunk->ReadDword();
-    m_Entity = ReadObjectOf<ZM3dEntity>(iChunk, m_Context, ZMCID_3DENTITY);
+    m_Entity = ZMReadObjectOfClass<ZM3dEntity>(iChunk, m_Context, ZMCID_3DENTITY);
 }
 
 void ZMObjectAnimation::ReadMergeData(ZMStateChunk *iChunk) {
     if (!IsMerged())
         return;
     m_MergeFactor = iChunk->ReadFloat();
-    m_SourceA = ReadObjectOf<ZMObjectAnimation>(iChunk, m_Context, ZMCID_OBJECTANIMATION);
-    m_SourceB = ReadObjectOf<ZMObjectAnimation>(iChunk, m_Context, ZMCID_OBJECTANIMATION);
+    m_SourceA = ZMReadObjectOfClass<ZMObjectAnimation>(iChunk, m_Context, ZMCID_OBJECTANIMATION);
+    m_SourceB = ZMReadObjectOfClass<ZMObjectAnimation>(iChunk, m_Context, ZMCID_OBJECTANIMATION);
 }
 
 void ZMObjectAnimation::ReadControllerRecords(ZMStateChunk *iChunk) {
@@ -266,7 +266,7 @@ void ZMObjectAnimation::ReadOlderForm(ZMStateChunk *iChunk, YxVector &oRootOffse
     const int vertexCount = iChunk->ReadInt();
     const int morphKeys = iChunk->ReadInt();
     m_Flags = iChunk->ReadDword();
-    m_Entity = ReadObjectOf<ZM3dEntity>(iChunk, m_Context, ZMCID_3DENTITY);
+    m_Entity = ZMReadObjectOfClass<ZM3dEntity>(iChunk, m_Context, ZMCID_3DENTITY);
     m_KeySet->SetLength(iChunk->ReadFloat());
     ReadMergeData(iChunk);
     if (ReadMorphKeys(iChunk, morphKeys, vertexCount) && ReadRawKeys(iChunk, ZMCONTROLLER_LINEARPOSITION) &&
@@ -292,7 +292,7 @@ void ZMObjectAnimation::ReadOldestForm(ZMStateChunk *iChunk, YxVector &oRootOffs
     if (iChunk->SeekIdentifier(kChunkOldestFlags))
         m_Flags = iChunk->ReadDword();
     if (iChunk->SeekIdentifier(kChunkOldestEntity))
-        m_Entity = ReadObjectOf<ZM3dEntity>(iChunk, m_Context, ZMCID_3DENTITY);
+        m_Entity = ZMReadObjectOfClass<ZM3dEntity>(iChunk, m_Context, ZMCID_3DENTITY);
     if (iChunk->SeekIdentifier(kChunkOldestLength))
         m_KeySet->StoreLength(iChunk->ReadFloat());
     if (iChunk->SeekIdentifier(kChunkOldestMerge)) {
@@ -301,8 +301,8 @@ void ZMObjectAnimation::ReadOldestForm(ZMStateChunk *iChunk, YxVector &oRootOffs
             m_Flags |= ZM_OBJECTANIMATION_MERGED;
         else
             m_Flags &= ~ZM_OBJECTANIMATION_MERGED;
-        m_SourceA = ReadObjectOf<ZMObjectAnimation>(iChunk, m_Context, ZMCID_OBJECTANIMATION);
-        m_SourceB = ReadObjectOf<ZMObjectAnimation>(iChunk, m_Context, ZMCID_OBJECTANIMATION);
+        m_SourceA = ZMReadObjectOfClass<ZMObjectAnimation>(iChunk, m_Context, ZMCID_OBJECTANIMATION);
+        m_SourceB = ZMReadObjectOfClass<ZMObjectAnimation>(iChunk, m_Context, ZMCID_OBJECTANIMATION);
     }
     if (iChunk->SeekIdentifier(kChunkOldestRootOffset))
         iChunk->ReadVector(oRootOffset);

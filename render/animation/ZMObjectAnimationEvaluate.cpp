@@ -6,8 +6,10 @@
 #include "foundation/memory/YxMemoryManager.h"
 #include "render/animation/ZMKeyedAnimation.h"
 #include "render/animation/ZMMorphController.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMSceneGraphNode.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMBodyPart.h"
 #include "render/meshes/ZMMesh.h"
 
 #include <algorithm>
@@ -218,15 +220,23 @@ ZMERROR ZMObjectAnimation::SetStep(float iStep, ZMAnimation *iRequester) {
     const float time = iStep * GetLength();
     if (!m_Entity)
         return ZMERR_INVALIDANIMATION;
-    if (iRequester != ZM_FORCED_ANIMATION && (m_Entity->GetFlags() & ZM_3DENTITY_IGNOREANIMATION))
+    if (iRequester == ZM_FORCED_ANIMATION)
+        iRequester = nullptr;
+    else if (m_Entity->GetFlags() & ZM_3DENTITY_IGNOREANIMATION)
         return ZMERR_OK;
+    if (ZMIsChildClassOf(m_Entity, ZMCID_BODYPART)) {
+        ZMAnimation *claim = static_cast<ZMBodyPart *>(m_Entity)->GetClaimingAnimation();
+        if (claim && claim != iRequester)
+            return ZMERR_OK;
+    }
     m_CurrentStep = iStep;
-    ApplyMatrix(time);
+    // A character's keyed animation updates the whole hierarchy once instead.
+    ApplyMatrix(time, !iRequester || !iRequester->GetCharacter());
     ApplyMorph(time);
     return ZMERR_OK;
 }
 
-void ZMObjectAnimation::ApplyMatrix(float iTime) {
+void ZMObjectAnimation::ApplyMatrix(float iTime, BOOL iUpdateWorld) {
     YxVector position, scale;
     YxQuaternion rotation, scaleAxis;
     ZMDWORD mask = 0;
@@ -262,7 +272,10 @@ void ZMObjectAnimation::ApplyMatrix(float iTime) {
             scale = YxVector(Row(local, 0).Magnitude(), Row(local, 1).Magnitude(), Row(local, 2).Magnitude());
         local.RecomposeMatrix(position, scale, rotation);
     }
-    m_Entity->SetLocalMatrix(local, FALSE);
+    if (iUpdateWorld)
+        m_Entity->SetLocalMatrix(local, FALSE);
+    else
+        m_Entity->StoreLocalMatrix(local);
 }
 
 void ZMObjectAnimation::ApplyMorph(float iTime) {

@@ -65,3 +65,7 @@ ZMBatchPriorityGroup *ZMRenderBatchList::GetBatch(DWORD iKey) {
         m_Groups.push_back(std::make_unique<ZMBatchPriorityGroup>(iKey));
     return m_Groups.back().get();
 }
+
+void ZMBatchPriorityGroup::AddSpriteQuad(ZM2_3D::ZMRenderContext *, const ZMMaterialKey &iKey, ZMSprite3D *iSprite) {
+    m_SpriteQuads.push_back({iKey, iSprite});
+}

@@ -18,6 +18,7 @@ class ZMMaterial;
 class ZMMesh;
 class ZMMaterialGroup;
 class ZMRenderObject;
+class ZMSprite3D;
 struct ZMMeshChannel;
 
 namespace ZM2_3D {
@@ -118,6 +119,13 @@ public:
     ZMMultiMaterialBatch *AddMultiMaterialPart(const ZMMultiMaterialKey &iKey);
     // Objects that must draw by themselves, before the batches.
     XArray<ZMRenderObject *> &GetDirectObjects() { return m_DirectObjects; }
+    // A 3D sprite's quad, under the key of its material.
+    void AddSpriteQuad(ZM2_3D::ZMRenderContext *iContext, const ZMMaterialKey &iKey, ZMSprite3D *iSprite);
+    struct SpriteQuad {
+        ZMMaterialKey Key;
+        ZMSprite3D *Sprite = nullptr;
+    };
+    const std::vector<SpriteQuad> &GetSpriteQuads() const { return m_SpriteQuads; }
 
     int GetBatchCount(int iChannel) const { return int(m_Tables[TableOf(iChannel)].size()); }
     ZMMaterialBatch *GetBatch(int iChannel, int iIndex) const {
@@ -136,6 +144,7 @@ private:
 
     DWORD m_Key;
     XArray<ZMRenderObject *> m_DirectObjects;
+    std::vector<SpriteQuad> m_SpriteQuads;
     std::vector<std::unique_ptr<ZMMultiMaterialBatch>> m_Multi;
     std::vector<std::unique_ptr<ZMMaterialBatch>> m_Tables[kChannelTables];
 };

@@ -1,5 +1,6 @@
 #include "render/engine/ZMRenderChunks.h"
 
+#include "engine/core/ZMContext.h"
 #include "engine/persistence/ZMStateChunk.h"
 
 ZMStateChunk *ZMWrapStateChunk(ZMStateChunk *iBase, ZM_CLASSID iClass, ZMFile *iFile, BOOL iClose) {
@@ -21,4 +22,12 @@ ZMStateChunk *ZMFinishStateChunk(ZMStateChunk *iChunk, BOOL iExactClass) {
     else
         iChunk->UpdateDataSize();
     return iChunk;
+}
+
+void ZMDestroyReplacedObjects(ZMContext *iContext, const XArray<ZM_ID> &iIDs) {
+    if (!iContext || iIDs.Size() == 0)
+        return;
+    ZMDependencies alone;
+    alone.m_Flags = ZM_DEPENDENCIES_NONE;
+    iContext->DestroyObjects(iIDs.Begin(), iIDs.Size(), 0, &alone);
 }

@@ -1,5 +1,6 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMRenderContext.h"
+#include "render/animation/ZMKeyedAnimation.h"
 #include "render/animation/ZMObjectAnimation.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
@@ -9,8 +10,10 @@
 #include "render/engine/ZMTexture.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZM3dObject.h"
 #include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMCamera.h"
+#include "render/entities/ZMCharacter.h"
 #include "render/entities/ZMCurve.h"
 #include "render/entities/ZMEntityLibrary.h"
 #include "render/entities/ZMGrid.h"
@@ -20,6 +23,7 @@
 #include "render/entities/ZMPlace.h"
 #include "render/entities/ZMPointCloud.h"
 #include "render/entities/ZMSprite.h"
+#include "render/entities/ZMSprite3D.h"
 #include "render/entities/ZMSpriteText.h"
 #include "render/meshes/ZMMesh.h"
 #include "render/meshes/ZMPatchMesh.h"
@@ -28,13 +32,6 @@
 #include <utility>
 
 namespace {
-
-// Ids of the classes whose own code is not built yet; each starts at its fixed value.
-ZM_CLASSID g_AnimationID = ZMCID_ANIMATION;
-ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
-ZM_CLASSID g_3dObjectID = ZMCID_3DOBJECT;
-ZM_CLASSID g_Sprite3DID = ZMCID_SPRITE3D;
-ZM_CLASSID g_CharacterID = ZMCID_CHARACTER;
 
 struct RenderClass {
     ZM_CLASSID *id;
@@ -71,8 +68,8 @@ const RenderClass kClasses[] = {
     BuiltClass<ZMTexture>(ZMCID_BEOBJECT, "Texture", GUID_TEXTURE),
     BuiltClass<ZMMesh>(ZMCID_BEOBJECT, "Mesh", GUID_MESH),
     BuiltClass<ZMPatchMesh>(ZMCID_MESH, "Patch Mesh", GUID_PATCHMESH),
-    {&g_AnimationID, ZMCID_SCENEOBJECT, "Animation", nullptr, GUID_ANIMATION},
-    {&g_KeyedAnimationID, ZMCID_ANIMATION, "Keyed Animation", nullptr, ZMGUID()},
+    BuiltClass<ZMAnimation>(ZMCID_SCENEOBJECT, "Animation", GUID_ANIMATION),
+    BuiltClass<ZMKeyedAnimation>(ZMCID_ANIMATION, "Keyed Animation", GUID_ANIMATION),
     BuiltClass<ZMObjectAnimation>(ZMCID_SCENEOBJECT, "Object Animation", GUID_OBJECTANIMATION),
     BuiltClass<ZMLayer>(ZMCID_OBJECT, "Grid Layer", ZMGUID()),
     BuiltClass<ZMRenderObject>(ZMCID_BEOBJECT, "Render Object", GUID_RENDEROBJECT),
@@ -82,9 +79,9 @@ const RenderClass kClasses[] = {
     BuiltClass<ZMLight>(ZMCID_3DENTITY, "Light", GUID_LIGHT),
     BuiltClass<ZMCurvePoint>(ZMCID_3DENTITY, "Curve Point", GUID_CURVEPOINT),
     BuiltClass<ZMCurve>(ZMCID_3DENTITY, "Curve", GUID_CURVE),
-    {&g_3dObjectID, ZMCID_3DENTITY, "3D Object", nullptr, GUID_OBJECT3D},
-    {&g_Sprite3DID, ZMCID_3DENTITY, "3D Sprite", nullptr, GUID_SPRITE3D},
-    {&g_CharacterID, ZMCID_3DENTITY, "Character", nullptr, GUID_CHARACTER},
+    BuiltClass<ZM3dObject>(ZMCID_3DENTITY, "3D Object", GUID_OBJECT3D),
+    BuiltClass<ZMSprite3D>(ZMCID_3DENTITY, "3D Sprite", GUID_SPRITE3D),
+    BuiltClass<ZMCharacter>(ZMCID_3DENTITY, "Character", GUID_CHARACTER),
     BuiltClass<ZMPlace>(ZMCID_3DENTITY, "Place", GUID_PLACE),
     // The 3D entity's type: references to grids are references to 3D entities.
     BuiltClass<ZMGrid>(ZMCID_3DENTITY, "Grid", GUID_3DENTITY),

@@ -462,16 +462,26 @@ ZMDWORD ZM3dEntity::ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
 
 // Object animations.
 
+void ZM3dEntity::HandScaleTo(ZMObject *iAnimation) {
+    if (!ZMIsChildClassOf(iAnimation, ZMCID_OBJECTANIMATION))
+        return;
+    YxVector scale;
+    GetScale(&scale, TRUE);
+    static_cast<ZMObjectAnimation *>(iAnimation)->EnsureScaleKey(&scale);
+}
+
+void ZM3dEntity::PostLoad() {
+    for (int i = 0; i < GetObjectAnimationCount(); ++i)
+        HandScaleTo((*m_Animations)[i]);
+    ZMRenderObject::PostLoad();
+}
+
 void ZM3dEntity::AddObjectAnimation(ZMSceneObject *iAnimation) {
     if (!iAnimation)
         return;
     if (!m_Animations)
         m_Animations = new XObjectPointerArray;
-    if (ZMIsChildClassOf(iAnimation, ZMCID_OBJECTANIMATION)) {
-        YxVector scale;
-        GetScale(&scale, TRUE);
-        static_cast<ZMObjectAnimation *>(iAnimation)->EnsureScaleKey(&scale);
-    }
+    HandScaleTo(iAnimation);
     m_Animations->AddIfNotHere(iAnimation);
     AddObjectToSameScenes(iAnimation);
 }

@@ -104,6 +104,8 @@ public:
     // Drops the meshes and object animations being deleted.
     void CheckPreDeletion() override;
     int GetMemoryOccupation() override;
+    // Each object animation learns the local scale.
+    void PostLoad() override;
     // The meshes and animations go into the file too; with save flag
     // 0x40000 the children as well.
     void PreSave(ZMFile *iFile, ZMDWORD iFlags) override;
@@ -301,6 +303,10 @@ public:
         m_MoveableFlags = (m_MoveableFlags | iAdd) & ~iRemove;
     }
 
+    // The local matrix alone: the world matrix follows at the next
+    // LocalMatrixChanged (a character updates its hierarchy once per step).
+    void StoreLocalMatrix(const YxMatrix &iMatrix) { m_Local = iMatrix; }
+
     // The three endings of every matrix change.
     void LocalMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
     void WorldPositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
@@ -310,6 +316,7 @@ protected:
     // For the classes whose box is their own, not their mesh's.
     YxBbox &LocalBox() { return m_LocalBox; }
     YxBbox &WorldBox() { return m_WorldBox; }
+    YxRect &RenderExtents() { return m_RenderExtents; }
 
 private:
     void SaveMeshes(ZMStateChunk *iChunk);
@@ -336,6 +343,8 @@ private:
     void DetachFromHierarchy();
     void LeaveParentsChildren();
     ZMRenderManager *RenderManager() const;
+    // The entity's local scale for an object animation that turns without scaling.
+    void HandScaleTo(ZMObject *iAnimation);
     BOOL RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,
                        YxCycleProfiler &iProfiler);
     BOOL RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,

@@ -1,9 +1,14 @@
 #include "render/entities/ZMEntityLibrary.h"
 
 #include "engine/core/ZMEntityLibraryLink.h"
+#include "engine/persistence/file/ZMAnimationLink.h"
+#include "render/animation/ZMAnimation.h"
+#include "render/animation/ZMObjectAnimation.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMBodyPart.h"
+#include "render/entities/ZMCharacter.h"
 #include "render/entities/ZMLight.h"
 
 namespace {
@@ -44,6 +49,49 @@ ZM3dEntity *GetChild(ZM3dEntity *iEntity, int iPosition) {
     return iEntity->GetChild(iPosition);
 }
 
+ZMObject *GetBodyPartCharacter(ZMObject *iBodyPart) {
+    return static_cast<ZMBodyPart *>(iBodyPart)->GetOwnerCharacter();
+}
+
+// What the composition file asks when it attaches loaded object animations.
+ZMCharacter *AsCharacter(ZMObject *iObject) {
+    return ZMIsChildClassOf(iObject, ZMCID_CHARACTER) ? static_cast<ZMCharacter *>(iObject) : nullptr;
+}
+
+BOOL AnimationHasEntity(ZMObject *iAnimation) {
+    return static_cast<ZMObjectAnimation *>(iAnimation)->Get3dEntity() != nullptr;
+}
+
+void AttachAnimation(ZMObject *iAnimation, ZMObject *iEntity) {
+    if (ZMIsChildClassOf(iEntity, ZMCID_3DENTITY))
+        static_cast<ZMObjectAnimation *>(iAnimation)->Set3dEntity(static_cast<ZM3dEntity *>(iEntity));
+}
+
+int CharacterBodyPartCount(ZMObject *iCharacter) {
+    ZMCharacter *character = AsCharacter(iCharacter);
+    return character ? character->GetBodyPartCount() : 0;
+}
+
+ZMObject *CharacterBodyPart(ZMObject *iCharacter, int iPosition) {
+    ZMCharacter *character = AsCharacter(iCharacter);
+    return character ? character->GetBodyPart(iPosition) : nullptr;
+}
+
+// Only animations join a character's list; object animations stay with their entities.
+void AddCharacterAnimation(ZMObject *iCharacter, ZMObject *iAnimation) {
+    ZMCharacter *character = AsCharacter(iCharacter);
+    if (character && ZMIsChildClassOf(iAnimation, ZMCID_ANIMATION))
+        character->AddAnimation(static_cast<ZMAnimation *>(iAnimation));
+}
+
+const ZMAnimationLink kAnimationLink = {
+    .HasEntity = AnimationHasEntity,
+    .Attach = AttachAnimation,
+    .GetBodyPartCount = CharacterBodyPartCount,
+    .GetBodyPart = CharacterBodyPart,
+    .AddAnimation = AddCharacterAnimation,
+};
+
 const ZMEntityLibraryLink kLink = {
     .IsRootEntity = IsRootEntity,
     .EntityObject = EntityObject,
@@ -54,6 +102,18 @@ const ZMEntityLibraryLink kLink = {
     .TransformVector = TransformVector,
     .GetChildrenCount = GetChildrenCount,
     .GetChild = GetChild,
+    .GetBodyPartCharacter = GetBodyPartCharacter,
+    .FlushSecondaryAnimations =
+        [](ZMObject *iCharacter) {
+            if (ZMCharacter *character = AsCharacter(iCharacter))
+                character->FlushSecondaryAnimations();
+        },
+    .ProcessCharacterAnimation =
+        [](ZMObject *iCharacter, float iDeltaTime) {
+            ZMCharacter *character = AsCharacter(iCharacter);
+            if (character && character->IsAutomaticProcess())
+                character->ProcessAnimation(iDeltaTime);
+        },
     .LightClassID = ZMCID_LIGHT,
     .IsLightActive = [](ZMObject *iLight) { return static_cast<ZMLight *>(iLight)->GetActivity(); },
     .MaterialClassID = ZMCID_MATERIAL,
@@ -64,9 +124,12 @@ const ZMEntityLibraryLink kLink = {
 
 void ZMEntityLibraryStartUp() {
     ZMSetEntityLibraryLink(&kLink);
+    ZMSetAnimationLink(&kAnimationLink);
 }
 
 void ZMEntityLibraryShutdown() {
     if (ZMGetEntityLibraryLink() == &kLink)
         ZMSetEntityLibraryLink(nullptr);
+    if (ZMGetAnimationLink() == &kAnimationLink)
+        ZMSetAnimationLink(nullptr);
 }

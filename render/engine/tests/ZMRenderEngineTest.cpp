@@ -173,9 +173,9 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         }
         ASSERT_NE(chunk, nullptr);
         // Without a file a place keeps only its behavioral object's chunk,
-        // the least body part its entity's.
+        // a 3D object (which adds nothing) its entity's.
         const ZM_CLASSID chunkClass = row.id == ZMCID_PLACE      ? ZMCID_BEOBJECT
-                                      : row.id == ZMCID_BODYPART ? ZMCID_3DENTITY
+                                      : row.id == ZMCID_3DOBJECT ? ZMCID_3DENTITY
                                                                  : row.id;
         EXPECT_EQ(chunk->GetChunkClassID(), chunkClass);
         ZMObject *loaded = context.CreateObject(row.id, "Loaded");
@@ -183,10 +183,11 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 22)
+    EXPECT_EQ(made, 27)
         << "materials, textures, meshes, render objects, 2D and 3D entities, cameras, lights, "
            "sprites, sprite texts, kinematic chains, body parts, places, grids, grid layers, "
-           "object animations, curves, curve points, patch meshes and point clouds so far";
+           "animations, keyed and object animations, curves, curve points, 3D objects, 3D sprites, "
+           "characters, patch meshes and point clouds so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {

@@ -1,0 +1,118 @@
+// A 3D sprite drawn by the OpenGL rasterizer (EGL, llvmpipe), read back
+// pixel by pixel against its corners projected by the test.
+#include "engine/core/ZMContext.h"
+#include "engine/testing/render/ZMTestRenderEngine.h"
+#include "platform/testing/MesaDrivers.h"
+#include "platform/window/window.h"
+#include "rasterizers/common/ZMRasterizerContext.h"
+#include "rasterizers/opengl/ZMGLRasterizer.h"
+#include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderContext.h"
+#include "render/engine/ZMRenderManager.h"
+#include "render/engine/ZMTexture.h"
+#include "render/entities/ZMSprite3D.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 80;
+constexpr int kHeight = 60;
+constexpr DWORD kBlack = 0xFF000000;
+constexpr DWORD kGreen = 0xFF00FF00;
+
+class Sprite3DGL : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ZMRasterizerInfo info;
+        ZMGLRasterizerInfo(&info);
+        m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
+        m_Window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, kWidth, kHeight}, 0);
+        ASSERT_GE(m_Engine->Manager()->GetRenderDriverCount(), 1);
+        const ZMIntRect rect{0, 0, kWidth, kHeight};
+        m_RenderContext = static_cast<ZM2_3D::ZMRenderContext *>(
+            m_Engine->Manager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, 8));
+        ASSERT_NE(m_RenderContext, nullptr);
+        ASSERT_TRUE(m_RenderContext->UpdateProjection(TRUE));
+    }
+    void TearDown() override {
+        m_Engine.reset();
+        wnd::DestroyNode(m_Window);
+        KeepMesaDriversLoaded();
+    }
+    ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
+    std::vector<DWORD> Pixels() {
+        Raster()->EndScene();
+        YxImageDesc image;
+        image.Image = nullptr;
+        const int bytes = Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
+        std::vector<DWORD> pixels(size_t(bytes) / sizeof(DWORD));
+        image.Image = reinterpret_cast<BYTE *>(pixels.data());
+        EXPECT_EQ(Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image), bytes);
+        EXPECT_EQ(pixels.size(), size_t(kWidth * kHeight));
+        return pixels;
+    }
+    // The point in pixels, through the projection the rasterizer context holds.
+    Yx2DVector Project(const YxVector &iPoint) {
+        const YxMatrix &p = Raster()->GetProjectionMatrix();
+        float clip[4];
+        for (int c = 0; c < 4; ++c)
+            clip[c] = iPoint.x * p[0][c] + iPoint.y * p[1][c] + iPoint.z * p[2][c] + p[3][c];
+        return Yx2DVector((clip[0] / clip[3] + 1.0f) * 0.5f * kWidth, (1.0f - clip[1] / clip[3]) * 0.5f * kHeight);
+    }
+
+    std::unique_ptr<ZMTestRenderEngine> m_Engine;
+    wnd::Node *m_Window = nullptr;
+    ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
+};
+
+} // namespace
+
+TEST_F(Sprite3DGL, ATexturedBillboardCoversTheRectangleOfItsProjectedCorners) {
+    ZMContext &context = m_Engine->Context();
+    auto *texture = static_cast<ZMTexture *>(context.CreateObject(ZMCID_TEXTURE, "Green"));
+    ASSERT_TRUE(texture->Create(2, 2, 32));
+    for (int i = 0; i < 4; ++i)
+        texture->GetBitmapData().SetPixel(i % 2, i / 2, kGreen);
+    auto *material = static_cast<ZMMaterial *>(context.CreateObject(ZMCID_MATERIAL, "Mat"));
+    material->SetTexture(texture);
+    material->SetDiffuse(YxColor(1.0f, 1.0f, 1.0f, 1.0f));
+    auto *sprite = static_cast<ZMSprite3D *>(context.CreateObject(ZMCID_SPRITE3D, "Sprite"));
+    sprite->SetMaterial(material);
+    const YxQuaternion own(YxVector(0, 0, 1), 0.6f);
+    sprite->SetQuaternion(&own);
+    sprite->SetPosition(0.5f, -0.3f, 10.0f);
+    sprite->SetSize(Yx2DVector(4.0f, 3.0f));
+
+    ASSERT_TRUE(Raster()->MakeCurrent(TRUE));
+    Raster()->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, kBlack, 1.0f, 0, 0, nullptr);
+    Raster()->BeginScene();
+    Raster()->SetTransformMatrix(YXTRANSFORM_VIEW, YxMatrix::Identity());
+    Raster()->SetRenderState(YXRENDERSTATE_CULLMODE, YXCULL_NONE);
+    ASSERT_TRUE(sprite->Render(m_RenderContext, 0));
+    const std::vector<DWORD> pixels = Pixels();
+
+    // The billboard faces the viewpoint at the origin: an upright rectangle.
+    const Yx2DVector topLeft = Project(YxVector(0.5f - 2.0f, -0.3f + 1.5f, 10.0f));
+    const Yx2DVector bottomRight = Project(YxVector(0.5f + 2.0f, -0.3f - 1.5f, 10.0f));
+    ASSERT_GT(bottomRight.x - topLeft.x, 8.0f) << "large enough to test";
+    int covered = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+            const float inside = std::min({cx - topLeft.x, bottomRight.x - cx, cy - topLeft.y, bottomRight.y - cy});
+            if (inside > -1.0f && inside < 1.0f)
+                continue;
+            const DWORD pixel = pixels[size_t(y) * kWidth + x];
+            ASSERT_EQ(pixel, inside > 0 ? kGreen : kBlack) << x << ", " << y;
+            covered += inside > 0;
+        }
+    EXPECT_GT(covered, 0);
+}
