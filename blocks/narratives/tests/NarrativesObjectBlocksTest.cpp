@@ -1,5 +1,6 @@
 #include "NarrativesFixture.h"
 
+#include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMObjectArray.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMScene.h"
@@ -69,6 +70,10 @@ TEST_F(ObjectBlocksTest, ObjectCreateMakesTheObjectOfTheClass) {
     EXPECT_EQ(m_Level->GetSceneCount(), 1);
     EXPECT_EQ(m_Level->GetScene(0), scene);
 
+    // Every class of the engine makes its objects now: one that cannot.
+    const ZM_CLASSID uncreatable = ZMAllocateClassId();
+    ZMClassRegister(uncreatable, ZMCID_3DENTITY, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ZMUpdateClassHierarchy();
     const struct {
         const char *what;
         ZM_CLASSID type;
@@ -76,7 +81,7 @@ TEST_F(ObjectBlocksTest, ObjectCreateMakesTheObjectOfTheClass) {
     } nothing[] = {{"a level", ZMCID_LEVEL, {"Cannot create a level"}},
                    {"an unknown class", 9999, {}},
                    {"a negative class", -3, {}},
-                   {"an abstract class", ZMCID_ANIMATION, {}}};
+                   {"a class without creation", uncreatable, {}}};
     for (const auto &c : nothing) {
         SetInput<ZM_CLASSID>(create, 0, c.type);
         const int objects = Context().GetObjectsCount();
