@@ -147,7 +147,8 @@ ZMERROR ZMObjectAnimation::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     if (iChunk->GetDataVersion() < 1) {
         ReadOldestForm(iChunk, rootOffset);
     } else if (iChunk->SeekIdentifier(kChunkShared)) {
-        ZMObjectAnimation *owner = ZMReadObjectOfClass<ZMObjectAnimation>(iChunk, m_Context, ZMCID_OBJECTANIMATION);
+        ZMObjectAnimation *owner =
+            ZMReadObjectOfClass<ZMObjectAnimation>(iChunk, m_Context, ZMCID_OBJECTANIMATION);
         ReadHeader(iChunk, rootOffset);
         ReadMergeData(iChunk);
         ShareDataFrom(owner);

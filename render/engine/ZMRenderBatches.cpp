@@ -66,6 +66,7 @@ ZMBatchPriorityGroup *ZMRenderBatchList::GetBatch(DWORD iKey) {
     return m_Groups.back().get();
 }
 
-void ZMBatchPriorityGroup::AddSpriteQuad(ZM2_3D::ZMRenderContext *, const ZMMaterialKey &iKey, ZMSprite3D *iSprite) {
+void ZMBatchPriorityGroup::AddSpriteQuad(ZM2_3D::ZMRenderContext *, const ZMMaterialKey &iKey,
+                                         ZMSprite3D *iSprite) {
     m_SpriteQuads.push_back({iKey, iSprite});
 }

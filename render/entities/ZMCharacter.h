@@ -113,8 +113,8 @@ public:
     virtual void GetWarperParameters(ZMDWORD *oTransitionMode, ZMAnimation **oSource, float *oSourceFrame,
                                      ZMAnimation **oDestination, float *oDestinationFrame);
     // The transition request: at once, queued, or warped through the warper.
-    virtual ZMERROR SetNextActiveAnimationEx(ZMAnimation *iAnimation, ZMDWORD iTransitionMode, float iWarpLength,
-                                             float iFrameTo);
+    virtual ZMERROR SetNextActiveAnimationEx(ZMAnimation *iAnimation, ZMDWORD iTransitionMode,
+                                             float iWarpLength, float iFrameTo);
 
     // Later slots move down; the removed slot's warper stays in the table.
     void RemoveSecondaryAnimationAt(int iPosition);

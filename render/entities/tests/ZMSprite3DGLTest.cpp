@@ -65,7 +65,8 @@ protected:
         float clip[4];
         for (int c = 0; c < 4; ++c)
             clip[c] = iPoint.x * p[0][c] + iPoint.y * p[1][c] + iPoint.z * p[2][c] + p[3][c];
-        return Yx2DVector((clip[0] / clip[3] + 1.0f) * 0.5f * kWidth, (1.0f - clip[1] / clip[3]) * 0.5f * kHeight);
+        return Yx2DVector((clip[0] / clip[3] + 1.0f) * 0.5f * kWidth,
+                          (1.0f - clip[1] / clip[3]) * 0.5f * kHeight);
     }
 
     std::unique_ptr<ZMTestRenderEngine> m_Engine;
@@ -107,7 +108,8 @@ TEST_F(Sprite3DGL, ATexturedBillboardCoversTheRectangleOfItsProjectedCorners) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
-            const float inside = std::min({cx - topLeft.x, bottomRight.x - cx, cy - topLeft.y, bottomRight.y - cy});
+            const float inside =
+                std::min({cx - topLeft.x, bottomRight.x - cx, cy - topLeft.y, bottomRight.y - cy});
             if (inside > -1.0f && inside < 1.0f)
                 continue;
             const DWORD pixel = pixels[size_t(y) * kWidth + x];

@@ -178,7 +178,8 @@ TEST_F(PatchTessellation, SharedEdgesArePointsOfBothPatchesOnlyWhereSmoothingAnd
         for (int j = 0; j < duplicates.Size(); ++j) {
             const YxVector a = RenderNormal(mesh, duplicates[j]), b = RenderNormal(mesh, 6 + j);
             EXPECT_EQ(a, b) << "duplicate " << j;
-            EXPECT_NEAR(a.Magnitude(), 1.0f, 1e-5f);
+            // Unit within the kernel table's precision (its SSE form normalizes by estimate).
+            EXPECT_NEAR(a.Magnitude(), 1.0f, 1.0f / 2048.0f);
         }
         // The shared edge is the second edge of the first patch: its sides follow the first edge.
         const int side1 = 8 + 2, side2 = side1 + 2;
