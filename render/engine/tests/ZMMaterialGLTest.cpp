@@ -1,10 +1,7 @@
-#include "engine/testing/render/ZMTestRenderEngine.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "foundation/containers/YxStrided.h"
-#include "platform/testing/MesaDrivers.h"
-#include "platform/window/window.h"
 #include "rasterizers/common/YxVertexFormat.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
-#include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
@@ -25,22 +22,10 @@ constexpr int kHeight = 16;
 class MaterialGL : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ZMRasterizerInfo info;
-        ZMGLRasterizerInfo(&info);
-        m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
-        m_Window =
-            wnd::CreateNode("Material", "Material", nullptr, nullptr, sys::Rect{0, 0, kWidth, kHeight}, 0);
-        ASSERT_GE(m_Engine->Manager()->GetRenderDriverCount(), 1);
-        m_Context = static_cast<ZM2_3D::ZMRenderContext *>(
-            m_Engine->Manager()->CreateRenderContext(m_Window, 0, nullptr, FALSE, 32, 24, 8));
+        m_GL = std::make_unique<ZMGLTestRenderContext>(kWidth, kHeight);
+        m_Context = m_GL->RenderContext();
         ASSERT_NE(m_Context, nullptr);
         ASSERT_TRUE(m_Context->GetRasterizerContext()->MakeCurrent(TRUE));
-    }
-    void TearDown() override {
-        m_Engine.reset();
-        wnd::DestroyNode(m_Window);
-        KeepMesaDriversLoaded();
     }
     // A quad over the whole surface, on the screen, in one colour.
     void DrawQuad(DWORD iColor) {
@@ -54,24 +39,14 @@ protected:
         }
         ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLEFAN, nullptr, 0, data));
     }
-    std::vector<DWORD> Shown() {
-        ZMRasterizerContext *raster = m_Context->GetRasterizerContext();
-        YxImageDesc image;
-        const int bytes = raster->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
-        std::vector<DWORD> pixels(size_t(bytes > 0 ? bytes / 4 : 0));
-        image.Image = reinterpret_cast<BYTE *>(pixels.data());
-        if (bytes <= 0 || raster->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image) != bytes)
-            return {};
-        return pixels;
-    }
+    std::vector<DWORD> Shown() { return m_GL->ReadBack(); }
 
-    std::unique_ptr<ZMTestRenderEngine> m_Engine;
-    wnd::Node *m_Window = nullptr;
+    std::unique_ptr<ZMGLTestRenderContext> m_GL;
     ZM2_3D::ZMRenderContext *m_Context = nullptr;
 };
 
 TEST_F(MaterialGL, AHalfTransparentQuadBlendsOverTheClearedColourAsTheBlendingEquationSays) {
-    auto *material = static_cast<ZMMaterial *>(m_Engine->Context().CreateObject(ZMCID_MATERIAL, "Blend"));
+    auto *material = static_cast<ZMMaterial *>(m_GL->Context().CreateObject(ZMCID_MATERIAL, "Blend"));
     material->EnableAlphaBlend(TRUE);
     material->SetSourceBlend(YXBLEND_SRCALPHA);
     material->SetDestBlend(YXBLEND_INVSRCALPHA);

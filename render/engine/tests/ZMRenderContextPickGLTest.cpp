@@ -1,10 +1,7 @@
-#include "engine/testing/render/ZMTestRenderEngine.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "engine/testing/render/ZMTestSceneEntity.h"
 #include "foundation/geometry/YxIntersect.h"
-#include "platform/testing/MesaDrivers.h"
-#include "platform/window/window.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
-#include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
 
@@ -26,30 +23,16 @@ constexpr DWORD kFarColor = 0xFF0000FF;
 class RenderContextPickGL : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ZMRasterizerInfo info;
-        ZMGLRasterizerInfo(&info);
-        m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
-        m_Window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, kWidth, kHeight}, 0);
-        ASSERT_GE(m_Engine->Manager()->GetRenderDriverCount(), 1);
-        m_Context = static_cast<ZM2_3D::ZMRenderContext *>(
-            m_Engine->Manager()->CreateRenderContext(m_Window, 0, nullptr, FALSE, 32, 24, 8));
+        m_GL = std::make_unique<ZMGLTestRenderContext>(kWidth, kHeight);
+        m_Context = m_GL->RenderContext();
         ASSERT_NE(m_Context, nullptr);
         m_Near = Entity("Near", YxVector(0.0f, 0.0f, 10.0f), 1.0f, kNearColor);
         m_Far = Entity("Far", YxVector(0.0f, 0.0f, 15.0f), 2.0f, kFarColor);
         m_Hidden = Entity("Hidden", YxVector(-4.0f, 0.0f, 10.0f), 1.0f, kNearColor);
         m_Hidden->Show(ZMHIDE);
     }
-    void TearDown() override {
-        if (m_Context)
-            m_Engine->Manager()->DestroyRenderContext(m_Context);
-        m_Engine.reset();
-        if (m_Window)
-            wnd::DestroyNode(m_Window);
-        KeepMesaDriversLoaded();
-    }
     ZMTestSceneEntity *Entity(const char *iName, const YxVector &iPosition, float iHalf, DWORD iColor) {
-        ZMTestSceneEntity *entity = ZMTestSceneEntity::Create(&m_Engine->Context(), iName);
+        ZMTestSceneEntity *entity = ZMTestSceneEntity::Create(&m_GL->Context(), iName);
         entity->SetBox(YxVector(-iHalf, -iHalf, -0.5f), YxVector(iHalf, iHalf, 0.5f));
         entity->SetPosition(iPosition.x, iPosition.y, iPosition.z);
         entity->SetColor(iColor);
@@ -58,16 +41,10 @@ protected:
     }
     // The pixel's colour in the last frame (the box rows are symmetric about the middle).
     DWORD PixelAt(int iX, int iY) {
-        ZMRasterizerContext *raster = m_Context->GetRasterizerContext();
-        YxImageDesc image;
-        const int bytes = raster->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
-        std::vector<BYTE> data(static_cast<size_t>(bytes > 0 ? bytes : 0));
-        image.Image = data.data();
-        if (bytes <= 0 || raster->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image) != bytes ||
-            image.BitsPerPixel != 32)
+        const std::vector<DWORD> pixels = m_GL->ReadBack();
+        if (pixels.size() != size_t(kWidth * kHeight))
             return 0;
-        const BYTE *p = &data[size_t(4 * (iY * kWidth + iX))];
-        return DWORD(p[0] | p[1] << 8 | p[2] << 16) | 0xFF000000;
+        return (pixels[size_t(iY * kWidth + iX)] & 0x00FFFFFF) | 0xFF000000;
     }
     // Where the ray from the eye through the pixel enters the box.
     float EntryDistance(int iX, int iY, ZM3dEntity *iEntity) {
@@ -79,8 +56,7 @@ protected:
         return entry.Magnitude();
     }
 
-    std::unique_ptr<ZMTestRenderEngine> m_Engine;
-    wnd::Node *m_Window = nullptr;
+    std::unique_ptr<ZMGLTestRenderContext> m_GL;
     ZM2_3D::ZMRenderContext *m_Context = nullptr;
     ZMTestSceneEntity *m_Near = nullptr;
     ZMTestSceneEntity *m_Far = nullptr;

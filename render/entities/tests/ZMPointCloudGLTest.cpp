@@ -1,11 +1,8 @@
 // A point cloud drawn by the OpenGL rasterizer (EGL, llvmpipe): the lit
 // pixels are exactly those its stored points project to.
 #include "engine/core/ZMContext.h"
-#include "engine/testing/render/ZMTestRenderEngine.h"
-#include "platform/testing/MesaDrivers.h"
-#include "platform/window/window.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
-#include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/entities/ZMCamera.h"
@@ -27,25 +24,13 @@ constexpr int kHeight = 60;
 class CloudGL : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ZMRasterizerInfo info;
-        ZMGLRasterizerInfo(&info);
-        m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
-        m_Window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, kWidth, kHeight}, 0);
-        ASSERT_GE(m_Engine->Manager()->GetRenderDriverCount(), 1);
-        const ZMIntRect rect{0, 0, kWidth, kHeight};
-        m_RenderContext = static_cast<ZM2_3D::ZMRenderContext *>(
-            m_Engine->Manager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, 8));
+        m_GL = std::make_unique<ZMGLTestRenderContext>(kWidth, kHeight);
+        m_RenderContext = m_GL->RenderContext();
         ASSERT_NE(m_RenderContext, nullptr);
-        ZMCamera *camera = static_cast<ZMCamera *>(m_Engine->Context().CreateObject(ZMCID_CAMERA, "Eye"));
+        ZMCamera *camera = static_cast<ZMCamera *>(m_GL->Context().CreateObject(ZMCID_CAMERA, "Eye"));
         m_RenderContext->AddObject(camera);
         m_RenderContext->AttachViewpointToCamera(camera);
         ASSERT_TRUE(m_RenderContext->UpdateProjection(TRUE));
-    }
-    void TearDown() override {
-        m_Engine.reset();
-        wnd::DestroyNode(m_Window);
-        KeepMesaDriversLoaded();
     }
     ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
 
@@ -88,17 +73,10 @@ protected:
     }
     std::vector<DWORD> Pixels() {
         Raster()->EndScene();
-        YxImageDesc image;
-        image.Image = nullptr;
-        const int bytes = Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
-        std::vector<DWORD> pixels(size_t(bytes) / sizeof(DWORD));
-        image.Image = reinterpret_cast<BYTE *>(pixels.data());
-        EXPECT_EQ(Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image), bytes);
-        return pixels;
+        return m_GL->ReadBack();
     }
 
-    std::unique_ptr<ZMTestRenderEngine> m_Engine;
-    wnd::Node *m_Window = nullptr;
+    std::unique_ptr<ZMGLTestRenderContext> m_GL;
     ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
 };
 
@@ -113,7 +91,7 @@ TEST_F(CloudGL, PointsLightThePixelsTheyProjectTo) {
         if (targets.insert({x, y}).second)
             points.push_back(Unproject(x, y, 20.0f + 0.05f * i));
     }
-    ZM3dPointCloud *cloud = ZMNewTestCloud(m_Engine->Context());
+    ZM3dPointCloud *cloud = ZMNewTestCloud(m_GL->Context());
     std::vector<ZMDWORD> colors(points.size(), 0xFFFFFFFF);
     YxVector precision(0, 0, 0);
     ASSERT_TRUE(cloud->CreateFromPoints(int(points.size()), points.data(), nullptr, colors.data(), nullptr,

@@ -1,11 +1,8 @@
 // A 3D sprite drawn by the OpenGL rasterizer (EGL, llvmpipe), read back
 // pixel by pixel against its corners projected by the test.
 #include "engine/core/ZMContext.h"
-#include "engine/testing/render/ZMTestRenderEngine.h"
-#include "platform/testing/MesaDrivers.h"
-#include "platform/window/window.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
-#include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
@@ -30,32 +27,15 @@ constexpr DWORD kGreen = 0xFF00FF00;
 class Sprite3DGL : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ZMRasterizerInfo info;
-        ZMGLRasterizerInfo(&info);
-        m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
-        m_Window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, kWidth, kHeight}, 0);
-        ASSERT_GE(m_Engine->Manager()->GetRenderDriverCount(), 1);
-        const ZMIntRect rect{0, 0, kWidth, kHeight};
-        m_RenderContext = static_cast<ZM2_3D::ZMRenderContext *>(
-            m_Engine->Manager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, 8));
+        m_GL = std::make_unique<ZMGLTestRenderContext>(kWidth, kHeight);
+        m_RenderContext = m_GL->RenderContext();
         ASSERT_NE(m_RenderContext, nullptr);
         ASSERT_TRUE(m_RenderContext->UpdateProjection(TRUE));
-    }
-    void TearDown() override {
-        m_Engine.reset();
-        wnd::DestroyNode(m_Window);
-        KeepMesaDriversLoaded();
     }
     ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
     std::vector<DWORD> Pixels() {
         Raster()->EndScene();
-        YxImageDesc image;
-        image.Image = nullptr;
-        const int bytes = Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
-        std::vector<DWORD> pixels(size_t(bytes) / sizeof(DWORD));
-        image.Image = reinterpret_cast<BYTE *>(pixels.data());
-        EXPECT_EQ(Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image), bytes);
+        std::vector<DWORD> pixels = m_GL->ReadBack();
         EXPECT_EQ(pixels.size(), size_t(kWidth * kHeight));
         return pixels;
     }
@@ -69,15 +49,14 @@ protected:
                           (1.0f - clip[1] / clip[3]) * 0.5f * kHeight);
     }
 
-    std::unique_ptr<ZMTestRenderEngine> m_Engine;
-    wnd::Node *m_Window = nullptr;
+    std::unique_ptr<ZMGLTestRenderContext> m_GL;
     ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
 };
 
 } // namespace
 
 TEST_F(Sprite3DGL, ATexturedBillboardCoversTheRectangleOfItsProjectedCorners) {
-    ZMContext &context = m_Engine->Context();
+    ZMContext &context = m_GL->Context();
     auto *texture = static_cast<ZMTexture *>(context.CreateObject(ZMCID_TEXTURE, "Green"));
     ASSERT_TRUE(texture->Create(2, 2, 32));
     for (int i = 0; i < 4; ++i)

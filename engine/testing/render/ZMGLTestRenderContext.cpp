@@ -1,0 +1,43 @@
+#include "engine/testing/render/ZMGLTestRenderContext.h"
+
+#include "platform/testing/MesaDrivers.h"
+#include "platform/window/window.h"
+#include "rasterizers/common/ZMRasterizerContext.h"
+#include "rasterizers/opengl/ZMGLRasterizer.h"
+
+#include <cstdlib>
+
+ZMGLTestRenderContext::ZMGLTestRenderContext(int iWidth, int iHeight) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    ZMRasterizerInfo info;
+    ZMGLRasterizerInfo(&info);
+    m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
+    m_Window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, iWidth, iHeight}, 0);
+    if (!m_Window || Manager()->GetRenderDriverCount() < 1)
+        return;
+    const ZMIntRect rect{0, 0, iWidth, iHeight};
+    m_RenderContext = static_cast<ZM2_3D::ZMRenderContext *>(
+        Manager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, 8));
+}
+
+ZMGLTestRenderContext::~ZMGLTestRenderContext() {
+    if (m_RenderContext)
+        Manager()->DestroyRenderContext(m_RenderContext);
+    m_Engine.reset();
+    if (m_Window)
+        wnd::DestroyNode(m_Window);
+    KeepMesaDriversLoaded();
+}
+
+std::vector<DWORD> ZMGLTestRenderContext::ReadBack(YXBUFFER_TYPE iBuffer) const {
+    if (!m_RenderContext)
+        return {};
+    YxImageDesc image;
+    image.Image = nullptr;
+    const int bytes = Raster()->CopyToMemoryBuffer(nullptr, iBuffer, image);
+    std::vector<DWORD> pixels(size_t(bytes > 0 ? bytes / 4 : 0));
+    image.Image = reinterpret_cast<BYTE *>(pixels.data());
+    if (bytes <= 0 || Raster()->CopyToMemoryBuffer(nullptr, iBuffer, image) != bytes)
+        return {};
+    return pixels;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// An OpenGL render context (EGL, llvmpipe in software) over a render engine
+// of its own, on a headless window of the given size: for the tests that
+// read back what was drawn.
+
+#include "engine/testing/render/ZMTestRenderEngine.h"
+#include "render/engine/ZMRenderContext.h"
+
+#include <memory>
+#include <vector>
+
+namespace wnd {
+struct Node;
+}
+
+class ZMGLTestRenderContext {
+public:
+    ZMGLTestRenderContext(int iWidth, int iHeight);
+    ~ZMGLTestRenderContext();
+    ZMGLTestRenderContext(const ZMGLTestRenderContext &) = delete;
+    ZMGLTestRenderContext &operator=(const ZMGLTestRenderContext &) = delete;
+
+    ZMTestRenderEngine &Engine() { return *m_Engine; }
+    ZMTestContext &Context() { return m_Engine->Context(); }
+    ZMRenderManager *Manager() const { return m_Engine->Manager(); }
+    // Null when no OpenGL driver or no context could be made.
+    ZM2_3D::ZMRenderContext *RenderContext() const { return m_RenderContext; }
+    ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
+    // The buffer's pixels as 32-bit words, top row first; empty when it
+    // cannot be read.
+    std::vector<DWORD> ReadBack(YXBUFFER_TYPE iBuffer = YXBUFFER_BACKBUFFER) const;
+
+private:
+    std::unique_ptr<ZMTestRenderEngine> m_Engine;
+    wnd::Node *m_Window = nullptr;
+    ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
+};
