@@ -18,6 +18,7 @@
 #include "render/entities/ZMLayer.h"
 #include "render/entities/ZMLight.h"
 #include "render/entities/ZMPlace.h"
+#include "render/entities/ZMPointCloud.h"
 #include "render/entities/ZMSprite.h"
 #include "render/entities/ZMSpriteText.h"
 #include "render/meshes/ZMMesh.h"
@@ -34,7 +35,6 @@ ZM_CLASSID g_KeyedAnimationID = ZMCID_KEYEDANIMATION;
 ZM_CLASSID g_3dObjectID = ZMCID_3DOBJECT;
 ZM_CLASSID g_Sprite3DID = ZMCID_SPRITE3D;
 ZM_CLASSID g_CharacterID = ZMCID_CHARACTER;
-ZM_CLASSID g_3dPointCloudID = ZMCID_3DPOINTCLOUD;
 
 struct RenderClass {
     ZM_CLASSID *id;
@@ -88,7 +88,7 @@ const RenderClass kClasses[] = {
     BuiltClass<ZMPlace>(ZMCID_3DENTITY, "Place", GUID_PLACE),
     // The 3D entity's type: references to grids are references to 3D entities.
     BuiltClass<ZMGrid>(ZMCID_3DENTITY, "Grid", GUID_3DENTITY),
-    {&g_3dPointCloudID, ZMCID_3DENTITY, "3D Points Cloud", nullptr, ZMGUID()},
+    BuiltClass<ZM3dPointCloud>(ZMCID_3DENTITY, "3D Points Cloud", GUID_3DPOINTCLOUD),
     BuiltClass<ZMBodyPart>(ZMCID_3DOBJECT, "Body Part", GUID_BODYPART),
     BuiltClass<ZMTargetCamera>(ZMCID_CAMERA, "Target Camera", GUID_TARGETCAMERA),
     BuiltClass<ZMTargetLight>(ZMCID_LIGHT, "Target Light", GUID_TARGETLIGHT),

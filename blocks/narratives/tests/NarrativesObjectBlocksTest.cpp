@@ -76,7 +76,7 @@ TEST_F(ObjectBlocksTest, ObjectCreateMakesTheObjectOfTheClass) {
     } nothing[] = {{"a level", ZMCID_LEVEL, {"Cannot create a level"}},
                    {"an unknown class", 9999, {}},
                    {"a negative class", -3, {}},
-                   {"a class without creation", ZMCID_3DPOINTCLOUD, {}}};
+                   {"an abstract class", ZMCID_ANIMATION, {}}};
     for (const auto &c : nothing) {
         SetInput<ZM_CLASSID>(create, 0, c.type);
         const int objects = Context().GetObjectsCount();

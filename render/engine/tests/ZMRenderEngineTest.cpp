@@ -183,10 +183,10 @@ TEST_F(RenderEnginePlugin, ObjectsOfTheClassesThatMakeObjectsLoadBackAsTheSameCl
         EXPECT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
         EXPECT_EQ(loaded->GetClassID(), row.id);
     }
-    EXPECT_EQ(made, 21)
+    EXPECT_EQ(made, 22)
         << "materials, textures, meshes, render objects, 2D and 3D entities, cameras, lights, "
            "sprites, sprite texts, kinematic chains, body parts, places, grids, grid layers, "
-           "object animations, curves, curve points and patch meshes so far";
+           "object animations, curves, curve points, patch meshes and point clouds so far";
 }
 
 TEST(RenderEngineLock, IsOneRecursiveLockForTheProcess) {
