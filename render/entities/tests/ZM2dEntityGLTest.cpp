@@ -3,11 +3,8 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/core/ZMScene.h"
-#include "engine/testing/render/ZMTestRenderEngine.h"
-#include "platform/testing/MesaDrivers.h"
-#include "platform/window/window.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
-#include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
@@ -31,28 +28,16 @@ protected:
     static constexpr int kHeight = 60;
 
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ZMRasterizerInfo info;
-        ZMGLRasterizerInfo(&info);
-        m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
-        m_Window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, kWidth, kHeight}, 0);
-        ASSERT_GE(Manager()->GetRenderDriverCount(), 1);
-        const ZMIntRect rect{0, 0, kWidth, kHeight};
-        m_RenderContext = static_cast<ZM2_3D::ZMRenderContext *>(
-            Manager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, 8));
+        m_GL = std::make_unique<ZMGLTestRenderContext>(kWidth, kHeight);
+        m_RenderContext = m_GL->RenderContext();
         ASSERT_NE(m_RenderContext, nullptr);
         ASSERT_TRUE(m_RenderContext->UpdateProjection(TRUE));
         m_Level = static_cast<ZMLevel *>(Context().CreateObject(ZMCID_LEVEL, "Level"));
         Context().SetCurrentLevel(m_Level);
     }
-    void TearDown() override {
-        m_Engine.reset();
-        wnd::DestroyNode(m_Window);
-        KeepMesaDriversLoaded();
-    }
 
-    ZMContext &Context() { return m_Engine->Context(); }
-    ZMRenderManager *Manager() const { return m_Engine->Manager(); }
+    ZMContext &Context() { return m_GL->Context(); }
+    ZMRenderManager *Manager() const { return m_GL->Manager(); }
     ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
 
     template <class T> T *New(ZM_CLASSID iClass, const YxRect &iRect) {
@@ -89,12 +74,7 @@ protected:
     // The back buffer as ARGB words, row 0 at the top.
     std::vector<DWORD> Pixels() {
         Raster()->EndScene();
-        YxImageDesc image;
-        image.Image = nullptr;
-        const int bytes = Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
-        std::vector<DWORD> pixels(size_t(bytes) / sizeof(DWORD));
-        image.Image = reinterpret_cast<BYTE *>(pixels.data());
-        EXPECT_EQ(Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image), bytes);
+        std::vector<DWORD> pixels = m_GL->ReadBack();
         EXPECT_EQ(pixels.size(), size_t(kWidth * kHeight));
         return pixels;
     }
@@ -120,8 +100,7 @@ protected:
         ASSERT_TRUE(Raster()->DrawPrimitive(YXPRIMITIVE_TRIANGLEFAN, nullptr, 4, &data));
     }
 
-    std::unique_ptr<ZMTestRenderEngine> m_Engine;
-    wnd::Node *m_Window = nullptr;
+    std::unique_ptr<ZMGLTestRenderContext> m_GL;
     ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
     ZMLevel *m_Level = nullptr;
 };

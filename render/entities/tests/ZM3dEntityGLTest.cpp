@@ -1,11 +1,8 @@
 // A 3D entity drawn by the OpenGL rasterizer (EGL, llvmpipe) under a
 // projection of the test's own, read back pixel by pixel.
 #include "engine/core/ZMContext.h"
-#include "engine/testing/render/ZMTestRenderEngine.h"
-#include "platform/testing/MesaDrivers.h"
-#include "platform/window/window.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
-#include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
@@ -41,35 +38,18 @@ protected:
     static constexpr int kHeight = 60;
 
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ZMRasterizerInfo info;
-        ZMGLRasterizerInfo(&info);
-        m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
-        m_Window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, kWidth, kHeight}, 0);
-        ASSERT_GE(Manager()->GetRenderDriverCount(), 1);
-        const ZMIntRect rect{0, 0, kWidth, kHeight};
-        m_RenderContext = static_cast<ZM2_3D::ZMRenderContext *>(
-            Manager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, 8));
+        m_GL = std::make_unique<ZMGLTestRenderContext>(kWidth, kHeight);
+        m_RenderContext = m_GL->RenderContext();
         ASSERT_NE(m_RenderContext, nullptr);
         ASSERT_TRUE(m_RenderContext->UpdateProjection(TRUE));
     }
-    void TearDown() override {
-        m_Engine.reset();
-        wnd::DestroyNode(m_Window);
-        KeepMesaDriversLoaded();
-    }
 
-    ZMContext &Context() { return m_Engine->Context(); }
-    ZMRenderManager *Manager() const { return m_Engine->Manager(); }
+    ZMContext &Context() { return m_GL->Context(); }
+    ZMRenderManager *Manager() const { return m_GL->Manager(); }
     ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
 
     std::vector<DWORD> Pixels() {
-        YxImageDesc image;
-        image.Image = nullptr;
-        const int bytes = Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
-        std::vector<DWORD> pixels(size_t(bytes) / sizeof(DWORD));
-        image.Image = reinterpret_cast<BYTE *>(pixels.data());
-        EXPECT_EQ(Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image), bytes);
+        std::vector<DWORD> pixels = m_GL->ReadBack();
         EXPECT_EQ(pixels.size(), size_t(kWidth * kHeight));
         return pixels;
     }
@@ -83,8 +63,7 @@ protected:
         return Point2{(clip[0] / clip[3] + 1.0) * 0.5 * kWidth, (1.0 - clip[1] / clip[3]) * 0.5 * kHeight};
     }
 
-    std::unique_ptr<ZMTestRenderEngine> m_Engine;
-    wnd::Node *m_Window = nullptr;
+    std::unique_ptr<ZMGLTestRenderContext> m_GL;
     ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
 };
 
