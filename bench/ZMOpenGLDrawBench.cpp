@@ -204,7 +204,8 @@ void BM_ContextSmallBufferDraws(benchmark::State &state) {
 }
 BENCHMARK(BM_ContextSmallBufferDraws)->Arg(100)->Arg(1000);
 
-// The floor: each quad's matrix loaded, its arrays pointed at and drawn by GL alone.
+// The floor: each quad's model-view matrix (the one the context loads for
+// its world matrix) loaded, its arrays pointed at and drawn by GL alone.
 void BM_PlainGLSmallDraws(benchmark::State &state) {
     Frame frame(int(state.range(0)));
     ZMGLRasterizerContext *context = frame.Context();
@@ -212,12 +213,17 @@ void BM_PlainGLSmallDraws(benchmark::State &state) {
         state.SkipWithError("no OpenGL context");
         return;
     }
+    std::vector<YxMatrix> modelViews(size_t(frame.Count()));
+    for (int i = 0; i < frame.Count(); ++i) {
+        context->SetTransformMatrix(YXTRANSFORM_WORLD, frame.World(i));
+        glGetFloatv(GL_MODELVIEW_MATRIX, &modelViews[size_t(i)][0][0]);
+    }
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glMatrixMode(GL_MODELVIEW);
     frame.Run(state, [&] {
         for (int i = 0; i < frame.Count(); ++i) {
-            glLoadMatrixf(&frame.World(i)[0][0]);
+            glLoadMatrixf(&modelViews[size_t(i)][0][0]);
             glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &frame.Quad(i)->position);
             glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), &frame.Quad(i)->color);
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kQuadIndices);
