@@ -152,8 +152,9 @@ void CollectionOr(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1
     if (!out || out == a || out == b)
         return;
     out->Resize(0);
-    for (const ZM_ID *id = b ? b->Begin() : nullptr; b && id != b->End(); ++id)
-        out->PushBack(*id);
+    // b goes in at once, which sizes new storage to both plus one.
+    if (b)
+        *out += *b;
     for (const ZM_ID *id = a ? a->Begin() : nullptr; a && id != a->End(); ++id)
         if (!Contains(b, *id))
             out->PushBack(*id);
