@@ -188,6 +188,41 @@ TEST_F(EntityRender, AnEntityWithCallBacksAndNoMeshRunsThemAll) {
     EXPECT_EQ(calls.order, (std::vector<std::string>{"pre", "render", "post"}));
 }
 
+// Callbacks that detach every callback of their owner in the middle of its
+// walk: the walk ends, the owner draws as it would without callbacks.
+void DetachEntityCallBacks(ZMRenderContext *, ZMRenderObject *iObject, void *iCalls) {
+    static_cast<Calls *>(iCalls)->order.push_back("detach");
+    iObject->DetachAllCallBacks();
+}
+void DetachMeshCallBacks(ZMRenderContext *, ZM3dEntity *, ZMMesh *iMesh, void *iCalls) {
+    static_cast<Calls *>(iCalls)->order.push_back("detach mesh");
+    iMesh->RemoveAllCallbacks();
+}
+void MeshPost(ZMRenderContext *, ZM3dEntity *, ZMMesh *, void *iCalls) {
+    static_cast<Calls *>(iCalls)->order.push_back("mesh post");
+}
+
+TEST_F(EntityRender, ACallBackDetachingAllCallBacksOfItsOwnerEndsTheWalkAndTheOwnerStillDraws) {
+    ZM3dEntity *entity = NewEntity("E");
+    Calls calls;
+    entity->AttachPreRenderCallBack(DetachEntityCallBacks, &calls);
+    entity->AttachPreRenderCallBack(Pre, &calls);
+    entity->AttachRenderCallBack(Instead, &calls);
+    entity->AttachPostRenderCallBack(Post, &calls);
+    ZMMesh *mesh = entity->GetCurrentMesh();
+    mesh->AddPreRenderCallBack(DetachMeshCallBacks, &calls);
+    mesh->AddPostRenderCallBack(MeshPost, &calls);
+    m_Log.Clear();
+    EXPECT_TRUE(entity->Render(m_RenderContext));
+    EXPECT_EQ(calls.order, (std::vector<std::string>{"detach", "detach mesh"}));
+    EXPECT_EQ(MeshDraws(), 1);
+
+    calls.order.clear();
+    entity->Render(m_RenderContext);
+    EXPECT_TRUE(calls.order.empty());
+    EXPECT_EQ(MeshDraws(), 2);
+}
+
 TEST_F(EntityRender, AMirroredEntityDrawsWithTheWindingInvertedAndRestored) {
     ZM3dEntity *entity = NewEntity("Mirror");
     entity->ModifyMoveableFlags(YX_MOVEABLE_INDIRECTMATRIX, 0);
