@@ -42,7 +42,8 @@ YxVector GridPosition(int iIndex, int iCount) {
 std::vector<ZMMaterial *> Materials(ZMContext &iContext, int iCount) {
     std::vector<ZMMaterial *> materials;
     for (int m = 0; m < iCount; ++m)
-        materials.push_back(ZMMakeTestMaterial(iContext, ("M" + std::to_string(m)).c_str(), float(m) / 16.0f));
+        materials.push_back(
+            ZMMakeTestMaterial(iContext, ("M" + std::to_string(m)).c_str(), float(m) / 16.0f));
     return materials;
 }
 
@@ -81,7 +82,8 @@ void BM_MeshBatchFrame(benchmark::State &state) {
     const std::vector<ZMMaterial *> materials = Materials(context, int(state.range(1)));
     for (int i = 0; i < count; ++i) {
         ZMMesh *mesh = ZMMakeTestQuadMesh(context, "Quad", materials[size_t(i) % materials.size()], kHalf);
-        recording.RenderContext()->AddObject(ZMMakeTestMeshEntity(context, "Entity", mesh, GridPosition(i, count)));
+        recording.RenderContext()->AddObject(
+            ZMMakeTestMeshEntity(context, "Entity", mesh, GridPosition(i, count)));
     }
     int draws = 0, changes = 0, worlds = 0;
     for (auto _ : state) {

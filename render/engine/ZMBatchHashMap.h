@@ -32,7 +32,7 @@ public:
     }
     // The key must not be in the map yet.
     Value &Insert(const Key &iKey, const Value &iValue) {
-        if (m_Entries.size() >= m_Entries.capacity())
+        if (Size() >= m_Limit)
             Rehash(2 * GetBucketCount());
         const size_t bucket = BucketOf(iKey);
         m_Entries.push_back({iKey, iValue, m_Buckets[bucket]});
@@ -54,7 +54,8 @@ private:
     size_t BucketOf(const Key &iKey) const { return size_t(BatchHashOf(iKey) & (m_Buckets.size() - 1)); }
     void Rehash(int iBuckets) {
         m_Buckets.assign(size_t(iBuckets < 4 ? 4 : iBuckets), -1);
-        m_Entries.reserve(m_Buckets.size() * 3 / 4);
+        m_Limit = GetBucketCount() * 3 / 4;
+        m_Entries.reserve(size_t(m_Limit));
         for (size_t e = 0; e < m_Entries.size(); ++e) {
             const size_t bucket = BucketOf(m_Entries[e].key);
             m_Entries[e].next = m_Buckets[bucket];
@@ -64,4 +65,5 @@ private:
 
     std::vector<int> m_Buckets;
     std::vector<Entry> m_Entries;
+    int m_Limit = 0;
 };

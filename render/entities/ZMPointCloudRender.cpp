@@ -101,7 +101,8 @@ BOOL ZM3dPointCloud::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
         return TRUE;
     // While batches are collected the cloud draws later, by itself, at its priority.
     if (iContext->IsBatchingActive()) {
-        iContext->GetBatchList().GetBatch(GetSceneGraphNode()->GetStoredPriority())->GetDirectObjects().PushBack(this);
+        ZMRenderBatchList &batches = iContext->GetBatchList();
+        batches.GetBatch(GetSceneGraphNode()->GetStoredPriority())->GetDirectObjects().PushBack(this);
         return TRUE;
     }
     if ((GetMoveableFlags() & YX_MOVEABLE_EXTENTSUPTODATE) && !(iFlags & kMatrixAlreadySet))

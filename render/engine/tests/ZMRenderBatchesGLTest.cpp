@@ -45,7 +45,8 @@ protected:
         float clip[4];
         for (int c = 0; c < 4; ++c)
             clip[c] = iPoint.x * p[0][c] + iPoint.y * p[1][c] + iPoint.z * p[2][c] + p[3][c];
-        return Yx2DVector((clip[0] / clip[3] + 1.0f) * 0.5f * kWidth, (1.0f - clip[1] / clip[3]) * 0.5f * kHeight);
+        return Yx2DVector((clip[0] / clip[3] + 1.0f) * 0.5f * kWidth,
+                          (1.0f - clip[1] / clip[3]) * 0.5f * kHeight);
     }
 
     std::unique_ptr<ZMGLTestRenderContext> m_GL;
@@ -102,8 +103,10 @@ TEST_F(BatchesGL, QuadsOfOneTexturedMaterialCoverTheirRectanglesFromOneBuffer) {
             bool inside = false, edge = false;
             for (const Placed &p : placed) {
                 const Yx2DVector topLeft = Project(p.position + YxVector(-p.width, p.height, 0.0f) * 0.5f);
-                const Yx2DVector bottomRight = Project(p.position + YxVector(p.width, -p.height, 0.0f) * 0.5f);
-                const float d = std::min({cx - topLeft.x, bottomRight.x - cx, cy - topLeft.y, bottomRight.y - cy});
+                const Yx2DVector bottomRight =
+                    Project(p.position + YxVector(p.width, -p.height, 0.0f) * 0.5f);
+                const float d =
+                    std::min({cx - topLeft.x, bottomRight.x - cx, cy - topLeft.y, bottomRight.y - cy});
                 edge = edge || (d > -1.0f && d < 1.0f);
                 inside = inside || d >= 1.0f;
             }

@@ -304,7 +304,8 @@ TEST_F(MeshDraw, ALightMapRidesOnStageOneOfTheMainPassOrInTheQueuesMultiMaterial
     ASSERT_EQ(queue.GetMultiMaterialCount(), 1);
     const ZMMultiMaterialKey &key = queue.GetMultiMaterial(0)->GetKey();
     EXPECT_EQ(key.Count, 1);
-    EXPECT_EQ(key.Words[0], DWORD(light->GetID()) * 256 + (DWORD(YXBLEND_ZERO) << 4 | DWORD(YXBLEND_SRCCOLOR)))
+    const DWORD preset = DWORD(YXBLEND_ZERO) << 4 | DWORD(YXBLEND_SRCCOLOR);
+    EXPECT_EQ(key.Words[0], DWORD(light->GetID()) * 256 + preset)
         << "the batch sets the preset the main pass sets";
     EXPECT_EQ(queue.GetMultiMaterial(0)->GetBatchCount(), 2) << "both groups under the channel's stages";
     EXPECT_EQ(queue.GetBatchCount(0), 0);
