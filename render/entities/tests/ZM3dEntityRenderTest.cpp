@@ -241,11 +241,11 @@ TEST_F(EntityRender, BatchingMergesPlainEntitiesAndDefersThoseWithARenderCallBac
     Calls calls;
     custom->AttachRenderCallBack(Instead, &calls);
     ZMRenderBatchList &batches = m_RenderContext->GetBatchList();
-    batches.Begin();
+    batches.Begin(m_RenderContext);
     m_Log.Clear();
     EXPECT_TRUE(plain->Render(m_RenderContext));
     EXPECT_TRUE(custom->Render(m_RenderContext));
-    batches.End();
+    m_RenderContext->SetBatchingActive(FALSE);
     EXPECT_EQ(MeshDraws(), 0);
     EXPECT_TRUE(calls.order.empty()) << "a deferred entity draws later, outside batching";
     ASSERT_EQ(batches.GetGroupCount(), 1) << "both of priority 0";
@@ -282,11 +282,11 @@ TEST_F(EntityRender, APatchMeshBuildsItsRenderMeshBeforeItDraws) {
         ASSERT_FALSE(patches->GetPatchFlags() & ZM_PATCHMESH_UPTODATE);
         ZMRenderBatchList &batches = m_RenderContext->GetBatchList();
         if (batched)
-            batches.Begin();
+            batches.Begin(m_RenderContext);
         m_Log.Clear();
         entity->Render(m_RenderContext);
         if (batched)
-            batches.End();
+            m_RenderContext->SetBatchingActive(FALSE);
         EXPECT_TRUE(patches->GetPatchFlags() & ZM_PATCHMESH_UPTODATE);
         YxVector corner;
         patches->GetVertexPosition(0, &corner);
