@@ -263,10 +263,10 @@ TEST_F(Sprites3D, StatisticsLinesTellSkippedAndUnbatchedSprites) {
         const int before = RenderContext()->GetDebugLineCount();
         m_Engine.Log().Clear();
         if (c.batched)
-            batches.Begin();
+            batches.Begin(RenderContext());
         EXPECT_TRUE(sprite->Render(RenderContext(), 0));
         if (c.batched)
-            batches.End();
+            RenderContext()->SetBatchingActive(FALSE);
         ASSERT_EQ(RenderContext()->GetDebugLineCount(), before + (c.line ? 1 : 0));
         EXPECT_EQ(m_Engine.Log().Count("BackToFront"), c.line ? 1 : 0) << "stepping presents after each line";
         if (c.line) {
