@@ -40,14 +40,6 @@ protected:
         ASSERT_TRUE(m_RenderContext->UpdateProjection(TRUE));
     }
     ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
-    Yx2DVector Project(const YxVector &iPoint) {
-        const YxMatrix &p = Raster()->GetProjectionMatrix();
-        float clip[4];
-        for (int c = 0; c < 4; ++c)
-            clip[c] = iPoint.x * p[0][c] + iPoint.y * p[1][c] + iPoint.z * p[2][c] + p[3][c];
-        return Yx2DVector((clip[0] / clip[3] + 1.0f) * 0.5f * kWidth,
-                          (1.0f - clip[1] / clip[3]) * 0.5f * kHeight);
-    }
 
     std::unique_ptr<ZMGLTestRenderContext> m_GL;
     ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
@@ -102,9 +94,9 @@ TEST_F(BatchesGL, QuadsOfOneTexturedMaterialCoverTheirRectanglesFromOneBuffer) {
             const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
             bool inside = false, edge = false;
             for (const Placed &p : placed) {
-                const Yx2DVector topLeft = Project(p.position + YxVector(-p.width, p.height, 0.0f) * 0.5f);
+                const Yx2DVector topLeft = m_GL->ProjectToPixels(p.position + YxVector(-p.width, p.height, 0.0f) * 0.5f);
                 const Yx2DVector bottomRight =
-                    Project(p.position + YxVector(p.width, -p.height, 0.0f) * 0.5f);
+                    m_GL->ProjectToPixels(p.position + YxVector(p.width, -p.height, 0.0f) * 0.5f);
                 const float d =
                     std::min({cx - topLeft.x, bottomRight.x - cx, cy - topLeft.y, bottomRight.y - cy});
                 edge = edge || (d > -1.0f && d < 1.0f);
