@@ -350,6 +350,7 @@ private:
     BOOL RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,
                    YxCycleProfiler &iProfiler);
     void DrawCurrentMesh(ZM2_3D::ZMRenderContext *iContext, BOOL iDeferredSkin);
+    void RemapSkinBones(ZMDependencyContext &iContext);
     void KeepExtents(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
     void AddStatistics(ZM2_3D::ZMRenderContext *iContext, const char *iStatus, float iMilliseconds);
     BOOL DrawsBySelf(ZMRenderManager *iManager);

@@ -76,6 +76,7 @@ BOOL ZM3dEntity::RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags
         if (callbacks)
             Timed(iContext, [&] { callbacks->CallPreCallBacks(iContext, this); });
         if (visible) {
+            m_CurrentMesh->UpdatePM();
             if (m_Skin && m_CurrentMesh->IsPM())
                 m_Skin->UpdateMesh(this, iContext);
             ZMBuildPatchRenderMesh(m_CurrentMesh);
