@@ -651,4 +651,48 @@ TEST_F(SkinTest, CopiesDeletionsAndTheDriverFlagFollowTheSkin) {
     EXPECT_NE(skin->Bone(0)->GetEntity(), nullptr);
 }
 
+// Skins and progressive meshes.
+
+TEST_F(SkinTest, AProgressiveMeshRenumbersTheSkinAndAMorphingOneBlendsEverySkinVertex) {
+    ZM3dEntity *owner = NewEntity();
+    owner->SetPosition(0.0f, 0.0f, 8.0f);
+    ZMMesh *mesh = Cylinder(6, 8, 3.0f);
+    owner->SetCurrentMesh(mesh);
+    ZMSkin *skin = Bind(owner, 2, 3.0f);
+    const int count = mesh->GetVertexCount();
+    skin->ResizeVertices(count);
+    for (int v = 0; v < count; ++v) {
+        YxVector p;
+        mesh->GetVertexPosition(v, &p);
+        skin->Vertex(v)->SetRestPosition(p);
+        SetInfluences(skin->Vertex(v), {{0, 1.0f}});
+    }
+    skin->ResizeRestNormals(count);
+    ASSERT_EQ(mesh->CreatePM(), 0);
+    ASSERT_EQ(skin->VertexCount(), count);
+    for (int v = 0; v < count; ++v) {
+        YxVector p;
+        mesh->GetVertexPosition(v, &p);
+        EXPECT_EQ(std::memcmp(skin->Vertex(v)->RestPosition(), &p, sizeof(p)), 0) << "vertex " << v;
+    }
+    mesh->SetVerticesRendered(10);
+    mesh->EnablePMGeoMorph(TRUE);
+    ZM3dEntity *bone = skin->Bone(0)->GetEntity();
+    bone->SetWorldMatrix(Placement(0.0, YxVector(0, 1, 0), YxVector(0.0f, 0.0f, 10.0f)), TRUE);
+    ASSERT_TRUE(owner->UpdateSkin());
+    for (int v = 0; v < count; ++v) {
+        YxVector p;
+        mesh->GetVertexPosition(v, &p);
+        EXPECT_NEAR(p.z, skin->Vertex(v)->RestPosition()->z + 2.0f, 1e-5) << "vertex " << v;
+    }
+    EXPECT_FALSE(mesh->IsUpToDate()) << "the geomorph is redone";
+    m_Log.Clear();
+    ASSERT_TRUE(owner->Render(m_Recording.RenderContext()));
+    EXPECT_TRUE(mesh->IsUpToDate()) << "the draw applied the level";
+    const ZMProgressiveMeshData &pm = *mesh->GetProgressiveData();
+    EXPECT_EQ(mesh->GetDrawData().Positions.Ptr, pm.MorphVertices.Begin())
+        << "a morphing mesh draws its morph";
+    EXPECT_EQ(mesh->GetDrawData().VertexCount, pm.VerticesUsed);
+}
+
 } // namespace
