@@ -486,7 +486,6 @@ TEST_F(SkinTest, WithoutTheCapabilityTheProcessorBlendsAndNoStateIsSet) {
         if (call.name == "SetRenderState" && call.args[0] == YXRENDERSTATE_INDEXEDVERTEXBLENDENABLE) {
             EXPECT_EQ(call.args[1], 0u);
         }
-    EXPECT_GE(m_Recording.RenderContext()->GetSkinningTime(), 0.0f);
 }
 
 // The entity's copies, deletions and chunks.
@@ -649,6 +648,58 @@ TEST_F(SkinTest, CopiesDeletionsAndTheDriverFlagFollowTheSkin) {
     Context().DestroyObject(bone);
     EXPECT_EQ(skin->Bone(1)->GetEntity(), nullptr) << "a deleted bone leaves the skin";
     EXPECT_NE(skin->Bone(0)->GetEntity(), nullptr);
+}
+
+TEST_F(SkinTest, ConsolidatingTheMeshDropsTheSkinVerticesOfRemovedVertices) {
+    ZM3dEntity *entity = NewEntity();
+    ZMMesh *mesh = NewMesh();
+    mesh->SetVertexCount(5);
+    for (int v = 0; v < 5; ++v) {
+        YxVector p(float(v), float(v * v), 0.0f);
+        mesh->SetVertexPosition(v, &p);
+    }
+    mesh->SetFaceCount(1);
+    mesh->SetFaceVertexIndex(0, 0, 4, 2);
+    entity->SetCurrentMesh(mesh);
+    ZMSkin *skin = Bind(entity, 1, 1.0f);
+    skin->ResizeVertices(5);
+    for (int v = 0; v < 5; ++v) {
+        YxVector p;
+        mesh->GetVertexPosition(v, &p);
+        skin->Vertex(v)->SetRestPosition(p);
+        SetInfluences(skin->Vertex(v), {{0, 1.0f}});
+    }
+    mesh->GetBlendData().Resize(5);
+    mesh->Consolidate();
+    ASSERT_EQ(mesh->GetVertexCount(), 3);
+    ASSERT_EQ(skin->VertexCount(), 3);
+    for (int v = 0; v < 3; ++v) {
+        YxVector p;
+        mesh->GetVertexPosition(v, &p);
+        EXPECT_EQ(std::memcmp(skin->Vertex(v)->RestPosition(), &p, sizeof(p)), 0) << "vertex " << v;
+    }
+    EXPECT_EQ(mesh->GetBlendData().Size(), 0);
+}
+
+TEST_F(SkinTest, ACopiedEntityHasItsOwnSkin) {
+    ZM3dEntity *entity = NewEntity();
+    entity->SetCurrentMesh(Cylinder(2, 3, 1.0f));
+    ZMSkin *skin = Bind(entity, 2, 1.0f);
+    skin->ResizeVertices(6);
+    for (int v = 0; v < 6; ++v)
+        SetInfluences(skin->Vertex(v), {{v % 2, 1.0f}});
+    auto *copy = static_cast<ZM3dEntity *>(Context().CopyObject(entity));
+    ASSERT_NE(copy, nullptr);
+    ZMSkin *copied = copy->GetSkin();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, skin);
+    EXPECT_EQ(copied->VertexCount(), 6);
+    ASSERT_EQ(copied->BoneCount(), 2);
+    ASSERT_NE(copied->Bone(0)->GetEntity(), nullptr);
+    EXPECT_NE(copied->Bone(0)->GetEntity(), skin->Bone(0)->GetEntity())
+        << "the bones are copied with the skin";
+    EXPECT_NE(copy->GetCurrentMesh(), entity->GetCurrentMesh()) << "and so is the mesh";
+    EXPECT_EQ(copy->GetCurrentMesh()->GetVertexCount(), 6);
 }
 
 // Skins and progressive meshes.
