@@ -252,7 +252,9 @@ void ZMMesh::UpdatePM() {
             fine[c] = WORD(Reduce(m_FaceIndices[3 * f + c], levels.Fine, pm.CollapseMap));
         if (fine[0] == fine[1] || fine[1] == fine[2] || fine[0] == fine[2])
             break;
-        if (fine[0] >= g || fine[1] >= g || fine[2] >= g)
+        // Only a collapse map that does not reach the level leaves a corner
+        // above it, which the draw would read past its vertices.
+        if (fine[0] >= pm.VerticesUsed || fine[1] >= pm.VerticesUsed || fine[2] >= pm.VerticesUsed)
             continue;
         KeepPMFace(f, fine);
         ++kept;

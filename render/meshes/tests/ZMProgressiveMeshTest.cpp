@@ -273,4 +273,17 @@ TEST_F(ProgressiveMesh, TheRecordRoundTripsThroughTheChunk) {
     EXPECT_EQ(mesh.GetModifierVertexCount(), 25);
 }
 
+TEST_F(ProgressiveMesh, WithoutAUsableCollapseMapNoCornerIsDrawnAboveTheLevel) {
+    ZMMesh mesh(&m_Engine.Context());
+    MakeBumpGrid(mesh, 6, 6);
+    ASSERT_EQ(mesh.CreatePM(), 0);
+    // What a load leaves of a record whose map was refused.
+    mesh.GetProgressiveData()->CollapseMap.Resize(0);
+    mesh.SetVerticesRendered(12);
+    mesh.UpdatePM();
+    for (int g = 0; g < mesh.GetGroupCount(); ++g)
+        for (int k = 0; k < mesh.GetGroup(g)->m_Indices.Size(); ++k)
+            EXPECT_LT(MeshVertexOf(*mesh.GetGroup(g), k), 12);
+}
+
 } // namespace
