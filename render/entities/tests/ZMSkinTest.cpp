@@ -438,6 +438,11 @@ TEST_F(DriverSkin, BlendRecordsStatesAndPaletteGoToTheDriver) {
     EXPECT_EQ(words[2], 0u);
     EXPECT_EQ(words[3], 0u);
     EXPECT_FALSE(mesh->GetFlags() & YXMESH_HINTDYNAMIC);
+    const YxPrimitiveData &drawn = mesh->GetDrawData();
+    EXPECT_EQ(drawn.Weights.Ptr, &mesh->GetBlendData()[0]);
+    EXPECT_EQ(drawn.MatIndices.Ptr, reinterpret_cast<DWORD *>(&mesh->GetBlendData()[0]) + 1)
+        << "the indices take the last weight's place";
+    EXPECT_EQ(drawn.MatIndices.Stride, 16);
     std::vector<DWORD> expected = {256};
     for (DWORD i = 0; i < 6; ++i)
         expected.push_back(257 + i);
@@ -700,6 +705,55 @@ TEST_F(SkinTest, ACopiedEntityHasItsOwnSkin) {
         << "the bones are copied with the skin";
     EXPECT_NE(copy->GetCurrentMesh(), entity->GetCurrentMesh()) << "and so is the mesh";
     EXPECT_EQ(copy->GetCurrentMesh()->GetVertexCount(), 6);
+}
+
+TEST_F(SkinTest, ABoneLimitedSkinBlendsTheSameOnBothProcessorPaths) {
+    ZM3dEntity *owner = NewEntity();
+    ZMMesh *mesh = NewMesh();
+    mesh->SetVertexCount(100);
+    for (int v = 0; v < 100; ++v) {
+        YxVector p(float(v % 10), float(v / 10), 1.0f);
+        mesh->SetVertexPosition(v, &p);
+    }
+    owner->SetCurrentMesh(mesh);
+    ZMSkin *skin = Bind(owner, 100, 10.0f);
+    skin->ResizeVertices(100);
+    for (int v = 0; v < 100; ++v) {
+        YxVector p;
+        mesh->GetVertexPosition(v, &p);
+        skin->Vertex(v)->SetRestPosition(p);
+        SetInfluences(skin->Vertex(v), {{v, 0.6f + 0.001f * v}, {(v + 1) % 100, 0.4f}});
+    }
+    // Bones 0 to 16 go; 0 to 7 hand their vertices to bone 50, 8 to 16 to the unbound matrix.
+    for (int b = 0; b < 8; ++b)
+        skin->Bone(b)->GetEntity()->SetParent(skin->Bone(50)->GetEntity(), TRUE);
+    skin->PrepareInfluences(4);
+    skin->LimitBones(84);
+    ASSERT_EQ(skin->BoneCount(), 83);
+    ASSERT_EQ(skin->InfluencesPerVertex(), 2);
+    EXPECT_EQ(skin->Vertex(10)->InfluenceBone(0), 83);
+    for (int b = 0; b < 83; ++b) {
+        ZM3dEntity *bone = skin->Bone(b)->GetEntity();
+        const YxVector4 at = bone->GetWorldMatrix()[3];
+        bone->SetWorldMatrix(
+            Placement(0.01 * b, YxVector(0, 0, 1), YxVector(at.x + 0.5f, at.y, at.z + 0.02f * b)), TRUE);
+    }
+    std::vector<std::vector<YxVector>> results;
+    const DWORD features = YxGetProcessorFeatures();
+    for (bool sse : {false, true}) {
+        YxModifyProcessorFeatures(sse ? YX_PROCESSOR_FEATURE_SSE : 0, sse ? 0 : YX_PROCESSOR_FEATURE_SSE);
+        ASSERT_TRUE(owner->UpdateSkin());
+        results.emplace_back(100);
+        for (int v = 0; v < 100; ++v)
+            mesh->GetVertexPosition(v, &results.back()[v]);
+    }
+    YxModifyProcessorFeatures(features & YX_PROCESSOR_FEATURE_SSE, ~features & YX_PROCESSOR_FEATURE_SSE);
+    for (int v = 0; v < 100; ++v) {
+        EXPECT_NEAR(results[1][v].x, results[0][v].x, 1e-4) << "vertex " << v;
+        EXPECT_NEAR(results[1][v].z, results[0][v].z, 1e-4) << "vertex " << v;
+    }
+    EXPECT_FLOAT_EQ(results[1][10].z, 1.0f) << "a vertex on the unbound matrix stays at rest";
+    EXPECT_NE(results[1][3].x, float(3 % 10)) << "a vertex handed to a kept bone moves with it";
 }
 
 // Skins and progressive meshes.
