@@ -592,7 +592,8 @@ private:
     std::vector<std::unique_ptr<ZMRenderRecord>> m_RenderRecords;
     int m_CurrentRecord = -1;
     int m_NodeVisits = 0;
-    YxTimeProfiler m_TraversalWatch;
+    // Restarted after every entity the traversal draws: the processor's counter.
+    YxCycleProfiler m_TraversalWatch;
 };
 
 } // namespace ZM2_3D

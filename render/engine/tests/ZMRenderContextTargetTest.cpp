@@ -103,7 +103,15 @@ TEST_F(RenderTarget, ATargetTakesTheSurfaceUntilANullTextureGivesBackSizeViewAnd
 
         ASSERT_TRUE(m_Context->SetRenderTarget(texture, 3));
         const DWORD index = DWORD(texture->GetRstTextureIndex());
-        EXPECT_EQ(Find("SetTargetTexture", {index, kTargetWidth, kTargetHeight, 3, 0}).size(), 1u);
+        const std::vector<size_t> offered =
+            Find("SetTargetTexture", {index, kTargetWidth, kTargetHeight, 3, 0});
+        const std::vector<size_t> marked = Find("SetRenderState", {YXRENDERSTATE_TEXTURETARGET, 1});
+        const std::vector<size_t> rebuilt = Find("SetTransformMatrix", {YXTRANSFORM_PROJECTION});
+        ASSERT_EQ(offered.size(), 1u);
+        ASSERT_EQ(marked.size(), 1u);
+        ASSERT_EQ(rebuilt.size(), 1u);
+        EXPECT_LT(offered[0], marked[0]);
+        EXPECT_LT(marked[0], rebuilt[0]) << "the projection is made for the texture";
         EXPECT_EQ(m_Context->GetCopyTarget(), c.copies ? texture : nullptr);
         EXPECT_EQ(m_Context->GetWidth(), kTargetWidth);
         EXPECT_EQ(m_Context->GetHeight(), kTargetHeight);
