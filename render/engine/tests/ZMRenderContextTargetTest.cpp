@@ -260,6 +260,11 @@ TEST_F(RenderTarget, ACopyTargetThatCannotTakeTheFrameIsDroppedAndFramesAreShown
         EXPECT_EQ(Presents(), destroyed ? 2 : 1);
         EXPECT_EQ(m_Log.Count("CopyToTexture"), destroyed ? 0 : 1);
 
+        // Another target now must not take the first one's view for the window's.
+        m_Log.SucceedOn("CopyToTexture");
+        ZMTexture *next = NewTarget();
+        ASSERT_TRUE(m_Context->SetRenderTarget(next));
+        EXPECT_EQ(m_Context->GetCopyTarget(), next);
         ASSERT_TRUE(m_Context->SetRenderTarget(nullptr));
         EXPECT_TRUE(SameViewport(m_Context->GetViewportParams(), viewport));
         EXPECT_EQ(m_Context->GetWidth(), kWidth);
