@@ -152,6 +152,8 @@ void BM_PlainGLDrawArrays(benchmark::State &state) {
     }
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
+    // The context sends its draw state afresh after GL calls of others.
+    Shared().context->MakeCurrent(TRUE);
     Finish(state, triangles);
 }
 BENCHMARK(BM_PlainGLDrawArrays)->Arg(100)->Arg(1000);

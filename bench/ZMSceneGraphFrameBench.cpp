@@ -1,23 +1,22 @@
-// One frame of a render context drawing N entities of two triangles each
-// through the scene graph (traversal, frustum tests, the entities' draws,
+// One frame of a render context drawing N 3D entities, each with a prelit
+// two-triangle mesh of its own colour under one shared material, through
+// the scene graph (traversal, frustum tests, the entities' mesh draws,
 // clear and present), headless on llvmpipe with batching off, against a
 // plain GL loop that clears, draws the same triangles entity by entity
 // with the same matrices on the same surface and presents. The goal is a
 // frame within 1.2 times the plain loop's. A third loop has the entities
 // draw themselves without the graph, which tells the graph's share from the
 // rasterizer context's.
-#include "engine/testing/render/ZMTestRenderEngine.h"
-#include "engine/testing/render/ZMTestSceneEntity.h"
-#include "rasterizers/opengl/ZMGLRasterizer.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
+#include "engine/testing/render/ZMTestEntities.h"
 #include "rasterizers/opengl/ZMGLRasterizerContext.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -34,43 +33,72 @@ struct QuadVertex {
 // of the viewer.
 class Scene {
 public:
-    explicit Scene(int iCount) {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ZMRasterizerInfo info;
-        ZMGLRasterizerInfo(&info);
-        m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
-        m_Window = wnd::CreateNode("Bench", "Bench", nullptr, nullptr, sys::Rect{0, 0, kSize, kSize}, 0);
-        m_Context = static_cast<ZM2_3D::ZMRenderContext *>(
-            m_Engine->Manager()->CreateRenderContext(m_Window, 0, nullptr, FALSE, 32, 24, 8));
+    explicit Scene(int iCount) : m_GL(kSize, kSize), m_Context(m_GL.RenderContext()) {
         if (!m_Context)
             return;
-        m_Engine->Manager()->GetSettings().BatchingDisable = 1;
+        m_GL.Manager()->GetSettings().BatchingDisable = 1;
+        ZMContext *context = &m_GL.Context();
+        auto *material = static_cast<ZMMaterial *>(context->CreateObject(ZMCID_MATERIAL, "Quads"));
         const int side = 1 + int(std::sqrt(float(iCount)));
         for (int i = 0; i < iCount; ++i) {
-            ZMTestSceneEntity *entity = ZMTestSceneEntity::Create(&m_Engine->Context(), "Quad");
-            entity->SetBox(YxVector(-kHalf, -kHalf, 0.0f), YxVector(kHalf, kHalf, 0.1f));
-            entity->SetPosition(-3.0f + 6.0f * float(i % side) / float(side),
-                                -3.0f + 6.0f * float(i / side) / float(side), 10.0f + float(i % 7));
-            entity->SetColor(0xFF000000u | DWORD(i * 2654435761u));
+            const DWORD color = 0xFF000000u | DWORD(i * 2654435761u);
+            const YxVector position(-3.0f + 6.0f * float(i % side) / float(side),
+                                    -3.0f + 6.0f * float(i / side) / float(side), 10.0f + float(i % 7));
+            ZM3dEntity *entity = ZMCreateTestEntity(
+                context, "Quad", ZMCreateTestQuadMesh(context, "Quad", kHalf, color, material), position);
             m_Context->AddObject(entity);
             m_Entities.push_back(entity);
         }
     }
-    ~Scene() {
-        if (m_Context)
-            m_Engine->Manager()->DestroyRenderContext(m_Context);
-        m_Engine.reset();
-        wnd::DestroyNode(m_Window);
-    }
     ZM2_3D::ZMRenderContext *Context() const { return m_Context; }
-    const std::vector<ZMTestSceneEntity *> &Entities() const { return m_Entities; }
+    const std::vector<ZM3dEntity *> &Entities() const { return m_Entities; }
+    // The pixels of the last frame not in the black it was cleared to.
+    int DrawnPixels() const {
+        int drawn = 0;
+        for (DWORD pixel : m_GL.ReadBack())
+            drawn += (pixel & 0x00FFFFFF) != 0;
+        return drawn;
+    }
 
 private:
-    std::unique_ptr<ZMTestRenderEngine> m_Engine;
-    wnd::Node *m_Window = nullptr;
-    ZM2_3D::ZMRenderContext *m_Context = nullptr;
-    std::vector<ZMTestSceneEntity *> m_Entities;
+    ZMGLTestRenderContext m_GL;
+    ZM2_3D::ZMRenderContext *m_Context;
+    std::vector<ZM3dEntity *> m_Entities;
 };
+
+// The engine's draws may leave buffers bound and arrays enabled: the plain
+// loop draws from client memory with positions and colours only.
+void UseClientArrays(const ZMGLEntryPoints &iGL) {
+    if (iGL.HasBufferObjects()) {
+        iGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+        iGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    GLint units = 1;
+    if (iGL.ClientActiveTexture)
+        glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    for (GLint unit = units - 1; unit >= 0; --unit) {
+        if (iGL.ClientActiveTexture)
+            iGL.ClientActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_SECONDARY_COLOR_ARRAY_EXT);
+    glDisable(GL_LIGHTING);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+}
+
+// What GL's model-view is for the entity: world then view, with view y and
+// z negated (GL looks down -z where the engine looks down +z).
+void LoadModelView(const YxMatrix &iView, const YxMatrix &iWorld) {
+    YxMatrix modelView;
+    Yx3DMultiplyMatrix(modelView, iView, iWorld);
+    for (int row = 0; row < 4; ++row) {
+        modelView[row][1] = -modelView[row][1];
+        modelView[row][2] = -modelView[row][2];
+    }
+    glLoadMatrixf(&modelView[0][0]);
+}
 
 void BM_SceneGraphFrame(benchmark::State &state) {
     Scene scene(int(state.range(0)));
@@ -78,16 +106,20 @@ void BM_SceneGraphFrame(benchmark::State &state) {
         state.SkipWithError("no OpenGL context");
         return;
     }
+    // The first frame makes the meshes' device buffers.
+    scene.Context()->Render(0);
     for (auto _ : state) {
         scene.Context()->Render(0);
         glFinish();
     }
+    if (scene.DrawnPixels() == 0)
+        state.SkipWithError("the frame drew nothing");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SceneGraphFrame)->Arg(100)->Arg(1000);
 
-// The same frame without the engine: one clear, each entity's world matrix
-// and its two triangles, the present.
+// The same frame without the engine: one clear, each entity's model-view
+// matrix and its two triangles, the present.
 void BM_PlainGLFrame(benchmark::State &state) {
     Scene scene(int(state.range(0)));
     if (!scene.Context()) {
@@ -97,25 +129,32 @@ void BM_PlainGLFrame(benchmark::State &state) {
     // One frame through the engine leaves the projection and states in place.
     scene.Context()->Render(0);
     auto *raster = static_cast<ZMGLRasterizerContext *>(scene.Context()->GetRasterizerContext());
-    if (raster->GetEntryPoints().HasBufferObjects())
-        raster->GetEntryPoints().BindBuffer(GL_ARRAY_BUFFER, 0);
+    // Each entity's mesh: its four corners and two faces.
     std::vector<QuadVertex> quads;
-    for (size_t i = 0; i < scene.Entities().size(); ++i) {
-        const DWORD color = 0xFF000000u | DWORD(i * 2654435761u);
-        for (const YxVector &corner : {YxVector(-kHalf, -kHalf, 0.0f), YxVector(-kHalf, kHalf, 0.0f),
-                                       YxVector(kHalf, kHalf, 0.0f), YxVector(kHalf, -kHalf, 0.0f)})
-            quads.push_back({corner, color});
+    for (ZM3dEntity *entity : scene.Entities()) {
+        ZMMesh *mesh = entity->GetCurrentMesh();
+        for (int k = 0; k < 4; ++k) {
+            QuadVertex vertex;
+            mesh->GetVertexPosition(k, &vertex.position);
+            vertex.color = mesh->GetVertexColor(k);
+            quads.push_back(vertex);
+        }
     }
-    const GLushort indices[6] = {0, 1, 2, 0, 2, 3};
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
+    GLushort indices[6];
+    for (int f = 0; f < 2; ++f) {
+        int v[3];
+        scene.Entities()[0]->GetCurrentMesh()->GetFaceVertexIndex(f, v[0], v[1], v[2]);
+        for (int k = 0; k < 3; ++k)
+            indices[3 * f + k] = GLushort(v[k]);
+    }
+    UseClientArrays(raster->GetEntryPoints());
     glMatrixMode(GL_MODELVIEW);
+    const YxMatrix &view = raster->GetViewMatrix();
     for (auto _ : state) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         for (size_t i = 0; i < scene.Entities().size(); ++i) {
-            glLoadMatrixf(&scene.Entities()[i]->GetWorldMatrix()[0][0]);
+            LoadModelView(view, scene.Entities()[i]->GetWorldMatrix());
             glVertexPointer(3, GL_FLOAT, sizeof(QuadVertex), &quads[4 * i].position);
             glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(QuadVertex), &quads[4 * i].color);
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
@@ -124,6 +163,8 @@ void BM_PlainGLFrame(benchmark::State &state) {
         glFinish();
     }
     glDisableClientState(GL_COLOR_ARRAY);
+    if (scene.DrawnPixels() == 0)
+        state.SkipWithError("the frame drew nothing");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PlainGLFrame)->Arg(100)->Arg(1000);
@@ -142,12 +183,14 @@ void BM_EntityLoopFrame(benchmark::State &state) {
     for (auto _ : state) {
         context->Clear(0, 0);
         raster->BeginScene();
-        for (ZMTestSceneEntity *entity : scene.Entities())
+        for (ZM3dEntity *entity : scene.Entities())
             entity->Render(context, 0);
         raster->EndScene();
         raster->BackToFront();
         glFinish();
     }
+    if (scene.DrawnPixels() == 0)
+        state.SkipWithError("the frame drew nothing");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_EntityLoopFrame)->Arg(100)->Arg(1000);

@@ -30,6 +30,7 @@ ZM_PARAMOP_FUNCTION(CurveGetLength);
 ZM_PARAMOP_FUNCTION(CurvePointGetLength);
 ZM_PARAMOP_FUNCTION(CurveGetCount);
 // Vectors of entities and curves, world space unless a reference is given.
+ZM_PARAMOP_FUNCTION(EntityGetScale);
 ZM_PARAMOP_FUNCTION(EntityGetPosition);
 ZM_PARAMOP_FUNCTION(EntityGetRelativePosition);
 ZM_PARAMOP_FUNCTION(EntityGetDistanceVector);
@@ -71,6 +72,10 @@ ZM_PARAMOP_FUNCTION(VectorIsInEntity);
 // Between the screen and the world, through the player render context.
 ZM_PARAMOP_FUNCTION(ScreenPointToWorld);
 ZM_PARAMOP_FUNCTION(WorldPointToScreen);
+// The object under a screen point, of the kind the output's type asks for;
+// 0 without one or without a player render context.
+ZM_PARAMOP_FUNCTION(PickObjectAtIntegers);
+ZM_PARAMOP_FUNCTION(PickObjectAtVector);
 
 #undef ZM_PARAMOP_FUNCTION
 

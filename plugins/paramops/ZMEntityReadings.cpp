@@ -8,6 +8,7 @@
 #include "foundation/math/YxQuaternion.h"
 #include "foundation/math/YxVector.h"
 #include "plugins/paramops/ZMRenderOperands_internal.h"
+#include "render/entities/ZMSprite3D.h"
 
 #include <cmath>
 #include <utility>
@@ -181,6 +182,22 @@ void CurvePointGetLength(ZMContext *iContext, ZMParameterOut *iResult, ZMParamet
 void CurveGetCount(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
     StoreReading(iResult, Curve(iContext, iOperand1),
                  [](ZMCurve *iCurve) { return iCurve->GetControlPointCount(); });
+}
+
+// A 3D sprite's scale is its size, flat in z; other entities give their local scale.
+void EntityGetScale(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1, ZMParameterIn *) {
+    ZM3dEntity *entity = Entity3D(iContext, iOperand1);
+    if (!entity)
+        return;
+    YxVector scale(0.0f, 0.0f, 0.0f);
+    if (ZMIsChildClassOf(entity, ZMCID_SPRITE3D)) {
+        Yx2DVector size(0.0f, 0.0f);
+        static_cast<ZMSprite3D *>(entity)->GetSize(size);
+        scale = YxVector(size.x, size.y, 0.0f);
+    } else {
+        entity->GetScale(&scale, TRUE);
+    }
+    WriteResult(iResult, scale);
 }
 
 void EntityGetPosition(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,

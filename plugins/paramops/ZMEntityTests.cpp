@@ -1,5 +1,5 @@
-// Tests of entities (visibility, hierarchy, collisions, containment) and
-// the projections between the screen and the world.
+// Tests of entities (visibility, hierarchy, collisions, containment), the
+// projections between the screen and the world, and picking.
 #include "plugins/paramops/ZMEntityOperations.h"
 
 #include "engine/core/ZMContext.h"
@@ -10,6 +10,9 @@
 #include "plugins/paramops/ZMObjectQueries.h"
 #include "plugins/paramops/ZMRenderOperands_internal.h"
 #include "render/engine/ZMRenderContext.h"
+#include "render/entities/ZMBodyPart.h"
+#include "render/entities/ZMCharacter.h"
+#include "render/meshes/YxIntersectionDesc.h"
 
 #include <cmath>
 
@@ -40,6 +43,36 @@ YxVector CameraSpacePoint(ZMCamera *iCamera, float nx, float ny, float iDepth) {
     }
     float zoom = iCamera->GetOrthographicZoom();
     return YxVector(nx / zoom, ny / zoom, iDepth);
+}
+
+// What the pick gave, as the class of the output asks: the 2D entity under
+// the point, a body part's character, the 3D entity, or for any render
+// object a 2D entity in front of the background before the 3D entity.
+ZMObject *PickedAs(ZM_CLASSID iClass, ZMRenderObject *iPicked, ZM2dEntity *iSprite) {
+    if (ZMClassIsChildOf(iClass, ZMCID_2DENTITY))
+        return iSprite;
+    if (ZMClassIsChildOf(iClass, ZMCID_CHARACTER))
+        return ZMIsChildClassOf(iPicked, ZMCID_BODYPART)
+                   ? static_cast<ZMBodyPart *>(iPicked)->GetOwnerCharacter()
+                   : nullptr;
+    if (!ZMClassIsChildOf(iClass, ZMCID_RENDEROBJECT))
+        return nullptr;
+    if (ZMClassIsChildOf(iClass, ZMCID_3DENTITY))
+        return iPicked;
+    return iSprite && !iSprite->IsBackground() ? static_cast<ZMObject *>(iSprite) : iPicked;
+}
+
+// The point is in screen pixels.
+void StorePicked(ZMContext *iContext, ZMParameterOut *iResult, int iX, int iY) {
+    ::ZMRenderContext *renderContext = PlayerRenderContext(iContext);
+    if (!renderContext)
+        return;
+    Yx2DVector point(static_cast<float>(iX), static_cast<float>(iY));
+    renderContext->ScreenToClient(point);
+    YxIntersectionDesc hit;
+    ZMRenderObject *picked =
+        renderContext->Pick(FloatToInteger(point.x), FloatToInteger(point.y), &hit, FALSE);
+    StoreID(iResult, PickedAs(OutputClass(iContext, iResult), picked, hit.Entity2d));
 }
 
 } // namespace
@@ -148,6 +181,23 @@ void WorldPointToScreen(ZMContext *iContext, ZMParameterOut *iResult, ZMParamete
     if (renderContext)
         renderContext->Transform(&screen, &point, reference);
     WriteResult(iResult, Yx2DVector(screen.x, screen.y));
+}
+
+// The result is 0 until something is found.
+void PickObjectAtIntegers(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
+                          ZMParameterIn *iOperand2) {
+    StoreID(iResult, nullptr);
+    int x = ReadOperand<int>(iOperand1);
+    int y = ReadOperand<int>(iOperand2);
+    StorePicked(iContext, iResult, x, y);
+}
+
+// The vector's coordinates are truncated.
+void PickObjectAtVector(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
+                        ZMParameterIn *) {
+    StoreID(iResult, nullptr);
+    Yx2DVector point = ReadOperand<Yx2DVector>(iOperand1);
+    StorePicked(iContext, iResult, FloatToInteger(point.x), FloatToInteger(point.y));
 }
 
 } // namespace ZMParamOp

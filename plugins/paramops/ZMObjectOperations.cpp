@@ -2,7 +2,6 @@
 // context; an object result stores the found object's id, 0 for none.
 #include "plugins/paramops/ZMObjectOperations.h"
 
-#include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
@@ -23,12 +22,6 @@ XObjectArray *Collection(ZMParameterIn *iOperand) {
 
 void StoreBoolean(ZMParameterOut *iResult, bool iValue) {
     WriteResult(iResult, iValue ? 1 : 0);
-}
-
-// The class of the output's type: object results of every type share one function.
-ZM_CLASSID OutputClass(ZMContext *iContext, ZMParameterOut *iResult) {
-    ZMParameterManager *manager = iContext ? iContext->GetParameterManager() : nullptr;
-    return manager ? manager->TypeToClassID(iResult->GetType()) : 0;
 }
 
 bool Contains(const XObjectArray *iArray, ZM_ID iID) {
@@ -159,8 +152,9 @@ void CollectionOr(ZMContext *, ZMParameterOut *iResult, ZMParameterIn *iOperand1
     if (!out || out == a || out == b)
         return;
     out->Resize(0);
-    for (const ZM_ID *id = b ? b->Begin() : nullptr; b && id != b->End(); ++id)
-        out->PushBack(*id);
+    // b goes in at once, which sizes new storage to both plus one.
+    if (b)
+        *out += *b;
     for (const ZM_ID *id = a ? a->Begin() : nullptr; a && id != a->End(); ++id)
         if (!Contains(b, *id))
             out->PushBack(*id);

@@ -59,6 +59,11 @@ bool SameColumns(const ZMDataArray &a, const ZMDataArray &b) {
     return true;
 }
 
+// A parameter cell holds its parameter by address, as a text cell its text.
+ZMObject *CellParameter(int iCell) {
+    return reinterpret_cast<ZMObject *>(iCell);
+}
+
 // Parameter cells are equal when their values, read with update, have the
 // same size and bytes.
 bool SameParameterValues(ZMObject *a, ZMObject *b) {
@@ -86,7 +91,7 @@ bool SameCell(const ZMDataArray &a, const ZMDataArray &b, int iRow, int iColumn)
     case ZMARRAYTYPE_STRING:
         return SameTexts(ZMDataArrayCellText(first), ZMDataArrayCellText(second));
     case ZMARRAYTYPE_PARAMETER:
-        return SameParameterValues(a.GetElementObject(iRow, iColumn), b.GetElementObject(iRow, iColumn));
+        return SameParameterValues(CellParameter(first), CellParameter(second));
     default:
         return first == second;
     }

@@ -1,8 +1,7 @@
 #pragma once
 // The vocabulary of the extension: every operation type, in registration
 // order, and every signature (operation, operand types, result type) with
-// the function that computes it. A signature whose function is not written
-// yet has none and is not registered.
+// the function that computes it.
 
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 

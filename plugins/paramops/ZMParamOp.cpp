@@ -31,11 +31,9 @@ ZMERROR ParameterOperationsPluginInit(ZMContext *iContext) {
         return ZMERR_OK;
     for (const ZMOperationType &type : g_OperationTypes)
         manager->RegisterOperationType(type.m_Guid, type.m_Name);
-    for (const ZMOperationSignature &row : g_OperationSignatures) {
-        if (row.m_Function)
-            manager->RegisterOperationFunction(row.m_Operation, row.m_Result, row.m_Operand1, row.m_Operand2,
-                                               row.m_Function);
-    }
+    for (const ZMOperationSignature &row : g_OperationSignatures)
+        manager->RegisterOperationFunction(row.m_Operation, row.m_Result, row.m_Operand1, row.m_Operand2,
+                                           row.m_Function);
     return ZMERR_OK;
 }
 

@@ -13,8 +13,8 @@ namespace ZMParamOp {
 // Fills the module's one record and returns it, whatever the index.
 ZMPluginInfo *ZMGetPluginInfo(int iIndex);
 // Registers every operation type of the catalogue in its order, then one
-// function per signature the extension implements. Registration failures
-// (a GUID or name known already) are ignored. 0.
+// function per signature. Registration failures (a GUID or name known
+// already) are ignored. 0.
 ZMERROR ParameterOperationsPluginInit(ZMContext *iContext);
 
 } // namespace ZMParamOp

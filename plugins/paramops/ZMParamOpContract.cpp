@@ -1,6 +1,7 @@
 #include "plugins/paramops/ZMParamOpContract.h"
 
 #include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObjectArrays.h"
@@ -57,6 +58,11 @@ bool NameMatches(ZMObject *iObject, const char *iText) {
 
 void StoreID(ZMParameterOut *iResult, ZMObject *iObject) {
     WriteResult(iResult, iObject ? iObject->GetID() : ZM_ID(0));
+}
+
+ZM_CLASSID OutputClass(ZMContext *iContext, ZMParameterOut *iResult) {
+    ZMParameterManager *manager = iContext ? iContext->GetParameterManager() : nullptr;
+    return manager ? manager->TypeToClassID(iResult->GetType()) : 0;
 }
 
 XObjectArray *OutputCollection(ZMParameterOut *iResult) {

@@ -57,6 +57,10 @@ template <class T> void WriteResult(ZMParameterOut *iResult, const T &iValue) {
 // Stores the object's id, 0 for none.
 void StoreID(ZMParameterOut *iResult, ZMObject *iObject);
 
+// The class of the output's type, so that one function serves object
+// results of every type; 0 when the type names no class.
+ZM_CLASSID OutputClass(ZMContext *iContext, ZMParameterOut *iResult);
+
 // The array the output's collection value refers to, which collection
 // results rebuild in place; null without one.
 XObjectArray *OutputCollection(ZMParameterOut *iResult);

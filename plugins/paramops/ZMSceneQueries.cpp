@@ -4,6 +4,7 @@
 
 #include "engine/core/ZMObjectArrays.h"
 #include "plugins/paramops/ZMRenderOperands_internal.h"
+#include "render/entities/ZMSprite3D.h"
 
 namespace ZMParamOp {
 
@@ -85,6 +86,12 @@ void Entity2DGetMaterial(ZMContext *iContext, ZMParameterOut *iResult, ZMParamet
                          ZMParameterIn *) {
     StoreFound(iResult, Entity2D(iContext, iOperand1),
                [](ZM2dEntity *iEntity) { return iEntity->GetMaterial(); });
+}
+
+void Sprite3DGetMaterial(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,
+                         ZMParameterIn *) {
+    StoreFound(iResult, ReadObjectOf<ZMSprite3D>(iContext, iOperand1, ZMCID_SPRITE3D),
+               [](ZMSprite3D *iSprite) { return iSprite->GetMaterial(); });
 }
 
 void EntityGetAnimationByName(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iOperand1,

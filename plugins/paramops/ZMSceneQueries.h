@@ -20,6 +20,7 @@ ZM_PARAMOP_FUNCTION(MaterialGetTexture);
 ZM_PARAMOP_FUNCTION(MeshGetFaceMaterial);
 ZM_PARAMOP_FUNCTION(MeshGetMaterial);
 ZM_PARAMOP_FUNCTION(Entity2DGetMaterial);
+ZM_PARAMOP_FUNCTION(Sprite3DGetMaterial);
 // Without a matching name the output keeps its value.
 ZM_PARAMOP_FUNCTION(EntityGetAnimationByName);
 ZM_PARAMOP_FUNCTION(EntityGetAnimationAt);

@@ -53,10 +53,12 @@ void ZMGLRasterizerContext::DeleteGLName(GLuint iName, BOOL iTexture) {
     const BOOL elsewhere = current != m_Surface->GetRenderingContext();
     if (elsewhere)
         m_Surface->MakeCurrent(TRUE);
-    if (iTexture)
+    if (iTexture) {
         glDeleteTextures(1, &iName);
-    else
+    } else {
         m_GL.DeleteBuffers(1, &iName);
+        m_State.BufferDeleted(iName);
+    }
     if (elsewhere)
         gl::MakeCurrent(device, current);
 }
@@ -79,12 +81,12 @@ BOOL ZMGLRasterizerContext::CreateObject(DWORD iIndex, DWORD iKind, void *iDesc)
 GLuint ZMGLRasterizerContext::NewBufferName(GLenum iTarget, GLsizeiptrARB iBytes, DWORD iFlags) {
     GLuint name = 0;
     m_GL.GenBuffers(1, &name);
-    m_GL.BindBuffer(iTarget, name);
+    m_State.BindBuffer(iTarget, name);
     m_GL.BufferData(iTarget, iBytes, nullptr,
                     ZMGLIsDynamicBuffer(iFlags) ? GL_DYNAMIC_DRAW_ARB : GL_STATIC_DRAW_ARB);
     GLint size = 0;
     m_GL.GetBufferParameteriv(iTarget, GL_BUFFER_SIZE_ARB, &size);
-    m_GL.BindBuffer(iTarget, 0);
+    m_State.BindBuffer(iTarget, 0);
     if (GLsizeiptrARB(size) == iBytes)
         return name;
     m_GL.DeleteBuffers(1, &name);
@@ -125,19 +127,19 @@ BOOL ZMGLRasterizerContext::CreateGLIndexBuffer(DWORD iIndex, const ZMIndexBuffe
 
 void *ZMGLRasterizerContext::MapBuffer(GLenum iTarget, GLuint iName, DWORD iFlags, GLsizeiptrARB iSize,
                                        size_t iOffset) {
-    m_GL.BindBuffer(iTarget, iName);
+    m_State.BindBuffer(iTarget, iName);
     if (ZMGLIsDynamicBuffer(iFlags))
         m_GL.BufferData(iTarget, iSize, nullptr, GL_DYNAMIC_DRAW_ARB);
     BYTE *mapped = static_cast<BYTE *>(m_GL.MapBuffer(iTarget, GL_WRITE_ONLY_ARB));
     // The mapping outlives the binding; draws from memory need none bound.
-    m_GL.BindBuffer(iTarget, 0);
+    m_State.BindBuffer(iTarget, 0);
     return mapped ? mapped + iOffset : nullptr;
 }
 
 BOOL ZMGLRasterizerContext::UnmapBuffer(GLenum iTarget, GLuint iName) {
-    m_GL.BindBuffer(iTarget, iName);
+    m_State.BindBuffer(iTarget, iName);
     const BOOL unmapped = m_GL.UnmapBuffer(iTarget);
-    m_GL.BindBuffer(iTarget, 0);
+    m_State.BindBuffer(iTarget, 0);
     return unmapped;
 }
 
@@ -187,20 +189,20 @@ void ZMGLRasterizerContext::SyncVertexBuffer(ZMVertexBufferDesc *iBuffer) {
     if (!iBuffer || iBuffer->Memory || !m_GL.HasBufferObjects())
         return;
     const GLuint name = static_cast<ZMGLVertexBuffer *>(iBuffer)->Buffer.Name;
-    m_GL.BindBuffer(GL_ARRAY_BUFFER_ARB, name);
+    m_State.BindBuffer(GL_ARRAY_BUFFER_ARB, name);
     m_GL.MapBuffer(GL_ARRAY_BUFFER_ARB, GL_READ_WRITE_ARB);
     m_GL.UnmapBuffer(GL_ARRAY_BUFFER_ARB);
-    m_GL.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
+    m_State.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
 }
 
 void ZMGLRasterizerContext::SyncIndexBuffer(ZMIndexBufferDesc *iBuffer) {
     if (!iBuffer || iBuffer->Memory || !m_GL.HasBufferObjects())
         return;
     const GLuint name = static_cast<ZMGLIndexBuffer *>(iBuffer)->Buffer.Name;
-    m_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, name);
+    m_State.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, name);
     m_GL.MapBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, GL_READ_WRITE_ARB);
     m_GL.UnmapBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB);
-    m_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    m_State.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 }
 
 // ---------------------------------------------------------------------------

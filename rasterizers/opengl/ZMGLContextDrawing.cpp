@@ -84,29 +84,30 @@ void ZMGLRasterizerContext::PopScreenSpace() {
 }
 
 void ZMGLRasterizerContext::SetTexCoordArrays(const YxStridedData *iSets, int iSetCount) {
+    constexpr int kFirst = ZMGLStateShadow::kTexCoordArray0;
     if (!m_GL.ActiveTexture) {
-        if (iSetCount > 0 && iSets[0].Ptr) {
-            glTexCoordPointer(2, GL_FLOAT, iSets[0].Stride, iSets[0].Ptr);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        } else {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
+        const BOOL present = iSetCount > 0 && iSets[0].Ptr;
+        if (present)
+            m_State.ArrayPointer(kFirst, 2, GL_FLOAT, iSets[0].Stride, iSets[0].Ptr);
+        m_State.EnableArray(kFirst, present);
         return;
     }
     const BOOL cubeMaps = m_GLDriver->m_Found.TextureCubeMap;
     for (int unit = 0; unit < TextureUnitCount(); ++unit) {
-        SelectUnit(unit);
         const int set = m_TexCoordSet[unit];
         if (GetStageTexture(unit) && set >= 0 && set < iSetCount && iSets[set].Ptr) {
-            ZMGLStateHandlers::CompleteCombiner(*this, unit);
-            glTexCoordPointer(2, GL_FLOAT, iSets[set].Stride, iSets[set].Ptr);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            if (m_CombinerSetup[unit] == 1) {
+                m_State.ActiveUnit(unit);
+                ZMGLStateHandlers::CompleteCombiner(*this, unit);
+            }
+            m_State.ArrayPointer(kFirst + unit, 2, GL_FLOAT, iSets[set].Stride, iSets[set].Ptr);
+            m_State.EnableArray(kFirst + unit, TRUE);
             continue;
         }
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_TEXTURE_2D);
+        m_State.EnableArray(kFirst + unit, FALSE);
+        m_State.Target(unit, GL_TEXTURE_2D, FALSE);
         if (cubeMaps)
-            glDisable(GL_TEXTURE_CUBE_MAP_ARB);
+            m_State.Target(unit, GL_TEXTURE_CUBE_MAP_ARB, FALSE);
     }
     SelectUnit(0);
 }
@@ -117,49 +118,63 @@ BOOL ZMGLRasterizerContext::LightingOn() const {
     return (entry.Flags & ZMSTATE_VALID) ? entry.Value != 0 : glIsEnabled(GL_LIGHTING);
 }
 
-void ZMGLRasterizerContext::SetMemoryColors(const YxPrimitiveData &iData, YxScratch &ioScratch) {
-    glDisableClientState(GL_COLOR_ARRAY);
+void ZMGLRasterizerContext::SetMemoryColors(const YxPrimitiveData &iData, BOOL iArrayElements,
+                                            YxScratch &ioScratch) {
+    const BOOL lit = LightingOn();
+    const BOOL colors = !lit && iData.Colors.Ptr;
+    const BOOL specular = !lit && m_GL.SecondaryColorPointer && m_Specular && iData.SpecularColors.Ptr;
+    if (!colors && !lit)
+        m_State.White();
+    // ARGB words are B, G, R, A bytes in memory, which GL draws as they are
+    // where it can, though not element by element nor with a stride of 0
+    // (one colour for every vertex).
+    const BOOL direct = m_BgraColors && !iArrayElements && (!colors || iData.Colors.Stride != 0) &&
+                        (!specular || iData.SpecularColors.Stride != 0);
+    if (direct) {
+        if (colors)
+            m_State.ArrayPointer(ZMGLStateShadow::kColorArray, GL_BGRA, GL_UNSIGNED_BYTE, iData.Colors.Stride,
+                                 iData.Colors.Ptr);
+        if (specular)
+            m_State.ArrayPointer(ZMGLStateShadow::kSecondaryColorArray, GL_BGRA, GL_UNSIGNED_BYTE,
+                                 iData.SpecularColors.Stride, iData.SpecularColors.Ptr);
+    } else if (colors || specular) {
+        const int count = iData.VertexCount;
+        BYTE *bytes = static_cast<BYTE *>(ioScratch.Reserve(8 * count));
+        if (colors) {
+            ToRgbaBytes(iData.Colors, count, bytes);
+            m_State.ArrayPointer(ZMGLStateShadow::kColorArray, 4, GL_UNSIGNED_BYTE, 0, bytes);
+        }
+        if (specular) {
+            BYTE *specularBytes = bytes + 4 * count;
+            ToRgbaBytes(iData.SpecularColors, count, specularBytes);
+            m_State.ArrayPointer(ZMGLStateShadow::kSecondaryColorArray, 3, GL_UNSIGNED_BYTE, 4, specularBytes);
+        }
+    }
+    m_State.EnableArray(ZMGLStateShadow::kColorArray, colors);
     if (m_GL.SecondaryColorPointer) {
-        glDisableClientState(GL_SECONDARY_COLOR_ARRAY_EXT);
-        glDisable(GL_COLOR_SUM_EXT);
-    }
-    if (LightingOn())
-        return;
-    const int count = iData.VertexCount;
-    BYTE *bytes = static_cast<BYTE *>(ioScratch.Reserve(8 * count));
-    if (iData.Colors.Ptr) {
-        ToRgbaBytes(iData.Colors, count, bytes);
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, bytes);
-        glEnableClientState(GL_COLOR_ARRAY);
-    } else {
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    }
-    if (m_GL.SecondaryColorPointer && m_Specular && iData.SpecularColors.Ptr) {
-        BYTE *specular = bytes + 4 * count;
-        ToRgbaBytes(iData.SpecularColors, count, specular);
-        m_GL.SecondaryColorPointer(3, GL_UNSIGNED_BYTE, 4, specular);
-        glEnableClientState(GL_SECONDARY_COLOR_ARRAY_EXT);
-        glEnable(GL_COLOR_SUM_EXT);
+        m_State.EnableArray(ZMGLStateShadow::kSecondaryColorArray, specular);
+        m_State.ColorSum(specular);
     }
 }
 
 void ZMGLRasterizerContext::DrawArrays(YXPRIMITIVETYPE iType, const WORD *iIndices, int iIndexCount,
-                                       int iVertexCount) {
+                                       int iVertexCount, BOOL iBgraColors) {
     const GLenum mode = PrimitiveMode(iType);
+    CountPrimitive(iType, iIndices ? iIndexCount : iVertexCount, iVertexCount);
     if (!iIndices) {
-        CountPrimitive(iType, iVertexCount, iVertexCount);
         glDrawArrays(mode, 0, iVertexCount);
-        return;
-    }
-    CountPrimitive(iType, iIndexCount, iVertexCount);
-    if (iIndexCount < kImmediateIndexCount) {
+    } else if (iIndexCount < kImmediateIndexCount || iBgraColors) {
+        // Indices in memory are read with no index buffer bound.
+        m_State.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
         glDrawElements(mode, iIndexCount, GL_UNSIGNED_SHORT, iIndices);
-        return;
+    } else {
+        glBegin(mode);
+        for (int i = 0; i < iIndexCount; ++i)
+            glArrayElement(iIndices[i]);
+        glEnd();
     }
-    glBegin(mode);
-    for (int i = 0; i < iIndexCount; ++i)
-        glArrayElement(iIndices[i]);
-    glEnd();
+    // A colour array leaves the current colour undefined.
+    m_State.ColorChanged();
 }
 
 BOOL ZMGLRasterizerContext::DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount,
@@ -172,16 +187,18 @@ BOOL ZMGLRasterizerContext::DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices,
     const BOOL screen = !(data->Flags & YXVD_POSITIONS);
     if (screen)
         PushScreenSpace();
-    glVertexPointer(screen ? 4 : 3, GL_FLOAT, data->Positions.Stride, data->Positions.Ptr);
+    // Arrays in memory are read with no buffer bound.
+    m_State.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
+    m_State.EnableArray(ZMGLStateShadow::kVertexArray, TRUE);
+    m_State.ArrayPointer(ZMGLStateShadow::kVertexArray, screen ? 4 : 3, GL_FLOAT, data->Positions.Stride,
+                         data->Positions.Ptr);
     SetTexCoordArrays(data->TexCoords, YX_MAXTEXCOORDSETS);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    if (data->Normals.Ptr) {
-        glNormalPointer(GL_FLOAT, data->Normals.Stride, data->Normals.Ptr);
-        glEnableClientState(GL_NORMAL_ARRAY);
-    }
+    if (data->Normals.Ptr)
+        m_State.ArrayPointer(ZMGLStateShadow::kNormalArray, 0, GL_FLOAT, data->Normals.Stride, data->Normals.Ptr);
+    m_State.EnableArray(ZMGLStateShadow::kNormalArray, data->Normals.Ptr != nullptr);
     YxScratch scratch;
-    SetMemoryColors(*data, scratch);
-    DrawArrays(iType, iIndices, iIndexCount, data->VertexCount);
+    SetMemoryColors(*data, iIndices && iIndexCount >= kImmediateIndexCount, scratch);
+    DrawArrays(iType, iIndices, iIndexCount, data->VertexCount, FALSE);
     if (screen)
         PopScreenSpace();
     return TRUE;
@@ -210,47 +227,33 @@ BOOL ZMGLRasterizerContext::BindVertexBufferArrays(const ZMGLVertexBuffer &iBuff
         ToBufferOffset(*array, start);
     for (YxStridedData &set : arrays.TexCoords)
         ToBufferOffset(set, start);
-    m_GL.BindBuffer(GL_ARRAY_BUFFER_ARB, iBuffer.Buffer.Name);
+    m_State.BindBuffer(GL_ARRAY_BUFFER_ARB, iBuffer.Buffer.Name);
     const BOOL screen = !(arrays.Flags & YXVD_POSITIONS);
-    glVertexPointer(screen ? 4 : 3, GL_FLOAT, arrays.Positions.Stride, arrays.Positions.Ptr);
-    if (arrays.Normals.Ptr) {
-        glNormalPointer(GL_FLOAT, arrays.Normals.Stride, arrays.Normals.Ptr);
-        glEnableClientState(GL_NORMAL_ARRAY);
-    } else {
-        glDisableClientState(GL_NORMAL_ARRAY);
-    }
+    m_State.EnableArray(ZMGLStateShadow::kVertexArray, TRUE);
+    m_State.ArrayPointer(ZMGLStateShadow::kVertexArray, screen ? 4 : 3, GL_FLOAT, arrays.Positions.Stride,
+                         arrays.Positions.Ptr);
+    if (arrays.Normals.Ptr)
+        m_State.ArrayPointer(ZMGLStateShadow::kNormalArray, 0, GL_FLOAT, arrays.Normals.Stride,
+                             arrays.Normals.Ptr);
+    m_State.EnableArray(ZMGLStateShadow::kNormalArray, arrays.Normals.Ptr != nullptr);
     // Stored colours are ARGB words, B, G, R, A in memory.
     const GLint colorSize = m_BgraColors ? GL_BGRA : 4;
-    if (arrays.Colors.Ptr) {
-        glColorPointer(colorSize, GL_UNSIGNED_BYTE, arrays.Colors.Stride, arrays.Colors.Ptr);
-        glEnableClientState(GL_COLOR_ARRAY);
-    } else {
-        glDisableClientState(GL_COLOR_ARRAY);
-        glColor4ub(255, 255, 255, 255);
-    }
+    if (arrays.Colors.Ptr)
+        m_State.ArrayPointer(ZMGLStateShadow::kColorArray, colorSize, GL_UNSIGNED_BYTE, arrays.Colors.Stride,
+                             arrays.Colors.Ptr);
+    else
+        m_State.White();
+    m_State.EnableArray(ZMGLStateShadow::kColorArray, arrays.Colors.Ptr != nullptr);
     if (m_GL.SecondaryColorPointer) {
         const BOOL specular = m_Specular && arrays.SpecularColors.Ptr;
-        if (specular) {
-            m_GL.SecondaryColorPointer(m_BgraColors ? GL_BGRA : 3, GL_UNSIGNED_BYTE,
-                                       arrays.SpecularColors.Stride, arrays.SpecularColors.Ptr);
-            glEnableClientState(GL_SECONDARY_COLOR_ARRAY_EXT);
-            glEnable(GL_COLOR_SUM_EXT);
-        } else {
-            glDisableClientState(GL_SECONDARY_COLOR_ARRAY_EXT);
-            glDisable(GL_COLOR_SUM_EXT);
-        }
+        if (specular)
+            m_State.ArrayPointer(ZMGLStateShadow::kSecondaryColorArray, m_BgraColors ? GL_BGRA : 3,
+                                 GL_UNSIGNED_BYTE, arrays.SpecularColors.Stride, arrays.SpecularColors.Ptr);
+        m_State.EnableArray(ZMGLStateShadow::kSecondaryColorArray, specular);
+        m_State.ColorSum(specular);
     }
     SetTexCoordArrays(arrays.TexCoords, YX_MAXTEXCOORDSETS);
     return screen;
-}
-
-void ZMGLRasterizerContext::UnbindVertexBufferArrays() {
-    m_GL.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
-    m_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    if (m_GL.SecondaryColorPointer)
-        glDisableClientState(GL_SECONDARY_COLOR_ARRAY_EXT);
 }
 
 BOOL ZMGLRasterizerContext::DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iStartVertex,
@@ -267,10 +270,9 @@ BOOL ZMGLRasterizerContext::DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertex
     const BOOL screen = BindVertexBufferArrays(*buffer, iStartVertex);
     if (screen)
         PushScreenSpace();
-    DrawArrays(iType, iIndices, iIndexCount, int(iVertexCount));
+    DrawArrays(iType, iIndices, iIndexCount, int(iVertexCount), m_BgraColors);
     if (screen)
         PopScreenSpace();
-    UnbindVertexBufferArrays();
     return TRUE;
 }
 
@@ -291,12 +293,12 @@ BOOL ZMGLRasterizerContext::DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVert
     const BOOL screen = BindVertexBufferArrays(*vertices, iMinVertex);
     if (screen)
         PushScreenSpace();
-    m_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indices->Buffer.Name);
+    m_State.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indices->Buffer.Name);
     CountPrimitive(iType, iIndexCount, int(iVertexCount));
     glDrawElements(PrimitiveMode(iType), iIndexCount, GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void *>(uintptr_t(iStartIndex) * sizeof(WORD)));
+    m_State.ColorChanged();
     if (screen)
         PopScreenSpace();
-    UnbindVertexBufferArrays();
     return TRUE;
 }

@@ -326,17 +326,17 @@ BOOL ZMGLRasterizerContext::SetTexture(DWORD iTexture, int iStage) {
     SelectUnit(iStage);
     const BOOL cubeMaps = m_GLDriver->m_Found.TextureCubeMap;
     if (!texture) {
-        glDisable(GL_TEXTURE_2D);
+        m_State.Target(iStage, GL_TEXTURE_2D, FALSE);
         if (cubeMaps)
-            glDisable(GL_TEXTURE_CUBE_MAP_ARB);
+            m_State.Target(iStage, GL_TEXTURE_CUBE_MAP_ARB, FALSE);
         return TRUE;
     }
     if (texture->IsCubeMap()) {
-        glEnable(GL_TEXTURE_CUBE_MAP_ARB);
+        m_State.Target(iStage, GL_TEXTURE_CUBE_MAP_ARB, TRUE);
     } else {
         if (cubeMaps)
-            glDisable(GL_TEXTURE_CUBE_MAP_ARB);
-        glEnable(GL_TEXTURE_2D);
+            m_State.Target(iStage, GL_TEXTURE_CUBE_MAP_ARB, FALSE);
+        m_State.Target(iStage, GL_TEXTURE_2D, TRUE);
     }
     glBindTexture(texture->Target(), texture->Name);
     const struct {
@@ -386,12 +386,13 @@ BOOL ZMGLRasterizerContext::DrawSprite(DWORD iSprite, const YxRect *iSource, con
         SetRenderState(state[0], state[1]);
     const DWORD color = sprite->ModulateColor;
     glColor4ub(GLubyte(color >> 16), GLubyte(color >> 8), GLubyte(color), GLubyte(color >> 24));
+    m_State.ColorChanged();
     if (m_GL.SecondaryColorPointer)
-        glDisable(GL_COLOR_SUM_EXT);
+        m_State.ColorSum(FALSE);
     SelectUnit(0);
     if (m_GLDriver->m_Found.TextureCubeMap)
-        glDisable(GL_TEXTURE_CUBE_MAP_ARB);
-    glEnable(GL_TEXTURE_2D);
+        m_State.Target(0, GL_TEXTURE_CUBE_MAP_ARB, FALSE);
+    m_State.Target(0, GL_TEXTURE_2D, TRUE);
     for (int i = 0; i < sprite->Tiles.Size(); ++i) {
         const ZMSpriteTile &tile = sprite->Tiles[i];
         ZMGLTextureDesc *texture = GLTexture(tile.Texture);

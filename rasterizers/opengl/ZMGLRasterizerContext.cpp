@@ -125,6 +125,7 @@ BOOL ZMGLRasterizerContext::Create(YxWindowHandle iWindow, int iX, int iY, int i
 
 void ZMGLRasterizerContext::SetInitialState() {
     InvalidateStateCache();
+    m_State.Forget();
     m_InverseWinding = m_Specular = FALSE;
     glDepthRange(0.0, 1.0);
     glDrawBuffer(GL_BACK);
@@ -146,8 +147,8 @@ void ZMGLRasterizerContext::SetInitialState() {
         glDisable(smooth);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
     glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    m_State.EnableArray(ZMGLStateShadow::kVertexArray, TRUE);
+    m_State.White();
     glTexCoord2f(0.0f, 0.0f);
     glNormal3f(0.0f, 0.0f, -1.0f);
     if (m_GL.SecondaryColor3ubv) {
@@ -178,11 +179,8 @@ int ZMGLRasterizerContext::TextureUnitCount() const {
 }
 
 void ZMGLRasterizerContext::SelectUnit(int iUnit) {
-    if (!m_GL.ActiveTexture)
-        return;
-    m_GL.ActiveTexture(GLenum(GL_TEXTURE0_ARB + iUnit));
-    if (m_GL.ClientActiveTexture)
-        m_GL.ClientActiveTexture(GLenum(GL_TEXTURE0_ARB + iUnit));
+    m_State.ActiveUnit(iUnit);
+    m_State.ClientUnit(iUnit);
 }
 
 GLint ZMGLRasterizerContext::FlipY(int iY, int iHeight) const {
@@ -265,6 +263,8 @@ BOOL ZMGLRasterizerContext::BeginScene() {
 }
 
 BOOL ZMGLRasterizerContext::MakeCurrent(BOOL iOn) {
+    if (iOn)
+        m_State.Forget();
     return m_Surface && m_Surface->MakeCurrent(iOn);
 }
 
@@ -369,6 +369,8 @@ BOOL ZMGLRasterizerContext::EnableLight(DWORD iLight, BOOL iEnable) {
 BOOL ZMGLRasterizerContext::SetMaterial(const YxMaterialParams *iMaterial) {
     if (!ZMRasterizerContext::SetMaterial(iMaterial))
         return FALSE;
+    if (m_State.SameMaterial(*iMaterial))
+        return TRUE;
     static const GLfloat kBlack[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const float power = iMaterial->SpecularPower;
     glMaterialfv(GL_FRONT, GL_AMBIENT, iMaterial->Ambient);

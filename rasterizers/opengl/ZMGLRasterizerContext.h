@@ -16,6 +16,7 @@
 #include "platform/gl/gl.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "rasterizers/opengl/ZMGLEntryPoints.h"
+#include "rasterizers/opengl/ZMGLStateShadow.h"
 
 class ZMGLRasterizerDriver;
 class ZMGLSurface;
@@ -87,7 +88,8 @@ public:
     // size, inside the surface; other states are left as they were.
     int CopyFromMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, const YxImageDesc &iImage) override;
     void *GetImplementationData() override;
-    // Makes the surface current, or releases it.
+    // Makes the surface current, or releases it. Made current, the context
+    // sends its draw state afresh: GL calls made past it meanwhile hold.
     BOOL MakeCurrent(BOOL iOn) override;
     // States reach GL through the handler tables; a state without a handler
     // stays cached and answers FALSE, a value a handler refuses is FALSE and
@@ -195,17 +197,19 @@ protected:
     void SetTexCoordArrays(const YxStridedData *iSets, int iSetCount);
     // Whether GL lights the vertices (render state 137).
     BOOL LightingOn() const;
-    // Colour arrays of a draw from memory, converted into the scratch.
-    void SetMemoryColors(const YxPrimitiveData &iData, YxScratch &ioScratch);
+    // Colour arrays of a draw from memory, converted into the scratch where
+    // GL cannot read them as they are; iArrayElements for a draw element by element.
+    void SetMemoryColors(const YxPrimitiveData &iData, BOOL iArrayElements, YxScratch &ioScratch);
     // Draws the bound arrays: indexed from memory, or iVertexCount vertices.
-    void DrawArrays(YXPRIMITIVETYPE iType, const WORD *iIndices, int iIndexCount, int iVertexCount);
+    // Colours read as BGRA are drawn with no array elements, which read them as RGBA.
+    void DrawArrays(YXPRIMITIVETYPE iType, const WORD *iIndices, int iIndexCount, int iVertexCount,
+                    BOOL iBgraColors);
     // The vertex buffer, index buffer of the index when it is a GL buffer object.
     ZMGLVertexBuffer *GLVertexBuffer(DWORD iVertexBuffer) const;
     ZMGLIndexBuffer *GLIndexBuffer(DWORD iIndexBuffer) const;
     // Binds the buffer's arrays from the first vertex; the vertex buffer stays bound.
     // TRUE for pre-transformed vertices.
     BOOL BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex);
-    void UnbindVertexBufferArrays();
     BOOL CreateGLVertexBuffer(DWORD iIndex, const ZMVertexBufferDesc &iDesc);
     BOOL CreateGLIndexBuffer(DWORD iIndex, const ZMIndexBufferDesc &iDesc);
     // A GL buffer of the size bound to the target for creation; 0 when GL
@@ -232,6 +236,8 @@ protected:
     ZMGLRasterizerDriver *m_GLDriver;
     ZMGLSurface *m_Surface = nullptr;
     ZMGLEntryPoints m_GL;
+    // The draw state last sent; the draws and whatever else changes it go through it.
+    ZMGLStateShadow m_State{m_GL};
     int m_SwapIntervalApplied = -1;
     GLenum m_DrawBuffer = GL_BACK;
     BOOL m_InverseWinding = FALSE;

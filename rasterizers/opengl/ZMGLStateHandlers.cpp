@@ -292,12 +292,12 @@ struct ZMGLStateHandlers::Impl {
         const int units = ioContext.TextureUnitCount();
         if (iValue == 0) {
             ioContext.SelectUnit(iStage);
-            glDisable(StageTarget(ioContext, iStage));
+            ioContext.m_State.Target(iStage, StageTarget(ioContext, iStage), FALSE);
             for (int later = iStage + 1; later < units; ++later) {
                 if (!BoundTexture(ioContext, later))
                     continue;
                 ioContext.SelectUnit(later);
-                glDisable(StageTarget(ioContext, later));
+                ioContext.m_State.Target(later, StageTarget(ioContext, later), FALSE);
                 ioContext.m_StageTextures[later] = nullptr;
             }
             ioContext.SelectUnit(0);
@@ -307,7 +307,7 @@ struct ZMGLStateHandlers::Impl {
         if (!known)
             return FALSE;
         ioContext.SelectUnit(iStage);
-        glEnable(StageTarget(ioContext, iStage));
+        ioContext.m_State.Target(iStage, StageTarget(ioContext, iStage), TRUE);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, iValue == 34 ? GL_ADD : GL_MODULATE);
         return TRUE;
     }

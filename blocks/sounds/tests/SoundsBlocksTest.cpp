@@ -19,25 +19,7 @@ const char *const kNames[] = {
 class SoundsBlocksTest : public SoundFixture {
 protected:
     SoundsBlocksTest() {
-        // The object types the render classes would register.
-        const struct {
-            ZM_CLASSID cid;
-            ZMGUID guid, parent;
-            const char *name;
-        } types[] = {{ZMCID_BEOBJECT, GUID_BEOBJECT, GUID_OBJECT, "Behavioral Object"},
-                     {ZMCID_3DENTITY, GUID_3DENTITY, GUID_BEOBJECT, "3D Entity"},
-                     {ZMCID_SOUND, GUID_SOUND, GUID_BEOBJECT, "Sound"},
-                     {ZMCID_WAVESOUND, GUID_WAVESOUND, GUID_SOUND, "Wave Sound"}};
-        for (const auto &t : types) {
-            ZMClassRegisterAssociatedParameter(t.cid, t.guid);
-            ZMParameterTypeDesc desc;
-            desc.m_Guid = t.guid;
-            desc.m_DerivedFrom = t.parent;
-            desc.m_TypeName = t.name;
-            desc.m_DefaultSize = 4;
-            desc.m_Cid = t.cid;
-            m_Params.Manager()->RegisterParameterType(desc);
-        }
+        RegisterSoundTypes();
         SoundsPluginInit(&Context());
         Sounds::RegisterBehaviorDeclarations(&m_Declarations);
         for (int i = 0; i < m_Declarations.Size(); ++i)

@@ -7,11 +7,15 @@
 
 #include <cstdlib>
 
-ZMGLTestRenderContext::ZMGLTestRenderContext(int iWidth, int iHeight) {
+std::vector<ZMRasterizerInfo> ZMGLTestRasterizers() {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     ZMRasterizerInfo info;
     ZMGLRasterizerInfo(&info);
-    m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
+    return {info};
+}
+
+ZMGLTestRenderContext::ZMGLTestRenderContext(int iWidth, int iHeight) {
+    m_Engine = std::make_unique<ZMTestRenderEngine>(ZMGLTestRasterizers());
     m_Window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, iWidth, iHeight}, 0);
     if (!m_Window || Manager()->GetRenderDriverCount() < 1)
         return;
@@ -22,11 +26,17 @@ ZMGLTestRenderContext::ZMGLTestRenderContext(int iWidth, int iHeight) {
 
 ZMGLTestRenderContext::~ZMGLTestRenderContext() {
     if (m_RenderContext)
-        Manager()->DestroyRenderContext(m_RenderContext);
+        DestroyRenderContext();
     m_Engine.reset();
     if (m_Window)
         wnd::DestroyNode(m_Window);
     KeepMesaDriversLoaded();
+}
+
+ZMERROR ZMGLTestRenderContext::DestroyRenderContext() {
+    const ZMERROR result = Manager()->DestroyRenderContext(m_RenderContext);
+    m_RenderContext = nullptr;
+    return result;
 }
 
 std::vector<DWORD> ZMGLTestRenderContext::ReadBack(YXBUFFER_TYPE iBuffer) const {

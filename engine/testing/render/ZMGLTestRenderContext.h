@@ -13,6 +13,10 @@ namespace wnd {
 struct Node;
 }
 
+// The OpenGL rasterizer's record for a test render engine, drawing in
+// software (llvmpipe).
+std::vector<ZMRasterizerInfo> ZMGLTestRasterizers();
+
 class ZMGLTestRenderContext {
 public:
     ZMGLTestRenderContext(int iWidth, int iHeight);
@@ -26,6 +30,9 @@ public:
     // Null when no OpenGL driver or no context could be made.
     ZM2_3D::ZMRenderContext *RenderContext() const { return m_RenderContext; }
     ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
+    // Through the manager, for tests of what goes with the context; the
+    // manager's answer. RenderContext() is null from then on.
+    ZMERROR DestroyRenderContext();
     // The buffer's pixels as 32-bit words, top row first; empty when it
     // cannot be read.
     std::vector<DWORD> ReadBack(YXBUFFER_TYPE iBuffer = YXBUFFER_BACKBUFFER) const;

@@ -3,6 +3,7 @@
 // sounds made in it, and 3D entities that turn: what the sound manager's and
 // the sound blocks' tests share.
 
+#include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMEngine.h"
 #include "engine/core/ZMObjectManager.h"
@@ -67,6 +68,28 @@ protected:
     }
 
     ZMContext &Context() { return m_Params.Context(); }
+    // The parameter types of the sounds' and entities' classes, which the
+    // render classes would register, for parameters that hold them.
+    void RegisterSoundTypes() {
+        const struct {
+            ZM_CLASSID cid;
+            ZMGUID guid, parent;
+            const char *name;
+        } types[] = {{ZMCID_BEOBJECT, GUID_BEOBJECT, GUID_OBJECT, "Behavioral Object"},
+                     {ZMCID_3DENTITY, GUID_3DENTITY, GUID_BEOBJECT, "3D Entity"},
+                     {ZMCID_SOUND, GUID_SOUND, GUID_BEOBJECT, "Sound"},
+                     {ZMCID_WAVESOUND, GUID_WAVESOUND, GUID_SOUND, "Wave Sound"}};
+        for (const auto &t : types) {
+            ZMClassRegisterAssociatedParameter(t.cid, t.guid);
+            ZMParameterTypeDesc desc;
+            desc.m_Guid = t.guid;
+            desc.m_DerivedFrom = t.parent;
+            desc.m_TypeName = t.name;
+            desc.m_DefaultSize = 4;
+            desc.m_Cid = t.cid;
+            m_Params.Manager()->RegisterParameterType(desc);
+        }
+    }
     void SetStartingFlags(int iFlags) {
         Context().GetVariableManager()->SetValue("Globals/StartingFlags", iFlags);
     }

@@ -1,5 +1,6 @@
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/core/ZMLevel.h"
+#include "engine/core/ZMMessageManager.h"
 #include "engine/core/ZMRenderContext.h"
 #include "engine/core/ZMScene.h"
 #include "foundation/geometry/YxRect.h"
@@ -8,6 +9,7 @@
 #include "foundation/math/YxVector.h"
 #include "plugins/paramops/ZMOperationGuids.h"
 #include "plugins/paramops/tests/ZMParamOpFixture.h"
+#include "render/engine/ZMRenderClassIds.h"
 
 #include <cstring>
 #include <string>
@@ -231,6 +233,42 @@ TEST_F(ContextOperationsTest, ConvertUsesTheTypesOwnTexts) {
     const int kept = 31;
     unconnected->GetOutParameter()->SetValue(&kept);
     EXPECT_EQ(Result<int>(unconnected), kept);
+}
+
+// A name becomes the id of the first object of that name of the output's
+// class, or the message type of that name.
+TEST_F(ContextOperationsTest, ConvertFindsObjectsAndMessagesByName) {
+    ZMObject *lamp = Context().CreateObject(ZMCID_3DENTITY, "Lamp");
+    Context().CreateObject(ZMCID_MATERIAL, "Brass");
+    const struct {
+        ZMGUID result;
+        const char *name;
+        ZM_ID expected;
+    } objects[] = {
+        {GUID_OBJECT, "Lamp", lamp->GetID()}, {GUID_3DENTITY, "Lamp", lamp->GetID()},
+        {GUID_3DENTITY, "Brass", 0},          {GUID_OBJECT, "Lam", 0},
+        {GUID_OBJECT, "Nobody", 0},
+    };
+    for (const auto &c : objects) {
+        ZMParameterOperation *convert = NewOperation(ZM_OP_CONVERT, c.result, GUID_STRING, GUID_NONE);
+        ASSERT_NE(convert->GetOperationFunction(), nullptr);
+        const ZM_ID kept = 77;
+        convert->GetOutParameter()->SetValue(&kept);
+        convert->GetInParameter1()->SetDirectSource(Text(c.name));
+        EXPECT_EQ(Result<ZM_ID>(convert), c.expected) << c.name << " as " << Manager()->GuidToName(c.result);
+    }
+
+    ZMMessageManager *messages = Context().GetMessageManager();
+    ASSERT_NE(messages, nullptr);
+    const int known = messages->AddMessageType("Open Door");
+    ZMParameterOperation *message = NewOperation(ZM_OP_CONVERT, GUID_MESSAGE, GUID_STRING, GUID_NONE);
+    ASSERT_NE(message->GetOperationFunction(), nullptr);
+    message->GetInParameter1()->SetDirectSource(Text("Open Door"));
+    EXPECT_EQ(Result<int>(message), known);
+    message->GetInParameter1()->SetDirectSource(Text("Close Door"));
+    const int added = Result<int>(message);
+    EXPECT_NE(added, known);
+    EXPECT_STREQ(messages->GetMessageTypeName(added), "Close Door") << "a new name is registered";
 }
 
 } // namespace

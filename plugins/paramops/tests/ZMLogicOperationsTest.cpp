@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -152,6 +153,32 @@ TEST_F(LogicOperationsTest, OperandsAreReadInTheirOrderAndLogicStopsEarly) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(Reads(c.operation, c.first, c.second), c.reads);
     }
+}
+
+// The byte-equality rows share one function per size, and "Not" and
+// "Opposite" share theirs.
+TEST_F(LogicOperationsTest, RowsOfOneComparisonShareTheirFunction) {
+    const std::vector<std::vector<ZMGUID>> groups = {{GUID_FLOAT, GUID_INT, GUID_OBJECT},
+                                                     {GUID_2DVECTOR},
+                                                     {GUID_VECTOR, GUID_EULERANGLES},
+                                                     {GUID_QUATERNION, GUID_RECT, GUID_COLOR}};
+    auto function = [this](ZMGUID iOperation, ZMGUID iType) {
+        return Manager()->GetOperationFunction(iOperation, GUID_BOOL, iType, iType);
+    };
+    std::set<ZMParameterOperationFunction> seen;
+    for (ZMGUID operation : {ZM_OP_EQUAL, ZM_OP_NOTEQUAL}) {
+        for (const std::vector<ZMGUID> &group : groups) {
+            ZMParameterOperationFunction shared = function(operation, group[0]);
+            ASSERT_NE(shared, nullptr);
+            EXPECT_TRUE(seen.insert(shared).second) << "one function per size and operation";
+            for (ZMGUID type : group)
+                EXPECT_EQ(function(operation, type), shared) << Manager()->GuidToName(type);
+        }
+    }
+    ZMParameterOperationFunction negation =
+        Manager()->GetOperationFunction(ZM_OP_NOT, GUID_BOOL, GUID_BOOL, GUID_NONE);
+    ASSERT_NE(negation, nullptr);
+    EXPECT_EQ(Manager()->GetOperationFunction(ZM_OP_OPPOSITE, GUID_BOOL, GUID_BOOL, GUID_NONE), negation);
 }
 
 } // namespace

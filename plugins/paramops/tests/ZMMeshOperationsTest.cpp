@@ -134,11 +134,13 @@ TEST_F(MeshOperationsTest, CountsBoxesAndMaterials) {
 
     ZMParameterOperation *list = NewOperation(ZM_OP_GETMATERIALLIST, GUID_OBJECTARRAY, GUID_MESH, GUID_NONE);
     XObjectArray *out = Result<XObjectArray *>(list);
+    out->Reserve(100);
     out->PushBack(12345);
     list->GetInParameter1()->SetDirectSource(IdOf(m_Mesh));
     list->DoOperation();
     EXPECT_EQ(std::vector<ZM_ID>(out->Begin(), out->End()),
               (std::vector<ZM_ID>{m_Mesh->GetMaterial(0)->GetID(), m_Mesh->GetMaterial(1)->GetID()}));
+    EXPECT_EQ(out->Capacity(), 2) << "the old storage is freed first";
     list->GetInParameter1()->SetDirectSource(IdOf(nullptr));
     list->DoOperation();
     EXPECT_EQ(out->Size(), 2) << "without a mesh nothing is written";

@@ -63,10 +63,7 @@ namespace {
 class NoAllocationTest : public ParamOpTest {};
 
 TEST_F(NoAllocationTest, TheFunctionsAllocateNothing) {
-    int checked = 0;
     for (const ZMParamOp::ZMOperationSignature &row : ZMParamOp::g_OperationSignatures) {
-        if (!row.m_Function)
-            continue;
         // Divisors and the integer range of "Random" are not zero: the test
         // context's console keeps its lines on the heap.
         ZMTestOperand operands[2] = {Of(row.m_Operand1, 2.0), Of(row.m_Operand2, 3.0)};
@@ -87,9 +84,7 @@ TEST_F(NoAllocationTest, TheFunctionsAllocateNothing) {
         EXPECT_EQ(g_Allocations, 0) << operation->GetName() << " "
                                     << Signature(Manager(), row.m_Operand1, row.m_Operand2, row.m_Result);
         g_Allocations = 0;
-        ++checked;
     }
-    EXPECT_EQ(checked, 413);
     g_Counting = true;
     ::operator delete(::operator new(4));
     g_Counting = false;

@@ -84,6 +84,28 @@ TEST_F(ObjectOperationsTest, SetOperationsRebuildTheOutputInOrder) {
     EXPECT_TRUE(Numbers(unconnected->GetOutParameter()).empty());
 }
 
+// "Or" appends b at once, into storage of both sizes plus one, then a's
+// elements one by one, each doubling a full array.
+TEST_F(ObjectOperationsTest, OrGrowsTheOutputAsTheArraysDo) {
+    const ZMGUID list = GUID_OBJECTARRAY;
+    const struct {
+        std::vector<int> a, b;
+        int capacity;
+    } cases[] = {
+        {{1, 2, 3}, {3, 4}, 6},
+        {{}, {1, 2, 3}, 4},
+        {{1, 2}, {}, 2},
+    };
+    for (const auto &c : cases) {
+        ZMParameterOperation *operation =
+            On(ZM_OP_OR, list, list, CollectionOf(c.a), list, CollectionOf(c.b));
+        XObjectArray *out = ArrayOf(operation->GetOutParameter());
+        out->Clear();
+        operation->DoOperation();
+        EXPECT_EQ(out->Capacity(), c.capacity) << out->Size();
+    }
+}
+
 TEST_F(ObjectOperationsTest, MembershipAndEquality) {
     const ZMGUID list = GUID_OBJECTARRAY;
     auto equal = [&](std::vector<int> a, std::vector<int> b) {

@@ -118,6 +118,30 @@ TEST_F(ObjectQueriesTest, ContentsOfArraysAndGroups) {
     EXPECT_EQ(Result<int>(collectionCount), 0) << "an unconnected collection";
 }
 
+// Parameter cells are equal when their values have the same size and bytes.
+TEST_F(ObjectQueriesTest, ParameterColumnsCompareTheirValues) {
+    auto array = [&](ZMGUID iType, std::vector<float> iValue) {
+        ZMDataArray *made = Make<ZMDataArray>(ZMCID_DATAARRAY);
+        made->InsertColumn(-1, ZMARRAYTYPE_PARAMETER, "p", iType);
+        made->AddRow();
+        made->SetElementValue(0, 0, iValue.data(), int(iValue.size() * sizeof(float)));
+        return made;
+    };
+    const struct {
+        const char *label;
+        ZMDataArray *a, *b;
+        int expected;
+    } cases[] = {
+        {"same vectors", array(GUID_VECTOR, {1, 2, 3}), array(GUID_VECTOR, {1, 2, 3}), 1},
+        {"the last float differs", array(GUID_VECTOR, {1, 2, 3}), array(GUID_VECTOR, {1, 2, 4}), 0},
+        {"-0.0 is another value", array(GUID_FLOAT, {0.0f}), array(GUID_FLOAT, {-0.0f}), 0},
+        {"another parameter type", array(GUID_FLOAT, {1}), array(GUID_INT, {1}), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Ask(ZM_OP_ISCONTENTEQUAL, GUID_BOOL, GUID_DATAARRAY, c.a, GUID_DATAARRAY, c.b), c.expected)
+            << c.label;
+}
+
 TEST_F(ObjectQueriesTest, BoxesOverlapOnEveryAxis) {
     auto box = [](float x0, float y0, float z0, float x1, float y1, float z1) {
         return Floats(GUID_BOX, {x1, y1, z1, x0, y0, z0});

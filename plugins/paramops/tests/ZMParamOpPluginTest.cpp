@@ -53,18 +53,15 @@ TEST(ParamOpCatalogue, OneTableOfDistinctRowsOverItsOwnTypes) {
         EXPECT_LE(std::string(type.m_Name).size(), 30u) << type.m_Name;
     }
     std::set<std::tuple<ZMGUID, ZMGUID, ZMGUID, ZMGUID>> rows;
-    int implemented = 0;
     for (const ZMOperationSignature &row : g_OperationSignatures) {
         EXPECT_TRUE(rows.insert({row.m_Operation, row.m_Operand1, row.m_Operand2, row.m_Result}).second);
         EXPECT_TRUE(operations.count(row.m_Operation));
         EXPECT_NE(row.m_Result, GUID_NONE);
         EXPECT_FALSE(row.m_Operand1 == GUID_NONE && row.m_Operand2 != GUID_NONE)
             << "a missing operand is the last";
-        implemented += row.m_Function != nullptr;
+        EXPECT_NE(row.m_Function, nullptr) << "every row has its function";
     }
     EXPECT_EQ(rows.size(), 425u);
-    EXPECT_EQ(implemented, 413)
-        << "every row but those of characters, body parts, keyed animations, 3D sprites and picking";
     EXPECT_STREQ(g_OperationTypes[0].m_Name, "Modulo");
     EXPECT_STREQ(g_OperationTypes[179].m_Name, "Get Out Tangent");
     EXPECT_EQ(g_OperationTypes[57].m_Guid.d1, 0xFB556B23u) << "GUID words with the high bit";
@@ -72,7 +69,7 @@ TEST(ParamOpCatalogue, OneTableOfDistinctRowsOverItsOwnTypes) {
 
 class ParamOpRegistration : public ParamOpTest {};
 
-TEST_F(ParamOpRegistration, RegistersTheTypesInOrderAndTheRowsThatHaveFunctions) {
+TEST_F(ParamOpRegistration, RegistersTheTypesInOrderAndAFunctionForEveryRow) {
     ASSERT_EQ(OperationTypeCount(Manager()), kOperationTypeCount);
     for (int i = 0; i < kOperationTypeCount; ++i) {
         EXPECT_EQ(Manager()->OperationIndexToGuid(i), g_OperationTypes[i].m_Guid) << i;
@@ -82,16 +79,10 @@ TEST_F(ParamOpRegistration, RegistersTheTypesInOrderAndTheRowsThatHaveFunctions)
         SCOPED_TRACE(Describe(Manager(), row));
         for (ZMGUID type : {row.m_Operand1, row.m_Operand2, row.m_Result})
             EXPECT_GE(Manager()->GuidToType(type), 0) << "a type the core registers";
-        if (row.m_Function) {
-            EXPECT_EQ(Manager()->GetOperationFunction(row.m_Operation, row.m_Result, row.m_Operand1,
-                                                      row.m_Operand2),
-                      row.m_Function);
-        } else {
-            EXPECT_EQ(Manager()->UnregisterOperationFunction(row.m_Operation, row.m_Result, row.m_Operand1,
-                                                             row.m_Operand2),
-                      ZMERR_OPERATIONNOTIMPLEMENTED)
-                << "a row of a later family is not registered";
-        }
+        EXPECT_EQ(
+            Manager()->GetOperationFunction(row.m_Operation, row.m_Result, row.m_Operand1, row.m_Operand2),
+            row.m_Function);
+        EXPECT_NE(row.m_Function, nullptr);
     }
     EXPECT_EQ(ParameterOperationsPluginInit(&Context()), ZMERR_OK) << "a second run changes nothing";
     EXPECT_EQ(OperationTypeCount(Manager()), kOperationTypeCount);

@@ -177,6 +177,11 @@ TEST_F(DrawPathTest, EveryPathGivesTheSameImage) {
              return m_Context->DrawPrimitiveVB(YXPRIMITIVE_TRIANGLELIST, vertexBuffer, 0, 16,
                                                m_Indices.data(), count);
          }},
+        {"buffer object, more than 65535 indices in memory",
+         [&] {
+             return m_Context->DrawPrimitiveVB(YXPRIMITIVE_TRIANGLELIST, vertexBuffer, 0, 16, many.data(),
+                                               int(many.size()));
+         }},
         {"buffer objects of vertices and indices",
          [&] {
              return m_Context->DrawPrimitiveVBIB(YXPRIMITIVE_TRIANGLELIST, vertexBuffer, indexBuffer, 0, 16,

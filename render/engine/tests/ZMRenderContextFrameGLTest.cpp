@@ -1,12 +1,9 @@
 #include "engine/core/ZMEnginePaths.h"
 #include "engine/testing/ZMTestBmpWriter.h"
-#include "engine/testing/render/ZMTestRenderEngine.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "platform/input/input.h"
-#include "platform/testing/MesaDrivers.h"
 #include "platform/testing/ScratchFolder.h"
-#include "platform/window/window.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
-#include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
@@ -14,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,14 +59,8 @@ std::vector<DWORD> BmpPixels(const std::string &iPath, int iWidth, int iHeight) 
 class FrameRenderingGL : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ZMRasterizerInfo info;
-        ZMGLRasterizerInfo(&info);
-        m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
-        m_Window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, kWidth, kHeight}, 0);
-        ASSERT_GE(m_Engine->Manager()->GetRenderDriverCount(), 1);
-        m_Context = static_cast<RenderContext *>(
-            m_Engine->Manager()->CreateRenderContext(m_Window, 0, nullptr, FALSE, 32, 24, 8));
+        m_GL = std::make_unique<ZMGLTestRenderContext>(kWidth, kHeight);
+        m_Context = m_GL->RenderContext();
         ASSERT_NE(m_Context, nullptr);
         m_SavedStartPath = ZMStartPathText();
         inp::ScriptKeyStates({});
@@ -78,9 +68,7 @@ protected:
     void TearDown() override {
         ZMStartPathText() = m_SavedStartPath;
         inp::ScriptKeyStates({});
-        m_Engine.reset();
-        wnd::DestroyNode(m_Window);
-        KeepMesaDriversLoaded();
+        m_GL.reset();
     }
     // The buffer read back as 32-bit words (colour) or 16-bit values widened.
     std::vector<DWORD> ReadBack(YXBUFFER_TYPE iBuffer) {
@@ -104,8 +92,7 @@ protected:
             YxColor(iRed, iGreen, iBlue, 1.0f));
     }
 
-    std::unique_ptr<ZMTestRenderEngine> m_Engine;
-    wnd::Node *m_Window = nullptr;
+    std::unique_ptr<ZMGLTestRenderContext> m_GL;
     RenderContext *m_Context = nullptr;
     XString m_SavedStartPath;
 };
@@ -159,7 +146,7 @@ TEST_F(FrameRenderingGL, CtrlAltF10DumpsTheThreeBuffersUnderTheNextFreeNumber) {
     ZMStartPathText() = (folder.Path() + "/").c_str();
     folder.Write("ZMScreenShot000_Color.bmp", "taken");
     folder.Write("ZMScreenShot001_Color.bmp", "taken");
-    m_Engine->Manager()->GetSettings().EnableScreenDump = 1;
+    m_GL->Manager()->GetSettings().EnableScreenDump = 1;
     inp::ScriptKeyStates({{inp::kVirtualKeyControl, inp::kVirtualKeyAlt, inp::kVirtualKeyF10}});
     ASSERT_EQ(m_Context->Render(), ZMERR_OK);
     for (const char *kind : {"Color", "Depth", "Stencil"}) {
@@ -171,13 +158,13 @@ TEST_F(FrameRenderingGL, CtrlAltF10DumpsTheThreeBuffersUnderTheNextFreeNumber) {
     EXPECT_EQ(inp::GetScriptedKeyStepsLeft(), 0u) << "the keys were waited for";
 
     inp::ScriptKeyStates({{inp::kVirtualKeyControl, inp::kVirtualKeyAlt, inp::kVirtualKeyF10}});
-    m_Engine->Manager()->GetSettings().EnableScreenDump = 0;
+    m_GL->Manager()->GetSettings().EnableScreenDump = 0;
     ASSERT_EQ(m_Context->Render(), ZMERR_OK);
     EXPECT_FALSE(std::filesystem::exists(folder / "ZMScreenShot003_Color.bmp")) << "dumps are off";
 }
 
 TEST_F(FrameRenderingGL, TheDebugModeLaysItsTextOverThePresentedFrame) {
-    m_Engine->Manager()->GetSettings().EnableDebugMode = 1;
+    m_GL->Manager()->GetSettings().EnableDebugMode = 1;
     SetBackground(0.0f, 0.0f, 51.0f / 255.0f);
     ASSERT_EQ(m_Context->Clear(ZM_RENDER_CLEARBACK), ZMERR_OK);
     m_Context->SetDebugState(ZM2_3D::ZM_DEBUGRENDER_ON);

@@ -1,5 +1,5 @@
 #include "engine/testing/render/ZMGLTestRenderContext.h"
-#include "engine/testing/render/ZMTestSceneEntity.h"
+#include "engine/testing/render/ZMTestEntities.h"
 #include "foundation/geometry/YxIntersect.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/engine/ZMRenderContext.h"
@@ -31,11 +31,10 @@ protected:
         m_Hidden = Entity("Hidden", YxVector(-4.0f, 0.0f, 10.0f), 1.0f, kNearColor);
         m_Hidden->Show(ZMHIDE);
     }
-    ZMTestSceneEntity *Entity(const char *iName, const YxVector &iPosition, float iHalf, DWORD iColor) {
-        ZMTestSceneEntity *entity = ZMTestSceneEntity::Create(&m_GL->Context(), iName);
-        entity->SetBox(YxVector(-iHalf, -iHalf, -0.5f), YxVector(iHalf, iHalf, 0.5f));
-        entity->SetPosition(iPosition.x, iPosition.y, iPosition.z);
-        entity->SetColor(iColor);
+    ZM3dEntity *Entity(const char *iName, const YxVector &iPosition, float iHalf, DWORD iColor) {
+        const YxBbox box(YxVector(-iHalf, -iHalf, -0.5f), YxVector(iHalf, iHalf, 0.5f));
+        ZM3dEntity *entity = ZMCreateTestEntity(
+            &m_GL->Context(), iName, ZMCreateTestBoxMesh(&m_GL->Context(), iName, box, iColor), iPosition);
         m_Context->AddObject(entity);
         return entity;
     }
@@ -58,9 +57,9 @@ protected:
 
     std::unique_ptr<ZMGLTestRenderContext> m_GL;
     ZM2_3D::ZMRenderContext *m_Context = nullptr;
-    ZMTestSceneEntity *m_Near = nullptr;
-    ZMTestSceneEntity *m_Far = nullptr;
-    ZMTestSceneEntity *m_Hidden = nullptr;
+    ZM3dEntity *m_Near = nullptr;
+    ZM3dEntity *m_Far = nullptr;
+    ZM3dEntity *m_Hidden = nullptr;
 };
 
 TEST_F(RenderContextPickGL, PickInsideBothReturnsTheNearerAtItsDistance) {

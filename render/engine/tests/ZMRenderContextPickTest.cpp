@@ -1,7 +1,7 @@
 #include "engine/core/ZMLevel.h"
 #include "engine/core/ZMScene.h"
 #include "engine/testing/render/ZMRecordingRenderContext.h"
-#include "engine/testing/render/ZMTestSceneEntity.h"
+#include "engine/testing/render/ZMTestEntities.h"
 #include "platform/window/window.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/entities/ZM2dEntity.h"
@@ -21,10 +21,15 @@ protected:
         m_Level = static_cast<ZMLevel *>(m_Render.Context().CreateObject(ZMCID_LEVEL, "Level"));
         m_Render.Context().SetCurrentLevel(m_Level);
     }
-    ZMTestSceneEntity *Entity(const char *iName, float iX, float iY, float iZ = 10.0f) {
-        ZMTestSceneEntity *entity = ZMTestSceneEntity::Create(&m_Render.Context(), iName);
-        entity->SetBox(YxVector(-1.0f, -1.0f, -0.5f), YxVector(1.0f, 1.0f, 0.5f));
-        entity->SetPosition(iX, iY, iZ);
+    // A box of half-size 1 by 1 by 0.5 at the position.
+    ZM3dEntity *NewEntity(const char *iName, float iX, float iY, float iZ) {
+        ZMContext *context = &m_Render.Context();
+        const YxBbox box(YxVector(-1.0f, -1.0f, -0.5f), YxVector(1.0f, 1.0f, 0.5f));
+        return ZMCreateTestEntity(context, iName, ZMCreateTestBoxMesh(context, iName, box),
+                                  YxVector(iX, iY, iZ));
+    }
+    ZM3dEntity *Entity(const char *iName, float iX, float iY, float iZ = 10.0f) {
+        ZM3dEntity *entity = NewEntity(iName, iX, iY, iZ);
         RenderContext()->AddObject(entity);
         return entity;
     }
@@ -53,9 +58,9 @@ protected:
 };
 
 TEST_F(RenderContextPickTest, RectPickTakesWhollyInsideOrAlsoCrossingCandidates) {
-    ZMTestSceneEntity *inside = Entity("Inside", -2.0f, 0.0f);
-    ZMTestSceneEntity *crossing = Entity("Crossing", 2.0f, 0.0f);
-    ZMTestSceneEntity *unpickable = Entity("Unpickable", -2.0f, 0.5f);
+    ZM3dEntity *inside = Entity("Inside", -2.0f, 0.0f);
+    ZM3dEntity *crossing = Entity("Crossing", 2.0f, 0.0f);
+    ZM3dEntity *unpickable = Entity("Unpickable", -2.0f, 0.5f);
     unpickable->SetPickable(FALSE);
     ZM2dEntity *sprite = Sprite(YxRect(2.0f, 2.0f, 6.0f, 6.0f));
     ZM2dEntity *notPickable = Sprite(YxRect(3.0f, 3.0f, 5.0f, 5.0f));
@@ -73,7 +78,7 @@ TEST_F(RenderContextPickTest, RectPickTakesWhollyInsideOrAlsoCrossingCandidates)
 }
 
 TEST_F(RenderContextPickTest, PickReturnsWhatTheLastRenderDrewUnderThePoint) {
-    ZMTestSceneEntity *entity = Entity("Entity", 0.0f, 0.0f);
+    ZM3dEntity *entity = Entity("Entity", 0.0f, 0.0f);
     EXPECT_EQ(RenderContext()->Pick(32, 32), nullptr) << "nothing drawn yet";
     ASSERT_EQ(RenderContext()->Render(0), ZMERR_OK);
     YxIntersectionDesc hit;
@@ -99,8 +104,8 @@ TEST_F(RenderContextPickTest, RenderRecordsArePickedFirstAndClearingOnesHideWhat
         {ZM_RENDER_DONOTUPDATEEXTENTS | ZM_RENDER_CLEARZ, FALSE, "before"},
         {ZM_RENDER_DONOTUPDATEEXTENTS | ZM_RENDER_CLEARBACK, TRUE, "record"},
     };
-    ZMTestSceneEntity *before = Entity("Before", 0.0f, 0.0f);
-    ZMTestSceneEntity *later = Entity("Later", 0.0f, 0.0f, 30.0f);
+    ZM3dEntity *before = Entity("Before", 0.0f, 0.0f);
+    ZM3dEntity *later = Entity("Later", 0.0f, 0.0f, 30.0f);
     auto *camera = static_cast<ZMCamera *>(m_Render.Context().CreateObject(ZMCID_CAMERA, "Camera"));
     for (const auto &c : cases) {
         RenderContext()->DetachViewpointFromCamera();
@@ -123,7 +128,7 @@ TEST_F(RenderContextPickTest, RenderRecordsArePickedFirstAndClearingOnesHideWhat
 }
 
 TEST_F(RenderContextPickTest, PickedEntitiesThatAreDeletedLeaveThePickInputs) {
-    ZMTestSceneEntity *entity = Entity("Entity", 0.0f, 0.0f);
+    ZM3dEntity *entity = Entity("Entity", 0.0f, 0.0f);
     ASSERT_EQ(RenderContext()->Render(0), ZMERR_OK);
     ASSERT_EQ(RenderContext()->GetObjectExtents().Size(), 1);
     m_Render.Context().DestroyObject(entity, 0);
@@ -140,9 +145,7 @@ TEST_F(RenderContextPickTest, AContextInsideItsWindowPicksAtItsOwnPosition) {
         m_Render.Manager()->CreateRenderContext(window, 0, &rect, FALSE, 32, 24, 8));
     ASSERT_NE(context, nullptr);
     context->UpdateProjection(TRUE);
-    ZMTestSceneEntity *entity = ZMTestSceneEntity::Create(&m_Render.Context(), "Entity");
-    entity->SetBox(YxVector(-1.0f, -1.0f, -0.5f), YxVector(1.0f, 1.0f, 0.5f));
-    entity->SetPosition(0.0f, 0.0f, 10.0f);
+    ZM3dEntity *entity = NewEntity("Entity", 0.0f, 0.0f, 10.0f);
     context->AddObject(entity);
     ASSERT_EQ(context->Render(0), ZMERR_OK);
     YxIntersectionDesc hit;

@@ -1,17 +1,15 @@
 #include "render/engine/ZMRenderContext.h"
-#include "engine/testing/render/ZMTestRenderEngine.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "platform/gl/gl.h"
 #include "platform/testing/MesaDrivers.h"
 #include "platform/window/window.h"
 #include "rasterizers/common/YxVertexFormat.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
-#include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/entities/ZM2dEntity.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -91,10 +89,7 @@ protected:
     static constexpr int kHeight = 60;
 
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ZMRasterizerInfo info;
-        ZMGLRasterizerInfo(&info);
-        m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
+        m_Engine = std::make_unique<ZMTestRenderEngine>(ZMGLTestRasterizers());
         m_Window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, 160, 120}, 0);
         ASSERT_GE(Manager()->GetRenderDriverCount(), 1);
     }

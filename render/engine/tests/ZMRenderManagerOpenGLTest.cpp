@@ -1,20 +1,15 @@
-#include "engine/testing/render/ZMTestRenderEngine.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "platform/testing/MesaDrivers.h"
-#include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMRenderEngine.h"
 #include "render/engine/ZMRenderManager.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 
 TEST(RenderManagerOpenGL, TheOpenGLRasterizerIsListedAsHardwareWithItsNameAndModes) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    ZMRasterizerInfo info;
-    ZMGLRasterizerInfo(&info);
     {
-        ZMTestRenderEngine engine({info});
+        ZMTestRenderEngine engine(ZMGLTestRasterizers());
         XClassArray<ZMRasterizerInfo> &list = ZM2_3D::GetRasterizerList();
         ASSERT_EQ(list.Size(), 1);
         EXPECT_STREQ(list[0].DllName.CStr(), "ZMGL15Rasterizer");

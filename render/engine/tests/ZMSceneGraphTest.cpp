@@ -1,7 +1,7 @@
 #include "engine/testing/render/ZMRecordingRenderContext.h"
-#include "engine/testing/render/ZMTestSceneEntity.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/engine/ZMSceneGraphRootNode.h"
+#include "render/entities/ZM3dEntity.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ constexpr ZMDWORD kOtherContext = 0x80000000;
 
 class SceneGraphTest : public ::testing::Test {
 protected:
-    ZMTestSceneEntity *Entity(const char *iName = "Entity") {
-        return ZMTestSceneEntity::Create(&m_Render.Context(), iName);
+    ZM3dEntity *Entity(const char *iName = "Entity") {
+        return static_cast<ZM3dEntity *>(m_Render.Context().CreateObject(ZMCID_3DENTITY, iName));
     }
     ZMSceneGraphRootNode &Root() { return m_Render.Manager()->GetSceneGraphRoot(); }
     ZM2_3D::ZMRenderContext *RenderContext() { return m_Render.RenderContext(); }
@@ -37,7 +37,7 @@ TEST_F(SceneGraphTest, PrioritiesAreClampedAndStoredWithTheOffset) {
         int given;
         int stored;
     } cases[] = {{20000, 20000}, {-20000, 0}, {10000, 20000}, {-10000, 0}, {5, 10005}, {0, 10000}};
-    ZMTestSceneEntity *entity = Entity();
+    ZM3dEntity *entity = Entity();
     for (const auto &c : cases) {
         entity->SetZOrder(c.given);
         EXPECT_EQ(Node(entity)->GetStoredPriority(), c.stored) << c.given;
@@ -46,9 +46,9 @@ TEST_F(SceneGraphTest, PrioritiesAreClampedAndStoredWithTheOffset) {
 }
 
 TEST_F(SceneGraphTest, SortKeepsEqualPrioritiesInOrderAndRanksDescendants) {
-    ZMTestSceneEntity *parent = Entity("Parent");
-    ZMTestSceneEntity *a = Entity("A"), *b = Entity("B"), *c = Entity("C"), *d = Entity("D");
-    for (ZMTestSceneEntity *child : {a, b, c, d}) {
+    ZM3dEntity *parent = Entity("Parent");
+    ZM3dEntity *a = Entity("A"), *b = Entity("B"), *c = Entity("C"), *d = Entity("D");
+    for (ZM3dEntity *child : {a, b, c, d}) {
         child->SetParent(parent);
         RenderContext()->AddObject(child);
     }
@@ -56,7 +56,7 @@ TEST_F(SceneGraphTest, SortKeepsEqualPrioritiesInOrderAndRanksDescendants) {
     EXPECT_EQ(Children(Node(parent)), (std::vector<ZMSceneGraphNode *>{Node(a), Node(b), Node(c), Node(d)}));
 
     // D's child outranks every sibling of equal priority; C's own priority outranks all.
-    ZMTestSceneEntity *grandchild = Entity("Grandchild");
+    ZM3dEntity *grandchild = Entity("Grandchild");
     grandchild->SetParent(d);
     grandchild->SetZOrder(7);
     c->SetZOrder(8);
@@ -68,7 +68,7 @@ TEST_F(SceneGraphTest, SortKeepsEqualPrioritiesInOrderAndRanksDescendants) {
 
     // A's descendant overtakes D's while the parent's highest stays C's: A
     // moves among its siblings, so the parent re-sorts all the same.
-    ZMTestSceneEntity *late = Entity("Late");
+    ZM3dEntity *late = Entity("Late");
     late->SetParent(a);
     late->SetZOrder(6);
     Node(parent)->SortChildren();
@@ -79,7 +79,7 @@ TEST_F(SceneGraphTest, SortKeepsEqualPrioritiesInOrderAndRanksDescendants) {
 }
 
 TEST_F(SceneGraphTest, HiddenEntityWithVisibleChildIsDrawableUnlessHiddenWithItsHierarchy) {
-    ZMTestSceneEntity *parent = Entity("Parent"), *child = Entity("Child");
+    ZM3dEntity *parent = Entity("Parent"), *child = Entity("Child");
     child->SetParent(parent);
     RenderContext()->AddObject(child);
     const struct {
@@ -97,7 +97,7 @@ TEST_F(SceneGraphTest, HiddenEntityWithVisibleChildIsDrawableUnlessHiddenWithIts
 }
 
 TEST_F(SceneGraphTest, DeferredAttachmentsTakeEffectWhenTheRefreshResumes) {
-    ZMTestSceneEntity *parent = Entity("Parent"), *child = Entity("Child");
+    ZM3dEntity *parent = Entity("Parent"), *child = Entity("Child");
     child->SetParent(parent);
     parent->Show(ZMHIDE);
     RenderContext()->SetVisibilityRefresh(1);
@@ -181,7 +181,7 @@ private:
 };
 
 TEST_F(SceneGraphTest, RandomEditsKeepIndicesPartitionSortAndMasks) {
-    std::vector<ZMTestSceneEntity *> entities;
+    std::vector<ZM3dEntity *> entities;
     for (int i = 0; i < 14; ++i)
         entities.push_back(Entity());
     std::mt19937 random(20260);
@@ -191,7 +191,7 @@ TEST_F(SceneGraphTest, RandomEditsKeepIndicesPartitionSortAndMasks) {
     const ZM_OBJECT_SHOWOPTION shows[] = {ZMSHOW, ZMHIDE, ZMHIERARCHICALHIDE};
     const ZMDWORD bit = RenderContext()->GetRenderContextMask();
     for (int step = 0; step < 3000 && !HasFailure(); ++step) {
-        ZMTestSceneEntity *entity = any();
+        ZM3dEntity *entity = any();
         switch (pick(7)) {
         case 0:
             entity->SetParent(pick(4) == 0 ? nullptr : any(), TRUE);
@@ -214,7 +214,7 @@ TEST_F(SceneGraphTest, RandomEditsKeepIndicesPartitionSortAndMasks) {
             break;
         case 5:
             // A traversal sorts what it visits.
-            for (ZMTestSceneEntity *e : entities)
+            for (ZM3dEntity *e : entities)
                 if (pick(2) && (Node(e)->GetFlags() & ZM_SCENEGRAPHNODE_RESORT))
                     Node(e)->SortChildren();
             Root().SortChildren();

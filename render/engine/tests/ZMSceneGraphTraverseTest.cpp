@@ -1,5 +1,5 @@
 #include "engine/testing/render/ZMRecordingRenderContext.h"
-#include "engine/testing/render/ZMTestSceneEntity.h"
+#include "engine/testing/render/ZMTestEntities.h"
 #include "foundation/geometry/YxBoxProjection.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/engine/ZMSceneGraphRootNode.h"
@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
 
-constexpr ZMDWORD kTraversalFlags = 0xFF;
-constexpr ZMDWORD kMatrixAlreadySet = 0x100;
+// What a mesh's buffers are drawn with.
+const char *const kMeshDraw = "DrawPrimitiveSubVBIB";
 
 // Row vectors: the point times the matrix, with w = 1.
 YxVector4 TimesMatrix(const YxVector &iPoint, const YxMatrix &iMatrix) {
@@ -38,57 +41,97 @@ void ExpectSameMatrix(const YxMatrix &iActual, const YxMatrix &iExpected) {
             EXPECT_FLOAT_EQ(iActual[i][j], iExpected[i][j]) << i << "," << j;
 }
 
-// The recording context sees from the origin along +z.
+BOOL IsWorldMatrix(const ZMRasterizerCall &iCall) {
+    return iCall.name == "SetTransformMatrix" && iCall.args[0] == YXTRANSFORM_WORLD;
+}
+
+// Entities with boxes of half-size 1 by 1 by 0.5 at distinct places; the
+// recording context sees from the origin along +z. Which entity a mesh
+// draw belongs to is told by the world matrix in force at the draw.
 class SceneTraversalTest : public ::testing::Test {
 protected:
-    ZMTestSceneEntity *Entity(const char *iName, float iX, float iZ, BOOL iAttached = TRUE) {
-        ZMTestSceneEntity *entity = ZMTestSceneEntity::Create(&m_Render.Context(), iName, &m_Calls);
-        entity->SetBox(YxVector(-1.0f, -1.0f, -0.5f), YxVector(1.0f, 1.0f, 0.5f));
-        entity->SetPosition(iX, 0.0f, iZ);
+    // Batches would draw by material: the traversal's order shows with batching off.
+    SceneTraversalTest() { m_Render.Manager()->GetSettings().BatchingDisable = 1; }
+
+    ZM3dEntity *Entity(const char *iName, float iX, float iZ, BOOL iAttached = TRUE) {
+        ZMContext *context = &m_Render.Context();
+        const YxBbox box(YxVector(-1.0f, -1.0f, -0.5f), YxVector(1.0f, 1.0f, 0.5f));
+        ZM3dEntity *entity = ZMCreateTestEntity(context, iName, ZMCreateTestBoxMesh(context, iName, box),
+                                                YxVector(iX, 0.0f, iZ));
         if (iAttached)
             RenderContext()->AddObject(entity);
+        m_Entities.push_back(entity);
         return entity;
     }
-    ZMTestSceneEntity *Transparent(const char *iName, float iZ, int iPriority = 0) {
-        ZMTestSceneEntity *entity = Entity(iName, 0.0f, iZ);
+    ZM3dEntity *Transparent(const char *iName, float iZ, int iPriority = 0) {
+        ZM3dEntity *entity = Entity(iName, 0.0f, iZ);
         entity->SetRenderAsTransparent(TRUE);
         entity->SetZOrder(iPriority);
         return entity;
     }
+    void Destroy(ZM3dEntity *iEntity) {
+        m_Entities.erase(std::find(m_Entities.begin(), m_Entities.end(), iEntity));
+        m_Render.Context().DestroyObject(iEntity, 0);
+    }
     ZM2_3D::ZMRenderContext *RenderContext() { return m_Render.RenderContext(); }
     ZMSceneGraphRootNode &Root() { return m_Render.Manager()->GetSceneGraphRoot(); }
+    ZM3dEntity *Owner(const YxMatrix &iWorld) const {
+        for (ZM3dEntity *entity : m_Entities)
+            if (memcmp(&entity->GetWorldMatrix(), &iWorld, sizeof(YxMatrix)) == 0)
+                return entity;
+        return nullptr;
+    }
+    // One entry per mesh draw of the last render.
     std::vector<ZM3dEntity *> Drawn() const {
         std::vector<ZM3dEntity *> drawn;
-        for (const ZMTestRenderCall &call : m_Calls)
-            drawn.push_back(call.Entity);
+        const YxMatrix *world = nullptr;
+        for (const ZMRasterizerCall &call : m_Render.Log().GetCalls())
+            if (IsWorldMatrix(call))
+                world = &call.matrix;
+            else if (call.name == kMeshDraw)
+                drawn.push_back(world ? Owner(*world) : nullptr);
         return drawn;
     }
-    ZMDWORD FlagsOf(ZM3dEntity *iEntity) const {
-        for (const ZMTestRenderCall &call : m_Calls)
-            if (call.Entity == iEntity)
-                return call.Flags;
-        return 0;
+    // How often the last render handed the entity's world matrix to the
+    // rasterizer before its last mesh draw (the frame's end restores the
+    // matrices it found): a frustum test sets it, the draw that follows
+    // uses it.
+    int WorldMatrixSets(ZM3dEntity *iEntity) const {
+        const std::vector<ZMRasterizerCall> &calls = m_Render.Log().GetCalls();
+        size_t end = 0;
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].name == kMeshDraw)
+                end = i;
+        int sets = 0;
+        for (size_t i = 0; i < end; ++i)
+            sets += IsWorldMatrix(calls[i]) && Owner(calls[i].matrix) == iEntity;
+        return sets;
     }
-    void Render() {
-        m_Calls.clear();
+    std::set<ZMRenderObject *> WithExtents() {
+        std::set<ZMRenderObject *> objects;
+        for (int i = 0; i < RenderContext()->GetObjectExtents().Size(); ++i)
+            objects.insert(RenderContext()->GetObjectExtents()[i].Object);
+        return objects;
+    }
+    void Render(DWORD iOptions = 0) {
         m_Render.Log().Clear();
-        ASSERT_EQ(RenderContext()->Render(0), ZMERR_OK);
+        ASSERT_EQ(RenderContext()->Render(iOptions), ZMERR_OK);
     }
     void SortTransparent(BOOL iSort) { m_Render.Manager()->GetSettings().SortTransparentObjects = iSort; }
 
-    ZMTestRenderLog m_Calls;
     ZMRecordingRenderContext m_Render;
+    std::vector<ZM3dEntity *> m_Entities;
 };
 
 TEST_F(SceneTraversalTest, DrawsAttachedEntitiesInPriorityOrderSkippingMasksAndFrustum) {
-    ZMTestSceneEntity *a = Entity("A", 0.0f, 10.0f);
-    ZMTestSceneEntity *b = Entity("B", 1.0f, 10.0f);
-    ZMTestSceneEntity *c = Entity("C", -1.0f, 10.0f);
-    ZMTestSceneEntity *outside = Entity("Outside", 100.0f, 10.0f);
-    ZMTestSceneEntity *group = Entity("Group", 0.0f, 20.0f, FALSE);
-    ZMTestSceneEntity *member = Entity("Member", 0.0f, 20.0f);
-    ZMTestSceneEntity *detached = Entity("Detached", 0.0f, 12.0f, FALSE);
-    ZMTestSceneEntity *detachedChild = Entity("DetachedChild", 0.0f, 12.0f, FALSE);
+    ZM3dEntity *a = Entity("A", 0.0f, 10.0f);
+    ZM3dEntity *b = Entity("B", 1.0f, 10.0f);
+    ZM3dEntity *c = Entity("C", -1.0f, 10.0f);
+    ZM3dEntity *outside = Entity("Outside", 100.0f, 10.0f);
+    ZM3dEntity *group = Entity("Group", 0.5f, 20.0f, FALSE);
+    ZM3dEntity *member = Entity("Member", 0.0f, 20.0f);
+    ZM3dEntity *detached = Entity("Detached", 0.0f, 12.0f, FALSE);
+    ZM3dEntity *detachedChild = Entity("DetachedChild", 0.0f, 12.0f, FALSE);
     member->SetParent(group);
     detachedChild->SetParent(detached);
     b->SetZOrder(5);
@@ -96,17 +139,20 @@ TEST_F(SceneTraversalTest, DrawsAttachedEntitiesInPriorityOrderSkippingMasksAndF
     Render();
     // The group's child of priority 0 ranks it before its equal siblings.
     EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{b, member, a, c}));
-    // Leaves are frustum-tested (matrix set); the group inside needs no test.
-    EXPECT_EQ(FlagsOf(b), kTraversalFlags | kMatrixAlreadySet);
-    EXPECT_EQ(FlagsOf(member), kTraversalFlags);
+    // A leaf's frustum test sets the world matrix its draw then uses; the
+    // member of the group inside is not tested by the traversal and sets
+    // its own as it draws. Either way once, and the extents are kept.
+    for (ZM3dEntity *entity : {b, member, a, c, outside})
+        EXPECT_EQ(WorldMatrixSets(entity), 1) << entity->GetName();
+    EXPECT_EQ(WithExtents(), (std::set<ZMRenderObject *>{b, member, a, c}));
     EXPECT_TRUE(outside->GetSceneGraphNode()->GetFlags() & ZM_SCENEGRAPHNODE_ALLOUTSIDE);
     // The root, B, the group, its member, A, the entity outside and C.
     EXPECT_EQ(RenderContext()->GetNodeVisits(), 7);
 }
 
 TEST_F(SceneTraversalTest, HiddenParentsChildrenAreDrawnUnlessHiddenHierarchically) {
-    ZMTestSceneEntity *parent = Entity("Parent", 0.0f, 10.0f);
-    ZMTestSceneEntity *child = Entity("Child", 0.0f, 11.0f);
+    ZM3dEntity *parent = Entity("Parent", 0.0f, 10.0f);
+    ZM3dEntity *child = Entity("Child", 0.0f, 11.0f);
     child->SetParent(parent);
     parent->Show(ZMHIDE);
     Render();
@@ -116,11 +162,19 @@ TEST_F(SceneTraversalTest, HiddenParentsChildrenAreDrawnUnlessHiddenHierarchical
     EXPECT_TRUE(Drawn().empty());
 }
 
-TEST_F(SceneTraversalTest, WithDoNotUpdateExtentsTheEntitiesGetNoExtentsFlags) {
-    ZMTestSceneEntity *a = Entity("A", 0.0f, 10.0f);
-    m_Calls.clear();
-    ASSERT_EQ(RenderContext()->Render(ZM_RENDER_DEFAULTSETTINGS | ZM_RENDER_DONOTUPDATEEXTENTS), ZMERR_OK);
-    EXPECT_EQ(FlagsOf(a), kMatrixAlreadySet);
+TEST_F(SceneTraversalTest, WithDoNotUpdateExtentsTheEntitiesDrawWithoutMeasuringTheirExtents) {
+    ZM3dEntity *a = Entity("A", 0.0f, 10.0f);
+    Render(ZM_RENDER_DEFAULTSETTINGS | ZM_RENDER_DONOTUPDATEEXTENTS);
+    EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{a}));
+    EXPECT_EQ(WorldMatrixSets(a), 1);
+    EXPECT_TRUE(WithExtents().empty());
+    YxRect extents;
+    a->GetRenderExtents(extents);
+    EXPECT_FALSE(extents.left < extents.right) << "not measured";
+    Render();
+    EXPECT_EQ(WithExtents(), (std::set<ZMRenderObject *>{a}));
+    a->GetRenderExtents(extents);
+    EXPECT_LT(extents.left, extents.right);
 }
 
 class PlaceClipTest : public SceneTraversalTest {
@@ -128,7 +182,6 @@ protected:
     void SetUp() override {
         m_Place = static_cast<ZMPlace *>(m_Render.Context().CreateObject(ZMCID_PLACE, "Place"));
         m_Inside = Entity("Inside", 1.5f, 10.0f);
-        m_Inside->SetColor(0xFF00FF00);
         m_Inside->SetParent(m_Place);
     }
     // The pixel of a point seen through the projection and viewport.
@@ -138,7 +191,7 @@ protected:
                           iViewport.top + (1.0f - clip.y / clip.w) * 0.5f * iViewport.GetHeight());
     }
     ZMPlace *m_Place = nullptr;
-    ZMTestSceneEntity *m_Inside = nullptr;
+    ZM3dEntity *m_Inside = nullptr;
 };
 
 TEST_F(PlaceClipTest, AClipWithoutAreaHidesTheSubtree) {
@@ -157,7 +210,7 @@ TEST_F(PlaceClipTest, TheSubtreeIsDrawnThroughTheClipAndTheViewRestored) {
     size_t draw = 0, clipped = 0, restored = 0, clippedProjection = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
         const ZMRasterizerCall &call = calls[i];
-        if (call.name == "DrawPrimitive")
+        if (call.name == kMeshDraw)
             draw = i;
         else if (call.name == "SetViewport" && call.viewport.X == 8 && call.viewport.Y == 4 &&
                  call.viewport.Width == 32 && call.viewport.Height == 60)
@@ -185,10 +238,10 @@ TEST_F(PlaceClipTest, TheSubtreeIsDrawnThroughTheClipAndTheViewRestored) {
 
 TEST_F(SceneTraversalTest, TransparentEntitiesComeAfterOpaqueOnesHigherPriorityThenFarther) {
     SortTransparent(TRUE);
-    ZMTestSceneEntity *nearer = Transparent("Nearer", 10.0f);
-    ZMTestSceneEntity *farther = Transparent("Farther", 20.0f);
-    ZMTestSceneEntity *urgent = Transparent("Urgent", 5.0f, 3);
-    ZMTestSceneEntity *opaque = Entity("Opaque", 0.0f, 15.0f);
+    ZM3dEntity *nearer = Transparent("Nearer", 10.0f);
+    ZM3dEntity *farther = Transparent("Farther", 20.0f);
+    ZM3dEntity *urgent = Transparent("Urgent", 5.0f, 3);
+    ZM3dEntity *opaque = Entity("Opaque", 0.0f, 15.0f);
     Render();
     EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{opaque, urgent, farther, nearer}));
     // The depth ranges of the view-projection of each entity's local box.
@@ -208,8 +261,8 @@ TEST_F(SceneTraversalTest, TransparentEntitiesComeAfterOpaqueOnesHigherPriorityT
 
 TEST_F(SceneTraversalTest, WithoutSortingTransparentEntitiesAreDrawnInQueueOrder) {
     SortTransparent(FALSE);
-    ZMTestSceneEntity *nearer = Transparent("Nearer", 10.0f);
-    ZMTestSceneEntity *farther = Transparent("Farther", 20.0f);
+    ZM3dEntity *nearer = Transparent("Nearer", 10.0f);
+    ZM3dEntity *farther = Transparent("Farther", 20.0f);
     Render();
     EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{nearer, farther}));
     // Queued once: the entries live on while queued every frame.
@@ -220,11 +273,11 @@ TEST_F(SceneTraversalTest, WithoutSortingTransparentEntitiesAreDrawnInQueueOrder
 
 TEST_F(SceneTraversalTest, TransparentQueueDropsOutsideStaleAndDeletedEntities) {
     SortTransparent(TRUE);
-    ZMTestSceneEntity *outside = Entity("Outside", 100.0f, 10.0f);
+    ZM3dEntity *outside = Entity("Outside", 100.0f, 10.0f);
     outside->SetRenderAsTransparent(TRUE);
-    ZMTestSceneEntity *stale = Transparent("Stale", 10.0f);
-    ZMTestSceneEntity *deleted = Transparent("Deleted", 12.0f);
-    ZMTestSceneEntity *kept = Transparent("Kept", 14.0f);
+    ZM3dEntity *stale = Transparent("Stale", 10.0f);
+    ZM3dEntity *deleted = Transparent("Deleted", 12.0f);
+    ZM3dEntity *kept = Transparent("Kept", 14.0f);
     Render();
     EXPECT_EQ(Root().GetTransparentCount(), 3) << "the entity outside is not queued";
     EXPECT_FALSE(outside->GetSceneGraphNode()->GetFlags() & ZM_SCENEGRAPHNODE_TRANSPARENTQUEUED);
@@ -235,7 +288,7 @@ TEST_F(SceneTraversalTest, TransparentQueueDropsOutsideStaleAndDeletedEntities) 
     EXPECT_EQ(Root().GetTransparentCount(), 2);
     EXPECT_FALSE(stale->GetSceneGraphNode()->GetFlags() & ZM_SCENEGRAPHNODE_TRANSPARENTQUEUED);
 
-    m_Render.Context().DestroyObject(deleted, 0);
+    Destroy(deleted);
     ASSERT_EQ(Root().GetTransparentCount(), 1);
     EXPECT_EQ(Root().GetTransparent(0).Node, kept->GetSceneGraphNode());
     Render();

@@ -1,9 +1,6 @@
 #include "engine/core/ZMContext.h"
-#include "engine/testing/render/ZMTestRenderEngine.h"
-#include "platform/testing/MesaDrivers.h"
-#include "platform/window/window.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
-#include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
@@ -11,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -34,22 +30,10 @@ DWORD Texel(int iX, int iY) {
 class TextureGL : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ZMRasterizerInfo info;
-        ZMGLRasterizerInfo(&info);
-        m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
-        m_Window = wnd::CreateNode("Texture", "Texture", nullptr, nullptr, sys::Rect{0, 0, 160, 120}, 0);
-        ASSERT_GE(m_Engine->Manager()->GetRenderDriverCount(), 1);
-        const ZMIntRect rect{0, 0, kWidth, kHeight};
-        m_RenderContext = static_cast<ZM2_3D::ZMRenderContext *>(
-            m_Engine->Manager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, 8));
+        m_GL = std::make_unique<ZMGLTestRenderContext>(kWidth, kHeight);
+        m_RenderContext = m_GL->RenderContext();
         ASSERT_NE(m_RenderContext, nullptr);
         ASSERT_TRUE(Raster()->MakeCurrent(TRUE));
-    }
-    void TearDown() override {
-        m_Engine.reset();
-        wnd::DestroyNode(m_Window);
-        KeepMesaDriversLoaded();
     }
     ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
 
@@ -68,23 +52,13 @@ protected:
         data.TexCoords[1] = data.TexCoords[0];
         ASSERT_TRUE(Raster()->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &data));
     }
-    std::vector<DWORD> Shown() {
-        YxImageDesc image;
-        image.Image = nullptr;
-        const int bytes = Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
-        std::vector<DWORD> pixels(size_t(bytes) / 4);
-        image.Image = reinterpret_cast<BYTE *>(pixels.data());
-        Raster()->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
-        return pixels;
-    }
 
-    std::unique_ptr<ZMTestRenderEngine> m_Engine;
-    wnd::Node *m_Window = nullptr;
+    std::unique_ptr<ZMGLTestRenderContext> m_GL;
     ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
 };
 
 TEST_F(TextureGL, ADrawnTextureShowsEveryTexelAndReadsBack) {
-    ZMTexture *texture = static_cast<ZMTexture *>(m_Engine->Context().CreateObject(ZMCID_TEXTURE, "T"));
+    ZMTexture *texture = static_cast<ZMTexture *>(m_GL->Context().CreateObject(ZMCID_TEXTURE, "T"));
     ASSERT_TRUE(texture->Create(kWidth, kHeight));
     ZMBitmapData &bitmap = texture->GetBitmapData();
     for (int y = 0; y < kHeight; ++y)
@@ -102,7 +76,7 @@ TEST_F(TextureGL, ADrawnTextureShowsEveryTexelAndReadsBack) {
     Raster()->SetTextureStageState(0, YXTSS_MAGFILTER, YXTEXTUREFILTER_NEAREST);
     Raster()->Clear(YXCLEAR_BACKBUFFER, 0xFF000000, 1.0f, 0, 0, nullptr);
     DrawScreenQuad();
-    const std::vector<DWORD> shown = Shown();
+    const std::vector<DWORD> shown = m_GL->ReadBack();
     ASSERT_EQ(shown.size(), size_t(kWidth * kHeight));
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
@@ -118,10 +92,10 @@ TEST_F(TextureGL, ADrawnTextureShowsEveryTexelAndReadsBack) {
 }
 
 TEST_F(TextureGL, TheDeviceCopyGoesWithItsRasterizerContext) {
-    ZMTexture *texture = static_cast<ZMTexture *>(m_Engine->Context().CreateObject(ZMCID_TEXTURE, "T"));
+    ZMTexture *texture = static_cast<ZMTexture *>(m_GL->Context().CreateObject(ZMCID_TEXTURE, "T"));
     ASSERT_TRUE(texture->Create(8, 8));
     ASSERT_TRUE(texture->EnsureVideoMemory(m_RenderContext));
-    ASSERT_EQ(m_Engine->Manager()->DestroyRenderContext(m_RenderContext), ZMERR_OK);
+    ASSERT_EQ(m_GL->DestroyRenderContext(), ZMERR_OK);
     m_RenderContext = nullptr;
     EXPECT_EQ(texture->GetRasterizerContext(), nullptr);
     EXPECT_FALSE(texture->IsInVideoMemory());

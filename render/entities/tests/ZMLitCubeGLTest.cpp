@@ -5,12 +5,9 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObjectArray.h"
 #include "engine/persistence/file/ZMFile.h"
-#include "engine/testing/render/ZMTestRenderEngine.h"
-#include "platform/testing/MesaDrivers.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "platform/testing/ScratchFolder.h"
-#include "platform/window/window.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
-#include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
@@ -26,7 +23,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,34 +110,21 @@ int CastIntoCube(const Vec &iOrigin, const Vec &iDirection, Vec &oPoint) {
 
 class LitCubeGL : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ZMFileLibraryStartUp();
-    }
+    void SetUp() override { ZMFileLibraryStartUp(); }
     void TearDown() override {
         CloseEngine();
         ZMFileLibraryShutdown();
-        KeepMesaDriversLoaded();
     }
     void OpenEngine() {
-        ZMRasterizerInfo info;
-        ZMGLRasterizerInfo(&info);
-        m_Engine = std::make_unique<ZMTestRenderEngine>(std::vector<ZMRasterizerInfo>{info});
-        m_Window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, kWidth, kHeight}, 0);
-        ASSERT_GE(m_Engine->Manager()->GetRenderDriverCount(), 1);
-        const ZMIntRect rect{0, 0, kWidth, kHeight};
-        m_RenderContext = static_cast<ZM2_3D::ZMRenderContext *>(
-            m_Engine->Manager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, 8));
+        m_GL = std::make_unique<ZMGLTestRenderContext>(kWidth, kHeight);
+        m_RenderContext = m_GL->RenderContext();
         ASSERT_NE(m_RenderContext, nullptr);
     }
     void CloseEngine() {
-        m_Engine.reset();
-        if (m_Window)
-            wnd::DestroyNode(m_Window);
-        m_Window = nullptr;
+        m_GL.reset();
         m_RenderContext = nullptr;
     }
-    ZMContext &Context() { return m_Engine->Context(); }
+    ZMContext &Context() { return m_GL->Context(); }
     template <class T> T *New(ZM_CLASSID iClass, const char *iName) {
         return static_cast<T *>(Context().CreateObject(iClass, iName));
     }
@@ -170,8 +153,7 @@ protected:
         return mesh;
     }
 
-    std::unique_ptr<ZMTestRenderEngine> m_Engine;
-    wnd::Node *m_Window = nullptr;
+    std::unique_ptr<ZMGLTestRenderContext> m_GL;
     ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
 };
 
@@ -252,13 +234,7 @@ TEST_F(LitCubeGL, ASavedAndLoadedLitTexturedCubeDrawsAsTheRaysSayItShould) {
     ASSERT_EQ(m_RenderContext->Clear(options), ZMERR_OK);
     ASSERT_EQ(m_RenderContext->DrawScene(options), ZMERR_OK);
 
-    YxImageDesc image;
-    image.Image = nullptr;
-    ZMRasterizerContext *raster = m_RenderContext->GetRasterizerContext();
-    const int bytes = raster->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
-    std::vector<DWORD> pixels(size_t(bytes) / sizeof(DWORD));
-    image.Image = reinterpret_cast<BYTE *>(pixels.data());
-    ASSERT_EQ(raster->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image), bytes);
+    const std::vector<DWORD> pixels = m_GL->ReadBack();
     ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
 
     // The camera looks down +z from (0, 0, -distance): each pixel's ray, in the cube's frame.
