@@ -254,10 +254,13 @@ BOOL ZMBitmapData::ResizeImages(int iWidth, int iHeight) {
     return TRUE;
 }
 
+BOOL ZMBitmapData::KeepsStoredFormat() const {
+    return (UsesOriginalFiles() && m_SystemCaching != ZMBITMAP_PROCEDURAL) ||
+           m_SystemCaching == ZMBITMAP_VIDEOSHADOW;
+}
+
 BOOL ZMBitmapData::GetImageDesc(YxImageDesc &oDesc) const {
-    const BOOL stored = (UsesOriginalFiles() && m_SystemCaching != ZMBITMAP_PROCEDURAL) ||
-                        m_SystemCaching == ZMBITMAP_VIDEOSHADOW;
-    if (!stored) {
+    if (!KeepsStoredFormat()) {
         oDesc = ArgbDesc(m_Width, m_Height, nullptr);
         return TRUE;
     }

@@ -116,6 +116,13 @@ public:
     BOOL ResizeImages(int iWidth, int iHeight);
     // The format the slots are kept in, with the bitmap's size.
     BOOL GetImageDesc(YxImageDesc &oDesc) const;
+    // The slots are kept in the stored format, the format of the last load,
+    // rather than as 32-bit ARGB: shadow caching, or reloadable original files.
+    BOOL KeepsStoredFormat() const;
+    YX_PIXELFORMAT GetStoredFormat() const { return m_StoredFormat; }
+    // For an owner's starting format, before any slot holds pixels: the
+    // slots kept in the stored format are read with it.
+    void SetStoredFormat(YX_PIXELFORMAT iFormat) { m_StoredFormat = iFormat; }
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     ZMDWORD GetFlags() const { return m_BitmapFlags; }

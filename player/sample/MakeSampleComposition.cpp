@@ -1,6 +1,7 @@
 // Makes the sample composition the player plays by default: a level with a
-// camera and a background colour, saved through the engine's own save path
-// with the player's plug-ins, so that the player finds every one it names.
+// background colour and the content of SampleScene, saved through the
+// engine's own save path with the player's plug-ins, so that the player
+// finds every one it names.
 //
 //   tundrel_sample <path>
 
@@ -13,25 +14,24 @@
 #include "engine/persistence/file/ZMFile.h"
 #include "player/CPlayerBackends.h"
 #include "player/CPlayerEngine.h"
+#include "player/sample/SampleScene.h"
 
 #include <cstdio>
 
 namespace {
 
-// A dark blue, opaque.
-constexpr ZMDWORD kBackgroundColor = 0xFF203050;
-
 ZMERROR Save(ZMContext *iContext, const char *iPath) {
     auto *level = static_cast<ZMLevel *>(iContext->CreateObject(ZMCID_LEVEL, "Level"));
-    auto *camera = static_cast<ZMSceneObject *>(iContext->CreateObject(ZMCID_CAMERA, "Camera"));
-    if (!level || !camera)
+    if (!level)
         return ZMERR_INVALIDPARAMETER;
-    level->AddObject(camera);
     if (ZMScene *scene = level->GetLevelScene())
-        scene->SetBackgroundColor(kBackgroundColor);
+        scene->SetBackgroundColor(kSampleBackground);
+    ZMERROR result = BuildSampleScene(iContext, level);
+    if (result != ZMERR_OK)
+        return result;
     ZMFile *file = iContext->CreateZMFile();
-    ZMERROR result = file->StartSave(iPath, 0);
-    // The camera goes with the level, as one of its scene's objects.
+    result = file->StartSave(iPath, 0);
+    // The content goes with the level, as its scene's objects and what they use.
     if (result == ZMERR_OK)
         result = file->SaveObject(level, 0xFFFFFFFF);
     const ZMERROR end = file->EndSave();

@@ -191,7 +191,6 @@ private:
     YxRect PixelsFromHomogeneous(const YxRect &iHomogeneous);
     void LoadCurrent(ZMStateChunk *iChunk, ZMFile *iFile);
     void LoadOld(ZMStateChunk *iChunk);
-    void CallRenderCallBacks(ZM2_3D::ZMRenderContext *iRenderContext, BOOL iPost);
     BOOL IsOffScreen(ZM2_3D::ZMRenderContext *iRenderContext, BOOL iOnScreen);
     BOOL IsPickHit(const Yx2DVector &iPoint, BOOL iIgnoreUnpickable);
     BOOL IsInCurrentScene();

@@ -139,16 +139,6 @@ BOOL ZM2dEntity::IsInCurrentScene() {
     return scene && IsInScene(scene);
 }
 
-void ZM2dEntity::CallRenderCallBacks(ZM2_3D::ZMRenderContext *iRenderContext, BOOL iPost) {
-    ZMCallbackRecord *record = GetCallBacks();
-    if (!record)
-        return;
-    if (iPost)
-        record->CallPostCallBacks(iRenderContext, this);
-    else
-        record->CallPreCallBacks(iRenderContext, this);
-}
-
 // With callbacks the view rectangle decides, since a callback may have moved
 // the extents; otherwise what the extents update found.
 BOOL ZM2dEntity::IsOffScreen(ZM2_3D::ZMRenderContext *iRenderContext, BOOL iOnScreen) {
@@ -168,7 +158,7 @@ ZMERROR ZM2dEntity::Render(ZM2_3D::ZMRenderContext *iRenderContext) {
         return ZMERR_OK;
     const BOOL onScreen = UpdateExtents(iRenderContext);
     if (drawn)
-        CallRenderCallBacks(iRenderContext, FALSE);
+        CallTimedCallBacks(iRenderContext, FALSE);
     const BOOL offScreen = drawn ? IsOffScreen(iRenderContext, onScreen) : !onScreen;
     if (drawn && !offScreen) {
         ZMCallbackRecord *record = GetCallBacks();
@@ -182,7 +172,7 @@ ZMERROR ZM2dEntity::Render(ZM2_3D::ZMRenderContext *iRenderContext) {
             child->Render(iRenderContext);
     }
     if (drawn)
-        CallRenderCallBacks(iRenderContext, TRUE);
+        CallTimedCallBacks(iRenderContext, TRUE);
     return ZMERR_OK;
 }
 

@@ -317,6 +317,9 @@ protected:
     YxBbox &LocalBox() { return m_LocalBox; }
     YxBbox &WorldBox() { return m_WorldBox; }
     YxRect &RenderExtents() { return m_RenderExtents; }
+    // The statistics line of a skipped or drawn object, when the render
+    // context collects them.
+    void AddStatistics(ZM2_3D::ZMRenderContext *iContext, const char *iStatus, float iMilliseconds);
 
 private:
     void SaveMeshes(ZMStateChunk *iChunk);
@@ -351,7 +354,6 @@ private:
                    YxCycleProfiler &iProfiler);
     void DrawCurrentMesh(ZM2_3D::ZMRenderContext *iContext, BOOL iDeferredSkin);
     void KeepExtents(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
-    void AddStatistics(ZM2_3D::ZMRenderContext *iContext, const char *iStatus, float iMilliseconds);
     BOOL DrawsBySelf(ZMRenderManager *iManager);
 
     ZM3dEntity *m_Parent = nullptr;

@@ -20,13 +20,6 @@ BOOL MeshVisible(ZMMesh *iMesh) {
     return iMesh && (iMesh->GetFlags() & YXMESH_VISIBLE);
 }
 
-template <class Call> void Timed(ZM2_3D::ZMRenderContext *iContext, Call iCall) {
-    YxCycleProfiler &profiler = iContext->GetCallbackProfiler();
-    profiler.Reset();
-    iCall();
-    iContext->AddCallbackTime(profiler.Current());
-}
-
 // Toggles the inverted face winding of a mirrored entity.
 void InvertWinding(ZMRasterizerContext *iRasterizer) {
     DWORD inverted = 0;
@@ -69,20 +62,17 @@ BOOL ZM3dEntity::RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags
     if (DrawsBySelf(iContext->GetRenderManager())) {
         batch->GetDirectObjects().PushBack(this);
     } else {
-        ZMCallbackRecord *callbacks = GetCallBacks();
         const BOOL visible = MeshVisible(m_CurrentMesh);
         if (m_Skin && visible && !m_CurrentMesh->IsPM())
             m_Skin->UpdateMesh(this, iContext);
-        if (callbacks)
-            Timed(iContext, [&] { callbacks->CallPreCallBacks(iContext, this); });
+        CallTimedCallBacks(iContext, FALSE);
         if (visible) {
             if (m_Skin && m_CurrentMesh->IsPM())
                 m_Skin->UpdateMesh(this, iContext);
             ZMBuildPatchRenderMesh(m_CurrentMesh);
             m_CurrentMesh->Draw(iContext, this, batch);
         }
-        if (callbacks)
-            Timed(iContext, [&] { callbacks->CallPostCallBacks(iContext, this); });
+        CallTimedCallBacks(iContext, TRUE);
     }
     KeepExtents(iContext, iFlags);
     return TRUE;
@@ -106,7 +96,7 @@ BOOL ZM3dEntity::RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BO
     if (m_Skin && m_CurrentMesh && !deferredSkin)
         m_Skin->UpdateMesh(this, iContext);
     if (ZMCallbackRecord *callbacks = GetCallBacks()) {
-        Timed(iContext, [&] { callbacks->CallPreCallBacks(iContext, this); });
+        CallTimedCallBacks(iContext, FALSE);
         if (callbacks->GetRenderCallBack()) {
             if (deferredSkin)
                 m_Skin->UpdateMesh(this, iContext);
@@ -116,8 +106,7 @@ BOOL ZM3dEntity::RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BO
             raster->SetRenderState(YXRENDERSTATE_VERTEXBLEND, 0);
             raster->SetRenderState(YXRENDERSTATE_INDEXEDVERTEXBLENDENABLE, 0);
         }
-        if ((callbacks = GetCallBacks()))
-            Timed(iContext, [&] { callbacks->CallPostCallBacks(iContext, this); });
+        CallTimedCallBacks(iContext, TRUE);
     } else if (MeshVisible(m_CurrentMesh)) {
         DrawCurrentMesh(iContext, deferredSkin);
         if (m_Skin) {

@@ -6,6 +6,7 @@
 #include "render/animation/ZMObjectAnimation.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMTexture.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMCharacter.h"
@@ -103,6 +104,13 @@ const ZMEntityLibraryLink kLink = {
     .GetChildrenCount = GetChildrenCount,
     .GetChild = GetChild,
     .GetBodyPartCharacter = GetBodyPartCharacter,
+    .SetMaterialDiffuse = [](ZMMaterial *iMaterial, const YxColor &iColor) { iMaterial->SetDiffuse(iColor); },
+    // Anything but a texture leaves the material without one.
+    .SetMaterialTexture =
+        [](ZMMaterial *iMaterial, ZMObject *iTexture) {
+            iMaterial->SetTexture(ZMIsChildClassOf(iTexture, ZMCID_TEXTURE) ? static_cast<ZMTexture *>(iTexture)
+                                                                            : nullptr);
+        },
     .FlushSecondaryAnimations =
         [](ZMObject *iCharacter) {
             if (ZMCharacter *character = AsCharacter(iCharacter))

@@ -3,6 +3,7 @@
 #include "engine/core/ZMRenderContext.h"
 #include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
 
 namespace {
@@ -33,6 +34,18 @@ ZMRenderObject::~ZMRenderObject() {
 
 int ZMRenderObject::GetMemoryOccupation() {
     return ZMBeObject::GetMemoryOccupation() + kRenderObjectSize;
+}
+
+void ZMRenderObject::CallTimedCallBacks(ZM2_3D::ZMRenderContext *iContext, BOOL iPost) {
+    if (!m_CallBacks)
+        return;
+    YxCycleProfiler &profiler = iContext->GetCallbackProfiler();
+    profiler.Reset();
+    if (iPost)
+        m_CallBacks->CallPostCallBacks(iContext, this);
+    else
+        m_CallBacks->CallPreCallBacks(iContext, this);
+    iContext->AddCallbackTime(profiler.Current());
 }
 
 ZMStateChunk *ZMRenderObject::Save(ZMFile *iFile, ZMDWORD iFlags) {

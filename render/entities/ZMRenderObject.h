@@ -7,6 +7,10 @@
 #include "engine/core/ZMBeObject.h"
 #include "render/entities/ZMCallbackRecord.h"
 
+namespace ZM2_3D {
+class ZMRenderContext;
+}
+
 class ZMRenderObject : public ZMBeObject {
 public:
     ZM_DECLARE_CLASS(ZMRenderObject)
@@ -57,6 +61,11 @@ public:
     void ModifyRenderContextMask(ZMDWORD iAdd, ZMDWORD iRemove) {
         m_RenderContextMask = (m_RenderContextMask | iAdd) & ~iRemove;
     }
+
+protected:
+    // The record's pre- or post-render walk, timed with the render context's
+    // callback profiler into its callback time; nothing without a record.
+    void CallTimedCallBacks(ZM2_3D::ZMRenderContext *iContext, BOOL iPost);
 
 private:
     ZMCallbackRecord &CallBacks();

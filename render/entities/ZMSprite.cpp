@@ -63,6 +63,7 @@ ZMSprite::ZMSprite(ZMContext *iContext, const char *iName)
         const ZMRenderSettings &settings = manager->GetSettings();
         m_Bitmap.SetSystemCaching(ZM_BITMAP_SYSTEMCACHING(settings.BitmapSystemCaching));
         m_Bitmap.SetDesiredVideoFormat(YX_PIXELFORMAT(settings.SpriteVideoFormat));
+        m_Bitmap.SetStoredFormat(YX_PIXELFORMAT(settings.SpriteVideoFormat));
         m_SpriteIndex = manager->CreateObjectIndex(ZMRASTERIZER_SPRITE);
     }
 }

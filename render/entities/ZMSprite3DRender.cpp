@@ -6,6 +6,7 @@
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderContext.h"
+#include "render/engine/ZMRenderManager.h"
 #include "render/engine/ZMSceneGraphNode.h"
 #include "render/meshes/ZMMeshKernels.h"
 
@@ -43,6 +44,11 @@ void SetRow(YxMatrix &ioMatrix, int iRow, const YxVector &iValue) {
 
 BOOL UpdatesExtents(ZMDWORD iFlags) {
     return (iFlags & 0xFF) != 0;
+}
+
+BOOL InDebugMode(ZM2_3D::ZMRenderContext *iContext) {
+    ZMRenderManager *manager = iContext->GetRenderManager();
+    return manager && manager->GetSettings().EnableDebugMode;
 }
 
 DWORD PackedSpecular(const ZMMaterial *iMaterial) {
@@ -105,10 +111,15 @@ BOOL ZMSprite3D::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
     ZMRasterizerContext *rasterizer = iContext ? iContext->GetRasterizerContext() : nullptr;
     if (!rasterizer)
         return TRUE;
+    // Read only in the debug mode: the time outside it is not measured.
+    YxCycleProfiler profiler;
+    const BOOL debug = InDebugMode(iContext);
     ZMCallbackRecord *callbacks = GetCallBacks();
     if (!(GetMoveableFlags() & YX_MOVEABLE_EXTENTSUPTODATE)) {
-        if (!IsInViewFrustrum(iContext, iFlags))
+        if (!IsInViewFrustrum(iContext, iFlags)) {
+            AddStatistics(iContext, "Skipped", debug ? profiler.Current() : 0.0f);
             return TRUE;
+        }
     } else if (callbacks && !(iFlags & kMatrixAlreadySet)) {
         rasterizer->SetTransformMatrix(YXTRANSFORM_WORLD, GetWorldMatrix());
     }
@@ -126,12 +137,11 @@ BOOL ZMSprite3D::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
             group->AddSpriteQuad(iContext, key, this);
         }
     } else {
-        if (callbacks)
-            callbacks->CallPreCallBacks(iContext, this);
+        CallTimedCallBacks(iContext, FALSE);
         if (m_Material)
             DrawQuad(iContext);
-        if (callbacks)
-            callbacks->CallPostCallBacks(iContext, this);
+        CallTimedCallBacks(iContext, TRUE);
+        AddStatistics(iContext, "Not Batched", debug ? profiler.Current() : 0.0f);
     }
     RecordDrawn(iContext, iFlags);
     return TRUE;

@@ -147,5 +147,10 @@ ZMERROR ZMSprite::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
         LoadFileSections(iChunk, iFile);
     if (imagesOf && ZMIsChildClassOf(other, ZMCID_SPRITE))
         CopyImagesFrom(static_cast<ZMSprite *>(other));
+    // The video copy is made in the format the system copy is kept in; a
+    // system copy kept as 32-bit ARGB leaves the loaded format alone, which
+    // the stored format would otherwise replace with its starting value.
+    if (m_Bitmap.KeepsStoredFormat() && m_Bitmap.GetStoredFormat() != UNKNOWN_PF)
+        SetDesiredVideoFormat(m_Bitmap.GetStoredFormat());
     return ZMERR_OK;
 }

@@ -5,10 +5,13 @@
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMTexture.h"
 #include "render/entities/tests/ZM2dEntityTestSupport.h"
+#include "render/entities/tests/ZMBusyCallBack.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 TEST(TwoDEntity, SetParentRefusesItselfAndItsDescendants) {
     ZM2dEntity root, child, grandchild;
@@ -400,6 +403,44 @@ TEST_F(TwoD, RenderSkipsHiddenSubtreesAndChildrenClippedToAnOffScreenParent) {
     EXPECT_EQ(draws(), 2) << "outside the current scene";
     free->ModifyObjectFlags(ZM_OBJECT_INTERFACEOBJ, 0);
     EXPECT_EQ(draws(), 3) << "interface objects are drawn anyway";
+}
+
+// Each callback spends 2 ms; the cycle stopwatch must see at least half of it.
+TEST_F(TwoD, TheCallBacksOfAnEntityToBeDrawnRunTimedAroundItsQuad) {
+    ZMMaterial *material = static_cast<ZMMaterial *>(Context().CreateObject(ZMCID_MATERIAL, "Mat"));
+    ZM2dEntity *entity = New("Entity", YxRect(10, 10, 30, 30));
+    entity->SetMaterial(material);
+    New("Child", YxRect(0, 0, 5, 5), entity)->SetMaterial(material);
+    ZMBusyCallBackLog log;
+    entity->AttachPreRenderCallBack(ZMBusyPreCallBack, &log);
+    entity->AttachPostRenderCallBack(ZMBusyPostCallBack, &log);
+    struct Case {
+        const char *what;
+        ZM_OBJECT_SHOWOPTION show;
+        int draws;
+        bool called;
+    } cases[] = {
+        {"shown", ZMSHOW, 2, true},
+        {"hidden", ZMHIDE, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        entity->Show(c.show);
+        log.calls.clear();
+        const float before = m_RenderContext->GetCallbackTime();
+        m_Log.Clear();
+        Fore()->Render(m_RenderContext);
+        EXPECT_EQ(m_Log.Count("DrawPrimitive"), c.draws);
+        const std::vector<std::string> calls = c.called ? std::vector<std::string>{"pre", "post"}
+                                                        : std::vector<std::string>{};
+        EXPECT_EQ(log.calls, calls);
+        const float spent = m_RenderContext->GetCallbackTime() - before;
+        if (c.called) {
+            EXPECT_GE(spent, 2.0f);
+        } else {
+            EXPECT_EQ(spent, 0.0f);
+        }
+    }
 }
 
 // A 4 x 1 texture with pick threshold 128; its third texel has alpha 100.

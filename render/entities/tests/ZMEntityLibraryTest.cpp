@@ -2,11 +2,17 @@
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMEntityLibraryLink.h"
+#include "engine/core/ZMLevel.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
 #include "engine/testing/ZMTestNode.h"
 #include "engine/testing/ZMTestObject.h"
+#include "engine/testing/render/ZMRecordingRenderContext.h"
+#include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderContext.h"
+#include "render/engine/ZMTexture.h"
 #include "render/entities/ZM3dEntity.h"
 
 #include <gtest/gtest.h>
@@ -82,4 +88,21 @@ TEST(EntityLibrary, TheCoreConvertsEntitiesAndAsksTheirPositionThroughTheLink) {
     ZMEntityLibraryShutdown();
     ZMEntityTransform(entity, &moved, YxVector(5, 5, 5));
     EXPECT_EQ(moved.z, 5.0f) << "without a link the point stays";
+}
+
+// The level hands its scene's background to every render context shown it.
+TEST(EntityLibrary, ASceneGivesItsBackgroundColourAndTextureToTheRenderContexts) {
+    ZMRecordingRenderContext engine;
+    ZMContext &context = engine.Context();
+    auto *level = static_cast<ZMLevel *>(context.CreateObject(ZMCID_LEVEL, "Level"));
+    auto *texture = static_cast<ZMTexture *>(context.CreateObject(ZMCID_TEXTURE, "Sky"));
+    ZMScene *scene = level->GetLevelScene();
+    scene->SetBackgroundColor(0xFF203050);
+    scene->SetBackgroundTexture(texture);
+    ZM2_3D::ZMRenderContext *renderContext = engine.RenderContext();
+    level->AddRenderContext(renderContext, TRUE);
+    ZMMaterial *background = renderContext->GetBackgroundMaterial();
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->GetDiffuse().GetRGBA(), 0xFF203050u);
+    EXPECT_EQ(background->GetTexture(0), texture);
 }

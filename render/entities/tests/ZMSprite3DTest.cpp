@@ -7,12 +7,17 @@
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMTexture.h"
+#include "render/engine/ZMRenderManager.h"
+#include "render/entities/tests/ZMBusyCallBack.h"
 #include "render/meshes/ZMMeshKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -226,6 +231,87 @@ TEST_F(Sprites3D, BatchingHandsTheSpriteOverByMaterialKey) {
     EXPECT_EQ(batches.GetGroup(2)->GetDirectObjects().Size(), 1) << "a sprite with callbacks draws by itself";
     batches.End();
     EXPECT_FALSE(batches.IsActive());
+}
+
+TEST_F(Sprites3D, StatisticsLinesTellSkippedAndUnbatchedSprites) {
+    ZMMaterial *opaque = NewMaterial(), *transparent = NewMaterial();
+    transparent->EnableAlphaBlend(TRUE);
+    transparent->SetDestBlend(YXBLEND_INVSRCALPHA);
+    struct Case {
+        const char *name;
+        float z;
+        ZMMaterial *material;
+        bool batched;
+        const char *line; // null: no line
+    } cases[] = {
+        {"Front", 10.0f, opaque, false, "Front : Not Batched0.000000 ms "},
+        {"Behind", -50.0f, opaque, false, "Behind : Skipped0.000000 ms "},
+        {"Glass", 10.0f, transparent, false, "Glass (as transparent Object) : Not Batched0.000000 ms "},
+        {"Bare", 10.0f, nullptr, false, "Bare : Not Batched0.000000 ms "},
+        {"Merged", 10.0f, opaque, true, nullptr},
+        {"Away", -50.0f, opaque, true, "Away : Skipped0.000000 ms "},
+    };
+    RenderContext()->SetDebugState(ZM2_3D::ZM_DEBUGRENDER_ON | ZM2_3D::ZM_DEBUGRENDER_STEPOBJECT);
+    ZMRenderBatchList &batches = RenderContext()->GetBatchList();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZMSprite3D *sprite = NewSprite(c.name);
+        sprite->SetMaterial(c.material);
+        sprite->SetPosition(0.0f, 0.0f, c.z);
+        const int before = RenderContext()->GetDebugLineCount();
+        m_Engine.Log().Clear();
+        if (c.batched)
+            batches.Begin();
+        EXPECT_TRUE(sprite->Render(RenderContext(), 0));
+        if (c.batched)
+            batches.End();
+        ASSERT_EQ(RenderContext()->GetDebugLineCount(), before + (c.line ? 1 : 0));
+        EXPECT_EQ(m_Engine.Log().Count("BackToFront"), c.line ? 1 : 0) << "stepping presents after each line";
+        if (c.line) {
+            EXPECT_STREQ(RenderContext()->GetDebugLine(before).CStr(), c.line);
+        }
+    }
+    RenderContext()->SetDebugState(0);
+    ZMSprite3D *quiet = NewSprite("Quiet");
+    quiet->SetPosition(0.0f, 0.0f, 10.0f);
+    const int before = RenderContext()->GetDebugLineCount();
+    quiet->Render(RenderContext(), 0);
+    EXPECT_EQ(RenderContext()->GetDebugLineCount(), before) << "no lines while statistics are off";
+}
+
+// Each callback spends 2 ms; the cycle stopwatches must see at least half of it.
+TEST_F(Sprites3D, CallBacksAreTimedAndTheDebugModeTimesTheSprite) {
+    ZMSprite3D *sprite = NewSprite("Timed");
+    sprite->SetMaterial(NewMaterial());
+    sprite->SetPosition(0.0f, 0.0f, 10.0f);
+    ZMBusyCallBackLog log;
+    sprite->AttachPreRenderCallBack(ZMBusyPreCallBack, &log);
+    sprite->AttachPostRenderCallBack(ZMBusyPostCallBack, &log);
+    RenderContext()->SetDebugState(ZM2_3D::ZM_DEBUGRENDER_ON);
+    ZMRenderSettings &settings = m_Engine.Manager()->GetSettings();
+    for (BOOL debug : {FALSE, TRUE}) {
+        SCOPED_TRACE(debug);
+        settings.EnableDebugMode = debug;
+        log.calls.clear();
+        const float callbackTime = RenderContext()->GetCallbackTime();
+        sprite->ModifyMoveableFlags(0, YX_MOVEABLE_EXTENTSUPTODATE);
+        m_Engine.Log().Clear();
+        sprite->Render(RenderContext(), 0);
+        EXPECT_EQ(log.calls, (std::vector<std::string>{"pre", "post"}));
+        EXPECT_EQ(m_Engine.Log().Count("DrawPrimitive"), 1);
+        EXPECT_GE(RenderContext()->GetCallbackTime() - callbackTime, 2.0f);
+        const int last = RenderContext()->GetDebugLineCount() - 1;
+        ASSERT_GE(last, 0);
+        float milliseconds = -1.0f;
+        ASSERT_EQ(sscanf(RenderContext()->GetDebugLine(last).CStr(), "Timed : Not Batched%f ms ", &milliseconds),
+                  1);
+        if (debug) {
+            EXPECT_GE(milliseconds, 2.0f) << "the line's time takes the callbacks in";
+        } else {
+            EXPECT_EQ(milliseconds, 0.0f) << "not measured outside the debug mode";
+        }
+    }
+    settings.EnableDebugMode = 0;
 }
 
 // A 2 x 2 texture with pick threshold 128: the bottom-right texel is transparent.

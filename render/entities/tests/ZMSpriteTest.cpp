@@ -239,6 +239,33 @@ TEST_F(Sprite, DefaultRenderOptionsAreNotWrittenAndLoadBackAsTheDefaults) {
     EXPECT_EQ(copy->GetRenderOptions()[1], 0x00060550u);
 }
 
+// The render settings give a new sprite its starting format; the saved
+// format is kept unless the system copy is kept in the format it was loaded in.
+TEST_F(Sprite, ALoadTakesTheVideoFormatOfTheSystemCopyItKeeps) {
+    ZMTestFileLink link;
+    ZMTestFile file;
+    Manager()->GetSettings().SpriteVideoFormat = _16_RGB565;
+    struct Case {
+        ZM_BITMAP_SYSTEMCACHING caching;
+        YX_PIXELFORMAT loaded;
+    } cases[] = {
+        {ZMBITMAP_PROCEDURAL, _32_ARGB8888},
+        {ZMBITMAP_VIDEOSHADOW, _16_RGB565},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caching);
+        ZMSprite *sprite = NewSprite();
+        EXPECT_EQ(sprite->GetDesiredVideoFormat(), _16_RGB565);
+        sprite->SetSystemCaching(c.caching);
+        sprite->SetDesiredVideoFormat(_32_ARGB8888);
+        std::unique_ptr<ZMStateChunk> chunk(sprite->Save(file.AsFile(), 0));
+        ZMSprite *loaded = NewSprite();
+        ASSERT_EQ(loaded->Load(chunk.get(), file.AsFile()), ZMERR_OK);
+        EXPECT_EQ(loaded->GetSystemCaching(), c.caching);
+        EXPECT_EQ(loaded->GetDesiredVideoFormat(), c.loaded);
+    }
+}
+
 // A save-format record read from a file is checked against the buffer it
 // came in, and its data pointer is never taken.
 TEST_F(Sprite, ASaveFormatRecordFromAFileMustFitItsBuffer) {
