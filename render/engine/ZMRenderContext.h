@@ -424,6 +424,22 @@ public:
     // Entity and mesh drawing. While the batch list collects, meshes hand
     // their parts to it instead of drawing.
     ZMRenderBatchList &GetBatchList() { return m_BatchList; }
+    BOOL IsBatchingActive() const { return m_BatchingActive; }
+    void SetBatchingActive(BOOL iActive) { m_BatchingActive = iActive; }
+    BOOL IsDrawingBatches() const { return m_DrawingBatches; }
+    void SetDrawingBatches(BOOL iDrawing) { m_DrawingBatches = iDrawing; }
+    // While a batch makes its material current, set-ups that depend on the
+    // object drawn are kept to be applied again for each object.
+    BOOL IsInBatchHeader() const { return m_InBatchHeader; }
+    void SetInBatchHeader(BOOL iInHeader) { m_InBatchHeader = iInHeader; }
+    void AddDeferredTexGen(ZMMaterial *iMaterial, int iTexGen, ZM3dEntity *iReferential, int iStage);
+    void AddDeferredDotProduct(ZMMaterial *iMaterial, int iStage);
+    int GetDeferredTexGenCount() const { return int(m_DeferredTexGens.size()); }
+    int GetDeferredDotProductCount() const { return int(m_DeferredDotProducts.size()); }
+    // Only the first entries of each list stay.
+    void KeepDeferredSetups(int iTexGens, int iDotProducts);
+    // Each kept set-up, in order, for the world matrix now set.
+    void ApplyDeferredSetups();
     // The entity whose mesh is being drawn, null between entity draws.
     ZM3dEntity *GetCurrentEntity() const { return m_CurrentEntity; }
     void SetCurrentEntity(ZM3dEntity *iEntity) { m_CurrentEntity = iEntity; }
@@ -440,6 +456,8 @@ public:
     YxCycleProfiler &GetCallbackProfiler() { return m_CallbackProfiler; }
     void AddCallbackTime(float iMilliseconds) { m_CallbackTime += iMilliseconds; }
     float GetCallbackTime() const { return m_CallbackTime; }
+    void AddSkinningTime(float iMilliseconds) { m_SkinningTime += iMilliseconds; }
+    float GetSkinningTime() const { return m_SkinningTime; }
     // Statistics lines are kept while the debug render mode is on; stepping
     // object by object presents the frame after each.
     BOOL IsCollectingStatistics() const { return (m_DebugState & ZM_DEBUGRENDER_ON) != 0; }
@@ -580,11 +598,27 @@ private:
 
     // Entity and mesh drawing.
     ZMRenderBatchList m_BatchList;
+    BOOL m_BatchingActive = FALSE;
+    BOOL m_DrawingBatches = FALSE;
+    BOOL m_InBatchHeader = FALSE;
+    struct DeferredTexGen {
+        ZMMaterial *Material;
+        int TexGen;
+        ZM3dEntity *Referential;
+        int Stage;
+    };
+    struct DeferredDotProduct {
+        ZMMaterial *Material;
+        int Stage;
+    };
+    std::vector<DeferredTexGen> m_DeferredTexGens;
+    std::vector<DeferredDotProduct> m_DeferredDotProducts;
     ZM3dEntity *m_CurrentEntity = nullptr;
     int m_PassMode = 0;
     ZMMaterial *m_OverrideMaterial = nullptr;
     YxCycleProfiler m_CallbackProfiler;
     float m_CallbackTime = 0.0f;
+    float m_SkinningTime = 0.0f;
     int m_DrawnObjectCount = 0;
 
     // Picking and the traversal.

@@ -353,6 +353,7 @@ private:
     BOOL RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,
                    YxCycleProfiler &iProfiler);
     void DrawCurrentMesh(ZM2_3D::ZMRenderContext *iContext, BOOL iDeferredSkin);
+    void RemapSkinBones(ZMDependencyContext &iContext);
     void KeepExtents(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
     BOOL DrawsBySelf(ZMRenderManager *iManager);
 
