@@ -147,7 +147,8 @@ void ZMGLRasterizerContext::SetMemoryColors(const YxPrimitiveData &iData, BOOL i
         if (specular) {
             BYTE *specularBytes = bytes + 4 * count;
             ToRgbaBytes(iData.SpecularColors, count, specularBytes);
-            m_State.ArrayPointer(ZMGLStateShadow::kSecondaryColorArray, 3, GL_UNSIGNED_BYTE, 4, specularBytes);
+            m_State.ArrayPointer(ZMGLStateShadow::kSecondaryColorArray, 3, GL_UNSIGNED_BYTE, 4,
+                                 specularBytes);
         }
     }
     m_State.EnableArray(ZMGLStateShadow::kColorArray, colors);
@@ -194,7 +195,8 @@ BOOL ZMGLRasterizerContext::DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices,
                          data->Positions.Ptr);
     SetTexCoordArrays(data->TexCoords, YX_MAXTEXCOORDSETS);
     if (data->Normals.Ptr)
-        m_State.ArrayPointer(ZMGLStateShadow::kNormalArray, 0, GL_FLOAT, data->Normals.Stride, data->Normals.Ptr);
+        m_State.ArrayPointer(ZMGLStateShadow::kNormalArray, 0, GL_FLOAT, data->Normals.Stride,
+                             data->Normals.Ptr);
     m_State.EnableArray(ZMGLStateShadow::kNormalArray, data->Normals.Ptr != nullptr);
     YxScratch scratch;
     SetMemoryColors(*data, iIndices && iIndexCount >= kImmediateIndexCount, scratch);

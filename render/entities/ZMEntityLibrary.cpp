@@ -108,8 +108,8 @@ const ZMEntityLibraryLink kLink = {
     // Anything but a texture leaves the material without one.
     .SetMaterialTexture =
         [](ZMMaterial *iMaterial, ZMObject *iTexture) {
-            iMaterial->SetTexture(ZMIsChildClassOf(iTexture, ZMCID_TEXTURE) ? static_cast<ZMTexture *>(iTexture)
-                                                                            : nullptr);
+            iMaterial->SetTexture(
+                ZMIsChildClassOf(iTexture, ZMCID_TEXTURE) ? static_cast<ZMTexture *>(iTexture) : nullptr);
         },
     .FlushSecondaryAnimations =
         [](ZMObject *iCharacter) {

@@ -347,9 +347,9 @@ void ZMMesh::DrawChannelPasses(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iE
         for (int c = 0; c < m_Channels.Size(); ++c) {
             const ZMMeshChannel &channel = m_Channels[c];
             if (HasOwnPass(channel))
-                iQueue->AddMeshPart(
-                    ZMMaterialKey::Of(channel.Material, channel.VertexFormat, ChannelPassFlags(channel, meshLit)),
-                    ZMMeshPartRecord{this, iEntity, nullptr, &channel, 0}, nullptr, c + 1);
+                iQueue->AddMeshPart(ZMMaterialKey::Of(channel.Material, channel.VertexFormat,
+                                                      ChannelPassFlags(channel, meshLit)),
+                                    ZMMeshPartRecord{this, iEntity, nullptr, &channel, 0}, nullptr, c + 1);
         }
         return;
     }

@@ -6,12 +6,12 @@
 #include "foundation/math/YxTrigTables.h"
 #include "render/animation/ZMKeyedAnimation.h"
 #include "render/animation/ZMMorphController.h"
-#include "render/meshes/ZMSkin.h"
 #include "render/animation/ZMTCBControllers.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMSceneGraphNode.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
+#include "render/meshes/ZMSkin.h"
 
 #include <gtest/gtest.h>
 

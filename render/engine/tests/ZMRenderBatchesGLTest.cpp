@@ -94,7 +94,8 @@ TEST_F(BatchesGL, QuadsOfOneTexturedMaterialCoverTheirRectanglesFromOneBuffer) {
             const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
             bool inside = false, edge = false;
             for (const Placed &p : placed) {
-                const Yx2DVector topLeft = m_GL->ProjectToPixels(p.position + YxVector(-p.width, p.height, 0.0f) * 0.5f);
+                const Yx2DVector topLeft =
+                    m_GL->ProjectToPixels(p.position + YxVector(-p.width, p.height, 0.0f) * 0.5f);
                 const Yx2DVector bottomRight =
                     m_GL->ProjectToPixels(p.position + YxVector(p.width, -p.height, 0.0f) * 0.5f);
                 const float d =

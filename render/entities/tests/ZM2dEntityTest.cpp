@@ -431,8 +431,8 @@ TEST_F(TwoD, TheCallBacksOfAnEntityToBeDrawnRunTimedAroundItsQuad) {
         m_Log.Clear();
         Fore()->Render(m_RenderContext);
         EXPECT_EQ(m_Log.Count("DrawPrimitive"), c.draws);
-        const std::vector<std::string> calls = c.called ? std::vector<std::string>{"pre", "post"}
-                                                        : std::vector<std::string>{};
+        const std::vector<std::string> calls =
+            c.called ? std::vector<std::string>{"pre", "post"} : std::vector<std::string>{};
         EXPECT_EQ(log.calls, calls);
         const float spent = m_RenderContext->GetCallbackTime() - before;
         if (c.called) {

@@ -6,8 +6,8 @@
 #include "foundation/math/YxQuaternion.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
-#include "render/engine/ZMTexture.h"
 #include "render/engine/ZMRenderManager.h"
+#include "render/engine/ZMTexture.h"
 #include "render/entities/tests/ZMBusyCallBack.h"
 #include "render/meshes/ZMMeshKernels.h"
 
@@ -305,8 +305,9 @@ TEST_F(Sprites3D, CallBacksAreTimedAndTheDebugModeTimesTheSprite) {
         const int last = RenderContext()->GetDebugLineCount() - 1;
         ASSERT_GE(last, 0);
         float milliseconds = -1.0f;
-        ASSERT_EQ(sscanf(RenderContext()->GetDebugLine(last).CStr(), "Timed : Not Batched%f ms ", &milliseconds),
-                  1);
+        ASSERT_EQ(
+            sscanf(RenderContext()->GetDebugLine(last).CStr(), "Timed : Not Batched%f ms ", &milliseconds),
+            1);
         if (debug) {
             EXPECT_GE(milliseconds, 2.0f) << "the line's time takes the callbacks in";
         } else {
