@@ -303,6 +303,14 @@ DWORD ZMMaterial::ApplyTexGen(ZM2_3D::ZMRenderContext *iContext, int iTexGen, ZM
         flags = 2;
         const BOOL reflect = iTexGen == kTexGenReflect;
         index = iStage + (reflect ? 0x30000 : 0x10000);
+        // Seen from a referential the matrix follows the object drawn: a
+        // batch applies it again for each of its objects.
+        if (iContext->IsInBatchHeader() && iReferential != camera) {
+            raster->SetTextureStageState(iStage, YXTSS_TEXTURETRANSFORMFLAGS, flags);
+            raster->SetTextureStageState(iStage, YXTSS_TEXCOORDINDEX, index);
+            iContext->AddDeferredTexGen(this, iTexGen, iReferential, iStage);
+            return kSetCoordinates;
+        }
         const YxMatrix scale =
             reflect ? Diagonal(1.0f, -1.0f, 1.0f, 1.0f) : Diagonal(0.4f, -0.4f, 0.4f, 0.4f);
         matrix = Product(ReflectOrientation(iReferential, camera, currentWorld), scale);
@@ -481,6 +489,11 @@ DWORD ZMMaterial::ApplyDP3Effect(ZM2_3D::ZMRenderContext *iContext, int iStage) 
     ZMRasterizerContext *raster = iContext->GetRasterizerContext();
     if (IsOpenGL(raster))
         return 0;
+    // The light's direction is taken in the space of the object drawn.
+    if (iContext->IsInBatchHeader()) {
+        iContext->AddDeferredDotProduct(this, iStage);
+        return kSetStages;
+    }
     SetTextureCurrent(iContext, 1, iStage, FALSE);
     SetTextureCurrent(iContext, 0, iStage + 1, FALSE);
     PlainCoordinates(raster, iStage, iStage);

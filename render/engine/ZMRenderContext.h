@@ -412,6 +412,22 @@ public:
     // Entity and mesh drawing. While the batch list collects, meshes hand
     // their parts to it instead of drawing.
     ZMRenderBatchList &GetBatchList() { return m_BatchList; }
+    BOOL IsBatchingActive() const { return m_BatchingActive; }
+    void SetBatchingActive(BOOL iActive) { m_BatchingActive = iActive; }
+    BOOL IsDrawingBatches() const { return m_DrawingBatches; }
+    void SetDrawingBatches(BOOL iDrawing) { m_DrawingBatches = iDrawing; }
+    // While a batch makes its material current, set-ups that depend on the
+    // object drawn are kept to be applied again for each object.
+    BOOL IsInBatchHeader() const { return m_InBatchHeader; }
+    void SetInBatchHeader(BOOL iInHeader) { m_InBatchHeader = iInHeader; }
+    void AddDeferredTexGen(ZMMaterial *iMaterial, int iTexGen, ZM3dEntity *iReferential, int iStage);
+    void AddDeferredDotProduct(ZMMaterial *iMaterial, int iStage);
+    int GetDeferredTexGenCount() const { return int(m_DeferredTexGens.size()); }
+    int GetDeferredDotProductCount() const { return int(m_DeferredDotProducts.size()); }
+    // Only the first entries of each list stay.
+    void KeepDeferredSetups(int iTexGens, int iDotProducts);
+    // Each kept set-up, in order, for the world matrix now set.
+    void ApplyDeferredSetups();
     // The entity whose mesh is being drawn, null between entity draws.
     ZM3dEntity *GetCurrentEntity() const { return m_CurrentEntity; }
     void SetCurrentEntity(ZM3dEntity *iEntity) { m_CurrentEntity = iEntity; }
@@ -560,6 +576,21 @@ private:
 
     // Entity and mesh drawing.
     ZMRenderBatchList m_BatchList;
+    BOOL m_BatchingActive = FALSE;
+    BOOL m_DrawingBatches = FALSE;
+    BOOL m_InBatchHeader = FALSE;
+    struct DeferredTexGen {
+        ZMMaterial *Material;
+        int TexGen;
+        ZM3dEntity *Referential;
+        int Stage;
+    };
+    struct DeferredDotProduct {
+        ZMMaterial *Material;
+        int Stage;
+    };
+    std::vector<DeferredTexGen> m_DeferredTexGens;
+    std::vector<DeferredDotProduct> m_DeferredDotProducts;
     ZM3dEntity *m_CurrentEntity = nullptr;
     int m_PassMode = 0;
     ZMMaterial *m_OverrideMaterial = nullptr;

@@ -344,8 +344,9 @@ void ZMRenderedScene::ApplyCameraPlane(ZM3dEntity *iPlane) {
     rc.UpdateRoots();
 }
 
-// The traversal of the scene graph and the sorted transparent objects come
-// between the pre-render and the post-render callbacks.
+// The traversal of the scene graph, the batches it collected and the sorted
+// transparent objects come between the pre-render and the post-render
+// callbacks.
 ZMERROR ZMRenderedScene::Draw(DWORD iOptions) {
     ZMRenderContext &rc = *m_RenderContext;
     ZMRenderStats &stats = rc.m_Stats;
@@ -374,7 +375,12 @@ ZMERROR ZMRenderedScene::Draw(DWORD iOptions) {
         const ZMDWORD traversalFlags = (iOptions & ZM_RENDER_DONOTUPDATEEXTENTS) ? 0 : kTraversalFlags;
         stats.TraversalTime = 0.0f;
         stats.SortTime = 0.0f;
+        const BOOL batching = !rc.m_RenderManager->GetSettings().BatchingDisable;
+        if (batching)
+            rc.m_BatchList.Begin(&rc);
         rc.TraverseSceneGraph(traversalFlags);
+        if (batching)
+            rc.m_BatchList.Draw(&rc);
         YxTimeProfiler transparentWatch;
         rc.m_TransparentCallBacks.CallPostCallBacks(&rc, nullptr);
         callbackTime = stats.PreRenderCallbackTime + transparentWatch.Current();

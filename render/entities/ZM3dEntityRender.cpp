@@ -35,7 +35,7 @@ BOOL ZM3dEntity::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
     ZMRenderManager *manager = iContext->GetRenderManager();
     const BOOL debug = manager && manager->GetSettings().EnableDebugMode;
     YxCycleProfiler profiler;
-    if (iContext->GetBatchList().IsActive())
+    if (iContext->IsBatchingActive())
         return RenderBatched(iContext, iFlags, debug, profiler);
     return RenderNow(iContext, iFlags, debug, profiler);
 }

@@ -30,8 +30,33 @@ int FindEntry(const XArray<ZMCallbackEntry> &iList, ZMCallbackFunction iFunction
 
 } // namespace
 
+struct ZMCallbackRecord::Walk {
+    explicit Walk(ZMCallbackRecord &iRecord) : m_Record(iRecord) { ++m_Record.m_Walks; }
+    ~Walk() { --m_Record.m_Walks; }
+    Walk(const Walk &) = delete;
+    Walk &operator=(const Walk &) = delete;
+    ZMCallbackRecord &m_Record;
+};
+
 ZMCallbackRecord::~ZMCallbackRecord() {
     RemoveRenderCallBack();
+}
+
+void ZMCallbackRecord::Clear() {
+    m_PreCallBacks.Clear();
+    m_PostCallBacks.Clear();
+    RemoveRenderCallBack();
+}
+
+void ZMCallbackRecord::Release(ZMCallbackRecord *&ioRecord) {
+    if (!ioRecord)
+        return;
+    if (ioRecord->m_Walks > 0) {
+        ioRecord->Clear();
+        return;
+    }
+    delete ioRecord;
+    ioRecord = nullptr;
 }
 
 BOOL ZMCallbackRecord::Add(Phase iPhase, ZMCallbackKind iKind, ZMCallbackFunction iFunction, void *iArgument,
@@ -145,6 +170,7 @@ void ZMCallbackRecord::CallObjects(XArray<ZMCallbackEntry> &iList, ZMRenderConte
                                    ZMRenderObject *iObject) {
     if (m_Kind != ZMCallbackKind::RenderObject)
         return;
+    Walk walk(*this);
     for (int i = 0; i < iList.Size(); ++i) {
         const ZMCallbackEntry entry = iList[i];
         entry.m_Function.m_Object(iRenderContext, iObject, entry.m_Argument);
@@ -155,6 +181,7 @@ void ZMCallbackRecord::CallMeshes(XArray<ZMCallbackEntry> &iList, ZMRenderContex
                                   ZM3dEntity *iEntity, ZMMesh *iMesh) {
     if (m_Kind != ZMCallbackKind::Mesh)
         return;
+    Walk walk(*this);
     for (int i = 0; i < iList.Size(); ++i) {
         const ZMCallbackEntry entry = iList[i];
         entry.m_Function.m_Mesh(iRenderContext, iEntity, iMesh, entry.m_Argument);
@@ -182,6 +209,7 @@ BOOL ZMCallbackRecord::CallRenderCallBack(ZMRenderContext *iRenderContext, ZMRen
     if (!m_RenderCallBack || m_Kind != ZMCallbackKind::RenderObject)
         return FALSE;
     const ZMCallbackEntry entry = *m_RenderCallBack;
+    Walk walk(*this);
     entry.m_Function.m_Object(iRenderContext, iObject, entry.m_Argument);
     return TRUE;
 }
@@ -191,6 +219,7 @@ BOOL ZMCallbackRecord::CallRenderCallBack(ZMRenderContext *iRenderContext, ZM3dE
     if (!m_RenderCallBack || m_Kind != ZMCallbackKind::Mesh)
         return FALSE;
     const ZMCallbackEntry entry = *m_RenderCallBack;
+    Walk walk(*this);
     entry.m_Function.m_Mesh(iRenderContext, iEntity, iMesh, entry.m_Argument);
     return TRUE;
 }

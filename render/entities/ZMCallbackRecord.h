@@ -108,8 +108,16 @@ public:
     BOOL CallRenderCallBack(ZMRenderContext *iRenderContext, ZMRenderObject *iObject);
     BOOL CallRenderCallBack(ZMRenderContext *iRenderContext, ZM3dEntity *iEntity, ZMMesh *iMesh);
 
+    // Frees the owner's record, or only empties it while one of its walks is
+    // running: a callback that detaches all of its owner's callbacks must not
+    // free the record its caller is still walking.
+    static void Release(ZMCallbackRecord *&ioRecord);
+
 private:
     enum class Phase { Pre, Post };
+    struct Walk;
+
+    void Clear();
 
     BOOL Add(Phase iPhase, ZMCallbackKind iKind, ZMCallbackFunction iFunction, void *iArgument,
              ZMDWORD iFlags, ZMRenderManager *iManager);
@@ -125,4 +133,5 @@ private:
     XArray<ZMCallbackEntry> m_PostCallBacks;
     ZMDWORD m_Flags = 0;
     ZMCallbackKind m_Kind;
+    int m_Walks = 0;
 };

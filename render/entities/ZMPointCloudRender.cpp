@@ -11,6 +11,7 @@
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
+#include "render/engine/ZMSceneGraphNode.h"
 #include "render/entities/ZMCamera.h"
 #include "render/entities/ZMPointCloud.h"
 
@@ -98,6 +99,12 @@ BOOL ZM3dPointCloud::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
         return TRUE;
     if (!(GetMoveableFlags() & YX_MOVEABLE_EXTENTSUPTODATE) && !IsInViewFrustrum(iContext, iFlags))
         return TRUE;
+    // While batches are collected the cloud draws later, by itself, at its priority.
+    if (iContext->IsBatchingActive()) {
+        ZMRenderBatchList &batches = iContext->GetBatchList();
+        batches.GetBatch(GetSceneGraphNode()->GetStoredPriority())->GetDirectObjects().PushBack(this);
+        return TRUE;
+    }
     if ((GetMoveableFlags() & YX_MOVEABLE_EXTENTSUPTODATE) && !(iFlags & kMatrixAlreadySet))
         iContext->SetWorldTransformationMatrix(GetWorldMatrix());
     if (ZMCallbackRecord *callbacks = GetCallBacks())

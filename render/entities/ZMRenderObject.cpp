@@ -98,6 +98,5 @@ void ZMRenderObject::DetachAllCallBacks() {
         return;
     if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
         manager->RemoveTemporaryCallBacks(m_CallBacks);
-    delete m_CallBacks;
-    m_CallBacks = nullptr;
+    ZMCallbackRecord::Release(m_CallBacks);
 }

@@ -124,17 +124,13 @@ BOOL ZMSprite3D::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
         rasterizer->SetTransformMatrix(YXTRANSFORM_WORLD, GetWorldMatrix());
     }
     ZMRenderBatchList &batches = iContext->GetBatchList();
-    if (batches.IsActive()) {
+    if (iContext->IsBatchingActive()) {
         const int priority = GetSceneGraphNode()->GetPriority() + kStoredPriorityOffset;
         ZMBatchPriorityGroup *group = batches.GetBatch(DWORD(priority));
         if (callbacks && callbacks->HasUnbatchedCallBacks()) {
             group->GetDirectObjects().PushBack(this);
         } else {
-            ZMMaterialKey key;
-            key.Material = m_Material;
-            key.Format = kQuadFormat;
-            key.Hash = m_Material ? (m_Material->GetID() ^ kQuadFormat) : kQuadFormat;
-            group->AddSpriteQuad(iContext, key, this);
+            group->AddSpriteQuad(iContext, ZMMaterialKey::Of(m_Material, kQuadFormat, 0), this);
         }
     } else {
         CallTimedCallBacks(iContext, FALSE);

@@ -526,6 +526,5 @@ void ZMMesh::RemoveAllCallbacks() {
         return;
     if (m_RenderManager)
         m_RenderManager->RemoveTemporaryCallBacks(m_CallBacks);
-    delete m_CallBacks;
-    m_CallBacks = nullptr;
+    ZMCallbackRecord::Release(m_CallBacks);
 }

@@ -37,8 +37,17 @@ DWORD IdOf(const ZMMaterial *iMaterial) {
     return iMaterial ? DWORD(iMaterial->GetID()) : 0;
 }
 
-ZMMaterialKey MakeKey(ZMMaterial *iMaterial, DWORD iFormat, DWORD iFlags) {
-    return ZMMaterialKey{iMaterial, iFormat, iFormat ^ IdOf(iMaterial) ^ iFlags, iFlags};
+// The stage's combine preset as the main pass sets it for a channel.
+DWORD CombinePreset(const ZMMeshChannel &iChannel) {
+    return DWORD(iChannel.SourceBlend) << 4 | DWORD(iChannel.DestBlend);
+}
+
+// A channel of its own pass blends over the mesh without writing depth.
+DWORD ChannelPassFlags(const ZMMeshChannel &iChannel, BOOL iMeshLit) {
+    const BOOL lit = iMeshLit && !(iChannel.Flags & YXCHANNEL_NOTLIT);
+    return (lit ? DWORD(ZM_BATCHKEY_LIT) : 0) | ZM_BATCHKEY_ALPHABLEND |
+           DWORD(iChannel.SourceBlend) << ZM_BATCHKEY_SRCBLENDSHIFT |
+           DWORD(iChannel.DestBlend) << ZM_BATCHKEY_DESTBLENDSHIFT;
 }
 
 bool Draws(const ZMMaterialGroup &iGroup) {
@@ -220,8 +229,7 @@ void ZMMesh::DrawNormalPass(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEnti
             ZMMultiMaterialKey key;
             for (int k = 0; k < m_SinglePassChannels.Size() && k < 8; ++k) {
                 const ZMMeshChannel &channel = *GetChannel(m_SinglePassChannels[k]);
-                key.Words[k] = IdOf(channel.Material) * 256 +
-                               (DWORD(channel.SourceBlend) + 16 * DWORD(channel.DestBlend));
+                key.Words[k] = IdOf(channel.Material) * 256 + CombinePreset(channel);
                 key.Hash ^= key.Words[k];
                 key.Count = k + 1;
             }
@@ -239,8 +247,7 @@ void ZMMesh::DrawNormalPass(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEnti
         for (int k = 0; k < m_SinglePassChannels.Size(); ++k) {
             const ZMMeshChannel &channel = *GetChannel(m_SinglePassChannels[k]);
             stage = k + 1;
-            raster->SetTextureStageState(stage, YXTSS_COMBINEPRESET,
-                                         DWORD(channel.SourceBlend) << 4 | DWORD(channel.DestBlend));
+            raster->SetTextureStageState(stage, YXTSS_COMBINEPRESET, CombinePreset(channel));
             raster->SetTextureStageState(stage, YXTSS_TEXCOORDINDEX, DWORD(stage));
             if (channel.Material)
                 channel.Material->SetAsCurrent(iContext, FALSE, stage);
@@ -257,7 +264,7 @@ void ZMMesh::DrawNormalPass(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEnti
                                    ? (manager ? manager->GetDefaultMaterial() : nullptr)
                                    : group.m_Material;
         if (iQueue) {
-            iQueue->AddMeshPart(MakeKey(material, m_VertexFormat, iStateBits),
+            iQueue->AddMeshPart(ZMMaterialKey::Of(material, m_VertexFormat, iStateBits),
                                 ZMMeshPartRecord{this, iEntity, &group, nullptr, 0}, multi, 0);
             continue;
         }
@@ -335,11 +342,13 @@ void ZMMesh::DrawChannelPasses(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iE
     DWORD fog = 0;
     raster->GetRenderState(YXRENDERSTATE_FOGENABLE, &fog);
     if (iQueue) {
+        const BOOL meshLit = !(m_Flags & YXMESH_PRELITMODE);
         for (int c = 0; c < m_Channels.Size(); ++c) {
             const ZMMeshChannel &channel = m_Channels[c];
             if (HasOwnPass(channel))
-                iQueue->AddMeshPart(MakeKey(channel.Material, channel.VertexFormat, 0),
-                                    ZMMeshPartRecord{this, iEntity, nullptr, &channel, 0}, nullptr, c + 1);
+                iQueue->AddMeshPart(
+                    ZMMaterialKey::Of(channel.Material, channel.VertexFormat, ChannelPassFlags(channel, meshLit)),
+                    ZMMeshPartRecord{this, iEntity, nullptr, &channel, 0}, nullptr, c + 1);
         }
         return;
     }

@@ -14,7 +14,7 @@ std::vector<ZMRasterizerInfo> ZMGLTestRasterizers() {
     return {info};
 }
 
-ZMGLTestRenderContext::ZMGLTestRenderContext(int iWidth, int iHeight) {
+ZMGLTestRenderContext::ZMGLTestRenderContext(int iWidth, int iHeight) : m_Width(iWidth), m_Height(iHeight) {
     m_Engine = std::make_unique<ZMTestRenderEngine>(ZMGLTestRasterizers());
     m_Window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, iWidth, iHeight}, 0);
     if (!m_Window || Manager()->GetRenderDriverCount() < 1)
@@ -50,4 +50,13 @@ std::vector<DWORD> ZMGLTestRenderContext::ReadBack(YXBUFFER_TYPE iBuffer) const 
     if (bytes <= 0 || Raster()->CopyToMemoryBuffer(nullptr, iBuffer, image) != bytes)
         return {};
     return pixels;
+}
+
+Yx2DVector ZMGLTestRenderContext::ProjectToPixels(const YxVector &iViewPoint) const {
+    const YxMatrix &p = Raster()->GetProjectionMatrix();
+    float clip[4];
+    for (int c = 0; c < 4; ++c)
+        clip[c] = iViewPoint.x * p[0][c] + iViewPoint.y * p[1][c] + iViewPoint.z * p[2][c] + p[3][c];
+    return Yx2DVector((clip[0] / clip[3] + 1.0f) * 0.5f * float(m_Width),
+                      (1.0f - clip[1] / clip[3]) * 0.5f * float(m_Height));
 }

@@ -36,9 +36,13 @@ public:
     // The buffer's pixels as 32-bit words, top row first; empty when it
     // cannot be read.
     std::vector<DWORD> ReadBack(YXBUFFER_TYPE iBuffer = YXBUFFER_BACKBUFFER) const;
+    // Where the rasterizer context's projection puts a point of view space,
+    // in pixels of the whole surface with row 0 at the top.
+    Yx2DVector ProjectToPixels(const YxVector &iViewPoint) const;
 
 private:
     std::unique_ptr<ZMTestRenderEngine> m_Engine;
     wnd::Node *m_Window = nullptr;
+    int m_Width, m_Height;
     ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
 };

@@ -188,6 +188,41 @@ TEST_F(EntityRender, AnEntityWithCallBacksAndNoMeshRunsThemAll) {
     EXPECT_EQ(calls.order, (std::vector<std::string>{"pre", "render", "post"}));
 }
 
+// Callbacks that detach every callback of their owner in the middle of its
+// walk: the walk ends, the owner draws as it would without callbacks.
+void DetachEntityCallBacks(ZMRenderContext *, ZMRenderObject *iObject, void *iCalls) {
+    static_cast<Calls *>(iCalls)->order.push_back("detach");
+    iObject->DetachAllCallBacks();
+}
+void DetachMeshCallBacks(ZMRenderContext *, ZM3dEntity *, ZMMesh *iMesh, void *iCalls) {
+    static_cast<Calls *>(iCalls)->order.push_back("detach mesh");
+    iMesh->RemoveAllCallbacks();
+}
+void MeshPost(ZMRenderContext *, ZM3dEntity *, ZMMesh *, void *iCalls) {
+    static_cast<Calls *>(iCalls)->order.push_back("mesh post");
+}
+
+TEST_F(EntityRender, ACallBackDetachingAllCallBacksOfItsOwnerEndsTheWalkAndTheOwnerStillDraws) {
+    ZM3dEntity *entity = NewEntity("E");
+    Calls calls;
+    entity->AttachPreRenderCallBack(DetachEntityCallBacks, &calls);
+    entity->AttachPreRenderCallBack(Pre, &calls);
+    entity->AttachRenderCallBack(Instead, &calls);
+    entity->AttachPostRenderCallBack(Post, &calls);
+    ZMMesh *mesh = entity->GetCurrentMesh();
+    mesh->AddPreRenderCallBack(DetachMeshCallBacks, &calls);
+    mesh->AddPostRenderCallBack(MeshPost, &calls);
+    m_Log.Clear();
+    EXPECT_TRUE(entity->Render(m_RenderContext));
+    EXPECT_EQ(calls.order, (std::vector<std::string>{"detach", "detach mesh"}));
+    EXPECT_EQ(MeshDraws(), 1);
+
+    calls.order.clear();
+    entity->Render(m_RenderContext);
+    EXPECT_TRUE(calls.order.empty());
+    EXPECT_EQ(MeshDraws(), 2);
+}
+
 TEST_F(EntityRender, AMirroredEntityDrawsWithTheWindingInvertedAndRestored) {
     ZM3dEntity *entity = NewEntity("Mirror");
     entity->ModifyMoveableFlags(YX_MOVEABLE_INDIRECTMATRIX, 0);
@@ -206,11 +241,11 @@ TEST_F(EntityRender, BatchingMergesPlainEntitiesAndDefersThoseWithARenderCallBac
     Calls calls;
     custom->AttachRenderCallBack(Instead, &calls);
     ZMRenderBatchList &batches = m_RenderContext->GetBatchList();
-    batches.Begin();
+    batches.Begin(m_RenderContext);
     m_Log.Clear();
     EXPECT_TRUE(plain->Render(m_RenderContext));
     EXPECT_TRUE(custom->Render(m_RenderContext));
-    batches.End();
+    m_RenderContext->SetBatchingActive(FALSE);
     EXPECT_EQ(MeshDraws(), 0);
     EXPECT_TRUE(calls.order.empty()) << "a deferred entity draws later, outside batching";
     ASSERT_EQ(batches.GetGroupCount(), 1) << "both of priority 0";
@@ -247,11 +282,11 @@ TEST_F(EntityRender, APatchMeshBuildsItsRenderMeshBeforeItDraws) {
         ASSERT_FALSE(patches->GetPatchFlags() & ZM_PATCHMESH_UPTODATE);
         ZMRenderBatchList &batches = m_RenderContext->GetBatchList();
         if (batched)
-            batches.Begin();
+            batches.Begin(m_RenderContext);
         m_Log.Clear();
         entity->Render(m_RenderContext);
         if (batched)
-            batches.End();
+            m_RenderContext->SetBatchingActive(FALSE);
         EXPECT_TRUE(patches->GetPatchFlags() & ZM_PATCHMESH_UPTODATE);
         YxVector corner;
         patches->GetVertexPosition(0, &corner);

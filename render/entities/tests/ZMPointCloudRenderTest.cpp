@@ -245,3 +245,20 @@ TEST_F(CloudRender, AScreenPointPicksTheNearestPointOnItsRay) {
     EXPECT_GE(checked, 5);
     EXPECT_EQ(selection->GetLastQuery(), CLOUDQUERY_POINT);
 }
+
+TEST_F(CloudRender, WhileBatchesCollectTheCloudWaitsForItsPriorityGroup) {
+    ZM3dPointCloud *cloud = Cloud(2000);
+    cloud->SetZOrder(3);
+    ZM2_3D::ZMRenderContext *context = m_Render.RenderContext();
+    ZMRenderBatchList &batches = context->GetBatchList();
+    batches.Begin(context);
+    Log().Clear();
+    Frame(cloud);
+    EXPECT_EQ(Log().Count("DrawPrimitiveVB"), 0) << "nothing drawn during the traversal";
+    ASSERT_EQ(batches.GetGroupCount(), 1);
+    EXPECT_EQ(batches.GetGroup(0)->GetKey(), 10003u);
+    ASSERT_EQ(batches.GetGroup(0)->GetDirectObjects().Size(), 1);
+    EXPECT_EQ(batches.GetGroup(0)->GetDirectObjects()[0], cloud);
+    batches.Draw(context);
+    EXPECT_GT(Log().Count("DrawPrimitiveVB"), 0) << "drawn with its group";
+}

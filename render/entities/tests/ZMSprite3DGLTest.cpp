@@ -39,15 +39,6 @@ protected:
         EXPECT_EQ(pixels.size(), size_t(kWidth * kHeight));
         return pixels;
     }
-    // The point in pixels, through the projection the rasterizer context holds.
-    Yx2DVector Project(const YxVector &iPoint) {
-        const YxMatrix &p = Raster()->GetProjectionMatrix();
-        float clip[4];
-        for (int c = 0; c < 4; ++c)
-            clip[c] = iPoint.x * p[0][c] + iPoint.y * p[1][c] + iPoint.z * p[2][c] + p[3][c];
-        return Yx2DVector((clip[0] / clip[3] + 1.0f) * 0.5f * kWidth,
-                          (1.0f - clip[1] / clip[3]) * 0.5f * kHeight);
-    }
 
     std::unique_ptr<ZMGLTestRenderContext> m_GL;
     ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
@@ -80,8 +71,8 @@ TEST_F(Sprite3DGL, ATexturedBillboardCoversTheRectangleOfItsProjectedCorners) {
     const std::vector<DWORD> pixels = Pixels();
 
     // The billboard faces the viewpoint at the origin: an upright rectangle.
-    const Yx2DVector topLeft = Project(YxVector(0.5f - 2.0f, -0.3f + 1.5f, 10.0f));
-    const Yx2DVector bottomRight = Project(YxVector(0.5f + 2.0f, -0.3f - 1.5f, 10.0f));
+    const Yx2DVector topLeft = m_GL->ProjectToPixels(YxVector(0.5f - 2.0f, -0.3f + 1.5f, 10.0f));
+    const Yx2DVector bottomRight = m_GL->ProjectToPixels(YxVector(0.5f + 2.0f, -0.3f - 1.5f, 10.0f));
     ASSERT_GT(bottomRight.x - topLeft.x, 8.0f) << "large enough to test";
     int covered = 0;
     for (int y = 0; y < kHeight; ++y)

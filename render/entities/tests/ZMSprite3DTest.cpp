@@ -206,7 +206,7 @@ TEST_F(Sprites3D, BatchingHandsTheSpriteOverByMaterialKey) {
     sprite->SetPosition(0.0f, 0.0f, 10.0f);
     bare->SetPosition(0.0f, 0.0f, 10.0f);
     ZMRenderBatchList &batches = RenderContext()->GetBatchList();
-    batches.Begin();
+    batches.Begin(RenderContext());
     m_Engine.Log().Clear();
     sprite->Render(RenderContext(), 0);
     bare->Render(RenderContext(), 0);
@@ -214,14 +214,16 @@ TEST_F(Sprites3D, BatchingHandsTheSpriteOverByMaterialKey) {
     ASSERT_EQ(batches.GetGroupCount(), 2) << "two priorities";
     ZMBatchPriorityGroup *group = batches.GetGroup(0);
     EXPECT_EQ(group->GetKey(), 10007u);
-    ASSERT_EQ(group->GetSpriteQuads().size(), 1u);
-    const ZMMaterialKey &key = group->GetSpriteQuads()[0].Key;
-    EXPECT_EQ(key.Material, material);
+    ASSERT_EQ(group->GetBatchCount(0), 1);
+    ZMMaterialBatch &batch = *group->GetBatch(0, 0);
+    const ZMMaterialKey &key = batch.GetKey();
+    EXPECT_EQ(key.GetMaterial(), material);
     EXPECT_EQ(key.Format, 0x1C2u);
     EXPECT_EQ(key.Hash, material->GetID() ^ 0x1C2u);
     EXPECT_EQ(key.Flags, 0u);
-    EXPECT_EQ(group->GetSpriteQuads()[0].Sprite, sprite);
-    EXPECT_EQ(batches.GetGroup(1)->GetSpriteQuads()[0].Key.Hash, 0x1C2u) << "without material";
+    ASSERT_EQ(batch.GetSmallObjectBufferCount(), 1);
+    EXPECT_EQ(batch.GetSmallObjectBuffer(0).ObjectCount, 1) << "the sprite's quad";
+    EXPECT_EQ(batches.GetGroup(1)->GetBatch(0, 0)->GetKey().Hash, 0x1C2u) << "without material";
 
     auto callback = [](ZMRenderContext *, ZMRenderObject *, void *) {};
     sprite->AttachPreRenderCallBack(callback, nullptr, FALSE, TRUE);
@@ -229,8 +231,8 @@ TEST_F(Sprites3D, BatchingHandsTheSpriteOverByMaterialKey) {
     sprite->Render(RenderContext(), 0);
     ASSERT_EQ(batches.GetGroupCount(), 3);
     EXPECT_EQ(batches.GetGroup(2)->GetDirectObjects().Size(), 1) << "a sprite with callbacks draws by itself";
-    batches.End();
-    EXPECT_FALSE(batches.IsActive());
+    batches.Draw(RenderContext());
+    EXPECT_FALSE(RenderContext()->IsBatchingActive());
 }
 
 TEST_F(Sprites3D, StatisticsLinesTellSkippedAndUnbatchedSprites) {
@@ -261,10 +263,10 @@ TEST_F(Sprites3D, StatisticsLinesTellSkippedAndUnbatchedSprites) {
         const int before = RenderContext()->GetDebugLineCount();
         m_Engine.Log().Clear();
         if (c.batched)
-            batches.Begin();
+            batches.Begin(RenderContext());
         EXPECT_TRUE(sprite->Render(RenderContext(), 0));
         if (c.batched)
-            batches.End();
+            RenderContext()->SetBatchingActive(FALSE);
         ASSERT_EQ(RenderContext()->GetDebugLineCount(), before + (c.line ? 1 : 0));
         EXPECT_EQ(m_Engine.Log().Count("BackToFront"), c.line ? 1 : 0) << "stepping presents after each line";
         if (c.line) {

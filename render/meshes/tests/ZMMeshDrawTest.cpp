@@ -254,14 +254,15 @@ TEST_F(MeshDraw, ABatchQueueTakesOneEntryPerGroupChannelPassAndLineList) {
     ASSERT_EQ(mesh->AddChannel(NewMaterial("Light", 0.4f)), 0);
     mesh->SetLineCount(1);
     mesh->SetLine(0, 0, 3);
-    ZMBatchPriorityGroup queue(10000);
+    ZMRenderBatchList batches;
+    ZMBatchPriorityGroup &queue = *batches.GetBatch(10000);
     m_Log.Clear();
     mesh->Draw(m_RenderContext, nullptr, &queue);
     EXPECT_EQ(Draws(), 0);
     EXPECT_EQ(queue.GetEntryCount(), 4);
     ASSERT_EQ(queue.GetBatchCount(0), 3) << "two groups and the line list in the main table";
-    EXPECT_EQ(queue.GetBatch(0, 0)->GetKey().Material, a);
-    EXPECT_EQ(queue.GetBatch(0, 1)->GetKey().Material, b);
+    EXPECT_EQ(queue.GetBatch(0, 0)->GetKey().GetMaterial(), a);
+    EXPECT_EQ(queue.GetBatch(0, 1)->GetKey().GetMaterial(), b);
     const ZMMaterialKey &key = queue.GetBatch(0, 0)->GetKey();
     EXPECT_EQ(key.Flags, DWORD(ZM_BATCHKEY_LIT));
     EXPECT_EQ(key.Hash, key.Format ^ DWORD(a->GetID()) ^ key.Flags);
@@ -297,12 +298,15 @@ TEST_F(MeshDraw, ALightMapRidesOnStageOneOfTheMainPassOrInTheQueuesMultiMaterial
     EXPECT_EQ((mesh->GetVertexFormat() & YXVF_TEXCOUNTMASK) >> YXVF_TEXCOUNTSHIFT, 2u)
         << "the main set and the channel's";
 
-    ZMBatchPriorityGroup queue(10000);
+    ZMRenderBatchList batches;
+    ZMBatchPriorityGroup &queue = *batches.GetBatch(10000);
     mesh->Draw(m_RenderContext, nullptr, &queue);
     ASSERT_EQ(queue.GetMultiMaterialCount(), 1);
     const ZMMultiMaterialKey &key = queue.GetMultiMaterial(0)->GetKey();
     EXPECT_EQ(key.Count, 1);
-    EXPECT_EQ(key.Words[0], DWORD(light->GetID()) * 256 + DWORD(YXBLEND_ZERO) + 16 * DWORD(YXBLEND_SRCCOLOR));
+    const DWORD preset = DWORD(YXBLEND_ZERO) << 4 | DWORD(YXBLEND_SRCCOLOR);
+    EXPECT_EQ(key.Words[0], DWORD(light->GetID()) * 256 + preset)
+        << "the batch sets the preset the main pass sets";
     EXPECT_EQ(queue.GetMultiMaterial(0)->GetBatchCount(), 2) << "both groups under the channel's stages";
     EXPECT_EQ(queue.GetBatchCount(0), 0);
 }
@@ -343,12 +347,13 @@ TEST_F(MeshDraw, TheOverlayDrawsEveryGroupAgainWithTheWireframeMaterialInFront) 
         biased += call.name == "SetTransformMatrix" && call.args[0] == YXTRANSFORM_PROJECTION;
     EXPECT_EQ(biased, 2) << "biased, then put back";
 
-    ZMBatchPriorityGroup queue(10000);
+    ZMRenderBatchList batches;
+    ZMBatchPriorityGroup &queue = *batches.GetBatch(10000);
     mesh->Draw(m_RenderContext, nullptr, &queue);
     ZMMaterial *overlay = m_Recording.Manager()->GetWireframeLayerMaterial();
     ASSERT_EQ(queue.GetBatchCount(0), 3);
     const ZMMaterialBatch &batch = *queue.GetBatch(0, 2);
-    EXPECT_EQ(batch.GetKey().Material, overlay);
+    EXPECT_EQ(batch.GetKey().GetMaterial(), overlay);
     EXPECT_EQ(batch.GetKey().Flags, 0x12000018u);
     ASSERT_EQ(const_cast<ZMMaterialBatch &>(batch).GetParts().size(), 2u);
     EXPECT_EQ(const_cast<ZMMaterialBatch &>(batch).GetParts()[0].Flags, 1u);
