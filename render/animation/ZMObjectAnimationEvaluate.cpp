@@ -280,7 +280,8 @@ void ZMObjectAnimation::ApplyMatrix(float iTime, BOOL iUpdateWorld) {
 
 void ZMObjectAnimation::ApplyMorph(float iTime) {
     ZMMesh *mesh = m_Entity->GetCurrentMesh();
-    if (!HasMorphInfo() || !mesh)
+    // A skinned mesh takes its vertices from the skin.
+    if (!HasMorphInfo() || m_Entity->GetSkin() || !mesh)
         return;
     mesh->SetFlags(mesh->GetFlags() | YXMESH_HINTDYNAMIC);
     m_Entity->GetSceneGraphNode()->InvalidateBox(TRUE);

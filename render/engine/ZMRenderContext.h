@@ -444,6 +444,8 @@ public:
     YxCycleProfiler &GetCallbackProfiler() { return m_CallbackProfiler; }
     void AddCallbackTime(float iMilliseconds) { m_CallbackTime += iMilliseconds; }
     float GetCallbackTime() const { return m_CallbackTime; }
+    void AddSkinningTime(float iMilliseconds) { m_SkinningTime += iMilliseconds; }
+    float GetSkinningTime() const { return m_SkinningTime; }
     // Statistics lines are kept while the debug render mode is on; stepping
     // object by object presents the frame after each.
     BOOL IsCollectingStatistics() const { return (m_DebugState & ZM_DEBUGRENDER_ON) != 0; }
@@ -596,6 +598,7 @@ private:
     ZMMaterial *m_OverrideMaterial = nullptr;
     YxCycleProfiler m_CallbackProfiler;
     float m_CallbackTime = 0.0f;
+    float m_SkinningTime = 0.0f;
     int m_DrawnObjectCount = 0;
 
     // Picking and the traversal.

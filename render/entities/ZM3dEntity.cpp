@@ -158,6 +158,12 @@ void ZM3dEntity::CheckPreDeletion() {
         ZMCheckObjects(*m_Animations);
     if (m_CurrentMesh && (m_CurrentMesh->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
         m_CurrentMesh = nullptr;
+    if (m_Skin)
+        for (int i = 0; i < m_Skin->BoneCount(); ++i) {
+            ZM3dEntity *bone = m_Skin->Bone(i)->GetEntity();
+            if (bone && (bone->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+                m_Skin->Bone(i)->SetEntity(nullptr);
+        }
 }
 
 int ZM3dEntity::GetMemoryOccupation() {
@@ -166,6 +172,8 @@ int ZM3dEntity::GetMemoryOccupation() {
         bytes += kListSize + kPointerSize * m_Animations->Capacity();
     if (m_LastFrameMatrix)
         bytes += kMatrixSize;
+    if (m_Skin)
+        bytes += m_Skin->MemorySize();
     if (m_Children.Size() > 0)
         bytes += kPointerSize;
     if (ZMCallbackRecord *callbacks = GetCallBacks())
@@ -198,6 +206,13 @@ ZMERROR ZM3dEntity::PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL 
         for (int i = 0; i < m_Animations->Size(); ++i)
             if ((*m_Animations)[i])
                 (*m_Animations)[i]->PrepareCopyDependencies(iContext, TRUE);
+    if (m_Skin) {
+        if (m_CurrentMesh)
+            m_CurrentMesh->PrepareCopyDependencies(iContext, TRUE);
+        for (int i = 0; i < m_Skin->BoneCount(); ++i)
+            if (ZM3dEntity *bone = m_Skin->Bone(i)->GetEntity())
+                bone->PrepareCopyDependencies(iContext, TRUE);
+    }
     return ZMERR_OK;
 }
 
@@ -209,7 +224,7 @@ ZMERROR ZM3dEntity::RemapDependencies(ZMDependencyContext &iContext) {
     if (ZMIsChildClassOf(this, ZMCID_BODYPART))
         options |= kChildren;
     iContext.RemapID(m_ReferencePlace);
-    if (options & kMeshes) {
+    if ((options & kMeshes) || m_Skin) {
         ZMRemapDependencies(m_Meshes, iContext);
         SetCurrentMesh(static_cast<ZMMesh *>(iContext.Remap(m_CurrentMesh)), FALSE);
     }
@@ -217,7 +232,23 @@ ZMERROR ZM3dEntity::RemapDependencies(ZMDependencyContext &iContext) {
         SetParent(static_cast<ZM3dEntity *>(iContext.Remap(m_Parent)), TRUE);
     if ((options & kAnimation) && m_Animations)
         ZMRemapDependencies(*m_Animations, iContext);
+    if (m_Skin)
+        RemapSkinBones(iContext);
     return ZMERR_OK;
+}
+
+// Bones follow their copies, and a copied bone hangs under the copy of its parent.
+void ZM3dEntity::RemapSkinBones(ZMDependencyContext &iContext) {
+    for (int i = 0; i < m_Skin->BoneCount(); ++i) {
+        ZMSkinBone *bone = m_Skin->Bone(i);
+        auto *entity = static_cast<ZM3dEntity *>(iContext.Remap(bone->GetEntity()));
+        bone->SetEntity(entity);
+        if (!entity || !entity->GetParent())
+            continue;
+        ZMObject *parent = iContext.Remap(entity->GetParent());
+        if (parent != entity->GetParent() && ZMIsChildClassOf(parent, ZMCID_3DENTITY))
+            entity->SetParent(static_cast<ZM3dEntity *>(parent), TRUE);
+    }
 }
 
 ZMERROR ZM3dEntity::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
@@ -239,6 +270,10 @@ ZMERROR ZM3dEntity::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
     if (options & kAnimation)
         for (int i = 0; i < source->GetObjectAnimationCount(); ++i)
             AddObjectAnimation(source->GetObjectAnimation(i));
+    if (source->m_Skin) {
+        delete m_Skin;
+        m_Skin = source->m_Skin->Copy();
+    }
     return ZMERR_OK;
 }
 
@@ -401,6 +436,12 @@ ZM3dEntity *ZM3dEntity::HierarchyParser(ZM3dEntity *iCurrent) {
 
 void ZM3dEntity::SetFlags(ZMDWORD iFlags) {
     const ZMDWORD changed = m_Flags ^ iFlags;
+    if ((changed & ZM_3DENTITY_DRIVERSKIN) && m_Skin) {
+        if (iFlags & ZM_3DENTITY_DRIVERSKIN)
+            m_Skin->DiscardMeshBlendData(this);
+        if (m_CurrentMesh)
+            m_CurrentMesh->FormatChanged();
+    }
     m_Flags = iFlags;
     if (!(changed & ZM_3DENTITY_UPDATELASTFRAME))
         return;

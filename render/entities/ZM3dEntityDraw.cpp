@@ -7,7 +7,7 @@
 
 ZMSkin *ZM3dEntity::CreateSkin() {
     DestroySkin();
-    m_Skin = new ZMSkin;
+    m_Skin = ZMSkin::Create();
     m_Node->InvalidateBox(TRUE);
     if (m_CurrentMesh)
         m_CurrentMesh->ClearBlendData();

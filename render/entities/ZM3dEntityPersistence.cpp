@@ -12,6 +12,7 @@
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMPlace.h"
 #include "render/meshes/ZMMesh.h"
+#include "render/meshes/ZMSkin.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ constexpr DWORD kChunkOldParent = 0x8000;
 constexpr DWORD kChunkOldFlags = 0x10000;
 constexpr DWORD kChunkOldMatrix = 0x20000;
 constexpr DWORD kChunkTransform = 0x100000;
+constexpr DWORD kChunkSkin = 0x200000;
+constexpr int kSavedInfluences = 4;
 
 // Save flags this class writes for; without a file and without any of
 // them the behavioral object's chunk is all there is.
@@ -72,6 +75,9 @@ void ZM3dEntity::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
     if (GetClassID() != ZMCID_CURVE)
         for (int i = 0; i < m_Meshes.Size(); ++i)
             ZMFileSaveObject(iFile, m_Meshes[i], iFlags);
+    // The skin rebuilds the positions: the mesh need not store them.
+    if (m_Skin && m_CurrentMesh)
+        m_CurrentMesh->SetFlags(m_CurrentMesh->GetFlags() | YXMESH_PROCEDURALPOS);
     if (m_Animations)
         for (int i = 0; i < m_Animations->Size(); ++i)
             ZMFileSaveObject(iFile, (*m_Animations)[i], iFlags);
@@ -93,6 +99,11 @@ ZMStateChunk *ZM3dEntity::Save(ZMFile *iFile, ZMDWORD iFlags) {
         ZMSaveObjects(*m_Animations, chunk);
     }
     SaveTransform(chunk);
+    if (m_Skin) {
+        if (m_Skin->InfluencesPerVertex() == 0)
+            m_Skin->PrepareInfluences(kSavedInfluences);
+        m_Skin->Save(chunk);
+    }
     return ZMFinishStateChunk(chunk, GetClassID() == m_ClassID);
 }
 
@@ -138,6 +149,8 @@ ZMERROR ZM3dEntity::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
         LoadOlderTransform(iChunk, worldAligned, matrix);
     if (AppliesLoadedMatrix(iFile, worldAligned))
         SetWorldMatrix(matrix, TRUE);
+    if (iChunk->SeekIdentifier(kChunkSkin))
+        CreateSkin()->Load(iChunk, m_Context);
     // A portal being edited shows as a unit box.
     if ((m_Flags & ZM_3DENTITY_PORTAL) && (m_ObjectFlags & ZM_OBJECT_INTERFACEOBJ)) {
         const YxBbox unit(YxVector(-1.0f, -1.0f, -1.0f), YxVector(1.0f, 1.0f, 1.0f));

@@ -67,6 +67,7 @@ BOOL ZM3dEntity::RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags
             m_Skin->UpdateMesh(this, iContext);
         CallTimedCallBacks(iContext, FALSE);
         if (visible) {
+            m_CurrentMesh->UpdatePM();
             if (m_Skin && m_CurrentMesh->IsPM())
                 m_Skin->UpdateMesh(this, iContext);
             ZMBuildPatchRenderMesh(m_CurrentMesh);

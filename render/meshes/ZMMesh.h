@@ -169,14 +169,21 @@ public:
     XArray<int> m_Faces;
 };
 
-// What a progressive mesh keeps: the level drawn and, for every vertex k
-// above 0, the vertex below k it collapses into.
+// What a progressive mesh keeps: the level drawn, the geomorph settings,
+// the vertices drawn while morphing and, for every vertex k above 0, the
+// vertex below k it collapses into.
 struct ZMProgressiveMeshData {
     int VerticesRendered = -1;
     int GeoMorphEnabled = 0;
     int GeoMorphStep = 0;
+    XArray<ZMMeshVertex> MorphVertices;
+    int VerticesUsed = 0;
     XArray<int> CollapseMap;
 };
+
+// Every skin drawn on the mesh follows a renumbering of its vertices
+// (iNewIndex[old], negative for a dropped vertex).
+void ZMReorderSkinsOf(ZMMesh *iMesh, const XArray<int> &iNewIndex);
 
 // Byte size of one element of a channel of that type.
 int ZMChannelElementSize(ChannelType iType);
@@ -240,7 +247,9 @@ public:
     // The vertices that modifiers (animations, skins) move: all of them,
     // or the rendered ones of a progressive mesh.
     virtual void *GetModifierVertices(ZMDWORD *oStride) { return GetPositionsPtr(oStride); }
-    virtual int GetModifierVertexCount() const { return GetVertexCount(); }
+    virtual int GetModifierVertexCount() const {
+        return m_Progressive ? m_Progressive->VerticesRendered : GetVertexCount();
+    }
     virtual void GetModifierVertex(int iIndex, YxVector *oPosition) { GetVertexPosition(iIndex, oPosition); }
     virtual void SetModifierVertex(int iIndex, const YxVector *iPosition) {
         SetVertexPosition(iIndex, iPosition);
@@ -403,6 +412,10 @@ public:
         m_BlendData.Resize(0);
         m_BlendWeightCount = 0;
     }
+    // The skin's per-vertex records for a driver that blends.
+    XArray<ZMMeshBlendData> &GetBlendData() { return m_BlendData; }
+    int GetBlendWeightCount() const { return m_BlendWeightCount; }
+    void SetBlendWeightCount(int iCount) { m_BlendWeightCount = iCount; }
 
     // Group 0 is not counted.
     virtual int GetMaterialCount();
@@ -421,9 +434,25 @@ public:
     virtual ZMERROR LoadVertices(ZMStateChunk *iChunk);
     // Null when the mesh is not progressive.
     ZMProgressiveMeshData *GetProgressiveData() const { return m_Progressive; }
-    BOOL IsPM() const { return m_Progressive != nullptr; }
+    // Progressive mesh. The count is clamped to the vertices; the setters
+    // ignore a mesh that is not progressive.
+    virtual void SetVerticesRendered(int iCount);
+    virtual int GetVerticesRendered() const { return m_Progressive ? m_Progressive->VerticesRendered : 0; }
+    // Simplifies the mesh once by edge collapses: the vertex removed first
+    // gets the highest index and the faces that go first come last. -1 for a
+    // patch mesh or a mesh that is already progressive.
+    virtual int CreatePM();
     // The mesh draws all its faces again.
-    void DestroyPM();
+    virtual void DestroyPM();
+    BOOL IsPM() const { return m_Progressive != nullptr; }
+    virtual void EnablePMGeoMorph(BOOL iEnable);
+    virtual BOOL IsPMGeoMorphEnabled() const { return m_Progressive && m_Progressive->GeoMorphEnabled; }
+    // 0: the morph levels are powers of two.
+    virtual void SetPMGeoMorphStep(int iStep);
+    virtual int GetPMGeoMorphStep() const { return m_Progressive ? m_Progressive->GeoMorphStep : 0; }
+    // The groups' index lists for the current level, and the morph vertices
+    // while morphing; nothing while the object is up to date.
+    void UpdatePM();
     // The index reached from iIndex through the collapse map while it is at
     // or above the rendered count; 0 when not progressive.
     virtual int GetPMCollapsedIndex(int iIndex) const;
@@ -512,6 +541,13 @@ private:
     void LoadWeights(ZMStateChunk *iChunk);
     void LoadAuxWords(ZMStateChunk *iChunk);
     void LoadProgressive(ZMStateChunk *iChunk);
+    // The progressive mesh's steps.
+    void RenumberForPM(const XArray<int> &iNewIndex);
+    void SortFacesBySurvival();
+    void ReorderModifiers(const XArray<int> &iNewIndex);
+    void KeepPMFace(int iFace, const WORD *iCorners);
+    void MorphCorners(const WORD *iFine, const WORD *iCoarse, float iLambda, XArray<BYTE> &ioSeen);
+    void BuildPMNormals(int iFine);
     void LoadOlderGeometry(ZMStateChunk *iChunk, int iVersion);
     DWORD LoadOlderVertices(ZMStateChunk *iChunk, int iVersion);
     void LoadOlderFaces(ZMStateChunk *iChunk, int iVersion);

@@ -329,7 +329,9 @@ void ZMMesh::BakeTransform(const YxMatrix &iMatrix) {
     ZMDWORD stride = 0;
     if (void *positions = GetModifierVertices(&stride)) {
         const YxStridedData column(positions, int(stride));
-        Yx3DMultiplyMatrixVectorStrided(column, column, iMatrix, GetModifierVertexCount());
+        // Every vertex of a progressive mesh, not only the level's.
+        Yx3DMultiplyMatrixVectorStrided(column, column, iMatrix,
+                                        IsPM() ? GetVertexCount() : GetModifierVertexCount());
     }
     const BOOL patch = GetClassID() == ZMCID_PATCHMESH;
     if (GetLitMode() == YX_LITMESH || patch) {

@@ -97,6 +97,7 @@ ZMERROR ZMMesh::Render(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity) {
             iContext->MergeExtents(extents);
     }
     ZMBuildPatchRenderMesh(this);
+    UpdatePM();
     if (!m_CallBacks) {
         Draw(iContext, iEntity, nullptr);
         return ZMERR_OK;

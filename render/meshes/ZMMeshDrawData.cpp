@@ -44,12 +44,13 @@ void ZMMesh::BuildDrawData(DWORD iClipFlag) {
     data.Clear();
     data.Flags = flags;
     data.VertexCount = m_Vertices.Size();
-    if (m_Progressive && m_Progressive->VerticesRendered >= 0 &&
-        m_Progressive->VerticesRendered < data.VertexCount)
-        data.VertexCount = m_Progressive->VerticesRendered;
+    if (m_Progressive && m_Progressive->VerticesUsed < data.VertexCount)
+        data.VertexCount = m_Progressive->VerticesUsed;
     if (m_Vertices.Size() == 0)
         return;
-    ZMMeshVertex &vertex = m_Vertices[0];
+    const BOOL morphing = m_Progressive && m_Progressive->GeoMorphEnabled &&
+                          m_Progressive->MorphVertices.Size() == m_Vertices.Size();
+    ZMMeshVertex &vertex = morphing ? m_Progressive->MorphVertices[0] : m_Vertices[0];
     data.Positions = YxStridedData(vertex.Pos, kVertexStride);
     data.Normals = YxStridedData(vertex.Normal, kVertexStride);
     data.TexCoords[0] = YxStridedData(&vertex.u, kVertexStride);
@@ -64,7 +65,9 @@ void ZMMesh::BuildDrawData(DWORD iClipFlag) {
     if (m_BlendData.Size() > 0) {
         if (m_BlendWeightCount > 0)
             data.Weights = YxStridedData(m_BlendData[0].Weights, kBlendStride);
-        data.MatIndices = YxStridedData(&m_BlendData[0].MatrixIndices, kBlendStride);
+        // The indices take the place of the last weight.
+        const int slot = m_BlendWeightCount > 0 ? m_BlendWeightCount - 1 : 0;
+        data.MatIndices = YxStridedData(reinterpret_cast<DWORD *>(&m_BlendData[0]) + slot, kBlendStride);
     }
     for (int i = 0; i < m_SinglePassChannels.Size() && firstChannelSet + i < YX_MAXTEXCOORDSETS; ++i) {
         const ZMMeshChannel *channel = GetChannel(m_SinglePassChannels[i]);

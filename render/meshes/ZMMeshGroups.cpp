@@ -127,6 +127,12 @@ void ZMMesh::StripifyGroup(ZMMaterialGroup &ioGroup) {
 }
 
 void ZMMesh::BuildGroups() {
+    // A progressive mesh's groups hold its level's faces only.
+    if (m_Progressive) {
+        ModifyObjectFlags(0, ZM_OBJECT_UPTODATE);
+        UpdatePM();
+        return;
+    }
     m_Flags |= YXMESH_MONOMATERIAL;
     m_FramesSinceRefill = 0;
     Changed();

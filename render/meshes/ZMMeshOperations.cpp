@@ -287,6 +287,7 @@ void ZMMesh::Consolidate() {
         newIndex[last] = hole;
     }
     RenumberVertices(newIndex, used);
+    ZMReorderSkinsOf(this, newIndex);
     UnOptimize();
 }
 
@@ -506,26 +507,6 @@ void ZMMesh::BuildTangentSpace() {
         const YxVector k = CrossProduct(n, m_Tangents[i]);
         m_Binormals[i] = DotProduct(k, m_Binormals[i]) < 0.0f ? k : -k;
     }
-}
-
-// Progressive record.
-
-void ZMMesh::DestroyPM() {
-    if (!m_Progressive)
-        return;
-    delete m_Progressive;
-    m_Progressive = nullptr;
-    BuildGroups();
-}
-
-int ZMMesh::GetPMCollapsedIndex(int iIndex) const {
-    if (!m_Progressive || m_Progressive->CollapseMap.Size() == 0 || m_Progressive->VerticesRendered <= 0)
-        return 0;
-    const XArray<int> &map = m_Progressive->CollapseMap;
-    // Every entry is below its own index, so the walk ends.
-    while (iIndex >= m_Progressive->VerticesRendered && iIndex > 0 && iIndex < map.Size())
-        iIndex = map[iIndex];
-    return iIndex;
 }
 
 // Line pick.

@@ -560,6 +560,7 @@ void ZMMesh::LoadProgressive(ZMStateChunk *iChunk) {
     }
     if (!m_Progressive)
         m_Progressive = new ZMProgressiveMeshData;
+    ModifyObjectFlags(0, ZM_OBJECT_UPTODATE);
     const int rendered = iChunk->ReadInt();
     m_Progressive->VerticesRendered = rendered < 0                   ? 0
                                       : rendered > m_Vertices.Size() ? m_Vertices.Size()

@@ -6,6 +6,7 @@
 #include "foundation/math/YxTrigTables.h"
 #include "render/animation/ZMKeyedAnimation.h"
 #include "render/animation/ZMMorphController.h"
+#include "render/meshes/ZMSkin.h"
 #include "render/animation/ZMTCBControllers.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMSceneGraphNode.h"
@@ -374,6 +375,14 @@ TEST_F(ObjectAnimations, MorphKeysMoveTheCurrentMeshsVerticesAndNormals) {
     animation->SetStep(1);
     mesh->GetVertexPosition(0, &position);
     EXPECT_EQ(position, YxVector(0, 1, 0));
+    // A skinned mesh takes its vertices from the skin alone.
+    mesh->SetVertexCount(2);
+    entity->CreateSkin();
+    mesh->SetFlags(mesh->GetFlags() & ~YXMESH_HINTDYNAMIC);
+    animation->SetStep(1);
+    mesh->GetVertexPosition(1, &position);
+    EXPECT_EQ(position, YxVector(1, 0, 2));
+    EXPECT_FALSE(mesh->GetFlags() & YXMESH_HINTDYNAMIC);
 }
 
 TEST_F(ObjectAnimations, ImportanceSumsHowFarTheKeysTravel) {
