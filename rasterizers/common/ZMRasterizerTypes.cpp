@@ -1,10 +1,10 @@
 #include "rasterizers/common/ZMRasterizerTypes.h"
 
+// Every object lookup of every draw asks it: no loop.
 int ZMObjectKindBit(DWORD iKind) {
-    for (int bit = 0; bit < ZMRASTERIZER_OBJECTKINDS; ++bit)
-        if (iKind == (1u << bit))
-            return bit;
-    return -1;
+    if (iKind == 0 || iKind >= (1u << ZMRASTERIZER_OBJECTKINDS) || (iKind & (iKind - 1)) != 0)
+        return -1;
+    return __builtin_ctz(iKind);
 }
 
 DWORD YxGetRenderStateDefault(DWORD iState) {

@@ -93,7 +93,8 @@ void ZMGLRasterizerContext::SetTexCoordArrays(const YxStridedData *iSets, int iS
         return;
     }
     const BOOL cubeMaps = m_GLDriver->m_Found.TextureCubeMap;
-    for (int unit = 0; unit < TextureUnitCount(); ++unit) {
+    const int units = TextureUnitCount();
+    for (int unit = 0; unit < units; ++unit) {
         const int set = m_TexCoordSet[unit];
         if (GetStageTexture(unit) && set >= 0 && set < iSetCount && iSets[set].Ptr) {
             if (m_CombinerSetup[unit] == 1) {
@@ -292,13 +293,20 @@ BOOL ZMGLRasterizerContext::DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVert
         return FALSE;
     if (!m_InScene)
         BeginScene();
-    const BOOL screen = BindVertexBufferArrays(*vertices, iMinVertex);
+    // With a base vertex the arrays start where the buffer does, whatever
+    // range of it is drawn.
+    const BOOL baseVertex = m_GL.DrawElementsBaseVertex != nullptr;
+    const BOOL screen = BindVertexBufferArrays(*vertices, baseVertex ? 0 : iMinVertex);
     if (screen)
         PushScreenSpace();
     m_State.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indices->Buffer.Name);
     CountPrimitive(iType, iIndexCount, int(iVertexCount));
-    glDrawElements(PrimitiveMode(iType), iIndexCount, GL_UNSIGNED_SHORT,
-                   reinterpret_cast<const void *>(uintptr_t(iStartIndex) * sizeof(WORD)));
+    const void *firstIndex = reinterpret_cast<const void *>(uintptr_t(iStartIndex) * sizeof(WORD));
+    if (baseVertex)
+        m_GL.DrawElementsBaseVertex(PrimitiveMode(iType), iIndexCount, GL_UNSIGNED_SHORT, firstIndex,
+                                    GLint(iMinVertex));
+    else
+        glDrawElements(PrimitiveMode(iType), iIndexCount, GL_UNSIGNED_SHORT, firstIndex);
     m_State.ColorChanged();
     if (screen)
         PopScreenSpace();

@@ -2,6 +2,8 @@
 
 #include "rasterizers/opengl/ZMGLRasterizerDriver.h"
 
+#include <cstring>
+
 namespace {
 
 template <class Proc> void Fetch(Proc &oProc, const char *iName) {
@@ -10,7 +12,7 @@ template <class Proc> void Fetch(Proc &oProc, const char *iName) {
 
 } // namespace
 
-void ZMGLEntryPoints::Load(const ZMGLExtensions &iFound) {
+void ZMGLEntryPoints::Load(const ZMGLExtensions &iFound, const char *iExtensions) {
     *this = ZMGLEntryPoints();
     if (iFound.Multitexture) {
         Fetch(ActiveTexture, "glActiveTextureARB");
@@ -47,4 +49,6 @@ void ZMGLEntryPoints::Load(const ZMGLExtensions &iFound) {
     }
     if (iFound.SwapControl)
         Fetch(SwapInterval, "wglSwapIntervalEXT");
+    if (iExtensions && strcasestr(iExtensions, "GL_ARB_draw_elements_base_vertex"))
+        Fetch(DrawElementsBaseVertex, "glDrawElementsBaseVertex");
 }

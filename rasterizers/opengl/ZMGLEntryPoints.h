@@ -40,8 +40,13 @@ struct ZMGLEntryPoints {
     PFNGLVERTEXARRAYRANGENVPROC VertexArrayRange = nullptr;
     // Swap control.
     gl::SwapIntervalProc SwapInterval = nullptr;
+    // Base-vertex draws: draws from ranges of one shared buffer keep the
+    // array pointers at its start, which GL then need not set up again.
+    PFNGLDRAWELEMENTSBASEVERTEXPROC DrawElementsBaseVertex = nullptr;
 
-    // Every entry point of the extensions found; the others null.
-    void Load(const ZMGLExtensions &iFound);
+    // Every entry point of the extensions found; the others null. The
+    // base-vertex draw comes with an extension of the driver's list that
+    // ZMGLExtensions does not name.
+    void Load(const ZMGLExtensions &iFound, const char *iExtensions);
     BOOL HasBufferObjects() const { return BindBuffer != nullptr; }
 };

@@ -109,10 +109,10 @@ BOOL ZMGLRasterizerContext::Create(YxWindowHandle iWindow, int iX, int iY, int i
 
     const YxViewportParams whole = {0, 0, m_Width, m_Height, 0.0f, 1.0f};
     SetViewport(&whole);
-    m_GL.Load(m_GLDriver->m_Found);
+    const char *extensions = m_GLDriver->m_Extensions.CStr();
+    m_GL.Load(m_GLDriver->m_Found, extensions);
     if (m_GLDriver->m_Found.SeparateSpecularColor)
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-    const char *extensions = m_GLDriver->m_Extensions.CStr();
     m_BgraColors = ZMGLReadsBgraVertexColors(extensions);
     SetInitialState();
     UpdateObjectArrays(m_Rasterizer, ZMRASTERIZER_ALLOBJECTS);
