@@ -130,7 +130,8 @@ public:
     ZMBaseManager *GetManagerByGuid(ZMGUID iGuid) const;
     // Active managers first, then inactive ones; ASCII case is ignored.
     ZMBaseManager *GetManagerByName(const char *iName) const;
-    ZMBaseManager *GetRenderManager();
+    // Looked up once, then kept until the manager goes.
+    ZMBaseManager *GetRenderManager() { return m_RenderManager ? m_RenderManager : FindRenderManager(); }
     int GetInactiveManagerCount() const { return m_InactiveManagers.Size(); }
     // The index is not checked.
     ZMBaseManager *GetInactiveManager(int iIndex) const { return m_InactiveManagers[iIndex]; }
@@ -522,7 +523,10 @@ private:
     int OutputToConsoleV(BOOL iBeep, const char *iFormat, va_list iArgs);
     void BindSettings();
     void UnbindSettings();
+    ZMBaseManager *FindRenderManager();
     template <class Call> void DispatchManagers(int iBit, const char *iLabel, BOOL iTimed, Call iCall);
+    // A manager's callback; what it throws is reported, never passed on.
+    template <class Call> void CallManager(ZMBaseManager &iManager, const char *iLabel, Call iCall);
 
     YxMemoryManager *m_Allocator;
     XHashTable<ZMGUID, ZMBaseManager *> m_ManagerTable;

@@ -90,9 +90,8 @@ ZMBaseManager *ZMContext::GetManagerByName(const char *iName) const {
     return nullptr;
 }
 
-ZMBaseManager *ZMContext::GetRenderManager() {
-    if (!m_RenderManager)
-        m_RenderManager = GetManagerByGuid(kRenderManagerGuid);
+ZMBaseManager *ZMContext::FindRenderManager() {
+    m_RenderManager = GetManagerByGuid(kRenderManagerGuid);
     return m_RenderManager;
 }
 
@@ -159,23 +158,31 @@ void ZMContext::ForgetManager(ZMBaseManager *iManager) {
 }
 
 // The list is read by index at every step, so that a list rebuilt by a
-// callback is never walked through freed storage.
+// callback is never walked through freed storage. Only timed calls read the
+// cycle counter: the untimed ones run for every destruction.
 template <class Call>
 void ZMContext::DispatchManagers(int iBit, const char *iLabel, BOOL iTimed, Call iCall) {
     XArray<ZMBaseManager *> &list = m_ManagerLists[iBit];
     for (int i = 0; i < list.Size(); ++i) {
         ZMBaseManager *manager = list[i];
         m_CurrentManager = manager;
-        YxCycleProfiler profiler;
-        try {
-            iCall(*manager);
-        } catch (...) {
-            OutputToConsoleEx("[%s] Error : %s", manager->GetName() ? manager->GetName() : "", iLabel);
+        if (!iTimed) {
+            CallManager(*manager, iLabel, iCall);
+            continue;
         }
-        if (iTimed)
-            manager->m_ProcessingTime += profiler.Current();
+        YxCycleProfiler profiler;
+        CallManager(*manager, iLabel, iCall);
+        manager->m_ProcessingTime += profiler.Current();
     }
     m_CurrentManager = nullptr;
+}
+
+template <class Call> void ZMContext::CallManager(ZMBaseManager &iManager, const char *iLabel, Call iCall) {
+    try {
+        iCall(iManager);
+    } catch (...) {
+        OutputToConsoleEx("[%s] Error : %s", iManager.GetName() ? iManager.GetName() : "", iLabel);
+    }
 }
 
 void ZMContext::ExecuteManagersSequenceToBeDeleted(ZM_ID *iObjectIds, int iCount) {

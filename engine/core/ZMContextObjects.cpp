@@ -151,13 +151,17 @@ void ZMContext::CollectObjectsToDestroy(const ZM_ID *iIDs, int iCount, ZMDWORD i
     m_DestroyFlags = m_DestroyCollecting ? (m_DestroyFlags & iFlags) : iFlags;
     m_DestroyCollecting = TRUE;
     m_DestroyDependencies.m_Mode = ZM_DEPENDENCIES_DELETE;
-    m_DestroyDependencies.PushDependencies(iDependencies);
+    // Options already in force need no push: the collection sees the same.
+    BOOL pushes = iDependencies != m_DestroyDependencies.GetCurrentDependencies();
+    if (pushes)
+        m_DestroyDependencies.PushDependencies(iDependencies);
     for (int i = 0; i < iCount; ++i) {
         ZMObject *object = GetObject(iIDs[i]);
         if (object && !(object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
             object->PrepareCopyDependencies(m_DestroyDependencies, TRUE);
     }
-    m_DestroyDependencies.PopDependencies();
+    if (pushes)
+        m_DestroyDependencies.PopDependencies();
 }
 
 void ZMContext::DestroyCollectedObjects() {

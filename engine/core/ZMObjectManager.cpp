@@ -329,11 +329,31 @@ void ZMObjectManager::NumberClassList(ZM_CLASSID iClass) {
         m_IrregularClasses[iClass] = 0;
 }
 
+ZM_CLASSID ZMObjectManager::FlagObject(ZM_ID iID, ZMDWORD iFlags, Batch &ioBatch) {
+    ZMObject *object = GetObject(iID);
+    if (!object)
+        return -1;
+    object->ModifyObjectFlags(iFlags, 0);
+    if (object->IsDynamic())
+        ++ioBatch.dynamicCount;
+    return object->GetClassID();
+}
+
 void ZMObjectManager::FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, Batch &oBatch) {
     ZMDWORD flags = ZM_OBJECT_TOBEDELETED;
     if (iFlags & ZM_DELETION_FREEID)
         flags |= ZM_OBJECT_FREEID;
     int classes = m_IDByClass.Size() > ZMGetClassCount() ? m_IDByClass.Size() : ZMGetClassCount();
+    oBatch.classes.Resize(0);
+    m_FlaggingBatch = TRUE;
+    if (iCount == 1) {
+        // The common single object: one class, nothing to mark or sort.
+        ZM_CLASSID classId = FlagObject(iIDs[0], flags, oBatch);
+        if (classId >= 0 && classId < classes)
+            oBatch.classes.PushBack(classId);
+        m_FlaggingBatch = FALSE;
+        return;
+    }
     XArray<BYTE> &seen = oBatch.classSeen;
     if (seen.Size() < classes) {
         int size = seen.Size();
@@ -341,20 +361,12 @@ void ZMObjectManager::FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, B
         for (int c = size; c < classes; ++c)
             seen[c] = 0;
     }
-    oBatch.classes.Resize(0);
-    m_FlaggingBatch = TRUE;
     for (int i = 0; i < iCount; ++i) {
-        ZMObject *object = GetObject(iIDs[i]);
-        if (!object)
-            continue;
-        object->ModifyObjectFlags(flags, 0);
-        ZM_CLASSID classId = object->GetClassID();
+        ZM_CLASSID classId = FlagObject(iIDs[i], flags, oBatch);
         if (classId >= 0 && classId < classes && !seen[classId]) {
             seen[classId] = 1;
             oBatch.classes.PushBack(classId);
         }
-        if (object->IsDynamic())
-            ++oBatch.dynamicCount;
     }
     m_FlaggingBatch = FALSE;
     for (const int *c = oBatch.classes.Begin(); c != oBatch.classes.End(); ++c)
@@ -374,7 +386,9 @@ void ZMObjectManager::FindNotifiedClasses(Batch &ioBatch) const {
             notified.PushBack((*listeners)[i]);
     }
     if (listed) {
-        SortPositions(notified);
+        // A single class's listeners come ascending and distinct.
+        if (ioBatch.classes.Size() > 1)
+            SortPositions(notified);
         return;
     }
     // Classes registered since the last hierarchy update: every class is asked.
@@ -501,7 +515,10 @@ ZMERROR ZMObjectManager::DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iF
     // The caller's ids may live in storage that the callbacks change.
     XArray<ZM_ID> &ids = batch.idCopy;
     ids.Resize(iCount);
-    memcpy(ids.Begin(), iIDs, iCount * sizeof(ZM_ID));
+    if (iCount == 1)
+        ids[0] = iIDs[0];
+    else
+        memcpy(ids.Begin(), iIDs, iCount * sizeof(ZM_ID));
     batch.ids = ids.Begin();
     batch.count = iCount;
     batch.dynamicCount = 0;

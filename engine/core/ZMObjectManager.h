@@ -175,6 +175,8 @@ private:
     const XArray<ZM_ID> *FindClassList(ZM_CLASSID iClass) const;
     // The classes of the batch, its dynamic objects, and who hears about it.
     void FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, Batch &oBatch);
+    // Flags an object of the batch; its class id, -1 when it is gone.
+    ZM_CLASSID FlagObject(ZM_ID iID, ZMDWORD iFlags, Batch &ioBatch);
     void FindNotifiedClasses(Batch &ioBatch) const;
     void CompactClassLists(const Batch &iBatch);
     void CompactClassList(ZM_CLASSID iClass, const ZM_ID *iIDs, int iCount);

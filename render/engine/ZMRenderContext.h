@@ -346,6 +346,18 @@ public:
     // name or nothing to copy, -18 without a rasterizer context, -21 when
     // the image cannot be written.
     virtual ZMERROR DumpToFile(const char *iName, const YxRect *iRect, YXBUFFER_TYPE iBuffer);
+    // Drawing goes into the texture (the face of a cube map) at its size
+    // until a null texture brings back the back buffer, the surface's size,
+    // viewport and projection. A driver that cannot draw into textures
+    // keeps drawing into the back buffer, and each BackToFront copies the
+    // frame into the texture instead of presenting it. FALSE without a
+    // rasterizer context, with a copy target set already, for a texture
+    // that cannot be put in video memory, or when the rasterizer context
+    // refuses the texture.
+    virtual BOOL SetRenderTarget(ZMTexture *iTexture, int iCubeFace = 0);
+    // The texture BackToFront copies the frame into; null when none (or
+    // when it was destroyed).
+    ZMTexture *GetCopyTarget() const;
     virtual void GetStats(ZMRenderStats *oStats) {
         if (oStats)
             *oStats = m_Stats;
@@ -470,6 +482,9 @@ private:
     void ClearWithBackgroundTexture(ZMTexture *iTexture);
     void DumpScreenOnRequest();
     BOOL Present();
+    // The frame into the copy target, which is dropped when that fails.
+    void CopyToTarget(ZMTexture *iTarget);
+    BOOL DrawsIntoTexturesByCopying() const;
     BOOL WillRunDebugLoop() const;
     void CaptureDebugFrame();
     void BuildDebugText();
@@ -573,8 +588,13 @@ private:
     int m_CurrentEye = 1;
     int m_StereoMode = 0;
     ZM3dEntity *m_CameraPlane = nullptr;
-    ZMTexture *m_CopyTarget = nullptr;
+    // Kept by id: the texture may be destroyed while it is the target.
+    ZM_ID m_CopyTarget = 0;
     int m_TargetFace = 0;
+    // What drawing into a texture replaced, kept from the first texture on.
+    BOOL m_TargetSaved = FALSE;
+    YxViewportParams m_SavedViewport;
+    YxMatrix m_SavedProjection;
 
     // Entity and mesh drawing.
     ZMRenderBatchList m_BatchList;
@@ -606,7 +626,8 @@ private:
     std::vector<std::unique_ptr<ZMRenderRecord>> m_RenderRecords;
     int m_CurrentRecord = -1;
     int m_NodeVisits = 0;
-    YxTimeProfiler m_TraversalWatch;
+    // Restarted after every entity the traversal draws: the processor's counter.
+    YxCycleProfiler m_TraversalWatch;
 };
 
 } // namespace ZM2_3D

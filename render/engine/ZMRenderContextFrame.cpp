@@ -293,6 +293,9 @@ ZMERROR ZMRenderContext::BackToFront(DWORD iOptions) {
     if (!m_RasterizerContext)
         return ZMERR_INVALIDRENDERCONTEXT;
     DWORD options = EffectiveOptions(iOptions);
+    // A copy target that was destroyed cannot take the frame any more.
+    if (!GetCopyTarget())
+        m_CopyTarget = 0;
     if (!(options & ZM_RENDER_DOBACKTOFRONT) && !m_CopyTarget)
         return ZMERR_OK;
     ZMTimeManager *time = m_Context->GetTimeManager();
@@ -304,7 +307,8 @@ ZMERROR ZMRenderContext::BackToFront(DWORD iOptions) {
         const int forced = m_RenderManager->GetSettings().ForceVBLRate;
         m_RasterizerContext->m_WaitVbl = forced ? forced : (options & ZM_RENDER_WAITVBL) ? 1 : 0;
     }
-    if (!m_CopyTarget)
+    const BOOL copying = m_CopyTarget != 0;
+    if (!copying)
         m_Context->ExecuteManagersOnPreBackToFront(this);
     DumpScreenOnRequest();
     if (WillRunDebugLoop())
@@ -312,15 +316,18 @@ ZMERROR ZMRenderContext::BackToFront(DWORD iOptions) {
     Present();
     if (m_RenderManager->GetSettings().EnableDebugMode)
         RunDebugMode();
-    if (!m_CopyTarget)
+    if (!copying)
         m_Context->ExecuteManagersOnPostBackToFront(this);
     m_Stats.PresentTime = watch.Current();
     return ZMERR_OK;
 }
 
-// Copies into a texture target come with the textures' drawing; until then
-// a context has none and always presents its back buffer.
+// With a copy target the frame goes into the texture and is not shown.
 BOOL ZMRenderContext::Present() {
+    if (ZMTexture *target = GetCopyTarget()) {
+        CopyToTarget(target);
+        return TRUE;
+    }
     return m_RasterizerContext->BackToFront();
 }
 

@@ -12,6 +12,7 @@
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/engine/ZMTexture.h"
+#include "render/entities/ZMSprite.h"
 #include "render/meshes/ZMMesh.h"
 
 namespace {
@@ -140,5 +141,12 @@ void ZMRenderManager::ForgetRasterizerContext(ZM2_3D::ZMRenderContext *iRenderCo
         ZMTexture *texture = static_cast<ZMTexture *>(textures[i]);
         if (texture->GetRasterizerContext() == raster)
             texture->ForgetRasterizerContext();
+    }
+    // Sprite texts derive from sprites.
+    const XObjectPointerArray &sprites = m_Context->GetObjectListByType(ZMCID_SPRITE, TRUE);
+    for (int i = 0; i < sprites.Size(); ++i) {
+        ZMSprite *sprite = static_cast<ZMSprite *>(sprites[i]);
+        if (sprite->GetRasterizerContext() == raster)
+            sprite->ForgetRasterizerContext();
     }
 }

@@ -215,11 +215,8 @@ ZMDWORD ZMSceneGraphNode::RebuildDrawablePartition() {
 
 // Boxes.
 
-void ZMSceneGraphNode::InvalidateBox(BOOL iAncestors) {
-    m_Flags &= ~kBoxFlags;
-    if (!iAncestors)
-        return;
-    for (ZMSceneGraphNode *node = m_Parent; node && (node->m_Flags & ZM_SCENEGRAPHNODE_BOXCACHED);
+void ZMSceneGraphNode::InvalidateAncestorBoxes() {
+    for (ZMSceneGraphNode *node = this; node && (node->m_Flags & ZM_SCENEGRAPHNODE_BOXCACHED);
          node = node->m_Parent)
         node->m_Flags &= ~kBoxFlags;
 }

@@ -91,7 +91,11 @@ public:
 
     // Clears the box bits; with iAncestors also on each ancestor as long as
     // it holds a cached box.
-    void InvalidateBox(BOOL iAncestors);
+    void InvalidateBox(BOOL iAncestors) {
+        m_Flags &= ~kBoxFlags;
+        if (iAncestors && m_Parent && (m_Parent->m_Flags & ZM_SCENEGRAPHNODE_BOXCACHED))
+            m_Parent->InvalidateAncestorBoxes();
+    }
     // The world box enclosing the entity and all its descendants, cached
     // until a box below changes; FALSE when it is empty.
     BOOL ComputeHierarchicalBox();
@@ -118,6 +122,8 @@ protected:
 private:
     static constexpr ZMDWORD kBoxFlags = ZM_SCENEGRAPHNODE_BOXNOTEMPTY | ZM_SCENEGRAPHNODE_BOXCACHED;
 
+    // From this node up, as long as each holds a cached box.
+    void InvalidateAncestorBoxes();
     void ForgetChildren();
     void SwapChildren(int iFirst, int iSecond);
     ZMDWORD ChildrenMask() const;

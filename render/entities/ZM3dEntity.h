@@ -335,9 +335,12 @@ private:
     // Box invalidation, flags and moved tracking shared by the three endings.
     void NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared);
     void NoteMove();
+    // The body of WorldPositionChanged, inline for the position setters.
+    void PositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
     void ResetRenderExtents();
     void LocalFromWorld();
     void UpdateChildren(BOOL iKeepChildren);
+    void UpdateEachChild(BOOL iKeepChildren);
     void PatchInversePosition();
     // The world matrix seen from the reference: R inverse world x world.
     YxMatrix RelativeMatrix(ZM3dEntity *iReference);
@@ -357,22 +360,24 @@ private:
     void KeepExtents(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
     BOOL DrawsBySelf(ZMRenderManager *iManager);
 
+    // What every move touches comes first and together: a frame that moves
+    // thousands of entities reads as few cache lines of each as it can.
+    ZMDWORD m_MoveableFlags = YX_MOVEABLE_PICKABLE | YX_MOVEABLE_VISIBLE | YX_MOVEABLE_WORLDALIGNED;
     ZM3dEntity *m_Parent = nullptr;
+    ZMSceneGraphNode *m_Node = nullptr;
+    XSArray<ZM3dEntity *> m_Children;
+    YxMatrix m_World;
+    YxMatrix m_Local;
+    YxMatrix m_InverseWorld;
     XObjectPointerArray m_Meshes;
     ZMMesh *m_CurrentMesh = nullptr;
     ZM_ID m_ReferencePlace = 0;
     XObjectPointerArray *m_Animations = nullptr;
     ZMDWORD m_Flags = 0;
     YxMatrix *m_LastFrameMatrix = nullptr;
-    YxMatrix m_Local;
-    YxMatrix m_World;
-    ZMDWORD m_MoveableFlags = YX_MOVEABLE_PICKABLE | YX_MOVEABLE_VISIBLE | YX_MOVEABLE_WORLDALIGNED;
-    YxMatrix m_InverseWorld;
-    XSArray<ZM3dEntity *> m_Children;
     YxBbox m_LocalBox;
     YxBbox m_WorldBox;
     YxBbox m_HierarchicalBox;
     YxRect m_RenderExtents;
-    ZMSceneGraphNode *m_Node = nullptr;
     ZMSkin *m_Skin = nullptr;
 };

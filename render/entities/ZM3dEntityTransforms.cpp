@@ -45,19 +45,21 @@ YxMatrix Product(const YxMatrix &iFirst, const YxMatrix &iSecond) {
 
 } // namespace
 
-// The three endings of a matrix change.
+// The three endings of a matrix change. They run for every entity a frame
+// moves, so their helpers are inline and the children loop starts only
+// when there are children.
 
-void ZM3dEntity::NoteMove() {
+inline void ZM3dEntity::NoteMove() {
     if (m_MoveableFlags & YX_MOVEABLE_HASMOVED) {
         m_MoveableFlags &= ~YX_MOVEABLE_RESERVED2;
         return;
     }
     m_MoveableFlags |= YX_MOVEABLE_HASMOVED;
-    if (ZMRenderManager *manager = RenderManager())
+    if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
         manager->AddMovedEntity(this);
 }
 
-void ZM3dEntity::NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared) {
+inline void ZM3dEntity::NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared) {
     m_Node->InvalidateBox(iWalkAncestors);
     m_MoveableFlags &= ~(YX_MOVEABLE_UPTODATE | YX_MOVEABLE_WORLDALIGNED | iCleared);
     NoteMove();
@@ -70,9 +72,12 @@ void ZM3dEntity::LocalFromWorld() {
         m_Local = m_World;
 }
 
-void ZM3dEntity::UpdateChildren(BOOL iKeepChildren) {
-    if (m_Children.Size() == 0)
-        return;
+inline void ZM3dEntity::UpdateChildren(BOOL iKeepChildren) {
+    if (m_Children.Size() > 0)
+        UpdateEachChild(iKeepChildren);
+}
+
+void ZM3dEntity::UpdateEachChild(BOOL iKeepChildren) {
     const YxMatrix *inverse = iKeepChildren ? &GetInverseWorldMatrix() : nullptr;
     for (int i = 0; i < m_Children.Size(); ++i) {
         ZM3dEntity *child = m_Children[i];
@@ -87,10 +92,12 @@ void ZM3dEntity::UpdateChildren(BOOL iKeepChildren) {
 
 // Only the position row of the world matrix changed: the rotation rows of
 // the inverse still hold.
-void ZM3dEntity::PatchInversePosition() {
-    for (int i = 0; i < 3; ++i)
-        m_InverseWorld[3][i] = -(m_InverseWorld[0][i] * m_World[3][0] + m_InverseWorld[1][i] * m_World[3][1] +
-                                 m_InverseWorld[2][i] * m_World[3][2]);
+inline void ZM3dEntity::PatchInversePosition() {
+    const float x = m_World[3][0], y = m_World[3][1], z = m_World[3][2];
+    const YxMatrix &inverse = m_InverseWorld;
+    m_InverseWorld[3][0] = -(inverse[0][0] * x + inverse[1][0] * y + inverse[2][0] * z);
+    m_InverseWorld[3][1] = -(inverse[0][1] * x + inverse[1][1] * y + inverse[2][1] * z);
+    m_InverseWorld[3][2] = -(inverse[0][2] * x + inverse[1][2] * y + inverse[2][2] * z);
 }
 
 void ZM3dEntity::LocalMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
@@ -102,7 +109,7 @@ void ZM3dEntity::LocalMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
     UpdateChildren(iKeepChildren);
 }
 
-void ZM3dEntity::WorldPositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
+inline void ZM3dEntity::PositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
     NoteMatrixChange(iWalkAncestors, 0);
     // A root's local matrix is its world matrix: only the position row moved.
     if (m_Parent)
@@ -112,6 +119,10 @@ void ZM3dEntity::WorldPositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
     if (m_MoveableFlags & YX_MOVEABLE_INVERSEWORLDMATVALID)
         PatchInversePosition();
     UpdateChildren(iKeepChildren);
+}
+
+void ZM3dEntity::WorldPositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
+    PositionChanged(iKeepChildren, iWalkAncestors);
 }
 
 void ZM3dEntity::WorldMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
@@ -188,7 +199,7 @@ void ZM3dEntity::SetPosition(const YxVector *iPosition, ZM3dEntity *iReference, 
     if (iReference)
         iReference->Transform(&position, iPosition);
     SetRow(m_World, 3, position);
-    WorldPositionChanged(iKeepChildren, TRUE);
+    PositionChanged(iKeepChildren, TRUE);
 }
 
 void ZM3dEntity::Translate(float iX, float iY, float iZ, ZM3dEntity *iReference, BOOL iKeepChildren) {
@@ -201,7 +212,7 @@ void ZM3dEntity::Translate(const YxVector *iVector, ZM3dEntity *iReference, BOOL
     if (iReference)
         iReference->TransformVector(&vector, iVector);
     SetRow(m_World, 3, Row(m_World, 3) + vector);
-    WorldPositionChanged(iKeepChildren, TRUE);
+    PositionChanged(iKeepChildren, TRUE);
 }
 
 void ZM3dEntity::GetPosition(YxVector *oPosition, ZM3dEntity *iReference) {

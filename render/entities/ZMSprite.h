@@ -74,6 +74,10 @@ public:
     virtual BOOL SystemToVideoMemory(ZM2_3D::ZMRenderContext *iRenderContext, BOOL iClamping = FALSE);
     virtual BOOL FreeVideoMemory();
     virtual BOOL IsInVideoMemory();
+    // The rasterizer context that holds the video copy, or null.
+    ZMRasterizerContext *GetRasterizerContext() const { return m_VideoContext; }
+    // Called when that rasterizer context goes away: its objects went with it.
+    void ForgetRasterizerContext() { m_VideoContext = nullptr; }
     virtual void CopyContext(ZM2_3D::ZMRenderContext *iRenderContext, YxRect *iSource, YxRect *iDestination);
     virtual BOOL GetVideoTextureDesc(YxImageDesc &oDesc);
     virtual YX_PIXELFORMAT GetVideoPixelFormat();
