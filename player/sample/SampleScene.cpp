@@ -15,8 +15,11 @@
 #include "render/entities/ZMCharacter.h"
 #include "render/entities/ZMLight.h"
 #include "render/meshes/ZMMesh.h"
+#include "render/meshes/ZMSkin.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -26,6 +29,11 @@ constexpr int kCheckerSquare = 4;
 constexpr float kSwingFrames = 30.0f;
 constexpr int kSwings = 10;
 constexpr float kSwingAngle = 1.2f;
+// The sleeve over the shoulder: rings from above the joint down the arm, the
+// arm's share growing from 0 to 1 across kBlendTop to kBlendBottom.
+constexpr float kSleeveRings[] = {0.3f, 0.1f, -0.1f, -0.3f, -0.6f, -0.9f};
+constexpr float kSleeveHalfWidth = 0.2f;
+constexpr float kBlendTop = 0.2f, kBlendBottom = -0.2f;
 
 template <class T> T *Create(ZMContext *iContext, ZM_CLASSID iClass, const char *iName) {
     return static_cast<T *>(iContext->CreateObject(iClass, iName));
@@ -87,6 +95,77 @@ ZMMesh *Box(ZMContext *iContext, const char *iName, const YxVector &iMin, const 
     return mesh;
 }
 
+// An open tube along y through the rings, four sides of two vertices a ring
+// so that each side keeps its own normal.
+ZMMesh *Sleeve(ZMContext *iContext, const char *iName, ZMMaterial *iMaterial) {
+    auto *mesh = Create<ZMMesh>(iContext, ZMCID_MESH, iName);
+    if (!mesh)
+        return nullptr;
+    const int rings = int(std::size(kSleeveRings));
+    mesh->SetVertexCount(4 * rings * 2);
+    mesh->SetFaceCount(4 * (rings - 1) * 2);
+    const float corners[5][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+    for (int side = 0; side < 4; ++side)
+        for (int ring = 0; ring < rings; ++ring)
+            for (int k = 0; k < 2; ++k) {
+                const int v = (side * rings + ring) * 2 + k;
+                const YxVector position(corners[side + k][0] * kSleeveHalfWidth, kSleeveRings[ring],
+                                        corners[side + k][1] * kSleeveHalfWidth);
+                mesh->SetVertexPosition(v, &position);
+                mesh->SetVertexTextureCoordinates(v, float(k), float(ring) / float(rings - 1));
+            }
+    int face = 0;
+    for (int side = 0; side < 4; ++side)
+        for (int ring = 0; ring + 1 < rings; ++ring) {
+            const int a = (side * rings + ring) * 2, b = a + 2;
+            mesh->SetFaceVertexIndex(face++, a, a + 1, b + 1);
+            mesh->SetFaceVertexIndex(face++, a, b + 1, b);
+        }
+    mesh->ApplyGlobalMaterial(iMaterial);
+    mesh->BuildNormals();
+    return mesh;
+}
+
+YxMatrix Inverse(const YxMatrix &iMatrix) {
+    YxMatrix inverse;
+    Yx3DInverseMatrix(inverse, iMatrix);
+    return inverse;
+}
+
+// Binds the sleeve's mesh, as it stands now, to the body and the arm. The
+// rest pose goes into the skin rather than waiting for the first draw: a
+// skinned mesh is saved without its positions and normals.
+void BindSleeve(ZM3dEntity *iSleeve, ZM3dEntity *iBody, ZM3dEntity *iArm) {
+    ZMMesh *mesh = iSleeve->GetCurrentMesh();
+    ZMSkin *skin = iSleeve->CreateSkin();
+    skin->SetRestMatrix(iSleeve->GetWorldMatrix());
+    skin->ResizeBones(2);
+    skin->Bone(0)->SetEntity(iBody);
+    skin->Bone(0)->SetRestInverse(Inverse(iBody->GetWorldMatrix()));
+    skin->Bone(1)->SetEntity(iArm);
+    skin->Bone(1)->SetRestInverse(Inverse(iArm->GetWorldMatrix()));
+    const int count = mesh->GetVertexCount();
+    skin->ResizeVertices(count);
+    skin->ResizeRestNormals(count);
+    for (int v = 0; v < count; ++v) {
+        YxVector position, normal;
+        mesh->GetVertexPosition(v, &position);
+        mesh->GetVertexNormal(v, &normal);
+        ZMSkinVertex *vertex = skin->Vertex(v);
+        vertex->SetRestPosition(position);
+        skin->SetRestNormal(v, normal);
+        const float arm = std::clamp((kBlendTop - position.y) / (kBlendTop - kBlendBottom), 0.0f, 1.0f);
+        const float shares[2] = {1.0f - arm, arm};
+        for (int bone = 0; bone < 2; ++bone)
+            if (shares[bone] > 0.0f) {
+                const int slot = vertex->InfluenceCount();
+                vertex->ResizeInfluences(slot + 1);
+                vertex->SetInfluenceBone(slot, bone);
+                vertex->SetInfluenceWeight(slot, shares[bone]);
+            }
+    }
+}
+
 ZM3dEntity *Place(ZMContext *iContext, ZM_CLASSID iClass, const char *iName, ZMMesh *iMesh,
                   const YxVector &iPosition, float iTurn) {
     auto *entity = Create<ZM3dEntity>(iContext, iClass, iName);
@@ -130,16 +209,21 @@ ZMERROR AddCharacter(ZMContext *iContext, ZMLevel *iLevel, ZMMaterial *iMaterial
     ZMMesh *armMesh = Box(iContext, "Waver Arm Mesh", YxVector(-0.15f, -1.4f, -0.15f),
                           YxVector(0.15f, 0.0f, 0.15f), iMaterial);
     auto *body = static_cast<ZMBodyPart *>(
-        Place(iContext, ZMCID_BODYPART, "Waver Body", bodyMesh, YxVector(1.5f, -0.5f, 0.0f), 0.0f));
+        Place(iContext, ZMCID_BODYPART, kSampleBody, bodyMesh, YxVector(1.5f, -0.5f, 0.0f), 0.0f));
     auto *arm = static_cast<ZMBodyPart *>(
         Place(iContext, ZMCID_BODYPART, kSampleArm, armMesh, YxVector(2.15f, 0.4f, 0.0f), 0.0f));
+    // Its origin is the shoulder, where the arm turns.
+    ZMMesh *sleeveMesh = Sleeve(iContext, "Waver Sleeve Mesh", iMaterial);
+    ZM3dEntity *sleeve =
+        Place(iContext, ZMCID_3DENTITY, kSampleSleeve, sleeveMesh, YxVector(2.15f, 0.4f, 0.0f), 0.0f);
     auto *script = Create<ZMBehavior>(iContext, ZMCID_BEHAVIOR, "Waver Script");
-    if (!character || !body || !arm || !script)
+    if (!character || !body || !arm || !sleeve || !script)
         return ZMERR_INVALIDPARAMETER;
     character->AddBodyPart(body);
     arm->SetParent(body);
     character->AddBodyPart(arm);
     character->SetRootBodyPart(body);
+    BindSleeve(sleeve, body, arm);
     ZMKeyedAnimation *wave = Wave(iContext, arm);
     if (!wave)
         return ZMERR_INVALIDPARAMETER;
@@ -151,7 +235,7 @@ ZMERROR AddCharacter(ZMContext *iContext, ZMLevel *iLevel, ZMMaterial *iMaterial
     script->SetType(ZMBEHAVIORTYPE_SCRIPT);
     character->AddScript(script);
     for (ZMSceneObject *object : {static_cast<ZMSceneObject *>(character), static_cast<ZMSceneObject *>(body),
-                                  static_cast<ZMSceneObject *>(arm)})
+                                  static_cast<ZMSceneObject *>(arm), static_cast<ZMSceneObject *>(sleeve)})
         iLevel->AddObject(object);
     return ZMERR_OK;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the sample composition shows: a camera, a light, textured crates and
-// a character waving its arm with a keyed animation, all in the level.
+// a character waving its arm with a keyed animation, a sleeve skinned to its
+// body and arm, all in the level.
 
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
@@ -12,6 +13,9 @@ class ZMLevel;
 inline constexpr const char *kSampleCrates[] = {"Crate Left", "Crate Back"};
 inline constexpr const char kSampleCharacter[] = "Waver";
 inline constexpr const char kSampleArm[] = "Waver Arm";
+inline constexpr const char kSampleBody[] = "Waver Body";
+// Skinned to the body and the arm, blending across the shoulder.
+inline constexpr const char kSampleSleeve[] = "Waver Sleeve";
 inline constexpr ZMDWORD kSampleBackground = 0xFF203050;
 
 // Creates the content through the context and adds it to the level.

@@ -1,7 +1,8 @@
 // The sample composition installed beside the program, played in process by
 // the player on headless OpenGL (EGL, llvmpipe): the character's animation
-// moves its arm, and a frame read back shows the crates where their meshes,
-// projected by the test, cover the screen and the background elsewhere.
+// moves its arm, the sleeve skinned to it follows, and a frame read back shows
+// the crates where their meshes, projected by the test, cover the screen and
+// the background elsewhere.
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMTimeManager.h"
@@ -12,6 +13,7 @@
 #include "render/engine/ZMRenderContext.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
+#include "render/meshes/ZMSkin.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,21 @@ float Inside(const Triangle &t, const Yx2DVector &q) {
                      EdgeDistance(t.p[2], t.p[0], t.p[1], q)});
 }
 
+// A point through a matrix (the translation in its last row).
+YxVector Transform(const YxMatrix &iMatrix, const YxVector &iPoint) {
+    return YxVector(
+        iPoint.x * iMatrix[0].x + iPoint.y * iMatrix[1].x + iPoint.z * iMatrix[2].x + iMatrix[3].x,
+        iPoint.x * iMatrix[0].y + iPoint.y * iMatrix[1].y + iPoint.z * iMatrix[2].y + iMatrix[3].y,
+        iPoint.x * iMatrix[0].z + iPoint.y * iMatrix[1].z + iPoint.z * iMatrix[2].z + iMatrix[3].z);
+}
+
+// The world position of a mesh vertex as it stands now.
+YxVector WorldVertex(ZM3dEntity *iEntity, int iVertex) {
+    YxVector local;
+    iEntity->GetCurrentMesh()->GetVertexPosition(iVertex, &local);
+    return Transform(iEntity->GetWorldMatrix(), local);
+}
+
 // World points to pixels through the viewpoint and the projection the
 // rasterizer context holds, onto the view rectangle.
 class Projector {
@@ -83,32 +100,21 @@ private:
 std::vector<Triangle> MeshTriangles(ZM3dEntity *iEntity, const Projector &iProject) {
     std::vector<Triangle> triangles;
     ZMMesh *mesh = iEntity->GetCurrentMesh();
-    const YxMatrix &world = iEntity->GetWorldMatrix();
     for (int f = 0; f < mesh->GetFaceCount(); ++f) {
         int v[3];
         mesh->GetFaceVertexIndex(f, v[0], v[1], v[2]);
         Triangle t;
-        for (int k = 0; k < 3; ++k) {
-            YxVector local;
-            mesh->GetVertexPosition(v[k], &local);
-            const YxVector point(
-                local.x * world[0].x + local.y * world[1].x + local.z * world[2].x + world[3].x,
-                local.x * world[0].y + local.y * world[1].y + local.z * world[2].y + world[3].y,
-                local.x * world[0].z + local.y * world[1].z + local.z * world[2].z + world[3].z);
-            t.p[k] = iProject(point);
-        }
+        for (int k = 0; k < 3; ++k)
+            t.p[k] = iProject(WorldVertex(iEntity, v[k]));
         triangles.push_back(t);
     }
     return triangles;
 }
 
-// The screen rectangle of the entity's world box, grown by the margin.
-YxRect BoxRect(ZM3dEntity *iEntity, const Projector &iProject) {
-    const YxBbox &box = iEntity->GetBoundingBox(FALSE);
+// The screen rectangle of world points, grown by the margin.
+YxRect ScreenRect(const std::vector<YxVector> &iPoints, const Projector &iProject) {
     YxRect rect(1e9f, 1e9f, -1e9f, -1e9f);
-    for (int corner = 0; corner < 8; ++corner) {
-        const YxVector point(corner & 1 ? box.Max.x : box.Min.x, corner & 2 ? box.Max.y : box.Min.y,
-                             corner & 4 ? box.Max.z : box.Min.z);
+    for (const YxVector &point : iPoints) {
         const Yx2DVector p = iProject(point);
         rect.left = std::min(rect.left, p.x - kEdgeMargin);
         rect.top = std::min(rect.top, p.y - kEdgeMargin);
@@ -116,6 +122,23 @@ YxRect BoxRect(ZM3dEntity *iEntity, const Projector &iProject) {
         rect.bottom = std::max(rect.bottom, p.y + kEdgeMargin);
     }
     return rect;
+}
+
+YxRect BoxRect(ZM3dEntity *iEntity, const Projector &iProject) {
+    const YxBbox &box = iEntity->GetBoundingBox(FALSE);
+    std::vector<YxVector> corners;
+    for (int corner = 0; corner < 8; ++corner)
+        corners.emplace_back(corner & 1 ? box.Max.x : box.Min.x, corner & 2 ? box.Max.y : box.Min.y,
+                             corner & 4 ? box.Max.z : box.Min.z);
+    return ScreenRect(corners, iProject);
+}
+
+// Where the mesh's vertices, as the skin last placed them, project.
+YxRect VertexRect(ZM3dEntity *iEntity, const Projector &iProject) {
+    std::vector<YxVector> points;
+    for (int v = 0; v < iEntity->GetCurrentMesh()->GetVertexCount(); ++v)
+        points.push_back(WorldVertex(iEntity, v));
+    return ScreenRect(points, iProject);
 }
 
 ZM3dEntity *Entity(ZMContext *iContext, const char *iName) {
@@ -131,7 +154,11 @@ void PlayFrames(TestPlayerEngine &ioEngine) {
         ioEngine.Process(0);
 }
 
+// A whole frame, kept in the back buffer: its draw also brings the skinned
+// mesh to the bones as they stand.
 void CheckFrame(Faults &faults, ZMContext *iContext, ZM2_3D::ZMRenderContext *iRenderContext) {
+    faults.Equal(iRenderContext->Render(ZM_RENDER_DEFAULTSETTINGS & ~ZM_RENDER_DOBACKTOFRONT), ZMERR_OK,
+                 "drawn");
     const Projector project(iRenderContext);
     std::vector<Triangle> crates;
     for (const char *name : kSampleCrates) {
@@ -142,14 +169,15 @@ void CheckFrame(Faults &faults, ZMContext *iContext, ZM2_3D::ZMRenderContext *iR
                 crates.push_back(t);
     }
     std::vector<YxRect> character;
-    for (const char *name : {kSampleArm, "Waver Body"})
+    for (const char *name : {kSampleArm, kSampleBody})
         if (ZM3dEntity *part = Entity(iContext, name))
             character.push_back(BoxRect(part, project));
     faults.Equal(character.size(), size_t(2), "body parts");
+    ZM3dEntity *sleeve = Entity(iContext, kSampleSleeve);
+    faults.Check(sleeve && sleeve->GetCurrentMesh(), "sleeve");
+    if (sleeve && sleeve->GetCurrentMesh())
+        character.push_back(VertexRect(sleeve, project));
 
-    // A whole frame, kept in the back buffer.
-    faults.Equal(iRenderContext->Render(ZM_RENDER_DEFAULTSETTINGS & ~ZM_RENDER_DOBACKTOFRONT), ZMERR_OK,
-                 "drawn");
     YxImageDesc image;
     const int bytes = iRenderContext->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
     const int width = iRenderContext->GetWidth(), height = iRenderContext->GetHeight();
@@ -188,6 +216,66 @@ void CheckFrame(Faults &faults, ZMContext *iContext, ZM2_3D::ZMRenderContext *iR
     faults.Equal(wrongOutside, 0, "drawn pixels outside the crates and the character");
 }
 
+// Each sleeve vertex where its bones carry its rest position: the weighted sum
+// of bone world x bone rest inverse x rest matrix x rest position. Vertices
+// wholly on the arm must have left their rest place, and those at the
+// shoulder are shared.
+void CheckSleeve(Faults &faults, ZMContext *iContext) {
+    ZM3dEntity *sleeve = Entity(iContext, kSampleSleeve);
+    ZMSkin *skin = sleeve ? sleeve->GetSkin() : nullptr;
+    ZMMesh *mesh = sleeve ? sleeve->GetCurrentMesh() : nullptr;
+    if (!skin || !mesh) {
+        faults.Check(false, "no skinned sleeve");
+        return;
+    }
+    faults.Equal(skin->VertexCount(), mesh->GetVertexCount(), "skin vertices");
+    faults.Equal(skin->BoneCount(), 2, "bones");
+    int arm = -1;
+    for (int b = 0; b < skin->BoneCount(); ++b) {
+        ZM3dEntity *entity = skin->Bone(b)->GetEntity();
+        faults.Check(entity &&
+                         (entity == Entity(iContext, kSampleArm) || entity == Entity(iContext, kSampleBody)),
+                     "bone " + std::to_string(b) + " is a body part");
+        if (entity && entity == Entity(iContext, kSampleArm))
+            arm = b;
+    }
+    YxMatrix rest;
+    skin->GetRestMatrix(rest);
+    int misplaced = 0, onArm = 0, stayed = 0, blended = 0;
+    YxBbox restBox;
+    for (int v = 0; v < std::min(skin->VertexCount(), mesh->GetVertexCount()); ++v) {
+        ZMSkinVertex *vertex = skin->Vertex(v);
+        const YxVector restPoint = Transform(rest, *vertex->RestPosition());
+        restBox.Merge(restPoint);
+        YxVector expected;
+        float armShare = 0.0f;
+        for (int i = 0; i < vertex->InfluenceCount(); ++i) {
+            const int bone = vertex->InfluenceBone(i);
+            const float weight = vertex->InfluenceWeight(i);
+            if (weight <= 0.0f || bone < 0 || bone >= skin->BoneCount() || !skin->Bone(bone)->GetEntity())
+                continue;
+            const YxVector bound = Transform(*skin->Bone(bone)->GetRestInverse(), restPoint);
+            expected += Transform(skin->Bone(bone)->GetEntity()->GetWorldMatrix(), bound) * weight;
+            armShare += bone == arm ? weight : 0.0f;
+        }
+        const YxVector actual = WorldVertex(sleeve, v);
+        misplaced += (actual - expected).Magnitude() > 1e-3f;
+        blended += armShare > 0.001f && armShare < 0.999f;
+        if (armShare > 0.999f) {
+            ++onArm;
+            stayed += (actual - restPoint).Magnitude() < 1e-2f;
+        }
+    }
+    // The rest pose is the sleeve's shape, not a point the mesh lost its
+    // positions to.
+    const YxVector size = restBox.Max - restBox.Min;
+    faults.Check(size.x > 0.1f && size.y > 0.1f && size.z > 0.1f, "the sleeve's rest pose has its shape");
+    faults.Equal(misplaced, 0, "sleeve vertices away from where their bones carry them");
+    faults.Check(onArm > 0, "sleeve vertices wholly on the arm");
+    faults.Check(blended > 0, "sleeve vertices shared by the body and the arm");
+    faults.Equal(stayed, 0, "sleeve vertices on the arm left at rest");
+}
+
 using SampleComposition = PlayerProcessTest;
 
 TEST_F(SampleComposition, ThePlayerAnimatesTheCharacterAndShowsTheCratesWhereTheyProject) {
@@ -210,6 +298,7 @@ TEST_F(SampleComposition, ThePlayerAnimatesTheCharacterAndShowsTheCratesWhereThe
             PlayFrames(engine);
             faults.Check(memcmp(&before, &arm->GetWorldMatrix(), sizeof(YxMatrix)) != 0, "the arm moved");
             CheckFrame(faults, context, renderContext);
+            CheckSleeve(faults, context);
             engine.Shutdown();
         },
         "");
