@@ -102,7 +102,7 @@ ZMStateChunk *ZM3dEntity::Save(ZMFile *iFile, ZMDWORD iFlags) {
     if (m_Skin) {
         if (m_Skin->InfluencesPerVertex() == 0)
             m_Skin->PrepareInfluences(kSavedInfluences);
-        m_Skin->Save(chunk);
+        m_Skin->Save(chunk, m_CurrentMesh);
     }
     return ZMFinishStateChunk(chunk, GetClassID() == m_ClassID);
 }

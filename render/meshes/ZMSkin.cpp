@@ -238,7 +238,8 @@ int ZMSkin::MemorySize() {
     return ZMSkinDataOf(this).Bytes();
 }
 
-void ZMSkin::Save(ZMStateChunk *iChunk) {
+void ZMSkin::Save(ZMStateChunk *iChunk, ZMMesh *iMesh) {
+    ZMSkinDataOf(this).TakeRestPose(iMesh);
     ZMSkinDataOf(this).SaveBlock(iChunk);
 }
 

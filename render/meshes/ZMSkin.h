@@ -13,6 +13,7 @@
 
 class ZM3dEntity;
 class ZMContext;
+class ZMMesh;
 class ZMRasterizerContext;
 class ZMStateChunk;
 namespace ZM2_3D {
@@ -111,8 +112,9 @@ public:
     int MemorySize();
 
     // The block inside the owner's state chunk; the entity's save prepares
-    // the influences first.
-    void Save(ZMStateChunk *iChunk);
+    // the influences first. A skinned mesh stores no positions, so a rest
+    // pose not yet taken from the owner's mesh is taken before it is written.
+    void Save(ZMStateChunk *iChunk, ZMMesh *iMesh);
     // After identifier 0x200000 has been found. Bone indices are clamped to
     // the bone count and counts and buffers checked against the chunk.
     void Load(ZMStateChunk *iChunk, ZMContext *iContext);

@@ -226,6 +226,11 @@ void ZMSkinData::CaptureRestPose(ZMMesh *iMesh) {
         }
 }
 
+void ZMSkinData::TakeRestPose(ZMMesh *iMesh) {
+    if (!m_RestNormals && iMesh && !IsPatchMesh(iMesh))
+        CaptureRestPose(iMesh);
+}
+
 void ZMSkinData::BuildDriverRecords(ZMMesh *iMesh) {
     XArray<ZMMeshBlendData> &records = iMesh->GetBlendData();
     records.Resize(m_VertexCount);
@@ -274,8 +279,7 @@ BOOL ZMSkinData::Update(ZM3dEntity *iOwner, ZM2_3D::ZMRenderContext *iContext) {
         if (driver)
             Limit(kDriverPalette);
     }
-    if (!m_RestNormals && !patch)
-        CaptureRestPose(mesh);
+    TakeRestPose(mesh);
     if (!driver)
         return done(UpdateOnProcessor(iOwner, mesh));
     mesh->SetFlags(mesh->GetFlags() & ~YXMESH_HINTDYNAMIC);

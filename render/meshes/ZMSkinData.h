@@ -108,6 +108,8 @@ public:
     void BuildDriverRecords(ZMMesh *iMesh);
     // Reads the rest pose from the mesh the first time it is needed.
     void CaptureRestPose(ZMMesh *iMesh);
+    // Once: the rest pose comes from the mesh's first positions and normals.
+    void TakeRestPose(ZMMesh *iMesh);
     // Puts the rest pose back into the mesh, for the driver to blend from.
     void RestoreRestPose(ZMMesh *iMesh);
     BOOL UpdateOnProcessor(ZM3dEntity *iOwner, ZMMesh *iMesh);

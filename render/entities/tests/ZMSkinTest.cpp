@@ -536,6 +536,33 @@ TEST_F(SkinTest, TheEntityChunkCarriesTheSkin) {
     EXPECT_EQ(std::memcmp(&rest, &original, sizeof(rest)), 0);
 }
 
+// The mesh of a skinned entity is saved without positions: a skin saved
+// before its first update still carries the mesh's rest pose.
+TEST_F(SkinTest, ASkinSavedBeforeItsFirstUpdateKeepsTheMeshRestPose) {
+    ZM3dEntity *entity = NewEntity();
+    ZMMesh *mesh = Cylinder(2, 3, 1.0f);
+    entity->SetCurrentMesh(mesh);
+    ZMSkin *skin = Bind(entity, 1, 1.0f);
+    skin->ResizeVertices(6);
+    for (int v = 0; v < 6; ++v)
+        SetInfluences(skin->Vertex(v), {{0, 1.0f}});
+    std::unique_ptr<ZMStateChunk> chunk(entity->Save(nullptr, 0xFFFFFFFF));
+    ZM3dEntity *loaded = NewEntity("Loaded");
+    ASSERT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
+    ZMSkin *copy = loaded->GetSkin();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->RestNormalCount(), 6)
+        << "the loaded skin must not take its pose from a mesh without positions";
+    for (int v = 0; v < 6; ++v) {
+        YxVector position, normal;
+        mesh->GetVertexPosition(v, &position);
+        mesh->GetVertexNormal(v, &normal);
+        const YxVector *rest = copy->Vertex(v)->RestPosition();
+        EXPECT_EQ(std::memcmp(rest, &position, sizeof(YxVector)), 0) << v;
+        EXPECT_EQ(std::memcmp(&copy->RestNormal(v), &normal, sizeof(YxVector)), 0) << v;
+    }
+}
+
 // A skin block written by hand: data version, bone count, vertex records.
 struct StoredVertex {
     int count;
