@@ -1,5 +1,5 @@
 // The skin on real entities and meshes: the processor blends (plain and SSE)
-// against a double-precision linear-blend oracle, influence preparation,
+// against a double-precision and a numpy linear-blend oracle, influence preparation,
 // the driver path on a recording context that blends indexed, the entity's
 // copies, deletions and chunks, and damaged skin blocks.
 #include "render/meshes/ZMSkin.h"
@@ -7,6 +7,7 @@
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/render/ZMRecordingRenderContext.h"
 #include "foundation/system/YxProcessor.h"
+#include "platform/testing/PythonOracle.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -60,6 +62,38 @@ std::array<double, 3> Apply(const Affine &iM, const std::array<double, 3> &iP, b
     for (int c = 0; c < 3; ++c)
         out[c] = iP[0] * iM[0][c] + iP[1] * iM[1][c] + iP[2] * iM[2][c] + (iPoint ? iM[3][c] : 0.0);
     return out;
+}
+
+// Linear-blend skinning in numpy, rows as images of the axes: the skinned
+// entity's frame S, per bone its rest inverse B and world W, per vertex
+// sum of w * [p, 1] S B W S^-1 and the same for [n, 0].
+const char *const kNumpySkinning = R"(
+import sys
+import numpy as np
+values = iter(sys.stdin.read().split())
+take = lambda n: np.array([float(next(values)) for _ in range(n)])
+count, bones = int(next(values)), int(next(values))
+s = take(16).reshape(4, 4)
+inverse = np.linalg.inv(s)
+chains = []
+for b in range(bones):
+    rest, world = take(16).reshape(4, 4), take(16).reshape(4, 4)
+    chains.append(s @ rest @ world @ inverse)
+for v in range(count):
+    p, n = take(3), take(3)
+    position, normal = np.zeros(4), np.zeros(4)
+    for _ in range(int(next(values))):
+        bone, weight = int(next(values)), float(next(values))
+        position += weight * (np.append(p, 1.0) @ chains[bone])
+        normal += weight * (np.append(n, 0.0) @ chains[bone])
+    print(" ".join("%.9g" % x for x in list(position[:3]) + list(normal[:3])))
+)";
+
+void WriteMatrix(std::ostream &ioStream, const YxMatrix &iM) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            ioStream << double(iM[r][c]) << ' ';
+    ioStream << '\n';
 }
 
 YxMatrix Placement(double iAngle, const YxVector &iAxis, const YxVector &iPosition) {
@@ -221,6 +255,39 @@ TEST_P(SkinOracle, BlendedPositionsAndNormalsMatchLinearBlendSkinning) {
         moved = std::max(moved, std::fabs(position[0] - p.x) + std::fabs(position[1] - p.y));
     }
     EXPECT_GT(moved, 0.1) << "the bones moved the skin";
+
+    std::ostringstream input;
+    input.precision(9);
+    input << count << ' ' << bones << '\n';
+    WriteMatrix(input, owner->GetWorldMatrix());
+    for (int b = 0; b < bones; ++b) {
+        WriteMatrix(input, *skin->Bone(b)->GetRestInverse());
+        WriteMatrix(input, skin->Bone(b)->GetEntity()->GetWorldMatrix());
+    }
+    for (int v = 0; v < count; ++v) {
+        ZMSkinVertex *vertex = skin->Vertex(v);
+        const YxVector &p = *vertex->RestPosition();
+        const YxVector &n = skin->RestNormal(v);
+        input << p.x << ' ' << p.y << ' ' << p.z << ' ' << n.x << ' ' << n.y << ' ' << n.z << ' '
+              << vertex->InfluenceCount();
+        for (int j = 0; j < vertex->InfluenceCount(); ++j)
+            input << ' ' << vertex->InfluenceBone(j) << ' ' << vertex->InfluenceWeight(j);
+        input << '\n';
+    }
+    const PythonOracleResult oracle = RunPythonOracle(kNumpySkinning, input.str());
+    ASSERT_TRUE(oracle.ok) << oracle.output;
+    const std::vector<double> expected = ParseOracleNumbers(oracle.output);
+    ASSERT_EQ(expected.size(), size_t(6 * count));
+    for (int v = 0; v < count; ++v) {
+        YxVector got, gotNormal;
+        mesh->GetVertexPosition(v, &got);
+        mesh->GetVertexNormal(v, &gotNormal);
+        const float *g = &got.x, *gn = &gotNormal.x;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(g[c], expected[6 * v + c], 1e-4) << "numpy vertex " << v << " axis " << c;
+            EXPECT_NEAR(gn[c], expected[6 * v + 3 + c], 1e-4) << "numpy normal " << v << " axis " << c;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BonesAndPaths, SkinOracle,
