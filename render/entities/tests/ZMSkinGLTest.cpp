@@ -3,6 +3,7 @@
 // coverage of the same cylinder skinned by linear blending in numpy from the
 // bind and current matrices, projected and rasterized there.
 #include "engine/core/ZMContext.h"
+#include "engine/testing/render/ZMCoverageCheck.h"
 #include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "platform/testing/PythonOracle.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
@@ -220,18 +221,9 @@ TEST_F(SkinGL, ABentTwoBoneCylinderCoversThePixelsOfItsNumpySkinnedVertices) {
     const std::vector<double> codes = ParseOracleNumbers(oracle.output);
     ASSERT_EQ(codes.size(), pixels.size());
 
-    int covered = 0, background = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const size_t pixel = size_t(y) * kWidth + x;
-            if (codes[pixel] == 2)
-                continue;
-            const bool inside = codes[pixel] == 1;
-            (inside ? covered : background) += 1;
-            ASSERT_EQ(pixels[pixel], inside ? kRed : kBlack) << x << ", " << y;
-        }
-    EXPECT_GT(covered, 300);
-    EXPECT_GT(background, 4000);
+    const ZMCoverageCounts counts = ZMCheckCoverage(pixels, codes, kWidth, kRed, kBlack);
+    EXPECT_GT(counts.covered, 300);
+    EXPECT_GT(counts.background, 4000);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // projection of the test's own, read back and compared with the coverage of
 // the same surface evaluated and rasterized independently in numpy.
 #include "engine/core/ZMContext.h"
+#include "engine/testing/render/ZMCoverageCheck.h"
 #include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "platform/testing/PythonOracle.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
@@ -190,20 +191,11 @@ TEST_F(PatchMeshGL, ATessellatedPatchCoversThePixelsOfItsProjectedSurface) {
     const std::vector<double> codes = ParseOracleNumbers(oracle.output);
     ASSERT_EQ(codes.size(), pixels.size());
 
-    int covered = 0, background = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const size_t at = size_t(y) * kWidth + x;
-            if (codes[at] == 2)
-                continue;
-            const bool inside = codes[at] == 1;
-            (inside ? covered : background) += 1;
-            ASSERT_EQ(pixels[at], inside ? kRed : kBlack) << x << ", " << y;
-        }
+    const ZMCoverageCounts counts = ZMCheckCoverage(pixels, codes, kWidth, kRed, kBlack);
     // Most of the picture is compared, a good part of it covered.
-    EXPECT_GT(covered, 1500);
-    EXPECT_GT(background, 3000);
-    EXPECT_GT(covered + background, kWidth * kHeight - 1500);
+    EXPECT_GT(counts.covered, 1500);
+    EXPECT_GT(counts.background, 3000);
+    EXPECT_GT(counts.covered + counts.background, kWidth * kHeight - 1500);
 }
 
 } // namespace
