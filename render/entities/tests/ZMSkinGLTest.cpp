@@ -72,20 +72,6 @@ for tri in X[T]:
     e = np.stack(e)
     inside = ((e >= 0).all(axis=0) | (e <= 0).all(axis=0)) & (np.abs(e).sum(axis=0) > 0)
     mask[lo[1]:hi[1], lo[0]:hi[0]] |= inside
-pad = 2 * K
-padded = np.pad(mask, pad)
-every = np.ones((H, W), dtype=bool); some = np.zeros((H, W), dtype=bool)
-for dy in range(-K - 1, K + 1):
-    for dx in range(-K - 1, K + 1):
-        if np.hypot(dx + 0.5, dy + 0.5) > K + 1:
-            continue
-        rows = np.arange(H) * K + K // 2 + dy + pad
-        cols = np.arange(W) * K + K // 2 + dx + pad
-        sub = padded[np.ix_(rows, cols)]
-        every &= sub; some |= sub
-code = np.where(every, 1, np.where(some, 2, 0))
-for row in code:
-    print(*row)
 )";
 
 void Put(std::ostringstream &ioOut, const YxMatrix &iM) {
@@ -216,7 +202,8 @@ TEST_F(SkinGL, ABentTwoBoneCylinderCoversThePixelsOfItsNumpySkinnedVertices) {
     input << ' ' << triangles.size() / 3;
     for (int corner : triangles)
         input << ' ' << corner;
-    const PythonOracleResult oracle = RunPythonOracle(kSkinCoverageScript, input.str());
+    const PythonOracleResult oracle =
+        RunPythonOracle(kSkinCoverageScript + std::string(kZMCoverageCodesScript), input.str());
     ASSERT_TRUE(oracle.ok) << oracle.output;
     const std::vector<double> codes = ParseOracleNumbers(oracle.output);
     ASSERT_EQ(codes.size(), pixels.size());

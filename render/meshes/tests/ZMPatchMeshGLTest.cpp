@@ -63,20 +63,6 @@ inside = ((e >= 0).all(axis=0) | (e <= 0).all(axis=0)) & (np.abs(e).sum(axis=0) 
 inside &= (sx >= 0) & (sx < W * K) & (sy >= 0) & (sy < H * K)
 mask = np.zeros((H * K, W * K), dtype=bool)
 mask[np.broadcast_to(sy, inside.shape)[inside], np.broadcast_to(sx, inside.shape)[inside]] = True
-pad = 2 * K
-padded = np.pad(mask, pad)
-every = np.ones((H, W), dtype=bool); some = np.zeros((H, W), dtype=bool)
-for dy in range(-K - 1, K + 1):
-    for dx in range(-K - 1, K + 1):
-        if np.hypot(dx + 0.5, dy + 0.5) > K + 1:
-            continue
-        rows = np.arange(H) * K + K // 2 + dy + pad
-        cols = np.arange(W) * K + K // 2 + dx + pad
-        sub = padded[np.ix_(rows, cols)]
-        every &= sub; some |= sub
-code = np.where(every, 1, np.where(some, 2, 0))
-for row in code:
-    print(*row)
 )";
 
 class PatchMeshGL : public ::testing::Test {
@@ -186,7 +172,8 @@ TEST_F(PatchMeshGL, ATessellatedPatchCoversThePixelsOfItsProjectedSurface) {
         input << ' ' << c.x << ' ' << c.y << ' ' << c.z;
     for (const YxVector &v : vectors)
         input << ' ' << v.x << ' ' << v.y << ' ' << v.z;
-    const PythonOracleResult oracle = RunPythonOracle(kCoverageScript, input.str());
+    const PythonOracleResult oracle =
+        RunPythonOracle(kCoverageScript + std::string(kZMCoverageCodesScript), input.str());
     ASSERT_TRUE(oracle.ok) << oracle.output;
     const std::vector<double> codes = ParseOracleNumbers(oracle.output);
     ASSERT_EQ(codes.size(), pixels.size());
