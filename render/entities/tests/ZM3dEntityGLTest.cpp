@@ -1,7 +1,7 @@
 // A 3D entity drawn by the OpenGL rasterizer (EGL, llvmpipe) under a
 // projection of the test's own, read back pixel by pixel.
 #include "engine/core/ZMContext.h"
-#include "engine/testing/render/ZMGLTestRenderContext.h"
+#include "engine/testing/render/ZMGLTestFixture.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
@@ -32,28 +32,8 @@ double Side(const Point2 &a, const Point2 &b, const Point2 &p) {
     return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
 }
 
-class EntityGL : public ::testing::Test {
+class EntityGL : public ZMGLTestFixture<80, 60> {
 protected:
-    static constexpr int kWidth = 80;
-    static constexpr int kHeight = 60;
-
-    void SetUp() override {
-        m_GL = std::make_unique<ZMGLTestRenderContext>(kWidth, kHeight);
-        m_RenderContext = m_GL->RenderContext();
-        ASSERT_NE(m_RenderContext, nullptr);
-        ASSERT_TRUE(m_RenderContext->UpdateProjection(TRUE));
-    }
-
-    ZMContext &Context() { return m_GL->Context(); }
-    ZMRenderManager *Manager() const { return m_GL->Manager(); }
-    ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
-
-    std::vector<DWORD> Pixels() {
-        std::vector<DWORD> pixels = m_GL->ReadBack();
-        EXPECT_EQ(pixels.size(), size_t(kWidth * kHeight));
-        return pixels;
-    }
-
     // Row-vector projection (x, y, z, 1) x M, divided by w, to pixels with row 0 at the top.
     Point2 ToScreen(const YxMatrix &iProjection, const YxVector &iPoint) const {
         double clip[4];
@@ -62,9 +42,6 @@ protected:
                       double(iPoint.z) * iProjection[2][j] + iProjection[3][j];
         return Point2{(clip[0] / clip[3] + 1.0) * 0.5 * kWidth, (1.0 - clip[1] / clip[3]) * 0.5 * kHeight};
     }
-
-    std::unique_ptr<ZMGLTestRenderContext> m_GL;
-    ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
 };
 
 TEST_F(EntityGL, APrelitEntityCoversThePixelsItsProjectedCornersEncloseInItsVertexColours) {

@@ -4,7 +4,7 @@
 // bind and current matrices, projected and rasterized there.
 #include "engine/core/ZMContext.h"
 #include "engine/testing/render/ZMCoverageCheck.h"
-#include "engine/testing/render/ZMGLTestRenderContext.h"
+#include "engine/testing/render/ZMGLTestFixture.h"
 #include "platform/testing/PythonOracle.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/engine/ZMRenderClassIds.h"
@@ -87,23 +87,7 @@ YxMatrix Placement(float iAngle, const YxVector &iPosition) {
     return m;
 }
 
-class SkinGL : public ::testing::Test {
-protected:
-    static constexpr int kWidth = 120;
-    static constexpr int kHeight = 90;
-
-    void SetUp() override {
-        m_GL = std::make_unique<ZMGLTestRenderContext>(kWidth, kHeight);
-        m_RenderContext = m_GL->RenderContext();
-        ASSERT_NE(m_RenderContext, nullptr);
-        ASSERT_TRUE(m_RenderContext->UpdateProjection(TRUE));
-    }
-    ZMContext &Context() { return m_GL->Context(); }
-    ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
-
-    std::unique_ptr<ZMGLTestRenderContext> m_GL;
-    ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
-};
+class SkinGL : public ZMGLTestFixture<120, 90> {};
 
 TEST_F(SkinGL, ABentTwoBoneCylinderCoversThePixelsOfItsNumpySkinnedVertices) {
     YxMatrix projection;

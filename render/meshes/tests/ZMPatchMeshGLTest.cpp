@@ -3,7 +3,7 @@
 // the same surface evaluated and rasterized independently in numpy.
 #include "engine/core/ZMContext.h"
 #include "engine/testing/render/ZMCoverageCheck.h"
-#include "engine/testing/render/ZMGLTestRenderContext.h"
+#include "engine/testing/render/ZMGLTestFixture.h"
 #include "platform/testing/PythonOracle.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/engine/ZMRenderClassIds.h"
@@ -65,27 +65,8 @@ mask = np.zeros((H * K, W * K), dtype=bool)
 mask[np.broadcast_to(sy, inside.shape)[inside], np.broadcast_to(sx, inside.shape)[inside]] = True
 )";
 
-class PatchMeshGL : public ::testing::Test {
+class PatchMeshGL : public ZMGLTestFixture<120, 90> {
 protected:
-    static constexpr int kWidth = 120;
-    static constexpr int kHeight = 90;
-
-    void SetUp() override {
-        m_GL = std::make_unique<ZMGLTestRenderContext>(kWidth, kHeight);
-        m_RenderContext = m_GL->RenderContext();
-        ASSERT_NE(m_RenderContext, nullptr);
-        ASSERT_TRUE(m_RenderContext->UpdateProjection(TRUE));
-    }
-
-    ZMContext &Context() { return m_GL->Context(); }
-    ZMRasterizerContext *Raster() const { return m_RenderContext->GetRasterizerContext(); }
-
-    std::vector<DWORD> Pixels() {
-        std::vector<DWORD> pixels = m_GL->ReadBack();
-        EXPECT_EQ(pixels.size(), size_t(kWidth * kHeight));
-        return pixels;
-    }
-
     // One quadrilateral patch: edge k runs from corner k to corner k + 1
     // through vectors 2k and 2k + 1, the interiors after the edge vectors.
     ZMPatchMesh *NewQuadPatch(const std::array<YxVector, 4> &iCorners,
@@ -115,9 +96,6 @@ protected:
         }
         return mesh;
     }
-
-    std::unique_ptr<ZMGLTestRenderContext> m_GL;
-    ZM2_3D::ZMRenderContext *m_RenderContext = nullptr;
 };
 
 TEST_F(PatchMeshGL, ATessellatedPatchCoversThePixelsOfItsProjectedSurface) {
