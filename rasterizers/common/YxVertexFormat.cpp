@@ -108,9 +108,13 @@ int LayoutSize(DWORD iFormat) {
     int slots;
     int size = PositionBytes(iFormat, slots) + 4 * slots;
     size += (iFormat & YXVF_NORMAL) ? 12 : 0;
-    for (DWORD bit : {DWORD(YXVF_POINTSIZE), DWORD(YXVF_DIFFUSE), DWORD(YXVF_SPECULAR)})
-        size += (iFormat & bit) ? 4 : 0;
+    size += (iFormat & YXVF_POINTSIZE) ? 4 : 0;
+    size += (iFormat & YXVF_DIFFUSE) ? 4 : 0;
+    size += (iFormat & YXVF_SPECULAR) ? 4 : 0;
     const int sets = TexCoordCount(iFormat);
+    // Without size bits every set is two floats.
+    if (iFormat >> YXVF_TEXSIZESHIFT == 0)
+        return size + 8 * sets;
     for (int i = 0; i < sets; ++i)
         size += TexCoordBytes(iFormat, i);
     return size;
