@@ -48,6 +48,11 @@ void ZMMaterial::Touch() {
         m_ModificationStamp = manager->NextChangeStamp();
 }
 
+void ZMMaterial::TellTransparencyChanged() {
+    if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
+        manager->SetTransparencyChanged(TRUE);
+}
+
 void ZMMaterial::UpdateSpecularInUse() {
     const YxColor inUse = m_Material.SpecularPower > ZM_MATERIAL_SPECULARPOWERMIN ? m_Specular : YxColor();
     StoreColor(m_Material.Specular, inUse);
@@ -123,8 +128,7 @@ void ZMMaterial::SetSourceBlend(YXBLEND_MODE iMode) {
 
 void ZMMaterial::SetDestBlend(YXBLEND_MODE iMode) {
     if (iMode != m_DestBlend)
-        if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
-            manager->SetTransparencyChanged(TRUE);
+        TellTransparencyChanged();
     m_DestBlend = iMode;
     Touch();
 }
@@ -139,8 +143,7 @@ void ZMMaterial::EnableZWrite(BOOL iEnable) {
 
 void ZMMaterial::EnableAlphaBlend(BOOL iEnable) {
     if (!iEnable != !AlphaBlendEnabled())
-        if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
-            manager->SetTransparencyChanged(TRUE);
+        TellTransparencyChanged();
     SetStateBit(kAlphaBlend, iEnable);
 }
 
@@ -168,8 +171,7 @@ BOOL ZMMaterial::IsAlphaTransparent() const {
 
 void ZMMaterial::EnableAlphaTest(BOOL iEnable) {
     if (!iEnable != !AlphaTestEnabled())
-        if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
-            manager->SetTransparencyChanged(TRUE);
+        TellTransparencyChanged();
     SetStateBit(kAlphaTest, iEnable);
 }
 

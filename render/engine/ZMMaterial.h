@@ -188,6 +188,7 @@ private:
     void SetStateField(int iShift, DWORD iValue);
     void UpdateSpecularInUse();
     void Touch();
+    void TellTransparencyChanged();
     void SetEffectParameter(const struct ZMEffectDescription &iEffect);
     BOOL SetTextureStages(ZM2_3D::ZMRenderContext *iContext, ZMRasterizerContext *iRaster, int iStage);
     static void ClearTextureStage(ZMRasterizerContext *iRaster, int iStage);

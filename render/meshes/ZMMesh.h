@@ -521,6 +521,7 @@ public:
 private:
     // The patch mesh writes its tessellation straight into the render mesh.
     friend class ZMPatchMesh;
+    friend void ZMBuildPatchRenderMesh(ZMMesh *iMesh);
 
     void SaveGroupsAndFaces(ZMStateChunk *iChunk);
     DWORD ComputeSaveFlags();
@@ -591,6 +592,8 @@ private:
     BOOL KeepOrCreateVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFormat,
                                   int iVertexSize);
     BOOL KeepOrCreateIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup);
+    // UpdateGroupBuffers for the draw data the draw has just built.
+    void KeepGroupBuffers(ZMRasterizerContext *iContext);
     void FillVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFlags);
     void FillIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup);
     void FillChannelBuffer(ZMRasterizerContext *iContext, ZMMeshChannel &ioChannel, DWORD iFormat);
@@ -634,5 +637,12 @@ private:
     YxPrimitiveData m_DrawData;
     DWORD m_VertexFormat = 0;
     int m_VertexSize = 0;
+    // The vertex data flags of the last format and the format they give.
+    DWORD m_FormatFlags = 0;
+    DWORD m_FlagsFormat = 0;
     int m_DrawCount = 0;
+    // Set by the patch mesh's constructor: the draw asks no class registry.
+    BOOL m_PatchMesh = FALSE;
+    // The render manager's transparency change count of the kept answer.
+    DWORD m_TransparencyChanges = 0xFFFFFFFF;
 };

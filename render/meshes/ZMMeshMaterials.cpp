@@ -32,6 +32,10 @@ int TextureStageCount(ZMRasterizerContext *iContext) {
 } // namespace
 
 BOOL ZMMesh::MaterialsModifiedSince(DWORD iStamp) const {
+    // Materials take their stamps from the render manager's counter: none is
+    // newer than the counter.
+    if (m_RenderManager && m_RenderManager->GetChangeStamp() <= iStamp)
+        return FALSE;
     for (int g = 1; g < m_Groups.Size(); ++g)
         if (m_Groups[g]->m_Material && m_Groups[g]->m_Material->GetModificationStamp() > iStamp)
             return TRUE;
