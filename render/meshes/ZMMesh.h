@@ -569,7 +569,8 @@ private:
     void BuildGroupLists(ZMMaterialGroup &ioGroup);
     void RemoveEmptyGroups();
     void StripifyGroup(ZMMaterialGroup &ioGroup);
-    BOOL MaterialsModifiedSince(DWORD iStamp) const;
+    // TRUE when the material of a group changed after the last prepare.
+    BOOL MaterialsModified();
     void OrderGroupsByTransparency();
     void ChooseSinglePassChannels(ZMRasterizerContext *iContext);
     BOOL NeedsOwnPass(const ZMMeshChannel &iChannel, int iStage, int iLastStage);
