@@ -5,13 +5,6 @@
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderManager.h"
 
-namespace {
-
-constexpr DWORD kFieldMask = 0x1F;
-constexpr DWORD kEffectMask = 0x3F;
-
-} // namespace
-
 ZM_DEFINE_CLASS(ZMMaterial, ZMCID_MATERIAL, "Material");
 
 void ZMMaterial::Register() {
@@ -28,17 +21,13 @@ ZMMaterial::ZMMaterial(ZMContext *iContext, const char *iName)
     StoreColor(m_Material.Emissive, YxColor(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
-DWORD ZMMaterial::StateField(int iShift) const {
-    return (m_State >> iShift) & (iShift == kEffectShift ? kEffectMask : kFieldMask);
-}
-
 void ZMMaterial::SetStateBit(DWORD iBit, BOOL iOn) {
     m_State = iOn ? m_State | iBit : m_State & ~iBit;
     Touch();
 }
 
 void ZMMaterial::SetStateField(int iShift, DWORD iValue) {
-    const DWORD mask = (iShift == kEffectShift ? kEffectMask : kFieldMask) << iShift;
+    const DWORD mask = (iShift == kEffectShift ? kEffectFieldMask : kFieldMask) << iShift;
     m_State = (m_State & ~mask) | ((iValue << iShift) & mask);
     Touch();
 }
