@@ -5,13 +5,6 @@
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderManager.h"
 
-namespace {
-
-constexpr DWORD kFieldMask = 0x1F;
-constexpr DWORD kEffectMask = 0x3F;
-
-} // namespace
-
 ZM_DEFINE_CLASS(ZMMaterial, ZMCID_MATERIAL, "Material");
 
 void ZMMaterial::Register() {
@@ -28,17 +21,13 @@ ZMMaterial::ZMMaterial(ZMContext *iContext, const char *iName)
     StoreColor(m_Material.Emissive, YxColor(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
-DWORD ZMMaterial::StateField(int iShift) const {
-    return (m_State >> iShift) & (iShift == kEffectShift ? kEffectMask : kFieldMask);
-}
-
 void ZMMaterial::SetStateBit(DWORD iBit, BOOL iOn) {
     m_State = iOn ? m_State | iBit : m_State & ~iBit;
     Touch();
 }
 
 void ZMMaterial::SetStateField(int iShift, DWORD iValue) {
-    const DWORD mask = (iShift == kEffectShift ? kEffectMask : kFieldMask) << iShift;
+    const DWORD mask = (iShift == kEffectShift ? kEffectFieldMask : kFieldMask) << iShift;
     m_State = (m_State & ~mask) | ((iValue << iShift) & mask);
     Touch();
 }
@@ -46,6 +35,11 @@ void ZMMaterial::SetStateField(int iShift, DWORD iValue) {
 void ZMMaterial::Touch() {
     if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
         m_ModificationStamp = manager->NextChangeStamp();
+}
+
+void ZMMaterial::TellTransparencyChanged() {
+    if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
+        manager->SetTransparencyChanged(TRUE);
 }
 
 void ZMMaterial::UpdateSpecularInUse() {
@@ -123,8 +117,7 @@ void ZMMaterial::SetSourceBlend(YXBLEND_MODE iMode) {
 
 void ZMMaterial::SetDestBlend(YXBLEND_MODE iMode) {
     if (iMode != m_DestBlend)
-        if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
-            manager->SetTransparencyChanged(TRUE);
+        TellTransparencyChanged();
     m_DestBlend = iMode;
     Touch();
 }
@@ -139,8 +132,7 @@ void ZMMaterial::EnableZWrite(BOOL iEnable) {
 
 void ZMMaterial::EnableAlphaBlend(BOOL iEnable) {
     if (!iEnable != !AlphaBlendEnabled())
-        if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
-            manager->SetTransparencyChanged(TRUE);
+        TellTransparencyChanged();
     SetStateBit(kAlphaBlend, iEnable);
 }
 
@@ -168,8 +160,7 @@ BOOL ZMMaterial::IsAlphaTransparent() const {
 
 void ZMMaterial::EnableAlphaTest(BOOL iEnable) {
     if (!iEnable != !AlphaTestEnabled())
-        if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
-            manager->SetTransparencyChanged(TRUE);
+        TellTransparencyChanged();
     SetStateBit(kAlphaTest, iEnable);
 }
 

@@ -169,6 +169,8 @@ private:
     static constexpr int kEffectShift = 8;
     static constexpr int kZFuncShift = 14;
     static constexpr int kAlphaFuncShift = 19;
+    static constexpr DWORD kFieldMask = 0x1F;
+    static constexpr DWORD kEffectFieldMask = 0x3F;
 
     static YxColor ColorOf(const float iColor[4]) {
         return YxColor(iColor[0], iColor[1], iColor[2], iColor[3]);
@@ -183,11 +185,14 @@ private:
     void LoadOlderSection(ZMStateChunk *iChunk, int iSize);
     ZMTexture *ReadTexture(ZMStateChunk *iChunk);
     BOOL StateBit(DWORD iBit) const { return (m_State & iBit) != 0; }
-    DWORD StateField(int iShift) const;
+    DWORD StateField(int iShift) const {
+        return (m_State >> iShift) & (iShift == kEffectShift ? kEffectFieldMask : kFieldMask);
+    }
     void SetStateBit(DWORD iBit, BOOL iOn);
     void SetStateField(int iShift, DWORD iValue);
     void UpdateSpecularInUse();
     void Touch();
+    void TellTransparencyChanged();
     void SetEffectParameter(const struct ZMEffectDescription &iEffect);
     BOOL SetTextureStages(ZM2_3D::ZMRenderContext *iContext, ZMRasterizerContext *iRaster, int iStage);
     static void ClearTextureStage(ZMRasterizerContext *iRaster, int iStage);

@@ -89,10 +89,14 @@ ZMERROR ZMMaterial::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     ZMBeObject::Load(iChunk, iFile);
     const int size = iChunk->SeekIdentifierAndReturnSize(kChunkMaterial);
     if (size >= 0) {
+        // Meshes keep their transparency until a material says it changed.
+        const BOOL wasTransparent = IsAlphaTransparent();
         if (iChunk->GetDataVersion() >= kPackedVersion)
             LoadPackedSection(iChunk);
         else
             LoadOlderSection(iChunk, size);
+        if (!wasTransparent != !IsAlphaTransparent())
+            TellTransparencyChanged();
     }
     if (iChunk->SeekIdentifier(kChunkTextures))
         for (int i = 1; i < ZM_MATERIAL_TEXTURECOUNT; ++i)

@@ -172,6 +172,7 @@ int ZMMaterial::SetTextureCurrent(ZM2_3D::ZMRenderContext *iContext, int iTextur
 
 BOOL ZMMaterial::SetAsCurrent(ZM2_3D::ZMRenderContext *iContext, BOOL iLit, int iStage) {
     ZMRasterizerContext *raster = iContext ? iContext->GetRasterizerContext() : nullptr;
+    // The state word is read directly: a draw makes every material current.
     // A selected technique: the shader draws the material.
     if (!raster || (m_ShaderRecord && m_ShaderRecord->m_TechniqueIndex >= 0))
         return TRUE;
@@ -180,7 +181,7 @@ BOOL ZMMaterial::SetAsCurrent(ZM2_3D::ZMRenderContext *iContext, BOOL iLit, int 
         raster->SetRenderState(YXRENDERSTATE_SPECULARENABLE,
                                m_Material.SpecularPower > ZM_MATERIAL_SPECULARPOWERMIN);
     }
-    raster->SetRenderState(YXRENDERSTATE_CULLMODE, IsTwoSided() ? YXCULL_NONE : YXCULL_CCW);
+    raster->SetRenderState(YXRENDERSTATE_CULLMODE, StateBit(kTwoSided) ? YXCULL_NONE : YXCULL_CCW);
     int shade = 0;
     BOOL texturing = FALSE, wireframe = FALSE;
     iContext->GetRenderModeOverride(&shade, &texturing, &wireframe);
@@ -191,17 +192,17 @@ BOOL ZMMaterial::SetAsCurrent(ZM2_3D::ZMRenderContext *iContext, BOOL iLit, int 
         ClearTextureStage(raster, iStage);
     raster->SetRenderState(YXRENDERSTATE_SHADEMODE, m_ShadeMode);
     raster->SetRenderState(YXRENDERSTATE_FILLMODE, m_FillMode);
-    raster->SetRenderState(YXRENDERSTATE_ZWRITEENABLE, ZWriteEnabled());
-    raster->SetRenderState(YXRENDERSTATE_ZFUNC, GetZFunc());
+    raster->SetRenderState(YXRENDERSTATE_ZWRITEENABLE, StateBit(kZWrite));
+    raster->SetRenderState(YXRENDERSTATE_ZFUNC, StateField(kZFuncShift));
     if (!alphaTestSet) {
-        raster->SetRenderState(YXRENDERSTATE_ALPHATESTENABLE, AlphaTestEnabled());
-        if (AlphaTestEnabled()) {
-            raster->SetRenderState(YXRENDERSTATE_ALPHAFUNC, GetAlphaFunc());
+        raster->SetRenderState(YXRENDERSTATE_ALPHATESTENABLE, StateBit(kAlphaTest));
+        if (StateBit(kAlphaTest)) {
+            raster->SetRenderState(YXRENDERSTATE_ALPHAFUNC, StateField(kAlphaFuncShift));
             raster->SetRenderState(YXRENDERSTATE_ALPHAREF, m_AlphaRef);
         }
     }
-    raster->SetRenderState(YXRENDERSTATE_ALPHABLENDENABLE, AlphaBlendEnabled());
-    if (AlphaBlendEnabled() && iStage == 0) {
+    raster->SetRenderState(YXRENDERSTATE_ALPHABLENDENABLE, StateBit(kAlphaBlend));
+    if (StateBit(kAlphaBlend) && iStage == 0) {
         raster->SetRenderState(YXRENDERSTATE_SRCBLEND, m_SourceBlend);
         raster->SetRenderState(YXRENDERSTATE_DESTBLEND, m_DestBlend);
     }

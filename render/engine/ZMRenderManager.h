@@ -268,9 +268,18 @@ public:
 
     // Materials stamp their changes with this counter.
     DWORD NextChangeStamp() { return ++m_ChangeCounter; }
+    // The last stamp given: no material changed after it.
+    DWORD GetChangeStamp() const { return m_ChangeCounter; }
     // Set when a material's transparency may have changed; batching re-sorts.
-    void SetTransparencyChanged(BOOL iChanged) { m_TransparencyChanged = iChanged; }
+    // Each setting also counts, so that a mesh that last answered at another
+    // count knows to look at its materials again, whenever it asks.
+    void SetTransparencyChanged(BOOL iChanged) {
+        m_TransparencyChanged = iChanged;
+        if (iChanged)
+            ++m_TransparencyChanges;
+    }
     BOOL IsTransparencyChanged() const { return m_TransparencyChanged; }
+    DWORD GetTransparencyChangeCount() const { return m_TransparencyChanges; }
 
 private:
     static constexpr ZMDWORD kFunctionsMask = 0x018CC29F;
@@ -341,6 +350,7 @@ private:
     ZMDebugDrawState m_Debug;
     DWORD m_ChangeCounter = 0;
     BOOL m_TransparencyChanged = FALSE;
+    DWORD m_TransparencyChanges = 0;
 };
 
 // The context's render manager, or null.

@@ -44,9 +44,12 @@ ZMMesh::~ZMMesh() {
 BOOL ZMMesh::IsTransparent() {
     if (m_Flags & YXMESH_FORCETRANSPARENCY)
         return TRUE;
-    BOOL materialsChanged = m_RenderManager && m_RenderManager->IsTransparencyChanged();
-    if (!(m_Flags & YXMESH_TRANSPARENCYUPTODATE) || materialsChanged) {
+    // Any material may have changed since the answer was kept, not only in
+    // the frame it is asked in.
+    const DWORD changes = m_RenderManager ? m_RenderManager->GetTransparencyChangeCount() : 0;
+    if (!(m_Flags & YXMESH_TRANSPARENCYUPTODATE) || changes != m_TransparencyChanges) {
         m_Flags |= YXMESH_TRANSPARENCYUPTODATE;
+        m_TransparencyChanges = changes;
         EnsureOptimized();
         m_Flags &= ~YXMESH_HASTRANSPARENCY;
         for (int g = 1; g < m_Groups.Size(); ++g)

@@ -521,6 +521,7 @@ public:
 private:
     // The patch mesh writes its tessellation straight into the render mesh.
     friend class ZMPatchMesh;
+    friend void ZMBuildPatchRenderMesh(ZMMesh *iMesh);
 
     void SaveGroupsAndFaces(ZMStateChunk *iChunk);
     DWORD ComputeSaveFlags();
@@ -568,7 +569,8 @@ private:
     void BuildGroupLists(ZMMaterialGroup &ioGroup);
     void RemoveEmptyGroups();
     void StripifyGroup(ZMMaterialGroup &ioGroup);
-    BOOL MaterialsModifiedSince(DWORD iStamp) const;
+    // TRUE when the material of a group changed after the last prepare.
+    BOOL MaterialsModified();
     void OrderGroupsByTransparency();
     void ChooseSinglePassChannels(ZMRasterizerContext *iContext);
     BOOL NeedsOwnPass(const ZMMeshChannel &iChannel, int iStage, int iLastStage);
@@ -591,6 +593,8 @@ private:
     BOOL KeepOrCreateVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFormat,
                                   int iVertexSize);
     BOOL KeepOrCreateIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup);
+    // UpdateGroupBuffers for the draw data the draw has just built.
+    void KeepGroupBuffers(ZMRasterizerContext *iContext);
     void FillVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFlags);
     void FillIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup);
     void FillChannelBuffer(ZMRasterizerContext *iContext, ZMMeshChannel &ioChannel, DWORD iFormat);
@@ -634,5 +638,12 @@ private:
     YxPrimitiveData m_DrawData;
     DWORD m_VertexFormat = 0;
     int m_VertexSize = 0;
+    // The vertex data flags of the last format and the format they give.
+    DWORD m_FormatFlags = 0;
+    DWORD m_FlagsFormat = 0;
     int m_DrawCount = 0;
+    // Set by the patch mesh's constructor: the draw asks no class registry.
+    BOOL m_PatchMesh = FALSE;
+    // The render manager's transparency change count of the kept answer.
+    DWORD m_TransparencyChanges = 0xFFFFFFFF;
 };

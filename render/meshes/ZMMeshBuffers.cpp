@@ -125,6 +125,10 @@ void ZMMesh::UpdateGroupBuffers(ZMRasterizerContext *iContext) {
         return;
     EnsureOptimized();
     BuildDrawData(m_DrawData.Flags & YXVD_CLIP);
+    KeepGroupBuffers(iContext);
+}
+
+void ZMMesh::KeepGroupBuffers(ZMRasterizerContext *iContext) {
     const DWORD flags = m_DrawData.Flags;
     const DWORD format = m_VertexFormat;
     const int vertexSize = m_VertexSize;

@@ -150,7 +150,7 @@ void ZMMesh::Draw(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, ZMBatc
     UpdateDynamicHint();
     const int refillsBefore = m_RefillCount;
     UpdateChannelBuffers(raster);
-    UpdateGroupBuffers(raster);
+    KeepGroupBuffers(raster);
     if (m_RefillCount != refillsBefore)
         m_RefillCount = refillsBefore + 1;
     ++m_DrawCount;

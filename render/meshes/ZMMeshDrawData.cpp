@@ -32,13 +32,22 @@ DWORD ZMMesh::DrawDataFlags() const {
 
 void ZMMesh::BuildDrawData(DWORD iClipFlag) {
     const DWORD flags = DrawDataFlags() | iClipFlag;
-    m_VertexFormat = ZMGetVertexFormat(flags, nullptr);
+    // The format and the size follow from the flags and the channel types
+    // alone: a draw like the last one reuses them.
+    if (flags != m_FormatFlags) {
+        m_FormatFlags = flags;
+        m_FlagsFormat = ZMGetVertexFormat(flags, nullptr);
+    }
+    DWORD format = m_FlagsFormat;
     const int firstChannelSet = (m_Flags & YXMESH_GENTANSPACE) ? 3 : 1;
     for (int i = 0; i < m_SinglePassChannels.Size(); ++i)
         if (const ZMMeshChannel *channel = GetChannel(m_SinglePassChannels[i]))
             if (channel->Type != CHANNELTYPE_MATERIAL)
-                m_VertexFormat |= YxTexCoordSize(kSizeCodes[channel->Type], firstChannelSet + i);
-    m_VertexSize = YxGetVertexSize(m_VertexFormat);
+                format |= YxTexCoordSize(kSizeCodes[channel->Type], firstChannelSet + i);
+    if (format != m_VertexFormat) {
+        m_VertexFormat = format;
+        m_VertexSize = YxGetVertexSize(format);
+    }
 
     YxPrimitiveData &data = m_DrawData;
     data.Clear();

@@ -31,17 +31,24 @@ int TextureStageCount(ZMRasterizerContext *iContext) {
 
 } // namespace
 
-BOOL ZMMesh::MaterialsModifiedSince(DWORD iStamp) const {
+// Materials take their stamps from the render manager's counter: none is
+// newer than the counter, so a look that finds no change moves the mesh's
+// stamp up to it and the next look while nothing changed reads no material.
+BOOL ZMMesh::MaterialsModified() {
+    const DWORD now = m_RenderManager ? m_RenderManager->GetChangeStamp() : 0;
+    if (m_RenderManager && now <= m_MaterialStamp)
+        return FALSE;
     for (int g = 1; g < m_Groups.Size(); ++g)
-        if (m_Groups[g]->m_Material && m_Groups[g]->m_Material->GetModificationStamp() > iStamp)
+        if (m_Groups[g]->m_Material && m_Groups[g]->m_Material->GetModificationStamp() > m_MaterialStamp)
             return TRUE;
+    m_MaterialStamp = std::max(m_MaterialStamp, now);
     return FALSE;
 }
 
 void ZMMesh::PrepareMaterials(ZMRasterizerContext *iContext) {
     EnsureOptimized();
     if (iContext == m_LastContext && m_FormatStamp != 0xFFFFFFFF && m_FormatStamp >= m_ChangeStamp &&
-        !MaterialsModifiedSince(m_MaterialStamp)) {
+        !MaterialsModified()) {
         for (int i = 0; i < m_SinglePassChannels.Size(); ++i) {
             ZMMeshChannel *channel = Channel(m_SinglePassChannels[i]);
             if (channel && !(channel->Flags & YXCHANNEL_INBUFFER)) {
@@ -66,6 +73,8 @@ void ZMMesh::PrepareMaterials(ZMRasterizerContext *iContext) {
             group.m_Material->IsTwoSided())
             group.m_Flags |= ZM_GROUP_TWOPASS;
     }
+    if (m_RenderManager)
+        m_MaterialStamp = std::max(m_MaterialStamp, m_RenderManager->GetChangeStamp());
     OrderGroupsByTransparency();
     ChooseSinglePassChannels(iContext);
 }

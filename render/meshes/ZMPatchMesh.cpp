@@ -43,6 +43,7 @@ void ZMPatchMesh::Register() {
 
 ZMPatchMesh::ZMPatchMesh(ZMContext *iContext, const char *iName) : ZMMesh(iContext, iName) {
     m_PatchChannels.Resize(1);
+    m_PatchMesh = TRUE;
 }
 
 ZMPatchMesh::~ZMPatchMesh() {
@@ -627,6 +628,6 @@ Yx2DVector *ZMPatchMesh::GetTVs(int iChannel) {
 }
 
 void ZMBuildPatchRenderMesh(ZMMesh *iMesh) {
-    if (iMesh && ZMClassIsChildOf(iMesh->GetClassID(), ZMCID_PATCHMESH))
+    if (iMesh && iMesh->m_PatchMesh)
         static_cast<ZMPatchMesh *>(iMesh)->BuildRenderMesh();
 }

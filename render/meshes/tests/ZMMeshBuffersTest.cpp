@@ -121,6 +121,41 @@ TEST(MeshGroupBuffers, AreCreatedAtTheGroupIndicesFilledOnceAndRefilledAfterAnEd
     EXPECT_EQ(fixture.Count("LockIndexBuffer"), 0) << "the primitives did not change";
 }
 
+// Each change of the mesh's vertex data flags gives buffers made in the
+// format and vertex size of those flags, whatever format came before.
+TEST(MeshGroupBuffers, FollowEveryChangeOfTheVertexFormat) {
+    struct Step {
+        const char *change;
+        ZMDWORD set, cleared;
+        DWORD dataFlags;
+    } steps[] = {
+        {"prelit", 0, 0, YXVD_TEXCOORDS1 | YXVD_POSITIONS | YXVD_COLORS | YXVD_SPECULARCOLORS},
+        {"lit", 0, YXMESH_PRELITMODE, YXVD_TEXCOORDS1 | YXVD_POSITIONS | YXVD_NORMALS},
+        {"colours and normals", YXMESH_USECOLORANDNORMAL, 0,
+         YXVD_TEXCOORDS1 | YXVD_POSITIONS | YXVD_NORMALS | YXVD_COLORS},
+        {"tangent space", YXMESH_GENTANSPACE, YXMESH_USECOLORANDNORMAL,
+         YXVD_TEXCOORDS1 | YXVD_POSITIONS | YXVD_NORMALS | YXVD_TANGENTSPACE},
+        {"prelit again", YXMESH_PRELITMODE, YXMESH_GENTANSPACE,
+         YXVD_TEXCOORDS1 | YXVD_POSITIONS | YXVD_COLORS | YXVD_SPECULARCOLORS},
+    };
+    MeshBuffers fixture(0);
+    ZMMesh &mesh = *fixture.m_Mesh;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.change);
+        mesh.SetFlags((mesh.GetFlags() | step.set) & ~step.cleared);
+        mesh.UpdateGroupBuffers(fixture.m_Context);
+        const DWORD format = ZMGetVertexFormat(step.dataFlags, nullptr);
+        EXPECT_EQ(mesh.GetVertexFormat(), format);
+        for (int g = 1; g < mesh.GetGroupCount(); ++g) {
+            const ZMSubVertexBufferDesc *held =
+                fixture.m_Context->GetSubVertexBufferData(mesh.GetGroup(g)->m_VertexBufferIndex);
+            ASSERT_NE(held, nullptr);
+            EXPECT_EQ(held->VertexFormat, format) << "group " << g;
+            EXPECT_EQ(held->VertexSize, DWORD(YxGetVertexSize(format))) << "group " << g;
+        }
+    }
+}
+
 TEST(MeshGroupBuffers, ColoursAreWrittenRedLowWhenTheDriverAsks) {
     struct Case {
         DWORD caps;

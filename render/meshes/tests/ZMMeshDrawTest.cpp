@@ -194,6 +194,35 @@ TEST_F(MeshDraw, ATwoSidedTransparentGroupDrawsClockwiseThenCounterClockwise) {
         << "the two-sided material turns culling off, the group draws its two sides";
 }
 
+// The draw keeps what it prepared from the materials while none changed:
+// a change to the mesh's material shows at the next draw, whatever other
+// material changed besides.
+TEST_F(MeshDraw, AMaterialChangedBetweenDrawsIsPreparedAgain) {
+    ZMMaterial *glass = NewMaterial("Glass", 0.5f), *other = NewMaterial("Other", 0.1f);
+    ZMMesh *mesh = NewQuad(glass, glass);
+    const auto cullings = [&] {
+        m_Log.Clear();
+        mesh->Render(m_RenderContext, nullptr);
+        return Sequence({"SetRenderState", "DrawPrimitiveSubVBIB"}, YXRENDERSTATE_CULLMODE);
+    };
+    const std::vector<std::string> oneSide = {"SetRenderState:3", "DrawPrimitiveSubVBIB:4"};
+    const std::vector<std::string> twoSides = {"SetRenderState:1", "SetRenderState:2",
+                                               "DrawPrimitiveSubVBIB:4", "SetRenderState:3",
+                                               "DrawPrimitiveSubVBIB:4"};
+    EXPECT_EQ(cullings(), oneSide);
+    glass->EnableAlphaBlend(TRUE);
+    glass->SetDestBlend(YXBLEND_INVSRCALPHA);
+    glass->SetTwoSided(TRUE);
+    other->SetTwoSided(TRUE);
+    EXPECT_EQ(cullings(), twoSides);
+    other->SetTwoSided(FALSE);
+    EXPECT_EQ(cullings(), twoSides) << "another material changed";
+    EXPECT_EQ(cullings(), twoSides) << "nothing changed";
+    glass->EnableAlphaBlend(FALSE);
+    glass->SetTwoSided(FALSE);
+    EXPECT_EQ(cullings(), oneSide);
+}
+
 TEST_F(MeshDraw, AnEntityWithoutDepthTestOrWriteGetsThemBackAfterItsGroups) {
     ZMMesh *mesh = NewQuad(NewMaterial("A", 0.2f), nullptr);
     auto *entity = static_cast<ZM3dEntity *>(Context().CreateObject(ZMCID_3DENTITY, "E"));

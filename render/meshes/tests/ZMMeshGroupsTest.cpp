@@ -1,10 +1,13 @@
 #include "ZMMeshTestSupport.h"
 
+#include "engine/persistence/ZMStateChunk.h"
 #include "rasterizers/common/ZMRasterizer.h"
 
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -243,6 +246,61 @@ TEST_F(MeshGroups, TransparencyFollowsTheGroupMaterials) {
     glass->EnableAlphaBlend(TRUE);
     glass->SetDestBlend(YXBLEND_INVSRCALPHA);
     EXPECT_TRUE(mesh.IsTransparent());
+}
+
+// Each way a material turns transparent and back, seen by two meshes of it:
+// the one asked first in the frame of the change and one asked only after
+// the transparency-changed flag was cleared again, as a frame may do.
+TEST_F(MeshGroups, EveryMeshOfAMaterialSeesItsTransparencyChangeWheneverItAsks) {
+    using Change = std::function<void(ZMMaterial &, BOOL)>;
+    // Saved before any mesh asks: only the load itself can tell the change.
+    std::unique_ptr<ZMStateChunk> saved[2];
+    for (BOOL transparent : {FALSE, TRUE}) {
+        ZMMaterial *model = NewMaterial();
+        model->EnableAlphaBlend(transparent);
+        model->SetDestBlend(YXBLEND_INVSRCALPHA);
+        saved[transparent].reset(model->Save(nullptr, 0xFFFFFFFF));
+    }
+    const auto loadedFrom = [&saved](ZMMaterial &ioMaterial, BOOL iTransparent) {
+        ASSERT_EQ(ioMaterial.Load(saved[iTransparent].get(), nullptr), ZMERR_OK);
+    };
+    struct Row {
+        const char *way;
+        Change opaque;
+        Change change;
+    } rows[] = {
+        {"destination blend", [](ZMMaterial &m, BOOL) { m.EnableAlphaBlend(TRUE); },
+         [](ZMMaterial &m, BOOL on) { m.SetDestBlend(on ? YXBLEND_INVSRCALPHA : YXBLEND_ZERO); }},
+        {"alpha blending", [](ZMMaterial &m, BOOL) { m.SetDestBlend(YXBLEND_INVSRCALPHA); },
+         [](ZMMaterial &m, BOOL on) { m.EnableAlphaBlend(on); }},
+        {"alpha test",
+         [](ZMMaterial &m, BOOL) {
+             m.EnableAlphaBlend(TRUE);
+             m.SetDestBlend(YXBLEND_INVSRCALPHA);
+             m.EnableAlphaTest(TRUE);
+         },
+         [](ZMMaterial &m, BOOL on) { m.EnableAlphaTest(!on); }},
+        {"load", [](ZMMaterial &, BOOL) {}, loadedFrom},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.way);
+        ZMMaterial *material = NewMaterial();
+        row.opaque(*material, FALSE);
+        ZMMesh first(&m_Engine.Context()), later(&m_Engine.Context());
+        for (ZMMesh *mesh : {&first, &later}) {
+            MakeGrid(*mesh, 1, 1);
+            mesh->SetFaceMaterial(0, material);
+            ASSERT_FALSE(mesh->IsTransparent());
+        }
+        for (BOOL transparent : {TRUE, FALSE}) {
+            row.change(*material, transparent);
+            ASSERT_EQ(material->IsAlphaTransparent(), transparent);
+            EXPECT_EQ(first.IsTransparent(), transparent);
+            Manager()->SetTransparencyChanged(FALSE);
+            EXPECT_EQ(later.IsTransparent(), transparent);
+            EXPECT_EQ(first.IsTransparent(), transparent) << "asked again";
+        }
+    }
 }
 
 TEST_F(MeshGroups, OpaqueGroupsDrawFirstAndTwoSidedTransparentOnesTwice) {
