@@ -299,6 +299,7 @@ public:
     void UpdateLastFrameMatrix();
     // The render manager's moved tracking: YX_MOVEABLE_HASMOVED and
     // YX_MOVEABLE_RESERVED2 only, without the work of ModifyMoveableFlags.
+    ZMDWORD GetMovedFlags() const { return m_MoveableFlags & (YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2); }
     void ModifyMovedFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
         m_MoveableFlags = (m_MoveableFlags | iAdd) & ~iRemove;
     }
