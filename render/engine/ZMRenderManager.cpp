@@ -27,10 +27,6 @@ ZM3dEntity *EntityAt(const XObjectPointerArray &iEntities, int iIndex) {
 
 } // namespace
 
-ZMRenderManager *ZMGetRenderManager(ZMContext *iContext) {
-    return iContext ? static_cast<ZMRenderManager *>(iContext->GetRenderManager()) : nullptr;
-}
-
 ZMRenderManager::ZMRenderManager(ZMContext *iContext)
     : ZMBaseManager(iContext, ZM_RENDERMANAGER_GUID, "Render Manager") {
     ZMBindRenderSettings(m_Context->GetVariableManager(), m_Settings);
@@ -223,16 +219,21 @@ void ZMRenderManager::RemoveTemporaryCallBacks(ZMCallbackRecord *iRecord) {
                 list->EraseAt(i);
 }
 
+// One pass from the end (an entity listed twice keeps its first entry):
+// the entries that stay are packed at the end, then moved to the front.
 void ZMRenderManager::TrimMovedEntities() {
-    for (int i = m_MovedEntities.Size() - 1; i >= 0; --i) {
-        ZM3dEntity *entity = EntityAt(m_MovedEntities, i);
-        if (entity->GetMoveableFlags() & YX_MOVEABLE_RESERVED2) {
+    ZMObject **begin = m_MovedEntities.Begin();
+    ZMObject **end = m_MovedEntities.End();
+    ZMObject **kept = end;
+    for (ZMObject **it = end; it != begin;) {
+        ZM3dEntity *entity = static_cast<ZM3dEntity *>(*--it);
+        if (entity->GetMovedFlags() & YX_MOVEABLE_RESERVED2)
             entity->ModifyMovedFlags(0, YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2);
-            m_MovedEntities.EraseAt(i);
-        } else {
-            entity->ModifyMovedFlags(0, YX_MOVEABLE_RESERVED2);
-        }
+        else
+            *--kept = entity;
     }
+    XMoveRange(kept, end, begin);
+    m_MovedEntities.Resize(int(end - kept));
 }
 
 void ZMRenderManager::UpdateLastFrameMatrices() {
@@ -244,10 +245,6 @@ ZMERROR ZMRenderManager::PostProcess() {
     for (int i = 0; i < m_MovedEntities.Size(); ++i)
         EntityAt(m_MovedEntities, i)->ModifyMovedFlags(YX_MOVEABLE_RESERVED2, 0);
     return ZMERR_OK;
-}
-
-void ZMRenderManager::AddMovedEntity(ZM3dEntity *iEntity) {
-    m_MovedEntities.PushBack(iEntity);
 }
 
 void ZMRenderManager::AddLastFrameEntity(ZM3dEntity *iEntity) {

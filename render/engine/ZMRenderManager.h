@@ -7,6 +7,7 @@
 // entities that moved during a frame.
 
 #include "engine/core/ZMBaseManager.h"
+#include "engine/core/ZMContext.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "foundation/containers/XClassArray.h"
 #include "foundation/images/YxPixelFormat.h"
@@ -15,6 +16,7 @@
 #include "render/engine/ZMRenderEffects.h"
 #include "render/engine/ZMRenderSettings.h"
 #include "render/engine/ZMSceneGraphRootNode.h"
+#include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMCallbackRecord.h"
 
 class ZM2dEntity;
@@ -242,7 +244,7 @@ public:
 
     // Entities whose world matrix changed since the previous frame; a 3D
     // entity adds itself at its first move of a frame.
-    void AddMovedEntity(ZM3dEntity *iEntity);
+    void AddMovedEntity(ZM3dEntity *iEntity) { m_MovedEntities.PushBack(iEntity); }
     const XObjectPointerArray &GetMovedEntities() const { return m_MovedEntities; }
     // Entities that keep the world matrix their frame started with: each
     // pre-process step copies it.
@@ -353,5 +355,7 @@ private:
     DWORD m_TransparencyChanges = 0;
 };
 
-// The context's render manager, or null.
-ZMRenderManager *ZMGetRenderManager(ZMContext *iContext);
+// The context's render manager, or null. Every move of an entity asks for it.
+inline ZMRenderManager *ZMGetRenderManager(ZMContext *iContext) {
+    return iContext ? static_cast<ZMRenderManager *>(iContext->GetRenderManager()) : nullptr;
+}

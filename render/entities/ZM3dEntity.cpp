@@ -485,8 +485,10 @@ void ZM3dEntity::SetMoveableFlags(ZMDWORD iFlags) {
 }
 
 ZMDWORD ZM3dEntity::ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
-    m_MoveableFlags = iAdd | (m_MoveableFlags & ~iRemove);
     const ZMDWORD touched = iAdd | iRemove;
+    if (touched & YX_MOVEABLE_INVERSEWORLDMATVALID)
+        CatchUpInverse();
+    m_MoveableFlags = iAdd | (m_MoveableFlags & ~iRemove);
     if (touched & kVisibilityFlags) {
         ModifyObjectFlags(0, ObjectVisibilityFlags(iRemove));
         ModifyObjectFlags(ObjectVisibilityFlags(iAdd), 0);

@@ -262,7 +262,7 @@ public:
         return m_LastFrameMatrix ? *m_LastFrameMatrix : m_World;
     }
     virtual void SetLocalMatrix(const YxMatrix &iMatrix, BOOL iKeepChildren = FALSE);
-    virtual const YxMatrix &GetLocalMatrix() const { return m_Local; }
+    virtual const YxMatrix &GetLocalMatrix() const { return Local(); }
     virtual void SetWorldMatrix(const YxMatrix &iMatrix, BOOL iKeepChildren = FALSE);
     virtual const YxMatrix &GetWorldMatrix() const { return m_World; }
     virtual const YxMatrix &GetInverseWorldMatrix();
@@ -299,13 +299,14 @@ public:
     void UpdateLastFrameMatrix();
     // The render manager's moved tracking: YX_MOVEABLE_HASMOVED and
     // YX_MOVEABLE_RESERVED2 only, without the work of ModifyMoveableFlags.
+    ZMDWORD GetMovedFlags() const { return m_MoveableFlags & (YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2); }
     void ModifyMovedFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
         m_MoveableFlags = (m_MoveableFlags | iAdd) & ~iRemove;
     }
 
     // The local matrix alone: the world matrix follows at the next
     // LocalMatrixChanged (a character updates its hierarchy once per step).
-    void StoreLocalMatrix(const YxMatrix &iMatrix) { m_Local = iMatrix; }
+    void StoreLocalMatrix(const YxMatrix &iMatrix) { WriteLocal() = iMatrix; }
 
     // The three endings of every matrix change.
     void LocalMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
@@ -335,12 +336,35 @@ private:
     // Box invalidation, flags and moved tracking shared by the three endings.
     void NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared);
     void NoteMove();
+    // The first move of a frame: the flag and an entry in the render
+    // manager's list, out of line as later moves need neither.
+    void JoinMovedEntities();
     // The body of WorldPositionChanged, inline for the position setters.
     void PositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
     void ResetRenderExtents();
     void LocalFromWorld();
     void UpdateChildren(BOOL iKeepChildren);
     void UpdateEachChild(BOOL iKeepChildren);
+    // The local matrix with its position row caught up, for reading; for
+    // writing it whole.
+    const YxMatrix &Local() const {
+        if (m_LocalPositionBehind) {
+            m_LocalPositionBehind = false;
+            m_Local[3] = m_World[3];
+        }
+        return m_Local;
+    }
+    YxMatrix &WriteLocal() {
+        m_LocalPositionBehind = false;
+        return m_Local;
+    }
+    // Before the cached inverse is read or dropped, or the world position
+    // changes other than by a move: the inverse then holds what it would
+    // have held had every move patched it.
+    void CatchUpInverse() {
+        if (m_InversePositionBehind)
+            PatchInversePosition();
+    }
     void PatchInversePosition();
     // The world matrix seen from the reference: R inverse world x world.
     YxMatrix RelativeMatrix(ZM3dEntity *iReference);
@@ -360,14 +384,20 @@ private:
     void KeepExtents(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
     BOOL DrawsBySelf(ZMRenderManager *iManager);
 
-    // What every move touches comes first and together: a frame that moves
+    // What every move touches sits together, the world matrix's position
+    // row just before the flags and the hierarchy: a frame that moves
     // thousands of entities reads as few cache lines of each as it can.
+    YxMatrix m_World;
     ZMDWORD m_MoveableFlags = YX_MOVEABLE_PICKABLE | YX_MOVEABLE_VISIBLE | YX_MOVEABLE_WORLDALIGNED;
     ZM3dEntity *m_Parent = nullptr;
     ZMSceneGraphNode *m_Node = nullptr;
     XSArray<ZM3dEntity *> m_Children;
-    YxMatrix m_World;
-    YxMatrix m_Local;
+    // A move leaves two position rows behind until they are read: a root's
+    // local one, which is its world one, and that of the cached inverse,
+    // patched from its rotation rows.
+    mutable bool m_LocalPositionBehind = false;
+    bool m_InversePositionBehind = false;
+    mutable YxMatrix m_Local;
     YxMatrix m_InverseWorld;
     XObjectPointerArray m_Meshes;
     ZMMesh *m_CurrentMesh = nullptr;

@@ -49,17 +49,22 @@ YxMatrix Product(const YxMatrix &iFirst, const YxMatrix &iSecond) {
 // moves, so their helpers are inline and the children loop starts only
 // when there are children.
 
-inline void ZM3dEntity::NoteMove() {
-    if (m_MoveableFlags & YX_MOVEABLE_HASMOVED) {
-        m_MoveableFlags &= ~YX_MOVEABLE_RESERVED2;
-        return;
-    }
+void ZM3dEntity::JoinMovedEntities() {
     m_MoveableFlags |= YX_MOVEABLE_HASMOVED;
     if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
         manager->AddMovedEntity(this);
 }
 
+inline void ZM3dEntity::NoteMove() {
+    if (m_MoveableFlags & YX_MOVEABLE_HASMOVED)
+        m_MoveableFlags &= ~YX_MOVEABLE_RESERVED2;
+    else
+        JoinMovedEntities();
+}
+
 inline void ZM3dEntity::NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared) {
+    if (iCleared & YX_MOVEABLE_INVERSEWORLDMATVALID)
+        CatchUpInverse();
     m_Node->InvalidateBox(iWalkAncestors);
     m_MoveableFlags &= ~(YX_MOVEABLE_UPTODATE | YX_MOVEABLE_WORLDALIGNED | iCleared);
     NoteMove();
@@ -67,9 +72,9 @@ inline void ZM3dEntity::NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared) 
 
 void ZM3dEntity::LocalFromWorld() {
     if (m_Parent)
-        Yx3DMultiplyMatrix(m_Local, m_Parent->GetInverseWorldMatrix(), m_World);
+        Yx3DMultiplyMatrix(WriteLocal(), m_Parent->GetInverseWorldMatrix(), m_World);
     else
-        m_Local = m_World;
+        WriteLocal() = m_World;
 }
 
 inline void ZM3dEntity::UpdateChildren(BOOL iKeepChildren) {
@@ -84,15 +89,16 @@ void ZM3dEntity::UpdateEachChild(BOOL iKeepChildren) {
         if (child->m_MoveableFlags & YX_MOVEABLE_DONTUPDATEFROMPARENT)
             continue;
         if (inverse)
-            Yx3DMultiplyMatrix(child->m_Local, *inverse, child->m_World);
+            Yx3DMultiplyMatrix(child->WriteLocal(), *inverse, child->m_World);
         else
             child->LocalMatrixChanged(FALSE, FALSE);
     }
 }
 
-// Only the position row of the world matrix changed: the rotation rows of
-// the inverse still hold.
-inline void ZM3dEntity::PatchInversePosition() {
+// Only the position row of the world matrix changed since the inverse was
+// computed: its rotation rows still hold.
+void ZM3dEntity::PatchInversePosition() {
+    m_InversePositionBehind = false;
     const float x = m_World[3][0], y = m_World[3][1], z = m_World[3][2];
     const YxMatrix &inverse = m_InverseWorld;
     m_InverseWorld[3][0] = -(inverse[0][0] * x + inverse[1][0] * y + inverse[2][0] * z);
@@ -103,21 +109,22 @@ inline void ZM3dEntity::PatchInversePosition() {
 void ZM3dEntity::LocalMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
     NoteMatrixChange(iWalkAncestors, YX_MOVEABLE_INVERSEWORLDMATVALID);
     if (m_Parent)
-        Yx3DMultiplyMatrix(m_World, m_Parent->m_World, m_Local);
+        Yx3DMultiplyMatrix(m_World, m_Parent->m_World, Local());
     else
-        m_World = m_Local;
+        m_World = Local();
     UpdateChildren(iKeepChildren);
 }
 
+// Only the position row of the world matrix moved: a root's local matrix
+// (its world matrix) and a valid inverse take the new row when next read.
 inline void ZM3dEntity::PositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
     NoteMatrixChange(iWalkAncestors, 0);
-    // A root's local matrix is its world matrix: only the position row moved.
     if (m_Parent)
         LocalFromWorld();
     else
-        m_Local[3] = m_World[3];
+        m_LocalPositionBehind = true;
     if (m_MoveableFlags & YX_MOVEABLE_INVERSEWORLDMATVALID)
-        PatchInversePosition();
+        m_InversePositionBehind = true;
     UpdateChildren(iKeepChildren);
 }
 
@@ -134,7 +141,10 @@ void ZM3dEntity::WorldMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
 const YxMatrix &ZM3dEntity::GetInverseWorldMatrix() {
     if (!(m_MoveableFlags & YX_MOVEABLE_INVERSEWORLDMATVALID)) {
         m_MoveableFlags |= YX_MOVEABLE_INVERSEWORLDMATVALID;
+        m_InversePositionBehind = false;
         Yx3DInverseMatrix(m_InverseWorld, m_World);
+    } else {
+        CatchUpInverse();
     }
     return m_InverseWorld;
 }
@@ -150,17 +160,19 @@ YxMatrix ZM3dEntity::InverseRelativeMatrix(ZM3dEntity *iReference) {
 // Matrices.
 
 void ZM3dEntity::SetLocalMatrix(const YxMatrix &iMatrix, BOOL iKeepChildren) {
-    m_Local = iMatrix;
+    WriteLocal() = iMatrix;
     LocalMatrixChanged(iKeepChildren, TRUE);
 }
 
 void ZM3dEntity::SetWorldMatrix(const YxMatrix &iMatrix, BOOL iKeepChildren) {
+    CatchUpInverse();
     m_World = iMatrix;
     WorldMatrixChanged(iKeepChildren, TRUE);
 }
 
 BOOL ZM3dEntity::ConstructWorldMatrix(const YxVector &iPosition, const YxVector &iScale,
                                       const YxQuaternion &iQuat) {
+    CatchUpInverse();
     m_World.RecomposeMatrix(iPosition, iScale, iQuat);
     WorldMatrixChanged(FALSE, TRUE);
     return TRUE;
@@ -168,6 +180,7 @@ BOOL ZM3dEntity::ConstructWorldMatrix(const YxVector &iPosition, const YxVector 
 
 BOOL ZM3dEntity::ConstructWorldMatrixEx(const YxVector &iPosition, const YxVector &iScale,
                                         const YxQuaternion &iQuat, const YxQuaternion &iShear, float iSign) {
+    CatchUpInverse();
     m_World.RecomposeMatrixEx(iPosition, iScale, iQuat, iShear, iSign);
     WorldMatrixChanged(FALSE, TRUE);
     return TRUE;
@@ -175,14 +188,14 @@ BOOL ZM3dEntity::ConstructWorldMatrixEx(const YxVector &iPosition, const YxVecto
 
 BOOL ZM3dEntity::ConstructLocalMatrix(const YxVector &iPosition, const YxVector &iScale,
                                       const YxQuaternion &iQuat) {
-    m_Local.RecomposeMatrix(iPosition, iScale, iQuat);
+    WriteLocal().RecomposeMatrix(iPosition, iScale, iQuat);
     LocalMatrixChanged(FALSE, TRUE);
     return TRUE;
 }
 
 BOOL ZM3dEntity::ConstructLocalMatrixEx(const YxVector &iPosition, const YxVector &iScale,
                                         const YxQuaternion &iQuat, const YxQuaternion &iShear, float iSign) {
-    m_Local.RecomposeMatrixEx(iPosition, iScale, iQuat, iShear, iSign);
+    WriteLocal().RecomposeMatrixEx(iPosition, iScale, iQuat, iShear, iSign);
     LocalMatrixChanged(FALSE, TRUE);
     return TRUE;
 }
@@ -195,10 +208,13 @@ void ZM3dEntity::SetPosition(float iX, float iY, float iZ, ZM3dEntity *iReferenc
 }
 
 void ZM3dEntity::SetPosition(const YxVector *iPosition, ZM3dEntity *iReference, BOOL iKeepChildren) {
-    YxVector position = *iPosition;
-    if (iReference)
+    if (iReference) {
+        YxVector position;
         iReference->Transform(&position, iPosition);
-    SetRow(m_World, 3, position);
+        SetRow(m_World, 3, position);
+    } else {
+        SetRow(m_World, 3, *iPosition);
+    }
     PositionChanged(iKeepChildren, TRUE);
 }
 
@@ -220,7 +236,7 @@ void ZM3dEntity::GetPosition(YxVector *oPosition, ZM3dEntity *iReference) {
     if (!iReference)
         *oPosition = position;
     else if (iReference == m_Parent)
-        *oPosition = Row(m_Local, 3);
+        *oPosition = Row(Local(), 3);
     else
         iReference->InverseTransform(oPosition, &position);
 }
@@ -332,6 +348,7 @@ void ZM3dEntity::SetScale(float iX, float iY, float iZ, BOOL iKeepChildren, BOOL
 }
 
 void ZM3dEntity::SetScale(const YxVector *iScale, BOOL iKeepChildren, BOOL iLocal) {
+    // The local position row, left behind or not, is not touched.
     ScaleRows(iLocal ? m_Local : m_World, NonZero(*iScale));
     if (iLocal)
         LocalMatrixChanged(iKeepChildren, TRUE);
@@ -351,13 +368,13 @@ void ZM3dEntity::AddScale(const YxVector *iScale, BOOL iKeepChildren, BOOL iLoca
     for (int i = 0; i < 3; ++i)
         stretch[i][i] = scale[i];
     if (iLocal)
-        SetLocalMatrix(Product(m_Local, stretch), iKeepChildren);
+        SetLocalMatrix(Product(Local(), stretch), iKeepChildren);
     else
         SetWorldMatrix(Product(m_World, stretch), iKeepChildren);
 }
 
 void ZM3dEntity::GetScale(YxVector *oScale, BOOL iLocal) {
-    const YxMatrix &matrix = iLocal ? m_Local : m_World;
+    const YxMatrix &matrix = iLocal ? Local() : m_World;
     *oScale = YxVector(Row(matrix, 0).Magnitude(), Row(matrix, 1).Magnitude(), Row(matrix, 2).Magnitude());
 }
 

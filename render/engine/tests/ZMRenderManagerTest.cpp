@@ -155,6 +155,29 @@ TEST_F(RenderManager, AMoveAfterThePostProcessKeepsTheEntityForTheNextFrame) {
     EXPECT_NE(entity->GetMoveableFlags() & YX_MOVEABLE_HASMOVED, 0u);
 }
 
+TEST_F(RenderManager, ThePreProcessKeepsTheEntitiesMovedAfterThePostProcessInTheirOrder) {
+    ZM3dEntity *entities[5];
+    for (ZM3dEntity *&entity : entities)
+        entity = NewEntity("Mover");
+    Context().ExecuteManagersPreProcess();
+    for (ZM3dEntity *entity : entities)
+        entity->SetPosition(1, 0, 0);
+    Context().ExecuteManagersPostProcess();
+    for (int late : {3, 0, 1})
+        entities[late]->SetPosition(2, 0, 0);
+    Context().ExecuteManagersPreProcess();
+
+    const XObjectPointerArray &moved = Manager()->GetMovedEntities();
+    ASSERT_EQ(moved.Size(), 3) << "the entities still at rest leave";
+    EXPECT_EQ(moved[0], entities[0]) << "the order of the first moves stays";
+    EXPECT_EQ(moved[1], entities[1]);
+    EXPECT_EQ(moved[2], entities[3]);
+    for (int i = 0; i < 5; ++i) {
+        const ZMDWORD expected = i == 2 || i == 4 ? 0u : ZMDWORD(YX_MOVEABLE_HASMOVED);
+        EXPECT_EQ(entities[i]->GetMoveableFlags() & (YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2), expected) << i;
+    }
+}
+
 TEST_F(RenderManager, ADeletedEntityLeavesTheMovedList) {
     ZM3dEntity *entity = NewEntity("Gone");
     Frame(entity, TRUE);

@@ -149,6 +149,19 @@ TEST_P(Entity3D, SetPositionPatchesTheInverseAndSetWorldMatrixDropsIt) {
     EXPECT_EQ(entity->GetMoveableFlags() & YX_MOVEABLE_INVERSEWORLDMATVALID, 0u);
 }
 
+TEST_P(Entity3D, TheInverseHeldWhileItsFlagIsClearedIsTheOnePatchedAtTheLastMoveBefore) {
+    ZM3dEntity *entity = NewEntity("Inverse");
+    entity->SetScale(2.0f, 2.0f, 2.0f);
+    entity->GetInverseWorldMatrix();
+    entity->SetPosition(4, 0, 0);
+    entity->ModifyMoveableFlags(0, YX_MOVEABLE_INVERSEWORLDMATVALID);
+    entity->SetPosition(6, 0, 0);
+    entity->ModifyMoveableFlags(YX_MOVEABLE_INVERSEWORLDMATVALID, 0);
+    YxVector origin(4, 0, 0), local;
+    Yx3DMultiplyMatrixVector(&local, entity->GetInverseWorldMatrix(), &origin);
+    EXPECT_TRUE(Near(local, YxVector(0, 0, 0))) << "the move made while the flag was clear patched nothing";
+}
+
 TEST_P(Entity3D, DegenerateTransformsChangeNothingOrStayFinite) {
     ZM3dEntity *entity = NewEntity("Degenerate");
     entity->SetScale(0.0f, 1.0f, 1.0f);
