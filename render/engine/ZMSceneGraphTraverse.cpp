@@ -5,6 +5,7 @@
 // entirely inside the frustum its descendants are not tested again.
 
 #include "engine/core/ZMClassRegistry.h"
+#include "foundation/memory/YxPrefetch.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
@@ -99,9 +100,26 @@ BOOL ZMSceneGraphNode::EnterEntity(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iF
     return TRUE;
 }
 
+// Drawing one child takes far longer than a load from memory, and the
+// children's nodes, entities and meshes lie apart: each step starts loading
+// the node three children ahead, the entity two ahead (its node came in
+// during the last step) and the mesh of the next one, so that every child
+// finds its data at hand. Only pointers of the children array as it is now
+// are followed.
+void ZMSceneGraphNode::PrefetchChildren(int iNext) const {
+    const int end = std::min(m_DrawableChildren, m_Children.Size());
+    if (iNext + 2 < end)
+        YxPrefetch(m_Children[iNext + 2], sizeof(ZMSceneGraphNode));
+    if (iNext + 1 < end)
+        YxPrefetch(m_Children[iNext + 1]->m_Entity, sizeof(ZM3dEntity));
+    if (iNext < end && m_Children[iNext]->m_Entity)
+        m_Children[iNext]->m_Entity->PrefetchDrawData();
+}
+
 // Drawing may change the graph: the counts are read again at every step.
 void ZMSceneGraphNode::VisitChildren(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside) {
     for (int i = 0; i < m_DrawableChildren && i < m_Children.Size(); ++i) {
+        PrefetchChildren(i + 1);
         ZMSceneGraphNode *child = m_Children[i];
         if (!Has(child->m_HierarchicalMask, iContext))
             continue;

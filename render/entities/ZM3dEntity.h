@@ -176,6 +176,9 @@ public:
     // Drawing decisions of the scene graph.
     virtual BOOL NeedsRendering();
     virtual BOOL RendersLast();
+    // Starts loading what the drawing reads beyond the entity (its current
+    // mesh), for a walk that reaches the entity soon.
+    void PrefetchDrawData() const;
     // The rasterizer decides from the box: FALSE when wholly outside. A
     // non-zero low byte of iFlags rebuilds the render extents; 0x100 says
     // the world matrix is already set.
@@ -351,10 +354,9 @@ private:
     ZMRenderManager *RenderManager() const;
     // The entity's local scale for an object animation that turns without scaling.
     void HandScaleTo(ZMObject *iAnimation);
-    BOOL RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,
-                       YxCycleProfiler &iProfiler);
-    BOOL RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,
-                   YxCycleProfiler &iProfiler);
+    // iProfiler times the entity in the debug mode only, null otherwise.
+    BOOL RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, YxCycleProfiler *iProfiler);
+    BOOL RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, YxCycleProfiler *iProfiler);
     void DrawCurrentMesh(ZM2_3D::ZMRenderContext *iContext, BOOL iDeferredSkin);
     void RemapSkinBones(ZMDependencyContext &iContext);
     void KeepExtents(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
