@@ -47,6 +47,18 @@ float EstimatedReciprocal(float w) {
     return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(w)));
 }
 
+// std::fmin and std::fmax of a bound that is never NaN and a new value,
+// inline: a NaN value leaves the bound, an equal one (+0 against -0) takes
+// its place.
+void KeepLower(float &ioBound, float iValue) {
+    if (iValue <= ioBound)
+        ioBound = iValue;
+}
+void KeepHigher(float &ioBound, float iValue) {
+    if (iValue >= ioBound)
+        ioBound = iValue;
+}
+
 void ScreenExtents(const YxVector4 *corners, int count, const YxRect &viewport, YxRect &screen) {
     const float hw = (viewport.right - viewport.left) * 0.5f, hh = (viewport.bottom - viewport.top) * 0.5f;
     const float cx = viewport.left + hw, cy = viewport.top + hh;
@@ -64,10 +76,10 @@ void ScreenExtents(const YxVector4 *corners, int count, const YxRect &viewport, 
             inv = 1.0f / c.w;
         }
         const float sx = c.x * inv * hw + cx, sy = cy - c.y * inv * hh;
-        r.left = std::fmin(r.left, sx);
-        r.right = std::fmax(r.right, sx);
-        r.top = std::fmin(r.top, sy);
-        r.bottom = std::fmax(r.bottom, sy);
+        KeepLower(r.left, sx);
+        KeepHigher(r.right, sx);
+        KeepLower(r.top, sy);
+        KeepHigher(r.bottom, sy);
     }
     screen = r;
 }
