@@ -17,7 +17,9 @@ constexpr YxMatrix kIdentity{
 // k = 0, 1, 2 (and 3 for the full form), starting from 0 (the affine row 3
 // from iMat1[3][j]). Two columns at a time in double lanes: the same
 // operations in the same order as one element at a time, so the same
-// float results. The affine form's column 3 is 0, 0, 0, 1.
+// float results. The affine form's column 3 is 0, 0, 0, 1. Row i is
+// written once its part of iMat2 is read and all of iMat1 is held, so the
+// output may be either input.
 template <bool kAffine> void MultiplyPlain(YxMatrix &oMat, const YxMatrix &m1, const YxMatrix &m2) {
     __m128d low[4], high[4];
 #pragma GCC unroll 4
@@ -27,7 +29,6 @@ template <bool kAffine> void MultiplyPlain(YxMatrix &oMat, const YxMatrix &m1, c
         high[k] = _mm_cvtps_pd(_mm_movehl_ps(row, row));
     }
     constexpr int kTerms = kAffine ? 3 : 4;
-    YxMatrix r;
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         __m128d sumLow = _mm_setzero_pd(), sumHigh = _mm_setzero_pd();
@@ -41,11 +42,10 @@ template <bool kAffine> void MultiplyPlain(YxMatrix &oMat, const YxMatrix &m1, c
             sumLow = _mm_add_pd(sumLow, _mm_mul_pd(factor, low[k]));
             sumHigh = _mm_add_pd(sumHigh, _mm_mul_pd(factor, high[k]));
         }
-        _mm_storeu_ps(&r[i].x, _mm_movelh_ps(_mm_cvtpd_ps(sumLow), _mm_cvtpd_ps(sumHigh)));
         if (kAffine)
-            r[i][3] = i == 3 ? 1.0f : 0.0f;
+            sumHigh = _mm_move_sd(_mm_set_pd(i == 3 ? 1.0 : 0.0, 0.0), sumHigh);
+        _mm_storeu_ps(&oMat[i].x, _mm_movelh_ps(_mm_cvtpd_ps(sumLow), _mm_cvtpd_ps(sumHigh)));
     }
-    oMat = r;
 }
 
 // Row i of the product is iMat2's row i as a vector transformed by iMat1.
