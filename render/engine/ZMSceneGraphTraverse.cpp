@@ -101,25 +101,28 @@ BOOL ZMSceneGraphNode::EnterEntity(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iF
 }
 
 // Drawing one child takes far longer than a load from memory, and the
-// children's nodes, entities and meshes lie apart: each step starts loading
-// the node three children ahead, the entity two ahead (its node came in
-// during the last step) and the mesh of the next one, so that every child
-// finds its data at hand. Only pointers of the children array as it is now
-// are followed.
-void ZMSceneGraphNode::PrefetchChildren(int iNext) const {
+// children's nodes, entities, meshes and mesh groups lie apart: before
+// child i is visited, loads start for the node of child i + 3, the entity
+// of child i + 2 (its node came in during the last step), the mesh of
+// child i + 1 and the groups of child i's mesh, so that every child finds
+// its data at hand. Only pointers of the children array as it is now are
+// followed.
+void ZMSceneGraphNode::PrefetchChildren(int iCurrent) const {
     const int end = std::min(m_DrawableChildren, m_Children.Size());
-    if (iNext + 2 < end)
-        YxPrefetch(m_Children[iNext + 2], sizeof(ZMSceneGraphNode));
-    if (iNext + 1 < end)
-        YxPrefetch(m_Children[iNext + 1]->m_Entity, sizeof(ZM3dEntity));
-    if (iNext < end && m_Children[iNext]->m_Entity)
-        m_Children[iNext]->m_Entity->PrefetchDrawData();
+    if (iCurrent + 3 < end)
+        YxPrefetch(m_Children[iCurrent + 3], sizeof(ZMSceneGraphNode));
+    if (iCurrent + 2 < end)
+        YxPrefetch(m_Children[iCurrent + 2]->m_Entity, sizeof(ZM3dEntity));
+    if (iCurrent + 1 < end && m_Children[iCurrent + 1]->m_Entity)
+        m_Children[iCurrent + 1]->m_Entity->PrefetchDrawData(FALSE);
+    if (iCurrent < end && m_Children[iCurrent]->m_Entity)
+        m_Children[iCurrent]->m_Entity->PrefetchDrawData(TRUE);
 }
 
 // Drawing may change the graph: the counts are read again at every step.
 void ZMSceneGraphNode::VisitChildren(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside) {
     for (int i = 0; i < m_DrawableChildren && i < m_Children.Size(); ++i) {
-        PrefetchChildren(i + 1);
+        PrefetchChildren(i);
         ZMSceneGraphNode *child = m_Children[i];
         if (!Has(child->m_HierarchicalMask, iContext))
             continue;

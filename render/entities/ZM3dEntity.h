@@ -176,9 +176,10 @@ public:
     // Drawing decisions of the scene graph.
     virtual BOOL NeedsRendering();
     virtual BOOL RendersLast();
-    // Starts loading what the drawing reads beyond the entity (its current
-    // mesh), for a walk that reaches the entity soon.
-    void PrefetchDrawData() const;
+    // Starts loading what the drawing reads beyond the entity, for a walk
+    // that reaches the entity soon: its current mesh, or with iMeshParts
+    // (once the mesh is in) the mesh's first material groups.
+    void PrefetchDrawData(BOOL iMeshParts) const;
     // The rasterizer decides from the box: FALSE when wholly outside. A
     // non-zero low byte of iFlags rebuilds the render extents; 0x100 says
     // the world matrix is already set.

@@ -13,9 +13,13 @@
 #include "render/meshes/ZMPatchMesh.h"
 #include "render/meshes/ZMSkin.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr DWORD kStoredPriorityOffset = 10000;
+// Most meshes have a group or two; loading ahead stops after these.
+constexpr int kPrefetchedGroups = 4;
 
 BOOL MeshVisible(ZMMesh *iMesh) {
     return iMesh && (iMesh->GetFlags() & YXMESH_VISIBLE);
@@ -46,8 +50,16 @@ BOOL ZM3dEntity::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
     return batched ? RenderBatched(iContext, iFlags, &profiler) : RenderNow(iContext, iFlags, &profiler);
 }
 
-void ZM3dEntity::PrefetchDrawData() const {
-    YxPrefetch(m_CurrentMesh, sizeof(ZMMesh));
+void ZM3dEntity::PrefetchDrawData(BOOL iMeshParts) const {
+    if (!m_CurrentMesh)
+        return;
+    if (!iMeshParts) {
+        YxPrefetch(m_CurrentMesh, sizeof(ZMMesh));
+        return;
+    }
+    const int groups = std::min(m_CurrentMesh->GetGroupCount(), kPrefetchedGroups);
+    for (int g = 0; g < groups; ++g)
+        YxPrefetch(m_CurrentMesh->GetGroup(g), sizeof(ZMMaterialGroup));
 }
 
 // Entities whose drawing a batch cannot take draw one by one after the traversal.
