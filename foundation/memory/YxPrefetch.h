@@ -5,16 +5,19 @@
 // fault.
 
 #include <cstddef>
-#include <cstdint>
 
 constexpr size_t kYxCacheLineSize = 64;
 
-// Every cache line of the iBytes bytes at iAddress (nothing for null).
-inline void YxPrefetch(const void *iAddress, size_t iBytes) {
+// Every cache line of the kBytes bytes at iAddress (nothing for null): one
+// request per line's width and one for the last byte, whatever the
+// alignment.
+template <size_t kBytes> inline void YxPrefetch(const void *iAddress) {
+    static_assert(kBytes > 0);
     if (!iAddress)
         return;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(iAddress) & ~uintptr_t(kYxCacheLineSize - 1);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(iAddress) + iBytes;
-    for (uintptr_t line = first; line < end; line += kYxCacheLineSize)
-        __builtin_prefetch(reinterpret_cast<const void *>(line));
+    const char *bytes = static_cast<const char *>(iAddress);
+#pragma GCC unroll 16
+    for (size_t offset = 0; offset < kBytes; offset += kYxCacheLineSize)
+        __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes + kBytes - 1);
 }

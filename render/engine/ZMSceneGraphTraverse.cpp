@@ -110,9 +110,9 @@ BOOL ZMSceneGraphNode::EnterEntity(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iF
 void ZMSceneGraphNode::PrefetchChildren(int iCurrent) const {
     const int end = std::min(m_DrawableChildren, m_Children.Size());
     if (iCurrent + 3 < end)
-        YxPrefetch(m_Children[iCurrent + 3], sizeof(ZMSceneGraphNode));
+        YxPrefetch<sizeof(ZMSceneGraphNode)>(m_Children[iCurrent + 3]);
     if (iCurrent + 2 < end)
-        YxPrefetch(m_Children[iCurrent + 2]->m_Entity, sizeof(ZM3dEntity));
+        YxPrefetch<sizeof(ZM3dEntity)>(m_Children[iCurrent + 2]->m_Entity);
     if (iCurrent + 1 < end && m_Children[iCurrent + 1]->m_Entity)
         m_Children[iCurrent + 1]->m_Entity->PrefetchDrawData(FALSE);
     if (iCurrent < end && m_Children[iCurrent]->m_Entity)

@@ -54,12 +54,12 @@ void ZM3dEntity::PrefetchDrawData(BOOL iMeshParts) const {
     if (!m_CurrentMesh)
         return;
     if (!iMeshParts) {
-        YxPrefetch(m_CurrentMesh, sizeof(ZMMesh));
+        YxPrefetch<sizeof(ZMMesh)>(m_CurrentMesh);
         return;
     }
     const int groups = std::min(m_CurrentMesh->GetGroupCount(), kPrefetchedGroups);
     for (int g = 0; g < groups; ++g)
-        YxPrefetch(m_CurrentMesh->GetGroup(g), sizeof(ZMMaterialGroup));
+        YxPrefetch<sizeof(ZMMaterialGroup)>(m_CurrentMesh->GetGroup(g));
 }
 
 // Entities whose drawing a batch cannot take draw one by one after the traversal.
