@@ -7,26 +7,33 @@
 
 namespace {
 
-YxVector4 Scaled(const YxVector4 &v, float s) {
-    return {v.x * s, v.y * s, v.z * s, v.w * s};
-}
+// A corner in clip space. Not a YxVector4, whose constructor would clear
+// all eight of them at every call before SpanCorners writes them.
+struct Corner {
+    float x, y, z, w;
+};
 
 // The box's corners in clip space, reached from the transformed Min corner
 // by adding the matrix rows scaled by the extents. Only the extents whose
 // axes are listed span corners: 2^count corners are written.
-int SpanCorners(const YxMatrix &m, const YxBbox &box, const int *axes, int count, YxVector4 *corners) {
-    Yx3DMultiplyMatrixVector4(&corners[0], m, &box.Min);
+int SpanCorners(const YxMatrix &m, const YxBbox &box, const int *axes, int count, Corner *corners) {
+    YxVector4 first;
+    Yx3DMultiplyMatrixVector4(&first, m, &box.Min);
+    corners[0] = {first.x, first.y, first.z, first.w};
     for (int i = 0; i < count; ++i) {
-        const int axis = axes[i];
-        const YxVector4 edge = Scaled(m[axis], box.Max[axis] - box.Min[axis]);
+        const YxVector4 &row = m[axes[i]];
+        const float extent = box.Max[axes[i]] - box.Min[axes[i]];
+        const Corner edge{row.x * extent, row.y * extent, row.z * extent, row.w * extent};
         const int have = 1 << i;
-        for (int k = 0; k < have; ++k)
-            corners[have + k] = corners[k] + edge;
+        for (int k = 0; k < have; ++k) {
+            const Corner &c = corners[k];
+            corners[have + k] = {c.x + edge.x, c.y + edge.y, c.z + edge.z, c.w + edge.w};
+        }
     }
     return 1 << count;
 }
 
-DWORD ClipFlags(const YxVector4 &c) {
+DWORD ClipFlags(const Corner &c) {
     DWORD flags = 0;
     if (c.x < -c.w)
         flags |= YXCLIP_LEFT;
@@ -47,14 +54,26 @@ float EstimatedReciprocal(float w) {
     return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(w)));
 }
 
-void ScreenExtents(const YxVector4 *corners, int count, const YxRect &viewport, YxRect &screen) {
+// std::fmin and std::fmax of a bound that is never NaN and a new value,
+// inline: a NaN value leaves the bound, an equal one (+0 against -0) takes
+// its place.
+void KeepLower(float &ioBound, float iValue) {
+    if (iValue <= ioBound)
+        ioBound = iValue;
+}
+void KeepHigher(float &ioBound, float iValue) {
+    if (iValue >= ioBound)
+        ioBound = iValue;
+}
+
+void ScreenExtents(const Corner *corners, int count, const YxRect &viewport, YxRect &screen) {
     const float hw = (viewport.right - viewport.left) * 0.5f, hh = (viewport.bottom - viewport.top) * 0.5f;
     const float cx = viewport.left + hw, cy = viewport.top + hh;
     const bool sse = YxMathUsesSSE();
     const float start = sse ? 1e10f : 1000000.0f;
     YxRect r(start, start, -start, -start);
     for (int k = 0; k < count; ++k) {
-        const YxVector4 &c = corners[k];
+        const Corner &c = corners[k];
         float inv;
         if (sse) {
             inv = std::fabs(EstimatedReciprocal(c.w));
@@ -64,10 +83,10 @@ void ScreenExtents(const YxVector4 *corners, int count, const YxRect &viewport, 
             inv = 1.0f / c.w;
         }
         const float sx = c.x * inv * hw + cx, sy = cy - c.y * inv * hh;
-        r.left = std::fmin(r.left, sx);
-        r.right = std::fmax(r.right, sx);
-        r.top = std::fmin(r.top, sy);
-        r.bottom = std::fmax(r.bottom, sy);
+        KeepLower(r.left, sx);
+        KeepHigher(r.right, sx);
+        KeepLower(r.top, sy);
+        KeepHigher(r.bottom, sy);
     }
     screen = r;
 }
@@ -77,7 +96,7 @@ void ScreenExtents(const YxVector4 *corners, int count, const YxRect &viewport, 
 BOOL YxProjectBoxToScreen(const YxMatrix &iMat, const YxBbox &box, const YxRect *viewport, YxRect *screen,
                           DWORD &orFlags, DWORD &andFlags) {
     static const int kAxes[3] = {0, 1, 2};
-    YxVector4 corners[8];
+    Corner corners[8];
     const int count = SpanCorners(iMat, box, kAxes, box.Max.z - box.Min.z == 0.0f ? 2 : 3, corners);
     DWORD any = 0, all = ~DWORD(0);
     for (int k = 0; k < count; ++k) {
@@ -113,7 +132,7 @@ void YxComputeBoxDepthRange(const YxMatrix &iMat, const YxBbox &box, float &zMin
         span = 2;
     else if (box.Max.y - box.Min.y <= YX_GEOMETRY_EPS)
         span = 3;
-    YxVector4 corners[8];
+    Corner corners[8];
     const int count = SpanCorners(iMat, box, kSpans[span], span == 0 ? 3 : 2, corners);
     zMin = 1e10f;
     zMax = -1e10f;

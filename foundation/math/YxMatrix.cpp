@@ -2,6 +2,8 @@
 
 #include "foundation/math/YxMathSupport.h"
 
+#include <emmintrin.h>
+
 #include <cfloat>
 #include <cmath>
 
@@ -10,30 +12,40 @@ namespace {
 constexpr YxMatrix kIdentity{
     {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}};
 
-void MultiplyAffinePlain(YxMatrix &oMat, const YxMatrix &m1, const YxMatrix &m2) {
-    YxMatrix r;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            double s = i == 3 ? double(m1[3][j]) : 0.0;
-            for (int k = 0; k < 3; ++k)
-                s += double(m2[i][k]) * m1[k][j];
-            r[i][j] = float(s);
-        }
-        r[i][3] = i == 3 ? 1.0f : 0.0f;
+// Row i of the product is iMat2's row i as a vector transformed by iMat1,
+// each element summed in double as s = s + iMat2[i][k] * iMat1[k][j] for
+// k = 0, 1, 2 (and 3 for the full form), starting from 0 (the affine row 3
+// from iMat1[3][j]). Two columns at a time in double lanes: the same
+// operations in the same order as one element at a time, so the same
+// float results. The affine form's column 3 is 0, 0, 0, 1. Row i is
+// written once its part of iMat2 is read and all of iMat1 is held, so the
+// output may be either input.
+template <bool kAffine> void MultiplyPlain(YxMatrix &oMat, const YxMatrix &m1, const YxMatrix &m2) {
+    __m128d low[4], high[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const __m128 row = _mm_loadu_ps(&m1[k].x);
+        low[k] = _mm_cvtps_pd(row);
+        high[k] = _mm_cvtps_pd(_mm_movehl_ps(row, row));
     }
-    oMat = r;
-}
-
-void MultiplyFullPlain(YxMatrix &oMat, const YxMatrix &m1, const YxMatrix &m2) {
-    YxMatrix r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            double s = 0.0;
-            for (int k = 0; k < 4; ++k)
-                s += double(m2[i][k]) * m1[k][j];
-            r[i][j] = float(s);
+    constexpr int kTerms = kAffine ? 3 : 4;
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        __m128d sumLow = _mm_setzero_pd(), sumHigh = _mm_setzero_pd();
+        if (kAffine && i == 3) {
+            sumLow = low[3];
+            sumHigh = high[3];
         }
-    oMat = r;
+#pragma GCC unroll 4
+        for (int k = 0; k < kTerms; ++k) {
+            const __m128d factor = _mm_set1_pd(double(m2[i][k]));
+            sumLow = _mm_add_pd(sumLow, _mm_mul_pd(factor, low[k]));
+            sumHigh = _mm_add_pd(sumHigh, _mm_mul_pd(factor, high[k]));
+        }
+        if (kAffine)
+            sumHigh = _mm_move_sd(_mm_set_pd(i == 3 ? 1.0 : 0.0, 0.0), sumHigh);
+        _mm_storeu_ps(&oMat[i].x, _mm_movelh_ps(_mm_cvtpd_ps(sumLow), _mm_cvtpd_ps(sumHigh)));
+    }
 }
 
 // Row i of the product is iMat2's row i as a vector transformed by iMat1.
@@ -141,14 +153,14 @@ void Yx3DMultiplyMatrix(YxMatrix &oMat, const YxMatrix &iMat1, const YxMatrix &i
     if (YxMathUsesSSE())
         MultiplySSE(oMat, iMat1, iMat2, true);
     else
-        MultiplyAffinePlain(oMat, iMat1, iMat2);
+        MultiplyPlain<true>(oMat, iMat1, iMat2);
 }
 
 void Yx3DMultiplyMatrix4(YxMatrix &oMat, const YxMatrix &iMat1, const YxMatrix &iMat2) {
     if (YxMathUsesSSE())
         MultiplySSE(oMat, iMat1, iMat2, false);
     else
-        MultiplyFullPlain(oMat, iMat1, iMat2);
+        MultiplyPlain<false>(oMat, iMat1, iMat2);
 }
 
 void Yx3DInverseMatrix(YxMatrix &oMat, const YxMatrix &iMat) {

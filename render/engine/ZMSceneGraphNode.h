@@ -136,6 +136,7 @@ private:
     BOOL EnterEntity(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside, BOOL &oClipped);
     void MarkCharacterOutside(ZM2_3D::ZMRenderContext *iContext);
     void QueueTransparent(ZM2_3D::ZMRenderContext *iContext);
+    void PrefetchChildren(int iCurrent) const;
     void VisitChildren(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside);
     void Visit(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside);
 

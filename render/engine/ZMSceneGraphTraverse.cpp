@@ -5,6 +5,7 @@
 // entirely inside the frustum its descendants are not tested again.
 
 #include "engine/core/ZMClassRegistry.h"
+#include "foundation/memory/YxPrefetch.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
@@ -99,9 +100,29 @@ BOOL ZMSceneGraphNode::EnterEntity(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iF
     return TRUE;
 }
 
+// Drawing one child takes far longer than a load from memory, and the
+// children's nodes, entities, meshes and mesh groups lie apart: before
+// child i is visited, loads start for the node of child i + 3, the entity
+// of child i + 2 (its node came in during the last step), the mesh of
+// child i + 1 and the groups of child i's mesh, so that every child finds
+// its data at hand. Only pointers of the children array as it is now are
+// followed.
+void ZMSceneGraphNode::PrefetchChildren(int iCurrent) const {
+    const int end = std::min(m_DrawableChildren, m_Children.Size());
+    if (iCurrent + 3 < end)
+        YxPrefetch<sizeof(ZMSceneGraphNode)>(m_Children[iCurrent + 3]);
+    if (iCurrent + 2 < end)
+        YxPrefetch<sizeof(ZM3dEntity)>(m_Children[iCurrent + 2]->m_Entity);
+    if (iCurrent + 1 < end && m_Children[iCurrent + 1]->m_Entity)
+        m_Children[iCurrent + 1]->m_Entity->PrefetchDrawData(FALSE);
+    if (iCurrent < end && m_Children[iCurrent]->m_Entity)
+        m_Children[iCurrent]->m_Entity->PrefetchDrawData(TRUE);
+}
+
 // Drawing may change the graph: the counts are read again at every step.
 void ZMSceneGraphNode::VisitChildren(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside) {
     for (int i = 0; i < m_DrawableChildren && i < m_Children.Size(); ++i) {
+        PrefetchChildren(i);
         ZMSceneGraphNode *child = m_Children[i];
         if (!Has(child->m_HierarchicalMask, iContext))
             continue;

@@ -176,6 +176,10 @@ public:
     // Drawing decisions of the scene graph.
     virtual BOOL NeedsRendering();
     virtual BOOL RendersLast();
+    // Starts loading what the drawing reads beyond the entity, for a walk
+    // that reaches the entity soon: its current mesh, or with iMeshParts
+    // (once the mesh is in) the mesh's first material groups.
+    void PrefetchDrawData(BOOL iMeshParts) const;
     // The rasterizer decides from the box: FALSE when wholly outside. A
     // non-zero low byte of iFlags rebuilds the render extents; 0x100 says
     // the world matrix is already set.
@@ -375,10 +379,9 @@ private:
     ZMRenderManager *RenderManager() const;
     // The entity's local scale for an object animation that turns without scaling.
     void HandScaleTo(ZMObject *iAnimation);
-    BOOL RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,
-                       YxCycleProfiler &iProfiler);
-    BOOL RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,
-                   YxCycleProfiler &iProfiler);
+    // iProfiler times the entity in the debug mode only, null otherwise.
+    BOOL RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, YxCycleProfiler *iProfiler);
+    BOOL RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, YxCycleProfiler *iProfiler);
     void DrawCurrentMesh(ZM2_3D::ZMRenderContext *iContext, BOOL iDeferredSkin);
     void RemapSkinBones(ZMDependencyContext &iContext);
     void KeepExtents(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);

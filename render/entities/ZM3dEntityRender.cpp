@@ -2,6 +2,7 @@
 // the current mesh, drawn at once or merged into the render context's
 // batches, then the extents for picking and the statistics line.
 
+#include "foundation/memory/YxPrefetch.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/engine/ZMRenderBatches.h"
 #include "render/engine/ZMRenderContext.h"
@@ -12,9 +13,13 @@
 #include "render/meshes/ZMPatchMesh.h"
 #include "render/meshes/ZMSkin.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr DWORD kStoredPriorityOffset = 10000;
+// Most meshes have a group or two; loading ahead stops after these.
+constexpr int kPrefetchedGroups = 4;
 
 BOOL MeshVisible(ZMMesh *iMesh) {
     return iMesh && (iMesh->GetFlags() & YXMESH_VISIBLE);
@@ -27,17 +32,34 @@ void InvertWinding(ZMRasterizerContext *iRasterizer) {
     iRasterizer->SetRenderState(YXRENDERSTATE_INVERSEWINDING, !inverted);
 }
 
+// What the statistics line shows: 0 ms unless the debug mode timed the entity.
+float Elapsed(YxCycleProfiler *iProfiler) {
+    return iProfiler ? iProfiler->Current() : 0.0f;
+}
+
 } // namespace
 
 BOOL ZM3dEntity::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
     if ((!m_CurrentMesh && !GetCallBacks()) || !iContext || !iContext->GetRasterizerContext())
         return FALSE;
     ZMRenderManager *manager = iContext->GetRenderManager();
-    const BOOL debug = manager && manager->GetSettings().EnableDebugMode;
+    const BOOL batched = iContext->IsBatchingActive();
+    if (!manager || !manager->GetSettings().EnableDebugMode)
+        return batched ? RenderBatched(iContext, iFlags, nullptr) : RenderNow(iContext, iFlags, nullptr);
     YxCycleProfiler profiler;
-    if (iContext->IsBatchingActive())
-        return RenderBatched(iContext, iFlags, debug, profiler);
-    return RenderNow(iContext, iFlags, debug, profiler);
+    return batched ? RenderBatched(iContext, iFlags, &profiler) : RenderNow(iContext, iFlags, &profiler);
+}
+
+void ZM3dEntity::PrefetchDrawData(BOOL iMeshParts) const {
+    if (!m_CurrentMesh)
+        return;
+    if (!iMeshParts) {
+        YxPrefetch<sizeof(ZMMesh)>(m_CurrentMesh);
+        return;
+    }
+    const int groups = std::min(m_CurrentMesh->GetGroupCount(), kPrefetchedGroups);
+    for (int g = 0; g < groups; ++g)
+        YxPrefetch<sizeof(ZMMaterialGroup)>(m_CurrentMesh->GetGroup(g));
 }
 
 // Entities whose drawing a batch cannot take draw one by one after the traversal.
@@ -51,10 +73,9 @@ BOOL ZM3dEntity::DrawsBySelf(ZMRenderManager *iManager) {
     return iManager && iManager->GetSettings().DisplayObjectInformation;
 }
 
-BOOL ZM3dEntity::RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,
-                               YxCycleProfiler &iProfiler) {
+BOOL ZM3dEntity::RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, YxCycleProfiler *iProfiler) {
     if (!(m_MoveableFlags & YX_MOVEABLE_EXTENTSUPTODATE) && !IsInViewFrustrum(iContext, iFlags)) {
-        AddStatistics(iContext, "Skipped", iDebug ? iProfiler.Current() : 0.0f);
+        AddStatistics(iContext, "Skipped", Elapsed(iProfiler));
         return TRUE;
     }
     ZMBatchPriorityGroup *batch =
@@ -79,12 +100,11 @@ BOOL ZM3dEntity::RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags
     return TRUE;
 }
 
-BOOL ZM3dEntity::RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iDebug,
-                           YxCycleProfiler &iProfiler) {
+BOOL ZM3dEntity::RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, YxCycleProfiler *iProfiler) {
     ZMRasterizerContext *raster = iContext->GetRasterizerContext();
     if (!(m_MoveableFlags & YX_MOVEABLE_EXTENTSUPTODATE)) {
         if (!IsInViewFrustrum(iContext, iFlags)) {
-            AddStatistics(iContext, "Skipped", iDebug ? iProfiler.Current() : 0.0f);
+            AddStatistics(iContext, "Skipped", Elapsed(iProfiler));
             return TRUE;
         }
     } else if (!(iFlags & ZMRENDER_MATRIXSET)) {
@@ -118,10 +138,9 @@ BOOL ZM3dEntity::RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BO
     if (mirrored)
         InvertWinding(raster);
     KeepExtents(iContext, iFlags);
-    if (iDebug) {
-        if (ZMRenderManager *manager = iContext->GetRenderManager())
-            manager->DrawObjectInformation(iContext, this);
-        AddStatistics(iContext, "", iProfiler.Current());
+    if (iProfiler) {
+        iContext->GetRenderManager()->DrawObjectInformation(iContext, this);
+        AddStatistics(iContext, "", iProfiler->Current());
     }
     return TRUE;
 }

@@ -182,6 +182,64 @@ TEST(YxMathPaths, MatrixProductsAgree) {
         EXPECT_EQ(o[i][3], 0.0f);
 }
 
+// The plain products round each element's double sum, taken as
+// s = s + m2[i][k] * m1[k][j] from s = 0 (the affine row 3 from m1[3][j]),
+// once to float: the matrices of the scene come out to the bit whatever way
+// the sums are scheduled. Terms that cancel make the order of the sums
+// show, rows of negative zeros the starting 0, and the output may be
+// either input.
+TEST(YxMathPaths, PlainProductsRoundEachOrderedDoubleSumOnce) {
+    auto reference = [](const YxMatrix &m1, const YxMatrix &m2, bool affine) {
+        YxMatrix r;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                if (affine && j == 3) {
+                    r[i][j] = i == 3 ? 1.0f : 0.0f;
+                    continue;
+                }
+                double sum = affine && i == 3 ? double(m1[3][j]) : 0.0;
+                for (int k = 0; k < (affine ? 3 : 4); ++k)
+                    sum = sum + double(m2[i][k]) * double(m1[k][j]);
+                r[i][j] = float(sum);
+            }
+        return r;
+    };
+    using Product = void (*)(YxMatrix &, const YxMatrix &, const YxMatrix &);
+    const struct {
+        Product product;
+        bool affine;
+    } kProducts[] = {{Yx3DMultiplyMatrix, true}, {Yx3DMultiplyMatrix4, false}};
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    ScopedPath plain(false);
+    for (int n = 0; n < 300; ++n) {
+        YxMatrix a, b;
+        for (int e = 0; e < 16; ++e) {
+            static_cast<float *>(a)[e] = std::ldexp(mantissa(rng), exponent(rng));
+            static_cast<float *>(b)[e] =
+                n % 7 == 0 && e / 4 == n % 4 ? -0.0f : std::ldexp(mantissa(rng), exponent(rng));
+        }
+        // Terms 0 and 1 cancel exactly, taken in order; term 2 survives.
+        if (n % 5 == 1)
+            for (int i = 0; i < 4; ++i) {
+                a[0][i] = std::ldexp(mantissa(rng), 60);
+                a[1][i] = -a[0][i];
+                b[i][1] = b[i][0];
+            }
+        for (const auto &c : kProducts) {
+            const YxMatrix expected = reference(a, b, c.affine);
+            YxMatrix out, left = a, right = b;
+            c.product(out, a, b);
+            c.product(left, left, b);
+            c.product(right, a, right);
+            for (const YxMatrix *m : {&out, &left, &right})
+                EXPECT_EQ(std::memcmp(m, &expected, sizeof(YxMatrix)), 0)
+                    << n << (c.affine ? " affine" : " full");
+        }
+    }
+}
+
 TEST(YxMathPaths, TransformsAgreeAndKeepWhatTheyDoNotWrite) {
     std::mt19937 rng(21);
     const YxMatrix m = RandomAffine(rng, Kind::Sheared);

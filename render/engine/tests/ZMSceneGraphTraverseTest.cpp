@@ -150,6 +150,34 @@ TEST_F(SceneTraversalTest, DrawsAttachedEntitiesInPriorityOrderSkippingMasksAndF
     EXPECT_EQ(RenderContext()->GetNodeVisits(), 7);
 }
 
+// A drawing that destroys siblings still to come: the walk goes on over
+// the children left, reading none of the destroyed ones.
+struct Doomed {
+    ZMContext *context;
+    std::vector<ZM3dEntity *> entities;
+};
+
+void DestroyDoomed(ZMRenderContext *, ZMRenderObject *, void *iDoomed) {
+    auto *doomed = static_cast<Doomed *>(iDoomed);
+    for (ZM3dEntity *entity : doomed->entities)
+        doomed->context->DestroyObject(entity, 0);
+    doomed->entities.clear();
+}
+
+TEST_F(SceneTraversalTest, ADrawingThatDestroysLaterSiblingsLeavesTheWalkTheOthers) {
+    std::vector<ZM3dEntity *> row;
+    const char *const kNames[] = {"A", "B", "C", "D", "E", "F", "G"};
+    for (int i = 0; i < 7; ++i)
+        row.push_back(Entity(kNames[i], float(i) - 3.0f, 10.0f));
+    Doomed doomed{&m_Render.Context(), {row[2], row[3], row[4]}};
+    row[1]->AttachPreRenderCallBack(DestroyDoomed, &doomed);
+    for (ZM3dEntity *entity : doomed.entities)
+        m_Entities.erase(std::find(m_Entities.begin(), m_Entities.end(), entity));
+    Render();
+    EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{row[0], row[1], row[5], row[6]}));
+    EXPECT_EQ(Root().GetDrawableChildCount(), 4);
+}
+
 TEST_F(SceneTraversalTest, HiddenParentsChildrenAreDrawnUnlessHiddenHierarchically) {
     ZM3dEntity *parent = Entity("Parent", 0.0f, 10.0f);
     ZM3dEntity *child = Entity("Child", 0.0f, 11.0f);

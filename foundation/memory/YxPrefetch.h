@@ -1,0 +1,23 @@
+#pragma once
+// Asks the processor to start loading memory that will be read soon, so
+// that a walk over scattered objects does not wait for each one in turn.
+// A hint only: nothing is read, and an address that is not mapped is no
+// fault.
+
+#include <cstddef>
+
+constexpr size_t kYxCacheLineSize = 64;
+
+// Every cache line of the kBytes bytes at iAddress (nothing for null): one
+// request per line's width and one for the last byte, whatever the
+// alignment.
+template <size_t kBytes> inline void YxPrefetch(const void *iAddress) {
+    static_assert(kBytes > 0);
+    if (!iAddress)
+        return;
+    const char *bytes = static_cast<const char *>(iAddress);
+#pragma GCC unroll 16
+    for (size_t offset = 0; offset < kBytes; offset += kYxCacheLineSize)
+        __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes + kBytes - 1);
+}
