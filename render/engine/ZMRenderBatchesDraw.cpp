@@ -42,13 +42,14 @@ std::string Formatted(const char *iFormat, int iA, int iB = 0, int iC = 0) {
     return line;
 }
 
-// The batches draw after the whole traversal, which has pushed the
-// entities it touched out of the cache: the draws ahead are fetched early,
-// the head of the entity (its class, flags, node and world matrix, three
-// cache lines wherever they start) and the material group some draws
-// ahead, the entity's node once the entity itself has come in. Inlined:
-// the compiler takes a function that only prefetches for one without
-// effect and drops its calls.
+// The batches draw after the whole traversal, and each draw of the device
+// pushes what came before out of the cache: the draws ahead are fetched
+// early, their records furthest ahead, then the head of the entity (its
+// class, flags, node and world matrix, three cache lines wherever they
+// start) and the material group, then the entity's node once the entity
+// itself has come in. Inlined: the compiler takes a function that only
+// prefetches for one without effect and drops its calls.
+constexpr size_t kFetchRecordAhead = 12;
 constexpr size_t kFetchObjectAhead = 4;
 constexpr size_t kFetchNodeAhead = 2;
 
@@ -228,6 +229,8 @@ void BatchDrawer::Entries(ZMMaterialBatch &iBatch) {
     const std::vector<ZMMeshPartRecord> &parts = iBatch.GetParts();
     const size_t count = parts.size();
     for (size_t p = 0; p < count; ++p) {
+        if (p + kFetchRecordAhead < count)
+            __builtin_prefetch(&parts[p + kFetchRecordAhead]);
         if (p + kFetchObjectAhead < count)
             FetchObject(parts[p + kFetchObjectAhead]);
         if (p + kFetchNodeAhead < count)
