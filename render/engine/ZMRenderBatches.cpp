@@ -175,6 +175,10 @@ void ZMBatchPriorityGroup::Reset(DWORD iKey) {
 ZMMaterialBatch &ZMBatchPriorityGroup::BatchOf(ZMMaterialBatchTable &ioTable, const ZMMaterialKey &iKey) {
     if (&ioTable == m_LastTable && iKey == m_LastKey)
         return *m_LastBatch;
+    return FindBatch(ioTable, iKey);
+}
+
+ZMMaterialBatch &ZMBatchPriorityGroup::FindBatch(ZMMaterialBatchTable &ioTable, const ZMMaterialKey &iKey) {
     ZMMaterialBatch **found = ioTable.Find(iKey);
     m_LastBatch = found ? *found : ioTable.Insert(iKey, m_List->TakeMaterialBatch(iKey));
     m_LastTable = &ioTable;

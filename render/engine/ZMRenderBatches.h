@@ -218,6 +218,8 @@ private:
         return iChannel < 0 ? 0 : iChannel >= kChannelTables ? kChannelTables - 1 : iChannel;
     }
     ZMMaterialBatch &BatchOf(ZMMaterialBatchTable &ioTable, const ZMMaterialKey &iKey);
+    // Looked up in the table, or made, and remembered.
+    ZMMaterialBatch &FindBatch(ZMMaterialBatchTable &ioTable, const ZMMaterialKey &iKey);
 
     ZMRenderBatchList *m_List;
     // The batch found last, with its table and key: the parts of one
