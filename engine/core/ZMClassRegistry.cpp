@@ -219,6 +219,10 @@ ZMClassDesc *ZMGetClassDesc(ZM_CLASSID iClass) {
     return &g_Classes[iClass];
 }
 
+ZMClassReleaseFct ZMGetClassReleaseFct(ZM_CLASSID iClass) {
+    return iClass > 0 && IsInTable(iClass) ? g_Classes[iClass].m_ReleaseFct : nullptr;
+}
+
 const char *ZMClassIDToString(ZM_CLASSID iClass) {
     if (iClass == 0 || !IsInTable(iClass) || !g_Classes[iClass].m_NameFct)
         return "Invalid Class Identifier";

@@ -132,6 +132,8 @@ ZM_CLASSID ZMGetObjectParentClassID(const ZMObject *iObject);
 int ZMGetClassCount();
 // Unchecked: iClass must be registered.
 ZMClassDesc *ZMGetClassDesc(ZM_CLASSID iClass);
+// The release function of a registered class above 0, null for any other id.
+ZMClassReleaseFct ZMGetClassReleaseFct(ZM_CLASSID iClass);
 const char *ZMClassIDToString(ZM_CLASSID iClass);
 ZM_CLASSID ZMFindClassByName(const char *iName);
 // The nearest class both derive from; 0 when they share none.

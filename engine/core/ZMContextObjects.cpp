@@ -155,8 +155,9 @@ void ZMContext::CollectObjectsToDestroy(const ZM_ID *iIDs, int iCount, ZMDWORD i
     BOOL pushes = iDependencies != m_DestroyDependencies.GetCurrentDependencies();
     if (pushes)
         m_DestroyDependencies.PushDependencies(iDependencies);
+    // Only a context with its object manager collects.
     for (int i = 0; i < iCount; ++i) {
-        ZMObject *object = GetObject(iIDs[i]);
+        ZMObject *object = m_ObjectManager->GetObject(iIDs[i]);
         if (object && !(object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
             object->PrepareCopyDependencies(m_DestroyDependencies, TRUE);
     }
@@ -165,6 +166,14 @@ void ZMContext::CollectObjectsToDestroy(const ZM_ID *iIDs, int iCount, ZMDWORD i
 }
 
 void ZMContext::DestroyCollectedObjects() {
+    if (m_DestroyDependencies.GetCollectedCount() == 1) {
+        // The common single object needs no array.
+        ZM_ID id = m_DestroyDependencies.GetCollectedID(0);
+        m_DestroyDependencies.Clear();
+        m_DestroyCollecting = FALSE;
+        m_ObjectManager->DeleteObjects(&id, 1, m_DestroyFlags);
+        return;
+    }
     // The deletion copies the ids before it calls anyone, so a destruction
     // nested in its callbacks may reuse the array.
     XArray<ZM_ID> &ids = m_DestroyIDs;

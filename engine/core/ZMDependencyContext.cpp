@@ -13,12 +13,32 @@ constexpr ZMDWORD kActivateCopies = 0x20;
 
 } // namespace
 
+ZM_ID *ZMCollectedSet::FindIndexed(ZM_ID iID) const {
+    const int *position = m_Index.FindPtr(iID);
+    return position ? &Begin()[*position].value : nullptr;
+}
+
+void ZMCollectedSet::Index() {
+    if (m_Indexed) {
+        m_Index.Insert(End()[-1].key, Size() - 1);
+        return;
+    }
+    for (int i = 0; i < Size(); ++i)
+        m_Index.Insert(Begin()[i].key, i);
+    m_Indexed = TRUE;
+}
+
+void ZMCollectedSet::ClearIndex() {
+    m_Index.Clear();
+    m_Indexed = FALSE;
+}
+
 ZMDynamicObjectScope::~ZMDynamicObjectScope() {
     if (m_Context)
         --m_Context->m_DynamicNesting;
 }
 
-ZMDependencyContext::ZMDependencyContext(ZMContext *iContext) : m_Context(iContext), m_ObjectsToCopy(256) {}
+ZMDependencyContext::ZMDependencyContext(ZMContext *iContext) : m_Context(iContext) {}
 
 void ZMDependencyContext::PushDependencies(ZMDependencies *iDependencies) {
     m_DependenciesStack.PushBack(iDependencies);
@@ -30,10 +50,6 @@ void ZMDependencyContext::PopDependencies() {
         m_DependenciesStack.PopBack();
     m_Dependencies =
         m_DependenciesStack.Size() > 0 ? m_DependenciesStack[m_DependenciesStack.Size() - 1] : nullptr;
-}
-
-BOOL ZMDependencyContext::AddObject(ZM_ID iID) {
-    return m_ObjectsToCopy.Insert(iID, 0).added;
 }
 
 ZMDWORD ZMDependencyContext::GetClassDependencies(ZM_CLASSID iClass) const {
@@ -70,9 +86,10 @@ void ZMDependencyContext::AddObjects(const ZM_ID *iIDs, int iCount) {
 
 void ZMDependencyContext::GetCollectedIDs(XArray<ZM_ID> &oIDs) const {
     oIDs.Resize(m_ObjectsToCopy.Size());
-    int i = 0;
-    for (auto it = m_ObjectsToCopy.Begin(); it != m_ObjectsToCopy.End(); ++it)
-        oIDs[i++] = it->key;
+    ZM_ID *id = oIDs.Begin();
+    for (const ZMCollectedSet::Entry *entry = m_ObjectsToCopy.Begin(); entry != m_ObjectsToCopy.End();
+         ++entry)
+        *id++ = entry->key;
 }
 
 ZM_ID ZMDependencyContext::GetCopyID(ZM_ID iID) const {
@@ -96,13 +113,6 @@ ZMObject *ZMDependencyContext::Remap(ZMObject *iObject) const {
 
 ZMObject *ZMDependencyContext::GetObject(int iIndex) const {
     return m_Context->GetObject(m_Objects[iIndex]);
-}
-
-void ZMDependencyContext::Clear() {
-    m_ObjectsToCopy.Clear();
-    m_Objects.Resize(0);
-    m_Scripts.Resize(0);
-    m_ClassMask.Clear();
 }
 
 void ZMDependencyContext::Copy(const char *iNameSuffix) {

@@ -29,6 +29,61 @@ private:
     ZMDependencyContext *m_Context;
 };
 
+// The ids a dependency context collected, each with the id of its copy (0
+// until copied), in collection order. Most collections hold a few objects:
+// those are searched one by one, and an index by id is kept only once the
+// set grows past them.
+class ZMCollectedSet {
+public:
+    struct Entry {
+        ZM_ID key;
+        ZM_ID value;
+    };
+
+    ZMCollectedSet() : m_Index(256) {}
+
+    int Size() const { return m_Entries.Size(); }
+    Entry *Begin() const { return m_Entries.Begin(); }
+    Entry *End() const { return m_Entries.End(); }
+    // Null when the id was not collected.
+    ZM_ID *FindPtr(ZM_ID iID) const {
+        if (m_Indexed)
+            return FindIndexed(iID);
+        for (Entry *entry = m_Entries.Begin(); entry != m_Entries.End(); ++entry)
+            if (entry->key == iID)
+                return &entry->value;
+        return nullptr;
+    }
+    // Collects the id with copy id 0; TRUE when it was not collected yet.
+    BOOL Insert(ZM_ID iID) {
+        if (FindPtr(iID))
+            return FALSE;
+        m_Entries.PushBack({iID, 0});
+        if (m_Indexed || m_Entries.Size() > kSearchedOneByOne)
+            Index();
+        return TRUE;
+    }
+    void Clear() {
+        m_Entries.Resize(0);
+        if (m_Indexed)
+            ClearIndex();
+    }
+
+private:
+    static constexpr int kSearchedOneByOne = 8;
+
+    ZM_ID *FindIndexed(ZM_ID iID) const;
+    // Files the last entry in the index, or every entry when there is none yet.
+    void Index();
+    void ClearIndex();
+
+    XArray<Entry> m_Entries;
+    // The position of each id among the entries, once the set is too large
+    // to be searched one by one.
+    XHashTable<ZM_ID, int> m_Index;
+    BOOL m_Indexed = FALSE;
+};
+
 class ZMDependencyContext {
 public:
     explicit ZMDependencyContext(ZMContext *iContext);
@@ -44,11 +99,13 @@ public:
     // Appends to the objects asked for each id that names an existing object.
     void AddObjects(const ZM_ID *iIDs, int iCount);
     // Collects the id (its copy id 0); TRUE when it was not collected yet.
-    BOOL AddObject(ZM_ID iID);
+    BOOL AddObject(ZM_ID iID) { return m_ObjectsToCopy.Insert(iID); }
     BOOL IsCollected(ZM_ID iID) const { return m_ObjectsToCopy.FindPtr(iID) != nullptr; }
     int GetCollectedCount() const { return m_ObjectsToCopy.Size(); }
     // The collected ids, in collection order.
     void GetCollectedIDs(XArray<ZM_ID> &oIDs) const;
+    // Unchecked position in collection order.
+    ZM_ID GetCollectedID(int iIndex) const { return m_ObjectsToCopy.Begin()[iIndex].key; }
     // The id of the copy of a collected object, 0 when it has none.
     ZM_ID GetCopyID(ZM_ID iID) const;
     // Whether an object of the class was collected (set by a copy).
@@ -76,7 +133,12 @@ public:
 
     // Empties the collected set, the objects asked for, the scripts and the
     // class mask.
-    void Clear();
+    void Clear() {
+        m_ObjectsToCopy.Clear();
+        m_Objects.Resize(0);
+        m_Scripts.Resize(0);
+        m_ClassMask.Clear();
+    }
     int GetObjectsCount() const { return m_Objects.Size(); }
     // Unchecked position.
     ZMObject *GetObject(int iIndex) const;
@@ -99,8 +161,7 @@ private:
 
     ZMContext *m_Context;
     ZMDependencies *m_Dependencies = nullptr;
-    // Every collected id and the id of its copy, 0 until copied.
-    XHashTable<ZM_ID, ZM_ID> m_ObjectsToCopy;
+    ZMCollectedSet m_ObjectsToCopy;
     XObjectArray m_Objects;
     XArray<ZMDependencies *> m_DependenciesStack;
     XObjectArray m_Scripts;

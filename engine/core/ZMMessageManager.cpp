@@ -344,7 +344,9 @@ ZMERROR ZMMessageManager::SequenceToBeDeleted(ZM_ID *, int) {
                 list->EraseAt(i);
         }
     }
-    ZMCheckObjects(m_LastRecipients);
+    // Every destruction passes here: an empty list costs no call.
+    if (m_LastRecipients.Size() > 0)
+        ZMCheckObjects(m_LastRecipients);
     return ZMERR_OK;
 }
 

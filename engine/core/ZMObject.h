@@ -130,6 +130,9 @@ protected:
     ZMContext *m_Context;
 
 private:
+    // It flags the objects of its deletion batches without hearing about it.
+    friend class ZMObjectManager;
+
     BOOL OwnsName() const { return m_Name && !(m_ObjectFlags & ZM_OBJECT_NAMESHARED); }
 };
 

@@ -62,17 +62,39 @@ void CompactAt(XArray<ZM_ID> &ioList, const int *iBad, int iCount, IsBad iIsBad,
     ioList.Resize(size);
 }
 
-void SortManyPositions(XArray<int> &ioPositions) {
-    std::sort(ioPositions.Begin(), ioPositions.End());
-    ioPositions.Resize(
-        static_cast<int>(std::unique(ioPositions.Begin(), ioPositions.End()) - ioPositions.Begin()));
+// CompactAt for the single hole iHole, the last entry moving into it: FALSE,
+// with nothing changed, when the last entry is bad too (CompactAt drops it).
+template <class IsBad, class Moved>
+inline bool MoveLastInto(XArray<ZM_ID> &ioList, int iHole, IsBad iIsBad, Moved iMoved) {
+    int last = ioList.Size() - 1;
+    if (iHole < last) {
+        if (iIsBad(last))
+            return false;
+        ioList[iHole] = ioList[last];
+        iMoved(ioList[iHole], iHole);
+    }
+    ioList.Resize(last);
+    return true;
+}
+
+// Sorts the positions and drops repeated ones; returns how many are left.
+int SortManyPositions(int *ioPositions, int iCount) {
+    std::sort(ioPositions, ioPositions + iCount);
+    return static_cast<int>(std::unique(ioPositions, ioPositions + iCount) - ioPositions);
 }
 
 // Most batches hold one object: their single position needs no sort.
-inline void SortPositions(XArray<int> &ioPositions) {
-    if (ioPositions.Size() > 1)
-        SortManyPositions(ioPositions);
+inline int SortPositions(int *ioPositions, int iCount) {
+    return iCount > 1 ? SortManyPositions(ioPositions, iCount) : iCount;
 }
+
+inline void SortPositions(XArray<int> &ioPositions) {
+    ioPositions.Resize(SortPositions(ioPositions.Begin(), ioPositions.Size()));
+}
+
+// What the classes hear before and after a batch goes.
+constexpr auto kCheckPreDeletion = [](ZMObject *iObject) { iObject->CheckPreDeletion(); };
+constexpr auto kCheckPostDeletion = [](ZMObject *iObject) { iObject->CheckPostDeletion(); };
 
 } // namespace
 
@@ -192,7 +214,7 @@ void ZMObjectManager::ObjectRenamed(ZMObject *iObject) {
 
 void ZMObjectManager::ObjectFlaggedForDeletion(ZMObject *iObject) {
     ZM_ID id = iObject->GetID();
-    if (!m_FlaggingBatch && GetObject(id) == iObject)
+    if (GetObject(id) == iObject)
         MarkIrregularClass(m_Slots[id].classList);
 }
 
@@ -297,15 +319,21 @@ void ZMObjectManager::ClearObjectDynamic(ZMObject *iObject) {
 void ZMObjectManager::NoteDynamicPositions(const XArray<ZM_ID> &iIDs, XArray<int> &oPositions) {
     ++m_PendingDynamicNotes;
     for (const ZM_ID *id = iIDs.Begin(); id != iIDs.End(); ++id) {
-        if (!GetObject(*id) || m_Slots[*id].dynamicPos < 0)
-            continue;
-        int pos = m_Slots[*id].dynamicPos;
-        if (pos < m_DynamicIDs.Size() && m_DynamicIDs[pos] == *id)
+        int pos = TakeDynamicPosition(*id);
+        if (pos >= 0)
             oPositions.PushBack(pos);
-        else
-            m_IrregularDynamicIDs = TRUE;
-        m_Slots[*id].dynamicPos = -1;
     }
+}
+
+inline int ZMObjectManager::TakeDynamicPosition(ZM_ID iID) {
+    if (!GetObject(iID) || m_Slots[iID].dynamicPos < 0)
+        return -1;
+    int pos = m_Slots[iID].dynamicPos;
+    m_Slots[iID].dynamicPos = -1;
+    if (pos < m_DynamicIDs.Size() && m_DynamicIDs[pos] == iID)
+        return pos;
+    m_IrregularDynamicIDs = TRUE;
+    return -1;
 }
 
 void ZMObjectManager::NumberDynamicIDs() {
@@ -333,25 +361,25 @@ ZM_CLASSID ZMObjectManager::FlagObject(ZM_ID iID, ZMDWORD iFlags, Batch &ioBatch
     ZMObject *object = GetObject(iID);
     if (!object)
         return -1;
-    object->ModifyObjectFlags(iFlags, 0);
+    object->m_ObjectFlags |= iFlags;
     if (object->IsDynamic())
         ++ioBatch.dynamicCount;
     return object->GetClassID();
 }
 
+ZMDWORD ZMObjectManager::BatchObjectFlags(ZMDWORD iFlags) {
+    return (iFlags & ZM_DELETION_FREEID) ? ZM_OBJECT_TOBEDELETED | ZM_OBJECT_FREEID : ZM_OBJECT_TOBEDELETED;
+}
+
 void ZMObjectManager::FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, Batch &oBatch) {
-    ZMDWORD flags = ZM_OBJECT_TOBEDELETED;
-    if (iFlags & ZM_DELETION_FREEID)
-        flags |= ZM_OBJECT_FREEID;
+    ZMDWORD flags = BatchObjectFlags(iFlags);
     int classes = m_IDByClass.Size() > ZMGetClassCount() ? m_IDByClass.Size() : ZMGetClassCount();
     oBatch.classes.Resize(0);
-    m_FlaggingBatch = TRUE;
     if (iCount == 1) {
         // The common single object: one class, nothing to mark or sort.
         ZM_CLASSID classId = FlagObject(iIDs[0], flags, oBatch);
         if (classId >= 0 && classId < classes)
             oBatch.classes.PushBack(classId);
-        m_FlaggingBatch = FALSE;
         return;
     }
     XArray<BYTE> &seen = oBatch.classSeen;
@@ -368,7 +396,6 @@ void ZMObjectManager::FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, B
             oBatch.classes.PushBack(classId);
         }
     }
-    m_FlaggingBatch = FALSE;
     for (const int *c = oBatch.classes.Begin(); c != oBatch.classes.End(); ++c)
         seen[*c] = 0;
     if (oBatch.classes.Size() > 1)
@@ -410,44 +437,60 @@ void ZMObjectManager::CompactClassLists(const Batch &iBatch) {
             CompactClassList(*c, iBatch.ids, iBatch.count);
 }
 
+inline BOOL ZMObjectManager::IsLeaving(ZM_ID iID) const {
+    ZMObject *object = GetObject(iID);
+    return !object || (object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED);
+}
+
 // Removes every entry whose object is gone or flagged for deletion, the last
 // entries moving into the holes. A regular list holds no such entry but
 // those of the batch, so only their positions are visited.
 void ZMObjectManager::CompactClassList(ZM_CLASSID iClass, const ZM_ID *iIDs, int iCount) {
     XArray<ZM_ID> &list = m_IDByClass[iClass];
-    auto isBad = [this, &list](int i) {
-        ZMObject *object = GetObject(list[i]);
-        return !object || (object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED);
-    };
-    BOOL regular = iClass >= m_IrregularClasses.Size() || !m_IrregularClasses[iClass];
+    if (IsIrregularClass(iClass)) {
+        FullyCompactClassList(iClass);
+        return;
+    }
     XArray<int> &positions = m_ScratchPositions;
     positions.Resize(0);
-    for (int i = 0; regular && i < iCount; ++i) {
+    for (int i = 0; i < iCount; ++i) {
         if (!GetObject(iIDs[i]) || m_Slots[iIDs[i]].classList != iClass)
             continue;
         int pos = m_Slots[iIDs[i]].classPos;
-        if (pos >= list.Size() || list[pos] != iIDs[i])
-            regular = FALSE;
+        if (pos >= list.Size() || list[pos] != iIDs[i]) {
+            FullyCompactClassList(iClass);
+            return;
+        }
         positions.PushBack(pos);
     }
-    if (!regular) {
-        for (int i = 0; i < list.Size(); ++i)
-            if (isBad(i) && GetObject(list[i]))
-                m_Slots[list[i]].classList = -1, m_Slots[list[i]].classPos = -1;
-        for (int i = 0; i < list.Size();) {
-            if (!isBad(i)) {
-                ++i;
-                continue;
-            }
-            list[i] = list[list.Size() - 1];
-            list.Resize(list.Size() - 1);
-        }
-        NumberClassList(iClass);
+    SortPositions(positions);
+    CompactClassListAt(iClass, positions.Begin(), positions.Size());
+}
+
+// The same for the one object of a batch.
+inline void ZMObjectManager::CompactClassListOf(ZM_CLASSID iClass, ZM_ID iID) {
+    XArray<ZM_ID> &list = m_IDByClass[iClass];
+    Slot &slot = m_Slots[iID];
+    BOOL irregular = IsIrregularClass(iClass);
+    if (!irregular && slot.classList != iClass)
+        return;
+    int pos = slot.classPos;
+    if (irregular || pos >= list.Size() || list[pos] != iID) {
+        FullyCompactClassList(iClass);
         return;
     }
-    SortPositions(positions);
+    slot.classList = -1;
+    slot.classPos = -1;
+    auto leaving = [this, &list](int i) { return IsLeaving(list[i]); };
+    auto moved = [this](ZM_ID iMoved, int iPos) { m_Slots[iMoved].classPos = iPos; };
+    if (!MoveLastInto(list, pos, leaving, moved))
+        CompactClassListAt(iClass, &pos, 1);
+}
+
+void ZMObjectManager::CompactClassListAt(ZM_CLASSID iClass, const int *iPositions, int iCount) {
+    XArray<ZM_ID> &list = m_IDByClass[iClass];
     CompactAt(
-        list, positions.Begin(), positions.Size(), isBad,
+        list, iPositions, iCount, [this, &list](int i) { return IsLeaving(list[i]); },
         [this](ZM_ID iID) {
             if (GetObject(iID))
                 m_Slots[iID].classList = -1, m_Slots[iID].classPos = -1;
@@ -455,8 +498,25 @@ void ZMObjectManager::CompactClassList(ZM_CLASSID iClass, const ZM_ID *iIDs, int
         [this](ZM_ID iID, int iPos) { m_Slots[iID].classPos = iPos; });
 }
 
-template <class Call> void ZMObjectManager::CallNotifiedObjects(const Batch &iBatch, Call iCall) {
-    for (const int *notified = iBatch.notified.Begin(); notified != iBatch.notified.End(); ++notified) {
+void ZMObjectManager::FullyCompactClassList(ZM_CLASSID iClass) {
+    XArray<ZM_ID> &list = m_IDByClass[iClass];
+    for (int i = 0; i < list.Size(); ++i)
+        if (IsLeaving(list[i]) && GetObject(list[i]))
+            m_Slots[list[i]].classList = -1, m_Slots[list[i]].classPos = -1;
+    for (int i = 0; i < list.Size();) {
+        if (!IsLeaving(list[i])) {
+            ++i;
+            continue;
+        }
+        list[i] = list[list.Size() - 1];
+        list.Resize(list.Size() - 1);
+    }
+    NumberClassList(iClass);
+}
+
+template <class Call>
+inline void ZMObjectManager::CallNotifiedObjects(const int *iBegin, const int *iEnd, Call iCall) {
+    for (const int *notified = iBegin; notified != iEnd; ++notified) {
         int c = *notified;
         if (c >= m_IDByClass.Size())
             break;
@@ -469,13 +529,26 @@ template <class Call> void ZMObjectManager::CallNotifiedObjects(const Batch &iBa
 
 void ZMObjectManager::ReleaseObject(ZMObject *iObject) {
     ZM_CLASSID classId = iObject->GetClassID();
-    ZMClassReleaseFct release =
-        classId > 0 && classId < ZMGetClassCount() ? ZMGetClassDesc(classId)->m_ReleaseFct : nullptr;
+    ZMClassReleaseFct release = ZMGetClassReleaseFct(classId);
     // Every object of a context comes from its memory manager.
     (release ? release : ZMReleaseObjectInstance)(m_Context->GetMemoryManager(), iObject);
 }
 
-void ZMObjectManager::RemoveMissingDynamicIDs(XArray<int> &ioPositions, int iCompactions) {
+// The same for the one object of a batch, at its noted position or -1.
+inline void ZMObjectManager::RemoveMissingDynamicID(int iPosition, int iCompactions) {
+    BOOL regular =
+        !m_IrregularDynamicIDs && iCompactions == m_DynamicCompactions && m_PendingDynamicNotes == 1;
+    auto missing = [this](int i) { return GetObject(m_DynamicIDs[i]) == nullptr; };
+    auto moved = [this](ZM_ID iID, int iPos) { m_Slots[iID].dynamicPos = iPos; };
+    if (regular && iPosition >= 0 && MoveLastInto(m_DynamicIDs, iPosition, missing, moved)) {
+        ++m_DynamicCompactions;
+        --m_PendingDynamicNotes;
+        return;
+    }
+    RemoveMissingDynamicIDs(&iPosition, iPosition >= 0 ? 1 : 0, iCompactions);
+}
+
+void ZMObjectManager::RemoveMissingDynamicIDs(int *ioPositions, int iCount, int iCompactions) {
     // The noted positions hold when nothing else left dead entries or moved
     // entries since they were noted (a deletion nested in the releases does).
     BOOL regular =
@@ -495,9 +568,8 @@ void ZMObjectManager::RemoveMissingDynamicIDs(XArray<int> &ioPositions, int iCom
         m_IrregularDynamicIDs = FALSE;
         return;
     }
-    SortPositions(ioPositions);
     CompactAt(
-        m_DynamicIDs, ioPositions.Begin(), ioPositions.Size(),
+        m_DynamicIDs, ioPositions, SortPositions(ioPositions, iCount),
         [this](int i) { return GetObject(m_DynamicIDs[i]) == nullptr; }, [](ZM_ID) {},
         [this](ZM_ID iID, int iPos) { m_Slots[iID].dynamicPos = iPos; });
 }
@@ -507,6 +579,8 @@ ZMERROR ZMObjectManager::DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iF
         return ZMERR_OK;
     if (!iIDs || iCount <= 0)
         return ZMERR_INVALIDPARAMETER;
+    if (iCount == 1 && DeleteSingleObject(iIDs[0], iFlags))
+        return ZMERR_OK;
     // Each nesting depth keeps its batch record, whose arrays keep their
     // room from one deletion to the next.
     if (m_BatchDepth == m_Batches.Size())
@@ -529,7 +603,7 @@ ZMERROR ZMObjectManager::DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iF
     CompactClassLists(batch);
     if (notify) {
         m_Context->ExecuteManagersSequenceToBeDeleted(ids.Begin(), iCount);
-        CallNotifiedObjects(batch, [](ZMObject *iObject) { iObject->CheckPreDeletion(); });
+        CallNotifiedObjects(batch.notified.Begin(), batch.notified.End(), kCheckPreDeletion);
     }
     for (int i = 0; i < iCount; ++i)
         if (ZMObject *object = GetObject(ids[i]))
@@ -545,13 +619,78 @@ ZMERROR ZMObjectManager::DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iF
         if (ZMObject *object = GetObject(ids[i]))
             ReleaseObject(object);
     if (batch.dynamicCount)
-        RemoveMissingDynamicIDs(dynamicPositions, compactions);
+        RemoveMissingDynamicIDs(dynamicPositions.Begin(), dynamicPositions.Size(), compactions);
     if (notify) {
-        CallNotifiedObjects(batch, [](ZMObject *iObject) { iObject->CheckPostDeletion(); });
+        CallNotifiedObjects(batch.notified.Begin(), batch.notified.End(), kCheckPostDeletion);
         m_Context->ExecuteManagersSequenceDeleted(ids.Begin(), iCount);
     }
     --m_BatchDepth;
     return ZMERR_OK;
+}
+
+// The classes that hear about the deletion of an object of one class, as
+// the registry lists them. Kept at hand, so that a batch of one object
+// needs no record of its own.
+struct ZMObjectManager::SingleListeners {
+    static constexpr int kRoom = 32;
+    int classes[kRoom];
+    int count = 0;
+
+    // FALSE when the registry does not list them (a class registered since
+    // the last hierarchy update) or they are more than there is room for.
+    BOOL Take(ZM_CLASSID iClass) {
+        const XArray<ZM_CLASSID> *listeners = ZMGetClassListeners(iClass);
+        if (!listeners)
+            return iClass < 1 || iClass >= ZMGetClassCount();
+        count = listeners->Size();
+        if (count > kRoom)
+            return FALSE;
+        std::copy(listeners->Begin(), listeners->End(), classes);
+        return TRUE;
+    }
+};
+
+// A batch of one object, with the same steps in the same order as any
+// batch. FALSE, with nothing done, for a missing object, and when finding
+// who hears about the object takes the long way.
+BOOL ZMObjectManager::DeleteSingleObject(ZM_ID iID, ZMDWORD iFlags) {
+    ZMObject *object = GetObject(iID);
+    if (!object)
+        return FALSE;
+    BOOL notify = !(iFlags & ZM_DELETION_NONOTIFICATION);
+    ZM_CLASSID classId = object->GetClassID();
+    BOOL counted = classId >= 0 && (classId < m_IDByClass.Size() || classId < ZMGetClassCount());
+    SingleListeners notified;
+    if (notify && counted && !notified.Take(classId))
+        return FALSE;
+    // The managers are handed this copy of the id.
+    ZM_ID id = iID;
+    object->m_ObjectFlags |= BatchObjectFlags(iFlags);
+    BOOL dynamic = object->IsDynamic();
+    if (counted && classId < m_IDByClass.Size())
+        CompactClassListOf(classId, id);
+    const int *listeners = notified.classes;
+    if (notify) {
+        m_Context->ExecuteManagersSequenceToBeDeleted(&id, 1);
+        CallNotifiedObjects(listeners, listeners + notified.count, kCheckPreDeletion);
+    }
+    if (ZMObject *deleted = GetObject(id))
+        deleted->PreDelete();
+    int compactions = m_DynamicCompactions;
+    int dynamicPosition = -1;
+    if (dynamic) {
+        ++m_PendingDynamicNotes;
+        dynamicPosition = TakeDynamicPosition(id);
+    }
+    if (ZMObject *deleted = GetObject(id))
+        ReleaseObject(deleted);
+    if (dynamic)
+        RemoveMissingDynamicID(dynamicPosition, compactions);
+    if (notify) {
+        CallNotifiedObjects(listeners, listeners + notified.count, kCheckPostDeletion);
+        m_Context->ExecuteManagersSequenceDeleted(&id, 1);
+    }
+    return TRUE;
 }
 
 ZMERROR ZMObjectManager::DeleteAllObjects() {

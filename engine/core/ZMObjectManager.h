@@ -160,6 +160,7 @@ public:
 
 private:
     struct Batch;
+    struct SingleListeners;
     // Where an id stands in its class list and in the dynamic ids, so that a
     // deletion touches only the entries of its own objects.
     struct Slot {
@@ -173,6 +174,9 @@ private:
     XArray<ZM_ID> *ClassList(ZM_CLASSID iClass);
     // Null for a class id not below the bound.
     const XArray<ZM_ID> *FindClassList(ZM_CLASSID iClass) const;
+    BOOL DeleteSingleObject(ZM_ID iID, ZMDWORD iFlags);
+    // The object flags a batch with these deletion flags sets.
+    static ZMDWORD BatchObjectFlags(ZMDWORD iFlags);
     // The classes of the batch, its dynamic objects, and who hears about it.
     void FlagBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, Batch &oBatch);
     // Flags an object of the batch; its class id, -1 when it is gone.
@@ -180,6 +184,15 @@ private:
     void FindNotifiedClasses(Batch &ioBatch) const;
     void CompactClassLists(const Batch &iBatch);
     void CompactClassList(ZM_CLASSID iClass, const ZM_ID *iIDs, int iCount);
+    void CompactClassListOf(ZM_CLASSID iClass, ZM_ID iID);
+    // Compacts a regular list at the ascending, distinct positions of the batch's entries.
+    void CompactClassListAt(ZM_CLASSID iClass, const int *iPositions, int iCount);
+    void FullyCompactClassList(ZM_CLASSID iClass);
+    BOOL IsIrregularClass(ZM_CLASSID iClass) const {
+        return iClass < m_IrregularClasses.Size() && m_IrregularClasses[iClass];
+    }
+    // A list entry whose object is gone or flagged for deletion.
+    BOOL IsLeaving(ZM_ID iID) const;
     void NumberClassList(ZM_CLASSID iClass);
     void NumberDynamicIDs();
     void ForgetListPositions();
@@ -188,10 +201,14 @@ private:
     int ClassPosition(ZM_CLASSID iClass, ZM_ID iID) const;
     // The walk by name is kept for names that many objects share.
     bool ScansNameGroup(const ZMObjectNameIndex::IDs &iGroup) const;
-    template <class Call> void CallNotifiedObjects(const Batch &iBatch, Call iCall);
+    template <class Call> void CallNotifiedObjects(const int *iBegin, const int *iEnd, Call iCall);
     void ReleaseObject(ZMObject *iObject);
     void NoteDynamicPositions(const XArray<ZM_ID> &iIDs, XArray<int> &oPositions);
-    void RemoveMissingDynamicIDs(XArray<int> &ioPositions, int iCompactions);
+    // The id's noted position in the dynamic ids, which it then forgets; -1
+    // when it has none that holds.
+    int TakeDynamicPosition(ZM_ID iID);
+    void RemoveMissingDynamicIDs(int *ioPositions, int iCount, int iCompactions);
+    void RemoveMissingDynamicID(int iPosition, int iCompactions);
     void ReplayDeferredDeletions();
     void CleanupDynamicObjects();
     // The kept ids that still name objects become the dynamic ids again.
@@ -233,7 +250,6 @@ private:
     // nested one moved the entries it noted.
     int m_DynamicCompactions = 0;
     int m_PendingDynamicNotes = 0;
-    BOOL m_FlaggingBatch = FALSE;
     XArray<Batch *> m_Batches;
     int m_BatchDepth = 0;
     XArray<int> m_ScratchPositions;

@@ -3,6 +3,7 @@
 #include "rasterizers/common/ZMRasterizerObjects.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -56,21 +57,31 @@ int TexCoordBytes(DWORD iFormat, int iSet) {
     return kBytes[(iFormat >> (YXVF_TEXSIZESHIFT + 2 * iSet)) & 3];
 }
 
-// Three-float positions (with or without weights) take a fourth float with
-// YXVF_POSITIONW, in the size as in the layout: every user of the code then
-// agrees on where each component lies.
+// The position's bytes and the 4-byte slots of weights after it, the index
+// slot included. Three-float positions (with or without weights) take a
+// fourth float with YXVF_POSITIONW, in the size as in the layout: every user
+// of the code then agrees on where each component lies.
+int PositionBytes(DWORD iFormat, int &oWeightSlots) {
+    oWeightSlots = 0;
+    const DWORD position = iFormat & 0xF;
+    if (position == YXVF_TRANSFORMED)
+        return 16;
+    if (position != YXVF_POSITION && (position < YXVF_POSITIONB1 || position > 0xE))
+        return 0;
+    if (position >= YXVF_POSITIONB1)
+        oWeightSlots = int(position - 4) / 2;
+    return (iFormat & YXVF_POSITIONW) ? 16 : 12;
+}
+
+int TexCoordCount(DWORD iFormat) {
+    const int count = int((iFormat & YXVF_TEXCOUNTMASK) >> YXVF_TEXCOUNTSHIFT);
+    return count > YX_MAXTEXCOORDSETS ? YX_MAXTEXCOORDSETS : count;
+}
+
 VertexLayout ComputeLayout(DWORD iFormat) {
     VertexLayout layout;
-    const DWORD position = iFormat & 0xF;
-    if (position == YXVF_TRANSFORMED) {
-        layout.positionBytes = 16;
-    } else if (position == YXVF_POSITION || (position >= YXVF_POSITIONB1 && position <= 0xE)) {
-        layout.positionBytes = (iFormat & YXVF_POSITIONW) ? 16 : 12;
-        if (position >= YXVF_POSITIONB1) {
-            layout.weightSlots = int(position - 4) / 2;
-            layout.lastSlotIndices = (iFormat & YXVF_LASTWEIGHTINDICES) != 0;
-        }
-    }
+    layout.positionBytes = PositionBytes(iFormat, layout.weightSlots);
+    layout.lastSlotIndices = layout.weightSlots > 0 && (iFormat & YXVF_LASTWEIGHTINDICES) != 0;
     int offset = layout.positionBytes + 4 * layout.weightSlots;
     auto place = [&offset, iFormat](DWORD iBit, int iBytes) {
         if (!(iFormat & iBit))
@@ -82,9 +93,7 @@ VertexLayout ComputeLayout(DWORD iFormat) {
     layout.pointSize = place(YXVF_POINTSIZE, 4);
     layout.diffuse = place(YXVF_DIFFUSE, 4);
     layout.specular = place(YXVF_SPECULAR, 4);
-    layout.texCount = int((iFormat & YXVF_TEXCOUNTMASK) >> YXVF_TEXCOUNTSHIFT);
-    if (layout.texCount > YX_MAXTEXCOORDSETS)
-        layout.texCount = YX_MAXTEXCOORDSETS;
+    layout.texCount = TexCoordCount(iFormat);
     for (int i = 0; i < layout.texCount; ++i) {
         layout.tex[i] = offset;
         layout.texBytes[i] = TexCoordBytes(iFormat, i);
@@ -94,18 +103,35 @@ VertexLayout ComputeLayout(DWORD iFormat) {
     return layout;
 }
 
+// The size of ComputeLayout without the places: meshes ask it at every draw.
+int LayoutSize(DWORD iFormat) {
+    int slots;
+    int size = PositionBytes(iFormat, slots) + 4 * slots;
+    size += (iFormat & YXVF_NORMAL) ? 12 : 0;
+    size += (iFormat & YXVF_POINTSIZE) ? 4 : 0;
+    size += (iFormat & YXVF_DIFFUSE) ? 4 : 0;
+    size += (iFormat & YXVF_SPECULAR) ? 4 : 0;
+    const int sets = TexCoordCount(iFormat);
+    // Without size bits every set is two floats.
+    if (iFormat >> YXVF_TEXSIZESHIFT == 0)
+        return size + 8 * sets;
+    for (int i = 0; i < sets; ++i)
+        size += TexCoordBytes(iFormat, i);
+    return size;
+}
+
+// The lowest set bit of a count's bits counts: 1 for the first bit, 0 for none.
+int CountOfLowestBit(DWORD iDataFlags, DWORD iMask, DWORD iFirst) {
+    const DWORD bits = iDataFlags & iMask;
+    return bits ? int(__builtin_ctz(bits / iFirst)) + 1 : 0;
+}
+
 int TexCoordSetCount(DWORD iDataFlags) {
-    for (int n = 1; n <= YX_MAXTEXCOORDSETS; ++n)
-        if (iDataFlags & (YXVD_TEXCOORDS1 << (n - 1)))
-            return n;
-    return 0;
+    return CountOfLowestBit(iDataFlags, YXVD_TEXCOORDSMASK, YXVD_TEXCOORDS1);
 }
 
 int WeightCount(DWORD iDataFlags) {
-    for (int w = 1; w <= 5; ++w)
-        if (iDataFlags & (YXVD_WEIGHTS1 << (w - 1)))
-            return w;
-    return 0;
+    return CountOfLowestBit(iDataFlags, YXVD_WEIGHTSMASK, YXVD_WEIGHTS1);
 }
 
 // One component of the writer: how the bytes of a vertex are made.
@@ -258,11 +284,10 @@ void CopyPositions(int iCount, YxPrimitiveData &oDestination, const YxPrimitiveD
 } // namespace
 
 void YxPrimitiveData::Clear() {
-    const int count = VertexCount;
-    const DWORD flags = Flags;
-    *this = YxPrimitiveData();
-    VertexCount = count;
-    Flags = flags;
+    // The arrays follow the count and the flags.
+    static_assert(offsetof(YxPrimitiveData, Positions) == 8);
+    memset(static_cast<void *>(&Positions), 0,
+           sizeof(YxPrimitiveData) - offsetof(YxPrimitiveData, Positions));
 }
 
 // A tangent space takes two three-float sets after set 0, so it needs a set
@@ -332,7 +357,7 @@ DWORD ZMGetVertexFormat(DWORD iDataFlags, int *oSize) {
 }
 
 int YxGetVertexSize(DWORD iFormat) {
-    return ComputeLayout(iFormat).size;
+    return LayoutSize(iFormat);
 }
 
 void YxBuildPrimitiveData(void *iMemory, const ZMVertexBufferDesc &iBuffer, YxPrimitiveData &oData) {

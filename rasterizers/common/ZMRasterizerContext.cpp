@@ -90,19 +90,6 @@ BOOL ZMRasterizerContext::SetViewport(const YxViewportParams *iViewport) {
 // ---------------------------------------------------------------------------
 // State caches
 
-BOOL ZMRasterizerContext::CacheState(ZMStateEntry &ioEntry, DWORD iValue) {
-    if (ioEntry.Flags & (ZMSTATE_SKIPPED | ZMSTATE_IGNORED))
-        return TRUE;
-    if ((ioEntry.Flags & ZMSTATE_VALID) && ioEntry.Value == iValue) {
-        ++m_CacheHits;
-        return TRUE;
-    }
-    ++m_CacheMisses;
-    ioEntry.Value = iValue;
-    ioEntry.Flags |= ZMSTATE_VALID;
-    return FALSE;
-}
-
 BOOL ZMRasterizerContext::SetRenderState(DWORD iState, DWORD iValue) {
     if (iState >= DWORD(YXRENDERSTATE_COUNT))
         return FALSE;
@@ -129,11 +116,7 @@ BOOL ZMRasterizerContext::SetTextureStageState(int iStage, DWORD iState, DWORD i
         return TRUE;
     if (iState >= DWORD(YXTEXTURESTAGESTATE_COUNT))
         return FALSE;
-    if (CacheState(m_StageStates[iStage][iState], iValue))
-        return TRUE;
-    if (iStage > m_HighestStageTouched)
-        m_HighestStageTouched = iStage;
-    return FALSE;
+    return CacheStageState(iStage, iState, iValue);
 }
 
 void ZMRasterizerContext::SetRenderStateDefaults() {

@@ -373,9 +373,31 @@ protected:
     int m_HighestStageTouched = -1;
     ZMRasterizerStats m_OwnStats;
 
+    // TRUE on a hit (or a state skipped or ignored); on a miss the value is
+    // cached and FALSE says it must reach the device. Every state of every
+    // material goes through here: no call.
+    BOOL CacheState(ZMStateEntry &ioEntry, DWORD iValue) {
+        if (ioEntry.Flags & (ZMSTATE_SKIPPED | ZMSTATE_IGNORED))
+            return TRUE;
+        if ((ioEntry.Flags & ZMSTATE_VALID) && ioEntry.Value == iValue) {
+            ++m_CacheHits;
+            return TRUE;
+        }
+        ++m_CacheMisses;
+        ioEntry.Value = iValue;
+        ioEntry.Flags |= ZMSTATE_VALID;
+        return FALSE;
+    }
+    // The same for a stage and state inside the table; a miss raises the highest stage touched.
+    BOOL CacheStageState(int iStage, DWORD iState, DWORD iValue) {
+        if (CacheState(m_StageStates[iStage][iState], iValue))
+            return TRUE;
+        if (iStage > m_HighestStageTouched)
+            m_HighestStageTouched = iStage;
+        return FALSE;
+    }
+
 private:
-    // TRUE on a hit; on a miss the value is cached and FALSE says it must reach the device.
-    BOOL CacheState(ZMStateEntry &ioEntry, DWORD iValue);
     BOOL CreateSystemVertexBuffer(DWORD iIndex, const ZMVertexBufferDesc &iDesc);
     BOOL CreateSystemIndexBuffer(DWORD iIndex, const ZMIndexBufferDesc &iDesc);
     BOOL CreateSprite(DWORD iIndex, const ZMTextureDesc &iDesc);
@@ -405,3 +427,28 @@ private:
     // waiting for the current frame slot; the object in the slot after it.
     ZMRasterizerObjectDesc *RenewSubBuffer(DWORD iIndex, int iBit);
 };
+
+// The lookups of every draw, without calls.
+inline ZMRasterizerObjectDesc *ZMRasterizerContext::GetObject(DWORD iIndex, DWORD iKind) const {
+    const int bit = ZMObjectKindBit(iKind);
+    if (bit < 0 || iIndex >= DWORD(m_Objects[bit].Size()))
+        return nullptr;
+    return m_Objects[bit][int(iIndex)];
+}
+
+inline ZMTextureDesc *ZMRasterizerContext::TextureObject(DWORD iTexture) const {
+    ZMTextureDesc *texture = static_cast<ZMTextureDesc *>(GetObject(iTexture, ZMRASTERIZER_TEXTURE));
+    return texture && (texture->Flags & ZMTEXTURE_CREATED) ? texture : nullptr;
+}
+
+inline ZMSpriteDesc *ZMRasterizerContext::SpriteObject(DWORD iSprite) const {
+    return static_cast<ZMSpriteDesc *>(GetObject(iSprite, ZMRASTERIZER_SPRITE));
+}
+
+inline ZMVertexBufferDesc *ZMRasterizerContext::VertexBufferObject(DWORD iVertexBuffer) const {
+    return static_cast<ZMVertexBufferDesc *>(GetObject(iVertexBuffer, ZMRASTERIZER_VERTEXBUFFER));
+}
+
+inline ZMIndexBufferDesc *ZMRasterizerContext::IndexBufferObject(DWORD iIndexBuffer) const {
+    return static_cast<ZMIndexBufferDesc *>(GetObject(iIndexBuffer, ZMRASTERIZER_INDEXBUFFER));
+}

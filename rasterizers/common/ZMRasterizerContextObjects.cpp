@@ -321,30 +321,6 @@ int ZMRasterizerContext::GetObjectCount(DWORD iKind) const {
     return bit < 0 ? 0 : m_ObjectCounts[bit];
 }
 
-ZMTextureDesc *ZMRasterizerContext::TextureObject(DWORD iTexture) const {
-    ZMTextureDesc *texture = static_cast<ZMTextureDesc *>(GetObject(iTexture, ZMRASTERIZER_TEXTURE));
-    return texture && (texture->Flags & ZMTEXTURE_CREATED) ? texture : nullptr;
-}
-
-ZMSpriteDesc *ZMRasterizerContext::SpriteObject(DWORD iSprite) const {
-    return static_cast<ZMSpriteDesc *>(GetObject(iSprite, ZMRASTERIZER_SPRITE));
-}
-
-ZMVertexBufferDesc *ZMRasterizerContext::VertexBufferObject(DWORD iVertexBuffer) const {
-    return static_cast<ZMVertexBufferDesc *>(GetObject(iVertexBuffer, ZMRASTERIZER_VERTEXBUFFER));
-}
-
-ZMIndexBufferDesc *ZMRasterizerContext::IndexBufferObject(DWORD iIndexBuffer) const {
-    return static_cast<ZMIndexBufferDesc *>(GetObject(iIndexBuffer, ZMRASTERIZER_INDEXBUFFER));
-}
-
-ZMRasterizerObjectDesc *ZMRasterizerContext::GetObject(DWORD iIndex, DWORD iKind) const {
-    const int bit = ZMObjectKindBit(iKind);
-    if (bit < 0 || iIndex >= DWORD(m_Objects[bit].Size()))
-        return nullptr;
-    return m_Objects[bit][int(iIndex)];
-}
-
 BOOL ZMRasterizerContext::SetObject(DWORD iIndex, DWORD iKind, ZMRasterizerObjectDesc *iObject) {
     const int bit = ZMObjectKindBit(iKind);
     if (bit < 0 || iIndex == 0 || iIndex >= DWORD(m_Objects[bit].Size())) {

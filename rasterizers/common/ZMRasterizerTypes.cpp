@@ -1,12 +1,5 @@
 #include "rasterizers/common/ZMRasterizerTypes.h"
 
-// Every object lookup of every draw asks it: no loop.
-int ZMObjectKindBit(DWORD iKind) {
-    if (iKind == 0 || iKind >= (1u << ZMRASTERIZER_OBJECTKINDS) || (iKind & (iKind - 1)) != 0)
-        return -1;
-    return __builtin_ctz(iKind);
-}
-
 DWORD YxGetRenderStateDefault(DWORD iState) {
     switch (iState) {
     case YXRENDERSTATE_ZENABLE:

@@ -31,8 +31,13 @@ enum ZM_RASTERIZER_OBJECT : DWORD {
 };
 constexpr int ZMRASTERIZER_OBJECTKINDS = 8;
 
-// The bit number of a kind (0 to 7); -1 unless the kind is exactly one of the eight bits.
-int ZMObjectKindBit(DWORD iKind);
+// The bit number of a kind (0 to 7); -1 unless the kind is exactly one of
+// the eight bits. Every object lookup of every draw asks it: no loop, no call.
+inline int ZMObjectKindBit(DWORD iKind) {
+    if (iKind == 0 || iKind >= (1u << ZMRASTERIZER_OBJECTKINDS) || (iKind & (iKind - 1)) != 0)
+        return -1;
+    return __builtin_ctz(iKind);
+}
 
 enum YXPRIMITIVETYPE {
     YXPRIMITIVE_POINTLIST = 1,

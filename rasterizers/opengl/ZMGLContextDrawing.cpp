@@ -7,6 +7,7 @@
 #include "rasterizers/opengl/ZMGLStateHandlers.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -175,8 +176,7 @@ void ZMGLRasterizerContext::DrawArrays(YXPRIMITIVETYPE iType, const WORD *iIndic
             glArrayElement(iIndices[i]);
         glEnd();
     }
-    // A colour array leaves the current colour undefined.
-    m_State.ColorChanged();
+    m_State.ArraysDrawn();
 }
 
 BOOL ZMGLRasterizerContext::DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount,
@@ -222,7 +222,27 @@ ZMGLIndexBuffer *ZMGLRasterizerContext::GLIndexBuffer(DWORD iIndexBuffer) const 
                                                                 : nullptr;
 }
 
+void ZMGLRasterizerContext::GetBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex,
+                                            BufferArrays &oArrays) const {
+    // Every byte is compared, padding included.
+    memset(&oArrays, 0, sizeof(oArrays));
+    oArrays.Buffer = &iBuffer;
+    oArrays.Name = iBuffer.Buffer.Name;
+    oArrays.Format = iBuffer.VertexFormat;
+    oArrays.VertexSize = iBuffer.VertexSize;
+    oArrays.StartVertex = iStartVertex;
+    oArrays.Specular = m_Specular;
+    memcpy(oArrays.Textures, m_StageTextures, sizeof(oArrays.Textures));
+    memcpy(oArrays.Sets, m_TexCoordSet, sizeof(oArrays.Sets));
+    memcpy(oArrays.CombinerSetups, m_CombinerSetup, sizeof(oArrays.CombinerSetups));
+    oArrays.Changes = m_State.Changes();
+}
+
 BOOL ZMGLRasterizerContext::BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) {
+    BufferArrays wanted;
+    GetBufferArrays(iBuffer, iStartVertex, wanted);
+    if (memcmp(&wanted, &m_BoundArrays, sizeof(wanted)) == 0)
+        return m_BoundArraysScreen;
     YxPrimitiveData arrays;
     YxBuildPrimitiveData(g_LayoutBase, iBuffer, arrays);
     const size_t start = size_t(iStartVertex) * iBuffer.VertexSize;
@@ -256,6 +276,9 @@ BOOL ZMGLRasterizerContext::BindVertexBufferArrays(const ZMGLVertexBuffer &iBuff
         m_State.ColorSum(specular);
     }
     SetTexCoordArrays(arrays.TexCoords, YX_MAXTEXCOORDSETS);
+    // The set-up may have completed combiners.
+    GetBufferArrays(iBuffer, iStartVertex, m_BoundArrays);
+    m_BoundArraysScreen = screen;
     return screen;
 }
 
@@ -307,7 +330,7 @@ BOOL ZMGLRasterizerContext::DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVert
                                     GLint(iMinVertex));
     else
         glDrawElements(PrimitiveMode(iType), iIndexCount, GL_UNSIGNED_SHORT, firstIndex);
-    m_State.ColorChanged();
+    m_State.ArraysDrawn();
     if (screen)
         PopScreenSpace();
     return TRUE;

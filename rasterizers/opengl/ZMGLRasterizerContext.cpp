@@ -274,7 +274,7 @@ BOOL ZMGLRasterizerContext::MakeCurrent(BOOL iOn) {
 BOOL ZMGLRasterizerContext::SetRenderState(DWORD iState, DWORD iValue) {
     if (iState >= DWORD(YXRENDERSTATE_COUNT))
         return FALSE;
-    if (ZMRasterizerContext::SetRenderState(iState, iValue))
+    if (CacheState(m_RenderStates[iState], iValue))
         return TRUE;
     const ZMGLStateHandlers::SetHandler handler = ZMGLStateHandlers::Set[iState];
     if (!handler)
@@ -304,7 +304,7 @@ BOOL ZMGLRasterizerContext::SetTextureStageState(int iStage, DWORD iState, DWORD
         return TRUE;
     if (iState >= DWORD(YXTEXTURESTAGESTATE_COUNT))
         return FALSE;
-    if (ZMRasterizerContext::SetTextureStageState(iStage, iState, iValue))
+    if (CacheStageState(iStage, iState, iValue))
         return TRUE;
     // A stage beyond the texture units has no unit for the handlers to select.
     const ZMGLStateHandlers::StageHandler handler = ZMGLStateHandlers::Stage[iState];

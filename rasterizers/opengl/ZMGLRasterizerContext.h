@@ -210,6 +210,21 @@ protected:
     // Binds the buffer's arrays from the first vertex; the vertex buffer stays bound.
     // TRUE for pre-transformed vertices.
     BOOL BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex);
+    // What a buffer's arrays are set up from: when it matches the last set-up
+    // and the draw state changed in nothing since, the arrays are in place.
+    struct BufferArrays {
+        const ZMGLVertexBuffer *Buffer;
+        GLuint Name;
+        DWORD Format;
+        DWORD VertexSize;
+        DWORD StartVertex;
+        BOOL Specular;
+        const ZMTextureDesc *Textures[YXTEXTURESTAGE_COUNT];
+        int Sets[YXTEXTURESTAGE_COUNT];
+        int CombinerSetups[YXTEXTURESTAGE_COUNT];
+        DWORD Changes;
+    };
+    void GetBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex, BufferArrays &oArrays) const;
     BOOL CreateGLVertexBuffer(DWORD iIndex, const ZMVertexBufferDesc &iDesc);
     BOOL CreateGLIndexBuffer(DWORD iIndex, const ZMIndexBufferDesc &iDesc);
     // A GL buffer of the size bound to the target for creation; 0 when GL
@@ -250,4 +265,8 @@ protected:
     DWORD m_TextureIdentityMask = 0;
     // GL takes vertex colours in BGRA order as they are stored.
     BOOL m_BgraColors = FALSE;
+    // The last set-up of a buffer's arrays (no buffer before the first), and
+    // whether its vertices were pre-transformed.
+    BufferArrays m_BoundArrays = {};
+    BOOL m_BoundArraysScreen = FALSE;
 };

@@ -54,6 +54,7 @@ void ZMGLStateShadow::Forget() {
     m_ArrayBuffer = m_ElementBuffer = m_GL.BindBuffer ? kUnknownBuffer : 0;
     m_White = FALSE;
     m_MaterialKnown = FALSE;
+    ++m_Changes;
 }
 
 BOOL ZMGLStateShadow::Differs(Known &ioKnown, BOOL iOn) {
@@ -61,6 +62,7 @@ BOOL ZMGLStateShadow::Differs(Known &ioKnown, BOOL iOn) {
     if (ioKnown == wanted)
         return FALSE;
     ioKnown = wanted;
+    ++m_Changes;
     return TRUE;
 }
 
@@ -69,6 +71,7 @@ void ZMGLStateShadow::ActiveUnit(int iUnit) {
         return;
     m_GL.ActiveTexture(GLenum(GL_TEXTURE0_ARB + iUnit));
     m_ActiveUnit = iUnit;
+    ++m_Changes;
 }
 
 void ZMGLStateShadow::ClientUnit(int iUnit) {
@@ -76,6 +79,7 @@ void ZMGLStateShadow::ClientUnit(int iUnit) {
         return;
     m_GL.ClientActiveTexture(GLenum(GL_TEXTURE0_ARB + iUnit));
     m_ClientUnit = iUnit;
+    ++m_Changes;
 }
 
 void ZMGLStateShadow::Target(int iUnit, GLenum iTarget, BOOL iOn) {
@@ -106,6 +110,7 @@ void ZMGLStateShadow::ArrayPointer(int iArray, GLint iSize, GLenum iType, GLsize
         last.Size == iSize && last.Type == iType && last.Stride == iStride)
         return;
     last = {iPointer, iSize, iType, iStride, m_ArrayBuffer};
+    ++m_Changes;
     switch (iArray) {
     case kVertexArray:
         glVertexPointer(iSize, iType, iStride, iPointer);
@@ -136,6 +141,7 @@ void ZMGLStateShadow::BindBuffer(GLenum iTarget, GLuint iName) {
         return;
     m_GL.BindBuffer(iTarget, iName);
     bound = iName;
+    ++m_Changes;
 }
 
 void ZMGLStateShadow::BufferDeleted(GLuint iName) {
@@ -145,6 +151,7 @@ void ZMGLStateShadow::BufferDeleted(GLuint iName) {
     for (Pointer &pointer : m_Pointers)
         if (pointer.Buffer == iName)
             pointer.Buffer = kUnknownBuffer;
+    ++m_Changes;
 }
 
 void ZMGLStateShadow::White() {
@@ -152,10 +159,19 @@ void ZMGLStateShadow::White() {
         return;
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     m_White = TRUE;
+    ++m_Changes;
 }
 
 void ZMGLStateShadow::ColorChanged() {
+    if (!m_White)
+        return;
     m_White = FALSE;
+    ++m_Changes;
+}
+
+void ZMGLStateShadow::ArraysDrawn() {
+    if (m_Enabled[kColorArray] != 0)
+        ColorChanged();
 }
 
 BOOL ZMGLStateShadow::SameMaterial(const YxMaterialParams &iMaterial) {

@@ -50,12 +50,17 @@ public:
     void BufferDeleted(GLuint iName);
     // The current colour becomes opaque white.
     void White();
-    // The current colour was set to something else, or left undefined by a
-    // draw from a colour array.
+    // The current colour was set to something else.
     void ColorChanged();
+    // A draw from the arrays: an enabled colour array leaves the current
+    // colour undefined.
+    void ArraysDrawn();
     // TRUE when the material is the one last sent; otherwise it is kept as
     // the one about to be sent and FALSE returned.
     BOOL SameMaterial(const YxMaterialParams &iMaterial);
+    // Counts what was sent or forgotten of everything but the material: while
+    // it stays the same, GL holds what the shadow held when it was read.
+    DWORD Changes() const { return m_Changes; }
 
 private:
     struct Pointer {
@@ -69,7 +74,7 @@ private:
     typedef signed char Known;
 
     GLuint &BufferOf(GLenum iTarget);
-    static BOOL Differs(Known &ioKnown, BOOL iOn);
+    BOOL Differs(Known &ioKnown, BOOL iOn);
 
     const ZMGLEntryPoints &m_GL;
     int m_ActiveUnit;
@@ -84,4 +89,5 @@ private:
     BOOL m_White;
     BOOL m_MaterialKnown;
     YxMaterialParams m_Material;
+    DWORD m_Changes = 0;
 };

@@ -234,6 +234,33 @@ TEST_F(Copying, DestroyingWithDependenciesTakesWhatTheOptionsSelect) {
     EXPECT_EQ(m_Context->DestroyObjectByID(1), ZMERR_INVALIDPARAMETER);
 }
 
+// Small sets are searched one by one, larger ones through an index: both
+// answer alike, keep the collection order and empty completely.
+TEST_F(Copying, TheCollectedSetAnswersAlikeAtEverySize) {
+    ZMDependencyContext context(m_Context);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<ZM_ID> expected;
+        for (ZM_ID id = 1; id <= 40; ++id) {
+            ZM_ID added = id * 7 % 41;
+            EXPECT_TRUE(context.AddObject(added)) << added;
+            expected.push_back(added);
+            // Every id collected so far is found, and only those.
+            for (ZM_ID earlier : expected)
+                ASSERT_FALSE(context.AddObject(earlier)) << earlier << " after " << id;
+            ASSERT_FALSE(context.IsCollected(41)) << id;
+            ASSERT_EQ(context.GetCollectedCount(), static_cast<int>(id));
+        }
+        XArray<ZM_ID> collected;
+        context.GetCollectedIDs(collected);
+        EXPECT_EQ(IDs(collected), expected);
+        EXPECT_EQ(context.GetCopyID(expected[30]), 0u);
+        context.Clear();
+        EXPECT_EQ(context.GetCollectedCount(), 0);
+        for (ZM_ID id : expected)
+            ASSERT_FALSE(context.IsCollected(id)) << id << " in round " << round;
+    }
+}
+
 class ObjectArrays : public Copying {
 protected:
     ObjectArrays() {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -545,6 +546,149 @@ TEST_F(ObjectManagerTest, TenThousandObjectsLeaveNothingBehind) {
     for (size_t i = 0; i < expected; ++i)
         EXPECT_EQ(freed.erase(Create(kSource)->GetID()), 1u);
     EXPECT_EQ(Create(kSource)->GetID(), ZM_ID(highest + 1));
+}
+
+// A manager that destroys a chosen object as soon as it hears that a batch
+// goes, as a manager dropping what refers to the deleted objects may do.
+class DestroyingManager : public ZMBaseManager {
+public:
+    explicit DestroyingManager(ZMContext *iContext)
+        : ZMBaseManager(iContext, ZMGUID(0x5EA, 2), "Destroying") {}
+    void DestroyNext(ZM_ID iID) { m_Next = iID; }
+    ZMDWORD GetValidFunctionsMask() override { return ZM_MANAGER_SEQUENCETOBEDELETED; }
+    ZMERROR SequenceToBeDeleted(ZM_ID *, int) override {
+        ZM_ID next = m_Next;
+        m_Next = 0;
+        if (next)
+            m_Context->GetObjectManager()->DeleteObjects(&next, 1, 0);
+        return ZMERR_OK;
+    }
+
+private:
+    ZM_ID m_Next = 0;
+};
+
+// What a deletion leaves behind and what it told on the way.
+struct DeletionOutcome {
+    Calls log;
+    std::map<ZM_CLASSID, std::vector<ZM_ID>> lists;
+    std::vector<ZM_ID> dynamic;
+    std::vector<std::string> survivors;
+    std::vector<ZM_ID> nextIDs;
+};
+
+// A batch of one object is carried out apart from larger ones: it must do
+// exactly what the batch of the same object with an id naming nothing does
+// (such an id is skipped at every step but the managers' sequences).
+TEST_F(ObjectManagerTest, OneObjectGoesAsInABatchWithAnIdOfNothing) {
+    constexpr ZM_ID kNothing = 9999;
+    struct Case {
+        const char *name;
+        ZMDWORD flags;
+        // Makes the objects around the one to delete and returns it.
+        std::function<ZMObject *(DestroyingManager &)> make;
+    };
+    const Case cases[] = {
+        {"a watched source in the middle of its list", 0,
+         [this](DestroyingManager &) { return Create(kSource, "s2"); }},
+        {"the last object of its list", ZM_DELETION_FREEID,
+         [this](DestroyingManager &) { return Create(kWatcher, "last watcher"); }},
+        {"without notification", ZM_DELETION_NONOTIFICATION,
+         [this](DestroyingManager &) { return Create(kDerivedSource, "d"); }},
+        {"a dynamic object among dynamic ones", ZM_DELETION_FREEID,
+         [this](DestroyingManager &) {
+             ZMObject *first = Create(kSource, "dynamic", ZM_CREATION_DYNAMIC);
+             Create(kBystander, "dynamic bystander", ZM_CREATION_DYNAMIC);
+             Create(kSource, "dynamic", ZM_CREATION_DYNAMIC);
+             return first;
+         }},
+        {"a dynamic object while a manager destroys another", 0,
+         [this](DestroyingManager &iManager) {
+             ZMObject *first = Create(kSource, "dynamic", ZM_CREATION_DYNAMIC);
+             ZMObject *second = Create(kSource, "dynamic", ZM_CREATION_DYNAMIC);
+             Create(kWatcher, "dynamic watcher", ZM_CREATION_DYNAMIC);
+             iManager.DestroyNext(second->GetID());
+             return first;
+         }},
+        {"an object a manager destroys meanwhile", 0,
+         [this](DestroyingManager &iManager) {
+             ZMObject *object = Create(kSource, "destroyed twice", ZM_CREATION_DYNAMIC);
+             iManager.DestroyNext(object->GetID());
+             return object;
+         }},
+        {"beside an object flagged by hand", 0,
+         [this](DestroyingManager &) {
+             ZMObject *flagged = Create(kSource, "flagged");
+             ZMObject *deleted = Create(kSource, "deleted");
+             Create(kSource, "after");
+             flagged->ModifyObjectFlags(ZM_OBJECT_TOBEDELETED, 0);
+             return deleted;
+         }},
+        {"half dynamic, then giving its id back", ZM_DELETION_FREEID,
+         [this](DestroyingManager &) {
+             ZMObject *object = Create(kSource, "half");
+             object->ModifyObjectFlags(ZM_OBJECT_DYNAMIC & ~ZM_OBJECT_FREEID, 0);
+             return object;
+         }},
+        {"with application data and an activity record", 0,
+         [this](DestroyingManager &) {
+             ZMObject *object = Create(kWatcher, "recorded");
+             object->SetAppData(this);
+             Manager().SetSingleActivity(object, 3);
+             return object;
+         }},
+        {"an object nobody watches", 0, [this](DestroyingManager &) { return Create(kBystander, "nobody"); }},
+    };
+
+    auto run = [&](const Case &iCase, bool iWithNothing) {
+        delete m_Context;
+        m_Context = new ZMTestContext;
+        m_Log.clear();
+        AddProtocolManager();
+        DestroyingManager *destroying = new DestroyingManager(m_Context);
+        m_Context->RegisterNewManager(destroying);
+        Create(kWatcher, "watcher");
+        Create(kSource, "s1", ZM_CREATION_DYNAMIC);
+        Create(kDerivedWatcher, "derived watcher");
+        Create(kSource, "s3");
+        ZMObject *object = iCase.make(*destroying);
+        Create(kSource, "s4");
+        m_Log.clear();
+        std::vector<ZM_ID> batch{object->GetID()};
+        if (iWithNothing)
+            batch.push_back(kNothing);
+        EXPECT_EQ(Delete(batch, iCase.flags), ZMERR_OK);
+
+        DeletionOutcome outcome;
+        for (std::string line : m_Log) {
+            size_t nothing = line.find(" " + std::to_string(kNothing));
+            outcome.log.push_back(nothing == std::string::npos ? line : line.erase(nothing));
+        }
+        for (ZM_CLASSID c : {kSource, kDerivedSource, kWatcher, kDerivedWatcher, kBystander})
+            outcome.lists[c] = List(c);
+        for (int i = 0; i < Manager().GetDynamicObjectCount(); ++i)
+            outcome.dynamic.push_back(Manager().GetDynamicObjectID(i));
+        for (int id = 1; id <= Manager().GetObjectsCount(); ++id)
+            if (ZMObject *survivor = m_Context->GetObject(id))
+                outcome.survivors.push_back(
+                    std::to_string(id) + " " + (survivor->GetName() ? survivor->GetName() : "") + " " +
+                    std::to_string(survivor->GetObjectFlags()) + " " +
+                    std::to_string(m_Context->GetObjectByName(survivor->GetName()) != nullptr));
+        for (int i = 0; i < 3; ++i)
+            outcome.nextIDs.push_back(Create(kBystander)->GetID());
+        return outcome;
+    };
+    for (const Case &c : cases) {
+        DeletionOutcome alone = run(c, false);
+        DeletionOutcome batch = run(c, true);
+        EXPECT_EQ(alone.log, batch.log) << c.name;
+        EXPECT_EQ(alone.lists, batch.lists) << c.name;
+        EXPECT_EQ(alone.dynamic, batch.dynamic) << c.name;
+        EXPECT_EQ(alone.survivors, batch.survivors) << c.name;
+        EXPECT_EQ(alone.nextIDs, batch.nextIDs) << c.name;
+        // The deletion told someone: the comparison has something to compare.
+        EXPECT_FALSE(alone.log.empty()) << c.name;
+    }
 }
 
 // The lists and lookups of the manager against a model that follows the

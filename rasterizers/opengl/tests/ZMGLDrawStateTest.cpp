@@ -5,6 +5,7 @@
 
 #include "rasterizers/common/ZMRasterizer.h"
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -198,6 +199,102 @@ TEST_F(DrawStateTest, AChangedMaterialReachesTheNextDraw) {
     EXPECT_GT(dark, 0);
     EXPECT_GT(bright, dark + 64);
     EXPECT_EQ(darkAgain, dark);
+}
+
+// The draws of one vertex buffer, and whatever comes between them: a draw
+// that finds the buffer's arrays already in place must still show each change.
+TEST_F(DrawStateTest, DrawsOfOneBufferShowWhatChangedBetweenThem) {
+    if (!m_Context->GetEntryPoints().HasBufferObjects())
+        GTEST_SKIP() << "no buffer objects";
+    struct BufferVertex {
+        float x, y, z, rhw;
+        DWORD color, specular;
+        float sets[3][2];
+    };
+    constexpr DWORD kGrey = 0xFF808080, kBlue = 0x000000FF;
+    // Two quads over the same pixels, the second in white.
+    std::vector<BufferVertex> quads;
+    for (DWORD color : {kGrey, kWhite})
+        for (const ScreenVertex &corner : m_Quad)
+            quads.push_back({corner.x, corner.y, corner.z, corner.rhw, color, kBlue, {}});
+    const DWORD flags = YXVD_TRANSFORMED | YXVD_COLORS | YXVD_SPECULARCOLORS | (YXVD_TEXCOORDS1 << 2);
+    auto newBuffer = [&](DWORD iFlags) {
+        int vertexSize = 0;
+        ZMVertexBufferDesc desc;
+        desc.VertexFormat = ZMGetVertexFormat(iFlags, &vertexSize);
+        desc.MaxVertexCount = DWORD(quads.size());
+        const DWORD index = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_VERTEXBUFFER);
+        EXPECT_TRUE(m_Context->CreateObject(index, ZMRASTERIZER_VERTEXBUFFER, &desc));
+        YxPrimitiveData data;
+        data.VertexCount = int(quads.size());
+        data.Flags = iFlags;
+        data.Positions = YxStridedData(&quads[0].x, sizeof(BufferVertex));
+        data.Colors = YxStridedData(&quads[0].color, sizeof(BufferVertex));
+        data.SpecularColors = YxStridedData(&quads[0].specular, sizeof(BufferVertex));
+        for (int set = 0; set < 3; ++set)
+            data.TexCoords[set] = YxStridedData(&quads[0].sets[set][0], sizeof(BufferVertex));
+        void *memory = m_Context->LockVertexBuffer(index, 0, desc.MaxVertexCount, YXLOCK_DISCARD);
+        EXPECT_NE(memory, nullptr);
+        YxWriteVertices(memory, desc.VertexFormat, vertexSize, data);
+        EXPECT_TRUE(m_Context->UnlockVertexBuffer(index));
+        return index;
+    };
+    const DWORD buffer = newBuffer(flags);
+    const DWORD unlit = newBuffer(YXVD_TRANSFORMED | YXVD_COLORS | (YXVD_TEXCOORDS1 << 2));
+    auto draw = [&](DWORD iBuffer, DWORD iFirst) {
+        m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000, 1.0f, 0, 0, nullptr);
+        EXPECT_TRUE(m_Context->DrawPrimitiveVB(YXPRIMITIVE_TRIANGLEFAN, iBuffer, iFirst, 4));
+        return At(Colors(), 32, 24);
+    };
+    ASSERT_TRUE(m_Context->SetTexture(m_Texture, 0));
+    const DWORD greyOnGreen = 0xFF008000;
+    const struct {
+        const char *name;
+        std::function<void()> between;
+        DWORD first;
+        DWORD color;
+    } steps[] = {
+        {"first draw", [] {}, 0, greyOnGreen},
+        {"the same again", [] {}, 0, greyOnGreen},
+        {"texture unbound", [&] { m_Context->SetTexture(0, 0); }, 0, kGrey},
+        {"texture bound again", [&] { m_Context->SetTexture(m_Texture, 0); }, 0, greyOnGreen},
+        {"coordinates from a set the buffer lacks",
+         [&] { m_Context->SetTextureStageState(0, YXTSS_TEXCOORDINDEX, 5); }, 0, kGrey},
+        // A draw without coordinates for a stage turns its texturing off
+        // until the stage gets a texture anew.
+        {"coordinates from set 2 again",
+         [&] {
+             m_Context->SetTextureStageState(0, YXTSS_TEXCOORDINDEX, 2);
+             m_Context->SetTexture(0, 0);
+             m_Context->SetTexture(m_Texture, 0);
+         },
+         0, greyOnGreen},
+        {"specular on", [&] { m_Context->SetRenderState(YXRENDERSTATE_SPECULARENABLE, 1); }, 0,
+         greyOnGreen | kBlue},
+        {"specular off", [&] { m_Context->SetRenderState(YXRENDERSTATE_SPECULARENABLE, 0); }, 0, greyOnGreen},
+        {"from the second quad", [] {}, 4, kGreen},
+        {"from the first again", [] {}, 0, greyOnGreen},
+        {"a draw from memory in between", [&] { EXPECT_EQ(DrawQuad(m_Context, TRUE), kGreen); }, 0,
+         greyOnGreen},
+        {"a buffer of another layout drawn in between", [&] { EXPECT_EQ(draw(unlit, 4), kGreen); }, 0,
+         greyOnGreen},
+        {"client state changed past the context",
+         [&] {
+             glDisableClientState(GL_COLOR_ARRAY);
+             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+             glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
+             m_Context->MakeCurrent(TRUE);
+         },
+         0, greyOnGreen},
+    };
+    for (const auto &step : steps) {
+        step.between();
+        const DWORD shown = draw(buffer, step.first);
+        for (int shift : {0, 8, 16, 24})
+            EXPECT_NEAR(int(shown >> shift & 0xFF), int(step.color >> shift & 0xFF), 1)
+                << step.name << std::hex << ", shown " << shown;
+    }
+    m_Context->SetTexture(0, 0);
 }
 
 } // namespace
