@@ -7,6 +7,7 @@
 // grid, as the scene-graph benchmark places them, with batching on, against
 // a plain GL loop that clears, draws the same triangles entity by entity
 // with the same matrices and presents (the goal: within 1.2 times).
+#include "bench/ZMPlainGLLoop.h"
 #include "engine/testing/render/ZMRecordingRenderContext.h"
 #include "engine/testing/render/ZMTestBatchObjects.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
@@ -132,6 +133,21 @@ public:
     }
     static DWORD Color(size_t iIndex) { return 0xFF000000u | DWORD(iIndex * 2654435761u); }
     ZM2_3D::ZMRenderContext *Context() const { return m_Context; }
+    // The pixels of the last frame not in the black it was cleared to.
+    int DrawnPixels() const {
+        ZMRasterizerContext *raster = m_Context->GetRasterizerContext();
+        YxImageDesc image;
+        image.Image = nullptr;
+        const int bytes = raster->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
+        std::vector<DWORD> pixels(size_t(bytes > 0 ? bytes / 4 : 0));
+        image.Image = reinterpret_cast<BYTE *>(pixels.data());
+        if (bytes <= 0 || raster->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image) != bytes)
+            return 0;
+        int drawn = 0;
+        for (DWORD pixel : pixels)
+            drawn += (pixel & 0x00FFFFFF) != 0;
+        return drawn;
+    }
     const std::vector<ZM3dEntity *> &Entities() const { return m_Entities; }
 
 private:
@@ -151,6 +167,8 @@ void BM_BatchedSceneFrame(benchmark::State &state) {
         scene.Context()->Render(0);
         glFinish();
     }
+    if (scene.DrawnPixels() == 0)
+        state.SkipWithError("the frame drew nothing");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_BatchedSceneFrame)->Arg(100)->Arg(1000);
@@ -170,26 +188,21 @@ void BM_PlainGLQuadsFrame(benchmark::State &state) {
     }
     scene.Context()->Render(0);
     auto *raster = static_cast<ZMGLRasterizerContext *>(scene.Context()->GetRasterizerContext());
-    if (raster->GetEntryPoints().HasBufferObjects())
-        raster->GetEntryPoints().BindBuffer(GL_ARRAY_BUFFER, 0);
     std::vector<PlainVertex> quads;
     for (size_t i = 0; i < scene.Entities().size(); ++i)
         for (const YxVector &corner : {YxVector(-kHalf, kHalf, 0.0f), YxVector(kHalf, kHalf, 0.0f),
                                        YxVector(-kHalf, -kHalf, 0.0f), YxVector(kHalf, -kHalf, 0.0f)})
             quads.push_back({corner, GLScene::Color(i)});
     const GLushort indices[6] = {0, 1, 2, 1, 3, 2};
-    glDisable(GL_LIGHTING);
+    UseClientArrays(raster->GetEntryPoints());
     glDisable(GL_TEXTURE_2D);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
     glMatrixMode(GL_MODELVIEW);
+    const YxMatrix &view = raster->GetViewMatrix();
     for (auto _ : state) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         for (size_t i = 0; i < scene.Entities().size(); ++i) {
-            glLoadMatrixf(&scene.Entities()[i]->GetWorldMatrix()[0][0]);
+            LoadModelView(view, scene.Entities()[i]->GetWorldMatrix());
             glVertexPointer(3, GL_FLOAT, sizeof(PlainVertex), &quads[4 * i].position);
             glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(PlainVertex), &quads[4 * i].color);
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
@@ -198,6 +211,8 @@ void BM_PlainGLQuadsFrame(benchmark::State &state) {
         glFinish();
     }
     glDisableClientState(GL_COLOR_ARRAY);
+    if (scene.DrawnPixels() == 0)
+        state.SkipWithError("the frame drew nothing");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PlainGLQuadsFrame)->Arg(100)->Arg(1000);

@@ -20,9 +20,17 @@ constexpr size_t kKeptBufferVertices = 4096;
 constexpr size_t kInitialBufferVertices = 32;
 constexpr size_t kInitialBufferIndices = 64;
 
+// Storage beyond the usual size goes unless the list held half of it, so
+// that a scene drawn again allocates nothing while one that shrank gives
+// its storage back.
+size_t KeptCapacity(size_t iUsual, size_t iUsed) {
+    return std::max(iUsual, 2 * iUsed);
+}
+
 template <class T> void EmptyKeeping(std::vector<T> &ioList, size_t iKept) {
+    const size_t kept = KeptCapacity(iKept, ioList.size());
     ioList.clear();
-    if (ioList.capacity() > iKept)
+    if (ioList.capacity() > kept)
         std::vector<T>().swap(ioList);
 }
 
@@ -79,12 +87,16 @@ void ZMSmallObjectBuffer::Initialize(const ZMMaterial *iMaterial) {
     Diffuse = iMaterial ? Packed(iMaterial->GetMaterialParams().Diffuse) : 0;
     Specular = iMaterial ? Packed(iMaterial->GetMaterialParams().Specular) : 0;
     Format = ZMGetVertexFormat(kDataFlags, &VertexSize);
-    if (Vertices.capacity() > kKeptBufferVertices) {
+}
+
+void ZMSmallObjectBuffer::Recycle() {
+    if (Vertices.capacity() > KeptCapacity(kKeptBufferVertices, Vertices.size())) {
         std::vector<ZMSmallObjectVertex>().swap(Vertices);
         std::vector<WORD>().swap(Indices);
         Vertices.reserve(kInitialBufferVertices);
         Indices.reserve(kInitialBufferIndices);
     }
+    Initialize(nullptr);
 }
 
 void ZMSmallObjectBuffer::AddQuad(const YxVector iCorners[4], const float iUVs[4][2]) {
@@ -126,7 +138,7 @@ void ZMMaterialBatch::Recycle() {
     if (m_SmallObjects.size() > kKeptBuffers)
         m_SmallObjects.resize(kKeptBuffers);
     for (auto &buffer : m_SmallObjects)
-        buffer->Initialize(nullptr);
+        buffer->Recycle();
 }
 
 ZMSmallObjectBuffer &ZMMaterialBatch::BufferForQuad() {
@@ -152,6 +164,8 @@ int ZMMaterialBatch::GetEntryCount() const {
 
 void ZMBatchPriorityGroup::Reset(DWORD iKey) {
     m_Key = iKey;
+    m_LastTable = nullptr;
+    m_LastBatch = nullptr;
     m_DirectObjects.Resize(0);
     m_Multi.Clear();
     for (auto &table : m_Tables)
@@ -159,9 +173,17 @@ void ZMBatchPriorityGroup::Reset(DWORD iKey) {
 }
 
 ZMMaterialBatch &ZMBatchPriorityGroup::BatchOf(ZMMaterialBatchTable &ioTable, const ZMMaterialKey &iKey) {
-    if (ZMMaterialBatch **found = ioTable.Find(iKey))
-        return **found;
-    return *ioTable.Insert(iKey, m_List->TakeMaterialBatch(iKey));
+    if (&ioTable == m_LastTable && iKey == m_LastKey)
+        return *m_LastBatch;
+    return FindBatch(ioTable, iKey);
+}
+
+ZMMaterialBatch &ZMBatchPriorityGroup::FindBatch(ZMMaterialBatchTable &ioTable, const ZMMaterialKey &iKey) {
+    ZMMaterialBatch **found = ioTable.Find(iKey);
+    m_LastBatch = found ? *found : ioTable.Insert(iKey, m_List->TakeMaterialBatch(iKey));
+    m_LastTable = &ioTable;
+    m_LastKey = iKey;
+    return *m_LastBatch;
 }
 
 void ZMBatchPriorityGroup::AddMeshPart(const ZMMaterialKey &iKey, const ZMMeshPartRecord &iPart,
@@ -222,9 +244,7 @@ void ZMRenderBatchList::Begin(ZM2_3D::ZMRenderContext *iContext) {
         iContext->SetBatchingActive(TRUE);
 }
 
-ZMBatchPriorityGroup *ZMRenderBatchList::GetBatch(DWORD iKey) {
-    if (!m_Groups.empty() && m_Groups.back()->GetKey() == iKey)
-        return m_Groups.back().get();
+ZMBatchPriorityGroup *ZMRenderBatchList::OpenGroup(DWORD iKey) {
     std::unique_ptr<ZMBatchPriorityGroup> group;
     if (m_FreeGroups.empty()) {
         ++m_CreatedGroups;

@@ -125,6 +125,9 @@ struct ZMSmallObjectBuffer {
     ZMSmallObjectBuffer();
     // Empty again, with the colours of the material (0 without one).
     void Initialize(const ZMMaterial *iMaterial);
+    // Empty, without material; storage grown beyond its usual size and
+    // twice what the buffer held goes.
+    void Recycle();
     // Empty, or room for four more vertices.
     bool TakesQuad() const { return VertexCount == 0 || VertexCount + 4 <= kMaxVertices; }
     // The quad's vertices in the buffer's colours, indices n, n+1, n+2, n, n+2, n+3.
@@ -136,7 +139,8 @@ struct ZMSmallObjectBuffer {
 class ZMMaterialBatch {
 public:
     void Reset(const ZMMaterialKey &iKey);
-    // Empties the lists; storage grown beyond its usual size goes.
+    // Empties the lists; storage grown beyond its usual size and twice what
+    // a list held goes.
     void Recycle();
     const ZMMaterialKey &GetKey() const { return m_Key; }
     DWORD GetFlags() const { return m_Key.Flags; }
@@ -214,8 +218,15 @@ private:
         return iChannel < 0 ? 0 : iChannel >= kChannelTables ? kChannelTables - 1 : iChannel;
     }
     ZMMaterialBatch &BatchOf(ZMMaterialBatchTable &ioTable, const ZMMaterialKey &iKey);
+    // Looked up in the table, or made, and remembered.
+    ZMMaterialBatch &FindBatch(ZMMaterialBatchTable &ioTable, const ZMMaterialKey &iKey);
 
     ZMRenderBatchList *m_List;
+    // The batch found last, with its table and key: the parts of one
+    // material mostly come in a row.
+    ZMMaterialBatchTable *m_LastTable = nullptr;
+    ZMMaterialKey m_LastKey;
+    ZMMaterialBatch *m_LastBatch = nullptr;
     XArray<ZMRenderObject *> m_DirectObjects;
     ZMBatchHashMap<ZMMultiMaterialKey, ZMMultiMaterialBatch *> m_Multi;
     ZMMaterialBatchTable m_Tables[kChannelTables];
@@ -233,7 +244,11 @@ public:
     // undrawn is recycled.
     void Begin(ZM2_3D::ZMRenderContext *iContext);
     // The last group when it has the key, else a recycled or new one.
-    ZMBatchPriorityGroup *GetBatch(DWORD iKey);
+    ZMBatchPriorityGroup *GetBatch(DWORD iKey) {
+        if (!m_Groups.empty() && m_Groups.back()->GetKey() == iKey)
+            return m_Groups.back().get();
+        return OpenGroup(iKey);
+    }
     // Draws every group in order, then recycles groups and batches.
     void Draw(ZM2_3D::ZMRenderContext *iContext);
 
@@ -250,6 +265,7 @@ public:
     ZMMultiMaterialBatch *TakeMultiMaterialBatch(const ZMMultiMaterialKey &iKey);
 
 private:
+    ZMBatchPriorityGroup *OpenGroup(DWORD iKey);
     void Recycle();
 
     std::vector<std::unique_ptr<ZMBatchPriorityGroup>> m_Groups;

@@ -42,6 +42,33 @@ std::string Formatted(const char *iFormat, int iA, int iB = 0, int iC = 0) {
     return line;
 }
 
+// The batches draw after the whole traversal, and each draw of the device
+// pushes what came before out of the cache: the draws ahead are fetched
+// early, their records furthest ahead, then the head of the entity (its
+// class, flags, node and world matrix, three cache lines wherever they
+// start) and the material group, then the entity's node once the entity
+// itself has come in. Inlined: the compiler takes a function that only
+// prefetches for one without effect and drops its calls.
+constexpr size_t kFetchRecordAhead = 12;
+constexpr size_t kFetchObjectAhead = 4;
+constexpr size_t kFetchNodeAhead = 2;
+
+[[gnu::always_inline]] inline void FetchObject(const ZMMeshPartRecord &iPart) {
+    const char *entity = reinterpret_cast<const char *>(iPart.Entity);
+    if (entity) {
+        __builtin_prefetch(entity);
+        __builtin_prefetch(entity + 64);
+        __builtin_prefetch(entity + 128);
+        __builtin_prefetch(entity + 191);
+    }
+    __builtin_prefetch(iPart.Group);
+}
+
+[[gnu::always_inline]] inline void FetchNode(const ZMMeshPartRecord &iPart) {
+    if (iPart.Entity)
+        __builtin_prefetch(iPart.Entity->GetSceneGraphNode());
+}
+
 // Draws the groups of one batch list on one render context.
 class BatchDrawer {
 public:
@@ -76,6 +103,16 @@ private:
     void EndObject(DWORD iCull) { m_Raster->SetRenderState(YXRENDERSTATE_CULLMODE, iCull); }
     // The entry's line with its time, presenting when stepping object by object.
     void TimedLine(const char *iName, YxCycleProfiler &iProfiler);
+    // The draw, with the mesh's line and time in debug mode.
+    template <class Draw> void Timed(const ZMMesh *iMesh, Draw iDraw) {
+        if (!m_Debug) {
+            iDraw();
+            return;
+        }
+        YxCycleProfiler profiler;
+        iDraw();
+        TimedLine(iMesh->GetName(), profiler);
+    }
     void ScaleProjectionDepth(float iScale) {
         YxMatrix projection = m_Context->GetProjectionTransformationMatrix();
         projection[3][2] *= iScale;
@@ -189,7 +226,16 @@ void BatchDrawer::MaterialHeader(ZMMaterialBatch &iBatch) {
 }
 
 void BatchDrawer::Entries(ZMMaterialBatch &iBatch) {
-    for (const ZMMeshPartRecord &part : iBatch.GetParts()) {
+    const std::vector<ZMMeshPartRecord> &parts = iBatch.GetParts();
+    const size_t count = parts.size();
+    for (size_t p = 0; p < count; ++p) {
+        if (p + kFetchRecordAhead < count)
+            __builtin_prefetch(&parts[p + kFetchRecordAhead]);
+        if (p + kFetchObjectAhead < count)
+            FetchObject(parts[p + kFetchObjectAhead]);
+        if (p + kFetchNodeAhead < count)
+            FetchNode(parts[p + kFetchNodeAhead]);
+        const ZMMeshPartRecord &part = parts[p];
         if (part.Group)
             DrawPart(part);
         if (part.Channel)
@@ -221,7 +267,8 @@ DWORD BatchDrawer::BeginObject(ZM3dEntity *iEntity) {
                                                                               : cull);
     m_Raster->SetTransformMatrix(YXTRANSFORM_WORLD,
                                  iEntity ? iEntity->GetWorldMatrix() : YxMatrix::Identity());
-    m_Context->ApplyDeferredSetups();
+    if (m_Context->GetDeferredTexGenCount() || m_Context->GetDeferredDotProductCount())
+        m_Context->ApplyDeferredSetups();
     return cull;
 }
 
@@ -236,36 +283,36 @@ void BatchDrawer::TimedLine(const char *iName, YxCycleProfiler &iProfiler) {
 }
 
 void BatchDrawer::DrawPart(const ZMMeshPartRecord &iPart) {
-    YxCycleProfiler profiler;
-    const DWORD cull = BeginObject(iPart.Entity);
-    if (iPart.Flags & kPartOverlay) {
-        const YxMatrix projection = m_Context->GetProjectionTransformationMatrix();
-        ScaleProjectionDepth(kOverlayDepthScale);
-        iPart.Mesh->DrawGroupWithStates(m_Raster, iPart.Entity, *iPart.Group);
-        m_Context->SetProjectionTransformationMatrix(projection);
-    } else {
-        iPart.Mesh->DrawGroupWithStates(m_Raster, iPart.Entity, *iPart.Group);
-    }
-    EndObject(cull);
-    TimedLine(iPart.Mesh->GetName(), profiler);
+    Timed(iPart.Mesh, [&] {
+        const DWORD cull = BeginObject(iPart.Entity);
+        if (iPart.Flags & kPartOverlay) {
+            const YxMatrix projection = m_Context->GetProjectionTransformationMatrix();
+            ScaleProjectionDepth(kOverlayDepthScale);
+            iPart.Mesh->DrawGroupWithStates(m_Raster, iPart.Entity, *iPart.Group);
+            m_Context->SetProjectionTransformationMatrix(projection);
+        } else {
+            iPart.Mesh->DrawGroupWithStates(m_Raster, iPart.Entity, *iPart.Group);
+        }
+        EndObject(cull);
+    });
 }
 
 void BatchDrawer::DrawChannel(const ZMMeshPartRecord &iPart) {
-    YxCycleProfiler profiler;
-    const DWORD cull = BeginObject(iPart.Entity);
-    DWORD fog = 0;
-    m_Raster->GetRenderState(YXRENDERSTATE_FOGENABLE, &fog);
-    const ZMMeshChannel &channel = *iPart.Channel;
-    if (!(channel.Flags & YXCHANNEL_ALPHABLEND))
-        m_Raster->SetRenderState(YXRENDERSTATE_FOGENABLE, 0);
-    XArray<WORD> *own = channel.FaceIndices;
-    m_Raster->DrawPrimitiveSubVB(YXPRIMITIVE_TRIANGLELIST, channel.VertexBufferIndex, 0,
-                                 DWORD(channel.VertexCount),
-                                 own ? own->Begin() : iPart.Mesh->GetFacesIndices(),
-                                 own ? own->Size() : 3 * iPart.Mesh->GetFaceCount());
-    m_Raster->SetRenderState(YXRENDERSTATE_FOGENABLE, fog);
-    EndObject(cull);
-    TimedLine(iPart.Mesh->GetName(), profiler);
+    Timed(iPart.Mesh, [&] {
+        const DWORD cull = BeginObject(iPart.Entity);
+        DWORD fog = 0;
+        m_Raster->GetRenderState(YXRENDERSTATE_FOGENABLE, &fog);
+        const ZMMeshChannel &channel = *iPart.Channel;
+        if (!(channel.Flags & YXCHANNEL_ALPHABLEND))
+            m_Raster->SetRenderState(YXRENDERSTATE_FOGENABLE, 0);
+        XArray<WORD> *own = channel.FaceIndices;
+        m_Raster->DrawPrimitiveSubVB(YXPRIMITIVE_TRIANGLELIST, channel.VertexBufferIndex, 0,
+                                     DWORD(channel.VertexCount),
+                                     own ? own->Begin() : iPart.Mesh->GetFacesIndices(),
+                                     own ? own->Size() : 3 * iPart.Mesh->GetFaceCount());
+        m_Raster->SetRenderState(YXRENDERSTATE_FOGENABLE, fog);
+        EndObject(cull);
+    });
 }
 
 void BatchDrawer::DrawPrimitive(ZMPrimitiveRecord &iRecord) {

@@ -204,6 +204,80 @@ TEST_F(Batches, TablesGrowByRehashingAndHighChannelsShareTheLastTable) {
     EXPECT_EQ(group->GetBatchCount(6), 0);
 }
 
+TEST_F(Batches, PartsInARowAndInterleavedGoToTheBatchOfTheirKeyAndTable) {
+    ZMMaterial *a = Material("A", 0.1f), *b = Material("B", 0.2f);
+    const ZMMaterialKey keyA = ZMMaterialKey::Of(a, 0x112, 0), keyB = ZMMaterialKey::Of(b, 0x112, 0);
+    ZMMultiMaterialKey light;
+    light.Count = 1;
+    light.Words[0] = 0x1234;
+    // Key, multi-material batch or not, channel.
+    struct Add {
+        const ZMMaterialKey *key;
+        bool multi;
+        int channel;
+    } adds[] = {{&keyA, false, 0}, {&keyA, false, 0}, {&keyA, true, 0}, {&keyA, false, 1}, {&keyB, false, 0},
+                {&keyA, false, 0}, {&keyB, false, 1}, {&keyA, true, 0}, {&keyA, false, 1}, {&keyA, false, 0}};
+    ZMRenderBatchList list;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        list.Begin(nullptr);
+        ZMBatchPriorityGroup *group = list.GetBatch(10000);
+        ZMMultiMaterialBatch *multi = group->AddMultiMaterialPart(light);
+        for (const Add &add : adds)
+            group->AddMeshPart(*add.key, ZMMeshPartRecord(), add.multi ? multi : nullptr, add.channel);
+        ASSERT_EQ(group->GetBatchCount(0), 2);
+        EXPECT_EQ(group->GetBatch(0, 0)->GetKey(), keyA);
+        EXPECT_EQ(group->GetBatch(0, 0)->GetEntryCount(), 4);
+        EXPECT_EQ(group->GetBatch(0, 1)->GetEntryCount(), 1);
+        ASSERT_EQ(group->GetBatchCount(1), 2);
+        EXPECT_EQ(group->GetBatch(1, 0)->GetEntryCount(), 2);
+        EXPECT_EQ(group->GetBatch(1, 1)->GetKey(), keyB);
+        ASSERT_EQ(multi->GetBatchCount(), 1);
+        EXPECT_EQ(multi->GetBatch(0)->GetEntryCount(), 2);
+        EXPECT_EQ(group->GetEntryCount(), 10) << "every part in a batch that draws";
+    }
+}
+
+TEST_F(Batches, ARecycledBatchKeepsTheStorageItUsedAndGivesBackWhatItNoLongerNeeds) {
+    // Parts held in each frame, and whether the storage of the frame before
+    // survives the recycling.
+    struct Case {
+        size_t before, now;
+        bool kept;
+    } cases[] = {{1000, 1000, true}, {1000, 600, true}, {1000, 100, false}, {100, 0, true}, {5000, 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        SCOPED_TRACE(c.now);
+        ZMMaterialBatch batch;
+        for (size_t n : {c.before, c.now}) {
+            batch.Reset(ZMMaterialKey());
+            batch.GetParts().resize(n);
+            const ZMMeshPartRecord *storage = batch.GetParts().data();
+            const size_t capacity = batch.GetParts().capacity();
+            batch.Recycle();
+            EXPECT_TRUE(batch.GetParts().empty());
+            if (n == c.now) {
+                EXPECT_EQ(batch.GetParts().capacity() == capacity && batch.GetParts().data() == storage,
+                          c.kept);
+            }
+        }
+    }
+    // The vertices of a small-object buffer likewise.
+    ZMMaterialBatch sprites;
+    const YxVector corners[4];
+    const float uvs[4][2] = {};
+    for (int frame = 0; frame < 3; ++frame) {
+        sprites.Reset(ZMMaterialKey::Of(nullptr, 0x1C2, 0));
+        const int quads = frame < 2 ? 5000 : 10;
+        for (int q = 0; q < quads; ++q)
+            sprites.BufferForQuad().AddQuad(corners, uvs);
+        const ZMSmallObjectVertex *storage = sprites.GetSmallObjectBuffer(0).Vertices.data();
+        sprites.Recycle();
+        EXPECT_EQ(sprites.GetSmallObjectBuffer(0).VertexCount, 0);
+        EXPECT_EQ(sprites.GetSmallObjectBuffer(0).Vertices.data() == storage, frame < 2) << frame;
+    }
+}
+
 void RecordPosition(ZMRenderContext *, ZMRenderObject *, void *iLog) {
     auto *log = static_cast<ZMRasterizerCallLog *>(iLog);
     ZMRasterizerCall marker;
