@@ -73,7 +73,8 @@ BOOL ZM3dEntity::DrawsBySelf(ZMRenderManager *iManager) {
     return iManager && iManager->GetSettings().DisplayObjectInformation;
 }
 
-BOOL ZM3dEntity::RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, YxCycleProfiler *iProfiler) {
+BOOL ZM3dEntity::RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags,
+                               YxCycleProfiler *iProfiler) {
     if (!(m_MoveableFlags & YX_MOVEABLE_EXTENTSUPTODATE) && !IsInViewFrustrum(iContext, iFlags)) {
         AddStatistics(iContext, "Skipped", Elapsed(iProfiler));
         return TRUE;

@@ -318,7 +318,11 @@ TEST_F(WaveSound, PointSoundsMoveWithTheirEntity) {
     const ZMWaveSound3DSettings &placed = Source(sound)->m_3DSettings;
     EXPECT_EQ(placed.m_Position, YxVector(2, 0, 0));
     EXPECT_EQ(placed.m_Velocity, YxVector(0, 0, 0)) << "a commit has no duration";
-    EXPECT_EQ(placed.m_OrientationDir, YxVector(0, 0, 1)) << "normalised";
+    // The processor's 12-bit reciprocal square root normalises once the
+    // math library takes its SSE paths, which an earlier test may turn on.
+    EXPECT_NEAR(placed.m_OrientationDir.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(placed.m_OrientationDir.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(placed.m_OrientationDir.z, 1.0f, 1e-3f) << "normalised";
 
     carrier->SetPosition(YxVector(3, 0, 0));
     sound->UpdatePosition(20);

@@ -3,6 +3,7 @@
 #include "platform/system/system.h"
 #include "platform/testing/ScratchFolder.h"
 
+#include <cfenv>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -279,6 +280,9 @@ TEST_F(YxFPU, InitMasksExceptionsRoundsToNearestAndKeepsExtendedPrecision) {
         {0x1340, 0x137F}, // every exception unmasked; the infinity bit is kept
     };
     for (const Case &c : cases) {
+        // A flag raised by earlier work would trap as soon as its exception
+        // is unmasked.
+        std::feclearexcept(FE_ALL_EXCEPT);
         YxSetFPUControlWord(c.before);
         ASSERT_EQ(YxGetFPUControlWord(), c.before);
         YxInitFPU();

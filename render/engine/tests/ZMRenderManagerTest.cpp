@@ -174,7 +174,8 @@ TEST_F(RenderManager, ThePreProcessKeepsTheEntitiesMovedAfterThePostProcessInThe
     EXPECT_EQ(moved[2], entities[3]);
     for (int i = 0; i < 5; ++i) {
         const ZMDWORD expected = i == 2 || i == 4 ? 0u : ZMDWORD(YX_MOVEABLE_HASMOVED);
-        EXPECT_EQ(entities[i]->GetMoveableFlags() & (YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2), expected) << i;
+        EXPECT_EQ(entities[i]->GetMoveableFlags() & (YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2), expected)
+            << i;
     }
 }
 
