@@ -208,17 +208,18 @@ public:
     virtual int GetCurrentPointIndex() const;
 
 private:
+    // The parent's cell is kept, not rebuilt from the child's: undoing the
+    // halving in floats drifts along a long walk.
     struct PathEntry {
         CloudRecord *Record;
-        short Branch;
         short ChildCounter;
+        CloudCell Cell;
     };
     const CloudRecord *CurrentPoint() const;
     void Enter(int iOctant);
 
     ZM3dPointCloud *m_Cloud;
     CloudRecord *m_Current;
-    short m_Branch = 0;
     short m_ChildCounter = -1;
     std::vector<PathEntry> m_Path;
     int m_PointCounter = 0;

@@ -258,9 +258,8 @@ void CloudIterator::Enter(int iOctant) {
     for (int o = 0; o < iOctant; ++o)
         if (ChildMask(*m_Current) & (1u << o))
             ++position;
-    m_Path.push_back({m_Current, m_Branch, m_ChildCounter});
+    m_Path.push_back({m_Current, m_ChildCounter, m_Cell});
     m_Current = Ref(*m_Current) + position;
-    m_Branch = static_cast<short>(iOctant);
     m_ChildCounter = -1;
     m_PointCounter = 0;
     m_Cell = m_Cell.Child(iOctant);
@@ -297,18 +296,11 @@ BOOL CloudIterator::ToChildByBranch(int iBranchIndex) {
 BOOL CloudIterator::ToParent() {
     if (!m_Current || m_Path.empty())
         return FALSE;
-    if (m_Branch & 1)
-        m_Cell.Min.x -= m_Cell.Size.x;
-    if (m_Branch & 2)
-        m_Cell.Min.y -= m_Cell.Size.y;
-    if (m_Branch & 4)
-        m_Cell.Min.z -= m_Cell.Size.z;
-    m_Cell.Size = m_Cell.Size * 2.0f;
     const PathEntry parent = m_Path.back();
     m_Path.pop_back();
     m_Current = parent.Record;
-    m_Branch = parent.Branch;
     m_ChildCounter = parent.ChildCounter;
+    m_Cell = parent.Cell;
     m_PointCounter = 0;
     return TRUE;
 }

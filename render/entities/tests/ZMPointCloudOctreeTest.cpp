@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -31,6 +32,8 @@ protected:
                 indices.insert(p.index);
         return indices;
     }
+    // Each query on the points against a scan of the stored points with the query's test.
+    void CheckQueriesAgainstScans(const std::vector<YxVector> &iPoints);
     // A cube mesh of half size 1 on an entity at iPosition, scaled by iScale.
     ZM3dEntity *Cube(const YxVector &iPosition, float iScale) {
         ZMMesh *mesh = static_cast<ZMMesh *>(Context().CreateObject(ZMCID_MESH, "Cube"));
@@ -101,10 +104,48 @@ TEST_F(CloudOctree, APointOnTheCentreGoesToTheUpperOctant) {
     EXPECT_EQ(box.Min, YxVector(0, 0, 0));
 }
 
+TEST_F(CloudOctree, TheIteratorGivesEveryPointAndBoxWhereTheQueriesFindThem) {
+    // Distinct points make chains of cells down to the deepest level, where
+    // halving the box's bounds no longer gives exact floats.
+    const std::vector<YxVector> points = {YxVector(2.32788086f, 4.18334961f, 8.01635742f),
+                                          YxVector(8.03222656f, 4.28894043f, 4.06005859f),
+                                          YxVector(-3.22631836f, -0.389404297f, 6.98303223f),
+                                          YxVector(-9.2376709f, -8.90197754f, -3.02429199f)};
+    ZM3dPointCloud *cloud = Build(points);
+    YxBbox root;
+    cloud->GetRootIterator()->GetBox(root);
+    CloudSelection *selection = cloud->CreateSelection(XString("All"), 100);
+    ASSERT_EQ(cloud->SelectBox(root, selection), int(points.size()));
+    std::map<int, YxVector> found;
+    for (int i = 0; i < selection->GetPointCount(); ++i)
+        found[selection->GetPointOriginalIndex(i)] = selection->GetPointPosition(i);
+
+    for (const ZMStoredPoint &p : ZMStoredPoints(cloud)) {
+        const YxVector &q = found[p.index];
+        EXPECT_EQ(p.position, q) << "point " << p.index << ": " << p.position.x << " " << p.position.y << " "
+                                 << p.position.z << " against " << q.x << " " << q.y << " " << q.z;
+    }
+    CloudIterator *it = cloud->GetRootIterator();
+    int nodes = 1;
+    while (it->NextNode())
+        ++nodes;
+    YxBbox after;
+    it->GetBox(after);
+    EXPECT_EQ(after.Min, root.Min) << "back at the root after " << nodes << " nodes";
+    EXPECT_EQ(after.Max, root.Max);
+}
+
 TEST_F(CloudOctree, EveryQueryFindsWhatABruteForceScanFinds) {
-    ZM3dPointCloud *cloud = Build(ZMRandomPoints(3000, -10.0f, 10.0f));
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(seed);
+        CheckQueriesAgainstScans(ZMRandomPoints(3000, -10.0f, 10.0f, seed));
+    }
+}
+
+void CloudOctree::CheckQueriesAgainstScans(const std::vector<YxVector> &iPoints) {
+    ZM3dPointCloud *cloud = Build(iPoints);
     const std::vector<ZMStoredPoint> stored = ZMStoredPoints(cloud);
-    ASSERT_EQ(stored.size(), 3000u);
+    ASSERT_EQ(stored.size(), iPoints.size());
     CloudSelection *selection = cloud->CreateSelection(XString("Query"), 10000);
 
     const YxBbox box(YxVector(-3, -5, -1), YxVector(4, 2, 6));

@@ -3,6 +3,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDataArray.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "foundation/math/YxRandom.h"
 #include "render/entities/tests/ZMPointCloudTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 #pragma once
 // Shared pieces of the point cloud tests: a cloud made through the test
-// render engine's context, random points, and the points as the octree
+// render engine's context, seeded random points, and the points as the octree
 // holds them (decoded positions and indices, from the iterator), which the
 // brute-force scans of the query tests run over.
 
 #include "engine/testing/render/ZMTestRenderEngine.h"
-#include "foundation/math/YxRandom.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZMPointCloud.h"
 
+#include <random>
 #include <set>
 #include <vector>
 
@@ -21,10 +21,11 @@ inline ZM3dPointCloud *ZMNewTestCloud(ZMContext &iContext, const char *iName = "
     return static_cast<ZM3dPointCloud *>(iContext.CreateObject(ZMCID_3DPOINTCLOUD, iName));
 }
 
-// Uniform in [iMin, iMax) on every axis, from the engine's generator.
-inline std::vector<YxVector> ZMRandomPoints(int iCount, float iMin, float iMax) {
+// Uniform in [iMin, iMax) on every axis; a seed always gives the same points.
+inline std::vector<YxVector> ZMRandomPoints(int iCount, float iMin, float iMax, unsigned iSeed = 1) {
     std::vector<YxVector> points(iCount);
-    const auto coordinate = [&] { return iMin + (iMax - iMin) * (YxRand() / 32768.0f); };
+    std::minstd_rand generator(iSeed);
+    const auto coordinate = [&] { return iMin + (iMax - iMin) * ((generator() >> 15) / 65536.0f); };
     for (YxVector &p : points) {
         p.x = coordinate();
         p.y = coordinate();
