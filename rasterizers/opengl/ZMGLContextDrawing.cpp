@@ -233,7 +233,7 @@ void ZMGLRasterizerContext::GetBufferArrays(const ZMGLVertexBuffer &iBuffer, DWO
     oArrays.Format = iBuffer.VertexFormat;
     oArrays.VertexSize = iBuffer.VertexSize;
     oArrays.StartVertex = iStartVertex;
-    oArrays.Specular = m_Specular;
+    oArrays.Specular = SpecularSum(iBuffer);
     memcpy(oArrays.Textures, m_StageTextures, sizeof(oArrays.Textures));
     memcpy(oArrays.Sets, m_TexCoordSet, sizeof(oArrays.Sets));
     memcpy(oArrays.CombinerSetups, m_CombinerSetup, sizeof(oArrays.CombinerSetups));
@@ -255,13 +255,17 @@ template <class A, class B> bool SameStageWords(const A (&iA)[YXTEXTURESTAGE_COU
 
 } // namespace
 
+BOOL ZMGLRasterizerContext::SpecularSum(const ZMGLVertexBuffer &iBuffer) const {
+    return m_Specular && iBuffer.SpecularColored;
+}
+
 // Every draw of a buffer asks: the fields are compared in place, the
 // scalars first, rather than built into a record and compared whole.
 BOOL ZMGLRasterizerContext::BoundArraysMatch(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) const {
     const BufferArrays &bound = m_BoundArrays;
     return bound.Buffer == &iBuffer && bound.Changes == m_State.Changes() && bound.StartVertex == iStartVertex &&
            bound.Name == iBuffer.Buffer.Name && bound.Format == iBuffer.VertexFormat &&
-           bound.VertexSize == iBuffer.VertexSize && bound.Specular == m_Specular &&
+           bound.VertexSize == iBuffer.VertexSize && bound.Specular == SpecularSum(iBuffer) &&
            SameStageWords(bound.Textures, m_StageTextures) && SameStageWords(bound.Sets, m_TexCoordSet) &&
            SameStageWords(bound.CombinerSetups, m_CombinerSetup);
 }
@@ -294,7 +298,7 @@ BOOL ZMGLRasterizerContext::BindVertexBufferArrays(const ZMGLVertexBuffer &iBuff
         m_State.White();
     m_State.EnableArray(ZMGLStateShadow::kColorArray, arrays.Colors.Ptr != nullptr);
     if (m_GL.SecondaryColorPointer) {
-        const BOOL specular = m_Specular && arrays.SpecularColors.Ptr;
+        const BOOL specular = SpecularSum(iBuffer) && arrays.SpecularColors.Ptr;
         if (specular)
             m_State.ArrayPointer(ZMGLStateShadow::kSecondaryColorArray, m_BgraColors ? GL_BGRA : 3,
                                  GL_UNSIGNED_BYTE, arrays.SpecularColors.Stride, arrays.SpecularColors.Ptr);

@@ -239,6 +239,8 @@ protected:
         DWORD Changes;
     };
     void GetBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex, BufferArrays &oArrays) const;
+    // Whether the buffer's specular colours are added: black ones add nothing.
+    BOOL SpecularSum(const ZMGLVertexBuffer &iBuffer) const;
     // Whether GetBufferArrays would give the last set-up.
     BOOL BoundArraysMatch(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) const;
     BOOL CreateGLVertexBuffer(DWORD iIndex, const ZMVertexBufferDesc &iDesc);
@@ -247,7 +249,10 @@ protected:
     // could not make it that large.
     GLuint NewBufferName(GLenum iTarget, GLsizeiptrARB iBytes, DWORD iFlags);
     // Maps bytes from iOffset of a GL buffer bound to iTarget.
-    void *MapBuffer(GLenum iTarget, GLuint iName, DWORD iFlags, GLsizeiptrARB iSize, size_t iOffset);
+    void *MapBuffer(GLenum iTarget, GLuint iName, DWORD iFlags, GLsizeiptrARB iSize, size_t iOffset,
+                    GLenum iAccess);
+    // Before the unlock of a watched lock: whether it wrote a specular colour other than black.
+    void NoteSpecularColors(ZMGLVertexBuffer &ioBuffer);
     BOOL UnmapBuffer(GLenum iTarget, GLuint iName);
     // Whether sub buffers with flag 8 are whole GL buffers here.
     BOOL OwnsSubBuffers(DWORD iFlags) const;
