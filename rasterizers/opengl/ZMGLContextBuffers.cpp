@@ -168,9 +168,9 @@ void ZMGLRasterizerContext::NoteSpecularColors(ZMGLVertexBuffer &ioBuffer) {
     YxPrimitiveData data;
     YxBuildPrimitiveData(ioBuffer.Locked, ioBuffer, data);
     for (DWORD v = 0; v < ioBuffer.LockedCount && !ioBuffer.SpecularColored; ++v)
-        ioBuffer.SpecularColored = (YxStridedRead<DWORD>(data.SpecularColors.Ptr, data.SpecularColors.Stride,
-                                                         int(v)) &
-                                    0x00FFFFFF) != 0;
+        ioBuffer.SpecularColored =
+            (YxStridedRead<DWORD>(data.SpecularColors.Ptr, data.SpecularColors.Stride, int(v)) &
+             0x00FFFFFF) != 0;
 }
 
 BOOL ZMGLRasterizerContext::UnlockVertexBuffer(DWORD iVertexBuffer) {

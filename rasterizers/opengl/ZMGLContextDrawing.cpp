@@ -243,8 +243,8 @@ void ZMGLRasterizerContext::GetBufferArrays(const ZMGLVertexBuffer &iBuffer, DWO
 namespace {
 
 // Two tables of one word a texture stage, compared in two 16-byte halves.
-template <class A, class B> bool SameStageWords(const A (&iA)[YXTEXTURESTAGE_COUNT],
-                                                const B (&iB)[YXTEXTURESTAGE_COUNT]) {
+template <class A, class B>
+bool SameStageWords(const A (&iA)[YXTEXTURESTAGE_COUNT], const B (&iB)[YXTEXTURESTAGE_COUNT]) {
     static_assert(sizeof(iA) == 32 && sizeof(iB) == 32);
     const __m128i *a = reinterpret_cast<const __m128i *>(iA);
     const __m128i *b = reinterpret_cast<const __m128i *>(iB);
@@ -263,11 +263,11 @@ BOOL ZMGLRasterizerContext::SpecularSum(const ZMGLVertexBuffer &iBuffer) const {
 // scalars first, rather than built into a record and compared whole.
 BOOL ZMGLRasterizerContext::BoundArraysMatch(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) const {
     const BufferArrays &bound = m_BoundArrays;
-    return bound.Buffer == &iBuffer && bound.Changes == m_State.Changes() && bound.StartVertex == iStartVertex &&
-           bound.Name == iBuffer.Buffer.Name && bound.Format == iBuffer.VertexFormat &&
-           bound.VertexSize == iBuffer.VertexSize && bound.Specular == SpecularSum(iBuffer) &&
-           SameStageWords(bound.Textures, m_StageTextures) && SameStageWords(bound.Sets, m_TexCoordSet) &&
-           SameStageWords(bound.CombinerSetups, m_CombinerSetup);
+    return bound.Buffer == &iBuffer && bound.Changes == m_State.Changes() &&
+           bound.StartVertex == iStartVertex && bound.Name == iBuffer.Buffer.Name &&
+           bound.Format == iBuffer.VertexFormat && bound.VertexSize == iBuffer.VertexSize &&
+           bound.Specular == SpecularSum(iBuffer) && SameStageWords(bound.Textures, m_StageTextures) &&
+           SameStageWords(bound.Sets, m_TexCoordSet) && SameStageWords(bound.CombinerSetups, m_CombinerSetup);
 }
 
 BOOL ZMGLRasterizerContext::BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) {

@@ -77,8 +77,9 @@ BOOL ZMMesh::KeepOrCreateIndexBuffer(ZMRasterizerContext *iContext, const ZMMate
 // the group's counts and the mesh's format and hint are what they were.
 BOOL ZMMesh::GroupBuffersKept(const ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup) const {
     return m_BufferContext == iContext && iGroup.m_KeptGeneration == iContext->GetBufferGeneration() &&
-           iGroup.m_KeptVertexCount == iGroup.m_VertexCount && iGroup.m_KeptIndexCount == iGroup.m_IndexCount &&
-           m_KeptFormat == m_VertexFormat && m_KeptHint == (m_Flags & YXMESH_HINTDYNAMIC);
+           iGroup.m_KeptVertexCount == iGroup.m_VertexCount &&
+           iGroup.m_KeptIndexCount == iGroup.m_IndexCount && m_KeptFormat == m_VertexFormat &&
+           m_KeptHint == (m_Flags & YXMESH_HINTDYNAMIC);
 }
 
 void ZMMesh::FillVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFlags) {

@@ -135,15 +135,18 @@ TEST(MeshGroupBuffers, AreMadeAgainAfterTheContextDropsOne) {
         mesh.UpdateGroupBuffers(fixture.m_Context);
         mesh.UpdateGroupBuffers(fixture.m_Context);
         const ZMMaterialGroup &group = *mesh.GetGroup(2);
-        const DWORD index = c.kind == ZM_OBJECTKIND_MESHVB ? group.m_VertexBufferIndex : group.m_IndexBufferIndex;
+        const DWORD index =
+            c.kind == ZM_OBJECTKIND_MESHVB ? group.m_VertexBufferIndex : group.m_IndexBufferIndex;
         ASSERT_TRUE(fixture.m_Context->DeleteObject(index, c.kind));
         fixture.m_Log.Clear();
         mesh.UpdateGroupBuffers(fixture.m_Context);
         EXPECT_EQ(fixture.CreatedAt(c.kind), std::vector<DWORD>{index});
-        EXPECT_EQ(fixture.CreatedAt(c.kind == ZM_OBJECTKIND_MESHVB ? ZM_OBJECTKIND_MESHIB : ZM_OBJECTKIND_MESHVB),
-                  std::vector<DWORD>{});
+        EXPECT_EQ(
+            fixture.CreatedAt(c.kind == ZM_OBJECTKIND_MESHVB ? ZM_OBJECTKIND_MESHIB : ZM_OBJECTKIND_MESHVB),
+            std::vector<DWORD>{});
         if (c.kind == ZM_OBJECTKIND_MESHVB)
-            EXPECT_EQ(fixture.BufferedColor(2, 0), mesh.GetVertexColor(group.m_Vertices.Size() ? group.m_Vertices[0] : 0));
+            EXPECT_EQ(fixture.BufferedColor(2, 0),
+                      mesh.GetVertexColor(group.m_Vertices.Size() ? group.m_Vertices[0] : 0));
         else
             EXPECT_EQ(fixture.Count("LockIndexBuffer"), 1);
         fixture.m_Log.Clear();
