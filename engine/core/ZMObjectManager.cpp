@@ -673,7 +673,7 @@ struct ZMObjectManager::SingleListeners {
 // A batch of one object, with the same steps in the same order as any
 // batch. FALSE, with nothing done, for a missing object, and when finding
 // who hears about the object takes the long way.
-BOOL ZMObjectManager::DeleteSingleObject(ZM_ID iID, ZMDWORD iFlags) {
+[[gnu::always_inline]] inline BOOL ZMObjectManager::DeleteSingleObject(ZM_ID iID, ZMDWORD iFlags) {
     ZMObject *object = GetObject(iID);
     if (!object)
         return FALSE;

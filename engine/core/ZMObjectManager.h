@@ -89,7 +89,7 @@ public:
     ZM_ID RegisterObject(ZMObject *iObject);
     // Called by the object's destructor, on every destruction: the records
     // most objects lack are forgotten out of line.
-    void UnregisterObject(ZM_ID iID) {
+    [[gnu::always_inline]] void UnregisterObject(ZM_ID iID) {
         ZMObject *object = GetObject(iID);
         if (iID == 0 || !object)
             return;
