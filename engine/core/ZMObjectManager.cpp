@@ -465,8 +465,7 @@ inline void ZMObjectManager::CompactClassListOf(ZM_CLASSID iClass, ZM_ID iID) {
     Slot &slot = m_Slots[iID];
     int pos = slot.classPos;
     int last = list.Size() - 1;
-    if (slot.classList != iClass || IsIrregularClass(iClass) ||
-        static_cast<unsigned>(pos) > static_cast<unsigned>(last) || list[pos] != iID ||
+    if (slot.classList != iClass || IsIrregularClass(iClass) || pos < 0 || pos > last || list[pos] != iID ||
         (pos < last && IsLeaving(list[last]))) {
         CompactIrregularClassListOf(iClass, iID);
         return;
