@@ -302,6 +302,8 @@ void ZMObjectManager::ClearObjectDynamic(ZMObject *iObject) {
         return;
     iObject->ModifyObjectFlags(0, ZM_OBJECT_DYNAMIC);
     m_DynamicIDs.Erase(iObject->GetID());
+    // The entries after it moved: positions a deletion under way noted no longer hold.
+    ++m_DynamicCompactions;
     if (GetObject(iObject->GetID()) == iObject)
         m_Slots[iObject->GetID()].dynamicPos = -1;
     NumberDynamicIDs();

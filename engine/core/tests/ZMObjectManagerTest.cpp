@@ -384,6 +384,54 @@ TEST_F(ObjectManagerTest, DynamicObjectsGoAtResetOrOnRequest) {
     EXPECT_NE(m_Context->GetObjectByName("kept"), nullptr);
 }
 
+// A class whose release function, once the object is gone, clears the
+// dynamic flag of another object while the deletion is still under way.
+constexpr ZM_CLASSID kUnflagging = 36;
+ZMObject *g_Unflagged = nullptr;
+
+class UnflaggingObject : public ZMTestObject {
+public:
+    explicit UnflaggingObject(ZMContext *iContext) : ZMTestObject(iContext, kUnflagging) {}
+};
+
+void ReleaseUnflagging(YxMemoryManager *iMemory, ZMObject *iObject) {
+    ZMContext *context = iObject->GetContext();
+    ZMReleaseObjectInstance(iMemory, iObject);
+    if (g_Unflagged)
+        context->SetObjectDynamic(g_Unflagged, FALSE);
+}
+
+TEST_F(ObjectManagerTest, AReleaseThatClearsAnotherDynamicFlagLosesNoDynamicObject) {
+    ZMClassRegister(kUnflagging, ZMCID_OBJECT, nullptr, ZMCreateObjectInstance<UnflaggingObject>,
+                    ReleaseUnflagging, nullptr, nullptr, nullptr);
+    ZMUpdateClassHierarchy();
+    for (bool batch : {false, true}) {
+        delete m_Context;
+        m_Context = new ZMTestContext;
+        // The cleared entry lies before the deleted one's: the entries after it move.
+        g_Unflagged = Create(kSource, "unflagged", ZM_CREATION_DYNAMIC);
+        ZMObject *deleted = Create(kUnflagging, "deleted", ZM_CREATION_DYNAMIC);
+        const ZM_ID third = Create(kSource, "third", ZM_CREATION_DYNAMIC)->GetID();
+        const ZM_ID fourth = Create(kSource, "fourth", ZM_CREATION_DYNAMIC)->GetID();
+        std::vector<ZM_ID> ids{deleted->GetID()};
+        if (batch)
+            ids.push_back(Create(kBystander, "also deleted", ZM_CREATION_DYNAMIC)->GetID());
+        EXPECT_EQ(Delete(ids), ZMERR_OK);
+        EXPECT_FALSE(g_Unflagged->IsDynamic()) << "batch " << batch;
+        g_Unflagged = nullptr;
+
+        std::vector<ZM_ID> dynamic;
+        for (int i = 0; i < Manager().GetDynamicObjectCount(); ++i)
+            dynamic.push_back(Manager().GetDynamicObjectID(i));
+        std::sort(dynamic.begin(), dynamic.end());
+        EXPECT_EQ(dynamic, (std::vector<ZM_ID>{third, fourth})) << "batch " << batch;
+        m_Context->ExecuteManagersOnReset();
+        EXPECT_EQ(m_Context->GetObject(third), nullptr) << "batch " << batch;
+        EXPECT_EQ(m_Context->GetObject(fourth), nullptr) << "batch " << batch;
+        EXPECT_NE(m_Context->GetObjectByName("unflagged"), nullptr) << "batch " << batch;
+    }
+}
+
 TEST_F(ObjectManagerTest, LoadRemapTurnsFileIndicesIntoIds) {
     ZMObject *object = Create(kSource);
     EXPECT_EQ(Manager().GetRealID(5), 5u);
