@@ -81,6 +81,12 @@ public:
         if (m_Debug)
             m_Context->AddDebugLine(iLine.c_str());
     }
+    // Formatted only when the lines are kept: a frame out of debug mode
+    // pays nothing for them.
+    void Line(const char *iFormat, int iValue) {
+        if (m_Debug)
+            Line(Formatted(iFormat, iValue));
+    }
 
 private:
     void DrawDirectObjects(ZMBatchPriorityGroup &iGroup);
@@ -158,7 +164,7 @@ void BatchDrawer::DrawMultiMaterial(ZMMultiMaterialBatch &iMulti) {
 // deleted since the mesh was queued ends the stages there.
 void BatchDrawer::MultiMaterialHeader(const ZMMultiMaterialKey &iKey) {
     m_Context->SetInBatchHeader(TRUE);
-    Line(Formatted("-Multi Material Batch (%d channels)", iKey.Count));
+    Line("-Multi Material Batch (%d channels)", iKey.Count);
     ZMContext *context = m_Context->GetContext();
     int stage = 1;
     for (; stage <= iKey.Count && stage <= kLastCombinedStage + 1; ++stage) {
@@ -193,7 +199,7 @@ void BatchDrawer::DrawAdditionalChannels(ZMBatchPriorityGroup &iGroup) {
     for (int channel = 1; channel < ZMBatchPriorityGroup::kChannelTables; ++channel) {
         if (iGroup.GetBatchCount(channel) == 0)
             continue;
-        Line(Formatted("Additionnal Channel %d", channel));
+        Line("Additionnal Channel %d", channel);
         for (int b = 0; b < iGroup.GetBatchCount(channel); ++b)
             DrawBatch(*iGroup.GetBatch(channel, b));
     }
@@ -378,7 +384,7 @@ void ZMRenderBatchList::Draw(ZM2_3D::ZMRenderContext *iContext) {
     if (iContext->GetRasterizerContext()) {
         BatchDrawer drawer(iContext);
         for (int g = 0; g < GetGroupCount(); ++g) {
-            drawer.Line(Formatted("Batch Priority Group: %d", g));
+            drawer.Line("Batch Priority Group: %d", g);
             drawer.DrawGroup(*GetGroup(g));
         }
     }
