@@ -46,12 +46,14 @@ std::string Formatted(const char *iFormat, int iA, int iB = 0, int iC = 0) {
 // pushes what came before out of the cache: the draws ahead are fetched
 // early, their records furthest ahead, then the head of the entity (its
 // class, flags, node and world matrix, three cache lines wherever they
-// start) and the material group, then the entity's node once the entity
-// itself has come in. Inlined: the compiler takes a function that only
-// prefetches for one without effect and drops its calls.
+// start) and the material group, then what those two point to once they
+// have come in: the entity's node and the device's records of the group's
+// vertex and index ranges, which the draw reads first. Inlined: the
+// compiler takes a function that only prefetches for one without effect and
+// drops its calls.
 constexpr size_t kFetchRecordAhead = 12;
 constexpr size_t kFetchObjectAhead = 4;
-constexpr size_t kFetchNodeAhead = 2;
+constexpr size_t kFetchReferencedAhead = 2;
 
 [[gnu::always_inline]] inline void FetchObject(const ZMMeshPartRecord &iPart) {
     const char *entity = reinterpret_cast<const char *>(iPart.Entity);
@@ -64,9 +66,12 @@ constexpr size_t kFetchNodeAhead = 2;
     __builtin_prefetch(iPart.Group);
 }
 
-[[gnu::always_inline]] inline void FetchNode(const ZMMeshPartRecord &iPart) {
+[[gnu::always_inline]] inline void FetchReferenced(ZMRasterizerContext *iRaster,
+                                                   const ZMMeshPartRecord &iPart) {
     if (iPart.Entity)
         __builtin_prefetch(iPart.Entity->GetSceneGraphNode());
+    if (iPart.Group)
+        iRaster->PrefetchSubBuffers(iPart.Group->m_VertexBufferIndex, iPart.Group->m_IndexBufferIndex);
 }
 
 // Draws the groups of one batch list on one render context.
@@ -239,8 +244,8 @@ void BatchDrawer::Entries(ZMMaterialBatch &iBatch) {
             __builtin_prefetch(&parts[p + kFetchRecordAhead]);
         if (p + kFetchObjectAhead < count)
             FetchObject(parts[p + kFetchObjectAhead]);
-        if (p + kFetchNodeAhead < count)
-            FetchNode(parts[p + kFetchNodeAhead]);
+        if (p + kFetchReferencedAhead < count)
+            FetchReferenced(m_Raster, parts[p + kFetchReferencedAhead]);
         const ZMMeshPartRecord &part = parts[p];
         if (part.Group)
             DrawPart(part);
