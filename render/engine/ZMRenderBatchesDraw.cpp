@@ -44,18 +44,20 @@ std::string Formatted(const char *iFormat, int iA, int iB = 0, int iC = 0) {
 
 // The batches draw after the whole traversal, and each draw of the device
 // pushes what came before out of the cache: the draws ahead are fetched
-// early, their records furthest ahead, then the head of the entity (its
-// class, flags, node and world matrix, three cache lines wherever they
-// start) and the material group, then what those two point to once they
-// have come in: the entity's node and the device's records of the group's
-// vertex and index ranges, which the draw reads first. Inlined: the
-// compiler takes a function that only prefetches for one without effect and
-// drops its calls.
+// early, their records furthest ahead, then the material group, then the
+// head of the entity (its class, flags, node and world matrix, three cache
+// lines wherever they start), then what those two point to once they have
+// come in: the entity's node and the device's records of the group's vertex
+// and index ranges, which the draw reads first. The group goes before the
+// entity as its indices are read two draws ahead. Inlined: the compiler
+// takes a function that only prefetches for one without effect and drops
+// its calls.
 constexpr size_t kFetchRecordAhead = 12;
-constexpr size_t kFetchObjectAhead = 4;
+constexpr size_t kFetchGroupAhead = 6;
+constexpr size_t kFetchEntityAhead = 4;
 constexpr size_t kFetchReferencedAhead = 2;
 
-[[gnu::always_inline]] inline void FetchObject(const ZMMeshPartRecord &iPart) {
+[[gnu::always_inline]] inline void FetchEntity(const ZMMeshPartRecord &iPart) {
     const char *entity = reinterpret_cast<const char *>(iPart.Entity);
     if (entity) {
         __builtin_prefetch(entity);
@@ -63,7 +65,6 @@ constexpr size_t kFetchReferencedAhead = 2;
         __builtin_prefetch(entity + 128);
         __builtin_prefetch(entity + 191);
     }
-    __builtin_prefetch(iPart.Group);
 }
 
 [[gnu::always_inline]] inline void FetchReferenced(ZMRasterizerContext *iRaster,
@@ -242,8 +243,10 @@ void BatchDrawer::Entries(ZMMaterialBatch &iBatch) {
     for (size_t p = 0; p < count; ++p) {
         if (p + kFetchRecordAhead < count)
             __builtin_prefetch(&parts[p + kFetchRecordAhead]);
-        if (p + kFetchObjectAhead < count)
-            FetchObject(parts[p + kFetchObjectAhead]);
+        if (p + kFetchGroupAhead < count)
+            __builtin_prefetch(parts[p + kFetchGroupAhead].Group);
+        if (p + kFetchEntityAhead < count)
+            FetchEntity(parts[p + kFetchEntityAhead]);
         if (p + kFetchReferencedAhead < count)
             FetchReferenced(m_Raster, parts[p + kFetchReferencedAhead]);
         const ZMMeshPartRecord &part = parts[p];
