@@ -200,6 +200,10 @@ public:
                                      DWORD iLockFlags);
     virtual BOOL UnlockSubIndexBuffer(DWORD iSubIndexBuffer);
     virtual ZMSubIndexBufferDesc *GetSubIndexBufferData(DWORD iSubIndexBuffer);
+    // Starts loading the records a draw of the two sub buffers reads, for a
+    // caller that knows its next draws: no call of the device, no effect.
+    // Always inlined: a call of a function that only prefetches is dropped.
+    [[gnu::always_inline]] void PrefetchSubBuffers(DWORD iSubVertexBuffer, DWORD iSubIndexBuffer) const;
     virtual BOOL LockTexture(DWORD iTexture, YxImageDesc &oImage, int iMipLevel, DWORD iLockFlags);
     virtual BOOL UnlockTexture(DWORD iTexture, int iMipLevel);
     // Reserved: FALSE.
@@ -441,6 +445,12 @@ inline ZMRasterizerObjectDesc *ZMRasterizerContext::GetObject(DWORD iIndex, DWOR
     if (bit < 0 || iIndex >= DWORD(m_Objects[bit].Size()))
         return nullptr;
     return m_Objects[bit][int(iIndex)];
+}
+
+[[gnu::always_inline]] inline void ZMRasterizerContext::PrefetchSubBuffers(DWORD iSubVertexBuffer,
+                                                                           DWORD iSubIndexBuffer) const {
+    __builtin_prefetch(GetObject(iSubVertexBuffer, ZMRASTERIZER_SUBVERTEXBUFFER));
+    __builtin_prefetch(GetObject(iSubIndexBuffer, ZMRASTERIZER_SUBINDEXBUFFER));
 }
 
 inline ZMTextureDesc *ZMRasterizerContext::TextureObject(DWORD iTexture) const {

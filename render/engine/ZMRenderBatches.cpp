@@ -172,24 +172,12 @@ void ZMBatchPriorityGroup::Reset(DWORD iKey) {
         table.Clear();
 }
 
-ZMMaterialBatch &ZMBatchPriorityGroup::BatchOf(ZMMaterialBatchTable &ioTable, const ZMMaterialKey &iKey) {
-    if (&ioTable == m_LastTable && iKey == m_LastKey)
-        return *m_LastBatch;
-    return FindBatch(ioTable, iKey);
-}
-
 ZMMaterialBatch &ZMBatchPriorityGroup::FindBatch(ZMMaterialBatchTable &ioTable, const ZMMaterialKey &iKey) {
     ZMMaterialBatch **found = ioTable.Find(iKey);
     m_LastBatch = found ? *found : ioTable.Insert(iKey, m_List->TakeMaterialBatch(iKey));
     m_LastTable = &ioTable;
     m_LastKey = iKey;
     return *m_LastBatch;
-}
-
-void ZMBatchPriorityGroup::AddMeshPart(const ZMMaterialKey &iKey, const ZMMeshPartRecord &iPart,
-                                       ZMMultiMaterialBatch *iMulti, int iChannel) {
-    ZMMaterialBatchTable &table = iMulti ? iMulti->GetTable() : m_Tables[TableOf(iChannel)];
-    BatchOf(table, iKey).GetParts().push_back(iPart);
 }
 
 void ZMBatchPriorityGroup::AddPrimitiveRecord(const ZMMaterialKey &iKey, const ZMPrimitiveRecord &iRecord,

@@ -193,7 +193,10 @@ public:
     // Into the multi-material batch when one is given, else into the
     // channel's table (channels from 7 on share table 7).
     void AddMeshPart(const ZMMaterialKey &iKey, const ZMMeshPartRecord &iPart, ZMMultiMaterialBatch *iMulti,
-                     int iChannel);
+                     int iChannel) {
+        ZMMaterialBatchTable &table = iMulti ? iMulti->GetTable() : m_Tables[TableOf(iChannel)];
+        BatchOf(table, iKey).GetParts().push_back(iPart);
+    }
     void AddPrimitiveRecord(const ZMMaterialKey &iKey, const ZMPrimitiveRecord &iRecord, int iChannel);
     // The batch of the key, found or made.
     ZMMultiMaterialBatch *AddMultiMaterialPart(const ZMMultiMaterialKey &iKey);
@@ -217,7 +220,13 @@ private:
     static int TableOf(int iChannel) {
         return iChannel < 0 ? 0 : iChannel >= kChannelTables ? kChannelTables - 1 : iChannel;
     }
-    ZMMaterialBatch &BatchOf(ZMMaterialBatchTable &ioTable, const ZMMaterialKey &iKey);
+    // Inline: every part of a traversal comes through here, mostly with the
+    // key of the part before.
+    ZMMaterialBatch &BatchOf(ZMMaterialBatchTable &ioTable, const ZMMaterialKey &iKey) {
+        if (&ioTable == m_LastTable && iKey == m_LastKey)
+            return *m_LastBatch;
+        return FindBatch(ioTable, iKey);
+    }
     // Looked up in the table, or made, and remembered.
     ZMMaterialBatch &FindBatch(ZMMaterialBatchTable &ioTable, const ZMMaterialKey &iKey);
 

@@ -44,16 +44,20 @@ std::string Formatted(const char *iFormat, int iA, int iB = 0, int iC = 0) {
 
 // The batches draw after the whole traversal, and each draw of the device
 // pushes what came before out of the cache: the draws ahead are fetched
-// early, their records furthest ahead, then the head of the entity (its
-// class, flags, node and world matrix, three cache lines wherever they
-// start) and the material group, then the entity's node once the entity
-// itself has come in. Inlined: the compiler takes a function that only
-// prefetches for one without effect and drops its calls.
+// early, their records furthest ahead, then the material group, then the
+// head of the entity (its class, flags, node and world matrix, three cache
+// lines wherever they start), then what those two point to once they have
+// come in: the entity's node and the device's records of the group's vertex
+// and index ranges, which the draw reads first. The group goes before the
+// entity as its indices are read two draws ahead. Inlined: the compiler
+// takes a function that only prefetches for one without effect and drops
+// its calls.
 constexpr size_t kFetchRecordAhead = 12;
-constexpr size_t kFetchObjectAhead = 4;
-constexpr size_t kFetchNodeAhead = 2;
+constexpr size_t kFetchGroupAhead = 6;
+constexpr size_t kFetchEntityAhead = 4;
+constexpr size_t kFetchReferencedAhead = 2;
 
-[[gnu::always_inline]] inline void FetchObject(const ZMMeshPartRecord &iPart) {
+[[gnu::always_inline]] inline void FetchEntity(const ZMMeshPartRecord &iPart) {
     const char *entity = reinterpret_cast<const char *>(iPart.Entity);
     if (entity) {
         __builtin_prefetch(entity);
@@ -61,12 +65,14 @@ constexpr size_t kFetchNodeAhead = 2;
         __builtin_prefetch(entity + 128);
         __builtin_prefetch(entity + 191);
     }
-    __builtin_prefetch(iPart.Group);
 }
 
-[[gnu::always_inline]] inline void FetchNode(const ZMMeshPartRecord &iPart) {
+[[gnu::always_inline]] inline void FetchReferenced(ZMRasterizerContext *iRaster,
+                                                   const ZMMeshPartRecord &iPart) {
     if (iPart.Entity)
         __builtin_prefetch(iPart.Entity->GetSceneGraphNode());
+    if (iPart.Group)
+        iRaster->PrefetchSubBuffers(iPart.Group->m_VertexBufferIndex, iPart.Group->m_IndexBufferIndex);
 }
 
 // Draws the groups of one batch list on one render context.
@@ -80,6 +86,12 @@ public:
     void Line(const std::string &iLine) {
         if (m_Debug)
             m_Context->AddDebugLine(iLine.c_str());
+    }
+    // Formatted only when the lines are kept: a frame out of debug mode
+    // pays nothing for them.
+    void Line(const char *iFormat, int iValue) {
+        if (m_Debug)
+            Line(Formatted(iFormat, iValue));
     }
 
 private:
@@ -158,7 +170,7 @@ void BatchDrawer::DrawMultiMaterial(ZMMultiMaterialBatch &iMulti) {
 // deleted since the mesh was queued ends the stages there.
 void BatchDrawer::MultiMaterialHeader(const ZMMultiMaterialKey &iKey) {
     m_Context->SetInBatchHeader(TRUE);
-    Line(Formatted("-Multi Material Batch (%d channels)", iKey.Count));
+    Line("-Multi Material Batch (%d channels)", iKey.Count);
     ZMContext *context = m_Context->GetContext();
     int stage = 1;
     for (; stage <= iKey.Count && stage <= kLastCombinedStage + 1; ++stage) {
@@ -193,7 +205,7 @@ void BatchDrawer::DrawAdditionalChannels(ZMBatchPriorityGroup &iGroup) {
     for (int channel = 1; channel < ZMBatchPriorityGroup::kChannelTables; ++channel) {
         if (iGroup.GetBatchCount(channel) == 0)
             continue;
-        Line(Formatted("Additionnal Channel %d", channel));
+        Line("Additionnal Channel %d", channel);
         for (int b = 0; b < iGroup.GetBatchCount(channel); ++b)
             DrawBatch(*iGroup.GetBatch(channel, b));
     }
@@ -231,10 +243,12 @@ void BatchDrawer::Entries(ZMMaterialBatch &iBatch) {
     for (size_t p = 0; p < count; ++p) {
         if (p + kFetchRecordAhead < count)
             __builtin_prefetch(&parts[p + kFetchRecordAhead]);
-        if (p + kFetchObjectAhead < count)
-            FetchObject(parts[p + kFetchObjectAhead]);
-        if (p + kFetchNodeAhead < count)
-            FetchNode(parts[p + kFetchNodeAhead]);
+        if (p + kFetchGroupAhead < count)
+            __builtin_prefetch(parts[p + kFetchGroupAhead].Group);
+        if (p + kFetchEntityAhead < count)
+            FetchEntity(parts[p + kFetchEntityAhead]);
+        if (p + kFetchReferencedAhead < count)
+            FetchReferenced(m_Raster, parts[p + kFetchReferencedAhead]);
         const ZMMeshPartRecord &part = parts[p];
         if (part.Group)
             DrawPart(part);
@@ -378,7 +392,7 @@ void ZMRenderBatchList::Draw(ZM2_3D::ZMRenderContext *iContext) {
     if (iContext->GetRasterizerContext()) {
         BatchDrawer drawer(iContext);
         for (int g = 0; g < GetGroupCount(); ++g) {
-            drawer.Line(Formatted("Batch Priority Group: %d", g));
+            drawer.Line("Batch Priority Group: %d", g);
             drawer.DrawGroup(*GetGroup(g));
         }
     }
