@@ -6,7 +6,7 @@
 #include "foundation/math/YxMatrix.h"
 #include "foundation/system/YxProcessor.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <climits>
 #include <cmath>
@@ -61,6 +61,11 @@ struct YxSseRows {
         return _mm_add_ps(Direction(x, y, z), _mm_mul_ps(_mm_set1_ps(w), r3));
     }
 };
+
+// Two consecutive floats as the two elements of a double pair.
+inline __m128d YxLoadPairAsDouble(const float *iPair) {
+    return _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64 *>(iPair)));
+}
 
 inline YxVector YxSseToVector(__m128 v) {
     alignas(16) float f[4];

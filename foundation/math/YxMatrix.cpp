@@ -52,19 +52,21 @@ template <bool kAffine> void MultiplyPlain(YxMatrix &oMat, const YxMatrix &m1, c
 // The affine form adds row 3 only for i = 3 and then fixes oMat[3][3]; its
 // column 3 of rows 0-2 comes out as the sum over iMat1's column 3, which is
 // 0 for the affine inputs it is meant for.
-void MultiplySSE(YxMatrix &oMat, const YxMatrix &m1, const YxMatrix &m2, bool affine) {
+template <bool kAffine> void MultiplySSE(YxMatrix &oMat, const YxMatrix &m1, const YxMatrix &m2) {
     const YxSseRows rows(m1);
     __m128 r[4];
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         const YxVector4 &a = m2[i];
-        if (!affine)
+        if (!kAffine)
             r[i] = rows.Homogeneous(a.x, a.y, a.z, a.w);
         else
             r[i] = i == 3 ? rows.Point(a.x, a.y, a.z) : rows.Direction(a.x, a.y, a.z);
     }
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
         _mm_storeu_ps(&oMat[i].x, r[i]);
-    if (affine)
+    if (kAffine)
         oMat[3][3] = 1.0f;
 }
 
@@ -151,14 +153,14 @@ void Yx3DMatrixIdentity(YxMatrix &mat) {
 
 void Yx3DMultiplyMatrix(YxMatrix &oMat, const YxMatrix &iMat1, const YxMatrix &iMat2) {
     if (YxMathUsesSSE())
-        MultiplySSE(oMat, iMat1, iMat2, true);
+        MultiplySSE<true>(oMat, iMat1, iMat2);
     else
         MultiplyPlain<true>(oMat, iMat1, iMat2);
 }
 
 void Yx3DMultiplyMatrix4(YxMatrix &oMat, const YxMatrix &iMat1, const YxMatrix &iMat2) {
     if (YxMathUsesSSE())
-        MultiplySSE(oMat, iMat1, iMat2, false);
+        MultiplySSE<false>(oMat, iMat1, iMat2);
     else
         MultiplyPlain<false>(oMat, iMat1, iMat2);
 }

@@ -18,6 +18,8 @@ namespace {
 constexpr float kFlatThickness = 1.1920929e-07f;
 constexpr float kNoExtent = 1e8f;
 constexpr ZMDWORD kMatrixAlreadySet = 0x100;
+// The box of an entity with neither a mesh nor a box of its own.
+const YxBbox kOrigin(YxVector(0.0f, 0.0f, 0.0f), YxVector(0.0f, 0.0f, 0.0f));
 
 BOOL UpdatesExtents(ZMDWORD iFlags) {
     return (iFlags & 0xFF) != 0;
@@ -91,10 +93,10 @@ BOOL ZM3dEntity::IsInViewFrustrum(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFl
     if (UpdatesExtents(iFlags))
         ResetRenderExtents();
     ModifyMoveableFlags(YX_MOVEABLE_EXTENTSUPTODATE, 0);
-    YxBbox box(YxVector(0.0f, 0.0f, 0.0f), YxVector(0.0f, 0.0f, 0.0f));
+    const YxBbox *box = &kOrigin;
     const ZMDWORD userBox = YX_MOVEABLE_USERBOX | YX_MOVEABLE_BOXVALID;
     if ((m_MoveableFlags & userBox) == userBox) {
-        box = m_LocalBox;
+        box = &m_LocalBox;
     } else if (m_CurrentMesh) {
         if (m_CurrentMesh->GetVertexCount() == 0)
             return FALSE;
@@ -102,12 +104,12 @@ BOOL ZM3dEntity::IsInViewFrustrum(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFl
             m_MoveableFlags &= ~YX_MOVEABLE_UPTODATE;
             m_Node->InvalidateBox(TRUE);
         }
-        box = m_Skin ? GetBoundingBox(TRUE) : m_CurrentMesh->GetLocalBox();
+        box = m_Skin ? &GetBoundingBox(TRUE) : &m_CurrentMesh->GetLocalBox();
     }
     if (!(iFlags & kMatrixAlreadySet))
         rasterizer->SetTransformMatrix(YXTRANSFORM_WORLD, m_World);
     int visibility =
-        rasterizer->ComputeBoxVisibility(box, FALSE, UpdatesExtents(iFlags) ? &m_RenderExtents : nullptr);
+        rasterizer->ComputeBoxVisibility(*box, FALSE, UpdatesExtents(iFlags) ? &m_RenderExtents : nullptr);
     if (visibility == 0) {
         m_Node->ModifyFlags(ZM_SCENEGRAPHNODE_ALLOUTSIDE, 0);
         return FALSE;
