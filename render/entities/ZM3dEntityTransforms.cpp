@@ -65,7 +65,7 @@ inline void ZM3dEntity::NoteMove() {
 inline void ZM3dEntity::NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared) {
     if (iCleared & YX_MOVEABLE_INVERSEWORLDMATVALID)
         CatchUpInverse();
-    m_Node->InvalidateBox(iWalkAncestors);
+    m_Node.InvalidateBox(iWalkAncestors);
     m_MoveableFlags &= ~(YX_MOVEABLE_UPTODATE | YX_MOVEABLE_WORLDALIGNED | iCleared);
     NoteMove();
 }
