@@ -345,6 +345,8 @@ private:
     void JoinMovedEntities();
     // The body of WorldPositionChanged, inline for the position setters.
     void PositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
+    // The body of LocalMatrixChanged, inline for the children a move updates.
+    void LocalChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
     void ResetRenderExtents();
     void LocalFromWorld();
     void UpdateChildren(BOOL iKeepChildren);
