@@ -146,7 +146,14 @@ public:
     // priority order; one that throws is reported on the console and the
     // walk goes on.
     void ExecuteManagersSequenceToBeDeleted(ZM_ID *iObjectIds, int iCount);
-    void ExecuteManagersSequenceDeleted(ZM_ID *iObjectIds, int iCount);
+    // Every destruction calls it: without managers that hear about it, no
+    // call (a dispatch ends with no current manager either way).
+    void ExecuteManagersSequenceDeleted(ZM_ID *iObjectIds, int iCount) {
+        if (m_ManagerLists[1].Size() > 0)
+            DispatchSequenceDeleted(iObjectIds, iCount);
+        else
+            m_CurrentManager = nullptr;
+    }
     // Also sets every active manager's processing time to 0 first.
     void ExecuteManagersPreProcess();
     void ExecuteManagersPostProcess();
@@ -510,6 +517,9 @@ private:
                                  ZMDependencies *iDependencies);
     // Hands what was collected to the object manager as one batch.
     void DestroyCollectedObjects();
+    // Their bodies, inline in DestroyObjects, which every destruction passes.
+    inline void Collect(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, ZMDependencies *iDependencies);
+    inline void DestroyCollected();
     void DeferDestruction(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, ZMDependencies *iDependencies);
     ZMObject *FindClash(ZM_CLASSID iClass, const char *iName) const;
     ZMERROR LoadMemoryImage(int iSize, void *iBuffer, ZMObjectArray *oObjects, ZMDWORD iFlags,
@@ -525,6 +535,7 @@ private:
     void UnbindSettings();
     ZMBaseManager *FindRenderManager();
     template <class Call> void DispatchManagers(int iBit, const char *iLabel, BOOL iTimed, Call iCall);
+    void DispatchSequenceDeleted(ZM_ID *iObjectIds, int iCount);
     // A manager's callback; what it throws is reported, never passed on.
     template <class Call> void CallManager(ZMBaseManager &iManager, const char *iLabel, Call iCall);
 

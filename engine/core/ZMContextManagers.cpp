@@ -190,7 +190,7 @@ void ZMContext::ExecuteManagersSequenceToBeDeleted(ZM_ID *iObjectIds, int iCount
                      [=](ZMBaseManager &m) { m.SequenceToBeDeleted(iObjectIds, iCount); });
 }
 
-void ZMContext::ExecuteManagersSequenceDeleted(ZM_ID *iObjectIds, int iCount) {
+void ZMContext::DispatchSequenceDeleted(ZM_ID *iObjectIds, int iCount) {
     DispatchManagers(1, "Object Deleted", FALSE,
                      [=](ZMBaseManager &m) { m.SequenceDeleted(iObjectIds, iCount); });
 }

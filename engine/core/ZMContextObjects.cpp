@@ -113,7 +113,7 @@ ZMERROR ZMContext::DestroyObject(ZMObject *iObject, ZMDWORD iFlags, ZMDependenci
 }
 
 ZMERROR ZMContext::DestroyObjectByID(ZM_ID iID, ZMDWORD iFlags, ZMDependencies *iDependencies) {
-    return DestroyObject(GetObject(iID), iFlags, iDependencies);
+    return DestroyObject(m_ObjectManager ? m_ObjectManager->GetObject(iID) : nullptr, iFlags, iDependencies);
 }
 
 ZMERROR ZMContext::DestroyObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,
@@ -125,9 +125,9 @@ ZMERROR ZMContext::DestroyObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,
         return ZMERR_OK;
     }
     BOOL starts = !m_DestroyCollecting;
-    CollectObjectsToDestroy(iIDs, iCount, iFlags, iDependencies);
+    Collect(iIDs, iCount, iFlags, iDependencies);
     if (starts)
-        DestroyCollectedObjects();
+        DestroyCollected();
     return ZMERR_OK;
 }
 
@@ -148,6 +148,15 @@ void ZMContext::DeferDestruction(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,
 
 void ZMContext::CollectObjectsToDestroy(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,
                                         ZMDependencies *iDependencies) {
+    Collect(iIDs, iCount, iFlags, iDependencies);
+}
+
+void ZMContext::DestroyCollectedObjects() {
+    DestroyCollected();
+}
+
+[[gnu::always_inline]] inline void ZMContext::Collect(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,
+                                                      ZMDependencies *iDependencies) {
     m_DestroyFlags = m_DestroyCollecting ? (m_DestroyFlags & iFlags) : iFlags;
     m_DestroyCollecting = TRUE;
     m_DestroyDependencies.m_Mode = ZM_DEPENDENCIES_DELETE;
@@ -165,7 +174,7 @@ void ZMContext::CollectObjectsToDestroy(const ZM_ID *iIDs, int iCount, ZMDWORD i
         m_DestroyDependencies.PopDependencies();
 }
 
-void ZMContext::DestroyCollectedObjects() {
+[[gnu::always_inline]] inline void ZMContext::DestroyCollected() {
     if (m_DestroyDependencies.GetCollectedCount() == 1) {
         // The common single object needs no array.
         ZM_ID id = m_DestroyDependencies.GetCollectedID(0);

@@ -131,6 +131,7 @@ void ZMDependencyContext::Copy(const char *iNameSuffix) {
             continue;
         ZM_CLASSID classId = object->GetClassID();
         m_ClassMask.Set(classId);
+        m_ClassMaskUsed = TRUE;
         if (ZMClassIsChildOf(classId, ZMCID_BEHAVIOR) && link && link->IsScript && link->IsScript(object))
             m_Scripts.PushBack(id);
     }

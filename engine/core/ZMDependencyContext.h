@@ -137,7 +137,10 @@ public:
         m_ObjectsToCopy.Clear();
         m_Objects.Resize(0);
         m_Scripts.Resize(0);
-        m_ClassMask.Clear();
+        if (m_ClassMaskUsed) {
+            m_ClassMask.Clear();
+            m_ClassMaskUsed = FALSE;
+        }
     }
     int GetObjectsCount() const { return m_Objects.Size(); }
     // Unchecked position.
@@ -167,4 +170,7 @@ private:
     XObjectArray m_Scripts;
     int m_DynamicNesting = 0;
     XBitArray m_ClassMask;
+    // Only a copy fills the class mask: the deletion context, cleared on
+    // every destruction, then has nothing to clear.
+    BOOL m_ClassMaskUsed = FALSE;
 };

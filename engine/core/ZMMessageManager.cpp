@@ -71,6 +71,7 @@ void ZMMessageManager::DestroyWaitTable() {
     for (int i = 0; i < m_Waits.Size(); ++i)
         delete m_Waits[i];
     m_Waits.Clear();
+    m_WaitCount = 0;
 }
 
 void ZMMessageManager::ReleaseQueue() {
@@ -179,6 +180,7 @@ ZMERROR ZMMessageManager::RegisterWait(int iType, ZMObject *iBehavior, int iOutp
         if ((*list)[i].m_Behavior == iBehavior && (*list)[i].m_Output == output)
             return ZMERR_ALREADYPRESENT;
     list->PushBack({iObject, iBehavior, output});
+    ++m_WaitCount;
     return ZMERR_OK;
 }
 
@@ -199,6 +201,7 @@ ZMERROR ZMMessageManager::UnRegisterWait(int iType, ZMObject *iBehavior, int iOu
         if (entry.m_Behavior != iBehavior || (output && entry.m_Output != output))
             continue;
         list->EraseAt(i);
+        --m_WaitCount;
         if (iBehavior)
             ZMLinkModifyBehaviorFlags(iBehavior, 0, kWaitingForMessage);
         break;
@@ -300,6 +303,7 @@ void ZMMessageManager::EndWaits(ZMMessage *iMessage, ZMObject *iTarget) {
             continue;
         }
         list->EraseAt(i);
+        --m_WaitCount;
         if (entry.m_Object)
             Keep(iMessage, entry.m_Object);
         if (entry.m_Output && (ZMLinkGetBehaviorFlags(entry.m_Behavior) & kWaitingForMessage)) {
@@ -329,6 +333,7 @@ ZMERROR ZMMessageManager::OnReset() {
             m_Waits[i]->Clear();
             m_Waits[i]->Reserve(kWaitListRoom);
         }
+    m_WaitCount = 0;
     ReleaseQueue();
     ReleaseLastRecipients();
     m_LastRecipients.Clear();
@@ -336,15 +341,18 @@ ZMERROR ZMMessageManager::OnReset() {
 }
 
 ZMERROR ZMMessageManager::SequenceToBeDeleted(ZM_ID *, int) {
-    for (int t = 0; t < m_Waits.Size(); ++t) {
+    // Every destruction passes here: without waits there is nothing to walk.
+    for (int t = 0; m_WaitCount > 0 && t < m_Waits.Size(); ++t) {
         WaitList *list = m_Waits[t];
         for (int i = list ? list->Size() - 1 : -1; i >= 0; --i) {
             const ZMMessageWaitEntry &entry = (*list)[i];
-            if (IsFlaggedForDeletion(entry.m_Object) || IsFlaggedForDeletion(entry.m_Output))
+            if (IsFlaggedForDeletion(entry.m_Object) || IsFlaggedForDeletion(entry.m_Output)) {
                 list->EraseAt(i);
+                --m_WaitCount;
+            }
         }
     }
-    // Every destruction passes here: an empty list costs no call.
+    // An empty list costs no call either.
     if (m_LastRecipients.Size() > 0)
         ZMCheckObjects(m_LastRecipients);
     return ZMERR_OK;

@@ -104,6 +104,8 @@ private:
     XClassArray<XString> m_TypeNames;
     // One entry per type, null until the type's first wait.
     XArray<WaitList *> m_Waits;
+    // The entries of all wait lists.
+    int m_WaitCount = 0;
     XArray<ZMMessage *> m_Queue;
     XObjectPointerArray m_LastRecipients;
 };

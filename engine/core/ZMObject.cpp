@@ -204,12 +204,5 @@ void *ZMAllocateObjectBlock(ZMContext *iContext, int iSize) {
 }
 
 void ZMReleaseObjectInstance(YxMemoryManager *iMemory, ZMObject *iObject) {
-    if (!iObject)
-        return;
-    if (!iMemory) {
-        delete iObject;
-        return;
-    }
-    iObject->~ZMObject();
-    iMemory->Free(iObject);
+    ZMDestroyObjectInstance(iMemory, iObject);
 }

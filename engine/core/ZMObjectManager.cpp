@@ -161,26 +161,17 @@ ZM_ID ZMObjectManager::RegisterObject(ZMObject *iObject) {
     return m_ObjectCount;
 }
 
-void ZMObjectManager::UnregisterObject(ZM_ID iID) {
-    ZMObject *object = GetObject(iID);
-    if (iID == 0 || !object)
-        return;
-    ZMDWORD flags = object->GetObjectFlags();
-    if ((flags & ZM_OBJECT_FREEID) && !m_Context->IsInClearAll())
-        m_FreeIDs.PushBack(iID);
-    if (flags & ZM_OBJECT_APPDATA)
+void ZMObjectManager::ForgetRecords(ZM_ID iID, ZMDWORD iFlags) {
+    if (iFlags & ZM_OBJECT_APPDATA)
         m_AppDataMap.Remove(iID);
-    if (flags & ZM_OBJECT_SINGLEACTIVITY)
+    if (iFlags & ZM_OBJECT_SINGLEACTIVITY)
         m_SingleObjectMap.Remove(iID);
     // Entries left behind in the lists make them irregular until their next compaction.
-    Slot &slot = m_Slots[iID];
+    const Slot &slot = m_Slots[iID];
     if (slot.classList >= 0)
         MarkIrregularClass(slot.classList);
     if (slot.dynamicPos >= 0)
         m_IrregularDynamicIDs = TRUE;
-    slot = Slot();
-    m_Names.Remove(iID);
-    m_ObjectArray[iID] = nullptr;
 }
 
 void ZMObjectManager::MarkIrregularClass(ZM_CLASSID iClass) {
@@ -467,8 +458,29 @@ void ZMObjectManager::CompactClassList(ZM_CLASSID iClass, const ZM_ID *iIDs, int
     CompactClassListAt(iClass, positions.Begin(), positions.Size());
 }
 
-// The same for the one object of a batch.
+// The same for the one object of a batch. Mostly the object stands where
+// its slot says in a regular list, and the last entry moves into its place.
 inline void ZMObjectManager::CompactClassListOf(ZM_CLASSID iClass, ZM_ID iID) {
+    XArray<ZM_ID> &list = m_IDByClass[iClass];
+    Slot &slot = m_Slots[iID];
+    int pos = slot.classPos;
+    int last = list.Size() - 1;
+    if (slot.classList != iClass || IsIrregularClass(iClass) || pos < 0 || pos > last || list[pos] != iID ||
+        (pos < last && IsLeaving(list[last]))) {
+        CompactIrregularClassListOf(iClass, iID);
+        return;
+    }
+    slot.classList = -1;
+    slot.classPos = -1;
+    if (pos < last) {
+        ZM_ID moved = list[last];
+        list[pos] = moved;
+        m_Slots[moved].classPos = pos;
+    }
+    list.PopBack();
+}
+
+void ZMObjectManager::CompactIrregularClassListOf(ZM_CLASSID iClass, ZM_ID iID) {
     XArray<ZM_ID> &list = m_IDByClass[iClass];
     Slot &slot = m_Slots[iID];
     BOOL irregular = IsIrregularClass(iClass);
@@ -527,11 +539,14 @@ inline void ZMObjectManager::CallNotifiedObjects(const int *iBegin, const int *i
     }
 }
 
-void ZMObjectManager::ReleaseObject(ZMObject *iObject) {
-    ZM_CLASSID classId = iObject->GetClassID();
-    ZMClassReleaseFct release = ZMGetClassReleaseFct(classId);
-    // Every object of a context comes from its memory manager.
-    (release ? release : ZMReleaseObjectInstance)(m_Context->GetMemoryManager(), iObject);
+inline void ZMObjectManager::ReleaseObject(ZMObject *iObject) {
+    ZMClassReleaseFct release = ZMGetClassReleaseFct(iObject->GetClassID());
+    // Every object of a context comes from its memory manager; most classes
+    // keep the registry's own release, which needs no call through the pointer.
+    if (release && release != ZMReleaseObjectInstance)
+        release(m_Context->GetMemoryManager(), iObject);
+    else
+        ZMDestroyObjectInstance(m_Context->GetMemoryManager(), iObject);
 }
 
 // The same for the one object of a batch, at its noted position or -1.
@@ -581,6 +596,11 @@ ZMERROR ZMObjectManager::DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iF
         return ZMERR_INVALIDPARAMETER;
     if (iCount == 1 && DeleteSingleObject(iIDs[0], iFlags))
         return ZMERR_OK;
+    DeleteBatch(iIDs, iCount, iFlags);
+    return ZMERR_OK;
+}
+
+void ZMObjectManager::DeleteBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags) {
     // Each nesting depth keeps its batch record, whose arrays keep their
     // room from one deletion to the next.
     if (m_BatchDepth == m_Batches.Size())
@@ -625,7 +645,6 @@ ZMERROR ZMObjectManager::DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iF
         m_Context->ExecuteManagersSequenceDeleted(ids.Begin(), iCount);
     }
     --m_BatchDepth;
-    return ZMERR_OK;
 }
 
 // The classes that hear about the deletion of an object of one class, as
@@ -653,7 +672,7 @@ struct ZMObjectManager::SingleListeners {
 // A batch of one object, with the same steps in the same order as any
 // batch. FALSE, with nothing done, for a missing object, and when finding
 // who hears about the object takes the long way.
-BOOL ZMObjectManager::DeleteSingleObject(ZM_ID iID, ZMDWORD iFlags) {
+[[gnu::always_inline]] inline BOOL ZMObjectManager::DeleteSingleObject(ZM_ID iID, ZMDWORD iFlags) {
     ZMObject *object = GetObject(iID);
     if (!object)
         return FALSE;

@@ -11,11 +11,14 @@
 
 #include "engine/core/ZMBaseManager.h"
 #include "engine/core/ZMClassRegistry.h"
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMObject.h"
 #include "engine/core/ZMObjectNameIndex.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XBitArray.h"
 #include "foundation/containers/XClassArray.h"
 #include "foundation/containers/XHashTable.h"
+#include "foundation/memory/YxMemoryManager.h"
 
 constexpr ZMGUID ZM_OBJECTMANAGER_GUID(0x7CBB3B91, 0);
 
@@ -60,6 +63,19 @@ private:
     XArray<XArray<ZM_ID> *> m_Lists;
 };
 
+// What ZMReleaseObjectInstance does, inline for the deletions that release
+// objects of classes keeping the registry's release function.
+inline void ZMDestroyObjectInstance(YxMemoryManager *iMemory, ZMObject *iObject) {
+    if (!iObject)
+        return;
+    if (!iMemory) {
+        delete iObject;
+        return;
+    }
+    iObject->~ZMObject();
+    iMemory->Free(iObject);
+}
+
 class ZMObjectManager : public ZMBaseManager {
 public:
     typedef XArray<ZMObject *> ObjectList;
@@ -71,8 +87,23 @@ public:
 
     // Called by the object's constructor: the last freed id, else the next one.
     ZM_ID RegisterObject(ZMObject *iObject);
-    // Called by the object's destructor.
-    void UnregisterObject(ZM_ID iID);
+    // Called by the object's destructor, on every destruction: the records
+    // most objects lack are forgotten out of line.
+    [[gnu::always_inline]] void UnregisterObject(ZM_ID iID) {
+        ZMObject *object = GetObject(iID);
+        if (iID == 0 || !object)
+            return;
+        ZMDWORD flags = object->GetObjectFlags();
+        // Dynamic objects give their ids back.
+        if ((flags & ZM_OBJECT_FREEID) && !m_Context->IsInClearAll())
+            m_FreeIDs.PushBack(iID);
+        Slot &slot = m_Slots[iID];
+        if ((flags & kUnregisteredRecords) || slot.classList >= 0 || slot.dynamicPos >= 0)
+            ForgetRecords(iID, flags);
+        slot = Slot();
+        m_Names.Remove(iID);
+        m_ObjectArray[iID] = nullptr;
+    }
     BOOL IsObjectRegistered(ZMObject *iObject) const;
     // Called once a created object exists: joins its class's list and, when
     // dynamic, the dynamic objects.
@@ -168,6 +199,12 @@ private:
         int classPos = -1;
         int dynamicPos = -1;
     };
+    // Object flags whose records an unregistration updates out of line.
+    static constexpr ZMDWORD kUnregisteredRecords = ZM_OBJECT_APPDATA | ZM_OBJECT_SINGLEACTIVITY;
+
+    // The id's application-data and activity records, and the list entries
+    // it leaves behind.
+    void ForgetRecords(ZM_ID iID, ZMDWORD iFlags);
 
     // The class's list; the table grows to the class-id bound of the
     // registry (and to an object's class beyond it) as classes are added.
@@ -175,6 +212,7 @@ private:
     // Null for a class id not below the bound.
     const XArray<ZM_ID> *FindClassList(ZM_CLASSID iClass) const;
     BOOL DeleteSingleObject(ZM_ID iID, ZMDWORD iFlags);
+    void DeleteBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags);
     // The object flags a batch with these deletion flags sets.
     static ZMDWORD BatchObjectFlags(ZMDWORD iFlags);
     // The classes of the batch, its dynamic objects, and who hears about it.
@@ -185,6 +223,7 @@ private:
     void CompactClassLists(const Batch &iBatch);
     void CompactClassList(ZM_CLASSID iClass, const ZM_ID *iIDs, int iCount);
     void CompactClassListOf(ZM_CLASSID iClass, ZM_ID iID);
+    void CompactIrregularClassListOf(ZM_CLASSID iClass, ZM_ID iID);
     // Compacts a regular list at the ascending, distinct positions of the batch's entries.
     void CompactClassListAt(ZM_CLASSID iClass, const int *iPositions, int iCount);
     void FullyCompactClassList(ZM_CLASSID iClass);

@@ -75,25 +75,6 @@ void ZMObjectNameIndex::Add(ZM_ID iID, const char *iName) {
     group.Data()[group.count++] = iID;
 }
 
-void ZMObjectNameIndex::Remove(ZM_ID iID) {
-    int id = static_cast<int>(iID);
-    if (id >= m_Places.Size() || m_Places[id].group < 0)
-        return;
-    Place place = m_Places[id];
-    m_Places[id] = Place();
-    Group &group = m_Records[place.group];
-    ZM_ID *ids = group.Data();
-    ZM_ID last = ids[--group.count];
-    ids[place.slot] = last;
-    if (last != iID)
-        m_Places[static_cast<int>(last)].slot = place.slot;
-    if (group.count > 0)
-        return;
-    ++m_EmptyGroups;
-    if (m_EmptyGroups > kKeptEmptyGroups && 2 * m_EmptyGroups > m_Groups.Size())
-        DropEmptyGroups();
-}
-
 void ZMObjectNameIndex::DropEmptyGroups() {
     for (int index = 0; index < m_Records.Size(); ++index) {
         Group &group = m_Records[index];

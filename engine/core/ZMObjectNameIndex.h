@@ -28,8 +28,23 @@ public:
 
     // Files the id under the name (a copy is kept); the id must not be filed.
     void Add(ZM_ID iID, const char *iName);
-    // Takes the id out of the index; an id not filed is ignored.
-    void Remove(ZM_ID iID);
+    // Takes the id out of the index; an id not filed is ignored. Every
+    // unregistration passes here, so the common case stays inline.
+    void Remove(ZM_ID iID) {
+        int id = static_cast<int>(iID);
+        if (id >= m_Places.Size() || m_Places[id].group < 0)
+            return;
+        Place place = m_Places[id];
+        m_Places[id] = Place();
+        Group &group = m_Records[place.group];
+        ZM_ID *ids = group.Data();
+        ZM_ID last = ids[--group.count];
+        ids[place.slot] = last;
+        if (last != iID)
+            m_Places[static_cast<int>(last)].slot = place.slot;
+        if (group.count == 0 && ++m_EmptyGroups > kKeptEmptyGroups && 2 * m_EmptyGroups > m_Groups.Size())
+            DropEmptyGroups();
+    }
     // The ids filed under the name, none (count 0) for a null name.
     IDs Find(const char *iName) const;
     void Clear();

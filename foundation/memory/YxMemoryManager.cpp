@@ -33,10 +33,11 @@ struct YxPoolCache;
 static thread_local YxPoolCache *t_Cache = nullptr;
 static YxPoolCache *const kCacheGone = reinterpret_cast<YxPoolCache *>(1);
 
-YxMemoryManager *YxMemoryManager::Instance() {
+YxMemoryManager *YxMemoryManager::MakeInstance() {
     // Deliberately never destroyed: static destructors run in an order nobody
     // controls, and strings destroyed late still free their buffers here.
     static YxMemoryManager *const instance = s_ProcessManager = new YxMemoryManager;
+    s_Instance.store(instance, std::memory_order_release);
     return instance;
 }
 
@@ -55,14 +56,6 @@ YxMemoryManager::~YxMemoryManager() {
     delete m_FreeAllocator;
     for (const char **text = m_ReportTexts.Begin(); text != m_ReportTexts.End(); ++text)
         free(const_cast<char *>(*text));
-}
-
-void *YxMemoryManager::Malloc(size_t iSize) {
-    return malloc(iSize);
-}
-
-void YxMemoryManager::Free(void *iPointer) {
-    free(iPointer);
 }
 
 void *YxMemoryManager::MallocTracked(size_t iSize) {

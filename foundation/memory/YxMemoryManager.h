@@ -11,8 +11,10 @@
 #include "foundation/containers/XString.h"
 #include "foundation/system/YxMutex.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 
 class YxFixedSizePool;
 class YxSmallBlockAllocator;
@@ -47,8 +49,12 @@ struct YxStringStatistics {
 class YxMemoryManager {
 public:
     // The single manager, made on first use and never destroyed, so that
-    // strings freed during process exit still find it working.
-    static YxMemoryManager *Instance();
+    // strings freed during process exit still find it working. Once made it
+    // is one load away: every object and string release asks for it.
+    static YxMemoryManager *Instance() {
+        YxMemoryManager *instance = s_Instance.load(std::memory_order_acquire);
+        return instance ? instance : MakeInstance();
+    }
 
     // Other instances serve tools and tests; the engine uses Instance().
     YxMemoryManager();
@@ -58,8 +64,8 @@ public:
 
     // The C runtime's heap, which is thread-safe itself: no lock of the
     // manager's is taken around it.
-    void *Malloc(size_t iSize);
-    void Free(void *iPointer);
+    void *Malloc(size_t iSize) { return malloc(iSize); }
+    void Free(void *iPointer) { free(iPointer); }
     // As Malloc and Free, keeping the current, peak and accumulated byte counts.
     void *MallocTracked(size_t iSize);
     void FreeTracked(void *iPointer, size_t iSize);
@@ -116,6 +122,7 @@ public:
 
 private:
     friend struct YxPoolCache;
+    static YxMemoryManager *MakeInstance();
     void WriteReportTo(FILE *iFile);
     // The locked forms of the pool operations; the process-wide manager
     // serves most requests from per-thread caches in front of them.
@@ -148,6 +155,9 @@ private:
     YxFixedSizePool *m_Pools[256] = {};
     YxSmallBlockAllocator *m_SmallAllocator = nullptr;
     YxFreeBlockAllocator *m_FreeAllocator = nullptr;
+
+    // Set once by MakeInstance.
+    static inline std::atomic<YxMemoryManager *> s_Instance{nullptr};
 };
 
 // Holds one scratch buffer for the length of a scope.

@@ -4,11 +4,17 @@
 #include "rasterizers/common/ZMRasterizerContext_internal.h"
 #include "rasterizers/common/ZMRasterizerDriver.h"
 
+#include <atomic>
+
 using namespace zm_context;
 
 namespace {
 
 constexpr int kInitialObjectTableSize = 512;
+
+// Generations are drawn from one sequence for every context, so that a
+// context made where another was never repeats the other's values.
+std::atomic<DWORD> g_BufferGenerations{0};
 
 } // namespace
 
@@ -32,6 +38,11 @@ ZMRasterizerContext::ZMRasterizerContext(ZMRasterizerDriver *iDriver)
     SetRenderStateDefaults();
     InvalidateStateCache();
     m_RenderStates[YXRENDERSTATE_LOCKMATERIAL].Flags |= ZMSTATE_HANDLED;
+    BuffersChanged();
+}
+
+void ZMRasterizerContext::BuffersChanged() {
+    m_BufferGeneration = g_BufferGenerations.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 ZMRasterizerContext::~ZMRasterizerContext() {

@@ -288,6 +288,10 @@ public:
     // The texture drawn into, 0 for the back buffer.
     DWORD GetTargetTexture() const { return m_TargetTexture; }
     int GetFrameCounter() const { return m_FrameCounter; }
+    // Changes whenever an object table or a sub buffer's pool changes, and
+    // never takes a value another context had: while it stays the same,
+    // every GetSubVertexBufferData and GetSubIndexBufferData answers as before.
+    DWORD GetBufferGeneration() const { return m_BufferGeneration; }
     // Vertex pools, index pools.
     int GetSharedPoolCount(BOOL iIndexPools) const { return m_PoolCounts[iIndexPools ? 1 : 0]; }
     BOOL IsRetainedMode() const { return m_RetainedMode; }
@@ -303,6 +307,8 @@ public:
 protected:
     // The cached value of a render state, or its default.
     DWORD RenderStateValue(DWORD iState) const;
+    // A new buffer generation: the objects or what GetSub*BufferData reads of them changed.
+    void BuffersChanged();
     // The objects of the tables, found without a virtual call (textures only once created).
     ZMTextureDesc *TextureObject(DWORD iTexture) const;
     ZMSpriteDesc *SpriteObject(DWORD iSprite) const;
@@ -364,6 +370,7 @@ protected:
     XArray<ZMRasterizerObjectDesc *> m_DeferredSubVertexBuffers[ZMRASTERIZER_FRAMESLOTS];
     XArray<ZMRasterizerObjectDesc *> m_DeferredSubIndexBuffers[ZMRASTERIZER_FRAMESLOTS];
     int m_FrameCounter = 0;
+    DWORD m_BufferGeneration = 0;
     ZMStateEntry m_RenderStates[YXRENDERSTATE_COUNT];
     ZMStateEntry m_StageStates[YXTEXTURESTAGE_COUNT][YXTEXTURESTAGESTATE_COUNT];
     DWORD m_CacheHits = 0;

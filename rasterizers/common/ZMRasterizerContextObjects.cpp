@@ -89,6 +89,7 @@ BOOL ZMRasterizerContext::DeleteObject(DWORD iIndex, DWORD iKind) {
         if (!DrawnRecently(drawn))
             break;
         m_Objects[bit][int(iIndex)] = nullptr;
+        BuffersChanged();
         const int slot = FrameSlot();
         (iKind == ZMRASTERIZER_SUBVERTEXBUFFER ? m_DeferredSubVertexBuffers : m_DeferredSubIndexBuffers)[slot]
             .PushBack(object);
@@ -139,6 +140,7 @@ BOOL ZMRasterizerContext::FlushObjects(DWORD iKindMask) {
 void ZMRasterizerContext::RemoveObject(DWORD iIndex, int iBit) {
     ZMRasterizerObjectDesc *object = m_Objects[iBit][int(iIndex)];
     m_Objects[iBit][int(iIndex)] = nullptr;
+    BuffersChanged();
     --m_ObjectCounts[iBit];
     delete object;
 }
@@ -153,6 +155,7 @@ void ZMRasterizerContext::DeleteAllObjects(int iBit) {
         delete object;
     }
     m_ObjectCounts[iBit] = 0;
+    BuffersChanged();
 }
 
 void ZMRasterizerContext::UpdateObjectArrays(ZMRasterizer *iRasterizer, DWORD) {
@@ -165,6 +168,7 @@ void ZMRasterizerContext::UpdateObjectArrays(ZMRasterizer *iRasterizer, DWORD) {
         for (int i = old; i < size; ++i)
             table[i] = nullptr;
     }
+    BuffersChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -330,6 +334,7 @@ BOOL ZMRasterizerContext::SetObject(DWORD iIndex, DWORD iKind, ZMRasterizerObjec
     ZMRasterizerObjectDesc *&slot = m_Objects[bit][int(iIndex)];
     ZMRasterizerObjectDesc *previous = slot;
     slot = iObject;
+    BuffersChanged();
     if (previous)
         delete previous;
     else

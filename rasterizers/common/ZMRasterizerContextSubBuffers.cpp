@@ -150,6 +150,7 @@ void ZMRasterizerContext::DeletePool(ZMSharedBufferPool *iPool) {
     }
     --m_PoolCounts[indices ? 1 : 0];
     delete iPool;
+    BuffersChanged();
 }
 
 void ZMRasterizerContext::ReleaseAllPools() {
@@ -222,6 +223,7 @@ ZMRasterizerObjectDesc *ZMRasterizerContext::RenewSubBuffer(DWORD iIndex, int iB
     ZMRasterizerObjectDesc *old = slot;
     // The new range is taken while the old one is still held, so that the two differ.
     slot = nullptr;
+    BuffersChanged();
     --m_ObjectCounts[iBit];
     BOOL renewed;
     if (iBit == kSubVertexBit) {

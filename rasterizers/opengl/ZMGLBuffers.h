@@ -24,6 +24,13 @@ struct ZMGLVertexBuffer : ZMVertexBufferDesc {
     ZMGLVertexBuffer(const ZMVertexBufferDesc &iDesc, ZMGLRasterizerContext *iContext, GLuint iName)
         : ZMVertexBufferDesc(iDesc), Buffer(iContext, iName) {}
     ZMGLBufferName Buffer;
+    // Whether a lock may have written a specular colour other than black:
+    // until then adding the specular colours changes no pixel, and draws
+    // leave colour sum off. The open lock's first vertex and count, mapped
+    // readable for the unlock to look at them.
+    BOOL SpecularColored = FALSE;
+    BYTE *Locked = nullptr;
+    DWORD LockedCount = 0;
 };
 
 struct ZMGLIndexBuffer : ZMIndexBufferDesc {

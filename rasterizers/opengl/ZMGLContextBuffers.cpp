@@ -126,11 +126,11 @@ BOOL ZMGLRasterizerContext::CreateGLIndexBuffer(DWORD iIndex, const ZMIndexBuffe
 // Locks
 
 void *ZMGLRasterizerContext::MapBuffer(GLenum iTarget, GLuint iName, DWORD iFlags, GLsizeiptrARB iSize,
-                                       size_t iOffset) {
+                                       size_t iOffset, GLenum iAccess) {
     m_State.BindBuffer(iTarget, iName);
     if (ZMGLIsDynamicBuffer(iFlags))
         m_GL.BufferData(iTarget, iSize, nullptr, GL_DYNAMIC_DRAW_ARB);
-    BYTE *mapped = static_cast<BYTE *>(m_GL.MapBuffer(iTarget, GL_WRITE_ONLY_ARB));
+    BYTE *mapped = static_cast<BYTE *>(m_GL.MapBuffer(iTarget, iAccess));
     // The mapping outlives the binding; draws from memory need none bound.
     m_State.BindBuffer(iTarget, 0);
     return mapped ? mapped + iOffset : nullptr;
@@ -147,20 +147,40 @@ void *ZMGLRasterizerContext::LockVertexBuffer(DWORD iVertexBuffer, DWORD iStartV
                                               DWORD iLockFlags) {
     if (iVertexBuffer == 0)
         return nullptr;
-    const ZMGLVertexBuffer *buffer = GLVertexBuffer(iVertexBuffer);
+    ZMGLVertexBuffer *buffer = GLVertexBuffer(iVertexBuffer);
     if (!buffer)
         return ZMRasterizerContext::LockVertexBuffer(iVertexBuffer, iStartVertex, iVertexCount, iLockFlags);
     if (!RangeFits(iStartVertex, iVertexCount, buffer->MaxVertexCount))
         return nullptr;
-    return MapBuffer(GL_ARRAY_BUFFER_ARB, buffer->Buffer.Name, buffer->Flags,
-                     BufferBytes(buffer->MaxVertexCount, buffer->VertexSize),
-                     size_t(iStartVertex) * buffer->VertexSize);
+    // Only a lock that may change the answer reads what it wrote.
+    const BOOL watched = (buffer->VertexFormat & YXVF_SPECULAR) && !buffer->SpecularColored;
+    BYTE *mapped = static_cast<BYTE *>(MapBuffer(GL_ARRAY_BUFFER_ARB, buffer->Buffer.Name, buffer->Flags,
+                                                 BufferBytes(buffer->MaxVertexCount, buffer->VertexSize),
+                                                 size_t(iStartVertex) * buffer->VertexSize,
+                                                 watched ? GL_READ_WRITE_ARB : GL_WRITE_ONLY_ARB));
+    buffer->Locked = watched ? mapped : nullptr;
+    // A count of 0 names the vertices to the end.
+    buffer->LockedCount = iVertexCount ? iVertexCount : buffer->MaxVertexCount - iStartVertex;
+    return mapped;
+}
+
+void ZMGLRasterizerContext::NoteSpecularColors(ZMGLVertexBuffer &ioBuffer) {
+    YxPrimitiveData data;
+    YxBuildPrimitiveData(ioBuffer.Locked, ioBuffer, data);
+    for (DWORD v = 0; v < ioBuffer.LockedCount && !ioBuffer.SpecularColored; ++v)
+        ioBuffer.SpecularColored =
+            (YxStridedRead<DWORD>(data.SpecularColors.Ptr, data.SpecularColors.Stride, int(v)) &
+             0x00FFFFFF) != 0;
 }
 
 BOOL ZMGLRasterizerContext::UnlockVertexBuffer(DWORD iVertexBuffer) {
-    const ZMGLVertexBuffer *buffer = GLVertexBuffer(iVertexBuffer);
+    ZMGLVertexBuffer *buffer = GLVertexBuffer(iVertexBuffer);
     if (!buffer)
         return ZMRasterizerContext::UnlockVertexBuffer(iVertexBuffer);
+    if (buffer->Locked) {
+        NoteSpecularColors(*buffer);
+        buffer->Locked = nullptr;
+    }
     return UnmapBuffer(GL_ARRAY_BUFFER_ARB, buffer->Buffer.Name);
 }
 
@@ -175,7 +195,7 @@ WORD *ZMGLRasterizerContext::LockIndexBuffer(DWORD iIndexBuffer, DWORD iStartInd
         return nullptr;
     return static_cast<WORD *>(MapBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, buffer->Buffer.Name, buffer->Flags,
                                          BufferBytes(buffer->MaxIndexCount, sizeof(WORD)),
-                                         size_t(iStartIndex) * sizeof(WORD)));
+                                         size_t(iStartIndex) * sizeof(WORD), GL_WRITE_ONLY_ARB));
 }
 
 BOOL ZMGLRasterizerContext::UnlockIndexBuffer(DWORD iIndexBuffer) {

@@ -6,6 +6,8 @@
 #include "rasterizers/opengl/ZMGLRasterizerDriver.h"
 #include "rasterizers/opengl/ZMGLStateHandlers.h"
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -231,17 +233,45 @@ void ZMGLRasterizerContext::GetBufferArrays(const ZMGLVertexBuffer &iBuffer, DWO
     oArrays.Format = iBuffer.VertexFormat;
     oArrays.VertexSize = iBuffer.VertexSize;
     oArrays.StartVertex = iStartVertex;
-    oArrays.Specular = m_Specular;
+    oArrays.Specular = SpecularSum(iBuffer);
     memcpy(oArrays.Textures, m_StageTextures, sizeof(oArrays.Textures));
     memcpy(oArrays.Sets, m_TexCoordSet, sizeof(oArrays.Sets));
     memcpy(oArrays.CombinerSetups, m_CombinerSetup, sizeof(oArrays.CombinerSetups));
     oArrays.Changes = m_State.Changes();
 }
 
+namespace {
+
+// Two tables of one word a texture stage, compared in two 16-byte halves.
+template <class A, class B>
+bool SameStageWords(const A (&iA)[YXTEXTURESTAGE_COUNT], const B (&iB)[YXTEXTURESTAGE_COUNT]) {
+    static_assert(sizeof(iA) == 32 && sizeof(iB) == 32);
+    const __m128i *a = reinterpret_cast<const __m128i *>(iA);
+    const __m128i *b = reinterpret_cast<const __m128i *>(iB);
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(a), _mm_loadu_si128(b)),
+                                       _mm_cmpeq_epi32(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
+} // namespace
+
+BOOL ZMGLRasterizerContext::SpecularSum(const ZMGLVertexBuffer &iBuffer) const {
+    return m_Specular && iBuffer.SpecularColored;
+}
+
+// Every draw of a buffer asks: the fields are compared in place, the
+// scalars first, rather than built into a record and compared whole.
+BOOL ZMGLRasterizerContext::BoundArraysMatch(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) const {
+    const BufferArrays &bound = m_BoundArrays;
+    return bound.Buffer == &iBuffer && bound.Changes == m_State.Changes() &&
+           bound.StartVertex == iStartVertex && bound.Name == iBuffer.Buffer.Name &&
+           bound.Format == iBuffer.VertexFormat && bound.VertexSize == iBuffer.VertexSize &&
+           bound.Specular == SpecularSum(iBuffer) && SameStageWords(bound.Textures, m_StageTextures) &&
+           SameStageWords(bound.Sets, m_TexCoordSet) && SameStageWords(bound.CombinerSetups, m_CombinerSetup);
+}
+
 BOOL ZMGLRasterizerContext::BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) {
-    BufferArrays wanted;
-    GetBufferArrays(iBuffer, iStartVertex, wanted);
-    if (memcmp(&wanted, &m_BoundArrays, sizeof(wanted)) == 0)
+    if (BoundArraysMatch(iBuffer, iStartVertex))
         return m_BoundArraysScreen;
     YxPrimitiveData arrays;
     YxBuildPrimitiveData(g_LayoutBase, iBuffer, arrays);
@@ -268,7 +298,7 @@ BOOL ZMGLRasterizerContext::BindVertexBufferArrays(const ZMGLVertexBuffer &iBuff
         m_State.White();
     m_State.EnableArray(ZMGLStateShadow::kColorArray, arrays.Colors.Ptr != nullptr);
     if (m_GL.SecondaryColorPointer) {
-        const BOOL specular = m_Specular && arrays.SpecularColors.Ptr;
+        const BOOL specular = SpecularSum(iBuffer) && arrays.SpecularColors.Ptr;
         if (specular)
             m_State.ArrayPointer(ZMGLStateShadow::kSecondaryColorArray, m_BgraColors ? GL_BGRA : 3,
                                  GL_UNSIGNED_BYTE, arrays.SpecularColors.Stride, arrays.SpecularColors.Ptr);

@@ -320,37 +320,58 @@ BOOL ZMGLRasterizerContext::SetTexture(DWORD iTexture, int iStage) {
     ZMGLTextureDesc *texture = GLTexture(iTexture);
     if (m_StageTextures[iStage] == texture)
         return TRUE;
+    return BindTexture(texture, iStage);
+}
+
+BOOL ZMGLRasterizerContext::BindTexture(ZMGLTextureDesc *iTexture, int iStage) {
     if (iStage >= TextureUnitCount())
         return FALSE;
-    m_StageTextures[iStage] = texture;
+    m_StageTextures[iStage] = iTexture;
     SelectUnit(iStage);
     const BOOL cubeMaps = m_GLDriver->m_Found.TextureCubeMap;
-    if (!texture) {
+    if (!iTexture) {
         m_State.Target(iStage, GL_TEXTURE_2D, FALSE);
         if (cubeMaps)
             m_State.Target(iStage, GL_TEXTURE_CUBE_MAP_ARB, FALSE);
         return TRUE;
     }
-    if (texture->IsCubeMap()) {
+    if (iTexture->IsCubeMap()) {
         m_State.Target(iStage, GL_TEXTURE_CUBE_MAP_ARB, TRUE);
     } else {
         if (cubeMaps)
             m_State.Target(iStage, GL_TEXTURE_CUBE_MAP_ARB, FALSE);
         m_State.Target(iStage, GL_TEXTURE_2D, TRUE);
     }
-    glBindTexture(texture->Target(), texture->Name);
+    glBindTexture(iTexture->Target(), iTexture->Name);
     const struct {
         DWORD State, Value;
-    } samplers[] = {{YXTSS_BORDERCOLOR, texture->BorderColor},
-                    {YXTSS_MINFILTER, texture->MinFilter},
-                    {YXTSS_MAGFILTER, texture->MagFilter},
-                    {YXTSS_ADDRESSU, texture->AddressU},
-                    {YXTSS_ADDRESSV, texture->AddressV}};
+    } samplers[] = {{YXTSS_BORDERCOLOR, iTexture->BorderColor},
+                    {YXTSS_MINFILTER, iTexture->MinFilter},
+                    {YXTSS_MAGFILTER, iTexture->MagFilter},
+                    {YXTSS_ADDRESSU, iTexture->AddressU},
+                    {YXTSS_ADDRESSV, iTexture->AddressV}};
     for (const auto &sampler : samplers) {
         m_StageStates[iStage][sampler.State].Value = sampler.Value;
         m_StageStates[iStage][sampler.State].Flags |= ZMSTATE_VALID;
     }
     return TRUE;
+}
+
+// Each stage goes through the same sets as the base makes them, though a
+// set the caches already hold is answered here, with no call: the end of
+// every mesh draw comes through here with the stages already off.
+int ZMGLRasterizerContext::DisableTextureStages() {
+    const int highest = m_HighestStageTouched;
+    const ZMGLTextureDesc *none = GLTexture(0);
+    for (int stage = 0; stage <= highest; ++stage) {
+        if (m_StageTextures[stage] != none)
+            SetTexture(0, stage);
+        SetStageStateOnce(stage, YXTSS_COMBINEPRESET, 0);
+        SetStageStateOnce(stage, YXTSS_TEXTURETRANSFORMFLAGS, 0);
+        SetStageStateOnce(stage, YXTSS_TEXCOORDINDEX, DWORD(stage));
+    }
+    m_HighestStageTouched = -1;
+    return highest;
 }
 
 BOOL ZMGLRasterizerContext::DrawSprite(DWORD iSprite, const YxRect *iSource, const YxRect *iDestination) {

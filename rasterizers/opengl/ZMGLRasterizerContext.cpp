@@ -276,6 +276,10 @@ BOOL ZMGLRasterizerContext::SetRenderState(DWORD iState, DWORD iValue) {
         return FALSE;
     if (CacheState(m_RenderStates[iState], iValue))
         return TRUE;
+    return SendRenderState(iState, iValue);
+}
+
+BOOL ZMGLRasterizerContext::SendRenderState(DWORD iState, DWORD iValue) {
     const ZMGLStateHandlers::SetHandler handler = ZMGLStateHandlers::Set[iState];
     if (!handler)
         return FALSE;
@@ -306,6 +310,10 @@ BOOL ZMGLRasterizerContext::SetTextureStageState(int iStage, DWORD iState, DWORD
         return FALSE;
     if (CacheStageState(iStage, iState, iValue))
         return TRUE;
+    return SendStageState(iStage, iState, iValue);
+}
+
+BOOL ZMGLRasterizerContext::SendStageState(int iStage, DWORD iState, DWORD iValue) {
     // A stage beyond the texture units has no unit for the handlers to select.
     const ZMGLStateHandlers::StageHandler handler = ZMGLStateHandlers::Stage[iState];
     if (handler && iStage < TextureUnitCount() && handler(*this, iStage, iValue))

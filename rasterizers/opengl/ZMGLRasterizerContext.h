@@ -97,11 +97,13 @@ public:
     BOOL SetRenderState(DWORD iState, DWORD iValue) override;
     // A handler answers while the cache holds no value.
     BOOL GetRenderState(DWORD iState, DWORD *oValue) override;
-    BOOL SetTextureStageState(int iStage, DWORD iState, DWORD iValue) override;
+    BOOL SetTextureStageState(int iStage, DWORD iState, DWORD iValue) final;
     // Binds the texture to the stage's unit (0 unbinds) and takes the
     // texture's sampler values into the stage cache; the highest stage used
     // is kept. FALSE for a stage beyond the driver's units.
-    BOOL SetTexture(DWORD iTexture, int iStage = 0) override;
+    BOOL SetTexture(DWORD iTexture, int iStage = 0) final;
+    // The sets of the base, in its order.
+    int DisableTextureStages() override;
     // Draws each tile of the sprite's source rectangle into the destination
     // rectangle (both inside); lighting, depth and culling are left off.
     BOOL DrawSprite(DWORD iSprite, const YxRect *iSource, const YxRect *iDestination) override;
@@ -175,6 +177,18 @@ protected:
 
     // The GL state every context starts from.
     void SetInitialState();
+    // What a set the cache does not hold sends to GL (a handler's answer).
+    // Kept out of line, with BindTexture, so that the cache hits before
+    // them need no registers saved nor the global table's address.
+    [[gnu::noinline]] BOOL SendRenderState(DWORD iState, DWORD iValue);
+    [[gnu::noinline]] BOOL SendStageState(int iStage, DWORD iState, DWORD iValue);
+    // SetTextureStageState of a stage and state inside the tables, the cache read inline.
+    void SetStageStateOnce(int iStage, DWORD iState, DWORD iValue) {
+        if (!CacheStageState(iStage, iState, iValue))
+            SendStageState(iStage, iState, iValue);
+    }
+    // Binds a texture other than the stage's to it.
+    [[gnu::noinline]] BOOL BindTexture(ZMGLTextureDesc *iTexture, int iStage);
     // The model-view matrix of world and view, in GL's view space.
     void LoadModelView();
     BOOL SetTextureMatrix(int iStage, const YxMatrix &iMatrix);
@@ -225,13 +239,20 @@ protected:
         DWORD Changes;
     };
     void GetBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex, BufferArrays &oArrays) const;
+    // Whether the buffer's specular colours are added: black ones add nothing.
+    BOOL SpecularSum(const ZMGLVertexBuffer &iBuffer) const;
+    // Whether GetBufferArrays would give the last set-up.
+    BOOL BoundArraysMatch(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) const;
     BOOL CreateGLVertexBuffer(DWORD iIndex, const ZMVertexBufferDesc &iDesc);
     BOOL CreateGLIndexBuffer(DWORD iIndex, const ZMIndexBufferDesc &iDesc);
     // A GL buffer of the size bound to the target for creation; 0 when GL
     // could not make it that large.
     GLuint NewBufferName(GLenum iTarget, GLsizeiptrARB iBytes, DWORD iFlags);
     // Maps bytes from iOffset of a GL buffer bound to iTarget.
-    void *MapBuffer(GLenum iTarget, GLuint iName, DWORD iFlags, GLsizeiptrARB iSize, size_t iOffset);
+    void *MapBuffer(GLenum iTarget, GLuint iName, DWORD iFlags, GLsizeiptrARB iSize, size_t iOffset,
+                    GLenum iAccess);
+    // Before the unlock of a watched lock: whether it wrote a specular colour other than black.
+    void NoteSpecularColors(ZMGLVertexBuffer &ioBuffer);
     BOOL UnmapBuffer(GLenum iTarget, GLuint iName);
     // Whether sub buffers with flag 8 are whole GL buffers here.
     BOOL OwnsSubBuffers(DWORD iFlags) const;

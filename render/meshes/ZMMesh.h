@@ -167,6 +167,11 @@ public:
     int m_IndexCount = 0;
     ZMDWORD m_Flags = 0;
     XArray<int> m_Faces;
+    // The buffer generation of the mesh's rasterizer context in which both
+    // buffers of the group were found to fit these counts (0 for never).
+    DWORD m_KeptGeneration = 0;
+    int m_KeptVertexCount = 0;
+    int m_KeptIndexCount = 0;
 };
 
 // What a progressive mesh keeps: the level drawn, the geomorph settings,
@@ -592,7 +597,10 @@ private:
                      DWORD iStateBits, DWORD iHash, DWORD iPartFlags);
     BOOL KeepOrCreateVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFormat,
                                   int iVertexSize);
-    BOOL KeepOrCreateIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup);
+    // TRUE when the index buffer is new; oHeld whether the group has one after it.
+    BOOL KeepOrCreateIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, BOOL &oHeld);
+    // Whether both buffers of the group are known to fit without asking the context.
+    BOOL GroupBuffersKept(const ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup) const;
     // UpdateGroupBuffers for the draw data the draw has just built.
     void KeepGroupBuffers(ZMRasterizerContext *iContext);
     void FillVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFlags);
@@ -630,6 +638,9 @@ private:
     ZMDWORD m_ChannelMode = 0;
     XArray<int> m_SinglePassChannels;
     ZMRasterizerContext *m_BufferContext = nullptr;
+    // The vertex format and dynamic hint the kept group buffers were checked for.
+    DWORD m_KeptFormat = 0;
+    ZMDWORD m_KeptHint = 0;
     int m_RefillCount = 0;
     ZMCallbackRecord *m_CallBacks = nullptr;
     XArray<YxVector> m_Tangents;

@@ -55,8 +55,10 @@ BOOL ZMMesh::KeepOrCreateVertexBuffer(ZMRasterizerContext *iContext, const ZMMat
     return TRUE;
 }
 
-BOOL ZMMesh::KeepOrCreateIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup) {
+BOOL ZMMesh::KeepOrCreateIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup,
+                                     BOOL &oHeld) {
     DWORD index = iGroup.m_IndexBufferIndex;
+    oHeld = TRUE;
     if (ZMSubIndexBufferDesc *held = iContext->GetSubIndexBufferData(index)) {
         bool dynamic = (held->Flags & kDynamicBit) != 0;
         if (dynamic == bool(m_Flags & YXMESH_HINTDYNAMIC) && held->IndexCount >= DWORD(iGroup.m_IndexCount) &&
@@ -67,7 +69,17 @@ BOOL ZMMesh::KeepOrCreateIndexBuffer(ZMRasterizerContext *iContext, const ZMMate
     ZMSubIndexBufferDesc desc;
     desc.Flags = (m_Flags & YXMESH_HINTDYNAMIC) ? kDynamicBuffer : kStaticBuffer;
     desc.IndexCount = iGroup.m_IndexCount;
-    return iContext->CreateObject(index, ZM_OBJECTKIND_MESHIB, &desc);
+    oHeld = iContext->CreateObject(index, ZM_OBJECTKIND_MESHIB, &desc);
+    return oHeld;
+}
+
+// The buffers a check found fitting still fit while the context's buffers,
+// the group's counts and the mesh's format and hint are what they were.
+BOOL ZMMesh::GroupBuffersKept(const ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup) const {
+    return m_BufferContext == iContext && iGroup.m_KeptGeneration == iContext->GetBufferGeneration() &&
+           iGroup.m_KeptVertexCount == iGroup.m_VertexCount &&
+           iGroup.m_KeptIndexCount == iGroup.m_IndexCount && m_KeptFormat == m_VertexFormat &&
+           m_KeptHint == (m_Flags & YXMESH_HINTDYNAMIC);
 }
 
 void ZMMesh::FillVertexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup, DWORD iFlags) {
@@ -136,12 +148,27 @@ void ZMMesh::KeepGroupBuffers(ZMRasterizerContext *iContext) {
         ZMMaterialGroup &group = *m_Groups[g];
         if (group.m_VertexCount == 0 || group.m_IndexCount == 0 || !group.m_VertexBufferIndex)
             continue;
-        if (KeepOrCreateVertexBuffer(iContext, group, format, vertexSize) && m_FramesSinceRefill == 0)
+        if (GroupBuffersKept(iContext, group)) {
+            if (m_FramesSinceRefill == 0)
+                FillVertexBuffer(iContext, group, flags);
+            if (m_Flags & YXMESH_UPDATEINDEXBUF)
+                FillIndexBuffer(iContext, group);
+            continue;
+        }
+        const BOOL vertices = KeepOrCreateVertexBuffer(iContext, group, format, vertexSize);
+        if (vertices && m_FramesSinceRefill == 0)
             FillVertexBuffer(iContext, group, flags);
-        if (KeepOrCreateIndexBuffer(iContext, group) || (m_Flags & YXMESH_UPDATEINDEXBUF))
+        BOOL indices = FALSE;
+        if (KeepOrCreateIndexBuffer(iContext, group, indices) || (m_Flags & YXMESH_UPDATEINDEXBUF))
             FillIndexBuffer(iContext, group);
+        // Fills may have moved the buffers: the generation is read after them.
+        group.m_KeptGeneration = vertices && indices ? iContext->GetBufferGeneration() : 0;
+        group.m_KeptVertexCount = group.m_VertexCount;
+        group.m_KeptIndexCount = group.m_IndexCount;
     }
     m_BufferContext = iContext;
+    m_KeptFormat = format;
+    m_KeptHint = m_Flags & YXMESH_HINTDYNAMIC;
     m_Flags &= ~kDrawChangeFlags;
     ++m_FramesSinceRefill;
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -272,6 +273,38 @@ TEST_F(MessageTest, DeletedObjectsLeaveWaitsAndRecipients) {
     m_Messages->PostProcess();
     m_Context->DestroyObject(kept->m_Outputs[0]);
     EXPECT_EQ(m_Messages->GetWaitList(0)->Size(), 0);
+}
+
+// However earlier waits ended, the waits registered before and after still
+// leave with their objects.
+TEST_F(MessageTest, WaitsLeaveWithTheirObjectsHoweverOthersEnded) {
+    typedef std::function<void(ZMBeObject *, ZMTestBehavior *)> End;
+    const std::vector<std::pair<const char *, End>> ends = {
+        {"delivered",
+         [&](ZMBeObject *iObject, ZMTestBehavior *) {
+             m_Messages->SendMessageSingle(0, iObject);
+             m_Messages->PostProcess();
+         }},
+        {"unregistered",
+         [&](ZMBeObject *, ZMTestBehavior *iWaiter) { m_Messages->UnRegisterWait(0, iWaiter, 0); }},
+        {"object deleted", [&](ZMBeObject *iObject, ZMTestBehavior *) { m_Context->DestroyObject(iObject); }},
+        {"output deleted",
+         [&](ZMBeObject *, ZMTestBehavior *iWaiter) { m_Context->DestroyObject(iWaiter->m_Outputs[0]); }},
+        {"reset", [&](ZMBeObject *, ZMTestBehavior *) { m_Messages->OnReset(); }},
+        {"cleared", [&](ZMBeObject *, ZMTestBehavior *) { m_Messages->PreClearAll(); }},
+    };
+    for (const auto &[name, end] : ends) {
+        SCOPED_TRACE(name);
+        ZMBeObject *before = Make(), *ended = Make(), *after = Make();
+        m_Messages->RegisterWait(0, Waiter(before), 0, before);
+        ZMTestBehavior *waiter = Waiter(ended);
+        m_Messages->RegisterWait(0, waiter, 0, ended);
+        end(ended, waiter);
+        m_Messages->RegisterWait(0, Waiter(after), 0, after);
+        m_Context->DestroyObject(before);
+        m_Context->DestroyObject(after);
+        EXPECT_EQ(m_Messages->GetWaitList(0)->Size(), 0);
+    }
 }
 
 TEST_F(MessageTest, ResetEndsWaitsAndMessagesButKeepsTypes) {

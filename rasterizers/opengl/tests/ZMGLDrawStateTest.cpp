@@ -201,6 +201,61 @@ TEST_F(DrawStateTest, AChangedMaterialReachesTheNextDraw) {
     EXPECT_EQ(darkAgain, dark);
 }
 
+// Black specular colours add nothing: a buffer holding only those is drawn
+// with colour sum off, until a lock writes one of another colour.
+TEST_F(DrawStateTest, ColourSumWaitsForASpecularColourOtherThanBlack) {
+    if (!m_Context->GetEntryPoints().HasBufferObjects() || !m_Context->GetEntryPoints().SecondaryColorPointer)
+        GTEST_SKIP() << "no buffer objects or secondary colours";
+    struct BufferVertex {
+        float x, y, z, rhw;
+        DWORD color, specular;
+    };
+    constexpr DWORD kGrey = 0xFF808080, kBlue = 0x000000FF, kOpaqueBlack = 0xFF000000;
+    std::vector<BufferVertex> quad;
+    for (const ScreenVertex &corner : m_Quad)
+        quad.push_back({corner.x, corner.y, corner.z, corner.rhw, kGrey, kOpaqueBlack});
+    int vertexSize = 0;
+    ZMVertexBufferDesc desc;
+    desc.VertexFormat = ZMGetVertexFormat(YXVD_TRANSFORMED | YXVD_COLORS | YXVD_SPECULARCOLORS, &vertexSize);
+    desc.MaxVertexCount = DWORD(quad.size());
+    const DWORD index = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_VERTEXBUFFER);
+    ASSERT_TRUE(m_Context->CreateObject(index, ZMRASTERIZER_VERTEXBUFFER, &desc));
+    auto fill = [&](DWORD iFirst, DWORD iCount) {
+        YxPrimitiveData data;
+        data.VertexCount = int(iCount);
+        data.Flags = YXVD_TRANSFORMED | YXVD_COLORS | YXVD_SPECULARCOLORS;
+        data.Positions = YxStridedData(&quad[iFirst].x, sizeof(BufferVertex));
+        data.Colors = YxStridedData(&quad[iFirst].color, sizeof(BufferVertex));
+        data.SpecularColors = YxStridedData(&quad[iFirst].specular, sizeof(BufferVertex));
+        void *memory = m_Context->LockVertexBuffer(index, iFirst, iCount, 0);
+        ASSERT_NE(memory, nullptr);
+        YxWriteVertices(memory, desc.VertexFormat, vertexSize, data);
+        EXPECT_TRUE(m_Context->UnlockVertexBuffer(index));
+    };
+    auto draw = [&] {
+        m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000, 1.0f, 0, 0, nullptr);
+        EXPECT_TRUE(m_Context->DrawPrimitiveVB(YXPRIMITIVE_TRIANGLEFAN, index, 0, 4));
+        return At(Colors(), 32, 24);
+    };
+    ASSERT_TRUE(m_Context->SetRenderState(YXRENDERSTATE_SPECULARENABLE, 1));
+    fill(0, 4);
+    EXPECT_EQ(draw(), kGrey);
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_SUM_EXT));
+    for (BufferVertex &vertex : quad)
+        vertex.specular = kBlue;
+    fill(1, 3);
+    const DWORD summed = draw();
+    EXPECT_TRUE(glIsEnabled(GL_COLOR_SUM_EXT));
+    EXPECT_NEAR(int(summed & 0xFF), 0xFF, 1) << std::hex << summed;
+    EXPECT_NEAR(int(summed >> 8 & 0xFF), 0x80, 1) << std::hex << summed;
+    for (BufferVertex &vertex : quad)
+        vertex.specular = kOpaqueBlack;
+    fill(0, 4);
+    EXPECT_EQ(draw(), kGrey);
+    EXPECT_TRUE(glIsEnabled(GL_COLOR_SUM_EXT)) << "a buffer once coloured stays summed";
+    m_Context->SetRenderState(YXRENDERSTATE_SPECULARENABLE, 0);
+}
+
 // The draws of one vertex buffer, and whatever comes between them: a draw
 // that finds the buffer's arrays already in place must still show each change.
 TEST_F(DrawStateTest, DrawsOfOneBufferShowWhatChangedBetweenThem) {

@@ -426,6 +426,35 @@ TEST_F(StageTest, PresetsBeyondTheUnitsAndFiltersWithoutMipmaps) {
     EXPECT_EQ(m_Context->GetCacheHits(), hits + 1);
 }
 
+// Disabling unbinds each stage's texture and resets its states; stages
+// already off answer every one of those sets from the caches.
+TEST_F(StageTest, DisablingUnbindsTheTexturesAndResetsTheStates) {
+    std::vector<DWORD> pixels = Solid(4, 4, 0xFF808080);
+    const DWORD index = NewTexture(4, 4);
+    ASSERT_TRUE(m_Context->LoadTexture(index, Image(pixels, 4, 4)));
+    ASSERT_TRUE(m_Context->SetTexture(index, 1));
+    ASSERT_TRUE(m_Context->SetTextureStageState(1, YXTSS_COMBINEPRESET, 34));
+    ASSERT_TRUE(m_Context->SetTextureStageState(1, YXTSS_TEXCOORDINDEX, 0));
+    EXPECT_EQ(m_Context->DisableTextureStages(), 1);
+    EXPECT_EQ(m_Context->GetStageTexture(1), nullptr);
+    EXPECT_EQ(m_Context->DisableTextureStages(), -1) << "nothing touched since";
+
+    const DWORD hits = m_Context->GetCacheHits(), misses = m_Context->GetCacheMisses();
+    ASSERT_TRUE(m_Context->SetTexture(0, 1));
+    EXPECT_EQ(m_Context->DisableTextureStages(), 1);
+    EXPECT_EQ(m_Context->GetCacheHits(), hits + 6) << "three sets of each stage";
+    EXPECT_EQ(m_Context->GetCacheMisses(), misses);
+    const DWORD before = m_Context->GetCacheHits();
+    EXPECT_TRUE(m_Context->SetTextureStageState(1, YXTSS_TEXCOORDINDEX, 1));
+    EXPECT_TRUE(m_Context->SetTextureStageState(1, YXTSS_COMBINEPRESET, 0));
+    EXPECT_EQ(m_Context->GetCacheHits(), before + 2) << "the reset values are held";
+
+    ASSERT_NE(m_Context->GetEntryPoints().ActiveTexture, nullptr);
+    m_Context->GetEntryPoints().ActiveTexture(GL_TEXTURE1_ARB);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    m_Context->MakeCurrent(TRUE);
+}
+
 TEST_F(StageTest, CoordinateIndicesChooseTheSetAndTheirGeneration) {
     if (!Driver()->m_Found.TextureCubeMap)
         GTEST_SKIP();

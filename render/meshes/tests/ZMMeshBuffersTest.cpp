@@ -121,6 +121,40 @@ TEST(MeshGroupBuffers, AreCreatedAtTheGroupIndicesFilledOnceAndRefilledAfterAnEd
     EXPECT_EQ(fixture.Count("LockIndexBuffer"), 0) << "the primitives did not change";
 }
 
+// A buffer the context dropped on its own is made again at the next update
+// and filled anew, though the mesh changed in nothing since it last checked.
+TEST(MeshGroupBuffers, AreMadeAgainAfterTheContextDropsOne) {
+    struct Case {
+        const char *dropped;
+        DWORD kind;
+    } cases[] = {{"vertex buffer", ZM_OBJECTKIND_MESHVB}, {"index buffer", ZM_OBJECTKIND_MESHIB}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dropped);
+        MeshBuffers fixture(0);
+        ZMMesh &mesh = *fixture.m_Mesh;
+        mesh.UpdateGroupBuffers(fixture.m_Context);
+        mesh.UpdateGroupBuffers(fixture.m_Context);
+        const ZMMaterialGroup &group = *mesh.GetGroup(2);
+        const DWORD index =
+            c.kind == ZM_OBJECTKIND_MESHVB ? group.m_VertexBufferIndex : group.m_IndexBufferIndex;
+        ASSERT_TRUE(fixture.m_Context->DeleteObject(index, c.kind));
+        fixture.m_Log.Clear();
+        mesh.UpdateGroupBuffers(fixture.m_Context);
+        EXPECT_EQ(fixture.CreatedAt(c.kind), std::vector<DWORD>{index});
+        EXPECT_EQ(
+            fixture.CreatedAt(c.kind == ZM_OBJECTKIND_MESHVB ? ZM_OBJECTKIND_MESHIB : ZM_OBJECTKIND_MESHVB),
+            std::vector<DWORD>{});
+        if (c.kind == ZM_OBJECTKIND_MESHVB)
+            EXPECT_EQ(fixture.BufferedColor(2, 0),
+                      mesh.GetVertexColor(group.m_Vertices.Size() ? group.m_Vertices[0] : 0));
+        else
+            EXPECT_EQ(fixture.Count("LockIndexBuffer"), 1);
+        fixture.m_Log.Clear();
+        mesh.UpdateGroupBuffers(fixture.m_Context);
+        EXPECT_EQ(fixture.Count("CreateObject"), 0) << "made once";
+    }
+}
+
 // Each change of the mesh's vertex data flags gives buffers made in the
 // format and vertex size of those flags, whatever format came before.
 TEST(MeshGroupBuffers, FollowEveryChangeOfTheVertexFormat) {
