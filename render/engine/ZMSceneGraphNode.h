@@ -1,5 +1,5 @@
 #pragma once
-// A node of the scene graph: one per 3D entity, made by the entity and
+// A node of the scene graph: one per 3D entity, part of the entity and
 // placed under its parent's node or the render manager's root node. The
 // graph keeps what the per-frame traversal needs without asking the
 // entities: render priorities with the children sorted by them, the render
@@ -140,16 +140,18 @@ private:
     void VisitChildren(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside);
     void Visit(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside);
 
-    ZM3dEntity *m_Entity;
-    int m_FrameNumber = 0;
+    // An entity's move reads the flags and the parent, the traversal the
+    // masks and children next: they come first.
     ZMDWORD m_Flags = 0;
-    int m_Index = 0;
-    YxBbox m_Box;
-    WORD m_DescendantsPriority = 0;
-    WORD m_Priority = kPriorityOffset;
+    ZMSceneGraphNode *m_Parent = nullptr;
+    ZM3dEntity *m_Entity;
     ZMDWORD m_OwnMask = 0;
     ZMDWORD m_HierarchicalMask = 0;
-    ZMSceneGraphNode *m_Parent = nullptr;
-    XArray<ZMSceneGraphNode *> m_Children;
     int m_DrawableChildren = 0;
+    XArray<ZMSceneGraphNode *> m_Children;
+    int m_Index = 0;
+    WORD m_DescendantsPriority = 0;
+    WORD m_Priority = kPriorityOffset;
+    int m_FrameNumber = 0;
+    YxBbox m_Box;
 };

@@ -74,20 +74,19 @@ int ZM3dEntity::GetDependenciesCount(int iMode) {
                : 0;
 }
 
-ZM3dEntity::ZM3dEntity(ZMContext *iContext, const char *iName) : ZMRenderObject(iContext, iName) {
+ZM3dEntity::ZM3dEntity(ZMContext *iContext, const char *iName)
+    : ZMRenderObject(iContext, iName), m_Node(this) {
     m_Local.SetIdentity();
     m_World.SetIdentity();
     m_InverseWorld.SetIdentity();
-    m_Node = new ZMSceneGraphNode(this);
     if (ZMRenderManager *manager = RenderManager())
-        manager->GetSceneGraphRoot().AddChild(m_Node);
+        manager->GetSceneGraphRoot().AddChild(&m_Node);
 }
 
 ZM3dEntity::~ZM3dEntity() {
     if (ZMRenderManager *manager = RenderManager())
         manager->ForgetEntity(this);
     DetachFromHierarchy();
-    delete m_Node;
     delete m_Animations;
     delete m_LastFrameMatrix;
     delete m_Skin;
@@ -126,7 +125,7 @@ void ZM3dEntity::Show(ZM_OBJECT_SHOWOPTION iShow) {
         m_MoveableFlags |= YX_MOVEABLE_VISIBLE;
     else if (iShow & ZMHIERARCHICALHIDE)
         m_MoveableFlags |= YX_MOVEABLE_HIERARCHICALHIDE;
-    m_Node->UpdateDrawablePlace(TRUE);
+    m_Node.UpdateDrawablePlace(TRUE);
 }
 
 BOOL ZM3dEntity::IsHiddenByParent() {
@@ -146,7 +145,7 @@ void ZM3dEntity::PreDelete() {
         if (!(m_Children[i]->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
             m_Children[i]->SetParent(nullptr, TRUE);
     if (!m_Parent)
-        m_Node->Detach();
+        m_Node.Detach();
     else if (!(m_Parent->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
         SetParent(nullptr, TRUE);
 }
@@ -308,11 +307,11 @@ ZMERROR ZM3dEntity::RemoveFromScene(ZMScene *iScene, BOOL iDependencies) {
 }
 
 void ZM3dEntity::SetZOrder(int iZOrder) {
-    m_Node->SetPriority(iZOrder, 0);
+    m_Node.SetPriority(iZOrder, 0);
 }
 
 int ZM3dEntity::GetZOrder() {
-    return m_Node->GetPriority();
+    return m_Node.GetPriority();
 }
 
 // Hierarchy.
@@ -336,14 +335,14 @@ BOOL ZM3dEntity::SetParent(ZM3dEntity *iParent, BOOL iKeepWorldPos) {
     if (IsAncestorOf(iParent))
         return FALSE;
     LeaveParentsChildren();
-    m_Node->Detach();
+    m_Node.Detach();
     m_Parent = iParent;
     if (iParent) {
         iParent->m_Children.PushBack(this);
-        iParent->m_Node->AddChild(m_Node);
+        iParent->m_Node.AddChild(&m_Node);
     } else if (!(m_ObjectFlags & ZM_OBJECT_TOBEDELETED)) {
         if (ZMRenderManager *manager = RenderManager())
-            manager->GetSceneGraphRoot().AddChild(m_Node);
+            manager->GetSceneGraphRoot().AddChild(&m_Node);
     }
     if (iKeepWorldPos)
         LocalFromWorld();
@@ -492,7 +491,7 @@ ZMDWORD ZM3dEntity::ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
     if (touched & kVisibilityFlags) {
         ModifyObjectFlags(0, ObjectVisibilityFlags(iRemove));
         ModifyObjectFlags(ObjectVisibilityFlags(iAdd), 0);
-        m_Node->UpdateDrawablePlace(TRUE);
+        m_Node.UpdateDrawablePlace(TRUE);
     }
     if (touched & kPriorityFlags) {
         if (iRemove & YX_MOVEABLE_RENDERFIRST)

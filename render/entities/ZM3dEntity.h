@@ -14,12 +14,12 @@
 #include "foundation/math/YxQuaternion.h"
 #include "foundation/math/YxVector.h"
 #include "foundation/system/YxProfiler.h"
+#include "render/engine/ZMSceneGraphNode.h"
 #include "render/entities/ZMRenderObject.h"
 #include "render/meshes/ZMMeshKernels.h"
 
 class ZMMesh;
 class ZMPlace;
-class ZMSceneGraphNode;
 class ZMSkin;
 namespace ZM2_3D {
 class ZMRenderContext;
@@ -91,7 +91,7 @@ public:
     static int GetDependenciesCount(int iMode);
 
     explicit ZM3dEntity(ZMContext *iContext = nullptr, const char *iName = nullptr);
-    // Leaves the hierarchy without moving anyone and frees the node.
+    // Leaves the hierarchy without moving anyone; the node then leaves the graph.
     ~ZM3dEntity() override;
 
     // Object operations.
@@ -294,7 +294,7 @@ public:
     virtual ZMSceneObject *GetObjectAnimation(int iPosition) const;
     virtual int GetObjectAnimationCount() const { return m_Animations ? m_Animations->Size() : 0; }
 
-    ZMSceneGraphNode *GetSceneGraphNode() const { return m_Node; }
+    ZMSceneGraphNode *GetSceneGraphNode() const { return &m_Node; }
     ZM_ID GetReferencePlaceID() const { return m_ReferencePlace; }
     // Stores the place and puts the entity and its descendants into the
     // place's scenes.
@@ -345,6 +345,8 @@ private:
     void JoinMovedEntities();
     // The body of WorldPositionChanged, inline for the position setters.
     void PositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
+    // The body of LocalMatrixChanged, inline for the children a move updates.
+    void LocalChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
     void ResetRenderExtents();
     void LocalFromWorld();
     void UpdateChildren(BOOL iKeepChildren);
@@ -387,20 +389,23 @@ private:
     void KeepExtents(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
     BOOL DrawsBySelf(ZMRenderManager *iManager);
 
-    // What every move touches sits together, the world matrix's position
-    // row just before the flags and the hierarchy: a frame that moves
-    // thousands of entities reads as few cache lines of each as it can.
+    // What every move touches sits together: the local matrix a parent's
+    // move reads, the world matrix with its position row just before the
+    // flags and the hierarchy, then the scene-graph node, whose flags and
+    // parent come first. A frame that moves thousands of entities reads as
+    // few cache lines of each as it can.
+    mutable YxMatrix m_Local;
     YxMatrix m_World;
     ZMDWORD m_MoveableFlags = YX_MOVEABLE_PICKABLE | YX_MOVEABLE_VISIBLE | YX_MOVEABLE_WORLDALIGNED;
     ZM3dEntity *m_Parent = nullptr;
-    ZMSceneGraphNode *m_Node = nullptr;
     XSArray<ZM3dEntity *> m_Children;
     // A move leaves two position rows behind until they are read: a root's
     // local one, which is its world one, and that of the cached inverse,
     // patched from its rotation rows.
     mutable bool m_LocalPositionBehind = false;
     bool m_InversePositionBehind = false;
-    mutable YxMatrix m_Local;
+    // The graph's bookkeeping of the entity, not part of its state.
+    mutable ZMSceneGraphNode m_Node;
     YxMatrix m_InverseWorld;
     XObjectPointerArray m_Meshes;
     ZMMesh *m_CurrentMesh = nullptr;

@@ -41,7 +41,7 @@ ZMMesh *ZM3dEntity::SetCurrentMesh(ZMMesh *iMesh, BOOL iAddIfNotHere) {
         SetBoundingBox(nullptr, FALSE);
     m_MoveableFlags &= ~YX_MOVEABLE_UPTODATE;
     m_CurrentMesh = iMesh;
-    m_Node->InvalidateBox(TRUE);
+    m_Node.InvalidateBox(TRUE);
     if (iMesh && iAddIfNotHere)
         AddMesh(iMesh);
     return previous;
@@ -102,7 +102,7 @@ BOOL ZM3dEntity::IsInViewFrustrum(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFl
             return FALSE;
         if (!(m_CurrentMesh->GetFlags() & YXMESH_BOUNDINGUPTODATE)) {
             m_MoveableFlags &= ~YX_MOVEABLE_UPTODATE;
-            m_Node->InvalidateBox(TRUE);
+            m_Node.InvalidateBox(TRUE);
         }
         box = m_Skin ? &GetBoundingBox(TRUE) : &m_CurrentMesh->GetLocalBox();
     }
@@ -111,11 +111,11 @@ BOOL ZM3dEntity::IsInViewFrustrum(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFl
     int visibility =
         rasterizer->ComputeBoxVisibility(*box, FALSE, UpdatesExtents(iFlags) ? &m_RenderExtents : nullptr);
     if (visibility == 0) {
-        m_Node->ModifyFlags(ZM_SCENEGRAPHNODE_ALLOUTSIDE, 0);
+        m_Node.ModifyFlags(ZM_SCENEGRAPHNODE_ALLOUTSIDE, 0);
         return FALSE;
     }
     if (visibility == 2)
-        m_Node->ModifyFlags(ZM_SCENEGRAPHNODE_ALLINSIDE, 0);
+        m_Node.ModifyFlags(ZM_SCENEGRAPHNODE_ALLINSIDE, 0);
     return TRUE;
 }
 
@@ -123,23 +123,23 @@ BOOL ZM3dEntity::IsInViewFrustrumHierarchic(ZM2_3D::ZMRenderContext *iContext) {
     ZMRasterizerContext *rasterizer = iContext ? iContext->GetRasterizerContext() : nullptr;
     if (!rasterizer)
         return FALSE;
-    m_Node->ModifyFlags(0, ZM_SCENEGRAPHNODE_ALLINSIDE | ZM_SCENEGRAPHNODE_ALLOUTSIDE);
-    int visibility = rasterizer->ComputeBoxVisibility(m_Node->GetHierarchicalBox(), TRUE, nullptr);
+    m_Node.ModifyFlags(0, ZM_SCENEGRAPHNODE_ALLINSIDE | ZM_SCENEGRAPHNODE_ALLOUTSIDE);
+    int visibility = rasterizer->ComputeBoxVisibility(m_Node.GetHierarchicalBox(), TRUE, nullptr);
     if (visibility == 0) {
-        m_Node->ModifyFlags(ZM_SCENEGRAPHNODE_ALLOUTSIDE, 0);
+        m_Node.ModifyFlags(ZM_SCENEGRAPHNODE_ALLOUTSIDE, 0);
         return FALSE;
     }
     if (visibility == 2)
-        m_Node->ModifyFlags(ZM_SCENEGRAPHNODE_ALLINSIDE, 0);
+        m_Node.ModifyFlags(ZM_SCENEGRAPHNODE_ALLINSIDE, 0);
     return TRUE;
 }
 
 BOOL ZM3dEntity::IsAllInsideFrustrum() {
-    return (m_Node->GetFlags() & ZM_SCENEGRAPHNODE_ALLINSIDE) != 0;
+    return (m_Node.GetFlags() & ZM_SCENEGRAPHNODE_ALLINSIDE) != 0;
 }
 
 BOOL ZM3dEntity::IsAllOutsideFrustrum() {
-    return (m_Node->GetFlags() & ZM_SCENEGRAPHNODE_ALLOUTSIDE) != 0;
+    return (m_Node.GetFlags() & ZM_SCENEGRAPHNODE_ALLOUTSIDE) != 0;
 }
 
 int ZM3dEntity::CompareDepth(ZM3dEntity *iOther, const YxVector *iViewpoint) {
@@ -216,7 +216,7 @@ const YxBbox &ZM3dEntity::GetBoundingBox(BOOL iLocal) {
 BOOL ZM3dEntity::SetBoundingBox(const YxBbox *iBox, BOOL iLocal) {
     if (!iBox) {
         m_MoveableFlags &= ~(YX_MOVEABLE_USERBOX | YX_MOVEABLE_UPTODATE);
-        m_Node->InvalidateBox(TRUE);
+        m_Node.InvalidateBox(TRUE);
         return TRUE;
     }
     if (iLocal) {
@@ -226,19 +226,19 @@ BOOL ZM3dEntity::SetBoundingBox(const YxBbox *iBox, BOOL iLocal) {
         m_WorldBox = *iBox;
         m_LocalBox.TransformFrom(*iBox, GetInverseWorldMatrix());
     }
-    m_Node->InvalidateBox(TRUE);
+    m_Node.InvalidateBox(TRUE);
     m_MoveableFlags |= YX_MOVEABLE_USERBOX | YX_MOVEABLE_BOXVALID;
     return TRUE;
 }
 
 const YxBbox &ZM3dEntity::GetHierarchicalBox(BOOL iLocal) {
     if (!iLocal)
-        return m_Node->GetHierarchicalBox();
+        return m_Node.GetHierarchicalBox();
     if (m_Children.Size() == 0) {
         UpdateBox();
         return m_LocalBox;
     }
-    m_HierarchicalBox.TransformFrom(m_Node->GetHierarchicalBox(), GetInverseWorldMatrix());
+    m_HierarchicalBox.TransformFrom(m_Node.GetHierarchicalBox(), GetInverseWorldMatrix());
     return m_HierarchicalBox;
 }
 

@@ -8,7 +8,7 @@
 ZMSkin *ZM3dEntity::CreateSkin() {
     DestroySkin();
     m_Skin = ZMSkin::Create();
-    m_Node->InvalidateBox(TRUE);
+    m_Node.InvalidateBox(TRUE);
     if (m_CurrentMesh)
         m_CurrentMesh->ClearBlendData();
     return m_Skin;

@@ -216,7 +216,7 @@ void ZM3dEntity::LoadTransform(ZMStateChunk *iChunk, BOOL iWorldAligned, YxMatri
     ZMObject *parent = m_Flags & ZM_3DENTITY_PARENTVALID ? iChunk->ReadObject(m_Context) : nullptr;
     SetParent(ZMIsChildClassOf(parent, ZMCID_3DENTITY) ? static_cast<ZM3dEntity *>(parent) : nullptr, TRUE);
     if (m_Flags & ZM_3DENTITY_ZORDERVALID)
-        m_Node->SetPriority(iChunk->ReadInt(), 0);
+        m_Node.SetPriority(iChunk->ReadInt(), 0);
 }
 
 void ZM3dEntity::LoadOlderTransform(ZMStateChunk *iChunk, BOOL iWorldAligned, YxMatrix &oMatrix) {

@@ -80,7 +80,7 @@ BOOL ZM3dEntity::RenderBatched(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags
         return TRUE;
     }
     ZMBatchPriorityGroup *batch =
-        iContext->GetBatchList().GetBatch(DWORD(m_Node->GetPriority()) + kStoredPriorityOffset);
+        iContext->GetBatchList().GetBatch(DWORD(m_Node.GetPriority()) + kStoredPriorityOffset);
     if (DrawsBySelf(iContext->GetRenderManager())) {
         batch->GetDirectObjects().PushBack(this);
     } else {

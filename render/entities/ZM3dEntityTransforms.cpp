@@ -65,7 +65,7 @@ inline void ZM3dEntity::NoteMove() {
 inline void ZM3dEntity::NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared) {
     if (iCleared & YX_MOVEABLE_INVERSEWORLDMATVALID)
         CatchUpInverse();
-    m_Node->InvalidateBox(iWalkAncestors);
+    m_Node.InvalidateBox(iWalkAncestors);
     m_MoveableFlags &= ~(YX_MOVEABLE_UPTODATE | YX_MOVEABLE_WORLDALIGNED | iCleared);
     NoteMove();
 }
@@ -82,6 +82,15 @@ inline void ZM3dEntity::UpdateChildren(BOOL iKeepChildren) {
         UpdateEachChild(iKeepChildren);
 }
 
+inline void ZM3dEntity::LocalChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
+    NoteMatrixChange(iWalkAncestors, YX_MOVEABLE_INVERSEWORLDMATVALID);
+    if (m_Parent)
+        Yx3DMultiplyMatrix(m_World, m_Parent->m_World, Local());
+    else
+        m_World = Local();
+    UpdateChildren(iKeepChildren);
+}
+
 void ZM3dEntity::UpdateEachChild(BOOL iKeepChildren) {
     const YxMatrix *inverse = iKeepChildren ? &GetInverseWorldMatrix() : nullptr;
     for (int i = 0; i < m_Children.Size(); ++i) {
@@ -91,7 +100,7 @@ void ZM3dEntity::UpdateEachChild(BOOL iKeepChildren) {
         if (inverse)
             Yx3DMultiplyMatrix(child->WriteLocal(), *inverse, child->m_World);
         else
-            child->LocalMatrixChanged(FALSE, FALSE);
+            child->LocalChanged(FALSE, FALSE);
     }
 }
 
@@ -107,12 +116,7 @@ void ZM3dEntity::PatchInversePosition() {
 }
 
 void ZM3dEntity::LocalMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
-    NoteMatrixChange(iWalkAncestors, YX_MOVEABLE_INVERSEWORLDMATVALID);
-    if (m_Parent)
-        Yx3DMultiplyMatrix(m_World, m_Parent->m_World, Local());
-    else
-        m_World = Local();
-    UpdateChildren(iKeepChildren);
+    LocalChanged(iKeepChildren, iWalkAncestors);
 }
 
 // Only the position row of the world matrix moved: a root's local matrix

@@ -233,4 +233,40 @@ TEST_F(SceneGraphTest, RandomEditsKeepIndicesPartitionSortAndMasks) {
     }
 }
 
+// The node lives and dies with its entity: whichever entity of a small
+// hierarchy goes, no node of the graph keeps pointing at it and the
+// entities left keep a consistent graph.
+TEST_F(SceneGraphTest, ADestroyedEntityLeavesNoNodeBehind) {
+    enum Doomed { kParent, kChild, kGrandchild };
+    for (Doomed doomed : {kParent, kChild, kGrandchild}) {
+        SCOPED_TRACE(doomed);
+        const int rootChildren = Root().GetChildCount();
+        ZM3dEntity *parent = Entity("Parent"), *child = Entity("Child"), *grandchild = Entity("Grandchild");
+        ZM3dEntity *sibling = Entity("Sibling");
+        child->SetParent(parent);
+        sibling->SetParent(parent);
+        grandchild->SetParent(child);
+        for (ZM3dEntity *entity : {parent, child, grandchild, sibling})
+            RenderContext()->AddObject(entity);
+        ZM3dEntity *const entities[] = {parent, child, grandchild};
+        const ZMSceneGraphNode *gone = Node(entities[doomed]);
+        m_Render.Context().DestroyObject(entities[doomed], 0);
+
+        std::vector<ZMSceneGraphNode *> pending = {&Root()};
+        while (!pending.empty()) {
+            ZMSceneGraphNode *node = pending.back();
+            pending.pop_back();
+            for (ZMSceneGraphNode *below : Children(node)) {
+                EXPECT_NE(below, gone);
+                pending.push_back(below);
+            }
+        }
+        GraphChecker(Root()).Check();
+        for (ZM3dEntity *entity : {parent, child, grandchild, sibling})
+            if (entity != entities[doomed])
+                m_Render.Context().DestroyObject(entity, 0);
+        EXPECT_EQ(Root().GetChildCount(), rootChildren);
+    }
+}
+
 } // namespace
