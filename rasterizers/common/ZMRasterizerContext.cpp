@@ -211,14 +211,17 @@ ZMTextureDesc *ZMRasterizerContext::GetStageTexture(int iStage) const {
 
 int ZMRasterizerContext::DisableTextureStages() {
     const int highest = m_HighestStageTouched;
-    for (int stage = 0; stage <= highest; ++stage) {
-        SetTexture(0, stage);
-        SetTextureStageState(stage, YXTSS_COMBINEPRESET, 0);
-        SetTextureStageState(stage, YXTSS_TEXTURETRANSFORMFLAGS, 0);
-        SetTextureStageState(stage, YXTSS_TEXCOORDINDEX, DWORD(stage));
-    }
+    for (int stage = 0; stage <= highest; ++stage)
+        ResetTextureStage(stage);
     m_HighestStageTouched = -1;
     return highest;
+}
+
+void ZMRasterizerContext::ResetTextureStage(int iStage) {
+    SetTexture(0, iStage);
+    SetTextureStageState(iStage, YXTSS_COMBINEPRESET, 0);
+    SetTextureStageState(iStage, YXTSS_TEXTURETRANSFORMFLAGS, 0);
+    SetTextureStageState(iStage, YXTSS_TEXCOORDINDEX, DWORD(iStage));
 }
 
 BOOL ZMRasterizerContext::Reserved0(DWORD) {

@@ -309,6 +309,8 @@ public:
     ZMRasterizerStats *m_Stats;
 
 protected:
+    // What DisableTextureStages does for one stage: unbind, reset states 40, 24 and 11.
+    virtual void ResetTextureStage(int iStage);
     // The cached value of a render state, or its default.
     DWORD RenderStateValue(DWORD iState) const;
     // A new buffer generation: the objects or what GetSub*BufferData reads of them changed.

@@ -357,21 +357,15 @@ BOOL ZMGLRasterizerContext::BindTexture(ZMGLTextureDesc *iTexture, int iStage) {
     return TRUE;
 }
 
-// Each stage goes through the same sets as the base makes them, though a
-// set the caches already hold is answered here, with no call: the end of
-// every mesh draw comes through here with the stages already off.
-int ZMGLRasterizerContext::DisableTextureStages() {
-    const int highest = m_HighestStageTouched;
-    const ZMGLTextureDesc *none = GLTexture(0);
-    for (int stage = 0; stage <= highest; ++stage) {
-        if (m_StageTextures[stage] != none)
-            SetTexture(0, stage);
-        SetStageStateOnce(stage, YXTSS_COMBINEPRESET, 0);
-        SetStageStateOnce(stage, YXTSS_TEXTURETRANSFORMFLAGS, 0);
-        SetStageStateOnce(stage, YXTSS_TEXCOORDINDEX, DWORD(stage));
-    }
-    m_HighestStageTouched = -1;
-    return highest;
+// The same sets as the base makes them, though a set the caches already
+// hold is answered here, with no call: the end of every mesh draw comes
+// through here with the stages already off.
+void ZMGLRasterizerContext::ResetTextureStage(int iStage) {
+    if (m_StageTextures[iStage] != GLTexture(0))
+        SetTexture(0, iStage);
+    SetStageStateOnce(iStage, YXTSS_COMBINEPRESET, 0);
+    SetStageStateOnce(iStage, YXTSS_TEXTURETRANSFORMFLAGS, 0);
+    SetStageStateOnce(iStage, YXTSS_TEXCOORDINDEX, DWORD(iStage));
 }
 
 BOOL ZMGLRasterizerContext::DrawSprite(DWORD iSprite, const YxRect *iSource, const YxRect *iDestination) {

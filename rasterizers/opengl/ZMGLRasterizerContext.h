@@ -102,8 +102,6 @@ public:
     // texture's sampler values into the stage cache; the highest stage used
     // is kept. FALSE for a stage beyond the driver's units.
     BOOL SetTexture(DWORD iTexture, int iStage = 0) final;
-    // The sets of the base, in its order.
-    int DisableTextureStages() override;
     // Draws each tile of the sprite's source rectangle into the destination
     // rectangle (both inside); lighting, depth and culling are left off.
     BOOL DrawSprite(DWORD iSprite, const YxRect *iSource, const YxRect *iDestination) override;
@@ -187,6 +185,8 @@ protected:
         if (!CacheStageState(iStage, iState, iValue))
             SendStageState(iStage, iState, iValue);
     }
+    // The sets of the base, in its order.
+    void ResetTextureStage(int iStage) override;
     // Binds a texture other than the stage's to it.
     [[gnu::noinline]] BOOL BindTexture(ZMGLTextureDesc *iTexture, int iStage);
     // The model-view matrix of world and view, in GL's view space.
