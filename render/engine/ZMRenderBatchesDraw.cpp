@@ -45,13 +45,13 @@ std::string Formatted(const char *iFormat, int iA, int iB = 0, int iC = 0) {
 // The batches draw after the whole traversal, and each draw of the device
 // pushes what came before out of the cache: the draws ahead are fetched
 // early, their records furthest ahead, then the material group, then the
-// head of the entity (its class, flags, node and world matrix, three cache
-// lines wherever they start), then what those two point to once they have
-// come in: the entity's node and the device's records of the group's vertex
-// and index ranges, which the draw reads first. The group goes before the
-// entity as its indices are read two draws ahead. Inlined: the compiler
-// takes a function that only prefetches for one without effect and drops
-// its calls.
+// head of the entity (its class, matrices and flags, wherever they start),
+// then, closer, the entity's scene-graph node (further into the entity) and
+// what the group points to once it has come in: the device's records of its
+// vertex and index ranges, which the draw reads first. The group goes
+// before the entity as its indices are read two draws ahead. Inlined: the
+// compiler takes a function that only prefetches for one without effect
+// and drops its calls.
 constexpr size_t kFetchRecordAhead = 12;
 constexpr size_t kFetchGroupAhead = 6;
 constexpr size_t kFetchEntityAhead = 4;

@@ -101,12 +101,12 @@ BOOL ZMSceneGraphNode::EnterEntity(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iF
 }
 
 // Drawing one child takes far longer than a load from memory, and the
-// children's nodes, entities, meshes and mesh groups lie apart: before
-// child i is visited, loads start for the node of child i + 3, the entity
-// of child i + 2 (its node came in during the last step), the mesh of
-// child i + 1 and the groups of child i's mesh, so that every child finds
-// its data at hand. Only pointers of the children array as it is now are
-// followed.
+// children's entities (each holding its node), meshes and mesh groups lie
+// apart: before child i is visited, loads start for the node of child
+// i + 3, the entity of child i + 2 (its node came in during the last step),
+// the mesh of child i + 1 and the groups of child i's mesh, so that every
+// child finds its data at hand. Only pointers of the children array as it
+// is now are followed.
 void ZMSceneGraphNode::PrefetchChildren(int iCurrent) const {
     const int end = std::min(m_DrawableChildren, m_Children.Size());
     if (iCurrent + 3 < end)
