@@ -213,15 +213,11 @@ BOOL ZMGLRasterizerContext::DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices,
 // Buffer objects
 
 ZMGLVertexBuffer *ZMGLRasterizerContext::GLVertexBuffer(DWORD iVertexBuffer) const {
-    ZMVertexBufferDesc *buffer = VertexBufferObject(iVertexBuffer);
-    return buffer && m_GL.HasBufferObjects() && !buffer->Memory ? static_cast<ZMGLVertexBuffer *>(buffer)
-                                                                : nullptr;
+    return AsGLBuffer<ZMGLVertexBuffer>(VertexBufferObject(iVertexBuffer));
 }
 
 ZMGLIndexBuffer *ZMGLRasterizerContext::GLIndexBuffer(DWORD iIndexBuffer) const {
-    ZMIndexBufferDesc *buffer = IndexBufferObject(iIndexBuffer);
-    return buffer && m_GL.HasBufferObjects() && !buffer->Memory ? static_cast<ZMGLIndexBuffer *>(buffer)
-                                                                : nullptr;
+    return AsGLBuffer<ZMGLIndexBuffer>(IndexBufferObject(iIndexBuffer));
 }
 
 void ZMGLRasterizerContext::GetBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex,
@@ -335,8 +331,16 @@ BOOL ZMGLRasterizerContext::DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertex
 BOOL ZMGLRasterizerContext::DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iIndexBuffer,
                                               DWORD iMinVertex, DWORD iVertexCount, DWORD iStartIndex,
                                               int iIndexCount) {
-    const ZMGLVertexBuffer *vertices = GLVertexBuffer(iVertexBuffer);
-    const ZMGLIndexBuffer *indices = GLIndexBuffer(iIndexBuffer);
+    return DrawBuffers(iType, iVertexBuffer, VertexBufferObject(iVertexBuffer), iIndexBuffer,
+                       IndexBufferObject(iIndexBuffer), iMinVertex, iVertexCount, iStartIndex, iIndexCount);
+}
+
+BOOL ZMGLRasterizerContext::DrawBuffers(YXPRIMITIVETYPE iType, DWORD iVertexBuffer,
+                                        ZMVertexBufferDesc *iVertices, DWORD iIndexBuffer,
+                                        ZMIndexBufferDesc *iIndices, DWORD iMinVertex, DWORD iVertexCount,
+                                        DWORD iStartIndex, int iIndexCount) {
+    const ZMGLVertexBuffer *vertices = AsGLBuffer<ZMGLVertexBuffer>(iVertices);
+    const ZMGLIndexBuffer *indices = AsGLBuffer<ZMGLIndexBuffer>(iIndices);
     if (!vertices || !indices)
         return ZMRasterizerContext::DrawPrimitiveVBIB(iType, iVertexBuffer, iIndexBuffer, iMinVertex,
                                                       iVertexCount, iStartIndex, iIndexCount);

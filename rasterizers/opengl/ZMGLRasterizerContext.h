@@ -221,6 +221,15 @@ protected:
     // The vertex buffer, index buffer of the index when it is a GL buffer object.
     ZMGLVertexBuffer *GLVertexBuffer(DWORD iVertexBuffer) const;
     ZMGLIndexBuffer *GLIndexBuffer(DWORD iIndexBuffer) const;
+    // The buffer when it is a GL buffer object (held outside system memory).
+    template <class GLBuffer, class Desc> GLBuffer *AsGLBuffer(Desc *iBuffer) const {
+        return iBuffer && m_GL.HasBufferObjects() && !iBuffer->Memory ? static_cast<GLBuffer *>(iBuffer)
+                                                                      : nullptr;
+    }
+    // DrawPrimitiveVBIB of buffers already found (null when there is none at the index).
+    BOOL DrawBuffers(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, ZMVertexBufferDesc *iVertices,
+                     DWORD iIndexBuffer, ZMIndexBufferDesc *iIndices, DWORD iMinVertex, DWORD iVertexCount,
+                     DWORD iStartIndex, int iIndexCount);
     // Binds the buffer's arrays from the first vertex; the vertex buffer stays bound.
     // TRUE for pre-transformed vertices.
     BOOL BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex);
@@ -256,6 +265,11 @@ protected:
     BOOL UnmapBuffer(GLenum iTarget, GLuint iName);
     // Whether sub buffers with flag 8 are whole GL buffers here.
     BOOL OwnsSubBuffers(DWORD iFlags) const;
+    // The index of the buffer a sub buffer's range lies in, and that buffer
+    // (null when there is none): the whole buffer of its own, or its pool's
+    // while that buffer exists. 0 for no sub buffer or no such pool buffer.
+    DWORD SubVertexSource(const ZMSubVertexBufferDesc *iSub, ZMVertexBufferDesc *&oBuffer) const;
+    DWORD SubIndexSource(const ZMSubIndexBufferDesc *iSub, ZMIndexBufferDesc *&oBuffer) const;
     // The sub buffers of the index that are whole GL buffers, or null.
     ZMGLSubVertexBuffer *GLSubVertexBuffer(DWORD iSubVertexBuffer) const;
     ZMGLSubIndexBuffer *GLSubIndexBuffer(DWORD iSubIndexBuffer) const;

@@ -212,6 +212,49 @@ TEST_F(DrawPathTest, EveryPathGivesTheSameImage) {
     EXPECT_EQ(m_Context->m_Stats->Vertices, 54u);
 }
 
+TEST_F(DrawPathTest, SubBufferDrawsOutsideTheirBuffersDrawNothing) {
+    const auto pooled = SubBuffers(0);
+    const auto owned = SubBuffers(ZMBUFFER_GROUP1);
+    const DWORD unknown = 4000;
+    const int count = int(m_Indices.size());
+    // The frames the sub buffers count as last drawn in (0 for none).
+    const auto LastDraws = [&](std::pair<DWORD, DWORD> iBuffers) {
+        const ZMSubVertexBufferDesc *vertices = m_Context->GetSubVertexBufferData(iBuffers.first);
+        const ZMSubIndexBufferDesc *indices = m_Context->GetSubIndexBufferData(iBuffers.second);
+        return std::make_pair(vertices ? vertices->LastDrawFrame : 0, indices ? indices->LastDrawFrame : 0);
+    };
+    struct Case {
+        const char *name;
+        std::pair<DWORD, DWORD> buffers;
+        DWORD minVertex, vertexCount, startIndex;
+        int indexCount;
+    };
+    const Case cases[] = {
+        {"pooled, vertices past the sub buffer", pooled, 1, 16, 0, count},
+        {"pooled, indices past the sub buffer", pooled, 0, 16, 1, count},
+        {"pooled, a negative index count", pooled, 0, 16, 0, -3},
+        {"own, vertices past the sub buffer", owned, 1, 16, 0, count},
+        {"own, indices past the sub buffer", owned, 0, 16, 1, count},
+        {"own vertices, pooled indices past theirs", {owned.first, pooled.second}, 0, 16, 1, count},
+        {"pooled vertices past theirs, own indices", {pooled.first, owned.second}, 1, 16, 0, count},
+        {"no such vertices", {unknown, pooled.second}, 0, 16, 0, count},
+        {"no such indices", {owned.first, unknown}, 0, 16, 0, count},
+    };
+    for (const Case &c : cases) {
+        m_Context->BeginScene();
+        m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000, 1.0f, 0, 0, nullptr);
+        const std::pair<DWORD, DWORD> before = LastDraws(c.buffers);
+        EXPECT_FALSE(m_Context->DrawPrimitiveSubVBIB(YXPRIMITIVE_TRIANGLELIST, c.buffers.first,
+                                                     c.buffers.second, c.minVertex, c.vertexCount,
+                                                     c.startIndex, c.indexCount))
+            << c.name;
+        EXPECT_EQ(m_Context->m_Stats->Triangles, 0u) << c.name;
+        EXPECT_EQ(LastDraws(c.buffers), before) << c.name << ": not counted as drawn";
+        const std::vector<DWORD> image = Colors();
+        EXPECT_EQ(std::set<DWORD>(image.begin(), image.end()).size(), 1u) << c.name << ": only the clear";
+    }
+}
+
 TEST_F(DrawPathTest, LockingOneWriteOnlySubBufferKeepsItsPoolNeighbours) {
     YxPrimitiveData expanded = WorldData(m_Expanded.data(), int(m_Expanded.size()));
     const std::vector<DWORD> reference =
