@@ -70,19 +70,19 @@ void ZMGLRasterizerContext::PushScreenSpace() {
         bottom = m_Viewport.Y;
         top = m_Viewport.Y + m_Viewport.Height;
     }
-    glMatrixMode(GL_PROJECTION);
+    m_State.MatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
     glOrtho(left, right, bottom, top, 1.0, -1.0);
-    glMatrixMode(GL_MODELVIEW);
+    m_State.MatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
 }
 
 void ZMGLRasterizerContext::PopScreenSpace() {
-    glMatrixMode(GL_MODELVIEW);
+    m_State.MatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
+    m_State.MatrixMode(GL_PROJECTION);
     glPopMatrix();
 }
 

@@ -99,11 +99,11 @@ int ZMGLRasterizerContext::CopyFromMemoryBuffer(const YxRect *iRect, YXBUFFER_TY
     const BOOL depth = iBuffer == YXBUFFER_DEPTHBUFFER;
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glMatrixMode(GL_PROJECTION);
+    m_State.MatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
     glOrtho(0.0, m_Width, m_Height, 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
+    m_State.MatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
     glViewport(0, 0, m_Width, m_Height);
@@ -122,9 +122,9 @@ int ZMGLRasterizerContext::CopyFromMemoryBuffer(const YxRect *iRect, YXBUFFER_TY
     }
     glRasterPos2i(rect.X, rect.Y);
     glDrawPixels(rect.Width, rect.Height, transfer.Format, transfer.Type, iImage.Image);
-    glMatrixMode(GL_MODELVIEW);
+    m_State.MatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
+    m_State.MatrixMode(GL_PROJECTION);
     glPopMatrix();
     glPopClientAttrib();
     glPopAttrib();

@@ -383,11 +383,11 @@ BOOL ZMGLRasterizerContext::DrawSprite(DWORD iSprite, const YxRect *iSource, con
     if (!fits(source, wholeSprite) || !fits(destination, wholeSurface))
         return FALSE;
     glPushAttrib(GL_VIEWPORT_BIT);
-    glMatrixMode(GL_PROJECTION);
+    m_State.MatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
     glOrtho(source.left, source.right, source.bottom, source.top, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
+    m_State.MatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
     const int height = int(destination.GetHeight());
@@ -440,9 +440,9 @@ BOOL ZMGLRasterizerContext::DrawSprite(DWORD iSprite, const YxRect *iSource, con
         }
     }
     SetRenderState(YXRENDERSTATE_ZENABLE, 1);
-    glMatrixMode(GL_MODELVIEW);
+    m_State.MatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
+    m_State.MatrixMode(GL_PROJECTION);
     glPopMatrix();
     glPopAttrib();
     return TRUE;

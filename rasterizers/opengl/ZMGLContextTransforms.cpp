@@ -67,7 +67,7 @@ BOOL ZMGLRasterizerContext::SetTransformMatrix(DWORD iType, const YxMatrix &iMat
     case YXTRANSFORM_PROJECTION: {
         ZMRasterizerContext::SetTransformMatrix(iType, iMatrix);
         const YxMatrix converted = ConvertProjection(iMatrix, RendersToTexture());
-        glMatrixMode(GL_PROJECTION);
+        m_State.MatrixMode(GL_PROJECTION);
         glLoadMatrixf(converted);
         return TRUE;
     }
@@ -82,14 +82,14 @@ BOOL ZMGLRasterizerContext::SetTransformMatrix(DWORD iType, const YxMatrix &iMat
 void ZMGLRasterizerContext::LoadModelView() {
     YxMatrix modelView = m_WorldViewMatrix;
     NegateViewYZ(modelView);
-    glMatrixMode(GL_MODELVIEW);
+    m_State.MatrixMode(GL_MODELVIEW);
     glLoadMatrixf(modelView);
 }
 
 void ZMGLRasterizerContext::PushWorldSpace() {
     YxMatrix view = m_ViewMatrix;
     NegateViewYZ(view);
-    glMatrixMode(GL_MODELVIEW);
+    m_State.MatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadMatrixf(view);
 }
@@ -106,7 +106,7 @@ BOOL ZMGLRasterizerContext::SetTextureMatrix(int iStage, const YxMatrix &iMatrix
     else
         m_TextureIdentityMask &= ~bit;
     SelectUnit(iStage);
-    glMatrixMode(GL_TEXTURE);
+    m_State.MatrixMode(GL_TEXTURE);
     if (identity) {
         glLoadIdentity();
     } else if (glIsEnabled(GL_TEXTURE_GEN_S)) {

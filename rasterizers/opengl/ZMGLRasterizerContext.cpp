@@ -158,7 +158,7 @@ void ZMGLRasterizerContext::SetInitialState() {
     glEnable(GL_NORMALIZE);
     glDisable(GL_COLOR_MATERIAL);
     glEnable(GL_DITHER);
-    glMatrixMode(GL_MODELVIEW);
+    m_State.MatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     // Eye planes are taken through the model-view matrix: the identity now.
     static const GLfloat kPlanes[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};

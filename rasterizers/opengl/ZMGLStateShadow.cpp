@@ -54,6 +54,7 @@ void ZMGLStateShadow::Forget() {
     m_ArrayBuffer = m_ElementBuffer = m_GL.BindBuffer ? kUnknownBuffer : 0;
     m_White = FALSE;
     m_MaterialKnown = FALSE;
+    m_MatrixMode = 0;
     ++m_Changes;
 }
 
@@ -180,4 +181,11 @@ BOOL ZMGLStateShadow::SameMaterial(const YxMaterialParams &iMaterial) {
     m_Material = iMaterial;
     m_MaterialKnown = TRUE;
     return FALSE;
+}
+
+void ZMGLStateShadow::MatrixMode(GLenum iMode) {
+    if (iMode == m_MatrixMode)
+        return;
+    glMatrixMode(iMode);
+    m_MatrixMode = iMode;
 }

@@ -2,7 +2,7 @@
 // What a context last sent of the GL state its draws set up at every draw:
 // the selected texture units, the client arrays with their pointers, the
 // bound buffers, the texture targets of each unit, colour sum, a white
-// current colour and the material. A change that GL already holds sends
+// current colour, the material and the matrix stack selected. A change that GL already holds sends
 // nothing, so consecutive draws of the same layout send only what differs.
 //
 // Everything starts unknown. Forget makes it unknown again; the context
@@ -58,7 +58,10 @@ public:
     // TRUE when the material is the one last sent; otherwise it is kept as
     // the one about to be sent and FALSE returned.
     BOOL SameMaterial(const YxMaterialParams &iMaterial);
-    // Counts what was sent or forgotten of everything but the material: while
+    // glMatrixMode: every model-view load selects its stack.
+    void MatrixMode(GLenum iMode);
+    // Counts what was sent or forgotten of everything but the material and
+    // the matrix stack, which the arrays do not depend on: while
     // it stays the same, GL holds what the shadow held when it was read.
     DWORD Changes() const { return m_Changes; }
 
@@ -88,6 +91,8 @@ private:
     GLuint m_ElementBuffer;
     BOOL m_White;
     BOOL m_MaterialKnown;
+    // 0 while not known.
+    GLenum m_MatrixMode;
     YxMaterialParams m_Material;
     DWORD m_Changes = 0;
 };

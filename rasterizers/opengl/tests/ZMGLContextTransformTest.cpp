@@ -1,6 +1,7 @@
 #include "GLContextFixture.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -169,6 +170,76 @@ TEST_F(TransformTest, TheModelViewIsWorldThenViewWithViewYAndZNegated) {
                "model-view");
     ExpectNear(ReadMatrix(GL_TEXTURE_MATRIX), std::vector<float>(&texture[0][0], &texture[0][0] + 16),
                "texture, as given");
+}
+
+// The context remembers the matrix stack it selected: whatever selected
+// another one since, the next world matrix goes to the model-view stack.
+TEST_F(TransformTest, AWorldMatrixAfterWorkOnOtherStacksReachesTheModelView) {
+    const YxMatrix view = Translation(0, 0, 5);
+    m_Context->SetTransformMatrix(YXTRANSFORM_VIEW, view);
+    YxMatrix projection;
+    projection.Perspective(1.0f, float(kWidth) / kHeight, 1.0f, 20.0f);
+    ZMTextureDesc spriteDesc;
+    spriteDesc.Format.Width = spriteDesc.Format.Height = 2;
+    spriteDesc.Format.BitsPerPixel = 32;
+    spriteDesc.Format.AlphaMask = 0xFF000000;
+    const DWORD sprite = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_SPRITE);
+    ASSERT_TRUE(m_Context->CreateObject(sprite, ZMRASTERIZER_SPRITE, &spriteDesc));
+    std::vector<DWORD> texels(4, 0xFF00FF00);
+    YxImageDesc spriteImage = spriteDesc.Format;
+    spriteImage.BytesPerLine = 8;
+    spriteImage.Image = reinterpret_cast<BYTE *>(texels.data());
+    ASSERT_TRUE(m_Context->LoadSprite(sprite, spriteImage));
+    struct ScreenVertex {
+        float x, y, z, rhw;
+    } corners[3] = {{4, 4, 0.5f, 1}, {20, 4, 0.5f, 1}, {4, 20, 0.5f, 1}};
+    YxPrimitiveData screen;
+    screen.VertexCount = 3;
+    screen.Flags = YXVD_TRANSFORMED;
+    screen.Positions = YxStridedData(&corners[0].x, sizeof(ScreenVertex));
+    std::vector<DWORD> pixels(kWidth * kHeight, 0xFF000000);
+    struct Case {
+        const char *name;
+        std::function<void()> work;
+    };
+    const Case cases[] = {
+        {"a texture matrix",
+         [&] { m_Context->SetTransformMatrix(YXTRANSFORM_TEXTURE0 + 1, Translation(1, 0, 0)); }},
+        {"the projection", [&] { m_Context->SetTransformMatrix(YXTRANSFORM_PROJECTION, projection); }},
+        {"a pre-transformed draw",
+         [&] { EXPECT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &screen)); }},
+        {"a sprite", [&] { EXPECT_TRUE(m_Context->DrawSprite(sprite, nullptr, nullptr)); }},
+        {"pixels written back",
+         [&] {
+             YxImageDesc image;
+             m_Context->CopyToMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image);
+             image.Image = reinterpret_cast<BYTE *>(pixels.data());
+             EXPECT_GT(m_Context->CopyFromMemoryBuffer(nullptr, YXBUFFER_BACKBUFFER, image), 0);
+         }},
+        {"a GL call past the context, then made current",
+         [&] {
+             glMatrixMode(GL_TEXTURE);
+             m_Context->MakeCurrent(TRUE);
+         }},
+    };
+    float offset = 0.0f;
+    for (const Case &c : cases) {
+        m_Context->SetTransformMatrix(YXTRANSFORM_WORLD, Translation(offset, 0, 0));
+        c.work();
+        // Read whatever stack is selected: reading selects none.
+        const std::vector<float> textureBefore = ReadMatrix(GL_TEXTURE_MATRIX);
+        const std::vector<float> projectionBefore = ReadMatrix(GL_PROJECTION_MATRIX);
+        m_Context->SetTransformMatrix(YXTRANSFORM_WORLD, Translation(offset += 1.0f, 2, 0));
+        YxMatrix expected = m_Context->GetWorldViewMatrix();
+        for (int row = 0; row < 4; ++row) {
+            expected[row][1] = -expected[row][1];
+            expected[row][2] = -expected[row][2];
+        }
+        ExpectNear(ReadMatrix(GL_MODELVIEW_MATRIX), std::vector<float>(&expected[0][0], &expected[0][0] + 16),
+                   c.name);
+        ExpectNear(ReadMatrix(GL_PROJECTION_MATRIX), projectionBefore, c.name);
+        ExpectNear(ReadMatrix(GL_TEXTURE_MATRIX), textureBefore, c.name);
+    }
 }
 
 TEST_F(TransformTest, TextureIdentitiesAreLoadedOncePerStage) {
