@@ -305,52 +305,6 @@ BOOL ZMGLRasterizerContext::DrawPrimitiveSubVB(YXPRIMITIVETYPE iType, DWORD iSub
     return DrawPrimitiveVB(iType, vertices->Buffer, iStartVertex, iVertexCount, iIndices, iIndexCount);
 }
 
-DWORD ZMGLRasterizerContext::SubVertexSource(const ZMSubVertexBufferDesc *iSub,
-                                             ZMVertexBufferDesc *&oBuffer) const {
-    oBuffer = nullptr;
-    if (!iSub)
-        return 0;
-    const DWORD index = OwnsSubBuffers(iSub->Flags) ? static_cast<const ZMGLSubVertexBuffer *>(iSub)->Buffer
-                        : iSub->Pool                ? iSub->Pool->GetBuffer()
-                                                    : 0;
-    oBuffer = VertexBufferObject(index);
-    return oBuffer || OwnsSubBuffers(iSub->Flags) ? index : 0;
-}
-
-DWORD ZMGLRasterizerContext::SubIndexSource(const ZMSubIndexBufferDesc *iSub,
-                                            ZMIndexBufferDesc *&oBuffer) const {
-    oBuffer = nullptr;
-    if (!iSub)
-        return 0;
-    const DWORD index = OwnsSubBuffers(iSub->Flags) ? static_cast<const ZMGLSubIndexBuffer *>(iSub)->Buffer
-                        : iSub->Pool                ? iSub->Pool->GetBuffer()
-                                                    : 0;
-    oBuffer = IndexBufferObject(index);
-    return oBuffer || OwnsSubBuffers(iSub->Flags) ? index : 0;
-}
-
-// Each side is a whole buffer of its own or a range of a shared one; the
-// buffers found here are drawn without being looked up again.
-BOOL ZMGLRasterizerContext::DrawPrimitiveSubVBIB(YXPRIMITIVETYPE iType, DWORD iSubVertexBuffer,
-                                                 DWORD iSubIndexBuffer, DWORD iMinVertex, DWORD iVertexCount,
-                                                 DWORD iStartIndex, int iIndexCount) {
-    auto *vertices =
-        static_cast<ZMSubVertexBufferDesc *>(GetObject(iSubVertexBuffer, ZMRASTERIZER_SUBVERTEXBUFFER));
-    auto *indices =
-        static_cast<ZMSubIndexBufferDesc *>(GetObject(iSubIndexBuffer, ZMRASTERIZER_SUBINDEXBUFFER));
-    ZMVertexBufferDesc *vertexDesc;
-    ZMIndexBufferDesc *indexDesc;
-    const DWORD vertexBuffer = SubVertexSource(vertices, vertexDesc);
-    const DWORD indexBuffer = SubIndexSource(indices, indexDesc);
-    if (!vertexBuffer || !indexBuffer || iIndexCount < 0 ||
-        !RangeFits(iMinVertex, iVertexCount, vertices->VertexCount) ||
-        !RangeFits(iStartIndex, DWORD(iIndexCount), indices->IndexCount))
-        return FALSE;
-    vertices->LastDrawFrame = indices->LastDrawFrame = DWORD(m_FrameCounter);
-    return DrawBuffers(iType, vertexBuffer, vertexDesc, indexBuffer, indexDesc, vertices->Offset + iMinVertex,
-                       iVertexCount, indices->Offset + iStartIndex, iIndexCount);
-}
-
 BOOL ZMGLRasterizerContext::LockSubVertexBuffer(DWORD iSubVertexBuffer, DWORD iStartVertex,
                                                 YxPrimitiveData *ioData, DWORD iLockFlags) {
     const ZMGLSubVertexBuffer *vertices = GLSubVertexBuffer(iSubVertexBuffer);

@@ -1,6 +1,7 @@
 // Drawing: vertex arrays from memory or from GL buffer objects, the
 // pre-transformed vertices in pixels from the top-left corner.
 
+#include "rasterizers/common/ZMSharedBufferPool.h"
 #include "rasterizers/opengl/ZMGLBuffers.h"
 #include "rasterizers/opengl/ZMGLRasterizerContext.h"
 #include "rasterizers/opengl/ZMGLRasterizerDriver.h"
@@ -335,10 +336,10 @@ BOOL ZMGLRasterizerContext::DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVert
                        IndexBufferObject(iIndexBuffer), iMinVertex, iVertexCount, iStartIndex, iIndexCount);
 }
 
-BOOL ZMGLRasterizerContext::DrawBuffers(YXPRIMITIVETYPE iType, DWORD iVertexBuffer,
-                                        ZMVertexBufferDesc *iVertices, DWORD iIndexBuffer,
-                                        ZMIndexBufferDesc *iIndices, DWORD iMinVertex, DWORD iVertexCount,
-                                        DWORD iStartIndex, int iIndexCount) {
+inline BOOL ZMGLRasterizerContext::DrawBuffers(YXPRIMITIVETYPE iType, DWORD iVertexBuffer,
+                                               ZMVertexBufferDesc *iVertices, DWORD iIndexBuffer,
+                                               ZMIndexBufferDesc *iIndices, DWORD iMinVertex,
+                                               DWORD iVertexCount, DWORD iStartIndex, int iIndexCount) {
     const ZMGLVertexBuffer *vertices = AsGLBuffer<ZMGLVertexBuffer>(iVertices);
     const ZMGLIndexBuffer *indices = AsGLBuffer<ZMGLIndexBuffer>(iIndices);
     if (!vertices || !indices)
@@ -368,4 +369,53 @@ BOOL ZMGLRasterizerContext::DrawBuffers(YXPRIMITIVETYPE iType, DWORD iVertexBuff
     if (screen)
         PopScreenSpace();
     return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Sub buffers
+
+inline DWORD ZMGLRasterizerContext::SubVertexSource(const ZMSubVertexBufferDesc *iSub,
+                                                    ZMVertexBufferDesc *&oBuffer) const {
+    oBuffer = nullptr;
+    if (!iSub)
+        return 0;
+    const DWORD index = OwnsSubBuffers(iSub->Flags) ? static_cast<const ZMGLSubVertexBuffer *>(iSub)->Buffer
+                        : iSub->Pool                ? iSub->Pool->GetBuffer()
+                                                    : 0;
+    oBuffer = VertexBufferObject(index);
+    return oBuffer || OwnsSubBuffers(iSub->Flags) ? index : 0;
+}
+
+inline DWORD ZMGLRasterizerContext::SubIndexSource(const ZMSubIndexBufferDesc *iSub,
+                                                   ZMIndexBufferDesc *&oBuffer) const {
+    oBuffer = nullptr;
+    if (!iSub)
+        return 0;
+    const DWORD index = OwnsSubBuffers(iSub->Flags) ? static_cast<const ZMGLSubIndexBuffer *>(iSub)->Buffer
+                        : iSub->Pool                ? iSub->Pool->GetBuffer()
+                                                    : 0;
+    oBuffer = IndexBufferObject(index);
+    return oBuffer || OwnsSubBuffers(iSub->Flags) ? index : 0;
+}
+
+// Each side is a whole buffer of its own or a range of a shared one; the
+// buffers found here are drawn without being looked up again.
+BOOL ZMGLRasterizerContext::DrawPrimitiveSubVBIB(YXPRIMITIVETYPE iType, DWORD iSubVertexBuffer,
+                                                 DWORD iSubIndexBuffer, DWORD iMinVertex, DWORD iVertexCount,
+                                                 DWORD iStartIndex, int iIndexCount) {
+    auto *vertices =
+        static_cast<ZMSubVertexBufferDesc *>(GetObject(iSubVertexBuffer, ZMRASTERIZER_SUBVERTEXBUFFER));
+    auto *indices =
+        static_cast<ZMSubIndexBufferDesc *>(GetObject(iSubIndexBuffer, ZMRASTERIZER_SUBINDEXBUFFER));
+    ZMVertexBufferDesc *vertexDesc;
+    ZMIndexBufferDesc *indexDesc;
+    const DWORD vertexBuffer = SubVertexSource(vertices, vertexDesc);
+    const DWORD indexBuffer = SubIndexSource(indices, indexDesc);
+    if (!vertexBuffer || !indexBuffer || iIndexCount < 0 ||
+        !RangeFits(iMinVertex, iVertexCount, vertices->VertexCount) ||
+        !RangeFits(iStartIndex, DWORD(iIndexCount), indices->IndexCount))
+        return FALSE;
+    vertices->LastDrawFrame = indices->LastDrawFrame = DWORD(m_FrameCounter);
+    return DrawBuffers(iType, vertexBuffer, vertexDesc, indexBuffer, indexDesc, vertices->Offset + iMinVertex,
+                       iVertexCount, indices->Offset + iStartIndex, iIndexCount);
 }

@@ -226,10 +226,12 @@ protected:
         return iBuffer && m_GL.HasBufferObjects() && !iBuffer->Memory ? static_cast<GLBuffer *>(iBuffer)
                                                                       : nullptr;
     }
-    // DrawPrimitiveVBIB of buffers already found (null when there is none at the index).
-    BOOL DrawBuffers(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, ZMVertexBufferDesc *iVertices,
-                     DWORD iIndexBuffer, ZMIndexBufferDesc *iIndices, DWORD iMinVertex, DWORD iVertexCount,
-                     DWORD iStartIndex, int iIndexCount);
+    // DrawPrimitiveVBIB of buffers already found (null when there is none at
+    // the index). Inlined into its two callers: the arguments stay in registers.
+    [[gnu::always_inline]] BOOL DrawBuffers(YXPRIMITIVETYPE iType, DWORD iVertexBuffer,
+                                            ZMVertexBufferDesc *iVertices, DWORD iIndexBuffer,
+                                            ZMIndexBufferDesc *iIndices, DWORD iMinVertex, DWORD iVertexCount,
+                                            DWORD iStartIndex, int iIndexCount);
     // Binds the buffer's arrays from the first vertex; the vertex buffer stays bound.
     // TRUE for pre-transformed vertices.
     BOOL BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex);
@@ -268,8 +270,11 @@ protected:
     // The index of the buffer a sub buffer's range lies in, and that buffer
     // (null when there is none): the whole buffer of its own, or its pool's
     // while that buffer exists. 0 for no sub buffer or no such pool buffer.
-    DWORD SubVertexSource(const ZMSubVertexBufferDesc *iSub, ZMVertexBufferDesc *&oBuffer) const;
-    DWORD SubIndexSource(const ZMSubIndexBufferDesc *iSub, ZMIndexBufferDesc *&oBuffer) const;
+    // Inlined into the draw, their one caller.
+    [[gnu::always_inline]] DWORD SubVertexSource(const ZMSubVertexBufferDesc *iSub,
+                                                 ZMVertexBufferDesc *&oBuffer) const;
+    [[gnu::always_inline]] DWORD SubIndexSource(const ZMSubIndexBufferDesc *iSub,
+                                                ZMIndexBufferDesc *&oBuffer) const;
     // The sub buffers of the index that are whole GL buffers, or null.
     ZMGLSubVertexBuffer *GLSubVertexBuffer(DWORD iSubVertexBuffer) const;
     ZMGLSubIndexBuffer *GLSubIndexBuffer(DWORD iSubIndexBuffer) const;

@@ -183,9 +183,7 @@ BOOL ZMGLStateShadow::SameMaterial(const YxMaterialParams &iMaterial) {
     return FALSE;
 }
 
-void ZMGLStateShadow::MatrixMode(GLenum iMode) {
-    if (iMode == m_MatrixMode)
-        return;
+void ZMGLStateShadow::SendMatrixMode(GLenum iMode) {
     glMatrixMode(iMode);
     m_MatrixMode = iMode;
 }

@@ -58,8 +58,11 @@ public:
     // TRUE when the material is the one last sent; otherwise it is kept as
     // the one about to be sent and FALSE returned.
     BOOL SameMaterial(const YxMaterialParams &iMaterial);
-    // glMatrixMode: every model-view load selects its stack.
-    void MatrixMode(GLenum iMode);
+    // glMatrixMode: every model-view load selects its stack, inline while it is selected.
+    void MatrixMode(GLenum iMode) {
+        if (iMode != m_MatrixMode)
+            SendMatrixMode(iMode);
+    }
     // Counts what was sent or forgotten of everything but the material and
     // the matrix stack, which the arrays do not depend on: while
     // it stays the same, GL holds what the shadow held when it was read.
@@ -77,6 +80,7 @@ private:
     typedef signed char Known;
 
     GLuint &BufferOf(GLenum iTarget);
+    void SendMatrixMode(GLenum iMode);
     BOOL Differs(Known &ioKnown, BOOL iOn);
 
     const ZMGLEntryPoints &m_GL;
