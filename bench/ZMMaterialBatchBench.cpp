@@ -114,9 +114,9 @@ public:
         if (!m_Context)
             return;
         ZMContext &context = m_Engine->Context();
-        ZMMaterial *material = ZMMakeTestMaterial(context, "Shared", 1.0f);
+        m_Material = ZMMakeTestMaterial(context, "Shared", 1.0f);
         for (int i = 0; i < iCount; ++i) {
-            ZMMesh *mesh = ZMMakeTestQuadMesh(context, "Quad", material, kHalf);
+            ZMMesh *mesh = ZMMakeTestQuadMesh(context, "Quad", m_Material, kHalf);
             mesh->SetLitMode(YX_PRELITMESH);
             for (int v = 0; v < 4; ++v)
                 mesh->SetVertexColor(v, Color(i));
@@ -149,11 +149,13 @@ public:
         return drawn;
     }
     const std::vector<ZM3dEntity *> &Entities() const { return m_Entities; }
+    const ZMMaterial &Material() const { return *m_Material; }
 
 private:
     std::unique_ptr<ZMTestRenderEngine> m_Engine;
     wnd::Node *m_Window = nullptr;
     ZM2_3D::ZMRenderContext *m_Context = nullptr;
+    ZMMaterial *m_Material = nullptr;
     std::vector<ZM3dEntity *> m_Entities;
 };
 
@@ -195,6 +197,7 @@ void BM_PlainGLQuadsFrame(benchmark::State &state) {
             quads.push_back({corner, GLScene::Color(i)});
     const GLushort indices[6] = {0, 1, 2, 1, 3, 2};
     UseClientArrays(raster->GetEntryPoints());
+    UseMaterialStates(raster, scene.Material());
     glDisable(GL_TEXTURE_2D);
     glMatrixMode(GL_MODELVIEW);
     const YxMatrix &view = raster->GetViewMatrix();

@@ -3,7 +3,9 @@
 // draw with after a frame of the engine, and each entity's model-view.
 
 #include "foundation/math/YxMatrix.h"
+#include "rasterizers/common/ZMRasterizerContext.h"
 #include "rasterizers/opengl/ZMGLEntryPoints.h"
+#include "render/engine/ZMMaterial.h"
 
 // The engine's draws may leave buffers bound and arrays enabled: the plain
 // loop draws from client memory with positions and colours only.
@@ -25,6 +27,17 @@ inline void UseClientArrays(const ZMGLEntryPoints &iGL) {
     glDisable(GL_LIGHTING);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
+}
+
+// The engine's frame ends in the states of what it draws last, not in those
+// its meshes draw with: the plain loop draws in the depth and cull states of
+// the meshes' material, set as the material sets them, so that both sides
+// rasterize alike (depth writes, back faces culled).
+inline void UseMaterialStates(ZMRasterizerContext *iRaster, const ZMMaterial &iMaterial) {
+    iRaster->SetRenderState(YXRENDERSTATE_ZENABLE, 1);
+    iRaster->SetRenderState(YXRENDERSTATE_ZWRITEENABLE, iMaterial.ZWriteEnabled());
+    iRaster->SetRenderState(YXRENDERSTATE_ZFUNC, iMaterial.GetZFunc());
+    iRaster->SetRenderState(YXRENDERSTATE_CULLMODE, iMaterial.IsTwoSided() ? YXCULL_NONE : YXCULL_CCW);
 }
 
 // What GL's model-view is for the entity: world then view, with view y and

@@ -39,20 +39,21 @@ public:
             return;
         m_GL.Manager()->GetSettings().BatchingDisable = 1;
         ZMContext *context = &m_GL.Context();
-        auto *material = static_cast<ZMMaterial *>(context->CreateObject(ZMCID_MATERIAL, "Quads"));
+        m_Material = static_cast<ZMMaterial *>(context->CreateObject(ZMCID_MATERIAL, "Quads"));
         const int side = 1 + int(std::sqrt(float(iCount)));
         for (int i = 0; i < iCount; ++i) {
             const DWORD color = 0xFF000000u | DWORD(i * 2654435761u);
             const YxVector position(-3.0f + 6.0f * float(i % side) / float(side),
                                     -3.0f + 6.0f * float(i / side) / float(side), 10.0f + float(i % 7));
             ZM3dEntity *entity = ZMCreateTestEntity(
-                context, "Quad", ZMCreateTestQuadMesh(context, "Quad", kHalf, color, material), position);
+                context, "Quad", ZMCreateTestQuadMesh(context, "Quad", kHalf, color, m_Material), position);
             m_Context->AddObject(entity);
             m_Entities.push_back(entity);
         }
     }
     ZM2_3D::ZMRenderContext *Context() const { return m_Context; }
     const std::vector<ZM3dEntity *> &Entities() const { return m_Entities; }
+    const ZMMaterial &Material() const { return *m_Material; }
     // The pixels of the last frame not in the black it was cleared to.
     int DrawnPixels() const {
         int drawn = 0;
@@ -64,6 +65,7 @@ public:
 private:
     ZMGLTestRenderContext m_GL;
     ZM2_3D::ZMRenderContext *m_Context;
+    ZMMaterial *m_Material = nullptr;
     std::vector<ZM3dEntity *> m_Entities;
 };
 
@@ -115,6 +117,7 @@ void BM_PlainGLFrame(benchmark::State &state) {
             indices[3 * f + k] = GLushort(v[k]);
     }
     UseClientArrays(raster->GetEntryPoints());
+    UseMaterialStates(raster, scene.Material());
     glMatrixMode(GL_MODELVIEW);
     const YxMatrix &view = raster->GetViewMatrix();
     for (auto _ : state) {
