@@ -520,6 +520,10 @@ private:
     // Their bodies, inline in DestroyObjects, which every destruction passes.
     inline void Collect(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, ZMDependencies *iDependencies);
     inline void DestroyCollected();
+    // Whether collecting the object for destruction now would give the
+    // object alone: no collection is under way and its type keeps
+    // ZMObject's own collection, so the collection can be skipped.
+    inline BOOL CollectsItselfAlone(ZM_ID iID) const;
     void DeferDestruction(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, ZMDependencies *iDependencies);
     ZMObject *FindClash(ZM_CLASSID iClass, const char *iName) const;
     ZMERROR LoadMemoryImage(int iSize, void *iBuffer, ZMObjectArray *oObjects, ZMDWORD iFlags,

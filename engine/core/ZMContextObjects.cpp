@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -124,6 +125,14 @@ ZMERROR ZMContext::DestroyObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,
         DeferDestruction(iIDs, iCount, iFlags, iDependencies);
         return ZMERR_OK;
     }
+    if (iCount == 1 && CollectsItselfAlone(iIDs[0])) {
+        // The collection's own result, without collecting.
+        ZM_ID id = iIDs[0];
+        m_DestroyFlags = iFlags;
+        m_DestroyDependencies.m_Mode = ZM_DEPENDENCIES_DELETE;
+        m_ObjectManager->DeleteObjects(&id, 1, iFlags);
+        return ZMERR_OK;
+    }
     BOOL starts = !m_DestroyCollecting;
     Collect(iIDs, iCount, iFlags, iDependencies);
     if (starts)
@@ -153,6 +162,17 @@ void ZMContext::CollectObjectsToDestroy(const ZM_ID *iIDs, int iCount, ZMDWORD i
 
 void ZMContext::DestroyCollectedObjects() {
     DestroyCollected();
+}
+
+[[gnu::always_inline]] inline BOOL ZMContext::CollectsItselfAlone(ZM_ID iID) const {
+    // Outside a collection nothing is collected and no dynamic object entered.
+    if (m_DestroyCollecting)
+        return FALSE;
+    ZMObject *object = m_ObjectManager->GetObject(iID);
+    if (!object || (object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+        return FALSE;
+    const ZMClassDeletion *record = ZMGetClassDeletion(object->GetClassID());
+    return record && record->selfCollecting == &typeid(*object);
 }
 
 [[gnu::always_inline]] inline void ZMContext::Collect(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,
