@@ -520,10 +520,11 @@ private:
     // Their bodies, inline in DestroyObjects, which every destruction passes.
     inline void Collect(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, ZMDependencies *iDependencies);
     inline void DestroyCollected();
-    // Whether collecting the object for destruction now would give the
-    // object alone: no collection is under way and its type keeps
-    // ZMObject's own collection, so the collection can be skipped.
-    inline BOOL CollectsItselfAlone(ZM_ID iID) const;
+    // The class id of an object whose collection for destruction now would
+    // give the object alone (no collection is under way and its type keeps
+    // ZMObject's own collection), so that the collection can be skipped; 0
+    // for any other object or none.
+    inline ZM_CLASSID SelfCollectingClass(const ZMObject *iObject) const;
     void DeferDestruction(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, ZMDependencies *iDependencies);
     ZMObject *FindClash(ZM_CLASSID iClass, const char *iName) const;
     ZMERROR LoadMemoryImage(int iSize, void *iBuffer, ZMObjectArray *oObjects, ZMDWORD iFlags,

@@ -125,13 +125,15 @@ ZMERROR ZMContext::DestroyObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,
         DeferDestruction(iIDs, iCount, iFlags, iDependencies);
         return ZMERR_OK;
     }
-    if (iCount == 1 && CollectsItselfAlone(iIDs[0])) {
-        // The collection's own result, without collecting.
-        ZM_ID id = iIDs[0];
-        m_DestroyFlags = iFlags;
-        m_DestroyDependencies.m_Mode = ZM_DEPENDENCIES_DELETE;
-        m_ObjectManager->DeleteObjects(&id, 1, iFlags);
-        return ZMERR_OK;
+    if (iCount == 1) {
+        ZMObject *object = m_ObjectManager->GetObject(iIDs[0]);
+        if (ZM_CLASSID classId = SelfCollectingClass(object)) {
+            // The collection's own result, without collecting.
+            m_DestroyFlags = iFlags;
+            m_DestroyDependencies.m_Mode = ZM_DEPENDENCIES_DELETE;
+            m_ObjectManager->DeleteObject(iIDs[0], object, classId, iFlags);
+            return ZMERR_OK;
+        }
     }
     BOOL starts = !m_DestroyCollecting;
     Collect(iIDs, iCount, iFlags, iDependencies);
@@ -164,15 +166,13 @@ void ZMContext::DestroyCollectedObjects() {
     DestroyCollected();
 }
 
-[[gnu::always_inline]] inline BOOL ZMContext::CollectsItselfAlone(ZM_ID iID) const {
+[[gnu::always_inline]] inline ZM_CLASSID ZMContext::SelfCollectingClass(const ZMObject *iObject) const {
     // Outside a collection nothing is collected and no dynamic object entered.
-    if (m_DestroyCollecting)
-        return FALSE;
-    ZMObject *object = m_ObjectManager->GetObject(iID);
-    if (!object || (object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
-        return FALSE;
-    const ZMClassDeletion *record = ZMGetClassDeletion(object->GetClassID());
-    return record && record->selfCollecting == &typeid(*object);
+    if (m_DestroyCollecting || !iObject || (iObject->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+        return 0;
+    ZM_CLASSID classId = iObject->GetClassID();
+    const ZMClassDeletion *record = ZMGetClassDeletion(classId);
+    return record && record->selfCollecting == &typeid(*iObject) ? classId : 0;
 }
 
 [[gnu::always_inline]] inline void ZMContext::Collect(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,
