@@ -145,7 +145,17 @@ public:
     // Dispatchers: every manager whose mask asks for the callback, in
     // priority order; one that throws is reported on the console and the
     // walk goes on.
-    void ExecuteManagersSequenceToBeDeleted(ZM_ID *iObjectIds, int iCount);
+    // Every destruction calls it: only managers that have something to do
+    // hear about it (a dispatch ends with no current manager either way).
+    void ExecuteManagersSequenceToBeDeleted(ZM_ID *iObjectIds, int iCount) {
+        const XArray<ZMBaseManager *> &list = m_ManagerLists[0];
+        for (ZMBaseManager *const *manager = list.Begin(); manager != list.End(); ++manager)
+            if ((*manager)->m_HearsDeletions) {
+                DispatchSequenceToBeDeleted(iObjectIds, iCount);
+                return;
+            }
+        m_CurrentManager = nullptr;
+    }
     // Every destruction calls it: without managers that hear about it, no
     // call (a dispatch ends with no current manager either way).
     void ExecuteManagersSequenceDeleted(ZM_ID *iObjectIds, int iCount) {
@@ -540,6 +550,7 @@ private:
     void UnbindSettings();
     ZMBaseManager *FindRenderManager();
     template <class Call> void DispatchManagers(int iBit, const char *iLabel, BOOL iTimed, Call iCall);
+    void DispatchSequenceToBeDeleted(ZM_ID *iObjectIds, int iCount);
     void DispatchSequenceDeleted(ZM_ID *iObjectIds, int iCount);
     // A manager's callback; what it throws is reported, never passed on.
     template <class Call> void CallManager(ZMBaseManager &iManager, const char *iLabel, Call iCall);
