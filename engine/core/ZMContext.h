@@ -535,6 +535,9 @@ private:
     // ZMObject's own collection), so that the collection can be skipped; 0
     // for any other object or none.
     inline ZM_CLASSID SelfCollectingClass(const ZMObject *iObject) const;
+    // Destroys the object of the id at once when its destruction needs no
+    // collection and is not deferred; FALSE, with nothing done, otherwise.
+    inline BOOL DestroysAlone(ZM_ID iID, ZMDWORD iFlags);
     void DeferDestruction(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, ZMDependencies *iDependencies);
     ZMObject *FindClash(ZM_CLASSID iClass, const char *iName) const;
     ZMERROR LoadMemoryImage(int iSize, void *iBuffer, ZMObjectArray *oObjects, ZMDWORD iFlags,
