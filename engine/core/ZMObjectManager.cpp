@@ -685,19 +685,17 @@ struct ZMObjectManager::SingleListeners {
 // takes the long way.
 [[gnu::always_inline]] inline BOOL ZMObjectManager::DeleteSingleObject(ZM_ID iID, ZMObject *iObject,
                                                                        ZM_CLASSID iClass, ZMDWORD iFlags) {
-    ZMObject *object = iObject;
     BOOL notify = !(iFlags & ZM_DELETION_NONOTIFICATION);
-    ZM_CLASSID classId = iClass;
-    BOOL counted = classId >= 0 && (classId < m_IDByClass.Size() || classId < ZMGetClassCount());
+    BOOL counted = iClass >= 0 && (iClass < m_IDByClass.Size() || iClass < ZMGetClassCount());
     SingleListeners notified;
-    if (notify && counted && !notified.Take(classId))
+    if (notify && counted && !notified.Take(iClass))
         return FALSE;
     // The managers are handed this copy of the id.
     ZM_ID id = iID;
-    object->m_ObjectFlags |= BatchObjectFlags(iFlags);
-    BOOL dynamic = object->IsDynamic();
-    if (counted && classId < m_IDByClass.Size())
-        CompactClassListOf(classId, id);
+    iObject->m_ObjectFlags |= BatchObjectFlags(iFlags);
+    BOOL dynamic = iObject->IsDynamic();
+    if (counted && iClass < m_IDByClass.Size())
+        CompactClassListOf(iClass, id);
     const int *listeners = notified.classes;
     if (notify) {
         m_Context->ExecuteManagersSequenceToBeDeleted(&id, 1);

@@ -125,8 +125,8 @@ public:
     // them again. ZMERR_INVALIDPARAMETER for no ids; ignored (0) while all
     // objects are being destroyed.
     ZMERROR DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags);
-    // DeleteObjects of the one id, for a caller that holds its object and
-    // the object's class id.
+    // DeleteObjects of the one id, for a caller that holds the object of
+    // that id and the object's class id.
     ZMERROR DeleteObject(ZM_ID iID, ZMObject *iObject, ZM_CLASSID iClass, ZMDWORD iFlags);
     // Destroys every object without ZM_OBJECT_NOTTOBEDELETED, behaviors first;
     // new ids continue after the highest survivor.
