@@ -104,6 +104,9 @@ protected:
     float m_ProcessingTime = 0;
     // Started at construction, free for the manager's own measurements.
     YxCycleProfiler m_Profiler;
+    // Cleared by a manager while its SequenceToBeDeleted has nothing to do,
+    // and set again before it has: meanwhile the context skips the call.
+    BOOL m_HearsDeletions = TRUE;
 
 private:
     friend class ZMContext;

@@ -18,7 +18,7 @@ ZMDependencies g_DefaultDependencies[4];
 // By source class, the classes whose notification sources hold it,
 // ascending; made by the hierarchy update and void after any registration.
 XClassArray<XArray<ZM_CLASSID>> g_Listeners;
-bool g_ListenersCurrent = false;
+using ZMClassRegistryTables::g_Deletions;
 
 int ClassCount() {
     return g_Classes.Size();
@@ -79,7 +79,14 @@ void ComputeListeners() {
         for (int c = 1; c < n; ++c)
             if (g_Classes[i].m_CommonToBeNotify.IsSet(c))
                 g_Listeners[c].PushBack(i);
-    g_ListenersCurrent = true;
+    for (int c = 0; c < n; ++c)
+        g_Deletions[c].listeners = &g_Listeners[c];
+}
+
+// Any registration voids the listeners until the next hierarchy update.
+void ForgetListeners() {
+    for (ZMClassDeletion *record = g_Deletions.Begin(); record != g_Deletions.End(); ++record)
+        record->listeners = nullptr;
 }
 
 void ClearDerivedTables() {
@@ -128,7 +135,7 @@ void FillDefaultRecords() {
 
 void ZMClassRegistryStartUp() {
     g_Classes.Clear();
-    g_ListenersCurrent = false;
+    g_Deletions.Clear();
     g_Classes.Reserve(ZMCID_MAXCLASSID + 1);
     g_ClassIdBound = ZMCID_MAXCLASSID;
     ResetDefaultRecords();
@@ -137,7 +144,7 @@ void ZMClassRegistryStartUp() {
 void ZMClassRegistryShutdown() {
     g_Classes.Clear();
     g_Listeners.Clear();
-    g_ListenersCurrent = false;
+    g_Deletions.Clear();
     ResetDefaultRecords();
 }
 
@@ -146,14 +153,18 @@ void ZMClassRegister(ZM_CLASSID iClass, ZM_CLASSID iParent, ZMClassRegisterFct i
                      ZMDependenciesNameFct iDependencies, ZMDependenciesCountFct iDependenciesCount) {
     if (iClass < 0)
         return;
-    g_ListenersCurrent = false;
+    ForgetListeners();
     int oldCount = ClassCount();
     if (iClass >= oldCount) {
         g_Classes.Resize(iClass + 1);
+        g_Deletions.Resize(iClass + 1);
         // Storage beyond the old end may hold descriptors of a shrunk table.
-        for (int i = oldCount; i < iClass; ++i)
+        for (int i = oldCount; i < iClass; ++i) {
             g_Classes[i] = ZMClassDesc();
+            g_Deletions[i] = ZMClassDeletion();
+        }
     }
+    g_Deletions[iClass] = {nullptr, iRelease, nullptr};
     ZMClassDesc desc;
     desc.m_Parent = iParent == iClass ? 0 : iParent;
     desc.m_RegisterFct = iRegister;
@@ -188,9 +199,9 @@ void ZMUpdateClassHierarchy() {
     ComputeListeners();
 }
 
-const XArray<ZM_CLASSID> *ZMGetClassListeners(ZM_CLASSID iSource) {
-    return g_ListenersCurrent && iSource >= 1 && iSource < g_Listeners.Size() ? &g_Listeners[iSource]
-                                                                              : nullptr;
+void ZMClassRegisterSelfCollectingType(ZM_CLASSID iClass, const std::type_info &iType) {
+    if (iClass > 0 && iClass < g_Deletions.Size())
+        g_Deletions[iClass].selfCollecting = &iType;
 }
 
 BOOL ZMClassIsChildOf(ZM_CLASSID iChild, ZM_CLASSID iParent) {
@@ -217,10 +228,6 @@ int ZMGetClassCount() {
 
 ZMClassDesc *ZMGetClassDesc(ZM_CLASSID iClass) {
     return &g_Classes[iClass];
-}
-
-ZMClassReleaseFct ZMGetClassReleaseFct(ZM_CLASSID iClass) {
-    return iClass > 0 && IsInTable(iClass) ? g_Classes[iClass].m_ReleaseFct : nullptr;
 }
 
 const char *ZMClassIDToString(ZM_CLASSID iClass) {

@@ -9,6 +9,8 @@
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XBitArray.h"
 
+#include <typeinfo>
+
 // Ids of the classes the core registers; plug-ins register the other ids
 // below ZMCID_MAXCLASSID, and ids from it upward are allocated.
 enum ZM_CLASSIDS {
@@ -107,6 +109,23 @@ struct ZMClassDesc {
     XBitArray m_CommonToBeNotify;
 };
 
+// What destroying an object needs of its class, one record per class id so
+// that a destruction looks its class up once.
+struct ZMClassDeletion {
+    // As ZMGetClassListeners.
+    const XArray<ZM_CLASSID> *listeners = nullptr;
+    ZMClassReleaseFct release = nullptr;
+    // The C++ type of the class's objects when it keeps ZMObject's own
+    // dependency collection, which collects the object alone; null when
+    // that is not known.
+    const std::type_info *selfCollecting = nullptr;
+};
+
+namespace ZMClassRegistryTables {
+// By class id; kept by the registration and the hierarchy update.
+inline XArray<ZMClassDeletion> g_Deletions;
+} // namespace ZMClassRegistryTables
+
 // Start-up: an empty table with room for the core's ids, the class-id bound
 // at ZMCID_MAXCLASSID and empty default dependency records.
 void ZMClassRegistryStartUp();
@@ -132,8 +151,16 @@ ZM_CLASSID ZMGetObjectParentClassID(const ZMObject *iObject);
 int ZMGetClassCount();
 // Unchecked: iClass must be registered.
 ZMClassDesc *ZMGetClassDesc(ZM_CLASSID iClass);
+// The deletion record of a registered class above 0, null for any other id.
+inline const ZMClassDeletion *ZMGetClassDeletion(ZM_CLASSID iClass) {
+    const XArray<ZMClassDeletion> &records = ZMClassRegistryTables::g_Deletions;
+    return iClass > 0 && iClass < records.Size() ? &records[iClass] : nullptr;
+}
 // The release function of a registered class above 0, null for any other id.
-ZMClassReleaseFct ZMGetClassReleaseFct(ZM_CLASSID iClass);
+inline ZMClassReleaseFct ZMGetClassReleaseFct(ZM_CLASSID iClass) {
+    const ZMClassDeletion *record = ZMGetClassDeletion(iClass);
+    return record ? record->release : nullptr;
+}
 const char *ZMClassIDToString(ZM_CLASSID iClass);
 ZM_CLASSID ZMFindClassByName(const char *iName);
 // The nearest class both derive from; 0 when they share none.
@@ -148,7 +175,14 @@ void ZMClassNeedNotificationFrom(ZM_CLASSID iClass, ZM_CLASSID iSource);
 // The classes (from 1, ascending) whose m_CommonToBeNotify holds iSource, as
 // the last hierarchy update found them; null for a class id out of range and
 // from any registration until the next update.
-const XArray<ZM_CLASSID> *ZMGetClassListeners(ZM_CLASSID iSource);
+inline const XArray<ZM_CLASSID> *ZMGetClassListeners(ZM_CLASSID iSource) {
+    const ZMClassDeletion *record = ZMGetClassDeletion(iSource);
+    return record ? record->listeners : nullptr;
+}
+// Records that the objects of iClass are of type iType, which keeps
+// ZMObject's own dependency collection (ZMClassRegisterOf does it); until the
+// class is registered again.
+void ZMClassRegisterSelfCollectingType(ZM_CLASSID iClass, const std::type_info &iType);
 
 // Copies the default record of iMode into ioDependencies and returns it.
 ZMDependencies *ZMCopyDefaultClassDependencies(ZMDependencies *ioDependencies, int iMode);

@@ -145,7 +145,17 @@ public:
     // Dispatchers: every manager whose mask asks for the callback, in
     // priority order; one that throws is reported on the console and the
     // walk goes on.
-    void ExecuteManagersSequenceToBeDeleted(ZM_ID *iObjectIds, int iCount);
+    // Every destruction calls it: only managers that have something to do
+    // hear about it (a dispatch ends with no current manager either way).
+    void ExecuteManagersSequenceToBeDeleted(ZM_ID *iObjectIds, int iCount) {
+        const XArray<ZMBaseManager *> &list = m_ManagerLists[0];
+        for (ZMBaseManager *const *manager = list.Begin(); manager != list.End(); ++manager)
+            if ((*manager)->m_HearsDeletions) {
+                DispatchSequenceToBeDeleted(iObjectIds, iCount);
+                return;
+            }
+        m_CurrentManager = nullptr;
+    }
     // Every destruction calls it: without managers that hear about it, no
     // call (a dispatch ends with no current manager either way).
     void ExecuteManagersSequenceDeleted(ZM_ID *iObjectIds, int iCount) {
@@ -520,6 +530,14 @@ private:
     // Their bodies, inline in DestroyObjects, which every destruction passes.
     inline void Collect(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, ZMDependencies *iDependencies);
     inline void DestroyCollected();
+    // The class id of an object whose collection for destruction now would
+    // give the object alone (no collection is under way and its type keeps
+    // ZMObject's own collection), so that the collection can be skipped; 0
+    // for any other object or none.
+    inline ZM_CLASSID SelfCollectingClass(const ZMObject *iObject) const;
+    // Destroys the object of the id at once when its destruction needs no
+    // collection and is not deferred; FALSE, with nothing done, otherwise.
+    inline BOOL DestroysAlone(ZM_ID iID, ZMDWORD iFlags);
     void DeferDestruction(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags, ZMDependencies *iDependencies);
     ZMObject *FindClash(ZM_CLASSID iClass, const char *iName) const;
     ZMERROR LoadMemoryImage(int iSize, void *iBuffer, ZMObjectArray *oObjects, ZMDWORD iFlags,
@@ -535,6 +553,7 @@ private:
     void UnbindSettings();
     ZMBaseManager *FindRenderManager();
     template <class Call> void DispatchManagers(int iBit, const char *iLabel, BOOL iTimed, Call iCall);
+    void DispatchSequenceToBeDeleted(ZM_ID *iObjectIds, int iCount);
     void DispatchSequenceDeleted(ZM_ID *iObjectIds, int iCount);
     // A manager's callback; what it throws is reported, never passed on.
     template <class Call> void CallManager(ZMBaseManager &iManager, const char *iLabel, Call iCall);

@@ -185,9 +185,11 @@ template <class Call> void ZMContext::CallManager(ZMBaseManager &iManager, const
     }
 }
 
-void ZMContext::ExecuteManagersSequenceToBeDeleted(ZM_ID *iObjectIds, int iCount) {
-    DispatchManagers(0, "Object To Be Deleted", FALSE,
-                     [=](ZMBaseManager &m) { m.SequenceToBeDeleted(iObjectIds, iCount); });
+void ZMContext::DispatchSequenceToBeDeleted(ZM_ID *iObjectIds, int iCount) {
+    DispatchManagers(0, "Object To Be Deleted", FALSE, [=](ZMBaseManager &m) {
+        if (m.m_HearsDeletions)
+            m.SequenceToBeDeleted(iObjectIds, iCount);
+    });
 }
 
 void ZMContext::DispatchSequenceDeleted(ZM_ID *iObjectIds, int iCount) {

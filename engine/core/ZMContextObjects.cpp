@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -109,6 +110,8 @@ ZMERROR ZMContext::DestroyObject(ZMObject *iObject, ZMDWORD iFlags, ZMDependenci
     if (!iObject || (iObject->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
         return ZMERR_INVALIDPARAMETER;
     ZM_ID id = iObject->GetID();
+    if (DestroysAlone(id, iFlags))
+        return ZMERR_OK;
     return DestroyObjects(&id, 1, iFlags, iDependencies);
 }
 
@@ -124,6 +127,8 @@ ZMERROR ZMContext::DestroyObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,
         DeferDestruction(iIDs, iCount, iFlags, iDependencies);
         return ZMERR_OK;
     }
+    if (iCount == 1 && DestroysAlone(iIDs[0], iFlags))
+        return ZMERR_OK;
     BOOL starts = !m_DestroyCollecting;
     Collect(iIDs, iCount, iFlags, iDependencies);
     if (starts)
@@ -153,6 +158,29 @@ void ZMContext::CollectObjectsToDestroy(const ZM_ID *iIDs, int iCount, ZMDWORD i
 
 void ZMContext::DestroyCollectedObjects() {
     DestroyCollected();
+}
+
+[[gnu::always_inline]] inline BOOL ZMContext::DestroysAlone(ZM_ID iID, ZMDWORD iFlags) {
+    if (!m_ObjectManager || m_DeferredDestruction)
+        return FALSE;
+    ZMObject *object = m_ObjectManager->GetObject(iID);
+    ZM_CLASSID classId = SelfCollectingClass(object);
+    if (!classId)
+        return FALSE;
+    // The collection's own result, without collecting.
+    m_DestroyFlags = iFlags;
+    m_DestroyDependencies.m_Mode = ZM_DEPENDENCIES_DELETE;
+    m_ObjectManager->DeleteObject(iID, object, classId, iFlags);
+    return TRUE;
+}
+
+[[gnu::always_inline]] inline ZM_CLASSID ZMContext::SelfCollectingClass(const ZMObject *iObject) const {
+    // Outside a collection nothing is collected and no dynamic object entered.
+    if (m_DestroyCollecting || !iObject || (iObject->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+        return 0;
+    ZM_CLASSID classId = iObject->GetClassID();
+    const ZMClassDeletion *record = ZMGetClassDeletion(classId);
+    return record && record->selfCollecting == &typeid(*iObject) ? classId : 0;
 }
 
 [[gnu::always_inline]] inline void ZMContext::Collect(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,

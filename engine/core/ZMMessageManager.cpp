@@ -181,6 +181,7 @@ ZMERROR ZMMessageManager::RegisterWait(int iType, ZMObject *iBehavior, int iOutp
             return ZMERR_ALREADYPRESENT;
     list->PushBack({iObject, iBehavior, output});
     ++m_WaitCount;
+    m_HearsDeletions = TRUE;
     return ZMERR_OK;
 }
 
@@ -274,6 +275,7 @@ void ZMMessageManager::DeliverTo(ZMMessage *iMessage, ZMObject *iObject, ZMScene
 void ZMMessageManager::Keep(ZMMessage *iMessage, ZMBeObject *iObject) {
     iObject->AddLastFrameMessage(iMessage);
     m_LastRecipients.AddIfNotHere(iObject);
+    m_HearsDeletions = TRUE;
 }
 
 BOOL ZMMessageManager::Matches(const ZMMessageWaitEntry &iEntry, ZMMessage *iMessage,
@@ -355,6 +357,8 @@ ZMERROR ZMMessageManager::SequenceToBeDeleted(ZM_ID *, int) {
     // An empty list costs no call either.
     if (m_LastRecipients.Size() > 0)
         ZMCheckObjects(m_LastRecipients);
+    // Until a wait or a recipient comes, deletions leave nothing to do here.
+    m_HearsDeletions = m_WaitCount > 0 || m_LastRecipients.Size() > 0;
     return ZMERR_OK;
 }
 

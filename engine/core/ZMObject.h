@@ -11,6 +11,8 @@
 #include "engine/core/ZMTypes.h"
 
 #include <new>
+#include <type_traits>
+#include <typeinfo>
 
 enum ZM_OBJECT_FLAGS : ZMDWORD {
     ZM_OBJECT_INTERFACEOBJ = 0x1,
@@ -136,6 +138,14 @@ private:
     BOOL OwnsName() const { return m_Name && !(m_ObjectFlags & ZM_OBJECT_NAMESHARED); }
 };
 
+// Whether T keeps ZMObject's own dependency collection, which collects the
+// object alone.
+template <class T>
+concept ZMCollectsItselfAlone = requires {
+    requires std::is_same_v<decltype(&T::PrepareCopyDependencies),
+                            decltype(&ZMObject::PrepareCopyDependencies)>;
+};
+
 // Registry release function of every class: with a memory manager the
 // object is destroyed in place and its block given back; without one it is deleted.
 void ZMReleaseObjectInstance(YxMemoryManager *iMemory, ZMObject *iObject);
@@ -159,4 +169,6 @@ template <class T> void ZMClassRegisterOf(ZM_CLASSID iParent) {
         T::m_ClassID = ZMAllocateClassId();
     ZMClassRegister(T::m_ClassID, iParent, T::Register, ZMCreateObjectInstance<T>, ZMReleaseObjectInstance,
                     T::GetClassName, T::GetDependencies, T::GetDependenciesCount);
+    if constexpr (ZMCollectsItselfAlone<T>)
+        ZMClassRegisterSelfCollectingType(T::m_ClassID, typeid(T));
 }

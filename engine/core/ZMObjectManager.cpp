@@ -596,9 +596,18 @@ ZMERROR ZMObjectManager::DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iF
         return ZMERR_OK;
     if (!iIDs || iCount <= 0)
         return ZMERR_INVALIDPARAMETER;
-    if (iCount == 1 && DeleteSingleObject(iIDs[0], iFlags))
+    ZMObject *single = iCount == 1 ? GetObject(iIDs[0]) : nullptr;
+    if (single && DeleteSingleObject(iIDs[0], single, single->GetClassID(), iFlags))
         return ZMERR_OK;
     DeleteBatch(iIDs, iCount, iFlags);
+    return ZMERR_OK;
+}
+
+ZMERROR ZMObjectManager::DeleteObject(ZM_ID iID, ZMObject *iObject, ZM_CLASSID iClass, ZMDWORD iFlags) {
+    if (m_Context->IsInClearAll())
+        return ZMERR_OK;
+    if (!DeleteSingleObject(iID, iObject, iClass, iFlags))
+        DeleteBatch(&iID, 1, iFlags);
     return ZMERR_OK;
 }
 
@@ -672,24 +681,21 @@ struct ZMObjectManager::SingleListeners {
 };
 
 // A batch of one object, with the same steps in the same order as any
-// batch. FALSE, with nothing done, for a missing object, and when finding
-// who hears about the object takes the long way.
-[[gnu::always_inline]] inline BOOL ZMObjectManager::DeleteSingleObject(ZM_ID iID, ZMDWORD iFlags) {
-    ZMObject *object = GetObject(iID);
-    if (!object)
-        return FALSE;
+// batch. FALSE, with nothing done, when finding who hears about the object
+// takes the long way.
+[[gnu::always_inline]] inline BOOL ZMObjectManager::DeleteSingleObject(ZM_ID iID, ZMObject *iObject,
+                                                                       ZM_CLASSID iClass, ZMDWORD iFlags) {
     BOOL notify = !(iFlags & ZM_DELETION_NONOTIFICATION);
-    ZM_CLASSID classId = object->GetClassID();
-    BOOL counted = classId >= 0 && (classId < m_IDByClass.Size() || classId < ZMGetClassCount());
+    BOOL counted = iClass >= 0 && (iClass < m_IDByClass.Size() || iClass < ZMGetClassCount());
     SingleListeners notified;
-    if (notify && counted && !notified.Take(classId))
+    if (notify && counted && !notified.Take(iClass))
         return FALSE;
     // The managers are handed this copy of the id.
     ZM_ID id = iID;
-    object->m_ObjectFlags |= BatchObjectFlags(iFlags);
-    BOOL dynamic = object->IsDynamic();
-    if (counted && classId < m_IDByClass.Size())
-        CompactClassListOf(classId, id);
+    iObject->m_ObjectFlags |= BatchObjectFlags(iFlags);
+    BOOL dynamic = iObject->IsDynamic();
+    if (counted && iClass < m_IDByClass.Size())
+        CompactClassListOf(iClass, id);
     const int *listeners = notified.classes;
     if (notify) {
         m_Context->ExecuteManagersSequenceToBeDeleted(&id, 1);

@@ -125,6 +125,9 @@ public:
     // them again. ZMERR_INVALIDPARAMETER for no ids; ignored (0) while all
     // objects are being destroyed.
     ZMERROR DeleteObjects(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags);
+    // DeleteObjects of the one id, for a caller that holds the object of
+    // that id and the object's class id.
+    ZMERROR DeleteObject(ZM_ID iID, ZMObject *iObject, ZM_CLASSID iClass, ZMDWORD iFlags);
     // Destroys every object without ZM_OBJECT_NOTTOBEDELETED, behaviors first;
     // new ids continue after the highest survivor.
     ZMERROR DeleteAllObjects();
@@ -211,7 +214,7 @@ private:
     XArray<ZM_ID> *ClassList(ZM_CLASSID iClass);
     // Null for a class id not below the bound.
     const XArray<ZM_ID> *FindClassList(ZM_CLASSID iClass) const;
-    BOOL DeleteSingleObject(ZM_ID iID, ZMDWORD iFlags);
+    BOOL DeleteSingleObject(ZM_ID iID, ZMObject *iObject, ZM_CLASSID iClass, ZMDWORD iFlags);
     void DeleteBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags);
     // The object flags a batch with these deletion flags sets.
     static ZMDWORD BatchObjectFlags(ZMDWORD iFlags);

@@ -349,3 +349,115 @@ TEST(ContextServices, AbsentManagersAndParametersAreNull) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr ZM_CLASSID kPlain = 40;
+constexpr ZM_CLASSID kLinking = 41;
+
+// Keeps ZMObject's own collection: destroyed alone.
+class PlainThing : public ZMObject {
+public:
+    ZM_DECLARE_CLASS(PlainThing)
+    using ZMObject::ZMObject;
+};
+
+// Does not declare its class, so it reports the plain class, but collects
+// the object it links to; or, asked to, destroys another object before it
+// collects itself.
+class LinkingThing : public PlainThing {
+public:
+    using PlainThing::PlainThing;
+    ZMERROR PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCaller) override {
+        if (m_DestroyedMeanwhile)
+            m_Context->DestroyObjectByID(m_DestroyedMeanwhile);
+        ZMERROR result = ZMObject::PrepareCopyDependencies(iContext, iCaller);
+        if (result != ZMERR_OK)
+            return result;
+        if (ZMObject *linked = m_Context->GetObject(m_Linked))
+            linked->PrepareCopyDependencies(iContext, TRUE);
+        return result;
+    }
+    ZM_ID m_Linked = 0;
+    ZM_ID m_DestroyedMeanwhile = 0;
+};
+
+int g_ElsewhereReleases = 0;
+
+void ReleaseElsewhere(YxMemoryManager *iMemory, ZMObject *iObject) {
+    ++g_ElsewhereReleases;
+    ZMReleaseObjectInstance(iMemory, iObject);
+}
+
+class AloneDestruction : public ::testing::Test {
+protected:
+    AloneDestruction() {
+        m_Registry.RegisterCoreTree();
+        PlainThing::m_ClassID = kPlain;
+        ZMClassRegisterOf<PlainThing>(ZMCID_OBJECT);
+        ZMClassRegister(kLinking, ZMCID_OBJECT, nullptr, ZMCreateObjectInstance<LinkingThing>,
+                        ZMReleaseObjectInstance, nullptr, nullptr, nullptr);
+        ZMUpdateClassHierarchy();
+        ZMRecordingManager *protocol =
+            new ZMRecordingManager(&m_Context, ZMGUID(0x5E9, 2), "Protocol",
+                                   ZM_MANAGER_SEQUENCETOBEDELETED | ZM_MANAGER_SEQUENCEDELETED, nullptr);
+        protocol->WriteLinesTo(&m_Lines);
+        m_Context.RegisterNewManager(protocol);
+    }
+
+    ZMTestClassRegistry m_Registry;
+    // Outlives the context, whose protocol manager writes to it to the end.
+    std::vector<std::string> m_Lines;
+    ZMTestContext m_Context;
+};
+
+} // namespace
+
+ZM_DEFINE_CLASS(PlainThing, kPlain, "Plain Thing");
+
+void PlainThing::Register() {}
+
+TEST_F(AloneDestruction, APlainObjectGoesAloneInOneBatchWithItsFlags) {
+    ZMObject *first = m_Context.CreateObject(kPlain, "first");
+    ZMObject *second = m_Context.CreateObject(kPlain, "second");
+    EXPECT_EQ(m_Context.DestroyObject(first, ZM_DELETION_FREEID), ZMERR_OK);
+    EXPECT_EQ(m_Lines, (std::vector<std::string>{"SequenceToBeDeleted 1", "SequenceDeleted 1"}));
+    EXPECT_EQ(m_Context.GetObject(1), nullptr);
+    EXPECT_EQ(m_Context.GetObject(2), second);
+    EXPECT_EQ(m_Context.CreateObject(kPlain)->GetID(), 1u) << "the flags reach the deletion";
+    m_Context.SetDeferredDestruction(TRUE);
+    EXPECT_EQ(m_Context.DestroyObject(second), ZMERR_OK);
+    EXPECT_EQ(m_Context.GetObject(2), second) << "a deferred destruction waits";
+    m_Context.SetDeferredDestruction(FALSE);
+}
+
+// An object of a type that collects more reports the plain class: its type,
+// not its class, decides.
+TEST_F(AloneDestruction, AnObjectOfATypeThatCollectsTakesItsDependenciesAlong) {
+    LinkingThing *linking = static_cast<LinkingThing *>(m_Context.CreateObject(kLinking, "linking"));
+    ZMObject *linked = m_Context.CreateObject(kPlain, "linked");
+    ASSERT_EQ(linking->GetClassID(), kPlain);
+    linking->m_Linked = linked->GetID();
+    m_Context.DestroyObject(linking);
+    EXPECT_EQ(m_Lines, (std::vector<std::string>{"SequenceToBeDeleted 1 2", "SequenceDeleted 1 2"}));
+    EXPECT_EQ(m_Context.GetObjectsCountByClassID(kPlain), 0);
+}
+
+TEST_F(AloneDestruction, APlainObjectDestroyedDuringACollectionJoinsIt) {
+    LinkingThing *linking = static_cast<LinkingThing *>(m_Context.CreateObject(kLinking, "linking"));
+    ZMObject *plain = m_Context.CreateObject(kPlain, "plain");
+    linking->m_DestroyedMeanwhile = plain->GetID();
+    m_Context.DestroyObject(linking);
+    EXPECT_EQ(m_Lines, (std::vector<std::string>{"SequenceToBeDeleted 2 1", "SequenceDeleted 2 1"}));
+}
+
+// The class's record follows a registration made after the hierarchy update.
+TEST_F(AloneDestruction, ARegistrationSinceTheUpdateGivesTheNewReleaseFunction) {
+    ZMObject *object = m_Context.CreateObject(kPlain, "plain");
+    g_ElsewhereReleases = 0;
+    ZMClassRegister(kPlain, ZMCID_OBJECT, nullptr, ZMCreateObjectInstance<PlainThing>, ReleaseElsewhere,
+                    nullptr, nullptr, nullptr);
+    m_Context.DestroyObject(object);
+    EXPECT_EQ(g_ElsewhereReleases, 1);
+    EXPECT_EQ(m_Lines, (std::vector<std::string>{"SequenceToBeDeleted 1", "SequenceDeleted 1"}));
+}

@@ -307,6 +307,16 @@ TEST_F(MessageTest, WaitsLeaveWithTheirObjectsHoweverOthersEnded) {
     }
 }
 
+// A deletion that left the manager nothing to do does not make it miss the
+// waits registered after it.
+TEST_F(MessageTest, AWaitRegisteredAfterAnIdleDeletionLeavesWithItsObject) {
+    m_Context->DestroyObject(Make());
+    ZMBeObject *object = Make();
+    m_Messages->RegisterWait(0, Waiter(object), 0, object);
+    m_Context->DestroyObject(object);
+    EXPECT_EQ(m_Messages->GetWaitList(0)->Size(), 0);
+}
+
 TEST_F(MessageTest, ResetEndsWaitsAndMessagesButKeepsTypes) {
     ZMBeObject *target = Listener();
     m_Messages->AddMessageType("Kept");
