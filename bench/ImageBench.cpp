@@ -1,5 +1,6 @@
 // Image conversion speed: the blit engine's 32-to-16-bit conversion against a
 // plain loop, and resizing of a 1024x1024 image.
+#include "bench/ZMGoalRatios.h"
 #include "foundation/images/YxBlitter.h"
 #include "foundation/images/YxResample.h"
 #include "foundation/system/YxProcessor.h"
@@ -98,5 +99,6 @@ void BM_PlainHalving1024(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 BENCHMARK(BM_PlainHalving1024)->Unit(benchmark::kMicrosecond);
+ZM_GOAL_PAIR("BM_Resize1024/512", "BM_PlainHalving1024", 1.5);
 
 } // namespace

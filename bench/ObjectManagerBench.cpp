@@ -1,6 +1,7 @@
 // Object creation goes through the context's lock, the class registry and
 // the object manager's tables; lookups by id are one table access, lookups
 // by name one lookup in the manager's index of names.
+#include "bench/ZMGoalRatios.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMObject.h"
 
@@ -171,6 +172,9 @@ void BM_MultimapFindByName100k(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_MultimapFindByName100k);
+ZM_GOAL_PAIR("BM_GetObjectByName/100000", "BM_MultimapFindByName100k", 2.0);
+ZM_GOAL_PAIR("BM_GetObjectByNameAndClass/100000", "BM_MultimapFindByName100k", 2.0);
+ZM_GOAL_PAIR("BM_GetObjectByNameAndParentClass/100000", "BM_MultimapFindByName100k", 2.0);
 
 // Destroys dynamic objects one at a time beside a class of iPopulation
 // others; batches of 1000 are made with the timer paused.
@@ -216,5 +220,6 @@ void BM_UnorderedMapErase(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_UnorderedMapErase)->Arg(1000)->Arg(kPopulation);
+ZM_GOAL_PAIR("BM_DestroyOneObject/100000", "BM_UnorderedMapErase/100000", 3.0);
 
 } // namespace

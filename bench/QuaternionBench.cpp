@@ -1,5 +1,6 @@
 // Quaternion products and matrices beside the same arithmetic written out
 // in a plain loop.
+#include "bench/ZMGoalRatios.h"
 #include "foundation/math/YxQuaternion.h"
 
 #include <benchmark/benchmark.h>
@@ -50,6 +51,7 @@ void BM_ScalarQuaternionMultiply(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_ScalarQuaternionMultiply);
+ZM_GOAL_PAIR("BM_QuaternionMultiply", "BM_ScalarQuaternionMultiply", 1.5);
 
 void BM_QuaternionToMatrix(benchmark::State &state) {
     const std::vector<YxQuaternion> q = Quaternions(3);
@@ -86,5 +88,6 @@ void BM_ScalarQuaternionToMatrix(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_ScalarQuaternionToMatrix);
+ZM_GOAL_PAIR("BM_QuaternionToMatrix", "BM_ScalarQuaternionToMatrix", 1.5);
 
 } // namespace

@@ -1,5 +1,6 @@
 // State chunk words and buffers beside the plain containers a user would
 // write to: vector::push_back, a bounds-checked array read and memcpy.
+#include "bench/ZMGoalRatios.h"
 #include "engine/persistence/ZMStateChunk.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +35,7 @@ void BM_VectorPushBack(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kWords);
 }
 BENCHMARK(BM_VectorPushBack);
+ZM_GOAL_PAIR("BM_ChunkWriteDword", "BM_VectorPushBack", 3.0);
 
 void BM_ChunkReadDword(benchmark::State &state) {
     ZMStateChunk chunk(0, nullptr);
@@ -68,6 +70,7 @@ void BM_CheckedArrayRead(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kWords);
 }
 BENCHMARK(BM_CheckedArrayRead);
+ZM_GOAL_PAIR("BM_ChunkReadDword", "BM_CheckedArrayRead", 3.0);
 
 // One large buffer into a fresh chunk, beside a copy into a fresh block.
 void BM_ChunkWriteLargeBuffer(benchmark::State &state) {
@@ -95,5 +98,7 @@ void BM_MallocMemcpy(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(BM_MallocMemcpy)->Arg(1 << 16)->Arg(1 << 20);
+ZM_GOAL_PAIR("BM_ChunkWriteLargeBuffer/65536", "BM_MallocMemcpy/65536", 2.0);
+ZM_GOAL_PAIR("BM_ChunkWriteLargeBuffer/1048576", "BM_MallocMemcpy/1048576", 2.0);
 
 } // namespace

@@ -1,6 +1,7 @@
 // Hash-table insertion and lookup, and string building, so that changes to
 // the foundation's containers can be compared run to run.
 
+#include "bench/ZMGoalRatios.h"
 #include "foundation/containers/XHashTable.h"
 #include "foundation/containers/XString.h"
 
@@ -99,6 +100,7 @@ void BM_StdStringAppendChars(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_StdStringAppendChars)->Arg(64)->Arg(4096)->Arg(60000);
+ZM_GOAL_PAIR("BM_StringAppendChars/60000", "BM_StdStringAppendChars/60000", 2.0);
 
 // Two equal texts of state.range(0) characters, compared whole; bytes per
 // second beside memcmp over the same bytes.
@@ -128,6 +130,7 @@ void BM_Memcmp(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Memcmp)->Arg(16)->Arg(4096)->Arg(60000);
+ZM_GOAL_PAIR("BM_StringCompare/60000", "BM_Memcmp/60000", 2.0);
 
 void BM_StringAppendTextAfterReserve(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));

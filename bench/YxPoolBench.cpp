@@ -1,6 +1,7 @@
 // Small-record allocation: the memory manager's fixed-size pools, a pool on
 // its own (no lock) and the small-block allocator against the C runtime.
 
+#include "bench/ZMGoalRatios.h"
 #include "foundation/memory/YxFixedSizePool.h"
 #include "foundation/memory/YxMemoryManager.h"
 #include "foundation/memory/YxPageAllocators.h"
@@ -86,6 +87,14 @@ void BM_ThreadsManagerMalloc(benchmark::State &state) {
         state, [m] { return m->Malloc(kRecordSize); }, [m](void *b) { m->Free(b); });
 }
 BENCHMARK(BM_ThreadsManagerMalloc)->Arg(256)->Threads(1)->Threads(4)->UseRealTime();
+ZM_GOAL_PAIR("BM_ThreadsManagerPool/256/real_time/threads:1", "BM_ThreadsMalloc/256/real_time/threads:1",
+             1.5);
+ZM_GOAL_PAIR("BM_ThreadsManagerMalloc/256/real_time/threads:1", "BM_ThreadsMalloc/256/real_time/threads:1",
+             1.5);
+ZM_GOAL_PAIR("BM_ThreadsManagerPool/256/real_time/threads:4", "BM_ThreadsMalloc/256/real_time/threads:4",
+             2.0);
+ZM_GOAL_PAIR("BM_ThreadsManagerMalloc/256/real_time/threads:4", "BM_ThreadsMalloc/256/real_time/threads:4",
+             2.0);
 
 // Allocates state.range(0) records, then times their release in a random order.
 template <class Alloc, class Release>
@@ -127,5 +136,7 @@ void BM_RandomFreeSmallBlockAllocator(benchmark::State &state) {
         [&allocator](void *b) { allocator.Free(b); });
 }
 BENCHMARK(BM_RandomFreeSmallBlockAllocator)->Arg(1 << 14)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+ZM_GOAL_PAIR("BM_RandomFreeFixedSizePool/1048576", "BM_RandomFreeMalloc/1048576", 2.0);
+ZM_GOAL_PAIR("BM_RandomFreeSmallBlockAllocator/1048576", "BM_RandomFreeMalloc/1048576", 2.0);
 
 } // namespace

@@ -3,6 +3,7 @@
 // 10,000 roots, each against a plain loop of the same matrix work. The
 // entities' bookkeeping (moved list, box invalidation, inverse patch) should
 // stay within twice the plain loops.
+#include "bench/ZMGoalRatios.h"
 #include "engine/core/ZMContext.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "render/entities/ZM3dEntity.h"
@@ -69,6 +70,7 @@ void PlainHierarchyProducts(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kRoots);
 }
 BENCHMARK(PlainHierarchyProducts);
+ZM_GOAL_PAIR("EntityHierarchyFrame", "PlainHierarchyProducts", 2.0);
 
 void EntityRootsSetPosition(benchmark::State &state) {
     ZMTestRenderEngine engine;
@@ -107,5 +109,6 @@ void PlainRootsSetPosition(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kRoots);
 }
 BENCHMARK(PlainRootsSetPosition);
+ZM_GOAL_PAIR("EntityRootsSetPosition", "PlainRootsSetPosition", 2.0);
 
 } // namespace

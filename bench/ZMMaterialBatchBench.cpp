@@ -7,6 +7,7 @@
 // grid, as the scene-graph benchmark places them, with batching on, against
 // a plain GL loop that clears, draws the same triangles entity by entity
 // with the same matrices and presents (the goal: within 1.2 times).
+#include "bench/ZMGoalRatios.h"
 #include "bench/ZMPlainGLLoop.h"
 #include "engine/testing/render/ZMRecordingRenderContext.h"
 #include "engine/testing/render/ZMTestBatchObjects.h"
@@ -219,5 +220,6 @@ void BM_PlainGLQuadsFrame(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PlainGLQuadsFrame)->Arg(100)->Arg(1000);
+ZM_GOAL_PAIR("BM_BatchedSceneFrame/1000", "BM_PlainGLQuadsFrame/1000", 1.2);
 
 } // namespace

@@ -7,6 +7,7 @@
 // frame within 1.2 times the plain loop's. A third loop has the entities
 // draw themselves without the graph, which tells the graph's share from the
 // rasterizer context's.
+#include "bench/ZMGoalRatios.h"
 #include "bench/ZMPlainGLLoop.h"
 #include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "engine/testing/render/ZMTestEntities.h"
@@ -138,6 +139,7 @@ void BM_PlainGLFrame(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PlainGLFrame)->Arg(100)->Arg(1000);
+ZM_GOAL_PAIR("BM_SceneGraphFrame/1000", "BM_PlainGLFrame/1000", 1.2);
 
 // The engine's frame less the scene graph: the entities draw themselves in
 // turn between the same clear and present, through the rasterizer context.
