@@ -408,6 +408,18 @@ public:
     // back faces first.
     void DrawGroupWithStates(ZMRasterizerContext *iContext, ZM3dEntity *iEntity,
                              const ZMMaterialGroup &iGroup);
+    // What a draw reads lies behind a chain of pointers: the mesh, its
+    // list of groups, the groups and the rasterizer context's records of
+    // the groups' device buffers. A walk that draws meshes in turn starts
+    // loading, before each draw, one link for each of the next draws: the
+    // records for the mesh drawn now (iMeshes[0]), the groups for the next
+    // one, the group list for the one after and the mesh itself for the
+    // last, each link after the one loaded at the step before. Null
+    // entries are skipped; the records only of buffers kept on iContext,
+    // and none without a context.
+    static constexpr int kDrawPrefetchDepth = 4;
+    static void PrefetchDraws(const ZMMesh *const (&iMeshes)[kDrawPrefetchDepth],
+                              const ZMRasterizerContext *iContext);
     // The format of the last draw and its vertex data.
     DWORD GetVertexFormat() const { return m_VertexFormat; }
     const YxPrimitiveData &GetDrawData() const { return m_DrawData; }
