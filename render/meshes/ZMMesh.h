@@ -156,22 +156,25 @@ public:
     // Empties the primitives: a triangle list of nothing.
     void Reset();
 
+    // What every draw reads comes first, ahead of the lists, so that it
+    // spans a cache line or two: the material, the buffers (the index
+    // buffer's taken first), the counts and what was found of the buffers.
     ZMRenderManager *m_RenderManager;
     ZMMaterial *m_Material;
-    XArray<WORD> m_Vertices;
     DWORD m_IndexBufferIndex;
     DWORD m_VertexBufferIndex;
-    XArray<WORD> m_Indices;
     int m_PrimitiveType = 4;
     int m_VertexCount = 0;
     int m_IndexCount = 0;
     ZMDWORD m_Flags = 0;
-    XArray<int> m_Faces;
     // The buffer generation of the mesh's rasterizer context in which both
     // buffers of the group were found to fit these counts (0 for never).
     DWORD m_KeptGeneration = 0;
     int m_KeptVertexCount = 0;
     int m_KeptIndexCount = 0;
+    XArray<WORD> m_Vertices;
+    XArray<WORD> m_Indices;
+    XArray<int> m_Faces;
 };
 
 // What a progressive mesh keeps: the level drawn, the geomorph settings,

@@ -17,6 +17,7 @@
 #include "render/meshes/ZMPatchMesh.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -100,7 +101,7 @@ void ZMMesh::PrefetchDraws(const ZMMesh *const (&iMeshes)[kDrawPrefetchDepth],
                 iContext->PrefetchSubBuffers(group.m_VertexBufferIndex, group.m_IndexBufferIndex);
     if (const ZMMesh *mesh = iMeshes[1])
         for (int g = 0; g < std::min(mesh->m_Groups.Size(), kPrefetchedGroups); ++g)
-            YxPrefetch<sizeof(ZMMaterialGroup)>(mesh->m_Groups[g]);
+            YxPrefetch<offsetof(ZMMaterialGroup, m_Vertices)>(mesh->m_Groups[g]);
     if (const ZMMesh *mesh = iMeshes[2]; mesh && mesh->m_Groups.Size() > 0)
         YxPrefetch<kPrefetchedGroups * sizeof(ZMMaterialGroup *)>(mesh->m_Groups.Begin());
     YxPrefetch<sizeof(ZMMesh)>(iMeshes[3]);
