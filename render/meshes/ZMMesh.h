@@ -662,6 +662,21 @@ private:
     XArray<YxVector> m_Binormals;
     ZMProgressiveMeshData *m_Progressive = nullptr;
     YxPrimitiveData m_DrawData;
+    // What the draw data was last built from, besides the clip flag: while
+    // a draw finds the same, it only sets the clip flag again. Never kept
+    // for a progressive mesh, single-pass channels or tangent space, whose
+    // arrays it does not hold.
+    struct DrawDataSource {
+        DWORD Flags = 0;
+        const ZMMeshVertex *Vertices = nullptr;
+        int VertexCount = 0;
+        const ZMMeshColor *Colors = nullptr;
+        int ColorCount = 0;
+        const ZMMeshBlendData *BlendData = nullptr;
+        int BlendCount = 0;
+        bool operator==(const DrawDataSource &) const = default;
+    };
+    DrawDataSource m_DrawDataSource;
     DWORD m_VertexFormat = 0;
     int m_VertexSize = 0;
     // The vertex data flags of the last format and the format they give.
