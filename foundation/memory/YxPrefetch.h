@@ -28,3 +28,14 @@ template <size_t kBytes> inline void YxPrefetch(const void *iAddress) {
         YxPrefetchLine(bytes + offset);
     YxPrefetchLine(bytes + kBytes - 1);
 }
+
+// The same for the bytes from iBegin to just before iEnd, known only at run
+// time; nothing for an empty range.
+inline void YxPrefetchRange(const void *iBegin, const void *iEnd) {
+    const char *begin = static_cast<const char *>(iBegin), *end = static_cast<const char *>(iEnd);
+    if (begin >= end)
+        return;
+    for (const char *line = begin; line < end; line += kYxCacheLineSize)
+        YxPrefetchLine(line);
+    YxPrefetchLine(end - 1);
+}

@@ -630,16 +630,14 @@ private:
     void UpdateFaceNormals();
     ZMCallbackRecord &CallBacks();
 
+    // What a draw reads comes first, up to the vertex count and flags of
+    // the draw data, so that a walk loads only those lines of the mesh.
     ZMRenderManager *m_RenderManager;
     ZMDWORD m_Flags = YXMESH_VISIBLE;
-    YxVector m_BaryCenter;
-    float m_Radius = 0.0f;
     YxBbox m_LocalBox{YxVector(), YxVector()};
     XArray<ZMMeshFace> m_Faces;
-    XArray<WORD> m_FaceIndices;
     XArray<WORD> m_Lines;
     XArray<ZMMeshVertex> m_Vertices;
-    XArray<float> *m_Weights = nullptr;
     XArray<ZMMeshColor> m_Colors;
     XArray<ZMMeshBlendData> m_BlendData;
     int m_BlendWeightCount = 0;
@@ -658,10 +656,17 @@ private:
     ZMDWORD m_KeptHint = 0;
     int m_RefillCount = 0;
     ZMCallbackRecord *m_CallBacks = nullptr;
-    XArray<YxVector> m_Tangents;
-    XArray<YxVector> m_Binormals;
     ZMProgressiveMeshData *m_Progressive = nullptr;
-    YxPrimitiveData m_DrawData;
+    DWORD m_VertexFormat = 0;
+    int m_VertexSize = 0;
+    // The vertex data flags of the last format and the format they give.
+    DWORD m_FormatFlags = 0;
+    DWORD m_FlagsFormat = 0;
+    int m_DrawCount = 0;
+    // Set by the patch mesh's constructor: the draw asks no class registry.
+    BOOL m_PatchMesh = FALSE;
+    // The render manager's transparency change count of the kept answer.
+    DWORD m_TransparencyChanges = 0xFFFFFFFF;
     // What the draw data was last built from, besides the clip flag: while
     // a draw finds the same, it only sets the clip flag again. Never kept
     // for a progressive mesh, single-pass channels or tangent space, whose
@@ -677,14 +682,11 @@ private:
         bool operator==(const DrawDataSource &) const = default;
     };
     DrawDataSource m_DrawDataSource;
-    DWORD m_VertexFormat = 0;
-    int m_VertexSize = 0;
-    // The vertex data flags of the last format and the format they give.
-    DWORD m_FormatFlags = 0;
-    DWORD m_FlagsFormat = 0;
-    int m_DrawCount = 0;
-    // Set by the patch mesh's constructor: the draw asks no class registry.
-    BOOL m_PatchMesh = FALSE;
-    // The render manager's transparency change count of the kept answer.
-    DWORD m_TransparencyChanges = 0xFFFFFFFF;
+    YxPrimitiveData m_DrawData;
+    YxVector m_BaryCenter;
+    float m_Radius = 0.0f;
+    XArray<WORD> m_FaceIndices;
+    XArray<float> *m_Weights = nullptr;
+    XArray<YxVector> m_Tangents;
+    XArray<YxVector> m_Binormals;
 };

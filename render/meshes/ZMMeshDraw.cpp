@@ -104,7 +104,8 @@ void ZMMesh::PrefetchDraws(const ZMMesh *const (&iMeshes)[kDrawPrefetchDepth],
             YxPrefetch<offsetof(ZMMaterialGroup, m_Vertices)>(mesh->m_Groups[g]);
     if (const ZMMesh *mesh = iMeshes[2]; mesh && mesh->m_Groups.Size() > 0)
         YxPrefetch<kPrefetchedGroups * sizeof(ZMMaterialGroup *)>(mesh->m_Groups.Begin());
-    YxPrefetch<sizeof(ZMMesh)>(iMeshes[3]);
+    if (const ZMMesh *mesh = iMeshes[3])
+        YxPrefetchRange(mesh, &mesh->m_DrawData.Positions);
 }
 
 ZMERROR ZMMesh::Render(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity) {
