@@ -15,6 +15,7 @@
 #include "foundation/geometry/YxGeometry.h"
 
 class ZM3dEntity;
+class ZMRasterizerContext;
 namespace ZM2_3D {
 class ZMRenderContext;
 }
@@ -136,7 +137,7 @@ private:
     BOOL EnterEntity(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside, BOOL &oClipped);
     void MarkCharacterOutside(ZM2_3D::ZMRenderContext *iContext);
     void QueueTransparent(ZM2_3D::ZMRenderContext *iContext);
-    void PrefetchChildren(int iCurrent) const;
+    void PrefetchChildren(int iCurrent, const ZMRasterizerContext *iBuffers) const;
     void VisitChildren(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside);
     void Visit(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside);
 

@@ -12,6 +12,7 @@
 #include "render/engine/ZMSceneGraphRootNode.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMPlace.h"
+#include "render/meshes/ZMMesh.h"
 
 #include <algorithm>
 
@@ -100,29 +101,37 @@ BOOL ZMSceneGraphNode::EnterEntity(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iF
     return TRUE;
 }
 
-// Drawing one child takes far longer than a load from memory, and the
-// children's entities (each holding its node), meshes and mesh groups lie
-// apart: before child i is visited, loads start for the node of child
-// i + 3, the entity of child i + 2 (its node came in during the last step),
-// the mesh of child i + 1 and the groups of child i's mesh, so that every
-// child finds its data at hand. Only pointers of the children array as it
-// is now are followed.
-void ZMSceneGraphNode::PrefetchChildren(int iCurrent) const {
+// Drawing one child takes far longer than a load from memory, and what it
+// reads lies behind a chain of pointers: the child's node, its entity
+// (which holds the node), the mesh, the mesh's group list, the groups and
+// the device records of their buffers. Before child i is visited, each
+// link is loaded for the child whose previous link came in during the last
+// step: the node of child i + 5, the entity of child i + 4, the mesh of
+// child i + 3 and so on down to the buffer records of child i, so that
+// every child finds its data at hand. Only pointers of the children array
+// as it is now are followed.
+void ZMSceneGraphNode::PrefetchChildren(int iCurrent, const ZMRasterizerContext *iBuffers) const {
+    constexpr int kDepth = ZMMesh::kDrawPrefetchDepth;
     const int end = std::min(m_DrawableChildren, m_Children.Size());
-    if (iCurrent + 3 < end)
-        YxPrefetch<sizeof(ZMSceneGraphNode)>(m_Children[iCurrent + 3]);
-    if (iCurrent + 2 < end)
-        YxPrefetch<sizeof(ZM3dEntity)>(m_Children[iCurrent + 2]->m_Entity);
-    if (iCurrent + 1 < end && m_Children[iCurrent + 1]->m_Entity)
-        m_Children[iCurrent + 1]->m_Entity->PrefetchDrawData(FALSE);
-    if (iCurrent < end && m_Children[iCurrent]->m_Entity)
-        m_Children[iCurrent]->m_Entity->PrefetchDrawData(TRUE);
+    if (iCurrent + kDepth + 1 < end)
+        YxPrefetch<sizeof(ZMSceneGraphNode)>(m_Children[iCurrent + kDepth + 1]);
+    if (iCurrent + kDepth < end)
+        YxPrefetch<sizeof(ZM3dEntity)>(m_Children[iCurrent + kDepth]->m_Entity);
+    const ZMMesh *meshes[kDepth] = {};
+    for (int k = 0; k < kDepth && iCurrent + k < end; ++k)
+        if (const ZM3dEntity *entity = m_Children[iCurrent + k]->m_Entity)
+            meshes[k] = entity->GetDrawnMesh();
+    ZMMesh::PrefetchDraws(meshes, iBuffers);
 }
 
 // Drawing may change the graph: the counts are read again at every step.
+// The buffer records are loaded only for immediate drawing: the batches
+// draw after the traversal.
 void ZMSceneGraphNode::VisitChildren(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside) {
+    const ZMRasterizerContext *buffers =
+        iContext->IsBatchingActive() ? nullptr : iContext->GetRasterizerContext();
     for (int i = 0; i < m_DrawableChildren && i < m_Children.Size(); ++i) {
-        PrefetchChildren(i);
+        PrefetchChildren(i, buffers);
         ZMSceneGraphNode *child = m_Children[i];
         if (!Has(child->m_HierarchicalMask, iContext))
             continue;

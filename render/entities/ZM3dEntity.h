@@ -176,10 +176,9 @@ public:
     // Drawing decisions of the scene graph.
     virtual BOOL NeedsRendering();
     virtual BOOL RendersLast();
-    // Starts loading what the drawing reads beyond the entity, for a walk
-    // that reaches the entity soon: its current mesh, or with iMeshParts
-    // (once the mesh is in) the mesh's first material groups.
-    void PrefetchDrawData(BOOL iMeshParts) const;
+    // The mesh the drawing uses, without a virtual call: for a walk that
+    // loads it ahead.
+    ZMMesh *GetDrawnMesh() const { return m_CurrentMesh; }
     // The rasterizer decides from the box: FALSE when wholly outside. A
     // non-zero low byte of iFlags rebuilds the render extents; 0x100 says
     // the world matrix is already set.

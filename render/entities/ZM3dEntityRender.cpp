@@ -2,7 +2,6 @@
 // the current mesh, drawn at once or merged into the render context's
 // batches, then the extents for picking and the statistics line.
 
-#include "foundation/memory/YxPrefetch.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/engine/ZMRenderBatches.h"
 #include "render/engine/ZMRenderContext.h"
@@ -13,13 +12,9 @@
 #include "render/meshes/ZMPatchMesh.h"
 #include "render/meshes/ZMSkin.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr DWORD kStoredPriorityOffset = 10000;
-// Most meshes have a group or two; loading ahead stops after these.
-constexpr int kPrefetchedGroups = 4;
 
 BOOL MeshVisible(ZMMesh *iMesh) {
     return iMesh && (iMesh->GetFlags() & YXMESH_VISIBLE);
@@ -48,18 +43,6 @@ BOOL ZM3dEntity::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
         return batched ? RenderBatched(iContext, iFlags, nullptr) : RenderNow(iContext, iFlags, nullptr);
     YxCycleProfiler profiler;
     return batched ? RenderBatched(iContext, iFlags, &profiler) : RenderNow(iContext, iFlags, &profiler);
-}
-
-void ZM3dEntity::PrefetchDrawData(BOOL iMeshParts) const {
-    if (!m_CurrentMesh)
-        return;
-    if (!iMeshParts) {
-        YxPrefetch<sizeof(ZMMesh)>(m_CurrentMesh);
-        return;
-    }
-    const int groups = std::min(m_CurrentMesh->GetGroupCount(), kPrefetchedGroups);
-    for (int g = 0; g < groups; ++g)
-        YxPrefetch<sizeof(ZMMaterialGroup)>(m_CurrentMesh->GetGroup(g));
 }
 
 // Entities whose drawing a batch cannot take draw one by one after the traversal.

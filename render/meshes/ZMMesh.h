@@ -156,22 +156,25 @@ public:
     // Empties the primitives: a triangle list of nothing.
     void Reset();
 
+    // What every draw reads comes first, ahead of the lists, so that it
+    // spans a cache line or two: the material, the buffers (the index
+    // buffer's taken first), the counts and what was found of the buffers.
     ZMRenderManager *m_RenderManager;
     ZMMaterial *m_Material;
-    XArray<WORD> m_Vertices;
     DWORD m_IndexBufferIndex;
     DWORD m_VertexBufferIndex;
-    XArray<WORD> m_Indices;
     int m_PrimitiveType = 4;
     int m_VertexCount = 0;
     int m_IndexCount = 0;
     ZMDWORD m_Flags = 0;
-    XArray<int> m_Faces;
     // The buffer generation of the mesh's rasterizer context in which both
     // buffers of the group were found to fit these counts (0 for never).
     DWORD m_KeptGeneration = 0;
     int m_KeptVertexCount = 0;
     int m_KeptIndexCount = 0;
+    XArray<WORD> m_Vertices;
+    XArray<WORD> m_Indices;
+    XArray<int> m_Faces;
 };
 
 // What a progressive mesh keeps: the level drawn, the geomorph settings,
@@ -408,6 +411,18 @@ public:
     // back faces first.
     void DrawGroupWithStates(ZMRasterizerContext *iContext, ZM3dEntity *iEntity,
                              const ZMMaterialGroup &iGroup);
+    // What a draw reads lies behind a chain of pointers: the mesh, its
+    // list of groups, the groups and the rasterizer context's records of
+    // the groups' device buffers. A walk that draws meshes in turn starts
+    // loading, before each draw, one link for each of the next draws: the
+    // records for the mesh drawn now (iMeshes[0]), the groups for the next
+    // one, the group list for the one after and the mesh itself for the
+    // last, each link after the one loaded at the step before. Null
+    // entries are skipped; the records only of buffers kept on iContext,
+    // and none without a context.
+    static constexpr int kDrawPrefetchDepth = 4;
+    static void PrefetchDraws(const ZMMesh *const (&iMeshes)[kDrawPrefetchDepth],
+                              const ZMRasterizerContext *iContext);
     // The format of the last draw and its vertex data.
     DWORD GetVertexFormat() const { return m_VertexFormat; }
     const YxPrimitiveData &GetDrawData() const { return m_DrawData; }
@@ -615,16 +630,14 @@ private:
     void UpdateFaceNormals();
     ZMCallbackRecord &CallBacks();
 
+    // What a draw reads comes first, up to the vertex count and flags of
+    // the draw data, so that a walk loads only those lines of the mesh.
     ZMRenderManager *m_RenderManager;
     ZMDWORD m_Flags = YXMESH_VISIBLE;
-    YxVector m_BaryCenter;
-    float m_Radius = 0.0f;
     YxBbox m_LocalBox{YxVector(), YxVector()};
     XArray<ZMMeshFace> m_Faces;
-    XArray<WORD> m_FaceIndices;
     XArray<WORD> m_Lines;
     XArray<ZMMeshVertex> m_Vertices;
-    XArray<float> *m_Weights = nullptr;
     XArray<ZMMeshColor> m_Colors;
     XArray<ZMMeshBlendData> m_BlendData;
     int m_BlendWeightCount = 0;
@@ -643,10 +656,7 @@ private:
     ZMDWORD m_KeptHint = 0;
     int m_RefillCount = 0;
     ZMCallbackRecord *m_CallBacks = nullptr;
-    XArray<YxVector> m_Tangents;
-    XArray<YxVector> m_Binormals;
     ZMProgressiveMeshData *m_Progressive = nullptr;
-    YxPrimitiveData m_DrawData;
     DWORD m_VertexFormat = 0;
     int m_VertexSize = 0;
     // The vertex data flags of the last format and the format they give.
@@ -657,4 +667,26 @@ private:
     BOOL m_PatchMesh = FALSE;
     // The render manager's transparency change count of the kept answer.
     DWORD m_TransparencyChanges = 0xFFFFFFFF;
+    // What the draw data was last built from, besides the clip flag: while
+    // a draw finds the same, it only sets the clip flag again. Never kept
+    // for a progressive mesh, single-pass channels or tangent space, whose
+    // arrays it does not hold.
+    struct DrawDataSource {
+        DWORD Flags = 0;
+        const ZMMeshVertex *Vertices = nullptr;
+        int VertexCount = 0;
+        const ZMMeshColor *Colors = nullptr;
+        int ColorCount = 0;
+        const ZMMeshBlendData *BlendData = nullptr;
+        int BlendCount = 0;
+        bool operator==(const DrawDataSource &) const = default;
+    };
+    DrawDataSource m_DrawDataSource;
+    YxPrimitiveData m_DrawData;
+    YxVector m_BaryCenter;
+    float m_Radius = 0.0f;
+    XArray<WORD> m_FaceIndices;
+    XArray<float> *m_Weights = nullptr;
+    XArray<YxVector> m_Tangents;
+    XArray<YxVector> m_Binormals;
 };

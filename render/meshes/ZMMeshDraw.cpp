@@ -4,6 +4,7 @@
 // now or handed to the render context's batch queue.
 
 #include "engine/core/ZMObject.h"
+#include "foundation/memory/YxPrefetch.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "rasterizers/common/ZMRasterizerDriver.h"
 #include "render/engine/ZMMaterial.h"
@@ -14,6 +15,9 @@
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
 #include "render/meshes/ZMPatchMesh.h"
+
+#include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -32,6 +36,8 @@ constexpr DWORD kPartOverlay = 1;
 constexpr float kOverlayDepthScale = 1.003f;
 constexpr float kChannelDepthScale = 1.0025f;
 constexpr DWORD kChangeFlagsKept = 0xF5FC3FFF;
+// Most meshes have a group or two; loading ahead stops after these.
+constexpr int kPrefetchedGroups = 4;
 
 DWORD IdOf(const ZMMaterial *iMaterial) {
     return iMaterial ? DWORD(iMaterial->GetID()) : 0;
@@ -86,6 +92,21 @@ template <class Call> void Timed(ZMRenderContext *iContext, Call iCall) {
 }
 
 } // namespace
+
+void ZMMesh::PrefetchDraws(const ZMMesh *const (&iMeshes)[kDrawPrefetchDepth],
+                           const ZMRasterizerContext *iContext) {
+    if (const ZMMesh *mesh = iMeshes[0]; mesh && iContext && iContext == mesh->m_BufferContext)
+        for (int g = 0; g < std::min(mesh->m_Groups.Size(), kPrefetchedGroups); ++g)
+            if (const ZMMaterialGroup &group = *mesh->m_Groups[g]; Draws(group))
+                iContext->PrefetchSubBuffers(group.m_VertexBufferIndex, group.m_IndexBufferIndex);
+    if (const ZMMesh *mesh = iMeshes[1])
+        for (int g = 0; g < std::min(mesh->m_Groups.Size(), kPrefetchedGroups); ++g)
+            YxPrefetch<offsetof(ZMMaterialGroup, m_Vertices)>(mesh->m_Groups[g]);
+    if (const ZMMesh *mesh = iMeshes[2]; mesh && mesh->m_Groups.Size() > 0)
+        YxPrefetch<kPrefetchedGroups * sizeof(ZMMaterialGroup *)>(mesh->m_Groups.Begin());
+    if (const ZMMesh *mesh = iMeshes[3])
+        YxPrefetchRange(mesh, &mesh->m_DrawData.Positions);
+}
 
 ZMERROR ZMMesh::Render(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity) {
     if (!iContext)

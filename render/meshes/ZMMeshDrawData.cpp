@@ -48,6 +48,15 @@ void ZMMesh::BuildDrawData(DWORD iClipFlag) {
         m_VertexFormat = format;
         m_VertexSize = YxGetVertexSize(format);
     }
+    const DrawDataSource source{flags & ~YXVD_CLIP, m_Vertices.Begin(),  m_Vertices.Size(), m_Colors.Begin(),
+                                m_Colors.Size(),    m_BlendData.Begin(), m_BlendData.Size()};
+    const bool keepable =
+        !m_Progressive && m_SinglePassChannels.Size() == 0 && !(m_Flags & YXMESH_GENTANSPACE);
+    if (keepable && source == m_DrawDataSource) {
+        m_DrawData.Flags = flags;
+        return;
+    }
+    m_DrawDataSource = keepable ? source : DrawDataSource();
 
     YxPrimitiveData &data = m_DrawData;
     data.Clear();

@@ -9,12 +9,14 @@
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
+#include "render/engine/ZMSceneGraphNode.h"
 #include "render/engine/ZMTexture.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -221,6 +223,56 @@ TEST_F(MeshDraw, AMaterialChangedBetweenDrawsIsPreparedAgain) {
     glass->EnableAlphaBlend(FALSE);
     glass->SetTwoSided(FALSE);
     EXPECT_EQ(cullings(), oneSide);
+}
+
+// The draw data of each draw, checked against the mesh's arrays as they
+// are at that draw.
+void ExpectDrawDataOf(ZMMesh *iMesh, DWORD iClip, const char *iCase) {
+    const YxPrimitiveData &data = iMesh->GetDrawData();
+    ZMDWORD stride = 0;
+    EXPECT_EQ(data.VertexCount, iMesh->GetVertexCount()) << iCase;
+    EXPECT_EQ(data.Flags & YXVD_CLIP, iClip) << iCase;
+    EXPECT_EQ((data.Flags & YXVD_COLORS) != 0, iMesh->GetLitMode() == YX_PRELITMESH) << iCase;
+    EXPECT_EQ(data.Positions.Ptr, iMesh->GetPositionsPtr(&stride)) << iCase;
+    EXPECT_EQ(data.Colors.Ptr, iMesh->GetColorsPtr(&stride)) << iCase;
+    XArray<ZMMeshBlendData> &blend = iMesh->GetBlendData();
+    const int weights = iMesh->GetBlendWeightCount();
+    EXPECT_EQ(data.Weights.Ptr, blend.Size() > 0 && weights > 0 ? &blend[0] : nullptr) << iCase;
+    EXPECT_EQ(data.MatIndices.Ptr,
+              blend.Size() > 0 ? reinterpret_cast<DWORD *>(&blend[0]) + (weights > 0 ? weights - 1 : 0)
+                               : nullptr)
+        << iCase;
+    EXPECT_EQ((data.Flags & YXVD_MATRIXINDICES) != 0, weights > 0) << iCase;
+}
+
+// A draw keeps the draw data of the draw before while what it is built from
+// stays: each change here must show in the next draw's data.
+TEST_F(MeshDraw, TheDrawDataFollowsEachChangeOfWhatItIsBuiltFrom) {
+    ZMMesh *mesh = NewQuad(NewMaterial("A", 0.2f), nullptr);
+    auto *entity = static_cast<ZM3dEntity *>(Context().CreateObject(ZMCID_3DENTITY, "E"));
+    ZMSceneGraphNode *node = entity->GetSceneGraphNode();
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        DWORD clip;
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}, YXVD_CLIP},
+        {"inside the frustum", [&] { node->ModifyFlags(ZM_SCENEGRAPHNODE_ALLINSIDE, 0); }, 0},
+        {"crossing it again", [&] { node->ModifyFlags(0, ZM_SCENEGRAPHNODE_ALLINSIDE); }, YXVD_CLIP},
+        {"more vertices", [&] { mesh->SetVertexCount(64); }, YXVD_CLIP},
+        {"fewer vertices", [&] { mesh->SetVertexCount(4); }, YXVD_CLIP},
+        {"prelit", [&] { mesh->SetLitMode(YX_PRELITMESH); }, YXVD_CLIP},
+        {"blend records", [&] { mesh->GetBlendData().Resize(4); }, YXVD_CLIP},
+        {"blend records moved", [&] { mesh->GetBlendData().Reserve(256); }, YXVD_CLIP},
+        {"two weights", [&] { mesh->SetBlendWeightCount(2); }, YXVD_CLIP},
+        {"no blend records", [&] { mesh->ClearBlendData(); }, YXVD_CLIP},
+    };
+    for (const Case &c : cases) {
+        c.change();
+        mesh->Draw(m_RenderContext, entity, nullptr);
+        ExpectDrawDataOf(mesh, c.clip, c.name);
+    }
 }
 
 TEST_F(MeshDraw, AnEntityWithoutDepthTestOrWriteGetsThemBackAfterItsGroups) {
