@@ -50,14 +50,15 @@ public:
             if (project == m_Timings.end() || alternative == m_Timings.end())
                 continue;
             if (!header) {
-                std::printf("\n%-48s %-44s %7s %7s %5s\n", "Goal pair (project)", "alternative", "wall", "cpu",
-                            "goal");
+                std::printf("\n%-48s %-44s %7s %7s %5s\n", "Goal pair (project)", "alternative", "wall",
+                            "cpu", "goal");
                 header = true;
             }
             const double wall = project->second.real / alternative->second.real;
             const double cpu = project->second.cpu / alternative->second.cpu;
-            std::printf("%-48s %-44s %6.2fx %6.2fx %4.2fx %s\n", pair.project.c_str(), pair.alternative.c_str(),
-                        wall, cpu, pair.goal, wall <= pair.goal ? "met" : "NOT MET");
+            std::printf("%-48s %-44s %6.2fx %6.2fx %4.2fx %s\n", pair.project.c_str(),
+                        pair.alternative.c_str(), wall, cpu, pair.goal,
+                        wall <= pair.goal ? "met" : "NOT MET");
         }
     }
 

@@ -374,27 +374,17 @@ inline BOOL ZMGLRasterizerContext::DrawBuffers(YXPRIMITIVETYPE iType, DWORD iVer
 // ---------------------------------------------------------------------------
 // Sub buffers
 
-inline DWORD ZMGLRasterizerContext::SubVertexSource(const ZMSubVertexBufferDesc *iSub,
-                                                    ZMVertexBufferDesc *&oBuffer) const {
+template <class GLSub, class Sub, class Desc>
+inline DWORD ZMGLRasterizerContext::SubBufferSource(const Sub *iSub,
+                                                    Desc *(ZMRasterizerContext::*iObject)(DWORD) const,
+                                                    Desc *&oBuffer) const {
     oBuffer = nullptr;
     if (!iSub)
         return 0;
-    const DWORD index = OwnsSubBuffers(iSub->Flags) ? static_cast<const ZMGLSubVertexBuffer *>(iSub)->Buffer
+    const DWORD index = OwnsSubBuffers(iSub->Flags) ? static_cast<const GLSub *>(iSub)->Buffer
                         : iSub->Pool                ? iSub->Pool->GetBuffer()
                                                     : 0;
-    oBuffer = VertexBufferObject(index);
-    return oBuffer || OwnsSubBuffers(iSub->Flags) ? index : 0;
-}
-
-inline DWORD ZMGLRasterizerContext::SubIndexSource(const ZMSubIndexBufferDesc *iSub,
-                                                   ZMIndexBufferDesc *&oBuffer) const {
-    oBuffer = nullptr;
-    if (!iSub)
-        return 0;
-    const DWORD index = OwnsSubBuffers(iSub->Flags) ? static_cast<const ZMGLSubIndexBuffer *>(iSub)->Buffer
-                        : iSub->Pool                ? iSub->Pool->GetBuffer()
-                                                    : 0;
-    oBuffer = IndexBufferObject(index);
+    oBuffer = (this->*iObject)(index);
     return oBuffer || OwnsSubBuffers(iSub->Flags) ? index : 0;
 }
 
@@ -409,8 +399,10 @@ BOOL ZMGLRasterizerContext::DrawPrimitiveSubVBIB(YXPRIMITIVETYPE iType, DWORD iS
         static_cast<ZMSubIndexBufferDesc *>(GetObject(iSubIndexBuffer, ZMRASTERIZER_SUBINDEXBUFFER));
     ZMVertexBufferDesc *vertexDesc;
     ZMIndexBufferDesc *indexDesc;
-    const DWORD vertexBuffer = SubVertexSource(vertices, vertexDesc);
-    const DWORD indexBuffer = SubIndexSource(indices, indexDesc);
+    const DWORD vertexBuffer = SubBufferSource<ZMGLSubVertexBuffer>(
+        vertices, &ZMGLRasterizerContext::VertexBufferObject, vertexDesc);
+    const DWORD indexBuffer =
+        SubBufferSource<ZMGLSubIndexBuffer>(indices, &ZMGLRasterizerContext::IndexBufferObject, indexDesc);
     if (!vertexBuffer || !indexBuffer || iIndexCount < 0 ||
         !RangeFits(iMinVertex, iVertexCount, vertices->VertexCount) ||
         !RangeFits(iStartIndex, DWORD(iIndexCount), indices->IndexCount))

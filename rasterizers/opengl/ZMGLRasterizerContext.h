@@ -271,10 +271,12 @@ protected:
     // (null when there is none): the whole buffer of its own, or its pool's
     // while that buffer exists. 0 for no sub buffer or no such pool buffer.
     // Inlined into the draw, their one caller.
-    [[gnu::always_inline]] DWORD SubVertexSource(const ZMSubVertexBufferDesc *iSub,
-                                                 ZMVertexBufferDesc *&oBuffer) const;
-    [[gnu::always_inline]] DWORD SubIndexSource(const ZMSubIndexBufferDesc *iSub,
-                                                ZMIndexBufferDesc *&oBuffer) const;
+    // GLSub is the sub buffer's own GL kind, iObject the base's look-up of
+    // its whole buffers.
+    template <class GLSub, class Sub, class Desc>
+    [[gnu::always_inline]] DWORD SubBufferSource(const Sub *iSub,
+                                                 Desc *(ZMRasterizerContext::*iObject)(DWORD) const,
+                                                 Desc *&oBuffer) const;
     // The sub buffers of the index that are whole GL buffers, or null.
     ZMGLSubVertexBuffer *GLSubVertexBuffer(DWORD iSubVertexBuffer) const;
     ZMGLSubIndexBuffer *GLSubIndexBuffer(DWORD iSubIndexBuffer) const;
