@@ -317,6 +317,20 @@ TEST_F(MessageTest, AWaitRegisteredAfterAnIdleDeletionLeavesWithItsObject) {
     EXPECT_EQ(m_Messages->GetWaitList(0)->Size(), 0);
 }
 
+// Nor the recipients it keeps after it: the next frame releases only live
+// ones (a destroyed one left among them would be touched after its end).
+TEST_F(MessageTest, ARecipientKeptAfterAnIdleDeletionLeavesWithItsObject) {
+    m_Context->DestroyObject(Make());
+    ZMBeObject *target = Listener(), *other = Listener();
+    m_Messages->SendMessageSingle(0, target);
+    m_Messages->SendMessageSingle(0, other);
+    m_Messages->PostProcess();
+    ASSERT_EQ(target->GetLastFrameMessageCount(), 1);
+    m_Context->DestroyObject(target);
+    m_Messages->PostProcess();
+    EXPECT_EQ(other->GetLastFrameMessageCount(), 0);
+}
+
 TEST_F(MessageTest, ResetEndsWaitsAndMessagesButKeepsTypes) {
     ZMBeObject *target = Listener();
     m_Messages->AddMessageType("Kept");
