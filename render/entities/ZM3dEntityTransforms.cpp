@@ -51,7 +51,7 @@ YxMatrix Product(const YxMatrix &iFirst, const YxMatrix &iSecond) {
 
 void ZM3dEntity::JoinMovedEntities() {
     m_MoveableFlags |= YX_MOVEABLE_HASMOVED;
-    if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
+    if (ZMRenderManager *manager = ZMGetRenderManager(m_MoveContext))
         manager->AddMovedEntity(this);
 }
 
