@@ -341,10 +341,8 @@ private:
     void SwitchMoveableFlag(ZMDWORD iFlag, BOOL iOn);
     // Box invalidation, flags and moved tracking shared by the three endings.
     void NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared);
-    void NoteMove();
-    // The first move of a frame: the flag and an entry in the render
-    // manager's list, out of line as later moves need neither.
-    void JoinMovedEntities();
+    // SetPosition with a reference.
+    void SetPositionFrom(const YxVector *iPosition, ZM3dEntity *iReference, BOOL iKeepChildren);
     // The body of WorldPositionChanged, inline for the position setters.
     void PositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
     // The body of LocalMatrixChanged, inline for the children a move updates.
@@ -353,6 +351,13 @@ private:
     void LocalFromWorld();
     void UpdateChildren(BOOL iKeepChildren);
     void UpdateEachChild(BOOL iKeepChildren);
+    // Starts loading the lines a move by the parent reads and writes: the
+    // two matrices and the flags.
+    void PrefetchMoveLines() const {
+        __builtin_prefetch(&m_Local);
+        __builtin_prefetch(&m_World, 1);
+        __builtin_prefetch(&m_MoveableFlags, 1);
+    }
     // The local matrix with its position row caught up, for reading; for
     // writing it whole.
     const YxMatrix &Local() const {
