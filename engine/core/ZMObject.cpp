@@ -199,8 +199,8 @@ int ZMObject::GetDependenciesCount(int iMode) {
     }
 }
 
-void *ZMAllocateObjectBlock(ZMContext *iContext, int iSize) {
-    return iContext->GetMemoryManager()->Malloc(iSize);
+void *ZMAllocateObjectBlock(ZMContext *iContext, int iSize, int iAlignment) {
+    return iContext->GetMemoryManager()->MallocAligned(iSize, iAlignment);
 }
 
 void ZMReleaseObjectInstance(YxMemoryManager *iMemory, ZMObject *iObject) {

@@ -10,6 +10,7 @@
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
 
+#include <cstddef>
 #include <new>
 #include <type_traits>
 #include <typeinfo>
@@ -149,15 +150,26 @@ concept ZMCollectsItselfAlone = requires {
 // Registry release function of every class: with a memory manager the
 // object is destroyed in place and its block given back; without one it is deleted.
 void ZMReleaseObjectInstance(YxMemoryManager *iMemory, ZMObject *iObject);
-// The block of an object of iSize bytes for a context, or null.
-void *ZMAllocateObjectBlock(ZMContext *iContext, int iSize);
+// The block of an object of iSize bytes for a context, or null, on a
+// multiple of iAlignment (a power of two).
+void *ZMAllocateObjectBlock(ZMContext *iContext, int iSize, int iAlignment = alignof(std::max_align_t));
+
+// The alignment of the blocks of class T: its own, or the larger one it asks
+// for with a static member kBlockAlignment, so that the fields it keeps
+// together fall on the cache lines it laid them out for.
+template <class T> constexpr int ZMObjectBlockAlignment() {
+    if constexpr (requires { T::kBlockAlignment; })
+        return T::kBlockAlignment > int(alignof(T)) ? T::kBlockAlignment : int(alignof(T));
+    else
+        return int(alignof(T));
+}
 
 // Registry creation function of class T: from the context's memory manager
 // when there is a context, from the heap otherwise.
 template <class T> ZMObject *ZMCreateObjectInstance(ZMContext *iContext) {
     if (!iContext)
         return new (std::nothrow) T(nullptr);
-    void *block = ZMAllocateObjectBlock(iContext, sizeof(T));
+    void *block = ZMAllocateObjectBlock(iContext, sizeof(T), ZMObjectBlockAlignment<T>());
     return block ? new (block) T(iContext) : nullptr;
 }
 

@@ -114,7 +114,7 @@ public:
     T *PushBack(const T &value) {
         T copy = value; // value may live in the storage about to be replaced
         if (m_End == m_AllocatedEnd)
-            Reserve(Size() == 0 ? 2 : 2 * Size());
+            Grow();
         *m_End = copy;
         return m_End++;
     }
@@ -206,6 +206,9 @@ public:
     }
 
 private:
+    // Out of line, so that an append inlined where it is hot stays a few
+    // instructions without a stack frame.
+    [[gnu::noinline]] void Grow() { Reserve(Size() == 0 ? 2 : 2 * Size()); }
     void Replace(T *storage, int size, int capacity) {
         delete[] m_Begin;
         m_Begin = storage;

@@ -5,6 +5,7 @@
 #include "foundation/memory/YxPageAllocators.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,6 +57,13 @@ YxMemoryManager::~YxMemoryManager() {
     delete m_FreeAllocator;
     for (const char **text = m_ReportTexts.Begin(); text != m_ReportTexts.End(); ++text)
         free(const_cast<char *>(*text));
+}
+
+void *YxMemoryManager::MallocAligned(size_t iSize, size_t iAlignment) {
+    if (iAlignment <= alignof(std::max_align_t))
+        return Malloc(iSize);
+    void *block = nullptr;
+    return posix_memalign(&block, iAlignment, iSize) == 0 ? block : nullptr;
 }
 
 void *YxMemoryManager::MallocTracked(size_t iSize) {

@@ -66,6 +66,9 @@ public:
     // manager's is taken around it.
     void *Malloc(size_t iSize) { return malloc(iSize); }
     void Free(void *iPointer) { free(iPointer); }
+    // As Malloc, on a multiple of iAlignment (a power of two); Free gives
+    // the block back.
+    void *MallocAligned(size_t iSize, size_t iAlignment);
     // As Malloc and Free, keeping the current, peak and accumulated byte counts.
     void *MallocTracked(size_t iSize);
     void FreeTracked(void *iPointer, size_t iSize);

@@ -75,7 +75,7 @@ int ZM3dEntity::GetDependenciesCount(int iMode) {
 }
 
 ZM3dEntity::ZM3dEntity(ZMContext *iContext, const char *iName)
-    : ZMRenderObject(iContext, iName), m_Node(this) {
+    : ZMRenderObject(iContext, iName), m_MoveContext(iContext), m_Node(this) {
     m_Local.SetIdentity();
     m_World.SetIdentity();
     m_InverseWorld.SetIdentity();

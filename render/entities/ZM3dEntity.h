@@ -85,6 +85,8 @@ constexpr ZMDWORD ZMRENDER_MATRIXSET = 0x100;
 class ZM3dEntity : public ZMRenderObject {
 public:
     ZM_DECLARE_CLASS(ZM3dEntity)
+    // Blocks start a cache line, which the layout of the fields counts on.
+    static constexpr int kBlockAlignment = 64;
     // Options 1 "Meshes", 2 "Children", 4 "Animation" in the copy, delete
     // and save modes.
     static const char *GetDependencies(int iOption, int iMode);
@@ -338,10 +340,8 @@ private:
     void SwitchMoveableFlag(ZMDWORD iFlag, BOOL iOn);
     // Box invalidation, flags and moved tracking shared by the three endings.
     void NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared);
-    void NoteMove();
-    // The first move of a frame: the flag and an entry in the render
-    // manager's list, out of line as later moves need neither.
-    void JoinMovedEntities();
+    // SetPosition with a reference.
+    void SetPositionFrom(const YxVector *iPosition, ZM3dEntity *iReference, BOOL iKeepChildren);
     // The body of WorldPositionChanged, inline for the position setters.
     void PositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
     // The body of LocalMatrixChanged, inline for the children a move updates.
@@ -350,6 +350,13 @@ private:
     void LocalFromWorld();
     void UpdateChildren(BOOL iKeepChildren);
     void UpdateEachChild(BOOL iKeepChildren);
+    // Starts loading the lines a move by the parent reads and writes: the
+    // two matrices and the flags.
+    void PrefetchMoveLines() const {
+        __builtin_prefetch(&m_Local);
+        __builtin_prefetch(&m_World, 1);
+        __builtin_prefetch(&m_MoveableFlags, 1);
+    }
     // The local matrix with its position row caught up, for reading; for
     // writing it whole.
     const YxMatrix &Local() const {
@@ -388,11 +395,17 @@ private:
     void KeepExtents(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
     BOOL DrawsBySelf(ZMRenderManager *iManager);
 
-    // What every move touches sits together: the local matrix a parent's
-    // move reads, the world matrix with its position row just before the
-    // flags and the hierarchy, then the scene-graph node, whose flags and
-    // parent come first. A frame that moves thousands of entities reads as
-    // few cache lines of each as it can.
+    // What every move touches sits together, on lines of its own once the
+    // block starts a cache line (kBlockAlignment): the local matrix a
+    // parent's move reads, the world matrix, and on one line the world
+    // position row, the flags, the hierarchy and the scene-graph node's
+    // flags and parent. A root's move then loads the object's first line
+    // and that one, a child's the three lines of its matrices. Fields no
+    // move reads fill the start of the second line.
+    ZM_ID m_ReferencePlace = 0;
+    XObjectPointerArray *m_Animations = nullptr;
+    YxMatrix *m_LastFrameMatrix = nullptr;
+    ZMSkin *m_Skin = nullptr;
     mutable YxMatrix m_Local;
     YxMatrix m_World;
     ZMDWORD m_MoveableFlags = YX_MOVEABLE_PICKABLE | YX_MOVEABLE_VISIBLE | YX_MOVEABLE_WORLDALIGNED;
@@ -403,18 +416,17 @@ private:
     // patched from its rotation rows.
     mutable bool m_LocalPositionBehind = false;
     bool m_InversePositionBehind = false;
+    // The object's context again, on the moves' line: a child its parent
+    // moves joins the moved entities without loading the object's first line.
+    ZMContext *const m_MoveContext;
     // The graph's bookkeeping of the entity, not part of its state.
     mutable ZMSceneGraphNode m_Node;
     YxMatrix m_InverseWorld;
     XObjectPointerArray m_Meshes;
     ZMMesh *m_CurrentMesh = nullptr;
-    ZM_ID m_ReferencePlace = 0;
-    XObjectPointerArray *m_Animations = nullptr;
     ZMDWORD m_Flags = 0;
-    YxMatrix *m_LastFrameMatrix = nullptr;
     YxBbox m_LocalBox;
     YxBbox m_WorldBox;
     YxBbox m_HierarchicalBox;
     YxRect m_RenderExtents;
-    ZMSkin *m_Skin = nullptr;
 };

@@ -46,28 +46,22 @@ YxMatrix Product(const YxMatrix &iFirst, const YxMatrix &iSecond) {
 } // namespace
 
 // The three endings of a matrix change. They run for every entity a frame
-// moves, so their helpers are inline and the children loop starts only
-// when there are children.
-
-void ZM3dEntity::JoinMovedEntities() {
-    m_MoveableFlags |= YX_MOVEABLE_HASMOVED;
-    if (ZMRenderManager *manager = ZMGetRenderManager(m_Context))
-        manager->AddMovedEntity(this);
-}
-
-inline void ZM3dEntity::NoteMove() {
-    if (m_MoveableFlags & YX_MOVEABLE_HASMOVED)
-        m_MoveableFlags &= ~YX_MOVEABLE_RESERVED2;
-    else
-        JoinMovedEntities();
-}
+// moves, so their helpers are inline, the flags are written once and the
+// children loop starts only when there are children.
 
 inline void ZM3dEntity::NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared) {
     if (iCleared & YX_MOVEABLE_INVERSEWORLDMATVALID)
         CatchUpInverse();
     m_Node.InvalidateBox(iWalkAncestors);
-    m_MoveableFlags &= ~(YX_MOVEABLE_UPTODATE | YX_MOVEABLE_WORLDALIGNED | iCleared);
-    NoteMove();
+    const ZMDWORD flags = m_MoveableFlags & ~(YX_MOVEABLE_UPTODATE | YX_MOVEABLE_WORLDALIGNED | iCleared);
+    if (flags & YX_MOVEABLE_HASMOVED) {
+        m_MoveableFlags = flags & ~YX_MOVEABLE_RESERVED2;
+    } else {
+        // The first move of the frame.
+        m_MoveableFlags = flags | YX_MOVEABLE_HASMOVED;
+        if (ZMRenderManager *manager = ZMGetRenderManager(m_MoveContext))
+            manager->AddMovedEntity(this);
+    }
 }
 
 void ZM3dEntity::LocalFromWorld() {
@@ -91,9 +85,14 @@ inline void ZM3dEntity::LocalChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
     UpdateChildren(iKeepChildren);
 }
 
+// The children lie apart in memory: the lines of those a few places ahead
+// are asked for while the current one moves.
 void ZM3dEntity::UpdateEachChild(BOOL iKeepChildren) {
+    constexpr int kAhead = 2;
     const YxMatrix *inverse = iKeepChildren ? &GetInverseWorldMatrix() : nullptr;
     for (int i = 0; i < m_Children.Size(); ++i) {
+        if (i + kAhead < m_Children.Size())
+            m_Children[i + kAhead]->PrefetchMoveLines();
         ZM3dEntity *child = m_Children[i];
         if (child->m_MoveableFlags & YX_MOVEABLE_DONTUPDATEFROMPARENT)
             continue;
@@ -211,14 +210,19 @@ void ZM3dEntity::SetPosition(float iX, float iY, float iZ, ZM3dEntity *iReferenc
     SetPosition(&position, iReference, iKeepChildren);
 }
 
+// A position in world space needs no stack frame: the reference's
+// transform is out of line.
 void ZM3dEntity::SetPosition(const YxVector *iPosition, ZM3dEntity *iReference, BOOL iKeepChildren) {
-    if (iReference) {
-        YxVector position;
-        iReference->Transform(&position, iPosition);
-        SetRow(m_World, 3, position);
-    } else {
-        SetRow(m_World, 3, *iPosition);
-    }
+    if (iReference)
+        return SetPositionFrom(iPosition, iReference, iKeepChildren);
+    SetRow(m_World, 3, *iPosition);
+    PositionChanged(iKeepChildren, TRUE);
+}
+
+void ZM3dEntity::SetPositionFrom(const YxVector *iPosition, ZM3dEntity *iReference, BOOL iKeepChildren) {
+    YxVector position;
+    iReference->Transform(&position, iPosition);
+    SetRow(m_World, 3, position);
     PositionChanged(iKeepChildren, TRUE);
 }
 

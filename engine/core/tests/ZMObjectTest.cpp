@@ -30,6 +30,25 @@ protected:
     ZMTestContext m_Context;
 };
 
+// Classes whose blocks need more than the heap's own alignment: one by its
+// type, one by asking, and one inheriting the ask.
+class alignas(32) WideObject : public ZMObject {
+public:
+    explicit WideObject(ZMContext *iContext) : ZMObject(iContext) {}
+};
+
+class LineObject : public ZMObject {
+public:
+    static constexpr int kBlockAlignment = 64;
+    explicit LineObject(ZMContext *iContext) : ZMObject(iContext) {}
+};
+
+class DerivedLineObject : public LineObject {
+public:
+    explicit DerivedLineObject(ZMContext *iContext) : LineObject(iContext) {}
+    int m_Extra[40] = {};
+};
+
 std::string NameOf(const ZMObject *iObject) {
     return iObject->GetName() ? iObject->GetName() : "<none>";
 }
@@ -60,6 +79,37 @@ TEST_F(ObjectTest, TheCreationFunctionBuildsAVisibleObjectInTheContext) {
 
     desc->m_ReleaseFct(m_Context.GetMemoryManager(), object);
     EXPECT_EQ(m_Context.GetObject(1), nullptr);
+}
+
+TEST_F(ObjectTest, CreationFunctionsGiveBlocksOnTheAlignmentTheClassNeeds) {
+    struct Case {
+        ZMClassCreationFct create;
+        uintptr_t alignment;
+    } cases[] = {
+        {ZMCreateObjectInstance<WideObject>, 32},
+        {ZMCreateObjectInstance<LineObject>, 64},
+        {ZMCreateObjectInstance<DerivedLineObject>, 64},
+    };
+    for (const Case &c : cases) {
+        // Several at once: a heap block may fall on the alignment by chance.
+        std::vector<ZMObject *> objects;
+        for (int i = 0; i < 8; ++i) {
+            ZMObject *object = c.create(&m_Context);
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(object) % c.alignment, 0u) << c.alignment;
+            EXPECT_EQ(m_Context.GetObject(object->GetID()), object);
+            objects.push_back(object);
+        }
+        for (ZMObject *object : objects) {
+            const ZM_ID id = object->GetID();
+            Release(object);
+            EXPECT_EQ(m_Context.GetObject(id), nullptr);
+        }
+        ZMObject *loose = c.create(nullptr);
+        ASSERT_NE(loose, nullptr);
+        EXPECT_EQ(loose->GetContext(), nullptr);
+        ZMReleaseObjectInstance(nullptr, loose);
+    }
 }
 
 TEST_F(ObjectTest, TheClassRegistersItsParameterTypeNamesAndDependencyOptions) {

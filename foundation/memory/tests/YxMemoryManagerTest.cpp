@@ -105,6 +105,27 @@ TEST(YxMemoryManager, DuplicateString) {
     m->Free(nullptr);
 }
 
+TEST(YxMemoryManager, AlignedBlocksLieOnTheirAlignmentAndAreFreedAsOthers) {
+    struct Case {
+        size_t size, alignment;
+    } cases[] = {{1, 64}, {476, 64}, {100, 4096}, {24, 4}, {40, 16}};
+    YxMemoryManager *m = YxMemoryManager::Instance();
+    for (const Case &c : cases) {
+        // Several blocks live at once, so that a heap block falling on the
+        // alignment by chance does not hide one that is not.
+        std::vector<void *> blocks;
+        for (int i = 0; i < 8; ++i) {
+            void *block = m->MallocAligned(c.size, c.alignment);
+            ASSERT_NE(block, nullptr) << c.size << " " << c.alignment;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % c.alignment, 0u) << c.size << " " << c.alignment;
+            memset(block, 0xA5, c.size);
+            blocks.push_back(block);
+        }
+        for (void *block : blocks)
+            m->Free(block);
+    }
+}
+
 TEST(YxMemoryManager, TrackedAllocationsCountBytes) {
     YxMemoryManager m;
     void *a = m.MallocTracked(100);
