@@ -27,18 +27,44 @@ int TextLength(const char *text) {
     return n > XBaseString::NOTFOUND ? XBaseString::NOTFOUND : static_cast<int>(n);
 }
 
+// Zero in each byte where the texts differ or a holds a NUL: where they
+// are equal the minimum keeps a's byte, elsewhere the comparison's zero.
+__m128i StopBytes(const signed char *a, const signed char *b) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b));
+    return _mm_min_epu8(x, _mm_cmpeq_epi8(x, y));
+}
+
+unsigned StopMask(__m128i stops) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(stops, _mm_setzero_si128())));
+}
+
 // The first position below iCount where the bytes differ or a holds a NUL;
-// iCount - 1 when there is none before it.
+// iCount - 1 when there is none before it. Long texts go 64 bytes a step
+// with one test of the four blocks' minimum; the last partial block is read
+// as the 16 bytes ending at iCount, whose earlier bytes are known to match.
 int FirstDifferenceOrEnd(const signed char *a, const signed char *b, int iCount) {
     int i = 0;
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= iCount; i += 16) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
-        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
-        int stop =
-            (_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) ^ 0xFFFF) | _mm_movemask_epi8(_mm_cmpeq_epi8(x, zero));
-        if (stop)
+    if (iCount >= 80) {
+        if (unsigned stop = StopMask(StopBytes(a, b)))
+            return __builtin_ctz(stop);
+        i = 16 - static_cast<int>(reinterpret_cast<uintptr_t>(a) & 15);
+    }
+    for (; i + 64 <= iCount; i += 64) {
+        __m128i s0 = StopBytes(a + i, b + i), s1 = StopBytes(a + i + 16, b + i + 16);
+        __m128i s2 = StopBytes(a + i + 32, b + i + 32), s3 = StopBytes(a + i + 48, b + i + 48);
+        if (!StopMask(_mm_min_epu8(_mm_min_epu8(s0, s1), _mm_min_epu8(s2, s3))))
+            continue;
+        unsigned low = StopMask(s0) | StopMask(s1) << 16;
+        return low ? i + __builtin_ctz(low) : i + 32 + __builtin_ctz(StopMask(s2) | StopMask(s3) << 16);
+    }
+    for (; i + 16 <= iCount; i += 16)
+        if (unsigned stop = StopMask(StopBytes(a + i, b + i)))
             return i + __builtin_ctz(stop);
+    if (i < iCount && iCount >= 16) {
+        int last = iCount - 16;
+        unsigned stop = StopMask(StopBytes(a + last, b + last));
+        return stop ? last + __builtin_ctz(stop) : iCount - 1;
     }
     for (; i < iCount - 1; ++i)
         if (a[i] != b[i] || !a[i])

@@ -181,14 +181,20 @@ TEST(XString, CreateAndCreateTail) {
 // Long texts are compared many bytes at a time: the first difference, or
 // the end of this text, decides wherever it falls.
 TEST(XString, CompareFindsTheFirstDifferenceInLongTexts) {
-    const std::string base(70, 'k');
-    for (size_t at : {0, 14, 15, 16, 17, 31, 32, 47, 69}) {
+    const std::string base(200, 'k');
+    for (size_t at :
+         {0, 14, 15, 16, 17, 31, 32, 47, 63, 64, 65, 69, 79, 80, 95, 127, 128, 150, 191, 192, 199}) {
         std::string higher = base, lower = base, shorter = base.substr(0, at), high = base;
         higher[at] = 'm';
         lower[at] = 'a';
         high[at] = '\xf0';
         XString text(base.c_str());
         EXPECT_EQ(text.Compare(XBaseString(higher.c_str())), 'k' - 'm') << at;
+        // The other text may sit at any offset from this one's blocks.
+        for (size_t offset = 1; offset < 16; ++offset) {
+            std::string shifted = std::string(offset, '_') + higher;
+            EXPECT_EQ(text.Compare(XBaseString(shifted.c_str() + offset)), 'k' - 'm') << at << '+' << offset;
+        }
         EXPECT_EQ(text.Compare(XBaseString(lower.c_str())), 'k' - 'a') << at;
         EXPECT_EQ(text.Compare(XBaseString(high.c_str())), 'k' - static_cast<signed char>('\xf0')) << at;
         EXPECT_EQ(text.Compare(XBaseString(base.c_str())), 0) << at;
