@@ -17,7 +17,7 @@ struct alignas(16) Corner {
 // left to right, as the plain vector transform does; the SSE path in
 // float, as the SSE one does. Either way the bits are those of
 // Yx3DMultiplyMatrixVector4.
-__m128 TransformPoint(const YxMatrix &m, const YxVector &p) {
+[[gnu::always_inline]] inline __m128 TransformPoint(const YxMatrix &m, const YxVector &p) {
     if (YxMathUsesSSE())
         return YxSseRows(m).Point(p.x, p.y, p.z);
     const __m128d x = _mm_set1_pd(p.x), y = _mm_set1_pd(p.y), z = _mm_set1_pd(p.z);
@@ -37,7 +37,8 @@ __m128 TransformPoint(const YxMatrix &m, const YxVector &p) {
 // axes are listed span corners: 2^kCount corners are written, corner k
 // holding the edges of the set bits of k, added lowest axis first.
 template <int kCount>
-int SpanCorners(const YxMatrix &m, const YxBbox &box, const int *axes, Corner *corners) {
+[[gnu::always_inline]] inline int SpanCorners(const YxMatrix &m, const YxBbox &box, const int *axes,
+                                              Corner *corners) {
     const auto edge = [&](int i) {
         const float extent = box.Max[axes[i]] - box.Min[axes[i]];
         return _mm_mul_ps(_mm_loadu_ps(&m[axes[i]].x), _mm_set1_ps(extent));
@@ -58,25 +59,15 @@ int SpanCorners(const YxMatrix &m, const YxBbox &box, const int *axes, Corner *c
     return 1 << kCount;
 }
 
-int SpanCorners(const YxMatrix &m, const YxBbox &box, const int *axes, int count, Corner *corners) {
+[[gnu::always_inline]] inline int SpanCorners(const YxMatrix &m, const YxBbox &box, const int *axes,
+                                              int count, Corner *corners) {
     return count == 3 ? SpanCorners<3>(m, box, axes, corners) : SpanCorners<2>(m, box, axes, corners);
-}
-
-// std::fmin and std::fmax of a bound that is never NaN and a new value,
-// inline: a NaN value leaves the bound, an equal one (+0 against -0) takes
-// its place.
-void KeepLower(float &ioBound, float iValue) {
-    if (iValue <= ioBound)
-        ioBound = iValue;
-}
-void KeepHigher(float &ioBound, float iValue) {
-    if (iValue >= ioBound)
-        ioBound = iValue;
 }
 
 // Four corners, x of each, then y, z and w.
 struct CornerColumns {
     __m128 x, y, z, w;
+    CornerColumns() = default;
     explicit CornerColumns(const Corner *corners)
         : x(_mm_load_ps(&corners[0].x)), y(_mm_load_ps(&corners[1].x)), z(_mm_load_ps(&corners[2].x)),
           w(_mm_load_ps(&corners[3].x)) {
@@ -85,8 +76,7 @@ struct CornerColumns {
 };
 
 // The clip flags of four corners, one corner to an element.
-__m128i ClipFlags(const Corner *corners) {
-    const CornerColumns c(corners);
+[[gnu::always_inline]] inline __m128i ClipFlags(const CornerColumns &c) {
     const __m128 minusW = _mm_xor_ps(c.w, _mm_set1_ps(-0.0f));
     const auto flag = [](__m128 iBeyond, int iFlag) {
         return _mm_and_si128(_mm_castps_si128(iBeyond), _mm_set1_epi32(iFlag));
@@ -99,37 +89,59 @@ __m128i ClipFlags(const Corner *corners) {
                                             flag(_mm_cmpgt_ps(c.z, c.w), YXCLIP_BACK)));
 }
 
-void ScreenExtents(const Corner *corners, int count, const YxRect &viewport, YxRect &screen) {
+// b where iTakeB is set, else a.
+__m128 Select(__m128 iTakeB, __m128 a, __m128 b) {
+    return _mm_or_ps(_mm_and_ps(iTakeB, b), _mm_andnot_ps(iTakeB, a));
+}
+
+// std::fmin (std::fmax when kHigher) of a bound a never NaN and a value
+// b, per element: a NaN value leaves the bound, an equal one (+0 against
+// -0) takes its place. Over values that are never NaN it is associative
+// (the last of equal values wins): a tree of them gives what a walk in
+// order gives.
+template <bool kHigher> __m128 Keep(__m128 a, __m128 b) {
+    return Select(kHigher ? _mm_cmpge_ps(b, a) : _mm_cmple_ps(b, a), a, b);
+}
+
+// The screen extents of four corners taken in order, x in element 0 and y
+// in element 1: sx and sy hold the corners' screen positions, iSkipped the
+// corners that take no part, which with NaN positions count as the start.
+template <bool kHigher> __m128 KeepInOrder(__m128 sx, __m128 sy, __m128 iSkipped, __m128 iStart) {
+    const __m128 x = Select(_mm_or_ps(iSkipped, _mm_cmpunord_ps(sx, sx)), sx, iStart);
+    const __m128 y = Select(_mm_or_ps(iSkipped, _mm_cmpunord_ps(sy, sy)), sy, iStart);
+    // Corners 0 and 1 as (x0, y0, x1, y1), corners 2 and 3 alike.
+    const __m128 first = _mm_unpacklo_ps(x, y), second = _mm_unpackhi_ps(x, y);
+    const __m128 a = Keep<kHigher>(first, _mm_movehl_ps(first, first));
+    const __m128 b = Keep<kHigher>(second, _mm_movehl_ps(second, second));
+    return Keep<kHigher>(a, b);
+}
+
+// The rectangle of the corners in front of the eye (plain path, 1/w) or of
+// every corner with |1/w| from the reciprocal estimate (SSE path), from the
+// starting bounds (+-1e6 plain, +-1e10 SSE), in the order of the corners.
+YxRect ScreenExtents(const CornerColumns *iColumns, int iGroups, const YxRect &viewport) {
     const float hw = (viewport.right - viewport.left) * 0.5f, hh = (viewport.bottom - viewport.top) * 0.5f;
     const float cx = viewport.left + hw, cy = viewport.top + hh;
     const bool sse = YxMathUsesSSE();
     const float start = sse ? 1e10f : 1000000.0f;
-    // The SSE path takes every corner with |1/w| from the reciprocal
-    // estimate, the plain one the corners in front of the eye with 1/w.
-    alignas(16) float sx[8], sy[8];
-    int taken = sse ? (1 << count) - 1 : 0;
-    for (int k = 0; k < count; k += 4) {
-        const CornerColumns c(corners + k);
-        __m128 inv;
+    __m128 low = _mm_set1_ps(start), high = _mm_set1_ps(-start);
+    for (int k = 0; k < iGroups; ++k) {
+        const CornerColumns &c = iColumns[k];
+        __m128 inv, skipped = _mm_setzero_ps();
         if (sse) {
             inv = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_rcp_ps(c.w));
         } else {
             inv = _mm_div_ps(_mm_set1_ps(1.0f), c.w);
-            taken |= _mm_movemask_ps(_mm_cmpgt_ps(c.w, _mm_setzero_ps())) << k;
+            skipped = _mm_cmpngt_ps(c.w, _mm_setzero_ps());
         }
-        _mm_store_ps(sx + k, _mm_add_ps(_mm_mul_ps(_mm_mul_ps(c.x, inv), _mm_set1_ps(hw)), _mm_set1_ps(cx)));
-        _mm_store_ps(sy + k, _mm_sub_ps(_mm_set1_ps(cy), _mm_mul_ps(_mm_mul_ps(c.y, inv), _mm_set1_ps(hh))));
+        const __m128 sx = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(c.x, inv), _mm_set1_ps(hw)), _mm_set1_ps(cx));
+        const __m128 sy = _mm_sub_ps(_mm_set1_ps(cy), _mm_mul_ps(_mm_mul_ps(c.y, inv), _mm_set1_ps(hh)));
+        low = Keep<false>(low, KeepInOrder<false>(sx, sy, skipped, _mm_set1_ps(start)));
+        high = Keep<true>(high, KeepInOrder<true>(sx, sy, skipped, _mm_set1_ps(-start)));
     }
-    YxRect r(start, start, -start, -start);
-    for (int k = 0; k < count; ++k) {
-        if (!(taken & (1 << k)))
-            continue;
-        KeepLower(r.left, sx[k]);
-        KeepHigher(r.right, sx[k]);
-        KeepLower(r.top, sy[k]);
-        KeepHigher(r.bottom, sy[k]);
-    }
-    screen = r;
+    alignas(16) float r[4];
+    _mm_store_ps(r, _mm_movelh_ps(low, high));
+    return YxRect(r[0], r[1], r[2], r[3]);
 }
 
 } // namespace
@@ -139,9 +151,13 @@ BOOL YxProjectBoxToScreen(const YxMatrix &iMat, const YxBbox &box, const YxRect 
     static const int kAxes[3] = {0, 1, 2};
     Corner corners[8];
     const int count = SpanCorners(iMat, box, kAxes, box.Max.z - box.Min.z == 0.0f ? 2 : 3, corners);
-    __m128i anyOf = ClipFlags(corners), allOf = anyOf;
-    if (count == 8) {
-        const __m128i more = ClipFlags(corners + 4);
+    const int groups = count / 4;
+    CornerColumns columns[2];
+    columns[0] = CornerColumns(corners);
+    __m128i anyOf = ClipFlags(columns[0]), allOf = anyOf;
+    if (groups == 2) {
+        columns[1] = CornerColumns(corners + 4);
+        const __m128i more = ClipFlags(columns[1]);
         anyOf = _mm_or_si128(anyOf, more);
         allOf = _mm_and_si128(allOf, more);
     }
@@ -151,7 +167,7 @@ BOOL YxProjectBoxToScreen(const YxMatrix &iMat, const YxBbox &box, const YxRect 
     const DWORD all = DWORD(_mm_cvtsi128_si32(_mm_and_si128(allOf, _mm_shuffle_epi32(allOf, 1))));
     if (viewport && screen) {
         if ((all & YXCLIP_ALL) == 0)
-            ScreenExtents(corners, count, *viewport, *screen);
+            *screen = ScreenExtents(columns, groups, *viewport);
         if (any & YXCLIP_FRONT) {
             if (any & YXCLIP_LEFT)
                 screen->left = viewport->left;

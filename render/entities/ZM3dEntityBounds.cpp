@@ -92,15 +92,16 @@ BOOL ZM3dEntity::IsInViewFrustrum(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFl
         return FALSE;
     if (UpdatesExtents(iFlags))
         ResetRenderExtents();
-    ModifyMoveableFlags(YX_MOVEABLE_EXTENTSUPTODATE, 0);
+    // The bit asks for none of the work of ModifyMoveableFlags.
+    m_MoveableFlags |= YX_MOVEABLE_EXTENTSUPTODATE;
     const YxBbox *box = &kOrigin;
     const ZMDWORD userBox = YX_MOVEABLE_USERBOX | YX_MOVEABLE_BOXVALID;
-    if ((m_MoveableFlags & userBox) == userBox) {
+    if ((m_MoveableFlags & userBox) == userBox) [[unlikely]] {
         box = &m_LocalBox;
     } else if (m_CurrentMesh) {
         if (m_CurrentMesh->GetVertexCount() == 0)
             return FALSE;
-        if (!(m_CurrentMesh->GetFlags() & YXMESH_BOUNDINGUPTODATE)) {
+        if (!(m_CurrentMesh->GetFlags() & YXMESH_BOUNDINGUPTODATE)) [[unlikely]] {
             m_MoveableFlags &= ~YX_MOVEABLE_UPTODATE;
             m_Node.InvalidateBox(TRUE);
         }

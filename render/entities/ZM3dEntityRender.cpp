@@ -39,7 +39,7 @@ BOOL ZM3dEntity::Render(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags) {
         return FALSE;
     ZMRenderManager *manager = iContext->GetRenderManager();
     const BOOL batched = iContext->IsBatchingActive();
-    if (!manager || !manager->GetSettings().EnableDebugMode)
+    if (!manager || !manager->GetSettings().EnableDebugMode) [[likely]]
         return batched ? RenderBatched(iContext, iFlags, nullptr) : RenderNow(iContext, iFlags, nullptr);
     YxCycleProfiler profiler;
     return batched ? RenderBatched(iContext, iFlags, &profiler) : RenderNow(iContext, iFlags, &profiler);
@@ -95,12 +95,12 @@ BOOL ZM3dEntity::RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, Yx
         raster->SetTransformMatrix(YXTRANSFORM_WORLD, m_World);
     }
     const BOOL mirrored = (m_MoveableFlags & YX_MOVEABLE_INDIRECTMATRIX) != 0;
-    if (mirrored)
+    if (mirrored) [[unlikely]]
         InvertWinding(raster);
     const BOOL deferredSkin = m_Skin && m_CurrentMesh && m_CurrentMesh->IsPM();
-    if (m_Skin && m_CurrentMesh && !deferredSkin)
+    if (m_Skin && m_CurrentMesh && !deferredSkin) [[unlikely]]
         m_Skin->UpdateMesh(this, iContext);
-    if (ZMCallbackRecord *callbacks = GetCallBacks()) {
+    if (ZMCallbackRecord *callbacks = GetCallBacks()) [[unlikely]] {
         CallTimedCallBacks(iContext, FALSE);
         if (callbacks->GetRenderCallBack()) {
             if (deferredSkin)
@@ -114,15 +114,15 @@ BOOL ZM3dEntity::RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, Yx
         CallTimedCallBacks(iContext, TRUE);
     } else if (MeshVisible(m_CurrentMesh)) {
         DrawCurrentMesh(iContext, deferredSkin);
-        if (m_Skin) {
+        if (m_Skin) [[unlikely]] {
             raster->SetRenderState(YXRENDERSTATE_VERTEXBLEND, 0);
             raster->SetRenderState(YXRENDERSTATE_INDEXEDVERTEXBLENDENABLE, 0);
         }
     }
-    if (mirrored)
+    if (mirrored) [[unlikely]]
         InvertWinding(raster);
     KeepExtents(iContext, iFlags);
-    if (iProfiler) {
+    if (iProfiler) [[unlikely]] {
         iContext->GetRenderManager()->DrawObjectInformation(iContext, this);
         AddStatistics(iContext, "", iProfiler->Current());
     }
@@ -131,7 +131,7 @@ BOOL ZM3dEntity::RenderNow(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, Yx
 
 void ZM3dEntity::DrawCurrentMesh(ZM2_3D::ZMRenderContext *iContext, BOOL iDeferredSkin) {
     iContext->SetCurrentEntity(this);
-    if (m_Skin) {
+    if (m_Skin) [[unlikely]] {
         m_Skin->SetupDriverBlending(iContext->GetRasterizerContext(), this);
         if (iDeferredSkin)
             m_Skin->UpdateMesh(this, iContext);

@@ -471,8 +471,12 @@ public:
     virtual void SetPMGeoMorphStep(int iStep);
     virtual int GetPMGeoMorphStep() const { return m_Progressive ? m_Progressive->GeoMorphStep : 0; }
     // The groups' index lists for the current level, and the morph vertices
-    // while morphing; nothing while the object is up to date.
-    void UpdatePM();
+    // while morphing; nothing while the object is up to date. Inline:
+    // every draw asks, and few meshes are progressive.
+    void UpdatePM() {
+        if (m_Progressive) [[unlikely]]
+            UpdateProgressiveLevel();
+    }
     // The index reached from iIndex through the collapse map while it is at
     // or above the rendered count; 0 when not progressive.
     virtual int GetPMCollapsedIndex(int iIndex) const;
@@ -622,6 +626,7 @@ private:
     void FillIndexBuffer(ZMRasterizerContext *iContext, const ZMMaterialGroup &iGroup);
     void FillChannelBuffer(ZMRasterizerContext *iContext, ZMMeshChannel &ioChannel, DWORD iFormat);
     ZMRasterizerContext *m_ChannelBufferContext = nullptr;
+    void UpdateProgressiveLevel();
     void EnsureOptimized() {
         if (!(m_Flags & YXMESH_OPTIMIZED))
             BuildGroups();

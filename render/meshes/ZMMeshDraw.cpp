@@ -117,9 +117,10 @@ ZMERROR ZMMesh::Render(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity) {
         if (raster->ComputeBoxVisibility(GetLocalBox(), FALSE, &extents))
             iContext->MergeExtents(extents);
     }
-    ZMBuildPatchRenderMesh(this);
+    if (m_PatchMesh) [[unlikely]]
+        ZMBuildPatchRenderMesh(this);
     UpdatePM();
-    if (!m_CallBacks) {
+    if (!m_CallBacks) [[likely]] {
         Draw(iContext, iEntity, nullptr);
         return ZMERR_OK;
     }
@@ -177,17 +178,17 @@ void ZMMesh::Draw(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, ZMBatc
     ++m_DrawCount;
 
     if (m_Faces.Size() > 0) {
-        if (mode)
+        if (mode) [[unlikely]]
             DrawSpecialPass(iContext, iEntity, iQueue, mode, stateBits, clip, channels);
         else
             DrawNormalPass(iContext, iEntity, iQueue, stateBits);
-        if (channels && (m_ChannelMode & ZM_CHANNELMODE_OWNPASS)) {
+        if (channels && (m_ChannelMode & ZM_CHANNELMODE_OWNPASS)) [[unlikely]] {
             if (!iQueue)
                 raster->DisableTextureStages();
             DrawChannelPasses(iContext, iEntity, iQueue);
         }
     }
-    if (GetLineCount() > 0)
+    if (GetLineCount() > 0) [[unlikely]]
         DrawLines(iContext, iEntity, iQueue, clip);
     iContext->CountDrawnObject();
     m_Flags &= kChangeFlagsKept;
@@ -293,14 +294,14 @@ void ZMMesh::DrawNormalPass(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEnti
         if (material)
             material->SetAsCurrent(iContext, !prelit, 0);
         if (g == 0 && (m_Flags & (YXMESH_FORCETRANSPARENCY | YXMESH_PRELITMODE)) ==
-                          (YXMESH_FORCETRANSPARENCY | YXMESH_PRELITMODE)) {
+                          (YXMESH_FORCETRANSPARENCY | YXMESH_PRELITMODE)) [[unlikely]] {
             raster->SetRenderState(YXRENDERSTATE_SRCBLEND, YXBLEND_SRCALPHA);
             raster->SetRenderState(YXRENDERSTATE_DESTBLEND, YXBLEND_INVSRCALPHA);
             raster->SetRenderState(YXRENDERSTATE_ALPHABLENDENABLE, 1);
         }
         DrawGroupWithStates(raster, iEntity, group);
     }
-    if (iContext->GetOverlayValue())
+    if (iContext->GetOverlayValue()) [[unlikely]]
         DrawOverlay(iContext, iEntity, iQueue);
 }
 
@@ -329,23 +330,23 @@ void ZMMesh::DrawGroupWithStates(ZMRasterizerContext *iContext, ZM3dEntity *iEnt
     DWORD depthTest = 0, depthWrite = 0;
     const BOOL noTest = (moveable & YX_MOVEABLE_NOZBUFFERTEST) != 0;
     const BOOL noWrite = (moveable & YX_MOVEABLE_NOZBUFFERWRITE) != 0;
-    if (noTest) {
+    if (noTest) [[unlikely]] {
         iContext->GetRenderState(YXRENDERSTATE_ZFUNC, &depthTest);
         iContext->SetRenderState(YXRENDERSTATE_ZFUNC, YXCMP_ALWAYS);
     }
-    if (noWrite) {
+    if (noWrite) [[unlikely]] {
         iContext->GetRenderState(YXRENDERSTATE_ZWRITEENABLE, &depthWrite);
         iContext->SetRenderState(YXRENDERSTATE_ZWRITEENABLE, 0);
     }
-    if (iGroup.m_Flags & ZM_GROUP_TWOPASS) {
+    if (iGroup.m_Flags & ZM_GROUP_TWOPASS) [[unlikely]] {
         iContext->SetRenderState(YXRENDERSTATE_CULLMODE, YXCULL_CW);
         DrawGroup(iContext, iGroup);
         iContext->SetRenderState(YXRENDERSTATE_CULLMODE, YXCULL_CCW);
     }
     DrawGroup(iContext, iGroup);
-    if (noTest && depthTest != YXCMP_ALWAYS)
+    if (noTest && depthTest != YXCMP_ALWAYS) [[unlikely]]
         iContext->SetRenderState(YXRENDERSTATE_ZFUNC, depthTest);
-    if (noWrite && depthWrite != 0)
+    if (noWrite && depthWrite != 0) [[unlikely]]
         iContext->SetRenderState(YXRENDERSTATE_ZWRITEENABLE, depthWrite);
 }
 

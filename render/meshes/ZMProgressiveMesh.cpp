@@ -228,8 +228,8 @@ void ZMReorderSkinsOf(ZMMesh *iMesh, const XArray<int> &iNewIndex) {
 
 // The level before each draw.
 
-void ZMMesh::UpdatePM() {
-    if (!m_Progressive || IsUpToDate())
+void ZMMesh::UpdateProgressiveLevel() {
+    if (IsUpToDate())
         return;
     ZMProgressiveMeshData &pm = *m_Progressive;
     const int g = m_Vertices.Size();
