@@ -2,6 +2,7 @@
 // the goal pairs' ratios, so that a run answers whether each goal holds
 // without working the figures out by hand.
 #include "bench/ZMGoalRatios.h"
+#include "foundation/system/YxProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +91,9 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The player's start-up picks the processor's routines; without this a
+    // benchmark would run them or the plain ones depending on the filter.
+    YxDetectProcessor();
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
