@@ -121,6 +121,7 @@ public:
     // Draws the buffer's vertices through DrawPrimitive.
     virtual BOOL DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iStartVertex,
                                  DWORD iVertexCount, WORD *iIndices = nullptr, int iIndexCount = 0);
+    // The indices count from iMinVertex and reach only the iVertexCount vertices from there.
     virtual BOOL DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iIndexBuffer,
                                    DWORD iMinVertex, DWORD iVertexCount, DWORD iStartIndex, int iIndexCount);
     // iDesc is the description of the kind (ZMTextureDesc for textures and

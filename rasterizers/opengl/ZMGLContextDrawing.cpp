@@ -353,16 +353,18 @@ inline BOOL ZMGLRasterizerContext::DrawBuffers(YXPRIMITIVETYPE iType, DWORD iVer
         BeginScene();
     // With a base vertex the arrays start where the buffer does, whatever
     // range of it is drawn.
-    const BOOL baseVertex = m_GL.DrawElementsBaseVertex != nullptr;
+    const BOOL baseVertex = m_GL.DrawRangeElementsBaseVertex != nullptr;
     const BOOL screen = BindVertexBufferArrays(*vertices, baseVertex ? 0 : iMinVertex);
     if (screen)
         PushScreenSpace();
     m_State.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indices->Buffer.Name);
     CountPrimitive(iType, iIndexCount, int(iVertexCount));
     const void *firstIndex = reinterpret_cast<const void *>(uintptr_t(iStartIndex) * sizeof(WORD));
+    // The indices of a draw reach only its vertices, 0 to the count less one
+    // from the first: the range GL is given.
     if (baseVertex)
-        m_GL.DrawElementsBaseVertex(PrimitiveMode(iType), iIndexCount, GL_UNSIGNED_SHORT, firstIndex,
-                                    GLint(iMinVertex));
+        m_GL.DrawRangeElementsBaseVertex(PrimitiveMode(iType), 0, GLuint(iVertexCount - 1), iIndexCount,
+                                         GL_UNSIGNED_SHORT, firstIndex, GLint(iMinVertex));
     else
         glDrawElements(PrimitiveMode(iType), iIndexCount, GL_UNSIGNED_SHORT, firstIndex);
     m_State.ArraysDrawn();
