@@ -387,6 +387,16 @@ protected:
     int m_HighestStageTouched = -1;
     ZMRasterizerStats m_OwnStats;
 
+    // TRUE, the hit counted, when the entry holds the value and is neither
+    // skipped nor ignored: a set's first test, which needs no more registers
+    // than it takes. CacheState answers every other case.
+    BOOL CountedHit(const ZMStateEntry &iEntry, DWORD iValue) {
+        if ((iEntry.Flags & (ZMSTATE_VALID | ZMSTATE_SKIPPED | ZMSTATE_IGNORED)) != ZMSTATE_VALID ||
+            iEntry.Value != iValue)
+            return FALSE;
+        ++m_CacheHits;
+        return TRUE;
+    }
     // TRUE on a hit (or a state skipped or ignored); on a miss the value is
     // cached and FALSE says it must reach the device. Every state of every
     // material goes through here: no call.

@@ -175,10 +175,12 @@ protected:
 
     // The GL state every context starts from.
     void SetInitialState();
-    // What a set the cache does not hold sends to GL (a handler's answer).
-    // Kept out of line, with BindTexture, so that the cache hits before
-    // them need no registers saved nor the global table's address.
+    // A set that is no counted hit: the cache's answer, or what it sends to
+    // GL (a handler's answer). Kept out of line, with BindTexture, so that
+    // the hits before them need no registers saved nor the global table's address.
     [[gnu::noinline]] BOOL SendRenderState(DWORD iState, DWORD iValue);
+    [[gnu::noinline]] BOOL SetStageStateMissed(int iStage, DWORD iState, DWORD iValue);
+    // What a stage state the cache does not hold sends to GL.
     [[gnu::noinline]] BOOL SendStageState(int iStage, DWORD iState, DWORD iValue);
     // SetTextureStageState of a stage and state inside the tables, the cache read inline.
     void SetStageStateOnce(int iStage, DWORD iState, DWORD iValue) {
