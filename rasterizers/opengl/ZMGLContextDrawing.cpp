@@ -258,7 +258,8 @@ BOOL ZMGLRasterizerContext::SpecularSum(const ZMGLVertexBuffer &iBuffer) const {
 
 // Every draw of a buffer asks: the fields are compared in place, the
 // scalars first, rather than built into a record and compared whole.
-BOOL ZMGLRasterizerContext::BoundArraysMatch(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) const {
+inline BOOL ZMGLRasterizerContext::BoundArraysMatch(const ZMGLVertexBuffer &iBuffer,
+                                                    DWORD iStartVertex) const {
     const BufferArrays &bound = m_BoundArrays;
     return bound.Buffer == &iBuffer && bound.Changes == m_State.Changes() &&
            bound.StartVertex == iStartVertex && bound.Name == iBuffer.Buffer.Name &&
@@ -267,9 +268,13 @@ BOOL ZMGLRasterizerContext::BoundArraysMatch(const ZMGLVertexBuffer &iBuffer, DW
            SameStageWords(bound.Sets, m_TexCoordSet) && SameStageWords(bound.CombinerSetups, m_CombinerSetup);
 }
 
-BOOL ZMGLRasterizerContext::BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) {
-    if (BoundArraysMatch(iBuffer, iStartVertex))
-        return m_BoundArraysScreen;
+inline BOOL ZMGLRasterizerContext::BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer,
+                                                          DWORD iStartVertex) {
+    return BoundArraysMatch(iBuffer, iStartVertex) ? m_BoundArraysScreen
+                                                   : SetUpVertexBufferArrays(iBuffer, iStartVertex);
+}
+
+BOOL ZMGLRasterizerContext::SetUpVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) {
     YxPrimitiveData arrays;
     YxBuildPrimitiveData(g_LayoutBase, iBuffer, arrays);
     const size_t start = size_t(iStartVertex) * iBuffer.VertexSize;

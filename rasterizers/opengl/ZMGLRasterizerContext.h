@@ -235,8 +235,10 @@ protected:
                                             ZMIndexBufferDesc *iIndices, DWORD iMinVertex, DWORD iVertexCount,
                                             DWORD iStartIndex, int iIndexCount);
     // Binds the buffer's arrays from the first vertex; the vertex buffer stays bound.
-    // TRUE for pre-transformed vertices.
-    BOOL BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex);
+    // TRUE for pre-transformed vertices. Inline while the arrays are in place.
+    [[gnu::always_inline]] BOOL BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex);
+    // The set-up of the arrays when they are not in place.
+    BOOL SetUpVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex);
     // What a buffer's arrays are set up from: when it matches the last set-up
     // and the draw state changed in nothing since, the arrays are in place.
     struct BufferArrays {
@@ -255,7 +257,7 @@ protected:
     // Whether the buffer's specular colours are added: black ones add nothing.
     BOOL SpecularSum(const ZMGLVertexBuffer &iBuffer) const;
     // Whether GetBufferArrays would give the last set-up.
-    BOOL BoundArraysMatch(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) const;
+    [[gnu::always_inline]] BOOL BoundArraysMatch(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) const;
     BOOL CreateGLVertexBuffer(DWORD iIndex, const ZMVertexBufferDesc &iDesc);
     BOOL CreateGLIndexBuffer(DWORD iIndex, const ZMIndexBufferDesc &iDesc);
     // A GL buffer of the size bound to the target for creation; 0 when GL
@@ -268,7 +270,7 @@ protected:
     void NoteSpecularColors(ZMGLVertexBuffer &ioBuffer);
     BOOL UnmapBuffer(GLenum iTarget, GLuint iName);
     // Whether sub buffers with flag 8 are whole GL buffers here.
-    BOOL OwnsSubBuffers(DWORD iFlags) const;
+    BOOL OwnsSubBuffers(DWORD iFlags) const { return m_GL.HasBufferObjects() && (iFlags & ZMBUFFER_GROUP1); }
     // The index of the buffer a sub buffer's range lies in, and that buffer
     // (null when there is none): the whole buffer of its own, or its pool's
     // while that buffer exists. 0 for no sub buffer or no such pool buffer.
