@@ -361,7 +361,8 @@ BOOL ZMGLRasterizerContext::BindTexture(ZMGLTextureDesc *iTexture, int iStage) {
 // hold is answered here, with no call: the end of every mesh draw comes
 // through here with the stages already off.
 void ZMGLRasterizerContext::ResetTextureStage(int iStage) {
-    if (m_StageTextures[iStage] != GLTexture(0))
+    // No texture lies at index 0: the stage holds none or binds none.
+    if (m_StageTextures[iStage])
         SetTexture(0, iStage);
     SetStageStateOnce(iStage, YXTSS_COMBINEPRESET, 0);
     SetStageStateOnce(iStage, YXTSS_TEXTURETRANSFORMFLAGS, 0);

@@ -182,10 +182,10 @@ protected:
     [[gnu::noinline]] BOOL SetStageStateMissed(int iStage, DWORD iState, DWORD iValue);
     // What a stage state the cache does not hold sends to GL.
     [[gnu::noinline]] BOOL SendStageState(int iStage, DWORD iState, DWORD iValue);
-    // SetTextureStageState of a stage and state inside the tables, the cache read inline.
+    // SetTextureStageState of a stage and state inside the tables, a counted hit inline.
     void SetStageStateOnce(int iStage, DWORD iState, DWORD iValue) {
-        if (!CacheStageState(iStage, iState, iValue))
-            SendStageState(iStage, iState, iValue);
+        if (!CountedHit(m_StageStates[iStage][iState], iValue))
+            SetStageStateMissed(iStage, iState, iValue);
     }
     // The sets of the base, in its order.
     void ResetTextureStage(int iStage) override;
