@@ -317,7 +317,8 @@ BOOL ZMGLRasterizerContext::SetTexture(DWORD iTexture, int iStage) {
         return FALSE;
     if (iStage > m_HighestStageTouched)
         m_HighestStageTouched = iStage;
-    ZMGLTextureDesc *texture = GLTexture(iTexture);
+    // No texture lies at index 0: an unbinding looks nothing up.
+    ZMGLTextureDesc *texture = iTexture ? GLTexture(iTexture) : nullptr;
     if (m_StageTextures[iStage] == texture)
         return TRUE;
     return BindTexture(texture, iStage);
