@@ -271,30 +271,6 @@ BOOL ZMRasterizerContext::DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVertex
                            iIndexCount);
 }
 
-void ZMRasterizerContext::CountPrimitive(YXPRIMITIVETYPE iType, int iCount, int iVertexCount) {
-    switch (iType) {
-    case YXPRIMITIVE_POINTLIST:
-        m_Stats->Points += DWORD(iVertexCount);
-        break;
-    case YXPRIMITIVE_LINELIST:
-        m_Stats->Lines += DWORD(iCount / 2);
-        break;
-    case YXPRIMITIVE_LINESTRIP:
-        if (iCount > 1)
-            m_Stats->Lines += DWORD(iCount - 1);
-        break;
-    case YXPRIMITIVE_TRIANGLELIST:
-        m_Stats->Triangles += DWORD(iCount / 3);
-        break;
-    case YXPRIMITIVE_TRIANGLESTRIP:
-    case YXPRIMITIVE_TRIANGLEFAN:
-        if (iCount > 2)
-            m_Stats->Triangles += DWORD(iCount - 2);
-        break;
-    }
-    m_Stats->Vertices += DWORD(iVertexCount);
-}
-
 // ---------------------------------------------------------------------------
 // Buffers
 

@@ -121,6 +121,7 @@ public:
     // Draws the buffer's vertices through DrawPrimitive.
     virtual BOOL DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iStartVertex,
                                  DWORD iVertexCount, WORD *iIndices = nullptr, int iIndexCount = 0);
+    // The indices count from iMinVertex and reach only the iVertexCount vertices from there.
     virtual BOOL DrawPrimitiveVBIB(YXPRIMITIVETYPE iType, DWORD iVertexBuffer, DWORD iIndexBuffer,
                                    DWORD iMinVertex, DWORD iVertexCount, DWORD iStartIndex, int iIndexCount);
     // iDesc is the description of the kind (ZMTextureDesc for textures and
@@ -239,10 +240,18 @@ public:
     // palette, positions and normals blended into the context's scratch
     // (valid until the next call); otherwise iData itself.
     YxPrimitiveData *ApplyVertexBlending(YxPrimitiveData *iData);
-    // Adds a draw to the statistics; iCount is the index count of an indexed draw.
+    // Adds a draw to the statistics; iCount is the index count of an indexed
+    // draw. Inline: every draw counts.
     void CountPrimitive(YXPRIMITIVETYPE iType, int iCount, int iVertexCount);
     // Recomputes the combined matrices of the bits (ZM_MATRIX_VALIDITY) not yet current.
     void UpdateMatrices(DWORD iBits);
+    // The world matrix and the world-view product; the product with the
+    // projection is due again. Inline: every entity sets its world.
+    void SetWorldMatrix(const YxMatrix &iMatrix) {
+        m_WorldMatrix = iMatrix;
+        Yx3DMultiplyMatrix(m_WorldViewMatrix, m_ViewMatrix, m_WorldMatrix);
+        m_MatrixValidity &= ~DWORD(ZMMATRIX_WORLDVIEWPROJECTION);
+    }
     // Every state back to its default and not valid, no stage texture: every next set reaches the device.
     void InvalidateStateCache();
     void SetRenderStateIgnored(DWORD iState, BOOL iOn);
@@ -386,6 +395,16 @@ protected:
     int m_HighestStageTouched = -1;
     ZMRasterizerStats m_OwnStats;
 
+    // TRUE, the hit counted, when the entry holds the value and is neither
+    // skipped nor ignored: a set's first test, which needs no more registers
+    // than it takes. CacheState answers every other case.
+    BOOL CountedHit(const ZMStateEntry &iEntry, DWORD iValue) {
+        if ((iEntry.Flags & (ZMSTATE_VALID | ZMSTATE_SKIPPED | ZMSTATE_IGNORED)) != ZMSTATE_VALID ||
+            iEntry.Value != iValue)
+            return FALSE;
+        ++m_CacheHits;
+        return TRUE;
+    }
     // TRUE on a hit (or a state skipped or ignored); on a miss the value is
     // cached and FALSE says it must reach the device. Every state of every
     // material goes through here: no call.
@@ -447,6 +466,30 @@ inline ZMRasterizerObjectDesc *ZMRasterizerContext::GetObject(DWORD iIndex, DWOR
     if (bit < 0 || iIndex >= DWORD(m_Objects[bit].Size()))
         return nullptr;
     return m_Objects[bit][int(iIndex)];
+}
+
+inline void ZMRasterizerContext::CountPrimitive(YXPRIMITIVETYPE iType, int iCount, int iVertexCount) {
+    switch (iType) {
+    case YXPRIMITIVE_POINTLIST:
+        m_Stats->Points += DWORD(iVertexCount);
+        break;
+    case YXPRIMITIVE_LINELIST:
+        m_Stats->Lines += DWORD(iCount / 2);
+        break;
+    case YXPRIMITIVE_LINESTRIP:
+        if (iCount > 1)
+            m_Stats->Lines += DWORD(iCount - 1);
+        break;
+    case YXPRIMITIVE_TRIANGLELIST:
+        m_Stats->Triangles += DWORD(iCount / 3);
+        break;
+    case YXPRIMITIVE_TRIANGLESTRIP:
+    case YXPRIMITIVE_TRIANGLEFAN:
+        if (iCount > 2)
+            m_Stats->Triangles += DWORD(iCount - 2);
+        break;
+    }
+    m_Stats->Vertices += DWORD(iVertexCount);
 }
 
 [[gnu::always_inline]] inline void ZMRasterizerContext::PrefetchSubBuffers(DWORD iSubVertexBuffer,

@@ -32,9 +32,7 @@ DWORD ClipFlags(const YxVector4 &iPosition) {
 BOOL ZMRasterizerContext::SetTransformMatrix(DWORD iType, const YxMatrix &iMatrix) {
     switch (iType) {
     case YXTRANSFORM_WORLD:
-        m_WorldMatrix = iMatrix;
-        Yx3DMultiplyMatrix(m_WorldViewMatrix, m_ViewMatrix, m_WorldMatrix);
-        m_MatrixValidity &= ~DWORD(ZMMATRIX_WORLDVIEWPROJECTION);
+        SetWorldMatrix(iMatrix);
         return TRUE;
     case YXTRANSFORM_VIEW:
         m_ViewMatrix = iMatrix;

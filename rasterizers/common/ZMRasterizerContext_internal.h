@@ -44,7 +44,10 @@ struct TiledSprite : ZMSpriteDesc {
 };
 
 // Sub buffers give their range back to their pool, unless the pool went first.
-struct PooledSubVertexBuffer : ZMSubVertexBufferDesc {
+// Every field a draw reads lies in the first 32 bytes: aligned to 32, they
+// sit in one cache line, the one the draws ahead load.
+static_assert(sizeof(ZMSubVertexBufferDesc) <= 32 && sizeof(ZMSubIndexBufferDesc) <= 32);
+struct alignas(32) PooledSubVertexBuffer : ZMSubVertexBufferDesc {
     explicit PooledSubVertexBuffer(const ZMSubVertexBufferDesc &iDesc) : ZMSubVertexBufferDesc(iDesc) {}
     ~PooledSubVertexBuffer() override {
         if (Pool)
@@ -56,7 +59,7 @@ struct PooledSubVertexBuffer : ZMSubVertexBufferDesc {
     DWORD Taken = 0; // the range's length: the count, or a little more
 };
 
-struct PooledSubIndexBuffer : ZMSubIndexBufferDesc {
+struct alignas(32) PooledSubIndexBuffer : ZMSubIndexBufferDesc {
     explicit PooledSubIndexBuffer(const ZMSubIndexBufferDesc &iDesc) : ZMSubIndexBufferDesc(iDesc) {}
     ~PooledSubIndexBuffer() override {
         if (Pool)

@@ -228,10 +228,6 @@ void ZMGLRasterizerContext::SyncIndexBuffer(ZMIndexBufferDesc *iBuffer) {
 // ---------------------------------------------------------------------------
 // Sub buffers of their own
 
-BOOL ZMGLRasterizerContext::OwnsSubBuffers(DWORD iFlags) const {
-    return m_GL.HasBufferObjects() && (iFlags & ZMBUFFER_GROUP1);
-}
-
 ZMGLSubVertexBuffer *ZMGLRasterizerContext::GLSubVertexBuffer(DWORD iSubVertexBuffer) const {
     auto *sub =
         static_cast<ZMSubVertexBufferDesc *>(GetObject(iSubVertexBuffer, ZMRASTERIZER_SUBVERTEXBUFFER));

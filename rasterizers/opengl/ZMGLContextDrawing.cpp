@@ -258,7 +258,8 @@ BOOL ZMGLRasterizerContext::SpecularSum(const ZMGLVertexBuffer &iBuffer) const {
 
 // Every draw of a buffer asks: the fields are compared in place, the
 // scalars first, rather than built into a record and compared whole.
-BOOL ZMGLRasterizerContext::BoundArraysMatch(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) const {
+inline BOOL ZMGLRasterizerContext::BoundArraysMatch(const ZMGLVertexBuffer &iBuffer,
+                                                    DWORD iStartVertex) const {
     const BufferArrays &bound = m_BoundArrays;
     return bound.Buffer == &iBuffer && bound.Changes == m_State.Changes() &&
            bound.StartVertex == iStartVertex && bound.Name == iBuffer.Buffer.Name &&
@@ -267,9 +268,13 @@ BOOL ZMGLRasterizerContext::BoundArraysMatch(const ZMGLVertexBuffer &iBuffer, DW
            SameStageWords(bound.Sets, m_TexCoordSet) && SameStageWords(bound.CombinerSetups, m_CombinerSetup);
 }
 
-BOOL ZMGLRasterizerContext::BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) {
-    if (BoundArraysMatch(iBuffer, iStartVertex))
-        return m_BoundArraysScreen;
+inline BOOL ZMGLRasterizerContext::BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer,
+                                                          DWORD iStartVertex) {
+    return BoundArraysMatch(iBuffer, iStartVertex) ? m_BoundArraysScreen
+                                                   : SetUpVertexBufferArrays(iBuffer, iStartVertex);
+}
+
+BOOL ZMGLRasterizerContext::SetUpVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) {
     YxPrimitiveData arrays;
     YxBuildPrimitiveData(g_LayoutBase, iBuffer, arrays);
     const size_t start = size_t(iStartVertex) * iBuffer.VertexSize;
@@ -353,16 +358,18 @@ inline BOOL ZMGLRasterizerContext::DrawBuffers(YXPRIMITIVETYPE iType, DWORD iVer
         BeginScene();
     // With a base vertex the arrays start where the buffer does, whatever
     // range of it is drawn.
-    const BOOL baseVertex = m_GL.DrawElementsBaseVertex != nullptr;
+    const BOOL baseVertex = m_GL.DrawRangeElementsBaseVertex != nullptr;
     const BOOL screen = BindVertexBufferArrays(*vertices, baseVertex ? 0 : iMinVertex);
     if (screen)
         PushScreenSpace();
     m_State.BindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indices->Buffer.Name);
     CountPrimitive(iType, iIndexCount, int(iVertexCount));
     const void *firstIndex = reinterpret_cast<const void *>(uintptr_t(iStartIndex) * sizeof(WORD));
+    // The indices of a draw reach only its vertices, 0 to the count less one
+    // from the first: the range GL is given.
     if (baseVertex)
-        m_GL.DrawElementsBaseVertex(PrimitiveMode(iType), iIndexCount, GL_UNSIGNED_SHORT, firstIndex,
-                                    GLint(iMinVertex));
+        m_GL.DrawRangeElementsBaseVertex(PrimitiveMode(iType), 0, GLuint(iVertexCount - 1), iIndexCount,
+                                         GL_UNSIGNED_SHORT, firstIndex, GLint(iMinVertex));
     else
         glDrawElements(PrimitiveMode(iType), iIndexCount, GL_UNSIGNED_SHORT, firstIndex);
     m_State.ArraysDrawn();

@@ -317,7 +317,8 @@ BOOL ZMGLRasterizerContext::SetTexture(DWORD iTexture, int iStage) {
         return FALSE;
     if (iStage > m_HighestStageTouched)
         m_HighestStageTouched = iStage;
-    ZMGLTextureDesc *texture = GLTexture(iTexture);
+    // No texture lies at index 0: an unbinding looks nothing up.
+    ZMGLTextureDesc *texture = iTexture ? GLTexture(iTexture) : nullptr;
     if (m_StageTextures[iStage] == texture)
         return TRUE;
     return BindTexture(texture, iStage);
@@ -361,7 +362,8 @@ BOOL ZMGLRasterizerContext::BindTexture(ZMGLTextureDesc *iTexture, int iStage) {
 // hold is answered here, with no call: the end of every mesh draw comes
 // through here with the stages already off.
 void ZMGLRasterizerContext::ResetTextureStage(int iStage) {
-    if (m_StageTextures[iStage] != GLTexture(0))
+    // No texture lies at index 0: the stage holds none or binds none.
+    if (m_StageTextures[iStage])
         SetTexture(0, iStage);
     SetStageStateOnce(iStage, YXTSS_COMBINEPRESET, 0);
     SetStageStateOnce(iStage, YXTSS_TEXTURETRANSFORMFLAGS, 0);

@@ -60,6 +60,9 @@ YxMatrix ConvertProjection(const YxMatrix &iProjection, BOOL iToTexture) {
 BOOL ZMGLRasterizerContext::SetTransformMatrix(DWORD iType, const YxMatrix &iMatrix) {
     switch (iType) {
     case YXTRANSFORM_WORLD:
+        SetWorldMatrix(iMatrix);
+        LoadModelView();
+        return TRUE;
     case YXTRANSFORM_VIEW:
         ZMRasterizerContext::SetTransformMatrix(iType, iMatrix);
         LoadModelView();

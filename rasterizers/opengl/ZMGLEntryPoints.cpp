@@ -50,5 +50,5 @@ void ZMGLEntryPoints::Load(const ZMGLExtensions &iFound, const char *iExtensions
     if (iFound.SwapControl)
         Fetch(SwapInterval, "wglSwapIntervalEXT");
     if (iExtensions && strcasestr(iExtensions, "GL_ARB_draw_elements_base_vertex"))
-        Fetch(DrawElementsBaseVertex, "glDrawElementsBaseVertex");
+        Fetch(DrawRangeElementsBaseVertex, "glDrawRangeElementsBaseVertex");
 }

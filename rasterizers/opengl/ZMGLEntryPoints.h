@@ -42,7 +42,9 @@ struct ZMGLEntryPoints {
     gl::SwapIntervalProc SwapInterval = nullptr;
     // Base-vertex draws: draws from ranges of one shared buffer keep the
     // array pointers at its start, which GL then need not set up again.
-    PFNGLDRAWELEMENTSBASEVERTEXPROC DrawElementsBaseVertex = nullptr;
+    // The range form tells GL which vertices the indices reach, so that it
+    // fetches them once in a row rather than looking each index up.
+    PFNGLDRAWRANGEELEMENTSBASEVERTEXPROC DrawRangeElementsBaseVertex = nullptr;
 
     // Every entry point of the extensions found; the others null. The
     // base-vertex draw comes with an extension of the driver's list that

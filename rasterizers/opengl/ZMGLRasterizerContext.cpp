@@ -272,14 +272,16 @@ BOOL ZMGLRasterizerContext::MakeCurrent(BOOL iOn) {
 // States
 
 BOOL ZMGLRasterizerContext::SetRenderState(DWORD iState, DWORD iValue) {
-    if (iState >= DWORD(YXRENDERSTATE_COUNT))
-        return FALSE;
-    if (CacheState(m_RenderStates[iState], iValue))
+    if (iState < DWORD(YXRENDERSTATE_COUNT) && CountedHit(m_RenderStates[iState], iValue))
         return TRUE;
     return SendRenderState(iState, iValue);
 }
 
 BOOL ZMGLRasterizerContext::SendRenderState(DWORD iState, DWORD iValue) {
+    if (iState >= DWORD(YXRENDERSTATE_COUNT))
+        return FALSE;
+    if (CacheState(m_RenderStates[iState], iValue))
+        return TRUE;
     const ZMGLStateHandlers::SetHandler handler = ZMGLStateHandlers::Set[iState];
     if (!handler)
         return FALSE;
@@ -304,6 +306,13 @@ BOOL ZMGLRasterizerContext::GetRenderState(DWORD iState, DWORD *oValue) {
 }
 
 BOOL ZMGLRasterizerContext::SetTextureStageState(int iStage, DWORD iState, DWORD iValue) {
+    if (DWORD(iStage) < DWORD(YXTEXTURESTAGE_COUNT) && iState < DWORD(YXTEXTURESTAGESTATE_COUNT) &&
+        CountedHit(m_StageStates[iStage][iState], iValue))
+        return TRUE;
+    return SetStageStateMissed(iStage, iState, iValue);
+}
+
+BOOL ZMGLRasterizerContext::SetStageStateMissed(int iStage, DWORD iState, DWORD iValue) {
     if (iStage < 0 || iStage >= YXTEXTURESTAGE_COUNT)
         return TRUE;
     if (iState >= DWORD(YXTEXTURESTAGESTATE_COUNT))

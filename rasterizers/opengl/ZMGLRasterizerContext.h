@@ -175,15 +175,17 @@ protected:
 
     // The GL state every context starts from.
     void SetInitialState();
-    // What a set the cache does not hold sends to GL (a handler's answer).
-    // Kept out of line, with BindTexture, so that the cache hits before
-    // them need no registers saved nor the global table's address.
+    // A set that is no counted hit: the cache's answer, or what it sends to
+    // GL (a handler's answer). Kept out of line, with BindTexture, so that
+    // the hits before them need no registers saved nor the global table's address.
     [[gnu::noinline]] BOOL SendRenderState(DWORD iState, DWORD iValue);
+    [[gnu::noinline]] BOOL SetStageStateMissed(int iStage, DWORD iState, DWORD iValue);
+    // What a stage state the cache does not hold sends to GL.
     [[gnu::noinline]] BOOL SendStageState(int iStage, DWORD iState, DWORD iValue);
-    // SetTextureStageState of a stage and state inside the tables, the cache read inline.
+    // SetTextureStageState of a stage and state inside the tables, a counted hit inline.
     void SetStageStateOnce(int iStage, DWORD iState, DWORD iValue) {
-        if (!CacheStageState(iStage, iState, iValue))
-            SendStageState(iStage, iState, iValue);
+        if (!CountedHit(m_StageStates[iStage][iState], iValue))
+            SetStageStateMissed(iStage, iState, iValue);
     }
     // The sets of the base, in its order.
     void ResetTextureStage(int iStage) override;
@@ -233,8 +235,10 @@ protected:
                                             ZMIndexBufferDesc *iIndices, DWORD iMinVertex, DWORD iVertexCount,
                                             DWORD iStartIndex, int iIndexCount);
     // Binds the buffer's arrays from the first vertex; the vertex buffer stays bound.
-    // TRUE for pre-transformed vertices.
-    BOOL BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex);
+    // TRUE for pre-transformed vertices. Inline while the arrays are in place.
+    [[gnu::always_inline]] BOOL BindVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex);
+    // The set-up of the arrays when they are not in place.
+    BOOL SetUpVertexBufferArrays(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex);
     // What a buffer's arrays are set up from: when it matches the last set-up
     // and the draw state changed in nothing since, the arrays are in place.
     struct BufferArrays {
@@ -253,7 +257,7 @@ protected:
     // Whether the buffer's specular colours are added: black ones add nothing.
     BOOL SpecularSum(const ZMGLVertexBuffer &iBuffer) const;
     // Whether GetBufferArrays would give the last set-up.
-    BOOL BoundArraysMatch(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) const;
+    [[gnu::always_inline]] BOOL BoundArraysMatch(const ZMGLVertexBuffer &iBuffer, DWORD iStartVertex) const;
     BOOL CreateGLVertexBuffer(DWORD iIndex, const ZMVertexBufferDesc &iDesc);
     BOOL CreateGLIndexBuffer(DWORD iIndex, const ZMIndexBufferDesc &iDesc);
     // A GL buffer of the size bound to the target for creation; 0 when GL
@@ -266,7 +270,7 @@ protected:
     void NoteSpecularColors(ZMGLVertexBuffer &ioBuffer);
     BOOL UnmapBuffer(GLenum iTarget, GLuint iName);
     // Whether sub buffers with flag 8 are whole GL buffers here.
-    BOOL OwnsSubBuffers(DWORD iFlags) const;
+    BOOL OwnsSubBuffers(DWORD iFlags) const { return m_GL.HasBufferObjects() && (iFlags & ZMBUFFER_GROUP1); }
     // The index of the buffer a sub buffer's range lies in, and that buffer
     // (null when there is none): the whole buffer of its own, or its pool's
     // while that buffer exists. 0 for no sub buffer or no such pool buffer.

@@ -132,16 +132,11 @@ void ZMGLStateShadow::ArrayPointer(int iArray, GLint iSize, GLenum iType, GLsize
     }
 }
 
-GLuint &ZMGLStateShadow::BufferOf(GLenum iTarget) {
-    return iTarget == GL_ELEMENT_ARRAY_BUFFER_ARB ? m_ElementBuffer : m_ArrayBuffer;
-}
-
-void ZMGLStateShadow::BindBuffer(GLenum iTarget, GLuint iName) {
-    GLuint &bound = BufferOf(iTarget);
-    if (!m_GL.BindBuffer || bound == iName)
+void ZMGLStateShadow::SendBindBuffer(GLenum iTarget, GLuint iName) {
+    if (!m_GL.BindBuffer)
         return;
     m_GL.BindBuffer(iTarget, iName);
-    bound = iName;
+    BufferOf(iTarget) = iName;
     ++m_Changes;
 }
 
@@ -161,18 +156,6 @@ void ZMGLStateShadow::White() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     m_White = TRUE;
     ++m_Changes;
-}
-
-void ZMGLStateShadow::ColorChanged() {
-    if (!m_White)
-        return;
-    m_White = FALSE;
-    ++m_Changes;
-}
-
-void ZMGLStateShadow::ArraysDrawn() {
-    if (m_Enabled[kColorArray] != 0)
-        ColorChanged();
 }
 
 BOOL ZMGLStateShadow::SameMaterial(const YxMaterialParams &iMaterial) {

@@ -43,18 +43,30 @@ public:
     // offset into it, or an address without one). The size is ignored for
     // normals.
     void ArrayPointer(int iArray, GLint iSize, GLenum iType, GLsizei iStride, const void *iPointer);
-    // GL_ARRAY_BUFFER_ARB or GL_ELEMENT_ARRAY_BUFFER_ARB; nothing without buffer objects.
-    void BindBuffer(GLenum iTarget, GLuint iName);
+    // GL_ARRAY_BUFFER_ARB or GL_ELEMENT_ARRAY_BUFFER_ARB; nothing without
+    // buffer objects. Inline while the buffer is bound already.
+    void BindBuffer(GLenum iTarget, GLuint iName) {
+        if (BufferOf(iTarget) != iName)
+            SendBindBuffer(iTarget, iName);
+    }
     // GL drops a deleted buffer from the bindings and the pointers of the
     // context current when it is deleted.
     void BufferDeleted(GLuint iName);
     // The current colour becomes opaque white.
     void White();
     // The current colour was set to something else.
-    void ColorChanged();
+    void ColorChanged() {
+        if (!m_White)
+            return;
+        m_White = FALSE;
+        ++m_Changes;
+    }
     // A draw from the arrays: an enabled colour array leaves the current
     // colour undefined.
-    void ArraysDrawn();
+    void ArraysDrawn() {
+        if (m_Enabled[kColorArray] != 0)
+            ColorChanged();
+    }
     // TRUE when the material is the one last sent; otherwise it is kept as
     // the one about to be sent and FALSE returned.
     BOOL SameMaterial(const YxMaterialParams &iMaterial);
@@ -79,7 +91,10 @@ private:
     // Tri-state flags: -1 unknown.
     typedef signed char Known;
 
-    GLuint &BufferOf(GLenum iTarget);
+    GLuint &BufferOf(GLenum iTarget) {
+        return iTarget == GL_ELEMENT_ARRAY_BUFFER_ARB ? m_ElementBuffer : m_ArrayBuffer;
+    }
+    void SendBindBuffer(GLenum iTarget, GLuint iName);
     void SendMatrixMode(GLenum iMode);
     BOOL Differs(Known &ioKnown, BOOL iOn);
 

@@ -94,27 +94,30 @@ protected:
         return index;
     }
 
-    // A sub vertex buffer and a sub index buffer holding the grid, of the group.
-    std::pair<DWORD, DWORD> SubBuffers(DWORD iFlags) {
+    // A sub vertex buffer and a sub index buffer holding the vertices and
+    // indices (the grid's), of the group.
+    std::pair<DWORD, DWORD> SubBuffers(DWORD iFlags) { return SubBuffers(iFlags, m_Grid, m_Indices); }
+    std::pair<DWORD, DWORD> SubBuffers(DWORD iFlags, std::vector<WorldVertex> &iVertices,
+                                       const std::vector<WORD> &iIndices) {
         ZMSubVertexBufferDesc vertices;
         vertices.Flags = iFlags;
         vertices.VertexFormat = m_Format;
-        vertices.VertexCount = DWORD(m_Grid.size());
+        vertices.VertexCount = DWORD(iVertices.size());
         const DWORD vertexIndex = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_SUBVERTEXBUFFER);
         EXPECT_TRUE(m_Context->CreateObject(vertexIndex, ZMRASTERIZER_SUBVERTEXBUFFER, &vertices));
         YxPrimitiveData locked;
-        locked.VertexCount = int(m_Grid.size());
+        locked.VertexCount = int(iVertices.size());
         EXPECT_TRUE(m_Context->LockSubVertexBuffer(vertexIndex, 0, &locked, 0));
-        YxCopyPrimitiveData(locked, WorldData(m_Grid.data(), int(m_Grid.size())));
+        YxCopyPrimitiveData(locked, WorldData(iVertices.data(), int(iVertices.size())));
         EXPECT_TRUE(m_Context->UnlockSubVertexBuffer(vertexIndex));
         ZMSubIndexBufferDesc indices;
         indices.Flags = iFlags;
-        indices.IndexCount = DWORD(m_Indices.size());
+        indices.IndexCount = DWORD(iIndices.size());
         const DWORD indexIndex = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_SUBINDEXBUFFER);
         EXPECT_TRUE(m_Context->CreateObject(indexIndex, ZMRASTERIZER_SUBINDEXBUFFER, &indices));
         WORD *memory = m_Context->LockSubIndexBuffer(indexIndex, 0, indices.IndexCount, 0);
         EXPECT_NE(memory, nullptr);
-        memcpy(memory, m_Indices.data(), m_Indices.size() * sizeof(WORD));
+        memcpy(memory, iIndices.data(), iIndices.size() * sizeof(WORD));
         EXPECT_TRUE(m_Context->UnlockSubIndexBuffer(indexIndex));
         return {vertexIndex, indexIndex};
     }
@@ -210,6 +213,53 @@ TEST_F(DrawPathTest, EveryPathGivesTheSameImage) {
         m_Context->DrawPrimitiveVB(YXPRIMITIVE_TRIANGLELIST, expandedBuffer, 0, DWORD(m_Expanded.size())));
     EXPECT_EQ(m_Context->m_Stats->Triangles, 18u);
     EXPECT_EQ(m_Context->m_Stats->Vertices, 54u);
+}
+
+// A frame of many small meshes, each in its own range of one pooled buffer
+// and under its own world matrix, shows what their vertices drawn from
+// memory show: every draw reads its own range, wherever it lies in the pool.
+TEST_F(DrawPathTest, ManyPooledMeshesDrawnInTurnShowWhatTheirVerticesFromMemoryShow) {
+    constexpr int kSide = 6;
+    constexpr float kHalf = 0.2f;
+    const std::vector<WORD> quad = {0, 1, 2, 0, 2, 3};
+    std::vector<std::vector<WorldVertex>> meshes;
+    std::vector<YxMatrix> worlds;
+    std::vector<std::pair<DWORD, DWORD>> buffers;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        const DWORD color =
+            0xFF000000u | DWORD(0x40 + 4 * i) << 16 | DWORD(0xF0 - 4 * i) << 8 | DWORD(i & 1) * 0xFF;
+        std::vector<WorldVertex> mesh;
+        for (const YxVector corner : {YxVector(-kHalf, -kHalf, 0), YxVector(-kHalf, kHalf, 0),
+                                      YxVector(kHalf, kHalf, 0), YxVector(kHalf, -kHalf, 0)})
+            mesh.push_back({corner, YxVector(0, 0, -1), color});
+        meshes.push_back(mesh);
+        worlds.push_back(Translation(-1.75f + 0.7f * float(i % kSide), 1.75f - 0.7f * float(i / kSide),
+                                     0.1f * float(i % 5)));
+        buffers.push_back(SubBuffers(0, meshes.back(), quad));
+    }
+    EXPECT_EQ(m_Context->GetSharedPoolCount(FALSE), 1) << "one pool holds every mesh";
+    EXPECT_NE(m_Context->GetSubVertexBufferData(buffers.back().first)->Offset, 0u);
+    const auto Frame = [&](const std::function<BOOL(int)> &iDraw) {
+        return Draw([&] {
+            BOOL drawn = TRUE;
+            for (int i = 0; i < kSide * kSide; ++i) {
+                m_Context->SetTransformMatrix(YXTRANSFORM_WORLD, worlds[size_t(i)]);
+                drawn = iDraw(i) && drawn;
+            }
+            return drawn;
+        });
+    };
+    const std::vector<DWORD> reference = Frame([&](int i) {
+        YxPrimitiveData data = WorldData(meshes[size_t(i)].data(), 4);
+        return m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, const_cast<WORD *>(quad.data()), 6, &data);
+    });
+    std::set<DWORD> shown(reference.begin(), reference.end());
+    for (const std::vector<WorldVertex> &mesh : meshes)
+        EXPECT_EQ(shown.count(mesh[0].color), 1u) << std::hex << mesh[0].color;
+    EXPECT_TRUE(Frame([&](int i) {
+                    return m_Context->DrawPrimitiveSubVBIB(YXPRIMITIVE_TRIANGLELIST, buffers[size_t(i)].first,
+                                                           buffers[size_t(i)].second, 0, 4, 0, 6);
+                }) == reference);
 }
 
 TEST_F(DrawPathTest, SubBufferDrawsOutsideTheirBuffersDrawNothing) {

@@ -174,11 +174,11 @@ TEST_F(ClearTest, EntryPointsExistExactlyForTheExtensionsFound) {
     empty.Load(none, "");
     EXPECT_EQ(empty.BindBuffer, nullptr);
     EXPECT_EQ(empty.SwapInterval, nullptr);
-    EXPECT_EQ(empty.DrawElementsBaseVertex, nullptr);
+    EXPECT_EQ(empty.DrawRangeElementsBaseVertex, nullptr);
     EXPECT_FALSE(empty.HasBufferObjects());
     ZMGLEntryPoints listed;
     listed.Load(none, "GL_ARB_draw_elements_base_vertex");
-    EXPECT_NE(listed.DrawElementsBaseVertex, nullptr) << "fetched when the driver lists it";
+    EXPECT_NE(listed.DrawRangeElementsBaseVertex, nullptr) << "fetched when the driver lists it";
 }
 
 TEST_F(ClearTest, BeginningASceneResetsTheStatisticsAndStepsTheFrame) {

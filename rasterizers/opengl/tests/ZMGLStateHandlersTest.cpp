@@ -154,6 +154,36 @@ TEST_F(RenderStateTest, ValuesOutsideTheTablesSendNothingAndStayUncached) {
     }
 }
 
+// Only a held value of a state neither ignored nor outside the tables counts as a hit.
+TEST_F(RenderStateTest, SetsCountAHitOnlyForAHeldValueOfAStateNotIgnored) {
+    const std::function<BOOL(DWORD)> sets[] = {
+        [&](DWORD iValue) { return m_Context->SetRenderState(YXRENDERSTATE_ALPHAREF, iValue); },
+        [&](DWORD iValue) { return m_Context->SetTextureStageState(1, YXTSS_TEXCOORDINDEX, iValue); },
+    };
+    for (const auto &set : sets) {
+        m_Context->ResetCacheCounters();
+        EXPECT_TRUE(set(3));
+        EXPECT_TRUE(set(3));
+        EXPECT_EQ(m_Context->GetCacheHits(), 1u);
+        EXPECT_EQ(m_Context->GetCacheMisses(), 1u);
+    }
+    m_Context->SetRenderStateIgnored(YXRENDERSTATE_ALPHAREF, TRUE);
+    m_Context->SetTextureStageStateIgnored(1, YXTSS_TEXCOORDINDEX, TRUE);
+    m_Context->ResetCacheCounters();
+    for (const auto &set : sets) {
+        EXPECT_TRUE(set(3)) << "the held value of an ignored state";
+        EXPECT_TRUE(set(4));
+    }
+    DWORD value = 0;
+    EXPECT_TRUE(m_Context->GetRenderState(YXRENDERSTATE_ALPHAREF, &value));
+    EXPECT_EQ(value, 3u) << "an ignored state keeps its value";
+    EXPECT_TRUE(m_Context->SetTextureStageState(8, YXTSS_TEXCOORDINDEX, 0));
+    EXPECT_TRUE(m_Context->SetTextureStageState(-1, YXTSS_TEXCOORDINDEX, 0));
+    EXPECT_FALSE(m_Context->SetTextureStageState(0, YXTEXTURESTAGESTATE_COUNT, 0));
+    EXPECT_FALSE(m_Context->SetRenderState(YXRENDERSTATE_COUNT, 0));
+    EXPECT_EQ(m_Context->GetCacheHits() + m_Context->GetCacheMisses(), 0u);
+}
+
 TEST_F(RenderStateTest, InverseWindingSendsTheCullModeAgain) {
     ASSERT_TRUE(m_Context->SetRenderState(YXRENDERSTATE_CULLMODE, YXCULL_CCW));
     EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CW);
