@@ -59,8 +59,9 @@ private:
     // Names shorter than this are kept in their record.
     static constexpr int kInlineName = 12;
     // Most names belong to one object: its id is kept in the group itself,
-    // and a separate array is made only for a second one.
-    struct Group {
+    // and a separate array is made only for a second one. A record fills
+    // half a cache line and never straddles two.
+    struct alignas(32) Group {
         ZM_ID single;
         ZM_ID *ids; // null while capacity is 1
         int count;

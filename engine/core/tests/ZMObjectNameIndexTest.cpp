@@ -76,9 +76,18 @@ TEST(ZMObjectNameIndex, NothingIsFoundForNullOrUnknownNamesOrIDs) {
 // that are prefixes of others, pairs that share their hash, and thousands of
 // names used once, so that the table grows and drops its empty names.
 TEST(ZMObjectNameIndex, FindsWhatAPlainMapHoldsOverRandomSequences) {
-    std::vector<std::string> names = {"a",          "Cube",        "Cube1",       "Cube12",
-                                      "Obj179599",  "Obj362382",   "Cubem3tbea",   "ten chars!",  "eleven char",
-                                      "twelve chars", "thirteen chrs", std::string(40, 'x'),
+    std::vector<std::string> names = {"a",
+                                      "Cube",
+                                      "Cube1",
+                                      "Cube12",
+                                      "Obj179599",
+                                      "Obj362382",
+                                      "Cubem3tbea",
+                                      "ten chars!",
+                                      "eleven char",
+                                      "twelve chars",
+                                      "thirteen chrs",
+                                      std::string(40, 'x'),
                                       std::string(41, 'x')};
     const size_t special = names.size();
     for (int i = 0; i < 12000; ++i)
@@ -94,10 +103,12 @@ TEST(ZMObjectNameIndex, FindsWhatAPlainMapHoldsOverRandomSequences) {
     for (int step = 0; step < 60000; ++step) {
         // Creations first, then mostly deletions, then a mix.
         int phase = step / 20000;
-        bool add = alive.empty() || (phase == 0 ? random() % 10 < 8 : phase == 1 ? random() % 10 < 2 : random() % 2);
+        bool add = alive.empty() || (phase == 0   ? random() % 10 < 8
+                                     : phase == 1 ? random() % 10 < 2
+                                                  : random() % 2);
         if (add) {
-            const std::string &name =
-                random() % 2 ? names[random() % special] : names[special + random() % (names.size() - special)];
+            const std::string &name = random() % 2 ? names[random() % special]
+                                                   : names[special + random() % (names.size() - special)];
             indexed.Add(next, name);
             alive.push_back(next++);
         } else {
@@ -135,4 +146,3 @@ TEST(ZMObjectNameIndex, NamesComeAndGoRoundAfterRound) {
         ASSERT_TRUE(indexed.Found(Numbered("Round", round * 5000)).empty()) << round;
     }
 }
-
