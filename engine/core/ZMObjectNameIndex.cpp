@@ -3,11 +3,18 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+constexpr int kFirstCells = 16;
+
+} // namespace
+
 ZMObjectNameIndex::Key ZMObjectNameIndex::KeyOf(const char *iName) {
     DWORD hash = 2166136261u;
-    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(iName); *c; ++c)
+    const unsigned char *c = reinterpret_cast<const unsigned char *>(iName);
+    for (; *c; ++c)
         hash = (hash ^ *c) * 16777619u;
-    return {hash, iName};
+    return {hash, static_cast<int>(c - reinterpret_cast<const unsigned char *>(iName))};
 }
 
 ZMObjectNameIndex::~ZMObjectNameIndex() {
@@ -15,9 +22,10 @@ ZMObjectNameIndex::~ZMObjectNameIndex() {
 }
 
 void ZMObjectNameIndex::FreeGroup(Group &ioGroup) {
-    free(ioGroup.name);
+    if (ioGroup.length >= kInlineName)
+        free(ioGroup.longText);
     free(ioGroup.ids);
-    ioGroup = Group{nullptr, 0, nullptr, 0, 1};
+    ioGroup = Group{0, nullptr, 0, 1, -1, {}};
 }
 
 void ZMObjectNameIndex::Clear() {
@@ -25,26 +33,78 @@ void ZMObjectNameIndex::Clear() {
         FreeGroup(*group);
     m_Records.Clear();
     m_FreeGroups.Clear();
-    m_Groups.Clear();
+    m_Cells.Clear();
+    m_Shift = 32;
     m_Places.Clear();
+    m_Named = 0;
     m_EmptyGroups = 0;
+}
+
+int ZMObjectNameIndex::CellOf(const char *iName, Key iKey) const {
+    int mask = m_Cells.Size() - 1;
+    for (int cell = FirstCell(iKey.hash);; cell = (cell + 1) & mask) {
+        const Cell &at = m_Cells[cell];
+        if (at.group < 0)
+            return cell;
+        if (at.hash != iKey.hash)
+            continue;
+        const Group &group = m_Records[at.group];
+        if (group.length == iKey.length && memcmp(group.Name(), iName, iKey.length) == 0)
+            return cell;
+    }
+}
+
+void ZMObjectNameIndex::Rebuild(int iCells) {
+    m_Cells.Resize(0);
+    m_Cells.Resize(iCells);
+    m_Cells.Fill(Cell{0, -1});
+    m_Shift = 32;
+    for (int cells = iCells; cells > 1; cells /= 2)
+        --m_Shift;
+    int mask = iCells - 1;
+    for (int index = 0; index < m_Records.Size(); ++index) {
+        const Group &group = m_Records[index];
+        if (group.length < 0)
+            continue;
+        DWORD hash = KeyOf(group.Name()).hash;
+        int cell = FirstCell(hash);
+        while (m_Cells[cell].group >= 0)
+            cell = (cell + 1) & mask;
+        m_Cells[cell] = Cell{hash, index};
+    }
+}
+
+int ZMObjectNameIndex::NewGroup(const char *iName, Key iKey) {
+    int index;
+    if (m_FreeGroups.Size() > 0) {
+        index = m_FreeGroups.PopBack();
+    } else {
+        index = m_Records.Size();
+        m_Records.PushBack(Group{0, nullptr, 0, 1, -1, {}});
+    }
+    Group &group = m_Records[index];
+    group.length = iKey.length;
+    char *text = group.text;
+    if (iKey.length >= kInlineName)
+        text = group.longText = static_cast<char *>(malloc(iKey.length + 1));
+    memcpy(text, iName, iKey.length + 1);
+    ++m_Named;
+    ++m_EmptyGroups;
+    return index;
 }
 
 int ZMObjectNameIndex::GroupOf(const char *iName) {
     Key key = KeyOf(iName);
-    if (const int *group = m_Groups.FindPtr(key))
-        return *group;
-    int group;
-    if (m_FreeGroups.Size() > 0) {
-        group = m_FreeGroups.PopBack();
-    } else {
-        group = m_Records.Size();
-        m_Records.PushBack(Group{nullptr, 0, nullptr, 0, 1});
+    int cell = m_Cells.Size() > 0 ? CellOf(iName, key) : -1;
+    if (cell >= 0 && m_Cells[cell].group >= 0)
+        return m_Cells[cell].group;
+    if (4 * (m_Named + 1) > 3 * m_Cells.Size()) {
+        Rebuild(m_Cells.Size() > 0 ? 2 * m_Cells.Size() : kFirstCells);
+        cell = CellOf(iName, key);
     }
-    m_Records[group].name = strdup(iName);
-    m_Groups.Insert({key.hash, m_Records[group].name}, group);
-    ++m_EmptyGroups;
-    return group;
+    int index = NewGroup(iName, key);
+    m_Cells[cell] = Cell{key.hash, index};
+    return index;
 }
 
 void ZMObjectNameIndex::Add(ZM_ID iID, const char *iName) {
@@ -78,19 +138,22 @@ void ZMObjectNameIndex::Add(ZM_ID iID, const char *iName) {
 void ZMObjectNameIndex::DropEmptyGroups() {
     for (int index = 0; index < m_Records.Size(); ++index) {
         Group &group = m_Records[index];
-        if (!group.name || group.count > 0)
+        if (group.length < 0 || group.count > 0)
             continue;
-        m_Groups.Remove(KeyOf(group.name));
         FreeGroup(group);
         m_FreeGroups.PushBack(index);
+        --m_Named;
     }
     m_EmptyGroups = 0;
+    Rebuild(m_Cells.Size());
 }
 
 ZMObjectNameIndex::IDs ZMObjectNameIndex::Find(const char *iName) const {
-    const int *index = iName ? m_Groups.FindPtr(KeyOf(iName)) : nullptr;
-    if (!index)
+    if (!iName || m_Named == 0)
         return {nullptr, 0};
-    const Group &group = m_Records[*index];
-    return {group.Data(), group.count};
+    int group = m_Cells[CellOf(iName, KeyOf(iName))].group;
+    if (group < 0)
+        return {nullptr, 0};
+    const Group &found = m_Records[group];
+    return {found.Data(), found.count};
 }

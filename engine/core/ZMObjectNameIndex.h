@@ -3,12 +3,14 @@
 // that carry it, in no particular order. The manager keeps it in step with
 // every naming, renaming and unregistration, so that a lookup by name costs
 // one hash lookup instead of a walk over every object.
+//
+// A lookup reads one line of the hash cells and the name's record, which
+// holds the name itself when it is short: both live in the index's own
+// arrays, so what a lookup touches does not depend on where the heap
+// happened to place earlier blocks.
 
 #include "engine/core/ZMTypes.h"
 #include "foundation/containers/XArray.h"
-#include "foundation/containers/XHashTable.h"
-
-#include <cstring>
 
 class ZMObjectNameIndex {
 public:
@@ -42,7 +44,7 @@ public:
         ids[place.slot] = last;
         if (last != iID)
             m_Places[static_cast<int>(last)].slot = place.slot;
-        if (group.count == 0 && ++m_EmptyGroups > kKeptEmptyGroups && 2 * m_EmptyGroups > m_Groups.Size())
+        if (group.count == 0 && ++m_EmptyGroups > kKeptEmptyGroups && 2 * m_EmptyGroups > m_Named)
             DropEmptyGroups();
     }
     // The ids filed under the name, none (count 0) for a null name.
@@ -54,31 +56,36 @@ private:
         int group = -1;
         int slot = -1;
     };
+    // Names shorter than this are kept in their record.
+    static constexpr int kInlineName = 12;
     // Most names belong to one object: its id is kept in the group itself,
-    // and a separate array is made only for a second one.
-    struct Group {
-        char *name;
+    // and a separate array is made only for a second one. A record fills
+    // half a cache line and never straddles two.
+    struct alignas(32) Group {
         ZM_ID single;
         ZM_ID *ids; // null while capacity is 1
         int count;
         int capacity;
+        int length; // of the name; -1 for a record without one
+        union {
+            char text[kInlineName];
+            char *longText;
+        };
         ZM_ID *Data() { return ids ? ids : &single; }
         const ZM_ID *Data() const { return ids ? ids : &single; }
+        const char *Name() const { return length < kInlineName ? text : longText; }
     };
-    // A name with its hash: FNV-1a, whose values nobody sees. The engine's
-    // own string hash (h x 5 + c) gives names that differ in their digits,
-    // "Cube012" and "Cube101", the same value too often for an index.
+    // A cell of the open-addressed table: the name's hash and its record,
+    // -1 for an empty cell. The hash is FNV-1a, whose values nobody sees:
+    // the engine's own string hash (h x 5 + c) gives names that differ in
+    // their digits, "Cube012" and "Cube101", the same value too often.
+    struct Cell {
+        DWORD hash;
+        int group;
+    };
     struct Key {
         DWORD hash;
-        const char *text;
-    };
-    struct KeyHash {
-        DWORD operator()(const Key &iKey) const { return iKey.hash; }
-    };
-    struct KeyEqual {
-        bool operator()(const Key &a, const Key &b) const {
-            return a.hash == b.hash && strcmp(a.text, b.text) == 0;
-        }
+        int length;
     };
     static Key KeyOf(const char *iName);
 
@@ -86,15 +93,24 @@ private:
     // this many, or half of all groups.
     static constexpr int kKeptEmptyGroups = 4096;
 
+    // The cell holding the name, or the empty cell where it would go.
+    int CellOf(const char *iName, Key iKey) const;
+    int FirstCell(DWORD iHash) const { return static_cast<int>((iHash * 2654435769u) >> m_Shift); }
     int GroupOf(const char *iName);
+    int NewGroup(const char *iName, Key iKey);
+    // Files every named group in iCells empty cells.
+    void Rebuild(int iCells);
     void DropEmptyGroups();
     static void FreeGroup(Group &ioGroup);
 
     // By id: where the id is filed.
     XArray<Place> m_Places;
-    // Keys point at the groups' names, which live as long as their group.
-    XHashTable<Key, int, KeyHash, KeyEqual> m_Groups;
+    // A power of two of cells, at most three quarters of them in use.
+    XArray<Cell> m_Cells;
+    int m_Shift = 32;
     XArray<Group> m_Records;
     XArray<int> m_FreeGroups;
+    // Groups with a name, and those of them without ids.
+    int m_Named = 0;
     int m_EmptyGroups = 0;
 };

@@ -52,6 +52,28 @@ public:
     ZMChunkView view;
 };
 
+// The writer's data words. Their storage comes from the memory manager's
+// large blocks, so that chunks written one after another with the same
+// amount of data reuse the pages of the last one instead of new ones.
+class ZMChunkWords {
+public:
+    ZMChunkWords() = default;
+    ZMChunkWords(const ZMChunkWords &iOther);
+    ZMChunkWords &operator=(const ZMChunkWords &) = delete;
+    ~ZMChunkWords();
+
+    DWORD *Begin() const { return m_Words; }
+    int Size() const { return m_Size; }
+    DWORD &operator[](int i) { return m_Words[i]; }
+    // iSize words (at least the current size), the current ones kept, the
+    // others holding whatever the storage holds; FALSE when no storage is left.
+    BOOL Resize(int iSize);
+
+private:
+    DWORD *m_Words = nullptr;
+    int m_Size = 0;
+};
+
 class ZMChunkWriter : public ZMChunkParser {
 public:
     // The most words a chunk holds; larger writes are refused.
@@ -75,7 +97,7 @@ public:
     int firstIdentifier = -1;
     int lastIdentifier = -1;
     int recordedSize = 0;
-    XArray<DWORD> data; // every element is in use: the size is the capacity
+    ZMChunkWords data; // every element is in use: the size is the capacity
     // Words from here on (and from the position, when that lies further)
     // have never been written nor cleared: they are cleared when room for
     // them is asked without filling them, not when the data grows.

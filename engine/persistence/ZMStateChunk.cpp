@@ -19,6 +19,30 @@ int WordsOf(int iBytes) {
 
 } // namespace
 
+ZMChunkWords::ZMChunkWords(const ZMChunkWords &iOther) {
+    if (iOther.m_Size > 0 && Resize(iOther.m_Size))
+        memcpy(m_Words, iOther.m_Words, m_Size * sizeof(DWORD));
+}
+
+ZMChunkWords::~ZMChunkWords() {
+    YxMemoryManager::Instance()->FreeLarge(m_Words, m_Size * sizeof(DWORD));
+}
+
+BOOL ZMChunkWords::Resize(int iSize) {
+    if (iSize <= m_Size)
+        return TRUE;
+    YxMemoryManager *memory = YxMemoryManager::Instance();
+    DWORD *words = static_cast<DWORD *>(memory->MallocLarge(iSize * sizeof(DWORD)));
+    if (!words)
+        return FALSE;
+    if (m_Size > 0)
+        memcpy(words, m_Words, m_Size * sizeof(DWORD));
+    memory->FreeLarge(m_Words, m_Size * sizeof(DWORD));
+    m_Words = words;
+    m_Size = iSize;
+    return TRUE;
+}
+
 BOOL ZMChunkWriter::Reserve(int iWords, BOOL iFilled) {
     if (iWords < 0 || iWords > MAXWORDS - position)
         return FALSE;
@@ -28,7 +52,8 @@ BOOL ZMChunkWriter::Reserve(int iWords, BOOL iFilled) {
         int grown = capacity > 0 ? capacity : 1;
         while (grown <= needed)
             grown *= 2;
-        data.Resize(grown);
+        if (!data.Resize(grown))
+            return FALSE;
     }
     // Every word below the position was written, skipped over or cleared.
     int from = clearedEnd > position ? clearedEnd : position;

@@ -57,6 +57,8 @@ YxMemoryManager::~YxMemoryManager() {
     delete m_FreeAllocator;
     for (const char **text = m_ReportTexts.Begin(); text != m_ReportTexts.End(); ++text)
         free(const_cast<char *>(*text));
+    for (KeptBlock &kept : m_KeptLarge)
+        free(kept.block);
 }
 
 void *YxMemoryManager::MallocAligned(size_t iSize, size_t iAlignment) {
@@ -82,6 +84,40 @@ void YxMemoryManager::FreeTracked(void *iPointer, size_t iSize) {
         m_CurrentBytes = iSize < m_CurrentBytes ? m_CurrentBytes - iSize : 0;
     }
     Free(iPointer);
+}
+
+void *YxMemoryManager::MallocLarge(size_t iSize) {
+    if (iSize >= kLargeBlockBytes) {
+        YxMutexLock lock(m_Lock);
+        for (KeptBlock &kept : m_KeptLarge)
+            if (kept.block && kept.size == iSize) {
+                void *block = kept.block;
+                kept = KeptBlock{};
+                m_KeptLargeBytes -= iSize;
+                return block;
+            }
+    }
+    return Malloc(iSize);
+}
+
+void YxMemoryManager::FreeLarge(void *iBlock, size_t iSize) {
+    if (!iBlock)
+        return;
+    if (iSize >= kLargeBlockBytes && iSize <= kKeptLargeLimit) {
+        YxMutexLock lock(m_Lock);
+        for (KeptBlock &kept : m_KeptLarge)
+            if (!kept.block && m_KeptLargeBytes + iSize <= kKeptLargeLimit) {
+                kept = KeptBlock{iBlock, iSize};
+                m_KeptLargeBytes += iSize;
+                return;
+            }
+    }
+    Free(iBlock);
+}
+
+size_t YxMemoryManager::GetKeptLargeBytes() {
+    YxMutexLock lock(m_Lock);
+    return m_KeptLargeBytes;
 }
 
 void YxMemoryManager::AllocateScratchData(YxScratchBuffer *iScratch, int iSize) {

@@ -2,8 +2,8 @@
 // The process-wide allocator that strings and temporary buffers go through:
 // the C runtime's heap behind one lock, scratch buffers lent and reused from
 // one caller to the next, a pool of XString objects for temporary texts,
-// fixed-size pools by 4-byte size class for small records, two page
-// allocators, and a memory report.
+// large blocks kept for reuse, fixed-size pools by 4-byte size class for
+// small records, two page allocators, and a memory report.
 
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XClassArray.h"
@@ -76,6 +76,19 @@ public:
     DWORD GetPeakBytes() const { return m_PeakBytes; }
     DWORD GetAccumulatedBytes() const { return m_AccumulatedBytes; }
 
+    // Blocks of kLargeBlockBytes and more, for buffers that are made and
+    // dropped again and again (a state chunk's words). The C runtime maps
+    // each such block afresh and the system clears every page on first
+    // touch, which costs far more than filling the block; so the manager
+    // keeps a few blocks given back and hands one out again for a request
+    // of the same size. Smaller sizes are Malloc and Free. A block goes back
+    // to FreeLarge with the size it was asked with; null is ignored.
+    static constexpr size_t kLargeBlockBytes = 128 << 10;
+    void *MallocLarge(size_t iSize);
+    void FreeLarge(void *iBlock, size_t iSize);
+    // The bytes of the large blocks kept for reuse.
+    size_t GetKeptLargeBytes();
+
     // Lends the smallest free buffer of at least iSize bytes (a too-small free
     // buffer is grown rather than a new one made); null for 0.
     YxScratchBuffer *GetScratch(int iSize);
@@ -138,6 +151,14 @@ private:
     static void FreeScratchData(YxScratchBuffer *iScratch);
     static void DeleteScratches(XArray<YxScratchBuffer *> &iList);
 
+    struct KeptBlock {
+        void *block;
+        size_t size;
+    };
+    // At most this many large blocks of at most this many bytes in all.
+    static constexpr int kKeptLargeBlocks = 4;
+    static constexpr size_t kKeptLargeLimit = 16 << 20;
+
     YxMutex m_Lock;
     // The statistics tables, report texts, size-class pools and page
     // allocators serve the fixed-size pools and the memory report.
@@ -155,6 +176,8 @@ private:
     DWORD m_AccumulatedBytes = 0;
     XArrayString m_ReservedStrings;
     XArray<const char *> m_ReportTexts;
+    KeptBlock m_KeptLarge[kKeptLargeBlocks] = {};
+    size_t m_KeptLargeBytes = 0;
     YxFixedSizePool *m_Pools[256] = {};
     YxSmallBlockAllocator *m_SmallAllocator = nullptr;
     YxFreeBlockAllocator *m_FreeAllocator = nullptr;

@@ -346,6 +346,34 @@ TEST(ZMStateChunk, WordsSkippedAfterALargeWriteAreZero) {
     }
 }
 
+// A large writer's storage is handed to the next writer of the same size
+// holding the words of the last: those it has not written still read as zero.
+TEST(ZMStateChunk, WordsOfAnEarlierLargeChunkNeverShowInTheNext) {
+    YxMemoryManager *memory = YxMemoryManager::Instance();
+    const int words = static_cast<int>(YxMemoryManager::kLargeBlockBytes / 4);
+    std::vector<DWORD> filled(words, 0xA5A5A5A5u);
+    {
+        ChunkPtr earlier = NewChunk();
+        earlier->StartWrite();
+        earlier->WriteBufferNoSize(words * 4, filled.data());
+    }
+    size_t kept = memory->GetKeptLargeBytes();
+    ChunkPtr c = NewChunk();
+    c->StartWrite();
+    c->WriteInt(7);
+    c->Skip(words - 1);
+    EXPECT_EQ(memory->GetKeptLargeBytes(), kept - 8 * words);
+    DWORD *room = c->LockWriteBuffer(1);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room[0], 0u);
+    c->CloseChunk();
+    std::vector<DWORD> stored = ClosedWords(*c);
+    ASSERT_EQ(stored.size(), 1u + words);
+    EXPECT_EQ(stored[1], 7u);
+    for (int i = 2; i <= words; ++i)
+        ASSERT_EQ(stored[i], 0u) << i;
+}
+
 TEST(ZMStateChunk, CopiesKeepTheirOwnReaderAndWriter) {
     ChunkPtr c = NewChunk(4);
     c->WriteIdentifier(1);

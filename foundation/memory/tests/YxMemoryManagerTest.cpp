@@ -141,6 +141,49 @@ TEST(YxMemoryManager, TrackedAllocationsCountBytes) {
     m.FreeTracked(c, 10);
 }
 
+TEST(YxMemoryManager, LargeBlocksGivenBackAreHandedOutAgainForTheSameSize) {
+    YxMemoryManager m;
+    const size_t size = YxMemoryManager::kLargeBlockBytes;
+    void *block = m.MallocLarge(size);
+    memset(block, 0xCD, size);
+    m.FreeLarge(block, size);
+    EXPECT_EQ(m.GetKeptLargeBytes(), size);
+    void *other = m.MallocLarge(2 * size);
+    EXPECT_NE(other, block);
+    EXPECT_EQ(m.GetKeptLargeBytes(), size);
+    EXPECT_EQ(m.MallocLarge(size), block);
+    EXPECT_EQ(m.GetKeptLargeBytes(), 0u);
+    m.FreeLarge(other, 2 * size);
+    m.FreeLarge(block, size);
+    EXPECT_EQ(m.GetKeptLargeBytes(), 3 * size);
+    m.FreeLarge(nullptr, size);
+    EXPECT_EQ(m.GetKeptLargeBytes(), 3 * size);
+}
+
+TEST(YxMemoryManager, LargeBlocksKeptStayFewAndBounded) {
+    struct Case {
+        size_t size;
+        int given;
+        size_t kept;
+    };
+    const size_t large = YxMemoryManager::kLargeBlockBytes;
+    const Case cases[] = {
+        {large - 4, 2, 0},              // small blocks go back to the heap
+        {large, 6, 4 * large},          // a few blocks at most
+        {6 << 20, 3, size_t(12) << 20}, // a bounded number of bytes
+        {32 << 20, 1, 0},               // a block above the bound is never kept
+    };
+    for (const Case &c : cases) {
+        YxMemoryManager m;
+        std::vector<void *> blocks;
+        for (int i = 0; i < c.given; ++i)
+            blocks.push_back(m.MallocLarge(c.size));
+        for (void *block : blocks)
+            m.FreeLarge(block, c.size);
+        EXPECT_EQ(m.GetKeptLargeBytes(), c.kept) << c.size;
+    }
+}
+
 TEST(YxMemoryManager, ThreadsShareStringsAndScratch) {
     std::vector<std::thread> threads;
     std::vector<int> failures(8, 0);
