@@ -480,6 +480,7 @@ void ZM3dEntity::SetRenderAsTransparent(BOOL iTransparent) {
 }
 
 void ZM3dEntity::SetMoveableFlags(ZMDWORD iFlags) {
+    CatchUpMoved();
     ModifyMoveableFlags(iFlags & ~m_MoveableFlags, m_MoveableFlags & ~iFlags);
 }
 
@@ -487,7 +488,9 @@ ZMDWORD ZM3dEntity::ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
     const ZMDWORD touched = iAdd | iRemove;
     if (touched & YX_MOVEABLE_INVERSEWORLDMATVALID)
         CatchUpInverse();
+    CatchUpMoved();
     m_MoveableFlags = iAdd | (m_MoveableFlags & ~iRemove);
+    NoteMovedFlagsWritten(touched);
     if (touched & kVisibilityFlags) {
         ModifyObjectFlags(0, ObjectVisibilityFlags(iRemove));
         ModifyObjectFlags(ObjectVisibilityFlags(iAdd), 0);
