@@ -13,6 +13,7 @@
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -254,6 +255,10 @@ ZMDWORD ZMRenderManager::AdvanceMovedPhase() {
     if (m_MovedPhase == kLastMovedPhase)
         RestartMovedPhases();
     return ++m_MovedPhase;
+}
+
+void ZMRenderManager::SkipMovedPhases(ZMDWORD iCount) {
+    m_MovedPhase += std::min(iCount, kLastMovedPhase - m_MovedPhase);
 }
 
 void ZMRenderManager::RestartMovedPhases() {

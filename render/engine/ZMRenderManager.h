@@ -261,6 +261,9 @@ public:
     // The phases the latest post-process and the latest unvisited drop began.
     ZMDWORD GetMovedPostPhase() const { return m_MovedPostPhase; }
     ZMDWORD GetMovedDropPhase() const { return m_MovedDropPhase; }
+    // Phases in which nothing happens, up to the last before the phases
+    // start again: a run of frames then reaches the restart.
+    void SkipMovedPhases(ZMDWORD iCount);
     // Entities that keep the world matrix their frame started with: each
     // pre-process step copies it.
     void AddLastFrameEntity(ZM3dEntity *iEntity);

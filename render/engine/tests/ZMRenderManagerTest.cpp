@@ -218,11 +218,14 @@ struct MovedModel {
 };
 
 // A seeded run of moves (a parent's move also moving its child), frame
-// steps, writes of the two moved flags, deletions and copies against the
-// model: each entity's flags and the list, in order, after every step. The
-// steps that reach the entities without visiting them must give the same
-// flags and entries, whatever came in between.
-TEST_F(RenderManager, MovedTrackingMatchesItsDefinitionOverARandomRun) {
+// steps, writes of the two moved flags and deletions against the model:
+// each entity's flags and the list, in order, after every step. The steps
+// that reach the entities without visiting them must give the same flags
+// and entries, whatever came in between; the second run crosses the
+// restart of the phases.
+class MovedTracking : public RenderManager, public ::testing::WithParamInterface<ZMDWORD> {};
+
+TEST_P(MovedTracking, MatchesItsDefinitionOverARandomRun) {
     constexpr int kEntities = 6;
     constexpr ZMDWORD kPair = MovedModel::kPair;
     std::vector<ZM3dEntity *> entities;
@@ -232,6 +235,7 @@ TEST_F(RenderManager, MovedTrackingMatchesItsDefinitionOverARandomRun) {
     Context().ExecuteManagersPostProcess();
     Context().ExecuteManagersPreProcess();
     ASSERT_EQ(Manager()->GetMovedEntities().Size(), 0);
+    Manager()->SkipMovedPhases(GetParam());
     MovedModel model;
     for (ZM3dEntity *entity : entities)
         model.flags.push_back(entity->GetMoveableFlags() & kPair);
@@ -273,7 +277,11 @@ TEST_F(RenderManager, MovedTrackingMatchesItsDefinitionOverARandomRun) {
         for (int i = 0; i < moved.Size(); ++i)
             ASSERT_EQ(moved[i], entities[model.list[i]]) << "step " << step << " entry " << i;
     }
+    EXPECT_LT(Manager()->GetMovedPhase(), 10000u) << "the phases started again";
 }
+
+INSTANTIATE_TEST_SUITE_P(FromTheStartAndAcrossTheRestart, MovedTracking,
+                         ::testing::Values(0u, 0xFFFFFFFFu - 1000));
 
 TEST_F(RenderManager, AnEntityDeletedAfterThePostProcessLetsAnEntityMovedSinceStay) {
     ZM3dEntity *gone = NewEntity("Gone");
