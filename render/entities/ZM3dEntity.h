@@ -386,9 +386,11 @@ private:
     // since phase ioPhase left them; a listed entity's phase becomes the
     // current one, a dropped one's 0.
     ZMDWORD CaughtUpMovedFlags(const ZMRenderManager &iManager, ZMDWORD &ioPhase) const;
+    // A read stores what it brought up to date: an entity dropped unseen
+    // pays for it once.
     ZMDWORD MoveableFlagsNow() const;
-    void CatchUpMoved(const ZMRenderManager &iManager);
-    void CatchUpMoved();
+    void CatchUpMoved(const ZMRenderManager &iManager) const;
+    void CatchUpMoved() const;
     // After a write of YX_MOVEABLE_HASMOVED or YX_MOVEABLE_RESERVED2: a
     // listed entity may stay at the next pre-process.
     void NoteMovedFlagsWritten(ZMDWORD iTouched);
@@ -422,7 +424,7 @@ private:
     ZMSkin *m_Skin = nullptr;
     mutable YxMatrix m_Local;
     YxMatrix m_World;
-    ZMDWORD m_MoveableFlags = YX_MOVEABLE_PICKABLE | YX_MOVEABLE_VISIBLE | YX_MOVEABLE_WORLDALIGNED;
+    mutable ZMDWORD m_MoveableFlags = YX_MOVEABLE_PICKABLE | YX_MOVEABLE_VISIBLE | YX_MOVEABLE_WORLDALIGNED;
     ZM3dEntity *m_Parent = nullptr;
     XSArray<ZM3dEntity *> m_Children;
     // A move leaves two position rows behind until they are read: a root's
@@ -432,7 +434,7 @@ private:
     bool m_InversePositionBehind = false;
     // The render manager's phase the moved flags were last brought up to
     // date in; 0 when not in its moved list.
-    ZMDWORD m_MovedPhase = 0;
+    mutable ZMDWORD m_MovedPhase = 0;
     // The object's context again, on the moves' line: a child its parent
     // moves joins the moved entities without loading the object's first line.
     ZMContext *const m_MoveContext;

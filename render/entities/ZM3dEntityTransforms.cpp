@@ -64,18 +64,17 @@ inline ZMDWORD ZM3dEntity::CaughtUpMovedFlags(const ZMRenderManager &iManager, Z
 }
 
 ZMDWORD ZM3dEntity::MoveableFlagsNow() const {
-    const ZMRenderManager *manager = ZMGetRenderManager(m_MoveContext);
-    ZMDWORD phase = m_MovedPhase;
-    return manager ? CaughtUpMovedFlags(*manager, phase) : m_MoveableFlags;
+    CatchUpMoved();
+    return m_MoveableFlags;
 }
 
-inline void ZM3dEntity::CatchUpMoved(const ZMRenderManager &iManager) {
+inline void ZM3dEntity::CatchUpMoved(const ZMRenderManager &iManager) const {
     ZMDWORD phase = m_MovedPhase;
     m_MoveableFlags = CaughtUpMovedFlags(iManager, phase);
     m_MovedPhase = phase;
 }
 
-void ZM3dEntity::CatchUpMoved() {
+void ZM3dEntity::CatchUpMoved() const {
     if (m_MovedPhase)
         if (const ZMRenderManager *manager = ZMGetRenderManager(m_MoveContext))
             CatchUpMoved(*manager);
