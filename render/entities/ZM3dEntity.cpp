@@ -488,9 +488,12 @@ ZMDWORD ZM3dEntity::ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
     const ZMDWORD touched = iAdd | iRemove;
     if (touched & YX_MOVEABLE_INVERSEWORLDMATVALID)
         CatchUpInverse();
-    CatchUpMoved();
+    // The other flags are never behind.
+    if (touched & kMovedFlags)
+        CatchUpMoved();
     m_MoveableFlags = iAdd | (m_MoveableFlags & ~iRemove);
-    NoteMovedFlagsWritten(touched);
+    if (touched & kMovedFlags)
+        NoteMovedFlagsWritten(touched);
     if (touched & kVisibilityFlags) {
         ModifyObjectFlags(0, ObjectVisibilityFlags(iRemove));
         ModifyObjectFlags(ObjectVisibilityFlags(iAdd), 0);
@@ -502,7 +505,7 @@ ZMDWORD ZM3dEntity::ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
         if (iAdd & YX_MOVEABLE_RENDERFIRST)
             SetZOrder(kFirstPriority);
     }
-    return m_MoveableFlags;
+    return m_MovedPhase ? MoveableFlagsNow() : m_MoveableFlags;
 }
 
 // Object animations.

@@ -385,6 +385,7 @@ private:
     // The flags as the render manager's post-process and pre-process steps
     // since phase ioPhase left them; a listed entity's phase becomes the
     // current one, a dropped one's 0.
+    static constexpr ZMDWORD kMovedFlags = YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2;
     ZMDWORD CaughtUpMovedFlags(const ZMRenderManager &iManager, ZMDWORD &ioPhase) const;
     // A read stores what it brought up to date: an entity dropped unseen
     // pays for it once.

@@ -43,8 +43,6 @@ YxMatrix Product(const YxMatrix &iFirst, const YxMatrix &iSecond) {
     return result;
 }
 
-constexpr ZMDWORD kMovedPair = YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2;
-
 } // namespace
 
 // Moved tracking.
@@ -57,19 +55,17 @@ inline ZMDWORD ZM3dEntity::CaughtUpMovedFlags(const ZMRenderManager &iManager, Z
         return m_MoveableFlags;
     if (phase < iManager.GetMovedDropPhase()) {
         ioPhase = 0;
-        return m_MoveableFlags & ~kMovedPair;
+        return m_MoveableFlags & ~kMovedFlags;
     }
     ioPhase = now;
     return phase < iManager.GetMovedPostPhase() ? m_MoveableFlags | YX_MOVEABLE_RESERVED2 : m_MoveableFlags;
 }
 
-ZMDWORD ZM3dEntity::MoveableFlagsNow() const {
-    CatchUpMoved();
-    return m_MoveableFlags;
-}
-
+// Only an entity behind writes.
 inline void ZM3dEntity::CatchUpMoved(const ZMRenderManager &iManager) const {
     ZMDWORD phase = m_MovedPhase;
+    if (phase - 1 >= iManager.GetMovedPhase() - 1)
+        return;
     m_MoveableFlags = CaughtUpMovedFlags(iManager, phase);
     m_MovedPhase = phase;
 }
@@ -80,8 +76,13 @@ void ZM3dEntity::CatchUpMoved() const {
             CatchUpMoved(*manager);
 }
 
+ZMDWORD ZM3dEntity::MoveableFlagsNow() const {
+    CatchUpMoved();
+    return m_MoveableFlags;
+}
+
 void ZM3dEntity::NoteMovedFlagsWritten(ZMDWORD iTouched) {
-    if (m_MovedPhase && (iTouched & kMovedPair))
+    if (m_MovedPhase && (iTouched & kMovedFlags))
         if (ZMRenderManager *manager = ZMGetRenderManager(m_MoveContext))
             manager->VisitMovedEntities();
 }
@@ -101,7 +102,7 @@ BOOL ZM3dEntity::KeepsMovedEntry(ZMRenderManager &iManager) {
     }
     CatchUpMoved(iManager);
     if (m_MoveableFlags & YX_MOVEABLE_RESERVED2) {
-        m_MoveableFlags &= ~kMovedPair;
+        m_MoveableFlags &= ~kMovedFlags;
         m_MovedPhase = 0;
         return FALSE;
     }
