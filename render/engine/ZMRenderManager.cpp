@@ -13,6 +13,7 @@
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -133,6 +134,8 @@ ZMERROR ZMRenderManager::PreClearAll() {
             context->DetachAllObjects();
             context->SetRenderOptions(ZM_RENDER_DEFAULTSETTINGS);
         }
+    for (int i = 0; i < m_MovedEntities.Size(); ++i)
+        EntityAt(m_MovedEntities, i)->LeaveMovedList(*this);
     m_MovedEntities.Clear();
     m_LastFrameEntities.Clear();
     DeleteVertexBuffers();
@@ -219,21 +222,56 @@ void ZMRenderManager::RemoveTemporaryCallBacks(ZMCallbackRecord *iRecord) {
                 list->EraseAt(i);
 }
 
+// After a post-process, with no entry that may stay, every entry holds
+// YX_MOVEABLE_RESERVED2 and leaves: the entities learn it when next seen.
+void ZMRenderManager::TrimMovedEntities() {
+    if (m_PostedMovedCount == m_MovedEntities.Size() && !m_VisitMoved) {
+        m_MovedEntities.Resize(0);
+        m_MovedDropPhase = AdvanceMovedPhase();
+    } else {
+        m_VisitMoved = FALSE;
+        VisitMovedEntries();
+    }
+    m_PostedMovedCount = -1;
+}
+
 // One pass from the end (an entity listed twice keeps its first entry):
 // the entries that stay are packed at the end, then moved to the front.
-void ZMRenderManager::TrimMovedEntities() {
+void ZMRenderManager::VisitMovedEntries() {
+    AdvanceMovedPhase();
     ZMObject **begin = m_MovedEntities.Begin();
     ZMObject **end = m_MovedEntities.End();
     ZMObject **kept = end;
     for (ZMObject **it = end; it != begin;) {
         ZM3dEntity *entity = static_cast<ZM3dEntity *>(*--it);
-        if (entity->GetMovedFlags() & YX_MOVEABLE_RESERVED2)
-            entity->ModifyMovedFlags(0, YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2);
-        else
+        if (entity->KeepsMovedEntry(*this))
             *--kept = entity;
     }
     XMoveRange(kept, end, begin);
     m_MovedEntities.Resize(int(end - kept));
+}
+
+ZMDWORD ZMRenderManager::AdvanceMovedPhase() {
+    if (m_MovedPhase == kLastMovedPhase)
+        RestartMovedPhases();
+    return ++m_MovedPhase;
+}
+
+void ZMRenderManager::SkipMovedPhases(ZMDWORD iCount) {
+    m_MovedPhase += std::min(iCount, kLastMovedPhase - m_MovedPhase);
+}
+
+void ZMRenderManager::RestartMovedPhases() {
+    for (ZM_CLASSID c = 0; c < ZMGetClassIdBound(); ++c) {
+        const XArray<ZM_ID> *ids = m_Context->GetObjectsListByClassID(c);
+        if (!ids || !ZMClassIsChildOf(c, ZMCID_3DENTITY))
+            continue;
+        for (int i = 0; i < ids->Size(); ++i)
+            if (ZMObject *object = m_Context->GetObject((*ids)[i]))
+                static_cast<ZM3dEntity *>(object)->RestartMovedPhase(*this);
+    }
+    m_MovedPhase = 1;
+    m_MovedPostPhase = m_MovedDropPhase = 0;
 }
 
 void ZMRenderManager::UpdateLastFrameMatrices() {
@@ -241,9 +279,10 @@ void ZMRenderManager::UpdateLastFrameMatrices() {
         EntityAt(m_LastFrameEntities, i)->UpdateLastFrameMatrix();
 }
 
+// Every entry gets YX_MOVEABLE_RESERVED2 when next seen.
 ZMERROR ZMRenderManager::PostProcess() {
-    for (int i = 0; i < m_MovedEntities.Size(); ++i)
-        EntityAt(m_MovedEntities, i)->ModifyMovedFlags(YX_MOVEABLE_RESERVED2, 0);
+    m_MovedPostPhase = AdvanceMovedPhase();
+    m_PostedMovedCount = m_MovedEntities.Size();
     return ZMERR_OK;
 }
 
@@ -255,8 +294,10 @@ void ZMRenderManager::RemoveLastFrameEntity(ZM3dEntity *iEntity) {
     m_LastFrameEntities.Erase(iEntity);
 }
 
+// An entry gone after the post-process must not pass for one added since.
 void ZMRenderManager::ForgetEntity(ZM3dEntity *iEntity) {
-    m_MovedEntities.Erase(iEntity);
+    if (m_MovedEntities.Erase(iEntity))
+        m_VisitMoved = TRUE;
     m_LastFrameEntities.Erase(iEntity);
 }
 
@@ -273,7 +314,8 @@ ZMERROR ZMRenderManager::OnZMEnd() {
 
 ZMERROR ZMRenderManager::SequenceToBeDeleted(ZM_ID *, int) {
     ZMCheckObjects(m_LastFrameEntities);
-    ZMCheckObjects(m_MovedEntities);
+    if (ZMCheckObjects(m_MovedEntities))
+        m_VisitMoved = TRUE;
     m_SceneGraphRoot.DropDeletedChildren();
     m_SceneGraphRoot.PurgeTransparent();
     return ZMERR_OK;

@@ -246,6 +246,24 @@ public:
     // entity adds itself at its first move of a frame.
     void AddMovedEntity(ZM3dEntity *iEntity) { m_MovedEntities.PushBack(iEntity); }
     const XObjectPointerArray &GetMovedEntities() const { return m_MovedEntities; }
+    // The moved flags are kept lazily. The phase advances at each
+    // post-process and pre-process; a listed entity carries the phase its
+    // flags were last brought up to date in. The post-process's
+    // YX_MOVEABLE_RESERVED2, and a pre-process that drops every entry
+    // without visiting it, reach an entity when it next moves or its flags
+    // are read (ZM3dEntity::CatchUpMoved), so that a frame whose entities all
+    // moved before the post-process touches none of them outside the moves.
+    // The pre-process visits the entries when one of them may stay: added
+    // after the post-process (the list's size then differs from the one the
+    // post-process saw), its YX_MOVEABLE_RESERVED2 cleared, listed twice.
+    void VisitMovedEntities() { m_VisitMoved = TRUE; }
+    ZMDWORD GetMovedPhase() const { return m_MovedPhase; }
+    // The phases the latest post-process and the latest unvisited drop began.
+    ZMDWORD GetMovedPostPhase() const { return m_MovedPostPhase; }
+    ZMDWORD GetMovedDropPhase() const { return m_MovedDropPhase; }
+    // Phases in which nothing happens, up to the last before the phases
+    // start again: a run of frames then reaches the restart.
+    void SkipMovedPhases(ZMDWORD iCount);
     // Entities that keep the world matrix their frame started with: each
     // pre-process step copies it.
     void AddLastFrameEntity(ZM3dEntity *iEntity);
@@ -295,6 +313,13 @@ private:
 
     void RemoveTemporaryCallBacks();
     void TrimMovedEntities();
+    void VisitMovedEntries();
+    // The phases run up to this one, then start again.
+    static constexpr ZMDWORD kLastMovedPhase = 0xFFFFFFFF;
+    // The next phase; at the last one every 3D entity of the context is
+    // brought up to date and the phases start again.
+    ZMDWORD AdvanceMovedPhase();
+    void RestartMovedPhases();
     // Debug drawing.
     float FrameDuration() const;
     void DrawQueuedShapes(ZM2_3D::ZMRenderContext *iContext, float iDuration);
@@ -337,6 +362,12 @@ private:
     DWORD m_FreeRenderContextMasks = 0xFFFFFFFF;
     ZMSceneGraphRootNode m_SceneGraphRoot;
     XObjectPointerArray m_MovedEntities;
+    ZMDWORD m_MovedPhase = 1;
+    ZMDWORD m_MovedPostPhase = 0;
+    ZMDWORD m_MovedDropPhase = 0;
+    // The list's size at the post-process, -1 before it.
+    int m_PostedMovedCount = -1;
+    BOOL m_VisitMoved = FALSE;
     XObjectPointerArray m_LastFrameEntities;
     XArray<TemporaryCallBack> m_TemporaryPre;
     XArray<TemporaryCallBack> m_TemporaryPost;

@@ -480,6 +480,7 @@ void ZM3dEntity::SetRenderAsTransparent(BOOL iTransparent) {
 }
 
 void ZM3dEntity::SetMoveableFlags(ZMDWORD iFlags) {
+    CatchUpMoved();
     ModifyMoveableFlags(iFlags & ~m_MoveableFlags, m_MoveableFlags & ~iFlags);
 }
 
@@ -487,7 +488,12 @@ ZMDWORD ZM3dEntity::ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
     const ZMDWORD touched = iAdd | iRemove;
     if (touched & YX_MOVEABLE_INVERSEWORLDMATVALID)
         CatchUpInverse();
+    // The other flags are never behind.
+    if (touched & kMovedFlags)
+        CatchUpMoved();
     m_MoveableFlags = iAdd | (m_MoveableFlags & ~iRemove);
+    if (touched & kMovedFlags)
+        NoteMovedFlagsWritten(touched);
     if (touched & kVisibilityFlags) {
         ModifyObjectFlags(0, ObjectVisibilityFlags(iRemove));
         ModifyObjectFlags(ObjectVisibilityFlags(iAdd), 0);
@@ -499,7 +505,7 @@ ZMDWORD ZM3dEntity::ModifyMoveableFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
         if (iAdd & YX_MOVEABLE_RENDERFIRST)
             SetZOrder(kFirstPriority);
     }
-    return m_MoveableFlags;
+    return m_MovedPhase ? MoveableFlagsNow() : m_MoveableFlags;
 }
 
 // Object animations.

@@ -20,6 +20,7 @@
 
 class ZMMesh;
 class ZMPlace;
+class ZMRenderManager;
 class ZMSkin;
 namespace ZM2_3D {
 class ZMRenderContext;
@@ -155,7 +156,7 @@ public:
     virtual void IgnoreAnimations(BOOL iIgnore = TRUE);
     virtual BOOL AreAnimationIgnored() const { return m_Flags & ZM_3DENTITY_IGNOREANIMATION; }
     virtual void SetRenderAsTransparent(BOOL iTransparent = TRUE);
-    virtual ZMDWORD GetMoveableFlags() const { return m_MoveableFlags; }
+    virtual ZMDWORD GetMoveableFlags() const { return m_MovedPhase ? MoveableFlagsNow() : m_MoveableFlags; }
     virtual void SetMoveableFlags(ZMDWORD iFlags);
     // (flags OR add) AND NOT remove, with the object's visibility and the
     // render priority following; the new flags.
@@ -302,12 +303,15 @@ public:
     void SetReferencePlaceHierarchic(ZM_ID iPlace);
     // The render manager's pre-process: the frame starts from this world matrix.
     void UpdateLastFrameMatrix();
-    // The render manager's moved tracking: YX_MOVEABLE_HASMOVED and
-    // YX_MOVEABLE_RESERVED2 only, without the work of ModifyMoveableFlags.
-    ZMDWORD GetMovedFlags() const { return m_MoveableFlags & (YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2); }
-    void ModifyMovedFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
-        m_MoveableFlags = (m_MoveableFlags | iAdd) & ~iRemove;
-    }
+    // The flags without the work of ModifyMoveableFlags.
+    void ModifyMovedFlags(ZMDWORD iAdd, ZMDWORD iRemove);
+    // The render manager's moved tracking (ZMRenderManager::GetMovedPhase).
+    // The pre-process's visit of the entity's entry: FALSE when it leaves.
+    BOOL KeepsMovedEntry(ZMRenderManager &iManager);
+    // The list is emptied without visiting the entries.
+    void LeaveMovedList(const ZMRenderManager &iManager);
+    // Before the phases start again.
+    void RestartMovedPhase(const ZMRenderManager &iManager);
 
     // The local matrix alone: the world matrix follows at the next
     // LocalMatrixChanged (a character updates its hierarchy once per step).
@@ -378,6 +382,19 @@ private:
             PatchInversePosition();
     }
     void PatchInversePosition();
+    // The flags as the render manager's post-process and pre-process steps
+    // since phase ioPhase left them; a listed entity's phase becomes the
+    // current one, a dropped one's 0.
+    static constexpr ZMDWORD kMovedFlags = YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2;
+    ZMDWORD CaughtUpMovedFlags(const ZMRenderManager &iManager, ZMDWORD &ioPhase) const;
+    // A read stores what it brought up to date: an entity dropped unseen
+    // pays for it once.
+    ZMDWORD MoveableFlagsNow() const;
+    void CatchUpMoved(const ZMRenderManager &iManager) const;
+    void CatchUpMoved() const;
+    // After a write of YX_MOVEABLE_HASMOVED or YX_MOVEABLE_RESERVED2: a
+    // listed entity may stay at the next pre-process.
+    void NoteMovedFlagsWritten(ZMDWORD iTouched);
     // The world matrix seen from the reference: R inverse world x world.
     YxMatrix RelativeMatrix(ZM3dEntity *iReference);
     YxMatrix InverseRelativeMatrix(ZM3dEntity *iReference);
@@ -408,7 +425,7 @@ private:
     ZMSkin *m_Skin = nullptr;
     mutable YxMatrix m_Local;
     YxMatrix m_World;
-    ZMDWORD m_MoveableFlags = YX_MOVEABLE_PICKABLE | YX_MOVEABLE_VISIBLE | YX_MOVEABLE_WORLDALIGNED;
+    mutable ZMDWORD m_MoveableFlags = YX_MOVEABLE_PICKABLE | YX_MOVEABLE_VISIBLE | YX_MOVEABLE_WORLDALIGNED;
     ZM3dEntity *m_Parent = nullptr;
     XSArray<ZM3dEntity *> m_Children;
     // A move leaves two position rows behind until they are read: a root's
@@ -416,6 +433,9 @@ private:
     // patched from its rotation rows.
     mutable bool m_LocalPositionBehind = false;
     bool m_InversePositionBehind = false;
+    // The render manager's phase the moved flags were last brought up to
+    // date in; 0 when not in its moved list.
+    mutable ZMDWORD m_MovedPhase = 0;
     // The object's context again, on the moves' line: a child its parent
     // moves joins the moved entities without loading the object's first line.
     ZMContext *const m_MoveContext;

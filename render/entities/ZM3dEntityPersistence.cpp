@@ -122,7 +122,7 @@ void ZM3dEntity::SaveTransform(ZMStateChunk *iChunk) {
     SwitchFlag(m_Flags, ZM_3DENTITY_ZORDERVALID, priority != 0);
     iChunk->WriteIdentifier(kChunkTransform);
     iChunk->WriteDword(m_Flags);
-    iChunk->WriteInt(int(m_MoveableFlags));
+    iChunk->WriteInt(int(MoveableFlagsNow()));
     for (int row = 0; row < 4; ++row)
         iChunk->WriteVector(YxVector(m_World[row].x, m_World[row].y, m_World[row].z));
     if (m_Flags & ZM_3DENTITY_PLACEVALID)
@@ -231,7 +231,7 @@ void ZM3dEntity::LoadOlderTransform(ZMStateChunk *iChunk, BOOL iWorldAligned, Yx
     if (iChunk->SeekIdentifier(kChunkOldMatrix)) {
         iChunk->Skip(1);
         iChunk->ReadMatrix(oMatrix);
-        ZMDWORD moveable = m_MoveableFlags;
+        ZMDWORD moveable = MoveableFlagsNow();
         SwitchFlag(moveable, YX_MOVEABLE_INDIRECTMATRIX, IsIndirect(oMatrix));
         SetMoveableFlags(moveable);
     }

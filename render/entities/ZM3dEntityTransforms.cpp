@@ -45,6 +45,82 @@ YxMatrix Product(const YxMatrix &iFirst, const YxMatrix &iSecond) {
 
 } // namespace
 
+// Moved tracking.
+
+// A phase from 1 to before the current one is behind: the drops and the
+// post-processes since then reach the flags.
+inline ZMDWORD ZM3dEntity::CaughtUpMovedFlags(const ZMRenderManager &iManager, ZMDWORD &ioPhase) const {
+    const ZMDWORD phase = ioPhase, now = iManager.GetMovedPhase();
+    if (phase - 1 >= now - 1)
+        return m_MoveableFlags;
+    if (phase < iManager.GetMovedDropPhase()) {
+        ioPhase = 0;
+        return m_MoveableFlags & ~kMovedFlags;
+    }
+    ioPhase = now;
+    return phase < iManager.GetMovedPostPhase() ? m_MoveableFlags | YX_MOVEABLE_RESERVED2 : m_MoveableFlags;
+}
+
+// Only an entity behind writes.
+inline void ZM3dEntity::CatchUpMoved(const ZMRenderManager &iManager) const {
+    ZMDWORD phase = m_MovedPhase;
+    if (phase - 1 >= iManager.GetMovedPhase() - 1)
+        return;
+    m_MoveableFlags = CaughtUpMovedFlags(iManager, phase);
+    m_MovedPhase = phase;
+}
+
+void ZM3dEntity::CatchUpMoved() const {
+    if (m_MovedPhase)
+        if (const ZMRenderManager *manager = ZMGetRenderManager(m_MoveContext))
+            CatchUpMoved(*manager);
+}
+
+ZMDWORD ZM3dEntity::MoveableFlagsNow() const {
+    CatchUpMoved();
+    return m_MoveableFlags;
+}
+
+void ZM3dEntity::NoteMovedFlagsWritten(ZMDWORD iTouched) {
+    if (m_MovedPhase && (iTouched & kMovedFlags))
+        if (ZMRenderManager *manager = ZMGetRenderManager(m_MoveContext))
+            manager->VisitMovedEntities();
+}
+
+void ZM3dEntity::ModifyMovedFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
+    CatchUpMoved();
+    m_MoveableFlags = (m_MoveableFlags | iAdd) & ~iRemove;
+    NoteMovedFlagsWritten(iAdd | iRemove);
+}
+
+BOOL ZM3dEntity::KeepsMovedEntry(ZMRenderManager &iManager) {
+    const ZMDWORD phase = iManager.GetMovedPhase();
+    if (m_MovedPhase == phase) {
+        // Kept already through a later entry: the next visit drops one only.
+        iManager.VisitMovedEntities();
+        return TRUE;
+    }
+    CatchUpMoved(iManager);
+    if (m_MoveableFlags & YX_MOVEABLE_RESERVED2) {
+        m_MoveableFlags &= ~kMovedFlags;
+        m_MovedPhase = 0;
+        return FALSE;
+    }
+    m_MovedPhase = phase;
+    return TRUE;
+}
+
+void ZM3dEntity::LeaveMovedList(const ZMRenderManager &iManager) {
+    CatchUpMoved(iManager);
+    m_MovedPhase = 0;
+}
+
+void ZM3dEntity::RestartMovedPhase(const ZMRenderManager &iManager) {
+    CatchUpMoved(iManager);
+    if (m_MovedPhase)
+        m_MovedPhase = 1;
+}
+
 // The three endings of a matrix change. They run for every entity a frame
 // moves, so their helpers are inline, the flags are written once and the
 // children loop starts only when there are children.
@@ -53,14 +129,25 @@ inline void ZM3dEntity::NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared) 
     if (iCleared & YX_MOVEABLE_INVERSEWORLDMATVALID)
         CatchUpInverse();
     m_Node.InvalidateBox(iWalkAncestors);
-    const ZMDWORD flags = m_MoveableFlags & ~(YX_MOVEABLE_UPTODATE | YX_MOVEABLE_WORLDALIGNED | iCleared);
+    ZMRenderManager *manager = ZMGetRenderManager(m_MoveContext);
+    ZMDWORD phase = m_MovedPhase;
+    ZMDWORD flags = manager ? CaughtUpMovedFlags(*manager, phase) : m_MoveableFlags;
+    flags &= ~(YX_MOVEABLE_UPTODATE | YX_MOVEABLE_WORLDALIGNED | iCleared);
     if (flags & YX_MOVEABLE_HASMOVED) {
+        // Moved again after the post-process: the entry stays.
+        if ((flags & YX_MOVEABLE_RESERVED2) && phase)
+            manager->VisitMovedEntities();
         m_MoveableFlags = flags & ~YX_MOVEABLE_RESERVED2;
-    } else {
-        // The first move of the frame.
-        m_MoveableFlags = flags | YX_MOVEABLE_HASMOVED;
-        if (ZMRenderManager *manager = ZMGetRenderManager(m_MoveContext))
-            manager->AddMovedEntity(this);
+        m_MovedPhase = phase;
+        return;
+    }
+    // The first move of the frame.
+    m_MoveableFlags = flags | YX_MOVEABLE_HASMOVED;
+    if (manager) {
+        if (phase)
+            manager->VisitMovedEntities();
+        m_MovedPhase = manager->GetMovedPhase();
+        manager->AddMovedEntity(this);
     }
 }
 

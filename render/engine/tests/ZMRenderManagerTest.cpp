@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -177,6 +180,138 @@ TEST_F(RenderManager, ThePreProcessKeepsTheEntitiesMovedAfterThePostProcessInThe
         EXPECT_EQ(entities[i]->GetMoveableFlags() & (YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2), expected)
             << i;
     }
+}
+
+// The moved list and flags as the render manager's steps define them, one
+// entity at a time.
+struct MovedModel {
+    static constexpr ZMDWORD kPair = YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2;
+    std::vector<ZMDWORD> flags;
+    std::vector<int> list;
+
+    void Move(int iEntity) {
+        if (flags[iEntity] & YX_MOVEABLE_HASMOVED) {
+            flags[iEntity] &= ~YX_MOVEABLE_RESERVED2;
+        } else {
+            flags[iEntity] |= YX_MOVEABLE_HASMOVED;
+            list.push_back(iEntity);
+        }
+    }
+    void Post() {
+        for (int entity : list)
+            flags[entity] |= YX_MOVEABLE_RESERVED2;
+    }
+    void Pre() {
+        std::vector<int> kept;
+        for (int i = int(list.size()) - 1; i >= 0; --i) {
+            if (flags[list[i]] & YX_MOVEABLE_RESERVED2)
+                flags[list[i]] &= ~kPair;
+            else
+                kept.insert(kept.begin(), list[i]);
+        }
+        list = kept;
+    }
+    void Forget(int iEntity) {
+        list.erase(std::remove(list.begin(), list.end(), iEntity), list.end());
+        flags[iEntity] = 0;
+    }
+};
+
+// A seeded run of moves (a parent's move also moving its child), frame
+// steps, writes of the two moved flags and deletions against the model:
+// each entity's flags and the list, in order, after every step. The steps
+// that reach the entities without visiting them must give the same flags
+// and entries, whatever came in between; the second run crosses the
+// restart of the phases.
+class MovedTracking : public RenderManager, public ::testing::WithParamInterface<ZMDWORD> {};
+
+TEST_P(MovedTracking, MatchesItsDefinitionOverARandomRun) {
+    constexpr int kEntities = 6;
+    constexpr ZMDWORD kPair = MovedModel::kPair;
+    std::vector<ZM3dEntity *> entities;
+    for (int i = 0; i < kEntities; ++i)
+        entities.push_back(NewEntity("Tracked"));
+    entities[1]->SetParent(entities[0], FALSE);
+    Context().ExecuteManagersPostProcess();
+    Context().ExecuteManagersPreProcess();
+    ASSERT_EQ(Manager()->GetMovedEntities().Size(), 0);
+    Manager()->SkipMovedPhases(GetParam());
+    MovedModel model;
+    for (ZM3dEntity *entity : entities)
+        model.flags.push_back(entity->GetMoveableFlags() & kPair);
+
+    std::mt19937 random(42);
+    auto pick = [&random](int iCount) { return int(random() % unsigned(iCount)); };
+    for (int step = 0; step < 4000; ++step) {
+        const int entity = pick(kEntities), kind = pick(20);
+        if (kind < 8) {
+            entities[entity]->SetPosition(float(step), 0, 0);
+            model.Move(entity);
+            if (entity == 0)
+                model.Move(1);
+        } else if (kind < 11) {
+            Context().ExecuteManagersPostProcess();
+            model.Post();
+        } else if (kind < 14) {
+            Context().ExecuteManagersPreProcess();
+            model.Pre();
+        } else if (kind < 17) {
+            const ZMDWORD one = pick(2) ? YX_MOVEABLE_HASMOVED : YX_MOVEABLE_RESERVED2;
+            const ZMDWORD add = pick(4) == 0 ? one : 0u;
+            const ZMDWORD remove = kPair & (pick(2) ? ~0u : one);
+            entities[entity]->ModifyMoveableFlags(add, remove & ~add);
+            model.flags[entity] = add | (model.flags[entity] & ~remove);
+        } else if (kind < 18 && entity >= 2) {
+            Context().DestroyObject(entities[entity]);
+            model.Forget(entity);
+            entities[entity] = NewEntity("Tracked");
+        } else if (kind < 19) {
+            entities[entity]->SetMoveableFlags(entities[entity]->GetMoveableFlags() ^ kPair);
+            model.flags[entity] ^= kPair;
+        }
+        for (int i = 0; i < kEntities; ++i)
+            ASSERT_EQ(entities[i]->GetMoveableFlags() & kPair, model.flags[i])
+                << "step " << step << " entity " << i;
+        const XObjectPointerArray &moved = Manager()->GetMovedEntities();
+        ASSERT_EQ(moved.Size(), int(model.list.size())) << "step " << step;
+        for (int i = 0; i < moved.Size(); ++i)
+            ASSERT_EQ(moved[i], entities[model.list[i]]) << "step " << step << " entry " << i;
+    }
+    EXPECT_LT(Manager()->GetMovedPhase(), 10000u) << "the phases started again";
+}
+
+INSTANTIATE_TEST_SUITE_P(FromTheStartAndAcrossTheRestart, MovedTracking,
+                         ::testing::Values(0u, 0xFFFFFFFFu - 1000));
+
+TEST_F(RenderManager, AnEntityDeletedAfterThePostProcessLetsAnEntityMovedSinceStay) {
+    ZM3dEntity *gone = NewEntity("Gone");
+    ZM3dEntity *late = NewEntity("Late");
+    Frame(gone, TRUE);
+    Context().DestroyObject(gone);
+    late->SetPosition(1, 0, 0);
+    Context().ExecuteManagersPreProcess();
+    EXPECT_TRUE(Listed(late)) << "moved after the post-process";
+    EXPECT_EQ(late->GetMoveableFlags() & (YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2),
+              ZMDWORD(YX_MOVEABLE_HASMOVED));
+}
+
+TEST_F(RenderManager, ClearingTheCompositionKeepsTheFlagsOfTheEntitiesItUnlists) {
+    ZM3dEntity *entity = NewEntity("Mover");
+    ZM3dEntity *other = NewEntity("Other");
+    Frame(entity, TRUE);
+    Manager()->PreClearAll();
+    EXPECT_EQ(Manager()->GetMovedEntities().Size(), 0);
+    EXPECT_EQ(entity->GetMoveableFlags() & (YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2),
+              ZMDWORD(YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2));
+    Frame(other, TRUE);
+    Frame(other, FALSE);
+    EXPECT_FALSE(Listed(other));
+    EXPECT_EQ(entity->GetMoveableFlags() & (YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2),
+              ZMDWORD(YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2))
+        << "no longer listed: the frames leave it as it was";
+    entity->SetPosition(2, 0, 0);
+    EXPECT_EQ(Manager()->GetMovedEntities().Size(), 0) << "still flagged as moved: not listed again";
+    EXPECT_EQ(entity->GetMoveableFlags() & YX_MOVEABLE_RESERVED2, 0u);
 }
 
 TEST_F(RenderManager, ADeletedEntityLeavesTheMovedList) {
