@@ -83,12 +83,12 @@ ZMStateChunk::ZMStateChunk(const ZMStateChunk *iSource) {
     if (!iSource->m_Parser)
         return;
     if (iSource->m_Parser->IsWriter()) {
-        m_Parser = new ZMChunkWriter(*static_cast<const ZMChunkWriter *>(iSource->m_Parser));
+        SetParser(new ZMChunkWriter(*static_cast<const ZMChunkWriter *>(iSource->m_Parser)));
         return;
     }
     ZMChunkReader *reader = new ZMChunkReader(*static_cast<const ZMChunkReader *>(iSource->m_Parser));
     ZMSplitClosedBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion, reader->view);
-    m_Parser = reader;
+    SetParser(reader);
 }
 
 ZMStateChunk::~ZMStateChunk() {
@@ -107,7 +107,7 @@ void ZMStateChunk::Clear() {
     m_ClassID = 0;
     m_Buffer.Clear();
     delete m_Parser;
-    m_Parser = nullptr;
+    SetParser(nullptr);
     m_ReadError = FALSE;
     m_FirstIdentifier = m_LastIdentifier = -1;
 }
@@ -137,7 +137,7 @@ void ZMStateChunk::StartWrite() {
     m_Buffer.Clear();
     m_ChunkVersion = ZM_CHUNK_VERSION;
     m_ReadError = FALSE;
-    m_Parser = new ZMChunkWriter;
+    SetParser(new ZMChunkWriter);
 }
 
 void ZMStateChunk::CloseChunk() {
@@ -154,7 +154,7 @@ void ZMStateChunk::CloseChunk() {
     m_FirstIdentifier = writer->firstIdentifier;
     m_LastIdentifier = writer->lastIdentifier;
     delete writer;
-    m_Parser = nullptr;
+    SetParser(nullptr);
 }
 
 void ZMStateChunk::SetBuffer(const ZMChunkView &iView) {
@@ -183,7 +183,7 @@ void ZMStateChunk::StartRead() {
     }
     ZMChunkReader *reader = new ZMChunkReader;
     reader->view = View();
-    m_Parser = reader;
+    SetParser(reader);
 }
 
 void ZMStateChunk::CheckSize(int iBytes) {

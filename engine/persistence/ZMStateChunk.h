@@ -251,6 +251,10 @@ private:
     // Takes the words of a view as the closed buffer. Their identifier chain
     // is taken to start at word 0, as readers see it.
     void SetBuffer(const ZMChunkView &iView);
+    void SetParser(ZMChunkParser *iParser) {
+        m_Parser = iParser;
+        m_Reader = iParser && !iParser->writes ? static_cast<ZMChunkReader *>(iParser) : nullptr;
+    }
 
     BYTE m_DataVersion = 0;
     signed char m_ClassID = 0;
@@ -259,6 +263,9 @@ private:
     XArray<DWORD> m_Buffer;
     ZMFile *m_File = nullptr;
     ZMChunkParser *m_Parser = nullptr;
+    // The parser while it reads, null otherwise: a word read tests this one
+    // pointer instead of the parser and its kind. Set only by SetParser.
+    ZMChunkReader *m_Reader = nullptr;
     BOOL m_ReadError = FALSE;
     // The first and last identifier pairs of the closed data, -1 when it holds
     // none, so that a merge links only chains that exist.
@@ -309,11 +316,9 @@ inline void ZMStateChunk::WriteFloat(float iValue) {
 }
 
 inline DWORD ZMStateChunk::ReadDword() {
-    if (m_Parser && !m_Parser->writes) {
-        ZMChunkReader *reader = static_cast<ZMChunkReader *>(m_Parser);
-        if (reader->position < reader->view.count)
-            return reader->view.data[reader->position++];
-    }
+    ZMChunkReader *reader = m_Reader;
+    if (reader && reader->position < reader->view.count)
+        return reader->view.data[reader->position++];
     return TakeWord();
 }
 

@@ -96,7 +96,7 @@ int ZMStateChunk::WriteOlderForm(BYTE *oBuffer) {
 
 BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     delete m_Parser;
-    m_Parser = nullptr;
+    SetParser(nullptr);
     m_Buffer.Clear();
     m_ReadError = FALSE;
     m_FirstIdentifier = m_LastIdentifier = -1;
@@ -148,7 +148,7 @@ ZMChunkWriter *ZMStateChunk::WriterForAppend() {
     CopyList(view.subChunks, 0, writer->subChunks);
     CopyList(view.managers, 0, writer->managers);
     delete m_Parser;
-    m_Parser = writer;
+    SetParser(writer);
     m_Buffer.Clear();
     return writer;
 }
@@ -189,8 +189,8 @@ void ZMStateChunk::AppendClosed(ZMStateChunk *iOther) {
 
 void ZMStateChunk::TakeOver(ZMStateChunk *iOther) {
     delete m_Parser;
-    m_Parser = iOther->m_Parser;
-    iOther->m_Parser = nullptr;
+    SetParser(iOther->m_Parser);
+    iOther->SetParser(nullptr);
     m_Buffer.Swap(iOther->m_Buffer);
     m_FirstIdentifier = iOther->m_FirstIdentifier;
     m_LastIdentifier = iOther->m_LastIdentifier;

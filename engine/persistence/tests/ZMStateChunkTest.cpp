@@ -227,6 +227,28 @@ TEST(ZMStateChunk, EveryReadStopsAtTheEnd) {
     EXPECT_FALSE(c->HasReadError());
 }
 
+// Replacing the content ends reading at once, wherever the last word read
+// left the position: later word reads fail instead of reading on.
+TEST(ZMStateChunk, WordReadsFailOnceReadingEnds) {
+    struct Case {
+        const char *what;
+        void (*leave)(ZMStateChunk &);
+    } cases[] = {
+        {"start writing", [](ZMStateChunk &c) { c.StartWrite(); }},
+        {"clear", [](ZMStateChunk &c) { c.Clear(); }},
+    };
+    for (const Case &k : cases) {
+        ChunkPtr c = NewChunk();
+        for (DWORD word = 1; word <= 8; ++word)
+            c->WriteDword(0x1000 + word);
+        c->StartRead();
+        EXPECT_EQ(c->ReadDword(), 0x1001u) << k.what;
+        k.leave(*c);
+        EXPECT_EQ(c->ReadDword(), 0u) << k.what;
+        EXPECT_TRUE(c->HasReadError()) << k.what;
+    }
+}
+
 TEST(ZMStateChunk, SizesFromTheDataNeverPassItsEnd) {
     struct Case {
         const char *what;
