@@ -4,18 +4,12 @@
 // float-to-integer conversions.
 
 #include "foundation/math/YxMatrix.h"
-#include "foundation/system/YxProcessor.h"
+#include "foundation/math/YxSseMatrix.h"
 
 #include <emmintrin.h>
 
 #include <climits>
 #include <cmath>
-
-// Routines with an SSE form test the feature word at every call, so that a
-// change through YxModifyProcessorFeatures switches them at once.
-inline bool YxMathUsesSSE() {
-    return (YxGetProcessorFeatures() & YX_PROCESSOR_FEATURE_SSE) != 0;
-}
 
 // The processor's conversions answer INT_MIN for NaN and for values outside
 // the 32-bit range; both code paths of the colour packers rely on that.
@@ -42,25 +36,6 @@ inline void YxSetRowXyz(YxMatrix &m, int i, const YxVector &v) {
     m[i].y = v.y;
     m[i].z = v.z;
 }
-
-// The four rows of a matrix held in SSE registers, for transforming many
-// vectors: each input component is broadcast and scales its row.
-struct YxSseRows {
-    __m128 r0, r1, r2, r3;
-
-    explicit YxSseRows(const YxMatrix &m)
-        : r0(_mm_loadu_ps(&m[0].x)), r1(_mm_loadu_ps(&m[1].x)), r2(_mm_loadu_ps(&m[2].x)),
-          r3(_mm_loadu_ps(&m[3].x)) {}
-
-    __m128 Direction(float x, float y, float z) const {
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(x), r0), _mm_mul_ps(_mm_set1_ps(y), r1)),
-                          _mm_mul_ps(_mm_set1_ps(z), r2));
-    }
-    __m128 Point(float x, float y, float z) const { return _mm_add_ps(Direction(x, y, z), r3); }
-    __m128 Homogeneous(float x, float y, float z, float w) const {
-        return _mm_add_ps(Direction(x, y, z), _mm_mul_ps(_mm_set1_ps(w), r3));
-    }
-};
 
 // Two consecutive floats as the two elements of a double pair.
 inline __m128d YxLoadPairAsDouble(const float *iPair) {

@@ -49,25 +49,19 @@ template <bool kAffine> void MultiplyPlain(YxMatrix &oMat, const YxMatrix &m1, c
 }
 
 // Row i of the product is iMat2's row i as a vector transformed by iMat1.
-// The affine form adds row 3 only for i = 3 and then fixes oMat[3][3]; its
-// column 3 of rows 0-2 comes out as the sum over iMat1's column 3, which is
-// 0 for the affine inputs it is meant for.
 template <bool kAffine> void MultiplySSE(YxMatrix &oMat, const YxMatrix &m1, const YxMatrix &m2) {
     const YxSseRows rows(m1);
+    if constexpr (kAffine) {
+        YxAffineProduct(oMat, rows, m2);
+        return;
+    }
     __m128 r[4];
 #pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-        const YxVector4 &a = m2[i];
-        if (!kAffine)
-            r[i] = rows.Homogeneous(a.x, a.y, a.z, a.w);
-        else
-            r[i] = i == 3 ? rows.Point(a.x, a.y, a.z) : rows.Direction(a.x, a.y, a.z);
-    }
+    for (int i = 0; i < 4; ++i)
+        r[i] = rows.Homogeneous(m2[i].x, m2[i].y, m2[i].z, m2[i].w);
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
         _mm_storeu_ps(&oMat[i].x, r[i]);
-    if (kAffine)
-        oMat[3][3] = 1.0f;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "foundation/containers/XClassArray.h"
 #include "foundation/images/YxPixelFormat.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
+#include "render/engine/ZMMovedPhases.h"
 #include "render/engine/ZMRenderDebug.h"
 #include "render/engine/ZMRenderEffects.h"
 #include "render/engine/ZMRenderSettings.h"
@@ -261,6 +262,9 @@ public:
     // The phases the latest post-process and the latest unvisited drop began.
     ZMDWORD GetMovedPostPhase() const { return m_MovedPostPhase; }
     ZMDWORD GetMovedDropPhase() const { return m_MovedDropPhase; }
+    // The three together: only the pre-process and the post-process change
+    // them, so the entities one move updates read them once.
+    ZMMovedPhases GetMovedPhases() const { return {m_MovedPhase, m_MovedPostPhase, m_MovedDropPhase}; }
     // Phases in which nothing happens, up to the last before the phases
     // start again: a run of frames then reaches the restart.
     void SkipMovedPhases(ZMDWORD iCount);

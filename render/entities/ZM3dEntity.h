@@ -14,6 +14,7 @@
 #include "foundation/math/YxQuaternion.h"
 #include "foundation/math/YxVector.h"
 #include "foundation/system/YxProfiler.h"
+#include "render/engine/ZMMovedPhases.h"
 #include "render/engine/ZMSceneGraphNode.h"
 #include "render/entities/ZMRenderObject.h"
 #include "render/meshes/ZMMeshKernels.h"
@@ -342,8 +343,16 @@ private:
     BOOL AppliesLoadedMatrix(ZMFile *iFile, BOOL iWorldAligned) const;
     BOOL IsAncestorOf(const ZM3dEntity *iEntity) const;
     void SwitchMoveableFlag(ZMDWORD iFlag, BOOL iOn);
+    // What the entities one move updates share: their context, its render
+    // manager (null without one) and the manager's moved phases.
+    struct MoveState {
+        explicit MoveState(ZMContext *iContext);
+        ZMContext *Context;
+        ZMRenderManager *Manager;
+        ZMMovedPhases Phases;
+    };
     // Box invalidation, flags and moved tracking shared by the three endings.
-    void NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared);
+    void NoteMatrixChange(const MoveState &iMove, BOOL iWalkAncestors, ZMDWORD iCleared);
     // SetPosition with a reference.
     void SetPositionFrom(const YxVector *iPosition, ZM3dEntity *iReference, BOOL iKeepChildren);
     // The body of WorldPositionChanged, inline for the position setters.
@@ -352,14 +361,23 @@ private:
     void LocalChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
     void ResetRenderExtents();
     void LocalFromWorld();
-    void UpdateChildren(BOOL iKeepChildren);
-    void UpdateEachChild(BOOL iKeepChildren);
+    void UpdateChildren(BOOL iKeepChildren, const MoveState &iMove);
+    // The children follow the move, or keep their world matrices.
+    void MoveChildren(const MoveState &iMove);
+    void KeepChildrenInPlace();
     // Starts loading the lines a move by the parent reads and writes: the
     // two matrices and the flags.
     void PrefetchMoveLines() const {
         __builtin_prefetch(&m_Local);
         __builtin_prefetch(&m_World, 1);
         __builtin_prefetch(&m_MoveableFlags, 1);
+    }
+    // The children lie apart in memory: a loop over them asks for the lines
+    // of the one a few places ahead while the current one moves.
+    static void PrefetchAhead(ZM3dEntity *const *iChild, ZM3dEntity *const *iEnd) {
+        constexpr int kAhead = 2;
+        if (iEnd - iChild > kAhead)
+            iChild[kAhead]->PrefetchMoveLines();
     }
     // The local matrix with its position row caught up, for reading; for
     // writing it whole.
@@ -386,7 +404,7 @@ private:
     // since phase ioPhase left them; a listed entity's phase becomes the
     // current one, a dropped one's 0.
     static constexpr ZMDWORD kMovedFlags = YX_MOVEABLE_HASMOVED | YX_MOVEABLE_RESERVED2;
-    ZMDWORD CaughtUpMovedFlags(const ZMRenderManager &iManager, ZMDWORD &ioPhase) const;
+    ZMDWORD CaughtUpMovedFlags(const ZMMovedPhases &iPhases, ZMDWORD &ioPhase) const;
     // A read stores what it brought up to date: an entity dropped unseen
     // pays for it once.
     ZMDWORD MoveableFlagsNow() const;

@@ -1,5 +1,6 @@
 #include "render/entities/ZM3dEntity.h"
 
+#include "foundation/math/YxSseMatrix.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/engine/ZMSceneGraphNode.h"
@@ -49,16 +50,16 @@ YxMatrix Product(const YxMatrix &iFirst, const YxMatrix &iSecond) {
 
 // A phase from 1 to before the current one is behind: the drops and the
 // post-processes since then reach the flags.
-inline ZMDWORD ZM3dEntity::CaughtUpMovedFlags(const ZMRenderManager &iManager, ZMDWORD &ioPhase) const {
-    const ZMDWORD phase = ioPhase, now = iManager.GetMovedPhase();
+inline ZMDWORD ZM3dEntity::CaughtUpMovedFlags(const ZMMovedPhases &iPhases, ZMDWORD &ioPhase) const {
+    const ZMDWORD phase = ioPhase, now = iPhases.Current;
     if (phase - 1 >= now - 1)
         return m_MoveableFlags;
-    if (phase < iManager.GetMovedDropPhase()) {
+    if (phase < iPhases.Drop) {
         ioPhase = 0;
         return m_MoveableFlags & ~kMovedFlags;
     }
     ioPhase = now;
-    return phase < iManager.GetMovedPostPhase() ? m_MoveableFlags | YX_MOVEABLE_RESERVED2 : m_MoveableFlags;
+    return phase < iPhases.Post ? m_MoveableFlags | YX_MOVEABLE_RESERVED2 : m_MoveableFlags;
 }
 
 // Only an entity behind writes.
@@ -66,7 +67,7 @@ inline void ZM3dEntity::CatchUpMoved(const ZMRenderManager &iManager) const {
     ZMDWORD phase = m_MovedPhase;
     if (phase - 1 >= iManager.GetMovedPhase() - 1)
         return;
-    m_MoveableFlags = CaughtUpMovedFlags(iManager, phase);
+    m_MoveableFlags = CaughtUpMovedFlags(iManager.GetMovedPhases(), phase);
     m_MovedPhase = phase;
 }
 
@@ -122,16 +123,23 @@ void ZM3dEntity::RestartMovedPhase(const ZMRenderManager &iManager) {
 }
 
 // The three endings of a matrix change. They run for every entity a frame
-// moves, so their helpers are inline, the flags are written once and the
-// children loop starts only when there are children.
+// moves, so their helpers are inline, the flags are written once, the
+// children loop starts only when there are children, and the render
+// manager and its phases are looked up once per move.
 
-inline void ZM3dEntity::NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared) {
+ZM3dEntity::MoveState::MoveState(ZMContext *iContext)
+    : Context(iContext), Manager(ZMGetRenderManager(iContext)) {
+    if (Manager)
+        Phases = Manager->GetMovedPhases();
+}
+
+inline void ZM3dEntity::NoteMatrixChange(const MoveState &iMove, BOOL iWalkAncestors, ZMDWORD iCleared) {
     if (iCleared & YX_MOVEABLE_INVERSEWORLDMATVALID)
         CatchUpInverse();
     m_Node.InvalidateBox(iWalkAncestors);
-    ZMRenderManager *manager = ZMGetRenderManager(m_MoveContext);
+    ZMRenderManager *manager = iMove.Manager;
     ZMDWORD phase = m_MovedPhase;
-    ZMDWORD flags = manager ? CaughtUpMovedFlags(*manager, phase) : m_MoveableFlags;
+    ZMDWORD flags = manager ? CaughtUpMovedFlags(iMove.Phases, phase) : m_MoveableFlags;
     flags &= ~(YX_MOVEABLE_UPTODATE | YX_MOVEABLE_WORLDALIGNED | iCleared);
     if (flags & YX_MOVEABLE_HASMOVED) {
         // Moved again after the post-process: the entry stays.
@@ -146,7 +154,7 @@ inline void ZM3dEntity::NoteMatrixChange(BOOL iWalkAncestors, ZMDWORD iCleared) 
     if (manager) {
         if (phase)
             manager->VisitMovedEntities();
-        m_MovedPhase = manager->GetMovedPhase();
+        m_MovedPhase = iMove.Phases.Current;
         manager->AddMovedEntity(this);
     }
 }
@@ -158,35 +166,54 @@ void ZM3dEntity::LocalFromWorld() {
         WriteLocal() = m_World;
 }
 
-inline void ZM3dEntity::UpdateChildren(BOOL iKeepChildren) {
-    if (m_Children.Size() > 0)
-        UpdateEachChild(iKeepChildren);
+inline void ZM3dEntity::UpdateChildren(BOOL iKeepChildren, const MoveState &iMove) {
+    if (m_Children.Size() == 0)
+        return;
+    if (iKeepChildren)
+        KeepChildrenInPlace();
+    else
+        MoveChildren(iMove);
 }
 
 inline void ZM3dEntity::LocalChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
-    NoteMatrixChange(iWalkAncestors, YX_MOVEABLE_INVERSEWORLDMATVALID);
+    const MoveState move(m_MoveContext);
+    NoteMatrixChange(move, iWalkAncestors, YX_MOVEABLE_INVERSEWORLDMATVALID);
     if (m_Parent)
         Yx3DMultiplyMatrix(m_World, m_Parent->m_World, Local());
     else
         m_World = Local();
-    UpdateChildren(iKeepChildren);
+    UpdateChildren(iKeepChildren, move);
 }
 
-// The children lie apart in memory: the lines of those a few places ahead
-// are asked for while the current one moves.
-void ZM3dEntity::UpdateEachChild(BOOL iKeepChildren) {
-    constexpr int kAhead = 2;
-    const YxMatrix *inverse = iKeepChildren ? &GetInverseWorldMatrix() : nullptr;
-    for (int i = 0; i < m_Children.Size(); ++i) {
-        if (i + kAhead < m_Children.Size())
-            m_Children[i + kAhead]->PrefetchMoveLines();
-        ZM3dEntity *child = m_Children[i];
+// A child of another context (which has its own render manager) takes the
+// whole way.
+void ZM3dEntity::MoveChildren(const MoveState &iMove) {
+    const YxAffineLeftFactor world(m_World);
+    ZM3dEntity *const *const end = m_Children.End();
+    for (ZM3dEntity *const *it = m_Children.Begin(); it != end; ++it) {
+        PrefetchAhead(it, end);
+        ZM3dEntity *child = *it;
         if (child->m_MoveableFlags & YX_MOVEABLE_DONTUPDATEFROMPARENT)
             continue;
-        if (inverse)
-            Yx3DMultiplyMatrix(child->WriteLocal(), *inverse, child->m_World);
-        else
+        if (child->m_MoveContext != iMove.Context) [[unlikely]] {
             child->LocalChanged(FALSE, FALSE);
+            continue;
+        }
+        child->NoteMatrixChange(iMove, FALSE, YX_MOVEABLE_INVERSEWORLDMATVALID);
+        world.Multiply(child->m_World, child->Local());
+        if (child->m_Children.Size() > 0)
+            child->MoveChildren(iMove);
+    }
+}
+
+void ZM3dEntity::KeepChildrenInPlace() {
+    const YxAffineLeftFactor inverse(GetInverseWorldMatrix());
+    ZM3dEntity *const *const end = m_Children.End();
+    for (ZM3dEntity *const *it = m_Children.Begin(); it != end; ++it) {
+        PrefetchAhead(it, end);
+        ZM3dEntity *child = *it;
+        if (!(child->m_MoveableFlags & YX_MOVEABLE_DONTUPDATEFROMPARENT))
+            inverse.Multiply(child->WriteLocal(), child->m_World);
     }
 }
 
@@ -208,14 +235,15 @@ void ZM3dEntity::LocalMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
 // Only the position row of the world matrix moved: a root's local matrix
 // (its world matrix) and a valid inverse take the new row when next read.
 inline void ZM3dEntity::PositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
-    NoteMatrixChange(iWalkAncestors, 0);
+    const MoveState move(m_MoveContext);
+    NoteMatrixChange(move, iWalkAncestors, 0);
     if (m_Parent)
         LocalFromWorld();
     else
         m_LocalPositionBehind = true;
     if (m_MoveableFlags & YX_MOVEABLE_INVERSEWORLDMATVALID)
         m_InversePositionBehind = true;
-    UpdateChildren(iKeepChildren);
+    UpdateChildren(iKeepChildren, move);
 }
 
 void ZM3dEntity::WorldPositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
@@ -223,9 +251,10 @@ void ZM3dEntity::WorldPositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
 }
 
 void ZM3dEntity::WorldMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
-    NoteMatrixChange(iWalkAncestors, YX_MOVEABLE_INVERSEWORLDMATVALID);
+    const MoveState move(m_MoveContext);
+    NoteMatrixChange(move, iWalkAncestors, YX_MOVEABLE_INVERSEWORLDMATVALID);
     LocalFromWorld();
-    UpdateChildren(iKeepChildren);
+    UpdateChildren(iKeepChildren, move);
 }
 
 const YxMatrix &ZM3dEntity::GetInverseWorldMatrix() {

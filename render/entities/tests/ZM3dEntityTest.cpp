@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -134,6 +135,58 @@ TEST_P(Entity3D, MovingAParentMovesItsSubtreeUnlessItKeepsItsChildren) {
     EXPECT_TRUE(Near(Position(child), YxVector(1, 0, 0))) << "kept in place";
     EXPECT_TRUE(Near(Position(grandchild), YxVector(1, 0, 0)));
     EXPECT_TRUE(Near(Row(child->GetLocalMatrix(), 3), YxVector(-1, 0, 0)));
+}
+
+// The two code paths round apart for this parent: a child given the other
+// path's product, or the product by another matrix, differs in some bit.
+TEST_P(Entity3D, AMoveGivesEachDescendantTheLibrarysProductToTheBit) {
+    ZM3dEntity *root = NewEntity("Root");
+    ZM3dEntity *child = NewEntity("Child", root);
+    ZM3dEntity *grandchild = NewEntity("Grandchild", child);
+    root->SetScale(1.1f, 0.7f, 1.3f);
+    child->Rotate(0.3f, 1.0f, 0.2f, 0.7f);
+    child->SetPosition(0.1f, 0.2f, 0.3f);
+    grandchild->Rotate(1.0f, 0.1f, 0.4f, 1.9f);
+    root->Rotate(0.2f, 0.9f, 0.4f, 1.3f);
+    root->SetPosition(0.37f, -1.9f, 2.3f);
+    auto product = [](const YxMatrix &iFirst, const YxMatrix &iSecond) {
+        YxMatrix result;
+        Yx3DMultiplyMatrix(result, iFirst, iSecond);
+        return result;
+    };
+    auto same = [](const YxMatrix &iActual, const YxMatrix &iExpected) {
+        return std::memcmp(&iActual, &iExpected, sizeof(YxMatrix)) == 0;
+    };
+    EXPECT_TRUE(same(child->GetWorldMatrix(), product(root->GetWorldMatrix(), child->GetLocalMatrix())));
+    EXPECT_TRUE(
+        same(grandchild->GetWorldMatrix(), product(child->GetWorldMatrix(), grandchild->GetLocalMatrix())));
+    root->Rotate(0.5f, 0.5f, 0.1f, 0.9f, nullptr, TRUE);
+    EXPECT_TRUE(
+        same(child->GetLocalMatrix(), product(root->GetInverseWorldMatrix(), child->GetWorldMatrix())))
+        << "kept in place";
+}
+
+// A hierarchy may span two engines: each entity a move reaches joins the
+// moved entities of its own context.
+TEST_P(Entity3D, AChildOfAnotherContextJoinsItsOwnMovedEntities) {
+    ZMTestRenderEngine other;
+    ZM3dEntity *root = NewEntity("Root");
+    ZM3dEntity *child = static_cast<ZM3dEntity *>(other.Context().CreateObject(ZMCID_3DENTITY, "Child"));
+    ZM3dEntity *grandchild = NewEntity("Grandchild", child);
+    child->SetParent(root, FALSE);
+    for (ZMContext *context : std::vector<ZMContext *>{&Context(), &other.Context()}) {
+        context->ExecuteManagersPostProcess();
+        context->ExecuteManagersPreProcess();
+    }
+    ASSERT_EQ(Manager()->GetMovedEntities().Size() + other.Manager()->GetMovedEntities().Size(), 0);
+    root->SetPosition(1, 0, 0);
+    EXPECT_TRUE(Near(Position(grandchild), YxVector(1, 0, 0)));
+    const XObjectPointerArray &here = Manager()->GetMovedEntities(),
+                              &there = other.Manager()->GetMovedEntities();
+    EXPECT_TRUE(here.IsHere(root) && here.IsHere(grandchild) && !here.IsHere(child));
+    EXPECT_TRUE(there.IsHere(child) && !there.IsHere(root));
+    child->SetParent(nullptr);
+    grandchild->SetParent(nullptr);
 }
 
 TEST_P(Entity3D, SetPositionPatchesTheInverseAndSetWorldMatrixDropsIt) {
