@@ -56,7 +56,8 @@ inline void YxAffineProduct(YxMatrix &oMat, const YxSseRows &iRows, const YxMatr
 // be iMat1.
 class YxAffineLeftFactor {
 public:
-    explicit YxAffineLeftFactor(const YxMatrix &iMat1) : m_Mat1(iMat1), m_Rows(iMat1), m_SSE(YxMathUsesSSE()) {}
+    explicit YxAffineLeftFactor(const YxMatrix &iMat1)
+        : m_Mat1(iMat1), m_Rows(iMat1), m_SSE(YxMathUsesSSE()) {}
 
     void Multiply(YxMatrix &oMat, const YxMatrix &iMat2) const {
         if (m_SSE)

@@ -5,9 +5,11 @@
 #include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMScene.h"
 #include "engine/testing/ZMScopedLink.h"
+#include "engine/testing/ZMTestContext.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "foundation/system/YxProcessor.h"
 #include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderEngine.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/engine/ZMSceneGraphNode.h"
 #include "render/meshes/ZMMesh.h"
@@ -166,27 +168,32 @@ TEST_P(Entity3D, AMoveGivesEachDescendantTheLibrarysProductToTheBit) {
         << "kept in place";
 }
 
-// A hierarchy may span two engines: each entity a move reaches joins the
+// A hierarchy may span two contexts: each entity a move reaches joins the
 // moved entities of its own context.
 TEST_P(Entity3D, AChildOfAnotherContextJoinsItsOwnMovedEntities) {
-    ZMTestRenderEngine other;
+    ZMTestContext other;
+    ZM2_3D::CreateRenderManager(&other);
+    other.FinishCreation();
+    ZMRenderManager *otherManager = ZMGetRenderManager(&other);
     ZM3dEntity *root = NewEntity("Root");
-    ZM3dEntity *child = static_cast<ZM3dEntity *>(other.Context().CreateObject(ZMCID_3DENTITY, "Child"));
+    ZM3dEntity *child = static_cast<ZM3dEntity *>(other.CreateObject(ZMCID_3DENTITY, "Child"));
     ZM3dEntity *grandchild = NewEntity("Grandchild", child);
     child->SetParent(root, FALSE);
-    for (ZMContext *context : std::vector<ZMContext *>{&Context(), &other.Context()}) {
+    for (ZMContext *context : std::vector<ZMContext *>{&Context(), &other}) {
         context->ExecuteManagersPostProcess();
         context->ExecuteManagersPreProcess();
     }
-    ASSERT_EQ(Manager()->GetMovedEntities().Size() + other.Manager()->GetMovedEntities().Size(), 0);
+    ASSERT_EQ(Manager()->GetMovedEntities().Size() + otherManager->GetMovedEntities().Size(), 0);
     root->SetPosition(1, 0, 0);
     EXPECT_TRUE(Near(Position(grandchild), YxVector(1, 0, 0)));
     const XObjectPointerArray &here = Manager()->GetMovedEntities(),
-                              &there = other.Manager()->GetMovedEntities();
+                              &there = otherManager->GetMovedEntities();
     EXPECT_TRUE(here.IsHere(root) && here.IsHere(grandchild) && !here.IsHere(child));
     EXPECT_TRUE(there.IsHere(child) && !there.IsHere(root));
     child->SetParent(nullptr);
     grandchild->SetParent(nullptr);
+    other.ClearAll();
+    other.ExecuteManagersOnZMEnd();
 }
 
 TEST_P(Entity3D, SetPositionPatchesTheInverseAndSetWorldMatrixDropsIt) {
