@@ -628,6 +628,9 @@ private:
     int m_NodeVisits = 0;
     // Restarted after every entity the traversal draws: the processor's counter.
     YxCycleProfiler m_TraversalWatch;
+    // The traversal's own cycles, its entities' drawing left out: turned
+    // into milliseconds once, when the traversal ends.
+    uint64_t m_TraversalCycles = 0;
 };
 
 } // namespace ZM2_3D
