@@ -631,7 +631,12 @@ private:
         if (!(m_Flags & YXMESH_OPTIMIZED))
             BuildGroups();
     }
-    void UpdateBounds();
+    // Inline while the bounds are up to date: every frustum test asks.
+    void UpdateBounds() {
+        if (!(m_Flags & YXMESH_BOUNDINGUPTODATE))
+            ComputeBounds();
+    }
+    void ComputeBounds();
     void UpdateFaceNormals();
     ZMCallbackRecord &CallBacks();
 
