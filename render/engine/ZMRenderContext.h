@@ -287,6 +287,8 @@ public:
     void SetClearZBuffer(BOOL iOn) override { SetOption(ZM_RENDER_CLEARZ, iOn); }
     BOOL GetClearZBuffer() override { return (m_RenderOptions & ZM_RENDER_CLEARZ) != 0; }
     void GetRenderModeOverride(int *oShade, BOOL *oTexturing, BOOL *oWireframe) override;
+    // The override's texturing alone, read inline by every material made current.
+    BOOL IsTexturingOn() const { return m_Texturing; }
     void SetRenderModeOverride(int iShade, BOOL iTexturing, BOOL iWireframe) override;
     void SetRenderOptions(ZMDWORD iFlags) override { m_RenderOptions = iFlags; }
     ZMDWORD GetRenderOptions() override { return m_RenderOptions; }
