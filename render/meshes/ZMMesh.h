@@ -599,6 +599,7 @@ private:
     void ChooseSinglePassChannels(ZMRasterizerContext *iContext);
     BOOL NeedsOwnPass(const ZMMeshChannel &iChannel, int iStage, int iLastStage);
     void AddEffectChannels();
+    // Inline in BuildDrawData, its one caller.
     DWORD DrawDataFlags() const;
     // The format, vertex size and strided arrays of a draw.
     void BuildDrawData(DWORD iClipFlag);
