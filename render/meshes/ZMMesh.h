@@ -593,7 +593,8 @@ private:
     void BuildGroupLists(ZMMaterialGroup &ioGroup);
     void RemoveEmptyGroups();
     void StripifyGroup(ZMMaterialGroup &ioGroup);
-    // TRUE when the material of a group changed after the last prepare.
+    // TRUE when the material of a group changed after the last prepare;
+    // inline in PrepareMaterials, its one caller.
     BOOL MaterialsModified();
     void OrderGroupsByTransparency();
     void ChooseSinglePassChannels(ZMRasterizerContext *iContext);
