@@ -2,8 +2,6 @@
 
 #include "foundation/system/YxProcessor.h"
 
-#include <x86intrin.h>
-
 void YxTimeProfiler::Reset() {
     m_Start = YxReadPerformanceCounter();
 }
@@ -19,15 +17,11 @@ float YxTimeProfiler::Split() {
     return elapsed;
 }
 
-void YxCycleProfiler::Reset() {
-    m_Start = __rdtsc();
-}
-
 float YxCycleProfiler::Current() {
-    m_Elapsed = __rdtsc() - m_Start;
-    return static_cast<float>(static_cast<int64_t>(m_Elapsed)) * YxGetMillisecondsPerCycle();
+    m_Elapsed = ElapsedCycles();
+    return ToMilliseconds(m_Elapsed);
 }
 
-uint64_t YxCycleProfiler::ElapsedCycles() const {
-    return __rdtsc() - m_Start;
+float YxCycleProfiler::ToMilliseconds(uint64_t iCycles) {
+    return static_cast<float>(static_cast<int64_t>(iCycles)) * YxGetMillisecondsPerCycle();
 }

@@ -26,9 +26,13 @@ class YxCycleProfiler {
 public:
     YxCycleProfiler() { Reset(); }
 
-    void Reset();
+    // Inline, as the reading of the elapsed cycles: a watch may be restarted
+    // around every entity of a frame.
+    void Reset() { m_Start = __builtin_ia32_rdtsc(); }
     float Current();
-    uint64_t ElapsedCycles() const;
+    uint64_t ElapsedCycles() const { return __builtin_ia32_rdtsc() - m_Start; }
+    // A count of cycles in milliseconds.
+    static float ToMilliseconds(uint64_t iCycles);
 
 private:
     uint64_t m_Start = 0;

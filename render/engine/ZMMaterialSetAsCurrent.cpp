@@ -182,11 +182,8 @@ BOOL ZMMaterial::SetAsCurrent(ZM2_3D::ZMRenderContext *iContext, BOOL iLit, int 
                                m_Material.SpecularPower > ZM_MATERIAL_SPECULARPOWERMIN);
     }
     raster->SetRenderState(YXRENDERSTATE_CULLMODE, StateBit(kTwoSided) ? YXCULL_NONE : YXCULL_CCW);
-    int shade = 0;
-    BOOL texturing = FALSE, wireframe = FALSE;
-    iContext->GetRenderModeOverride(&shade, &texturing, &wireframe);
     BOOL alphaTestSet = FALSE;
-    if (m_Textures[0] && texturing)
+    if (m_Textures[0] && iContext->IsTexturingOn())
         alphaTestSet = SetTextureStages(iContext, raster, iStage);
     else
         ClearTextureStage(raster, iStage);

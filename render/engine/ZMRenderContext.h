@@ -287,6 +287,8 @@ public:
     void SetClearZBuffer(BOOL iOn) override { SetOption(ZM_RENDER_CLEARZ, iOn); }
     BOOL GetClearZBuffer() override { return (m_RenderOptions & ZM_RENDER_CLEARZ) != 0; }
     void GetRenderModeOverride(int *oShade, BOOL *oTexturing, BOOL *oWireframe) override;
+    // The override's texturing alone, read inline by every material made current.
+    BOOL IsTexturingOn() const { return m_Texturing; }
     void SetRenderModeOverride(int iShade, BOOL iTexturing, BOOL iWireframe) override;
     void SetRenderOptions(ZMDWORD iFlags) override { m_RenderOptions = iFlags; }
     ZMDWORD GetRenderOptions() override { return m_RenderOptions; }
@@ -628,6 +630,9 @@ private:
     int m_NodeVisits = 0;
     // Restarted after every entity the traversal draws: the processor's counter.
     YxCycleProfiler m_TraversalWatch;
+    // The traversal's own cycles, its entities' drawing left out: turned
+    // into milliseconds once, when the traversal ends.
+    uint64_t m_TraversalCycles = 0;
 };
 
 } // namespace ZM2_3D

@@ -119,13 +119,15 @@ void ZMRenderContext::SetVisibilityRefresh(int iValue) {
 
 void ZMRenderContext::TraverseSceneGraph(ZMDWORD iFlags) {
     m_NodeVisits = 0;
+    m_TraversalCycles = 0;
     m_TraversalWatch.Reset();
     m_RenderManager->GetSceneGraphRoot().Traverse(this, iFlags);
-    m_Stats.TraversalTime += m_TraversalWatch.Current();
+    m_TraversalCycles += m_TraversalWatch.ElapsedCycles();
+    m_Stats.TraversalTime += YxCycleProfiler::ToMilliseconds(m_TraversalCycles);
 }
 
 void ZMRenderContext::RenderTraversedEntity(ZM3dEntity *iEntity, ZMDWORD iFlags) {
-    m_Stats.TraversalTime += m_TraversalWatch.Current();
+    m_TraversalCycles += m_TraversalWatch.ElapsedCycles();
     iEntity->Render(this, iFlags);
     m_TraversalWatch.Reset();
 }

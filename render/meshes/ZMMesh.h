@@ -593,12 +593,14 @@ private:
     void BuildGroupLists(ZMMaterialGroup &ioGroup);
     void RemoveEmptyGroups();
     void StripifyGroup(ZMMaterialGroup &ioGroup);
-    // TRUE when the material of a group changed after the last prepare.
+    // TRUE when the material of a group changed after the last prepare;
+    // inline in PrepareMaterials, its one caller.
     BOOL MaterialsModified();
     void OrderGroupsByTransparency();
     void ChooseSinglePassChannels(ZMRasterizerContext *iContext);
     BOOL NeedsOwnPass(const ZMMeshChannel &iChannel, int iStage, int iLastStage);
     void AddEffectChannels();
+    // Inline in BuildDrawData, its one caller.
     DWORD DrawDataFlags() const;
     // The format, vertex size and strided arrays of a draw.
     void BuildDrawData(DWORD iClipFlag);
@@ -631,7 +633,12 @@ private:
         if (!(m_Flags & YXMESH_OPTIMIZED))
             BuildGroups();
     }
-    void UpdateBounds();
+    // Inline while the bounds are up to date: every frustum test asks.
+    void UpdateBounds() {
+        if (!(m_Flags & YXMESH_BOUNDINGUPTODATE))
+            ComputeBounds();
+    }
+    void ComputeBounds();
     void UpdateFaceNormals();
     ZMCallbackRecord &CallBacks();
 

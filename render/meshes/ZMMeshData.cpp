@@ -424,9 +424,7 @@ int ZMMesh::CreateLineStrip(int iStartingLine, int iCount, int iStartingVertex) 
 
 // Bounding values.
 
-void ZMMesh::UpdateBounds() {
-    if (m_Flags & YXMESH_BOUNDINGUPTODATE)
-        return;
+void ZMMesh::ComputeBounds() {
     m_Flags |= YXMESH_BOUNDINGUPTODATE;
     m_BaryCenter = YxVector();
     m_Radius = 0.0f;

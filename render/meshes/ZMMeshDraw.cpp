@@ -171,7 +171,8 @@ void ZMMesh::Draw(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, ZMBatc
     BuildDrawData(clip);
     UpdateDynamicHint();
     const int refillsBefore = m_RefillCount;
-    UpdateChannelBuffers(raster);
+    if (channels)
+        UpdateChannelBuffers(raster);
     KeepGroupBuffers(raster);
     if (m_RefillCount != refillsBefore)
         m_RefillCount = refillsBefore + 1;

@@ -15,7 +15,7 @@ constexpr DWORD kSizeCodes[] = {YXTEXCOORD_2FLOATS, YXTEXCOORD_1FLOAT, YXTEXCOOR
 
 } // namespace
 
-DWORD ZMMesh::DrawDataFlags() const {
+inline DWORD ZMMesh::DrawDataFlags() const {
     DWORD flags = (YXVD_TEXCOORDS1 << m_SinglePassChannels.Size()) | YXVD_POSITIONS;
     if (m_BlendWeightCount > 0)
         flags |= (YXVD_WEIGHTS1 << (m_BlendWeightCount - 1)) | YXVD_MATRIXINDICES;

@@ -34,7 +34,7 @@ int TextureStageCount(ZMRasterizerContext *iContext) {
 // Materials take their stamps from the render manager's counter: none is
 // newer than the counter, so a look that finds no change moves the mesh's
 // stamp up to it and the next look while nothing changed reads no material.
-BOOL ZMMesh::MaterialsModified() {
+inline BOOL ZMMesh::MaterialsModified() {
     const DWORD now = m_RenderManager ? m_RenderManager->GetChangeStamp() : 0;
     if (m_RenderManager && now <= m_MaterialStamp)
         return FALSE;

@@ -1,6 +1,7 @@
 #include "engine/testing/render/ZMRecordingRenderContext.h"
 #include "engine/testing/render/ZMTestEntities.h"
 #include "foundation/geometry/YxBoxProjection.h"
+#include "foundation/system/YxProcessor.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/engine/ZMSceneGraphRootNode.h"
 #include "render/entities/ZMPlace.h"
@@ -8,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -176,6 +179,25 @@ TEST_F(SceneTraversalTest, ADrawingThatDestroysLaterSiblingsLeavesTheWalkTheOthe
     Render();
     EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{row[0], row[1], row[5], row[6]}));
     EXPECT_EQ(Root().GetDrawableChildCount(), 4);
+}
+
+void SleepTwentyMilliseconds(ZMRenderContext *, ZMRenderObject *, void *) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// The traversal time is the walk's own: the drawing of each entity, callbacks
+// included, stays out of it whichever entity of the walk it is.
+TEST_F(SceneTraversalTest, TheTraversalTimeLeavesOutTheEntitiesDrawing) {
+    YxDetectProcessor();
+    const char *const kNames[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i)
+        Entity(kNames[i], float(i) - 1.0f, 10.0f)->AttachPreRenderCallBack(SleepTwentyMilliseconds, nullptr);
+    Render();
+    ZM2_3D::ZMRenderStats stats;
+    RenderContext()->GetStats(&stats);
+    EXPECT_EQ(Drawn().size(), 3u);
+    EXPECT_GE(stats.TraversalTime, 0.0f);
+    EXPECT_LT(stats.TraversalTime, 15.0f);
 }
 
 TEST_F(SceneTraversalTest, HiddenParentsChildrenAreDrawnUnlessHiddenHierarchically) {

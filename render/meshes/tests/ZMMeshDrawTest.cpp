@@ -404,6 +404,8 @@ TEST_F(MeshDraw, AChannelOfItsOwnPassDrawsBiasedInDepthAndRestoresProjectionAndF
     const ZMRasterizerCall &pass = *m_Log.Last("DrawPrimitiveSubVB");
     EXPECT_EQ(pass.args[0], DWORD(YXPRIMITIVE_TRIANGLELIST));
     EXPECT_EQ(pass.args[1], mesh->GetChannel(0)->VertexBufferIndex);
+    EXPECT_NE(m_Recording.Rasterizer()->GetSubVertexBufferData(pass.args[1]), nullptr)
+        << "the draw made the channel's buffer";
     EXPECT_EQ(pass.args[5], 6u) << "the mesh's face indices";
     std::vector<float> depthTranslations;
     for (const ZMRasterizerCall &call : m_Log.GetCalls())
