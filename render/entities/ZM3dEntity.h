@@ -346,13 +346,14 @@ private:
     // What the entities one move updates share: their context, its render
     // manager (null without one) and the manager's moved phases.
     struct MoveState {
-        explicit MoveState(ZMContext *iContext);
+        MoveState(ZMContext *iContext, ZMRenderManager *iManager);
         ZMContext *Context;
         ZMRenderManager *Manager;
         ZMMovedPhases Phases;
     };
     // Box invalidation, flags and moved tracking shared by the three endings.
-    void NoteMatrixChange(const MoveState &iMove, BOOL iWalkAncestors, ZMDWORD iCleared);
+    void NoteMatrixChange(ZMRenderManager *iManager, const ZMMovedPhases &iPhases, BOOL iWalkAncestors,
+                          ZMDWORD iCleared);
     // SetPosition with a reference.
     void SetPositionFrom(const YxVector *iPosition, ZM3dEntity *iReference, BOOL iKeepChildren);
     // The body of WorldPositionChanged, inline for the position setters.
@@ -361,7 +362,7 @@ private:
     void LocalChanged(BOOL iKeepChildren, BOOL iWalkAncestors);
     void ResetRenderExtents();
     void LocalFromWorld();
-    void UpdateChildren(BOOL iKeepChildren, const MoveState &iMove);
+    void UpdateChildren(BOOL iKeepChildren, ZMRenderManager *iManager);
     // The children follow the move, or keep their world matrices.
     void MoveChildren(const MoveState &iMove);
     void KeepChildrenInPlace();

@@ -38,6 +38,10 @@ YxVector Unit(const YxVector &iVector) {
     return iVector * (1.0f / std::sqrt(iVector.SquareMagnitude()));
 }
 
+ZMMovedPhases MovedPhasesOf(const ZMRenderManager *iManager) {
+    return iManager ? iManager->GetMovedPhases() : ZMMovedPhases{};
+}
+
 YxMatrix Product(const YxMatrix &iFirst, const YxMatrix &iSecond) {
     YxMatrix result;
     Yx3DMultiplyMatrix(result, iFirst, iSecond);
@@ -127,35 +131,32 @@ void ZM3dEntity::RestartMovedPhase(const ZMRenderManager &iManager) {
 // children loop starts only when there are children, and the render
 // manager and its phases are looked up once per move.
 
-ZM3dEntity::MoveState::MoveState(ZMContext *iContext)
-    : Context(iContext), Manager(ZMGetRenderManager(iContext)) {
-    if (Manager)
-        Phases = Manager->GetMovedPhases();
-}
+ZM3dEntity::MoveState::MoveState(ZMContext *iContext, ZMRenderManager *iManager)
+    : Context(iContext), Manager(iManager), Phases(MovedPhasesOf(iManager)) {}
 
-inline void ZM3dEntity::NoteMatrixChange(const MoveState &iMove, BOOL iWalkAncestors, ZMDWORD iCleared) {
+inline void ZM3dEntity::NoteMatrixChange(ZMRenderManager *iManager, const ZMMovedPhases &iPhases,
+                                         BOOL iWalkAncestors, ZMDWORD iCleared) {
     if (iCleared & YX_MOVEABLE_INVERSEWORLDMATVALID)
         CatchUpInverse();
     m_Node.InvalidateBox(iWalkAncestors);
-    ZMRenderManager *manager = iMove.Manager;
     ZMDWORD phase = m_MovedPhase;
-    ZMDWORD flags = manager ? CaughtUpMovedFlags(iMove.Phases, phase) : m_MoveableFlags;
+    ZMDWORD flags = iManager ? CaughtUpMovedFlags(iPhases, phase) : m_MoveableFlags;
     flags &= ~(YX_MOVEABLE_UPTODATE | YX_MOVEABLE_WORLDALIGNED | iCleared);
     if (flags & YX_MOVEABLE_HASMOVED) {
         // Moved again after the post-process: the entry stays.
         if ((flags & YX_MOVEABLE_RESERVED2) && phase)
-            manager->VisitMovedEntities();
+            iManager->VisitMovedEntities();
         m_MoveableFlags = flags & ~YX_MOVEABLE_RESERVED2;
         m_MovedPhase = phase;
         return;
     }
     // The first move of the frame.
     m_MoveableFlags = flags | YX_MOVEABLE_HASMOVED;
-    if (manager) {
+    if (iManager) {
         if (phase)
-            manager->VisitMovedEntities();
-        m_MovedPhase = iMove.Phases.Current;
-        manager->AddMovedEntity(this);
+            iManager->VisitMovedEntities();
+        m_MovedPhase = iPhases.Current;
+        iManager->AddMovedEntity(this);
     }
 }
 
@@ -166,23 +167,23 @@ void ZM3dEntity::LocalFromWorld() {
         WriteLocal() = m_World;
 }
 
-inline void ZM3dEntity::UpdateChildren(BOOL iKeepChildren, const MoveState &iMove) {
+inline void ZM3dEntity::UpdateChildren(BOOL iKeepChildren, ZMRenderManager *iManager) {
     if (m_Children.Size() == 0)
         return;
     if (iKeepChildren)
         KeepChildrenInPlace();
     else
-        MoveChildren(iMove);
+        MoveChildren(MoveState(m_MoveContext, iManager));
 }
 
 inline void ZM3dEntity::LocalChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
-    const MoveState move(m_MoveContext);
-    NoteMatrixChange(move, iWalkAncestors, YX_MOVEABLE_INVERSEWORLDMATVALID);
+    ZMRenderManager *manager = ZMGetRenderManager(m_MoveContext);
+    NoteMatrixChange(manager, MovedPhasesOf(manager), iWalkAncestors, YX_MOVEABLE_INVERSEWORLDMATVALID);
     if (m_Parent)
         Yx3DMultiplyMatrix(m_World, m_Parent->m_World, Local());
     else
         m_World = Local();
-    UpdateChildren(iKeepChildren, move);
+    UpdateChildren(iKeepChildren, manager);
 }
 
 // A child of another context (which has its own render manager) takes the
@@ -199,7 +200,7 @@ void ZM3dEntity::MoveChildren(const MoveState &iMove) {
             child->LocalChanged(FALSE, FALSE);
             continue;
         }
-        child->NoteMatrixChange(iMove, FALSE, YX_MOVEABLE_INVERSEWORLDMATVALID);
+        child->NoteMatrixChange(iMove.Manager, iMove.Phases, FALSE, YX_MOVEABLE_INVERSEWORLDMATVALID);
         world.Multiply(child->m_World, child->Local());
         if (child->m_Children.Size() > 0)
             child->MoveChildren(iMove);
@@ -235,15 +236,15 @@ void ZM3dEntity::LocalMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
 // Only the position row of the world matrix moved: a root's local matrix
 // (its world matrix) and a valid inverse take the new row when next read.
 inline void ZM3dEntity::PositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
-    const MoveState move(m_MoveContext);
-    NoteMatrixChange(move, iWalkAncestors, 0);
+    ZMRenderManager *manager = ZMGetRenderManager(m_MoveContext);
+    NoteMatrixChange(manager, MovedPhasesOf(manager), iWalkAncestors, 0);
     if (m_Parent)
         LocalFromWorld();
     else
         m_LocalPositionBehind = true;
     if (m_MoveableFlags & YX_MOVEABLE_INVERSEWORLDMATVALID)
         m_InversePositionBehind = true;
-    UpdateChildren(iKeepChildren, move);
+    UpdateChildren(iKeepChildren, manager);
 }
 
 void ZM3dEntity::WorldPositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
@@ -251,10 +252,10 @@ void ZM3dEntity::WorldPositionChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
 }
 
 void ZM3dEntity::WorldMatrixChanged(BOOL iKeepChildren, BOOL iWalkAncestors) {
-    const MoveState move(m_MoveContext);
-    NoteMatrixChange(move, iWalkAncestors, YX_MOVEABLE_INVERSEWORLDMATVALID);
+    ZMRenderManager *manager = ZMGetRenderManager(m_MoveContext);
+    NoteMatrixChange(manager, MovedPhasesOf(manager), iWalkAncestors, YX_MOVEABLE_INVERSEWORLDMATVALID);
     LocalFromWorld();
-    UpdateChildren(iKeepChildren, move);
+    UpdateChildren(iKeepChildren, manager);
 }
 
 const YxMatrix &ZM3dEntity::GetInverseWorldMatrix() {
