@@ -202,11 +202,23 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
         FinishObjects(oObjects);
 }
 
+// Owners given back and post-loads walk the graphs down: a damaged file's
+// loops and overly deep graphs go first.
+void ZMFile::RepairLoadedGraphs() {
+    XArray<ZMBehavior *> behaviors;
+    for (ZMFileObject &entry : m_FileObjects)
+        if (entry.m_Loaded && m_Context->GetObject(entry.m_NewID))
+            if (ZMBehavior *behavior = ZMAsBehavior(entry.m_Object))
+                behaviors.PushBack(behavior);
+    ZMBehavior::RepairLoadedGraphs(behaviors);
+}
+
 void ZMFile::FinishObjects(ZMObjectArray *oObjects) {
     const XArray<int> *interfaceObjects = GetClassIndices(ZMCID_INTERFACEOBJECTMANAGER);
     for (int i = 0; oObjects && interfaceObjects && i < interfaceObjects->Size(); ++i)
         if (ZMObject *object = m_FileObjects[(*interfaceObjects)[i]].m_Object)
             oObjects->AppendObject(object);
+    RepairLoadedGraphs();
     for (ZMFileObject &entry : m_FileObjects)
         if (entry.m_Loaded && m_Context->GetObject(entry.m_NewID) &&
             ZMIsChildClassOf(entry.m_Object, ZMCID_BEOBJECT))
