@@ -191,8 +191,12 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
                 if (entry.m_ClassID == cid)
                     LoadEntry(entry, FALSE);
     }
+    for (ZMFileObject &entry : m_FileObjects)
+        if (entry.m_ClassID == ZMCID_BEHAVIOR)
+            LoadEntry(entry, FALSE);
+    RepairLoadedGraphs();
     for (ZMFileObject &entry : m_FileObjects) {
-        if (entry.m_ClassID != ZMCID_BEHAVIOR || !LoadEntry(entry, FALSE) || !oObjects)
+        if (entry.m_ClassID != ZMCID_BEHAVIOR || !entry.m_Loaded || !oObjects)
             continue;
         ZMBehavior *behavior = static_cast<ZMBehavior *>(entry.m_Object);
         if ((behavior->GetFlags() & ZMBEHAVIOR_TOPMOST) || behavior->GetType() == ZMBEHAVIORTYPE_SCRIPT)
@@ -202,8 +206,8 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
         FinishObjects(oObjects);
 }
 
-// Owners given back and post-loads walk the graphs down: a damaged file's
-// loops and overly deep graphs go first.
+// Owners given back, post-loads and the caller walk the graphs down: a
+// damaged file's loops and overly deep graphs go first.
 void ZMFile::RepairLoadedGraphs() {
     XArray<ZMBehavior *> behaviors;
     for (ZMFileObject &entry : m_FileObjects)
@@ -218,7 +222,6 @@ void ZMFile::FinishObjects(ZMObjectArray *oObjects) {
     for (int i = 0; oObjects && interfaceObjects && i < interfaceObjects->Size(); ++i)
         if (ZMObject *object = m_FileObjects[(*interfaceObjects)[i]].m_Object)
             oObjects->AppendObject(object);
-    RepairLoadedGraphs();
     for (ZMFileObject &entry : m_FileObjects)
         if (entry.m_Loaded && m_Context->GetObject(entry.m_NewID) &&
             ZMIsChildClassOf(entry.m_Object, ZMCID_BEOBJECT))

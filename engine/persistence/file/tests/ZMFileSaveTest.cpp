@@ -278,7 +278,10 @@ TEST_F(FileSaveTest, AGraphListingItselfOrAnAncestorLosesThatEntry) {
     struct Case {
         const char *what;
         const char *named; // what inner's sub-behavior entry names instead of the leaf
-    } cases[] = {{"itself", "inner"}, {"its parent", "outer"}};
+        ZMDWORD loadFlags;
+    } cases[] = {{"itself", "inner", 0},
+                 {"its parent", "outer", 0},
+                 {"its parent, behaviors only", "outer", ZM_FILE_ONLYBEHAVIORS}};
     RegisterCoreClasses();
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -307,7 +310,8 @@ TEST_F(FileSaveTest, AGraphListingItselfOrAnAncestorLosesThatEntry) {
         CompositionImage::Set(bytes, at + 8, namedIndex);
         Context()->ClearConsole();
         ZMFile damaged(Context());
-        ASSERT_EQ(damaged.LoadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, 0), ZMERR_OK);
+        ASSERT_EQ(damaged.LoadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, k.loadFlags),
+                  ZMERR_OK);
         ZMBehavior *loadedOuter =
             static_cast<ZMBehavior *>(Context()->GetObjectByNameAndClass("outer", ZMCID_BEHAVIOR));
         ZMBehavior *loadedInner =
@@ -315,9 +319,17 @@ TEST_F(FileSaveTest, AGraphListingItselfOrAnAncestorLosesThatEntry) {
         ASSERT_TRUE(loadedOuter && loadedInner);
         ASSERT_EQ(loadedOuter->GetSubBehaviorCount(), 1);
         EXPECT_EQ(loadedOuter->GetSubBehavior(0), loadedInner);
-        EXPECT_EQ(loadedInner->GetParent(), loadedOuter);
         EXPECT_EQ(loadedInner->GetSubBehaviorCount(), 0);
-        ZMObject *loadedHolder = Context()->GetObjectByNameAndClass("holder", ZMCID_GROUP);
+        ZMGroup *loadedHolder =
+            static_cast<ZMGroup *>(Context()->GetObjectByNameAndClass("holder", ZMCID_GROUP));
+        if (k.loadFlags & ZM_FILE_ONLYBEHAVIORS) {
+            // The caller gives the script its object.
+            ASSERT_EQ(loadedHolder, nullptr);
+            loadedHolder = static_cast<ZMGroup *>(Context()->CreateObject(ZMCID_GROUP, "holder"));
+            ASSERT_EQ(loadedHolder->AddScript(loadedOuter), ZMERR_OK);
+        } else {
+            EXPECT_EQ(loadedInner->GetParent(), loadedOuter);
+        }
         EXPECT_EQ(loadedInner->GetOwner(), loadedHolder);
         std::vector<std::string> reports;
         for (const std::string &line : Context()->GetConsoleTexts())
@@ -419,6 +431,7 @@ TEST_F(FileSaveTest, GraphsNestedTooDeepLoadAsSeveralTopLevelGraphs) {
     ZMObjectArray loaded;
     ASSERT_EQ(loading.LoadFile(path.c_str(), &loaded, 0), ZMERR_OK);
     EXPECT_EQ(static_cast<int>(Context()->GetConsoleTexts().size()), kPieces - 1);
+    EXPECT_EQ(loaded.Size(), kPieces) << "every top-level graph is handed to the caller";
     int tops = 0, deepest = 0;
     const XArray<ZM_ID> *list = Context()->GetObjectsListByClassID(ZMCID_BEHAVIOR);
     ASSERT_NE(list, nullptr);
