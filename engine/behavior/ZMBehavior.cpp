@@ -16,10 +16,11 @@
 namespace {
 
 constexpr ZMERROR kLockedBehavior = 6;
-// The flags a reset clears.
+// The flags a reset clears. A behavior left queued at the iteration limit
+// is queued no more: keeping the mark would keep it off its graph's heap.
 constexpr ZMDWORD kResetFlags = ZMBEHAVIOR_INPUTSACTIVATED | ZMBEHAVIOR_WAITSFORMESSAGE |
                                 ZMBEHAVIOR_DEACTIVATENEXTFRAME | ZMBEHAVIOR_RESETNEXTFRAME |
-                                ZMBEHAVIOR_ACTIVATENEXTFRAME;
+                                ZMBEHAVIOR_ACTIVATENEXTFRAME | ZMBEHAVIOR_INHEAP;
 
 template <class T> void PrepareAll(const XSArray<T *> &iArray, ZMDependencyContext &iContext) {
     for (int i = 0; i < iArray.Size(); ++i)

@@ -16,6 +16,7 @@
 
 class ZMBehaviorIO;
 class ZMBehaviorLink;
+struct ZMLoadedGraphMarks;
 class ZMBehaviorPrototype;
 class ZMParameter;
 class ZMParameterIn;
@@ -86,6 +87,10 @@ enum ZMBEHAVIOR_RETURN {
 
 // What a graph's execution returns when it stopped at the iteration limit.
 constexpr int ZMBR_INFINITELOOP = 8;
+// The most ancestors a graph taking sub-behaviors may have: deeper parent
+// chains are taken for loops, and a loaded graph deeper than that is made a
+// top-level graph of its own.
+constexpr int ZM_BEHAVIOR_DEEPESTGRAPH = 4096;
 
 // A building block's execution or callback function.
 typedef int (*ZMBEHAVIORFCT)(const ZMBehaviorContext &iContext);
@@ -303,6 +308,12 @@ public:
     // After a file load: an operation listed by this graph but owned by
     // another behavior leaves the graphs above and belongs to this one.
     void FixParameterOperationOwners();
+    // Before anything walks the graphs of a load down (owners, post-loads),
+    // makes their sub-behavior lists a forest no deeper than graphs may
+    // nest: an entry naming a behavior met already (a loop, or a second
+    // listing) is dropped, and a graph nested too deep becomes a top-level
+    // graph. Each change is written to the console.
+    static void RepairLoadedGraphs(const XArray<ZMBehavior *> &iLoaded);
     ZMParameterOperation *GetParameterOperation(int iPos) const;
     // Stable: equal priorities keep their order.
     void SortSubs();
@@ -387,7 +398,14 @@ private:
     void LoadOldArrays(ZMStateChunk *iChunk);
     void LoadState(ZMStateChunk *iChunk);
     void BecomeBlockOrGraph(BOOL iBlock, ZMGUID iPrototype);
-    void WireLoadedGraph(XArray<ZMBehavior *> &ioWired);
+    // Wires the graph below this top-level behavior.
+    void WireLoadedGraph();
+    // What wiring sets on the behavior itself, and on a graph once its
+    // sub-behaviors are wired.
+    void WireLoadedPins();
+    void WireLoadedSubs();
+    void RepairFrom(ZMLoadedGraphMarks &ioMarks);
+    void DropLoadedSub(int iPos, const char *iWhat);
     ZMBehaviorIO *CreateIO(const char *iName, ZMDWORD iType);
     // Runs the function under the guards; FALSE when it threw.
     BOOL CallFunction(ZMBehaviorContext &ioContext, int &oResult);

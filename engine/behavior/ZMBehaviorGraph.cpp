@@ -10,8 +10,6 @@ namespace {
 
 // What an activation that finds no way costs.
 constexpr int kNoPath = 1000;
-// Deeper parent chains are taken for loops.
-constexpr int kDeepestGraph = 4096;
 
 } // namespace
 
@@ -44,7 +42,7 @@ ZMERROR ZMBehavior::AddSubBehavior(ZMBehavior *iSub) {
         return ZMERR_INVALIDPARAMETER;
     int depth = 0;
     for (ZMBehavior *above = GetParent(); above; above = above->GetParent())
-        if (above == iSub || above == this || ++depth > kDeepestGraph)
+        if (above == iSub || above == this || ++depth > ZM_BEHAVIOR_DEEPESTGRAPH)
             return ZMERR_INVALIDPARAMETER;
     ZMObject *owner = GetOwner();
     if (!iSub->AcceptsOwner(owner))

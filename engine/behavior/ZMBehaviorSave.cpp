@@ -14,8 +14,11 @@
 #include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMScene.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "foundation/containers/XRange.h"
 
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -54,6 +57,9 @@ constexpr ZMDWORD kLocalValueFlags = 0x40;
 constexpr ZMDWORD kOldDefaultVersion = 0x10000;
 constexpr ZMDWORD kSceneInitialState = 0x80;
 constexpr const char *kKeptNames[] = {"Particle Systems", "Eval", "Run ZSL"};
+// Marks of a repair walk; a behavior without one was not met yet.
+constexpr int kGraphOnTheWay = 1;
+constexpr int kGraphDone = 2;
 
 template <class T> void SaveAll(ZMFile *iFile, const XSArray<T *> &iArray, ZMDWORD iFlags) {
     for (int i = 0; i < iArray.Size(); ++i)
@@ -349,17 +355,118 @@ void ZMBehavior::LoadState(ZMStateChunk *iChunk) {
 
 void ZMBehavior::PostLoad() {
     ZMSceneObject::PostLoad();
-    if (m_Flags & (ZMBEHAVIOR_TOPMOST | ZMBEHAVIOR_SCRIPT)) {
-        XArray<ZMBehavior *> wired;
-        WireLoadedGraph(wired);
+    if (m_Flags & (ZMBEHAVIOR_TOPMOST | ZMBEHAVIOR_SCRIPT))
+        WireLoadedGraph();
+}
+
+// The graph was made a forest by RepairLoadedGraphs; the walk keeps its own
+// list of graphs, however deep the file nests them, and passes over a
+// behavior met again.
+void ZMBehavior::WireLoadedGraph() {
+    struct Level {
+        ZMBehavior *graph;
+        int next;
+    };
+    std::unordered_set<ZMBehavior *> wired = {this};
+    XArray<Level> levels;
+    WireLoadedPins();
+    levels.PushBack({this, 0});
+    while (levels.Size() > 0) {
+        Level &level = levels[levels.Size() - 1];
+        ZMBehavior *graph = level.graph;
+        if (level.next >= graph->GetSubBehaviorCount()) {
+            graph->WireLoadedSubs();
+            levels.PopBack();
+            continue;
+        }
+        ZMBehavior *sub = graph->m_GraphData->m_SubBehaviors[level.next++];
+        if (!wired.insert(sub).second)
+            continue;
+        sub->m_Parent = graph->m_ID;
+        sub->m_Flags &= ~ZMBEHAVIOR_TOPMOST;
+        sub->WireLoadedPins();
+        levels.PushBack({sub, 0});
     }
 }
 
-void ZMBehavior::WireLoadedGraph(XArray<ZMBehavior *> &ioWired) {
-    // A file may list a behavior under several graphs, or a graph under itself.
-    if (ioWired.IsHere(this))
-        return;
-    ioWired.PushBack(this);
+struct ZMLoadedGraphMarks : std::unordered_map<ZMBehavior *, int> {};
+
+// A file may list a behavior under several graphs, or a graph under itself
+// or under its own sub-behaviors: every walk down the graph would then
+// repeat it or never end. Top-level graphs and scripts are walked first,
+// then graphs no one lists, then what is left (graphs only listed in a loop).
+void ZMBehavior::RepairLoadedGraphs(const XArray<ZMBehavior *> &iLoaded) {
+    ZMLoadedGraphMarks marks;
+    std::unordered_set<ZMBehavior *> listed;
+    for (ZMBehavior *behavior : iLoaded)
+        for (int i = 0; i < behavior->GetSubBehaviorCount(); ++i)
+            listed.insert(behavior->m_GraphData->m_SubBehaviors[i]);
+    for (int pass = 0; pass < 3; ++pass)
+        for (ZMBehavior *behavior : iLoaded) {
+            const BOOL top = (behavior->m_Flags & (ZMBEHAVIOR_TOPMOST | ZMBEHAVIOR_SCRIPT)) != 0;
+            const BOOL start = pass == 0 ? top : pass == 1 ? !listed.count(behavior) : TRUE;
+            if (start && !marks.count(behavior))
+                behavior->RepairFrom(marks);
+        }
+}
+
+// An entry naming a behavior met already goes; a graph deeper than graphs
+// may nest becomes a top-level graph, walked after this one.
+void ZMBehavior::RepairFrom(ZMLoadedGraphMarks &ioMarks) {
+    struct Level {
+        ZMBehavior *graph;
+        int next;
+    };
+    XArray<ZMBehavior *> tops;
+    tops.PushBack(this);
+    XArray<Level> levels;
+    while (tops.Size() > 0) {
+        ZMBehavior *top = tops.PopBack();
+        ioMarks[top] = kGraphOnTheWay;
+        levels.PushBack({top, 0});
+        while (levels.Size() > 0) {
+            Level &level = levels[levels.Size() - 1];
+            ZMBehavior *graph = level.graph;
+            if (level.next >= graph->GetSubBehaviorCount()) {
+                ioMarks[graph] = kGraphDone;
+                levels.PopBack();
+                continue;
+            }
+            ZMBehavior *sub = graph->m_GraphData->m_SubBehaviors[level.next];
+            auto mark = ioMarks.find(sub);
+            if (mark != ioMarks.end()) {
+                graph->DropLoadedSub(level.next, mark->second == kGraphOnTheWay
+                                                     ? "listed under itself, dropped"
+                                                     : "listed twice, dropped");
+                continue;
+            }
+            // As when a sub-behavior is added: a graph with more ancestors
+            // than that takes none.
+            if (levels.Size() - 1 > ZM_BEHAVIOR_DEEPESTGRAPH) {
+                graph->DropLoadedSub(level.next, "nested too deep, made a top-level graph");
+                sub->m_Parent = 0;
+                sub->m_Flags |= ZMBEHAVIOR_TOPMOST;
+                ioMarks[sub] = kGraphDone;
+                tops.PushBack(sub);
+                continue;
+            }
+            ++level.next;
+            ioMarks[sub] = kGraphOnTheWay;
+            levels.PushBack({sub, 0});
+        }
+    }
+}
+
+void ZMBehavior::DropLoadedSub(int iPos, const char *iWhat) {
+    ZMBehavior *sub = m_GraphData->m_SubBehaviors[iPos];
+    m_GraphData->m_SubBehaviors.RemoveAt(m_GraphData->m_SubBehaviors.Begin() + iPos);
+    if (m_Context)
+        m_Context->OutputToConsoleExBeep("Damaged behavior graph %s: sub-behavior %s %s",
+                                         GetName() ? GetName() : "?", sub->GetName() ? sub->GetName() : "?",
+                                         iWhat);
+}
+
+void ZMBehavior::WireLoadedPins() {
     const char *prototypeName = GetPrototypeName();
     if (prototypeName && !KeepsItsName(prototypeName))
         SetName(prototypeName, TRUE);
@@ -378,14 +485,11 @@ void ZMBehavior::WireLoadedGraph(XArray<ZMBehavior *> &ioWired) {
         m_Outputs[i]->SetOwner(this);
         m_Outputs[i]->SortLinks();
     }
+}
+
+void ZMBehavior::WireLoadedSubs() {
     if (!m_GraphData)
         return;
-    for (int i = 0; i < m_GraphData->m_SubBehaviors.Size(); ++i) {
-        ZMBehavior *sub = m_GraphData->m_SubBehaviors[i];
-        sub->m_Parent = m_ID;
-        sub->m_Flags &= ~ZMBEHAVIOR_TOPMOST;
-        sub->WireLoadedGraph(ioWired);
-    }
     SortSubs();
     for (int i = 0; i < m_GraphData->m_Operations.Size(); ++i) {
         m_GraphData->m_Operations[i]->SetOwner(this);

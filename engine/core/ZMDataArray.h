@@ -216,8 +216,9 @@ private:
     ZMObject *ObjectNamed(const char *iName) const;
     void SaveParameterCell(ZMStateChunk *iChunk, ZMObject *iParameter, ZMFile *iFile, ZMDWORD iFlags);
     int LoadParameterCell(ZMStateChunk *iChunk, int iColumn, ZMFile *iFile);
-    void LoadColumns(ZMStateChunk *iChunk);
-    void LoadRows(ZMStateChunk *iChunk, ZMFile *iFile);
+    // FALSE for a count the chunk cannot hold.
+    BOOL LoadColumns(ZMStateChunk *iChunk);
+    BOOL LoadRows(ZMStateChunk *iChunk, ZMFile *iFile);
     // The text of the file, or of the archive entry it names; FALSE without any.
     BOOL ReadTextFile(const char *iFileName, std::string &oText) const;
     void LoadLines(const char *iText, const char *iEnd, BOOL iAppend, int iFirstColumn);

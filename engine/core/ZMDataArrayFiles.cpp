@@ -22,6 +22,24 @@ constexpr BYTE kDataVersion = 5;
 // Bounds on what a chunk may declare, far above any composition's table.
 constexpr int kMaxColumns = 4096;
 constexpr int kMaxCells = 1 << 24;
+// A row without cells takes no room in the chunk, so its count is bounded
+// apart.
+constexpr int kMaxRowsWithoutCells = 1 << 16;
+// A column takes at least its name's size and its type.
+constexpr int kMinColumnWords = 2;
+
+int WordsLeft(ZMStateChunk *iChunk) {
+    return iChunk->GetDataSize() / 4 - iChunk->GetCurrentPos();
+}
+
+// Every cell takes at least one word.
+BOOL RowsFit(ZMStateChunk *iChunk, int iRows, int iColumns) {
+    if (iRows < 0)
+        return FALSE;
+    if (iColumns == 0)
+        return iRows <= kMaxRowsWithoutCells;
+    return iRows <= kMaxCells / iColumns && iRows <= WordsLeft(iChunk) / iColumns;
+}
 
 const ZMGUID kObsoleteParameterType(0x4A4D4867, 0x3C28773F);
 const ZMGUID kParameterTypeReplacement(0x54B4422B, 0x730F0F4F);
@@ -200,11 +218,11 @@ ZMStateChunk *ZMDataArray::Save(ZMFile *iFile, ZMDWORD iFlags) {
     return chunk;
 }
 
-void ZMDataArray::LoadColumns(ZMStateChunk *iChunk) {
+BOOL ZMDataArray::LoadColumns(ZMStateChunk *iChunk) {
     ClearColumns();
     int count = iChunk->ReadInt();
-    if (count < 0 || count > kMaxColumns)
-        return;
+    if (count < 0 || count > kMaxColumns || count > WordsLeft(iChunk) / kMinColumnWords)
+        return FALSE;
     for (int c = 0; c < count && !iChunk->HasReadError(); ++c) {
         XString name = iChunk->ReadString();
         int type = iChunk->ReadInt();
@@ -215,6 +233,7 @@ void ZMDataArray::LoadColumns(ZMStateChunk *iChunk) {
             guid = kParameterTypeReplacement;
         InsertColumn(-1, static_cast<ZM_ARRAYTYPE>(type), name.CStr(), guid);
     }
+    return TRUE;
 }
 
 int ZMDataArray::LoadParameterCell(ZMStateChunk *iChunk, int iColumn, ZMFile *iFile) {
@@ -228,12 +247,12 @@ int ZMDataArray::LoadParameterCell(ZMStateChunk *iChunk, int iColumn, ZMFile *iF
     return ParameterCell(parameter);
 }
 
-void ZMDataArray::LoadRows(ZMStateChunk *iChunk, ZMFile *iFile) {
+BOOL ZMDataArray::LoadRows(ZMStateChunk *iChunk, ZMFile *iFile) {
     Clear(TRUE);
     int count = iChunk->ReadInt();
     int columns = m_Formats.Size();
-    if (count < 0 || (columns > 0 && count > kMaxCells / columns))
-        return;
+    if (!RowsFit(iChunk, count, columns))
+        return FALSE;
     for (int r = 0; r < count && !iChunk->HasReadError(); ++r) {
         // Cells of the saved values only: no parameter is made to be replaced.
         ZMDataRow &row = *new ZMDataRow;
@@ -256,6 +275,7 @@ void ZMDataArray::LoadRows(ZMStateChunk *iChunk, ZMFile *iFile) {
             }
         }
     }
+    return TRUE;
 }
 
 ZMERROR ZMDataArray::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
@@ -264,10 +284,12 @@ ZMERROR ZMDataArray::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     ZMERROR result = ZMBeObject::Load(iChunk, iFile);
     if (result != ZMERR_OK)
         return result;
+    // Counts the chunk cannot hold mark it damaged; what was read is kept.
+    BOOL fits = TRUE;
     if (iChunk->SeekIdentifier(kChunkColumns))
-        LoadColumns(iChunk);
+        fits = LoadColumns(iChunk);
     if (iChunk->SeekIdentifier(kChunkRows))
-        LoadRows(iChunk, iFile);
+        fits = LoadRows(iChunk, iFile) && fits;
     if (iChunk->SeekIdentifier(kChunkSortState)) {
         int state = iChunk->ReadInt();
         int sorted = iChunk->ReadInt();
@@ -278,7 +300,7 @@ ZMERROR ZMDataArray::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
         if (iFile || iChunk->GetDataVersion() > 4)
             m_KeyColumn = ValidColumn(key) ? key : -1;
     }
-    return iChunk->HasReadError() ? ZMERR_INVALIDFILE : ZMERR_OK;
+    return iChunk->HasReadError() || !fits ? ZMERR_INVALIDFILE : ZMERR_OK;
 }
 
 void ZMDataArray::PostLoad() {

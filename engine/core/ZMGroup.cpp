@@ -8,6 +8,9 @@
 #include "engine/core/ZMScene.h"
 #include "engine/persistence/ZMStateChunk.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr ZMGUID kParameterType(0x5C0F151B, 0x6F0547FD);
@@ -318,13 +321,41 @@ ZMERROR ZMGroup::PrepareCopyDependencies(ZMDependencyContext &iContext, BOOL iCa
     ZMERROR result = ZMBeObject::PrepareCopyDependencies(iContext, FALSE);
     if (result != ZMERR_OK)
         return result;
-    if (!(iContext.GetClassDependencies(ZMCID_GROUP) & kMembers))
-        return ZMERR_OK;
-    BOOL deleting = iContext.m_Mode == ZM_DEPENDENCIES_DELETE;
-    for (int i = 0; i < GetObjectCount(); ++i)
-        if (m_Objects[i] && !(deleting && IsLevelOrScene(m_Objects[i])))
-            m_Objects[i]->PrepareCopyDependencies(iContext);
+    if (iContext.GetClassDependencies(ZMCID_GROUP) & kMembers)
+        PrepareMembers(iContext);
     return ZMERR_OK;
+}
+
+// Member groups are walked here as each would walk its own members, from a
+// list of the groups being walked, so that however deep groups nest the
+// walk takes no more stack.
+void ZMGroup::PrepareMembers(ZMDependencyContext &iContext) {
+    struct Walk {
+        ZMGroup *group;
+        int next;
+        ZMDynamicObjectScope scope;
+    };
+    const BOOL deleting = iContext.m_Mode == ZM_DEPENDENCIES_DELETE;
+    std::vector<Walk> walks;
+    walks.push_back({this, 0, ZMDynamicObjectScope()});
+    while (!walks.empty()) {
+        Walk &walk = walks.back();
+        if (walk.next >= walk.group->GetObjectCount()) {
+            walks.pop_back();
+            continue;
+        }
+        ZMObject *member = walk.group->m_Objects[walk.next++];
+        if (!member || (deleting && IsLevelOrScene(member)))
+            continue;
+        if (member->GetClassID() != ZMCID_GROUP) {
+            member->PrepareCopyDependencies(iContext);
+            continue;
+        }
+        ZMGroup *group = static_cast<ZMGroup *>(member);
+        ZMDynamicObjectScope scope = iContext.EnterDynamicObject(group, TRUE);
+        if (group->ZMBeObject::PrepareCopyDependencies(iContext, FALSE) == ZMERR_OK)
+            walks.push_back({group, 0, std::move(scope)});
+    }
 }
 
 ZMERROR ZMGroup::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {

@@ -71,6 +71,9 @@ public:
     ZMERROR RemoveFromScene(ZMScene *iScene, BOOL iDependencies = TRUE) override;
 
 private:
+    // The members of this group and of the groups among them, for a copy
+    // or a deletion.
+    void PrepareMembers(ZMDependencyContext &iContext);
     // The checks every insertion shares.
     ZMERROR CheckInsertion(ZMBeObject *iObject) const;
     void Insert(ZMBeObject *iObject, int iPosition);

@@ -52,14 +52,16 @@ void CopyList(const ZMChunkList &iList, int iShift, XArray<DWORD> &oList) {
 int ZMStateChunk::WriteStoredForm(void *oBuffer) {
     CloseChunk();
     // Layouts before version 5 read their sub-chunks and references
-    // otherwise: they keep their own form. Everything else, a chunk never
-    // written included, takes the current one.
+    // otherwise: they keep their own form. Version 6 shares the current
+    // layout and keeps its number, so what was read stores back unchanged.
+    // Everything else, a chunk never written included, takes the current one.
     if (m_ChunkVersion < 5 && m_Buffer.Size() > 0)
         return WriteOlderForm(static_cast<BYTE *>(oBuffer));
     int words = m_Buffer.Size() > 0 ? m_Buffer.Size() : 1;
     if (oBuffer) {
         BYTE *out = static_cast<BYTE *>(oBuffer);
-        WriteStoredHeader(out, ZM_CHUNK_VERSION, m_Flags);
+        BYTE version = m_ChunkVersion == 6 && m_Buffer.Size() > 0 ? m_ChunkVersion : ZM_CHUNK_VERSION;
+        WriteStoredHeader(out, version, m_Flags);
         if (m_Buffer.Size() > 0)
             memcpy(out + STOREDHEADER, m_Buffer.Begin(), words * sizeof(DWORD));
         else

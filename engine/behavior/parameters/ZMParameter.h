@@ -66,6 +66,9 @@ public:
     ZMParameterTypeDesc *GetTypeDesc() const { return m_ParamType; }
     ZM_CLASSID GetParameterClassID() const { return m_ParamType ? m_ParamType->m_Cid : 0; }
     int GetDataSize() const { return m_Size; }
+    // The parameter's own value, whatever the derived classes read and
+    // write through: types whose values are objects keep their pointer there.
+    void *GetOwnValuePointer() { return ValuePointer(); }
     ZMObject *GetOwner() const { return m_Owner; }
 
     // An invalid index leaves the parameter without type and value.

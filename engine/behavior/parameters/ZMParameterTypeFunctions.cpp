@@ -25,9 +25,11 @@ constexpr DWORD kSomeDependencies = 0x12248768;
 // "Percentage", the default of a "Registered Parameter" value.
 constexpr int kPercentageType = 23;
 
-// The object a pointer-valued parameter owns, held in its 4-byte value.
+// The object a pointer-valued parameter owns, held in its own 4-byte value
+// (never in storage the parameter only points to, such as a variable's),
+// so that the parameter alone releases it.
 template <class T> T *Held(ZMParameter *iParameter) {
-    const void *data = iParameter->GetReadDataPtr(FALSE);
+    const void *data = iParameter->GetOwnValuePointer();
     if (!data || iParameter->GetDataSize() < static_cast<int>(sizeof(T *)))
         return nullptr;
     T *held;
@@ -35,9 +37,13 @@ template <class T> T *Held(ZMParameter *iParameter) {
     return held;
 }
 
-void Hold(ZMParameter *iParameter, void *iObject) {
-    if (void *data = iParameter->GetWriteDataPtr())
-        memcpy(data, &iObject, sizeof(iObject));
+// FALSE when the parameter has no value to hold the object in.
+BOOL Hold(ZMParameter *iParameter, void *iObject) {
+    void *data = iParameter->GetOwnValuePointer();
+    if (!data || iParameter->GetDataSize() < static_cast<int>(sizeof(iObject)))
+        return FALSE;
+    memcpy(data, &iObject, sizeof(iObject));
+    return TRUE;
 }
 
 // A new T held by the parameter.
@@ -45,8 +51,10 @@ template <class T> ZMERROR CreateHeld(ZMParameter *iParameter) {
     T *object = new (std::nothrow) T;
     if (!object)
         return ZMERR_OUTOFMEMORY;
-    Hold(iParameter, object);
-    return ZMERR_OK;
+    if (Hold(iParameter, object))
+        return ZMERR_OK;
+    delete object;
+    return ZMERR_NOTINITIALIZED;
 }
 
 template <class T> void DeleteHeld(ZMParameter *iParameter) {
@@ -221,12 +229,24 @@ XObjectArray *ZMGetCollection(ZMParameter *iParameter) {
     return iParameter && iParameter->GetGUID() == GUID_OBJECTARRAY ? Held<XObjectArray>(iParameter) : nullptr;
 }
 
+namespace {
+
+void HoldCopy(ZMParameter *iParameter, const ZMStateChunk *iChunk) {
+    ZMStateChunk *copy = ZMCopyStateChunk(iChunk);
+    if (!Hold(iParameter, copy))
+        ZMDeleteStateChunk(copy);
+}
+
+} // namespace
+
 ZMERROR ZMChunkCreate(ZMParameter *iParameter) {
     ZMStateChunk *chunk = ZMCreateStateChunk(0);
     if (!chunk)
         return ZMERR_OUTOFMEMORY;
-    Hold(iParameter, chunk);
-    return ZMERR_OK;
+    if (Hold(iParameter, chunk))
+        return ZMERR_OK;
+    ZMDeleteStateChunk(chunk);
+    return ZMERR_NOTINITIALIZED;
 }
 
 void ZMChunkDelete(ZMParameter *iParameter) {
@@ -244,7 +264,7 @@ void ZMChunkSaveLoad(ZMParameter *iParameter, ZMStateChunk **ioChunk, BOOL iLoad
     if (!*ioChunk)
         return;
     ZMDeleteStateChunk(Held<ZMStateChunk>(iParameter));
-    Hold(iParameter, ZMCopyStateChunk(*ioChunk));
+    HoldCopy(iParameter, *ioChunk);
 }
 
 void ZMChunkCopy(ZMParameter *iDestination, ZMParameter *iSource) {
@@ -252,7 +272,7 @@ void ZMChunkCopy(ZMParameter *iDestination, ZMParameter *iSource) {
     if (!source || source == Held<ZMStateChunk>(iDestination))
         return;
     ZMDeleteStateChunk(Held<ZMStateChunk>(iDestination));
-    Hold(iDestination, ZMCopyStateChunk(source));
+    HoldCopy(iDestination, source);
 }
 
 void ZMPointerSaveLoad(ZMParameter *iParameter, ZMStateChunk **ioChunk, BOOL iLoad) {
@@ -268,8 +288,10 @@ template <int Kind> ZMERROR ZMDependenciesCreate(ZMParameter *iParameter) {
         return ZMERR_OUTOFMEMORY;
     ZMCopyDefaultClassDependencies(record, Kind);
     record->m_Flags = ZM_DEPENDENCIES_NONE;
-    Hold(iParameter, record);
-    return ZMERR_OK;
+    if (Hold(iParameter, record))
+        return ZMERR_OK;
+    delete record;
+    return ZMERR_NOTINITIALIZED;
 }
 
 void ZMDependenciesDelete(ZMParameter *iParameter) {

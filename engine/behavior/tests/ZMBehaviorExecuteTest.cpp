@@ -290,6 +290,29 @@ TEST_F(ExecuteTest, ALoopWithoutDelayStopsAtTheIterationLimit) {
     EXPECT_EQ(s_Log.size(), 11u) << "the next step queues the dropped block again";
 }
 
+TEST_F(ExecuteTest, AResetForgetsTheBlockLeftQueuedAtTheLimit) {
+    // In the loop 0 -> 1 -> 0 an even limit leaves block 1 queued, an odd one block 0.
+    for (int limit : {10, 11}) {
+        SCOPED_TRACE(limit);
+        m_Blocks.clear();
+        ZMTestScriptOwner *owner = ZMTestScriptOwner::Create(Context(), "Hero");
+        ZMBehavior *graph = Build({"loop", {0, 0}, {{kGraphInput, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {}, 1, {}});
+        owner->AddScript(graph);
+        Context()->GetBehaviorManager()->SetMaxIteration(limit);
+        s_Log.clear();
+        ASSERT_EQ(graph->Execute(20), ZMBR_INFINITELOOP);
+
+        graph->Reset();
+        for (ZMBehavior *block : m_Blocks)
+            EXPECT_FALSE(block->GetFlags() & ZMBEHAVIOR_INHEAP);
+        graph->Activate(TRUE);
+        s_Log.clear();
+        EXPECT_EQ(graph->Execute(20), ZMBR_INFINITELOOP);
+        EXPECT_EQ(s_Log.size(), static_cast<size_t>(limit + 1))
+            << "block 1 follows block 0 in the first frame";
+    }
+}
+
 TEST_F(ExecuteTest, LoopReportsStayBoundedWithLongNames) {
     std::string longName(3000, 'n');
     ZMTestScriptOwner *owner = ZMTestScriptOwner::Create(Context(), longName.c_str());

@@ -544,4 +544,45 @@ TEST_F(DataArray, DamagedChunksAreBounded) {
     }
 }
 
+// A row count or column count is taken only when the chunk holds that many
+// rows or columns; a count it cannot hold marks the chunk damaged.
+TEST_F(DataArray, CountsAreBoundedByWhatTheChunkHolds) {
+    struct Case {
+        const char *name;
+        int declaredColumns;
+        int columns; // int columns written
+        int rows;
+        int cells; // cell words written
+        ZMERROR result;
+        int loadedColumns;
+        int loadedRows;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"rows without columns, a huge count", 0, 0, 0x7FFFFFFF, 0, ZMERR_INVALIDFILE, 0, 0},
+             {"rows without columns, a small count", 0, 0, 3, 0, ZMERR_OK, 0, 3},
+             {"more rows than cells", 2, 2, 100, 6, ZMERR_INVALIDFILE, 2, 0},
+             {"every cell present", 2, 2, 3, 6, ZMERR_OK, 2, 3},
+             {"more columns than the chunk holds", 1000, 1, 0, 0, ZMERR_INVALIDFILE, 0, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZMStateChunk> chunk(ZMCreateStateChunk(ZMCID_DATAARRAY));
+        chunk->StartWrite();
+        chunk->WriteIdentifier(0x1000);
+        chunk->WriteInt(c.declaredColumns);
+        for (int i = 0; i < c.columns; ++i) {
+            chunk->WriteString("n");
+            chunk->WriteInt(ZMARRAYTYPE_INT);
+        }
+        chunk->WriteIdentifier(0x2000);
+        chunk->WriteInt(c.rows);
+        for (int i = 0; i < c.cells; ++i)
+            chunk->WriteInt(i);
+        chunk->CloseChunk();
+        ZMDataArray *array = Make();
+        EXPECT_EQ(array->Load(chunk.get(), nullptr), c.result);
+        EXPECT_EQ(array->GetColumnCount(), c.loadedColumns);
+        EXPECT_EQ(array->GetRowCount(), c.loadedRows);
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/ZMScene.h"
 #include "engine/persistence/ZMChunkServices.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "engine/testing/ZMSmallStack.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
 #include "engine/testing/ZMTestFileLink.h"
@@ -265,6 +266,41 @@ TEST_F(GroupTest, LoadedCyclesAreBroken) {
     ASSERT_EQ(c->Load(saved, nullptr), ZMERR_OK);
     EXPECT_EQ(c->GetObjectCount(), 0);
     ZMDeleteStateChunk(saved);
+}
+
+// A copy or a deletion that follows the members reaches the bottom of a
+// chain of groups on a stack that a walk nesting once per level overflows.
+TEST_F(GroupTest, DeepChainsAreCopiedAndDeletedWithTheirMembers) {
+    constexpr int kDepth = 8000;
+    ZMBeObject *leaf = Object();
+    std::vector<ZMGroup *> chain = Chain(kDepth, leaf);
+    ZMDependencies all; // the members of groups follow
+    all.m_Options.Resize(ZMGetClassCount());
+    all.m_Options.Fill(0);
+    all.m_Options[ZMCID_GROUP] = 1;
+    auto groups = [this] {
+        const XArray<ZM_ID> *list = m_Context->GetObjectsListByClassID(ZMCID_GROUP);
+        return list ? list->Size() : 0;
+    };
+    ZMObject *copy = nullptr;
+    ASSERT_TRUE(ZMRunOnSmallStack([&] { copy = m_Context->CopyObject(chain.front(), &all); }));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(groups(), 2 * kDepth);
+    ZMObject *bottom = copy;
+    for (int level = 0; level < kDepth && ZMIsChildClassOf(bottom, ZMCID_GROUP); ++level)
+        bottom = static_cast<ZMGroup *>(bottom)->GetObject(0);
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(bottom->GetClassID(), ZMCID_BEOBJECT);
+    EXPECT_NE(bottom, leaf) << "the leaf is copied too";
+    const ZM_ID copiedLeaf = bottom->GetID(), original = leaf->GetID();
+
+    ASSERT_TRUE(ZMRunOnSmallStack([&] { m_Context->DestroyObject(copy, 0, &all); }));
+    EXPECT_EQ(groups(), kDepth);
+    EXPECT_EQ(m_Context->GetObject(copiedLeaf), nullptr);
+    EXPECT_EQ(m_Context->GetObject(original), leaf);
+    ASSERT_TRUE(ZMRunOnSmallStack([&] { m_Context->DestroyObject(chain.front(), 0, &all); }));
+    EXPECT_EQ(groups(), 0);
+    EXPECT_EQ(m_Context->GetObject(original), nullptr);
 }
 
 } // namespace

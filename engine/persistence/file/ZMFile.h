@@ -116,6 +116,25 @@ struct ZMFileObject {
     BOOL m_Loaded = FALSE;
 };
 
+// An object handed to a save while another one's PreSave runs, kept until
+// that PreSave is done so that a long chain of objects naming one another
+// is walked without nesting.
+struct ZMFileSaveRequest {
+    ZMObject *m_Object = nullptr;
+    ZMDWORD m_Flags = 0;
+};
+
+// An object of a save in progress: the requests its PreSave made are
+// m_Begin .. m_End of the file's request list; m_Next is the next to save.
+struct ZMFileSaveStep {
+    ZMObject *m_Object = nullptr;
+    ZMDWORD m_Flags = 0;
+    BOOL m_Level = FALSE;
+    int m_Begin = 0;
+    int m_End = 0;
+    int m_Next = 0;
+};
+
 struct ZMFileManagerData {
     ZMStateChunk *m_Chunk = nullptr;
     ZMGUID m_Manager;
@@ -216,8 +235,14 @@ private:
     // Loads the entry's object; TRUE when it was loaded.
     BOOL LoadEntry(ZMFileObject &ioEntry, BOOL iKeepChunk);
     void FinishObjects(ZMObjectArray *oObjects);
+    void RepairLoadedGraphs();
     void BuildClassIndices();
     // Saving.
+    // Marks the object saved and runs its PreSave; ZMERR_ALREADYPRESENT or
+    // the refusal of a dynamic object otherwise.
+    ZMERROR StartSavingObject(ZMObject *iObject, ZMDWORD iFlags);
+    // The object's entry, once what it names was saved (levels come first).
+    void EnterSavedObject(ZMObject *iObject, ZMDWORD iFlags);
     void AddEntry(ZMObject *iObject, ZMDWORD iFlags);
     void SaveChunks();
     void FlagSavedTypes(XArray<int> &oTypes, XArray<int> &oAttributes);
@@ -254,6 +279,8 @@ private:
     XBitArray m_AlreadySavedMask;
     XBitArray m_ReferencedMask;
     XArray<ZMObject *> m_ReferencedObjects;
+    XArray<ZMFileSaveStep> m_SaveSteps;
+    XArray<ZMFileSaveRequest> m_SaveRequests;
     ZM_ID m_MaxIDSaved = 0;
     BOOL m_SceneSaved = FALSE;
 };

@@ -191,8 +191,12 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
                 if (entry.m_ClassID == cid)
                     LoadEntry(entry, FALSE);
     }
+    for (ZMFileObject &entry : m_FileObjects)
+        if (entry.m_ClassID == ZMCID_BEHAVIOR)
+            LoadEntry(entry, FALSE);
+    RepairLoadedGraphs();
     for (ZMFileObject &entry : m_FileObjects) {
-        if (entry.m_ClassID != ZMCID_BEHAVIOR || !LoadEntry(entry, FALSE) || !oObjects)
+        if (entry.m_ClassID != ZMCID_BEHAVIOR || !entry.m_Loaded || !oObjects)
             continue;
         ZMBehavior *behavior = static_cast<ZMBehavior *>(entry.m_Object);
         if ((behavior->GetFlags() & ZMBEHAVIOR_TOPMOST) || behavior->GetType() == ZMBEHAVIORTYPE_SCRIPT)
@@ -200,6 +204,17 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
     }
     if (everything)
         FinishObjects(oObjects);
+}
+
+// Owners given back, post-loads and the caller walk the graphs down: a
+// damaged file's loops and overly deep graphs go first.
+void ZMFile::RepairLoadedGraphs() {
+    XArray<ZMBehavior *> behaviors;
+    for (ZMFileObject &entry : m_FileObjects)
+        if (entry.m_Loaded && m_Context->GetObject(entry.m_NewID))
+            if (ZMBehavior *behavior = ZMAsBehavior(entry.m_Object))
+                behaviors.PushBack(behavior);
+    ZMBehavior::RepairLoadedGraphs(behaviors);
 }
 
 void ZMFile::FinishObjects(ZMObjectArray *oObjects) {

@@ -63,7 +63,33 @@ void ZMFile::AddEntry(ZMObject *iObject, ZMDWORD iFlags) {
     m_FileObjects.PushBack(entry);
 }
 
+// Objects handed over by a PreSave wait until it returns; they are then
+// saved in the order a save nested in each PreSave would have taken, each
+// object's entry following those of the objects it names.
 ZMERROR ZMFile::SaveObject(ZMObject *iObject, ZMDWORD iFlags) {
+    if (!iObject)
+        return ZMERR_OK;
+    if (m_SaveSteps.Size() > 0) {
+        m_SaveRequests.PushBack({iObject, iFlags});
+        return ZMERR_OK;
+    }
+    const ZMERROR result = StartSavingObject(iObject, iFlags);
+    while (m_SaveSteps.Size() > 0) {
+        ZMFileSaveStep &step = m_SaveSteps[m_SaveSteps.Size() - 1];
+        if (step.m_Next < step.m_End) {
+            const ZMFileSaveRequest request = m_SaveRequests[step.m_Next++];
+            StartSavingObject(request.m_Object, request.m_Flags);
+            continue;
+        }
+        const ZMFileSaveStep done = m_SaveSteps.PopBack();
+        if (!done.m_Level)
+            EnterSavedObject(done.m_Object, done.m_Flags);
+        m_SaveRequests.Resize(done.m_Begin);
+    }
+    return result;
+}
+
+ZMERROR ZMFile::StartSavingObject(ZMObject *iObject, ZMDWORD iFlags) {
     if (!iObject)
         return ZMERR_OK;
     const ZM_ID id = iObject->GetID();
@@ -75,9 +101,21 @@ ZMERROR ZMFile::SaveObject(ZMObject *iObject, ZMDWORD iFlags) {
     m_SceneSaved = m_SceneSaved || IsSceneOrLevel(iObject);
     if (id > m_MaxIDSaved)
         m_MaxIDSaved = id;
-    const BOOL level = ZMIsChildClassOf(iObject, ZMCID_LEVEL);
-    if (!level)
-        iObject->PreSave(this, iFlags);
+    ZMFileSaveStep step;
+    step.m_Object = iObject;
+    step.m_Flags = iFlags;
+    step.m_Level = ZMIsChildClassOf(iObject, ZMCID_LEVEL);
+    step.m_Begin = step.m_Next = m_SaveRequests.Size();
+    if (step.m_Level)
+        EnterSavedObject(iObject, iFlags);
+    m_SaveSteps.PushBack(step);
+    iObject->PreSave(this, iFlags);
+    m_SaveSteps[m_SaveSteps.Size() - 1].m_End = m_SaveRequests.Size();
+    return ZMERR_OK;
+}
+
+void ZMFile::EnterSavedObject(ZMObject *iObject, ZMDWORD iFlags) {
+    const ZM_ID id = iObject->GetID();
     if (m_ReferencedMask.IsSet(static_cast<int>(id))) {
         // Saved as a reference first: the entry becomes a full one.
         m_ReferencedMask.Unset(static_cast<int>(id));
@@ -86,9 +124,6 @@ ZMERROR ZMFile::SaveObject(ZMObject *iObject, ZMDWORD iFlags) {
     } else {
         AddEntry(iObject, iFlags);
     }
-    if (level)
-        iObject->PreSave(this, iFlags);
-    return ZMERR_OK;
 }
 
 void ZMFile::SaveObjectAsReference(ZMObject *iObject) {

@@ -329,3 +329,39 @@ TEST(ZMStateChunkForms, OlderFormsStoreBackToTheSameContent) {
         EXPECT_EQ(read[1][0], 21u);
     }
 }
+
+TEST(ZMStateChunkForms, CurrentLayoutsStoreBackByteForByte) {
+    ZMFile file;
+    const ZMGUID kManager(0x466A0FAC, 0);
+    const BYTE kDynamic = ZM_CHUNK_DYNAMIC;
+    struct Case {
+        const char *what;
+        BYTE version;
+        BYTE flags;
+        std::vector<DWORD> words;
+    } cases[] = {
+        {"version 6: data only", 6, kDynamic, {2, 0x10, 0x11}},
+        {"version 6: a reference bound to the file",
+         6,
+         kDynamic | ZM_CHUNK_FILE | ZM_CHUNK_OBJECTLIST,
+         {2, 0x55, 11, 1, 1}},
+        {"version 6: a manager value",
+         6,
+         kDynamic | ZM_CHUNK_MANAGERLIST,
+         {5, 0x20, 0, kManager.d1, kManager.d2, 5, 1, 2}},
+        {"version 6: a null sub-chunk", 6, ZM_CHUNK_SUBCHUNKLIST, {1, 0, 1, 0}},
+        {"version 7: a reference", 7, kDynamic | ZM_CHUNK_OBJECTLIST, {2, 0x55, 11, 1, 1}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<BYTE> form = StoredForm(3, 9, k.version, k.flags, k.words);
+        ChunkPtr chunk = Load(form, &file);
+        ASSERT_TRUE(chunk);
+        EXPECT_EQ(chunk->GetChunkVersion(), k.version);
+        EXPECT_EQ(Stored(*chunk), form);
+        // Once rewritten, a chunk is in the current layout.
+        chunk->StartWrite();
+        chunk->WriteDword(1);
+        EXPECT_EQ(Stored(*chunk)[2], ZM_CHUNK_VERSION);
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +180,31 @@ TEST_F(ParameterVariableTest, AValueSectionInItsChunkIsNotTaken) {
             EXPECT_EQ(loaded->GetGUID(), before);
             EXPECT_EQ(m_Count, 5) << "the variable keeps its value";
             m_Params.Context().DestroyObject(loaded);
+        }
+    }
+}
+
+// Types whose values are objects keep them in the parameter itself, never in
+// the variable, and the parameter releases them (the sanitizer run checks
+// the release).
+TEST_F(ParameterVariableTest, ObjectValuedTypesNeverWriteIntoTheVariable) {
+    const ZMGUID kHeldTypes[] = {GUID_2DCURVE, GUID_OBJECTARRAY, GUID_COPYDEPENDENCIES,
+                                 GUID_DELETEDEPENDENCIES, GUID_STATECHUNK};
+    for (ZMGUID type : kHeldTypes) {
+        for (BOOL bound : {FALSE, TRUE}) {
+            SCOPED_TRACE(bound ? "bound" : "unbound");
+            m_Count = 5;
+            ZMParameterVariable *p = bound ? Bound(kCount) : m_Params.Make<ZMParameterVariable>();
+            p->SetGUID(type);
+            EXPECT_EQ(m_Count, 5) << "the variable keeps its value";
+            void *held = nullptr;
+            memcpy(&held, p->GetOwnValuePointer(), sizeof(held));
+            EXPECT_NE(held, nullptr) << "the parameter holds the new value";
+            p->SetGUID(GUID_INT);
+            EXPECT_EQ(m_Count, 5);
+            p->SetGUID(type);
+            m_Params.Context().DestroyObject(p);
+            EXPECT_EQ(m_Count, 5);
         }
     }
 }

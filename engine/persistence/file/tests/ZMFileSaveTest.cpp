@@ -5,9 +5,16 @@
 #include "engine/behavior/ZMBehaviorLink.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterLocal.h"
+#include "engine/core/ZMEngine.h"
+#include "engine/core/ZMFileLink.h"
+#include "engine/core/ZMGroup.h"
 #include "engine/core/ZMPathManager.h"
+#include "engine/testing/ZMSmallStack.h"
+#include "engine/testing/ZMTestObject.h"
 #include "platform/testing/ScratchFolder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -47,6 +54,18 @@ protected:
             file.IncludeFile(included.c_str(), -1);
         EXPECT_EQ(file.EndSave(), ZMERR_OK);
         return path;
+    }
+
+    // The test context registers the core's classes without creation.
+    static void RegisterCoreClasses() {
+        ZMRegisterCoreClasses();
+        ZMUpdateClassHierarchy();
+    }
+
+    void DestroyNamed(std::initializer_list<const char *> iNames) {
+        for (const char *name : iNames)
+            while (ZMObject *left = Context()->GetObjectByName(name))
+                Context()->DestroyObject(left);
     }
 
     ScratchFolder m_Folder;
@@ -227,5 +246,222 @@ TEST_F(FileSaveTest, BehaviorGraphsRoundTripWithTheirReferences) {
         Context()->DestroyObject(script, 0xFFFFFFFF);
         if (ZMObject *left = Context()->GetObjectByNameAndClass("block", ZMCID_BEHAVIOR))
             Context()->DestroyObject(left);
+    }
+}
+
+namespace {
+
+ZMBehavior *NewGraph(ZMContext *iContext, const char *iName) {
+    ZMBehavior *graph = static_cast<ZMBehavior *>(iContext->CreateObject(ZMCID_BEHAVIOR, iName));
+    graph->UseGraph();
+    return graph;
+}
+
+// The position of the three words in the bytes, npos when absent or not alone.
+size_t FindOnly(const Bytes &iBytes, const std::vector<DWORD> &iWords) {
+    size_t found = std::string::npos;
+    for (size_t at = 0; at + 4 * iWords.size() <= iBytes.size(); ++at) {
+        if (memcmp(iBytes.data() + at, iWords.data(), 4 * iWords.size()) != 0)
+            continue;
+        if (found != std::string::npos)
+            return std::string::npos;
+        found = at;
+    }
+    return found;
+}
+
+} // namespace
+
+// One changed index in a saved file makes a graph list itself or its parent
+// as a sub-behavior; the entry goes, and the load ends.
+TEST_F(FileSaveTest, AGraphListingItselfOrAnAncestorLosesThatEntry) {
+    struct Case {
+        const char *what;
+        const char *named; // what inner's sub-behavior entry names instead of the leaf
+        ZMDWORD loadFlags;
+    } cases[] = {{"itself", "inner", 0},
+                 {"its parent", "outer", 0},
+                 {"its parent, behaviors only", "outer", ZM_FILE_ONLYBEHAVIORS}};
+    RegisterCoreClasses();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ZMGroup *holder = static_cast<ZMGroup *>(Context()->CreateObject(ZMCID_GROUP, "holder"));
+        ZMBehavior *outer = NewGraph(Context(), "outer");
+        ZMBehavior *inner = NewGraph(Context(), "inner");
+        ZMBehavior *leaf = NewGraph(Context(), "leaf");
+        ASSERT_EQ(outer->AddSubBehavior(inner), ZMERR_OK);
+        ASSERT_EQ(inner->AddSubBehavior(leaf), ZMERR_OK);
+        ASSERT_EQ(holder->AddScript(outer), ZMERR_OK);
+        Context()->SetFileWriteMode(0);
+        std::string path = m_Folder / "cycle.zmo";
+        ZMFile file(Context());
+        ASSERT_EQ(file.StartSave(path.c_str(), 0xFFFFFFFF), ZMERR_OK);
+        file.SaveObject(holder, 0xFFFFFFFF);
+        const DWORD leafIndex = file.GetObjectFileIndex(leaf->GetID());
+        ZMObject *named = Context()->GetObjectByNameAndClass(k.named, ZMCID_BEHAVIOR);
+        const DWORD namedIndex = file.GetObjectFileIndex(named->GetID());
+        ASSERT_EQ(file.EndSave(), ZMERR_OK);
+        DestroyNamed({"holder", "outer", "inner", "leaf"});
+
+        Bytes bytes = ReadBytes(path);
+        // inner's sub-behaviors: the content mask, the count, the leaf.
+        const size_t at = FindOnly(bytes, {0x100, 1, leafIndex});
+        ASSERT_NE(at, std::string::npos);
+        CompositionImage::Set(bytes, at + 8, namedIndex);
+        Context()->ClearConsole();
+        ZMFile damaged(Context());
+        ASSERT_EQ(damaged.LoadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, k.loadFlags),
+                  ZMERR_OK);
+        ZMBehavior *loadedOuter =
+            static_cast<ZMBehavior *>(Context()->GetObjectByNameAndClass("outer", ZMCID_BEHAVIOR));
+        ZMBehavior *loadedInner =
+            static_cast<ZMBehavior *>(Context()->GetObjectByNameAndClass("inner", ZMCID_BEHAVIOR));
+        ASSERT_TRUE(loadedOuter && loadedInner);
+        ASSERT_EQ(loadedOuter->GetSubBehaviorCount(), 1);
+        EXPECT_EQ(loadedOuter->GetSubBehavior(0), loadedInner);
+        EXPECT_EQ(loadedInner->GetSubBehaviorCount(), 0);
+        ZMGroup *loadedHolder =
+            static_cast<ZMGroup *>(Context()->GetObjectByNameAndClass("holder", ZMCID_GROUP));
+        if (k.loadFlags & ZM_FILE_ONLYBEHAVIORS) {
+            // The caller gives the script its object.
+            ASSERT_EQ(loadedHolder, nullptr);
+            loadedHolder = static_cast<ZMGroup *>(Context()->CreateObject(ZMCID_GROUP, "holder"));
+            ASSERT_EQ(loadedHolder->AddScript(loadedOuter), ZMERR_OK);
+        } else {
+            EXPECT_EQ(loadedInner->GetParent(), loadedOuter);
+        }
+        EXPECT_EQ(loadedInner->GetOwner(), loadedHolder);
+        std::vector<std::string> reports;
+        for (const std::string &line : Context()->GetConsoleTexts())
+            if (line.rfind("Damaged", 0) == 0)
+                reports.push_back(line);
+        EXPECT_EQ(reports, std::vector<std::string>{"Damaged behavior graph inner: sub-behavior " +
+                                                    std::string(k.named) + " listed under itself, dropped"});
+        DestroyNamed({"holder", "outer", "inner", "leaf"});
+    }
+}
+
+namespace {
+
+// An object that hands the next one of a chain to the file it is saved in.
+class ChainLink : public ZMTestObject {
+public:
+    using ZMTestObject::ZMTestObject;
+    static ChainLink *Create(ZMContext *iContext) {
+        return new (ZMAllocateObjectBlock(iContext, sizeof(ChainLink))) ChainLink(iContext, ZMCID_OBJECT);
+    }
+    void PreSave(ZMFile *iFile, ZMDWORD iFlags) override { ZMFileSaveObject(iFile, m_Next, iFlags); }
+    ZMObject *m_Next = nullptr;
+};
+
+} // namespace
+
+// A chain of objects naming one another is saved whatever its length, each
+// entry after those of the objects it names.
+TEST_F(FileSaveTest, LongChainsOfObjectsNamingTheNextAreSaved) {
+    constexpr int kLinks = 100000;
+    std::vector<ChainLink *> chain;
+    for (int i = 0; i < kLinks; ++i) {
+        chain.push_back(ChainLink::Create(Context()));
+    }
+    for (int i = 0; i + 1 < kLinks; ++i)
+        chain[i]->m_Next = chain[i + 1];
+    chain.back()->m_Next = chain.front(); // the loop closes on an object being saved
+    ZMFile file(Context());
+    ASSERT_EQ(file.StartSave((m_Folder / "chain.zmo").c_str(), 0), ZMERR_OK);
+    EXPECT_EQ(file.SaveObject(chain.front(), 0), ZMERR_OK);
+    ASSERT_EQ(file.GetObjectCount(), kLinks);
+    for (int i : {0, 1, kLinks / 2, kLinks - 1})
+        EXPECT_EQ(file.GetObjectFileIndex(chain[i]->GetID()), kLinks - 1 - i);
+    for (ChainLink *link : chain)
+        Context()->DestroyObject(link);
+}
+
+// The chain of groups of the same kind is saved on a stack that a save
+// nesting once per level overflows.
+TEST_F(FileSaveTest, DeepChainsOfGroupsAreSaved) {
+    constexpr int kDepth = 8000;
+    RegisterCoreClasses();
+    std::vector<ZMGroup *> chain;
+    for (int i = 0; i < kDepth; ++i) {
+        chain.push_back(static_cast<ZMGroup *>(Context()->CreateObject(ZMCID_GROUP)));
+        if (i > 0) {
+            ASSERT_EQ(chain[i - 1]->AddObject(chain[i]), ZMERR_OK);
+        }
+    }
+    ZMFile file(Context());
+    ASSERT_EQ(file.StartSave((m_Folder / "groups.zmo").c_str(), 0xFFFFFFFF), ZMERR_OK);
+    ASSERT_TRUE(ZMRunOnSmallStack([&] { file.SaveObject(chain.front(), 0xFFFFFFFF); }));
+    ASSERT_EQ(file.GetObjectCount(), kDepth);
+    EXPECT_EQ(file.GetObjectFileIndex(chain.back()->GetID()), 0) << "members come first";
+    EXPECT_EQ(file.GetObjectFileIndex(chain.front()->GetID()), kDepth - 1);
+    EXPECT_EQ(file.EndSave(), ZMERR_OK);
+}
+
+// A file can nest graphs deeper than a graph may take sub-behaviors (the
+// in-memory chain below is built past that check, as only a file can): the
+// save walks it whole, and the load cuts it into top-level graphs, each as
+// deep as graphs may be.
+TEST_F(FileSaveTest, GraphsNestedTooDeepLoadAsSeveralTopLevelGraphs) {
+    constexpr int kDepth = 100000;
+    constexpr int kPiece = ZM_BEHAVIOR_DEEPESTGRAPH + 2; // a top graph and its deepest allowed descendants
+    constexpr int kPieces = (kDepth + kPiece - 1) / kPiece;
+    std::vector<ZMBehavior *> chain;
+    for (int i = 0; i < kDepth; ++i) {
+        chain.push_back(NewGraph(Context(), ("g" + std::to_string(i)).c_str()));
+        if (i > 0) {
+            chain[i - 1]->GetGraphData()->m_SubBehaviors.PushBack(chain[i]);
+            chain[i]->SetParent(chain[i - 1]);
+            chain[i]->ModifyFlags(0, ZMBEHAVIOR_TOPMOST);
+        }
+    }
+    Context()->SetFileWriteMode(0);
+    std::string path = m_Folder / "deep.zmo";
+    ZMFile file(Context());
+    ASSERT_EQ(file.StartSave(path.c_str(), 0xFFFFFFFF), ZMERR_OK);
+    EXPECT_EQ(file.SaveObject(chain.front(), 0xFFFFFFFF), ZMERR_OK);
+    EXPECT_EQ(file.GetObjectCount(), kDepth);
+    ASSERT_EQ(file.EndSave(), ZMERR_OK);
+    // Bottom up, so that no deletion follows the chain.
+    for (auto graph = chain.rbegin(); graph != chain.rend(); ++graph)
+        Context()->DestroyObject(*graph);
+
+    Context()->ClearConsole();
+    ZMFile loading(Context());
+    ZMObjectArray loaded;
+    ASSERT_EQ(loading.LoadFile(path.c_str(), &loaded, 0), ZMERR_OK);
+    EXPECT_EQ(static_cast<int>(Context()->GetConsoleTexts().size()), kPieces - 1);
+    EXPECT_EQ(loaded.Size(), kPieces) << "every top-level graph is handed to the caller";
+    int tops = 0, deepest = 0;
+    const XArray<ZM_ID> *list = Context()->GetObjectsListByClassID(ZMCID_BEHAVIOR);
+    ASSERT_NE(list, nullptr);
+    const std::vector<ZM_ID> behaviors(list->Begin(), list->End());
+    ASSERT_EQ(static_cast<int>(behaviors.size()), kDepth);
+    for (ZM_ID id : behaviors) {
+        ZMBehavior *graph = static_cast<ZMBehavior *>(Context()->GetObject(id));
+        tops += (graph->GetFlags() & ZMBEHAVIOR_TOPMOST) != 0;
+        EXPECT_LE(graph->GetSubBehaviorCount(), 1);
+        if (graph->GetSubBehaviorCount() > 0) {
+            EXPECT_EQ(graph->GetSubBehavior(0)->GetParent(), graph);
+            continue;
+        }
+        int depth = 0;
+        for (ZMBehavior *above = graph->GetParent(); above; above = above->GetParent())
+            ++depth;
+        deepest = std::max(deepest, depth);
+    }
+    EXPECT_EQ(tops, kPieces);
+    EXPECT_EQ(deepest, kPiece - 1);
+    std::vector<ZMBehavior *> pieces;
+    for (ZM_ID id : behaviors)
+        if (ZMBehavior *graph = static_cast<ZMBehavior *>(Context()->GetObject(id));
+            graph->GetFlags() & ZMBEHAVIOR_TOPMOST)
+            pieces.push_back(graph);
+    for (ZMBehavior *top : pieces) {
+        std::vector<ZMBehavior *> piece = {top};
+        while (piece.back()->GetSubBehaviorCount() > 0)
+            piece.push_back(piece.back()->GetSubBehavior(0));
+        for (auto graph = piece.rbegin(); graph != piece.rend(); ++graph)
+            Context()->DestroyObject(*graph);
     }
 }
