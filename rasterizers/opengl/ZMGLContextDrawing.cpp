@@ -184,7 +184,8 @@ void ZMGLRasterizerContext::DrawArrays(YXPRIMITIVETYPE iType, const WORD *iIndic
 
 BOOL ZMGLRasterizerContext::DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount,
                                           YxPrimitiveData *iData) {
-    if (!iData || iData->VertexCount <= 0 || !iData->Positions.Ptr || iIndexCount < 0)
+    if (!iData || iData->VertexCount <= 0 || !iData->Positions.Ptr || iIndexCount < 0 ||
+        (iIndices && !YxIndicesBelow(iIndices, iIndexCount, DWORD(iData->VertexCount))))
         return FALSE;
     const YxPrimitiveData *data = ApplyVertexBlending(iData);
     if (!m_InScene)
@@ -321,7 +322,8 @@ BOOL ZMGLRasterizerContext::DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertex
         return ZMRasterizerContext::DrawPrimitiveVB(iType, iVertexBuffer, iStartVertex, iVertexCount,
                                                     iIndices, iIndexCount);
     if (iVertexCount == 0 || iIndexCount < 0 ||
-        !RangeFits(iStartVertex, iVertexCount, buffer->MaxVertexCount))
+        !RangeFits(iStartVertex, iVertexCount, buffer->MaxVertexCount) ||
+        (iIndices && !YxIndicesBelow(iIndices, iIndexCount, iVertexCount)))
         return FALSE;
     if (!m_InScene)
         BeginScene();
