@@ -301,6 +301,8 @@ protected:
     // Binds again, on the active unit, the texture its stage holds: texture
     // work binds its own.
     void RestoreStageBinding(GLenum iTarget);
+    // Whether GL holds an image for the level of the 2D texture.
+    BOOL LevelSpecified(const ZMGLTextureDesc &iTexture, int iLevel);
 
     ZMGLRasterizerDriver *m_GLDriver;
     ZMGLSurface *m_Surface = nullptr;
