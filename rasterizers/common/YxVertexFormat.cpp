@@ -2,6 +2,8 @@
 
 #include "rasterizers/common/ZMRasterizerObjects.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -503,4 +505,24 @@ void YxSetTexCoordScale(int iSet, float iU, float iV) {
         return;
     Settings().texScale[iSet][0] = iU;
     Settings().texScale[iSet][1] = iV;
+}
+
+BOOL YxIndicesBelow(const WORD *iIndices, int iCount, DWORD iVertexCount) {
+    if (iCount <= 0 || iVertexCount > 0xFFFF)
+        return TRUE;
+    if (iVertexCount == 0)
+        return FALSE;
+    // Eight indices at a time: a saturated difference with the last vertex
+    // stays 0 for every index that names a vertex.
+    const WORD last = WORD(iVertexCount - 1);
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    __m128i beyond = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= iCount; i += 8)
+        beyond = _mm_or_si128(
+            beyond, _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(iIndices + i)), lasts));
+    WORD highest = 0;
+    for (; i < iCount; ++i)
+        highest = iIndices[i] > highest ? iIndices[i] : highest;
+    return highest <= last && _mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) == 0xFFFF;
 }

@@ -100,6 +100,10 @@ void YxCopyPrimitiveData(YxPrimitiveData &oDestination, const YxPrimitiveData &i
 BOOL YxCopyStridedBytes(int iCount, void *oDestination, int iDestinationStride, int iSize,
                         const void *iSource, int iSourceStride);
 
+// Whether each of the iCount 16-bit indices names one of iVertexCount
+// vertices: what a draw checks before the device reads its vertices.
+BOOL YxIndicesBelow(const WORD *iIndices, int iCount, DWORD iVertexCount);
+
 // Process-wide conversion settings used by the writers: position scale (1, 1, 1, 1) and offset
 // (0, 0, 0, 0), and a (u, v) scale for each texture set, (1, 1). A set outside 0..7 is ignored.
 void YxSetVertexPositionScale(float iX, float iY, float iZ, float iW);

@@ -96,12 +96,23 @@ void ZMDX7RasterizerContext::SyncVertexBuffer(ZMVertexBufferDesc *iBuffer) {
         buffer->Buffer->Unlock();
 }
 
+namespace {
+
+// Points are drawn one a vertex whatever the indices say.
+BOOL IsIndexed(YXPRIMITIVETYPE iType, const WORD *iIndices, int iIndexCount) {
+    return iIndices && iIndexCount > 0 && iType != YXPRIMITIVE_POINTLIST;
+}
+
+} // namespace
+
 // The vertices go after the fill position when they fit, else the buffer
 // is discarded and they go from its start.
 BOOL ZMDX7RasterizerContext::DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount,
                                            YxPrimitiveData *iData) {
     ZMEngineLockGuard lock(m_Rasterizer);
-    if (!m_Device || !iData || iData->VertexCount <= 0)
+    if (!m_Device || !iData || iData->VertexCount <= 0 ||
+        (IsIndexed(iType, iIndices, iIndexCount) &&
+         !YxIndicesBelow(iIndices, iIndexCount, DWORD(iData->VertexCount))))
         return FALSE;
     YxPrimitiveData *drawn = ApplyVertexBlending(iData);
     const BOOL blended = drawn != iData;
@@ -126,7 +137,7 @@ BOOL ZMDX7RasterizerContext::DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices
                             *drawn);
             buffer->Buffer->Unlock();
             buffer->CurrentVCount = first + count;
-            const BOOL indexed = iIndices && iIndexCount > 0 && iType != YXPRIMITIVE_POINTLIST;
+            const BOOL indexed = IsIndexed(iType, iIndices, iIndexCount);
             CountPrimitive(iType, indexed ? iIndexCount : int(count), int(count));
             drawnOk = ddraw7::Succeeded(
                 indexed ? m_Device->DrawIndexedPrimitiveVB(iType, buffer->Buffer, first, count, iIndices,
@@ -145,12 +156,14 @@ BOOL ZMDX7RasterizerContext::DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVerte
     ZMDX7VertexBuffer *buffer = DeviceVertexBuffer(iVertexBuffer);
     if (!m_Device || !buffer || iStartVertex >= buffer->MaxVertexCount)
         return FALSE;
-    if (!m_InScene)
-        BeginScene();
-    const DWORD count = iStartVertex + iVertexCount > buffer->MaxVertexCount
+    const DWORD count = iVertexCount > buffer->MaxVertexCount - iStartVertex
                             ? buffer->MaxVertexCount - iStartVertex
                             : iVertexCount;
-    const BOOL indexed = iIndices && iIndexCount > 0 && iType != YXPRIMITIVE_POINTLIST;
+    const BOOL indexed = IsIndexed(iType, iIndices, iIndexCount);
+    if (indexed && !YxIndicesBelow(iIndices, iIndexCount, count))
+        return FALSE;
+    if (!m_InScene)
+        BeginScene();
     CountPrimitive(iType, indexed ? iIndexCount : int(count), int(count));
     return ddraw7::Succeeded(indexed ? m_Device->DrawIndexedPrimitiveVB(iType, buffer->Buffer, iStartVertex,
                                                                         count, iIndices, DWORD(iIndexCount))

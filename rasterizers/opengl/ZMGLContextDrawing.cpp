@@ -9,6 +9,7 @@
 
 #include <emmintrin.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 
@@ -60,6 +61,23 @@ void ToRgbaBytes(const YxStridedData &iColors, int iCount, BYTE *oBytes) {
         oBytes[2] = BYTE(argb);
         oBytes[3] = BYTE(argb >> 24);
     }
+}
+
+// Pre-transformed positions (x, y, z, rhw) as GL takes them: each scaled
+// by w = 1 / rhw, so that GL's division gives back the screen position and
+// its interpolation is perspective-correct. An rhw that is not a positive
+// number is taken as 1.
+float *ToClipPositions(const YxStridedData &iPositions, int iCount, YxScratch &ioScratch) {
+    struct Screen {
+        float x, y, z, rhw;
+    };
+    Screen *clip = static_cast<Screen *>(ioScratch.Reserve(int(sizeof(Screen)) * iCount));
+    for (int v = 0; v < iCount; ++v) {
+        const Screen given = YxStridedRead<Screen>(iPositions.Ptr, iPositions.Stride, v);
+        const float w = given.rhw > 0.0f && given.rhw <= FLT_MAX ? 1.0f / given.rhw : 1.0f;
+        clip[v] = {given.x * w, given.y * w, given.z * w, w};
+    }
+    return &clip[0].x;
 }
 
 } // namespace
@@ -184,19 +202,25 @@ void ZMGLRasterizerContext::DrawArrays(YXPRIMITIVETYPE iType, const WORD *iIndic
 
 BOOL ZMGLRasterizerContext::DrawPrimitive(YXPRIMITIVETYPE iType, WORD *iIndices, int iIndexCount,
                                           YxPrimitiveData *iData) {
-    if (!iData || iData->VertexCount <= 0 || !iData->Positions.Ptr || iIndexCount < 0)
+    if (!iData || iData->VertexCount <= 0 || !iData->Positions.Ptr || iIndexCount < 0 ||
+        (iIndices && !YxIndicesBelow(iIndices, iIndexCount, DWORD(iData->VertexCount))))
         return FALSE;
     const YxPrimitiveData *data = ApplyVertexBlending(iData);
     if (!m_InScene)
         BeginScene();
     const BOOL screen = !(data->Flags & YXVD_POSITIONS);
+    YxScratch clip;
     if (screen)
         PushScreenSpace();
     // Arrays in memory are read with no buffer bound.
     m_State.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
     m_State.EnableArray(ZMGLStateShadow::kVertexArray, TRUE);
-    m_State.ArrayPointer(ZMGLStateShadow::kVertexArray, screen ? 4 : 3, GL_FLOAT, data->Positions.Stride,
-                         data->Positions.Ptr);
+    if (screen)
+        m_State.ArrayPointer(ZMGLStateShadow::kVertexArray, 4, GL_FLOAT, 0,
+                             ToClipPositions(data->Positions, data->VertexCount, clip));
+    else
+        m_State.ArrayPointer(ZMGLStateShadow::kVertexArray, 3, GL_FLOAT, data->Positions.Stride,
+                             data->Positions.Ptr);
     SetTexCoordArrays(data->TexCoords, YX_MAXTEXCOORDSETS);
     if (data->Normals.Ptr)
         m_State.ArrayPointer(ZMGLStateShadow::kNormalArray, 0, GL_FLOAT, data->Normals.Stride,
@@ -321,7 +345,8 @@ BOOL ZMGLRasterizerContext::DrawPrimitiveVB(YXPRIMITIVETYPE iType, DWORD iVertex
         return ZMRasterizerContext::DrawPrimitiveVB(iType, iVertexBuffer, iStartVertex, iVertexCount,
                                                     iIndices, iIndexCount);
     if (iVertexCount == 0 || iIndexCount < 0 ||
-        !RangeFits(iStartVertex, iVertexCount, buffer->MaxVertexCount))
+        !RangeFits(iStartVertex, iVertexCount, buffer->MaxVertexCount) ||
+        (iIndices && !YxIndicesBelow(iIndices, iIndexCount, iVertexCount)))
         return FALSE;
     if (!m_InScene)
         BeginScene();

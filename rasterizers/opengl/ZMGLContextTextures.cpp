@@ -38,6 +38,12 @@ int LevelSize(int iSize, int iLevel) {
     return size > 0 ? size : 1;
 }
 
+// A rectangle with something in it, inside a surface of that size.
+BOOL RectangleInside(int iX, int iY, int iWidth, int iHeight, int iSurfaceWidth, int iSurfaceHeight) {
+    return iX >= 0 && iY >= 0 && iWidth > 0 && iHeight > 0 && iWidth <= iSurfaceWidth - iX &&
+           iHeight <= iSurfaceHeight - iY;
+}
+
 YxImageDesc ArgbImage(int iWidth, int iHeight, BYTE *iPixels) {
     YxImageDesc image;
     image.Size = 52;
@@ -228,25 +234,41 @@ BOOL ZMGLRasterizerContext::UploadTexture(ZMGLTextureDesc &ioTexture, GLenum iFa
 BOOL ZMGLRasterizerContext::LockTexture(DWORD iTexture, YxImageDesc &oImage, int iMipLevel,
                                         DWORD iLockFlags) {
     ZMGLTextureDesc *texture = GLTexture(iTexture);
-    if (!texture || texture->Locked || texture->IsCubeMap() || iMipLevel < 0 || iMipLevel >= kMostLevels ||
-        !glIsTexture(texture->Name))
+    // Level 0 and the mipmap levels below it, no others.
+    if (!texture || texture->Locked || texture->IsCubeMap() || iMipLevel < 0 ||
+        iMipLevel > int(texture->MipMapCount) || iMipLevel >= kMostLevels || !glIsTexture(texture->Name))
+        return FALSE;
+    // A level never loaded has nothing to read.
+    const BOOL read = (iLockFlags & YXTEXTURELOCK_READONLY) != 0;
+    if (read && !LevelSpecified(*texture, iMipLevel))
         return FALSE;
     const int width = LevelSize(texture->Format.Width, iMipLevel);
     const int height = LevelSize(texture->Format.Height, iMipLevel);
+    const size_t bytes = size_t(width) * height * 4;
     auto *lock = new ZMGLTextureDesc::Lock;
-    lock->Image = ArgbImage(width, height, static_cast<BYTE *>(YxNewAligned(size_t(width) * height * 4, 16)));
+    lock->Image = ArgbImage(width, height, static_cast<BYTE *>(YxNewAligned(bytes, 16)));
     lock->Level = iMipLevel;
     lock->Flags = iLockFlags;
     texture->Locked = lock;
-    if (iLockFlags & YXTEXTURELOCK_READONLY) {
+    if (read) {
         glBindTexture(GL_TEXTURE_2D, texture->Name);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, iMipLevel, GL_BGRA, GL_UNSIGNED_BYTE, lock->Image.Image);
         RestoreStageBinding(GL_TEXTURE_2D);
+    } else {
+        memset(lock->Image.Image, 0, bytes);
     }
     oImage = lock->Image;
     return TRUE;
+}
+
+BOOL ZMGLRasterizerContext::LevelSpecified(const ZMGLTextureDesc &iTexture, int iLevel) {
+    glBindTexture(GL_TEXTURE_2D, iTexture.Name);
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, iLevel, GL_TEXTURE_WIDTH, &width);
+    RestoreStageBinding(GL_TEXTURE_2D);
+    return width > 0;
 }
 
 BOOL ZMGLRasterizerContext::UnlockTexture(DWORD iTexture, int) {
@@ -255,10 +277,17 @@ BOOL ZMGLRasterizerContext::UnlockTexture(DWORD iTexture, int) {
         return FALSE;
     ZMGLTextureDesc::Lock *lock = texture->Locked;
     if (lock->Flags != YXTEXTURELOCK_READONLY && glIsTexture(texture->Name)) {
+        // What is written into a level never loaded becomes that level.
+        const BOOL specified = LevelSpecified(*texture, lock->Level);
         SetUnpacking();
         glBindTexture(GL_TEXTURE_2D, texture->Name);
-        glTexSubImage2D(GL_TEXTURE_2D, lock->Level, 0, 0, lock->Image.Width, lock->Image.Height, GL_BGRA,
-                        GL_UNSIGNED_BYTE, lock->Image.Image);
+        if (specified)
+            glTexSubImage2D(GL_TEXTURE_2D, lock->Level, 0, 0, lock->Image.Width, lock->Image.Height, GL_BGRA,
+                            GL_UNSIGNED_BYTE, lock->Image.Image);
+        else
+            glTexImage2D(GL_TEXTURE_2D, lock->Level, GLint(ZMGLInternalFormat(texture->Format, FALSE)),
+                         lock->Image.Width, lock->Image.Height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         lock->Image.Image);
         RestoreStageBinding(GL_TEXTURE_2D);
     }
     YxDeleteAligned(lock->Image.Image);
@@ -281,6 +310,12 @@ BOOL ZMGLRasterizerContext::CopyToTexture(DWORD iTexture, const YxRect *iSource,
         width = int(destination.GetWidth());
         height = int(destination.GetHeight());
     }
+    // GL copies nothing of a rectangle past the frame's or the texture's
+    // edge: such a copy is refused, as the DirectX 7 context refuses it.
+    if (!RectangleInside(sourceX, sourceY, width, height, m_Width, m_Height) ||
+        !RectangleInside(destinationX, destinationY, width, height, texture->Format.Width,
+                         texture->Format.Height))
+        return FALSE;
     const GLenum target =
         texture->IsCubeMap() ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + iCubeFace) : GLenum(GL_TEXTURE_2D);
     DWORD dither = 1;

@@ -27,10 +27,10 @@ void NegateViewYZ(YxMatrix &ioMatrix) {
 }
 
 // The engine's projection as GL takes it after the model-view negations.
+// The identity too: loaded as it is, it would leave the negations in place
+// and draw the picture upside down with its depths reversed.
 YxMatrix ConvertProjection(const YxMatrix &iProjection, BOOL iToTexture) {
     YxMatrix p = iProjection;
-    if (IsIdentity(iProjection))
-        return p;
     p[1][1] = -p[1][1];
     if (p[3][3] == 1.0f) {
         const float a = 1.0f / p[2][2];
@@ -66,6 +66,7 @@ BOOL ZMGLRasterizerContext::SetTransformMatrix(DWORD iType, const YxMatrix &iMat
     case YXTRANSFORM_VIEW:
         ZMRasterizerContext::SetTransformMatrix(iType, iMatrix);
         LoadModelView();
+        FollowView();
         return TRUE;
     case YXTRANSFORM_PROJECTION: {
         ZMRasterizerContext::SetTransformMatrix(iType, iMatrix);

@@ -339,38 +339,71 @@ BOOL ZMGLRasterizerContext::SetLight(DWORD iLight, const YxLightParams *iData) {
     if (!iData || iLight >= m_GLDriver->m_3DCaps.MaxActiveLights)
         return FALSE;
     const GLenum light = GLenum(GL_LIGHT0 + iLight);
-    PushWorldSpace();
     glLightfv(light, GL_AMBIENT, iData->Ambient);
     glLightfv(light, GL_SPECULAR, iData->Specular);
     glLightfv(light, GL_DIFFUSE, iData->Diffuse);
-    const GLfloat position[4] = {iData->Position.x, iData->Position.y, iData->Position.z, 1.0f};
     switch (iData->Type) {
     case YX_LIGHTPOINT:
     case YX_LIGHTPARA:
+    case YX_LIGHTDIREC:
         glLightf(light, GL_SPOT_CUTOFF, 180.0f);
-        glLightfv(light, GL_POSITION, position);
         break;
-    case YX_LIGHTSPOT: {
-        const GLfloat direction[3] = {iData->Direction.x, iData->Direction.y, iData->Direction.z};
-        glLightfv(light, GL_SPOT_DIRECTION, direction);
+    case YX_LIGHTSPOT:
         glLightf(light, GL_SPOT_EXPONENT, SpotExponent(*iData));
         glLightf(light, GL_SPOT_CUTOFF,
                  Clamp(iData->OuterSpotAngle * kHalfAngleDegrees, 0.0f, kMaxSpotCutoff));
-        glLightfv(light, GL_POSITION, position);
+        break;
+    default:
+        break;
+    }
+    PushWorldSpace();
+    PlaceLight(light, *iData);
+    glPopMatrix();
+    SetAttenuation(light, *iData);
+    // Slots beyond the kept ones stay where this view puts them.
+    if (iLight < DWORD(YX_LIGHTSLOTS))
+        m_PlacedLights[iLight] = iData->Type >= YX_LIGHTPOINT && iData->Type <= YX_LIGHTPARA;
+    return TRUE;
+}
+
+// Inside PushWorldSpace.
+void ZMGLRasterizerContext::PlaceLight(GLenum iLight, const YxLightParams &iData) {
+    const GLfloat position[4] = {iData.Position.x, iData.Position.y, iData.Position.z, 1.0f};
+    switch (iData.Type) {
+    case YX_LIGHTPOINT:
+    case YX_LIGHTPARA:
+        glLightfv(iLight, GL_POSITION, position);
+        break;
+    case YX_LIGHTSPOT: {
+        const GLfloat direction[3] = {iData.Direction.x, iData.Direction.y, iData.Direction.z};
+        glLightfv(iLight, GL_SPOT_DIRECTION, direction);
+        glLightfv(iLight, GL_POSITION, position);
         break;
     }
     case YX_LIGHTDIREC: {
-        const GLfloat toLight[4] = {-iData->Direction.x, -iData->Direction.y, -iData->Direction.z, 0.0f};
-        glLightfv(light, GL_POSITION, toLight);
-        glLightf(light, GL_SPOT_CUTOFF, 180.0f);
+        const GLfloat toLight[4] = {-iData.Direction.x, -iData.Direction.y, -iData.Direction.z, 0.0f};
+        glLightfv(iLight, GL_POSITION, toLight);
         break;
     }
     default:
         break;
     }
-    SetAttenuation(light, *iData);
+}
+
+void ZMGLRasterizerContext::FollowView() {
+    if (m_PlacedLights.none() && m_PlanesSet.empty())
+        return;
+    PushWorldSpace();
+    for (size_t light = 0; light < m_PlacedLights.size(); ++light)
+        if (m_PlacedLights[light])
+            PlaceLight(GLenum(GL_LIGHT0 + light), m_Lights[light]);
+    for (size_t plane = 0; plane < m_PlanesSet.size(); ++plane)
+        if (m_PlanesSet[plane]) {
+            const YxVector4 &e = m_Planes[plane];
+            const GLdouble equation[4] = {e.x, e.y, e.z, e.w};
+            glClipPlane(GLenum(GL_CLIP_PLANE0 + plane), equation);
+        }
     glPopMatrix();
-    return TRUE;
 }
 
 BOOL ZMGLRasterizerContext::EnableLight(DWORD iLight, BOOL iEnable) {
@@ -416,6 +449,12 @@ BOOL ZMGLRasterizerContext::SetUserClipPlane(DWORD iPlane, const YxVector4 &iEqu
     const GLdouble equation[4] = {iEquation.x, iEquation.y, iEquation.z, iEquation.w};
     glClipPlane(GLenum(GL_CLIP_PLANE0 + iPlane), equation);
     glPopMatrix();
+    if (m_PlanesSet.size() <= iPlane) {
+        m_PlanesSet.resize(iPlane + 1, 0);
+        m_Planes.resize(iPlane + 1);
+    }
+    m_PlanesSet[iPlane] = 1;
+    m_Planes[iPlane] = iEquation;
     return TRUE;
 }
 

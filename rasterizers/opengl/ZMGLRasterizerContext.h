@@ -18,6 +18,9 @@
 #include "rasterizers/opengl/ZMGLEntryPoints.h"
 #include "rasterizers/opengl/ZMGLStateShadow.h"
 
+#include <bitset>
+#include <vector>
+
 class ZMGLRasterizerDriver;
 class ZMGLSurface;
 struct ZMGLVertexBuffer;
@@ -198,6 +201,11 @@ protected:
     // positions, directions and planes GL takes through it are in world
     // space whatever the world matrix; glPopMatrix restores it.
     void PushWorldSpace();
+    // GL keeps light positions, spot directions and clip planes in its view
+    // space, where the view of the moment puts them; the engine gives them
+    // in world space. Each view change sends the ones set again.
+    void PlaceLight(GLenum iLight, const YxLightParams &iData);
+    void FollowView();
     // glViewport, scissor and pixel rows count from the bottom unless
     // drawing into a texture, whose rows are the engine's.
     GLint FlipY(int iY, int iHeight) const;
@@ -293,6 +301,8 @@ protected:
     // Binds again, on the active unit, the texture its stage holds: texture
     // work binds its own.
     void RestoreStageBinding(GLenum iTarget);
+    // Whether GL holds an image for the level of the 2D texture.
+    BOOL LevelSpecified(const ZMGLTextureDesc &iTexture, int iLevel);
 
     ZMGLRasterizerDriver *m_GLDriver;
     ZMGLSurface *m_Surface = nullptr;
@@ -315,4 +325,8 @@ protected:
     // whether its vertices were pre-transformed.
     BufferArrays m_BoundArrays = {};
     BOOL m_BoundArraysScreen = FALSE;
+    // The lights set with a place, the clip planes set, and the planes.
+    std::bitset<YX_LIGHTSLOTS> m_PlacedLights;
+    std::vector<BYTE> m_PlanesSet;
+    std::vector<YxVector4> m_Planes;
 };

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -595,6 +597,47 @@ TEST_F(DX7DrawTest, VertexBuffersAreTheDevicesAndPartialLocksKeepTheirContents) 
     EXPECT_TRUE(m_Context->OptimizeVertexBuffer(index));
     EXPECT_TRUE(m_Rasterizer->ReleaseObjectIndex(index, ZMRASTERIZER_VERTEXBUFFER));
     EXPECT_EQ(Calls("VertexBuffer.Release"), Lines{"VertexBuffer.Release()"});
+}
+
+TEST_F(DX7DrawTest, DrawsWithAnIndexPastTheirVerticesAreRefusedBeforeTheDevice) {
+    YxPrimitiveData data = Triangles(3);
+    const DWORD buffer = m_Rasterizer->CreateObjectIndex(ZMRASTERIZER_VERTEXBUFFER);
+    ZMVertexBufferDesc desc;
+    desc.VertexFormat = YXVF_POSITION;
+    desc.MaxVertexCount = 10;
+    ASSERT_TRUE(m_Context->CreateObject(buffer, ZMRASTERIZER_VERTEXBUFFER, &desc));
+    struct Case {
+        const char *name;
+        std::vector<WORD> indices;
+        WORD vertices;
+        std::function<BOOL(WORD *, int)> draw;
+    };
+    const auto fromMemory = [&](WORD *iIndices, int iCount) {
+        return m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, iIndices, iCount, &data);
+    };
+    // From vertex 6, eight asked of a buffer of ten: four drawn.
+    const auto fromBuffer = [&](WORD *iIndices, int iCount) {
+        return m_Context->DrawPrimitiveVB(YXPRIMITIVE_TRIANGLELIST, buffer, 6, 8, iIndices, iCount);
+    };
+    const Case cases[] = {
+        {"memory, index 65535", {0, 1, 65535}, 3, fromMemory},
+        {"memory, the vertex count", {0, 3, 1}, 3, fromMemory},
+        {"memory, past eight indices", {0, 1, 2, 0, 1, 2, 0, 1, 2, 2, 1, 3}, 3, fromMemory},
+        {"buffer, past the vertices drawn", {0, 1, 4}, 4, fromBuffer},
+    };
+    for (Case c : cases) {
+        m_Runtime.ClearLog();
+        EXPECT_FALSE(c.draw(c.indices.data(), int(c.indices.size()))) << c.name;
+        EXPECT_EQ(Calls("Device.Draw"), Lines{}) << c.name;
+        EXPECT_EQ(Calls("VertexBuffer.Lock"), Lines{}) << c.name;
+        EXPECT_EQ(m_Context->m_Stats->Triangles, 0u) << c.name;
+        for (WORD &index : c.indices)
+            index = std::min(index, WORD(c.vertices - 1));
+        EXPECT_TRUE(c.draw(c.indices.data(), int(c.indices.size()))) << c.name << ": the last vertex";
+        EXPECT_EQ(Calls("Device.DrawIndexedPrimitiveVB").size(), 1u) << c.name;
+        m_Context->m_Stats->Triangles = 0;
+    }
+    EXPECT_TRUE(LockIsFree());
 }
 
 class DX7CopyTest : public DX7ContextTest {

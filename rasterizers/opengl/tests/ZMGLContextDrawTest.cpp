@@ -2,6 +2,8 @@
 
 #include "rasterizers/common/ZMRasterizer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -365,6 +367,81 @@ TEST_F(DrawPathTest, OutOfRangeDrawsAndLocksTouchNothing) {
     EXPECT_FALSE(m_Context->OptimizeVertexBuffer(buffer));
     EXPECT_EQ(m_Context->GetImplementationData(), nullptr);
     EXPECT_TRUE(m_Context->Flush());
+}
+
+// An index past the vertices would have GL read past the caller's arrays
+// (or the buffer's range): the draw is refused before GL sees it.
+TEST_F(DrawPathTest, DrawsWithAnIndexPastTheirVerticesAreRefused) {
+    // Three vertices 256 bytes apart, as far from the index 65535 as a read can be.
+    constexpr int kStride = 256;
+    std::vector<BYTE> sparse(3 * kStride);
+    for (int v = 0; v < 3; ++v) {
+        const WorldVertex vertex = {YxVector(-1.0f + v, v == 1 ? 1.0f : -1.0f, 0), YxVector(0, 0, -1),
+                                    0xFFFFFFFF};
+        memcpy(&sparse[size_t(v) * kStride], &vertex, sizeof(vertex));
+    }
+    YxPrimitiveData three;
+    three.VertexCount = 3;
+    three.Flags = kVertexFlags;
+    three.Positions = YxStridedData(&sparse[offsetof(WorldVertex, position)], kStride);
+    three.Normals = YxStridedData(&sparse[offsetof(WorldVertex, normal)], kStride);
+    three.Colors = YxStridedData(&sparse[offsetof(WorldVertex, color)], kStride);
+    std::vector<WORD> many(70000, 0);
+    many.back() = 3;
+    const DWORD buffer = VertexBuffer(m_Grid);
+    const auto pooled = SubBuffers(0);
+    struct Case {
+        const char *name;
+        std::vector<WORD> indices;
+        WORD vertices;
+        std::function<BOOL(WORD *, int)> draw;
+    };
+    const auto fromMemory = [&](YXPRIMITIVETYPE iType) {
+        return [&, iType](WORD *iIndices, int iCount) {
+            return m_Context->DrawPrimitive(iType, iIndices, iCount, &three);
+        };
+    };
+    const Case cases[] = {
+        {"memory, index 65535", {0, 1, 65535}, 3, fromMemory(YXPRIMITIVE_TRIANGLELIST)},
+        {"memory, the vertex count", {3, 1, 0}, 3, fromMemory(YXPRIMITIVE_TRIANGLELIST)},
+        {"memory, past eight indices",
+         {0, 1, 2, 0, 1, 2, 0, 1, 2, 2, 1, 3},
+         3,
+         fromMemory(YXPRIMITIVE_TRIANGLELIST)},
+        {"memory, points", {0, 3}, 3, fromMemory(YXPRIMITIVE_POINTLIST)},
+        {"memory, element by element", many, 3, fromMemory(YXPRIMITIVE_TRIANGLELIST)},
+        {"buffer object, past the buffer",
+         {0, 1, 16},
+         16,
+         [&](WORD *iIndices, int iCount) {
+             return m_Context->DrawPrimitiveVB(YXPRIMITIVE_TRIANGLELIST, buffer, 0, 16, iIndices, iCount);
+         }},
+        {"buffer object, past the range drawn",
+         {0, 1, 12},
+         12,
+         [&](WORD *iIndices, int iCount) {
+             return m_Context->DrawPrimitiveVB(YXPRIMITIVE_TRIANGLELIST, buffer, 4, 12, iIndices, iCount);
+         }},
+        {"pooled sub buffer, past its vertices",
+         {0, 1, 16},
+         16,
+         [&](WORD *iIndices, int iCount) {
+             return m_Context->DrawPrimitiveSubVB(YXPRIMITIVE_TRIANGLELIST, pooled.first, 0, 16, iIndices,
+                                                  iCount);
+         }},
+    };
+    for (Case c : cases) {
+        m_Context->BeginScene();
+        m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000, 1.0f, 0, 0, nullptr);
+        EXPECT_FALSE(c.draw(c.indices.data(), int(c.indices.size()))) << c.name;
+        EXPECT_EQ(m_Context->m_Stats->Triangles + m_Context->m_Stats->Points, 0u) << c.name;
+        const std::vector<DWORD> image = Colors();
+        EXPECT_EQ(std::set<DWORD>(image.begin(), image.end()), std::set<DWORD>{0xFF000000}) << c.name;
+        // The last vertex is still a vertex.
+        for (WORD &index : c.indices)
+            index = std::min(index, WORD(c.vertices - 1));
+        EXPECT_TRUE(c.draw(c.indices.data(), int(c.indices.size()))) << c.name;
+    }
 }
 
 TEST_F(DrawPathTest, ASubBufferOfItsOwnTakesItsGLBufferAlongFromItsOwnContext) {

@@ -1,5 +1,6 @@
 #include "GLContextFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -69,6 +70,33 @@ float EdgeDistance(const Yx2DVector &iA, const Yx2DVector &iB, const Yx2DVector 
 
 using TransformTest = GLContextTest;
 
+uint8_t Channel(DWORD iColor, int iShift) {
+    return uint8_t(iColor >> iShift);
+}
+
+// Every pixel whose centre is clearly inside the triangle (clockwise on the
+// image) has the colour, every one clearly outside is black; at least iMost
+// of each.
+void ExpectCoverage(const std::vector<DWORD> &iPixels, int iWidth, const Yx2DVector (&iCorners)[3],
+                    DWORD iColor, int iMost) {
+    const int height = int(iPixels.size()) / iWidth;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < iWidth; ++x) {
+            const Yx2DVector centre(x + 0.5f, y + 0.5f);
+            float nearest = 1e9f;
+            for (int e = 0; e < 3; ++e)
+                nearest = std::fmin(nearest, EdgeDistance(iCorners[e], iCorners[(e + 1) % 3], centre));
+            if (std::fabs(nearest) < 1.5f)
+                continue; // too near an edge to tell
+            const bool covered = nearest > 0;
+            (covered ? inside : outside)++;
+            ASSERT_EQ(iPixels[size_t(y) * iWidth + x], covered ? iColor : 0xFF000000u) << x << ", " << y;
+        }
+    EXPECT_GT(inside, iMost) << "the triangle is clockwise on the image and large";
+    EXPECT_GT(outside, iMost);
+}
+
 TEST_F(TransformTest, ATriangleCoversThePixelsTheEngineProjectionPredicts) {
     m_Context->SetRenderState(YXRENDERSTATE_LIGHTING, 0);
     m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000, 1.0f, 0, 0, nullptr);
@@ -93,22 +121,7 @@ TEST_F(TransformTest, ATriangleCoversThePixelsTheEngineProjectionPredicts) {
     Yx2DVector corners[3];
     for (int i = 0; i < 3; ++i)
         corners[i] = Project(all, triangle[i].position, viewport);
-    const std::vector<DWORD> pixels = Colors();
-    int inside = 0, outside = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const Yx2DVector centre(x + 0.5f, y + 0.5f);
-            float nearest = 1e9f;
-            for (int e = 0; e < 3; ++e)
-                nearest = std::fmin(nearest, EdgeDistance(corners[e], corners[(e + 1) % 3], centre));
-            if (std::fabs(nearest) < 1.5f)
-                continue; // too near an edge to tell
-            const bool covered = nearest > 0;
-            (covered ? inside : outside)++;
-            ASSERT_EQ(At(pixels, x, y), covered ? 0xFF00FF00u : 0xFF000000u) << x << ", " << y;
-        }
-    EXPECT_GT(inside, 100) << "the triangle is clockwise on the image and large";
-    EXPECT_GT(outside, 100);
+    ExpectCoverage(Colors(), kWidth, corners, 0xFF00FF00u, 100);
 }
 
 struct ProjectionCase {
@@ -140,7 +153,7 @@ TEST_F(TransformTest, ConvertedProjectionsAreWhatGLGivesForTheSamePlanes) {
              return m;
          },
          [] { glOrtho(-2.0, 2.0, 1.0, -1.0, 3.0, 4.0); }},
-        {"identity", [] { return YxMatrix::Identity(); }, [] {}},
+        {"identity", [] { return YxMatrix::Identity(); }, [] { glOrtho(-1.0, 1.0, 1.0, -1.0, 0.0, 1.0); }},
     };
     for (const ProjectionCase &c : cases) {
         ASSERT_TRUE(m_Context->SetTransformMatrix(YXTRANSFORM_PROJECTION, c.engine()));
@@ -242,6 +255,97 @@ TEST_F(TransformTest, AWorldMatrixAfterWorkOnOtherStacksReachesTheModelView) {
     }
 }
 
+// Clip space is the engine's with every matrix the identity: x to the
+// right, y up, depth z from 0 to 1.
+TEST_F(TransformTest, IdentityMatricesKeepUpAsUp) {
+    m_Context->SetRenderState(YXRENDERSTATE_LIGHTING, 0);
+    m_Context->SetTransformMatrix(YXTRANSFORM_WORLD, YxMatrix::Identity());
+    m_Context->SetTransformMatrix(YXTRANSFORM_VIEW, YxMatrix::Identity());
+    m_Context->SetTransformMatrix(YXTRANSFORM_PROJECTION, YxMatrix::Identity());
+    m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000, 1.0f, 0, 0, nullptr);
+    std::vector<WorldVertex> triangle = {{YxVector(-0.7f, 0.9f, 0.5f), YxVector(0, 0, -1), 0xFF00FF00},
+                                         {YxVector(0.6f, 0.9f, 0.5f), YxVector(0, 0, -1), 0xFF00FF00},
+                                         {YxVector(0.1f, 0.2f, 0.5f), YxVector(0, 0, -1), 0xFF00FF00}};
+    YxPrimitiveData data = WorldData(triangle);
+    ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &data));
+    const YxViewportParams viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
+    Yx2DVector corners[3];
+    for (int i = 0; i < 3; ++i)
+        corners[i] = Project(YxMatrix::Identity(), triangle[i].position, viewport);
+    EXPECT_LT(corners[2].y, kHeight / 2.0f) << "the whole triangle in the top half";
+    ExpectCoverage(Colors(), kWidth, corners, 0xFF00FF00u, 100);
+
+    // Depths outside 0 to 1 are clipped, as every projection's are.
+    for (WorldVertex &vertex : triangle)
+        vertex.position.z = -0.25f;
+    m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000, 1.0f, 0, 0, nullptr);
+    ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &data));
+    const std::vector<DWORD> clipped = Colors();
+    EXPECT_EQ(std::count(clipped.begin(), clipped.end(), 0xFF00FF00u), 0);
+}
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    DWORD color;
+};
+
+YxPrimitiveData ScreenData(std::vector<ScreenVertex> &ioVertices) {
+    YxPrimitiveData data;
+    data.VertexCount = int(ioVertices.size());
+    data.Flags = YXVD_TRANSFORMED | YXVD_COLORS;
+    data.Positions = YxStridedData(&ioVertices[0].x, sizeof(ScreenVertex));
+    data.Colors = YxStridedData(&ioVertices[0].color, sizeof(ScreenVertex));
+    return data;
+}
+
+// Pre-transformed vertices are drawn at the screen positions they give,
+// whatever their rhw; the rhw only weighs the interpolation.
+TEST_F(TransformTest, PreTransformedVerticesLandWhereTheySayWhateverTheirRhw) {
+    m_Context->SetRenderState(YXRENDERSTATE_LIGHTING, 0);
+    m_Context->SetRenderState(YXRENDERSTATE_CULLMODE, YXCULL_NONE);
+    const float nan = std::nanf("");
+    WORD depthAtRhw1 = 0;
+    for (float rhw : {1.0f, 0.5f, 2.0f, 0.0f, -1.0f, nan}) {
+        std::vector<ScreenVertex> quad = {{8, 8, 0.5f, rhw, 0xFF00FF00},
+                                          {24, 8, 0.5f, rhw, 0xFF00FF00},
+                                          {24, 20, 0.5f, rhw, 0xFF00FF00},
+                                          {8, 20, 0.5f, rhw, 0xFF00FF00}};
+        YxPrimitiveData data = ScreenData(quad);
+        m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000, 1.0f, 0, 0, nullptr);
+        ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLEFAN, nullptr, 0, &data));
+        const std::vector<DWORD> pixels = Colors();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool inside = x >= 8 && x < 24 && y >= 8 && y < 20;
+                ASSERT_EQ(At(pixels, x, y), inside ? 0xFF00FF00u : 0xFF000000u)
+                    << rhw << ": " << x << ", " << y;
+            }
+        const WORD depth = Words(YXBUFFER_DEPTHBUFFER)[size_t(12) * kWidth + 12];
+        if (rhw == 1.0f)
+            depthAtRhw1 = depth;
+        EXPECT_EQ(depth, depthAtRhw1) << rhw << ": the depth is z's";
+    }
+
+    // Colours interpolate in perspective: weighed by each corner's rhw.
+    std::vector<ScreenVertex> triangle = {
+        {4, 4, 0.5f, 1.0f, 0xFFFF0000}, {60, 4, 0.5f, 0.125f, 0xFF00FF00}, {4, 44, 0.5f, 0.25f, 0xFF0000FF}};
+    YxPrimitiveData data = ScreenData(triangle);
+    m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000, 1.0f, 0, 0, nullptr);
+    ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &data));
+    const std::vector<DWORD> pixels = Colors();
+    for (const auto &[x, y] : {std::pair{10, 10}, std::pair{30, 8}, std::pair{8, 30}, std::pair{20, 16}}) {
+        // Screen-space barycentric weights of the pixel centre.
+        const float px = x + 0.5f, py = y + 0.5f;
+        const float w1 = (px - 4.0f) / 56.0f, w2 = (py - 4.0f) / 40.0f, w0 = 1.0f - w1 - w2;
+        const float weights[3] = {w0 * 1.0f, w1 * 0.125f, w2 * 0.25f};
+        const float total = weights[0] + weights[1] + weights[2];
+        const DWORD lit = At(pixels, x, y);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(Channel(lit, 16 - 8 * c), 255.0f * weights[c] / total, 3.0f)
+                << x << ", " << y << " channel " << c;
+    }
+}
+
 TEST_F(TransformTest, TextureIdentitiesAreLoadedOncePerStage) {
     ASSERT_TRUE(m_Context->SetTransformMatrix(YXTRANSFORM_TEXTURE0 + 1, YxMatrix::Identity()));
     EXPECT_EQ(m_Context->GetTextureIdentityMask(), 8u << 1);
@@ -294,10 +398,6 @@ TEST_F(TransformTest, TheNearerOfTwoTrianglesWinsInEitherOrder) {
 
 using LightTest = GLContextTest;
 
-uint8_t Channel(DWORD iColor, int iShift) {
-    return uint8_t(iColor >> iShift);
-}
-
 TEST_F(LightTest, AQuadFacingADirectionalLightShowsTheLightingEquation) {
     const YxMaterialParams material = {
         {0.8f, 0.6f, 0.4f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {1, 1, 1, 1}, {0.1f, 0.0f, 0.05f, 0.0f}, 0.0f};
@@ -313,7 +413,8 @@ TEST_F(LightTest, AQuadFacingADirectionalLightShowsTheLightingEquation) {
     ASSERT_TRUE(m_Context->SetLight(0, &light));
     ASSERT_TRUE(m_Context->EnableLight(0, TRUE));
     m_Context->SetRenderState(YXRENDERSTATE_LIGHTING, 1);
-    glEnable(GL_LIGHTING);
+    const float global[3] = {0x30 / 255.0f, 0x20 / 255.0f, 0x10 / 255.0f};
+    m_Context->SetRenderState(YXRENDERSTATE_AMBIENT, 0xFF302010);
     m_Context->SetTransformMatrix(YXTRANSFORM_VIEW, Translation(0, 0, 4));
     YxMatrix projection;
     projection.Perspective(1.2f, float(kWidth) / kHeight, 1.0f, 20.0f);
@@ -326,8 +427,6 @@ TEST_F(LightTest, AQuadFacingADirectionalLightShowsTheLightingEquation) {
     m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000, 1.0f, 0, 0, nullptr);
     ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &data));
 
-    GLfloat global[4] = {};
-    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, global);
     const float facing = 0.5f; // cos 60
     const DWORD lit = At(Colors(), kWidth / 2, kHeight / 2);
     for (int c = 0; c < 3; ++c) {
@@ -338,10 +437,137 @@ TEST_F(LightTest, AQuadFacingADirectionalLightShowsTheLightingEquation) {
     }
 
     m_Context->SetRenderState(YXRENDERSTATE_LIGHTING, 0);
-    glDisable(GL_LIGHTING);
     m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000, 1.0f, 0, 0, nullptr);
     m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &data);
     EXPECT_EQ(At(Colors(), kWidth / 2, kHeight / 2), 0xFF00FF00u) << "vertex colours without lighting";
+}
+
+// A camera at iEye looking along iForward (rotated about y only): the view
+// takes world points to the camera's right, up and forward axes.
+YxMatrix ViewOf(const YxVector &iEye, const YxVector &iRight, const YxVector &iUp, const YxVector &iForward) {
+    YxMatrix view = YxMatrix::Identity();
+    const YxVector *axes[3] = {&iRight, &iUp, &iForward};
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row)
+            view[row][column] = (*axes[column])[row];
+        view[3][column] = -iEye.Dot(*axes[column]);
+    }
+    return view;
+}
+
+float Saturate(float iValue) {
+    return std::fmin(std::fmax(iValue, 0.0f), 1.0f);
+}
+
+// Lights and clip planes are given in world space: where they act does not
+// depend on the view current when they were set. A square faces a camera
+// turned 35 degrees about y, with a point light on its axis, so that every
+// corner is lit alike and the square shows one colour.
+TEST_F(LightTest, LightsAndClipPlanesFollowTheViewWhateverTheCallOrder) {
+    const float angle = 0.6108652f;
+    const YxVector right(std::cos(angle), 0, -std::sin(angle)), up(0, 1, 0),
+        forward(std::sin(angle), 0, std::cos(angle));
+    const YxVector eye(-1.0f, 0.5f, -2.0f);
+    const YxVector centre = eye + 4.0f * forward, normal = -forward;
+    const float half = 1.0f;
+    const YxMaterialParams material = {{0.8f, 0.6f, 0.4f, 1.0f},
+                                       {0.5f, 0.5f, 0.5f, 1.0f},
+                                       {0.6f, 0.9f, 0.3f, 1},
+                                       {0.05f, 0.0f, 0.02f, 0.0f},
+                                       8.0f};
+    YxLightParams light;
+    light.Type = YX_LIGHTPOINT;
+    light.Diffuse[0] = 1.0f, light.Diffuse[1] = 0.7f, light.Diffuse[2] = 0.5f;
+    light.Specular[0] = light.Specular[1] = light.Specular[2] = 1.0f;
+    light.Ambient[0] = light.Ambient[1] = light.Ambient[2] = 0.1f;
+    light.Position = centre + 1.5f * normal;
+    light.Attenuation0 = 0.5f;
+    light.Attenuation1 = 0.2f;
+    light.Attenuation2 = 0.1f;
+    const YxVector planeNormal = right; // keeps the square's right half
+    const YxVector4 plane(planeNormal.x, planeNormal.y, planeNormal.z, -planeNormal.Dot(centre));
+    const DWORD ambient = 0xFF181008;
+    const float global[3] = {0x18 / 255.0f, 0x10 / 255.0f, 0x08 / 255.0f};
+
+    // GL's lighting of one corner, with a viewer at the eye.
+    const YxVector corner = centre + half * right + half * up;
+    YxVector toLight = light.Position - corner;
+    const float distance = toLight.Magnitude();
+    toLight = Normalize(toLight);
+    const YxVector halfway = Normalize(toLight + Normalize(eye - corner));
+    const float attenuation = 1.0f / (light.Attenuation0 + light.Attenuation1 * distance +
+                                      light.Attenuation2 * distance * distance);
+    const float diffuse = std::fmax(normal.Dot(toLight), 0.0f);
+    const float specular = diffuse > 0 ? std::pow(std::fmax(normal.Dot(halfway), 0.0f), 8.0f) : 0.0f;
+    float expected[3];
+    for (int c = 0; c < 3; ++c)
+        expected[c] =
+            255.0f * Saturate(Saturate(material.Emissive[c] + global[c] * material.Ambient[c] +
+                                       attenuation * (light.Ambient[c] * material.Ambient[c] +
+                                                      diffuse * light.Diffuse[c] * material.Diffuse[c])) +
+                              Saturate(attenuation * specular * light.Specular[c] * material.Specular[c]));
+
+    const YxMatrix view = ViewOf(eye, right, up, forward);
+    YxMatrix projection;
+    projection.Perspective(1.2f, float(kWidth) / kHeight, 1.0f, 20.0f);
+    YxMatrix viewProjection;
+    Yx3DMultiplyMatrix4(viewProjection, projection, view);
+    const YxViewportParams viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
+    const auto pixelOf = [&](const YxVector &iPoint) {
+        const Yx2DVector at = Project(viewProjection, iPoint, viewport);
+        return std::pair{int(at.x), int(at.y)};
+    };
+    // The square in its own space, placed by the world matrix.
+    YxMatrix world = Translation(centre.x, centre.y, centre.z);
+    std::vector<WorldVertex> square;
+    for (const auto &[u, v] : {std::pair{-1, 1}, std::pair{1, 1}, std::pair{1, -1}, std::pair{-1, 1},
+                               std::pair{1, -1}, std::pair{-1, -1}})
+        square.push_back({half * float(u) * right + half * float(v) * up, normal, 0xFF00FF00});
+    YxPrimitiveData data = WorldData(square);
+
+    struct Case {
+        const char *name;
+        bool beforeView;
+    };
+    for (const Case &c : {Case{"set before the view", true}, Case{"set after the view", false}}) {
+        m_Context->SetTransformMatrix(YXTRANSFORM_VIEW, Translation(0.3f, -2.0f, 7.0f));
+        m_Context->SetTransformMatrix(YXTRANSFORM_WORLD, world);
+        const auto place = [&] {
+            ASSERT_TRUE(m_Context->SetLight(3, &light));
+            ASSERT_TRUE(m_Context->SetUserClipPlane(0, plane));
+        };
+        if (c.beforeView)
+            place();
+        m_Context->SetTransformMatrix(YXTRANSFORM_VIEW, view);
+        m_Context->SetTransformMatrix(YXTRANSFORM_PROJECTION, projection);
+        if (!c.beforeView)
+            place();
+        ASSERT_TRUE(m_Context->SetMaterial(&material));
+        ASSERT_TRUE(m_Context->EnableLight(3, TRUE));
+        m_Context->SetRenderState(YXRENDERSTATE_AMBIENT, ambient);
+        m_Context->SetRenderState(YXRENDERSTATE_SPECULARENABLE, 1);
+        m_Context->SetRenderState(YXRENDERSTATE_LIGHTING, 1);
+
+        m_Context->SetRenderState(YXRENDERSTATE_CLIPPLANEENABLE, 0);
+        m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000, 1.0f, 0, 0, nullptr);
+        ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &data));
+        const auto [x, y] = pixelOf(centre);
+        const DWORD lit = At(Colors(), x, y);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(Channel(lit, 16 - 8 * channel), expected[channel], 2.5f)
+                << c.name << " channel " << channel;
+
+        m_Context->SetRenderState(YXRENDERSTATE_CLIPPLANEENABLE, 1);
+        m_Context->SetRenderState(YXRENDERSTATE_LIGHTING, 0);
+        m_Context->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, 0xFF000000, 1.0f, 0, 0, nullptr);
+        ASSERT_TRUE(m_Context->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, nullptr, 0, &data));
+        const std::vector<DWORD> pixels = Colors();
+        const auto [keptX, keptY] = pixelOf(centre + 0.5f * half * right);
+        const auto [cutX, cutY] = pixelOf(centre - 0.5f * half * right);
+        EXPECT_EQ(At(pixels, keptX, keptY), 0xFF00FF00u) << c.name << ": the plane's side";
+        EXPECT_EQ(At(pixels, cutX, cutY), 0xFF000000u) << c.name << ": the other side";
+        m_Context->SetRenderState(YXRENDERSTATE_CLIPPLANEENABLE, 0);
+    }
 }
 
 float SpotExponentOf(float iFalloff, float iTheta, float iPhi) {

@@ -251,6 +251,53 @@ TEST_F(TextureTest, LocksReadAndWriteOneLevel) {
         << "a locked texture goes with its lock";
 }
 
+// A lock hands out a level the texture has, or nothing: never memory that
+// holds no texel of it.
+TEST_F(TextureTest, LocksOfLevelsTheTextureLacksAreRefused) {
+    const DWORD plain = NewTexture(4, 4);
+    const DWORD mipmapped = NewTexture(4, 4, 2);
+    std::vector<DWORD> pixels = Solid(4, 4, 0xFF336699);
+    ASSERT_TRUE(m_Context->LoadTexture(plain, Image(pixels, 4, 4)));
+    ASSERT_TRUE(m_Context->LoadTexture(mipmapped, Image(pixels, 4, 4), -1));
+    const int levels = int(Texture(mipmapped)->MipMapCount);
+    ASSERT_GT(levels, 0);
+    struct Case {
+        const char *name;
+        DWORD texture;
+        int level;
+        DWORD flags;
+    };
+    const Case refused[] = {
+        {"a mipmap level of a texture without mipmaps", plain, 1, YXTEXTURELOCK_READONLY},
+        {"a mipmap level of a texture without mipmaps, written", plain, 1, YXTEXTURELOCK_WRITEONLY},
+        {"past the last mipmap level", mipmapped, levels + 1, YXTEXTURELOCK_READONLY},
+        {"a level far past", mipmapped, 40, 0},
+        {"a negative level", plain, -1, YXTEXTURELOCK_READONLY},
+    };
+    for (const Case &c : refused) {
+        YxImageDesc locked;
+        locked.Image = nullptr;
+        EXPECT_FALSE(m_Context->LockTexture(c.texture, locked, c.level, c.flags)) << c.name;
+        EXPECT_EQ(locked.Image, nullptr) << c.name;
+        EXPECT_FALSE(m_Context->UnlockTexture(c.texture, c.level)) << c.name << ": nothing locked";
+    }
+    YxImageDesc locked;
+    ASSERT_TRUE(m_Context->LockTexture(mipmapped, locked, levels, YXTEXTURELOCK_READONLY))
+        << "the last level";
+    EXPECT_EQ(reinterpret_cast<DWORD *>(locked.Image)[0], 0xFF336699u);
+    ASSERT_TRUE(m_Context->UnlockTexture(mipmapped, levels));
+
+    // A texture never loaded has nothing to read; what is written becomes its level.
+    const DWORD empty = NewTexture(2, 2);
+    EXPECT_FALSE(m_Context->LockTexture(empty, locked, 0, YXTEXTURELOCK_READONLY));
+    ASSERT_TRUE(m_Context->LockTexture(empty, locked, 0, YXTEXTURELOCK_WRITEONLY));
+    const DWORD *given = reinterpret_cast<DWORD *>(locked.Image);
+    EXPECT_EQ(std::vector<DWORD>(given, given + 4), std::vector<DWORD>(4, 0u)) << "no stale memory";
+    reinterpret_cast<DWORD *>(locked.Image)[3] = 0xFF112233;
+    ASSERT_TRUE(m_Context->UnlockTexture(empty, 0));
+    EXPECT_TRUE(Level(GL_TEXTURE_2D, Texture(empty)->Name, 0) == (std::vector<DWORD>{0, 0, 0, 0xFF112233}));
+}
+
 TEST_F(TextureTest, CubeFacesLoadByFaceAndOnlyCubeMapsTakeThem) {
     const DWORD cube = NewTexture(4, 4, 0, ZMTEXTURE_CUBEMAP);
     std::vector<DWORD> first = Solid(4, 4, 0xFF102030), fourth = Solid(4, 4, 0xFF405060);
@@ -288,6 +335,25 @@ TEST_F(TextureTest, CopyingTheFrameKeepsItsTopRowOnTop) {
     EXPECT_EQ(part[7 * 16 + 15], rows[57 * 640 + 115]);
     EXPECT_FALSE(frame->CopyToTexture(999, nullptr, nullptr));
     EXPECT_TRUE(glIsEnabled(GL_DITHER));
+
+    // Rectangles past an edge copy nothing and say so.
+    const std::vector<DWORD> before = Level(GL_TEXTURE_2D, Texture(small)->Name, 0);
+    const struct {
+        const char *name;
+        YxRect source, destination;
+    } refused[] = {
+        {"source past the frame's right", YxRect(630, 0, 646, 8), YxRect(0, 0, 16, 8)},
+        {"source past the frame's bottom", YxRect(0, 476, 16, 484), YxRect(0, 0, 16, 8)},
+        {"source before the frame", YxRect(-4, -2, 12, 6), YxRect(0, 0, 16, 8)},
+        {"destination past the texture", YxRect(0, 0, 16, 8), YxRect(8, 4, 24, 12)},
+        {"destination before the texture", YxRect(0, 0, 16, 8), YxRect(-1, 0, 15, 8)},
+        {"an empty source", YxRect(10, 10, 10, 18), YxRect(0, 0, 16, 8)},
+        {"a reversed source", YxRect(26, 18, 10, 10), YxRect(0, 0, 16, 8)},
+    };
+    for (const auto &c : refused) {
+        EXPECT_FALSE(frame->CopyToTexture(small, &c.source, &c.destination)) << c.name;
+        EXPECT_TRUE(Level(GL_TEXTURE_2D, Texture(small)->Name, 0) == before) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------------------
