@@ -86,13 +86,17 @@ BOOL ReadSound(SoundLoadRequest &ioRequest) {
     ioRequest.m_Reader = reader;
     if (!reader || reader->OpenFile(ioRequest.m_FileName.CStr()) != ZMERR_OK)
         return FALSE;
-    long long wanted = reader->GetDataSize();
+    // A reader's size is an estimate (of a compressed file, say): a sound is
+    // read to its end, except a streamed one that the estimate says outlasts
+    // its stream buffer, whose rest streams later from the reader.
+    long long wanted = 0;
     if (ioRequest.m_Streamed) {
         ZMWaveFormat format = {};
         reader->GetWaveFormat(&format);
         const long long streamBuffer =
             static_cast<long long>(ioRequest.m_StreamBufferMs) * format.nAvgBytesPerSec / 1000;
-        wanted = std::min(wanted, streamBuffer);
+        if (streamBuffer > 0 && reader->GetDataSize() > streamBuffer)
+            wanted = streamBuffer;
     }
     reader->Play();
     for (int idle = 0; idle < kMaxIdleDecodes && !ioRequest.m_Quit.load(std::memory_order_acquire);) {

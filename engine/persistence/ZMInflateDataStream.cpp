@@ -104,7 +104,8 @@ int ZMInflatingDataStream::Read(void *oDestination, int iLength) {
     // Only what the block really yielded is taken back: a damaged block
     // costs no more time than it holds, whatever size it declares.
     m_Failed = TRUE;
-    memset(destination, 0, delivered);
+    if (delivered > 0)
+        memset(destination, 0, delivered);
     return 0;
 }
 

@@ -170,31 +170,109 @@ private:
     bool m_InputEnded = false;
 };
 
+// A channel layout, the default one for the count when the stream tells
+// only that; false for a layout without channels.
+bool LayoutOf(const AVChannelLayout &iLayout, AVChannelLayout &oLayout) {
+    if (iLayout.nb_channels <= 0)
+        return false;
+    if (iLayout.order == AV_CHANNEL_ORDER_UNSPEC) {
+        av_channel_layout_default(&oLayout, iLayout.nb_channels);
+        return true;
+    }
+    return av_channel_layout_copy(&oLayout, &iLayout) >= 0;
+}
+
+// The samples of one layout, format and rate as 16-bit interleaved samples
+// of the output's channel count and rate.
+class Resampler {
+public:
+    Resampler() = default;
+    Resampler(const Resampler &) = delete;
+    Resampler &operator=(const Resampler &) = delete;
+    ~Resampler() {
+        swr_free(&m_Context);
+        av_channel_layout_uninit(&m_Layout);
+    }
+
+    bool Matches(const AVChannelLayout &iLayout, int iFormat, int iRate) const {
+        return m_Context && iFormat == m_Format && iRate == m_Rate &&
+               iLayout.nb_channels == m_Layout.nb_channels &&
+               (iLayout.order == AV_CHANNEL_ORDER_UNSPEC ||
+                av_channel_layout_compare(&iLayout, &m_Layout) == 0);
+    }
+
+    bool SetUp(const AVChannelLayout &iLayout, int iFormat, int iRate, int iChannels, int iOutRate) {
+        swr_free(&m_Context);
+        av_channel_layout_uninit(&m_Layout);
+        m_Format = AV_SAMPLE_FMT_NONE;
+        if (iRate <= 0 || iFormat < 0 || iFormat >= AV_SAMPLE_FMT_NB || !LayoutOf(iLayout, m_Layout))
+            return false;
+        AVChannelLayout out = {};
+        av_channel_layout_default(&out, iChannels);
+        const bool made = swr_alloc_set_opts2(&m_Context, &out, AV_SAMPLE_FMT_S16, iOutRate, &m_Layout,
+                                              static_cast<AVSampleFormat>(iFormat), iRate, 0, nullptr) == 0 &&
+                          swr_init(m_Context) == 0;
+        av_channel_layout_uninit(&out);
+        if (!made) {
+            swr_free(&m_Context);
+            return false;
+        }
+        m_Format = iFormat;
+        m_Rate = iRate;
+        return true;
+    }
+
+    // Appends the converted samples; null input drains what is held.
+    bool Convert(const uint8_t *const *iSamples, int iCount, size_t iFrameBytes,
+                 std::vector<uint8_t> &ioOut) {
+        if (!m_Context)
+            return false;
+        const int room = swr_get_out_samples(m_Context, iCount);
+        if (room < 0)
+            return false;
+        const size_t start = ioOut.size();
+        ioOut.resize(start + static_cast<size_t>(room) * iFrameBytes);
+        uint8_t *target = ioOut.data() + start;
+        const int made =
+            room > 0 ? swr_convert(m_Context, &target, room, const_cast<const uint8_t **>(iSamples), iCount)
+                     : 0;
+        ioOut.resize(start + static_cast<size_t>(std::max(made, 0)) * iFrameBytes);
+        return made >= 0;
+    }
+
+    bool Restart() {
+        if (!m_Context)
+            return false;
+        swr_close(m_Context);
+        return swr_init(m_Context) == 0;
+    }
+
+private:
+    SwrContext *m_Context = nullptr;
+    AVChannelLayout m_Layout = {};
+    int m_Format = AV_SAMPLE_FMT_NONE;
+    int m_Rate = 0;
+};
+
+// The output keeps the channel count (two at most) and the rate of the
+// stream's set-up; frames of another layout, format or rate, which a damaged
+// or joined stream may bring, are converted to it.
 class FFmpegAudio : public AudioDecoder {
 public:
-    ~FFmpegAudio() override { swr_free(&m_Resampler); }
-
     bool Open() {
         AVFormatContext *format = m_Input.Format();
         if (!m_Decoder.Open(format, AVMEDIA_TYPE_AUDIO))
             return false;
         AVCodecContext *codec = m_Decoder.Codec();
-        AVChannelLayout in = {};
-        if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || codec->ch_layout.nb_channels == 0)
-            av_channel_layout_default(&in, std::max(codec->ch_layout.nb_channels, 1));
-        else if (av_channel_layout_copy(&in, &codec->ch_layout) < 0)
-            return false;
+        AVChannelLayout in = codec->ch_layout;
+        if (in.nb_channels <= 0) {
+            in = {};
+            in.order = AV_CHANNEL_ORDER_UNSPEC;
+            in.nb_channels = 1;
+        }
         m_Channels = std::min(in.nb_channels, 2);
         m_Rate = codec->sample_rate;
-        AVChannelLayout out = {};
-        av_channel_layout_default(&out, m_Channels);
-        const bool made = m_Rate > 0 &&
-                          swr_alloc_set_opts2(&m_Resampler, &out, AV_SAMPLE_FMT_S16, m_Rate, &in,
-                                              codec->sample_fmt, m_Rate, 0, nullptr) == 0 &&
-                          swr_init(m_Resampler) == 0;
-        av_channel_layout_uninit(&in);
-        av_channel_layout_uninit(&out);
-        return made;
+        return m_Resampler.SetUp(in, codec->sample_fmt, m_Rate, m_Channels, m_Rate);
     }
 
     Input &GetInput() { return m_Input; }
@@ -214,10 +292,7 @@ public:
     long Read(std::vector<uint8_t> &out, size_t bytes) override {
         while (m_Pending.size() < bytes && !m_Ended) {
             const int result = m_Decoder.Next(m_Input.Format());
-            if (result < 0)
-                return -1;
-            AVFrame *frame = m_Decoder.Frame();
-            if (!Convert(result ? frame->extended_data : nullptr, result ? frame->nb_samples : 0))
+            if (result < 0 || !(result ? Convert(m_Decoder.Frame()) : Drain()))
                 return -1;
             m_Ended = result == 0;
         }
@@ -231,32 +306,31 @@ public:
         AVStream *stream = m_Decoder.Stream(m_Input.Format());
         if (ms < 0 || !m_Decoder.Seek(m_Input.Format(), av_rescale_q(ms, {1, 1000}, stream->time_base)))
             return false;
-        swr_close(m_Resampler);
         m_Pending.clear();
         m_Ended = false;
-        return swr_init(m_Resampler) == 0;
+        return m_Resampler.Restart();
     }
 
 private:
-    // Null input drains the resampler.
-    bool Convert(uint8_t **samples, int count) {
-        const int room = swr_get_out_samples(m_Resampler, count);
-        if (room < 0)
+    size_t FrameBytes() const { return static_cast<size_t>(m_Channels) * 2; }
+
+    bool Drain() { return m_Resampler.Convert(nullptr, 0, FrameBytes(), m_Pending); }
+
+    // A frame unlike the set-up first drains what the resampler holds of
+    // the frames before it.
+    bool Convert(const AVFrame *iFrame) {
+        if (iFrame->nb_samples <= 0)
+            return true;
+        if (!m_Resampler.Matches(iFrame->ch_layout, iFrame->format, iFrame->sample_rate) &&
+            !(Drain() &&
+              m_Resampler.SetUp(iFrame->ch_layout, iFrame->format, iFrame->sample_rate, m_Channels, m_Rate)))
             return false;
-        const size_t frameBytes = static_cast<size_t>(m_Channels) * 2;
-        const size_t start = m_Pending.size();
-        m_Pending.resize(start + static_cast<size_t>(room) * frameBytes);
-        uint8_t *target = m_Pending.data() + start;
-        const int made =
-            room > 0 ? swr_convert(m_Resampler, &target, room, const_cast<const uint8_t **>(samples), count)
-                     : 0;
-        m_Pending.resize(start + static_cast<size_t>(std::max(made, 0)) * frameBytes);
-        return made >= 0;
+        return m_Resampler.Convert(iFrame->extended_data, iFrame->nb_samples, FrameBytes(), m_Pending);
     }
 
     Input m_Input;
     StreamDecoder m_Decoder;
-    SwrContext *m_Resampler = nullptr;
+    Resampler m_Resampler;
     std::vector<uint8_t> m_Pending;
     int m_Channels = 0;
     int m_Rate = 0;

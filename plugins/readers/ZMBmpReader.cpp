@@ -1,5 +1,8 @@
 // Windows bitmaps: 1, 4, 8 (also RLE4 and RLE8), 16, 24 and 32 bits, with
-// the 12-, 40- and 64-byte headers; saves in 8 (or RLE8), 16, 24 and 32 bits.
+// the 12-, 40- and 64-byte headers and the 108- and 124-byte ones, whose
+// extra fields (colour space, profile) are not used and whose 16- and 32-bit
+// images may give their channels' masks; saves in 8 (or RLE8), 16, 24 and
+// 32 bits.
 #include "foundation/images/YxBlitter.h"
 #include "plugins/readers/ZMImageProperties.h"
 #include "plugins/readers/ZMImageReaderBase.h"
@@ -14,7 +17,10 @@ namespace {
 
 constexpr int kFileHeaderSize = 14;
 constexpr int kInfoHeaderSize = 40;
-constexpr DWORD kRgb = 0, kRle8 = 1, kRle4 = 2;
+constexpr DWORD kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
+// Headers that hold the channel masks (red, green, blue, alpha) at byte 54.
+constexpr int kMaskedHeaderSize = 108;
+constexpr int kMasksAt = 54;
 constexpr int kRleDepth = 9;
 const char *const kOptions[] = {
     "Enum:Bit Depth:8 bit=8,8 bit RLE8 compression=9,16 bit=16,24 bit=24,32 bit=32"};
@@ -27,6 +33,8 @@ struct Header {
     int headerSize = 0;
     size_t offset = 0;
     std::vector<DWORD> colors;
+    // Red, green, blue and alpha of a bit-field image.
+    DWORD masks[4] = {};
 };
 
 size_t RowBytes(long long iWidth, int iBits) {
@@ -52,13 +60,38 @@ int ReadColorTable(const BYTE *iData, size_t iSize, Header &ioHeader, DWORD iCol
     return ZMIMAGE_OK;
 }
 
+// Whether a mask is one run of set bits.
+bool IsRun(DWORD iMask) {
+    while (iMask && !(iMask & 1))
+        iMask >>= 1;
+    return iMask && (iMask & (iMask + 1)) == 0;
+}
+
+// The masks of a 16- or 32-bit bit-field image: runs within the pixel that
+// do not overlap; no alpha mask means no alpha.
+bool ReadMasks(const BYTE *iData, Header &ioHeader) {
+    if (ioHeader.bits != 16 && ioHeader.bits != 32)
+        return false;
+    const DWORD within = ioHeader.bits == 16 ? 0xFFFF : 0xFFFFFFFF;
+    DWORD seen = 0;
+    for (int i = 0; i < 4; ++i) {
+        const DWORD mask = ZMReadU32(iData + kMasksAt + 4 * i);
+        if ((i < 3 && !mask) || (mask && (!IsRun(mask) || (mask & ~within) || (mask & seen))))
+            return false;
+        ioHeader.masks[i] = mask;
+        seen |= mask;
+    }
+    return true;
+}
+
 int ReadHeader(const BYTE *iData, size_t iSize, Header &oHeader) {
     if (iSize < kFileHeaderSize + 12 || iData[0] != 'B' || iData[1] != 'M')
         return ZMIMAGE_UNSUPPORTED;
     oHeader.offset = ZMReadU32(iData + 10);
     oHeader.headerSize = static_cast<int>(ZMReadU32(iData + 14));
+    const int size = oHeader.headerSize;
     if (oHeader.offset > iSize ||
-        (oHeader.headerSize != 12 && oHeader.headerSize != 40 && oHeader.headerSize != 64))
+        (size != 12 && size != 40 && size != 64 && size != kMaskedHeaderSize && size != 124))
         return ZMIMAGE_UNSUPPORTED;
     if (static_cast<size_t>(kFileHeaderSize + oHeader.headerSize) > iSize)
         return ZMIMAGE_TRUNCATED;
@@ -76,9 +109,11 @@ int ReadHeader(const BYTE *iData, size_t iSize, Header &oHeader) {
     }
     const int bits = oHeader.bits;
     const DWORD compression = oHeader.compression;
-    const bool accepted = (compression == kRgb &&
-                           (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
-                          (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4);
+    const bool accepted =
+        (compression == kRgb &&
+         (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
+        (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4) ||
+        (compression == kBitFields && size >= kMaskedHeaderSize && ReadMasks(iData, oHeader));
     if (!accepted || !ZMIsImageSizeAcceptable(oHeader.width, std::llabs(oHeader.height)))
         return ZMIMAGE_UNSUPPORTED;
     return ReadColorTable(iData, iSize, oHeader, used);
@@ -180,7 +215,8 @@ int DecodeBmp(const BYTE *iData, size_t iSize, ZMDecodedImage &oImage) {
     if (result != ZMIMAGE_OK)
         return result;
     const long long height = std::llabs(header.height);
-    if (header.compression == kRgb) {
+    const bool plain = header.compression == kRgb || header.compression == kBitFields;
+    if (plain) {
         const unsigned long long tableBytes = header.colors.size() * (header.headerSize == 12 ? 3 : 4);
         const unsigned long long least =
             header.width * height * header.bits / 8 + tableBytes + header.headerSize + kFileHeaderSize;
@@ -195,7 +231,12 @@ int DecodeBmp(const BYTE *iData, size_t iSize, ZMDecodedImage &oImage) {
     format.Height = static_cast<int>(height);
     format.BitsPerPixel = outBits;
     format.BytesPerLine = static_cast<int>(header.width * outBits / 8);
-    if (outBits == 16) {
+    if (header.compression == kBitFields) {
+        format.RedMask = header.masks[0];
+        format.GreenMask = header.masks[1];
+        format.BlueMask = header.masks[2];
+        format.AlphaMask = header.masks[3];
+    } else if (outBits == 16) {
         ZMSet555Masks(format);
     } else {
         ZMSetArgbMasks(format, outBits == 32);
@@ -203,7 +244,7 @@ int DecodeBmp(const BYTE *iData, size_t iSize, ZMDecodedImage &oImage) {
     oImage.m_Pixels = static_cast<BYTE *>(malloc(static_cast<size_t>(format.BytesPerLine) * height));
     if (!oImage.m_Pixels)
         return ZMIMAGE_UNSUPPORTED;
-    if (header.compression == kRgb)
+    if (plain)
         DecodeRows(iData, header, oImage.m_Pixels, format.BytesPerLine);
     else
         DecodeRunLength(iData, iSize, header, reinterpret_cast<DWORD *>(oImage.m_Pixels));

@@ -22,9 +22,10 @@ public:
 
     ZMERROR OpenFile(const char *iFileName) override {
         m_Decoder = iFileName && *iFileName ? media::AudioDecoder::OpenFile(iFileName) : nullptr;
-        if (!m_Decoder)
+        if (!m_Decoder || !SetDecodedFormat(m_Decoder->Channels(), m_Decoder->SampleRate())) {
+            m_Decoder.reset();
             return kGeneralFailure;
-        SetDecodedFormat(m_Decoder->Channels(), m_Decoder->SampleRate());
+        }
         return ZMERR_OK;
     }
     ZMERROR OpenMemory(void *, int) override { return kGeneralFailure; }

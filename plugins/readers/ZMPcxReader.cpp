@@ -64,7 +64,9 @@ void ConvertLine(const BYTE *iLine, const Header &iHeader, BYTE *oRow, size_t iR
     }
 }
 
-// 3 bytes an entry: 16 of the header's, or the 256 of the end palette.
+// 3 bytes an entry: 16 of the header's, or the 256 of the end palette. A
+// 1-bit image whose two header colours are the same (writers often leave
+// them zero) is black and white.
 BYTE *MakePalette(const BYTE *iData, size_t iSize, int iBits, bool iEndPalette) {
     const int entries = iBits == 8 ? 256 : 16;
     BYTE *palette = static_cast<BYTE *>(calloc(entries, 3));
@@ -74,6 +76,10 @@ BYTE *MakePalette(const BYTE *iData, size_t iSize, int iBits, bool iEndPalette) 
         memcpy(palette, iData + iSize - kEndPaletteSize + 1, 768);
     else
         memcpy(palette, iData + 16, 48);
+    if (iBits == 1 && memcmp(palette, palette + 3, 3) == 0) {
+        memset(palette, 0, 3);
+        memset(palette + 3, 0xFF, 3);
+    }
     return palette;
 }
 

@@ -1,6 +1,7 @@
 // PNG through libpng: every colour type and depth loads as 32-bit pixels;
 // saves grey (1 to 8 bits), grey with alpha, 256-colour palettes, and 8-bit
 // RGB or RGBA, interlaced or not.
+#include "engine/persistence/ZMBlockCodec.h"
 #include "foundation/files/YxFile.h"
 #include "foundation/images/YxBlitter.h"
 #include "plugins/readers/ZMImageProperties.h"
@@ -10,9 +11,20 @@
 
 #include <png.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t kFirstCapacity = 512;
+// The most one chunk may take: no image the engine decodes needs more than
+// a palette and a few small chunks.
+constexpr long long kMostChunkBytes = 8 << 20;
+// Chunks whose content the reader does not use (texts, profiles, suggested
+// palettes, camera and scale data), which are the ones read into blocks of
+// the size they state: skipped unread.
+constexpr png_byte kSkippedChunks[] = {'t', 'E', 'X', 't', 0,   'z', 'T', 'X', 't', 0,   'i', 'T', 'X', 't',
+                                       0,   'i', 'C', 'C', 'P', 0,   's', 'P', 'L', 'T', 0,   'e', 'X', 'I',
+                                       'f', 0,   'p', 'C', 'A', 'L', 0,   's', 'C', 'A', 'L', 0};
 constexpr double kScreenGamma = 2.2;
 constexpr double kDefaultFileGamma = 0.45455;
 const char *const kOptions[] = {
@@ -272,13 +284,13 @@ public:
         YxFile file;
         if (!iFileName || !file.Open(iFileName, YXFILE_READ))
             return -1;
-        return Load(&file, ReadFromFile, oDesc);
+        return Load(&file, ReadFromFile, file.Size(), oDesc);
     }
     ZMERROR ReadMemory(const void *iBuffer, int iSize, YxImageDesc *oDesc) override {
         if (!iBuffer || iSize <= 0)
             return -1;
         MemorySource source = {static_cast<const BYTE *>(iBuffer), static_cast<size_t>(iSize), 0};
-        return Load(&source, ReadFromMemory, oDesc);
+        return Load(&source, ReadFromMemory, source.size, oDesc);
     }
     ZMERROR SaveFile(const char *iFileName, const YxImageDesc &iImage,
                      const ZMBitmapProperties *iSettings) override {
@@ -300,7 +312,19 @@ public:
     }
 
 private:
-    ZMERROR Load(void *iIo, png_rw_ptr iRead, YxImageDesc *oDesc) {
+    // No side larger than the engine's largest image, no chunk larger than
+    // the data whatever size it states. The library only warns of a chunk
+    // beyond its limit and goes on to allocate what the chunk states: the
+    // chunks of that kind are not read at all.
+    static void LimitTo(png_structp iPng, long long iSize) {
+        png_set_user_limits(iPng, ZM_IMAGE_MAXSIDE, ZM_IMAGE_MAXSIDE);
+        png_set_chunk_malloc_max(
+            iPng, static_cast<png_alloc_size_t>(std::clamp<long long>(iSize, 1, kMostChunkBytes)));
+        png_set_keep_unknown_chunks(iPng, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                    static_cast<int>(sizeof(kSkippedChunks) / 5));
+    }
+
+    ZMERROR Load(void *iIo, png_rw_ptr iRead, long long iSize, YxImageDesc *oDesc) {
         FreeImage();
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -309,6 +333,7 @@ private:
             return -1;
         }
         png_set_read_fn(png, iIo, iRead);
+        LimitTo(png, iSize);
         ZMDecodedImage image;
         PngBuffers buffers;
         const bool decoded = DecodePng(png, info, image, m_Properties, buffers);

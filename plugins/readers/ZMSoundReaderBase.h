@@ -26,8 +26,20 @@ public:
     ZMERROR Resume() override { return ZMERR_OK; }
 
 protected:
-    // The format of 16-bit samples decoded by the platform.
-    void SetDecodedFormat(int iChannels, int iRate) {
+    // The channel counts and rates the sound buffers play.
+    static constexpr int kMostChannels = 2;
+    static constexpr int kLeastRate = 100;
+    static constexpr int kMostRate = 200000;
+
+    static bool IsPlayable(long long iChannels, long long iRate) {
+        return iChannels >= 1 && iChannels <= kMostChannels && iRate >= kLeastRate && iRate <= kMostRate;
+    }
+
+    // The format of 16-bit samples decoded by the platform; false, leaving
+    // the format as it was, for a sound the buffers cannot play.
+    bool SetDecodedFormat(int iChannels, int iRate) {
+        if (!IsPlayable(iChannels, iRate))
+            return false;
         m_Format = {ZM_WAVE_FORMAT_PCM,
                     WORD(iChannels),
                     DWORD(iRate),
@@ -35,6 +47,7 @@ protected:
                     WORD(iChannels * 2),
                     16,
                     0};
+        return true;
     }
 
     ZMWaveFormat m_Format = {};

@@ -89,24 +89,30 @@ size_t PacketEnd(const BYTE *iData, size_t iSize, size_t iStart) {
     return footer;
 }
 
-// The stored pixels, run-length packets expanded; false when the packets
-// end before the image.
-void Expand(const BYTE *iData, size_t iEnd, size_t iStart, int iPixelBytes, size_t iCount,
+// The stored pixels, run-length packets expanded; false when the data ends
+// before the image. A packet gives at most 128 pixels: packets too few
+// for the image are found before its pixels are made.
+bool Expand(const BYTE *iData, size_t iEnd, size_t iStart, int iPixelBytes, size_t iCount,
             std::vector<BYTE> &oPixels) {
+    const size_t packets = iEnd > iStart ? (iEnd - iStart) / (1 + iPixelBytes) : 0;
+    if (packets * 128 < iCount)
+        return false;
     oPixels.assign(iCount * iPixelBytes, 0);
     size_t p = iStart, done = 0;
     while (done < iCount && p < iEnd) {
         const unsigned header = iData[p++];
-        const size_t n = (header & 0x7F) + 1;
+        // A packet past the image's end gives the pixels that complete it.
+        const size_t n = std::min<size_t>((header & 0x7F) + 1, iCount - done);
         const size_t bytes = (header & 0x80) ? iPixelBytes : n * iPixelBytes;
-        if (done + n > iCount || p + bytes > iEnd)
-            return;
+        if (p + bytes > iEnd)
+            return false;
         for (size_t i = 0; i < n; ++i)
             memcpy(&oPixels[(done + i) * iPixelBytes], iData + p + ((header & 0x80) ? 0 : i * iPixelBytes),
                    iPixelBytes);
         p += bytes;
         done += n;
     }
+    return done == iCount;
 }
 
 int DecodeTga(const BYTE *iData, size_t iSize, ZMDecodedImage &oImage) {
@@ -132,7 +138,8 @@ int DecodeTga(const BYTE *iData, size_t iSize, ZMDecodedImage &oImage) {
     const size_t start = kHeaderSize + h.idLength + static_cast<size_t>(h.mapLength) * MapEntryBytes(h);
     std::vector<BYTE> stored;
     if (h.type & kRunLength) {
-        Expand(iData, PacketEnd(iData, iSize, start), start, pixelBytes, count, stored);
+        if (!Expand(iData, PacketEnd(iData, iSize, start), start, pixelBytes, count, stored))
+            return ZMIMAGE_TRUNCATED;
     } else {
         if (iSize < start + count * pixelBytes)
             return ZMIMAGE_TRUNCATED;

@@ -84,15 +84,43 @@ TIFF *Open(MemoryHandle &ioHandle, const char *iMode) {
     return tiff;
 }
 
-bool DecodeTiff(TIFF *iTiff, ZMDecodedImage &oImage) {
+// Whether every strip (or tile) lies within the data: one that does not
+// cannot be read, which is found before the image is made.
+bool StripsWithin(TIFF *iTiff, uint64_t iSize) {
+    const uint32_t count = TIFFIsTiled(iTiff) ? TIFFNumberOfTiles(iTiff) : TIFFNumberOfStrips(iTiff);
+    for (uint32_t i = 0; i < count; ++i) {
+        int missing = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(iTiff, i, &missing);
+        const uint64_t bytes = missing ? 0 : TIFFGetStrileByteCountWithErr(iTiff, i, &missing);
+        if (missing || bytes == 0 || offset > iSize || bytes > iSize - offset)
+            return false;
+    }
+    return count > 0;
+}
+
+// The library premultiplies unassociated alpha through a table of its
+// image record; the engine's pixels hold straight alpha, so the table is
+// made to hand the samples on as they are.
+void KeepStraightAlpha(TIFFRGBAImage &ioImage) {
+    if (ioImage.alpha != EXTRASAMPLE_UNASSALPHA || !ioImage.UaToAa)
+        return;
+    for (int alpha = 0; alpha < 256; ++alpha)
+        for (int value = 0; value < 256; ++value)
+            ioImage.UaToAa[alpha << 8 | value] = static_cast<uint8_t>(value);
+}
+
+// A strip that fails to read fails the image: a damaged file is not handed
+// out as a picture with holes.
+bool DecodeTiff(TIFF *iTiff, uint64_t iSize, ZMDecodedImage &oImage) {
     uint32_t width = 0, height = 0;
     TIFFGetField(iTiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(iTiff, TIFFTAG_IMAGELENGTH, &height);
     char message[1024];
     TIFFRGBAImage image;
-    if (!ZMIsImageSizeAcceptable(width, height) || !TIFFRGBAImageOK(iTiff, message) ||
-        !TIFFRGBAImageBegin(&image, iTiff, 0, message))
+    if (!ZMIsImageSizeAcceptable(width, height) || !StripsWithin(iTiff, iSize) ||
+        !TIFFRGBAImageOK(iTiff, message) || !TIFFRGBAImageBegin(&image, iTiff, 1, message))
         return false;
+    KeepStraightAlpha(image);
     oImage.m_Pixels = static_cast<BYTE *>(malloc(static_cast<size_t>(width) * height * 4));
     const bool got = oImage.m_Pixels &&
                      TIFFRGBAImageGet(&image, reinterpret_cast<uint32_t *>(oImage.m_Pixels), width, height);
@@ -202,7 +230,7 @@ private:
         if (!tiff)
             return false;
         ZMDecodedImage image;
-        const bool decoded = DecodeTiff(tiff, image);
+        const bool decoded = DecodeTiff(tiff, iSize, image);
         TIFFClose(tiff);
         if (!decoded) {
             free(image.m_Pixels);

@@ -1,6 +1,8 @@
-// Wave files: RIFF "WAVE" with a "fmt " and a "data" chunk. PCM data is
-// handed out as it is, in blocks of an eighth of a second; any other format
-// is decoded by the platform to 16-bit samples, a second at a time.
+// Wave files: RIFF "WAVE" with a "fmt " and a "data" chunk. PCM data the
+// sound buffers play (8 or 16 bits, one or two channels) is handed out as it
+// is, in blocks of an eighth of a second; any other data, deeper PCM and
+// floating-point samples included, is decoded by the platform to 16-bit
+// samples, a second at a time.
 #include "foundation/files/YxFile.h"
 #include "platform/media/media.h"
 #include "plugins/readers/ZMLittleEndian.h"
@@ -58,7 +60,8 @@ public:
     bool Read(long long iOffset, void *oBuffer, size_t iLength) override {
         if (iOffset < 0 || static_cast<unsigned long long>(iOffset) > m_Size || iLength > m_Size - iOffset)
             return false;
-        memcpy(oBuffer, m_Data + iOffset, iLength);
+        if (iLength > 0)
+            memcpy(oBuffer, m_Data + iOffset, iLength);
         return true;
     }
 
@@ -216,11 +219,21 @@ private:
         if (!FindChunk(*m_Source, "data", formatStart + formatSize + (formatSize & 1), end, m_DataStart,
                        m_DataSize))
             return Fail(kCannotRead);
-        m_Pcm = m_FileFormat.wFormatTag == ZM_WAVE_FORMAT_PCM;
+        m_Pcm = IsPlainPcm(m_FileFormat);
         return m_Pcm ? OpenPcm() : OpenCompressed();
     }
 
+    // PCM the sound buffers take as it is.
+    static bool IsPlainPcm(const ZMWaveFormat &iFormat) {
+        return iFormat.wFormatTag == ZM_WAVE_FORMAT_PCM &&
+               (iFormat.wBitsPerSample == 8 || iFormat.wBitsPerSample == 16) &&
+               iFormat.nChannels <= kMostChannels &&
+               iFormat.nBlockAlign == iFormat.nChannels * iFormat.wBitsPerSample / 8;
+    }
+
     ZMERROR OpenPcm() {
+        if (!IsPlayable(m_FileFormat.nChannels, m_FileFormat.nSamplesPerSec))
+            return Fail(kCannotRead);
         m_Format = m_FileFormat;
         m_BlockSize = std::min<long long>(m_FileFormat.nAvgBytesPerSec / 8, m_DataSize);
         m_DecodedSize = m_DataSize;
@@ -231,9 +244,8 @@ private:
     ZMERROR OpenCompressed() {
         m_Decoder = m_Memory ? media::AudioDecoder::OpenMemory(m_Memory, m_MemorySize)
                              : media::AudioDecoder::OpenFile(m_FileName.c_str());
-        if (!m_Decoder)
+        if (!m_Decoder || !SetDecodedFormat(m_Decoder->Channels(), m_Decoder->SampleRate()))
             return Fail(kNotWave);
-        SetDecodedFormat(m_Decoder->Channels(), m_Decoder->SampleRate());
         m_DecodedSize = EstimateDecodedSize();
         m_Error = kNoError;
         return ZMERR_OK;

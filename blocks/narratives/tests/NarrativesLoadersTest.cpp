@@ -251,6 +251,34 @@ TEST_F(SoundLoadersTest, AWholeThreadedLoadFillsTheSound) {
     Stop(load);
 }
 
+// A reader's size is an estimate: a whole sound, or a streamed one whose
+// estimate fits its stream buffer, is read to the reader's end.
+TEST_F(SoundLoadersTest, AThreadedLoadReadsUntilTheReaderEndsWhateverItsEstimate) {
+    struct Case {
+        const char *label;
+        BOOL streamed;
+        int statedSize;
+    } cases[] = {{"whole, half the size stated", FALSE, 4000},
+                 {"whole, no size stated", FALSE, 0},
+                 {"streamed, less than the stream buffer stated", TRUE, 400}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ZMTestSoundReaders::Script().m_StatedSize = c.statedSize;
+        ZMBehavior *load = NewLoader(ZM_SOUNDLOAD_GUID, m_Sound, m_Path, TRUE);
+        SetInput<BOOL>(load, 1, c.streamed);
+        EXPECT_EQ(Run(load), ZMBR_ACTIVATENEXTFRAME);
+        EXPECT_EQ(WaitDone<SoundLoadRequest>(load)->m_Data.size(), 8000u);
+        EXPECT_EQ(Run(load, -1), ZMBR_OK);
+        EXPECT_EQ(TakeOutputs(load), std::vector<int>{0});
+        ZMTestSoundSource *source = m_Manager->GetTestSource(m_Sound->GetSource());
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(source->m_Data.size(), 8000u);
+        EXPECT_EQ(source->m_Data[7999], BYTE(7999 * 7));
+        EXPECT_TRUE(m_Sound->GetState() & ZMWAVESOUND_FULLYBUFFERED);
+        Stop(load);
+    }
+}
+
 TEST_F(SoundLoadersTest, AResetWhileDecodingStopsTheWorkerBetweenTwoBlocks) {
     std::atomic<SoundLoadRequest *> running{nullptr};
     std::latch decoding(1);

@@ -399,6 +399,26 @@ TEST(ZMDataStream, FailedInflatingReadTakesBackOnlyWhatItDelivered) {
     EXPECT_EQ(read.find_first_not_of('#', cleared), std::string::npos);
 }
 
+// A read of nothing at the block's end still checks what follows it; it has
+// nothing to take back when that fails.
+TEST(ZMDataStream, AnEmptyReadAtTheEndOfABlockChecksItsEnd) {
+    const std::string text = SampleText(5000);
+    const std::string packed = Packed(text);
+    struct Case {
+        const char *what;
+        int unpacked;
+        int read;
+    } cases[] = {{"the whole block", 5000, 1}, {"more inflated bytes than declared", 4999, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZMMemoryInflateDataStream stream(reinterpret_cast<const BYTE *>(packed.data()), c.unpacked,
+                                         static_cast<int>(packed.size()));
+        ASSERT_TRUE(stream.Skip(c.unpacked));
+        EXPECT_EQ(stream.Read(nullptr, 0), c.read);
+        EXPECT_EQ(stream.IsValid() != FALSE, c.read == 1);
+    }
+}
+
 TEST(ZMDataStream, LargeChunksComeOutOfInflatingStreams) {
     ChunkPtr chunk = NewChunk(3);
     chunk->WriteIdentifier(0x10);

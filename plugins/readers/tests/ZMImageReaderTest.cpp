@@ -17,27 +17,60 @@ void Put32(Bytes &ioBytes, unsigned iValue) {
     Put16(ioBytes, iValue >> 16);
 }
 
-// A BMP of the source with a 40-byte header: 16 (5-5-5), 24 or 32 bits, rows
-// bottom first, or top first for a negative height.
-Bytes MakeBmp(int iBits, bool iTopFirst) {
+// The channel masks of a bit-field BMP: 5-6-5 for 16 bits, alpha first
+// then red, green, blue for 32 bits, both unlike the plain layouts.
+constexpr unsigned kMasks16[] = {0xF800, 0x7E0, 0x1F, 0};
+constexpr unsigned kMasks32[] = {0xFF00, 0xFF0000, 0xFF000000, 0xFF};
+
+unsigned Pack(const unsigned char *iRgba, const unsigned (&iMasks)[4]) {
+    unsigned value = 0;
+    for (int c = 0; c < 4; ++c) {
+        if (!iMasks[c])
+            continue;
+        int shift = 0;
+        while (!(iMasks[c] >> shift & 1))
+            ++shift;
+        const unsigned top = iMasks[c] >> shift;
+        value |= (iRgba[c] * top / 255) << shift;
+    }
+    return value;
+}
+
+// A BMP of the source: 16 (5-5-5), 24 or 32 bits, rows bottom first, or top
+// first for a negative height; a 40-byte header, or one of 108 or 124 bytes,
+// whose 16- and 32-bit images may give masks (kMasks16, kMasks32).
+Bytes MakeBmp(int iBits, bool iTopFirst, int iHeaderSize = 40, bool iBitFields = false) {
     const Bytes rgba = SourceRgba();
     const int rowBytes = (kSourceWidth * iBits / 8 + 3) & ~3;
+    const int offset = 14 + iHeaderSize;
     Bytes file = {'B', 'M'};
-    Put32(file, 54 + rowBytes * kSourceHeight);
+    Put32(file, offset + rowBytes * kSourceHeight);
     Put32(file, 0);
-    Put32(file, 54);
-    Put32(file, 40);
+    Put32(file, offset);
+    Put32(file, iHeaderSize);
     Put32(file, kSourceWidth);
     Put32(file, iTopFirst ? -kSourceHeight : kSourceHeight);
     Put16(file, 1);
     Put16(file, iBits);
-    for (int i = 0; i < 6; ++i)
+    Put32(file, iBitFields ? 3 : 0);
+    for (int i = 0; i < 5; ++i)
         Put32(file, 0);
+    const unsigned(&masks)[4] = iBits == 16 ? kMasks16 : kMasks32;
+    if (iHeaderSize > 40)
+        for (unsigned mask : masks)
+            Put32(file, iBitFields ? mask : 0);
+    file.resize(offset, 0);
     for (int r = 0; r < kSourceHeight; ++r) {
         const int y = iTopFirst ? r : kSourceHeight - 1 - r;
         Bytes row;
         for (int x = 0; x < kSourceWidth; ++x) {
             const unsigned char *p = &rgba[(y * kSourceWidth + x) * 4];
+            if (iBitFields) {
+                const unsigned value = Pack(p, masks);
+                for (int b = 0; b < iBits / 8; ++b)
+                    row.push_back(static_cast<unsigned char>(value >> 8 * b));
+                continue;
+            }
             if (iBits == 16)
                 Put16(row, (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | p[2] >> 3);
             else
@@ -90,9 +123,23 @@ Bytes MakeTga(int iDescriptor) {
     return file;
 }
 
+// The top-first 24-bit TGA in run-length packets: one raw packet a row.
+Bytes MakeRunLengthTga() {
+    Bytes file = MakeTga(0x20);
+    file[2] = 10;
+    Bytes packed(file.begin(), file.begin() + 18);
+    const size_t row = kSourceWidth * 3;
+    for (size_t at = 18; at < file.size(); at += row) {
+        packed.push_back(kSourceWidth - 1);
+        packed.insert(packed.end(), file.begin() + at, file.begin() + at + row);
+    }
+    return packed;
+}
+
 // A PCX of 1 bit in one layer, or of 4 bits in four layers, run-length
-// encoded, with the header's 16-colour palette.
-Bytes MakePcx(int iLayers) {
+// encoded, with the header's 16-colour palette, or with a palette of one
+// colour (0 writes it zeroed).
+Bytes MakePcx(int iLayers, int iOneColor = -1) {
     Bytes file(128, 0);
     file[0] = 10;
     file[1] = 5;
@@ -103,7 +150,10 @@ Bytes MakePcx(int iLayers) {
     // White and black first: ImageMagick takes 1-bit files for those.
     for (int i = 0; i < 16; ++i)
         for (int c = 0; c < 3; ++c)
-            file[16 + 3 * i + c] = static_cast<unsigned char>(i == 0 ? 255 : i == 1 ? 0 : i * 16 + c * 5);
+            file[16 + 3 * i + c] = static_cast<unsigned char>(iOneColor >= 0 ? iOneColor
+                                                              : i == 0       ? 255
+                                                              : i == 1       ? 0
+                                                                             : i * 16 + c * 5);
     file[65] = static_cast<unsigned char>(iLayers);
     const int lineBytes = 2;
     file[66] = lineBytes;
@@ -132,7 +182,14 @@ struct DecodeCase {
     std::function<Bytes()> make; // the file made by hand otherwise
     int tolerance;
     bool alpha;
+    // Compared with ffmpeg's decoding instead of ImageMagick's.
+    bool byFfmpeg = false;
 };
+
+// ffmpeg's decoding of an image file.
+Bytes FfmpegRgba(const std::string &iPath) {
+    return RunTool("ffmpeg -v error -i '" + iPath + "' -f rawvideo -pix_fmt rgba -");
+}
 
 class ImageDecoding : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -145,7 +202,7 @@ TEST_P(ImageDecoding, GivesImageMagicksPixelsThroughTheMasks) {
         WriteBytes(path, c.make());
     else
         RunTool("convert '" + WriteSourcePam(folder) + "' " + c.magick + path);
-    const Bytes theirs = MagickRgba(path);
+    const Bytes theirs = c.byFfmpeg ? FfmpegRgba(path) : MagickRgba(path);
     ReaderPtr<ZMBitmapReader> reader(static_cast<ZMBitmapReader *>(ImageReader::ZMGetReader(c.reader)));
     for (bool memory : {false, true}) {
         SCOPED_TRACE(memory ? "memory" : "file");
@@ -173,6 +230,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"bmp24", 0, "-alpha off -type truecolor BMP3:", nullptr, 0, false},
         DecodeCase{"bmp32", 0, "", [] { return MakeBmp(32, false); }, 0, false},
         DecodeCase{"bmpNegativeHeight", 0, "", [] { return MakeBmp(24, true); }, 0, false},
+        DecodeCase{"bmpV5", 0, "-alpha off -type truecolor BMP:", nullptr, 0, false},
+        DecodeCase{"bmpV5Palette", 0, "-type palette BMP:", nullptr, 0, false},
+        DecodeCase{"bmpV5Alpha", 0, "-type truecolormatte BMP:", nullptr, 0, true},
+        DecodeCase{"bmpV5Rgb565", 0, "-define bmp:subtype=RGB565 BMP:", nullptr, 4, false},
+        DecodeCase{"bmpV4", 0, "", [] { return MakeBmp(24, false, 108); }, 0, false},
+        DecodeCase{"bmpV4Masks16", 0, "", [] { return MakeBmp(16, false, 108, true); }, 4, false},
+        DecodeCase{"bmpV4Masks32", 0, "", [] { return MakeBmp(32, false, 108, true); }, 0, true},
+        DecodeCase{"bmpV5Masks32TopFirst", 0, "", [] { return MakeBmp(32, true, 124, true); }, 0, true},
         DecodeCase{"tgaMapped", 1, "-type palette TGA:", nullptr, 0, false},
         DecodeCase{"tgaTrueColor", 1, "-alpha off -type truecolor TGA:", nullptr, 0, false},
         DecodeCase{"tgaAlpha", 1, "-type truecolormatte TGA:", nullptr, 0, true},
@@ -187,6 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"tgaTopRight", 1, "", [] { return MakeTga(0x30); }, 0, false},
         DecodeCase{"pcx1", 2, "", [] { return MakePcx(1); }, 0, false},
         DecodeCase{"pcx4", 2, "", [] { return MakePcx(4); }, 0, false},
+        DecodeCase{"pcx1ZeroedPalette", 2, "", [] { return MakePcx(1, 0); }, 0, false, true},
+        DecodeCase{"pcx1OneColourPalette", 2, "", [] { return MakePcx(1, 90); }, 0, false, true},
         DecodeCase{"pcx8EndPalette", 2, "-type palette PCX:", nullptr, 0, false},
         DecodeCase{"pcx24", 2, "-alpha off -type truecolor PCX:", nullptr, 0, false}),
     [](const ::testing::TestParamInfo<DecodeCase> &iInfo) { return std::string(iInfo.param.label); });
@@ -210,6 +277,9 @@ TEST(ImageReaders, RefuseWhatTheyCannotDecode) {
     // Scan lines of 3593 × 65 × 17218 bytes: more than 32 bits can count.
     Bytes hugePcx = MakePcx(1);
     hugePcx[10] = 0x08, hugePcx[11] = 0x0E, hugePcx[65] = 65, hugePcx[66] = 0x42, hugePcx[67] = 0x43;
+    Bytes overlappingMasks = MakeBmp(32, false, 124, true);
+    overlappingMasks[54] = 0xFF;
+    Bytes masked24 = MakeBmp(24, false, 124, true);
     Bytes badPcx = MakePcx(1);
     badPcx[8] = 0;
     badPcx[4] = 3;
@@ -219,15 +289,12 @@ TEST(ImageReaders, RefuseWhatTheyCannotDecode) {
         Bytes file;
         int expected;
     } cases[] = {
-        {"bit fields", 0, bitFields, 3},
-        {"short rows", 0, shortBmp, 4},
-        {"more colours than bits", 0, manyColors, 3},
-        {"not BM", 0, MakeTga(0), 3},
-        {"tga depth 12", 1, wrongTga, 3},
-        {"short tga", 1, shortTga, 4},
-        {"short plain pcx", 2, shortPcx, 4},
-        {"pcx xmax below xmin", 2, badPcx, 3},
-        {"pcx lines beyond memory", 2, hugePcx, 3},
+        {"bit fields", 0, bitFields, 3},       {"overlapping masks", 0, overlappingMasks, 3},
+        {"masks of 24 bits", 0, masked24, 3},  {"header of 56 bytes", 0, MakeBmp(24, false, 56), 3},
+        {"short rows", 0, shortBmp, 4},        {"more colours than bits", 0, manyColors, 3},
+        {"not BM", 0, MakeTga(0), 3},          {"tga depth 12", 1, wrongTga, 3},
+        {"short tga", 1, shortTga, 4},         {"short plain pcx", 2, shortPcx, 4},
+        {"pcx xmax below xmin", 2, badPcx, 3}, {"pcx lines beyond memory", 2, hugePcx, 3},
         {"not pcx", 2, MakeBmp(24, false), 3},
     };
     for (const Case &c : cases) {
@@ -239,6 +306,44 @@ TEST(ImageReaders, RefuseWhatTheyCannotDecode) {
         EXPECT_EQ(reader->ReadFile((folder / "none").c_str(), &desc), 2) << c.label;
         WriteBytes(folder / "empty", {});
         EXPECT_EQ(reader->ReadFile((folder / "empty").c_str(), &desc), 2) << c.label;
+    }
+}
+
+TEST(ImageReaders, RunLengthTgaShorterThanItsImageIsReportedShort) {
+    const Bytes whole = MakeRunLengthTga();
+    Bytes cut = whole;
+    cut.pop_back();
+    // The last packet announces 128 pixels; the 7 that end the image follow.
+    Bytes overlong = whole;
+    overlong[overlong.size() - 1 - 3 * kSourceWidth] = 0x7F;
+    // 3849 × 3855 pixels announced by a 57-byte file.
+    Bytes tiny(18, 0);
+    tiny[2] = 10, tiny[12] = 0x09, tiny[13] = 0x0F, tiny[14] = 0x0F, tiny[15] = 0x0F, tiny[16] = 24;
+    for (int i = 0; i < 13; ++i)
+        tiny.insert(tiny.end(), {0xFF, 10, 20, 30});
+    ASSERT_EQ(tiny.size(), 70u);
+    tiny.resize(57);
+    struct Case {
+        const char *label;
+        Bytes file;
+        int expected;
+    } cases[] = {{"whole", whole, 0},
+                 {"last byte cut", cut, 4},
+                 {"last packet past the end", overlong, 0},
+                 {"header far beyond the data", tiny, 4},
+                 {"no packets", Bytes(whole.begin(), whole.begin() + 18), 4}};
+    ReaderPtr<ZMBitmapReader> reader(static_cast<ZMBitmapReader *>(ImageReader::ZMGetReader(1)));
+    YxImageDesc plain;
+    const Bytes reference = MakeTga(0x20);
+    ASSERT_EQ(reader->ReadMemory(reference.data(), static_cast<int>(reference.size()), &plain), 0);
+    const Bytes expected = DecodedRgba(plain);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        YxImageDesc desc;
+        ASSERT_EQ(reader->ReadMemory(c.file.data(), static_cast<int>(c.file.size()), &desc), c.expected);
+        if (c.expected == 0) {
+            EXPECT_EQ(DecodedRgba(desc), expected);
+        }
     }
 }
 

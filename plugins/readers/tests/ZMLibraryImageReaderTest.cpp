@@ -3,6 +3,11 @@
 
 #include "plugins/readers/ZMImageProperties.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 struct LibraryCase {
@@ -46,6 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryCase{"tiffLzwRgb", TiffReader::ZMGetReader, "tif", "-alpha off -compress lzw", 0, false, true},
         LibraryCase{"tiffBottomLeftAsStored", TiffReader::ZMGetReader, "tif",
                     "-alpha off -orient BottomLeft -compress none", 0, false, false},
+        LibraryCase{"tiffUnassociatedAlpha", TiffReader::ZMGetReader, "tif",
+                    "-define tiff:alpha=unassociated -compress none", 0, true, true},
+        LibraryCase{"tiffUnassociatedAlphaLzw", TiffReader::ZMGetReader, "tif",
+                    "-define tiff:alpha=unassociated -compress lzw", 0, true, true},
         LibraryCase{"jpeg", JpgReader::ZMGetReader, "jpg", "-quality 90", 1, false, true},
         LibraryCase{"jpegGrey", JpgReader::ZMGetReader, "jpg", "-colorspace gray", 1, false, true},
         LibraryCase{"pngPalette", PngReader::ZMGetReader, "png", "-type palette PNG8:", 0, true, true},
@@ -86,6 +95,138 @@ TEST(LibraryReaders, FailuresGiveTheirCodes) {
         WriteBytes(folder / "short", truncated);
         EXPECT_EQ(reader->ReadFile((folder / "short").c_str(), &desc), c.fileFailure);
         EXPECT_EQ(reader->GetBitmapDefaultProperties()->m_Data, nullptr);
+    }
+}
+
+unsigned ReadLittle(const Bytes &iBytes, size_t iAt, int iSize) {
+    unsigned value = 0;
+    for (int i = iSize - 1; i >= 0; --i)
+        value = value << 8 | iBytes.at(iAt + i);
+    return value;
+}
+
+void WriteLittle(Bytes &ioBytes, size_t iAt, int iSize, unsigned iValue) {
+    for (int i = 0; i < iSize; ++i)
+        ioBytes.at(iAt + i) = static_cast<unsigned char>(iValue >> 8 * i);
+}
+
+// Where the values of a field of a little-endian TIFF's first directory are
+// stored, and their size.
+std::pair<std::vector<size_t>, int> FieldValues(const Bytes &iTiff, unsigned iTag) {
+    const size_t directory = ReadLittle(iTiff, 4, 4);
+    const unsigned entries = ReadLittle(iTiff, directory, 2);
+    for (unsigned e = 0; e < entries; ++e) {
+        const size_t entry = directory + 2 + 12 * e;
+        if (ReadLittle(iTiff, entry, 2) != iTag)
+            continue;
+        const int size = ReadLittle(iTiff, entry + 2, 2) == 3 ? 2 : 4;
+        const unsigned count = ReadLittle(iTiff, entry + 4, 4);
+        const size_t first = count * size <= 4 ? entry + 8 : ReadLittle(iTiff, entry + 8, 4);
+        std::vector<size_t> at;
+        for (unsigned i = 0; i < count; ++i)
+            at.push_back(first + i * size);
+        return {at, size};
+    }
+    return {};
+}
+
+// A TIFF of the source in strips of a row.
+Bytes MakeStripTiff(const ScratchFolder &iFolder, const std::string &iPath, const char *iCompression) {
+    RunTool("convert '" + WriteSourcePam(iFolder) + "' -alpha off -compress " + iCompression +
+            " -define tiff:rows-per-strip=1 '" + iPath + "'");
+    return ReadBytes(iPath);
+}
+
+TEST(LibraryReaders, ATiffWhoseStripsCannotBeReadFails) {
+    ScratchFolder folder;
+    const std::string path = folder / "strips.tif";
+    const Bytes whole = MakeStripTiff(folder, path, "none");
+    const auto [offsets, offsetSize] = FieldValues(whole, 273);
+    const auto [counts, countSize] = FieldValues(whole, 279);
+    ASSERT_EQ(offsets.size(), static_cast<size_t>(kSourceHeight));
+    ASSERT_EQ(counts.size(), offsets.size());
+    const size_t middle = kSourceHeight / 2;
+    Bytes pastTheEnd = whole;
+    WriteLittle(pastTheEnd, offsets[middle], offsetSize, static_cast<unsigned>(whole.size()) + 100);
+    Bytes hugeStrip = whole;
+    WriteLittle(hugeStrip, counts[middle], countSize, countSize == 2 ? 0xFFFF : 0x7FFFFFFF);
+    Bytes emptyStrip = whole;
+    WriteLittle(emptyStrip, counts[middle], countSize, 0);
+    Bytes damagedCodes = MakeStripTiff(folder, folder / "lzw.tif", "lzw");
+    const auto [lzwOffsets, lzwOffsetSize] = FieldValues(damagedCodes, 273);
+    const auto [lzwCounts, lzwCountSize] = FieldValues(damagedCodes, 279);
+    ASSERT_EQ(lzwCounts.size(), static_cast<size_t>(kSourceHeight));
+    const size_t codes = ReadLittle(damagedCodes, lzwOffsets[middle], lzwOffsetSize);
+    std::fill_n(damagedCodes.begin() + codes, ReadLittle(damagedCodes, lzwCounts[middle], lzwCountSize),
+                0xFF);
+    struct Case {
+        const char *label;
+        Bytes file;
+        bool read;
+    } cases[] = {{"whole", whole, true},
+                 {"a strip past the end", pastTheEnd, false},
+                 {"a strip larger than the file", hugeStrip, false},
+                 {"a strip of no bytes", emptyStrip, false},
+                 {"a strip of damaged codes", damagedCodes, false}};
+    auto reader = MakeReader<ZMBitmapReader>(TiffReader::ZMGetReader);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        YxImageDesc desc;
+        EXPECT_EQ(reader->ReadMemory(c.file.data(), static_cast<int>(c.file.size()), &desc), c.read ? 0 : 1);
+        WriteBytes(folder / "case.tif", c.file);
+        EXPECT_EQ(reader->ReadFile((folder / "case.tif").c_str(), &desc), c.read ? 0 : -1);
+        if (c.read)
+            ExpectSamePixels(DecodedRgba(desc), MagickRgba(path), 0, false);
+        else
+            EXPECT_EQ(reader->GetBitmapDefaultProperties()->m_Data, nullptr);
+    }
+}
+
+// A chunk header inserted after a PNG's header chunk.
+Bytes WithChunkAfterHeader(const Bytes &iPng, const char *iType, unsigned iLength, size_t iBytesFollowing) {
+    const size_t afterHeader = 8 + 25;
+    Bytes file(afterHeader + 8 + iBytesFollowing, 'x');
+    std::copy(iPng.begin(), iPng.begin() + afterHeader, file.begin());
+    for (int i = 0; i < 4; ++i) {
+        file[afterHeader + i] = static_cast<unsigned char>(iLength >> 8 * (3 - i));
+        file[afterHeader + 4 + i] = static_cast<unsigned char>(iType[i]);
+    }
+    return file;
+}
+
+TEST(LibraryReaders, APngAsksNoMoreThanItsDataHolds) {
+    ScratchFolder folder;
+    const std::string source = WriteSourcePam(folder);
+    const std::string good = folder / "text.png";
+    RunTool("convert '" + source + "' -set comment '" + std::string(3000, 'c') + "' PNG32:'" + good + "'");
+    const Bytes file = ReadBytes(good);
+    // The header's width one past the largest side, its check sum made anew.
+    Bytes wide = file;
+    wide[16] = 0, wide[17] = 0, wide[18] = 0x40, wide[19] = 0x01;
+    const uLong sum = crc32(0, wide.data() + 12, 17);
+    for (int i = 0; i < 4; ++i)
+        wide[29 + i] = static_cast<unsigned char>(sum >> 8 * (3 - i));
+    ASSERT_NE(std::search(file.begin(), file.end(), std::begin("tEXt"), std::end("tEXt") - 1), file.end());
+    struct Case {
+        const char *label;
+        Bytes file;
+        int expected;
+    } cases[] = {
+        {"a text chunk", file, 0},
+        {"a text chunk of 1.6 GB in 198 bytes", WithChunkAfterHeader(file, "tEXt", 0x60000000, 157), -1},
+        {"a text chunk of 7 MB in a few bytes", WithChunkAfterHeader(file, "tEXt", 7 << 20, 100), -1},
+        {"a compressed text of 7 MB", WithChunkAfterHeader(file, "zTXt", 7 << 20, 100), -1},
+        {"wider than the largest image", wide, -1},
+    };
+    auto reader = MakeReader<ZMBitmapReader>(PngReader::ZMGetReader);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        YxImageDesc desc;
+        EXPECT_EQ(reader->ReadMemory(c.file.data(), static_cast<int>(c.file.size()), &desc), c.expected);
+        WriteBytes(folder / "case.png", c.file);
+        EXPECT_EQ(reader->ReadFile((folder / "case.png").c_str(), &desc), c.expected);
+        if (c.expected == 0)
+            ExpectSamePixels(DecodedRgba(desc), SourceRgba(), 0, true);
     }
 }
 

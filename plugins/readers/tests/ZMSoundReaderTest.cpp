@@ -102,23 +102,29 @@ TEST_P(CompressedWave, DecodesTo16BitSamplesLikeSox) {
     RunTool("sox -n -r 8000 -c 1 -b 16 '" + pcm + "' synth 1.3 sine 440 gain -3");
     RunTool("sox '" + pcm + "' " + c.soxOptions + " '" + path + "'");
     const Bytes raw = RunTool("sox '" + path + "' -t raw -e signed -b 16 -");
-    auto reader = WaveReader();
-    ASSERT_EQ(reader->OpenFile(path.c_str()), 0);
-    ZMWaveFormat format;
-    reader->GetWaveFormat(&format);
-    EXPECT_EQ(format.wFormatTag, 1);
-    EXPECT_EQ(format.wBitsPerSample, 16);
-    EXPECT_EQ(format.nBlockAlign, 2);
-    EXPECT_EQ(format.nAvgBytesPerSec, 16000u);
-    const Decoded decoded = DecodeAll(*reader);
-    EXPECT_EQ(decoded.last, -2);
-    // Whole blocks of the last packet may add a few samples.
-    EXPECT_GE(decoded.data.size(), raw.size());
-    EXPECT_LE(decoded.data.size(), raw.size() + 2048);
-    EXPECT_LE(LargestDifference(decoded.data, raw), c.tolerance);
-    EXPECT_GE(reader->GetDataSize(), static_cast<int>(raw.size()));
-    EXPECT_LE(reader->GetDataSize(), static_cast<int>(raw.size()) + 2048);
-    EXPECT_EQ(reader->GetDuration(), static_cast<int>(reader->GetDataSize() * 1000LL / 16000));
+    Bytes file = ReadBytes(path);
+    for (bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "memory" : "file");
+        auto reader = WaveReader();
+        ASSERT_EQ(memory ? reader->OpenMemory(file.data(), static_cast<int>(file.size()))
+                         : reader->OpenFile(path.c_str()),
+                  0);
+        ZMWaveFormat format;
+        reader->GetWaveFormat(&format);
+        EXPECT_EQ(format.wFormatTag, 1);
+        EXPECT_EQ(format.wBitsPerSample, 16);
+        EXPECT_EQ(format.nBlockAlign, 2);
+        EXPECT_EQ(format.nAvgBytesPerSec, 16000u);
+        const Decoded decoded = DecodeAll(*reader);
+        EXPECT_EQ(decoded.last, -2);
+        // Whole blocks of the last packet may add a few samples.
+        EXPECT_GE(decoded.data.size(), raw.size());
+        EXPECT_LE(decoded.data.size(), raw.size() + 2048);
+        EXPECT_LE(LargestDifference(decoded.data, raw), c.tolerance);
+        EXPECT_GE(reader->GetDataSize(), static_cast<int>(raw.size()));
+        EXPECT_LE(reader->GetDataSize(), static_cast<int>(raw.size()) + 2048);
+        EXPECT_EQ(reader->GetDuration(), static_cast<int>(reader->GetDataSize() * 1000LL / 16000));
+    }
 }
 
 // The platform's ADPCM decoders round their steps otherwise than sox's: the
@@ -129,6 +135,186 @@ INSTANTIATE_TEST_SUITE_P(
                       CompressedCase{"imaAdpcm", "-e ima-adpcm", 64}, CompressedCase{"muLaw", "-e u-law", 0},
                       CompressedCase{"aLaw", "-e a-law", 0}, CompressedCase{"gsm", "-e gsm-full-rate", 0}),
     [](const ::testing::TestParamInfo<CompressedCase> &iInfo) { return std::string(iInfo.param.label); });
+
+struct DeepCase {
+    const char *label;
+    // Makes the file %s: two channels of 44100 Hz, different in each.
+    const char *command;
+    unsigned fileTag;
+    int fileBits;
+};
+
+class DeepWave : public ::testing::TestWithParam<DeepCase> {};
+
+// Deeper and floating-point samples come as 16 bits: sox's own 16-bit
+// samples round where the platform truncates, a step of 1 at most.
+TEST_P(DeepWave, ComesAs16BitSamplesLikeSox) {
+    const DeepCase &c = GetParam();
+    ScratchFolder folder;
+    const std::string path = folder / "deep.wav";
+    char command[512];
+    snprintf(command, sizeof(command), c.command, path.c_str());
+    RunTool(command);
+    Bytes file = ReadBytes(path);
+    ASSERT_GE(file.size(), 36u);
+    ASSERT_EQ(file[20] | file[21] << 8, static_cast<int>(c.fileTag)) << "the tool wrote another format";
+    ASSERT_EQ(file[34] | file[35] << 8, c.fileBits);
+    const Bytes raw = RunTool("sox -D '" + path + "' -t raw -e signed -b 16 -");
+    ASSERT_EQ(raw.size(), 4u * 22050);
+    for (bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "memory" : "file");
+        auto reader = WaveReader();
+        ASSERT_EQ(memory ? reader->OpenMemory(file.data(), static_cast<int>(file.size()))
+                         : reader->OpenFile(path.c_str()),
+                  0);
+        ZMWaveFormat format;
+        reader->GetWaveFormat(&format);
+        EXPECT_EQ(format.wFormatTag, 1);
+        EXPECT_EQ(format.nChannels, 2);
+        EXPECT_EQ(format.nSamplesPerSec, 44100u);
+        EXPECT_EQ(format.wBitsPerSample, 16);
+        EXPECT_EQ(format.nBlockAlign, 4);
+        EXPECT_EQ(format.nAvgBytesPerSec, 176400u);
+        EXPECT_EQ(reader->GetDataSize(), static_cast<int>(raw.size()));
+        EXPECT_EQ(reader->GetDuration(), 500);
+        const Decoded decoded = DecodeAll(*reader);
+        EXPECT_EQ(decoded.last, -2);
+        ASSERT_EQ(decoded.data.size(), raw.size());
+        EXPECT_LE(LargestDifference(decoded.data, raw), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DeepWave,
+    ::testing::Values(
+        DeepCase{"pcm24",
+                 "sox -n -r 44100 -c 2 -b 24 -e signed -t wavpcm '%s' synth 0.5 sine 440 sine 660 gain -1", 1,
+                 24},
+        DeepCase{"pcm32",
+                 "sox -n -r 44100 -c 2 -b 32 -e signed -t wavpcm '%s' synth 0.5 sine 440 sine 660 gain -1", 1,
+                 32},
+        DeepCase{
+            "float32",
+            "sox -n -r 44100 -c 2 -b 32 -e floating-point -t wavpcm '%s' synth 0.5 sine 440 sine 660 gain -1",
+            3, 32},
+        DeepCase{"pcm24Extensible",
+                 "ffmpeg -v error -f lavfi -i 'sine=440:d=0.5:r=44100' -f lavfi -i 'sine=660:d=0.5:r=44100' "
+                 "-filter_complex amerge -c:a pcm_s24le '%s'",
+                 0xFFFE, 24},
+        DeepCase{"float32Extensible",
+                 "ffmpeg -v error -f lavfi -i 'sine=440:d=0.5:r=44100' -f lavfi -i 'sine=660:d=0.5:r=44100' "
+                 "-filter_complex amerge -c:a pcm_f32le '%s'",
+                 0xFFFE, 32}),
+    [](const ::testing::TestParamInfo<DeepCase> &iInfo) { return std::string(iInfo.param.label); });
+
+// Rates and channel counts the sound buffers cannot play are refused at the
+// opening, whatever the data: 16-bit PCM and A-law, whose samples the
+// platform decodes.
+TEST(WaveReader, RefusesRatesTheSoundBuffersCannotPlay) {
+    ScratchFolder folder;
+    const std::string pcm = folder / "pcm.wav", alaw = folder / "alaw.wav";
+    RunTool("sox -n -r 8000 -c 1 -b 16 '" + pcm + "' synth 0.2 sine 440");
+    RunTool("sox '" + pcm + "' -e a-law '" + alaw + "'");
+    struct Case {
+        const char *label;
+        std::string path;
+        unsigned rate;
+        ZMERROR expected;
+    } cases[] = {
+        {"pcm at 2^30 Hz", pcm, 1u << 30, -1},    {"pcm at 99 Hz", pcm, 99, -1},
+        {"pcm at 100 Hz", pcm, 100, 0},           {"pcm at 200000 Hz", pcm, 200000, 0},
+        {"pcm at 200001 Hz", pcm, 200001, -1},    {"a-law at 2^30 Hz", alaw, 1u << 30, -1},
+        {"a-law at 200001 Hz", alaw, 200001, -1}, {"a-law at 100 Hz", alaw, 100, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Bytes file = ReadBytes(c.path);
+        const int sampleBytes = file[34] / 8;
+        for (int i = 0; i < 4; ++i) {
+            file[24 + i] = static_cast<unsigned char>(c.rate >> 8 * i);
+            file[28 + i] = static_cast<unsigned char>(c.rate * sampleBytes >> 8 * i);
+        }
+        auto reader = WaveReader();
+        ASSERT_EQ(reader->OpenMemory(file.data(), static_cast<int>(file.size())), c.expected);
+        if (c.expected != 0)
+            continue;
+        ZMWaveFormat format;
+        reader->GetWaveFormat(&format);
+        EXPECT_EQ(format.nSamplesPerSec, c.rate);
+        EXPECT_EQ(format.nAvgBytesPerSec, c.rate * 2);
+        EXPECT_GT(reader->GetDuration(), 0);
+        EXPECT_EQ(DecodeAll(*reader).last, -2);
+    }
+}
+
+// MPEG audio stored in a wave file (tag 0x55): a stereo stream of 8000 Hz
+// followed by a mono one and by a mono one of 16000 Hz, as a damaged or
+// joined file has them.
+Bytes MakeJoinedMp3Wave(const ScratchFolder &iFolder) {
+    Bytes data;
+    const char *const parts[] = {"-ac 2 -ar 8000", "-ac 1 -ar 8000", "-ac 1 -ar 16000"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string part = iFolder / ("part" + std::to_string(i) + ".mp3");
+        RunTool("ffmpeg -v error -f lavfi -i 'sine=440:d=0.5:r=16000' -f lavfi -i 'sine=660:d=0.5:r=16000' "
+                "-filter_complex amerge " +
+                std::string(parts[i]) + " -c:a libmp3lame -b:a 32k -write_xing 0 -id3v2_version 0 '" + part +
+                "'");
+        const Bytes bytes = ReadBytes(part);
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    Bytes file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 18, 0, 0, 0};
+    // Tag, channels, rate, bytes a second, block align, bits, extra size.
+    const unsigned format[] = {0x55, 2, 8000, 4000, 1, 0, 0};
+    const int sizes[] = {2, 2, 4, 4, 2, 2, 2};
+    for (int i = 0; i < 7; ++i)
+        for (int b = 0; b < sizes[i]; ++b)
+            file.push_back(static_cast<unsigned char>(format[i] >> 8 * b));
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    for (int b = 0; b < 4; ++b)
+        file.push_back(static_cast<unsigned char>(data.size() >> 8 * b));
+    file.insert(file.end(), data.begin(), data.end());
+    const size_t riff = file.size() - 8;
+    for (int b = 0; b < 4; ++b)
+        file[4 + b] = static_cast<unsigned char>(riff >> 8 * b);
+    return file;
+}
+
+TEST(WaveReader, FramesOfAnotherLayoutOrRateComeInTheOpeningsFormat) {
+    ScratchFolder folder;
+    Bytes file = MakeJoinedMp3Wave(folder);
+    WriteBytes(folder / "joined.wav", file);
+    for (bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "memory" : "file");
+        auto reader = WaveReader();
+        ASSERT_EQ(memory ? reader->OpenMemory(file.data(), static_cast<int>(file.size()))
+                         : reader->OpenFile((folder / "joined.wav").c_str()),
+                  0);
+        // The set-up is the stream's as the platform probes it: the first
+        // frames' stereo, the first or the last frames' rate.
+        ZMWaveFormat format;
+        reader->GetWaveFormat(&format);
+        EXPECT_EQ(format.nChannels, 2);
+        const size_t rate = format.nSamplesPerSec;
+        ASSERT_TRUE(rate == 8000 || rate == 16000) << rate;
+        const Decoded decoded = DecodeAll(*reader);
+        EXPECT_EQ(decoded.last, -2);
+        // Three half seconds, each with the coder's delay and padding.
+        const size_t frames = decoded.data.size() / 4;
+        EXPECT_GE(frames, rate * 3 / 2);
+        EXPECT_LE(frames, rate * 5 / 2);
+        auto sample = [&](size_t iFrame, int iChannel) {
+            const size_t at = 4 * iFrame + 2 * iChannel;
+            return static_cast<int16_t>(decoded.data[at] | decoded.data[at + 1] << 8);
+        };
+        int differing = 0, monoDiffering = 0;
+        for (size_t f = rate / 4; f < rate * 9 / 20; ++f)
+            differing += sample(f, 0) != sample(f, 1);
+        for (size_t f = frames / 2 - rate / 20; f < frames / 2 + rate / 20; ++f)
+            monoDiffering += sample(f, 0) != sample(f, 1);
+        EXPECT_GT(differing, static_cast<int>(rate / 10)) << "the stereo part has two tones";
+        EXPECT_EQ(monoDiffering, 0) << "the mono part is the same on both sides";
+    }
+}
 
 TEST(WaveReader, RefusesWhatIsNotAWaveFile) {
     ScratchFolder folder;
