@@ -47,6 +47,7 @@ BOOL WriteAll(ZMFileWriter *iWriter, const void *iData, int iSize) {
 } // namespace
 
 void ZMFile::DescribeSave(ZMFileDependencySources &oSources) {
+    oSources.m_Context = m_Context;
     for (const XString &name : m_IncludedFiles)
         oSources.m_IncludedFiles.PushBack(name.CStr());
     for (const ZMFileObject &entry : m_FileObjects) {
