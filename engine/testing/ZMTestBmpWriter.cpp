@@ -75,8 +75,8 @@ ZMReader *CreateTestBmpWriter(int) {
 
 } // namespace
 
-ZMTestBmpWriter::ZMTestBmpWriter() {
-    ZMRegisterTestReaders(ZM_PLUGIN_BITMAP_READER, kGuidBase, {"bmp"}, CreateTestBmpWriter);
+ZMTestBmpWriter::ZMTestBmpWriter(std::initializer_list<const char *> iExtensions) {
+    ZMRegisterTestReaders(ZM_PLUGIN_BITMAP_READER, kGuidBase, iExtensions, CreateTestBmpWriter);
 }
 
 ZMTestBmpWriter::~ZMTestBmpWriter() {

@@ -220,6 +220,8 @@ ZMERROR ZMFile::WriteFile() {
     for (ZMDataStream *block : {header.get(), data.get()})
         written =
             written && WriteAll(writer, static_cast<ZMMemoryDataStream *>(block)->GetBuffer(), block->Size());
+    if (written && m_Context->GetPlayerRenderContext() && !(m_Header.WriteMode & ZM_FILE_NOTHUMBNAIL))
+        WriteThumbnail();
     written = written && WriteIncludedFiles(writer);
     m_IncludedFiles.Clear();
     written = writer->Close() && written;
