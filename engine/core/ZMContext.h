@@ -28,6 +28,8 @@ struct ZMUICallbackStruct {
 };
 
 enum ZM_UICALLBACK_REASON {
+    // Param1 a message just posted, while a stepped behavior frame runs.
+    ZM_UICALLBACK_MESSAGEPOSTED = 2,
     // Param1 the beep flag, Param2 the text.
     ZM_UICALLBACK_OUTTOCONSOLE = 3,
     // A building block asked for a break in its execution.
