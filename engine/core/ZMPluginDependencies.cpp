@@ -42,7 +42,7 @@ void ZMPluginManager::FlagIncludedFileReader(const char *iFileName) {
 }
 
 void ZMPluginManager::FlagReaderPlugin(ZMReader *iReader) {
-    if (const ZMPluginInfo *info = iReader ? iReader->GetReaderInfo() : nullptr)
+    if (const ZMPluginInfo *info = iReader ? iReader->GetInfo() : nullptr)
         FlagPluginNeeded(info->m_GUID, info->m_Type);
 }
 

@@ -59,9 +59,9 @@ public:
         g_Seen->calls.push_back("Release " + std::to_string(m_Position));
         delete this;
     }
-    ZMPluginInfo *GetReaderInfo() override { return nullptr; }
-    int GetOptionsCount() override { return m_Options; }
-    ZMDWORD GetFlags() override { return m_Flags; }
+    ZMPluginInfo *GetInfo() override { return nullptr; }
+    int GetOptionCount() override { return m_Options; }
+    ZMDWORD GetCapabilities() override { return m_Flags; }
     ZMERROR LoadStream(ZMContext *, YxStream *iStream, ZMObjectArray *, ZMDWORD, ZMObject *) override {
         g_Seen->calls.push_back("LoadStream " + Bytes(iStream));
         return 5;
@@ -219,12 +219,12 @@ TEST_F(PluginManagerTest, ReadersAreFoundByExtensionWithTheCategorysWildcard) {
 
     ZMReader *reader = m_Plugins.GetBitmapReader(bmp);
     ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->GetFlags(), ZMDWORD(ZM_READER_CANLOADMEMORY));
+    EXPECT_EQ(reader->GetCapabilities(), ZMDWORD(ZM_READER_CANLOADMEMORY));
     reader->Release();
     ZMGUID preferred(1, 0);
     reader = m_Plugins.GetBitmapReader(bmp, &preferred);
     ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->GetFlags(), ZMDWORD(ZM_READER_CANLOADMEMORY))
+    EXPECT_EQ(reader->GetCapabilities(), ZMDWORD(ZM_READER_CANLOADMEMORY))
         << "a statically registered reader is not made by GUID: the extension decides";
     reader->Release();
     EXPECT_EQ(m_Plugins.GetSoundReader(png), nullptr);
@@ -465,7 +465,7 @@ TEST_F(PluginModuleTest, AModuleFilesItsPluginsAndStartsThemInEveryContext) {
     ZMGUID readerGuid(0x7E57, 2);
     ZMReader *reader = m_Plugins.CreateReader(&readerGuid, ZM_PLUGIN_BITMAP_READER);
     ASSERT_NE(reader, nullptr) << "made through the module's entry point";
-    EXPECT_EQ(reader->GetOptionsCount(), 3);
+    EXPECT_EQ(reader->GetOptionCount(), 3);
     reader->Release();
     EXPECT_EQ(m_Plugins.FindPluginByGuid(readerGuid)->m_ReadersInfo->m_ReaderFlags, 0x44u);
 

@@ -115,7 +115,7 @@ void ZMFile::WriteThumbnail() {
 
     ZMBitmapReaderPtr writer(
         static_cast<ZMBitmapReader *>(ZMGetPluginManager()->GetBitmapReader(ZMFileExtension("jpg"))));
-    if (!writer || !(writer->GetFlags() & ZM_READER_SAVEFILE))
+    if (!writer || !(writer->GetCapabilities() & ZM_READER_SAVEFILE))
         return;
     XString path;
     paths->GetTemporaryFolder(path);
@@ -124,7 +124,7 @@ void ZMFile::WriteThumbnail() {
     if (path[path.Length() - 1] != '/')
         path += "/";
     path += kThumbnailName;
-    if (!writer->SaveFile(path.CStr(), thumbnail, writer->GetBitmapDefaultProperties()) ||
+    if (!writer->SaveFile(path.CStr(), thumbnail, writer->GetDefaultProperties()) ||
         !AppendTrailer(path.CStr(), thumbnail.Width, thumbnail.Height))
         return;
     m_IncludedFiles.PushBack(path);
