@@ -121,7 +121,7 @@ BOOL ReadSound(SoundLoadRequest &ioRequest) {
 BOOL ReadImage(ImageLoadRequest &ioRequest) {
     ZMBitmapReader *reader = MakeReader<ZMBitmapReader>(ioRequest.m_FileName.CStr(), FALSE);
     ioRequest.m_Reader = reader;
-    if (reader && reader->ReadFile(ioRequest.m_FileName.CStr(), &ioRequest.m_Image) == ZMERR_OK &&
+    if (reader && reader->LoadFile(ioRequest.m_FileName.CStr(), &ioRequest.m_Image) == ZMERR_OK &&
         ioRequest.m_Image.Image)
         return TRUE;
     if (reader)
@@ -387,7 +387,7 @@ BOOL ApplyImage(const ImageTarget &iTarget, ImageLoadRequest &ioRequest) {
         YxSetImageAlpha(destination, 255);
     bitmap.ReleaseSurfacePtr();
     bitmap.SetSlotFileName(slot, ioRequest.m_FileName.CStr());
-    bitmap.SetSaveFormat(ioRequest.m_Reader->GetBitmapDefaultProperties());
+    bitmap.SetSaveFormat(ioRequest.m_Reader->GetDefaultProperties());
     iTarget.FreeVideoMemory();
     return TRUE;
 }

@@ -11,6 +11,7 @@
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
+#include "engine/core/ZMScene.h"
 #include "engine/persistence/ZMStateChunk.h"
 
 namespace {
@@ -100,6 +101,20 @@ ZMBehavior *ZMBehavior::GetOwnerScript() const {
         top = parent;
     }
     return (top->m_Flags & ZMBEHAVIOR_SCRIPT) ? const_cast<ZMBehavior *>(top) : nullptr;
+}
+
+BOOL ZMBehavior::IsActiveInScene(ZMScene *iScene) const {
+    ZMObject *owner = GetOwner();
+    if (!owner)
+        return FALSE;
+    if (ZMIsChildClassOf(owner, ZMCID_LEVEL))
+        return TRUE;
+    if (!iScene || !ZMIsChildClassOf(owner, ZMCID_SCENEOBJECT) ||
+        !static_cast<ZMSceneObject *>(owner)->IsInScene(iScene))
+        return FALSE;
+    ZMBehavior *top = const_cast<ZMBehavior *>(this);
+    ZMWalkUpBehaviors(top, [&top](ZMBehavior *iBehavior) { top = iBehavior; });
+    return (iScene->GetObjectFlags(top) & ZM_SCENEENTRY_ACTIVE) != 0;
 }
 
 ZMERROR ZMBehavior::SetOwner(ZMObject *iOwner, BOOL iCallbacks) {

@@ -182,6 +182,9 @@ public:
     void SetParent(ZMBehavior *iParent);
     // The top of the parent chain when it is a script, else null.
     ZMBehavior *GetOwnerScript() const;
+    // Always for a level's behavior; else whether the owner is in the scene
+    // and the top of the parent chain is active there. FALSE without owner.
+    BOOL IsActiveInScene(ZMScene *iScene) const;
     // With callbacks the block is told "Detach" and "Attach" and may refuse
     // either; the locals learn the owner again and every sub-behavior gets
     // the same owner. On a refusal everything keeps its previous owner.

@@ -165,7 +165,7 @@ void ExecuteBehaviorFrame(ZMContext *iContext, float iDeltaTime) {
 }
 
 void StartBehaviorStepping(ZMContext *iContext, float iDeltaTime) {
-    WithManager(iContext, [&](ZMBehaviorManager &iManager) { iManager.StartStepping(iDeltaTime); });
+    WithManager(iContext, [&](ZMBehaviorManager &iManager) { iManager.BeginStep(iDeltaTime); });
 }
 
 int StepBehaviors(ZMContext *iContext) {

@@ -8,7 +8,7 @@
 
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/core/ZMBaseManager.h"
-#include "engine/core/ZMBehaviorStepper.h"
+#include "engine/core/ZMBehaviorIterator.h"
 #include "engine/core/ZMObjectArray.h"
 #include "foundation/containers/XHashTable.h"
 
@@ -85,10 +85,10 @@ public:
     ZMERROR ClearObjects();
 
     // Stepped mode, one behavior per Step, in the context's step state
-    // (ZMContext::GetDebugStepState): StartStepping, then Step until it
+    // (ZMContext::GetDebugStepState): BeginStep, then Step until it
     // gives 0, then EndStep. It applies neither the iteration limit nor
     // the reset check.
-    ZMERROR StartStepping(float iDeltaTime);
+    ZMERROR BeginStep(float iDeltaTime);
     // 1 when it advanced, 0 when no object is left.
     int Step();
     ZMERROR EndStep();
@@ -108,7 +108,7 @@ private:
     void ApplyScheduledActivations(ZMObject *iObject);
     void ResetObjectTimes(ZMObject *iObject);
     void StartFrame(float iDeltaTime);
-    ZMBehaviorStepper &Stepper() const;
+    ZMBehaviorIterator &Iterator() const;
     // The stepped mode's parts.
     void PrepareForStep(ZMBehavior *iBehavior);
     void StepBehavior();

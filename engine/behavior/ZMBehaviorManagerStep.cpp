@@ -2,24 +2,24 @@
 
 #include "engine/core/ZMContext.h"
 
-ZMBehaviorStepper &ZMBehaviorManager::Stepper() const {
+ZMBehaviorIterator &ZMBehaviorManager::Iterator() const {
     return *m_Context->GetDebugStepState();
 }
 
-ZMERROR ZMBehaviorManager::StartStepping(float iDeltaTime) {
+ZMERROR ZMBehaviorManager::BeginStep(float iDeltaTime) {
     m_Context->GetBehaviorStats().TotalBehaviorTime = 0;
     StartFrame(iDeltaTime);
-    Stepper().Start(m_Objects, iDeltaTime);
+    Iterator().Start(m_Objects, iDeltaTime);
     return ZMERR_OK;
 }
 
 ZMERROR ZMBehaviorManager::EndStep() {
-    Stepper().Reset();
+    Iterator().Reset();
     return ZMERR_OK;
 }
 
 int ZMBehaviorManager::Step() {
-    ZMBehaviorStepper &it = Stepper();
+    ZMBehaviorIterator &it = Iterator();
     if (it.m_Behavior) {
         StepBehavior();
     } else if (it.m_Script) {
@@ -27,7 +27,7 @@ int ZMBehaviorManager::Step() {
         it.m_Script->ResetExecutionTime();
         PrepareForStep(it.m_Script);
         it.m_Behavior = it.m_Script;
-        it.m_State = ZMBehaviorStepper::STEPPING;
+        it.m_State = ZMBehaviorIterator::STEPPING;
     } else if (!it.m_Object) {
         return TakeNextObject() ? 1 : 0;
     } else {
@@ -56,7 +56,7 @@ void ZMBehaviorManager::PrepareForStep(ZMBehavior *iBehavior) {
 }
 
 BOOL ZMBehaviorManager::TakeNextObject() {
-    ZMBehaviorStepper &it = Stepper();
+    ZMBehaviorIterator &it = Iterator();
     while (!it.m_Object && it.m_ObjectsLeft.Size() > 0)
         it.m_Object = m_Context->GetObject(it.m_ObjectsLeft.PopFront());
     if (!it.m_Object)
@@ -71,7 +71,7 @@ BOOL ZMBehaviorManager::TakeNextObject() {
 }
 
 void ZMBehaviorManager::TakeNextScript() {
-    ZMBehaviorStepper &it = Stepper();
+    ZMBehaviorIterator &it = Iterator();
     while (it.m_ScriptsLeft.Size() > 0) {
         ZMBehavior *script = ZMAsBehavior(m_Context->GetObject(it.m_ScriptsLeft.PopFront()));
         if (!script)
@@ -86,44 +86,44 @@ void ZMBehaviorManager::TakeNextScript() {
 }
 
 void ZMBehaviorManager::StepBehavior() {
-    ZMBehaviorStepper &it = Stepper();
+    ZMBehaviorIterator &it = Iterator();
     ZMBehavior *behavior = it.m_Behavior;
     if (!behavior->GetGraphData()) {
         behavior->ExecuteFunction();
-        it.m_State = ZMBehaviorStepper::FINISHED;
+        it.m_State = ZMBehaviorIterator::FINISHED;
     } else {
         StepGraph(behavior);
     }
-    if (it.m_State == ZMBehaviorStepper::FINISHED)
+    if (it.m_State == ZMBehaviorIterator::FINISHED)
         FinishStepped();
 }
 
 void ZMBehaviorManager::StepGraph(ZMBehavior *iGraph) {
-    ZMBehaviorStepper &it = Stepper();
-    if (it.m_State == ZMBehaviorStepper::FINISHED) {
+    ZMBehaviorIterator &it = Iterator();
+    if (it.m_State == ZMBehaviorIterator::FINISHED) {
         iGraph->PopQueuedSubBehavior();
-        it.m_State = ZMBehaviorStepper::STEPPING;
+        it.m_State = ZMBehaviorIterator::STEPPING;
         iGraph->ProcessSubOutputs(it.m_LastChild);
         return;
     }
     ZMBehavior *sub = iGraph->PeekQueuedSubBehavior();
     if (!sub) {
         iGraph->FinishStep();
-        it.m_State = ZMBehaviorStepper::FINISHED;
+        it.m_State = ZMBehaviorIterator::FINISHED;
         return;
     }
     sub->ModifyFlags(0, ZMBEHAVIOR_INHEAP);
     it.m_Stack.AppendId(iGraph->GetID());
     PrepareForStep(sub);
     it.m_Behavior = sub;
-    it.m_State = ZMBehaviorStepper::STEPPING;
+    it.m_State = ZMBehaviorIterator::STEPPING;
 }
 
 // The current behavior finished: its graph takes over, or the script is done.
 void ZMBehaviorManager::FinishStepped() {
-    ZMBehaviorStepper &it = Stepper();
+    ZMBehaviorIterator &it = Iterator();
     if (it.m_Stack.Size() == 0) {
-        it.m_State = ZMBehaviorStepper::SCRIPTDONE;
+        it.m_State = ZMBehaviorIterator::SCRIPTDONE;
         SetExecutionTime(it.m_Object, ExecutionTimeOf(it.m_Object) + it.m_Script->GetLastExecutionTime());
         it.m_Behavior = nullptr;
         it.m_Script = nullptr;

@@ -1,4 +1,5 @@
 #include "engine/core/ZMAttributeManager.h"
+#include "engine/core/ZMPluginManager.h"
 
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
@@ -91,6 +92,8 @@ int ZMAttributeManager::RegisterAttributeType(const char *iName, ZMGUID iParamet
     ResetList(type->m_SceneObjects);
     type->m_CompatibleClass = iCompatibleClass;
     type->m_Flags = iFlags;
+    // A file that saves the type then needs the plug-in that registered it.
+    type->m_CreatorPlugin = ZMGetCurrentPlugin();
     if (!(iFlags & (ZM_ATTRIBUTE_COMPOSITION | ZM_ATTRIBUTE_PERMANENT)))
         type->m_Flags |= ZM_ATTRIBUTE_COMPOSITION;
     m_Types[freeSlot] = type;

@@ -50,11 +50,11 @@ BOOL ZMBitmapData::LoadSlotImage(const char *iName, int iSlot) {
 ZMERROR ZMBitmapData::ReadSlotFile(ZMBitmapReader &iReader, const char *iName, YxImageDesc *oDesc) {
     ZMPathManager *paths = m_Context ? m_Context->GetPathManager() : nullptr;
     if (!paths || !paths->IsArchivePath(iName))
-        return iReader.ReadFile(iName, oDesc);
+        return iReader.LoadFile(iName, oDesc);
     std::vector<BYTE> data;
     if (!paths->ReadArchiveFile(iName, data))
         return ZMERR_INVALIDFILE;
-    return iReader.ReadMemory(data.data(), static_cast<int>(data.size()), oDesc);
+    return iReader.LoadMemory(data.data(), static_cast<int>(data.size()), oDesc);
 }
 
 void ZMBitmapData::TakeFileFormats(const YxImageDesc &iFile) {
@@ -80,10 +80,10 @@ BOOL ZMBitmapData::LoadSlotFile(int iSlot) {
         return FALSE;
     }
     if (m_SystemCaching != ZMBITMAP_PROCEDURAL) {
-        ZMBitmapProperties *options = reader->GetBitmapDefaultProperties();
+        ZMBitmapProperties *options = reader->GetDefaultProperties();
         if (options) {
             YxPixelFormatToImageDesc(m_DesiredVideoFormat, options->m_Format);
-            reader->SetBitmapDefaultProperties(options);
+            reader->SetDefaultProperties(options);
         }
     }
     YxImageDesc file;
@@ -105,10 +105,10 @@ BOOL ZMBitmapData::LoadSlotFile(int iSlot) {
     format.Image = m_Slots[iSlot]->m_Pixels;
     YxBlitImage(file, format);
     // A colour map the reader hands out is the caller's.
-    reader->ReleaseMemory(file.ColorMap);
+    reader->FreeBuffer(file.ColorMap);
     if (!file.AlphaMask && format.AlphaMask)
         YxSetImageAlpha(format, 255);
-    SetSaveFormat(reader->GetBitmapDefaultProperties());
+    SetSaveFormat(reader->GetDefaultProperties());
     return TRUE;
 }
 

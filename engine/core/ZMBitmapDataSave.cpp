@@ -33,7 +33,7 @@ BOOL ZMBitmapData::WriteEncodedSlots(ZMStateChunk *ioChunk, const ZMBitmapDataId
         return FALSE;
     ZMBitmapReaderPtr writer(static_cast<ZMBitmapReader *>(
         ZMGetPluginManager()->GetBitmapReader(format->m_Ext, &format->m_ReaderGuid)));
-    if (!writer || !(writer->GetFlags() & ZM_READER_CANSAVE))
+    if (!writer || !(writer->GetCapabilities() & ZM_READER_CANSAVE))
         return FALSE;
     ioChunk->WriteIdentifier(iIds.m_EncodedImages);
     ioChunk->WriteInt(m_Slots.Size());

@@ -1,8 +1,8 @@
 #include "engine/core/ZMContext.h"
 
 #include "engine/core/ZMAttributeManager.h"
+#include "engine/core/ZMBehaviorIterator.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
-#include "engine/core/ZMBehaviorStepper.h"
 #include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMFileWriter.h"
 #include "engine/core/ZMMessageManager.h"
@@ -36,7 +36,7 @@ bool EndsInThreeDigits(const char *iName, size_t iLength) {
 
 ZMContext::ZMContext(YxWindowHandle iMainWindow, const char *iVariableFile)
     : m_Allocator(YxMemoryManager::Instance()), m_ManagerTable(16), m_MainWindow(iMainWindow),
-      m_DefaultFileWriter(new ZMDefaultFileWriter), m_DebugStepState(new ZMBehaviorStepper),
+      m_DefaultFileWriter(new ZMDefaultFileWriter), m_DebugStepState(new ZMBehaviorIterator),
       m_DestroyDependencies(this) {
     for (char *&buffer : m_PathBuffers)
         buffer = new char[ZM_CONTEXT_PATHBUFFERSIZE]();

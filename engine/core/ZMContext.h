@@ -28,6 +28,8 @@ struct ZMUICallbackStruct {
 };
 
 enum ZM_UICALLBACK_REASON {
+    // Param1 a message just posted, while a stepped behavior frame runs.
+    ZM_UICALLBACK_MESSAGEPOSTED = 2,
     // Param1 the beep flag, Param2 the text.
     ZM_UICALLBACK_OUTTOCONSOLE = 3,
     // A building block asked for a break in its execution.
@@ -36,7 +38,7 @@ enum ZM_UICALLBACK_REASON {
 
 typedef int (*ZMUICALLBACKFCT)(ZMUICallbackStruct &iRequest, void *iArgument);
 
-struct ZMBehaviorStepper;
+struct ZMBehaviorIterator;
 struct ZMBitmapProperties;
 class ZMAttributeManager;
 class ZMBehaviorManager;
@@ -84,6 +86,17 @@ constexpr int ZM_CONTEXT_PATHBUFFERSIZE = 260;
 constexpr int ZM_PROFILE_VALUECOUNT = 22;
 constexpr int ZM_USERPROFILE_COUNT = 8;
 constexpr int ZM_PROFILE_FIRSTUSERVALUE = 14;
+// The values the behavior step leaves in a frame's record: milliseconds
+// in parameter operations, in the whole step and in building blocks, then
+// counts kept as 32-bit integers in their slots.
+constexpr int ZM_PROFILE_PARAMETEROPERATIONS = 4;
+constexpr int ZM_PROFILE_TOTALBEHAVIOR = 5;
+constexpr int ZM_PROFILE_BEHAVIOREXECUTION = 8;
+constexpr int ZM_PROFILE_ACTIVEOBJECTS = 9;
+constexpr int ZM_PROFILE_BEHAVIORSEXECUTED = 10;
+constexpr int ZM_PROFILE_BUILDINGBLOCKSEXECUTED = 11;
+constexpr int ZM_PROFILE_LINKSPARSED = 12;
+constexpr int ZM_PROFILE_LINKSDELAYED = 13;
 
 struct ZMProfileStats {
     float values[ZM_PROFILE_VALUECOUNT];
@@ -348,7 +361,8 @@ public:
     // The time manager's start of a frame: value 1 becomes value 0 less
     // values 2 and 3 (never below 0), the current values become the previous
     // frame's, values 2 on, the user totals and the behavior counts start
-    // again from 0.
+    // again from 0. The behavior step's counts and times are written into
+    // the record before it becomes the previous frame's.
     void StartProfileFrame();
     // Objects. They are created and destroyed through the context only.
     //
@@ -489,7 +503,7 @@ public:
     int DebugStepOnce();
     // ZMERR_PAUSED when not playing or no stepped frame is pending.
     ZMERROR EndDebugStepping();
-    ZMBehaviorStepper *GetDebugStepState() const { return m_DebugStepState; }
+    ZMBehaviorIterator *GetDebugStepState() const { return m_DebugStepState; }
 
     // Set by the behavior loader when it loads a behavior of a run-time prototype.
     BOOL IsRunTimeBehaviorsLoaded() const { return m_RunTimeBehaviorsLoaded; }
@@ -545,6 +559,8 @@ private:
 
     // A destroyed manager leaves the inactive managers or the table.
     void ForgetManager(ZMBaseManager *iManager);
+    // The behavior step's counts and times into the current profile record.
+    void RecordBehaviorStats();
     // Getters of core managers answer null once their manager is gone.
     void ForgetCoreManager(ZMBaseManager *iManager);
     void InsertIntoList(int iBit, ZMBaseManager *iManager);
@@ -607,7 +623,7 @@ private:
     BOOL m_Reseted = TRUE;
     BOOL m_RunTimeBehaviorsLoaded = FALSE;
     ZM_ID m_CurrentLevel = 0;
-    ZMBehaviorStepper *m_DebugStepState;
+    ZMBehaviorIterator *m_DebugStepState;
     char *m_PathBuffers[2];
     YxTimeProfiler m_FrameTimer;
     BOOL m_ResetRequested = FALSE;

@@ -1,5 +1,5 @@
+#include "engine/core/ZMBehaviorIterator.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
-#include "engine/core/ZMBehaviorStepper.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMLevel.h"

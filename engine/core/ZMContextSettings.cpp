@@ -243,14 +243,41 @@ void ZMContext::RegisterPlayerAttributes() {
     }
 }
 
-void ZMContext::CountProfileValue(int iValue) {
+namespace {
+
+int32_t CountIn(const ZMProfileStats &iStats, int iValue) {
     int32_t count;
-    memcpy(&count, &m_ProfileStats.values[iValue], sizeof(count));
-    ++count;
-    memcpy(&m_ProfileStats.values[iValue], &count, sizeof(count));
+    memcpy(&count, &iStats.values[iValue], sizeof(count));
+    return count;
+}
+
+void SetCountIn(ZMProfileStats &ioStats, int iValue, int32_t iCount) {
+    memcpy(&ioStats.values[iValue], &iCount, sizeof(iCount));
+}
+
+} // namespace
+
+void ZMContext::CountProfileValue(int iValue) {
+    SetCountIn(m_ProfileStats, iValue, CountIn(m_ProfileStats, iValue) + 1);
+}
+
+void ZMContext::RecordBehaviorStats() {
+    const ZMBehaviorStats &stats = m_BehaviorStats;
+    m_ProfileStats.values[ZM_PROFILE_PARAMETEROPERATIONS] += m_ParameterOperationTime;
+    m_ProfileStats.values[ZM_PROFILE_TOTALBEHAVIOR] += stats.TotalBehaviorTime;
+    m_ProfileStats.values[ZM_PROFILE_BEHAVIOREXECUTION] += stats.ExecutionTime;
+    // Objects run through their scripts count themselves; the stepped frame
+    // counts the ones it takes.
+    SetCountIn(m_ProfileStats, ZM_PROFILE_ACTIVEOBJECTS,
+               CountIn(m_ProfileStats, ZM_PROFILE_ACTIVEOBJECTS) + stats.ActiveObjectsExecuted);
+    SetCountIn(m_ProfileStats, ZM_PROFILE_BEHAVIORSEXECUTED, stats.BehaviorsExecuted);
+    SetCountIn(m_ProfileStats, ZM_PROFILE_BUILDINGBLOCKSEXECUTED, stats.BuildingBlocksExecuted);
+    SetCountIn(m_ProfileStats, ZM_PROFILE_LINKSPARSED, stats.LinksParsed);
+    SetCountIn(m_ProfileStats, ZM_PROFILE_LINKSDELAYED, stats.LinksDelayed);
 }
 
 void ZMContext::StartProfileFrame() {
+    RecordBehaviorStats();
     // Value 1 is what the frame spent outside values 2 and 3.
     float rest = m_ProfileStats.values[0] - (m_ProfileStats.values[2] + m_ProfileStats.values[3]);
     m_ProfileStats.values[1] = rest < 0 ? 0 : rest;
@@ -260,4 +287,5 @@ void ZMContext::StartProfileFrame() {
     for (float &total : m_UserProfileTotals)
         total = 0;
     m_BehaviorStats = ZMBehaviorStats();
+    m_ParameterOperationTime = 0;
 }

@@ -17,7 +17,7 @@ public:
         ZMBitmapReaderPtr reader(static_cast<ZMBitmapReader *>(
             ZMGetPluginManager()->GetBitmapReader(ZMFileExtension(iExtension), iReader)));
         YxImageDesc desc;
-        if (!reader || !oDesc || !iData || iSize <= 0 || reader->ReadMemory(iData, iSize, &desc) != ZMERR_OK)
+        if (!reader || !oDesc || !iData || iSize <= 0 || reader->LoadMemory(iData, iSize, &desc) != ZMERR_OK)
             return nullptr;
         if (!desc.Image || desc.Width <= 0 || desc.Height <= 0 || desc.Width > ZM_IMAGE_MAXSIDE ||
             desc.Height > ZM_IMAGE_MAXSIDE || desc.BytesPerLine <= 0)
@@ -40,14 +40,14 @@ public:
             return 0;
         *oData = new BYTE[size];
         memcpy(*oData, saved, size);
-        iReader->ReleaseMemory(saved);
-        ZMPluginInfo *info = iReader->GetReaderInfo();
+        iReader->FreeBuffer(saved);
+        ZMPluginInfo *info = iReader->GetInfo();
         if (info) {
             strncpy(oExtension, info->m_Extension.CStr(), 3);
             oExtension[3] = 0;
             *oGuid = info->m_GUID;
         }
-        const ZMBitmapProperties *format = iSettings ? iSettings : iReader->GetBitmapDefaultProperties();
+        const ZMBitmapProperties *format = iSettings ? iSettings : iReader->GetDefaultProperties();
         *oKeepsAlpha = format && format->m_Format.AlphaMask != 0;
         return size;
     }

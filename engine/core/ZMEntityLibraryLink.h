@@ -11,6 +11,7 @@
 #include "engine/core/ZMTypes.h"
 
 class ZM3dEntity;
+class ZMBitmapData;
 class ZMMaterial;
 struct ZMShaderRecord;
 struct YxColor;
@@ -55,6 +56,11 @@ struct ZMEntityLibraryLink {
     BOOL (*IsLightActive)(ZMObject *iLight) = nullptr;
     ZM_CLASSID MaterialClassID = 0;
     ZMShaderRecord *(*GetMaterialShader)(ZMObject *iMaterial) = nullptr;
+    // The image of a texture or a sprite; null for any other object.
+    ZMBitmapData *(*GetBitmapData)(ZMObject *iObject) = nullptr;
+    // The render manager's scene-launch hook: a level has started a scene
+    // (before its behaviors hear of it).
+    void (*SceneLaunched)(ZMContext *iContext) = nullptr;
 };
 
 // Null forgets the link. The record must outlive its use.

@@ -3,6 +3,7 @@
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "engine/core/ZMRenderContext.h"
@@ -204,6 +205,9 @@ ZMERROR ZMLevel::LaunchScene(ZMScene *iScene, ZMDWORD iActivity, ZMDWORD iReset)
     scene->Start(&m_RenderContexts, iActivity, iReset);
     if (ZMAttributeManager *attributes = m_Context->GetAttributeManager())
         attributes->RebuildSceneLists(scene);
+    const ZMEntityLibraryLink *render = ZMGetEntityLibraryLink();
+    if (render && render->SceneLaunched)
+        render->SceneLaunched(m_Context);
     ZMBehaviorContext &behaviorContext = m_Context->GetBehaviorContext();
     behaviorContext.CurrentScene = scene;
     behaviorContext.PreviousScene = old;
@@ -230,13 +234,13 @@ void ZMLevel::ResetAndActivateScripts(ZMBeObject *iObject) {
 }
 
 void ZMLevel::StartPlay() {
-    ZMScene *levelScene = GetLevelScene();
-    if (levelScene && m_Context) {
+    if (ZMScene *levelScene = GetLevelScene(); levelScene && m_Context) {
         // A copy: activation may create or destroy objects.
-        XObjectPointerArray objects = m_Context->GetObjectListByType(ZMCID_BEOBJECT, TRUE);
+        XObjectPointerArray objects;
+        levelScene->FillObjectList(&objects, ZMCID_BEOBJECT, TRUE);
         for (ZMObject **object = objects.Begin(); object != objects.End(); ++object)
             if (*object != this && !ZMIsChildClassOf(*object, ZMCID_SCENE) &&
-                m_Context->IsObjectValid(*object) && levelScene->IsObjectHere(*object))
+                m_Context->IsObjectValid(*object))
                 ResetAndActivateScripts(static_cast<ZMBeObject *>(*object));
     }
     for (int i = 0; i < m_Scenes.Size(); ++i)
@@ -244,6 +248,22 @@ void ZMLevel::StartPlay() {
     ResetAndActivateScripts(this);
     m_ResetPending = FALSE;
     LaunchScene(GetCurrentScene(), ZM_SCENEOBJECTACTIVITY_SCENEDEFAULT, ZM_SCENEOBJECTRESET_RESET);
+}
+
+XObjectPointerArray ZMLevel::Places() const {
+    XObjectPointerArray places;
+    if (ZMScene *levelScene = GetLevelScene())
+        levelScene->FillObjectList(&places, kPlaceClass, TRUE);
+    return places;
+}
+
+int ZMLevel::GetPlaceCount() const {
+    return Places().Size();
+}
+
+ZMObject *ZMLevel::GetPlace(int iIndex) const {
+    XObjectPointerArray places = Places();
+    return iIndex >= 0 && iIndex < places.Size() ? places[iIndex] : nullptr;
 }
 
 BOOL ZMLevel::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {

@@ -59,6 +59,11 @@ public:
     // The level scene's add sequence (ZMScene::BeginAddSequence).
     void BeginAddSequence(BOOL iBegin);
 
+    // The places (objects of ZMCID_PLACE or derived) of the level scene, in
+    // its order; null outside 0..count - 1.
+    int GetPlaceCount() const;
+    ZMObject *GetPlace(int iIndex) const;
+
     int GetRenderContextCount() const { return m_RenderContexts.Size(); }
     // Null past the end.
     ZMRenderContext *GetRenderContext(int iIndex) const;
@@ -77,7 +82,9 @@ public:
     // Called by the context's behavior step before the behaviors run.
     void ProcessPendingSceneChange();
     // Makes the scene (the level scene for none) current, between the
-    // managers' PreLaunchScene and PostLaunchScene. -1 without any scene.
+    // managers' PreLaunchScene and PostLaunchScene; once the scene has
+    // started the render engine hears of it (ZMEntityLibraryLink::
+    // SceneLaunched). -1 without any scene.
     ZMERROR LaunchScene(ZMScene *iScene, ZMDWORD iActivity = ZM_SCENEOBJECTACTIVITY_SCENEDEFAULT,
                         ZMDWORD iReset = ZM_SCENEOBJECTRESET_SCENEDEFAULT);
 
@@ -85,9 +92,9 @@ public:
     void SetResetPending() { m_ResetPending = TRUE; }
     BOOL IsResetPending() const { return m_ResetPending; }
     // Called by the context when it starts playing after a reset: every
-    // script of the level scene's behavioral objects, of the scenes and of
-    // the level is reset and activated, then the current scene launched
-    // again with its objects reset.
+    // script of the level scene's behavioral objects (in the scene's
+    // order), of the scenes and of the level is reset and activated, then
+    // the current scene launched again with its objects reset.
     void StartPlay();
 
 private:
@@ -96,6 +103,7 @@ private:
     void ShowSceneIn(ZMRenderContext *iRenderContext);
 
     void CreateLevelScene();
+    XObjectPointerArray Places() const;
     ZMScene *SceneOf(ZM_ID iID) const;
     void ResetAndActivateScripts(ZMBeObject *iObject);
     void SaveInactiveManagers(ZMStateChunk *iChunk);

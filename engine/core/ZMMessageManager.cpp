@@ -1,6 +1,7 @@
 #include "engine/core/ZMMessageManager.h"
 
 #include "engine/core/ZMBeObject.h"
+#include "engine/core/ZMBehaviorIterator.h"
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMEntityLibraryLink.h"
@@ -159,6 +160,11 @@ ZMERROR ZMMessageManager::PostMessage(ZMMessage *iMessage) {
         return ZMERR_INVALIDPARAMETER;
     iMessage->AddRef();
     m_Queue.PushBack(iMessage);
+    // A debugger stepping through the behaviors sees each message as it is sent.
+    const ZMBehaviorIterator *stepping = m_Context ? m_Context->GetDebugStepState() : nullptr;
+    if (stepping && stepping->m_Pending)
+        m_Context->CallUICallback(ZM_UICALLBACK_MESSAGEPOSTED,
+                                  static_cast<ZMDWORD>(reinterpret_cast<uintptr_t>(iMessage)), 0, 0);
     return ZMERR_OK;
 }
 

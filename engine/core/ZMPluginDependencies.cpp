@@ -1,7 +1,14 @@
 // The plug-ins a composition being saved depends on.
 
+#include "engine/core/ZMAttributeManager.h"
+#include "engine/core/ZMBitmapData.h"
+#include "engine/core/ZMBitmapProperties.h"
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMFileLink.h"
+#include "engine/core/ZMMovieReader.h"
 #include "engine/core/ZMPluginManager.h"
+#include "engine/core/ZMWaveSound.h"
 #include "foundation/containers/XHashTable.h"
 #include "foundation/containers/XRange.h"
 #include "foundation/files/YxPathSplitter.h"
@@ -9,6 +16,14 @@
 namespace {
 
 constexpr const char *kBuildingBlocksCategory = "BuildingBlocks";
+// The render engine's image holders, known here by their class ids only.
+constexpr ZM_CLASSID kTextureClass = 31;
+constexpr ZM_CLASSID kSpriteClass = 28;
+
+ZMBitmapData *BitmapDataOf(ZMObject *iObject) {
+    const ZMEntityLibraryLink *link = ZMGetEntityLibraryLink();
+    return iObject && link && link->GetBitmapData ? link->GetBitmapData(iObject) : nullptr;
+}
 
 } // namespace
 
@@ -26,6 +41,39 @@ void ZMPluginManager::FlagIncludedFileReader(const char *iFileName) {
     }
 }
 
+void ZMPluginManager::FlagReaderPlugin(ZMReader *iReader) {
+    if (const ZMPluginInfo *info = iReader ? iReader->GetInfo() : nullptr)
+        FlagPluginNeeded(info->m_GUID, info->m_Type);
+}
+
+BOOL ZMPluginManager::FlagImageReaders(ZMFile *iFile, ZM_CLASSID iClass) {
+    BOOL global = FALSE;
+    for (int i = 0; i < ZMFileCountObjectsOfClass(iFile, iClass); ++i) {
+        const ZMBitmapData *bitmap = BitmapDataOf(ZMFileGetObjectOfClass(iFile, iClass, i));
+        if (!bitmap)
+            continue;
+        if (ZMMovieReader *movie = bitmap->GetMovieReader())
+            FlagReaderPlugin(movie);
+        else if (bitmap->GetSaveOptions() == ZMBITMAP_IMAGEFORMAT && bitmap->GetSaveFormat())
+            FlagPluginNeeded(bitmap->GetSaveFormat()->m_ReaderGuid, ZM_PLUGIN_BITMAP_READER);
+        else if (bitmap->GetSaveOptions() == ZMBITMAP_USEGLOBAL)
+            global = TRUE;
+    }
+    return global;
+}
+
+// The attribute types the attribute manager saved for this file.
+void ZMPluginManager::FlagAttributePlugins(ZMContext *iContext) {
+    const ZMAttributeManager *attributes = iContext ? iContext->GetAttributeManager() : nullptr;
+    if (!attributes)
+        return;
+    const XBitArray &saved = attributes->GetSavedTypes();
+    for (int type = 0; type < attributes->GetAttributeCount(); ++type)
+        if (saved.IsSet(type))
+            if (ZMPluginEntry *entry = attributes->GetAttributeCreatorPlugin(type))
+                entry->m_NeededByFile = TRUE;
+}
+
 void ZMPluginManager::ComputeFileDependencies(ZMFile *iFile) {
     const ZMFileLink *link = ZMGetFileLink();
     if (!iFile || !link || !link->DescribeSave || !link->GetDependencies)
@@ -37,9 +85,19 @@ void ZMPluginManager::ComputeFileDependencies(ZMFile *iFile) {
     link->DescribeSave(iFile, sources);
     for (const char *name : sources.m_IncludedFiles)
         FlagIncludedFileReader(name);
+    BOOL globalFormat = FlagImageReaders(iFile, kTextureClass);
+    globalFormat = FlagImageReaders(iFile, kSpriteClass) || globalFormat;
+    ZMContext *context = sources.m_Context;
+    const ZMBitmapProperties *format = context ? context->GetGlobalImagesSaveFormat() : nullptr;
+    if (globalFormat && format && context->GetGlobalImagesSaveOptions() == ZMBITMAP_IMAGEFORMAT)
+        FlagPluginNeeded(format->m_ReaderGuid, ZM_PLUGIN_BITMAP_READER);
+    for (int i = 0; i < ZMFileCountObjectsOfClass(iFile, ZMCID_WAVESOUND); ++i)
+        if (ZMObject *sound = ZMFileGetObjectOfClass(iFile, ZMCID_WAVESOUND, i))
+            FlagReaderPlugin(static_cast<ZMWaveSound *>(sound)->GetReader());
     for (ZMPluginEntry *entry : sources.m_ParameterPlugins)
         if (entry)
             entry->m_NeededByFile = TRUE;
+    FlagAttributePlugins(context);
     XArray<ZMGUID> prototypes;
     XHashTable<ZMGUID, int> seen(16);
     for (const ZMFileBuildingBlock &block : sources.m_BuildingBlocks) {

@@ -220,8 +220,8 @@ void ZMPluginManager::InitializePlugin(ZMPluginEntry *iEntry, ZMContext *iContex
     ZMPluginReaderData *data = iEntry->m_ReadersInfo;
     ZMReader *reader = data && data->m_GetReaderFct ? data->m_GetReaderFct(iEntry->m_PositionInDll) : nullptr;
     if (reader) {
-        data->m_OptionCount = reader->GetOptionsCount();
-        data->m_ReaderFlags = reader->GetFlags();
+        data->m_OptionCount = reader->GetOptionCount();
+        data->m_ReaderFlags = reader->GetCapabilities();
         if (data->m_OptionCount != 0)
             RegisterReaderOptionsType(iEntry, reader, iContext);
         reader->Release();

@@ -127,6 +127,8 @@ struct ZMFileDependencySources {
     XClassArray<ZMFileBuildingBlock> m_BuildingBlocks;
     // The managers whose data it saves.
     XArray<ZMGUID> m_Managers;
+    // The context whose objects and attribute types it saves.
+    ZMContext *m_Context = nullptr;
 };
 
 class ZMPluginManager {
@@ -246,6 +248,13 @@ public:
 
 private:
     void FlagIncludedFileReader(const char *iFileName);
+    // The plug-in that made the reader; nothing for none.
+    void FlagReaderPlugin(ZMReader *iReader);
+    // The readers the images of the file's objects of exactly the class
+    // need: their movies' or their save formats'. TRUE when one of them
+    // follows the context's global save format.
+    BOOL FlagImageReaders(ZMFile *iFile, ZM_CLASSID iClass);
+    void FlagAttributePlugins(ZMContext *iContext);
     // No fall-back to the declarations.
     ZMPluginEntry *FindEntryByGuid(ZMGUID iGuid, int iCategory) const;
     // Deletes the entry, with its declarations for a building-block library.

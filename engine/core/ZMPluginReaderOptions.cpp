@@ -39,7 +39,7 @@ void ZMPluginManager::RegisterReaderOptionsType(ZMPluginEntry *ioEntry, ZMReader
     XArray<ZMGUID> members;
     XString names;
     for (int i = 0; i < ioEntry->m_ReadersInfo->m_OptionCount; ++i) {
-        const char *description = iReader->GetOptionDescription(i);
+        const char *description = iReader->GetOptionText(i);
         const char *kindEnd = description ? strchr(description, ':') : nullptr;
         if (!kindEnd)
             continue;

@@ -106,7 +106,7 @@ ZMERROR LoadArchiveEntry(ZMContext *iContext, ZMModelReader *iReader, const char
     YxSubFile entry;
     if (!paths || !paths->OpenArchiveFile(iFileName, &entry))
         return ZMERR_INVALIDFILE;
-    ZMDWORD flags = iReader->GetFlags();
+    ZMDWORD flags = iReader->GetCapabilities();
     if (flags & ZM_READER_CANLOADSTREAM)
         return iReader->LoadStream(iContext, &entry, oObjects, iFlags, iExtra);
     if (!(flags & ZM_READER_CANLOADMEMORY))
@@ -142,7 +142,7 @@ ZMERROR ZMPluginManager::Save(ZMContext *iContext, const char *iFileName, ZMObje
         return ZMERR_INVALIDPARAMETER;
     YxPathSplitter parts(iFileName);
     ReaderHolder reader(GetModelReader(ZMFileExtension(parts.GetExtension()), iReader));
-    if (!reader.Model() || !(reader.Model()->GetFlags() & ZM_READER_CANSAVE))
+    if (!reader.Model() || !(reader.Model()->GetCapabilities() & ZM_READER_CANSAVE))
         return ZMERR_NOSAVEPLUGINS;
     return reader.Model()->Save(iContext, iFileName, iObjects, iFlags);
 }

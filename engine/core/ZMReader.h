@@ -29,11 +29,11 @@ public:
     // Destroys the reader.
     virtual void Release() = 0;
     // The information of the plug-in that made the reader.
-    virtual ZMPluginInfo *GetReaderInfo() = 0;
-    virtual int GetOptionsCount() { return 0; }
+    virtual ZMPluginInfo *GetInfo() = 0;
+    virtual int GetOptionCount() { return 0; }
     // "kind:member name" or "kind:member name:values".
-    virtual const char *GetOptionDescription(int) { return nullptr; }
-    virtual ZMDWORD GetFlags() { return 0; }
+    virtual const char *GetOptionText(int) { return nullptr; }
+    virtual ZMDWORD GetCapabilities() { return 0; }
 };
 
 // Deleter of the owning pointers to readers handed out by the plug-in manager.

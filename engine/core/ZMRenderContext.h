@@ -19,10 +19,13 @@ class ZMMaterial;
 class ZMRasterizerContext;
 class ZMRenderContext;
 class ZMRenderObject;
+struct YxImageDesc;
 struct YxIntersectionDesc;
 
 // Set in the flags word of a level's main render context.
 constexpr ZMDWORD ZM_RENDERCONTEXT_MAIN = 0x10000;
+// The surface CopyToMemoryBuffer reads: the picture drawn last.
+constexpr ZMDWORD ZM_RENDERCONTEXT_BACKBUFFER = 1;
 
 // A function called around the drawing of a frame (render context, object
 // or null, argument); the render objects' callbacks have the same type.
@@ -124,6 +127,10 @@ public:
     }
     // Null before the context is created on a window.
     virtual ZMRasterizerContext *GetRasterizerContext() { return nullptr; }
+    // One of the surfaces (null rectangle: all of it) into the image, whose
+    // pixels the caller provides: the bytes needed, and copied once the
+    // image has its pixels; 0 without a surface.
+    virtual int CopyToMemoryBuffer(const YxRect *, ZMDWORD, YxImageDesc &) { return 0; }
     virtual BOOL MakeCurrent() { return FALSE; }
     virtual BOOL ReleaseCurrent() { return FALSE; }
     virtual BOOL Flush() { return FALSE; }

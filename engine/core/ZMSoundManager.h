@@ -138,6 +138,9 @@ public:
     virtual void SetListener(ZM3dEntity *iEntity);
     // The listener, else the viewpoint of the player's render context.
     virtual ZM3dEntity *GetListener();
+    // A pointer the host keeps with the manager; never read here.
+    virtual void SetUserPointer(void *iPointer) { m_UserPointer = iPointer; }
+    virtual void *GetUserPointer() { return m_UserPointer; }
     // Stored unchecked, in milliseconds.
     virtual void SetStreamBufferDuration(int iMilliseconds) { m_StreamBufferDuration = iMilliseconds; }
     virtual int GetStreamBufferDuration() { return m_StreamBufferDuration; }
@@ -173,6 +176,7 @@ protected:
     void EndMinion(int iIndex);
 
     ZM_ID m_Listener = 0;
+    void *m_UserPointer = nullptr;
     int m_StreamBufferDuration = 2000;
     XArray<ZMSoundMinion *> m_Minions;
     YxVector m_ListenerPosition;

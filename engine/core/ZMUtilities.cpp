@@ -147,10 +147,10 @@ fonts::Bitmap *ZMLoadBitmapHandle(const char *iFileName) {
     if (!reader)
         return nullptr;
     YxImageDesc image;
-    if (reader->ReadFile(iFileName, &image) != ZMERR_OK)
+    if (reader->LoadFile(iFileName, &image) != ZMERR_OK)
         return nullptr;
     // The pixels stay the reader's; a colour map it hands out is the caller's.
     fonts::Bitmap *bitmap = image.Image ? YxCreateBitmap(image) : nullptr;
-    reader->ReleaseMemory(image.ColorMap);
+    reader->FreeBuffer(image.ColorMap);
     return bitmap;
 }

@@ -177,7 +177,7 @@ ZMERROR ZMWaveSound::OpenReader() {
     }
     ZMPathManager *paths = m_Context ? m_Context->GetPathManager() : nullptr;
     const BOOL fromMemory =
-        paths && paths->IsArchivePath(name) && (m_SoundReader->GetFlags() & ZM_READER_CANLOADMEMORY);
+        paths && paths->IsArchivePath(name) && (m_SoundReader->GetCapabilities() & ZM_READER_CANLOADMEMORY);
     if (fromMemory && !paths->ReadArchiveFile(name, m_ReaderMemory)) {
         ReleaseReader();
         return kFailed;

@@ -46,12 +46,12 @@ public:
     }
 
     void Release() override { delete this; }
-    ZMPluginInfo *GetReaderInfo() override { return &m_Info; }
-    ZMDWORD GetFlags() override { return ZM_READER_CANSAVE; }
-    ZMERROR ReadFile(const char *, YxImageDesc *) override { return ZMERR_INVALIDFILE; }
-    ZMERROR ReadMemory(const void *, int, YxImageDesc *) override { return ZMERR_INVALIDFILE; }
-    ZMBitmapProperties *GetBitmapDefaultProperties() override { return &m_Properties; }
-    void SetBitmapDefaultProperties(const ZMBitmapProperties *) override {}
+    ZMPluginInfo *GetInfo() override { return &m_Info; }
+    ZMDWORD GetCapabilities() override { return ZM_READER_CANSAVE; }
+    ZMERROR LoadFile(const char *, YxImageDesc *) override { return ZMERR_INVALIDFILE; }
+    ZMERROR LoadMemory(const void *, int, YxImageDesc *) override { return ZMERR_INVALIDFILE; }
+    ZMBitmapProperties *GetDefaultProperties() override { return &m_Properties; }
+    void SetDefaultProperties(const ZMBitmapProperties *) override {}
 
     ZMERROR SaveFile(const char *iFileName, const YxImageDesc &iImage, const ZMBitmapProperties *) override {
         if (!iFileName || !iImage.Image || iImage.BitsPerPixel != 32 || iImage.Width < 1 || iImage.Height < 1)
@@ -62,7 +62,7 @@ public:
         return out.good() ? 1 : 0;
     }
     int SaveMemory(void **, const YxImageDesc &, const ZMBitmapProperties *) override { return 0; }
-    void ReleaseMemory(void *) override {}
+    void FreeBuffer(void *) override {}
 
 private:
     ZMPluginInfo m_Info;
@@ -75,8 +75,8 @@ ZMReader *CreateTestBmpWriter(int) {
 
 } // namespace
 
-ZMTestBmpWriter::ZMTestBmpWriter() {
-    ZMRegisterTestReaders(ZM_PLUGIN_BITMAP_READER, kGuidBase, {"bmp"}, CreateTestBmpWriter);
+ZMTestBmpWriter::ZMTestBmpWriter(std::initializer_list<const char *> iExtensions) {
+    ZMRegisterTestReaders(ZM_PLUGIN_BITMAP_READER, kGuidBase, iExtensions, CreateTestBmpWriter);
 }
 
 ZMTestBmpWriter::~ZMTestBmpWriter() {

@@ -8,6 +8,8 @@ ZMTestFileLink::ZMTestFileLink() : m_Previous(ZMGetFileLink()) {
     m_Link.SavesSceneRecords = SavesSceneRecords;
     m_Link.SaveObject = SaveObject;
     m_Link.IncludeFile = IncludeFile;
+    m_Link.DescribeSave = DescribeSave;
+    m_Link.GetDependencies = Dependencies;
     ZMSetFileLink(&m_Link);
 }
 
@@ -55,4 +57,14 @@ int ZMTestFileLink::IncludeFile(ZMFile *iFile, const char *iName, int) {
         return 0;
     Of(iFile)->includedFiles.push_back(iName);
     return 1;
+}
+
+void ZMTestFileLink::DescribeSave(ZMFile *iFile, ZMFileDependencySources &oSources) {
+    oSources.m_Context = Of(iFile)->context;
+    for (const std::string &name : Of(iFile)->includedFiles)
+        oSources.m_IncludedFiles.PushBack(name.c_str());
+}
+
+XClassArray<ZMPluginDependencies> *ZMTestFileLink::Dependencies(ZMFile *iFile) {
+    return &Of(iFile)->dependencies;
 }

@@ -27,6 +27,10 @@ struct ZMTestFile {
     std::map<ZM_CLASSID, std::vector<ZMObject *>> classObjects;
     DWORD versions[2] = {0, 0x03000000};
     std::vector<std::string> includedFiles;
+    // What a save tells the plug-in manager: the context it saves and the
+    // files it embeds; and the dependency list it receives.
+    ZMContext *context = nullptr;
+    XClassArray<ZMPluginDependencies> dependencies;
 
     ZMFile *AsFile() { return reinterpret_cast<ZMFile *>(this); }
 };
@@ -47,6 +51,8 @@ private:
     static BOOL SavesSceneRecords(ZMFile *iFile);
     static ZMERROR SaveObject(ZMFile *iFile, ZMObject *iObject, ZMDWORD iFlags);
     static int IncludeFile(ZMFile *iFile, const char *iName, int iCategory);
+    static void DescribeSave(ZMFile *iFile, ZMFileDependencySources &oSources);
+    static XClassArray<ZMPluginDependencies> *Dependencies(ZMFile *iFile);
 
     ZMFileLink m_Link{};
     const ZMFileLink *m_Previous;

@@ -46,10 +46,10 @@ public:
     }
 
     void Release() override { delete this; }
-    ZMPluginInfo *GetReaderInfo() override { return &m_Info; }
-    ZMDWORD GetFlags() override { return ZM_READER_CANSAVE | ZM_READER_CANLOADMEMORY; }
+    ZMPluginInfo *GetInfo() override { return &m_Info; }
+    ZMDWORD GetCapabilities() override { return ZM_READER_CANSAVE | ZM_READER_CANLOADMEMORY; }
 
-    ZMERROR ReadFile(const char *iFileName, YxImageDesc *oDesc) override {
+    ZMERROR LoadFile(const char *iFileName, YxImageDesc *oDesc) override {
         std::ifstream in(sys::HostPath(iFileName ? iFileName : ""), std::ios::binary);
         if (!in)
             return ZMERR_INVALIDFILE;
@@ -58,13 +58,13 @@ public:
         return Parse(bytes.data(), static_cast<int>(bytes.size()), oDesc);
     }
 
-    ZMERROR ReadMemory(const void *iBuffer, int iSize, YxImageDesc *oDesc) override {
+    ZMERROR LoadMemory(const void *iBuffer, int iSize, YxImageDesc *oDesc) override {
         Reads().push_back("memory");
         return Parse(static_cast<const BYTE *>(iBuffer), iSize, oDesc);
     }
 
-    ZMBitmapProperties *GetBitmapDefaultProperties() override { return &m_Properties; }
-    void SetBitmapDefaultProperties(const ZMBitmapProperties *iProperties) override {
+    ZMBitmapProperties *GetDefaultProperties() override { return &m_Properties; }
+    void SetDefaultProperties(const ZMBitmapProperties *iProperties) override {
         if (iProperties)
             m_Properties.m_Format = iProperties->m_Format;
     }
@@ -84,7 +84,7 @@ public:
         *oBuffer = buffer;
         return static_cast<int>(bytes.size());
     }
-    void ReleaseMemory(void *iBuffer) override { delete[] static_cast<BYTE *>(iBuffer); }
+    void FreeBuffer(void *iBuffer) override { delete[] static_cast<BYTE *>(iBuffer); }
 
 private:
     static std::vector<DWORD> Pixels(const YxImageDesc &iImage) {

@@ -26,7 +26,7 @@ public:
     explicit TestMovieReader(int iPosition) { m_Info.m_GUID = ZMGUID(kGuidBase, iPosition); }
 
     void Release() override { delete this; }
-    ZMPluginInfo *GetReaderInfo() override { return &m_Info; }
+    ZMPluginInfo *GetInfo() override { return &m_Info; }
 
     ZMERROR OpenFile(const char *iFileName) override {
         std::ifstream in(sys::HostPath(iFileName ? iFileName : ""), std::ios::binary);

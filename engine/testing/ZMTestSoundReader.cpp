@@ -48,8 +48,8 @@ public:
     ~TestSoundReader() override { --Record().live; }
 
     void Release() override { delete this; }
-    ZMPluginInfo *GetReaderInfo() override { return &m_Info; }
-    ZMDWORD GetFlags() override { return ZM_READER_CANLOADMEMORY; }
+    ZMPluginInfo *GetInfo() override { return &m_Info; }
+    ZMDWORD GetCapabilities() override { return ZM_READER_CANLOADMEMORY; }
 
     ZMERROR OpenFile(const char *iFileName) override {
         std::ifstream in(sys::HostPath(iFileName ? iFileName : ""), std::ios::binary);

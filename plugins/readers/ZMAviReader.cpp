@@ -15,11 +15,11 @@ constexpr int kNoSuchFrame = 1;
 
 class ZMAviReader : public ZMMovieReader {
 public:
-    ZMAviReader() : m_Properties("Avi") { m_Properties.m_ReaderGuid = GetReaderInfo()->m_GUID; }
+    ZMAviReader() : m_Properties("Avi") { m_Properties.m_ReaderGuid = GetInfo()->m_GUID; }
 
     void Release() override { delete this; }
-    ZMPluginInfo *GetReaderInfo() override { return AviReader::ZMGetPluginInfo(0); }
-    ZMDWORD GetFlags() override { return ZM_READER_LOADFILE; }
+    ZMPluginInfo *GetInfo() override { return AviReader::ZMGetPluginInfo(0); }
+    ZMDWORD GetCapabilities() override { return ZM_READER_LOADFILE; }
 
     ZMERROR OpenFile(const char *iFileName) override {
         m_Decoder = iFileName ? media::VideoDecoder::OpenFile(iFileName) : nullptr;

@@ -379,10 +379,10 @@ public:
         return IsWholeRecord(iSettings) && static_cast<const ZMBmpProperties *>(iSettings)->m_BitDepth == 32;
     }
 
-    ZMERROR ReadFile(const char *iFileName, YxImageDesc *oDesc) override {
+    ZMERROR LoadFile(const char *iFileName, YxImageDesc *oDesc) override {
         return ReadWholeFile(iFileName, oDesc);
     }
-    ZMERROR ReadMemory(const void *iBuffer, int iSize, YxImageDesc *oDesc) override {
+    ZMERROR LoadMemory(const void *iBuffer, int iSize, YxImageDesc *oDesc) override {
         return Decode(DecodeBmp, iBuffer, iSize, oDesc);
     }
     ZMERROR SaveFile(const char *iFileName, const YxImageDesc &iImage,

@@ -28,7 +28,7 @@ template <class Load> ZMERROR LoadThroughFile(ZMContext *iContext, ZMObject *iCh
 
 } // namespace
 
-ZMPluginInfo *ZMCompositionReader::GetReaderInfo() {
+ZMPluginInfo *ZMCompositionReader::GetInfo() {
     return ZormanelReader::ZMGetPluginInfo(0);
 }
 

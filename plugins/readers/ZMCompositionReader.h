@@ -8,8 +8,8 @@ class ZMCompositionReader : public ZMModelReader {
 public:
     void Release() override { delete this; }
     // Record 0 ("Zco") whatever index made the reader.
-    ZMPluginInfo *GetReaderInfo() override;
-    ZMDWORD GetFlags() override {
+    ZMPluginInfo *GetInfo() override;
+    ZMDWORD GetCapabilities() override {
         return ZM_READER_LOADFILE | ZM_READER_SAVEFILE | ZM_READER_LOADMEMORY | ZM_READER_LOADSTREAM;
     }
 

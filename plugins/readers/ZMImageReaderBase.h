@@ -65,19 +65,19 @@ public:
     ZMImageReaderBase &operator=(const ZMImageReaderBase &) = delete;
 
     void Release() override { delete this; }
-    ZMPluginInfo *GetReaderInfo() override { return m_Info; }
-    int GetOptionsCount() override { return m_OptionCount; }
+    ZMPluginInfo *GetInfo() override { return m_Info; }
+    int GetOptionCount() override { return m_OptionCount; }
     // An empty text for an index without an option.
-    const char *GetOptionDescription(int iIndex) override {
+    const char *GetOptionText(int iIndex) override {
         return iIndex >= 0 && iIndex < m_OptionCount ? m_Options[iIndex] : "";
     }
-    ZMDWORD GetFlags() override { return m_Flags; }
+    ZMDWORD GetCapabilities() override { return m_Flags; }
 
-    ZMBitmapProperties *GetBitmapDefaultProperties() override { return &m_Properties; }
+    ZMBitmapProperties *GetDefaultProperties() override { return &m_Properties; }
     // A record of the reader's own size is taken whole, any other one of at
     // least the common part for that part only; the reader keeps its own
     // pixels whatever pointers the record holds.
-    void SetBitmapDefaultProperties(const ZMBitmapProperties *iProperties) override {
+    void SetDefaultProperties(const ZMBitmapProperties *iProperties) override {
         if (!iProperties || iProperties == &m_Properties ||
             iProperties->m_Size < ZM_BITMAPPROPERTIES_COMMONSIZE)
             return;
@@ -91,7 +91,7 @@ public:
         m_Properties.m_Format.ColorMap = own.ColorMap;
         m_Properties.m_Format.Image = own.Image;
     }
-    void ReleaseMemory(void *iBuffer) override { free(iBuffer); }
+    void FreeBuffer(void *iBuffer) override { free(iBuffer); }
 
     // The settings a save works with: a copy of the given record completed
     // with the defaults when it holds only the common part.
@@ -112,14 +112,14 @@ public:
 protected:
     typedef int (*Decoder)(const BYTE *iData, size_t iSize, ZMDecodedImage &oImage);
 
-    // The whole file through ReadMemory.
+    // The whole file through LoadMemory.
     ZMERROR ReadWholeFile(const char *iFileName, YxImageDesc *oDesc) {
         if (!iFileName)
             return ZMIMAGE_NOARGUMENT;
         std::vector<BYTE> bytes;
         if (!ZMReadWholeFile(iFileName, bytes))
             return ZMIMAGE_UNREADABLE;
-        return ReadMemory(bytes.data(), static_cast<int>(bytes.size()), oDesc);
+        return LoadMemory(bytes.data(), static_cast<int>(bytes.size()), oDesc);
     }
     ZMERROR Decode(Decoder iDecoder, const void *iBuffer, int iSize, YxImageDesc *oDesc) {
         if (!iBuffer || iSize <= 0)

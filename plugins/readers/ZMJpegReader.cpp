@@ -195,7 +195,7 @@ public:
                             ZM_READER_LOADFILE | ZM_READER_SAVEFILE | ZM_READER_LOADMEMORY |
                                 ZM_READER_SAVEMEMORY) {}
 
-    ZMERROR ReadFile(const char *iFileName, YxImageDesc *oDesc) override {
+    ZMERROR LoadFile(const char *iFileName, YxImageDesc *oDesc) override {
         YxFile file;
         if (!iFileName || !file.Open(iFileName, YXFILE_READ)) {
             fprintf(stderr, "can't open %s\n", iFileName ? iFileName : "");
@@ -203,7 +203,7 @@ public:
         }
         return Load(file.GetHandle(), nullptr, 0, oDesc) ? ZMIMAGE_OK : -1;
     }
-    ZMERROR ReadMemory(const void *iBuffer, int iSize, YxImageDesc *oDesc) override {
+    ZMERROR LoadMemory(const void *iBuffer, int iSize, YxImageDesc *oDesc) override {
         if (!iBuffer || iSize <= 0)
             return 1;
         return Load(nullptr, static_cast<const BYTE *>(iBuffer), iSize, oDesc) ? ZMIMAGE_OK : 1;

@@ -135,10 +135,10 @@ public:
     BOOL SavesAlpha(const ZMBitmapProperties *iSettings) override {
         return IsWholeRecord(iSettings) && static_cast<const ZMPcxProperties *>(iSettings)->m_BitDepth == 32;
     }
-    ZMERROR ReadFile(const char *iFileName, YxImageDesc *oDesc) override {
+    ZMERROR LoadFile(const char *iFileName, YxImageDesc *oDesc) override {
         return ReadWholeFile(iFileName, oDesc);
     }
-    ZMERROR ReadMemory(const void *iBuffer, int iSize, YxImageDesc *oDesc) override {
+    ZMERROR LoadMemory(const void *iBuffer, int iSize, YxImageDesc *oDesc) override {
         return Decode(DecodePcx, iBuffer, iSize, oDesc);
     }
     // Saving is not offered.

@@ -280,13 +280,13 @@ public:
                (settings.m_BitDepth == 8 && (settings.m_Flags & ZMPNG_GRAYSCALE));
     }
 
-    ZMERROR ReadFile(const char *iFileName, YxImageDesc *oDesc) override {
+    ZMERROR LoadFile(const char *iFileName, YxImageDesc *oDesc) override {
         YxFile file;
         if (!iFileName || !file.Open(iFileName, YXFILE_READ))
             return -1;
         return Load(&file, ReadFromFile, file.Size(), oDesc);
     }
-    ZMERROR ReadMemory(const void *iBuffer, int iSize, YxImageDesc *oDesc) override {
+    ZMERROR LoadMemory(const void *iBuffer, int iSize, YxImageDesc *oDesc) override {
         if (!iBuffer || iSize <= 0)
             return -1;
         MemorySource source = {static_cast<const BYTE *>(iBuffer), static_cast<size_t>(iSize), 0};

@@ -12,8 +12,8 @@ public:
     ZMSoundReaderBase &operator=(const ZMSoundReaderBase &) = delete;
 
     void Release() override { delete this; }
-    ZMPluginInfo *GetReaderInfo() override { return m_Info; }
-    ZMDWORD GetFlags() override { return m_Flags; }
+    ZMPluginInfo *GetInfo() override { return m_Info; }
+    ZMDWORD GetCapabilities() override { return m_Flags; }
     ZMERROR GetWaveFormat(ZMWaveFormat *oFormat) override {
         if (!oFormat)
             return ZMSOUNDREADER_FAILED;

@@ -195,13 +195,13 @@ public:
                             ZM_READER_LOADFILE | ZM_READER_SAVEFILE | ZM_READER_LOADMEMORY |
                                 ZM_READER_SAVEMEMORY) {}
 
-    ZMERROR ReadFile(const char *iFileName, YxImageDesc *oDesc) override {
+    ZMERROR LoadFile(const char *iFileName, YxImageDesc *oDesc) override {
         std::vector<BYTE> bytes;
         if (!ZMReadWholeFile(iFileName, bytes))
             return -1;
         return Load(bytes.data(), bytes.size(), oDesc) ? ZMIMAGE_OK : -1;
     }
-    ZMERROR ReadMemory(const void *iBuffer, int iSize, YxImageDesc *oDesc) override {
+    ZMERROR LoadMemory(const void *iBuffer, int iSize, YxImageDesc *oDesc) override {
         if (!iBuffer || iSize <= 0)
             return 1;
         return Load(static_cast<const BYTE *>(iBuffer), iSize, oDesc) ? ZMIMAGE_OK : 1;

@@ -1,4 +1,5 @@
 #include "rasterizers/common/ZMRasterizerContext.h"
+#include "foundation/images/YxBlitter.h"
 
 #include "rasterizers/common/ZMRasterizer.h"
 #include "rasterizers/common/ZMRasterizerContext_internal.h"
@@ -405,6 +406,27 @@ BOOL ZMRasterizerContext::LockTexture(DWORD, YxImageDesc &, int, DWORD) {
 
 BOOL ZMRasterizerContext::UnlockTexture(DWORD, int) {
     return FALSE;
+}
+
+BOOL ZMRasterizerContext::ReadTextureData(DWORD iTexture, const YxImageDesc &iImage) {
+    YxImageDesc locked;
+    if (!iImage.Image || iImage.Width < 1 || iImage.Height < 1 ||
+        !LockTexture(iTexture, locked, 0, YXTEXTURELOCK_READONLY))
+        return FALSE;
+    const BOOL readable = locked.Image && locked.Width >= iImage.Width && locked.Height >= iImage.Height;
+    if (readable) {
+        // The top left part the image has room for.
+        YxImageDesc part = locked;
+        part.Width = iImage.Width;
+        part.Height = iImage.Height;
+        YxBlitImage(part, iImage);
+    }
+    UnlockTexture(iTexture, 0);
+    return readable;
+}
+
+BOOL ZMRasterizerContext::UpdateTextureData(DWORD iTexture) {
+    return GetTextureData(iTexture) != nullptr;
 }
 
 BOOL ZMRasterizerContext::Reserved4(DWORD, DWORD, DWORD) {

@@ -62,6 +62,9 @@ struct ZMRasterizerStats {
     DWORD Vertices = 0;
 };
 
+// A transform mode (GetTransformMode): world matrices premultiplied by the view.
+constexpr DWORD ZM_TRANSFORMMODE_VIEWPREMULTIPLIED = 5;
+
 class ZMRasterizerContext {
 public:
     explicit ZMRasterizerContext(ZMRasterizerDriver *iDriver);
@@ -207,6 +210,18 @@ public:
     [[gnu::always_inline]] void PrefetchSubBuffers(DWORD iSubVertexBuffer, DWORD iSubIndexBuffer) const;
     virtual BOOL LockTexture(DWORD iTexture, YxImageDesc &oImage, int iMipLevel, DWORD iLockFlags);
     virtual BOOL UnlockTexture(DWORD iTexture, int iMipLevel);
+    // How the device takes world matrices: ZM_TRANSFORMMODE_VIEWPREMULTIPLIED
+    // when they are to be sent multiplied by the view matrix; the contexts
+    // of this system take them plain (0).
+    virtual DWORD GetTransformMode() { return 0; }
+    // The texture's top level into the image (converted to the image's
+    // format, which gives the pixels), through a read lock; FALSE when the
+    // texture cannot be read or the image has no pixels.
+    virtual BOOL ReadTextureData(DWORD iTexture, const YxImageDesc &iImage);
+    // Brings the device's copy of the texture up to date with what was
+    // loaded into it; the texture is loaded whole here, so there is nothing
+    // left to do: TRUE for a created texture.
+    virtual BOOL UpdateTextureData(DWORD iTexture);
     // Reserved: FALSE.
     virtual BOOL Reserved4(DWORD, DWORD, DWORD);
     virtual BOOL Reserved5(DWORD, DWORD, DWORD, DWORD);

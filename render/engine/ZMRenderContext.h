@@ -234,7 +234,8 @@ public:
     // The rasterizer viewport only, with its current depth range.
     virtual void SetViewport(const YxRect &iRect);
     // Null rectangle: the whole surface. Bytes needed or copied.
-    virtual int CopyToMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, YxImageDesc &oImage);
+    // The buffer is one of YXBUFFER_TYPE.
+    int CopyToMemoryBuffer(const YxRect *iRect, ZMDWORD iBuffer, YxImageDesc &oImage) override;
     virtual int CopyFromMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, const YxImageDesc &iImage);
     // Null for an OpenGL driver.
     virtual void *GetRasterizerImplementationData();

@@ -143,11 +143,12 @@ void ZMRenderContext::SetViewport(const YxRect &iRect) {
     m_RasterizerContext->SetViewport(&viewport);
 }
 
-int ZMRenderContext::CopyToMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer, YxImageDesc &oImage) {
+int ZMRenderContext::CopyToMemoryBuffer(const YxRect *iRect, ZMDWORD iBuffer, YxImageDesc &oImage) {
     if (!m_RasterizerContext)
         return 0;
     const YxRect rect = iRect ? Rounded(*iRect) : YxRect();
-    return m_RasterizerContext->CopyToMemoryBuffer(iRect ? &rect : nullptr, iBuffer, oImage);
+    return m_RasterizerContext->CopyToMemoryBuffer(iRect ? &rect : nullptr,
+                                                   static_cast<YXBUFFER_TYPE>(iBuffer), oImage);
 }
 
 int ZMRenderContext::CopyFromMemoryBuffer(const YxRect *iRect, YXBUFFER_TYPE iBuffer,

@@ -217,6 +217,9 @@ public:
     // sprite and the sprite text classes, unless
     // "ZM2_3D/DisableTexturesFlushing" is set.
     virtual void FlushTextures();
+    // A level has started a scene: the images it drew are loaded again
+    // as the new scene needs them.
+    virtual void OnSceneLaunched() { FlushTextures(); }
 
     // Through the rasterizer of the first driver description: 0, and TRUE
     // for a release, without drivers.

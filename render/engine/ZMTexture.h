@@ -94,6 +94,7 @@ public:
 
 private:
     BOOL ClampCounts(ZMRasterizerContext *iRaster) const;
+    int DeviceMipmapCount() const;
     BOOL KeepsDeviceCopy(ZMTextureDesc *iDevice, BOOL iNeedsAlpha) const;
     void DescribeFormat(ZMTextureDesc &ioDesc, ZMRasterizerContext *iRaster, BOOL iClamp) const;
     BOOL LoadDeferredSlots();

@@ -91,11 +91,18 @@ int ZMTexture::SetAsCurrent(ZM2_3D::ZMRenderContext *iContext, BOOL iClamp, int 
     return result;
 }
 
+// "ZM2_3D/DisableMipmap" makes device copies without mipmaps, whatever the
+// texture asks for (software rasterizers filter them slowly).
+int ZMTexture::DeviceMipmapCount() const {
+    ZMRenderManager *manager = ZMGetRenderManager(m_Context);
+    return manager && manager->GetSettings().DisableMipmap ? 0 : m_MipmapCount;
+}
+
 BOOL ZMTexture::KeepsDeviceCopy(ZMTextureDesc *iDevice, BOOL iNeedsAlpha) const {
     if (iDevice->Flags & ZMTEXTURE_RENDERTARGET)
         return TRUE;
     const BOOL alphaFits = iDevice->Format.AlphaMask || IsCompressed(iDevice->Format) || !iNeedsAlpha;
-    const BOOL mipmapsFit = (iDevice->MipMapCount != 0) == (m_MipmapCount != 0);
+    const BOOL mipmapsFit = (iDevice->MipMapCount != 0) == (DeviceMipmapCount() != 0);
     return alphaFits && mipmapsFit && !(m_Bitmap.GetFlags() & ZMBITMAPDATA_FREEVIDEOMEMORY);
 }
 
@@ -179,10 +186,11 @@ BOOL ZMTexture::SystemToVideoMemory(ZM2_3D::ZMRenderContext *iContext, BOOL iCla
     desc.Format.Width = m_Bitmap.GetWidth();
     desc.Format.Height = m_Bitmap.GetHeight();
     desc.Format.BytesPerLine = desc.Format.Width * desc.Format.BitsPerPixel / 8;
-    desc.MipMapCount = DWORD(m_MipmapCount);
+    desc.MipMapCount = DWORD(DeviceMipmapCount());
     if (!raster->CreateObject(m_ObjectIndex, ZMRASTERIZER_TEXTURE, &desc))
         return FALSE;
-    if (const ZMTextureDesc *device = raster->GetTextureData(m_ObjectIndex))
+    const ZMTextureDesc *device = raster->GetTextureData(m_ObjectIndex);
+    if (device && desc.MipMapCount != 0)
         m_MipmapCount = int(device->MipMapCount);
     m_Bitmap.ModifyFlags(0, ZMBITMAPDATA_FREEVIDEOMEMORY);
     return Restore(iClamp);

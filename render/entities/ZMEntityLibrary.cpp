@@ -6,11 +6,13 @@
 #include "render/animation/ZMObjectAnimation.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderManager.h"
 #include "render/engine/ZMTexture.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMCharacter.h"
 #include "render/entities/ZMLight.h"
+#include "render/entities/ZMSprite.h"
 
 namespace {
 
@@ -126,7 +128,19 @@ const ZMEntityLibraryLink kLink = {
     .IsLightActive = [](ZMObject *iLight) { return static_cast<ZMLight *>(iLight)->GetActivity(); },
     .MaterialClassID = ZMCID_MATERIAL,
     .GetMaterialShader =
-        [](ZMObject *iMaterial) { return static_cast<ZMMaterial *>(iMaterial)->GetShader(FALSE); }};
+        [](ZMObject *iMaterial) { return static_cast<ZMMaterial *>(iMaterial)->GetShader(FALSE); },
+    .GetBitmapData = [](ZMObject *iObject) -> ZMBitmapData * {
+        if (ZMIsChildClassOf(iObject, ZMCID_TEXTURE))
+            return &static_cast<ZMTexture *>(iObject)->GetBitmapData();
+        if (ZMIsChildClassOf(iObject, ZMCID_SPRITE))
+            return &static_cast<ZMSprite *>(iObject)->GetBitmapData();
+        return nullptr;
+    },
+    .SceneLaunched =
+        [](ZMContext *iContext) {
+            if (ZMRenderManager *manager = ZMGetRenderManager(iContext))
+                manager->OnSceneLaunched();
+        }};
 
 } // namespace
 

@@ -237,6 +237,22 @@ int ZMSprite::GetTileCount() {
     return video ? video->Tiles.Size() : 0;
 }
 
+BOOL ZMSprite::ReadTileData(int iTile, const YxImageDesc &iImage, YxRect &oRect, int) {
+    ZMSpriteDesc *video = VideoCopy();
+    if (!video || iTile < 0 || iTile >= video->Tiles.Size())
+        return FALSE;
+    const ZMSpriteTile &tile = video->Tiles[iTile];
+    oRect = YxRect(tile.X, tile.Y, tile.X + tile.Width, tile.Y + tile.Height);
+    return m_VideoContext->ReadTextureData(tile.Texture, iImage);
+}
+
+BOOL ZMSprite::UpdateTileData(int iTile) {
+    ZMSpriteDesc *video = VideoCopy();
+    if (!video || iTile < 0 || iTile >= video->Tiles.Size())
+        return FALSE;
+    return m_VideoContext->UpdateTextureData(video->Tiles[iTile].Texture);
+}
+
 BOOL ZMSprite::GetVideoTextureDesc(YxImageDesc &oDesc) {
     ZMSpriteDesc *video = VideoCopy();
     if (!video)

@@ -98,6 +98,12 @@ public:
     virtual BOOL UsesOriginalFiles() { return m_Bitmap.UsesOriginalFiles(); }
     // Tiles of the video copy; 0 without one.
     virtual int GetTileCount();
+    // With a video copy: the tile's rectangle in the picture, and the tile's
+    // texture read back into the image. The last argument is unused.
+    virtual BOOL ReadTileData(int iTile, const YxImageDesc &iImage, YxRect &oRect, int iReserved = 0);
+    // The device brings the tile's texture up to date; FALSE without a
+    // video copy or such a tile.
+    virtual BOOL UpdateTileData(int iTile);
 
     // Render options: the modulate colour and the options word.
     virtual void SetRenderOptions(ZMDWORD iModulateColor, ZMDWORD iOptions);

@@ -347,6 +347,21 @@ BOOL ZMSkinData::UpdateOnProcessor(ZM3dEntity *iOwner, ZMMesh *iMesh) {
     return TRUE;
 }
 
+namespace {
+
+// A device that takes world matrices premultiplied by the view gets the
+// owner's placed in the frame of the player's viewpoint.
+YxMatrix BlendWorldMatrix(ZMRasterizerContext *iContext, ZM3dEntity *iOwner) {
+    const YxMatrix &world = iOwner->GetWorldMatrix();
+    if (iContext->GetTransformMode() != ZM_TRANSFORMMODE_VIEWPREMULTIPLIED || !iOwner->GetContext())
+        return world;
+    ZMRenderContext *player = iOwner->GetContext()->GetPlayerRenderContext();
+    ZM3dEntity *viewpoint = player ? player->GetViewpoint() : nullptr;
+    return viewpoint ? viewpoint->GetInverseWorldMatrix() * world : world;
+}
+
+} // namespace
+
 void ZMSkinData::SetupDriver(ZMRasterizerContext *iContext, ZM3dEntity *iOwner) {
     ZMMesh *mesh = iOwner ? iOwner->GetCurrentMesh() : nullptr;
     if (!mesh || IsPatchMesh(mesh) || !BlendsOnDriver(iContext))
@@ -355,7 +370,7 @@ void ZMSkinData::SetupDriver(ZMRasterizerContext *iContext, ZM3dEntity *iOwner) 
                                                             ? DWORD(m_InfluencesPerVertex - 1)
                                                             : kSingleMatrixBlend);
     iContext->SetRenderState(YXRENDERSTATE_INDEXEDVERTEXBLENDENABLE, 1);
-    iContext->SetTransformMatrix(kBlendWorldTransform, iOwner->GetWorldMatrix());
+    iContext->SetTransformMatrix(kBlendWorldTransform, BlendWorldMatrix(iContext, iOwner));
     for (int i = 0; i < BoneCount(); ++i)
         iContext->SetTransformMatrix(kBlendWorldTransform + 1 + i, m_BoneMatrices[i]);
 }

@@ -1,6 +1,7 @@
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMGroup.h"
+#include "engine/core/ZMLevel.h"
 #include "engine/core/ZMScene.h"
 #include "engine/testing/behavior/ZMTestParameterContext.h"
 
@@ -19,6 +20,7 @@ protected:
         ZMClassRegisterOf<ZMBeObject>(ZMCID_SCENEOBJECT);
         ZMClassRegisterOf<ZMScene>(ZMCID_BEOBJECT);
         ZMClassRegisterOf<ZMGroup>(ZMCID_BEOBJECT);
+        ZMClassRegisterOf<ZMLevel>(ZMCID_BEOBJECT);
         ZMUpdateClassHierarchy();
     }
 
@@ -88,6 +90,44 @@ TEST_F(BeObjectScripts, ScriptsJoinTheScenesOfTheirObject) {
     EXPECT_TRUE(scene->IsObjectHere(script));
     object->RemoveScript(script->GetID());
     EXPECT_FALSE(scene->IsObjectHere(script));
+}
+
+// A block deep in a script is active in a scene as far as its script is:
+// the object must be in the scene and the script's entry there active; a
+// level's behaviors are active in every scene.
+TEST_F(BeObjectScripts, ABehaviorIsActiveInASceneThroughItsScript) {
+    ZMScene *scene = static_cast<ZMScene *>(m_Params.Context().CreateObject(ZMCID_SCENE));
+    ZMScene *elsewhere = static_cast<ZMScene *>(m_Params.Context().CreateObject(ZMCID_SCENE));
+    ZMBeObject *object = Make();
+    ZMBehavior *script = Script("script");
+    ZMBehavior *graph = Script("graph");
+    graph->SetFlags(graph->GetFlags() & ~ZMBEHAVIOR_SCRIPT);
+    ZMBehavior *block = static_cast<ZMBehavior *>(m_Params.Context().CreateObject(ZMCID_BEHAVIOR));
+    ASSERT_EQ(graph->AddSubBehavior(block), ZMERR_OK);
+    ASSERT_EQ(script->AddSubBehavior(graph), ZMERR_OK);
+    EXPECT_FALSE(block->IsActiveInScene(scene)) << "no owner";
+
+    object->AddScript(script);
+    EXPECT_FALSE(block->IsActiveInScene(scene)) << "the owner is in no scene";
+    scene->AddObjectToScene(object);
+    struct {
+        ZMDWORD scriptEntry;
+        BOOL active;
+    } cases[] = {{0, FALSE}, {ZM_SCENEENTRY_ACTIVE, TRUE}, {ZM_SCENEENTRY_ACTIVATE, FALSE}};
+    for (const auto &c : cases) {
+        scene->SetObjectFlags(script, c.scriptEntry);
+        // Only the script's entry counts, not the inner behaviors' own.
+        scene->SetObjectFlags(block, ZM_SCENEENTRY_ACTIVE);
+        EXPECT_EQ(block->IsActiveInScene(scene), c.active) << c.scriptEntry;
+        EXPECT_EQ(script->IsActiveInScene(scene), c.active) << c.scriptEntry;
+    }
+    EXPECT_FALSE(block->IsActiveInScene(elsewhere));
+    EXPECT_FALSE(block->IsActiveInScene(nullptr));
+
+    ZMLevel *level = static_cast<ZMLevel *>(m_Params.Context().CreateObject(ZMCID_LEVEL));
+    ZMBehavior *levelScript = Script("level script");
+    ASSERT_EQ(level->AddScript(levelScript), ZMERR_OK);
+    EXPECT_TRUE(levelScript->IsActiveInScene(elsewhere));
 }
 
 } // namespace

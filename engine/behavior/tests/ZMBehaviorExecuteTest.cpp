@@ -4,6 +4,7 @@
 #include "engine/testing/behavior/ZMTestScriptOwner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -394,6 +395,26 @@ TEST_F(ExecuteTest, CountersAndTheExecutedListFollowTheRun) {
     manager->PreProcess();
     EXPECT_EQ(manager->GetExecutedCount(), 0);
     EXPECT_FALSE(graph->GetFlags() & ZMBEHAVIOR_EXECUTEDTHISFRAME);
+
+    // The profiling displays read the counts in the previous frame's record,
+    // and the next frame counts from 0.
+    const struct {
+        int slot;
+        int32_t count;
+    } slots[] = {{ZM_PROFILE_BEHAVIORSEXECUTED, 2},
+                 {ZM_PROFILE_BUILDINGBLOCKSEXECUTED, 1},
+                 {ZM_PROFILE_LINKSPARSED, 2},
+                 {ZM_PROFILE_LINKSDELAYED, 1}};
+    for (int frame = 0; frame < 2; ++frame) {
+        Context()->StartProfileFrame();
+        ZMProfileStats profile;
+        Context()->GetProfileStats(profile);
+        for (const auto &s : slots) {
+            int32_t count;
+            memcpy(&count, &profile.values[s.slot], sizeof(count));
+            EXPECT_EQ(count, frame == 0 ? s.count : 0) << "frame " << frame << " slot " << s.slot;
+        }
+    }
 }
 
 TEST_F(ExecuteTest, AResetAskedForByABlockEndsTheGraphAtOnce) {

@@ -210,7 +210,7 @@ TEST_F(BehaviorManagerTest, TheSteppedModeRunsOneBehaviorPerStep) {
     for (int f = 0; f < 3; ++f) {
         s_Ran.clear();
         Manager()->PreProcess();
-        Manager()->StartStepping(20);
+        Manager()->BeginStep(20);
         int count = 0;
         while (Manager()->Step() && count < 100)
             ++count;

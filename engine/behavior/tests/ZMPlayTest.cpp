@@ -6,7 +6,7 @@
 #include "engine/behavior/ZMBehaviorPrototype.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/ZMEngineStartUp.h"
-#include "engine/core/ZMBehaviorStepper.h"
+#include "engine/core/ZMBehaviorIterator.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/testing/ZMRecordingManager.h"

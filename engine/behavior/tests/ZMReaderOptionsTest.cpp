@@ -17,9 +17,9 @@ const char *const kOptions[] = {"Enum:Quality:Low=0,High=4", "no colon here", "U
 class OptionsReader : public ZMReader {
 public:
     void Release() override { delete this; }
-    ZMPluginInfo *GetReaderInfo() override { return nullptr; }
-    int GetOptionsCount() override { return 5; }
-    const char *GetOptionDescription(int iIndex) override { return kOptions[iIndex]; }
+    ZMPluginInfo *GetInfo() override { return nullptr; }
+    int GetOptionCount() override { return 5; }
+    const char *GetOptionText(int iIndex) override { return kOptions[iIndex]; }
 };
 
 ZMReader *CreateOptionsReader(int) {

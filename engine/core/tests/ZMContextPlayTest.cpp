@@ -1,4 +1,4 @@
-#include "engine/core/ZMBehaviorStepper.h"
+#include "engine/core/ZMBehaviorIterator.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/testing/ZMRecordingManager.h"

@@ -4,6 +4,9 @@
 #include "engine/core/ZMUtilities.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMRecordingManager.h"
+#include "engine/testing/ZMScopedLink.h"
+#include "engine/testing/ZMTestBehavior.h"
+#include "engine/testing/ZMTestBehaviorLibrary.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
 #include "engine/testing/ZMTestFileLink.h"
@@ -41,6 +44,13 @@ public:
         : ZMBeObject(iContext, iName) {}
 };
 
+class TestPlace : public ZMBeObject {
+public:
+    ZM_DECLARE_CLASS(TestPlace)
+    explicit TestPlace(ZMContext *iContext = nullptr, const char *iName = nullptr)
+        : ZMBeObject(iContext, iName) {}
+};
+
 } // namespace
 
 ZM_DEFINE_CLASS(TestRenderContext, ZMCID_RENDERCONTEXT, "Render Context");
@@ -49,6 +59,8 @@ ZM_DEFINE_CLASS(ShowingRenderContext, ZMCID_RENDERCONTEXT, "Render Context");
 void ShowingRenderContext::Register() {}
 ZM_DEFINE_CLASS(TestRenderObject, ZMCID_RENDEROBJECT, "Render Object");
 void TestRenderObject::Register() {}
+ZM_DEFINE_CLASS(TestPlace, ZMCID_PLACE, "Place");
+void TestPlace::Register() {}
 
 namespace {
 
@@ -58,6 +70,8 @@ protected:
         m_Registry.RegisterCoreTree();
         m_Registry.RegisterCoreObjectClasses();
         ZMClassRegisterOf<TestRenderContext>(ZMCID_OBJECT);
+        ZMClassRegisterOf<TestPlace>(ZMCID_BEOBJECT);
+        ZMTestBehavior::RegisterClass();
         ZMUpdateClassHierarchy();
         m_Context = std::make_unique<ZMTestContext>();
         m_Recorder = new ZMRecordingManager(m_Context.get(), kRecorderGuid, "Recorder",
@@ -171,6 +185,81 @@ TEST_F(Level, LaunchingStartsTheNewScene) {
     EXPECT_FALSE(room->IsObjectActive(chair));
     ASSERT_EQ(m_Level->LaunchScene(nullptr), ZMERR_OK);
     EXPECT_FALSE(room->IsObjectActive(chair)) << "stopping changes no entry";
+}
+
+TEST_F(Level, PlacesAreTheLevelScenesPlacesInItsOrder) {
+    EXPECT_EQ(m_Level->GetPlaceCount(), 0);
+    EXPECT_EQ(m_Level->GetPlace(0), nullptr);
+    TestPlace *hall = Make<TestPlace>(ZMCID_PLACE, "Hall");
+    TestPlace *attic = Make<TestPlace>(ZMCID_PLACE, "Attic");
+    TestPlace *outside = Make<TestPlace>(ZMCID_PLACE, "Outside");
+    m_Level->AddObject(attic);
+    m_Level->AddObject(Make<ZMBeObject>(ZMCID_BEOBJECT, "Chair"));
+    m_Level->AddObject(hall);
+    ZMScene *room = Make<ZMScene>(ZMCID_SCENE, "Room");
+    m_Level->AddScene(room);
+    room->AddObject(outside);
+    ASSERT_EQ(m_Level->GetPlaceCount(), 2) << "only the level scene's places";
+    EXPECT_EQ(m_Level->GetPlace(0), attic);
+    EXPECT_EQ(m_Level->GetPlace(1), hall);
+    EXPECT_EQ(m_Level->GetPlace(2), nullptr);
+    EXPECT_EQ(m_Level->GetPlace(-1), nullptr);
+}
+
+// Which owners' scripts were reset and activated, in order.
+std::vector<std::string> g_Activated;
+
+TEST_F(Level, PlayStartsTheScriptsOfTheLevelScenesObjectsInItsOrder) {
+    ZMTestBehaviorLibrary behaviors;
+    static void (*activate)(ZMObject *, BOOL, BOOL);
+    activate = ZMGetBehaviorLibraryLink()->ActivateBehavior;
+    ZMBehaviorLibraryLink link = *ZMGetBehaviorLibraryLink();
+    link.ActivateBehavior = [](ZMObject *iBehavior, BOOL iActivate, BOOL iReset) {
+        ZMObject *owner =
+            iBehavior->GetContext()->GetObject(static_cast<ZMTestBehavior *>(iBehavior)->m_Owner);
+        g_Activated.push_back(std::string(owner->GetName()) + (iActivate && iReset ? "" : " (not reset)"));
+        activate(iBehavior, iActivate, iReset);
+    };
+    ZMScopedBehaviorLibraryLink scoped(&link);
+    g_Activated.clear();
+    // Made in one order, placed in the level scene in another.
+    const char *names[] = {"First made", "Second made", "Third made"};
+    ZMBeObject *objects[3];
+    for (int i = 0; i < 3; ++i) {
+        objects[i] = Make<ZMBeObject>(ZMCID_BEOBJECT, names[i]);
+        objects[i]->AddScript(Make<ZMTestBehavior>(ZMCID_BEHAVIOR, "Script"));
+    }
+    for (int i : {2, 0, 1})
+        m_Level->AddObject(objects[i]);
+    ASSERT_EQ(m_Level->AddScript(Make<ZMTestBehavior>(ZMCID_BEHAVIOR, "Script")), ZMERR_OK);
+    m_Level->SetResetPending();
+    m_Level->StartPlay();
+    EXPECT_EQ(g_Activated, (std::vector<std::string>{"Third made", "First made", "Second made", "Level"}));
+    EXPECT_FALSE(m_Level->IsResetPending());
+}
+
+// The render engine hears of a launch once the new scene has started and
+// before the behaviors are told of the new scene.
+std::vector<std::string> *g_LaunchLines;
+ZMScene *g_StartedScene;
+
+TEST_F(Level, TheRenderEngineHearsOfEachLaunch) {
+    ZMEntityLibraryLink render;
+    render.SceneLaunched = [](ZMContext *iContext) {
+        g_LaunchLines->push_back("SceneLaunched");
+        g_StartedScene = iContext->GetBehaviorContext().CurrentScene;
+    };
+    ZMScopedEntityLibraryLink scoped(&render);
+    g_LaunchLines = &m_Lines;
+    ZMScene *room = Make<ZMScene>(ZMCID_SCENE, "Room");
+    m_Level->AddScene(room);
+    ASSERT_EQ(m_Level->LaunchScene(nullptr), ZMERR_OK);
+    m_Lines.clear();
+    ASSERT_EQ(m_Level->LaunchScene(room), ZMERR_OK);
+    EXPECT_EQ(m_Lines, (std::vector<std::string>{"PreLaunchScene", "SceneLaunched", "PostLaunchScene"}));
+    EXPECT_TRUE(room->GetSceneFlags() & ZM_SCENE_STARTED);
+    EXPECT_EQ(g_StartedScene, m_Level->GetLevelScene()) << "the behaviors' scene is still the old one";
+    g_LaunchLines = nullptr;
 }
 
 TEST_F(Level, TheMainRenderContextComesFirstAndHandsOver) {

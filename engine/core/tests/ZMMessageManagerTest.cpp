@@ -1,4 +1,5 @@
 #include "engine/core/ZMMessageManager.h"
+#include "engine/core/ZMBehaviorIterator.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMGroup.h"
 #include "engine/core/ZMMessage.h"
@@ -125,6 +126,32 @@ TEST_F(MessageTest, AMessageLivesFromOneDeliveryToTheNext) {
     EXPECT_EQ(m_Context->GetObject(droppedID), nullptr);
     EXPECT_EQ(m_Context->GetObject(kept->GetID()), kept);
     EXPECT_FALSE(kept->GetObjectFlags() & ZM_PARAMETEROUT_DELETEAFTERUSE);
+}
+
+// While a debugger steps through a behavior frame, the host is shown each
+// message as it is posted; otherwise it hears nothing of them.
+TEST_F(MessageTest, TheHostSeesMessagesPostedWhileSteppingThroughBehaviors) {
+    ZMBeObject *target = Listener();
+    ZMGroup *group = Make<ZMGroup>(ZMCID_GROUP);
+    ZMBehaviorIterator *stepping = m_Context->GetDebugStepState();
+    m_Messages->SendMessageSingle(0, target);
+    EXPECT_TRUE(m_Context->GetUIRequests().empty());
+
+    stepping->Start(XArray<ZMObject *>(), 20);
+    std::vector<ZMMessage *> posted = {m_Messages->SendMessageSingle(0, target),
+                                       m_Messages->SendMessageToGroup(1, group),
+                                       m_Messages->BroadcastMessage(0, ZMCID_BEOBJECT)};
+    EXPECT_EQ(m_Messages->SendMessageSingle(-1, target), nullptr);
+    ASSERT_EQ(m_Context->GetUIRequests().size(), posted.size());
+    for (size_t i = 0; i < posted.size(); ++i) {
+        EXPECT_EQ(m_Context->GetUIRequests()[i].Reason, ZMDWORD(ZM_UICALLBACK_MESSAGEPOSTED));
+        EXPECT_EQ(m_Context->GetUIRequests()[i].Param1,
+                  static_cast<ZMDWORD>(reinterpret_cast<uintptr_t>(posted[i])));
+    }
+
+    stepping->Reset();
+    m_Messages->SendMessageSingle(0, target);
+    EXPECT_EQ(m_Context->GetUIRequests().size(), posted.size()) << "the stepped frame is over";
 }
 
 TEST_F(MessageTest, OnlyWaitingObjectsActiveInTheSceneKeepMessages) {

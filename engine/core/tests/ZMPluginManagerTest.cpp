@@ -1,10 +1,17 @@
 #include "engine/core/ZMPluginManager.h"
+#include "engine/core/ZMAttributeManager.h"
+#include "engine/core/ZMBitmapData.h"
+#include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMEngine.h"
+#include "engine/core/ZMEntityLibraryLink.h"
 #include "engine/core/ZMPathManager.h"
 #include "engine/core/ZMReader.h"
 #include "engine/core/ZMVariableManager.h"
+#include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMRecordingManager.h"
+#include "engine/testing/ZMScopedLink.h"
 #include "engine/testing/ZMTestContext.h"
+#include "engine/testing/ZMTestFileLink.h"
 #include "foundation/files/YxFile.h"
 #include "foundation/system/YxSharedLibrary.h"
 #include "foundation/testing/YxArchiveTestSupport.h"
@@ -52,9 +59,9 @@ public:
         g_Seen->calls.push_back("Release " + std::to_string(m_Position));
         delete this;
     }
-    ZMPluginInfo *GetReaderInfo() override { return nullptr; }
-    int GetOptionsCount() override { return m_Options; }
-    ZMDWORD GetFlags() override { return m_Flags; }
+    ZMPluginInfo *GetInfo() override { return nullptr; }
+    int GetOptionCount() override { return m_Options; }
+    ZMDWORD GetCapabilities() override { return m_Flags; }
     ZMERROR LoadStream(ZMContext *, YxStream *iStream, ZMObjectArray *, ZMDWORD, ZMObject *) override {
         g_Seen->calls.push_back("LoadStream " + Bytes(iStream));
         return 5;
@@ -212,12 +219,12 @@ TEST_F(PluginManagerTest, ReadersAreFoundByExtensionWithTheCategorysWildcard) {
 
     ZMReader *reader = m_Plugins.GetBitmapReader(bmp);
     ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->GetFlags(), ZMDWORD(ZM_READER_CANLOADMEMORY));
+    EXPECT_EQ(reader->GetCapabilities(), ZMDWORD(ZM_READER_CANLOADMEMORY));
     reader->Release();
     ZMGUID preferred(1, 0);
     reader = m_Plugins.GetBitmapReader(bmp, &preferred);
     ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->GetFlags(), ZMDWORD(ZM_READER_CANLOADMEMORY))
+    EXPECT_EQ(reader->GetCapabilities(), ZMDWORD(ZM_READER_CANLOADMEMORY))
         << "a statically registered reader is not made by GUID: the extension decides";
     reader->Release();
     EXPECT_EQ(m_Plugins.GetSoundReader(png), nullptr);
@@ -332,6 +339,101 @@ int ModuleCount(ZMPluginManager &iPlugins, const char *iFunction) {
     return count ? count() : -1;
 }
 
+constexpr ZMGUID kTgaReader(10, 0), kPngReader(11, 0), kFloorsManager(13, 0);
+constexpr ZM_CLASSID kTextures = 31, kSprites = 28;
+
+ZMERROR RegisterFloorAttribute(ZMContext *iContext) {
+    iContext->GetAttributeManager()->RegisterAttributeType("Floor", ZMGUID(), ZMCID_BEOBJECT, 0);
+    return ZMERR_OK;
+}
+
+// The fake file lists the images themselves as its textures and sprites.
+const ZMEntityLibraryLink kImageLink = {
+    .GetBitmapData = [](ZMObject *iObject) { return reinterpret_cast<ZMBitmapData *>(iObject); }};
+
+class FileDependencyTest : public PluginManagerTest {
+protected:
+    FileDependencyTest()
+        : m_Images(&kImageLink), m_Texture(&m_Context), m_Sprite(&m_Context), m_Plain(&m_Context) {
+        Register(Info(kTgaReader, ZM_PLUGIN_BITMAP_READER, "tga"));
+        Register(Info(kPngReader, ZM_PLUGIN_BITMAP_READER, "png"), 1);
+        ZMPluginInfo floors = Info(kFloorsManager, ZM_PLUGIN_MANAGER_DLL);
+        floors.m_InitInstanceFct = RegisterFloorAttribute;
+        Register(floors, 2);
+        m_Plugins.RegisterStaticLibrary("All", 3);
+        m_Plugins.InitializePlugins(&m_Context);
+        m_File.context = &m_Context;
+        m_TgaFormat.m_ReaderGuid = kTgaReader;
+        m_PngFormat.m_ReaderGuid = kPngReader;
+        m_Texture.SetSaveOptions(ZMBITMAP_IMAGEFORMAT);
+        m_Texture.SetSaveFormat(&m_TgaFormat);
+        m_Sprite.SetSaveOptions(ZMBITMAP_USEGLOBAL);
+        m_Plain.SetSaveOptions(ZMBITMAP_RAWDATA);
+        m_Context.SetGlobalImagesSaveFormat(&m_PngFormat);
+    }
+    static ZMObject *AsObject(ZMBitmapData &iImage) { return reinterpret_cast<ZMObject *>(&iImage); }
+    std::vector<std::pair<int, std::vector<ZMGUID>>> Computed() {
+        m_Plugins.ComputeFileDependencies(m_File.AsFile());
+        std::vector<std::pair<int, std::vector<ZMGUID>>> records;
+        for (int i = 0; i < m_File.dependencies.Size(); ++i) {
+            const ZMPluginDependencies &record = m_File.dependencies[i];
+            records.push_back(
+                {record.m_PluginCategory, std::vector<ZMGUID>(record.m_Guids.Begin(), record.m_Guids.End())});
+        }
+        return records;
+    }
+
+    ZMTestContext m_Context;
+    ZMTestFileLink m_Link;
+    ZMScopedEntityLibraryLink m_Images;
+    ZMTestFile m_File;
+    ZMBitmapProperties m_TgaFormat, m_PngFormat;
+    ZMBitmapData m_Texture, m_Sprite, m_Plain;
+};
+
+// A saved image needs the reader of the format it is saved in: its own, or
+// the context's global one when it follows the global option and that
+// option saves in a format.
+TEST_F(FileDependencyTest, ImagesNeedTheReadersOfTheirSaveFormats) {
+    using Records = std::vector<std::pair<int, std::vector<ZMGUID>>>;
+    EXPECT_EQ(Computed(), Records{}) << "nothing saved, nothing needed";
+    m_File.classObjects[kTextures] = {AsObject(m_Texture), AsObject(m_Plain)};
+    m_File.classObjects[kSprites] = {AsObject(m_Sprite)};
+    const struct {
+        int globalOption;
+        Records records;
+    } cases[] = {
+        {ZMBITMAP_IMAGEFORMAT, {{ZM_PLUGIN_BITMAP_READER, {kTgaReader, kPngReader}}}},
+        {ZMBITMAP_RAWDATA, {{ZM_PLUGIN_BITMAP_READER, {kTgaReader}}}},
+        {ZMBITMAP_EXTERNAL, {{ZM_PLUGIN_BITMAP_READER, {kTgaReader}}}},
+    };
+    for (const auto &c : cases) {
+        m_Context.SetGlobalImagesSaveOptions(c.globalOption);
+        EXPECT_EQ(Computed(), c.records) << "global option " << c.globalOption;
+    }
+    m_File.classObjects[kTextures] = {AsObject(m_Plain)};
+    m_Context.SetGlobalImagesSaveOptions(ZMBITMAP_IMAGEFORMAT);
+    EXPECT_EQ(Computed(), (Records{{ZM_PLUGIN_BITMAP_READER, {kPngReader}}})) << "through the sprite only";
+}
+
+// An attribute type a plug-in registered makes the file need that plug-in
+// once the attribute manager has saved the type for the file.
+TEST_F(FileDependencyTest, SavedAttributeTypesNeedThePluginsThatRegisteredThem) {
+    using Records = std::vector<std::pair<int, std::vector<ZMGUID>>>;
+    ZMAttributeManager *attributes = m_Context.GetAttributeManager();
+    int floor = attributes->GetAttributeTypeByName("Floor");
+    ASSERT_GE(floor, 0);
+    ASSERT_EQ(attributes->GetAttributeCreatorPlugin(floor), m_Plugins.FindPluginByGuid(kFloorsManager));
+    EXPECT_EQ(Computed(), Records{}) << "not saved yet";
+    ZMStateChunk *saved = attributes->SaveData(nullptr);
+    EXPECT_EQ(Computed(), (Records{{ZM_PLUGIN_MANAGER_DLL, {kFloorsManager}}}));
+    ZMDeleteStateChunk(saved);
+    attributes->ModifyAttributeFlags(floor, ZM_ATTRIBUTE_NOTSAVED, 0);
+    saved = attributes->SaveData(nullptr);
+    EXPECT_EQ(Computed(), Records{}) << "a type left out of the save";
+    ZMDeleteStateChunk(saved);
+}
+
 class PluginModuleTest : public PluginManagerTest {
 protected:
     ~PluginModuleTest() override {
@@ -363,7 +465,7 @@ TEST_F(PluginModuleTest, AModuleFilesItsPluginsAndStartsThemInEveryContext) {
     ZMGUID readerGuid(0x7E57, 2);
     ZMReader *reader = m_Plugins.CreateReader(&readerGuid, ZM_PLUGIN_BITMAP_READER);
     ASSERT_NE(reader, nullptr) << "made through the module's entry point";
-    EXPECT_EQ(reader->GetOptionsCount(), 3);
+    EXPECT_EQ(reader->GetOptionCount(), 3);
     reader->Release();
     EXPECT_EQ(m_Plugins.FindPluginByGuid(readerGuid)->m_ReadersInfo->m_ReaderFlags, 0x44u);
 

@@ -49,6 +49,18 @@ TEST_F(SoundManager, StartsWithoutListenerOrMinions) {
     EXPECT_EQ(m_Sound.GetStreamBufferDuration(), 0) << "no bound";
 }
 
+// The host's pointer stays with the manager whatever the engine clears.
+TEST_F(SoundManager, KeepsTheHostsPointerThroughAClearing) {
+    EXPECT_EQ(m_Sound.GetUserPointer(), nullptr);
+    int host = 0;
+    m_Sound.SetUserPointer(&host);
+    m_Sound.PostClearAll();
+    m_Sound.SequenceDeleted(nullptr, 0);
+    EXPECT_EQ(m_Sound.GetUserPointer(), &host);
+    m_Sound.SetUserPointer(nullptr);
+    EXPECT_EQ(m_Sound.GetUserPointer(), nullptr);
+}
+
 TEST_F(SoundManager, ListenerPositionIsTakenOncePerNewListener) {
     ZMTestEntity *a = ZMTestEntity::Create(&m_Context);
     ZMTestEntity *b = ZMTestEntity::Create(&m_Context);

@@ -254,6 +254,9 @@ private:
     // The block compressed when that made it smaller; the stored size.
     ZMDataStream *Compress(ZMDataStream *iBlock, int &oStoredSize);
     BOOL WriteIncludedFiles(ZMFileWriter *iWriter);
+    // A small JPEG picture of the player render context's view,
+    // "qzthumbnail.jpg" in the temporary folder, joins the included files.
+    void WriteThumbnail();
 
     ZMContext *m_Context;
     // Kept for the objects' loads of one EndLoad.

@@ -47,6 +47,7 @@ BOOL WriteAll(ZMFileWriter *iWriter, const void *iData, int iSize) {
 } // namespace
 
 void ZMFile::DescribeSave(ZMFileDependencySources &oSources) {
+    oSources.m_Context = m_Context;
     for (const XString &name : m_IncludedFiles)
         oSources.m_IncludedFiles.PushBack(name.CStr());
     for (const ZMFileObject &entry : m_FileObjects) {
@@ -219,6 +220,8 @@ ZMERROR ZMFile::WriteFile() {
     for (ZMDataStream *block : {header.get(), data.get()})
         written =
             written && WriteAll(writer, static_cast<ZMMemoryDataStream *>(block)->GetBuffer(), block->Size());
+    if (written && m_Context->GetPlayerRenderContext() && !(m_Header.WriteMode & ZM_FILE_NOTHUMBNAIL))
+        WriteThumbnail();
     written = written && WriteIncludedFiles(writer);
     m_IncludedFiles.Clear();
     written = writer->Close() && written;

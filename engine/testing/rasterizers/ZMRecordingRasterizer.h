@@ -141,6 +141,7 @@ public:
     BOOL SetMaterial(const YxMaterialParams *iMaterial) override;
     BOOL SetViewport(const YxViewportParams *iViewport) override;
     BOOL SetTransformMatrix(DWORD iType, const YxMatrix &iMatrix) override;
+    DWORD GetTransformMode() override { return m_TransformMode; }
     BOOL SetRenderState(DWORD iState, DWORD iValue) override;
     BOOL GetRenderState(DWORD iState, DWORD *oValue) override;
     BOOL SetTexture(DWORD iTexture, int iStage = 0) override;
@@ -253,4 +254,9 @@ private:
     }
 
     ZMRasterizerCallLog *m_Log;
+
+public:
+    // What GetTransformMode answers: a test plays a device that takes world
+    // matrices premultiplied by the view (ZM_TRANSFORMMODE_VIEWPREMULTIPLIED).
+    DWORD m_TransformMode = 0;
 };

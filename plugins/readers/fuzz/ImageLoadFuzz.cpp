@@ -66,7 +66,7 @@ void AddSave(ZMBitmapReader &iReader, const ZMBitmapProperties &iSettings, std::
     ioSeeds.emplace_back(bytes, bytes + size);
     ioSeeds.emplace_back(bytes, bytes + size / 2);
     ioSeeds.emplace_back(bytes, bytes + std::min(size, 20));
-    iReader.ReleaseMemory(block);
+    iReader.FreeBuffer(block);
 }
 
 #if defined(FUZZ_FORMAT_pcx)
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *iData, size_t iSize) {
     Reader reader = MakeReader();
     YxImageDesc desc;
-    if (reader->ReadMemory(iData, static_cast<int>(iSize), &desc) != 0)
+    if (reader->LoadMemory(iData, static_cast<int>(iSize), &desc) != 0)
         return 0;
     // Every byte of the rows and of the colour map is read once.
     unsigned sum = 0;
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *iData, size_t iSize) 
             sum += desc.Image[static_cast<size_t>(y) * desc.BytesPerLine + i];
     for (int i = 0; desc.ColorMap && i < desc.ColorMapEntries * desc.BytesPerColorEntry; ++i)
         sum += desc.ColorMap[i];
-    reader->ReleaseMemory(desc.ColorMap);
+    reader->FreeBuffer(desc.ColorMap);
     g_Sink = sum;
     return 0;
 }

@@ -208,12 +208,12 @@ TEST_P(ImageDecoding, GivesImageMagicksPixelsThroughTheMasks) {
         SCOPED_TRACE(memory ? "memory" : "file");
         YxImageDesc desc;
         const Bytes file = ReadBytes(path);
-        const ZMERROR result = memory ? reader->ReadMemory(file.data(), static_cast<int>(file.size()), &desc)
-                                      : reader->ReadFile(path.c_str(), &desc);
+        const ZMERROR result = memory ? reader->LoadMemory(file.data(), static_cast<int>(file.size()), &desc)
+                                      : reader->LoadFile(path.c_str(), &desc);
         ASSERT_EQ(result, 0);
-        EXPECT_EQ(desc.Image, static_cast<unsigned char *>(reader->GetBitmapDefaultProperties()->m_Data));
+        EXPECT_EQ(desc.Image, static_cast<unsigned char *>(reader->GetDefaultProperties()->m_Data));
         ExpectSamePixels(DecodedRgba(desc), theirs, c.tolerance, c.alpha);
-        reader->ReleaseMemory(desc.ColorMap);
+        reader->FreeBuffer(desc.ColorMap);
     }
 }
 
@@ -300,12 +300,12 @@ TEST(ImageReaders, RefuseWhatTheyCannotDecode) {
     for (const Case &c : cases) {
         ReaderPtr<ZMBitmapReader> reader(static_cast<ZMBitmapReader *>(ImageReader::ZMGetReader(c.reader)));
         YxImageDesc desc;
-        EXPECT_EQ(reader->ReadMemory(c.file.data(), static_cast<int>(c.file.size()), &desc), c.expected)
+        EXPECT_EQ(reader->LoadMemory(c.file.data(), static_cast<int>(c.file.size()), &desc), c.expected)
             << c.label;
-        EXPECT_EQ(reader->ReadMemory(nullptr, 10, &desc), 1) << c.label;
-        EXPECT_EQ(reader->ReadFile((folder / "none").c_str(), &desc), 2) << c.label;
+        EXPECT_EQ(reader->LoadMemory(nullptr, 10, &desc), 1) << c.label;
+        EXPECT_EQ(reader->LoadFile((folder / "none").c_str(), &desc), 2) << c.label;
         WriteBytes(folder / "empty", {});
-        EXPECT_EQ(reader->ReadFile((folder / "empty").c_str(), &desc), 2) << c.label;
+        EXPECT_EQ(reader->LoadFile((folder / "empty").c_str(), &desc), 2) << c.label;
     }
 }
 
@@ -368,7 +368,7 @@ Bytes SaveBoth(ZMBitmapReader &ioReader, const YxImageDesc &iImage, const ZMBitm
         EXPECT_EQ(Bytes(static_cast<unsigned char *>(block), static_cast<unsigned char *>(block) + size),
                   file);
     }
-    ioReader.ReleaseMemory(block);
+    ioReader.FreeBuffer(block);
     return file;
 }
 
@@ -396,7 +396,7 @@ TEST(ImageSaves, LosslessDepthsReadBackAsTheSource) {
         }
         ExpectSamePixels(MagickRgba(path), SourceRgba(), 0, c.alpha);
         YxImageDesc back;
-        ASSERT_EQ(reader->ReadFile(path.c_str(), &back), 0);
+        ASSERT_EQ(reader->LoadFile(path.c_str(), &back), 0);
         ExpectSamePixels(DecodedRgba(back), SourceRgba(), 0, c.alpha);
     }
 }
@@ -414,7 +414,7 @@ TEST(ImageSaves, BmpRle8EndsWithTheEndOfImageAndReadsBackLikeImageMagick) {
     EXPECT_EQ(file[2] | file[3] << 8 | file[4] << 16 | file[5] << 24, static_cast<int>(file.size()))
         << "the size field tells the file's size";
     YxImageDesc back;
-    ASSERT_EQ(reader->ReadFile((folder / "rle.bmp").c_str(), &back), 0);
+    ASSERT_EQ(reader->LoadFile((folder / "rle.bmp").c_str(), &back), 0);
     ExpectSamePixels(DecodedRgba(back), MagickRgba(folder / "rle.bmp"), 0, false);
     ZMBmpProperties refused = Settings<ZMBmpProperties>(5);
     void *block = nullptr;
@@ -453,7 +453,7 @@ TEST(ImageSaves, ARecordOfTheCommonPartTakesTheReadersDefaults) {
     ASSERT_EQ(size, 18 + kSourceWidth * kSourceHeight * 4);
     EXPECT_EQ(static_cast<unsigned char *>(block)[2], 2) << "no run-length encoding";
     EXPECT_EQ(static_cast<unsigned char *>(block)[16], 32);
-    tga->ReleaseMemory(block);
+    tga->FreeBuffer(block);
     EXPECT_TRUE(tga->SavesAlpha(&common));
     ZMTgaProperties grey = Settings<ZMTgaProperties>(24);
     EXPECT_FALSE(tga->SavesAlpha(&grey));
@@ -480,7 +480,7 @@ TEST(ImageSaves, AGreyTgaOfA24BitSourceIsSaved) {
     const unsigned char *grey = static_cast<unsigned char *>(block) + 18;
     EXPECT_EQ(static_cast<unsigned char *>(block)[2], 3);
     EXPECT_EQ(grey[1], (bgr[3] + bgr[4] + bgr[5]) / 3);
-    reader->ReleaseMemory(block);
+    reader->FreeBuffer(block);
 }
 
 TEST(ImageSaves, FailuresReturnZeroAndPcxSavesNothing) {
@@ -509,21 +509,21 @@ TEST(ImageReaders, DefaultPropertiesKeepTheirOptionsForShortRecords) {
     unsigned char elsewhere[4];
     whole.m_Data = elsewhere;
     whole.m_Format.Image = elsewhere;
-    reader->SetBitmapDefaultProperties(&whole);
-    const ZMTgaProperties *own = static_cast<const ZMTgaProperties *>(reader->GetBitmapDefaultProperties());
+    reader->SetDefaultProperties(&whole);
+    const ZMTgaProperties *own = static_cast<const ZMTgaProperties *>(reader->GetDefaultProperties());
     EXPECT_EQ(own->m_BitDepth, 16);
     EXPECT_TRUE(own->m_RunLength);
     EXPECT_EQ(own->m_Data, nullptr);
     EXPECT_EQ(own->m_Format.Image, nullptr);
     ZMBitmapProperties common;
     common.m_Format.Width = 9;
-    reader->SetBitmapDefaultProperties(&common);
+    reader->SetDefaultProperties(&common);
     EXPECT_EQ(own->m_Format.Width, 9);
     EXPECT_EQ(own->m_BitDepth, 16) << "a common part leaves the options";
     ZMBitmapProperties tiny;
     tiny.m_Size = 40;
     tiny.m_Format.Width = 3;
-    reader->SetBitmapDefaultProperties(&tiny);
+    reader->SetDefaultProperties(&tiny);
     EXPECT_EQ(own->m_Format.Width, 9) << "a record shorter than the common part changes nothing";
     EXPECT_EQ(own->m_Size, 80);
 }

@@ -36,10 +36,10 @@ TEST_P(LibraryDecoding, GivesImageMagicksPixelsThroughTheMasks) {
         SCOPED_TRACE(memory ? "memory" : "file");
         YxImageDesc desc;
         const Bytes file = ReadBytes(path);
-        const ZMERROR result = memory ? reader->ReadMemory(file.data(), static_cast<int>(file.size()), &desc)
-                                      : reader->ReadFile(path.c_str(), &desc);
+        const ZMERROR result = memory ? reader->LoadMemory(file.data(), static_cast<int>(file.size()), &desc)
+                                      : reader->LoadFile(path.c_str(), &desc);
         ASSERT_EQ(result, 0);
-        EXPECT_EQ(desc.Image, static_cast<unsigned char *>(reader->GetBitmapDefaultProperties()->m_Data));
+        EXPECT_EQ(desc.Image, static_cast<unsigned char *>(reader->GetDefaultProperties()->m_Data));
         ExpectSamePixels(DecodedRgba(desc), theirs, c.tolerance, c.alpha);
     }
 }
@@ -88,13 +88,13 @@ TEST(LibraryReaders, FailuresGiveTheirCodes) {
         truncated.resize(20);
         auto reader = MakeReader<ZMBitmapReader>(c.create);
         YxImageDesc desc;
-        EXPECT_EQ(reader->ReadFile((folder / "none").c_str(), &desc), c.fileFailure);
-        EXPECT_EQ(reader->ReadMemory(truncated.data(), static_cast<int>(truncated.size()), &desc),
+        EXPECT_EQ(reader->LoadFile((folder / "none").c_str(), &desc), c.fileFailure);
+        EXPECT_EQ(reader->LoadMemory(truncated.data(), static_cast<int>(truncated.size()), &desc),
                   c.memoryFailure);
-        EXPECT_EQ(reader->ReadMemory(nullptr, 5, &desc), c.memoryFailure);
+        EXPECT_EQ(reader->LoadMemory(nullptr, 5, &desc), c.memoryFailure);
         WriteBytes(folder / "short", truncated);
-        EXPECT_EQ(reader->ReadFile((folder / "short").c_str(), &desc), c.fileFailure);
-        EXPECT_EQ(reader->GetBitmapDefaultProperties()->m_Data, nullptr);
+        EXPECT_EQ(reader->LoadFile((folder / "short").c_str(), &desc), c.fileFailure);
+        EXPECT_EQ(reader->GetDefaultProperties()->m_Data, nullptr);
     }
 }
 
@@ -236,14 +236,14 @@ TEST(LibraryReaders, AGreyJpegSetsTheGreyscaleFlag) {
     RunTool("convert '" + source + "' -colorspace gray '" + (folder / "g.jpg") + "'");
     RunTool("convert '" + source + "' '" + (folder / "c.jpg") + "'");
     auto reader = MakeReader<ZMBitmapReader>(JpgReader::ZMGetReader);
-    const ZMJpegProperties *own = static_cast<const ZMJpegProperties *>(reader->GetBitmapDefaultProperties());
+    const ZMJpegProperties *own = static_cast<const ZMJpegProperties *>(reader->GetDefaultProperties());
     YxImageDesc desc;
-    ASSERT_EQ(reader->ReadFile((folder / "g.jpg").c_str(), &desc), 0);
+    ASSERT_EQ(reader->LoadFile((folder / "g.jpg").c_str(), &desc), 0);
     EXPECT_TRUE(own->m_Flags & ZMJPEG_GRAYSCALE);
     EXPECT_EQ(desc.BitsPerPixel, 24);
     EXPECT_EQ(desc.Image[0], desc.Image[1]);
     EXPECT_EQ(desc.Image[1], desc.Image[2]);
-    ASSERT_EQ(reader->ReadFile((folder / "c.jpg").c_str(), &desc), 0);
+    ASSERT_EQ(reader->LoadFile((folder / "c.jpg").c_str(), &desc), 0);
     EXPECT_FALSE(own->m_Flags & ZMJPEG_GRAYSCALE);
 }
 
@@ -259,7 +259,7 @@ Bytes SaveBoth(ZMBitmapReader &ioReader, const YxImageDesc &iImage, const ZMBitm
         EXPECT_EQ(Bytes(static_cast<unsigned char *>(block), static_cast<unsigned char *>(block) + size),
                   file);
     }
-    ioReader.ReleaseMemory(block);
+    ioReader.FreeBuffer(block);
     return file;
 }
 
@@ -284,7 +284,7 @@ TEST(LibrarySaves, TiffSavesAreLosslessInBothCompressions) {
         EXPECT_EQ(DifferingPixels(path, source), "0");
         EXPECT_EQ(Identify("%C", path).substr(0, 4), compression == 1 ? "None" : "RLE");
         YxImageDesc back;
-        ASSERT_EQ(reader->ReadFile(path.c_str(), &back), 0);
+        ASSERT_EQ(reader->LoadFile(path.c_str(), &back), 0);
         ExpectSamePixels(DecodedRgba(back), SourceRgba(), 0, true);
     }
 }

@@ -55,14 +55,14 @@ TEST(ReaderModules, EveryRecordDescribesItsReader) {
 
         ReaderPtr<ZMReader> reader(module.create(row.index));
         ASSERT_NE(reader, nullptr);
-        EXPECT_EQ(reader->GetFlags(), row.flags);
-        EXPECT_EQ(reader->GetOptionsCount(), row.options);
+        EXPECT_EQ(reader->GetCapabilities(), row.flags);
+        EXPECT_EQ(reader->GetOptionCount(), row.options);
         // The composition reader reports record 0, the reader of other sound
         // files record 1, whatever index made them.
         const ZMGUID reported = row.module == 0                    ? kRecords[0].guid
                                 : row.module == 6 && row.index > 0 ? kRecords[12].guid
                                                                    : row.guid;
-        EXPECT_EQ(reader->GetReaderInfo()->m_GUID, reported);
+        EXPECT_EQ(reader->GetInfo()->m_GUID, reported);
     }
 }
 
@@ -86,28 +86,44 @@ TEST(ReaderModules, ThePluginManagerMakesAReaderForEveryExtension) {
         ReaderPtr<ZMReader> reader = plugins.Create<ZMReader>(row.extension, row.type);
         ASSERT_NE(reader, nullptr);
         if (row.module != 0 && strcmp(row.extension, "*") != 0) {
-            EXPECT_EQ(reader->GetReaderInfo()->m_GUID, row.guid);
+            EXPECT_EQ(reader->GetInfo()->m_GUID, row.guid);
         }
     }
     ReaderPtr<ZMReader> fallback = plugins.Create<ZMReader>("mp3", ZM_PLUGIN_SOUND_READER);
     ASSERT_NE(fallback, nullptr);
-    EXPECT_EQ(fallback->GetReaderInfo()->m_GUID, kRecords[12].guid);
+    EXPECT_EQ(fallback->GetInfo()->m_GUID, kRecords[12].guid);
     EXPECT_EQ(plugins.Create<ZMReader>("xyz", ZM_PLUGIN_BITMAP_READER), nullptr);
+}
+
+// Streams and background loads are no image reader's: a stream load says
+// it is not provided, a background load does nothing.
+TEST(ReaderModules, ImageReadersLoadNeitherStreamsNorInTheBackground) {
+    for (const RecordRow &row : kRecords) {
+        if (row.type != ZM_PLUGIN_BITMAP_READER)
+            continue;
+        ReaderPtr<ZMBitmapReader> reader(
+            static_cast<ZMBitmapReader *>(ReaderModules()[row.module].create(row.index)));
+        ASSERT_NE(reader, nullptr) << row.extension;
+        EXPECT_FALSE(reader->GetCapabilities() & ZM_READER_LOADSTREAM) << row.extension;
+        YxImageDesc desc;
+        EXPECT_EQ(reader->LoadStream(nullptr, &desc), 7) << row.extension;
+        EXPECT_EQ(reader->LoadAsync(1, 2), 0) << row.extension;
+    }
 }
 
 TEST(ReaderModules, ImageReadersGiveEmptyTextsPastTheirOptions) {
     for (int i = 0; i < 3; ++i) {
         ReaderPtr<ZMReader> reader(ImageReader::ZMGetReader(i));
-        const int count = reader->GetOptionsCount();
+        const int count = reader->GetOptionCount();
         for (int index : {-1, count, count + 5}) {
-            const char *text = reader->GetOptionDescription(index);
+            const char *text = reader->GetOptionText(index);
             ASSERT_NE(text, nullptr);
             EXPECT_STREQ(text, "");
         }
     }
     ReaderPtr<ZMReader> tga(ImageReader::ZMGetReader(1));
-    EXPECT_STREQ(tga->GetOptionDescription(0), "Enum:Bit Depth:16 bit=16,24 bit=24,32 bit=32,Greyscale=64");
-    EXPECT_STREQ(tga->GetOptionDescription(1), "Boolean:Run Length Encoding");
+    EXPECT_STREQ(tga->GetOptionText(0), "Enum:Bit Depth:16 bit=16,24 bit=24,32 bit=32,Greyscale=64");
+    EXPECT_STREQ(tga->GetOptionText(1), "Boolean:Run Length Encoding");
 }
 
 } // namespace

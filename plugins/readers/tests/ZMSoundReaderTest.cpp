@@ -380,7 +380,7 @@ TEST(OtherSoundFiles, DecodeByContentIn22050ByteBlocks) {
         ReaderPlugins plugins;
         ReaderPtr<ZMSoundReader> reader = plugins.Create<ZMSoundReader>("snd", ZM_PLUGIN_SOUND_READER);
         ASSERT_NE(reader, nullptr);
-        EXPECT_EQ(reader->GetFlags(), 0u);
+        EXPECT_EQ(reader->GetCapabilities(), 0u);
         ASSERT_EQ(reader->OpenFile(path.c_str()), 0);
         ZMWaveFormat format;
         reader->GetWaveFormat(&format);

@@ -320,6 +320,24 @@ TEST_F(TextureDevice, CopyContextCopiesTheFrameBufferIntoTheTexture) {
     EXPECT_FALSE(texture->CopyContext(nullptr, &source, &destination));
 }
 
+// With mipmaps disabled a texture that asks for them gets a device copy
+// without any, kept from frame to frame, and gets them back once enabled.
+TEST_F(TextureDevice, DisabledMipmapsLeaveThemOutOfTheDeviceCopy) {
+    ZMTexture *texture = NewTexture();
+    ASSERT_NE(texture->GetMipmapCount(), 0);
+    m_Recording.Manager()->GetSettings().DisableMipmap = 1;
+    ASSERT_TRUE(texture->EnsureVideoMemory(RenderContext()));
+    EXPECT_EQ(Device(texture)->MipMapCount, 0u);
+    EXPECT_NE(texture->GetMipmapCount(), 0) << "the texture still asks for them";
+    Log().Clear();
+    EXPECT_TRUE(texture->EnsureVideoMemory(RenderContext()));
+    EXPECT_EQ(Log().Count("CreateObject"), 0) << "the copy fits the setting";
+
+    m_Recording.Manager()->GetSettings().DisableMipmap = 0;
+    ASSERT_TRUE(texture->EnsureVideoMemory(RenderContext()));
+    EXPECT_NE(Device(texture)->MipMapCount, 0u);
+}
+
 TEST_F(TextureDevice, FlushTexturesFreesEveryDeviceCopyUnlessDisabled) {
     for (int disabled : {0, 1}) {
         ZMTexture *a = NewTexture("A");

@@ -168,17 +168,24 @@ TEST_F(TwoDGL, TexturedLayersShowTheirTexelsUnderAndOverTheScene) {
         }
 }
 
-TEST_F(TwoDGL, ASpriteShowsItsTexelsOverItsRectangle) {
-    constexpr int kImageWidth = 8, kImageHeight = 4;
-    ZMSprite *sprite = New<ZMSprite>(ZMCID_SPRITE, YxRect());
-    ASSERT_TRUE(sprite->Create(kImageWidth, kImageHeight));
-    std::vector<DWORD> texels;
+constexpr int kImageWidth = 8, kImageHeight = 4;
+
+// A sprite of kImageWidth x kImageHeight texels of a gradient, which
+// oTexels receives row by row.
+ZMSprite *GradientSprite(ZMSprite *ioSprite, std::vector<DWORD> &oTexels) {
+    EXPECT_TRUE(ioSprite->Create(kImageWidth, kImageHeight));
     for (int y = 0; y < kImageHeight; ++y)
         for (int x = 0; x < kImageWidth; ++x)
-            texels.push_back(0xFF000000u | DWORD(x * 30) << 16 | DWORD(y * 60) << 8 | DWORD(200 - x * 20));
+            oTexels.push_back(0xFF000000u | DWORD(x * 30) << 16 | DWORD(y * 60) << 8 | DWORD(200 - x * 20));
     for (int i = 0; i < kImageWidth * kImageHeight; ++i)
-        ASSERT_TRUE(sprite->SetPixel(i % kImageWidth, i / kImageWidth, texels[size_t(i)]));
-    sprite->ReleaseSurfacePtr();
+        EXPECT_TRUE(ioSprite->SetPixel(i % kImageWidth, i / kImageWidth, oTexels[size_t(i)]));
+    ioSprite->ReleaseSurfacePtr();
+    return ioSprite;
+}
+
+TEST_F(TwoDGL, ASpriteShowsItsTexelsOverItsRectangle) {
+    std::vector<DWORD> texels;
+    ZMSprite *sprite = GradientSprite(New<ZMSprite>(ZMCID_SPRITE, YxRect()), texels);
     // Twice the image's size: each texel covers two by two pixels.
     const YxRect rect(6, 9, 6 + 2 * kImageWidth, 9 + 2 * kImageHeight);
     sprite->SetRect(rect);
@@ -191,6 +198,42 @@ TEST_F(TwoDGL, ASpriteShowsItsTexelsOverItsRectangle) {
                 Inside(rect, x, y) ? texels[size_t((y - 9) / 2) * kImageWidth + (x - 6) / 2] : kBlack;
             ASSERT_EQ(pixels[size_t(y) * kWidth + x], expected) << x << ", " << y;
         }
+}
+
+// Once drawn, the sprite's one tile reads back from the device the texels
+// it shows, and can be brought up to date; other tiles cannot.
+TEST_F(TwoDGL, ASpritesTileReadsBackWhatTheDeviceHolds) {
+    std::vector<DWORD> texels;
+    ZMSprite *sprite = GradientSprite(New<ZMSprite>(ZMCID_SPRITE, YxRect()), texels);
+    std::vector<DWORD> back(texels.size(), 0);
+    YxImageDesc image;
+    YxPixelFormatToImageDesc(_32_ARGB8888, image);
+    image.Width = kImageWidth;
+    image.Height = kImageHeight;
+    image.BytesPerLine = kImageWidth * 4;
+    image.Image = reinterpret_cast<BYTE *>(back.data());
+    YxRect tile;
+    EXPECT_FALSE(sprite->ReadTileData(0, image, tile)) << "no device copy yet";
+    EXPECT_FALSE(sprite->UpdateTileData(0));
+
+    sprite->SetRect(YxRect(0, 0, kImageWidth, kImageHeight));
+    Clear();
+    Manager()->Get2dRootFore()->Render(m_RenderContext);
+    Raster()->EndScene();
+    ASSERT_EQ(sprite->GetTileCount(), 1);
+    ASSERT_TRUE(sprite->ReadTileData(0, image, tile));
+    EXPECT_EQ(tile.left, 0.0f);
+    EXPECT_EQ(tile.top, 0.0f);
+    EXPECT_EQ(tile.right, float(kImageWidth));
+    EXPECT_EQ(tile.bottom, float(kImageHeight));
+    EXPECT_EQ(back, texels);
+    EXPECT_TRUE(sprite->UpdateTileData(0));
+    for (int wrong : {-1, 1}) {
+        EXPECT_FALSE(sprite->ReadTileData(wrong, image, tile)) << wrong;
+        EXPECT_FALSE(sprite->UpdateTileData(wrong)) << wrong;
+    }
+    image.Image = nullptr;
+    EXPECT_FALSE(sprite->ReadTileData(0, image, tile)) << "an image without pixels";
 }
 
 } // namespace

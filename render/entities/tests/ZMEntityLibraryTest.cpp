@@ -12,8 +12,10 @@
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
+#include "render/engine/ZMRenderManager.h"
 #include "render/engine/ZMTexture.h"
 #include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMSprite.h"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +107,39 @@ TEST(EntityLibrary, ASceneGivesItsBackgroundColourAndTextureToTheRenderContexts)
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->GetDiffuse().GetRGBA(), 0xFF203050u);
     EXPECT_EQ(background->GetTexture(0), texture);
+}
+
+// A scene launched by the level frees the device copies of the images, so
+// that the new scene loads what it shows, unless flushing is disabled.
+TEST(EntityLibrary, ALaunchedSceneFreesTheDeviceCopiesOfTheImages) {
+    ZMRecordingRenderContext engine;
+    ZMContext &context = engine.Context();
+    ZMEntityLibraryStartUp();
+    auto *level = static_cast<ZMLevel *>(context.CreateObject(ZMCID_LEVEL, "Level"));
+    auto *texture = static_cast<ZMTexture *>(context.CreateObject(ZMCID_TEXTURE, "Wall"));
+    ASSERT_TRUE(texture->Create(16, 16));
+    for (int disabled : {0, 1}) {
+        ASSERT_TRUE(texture->EnsureVideoMemory(engine.RenderContext()));
+        engine.Manager()->GetSettings().DisableTexturesFlushing = disabled;
+        ASSERT_EQ(level->LaunchScene(nullptr), ZMERR_OK);
+        EXPECT_EQ(texture->IsInVideoMemory(), BOOL(disabled)) << disabled;
+    }
+    ZMEntityLibraryShutdown();
+}
+
+// The core reaches the image of a texture or a sprite, and of nothing else.
+TEST(EntityLibrary, TheImagesOfTexturesAndSpritesAreReachedThroughTheLink) {
+    ZMRecordingRenderContext engine;
+    ZMContext &context = engine.Context();
+    ZMEntityLibraryStartUp();
+    auto *texture = static_cast<ZMTexture *>(context.CreateObject(ZMCID_TEXTURE, "Wall"));
+    auto *sprite = static_cast<ZMSprite *>(context.CreateObject(ZMCID_SPRITE, "Logo"));
+    ZMObject *level = context.CreateObject(ZMCID_LEVEL, "Level");
+    const ZMEntityLibraryLink *link = ZMGetEntityLibraryLink();
+    ASSERT_NE(link->GetBitmapData, nullptr);
+    EXPECT_EQ(link->GetBitmapData(texture), &texture->GetBitmapData());
+    EXPECT_EQ(link->GetBitmapData(sprite), &sprite->GetBitmapData());
+    EXPECT_EQ(link->GetBitmapData(level), nullptr);
+    EXPECT_EQ(link->GetBitmapData(nullptr), nullptr);
+    ZMEntityLibraryShutdown();
 }

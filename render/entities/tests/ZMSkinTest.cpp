@@ -517,6 +517,39 @@ TEST_F(DriverSkin, BlendRecordsStatesAndPaletteGoToTheDriver) {
     EXPECT_EQ(BlendStates(), (std::vector<DWORD>{151001, 167001, 151000, 167000}));
 }
 
+// A device that takes world matrices premultiplied by the view gets the
+// skin's owner placed in the frame of the player's viewpoint.
+TEST_F(DriverSkin, APremultiplyingDeviceGetsTheOwnerInTheFrameOfTheViewpoint) {
+    ZM3dEntity *entity = Quad();
+    ZMSkin *skin = Bind(entity, 2, 1.0f);
+    skin->ResizeVertices(4);
+    for (int v = 0; v < 4; ++v)
+        SetInfluences(skin->Vertex(v), {{0, 0.5f}, {1, 0.5f}});
+    ASSERT_EQ(Context().GetPlayerRenderContext(), m_Recording.RenderContext());
+    ZM3dEntity *viewpoint = m_Recording.RenderContext()->GetViewpoint();
+    ASSERT_NE(viewpoint, nullptr);
+    viewpoint->SetPosition(2.0f, 0.0f, -3.0f);
+    auto *raster =
+        static_cast<ZMRecordingRasterizerContext *>(m_Recording.RenderContext()->GetRasterizerContext());
+    const struct {
+        DWORD mode;
+        float x, z;
+    } cases[] = {{0, 0.0f, 5.0f}, {ZM_TRANSFORMMODE_VIEWPREMULTIPLIED, -2.0f, 8.0f}, {4, 0.0f, 5.0f}};
+    for (const auto &c : cases) {
+        raster->m_TransformMode = c.mode;
+        m_Log.Clear();
+        ASSERT_TRUE(entity->Render(m_Recording.RenderContext()));
+        const ZMRasterizerCall *world = nullptr;
+        for (const ZMRasterizerCall &call : m_Log.GetCalls())
+            if (call.name == "SetTransformMatrix" && call.args[0] == 256)
+                world = &call;
+        ASSERT_NE(world, nullptr) << c.mode;
+        EXPECT_FLOAT_EQ(world->matrix[3].x, c.x) << c.mode;
+        EXPECT_FLOAT_EQ(world->matrix[3].z, c.z) << c.mode;
+    }
+    raster->m_TransformMode = 0;
+}
+
 TEST_F(DriverSkin, AHundredBonesKeepEightyThreeAndMoveTheRestToAKeptAncestor) {
     ZM3dEntity *entity = Quad();
     ZMSkin *skin = Bind(entity, 100, 1.0f);

@@ -33,9 +33,9 @@ ZMPluginInfo g_Infos[2];
 class TgaReader : public ZMReader {
 public:
     void Release() override { delete this; }
-    ZMPluginInfo *GetReaderInfo() override { return &g_Infos[1]; }
-    int GetOptionsCount() override { return 3; }
-    ZMDWORD GetFlags() override { return 0x44; }
+    ZMPluginInfo *GetInfo() override { return &g_Infos[1]; }
+    int GetOptionCount() override { return 3; }
+    ZMDWORD GetCapabilities() override { return 0x44; }
 };
 
 } // namespace

@@ -9,8 +9,12 @@
 #include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMGroup.h"
 #include "engine/core/ZMPathManager.h"
+#include "engine/core/ZMRenderContext.h"
+#include "engine/core/ZMVariableManager.h"
 #include "engine/testing/ZMSmallStack.h"
+#include "engine/testing/ZMTestBmpWriter.h"
 #include "engine/testing/ZMTestObject.h"
+#include "foundation/images/YxPixelFormat.h"
 #include "platform/testing/ScratchFolder.h"
 
 #include <algorithm>
@@ -18,6 +22,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -464,4 +470,85 @@ TEST_F(FileSaveTest, GraphsNestedTooDeepLoadAsSeveralTopLevelGraphs) {
         for (auto graph = piece.rbegin(); graph != piece.rend(); ++graph)
             Context()->DestroyObject(*graph);
     }
+// A player's render context showing a 320 x 200 view of one colour; it
+// notes the antialiasing each capture saw and each re-creation.
+class ShowingContext : public ZMRenderContext {
+public:
+    explicit ShowingContext(ZMContext *iContext) : ZMRenderContext(iContext) {}
+    static ShowingContext *Create(ZMContext *iContext) {
+        return new (ZMAllocateObjectBlock(iContext, sizeof(ShowingContext))) ShowingContext(iContext);
+    }
+    void GetViewRect(YxRect &oRect) override { oRect = YxRect(0, 0, 320, 200); }
+    BOOL ChangeDriver(int iDriver) override {
+        m_Calls.push_back("ChangeDriver " + std::to_string(iDriver));
+        return TRUE;
+    }
+    ZMERROR Render(ZMDWORD) override {
+        m_Calls.push_back("Render");
+        return ZMERR_OK;
+    }
+    int CopyToMemoryBuffer(const YxRect *, ZMDWORD iBuffer, YxImageDesc &oImage) override {
+        int antialias = -1;
+        m_Context->GetVariableManager()->GetValue("ZM2_3D/Antialias", antialias);
+        m_Calls.push_back("Copy " + std::to_string(iBuffer) + " antialias " + std::to_string(antialias));
+        YxPixelFormatToImageDesc(_32_ARGB8888, oImage);
+        oImage.Width = 320;
+        oImage.Height = 200;
+        oImage.BytesPerLine = 320 * 4;
+        if (oImage.Image)
+            for (int i = 0; i < 320 * 200; ++i)
+                reinterpret_cast<DWORD *>(oImage.Image)[i] = 0xFF336699;
+        return 320 * 200 * 4;
+    }
+    std::vector<std::string> m_Calls;
+};
+
+DWORD DwordAt(const std::string &iBytes, size_t iOffset) {
+    DWORD value = 0;
+    memcpy(&value, iBytes.data() + iOffset, sizeof(value));
+    return value;
+}
+
+} // namespace
+
+// A composition saved while the player shows a picture carries a 128 x 80
+// image of it, taken without antialiasing, as its last included file: the
+// image bytes, then their height, width and byte count and a closing mark.
+TEST_F(FileSaveTest, ASaveWhileThePlayerShowsAPictureCarriesAThumbnail) {
+    ZMTestBmpWriter jpegWriter({"jpg"});
+    int antialias = 0;
+    Context()->GetVariableManager()->Bind("ZM2_3D/Antialias", &antialias, 0, 0, "antialiasing");
+    antialias = 2;
+    ShowingContext *shown = ShowingContext::Create(Context());
+    ASSERT_EQ(Context()->GetPlayerRenderContext(), shown);
+
+    std::ifstream in(Save({NewOutput("a", 1)}, 0), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const BYTE mark[] = {0xA4, 0x0E, 0x80, 0x53, 0x2D, 0x7D, 0xD4, 0x65};
+    ASSERT_GT(bytes.size(), 20u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 8), std::string(reinterpret_cast<const char *>(mark), 8));
+    const size_t trailer = bytes.size() - 20;
+    EXPECT_EQ(DwordAt(bytes, trailer), 80u) << "height";
+    EXPECT_EQ(DwordAt(bytes, trailer + 4), 128u) << "width";
+    const DWORD imageSize = DwordAt(bytes, trailer + 8);
+    ASSERT_EQ(imageSize, 14u + 40u + 128u * 80u * 4u);
+    const size_t image = trailer - imageSize;
+    EXPECT_EQ(bytes.substr(image, 2), "BM");
+    EXPECT_EQ(DwordAt(bytes, image + 18), 128u);
+    EXPECT_EQ(DwordAt(bytes, image + 22), 80u);
+    EXPECT_EQ(DwordAt(bytes, image - 4), imageSize + 20) << "the included file's size";
+    EXPECT_EQ(bytes.substr(image - 4 - 15, 15), "qzthumbnail.jpg");
+    EXPECT_EQ(DwordAt(bytes, image - 4 - 15 - 4), 15u);
+    EXPECT_EQ(shown->m_Calls, (std::vector<std::string>{"ChangeDriver -1", "Render", "Copy 1 antialias 0",
+                                                        "Copy 1 antialias 0", "ChangeDriver -1", "Render"}));
+    EXPECT_EQ(antialias, 2) << "the setting comes back";
+
+    // A write mode that asks for none gets none.
+    shown->m_Calls.clear();
+    const size_t withThumbnail = bytes.size();
+    std::ifstream plain(Save({NewOutput("b", 1)}, ZM_FILE_NOTHUMBNAIL, "plain.zmo"), std::ios::binary);
+    const std::string plainBytes((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
+    EXPECT_LT(plainBytes.size() + imageSize, withThumbnail);
+    EXPECT_TRUE(shown->m_Calls.empty());
+    Context()->GetVariableManager()->UnBind("ZM2_3D/Antialias");
 }

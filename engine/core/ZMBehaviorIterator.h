@@ -9,7 +9,7 @@
 
 class ZMBehavior;
 
-struct ZMBehaviorStepper {
+struct ZMBehaviorIterator {
     enum State { STEPPING = 1, FINISHED = 2, SCRIPTDONE = 4 };
 
     // Keeps the delta time, appends the objects' ids to the objects left in

@@ -1,8 +1,8 @@
-#include "engine/core/ZMBehaviorStepper.h"
+#include "engine/core/ZMBehaviorIterator.h"
 
 #include "engine/core/ZMObject.h"
 
-void ZMBehaviorStepper::Start(const XArray<ZMObject *> &iObjects, float iDeltaTime) {
+void ZMBehaviorIterator::Start(const XArray<ZMObject *> &iObjects, float iDeltaTime) {
     Reset();
     m_DeltaTime = iDeltaTime;
     for (ZMObject *const *object = iObjects.Begin(); object != iObjects.End(); ++object)
@@ -10,7 +10,7 @@ void ZMBehaviorStepper::Start(const XArray<ZMObject *> &iObjects, float iDeltaTi
     m_Pending = TRUE;
 }
 
-void ZMBehaviorStepper::Reset() {
+void ZMBehaviorIterator::Reset() {
     m_Object = nullptr;
     m_Script = nullptr;
     m_Behavior = nullptr;
