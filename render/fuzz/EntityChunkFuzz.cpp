@@ -2,9 +2,11 @@
 // render manager: meshes, patch meshes, 3D entities (with their skins),
 // characters, point clouds and curves, each restored from a damaged chunk,
 // then drawn once on the NULL rasterizer, bounded, picked and, for curves
-// and characters, evaluated. Ids in the chunks name the context's resident
-// objects (materials, meshes, bones, curve points, body parts), made first
-// and in the same order by every run, so that the seeds' references hold.
+// and characters, evaluated. Each input has a context of its own, so that
+// what one input leaves cannot decide the next. Ids in the chunks name the
+// context's resident objects (materials, meshes, bones, curve points, body
+// parts), made first and in the same order every time, so that the seeds'
+// references hold.
 //
 // Input: one byte, the class (its remainder over the classes below), then
 // the stored form of the chunk.
@@ -40,11 +42,17 @@ template <class T> T *New(ZMContext &iContext, ZM_CLASSID iClass, const char *iN
     return static_cast<T *>(iContext.CreateObject(iClass, iName));
 }
 
+wnd::Node *Window() {
+    static wnd::Node *window =
+        wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, 64, 48}, 0);
+    return window;
+}
+
 // The context, its render context and the objects chunks may name.
 struct Engine {
     Engine() {
         ZMContext &context = Context();
-        window = wnd::CreateNode("Render", "Render", nullptr, nullptr, sys::Rect{0, 0, 64, 48}, 0);
+        wnd::Node *window = Window();
         const ZMIntRect rect{0, 0, 64, 48};
         renderContext = static_cast<ZM2_3D::ZMRenderContext *>(
             engine.Manager()->CreateRenderContext(window, 0, &rect, FALSE, 32, 24, 8));
@@ -68,7 +76,6 @@ struct Engine {
     ZMContext &Context() { return engine.Context(); }
 
     ZMTestRenderEngine engine;
-    wnd::Node *window = nullptr;
     ZM2_3D::ZMRenderContext *renderContext = nullptr;
     ZMMaterial *material = nullptr;
     ZMMesh *mesh = nullptr;
@@ -77,11 +84,6 @@ struct Engine {
     ZMBodyPart *parts[2] = {};
     ZMCurvePoint *points[3] = {};
 };
-
-Engine &TheEngine() {
-    static Engine *engine = new Engine;
-    return *engine;
-}
 
 // Draws, bounds and picks the entity.
 void Look(Engine &ioEngine, ZM3dEntity *iEntity) {
@@ -196,7 +198,7 @@ int ClassIndex(ZM_CLASSID iClass) {
 }
 
 std::vector<FuzzInput> MakeSeeds() {
-    Engine &engine = TheEngine();
+    Engine engine;
     ZMContext &context = engine.Context();
     auto *patch = New<ZMPatchMesh>(context, ZMCID_PATCHMESH, "Patch");
     patch->FromMesh(ZMCreateTestQuadMesh(&context, "Quad", 1.0f));
@@ -242,7 +244,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *iData, size_t iSize) {
     if (iSize < 1)
         return 0;
-    Engine &engine = TheEngine();
+    Engine engine;
     ZMContext &context = engine.Context();
     ZMStateChunk *chunk = ZMCreateStateChunk(0);
     if (chunk->ReadStoredForm(iData + 1, static_cast<int>(iSize - 1))) {
