@@ -285,6 +285,10 @@ void ZMCharacter::CheckPreDeletion() {
     Forget(m_Next);
     Forget(m_Root);
     Forget(m_FloorReference);
+    // The warpers are objects of the context: whoever holds one may destroy it.
+    Forget(m_Warper);
+    for (int i = 0; i < m_SlotCapacity; ++i)
+        Forget(m_Slots[i].m_Warper);
 }
 
 BOOL ZMCharacter::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {

@@ -168,7 +168,9 @@ int ZMRayIntersectMeshWith(ZMClassifyVerticesFn iClassify, ZMMesh *iMesh, const 
         ++hits;
         if (iOptions & ZMRAYINTERSECTION_FIRSTCONTACT)
             return 1;
-        if (hit.distance < best.distance)
+        // The first hit stands even beyond the initial distance (or at a
+        // distance that compares with nothing): the one described is a face.
+        if (best.face < 0 || hit.distance < best.distance)
             best = hit;
     }
     if (hits && oDesc) {

@@ -1,7 +1,8 @@
 // Fuzzes the memory load of one image reader (the format chosen when the
 // target is built): damaged files fail with a result and decode nothing
 // outside their pixels. Seeds: the reader's own saves of a small picture in
-// each of its variants, and those saves cut short.
+// each of its variants, those saves cut short, and files whose headers
+// claim far more than they hold.
 //
 // Input: the file's bytes.
 
@@ -10,6 +11,8 @@
 #include "engine/core/ZMBitmapReader.h"
 #include "plugins/readers/ZMImageProperties.h"
 #include "plugins/readers/ZMReaderPlugins.h"
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -69,6 +72,43 @@ void AddSave(ZMBitmapReader &iReader, const ZMBitmapProperties &iSettings, std::
     iReader.FreeBuffer(block);
 }
 
+#if defined(FUZZ_FORMAT_tga)
+// A 57-byte run-length TGA whose header claims 3849 x 3855 pixels.
+FuzzInput MakeTruncatedRunLengthTga() {
+    FuzzInput file = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    FuzzPutLittle(file, 3849, 2);
+    FuzzPutLittle(file, 3855, 2);
+    file.insert(file.end(), {24, 0});
+    while (file.size() + 4 <= 57)
+        file.insert(file.end(), {0xFF, 0x10, 0x20, 0x30});
+    file.resize(57, 0x80);
+    return file;
+}
+#endif
+
+#if defined(FUZZ_FORMAT_png)
+void PutChunk(FuzzInput &ioFile, const char *iType, unsigned iDeclared, const FuzzInput &iData) {
+    FuzzInput typed(iType, iType + 4);
+    typed.insert(typed.end(), iData.begin(), iData.end());
+    for (int i = 3; i >= 0; --i)
+        ioFile.push_back(static_cast<unsigned char>(iDeclared >> (8 * i)));
+    ioFile.insert(ioFile.end(), typed.begin(), typed.end());
+    const unsigned crc = static_cast<unsigned>(crc32(0, typed.data(), static_cast<uInt>(typed.size())));
+    for (int i = 3; i >= 0; --i)
+        ioFile.push_back(static_cast<unsigned char>(crc >> (8 * i)));
+}
+
+// A one-pixel PNG whose text chunk declares 1.6 GB and holds a few bytes.
+FuzzInput MakeHugeTextPng(const char *iChunk) {
+    FuzzInput file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutChunk(file, "IHDR", 13, {0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0});
+    FuzzInput text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    text.resize(160, 'x');
+    PutChunk(file, iChunk, 0x60000000u, text);
+    return file;
+}
+#endif
+
 #if defined(FUZZ_FORMAT_pcx)
 // An 8-bit run-length PCX with its end palette.
 FuzzInput MakePcx() {
@@ -109,6 +149,7 @@ std::vector<FuzzInput> MakeSeeds() {
             settings.m_RunLength = runs;
             AddSave(*reader, settings, seeds);
         }
+    seeds.push_back(MakeTruncatedRunLengthTga());
 #elif defined(FUZZ_FORMAT_pcx)
     const FuzzInput pcx = MakePcx();
     seeds.push_back(pcx);
@@ -134,6 +175,8 @@ std::vector<FuzzInput> MakeSeeds() {
             settings.m_Interlace = interlace;
             AddSave(*reader, settings, seeds);
         }
+    for (const char *chunk : {"tEXt", "zTXt", "iCCP"})
+        seeds.push_back(MakeHugeTextPng(chunk));
 #endif
     return seeds;
 }

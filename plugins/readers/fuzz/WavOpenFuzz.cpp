@@ -1,6 +1,7 @@
 // Fuzzes the memory open of the wave reader, then decodes every block:
 // damaged files fail with -1 and nothing is read outside them. Seeds: a
-// small PCM and a small µ-law file, and both cut short.
+// small PCM and a small µ-law file, both cut short, and files of the formats
+// and rates that readers got wrong.
 //
 // Input: the file's bytes.
 
@@ -15,41 +16,20 @@ namespace {
 
 typedef std::unique_ptr<ZMSoundReader, ZMReaderRelease> Reader;
 
-void Put(FuzzInput &ioFile, unsigned iValue, int iBytes) {
-    for (int i = 0; i < iBytes; ++i)
-        ioFile.push_back(static_cast<unsigned char>(iValue >> (8 * i)));
-}
-
-// A RIFF wave file of one channel at 8000 Hz.
-FuzzInput MakeWave(unsigned iTag, int iBits, int iSamples) {
-    const int bytes = iSamples * iBits / 8;
-    const int formatSize = iTag == 1 ? 16 : 18;
-    FuzzInput file = {'R', 'I', 'F', 'F'};
-    Put(file, 4 + 8 + formatSize + 8 + bytes, 4);
-    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    Put(file, formatSize, 4);
-    Put(file, iTag, 2);
-    Put(file, 1, 2);
-    Put(file, 8000, 4);
-    Put(file, 8000 * iBits / 8, 4);
-    Put(file, iBits / 8, 2);
-    Put(file, iBits, 2);
-    if (iTag != 1)
-        Put(file, 0, 2);
-    file.insert(file.end(), {'d', 'a', 't', 'a'});
-    Put(file, bytes, 4);
-    for (int i = 0; i < bytes; ++i)
-        file.push_back(static_cast<unsigned char>(i * 37));
-    return file;
-}
-
 std::vector<FuzzInput> MakeSeeds() {
     std::vector<FuzzInput> seeds;
-    for (const FuzzInput &file : {MakeWave(1, 16, 3000), MakeWave(7, 8, 3000)}) {
+    const FuzzWaveFormat pcm, law = {7, 1, 8000, 8};
+    for (const FuzzInput &file : {FuzzWaveFile(pcm, 3000), FuzzWaveFile(law, 3000)}) {
         seeds.push_back(file);
         seeds.emplace_back(file.begin(), file.begin() + 30);
         seeds.emplace_back(file.begin(), file.begin() + file.size() / 2);
     }
+    // A-law and float samples with an extension size of 0, as common tools
+    // write them; a rate of 2^30 Hz; more channels than any device plays.
+    const FuzzWaveFormat odd[] = {
+        {6, 1, 8000, 8}, {3, 2, 22050, 32}, {1, 2, 1073741824, 16}, {1, 255, 8000, 16}};
+    for (const FuzzWaveFormat &format : odd)
+        seeds.push_back(FuzzWaveFile(format, 400));
     return seeds;
 }
 

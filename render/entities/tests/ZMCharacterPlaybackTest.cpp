@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // A character with one root body part and keyed animations that move it
@@ -173,6 +175,35 @@ TEST_F(Playback, RemovingAMiddleSlotKeepsTheOrderAndTheWarper) {
     EXPECT_EQ(m_Character->GetSecondaryAnimation(0), c);
     m_Character->FlushSecondaryAnimations();
     EXPECT_EQ(m_Character->GetSecondaryAnimationsCount(), 0);
+}
+
+// The warpers of a character are objects of the context that anyone holding
+// one may destroy: the character then makes new ones as it needs them.
+TEST_F(Playback, DestroyedWarpersAreForgotten) {
+    ZMKeyedAnimation *walk = Animation("Walk", 100), *wave = Animation("Wave", 50);
+    m_Character->SetNextActiveAnimation(walk, 0);
+    Steps(1);
+    auto slotWarpers = [&] {
+        std::vector<ZMObject *> found;
+        if (const XArray<ZM_ID> *ids = Context().GetObjectsListByClassID(ZMCID_KEYEDANIMATION))
+            for (int i = 0; i < ids->Size(); ++i) {
+                auto *animation = static_cast<ZMAnimation *>(Context().GetObject((*ids)[i]));
+                if (animation && (animation->GetFlags() & ZMANIMATION_SECONDARYWARPER))
+                    found.push_back(animation);
+            }
+        return found;
+    };
+    m_Character->PlaySecondaryAnimation(wave, 0, ZMSECONDARYANIMATION_DOWARP, 5);
+    ASSERT_EQ(slotWarpers().size(), 1u);
+    ASSERT_NE(m_Character->GetWarper(), nullptr);
+    Context().DestroyObject(m_Character->GetWarper());
+    Context().DestroyObject(slotWarpers()[0]);
+    EXPECT_EQ(m_Character->GetWarper(), nullptr);
+    m_Character->FlushSecondaryAnimations();
+    m_Character->PlaySecondaryAnimation(wave, 0, ZMSECONDARYANIMATION_DOWARP, 5);
+    EXPECT_EQ(slotWarpers().size(), 1u) << "a new warper for the slot";
+    Steps(3);
+    Context().DestroyObject(m_Character);
 }
 
 TEST_F(Playback, TheBehaviorManagerStepsCharactersWithAutomaticProcessing) {

@@ -285,6 +285,21 @@ TEST_F(ZMRayMeshTest, EqualDistancesKeepTheFirstFaceAndFirstContactWritesNothing
     }
 }
 
+// A ray from 2e35 away meets the faces beyond any distance the search
+// starts from: the nearest face hit is still the one described.
+TEST_F(ZMRayMeshTest, AFarHitIsDescribedAsTheFaceItMet) {
+    ZMMesh *mesh = MeshOf(DoubledQuad());
+    const YxVector origin(0.5f, -0.25f, 2.0e35f), down(0, 0, -1);
+    for (const Form &form : kForms) {
+        SCOPED_TRACE(FormName(form.sse));
+        YxIntersectionDesc desc;
+        EXPECT_EQ(form.Table().ZMRayIntersectMesh(mesh, origin, down, &desc, 0, YxMatrix::Identity()), 2);
+        EXPECT_EQ(desc.FaceIndex, 0);
+        EXPECT_FLOAT_EQ(desc.Distance, 2.0e35f);
+        EXPECT_NEAR(desc.TexU, 0.75f, 1e-5);
+    }
+}
+
 TEST_F(ZMRayMeshTest, EmptyMeshesAndMeshesBesideTheRayGiveNoHit) {
     ZMMesh *empty = static_cast<ZMMesh *>(m_Engine.Context().CreateObject(ZMCID_MESH, "Empty"));
     std::mt19937 rng(3);

@@ -2,11 +2,17 @@
 // table, dependency table) and the end of the load (data block, objects
 // created and loaded, managers' data, included files) on a test context.
 // Every object the load made is destroyed after each input, and so are the
-// files it stored in the temporary folder.
+// files it stored in the temporary folder. Built twice: composition_load_fuzz
+// opens the image in memory; composition_stream_fuzz (FUZZ_THROUGH_STREAM)
+// opens it through a foundation stream, a window on a file as archive
+// entries are read, with the load flags chosen by the input.
 //
-// Input: a composition image. The seeds are the images the tests build from
-// the format's layout (versions 0 to 9, plain and compressed) and one saved
-// by the engine's saver with a behavior graph.
+// Input: a composition image; through a stream, two bytes first: the size
+// of what stands before the window (skipped), then the load flags' choice.
+// The seeds are the images the tests build from the format's layout
+// (versions 0 to 9, plain and compressed), one saved by the engine's saver
+// with a behavior graph, and that save damaged into a graph that lists
+// itself as its own sub-behavior.
 
 #include "foundation/testing/YxFuzzSeeds.h"
 
@@ -19,6 +25,10 @@
 #include "engine/persistence/file/ZMFile.h"
 #include "engine/persistence/file/tests/CompositionImage.h"
 #include "engine/testing/behavior/ZMTestParameterContext.h"
+
+#if defined(FUZZ_THROUGH_STREAM)
+#include "foundation/files/YxSubFile.h"
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -79,6 +89,25 @@ XString TemporaryFolder() {
     return folder;
 }
 
+// Through the engine's saver; unpacked to be damaged where it stored a
+// count, and then oIndices receives the file indices of the ids asked.
+FuzzInput SaveObject(ZMObject *iObject, const std::vector<ZM_ID> &iIDs = {},
+                     std::vector<int> *oIndices = nullptr) {
+    const int mode = Context().GetFileWriteMode();
+    if (oIndices)
+        Context().SetFileWriteMode(0);
+    std::string path = std::string(TemporaryFolder().CStr()) + "/seed.zmo";
+    ZMFile file(&Context());
+    file.StartSave(path.c_str(), 0xFFFFFFFF);
+    file.SaveObject(iObject, 0xFFFFFFFF);
+    for (ZM_ID id : iIDs)
+        oIndices->push_back(file.GetObjectFileIndex(id));
+    file.EndSave();
+    Context().SetFileWriteMode(mode);
+    std::ifstream in(path, std::ios::binary);
+    return FuzzInput(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // A graph with a sub-behavior, pins and a local, through the engine's saver.
 FuzzInput SavedGraph() {
     ZMBehavior *graph = static_cast<ZMBehavior *>(Context().CreateObject(ZMCID_BEHAVIOR, "script"));
@@ -88,14 +117,29 @@ FuzzInput SavedGraph() {
     graph->AddInput("In");
     block->AddInput("In");
     graph->CreateLocalParameter("count", GUID_INT);
-    std::string path = std::string(TemporaryFolder().CStr()) + "/seed.zmo";
-    ZMFile file(&Context());
-    file.StartSave(path.c_str(), 0xFFFFFFFF);
-    file.SaveObject(graph, 0xFFFFFFFF);
-    file.EndSave();
+    FuzzInput saved = SaveObject(graph);
     Context().DestroyObject(graph, 0xFFFFFFFF);
-    std::ifstream in(path, std::ios::binary);
-    return FuzzInput(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return saved;
+}
+
+// A graph whose list of two sub-behaviors names the graph itself in place
+// of the second, as one changed identifier in a saved file makes it.
+FuzzInput SelfListingGraph() {
+    ZMBehavior *graph = static_cast<ZMBehavior *>(Context().CreateObject(ZMCID_BEHAVIOR, "script"));
+    graph->UseGraph();
+    for (int i = 0; i < 2; ++i)
+        graph->AddSubBehavior(static_cast<ZMBehavior *>(Context().CreateObject(ZMCID_BEHAVIOR, "block")));
+    std::vector<int> indices;
+    FuzzInput saved = SaveObject(
+        graph, {graph->GetSubBehavior(0)->GetID(), graph->GetSubBehavior(1)->GetID(), graph->GetID()},
+        &indices);
+    Context().DestroyObject(graph, 0xFFFFFFFF);
+    const int listed[2] = {indices[0], indices[1]};
+    const long at = FuzzFindAfterWord(saved, listed, 1, 2);
+    if (at < 0)
+        return {};
+    FuzzPutWord(saved, at + 4, static_cast<unsigned>(indices[2]));
+    return saved;
 }
 
 std::vector<FuzzInput> MakeSeeds() {
@@ -125,6 +169,8 @@ std::vector<FuzzInput> MakeSeeds() {
     claims.dependencies.push_back({ZM_PLUGIN_BEHAVIOR_DLL, {ZMGUID(0xDEAD, 0xBEEF)}, 0x08000000});
     seeds.push_back(claims.Build());
     seeds.push_back(SavedGraph());
+    if (FuzzInput cyclic = SelfListingGraph(); !cyclic.empty())
+        seeds.push_back(cyclic);
     return seeds;
 }
 
@@ -138,22 +184,73 @@ void ReleaseLoaded(ZM_ID iHighestBefore) {
         std::filesystem::remove_all(entry.path(), ignored);
 }
 
+#if defined(FUZZ_THROUGH_STREAM)
+// What the flags' choice gives.
+const ZMDWORD kLoadFlags[] = {ZM_FILE_CHECKPLUGINS, ZM_FILE_CHECKPLUGINS | ZM_FILE_DYNAMIC,
+                              ZM_FILE_CHECKPLUGINS | ZM_FILE_ONLYBEHAVIORS,
+                              ZM_FILE_CHECKPLUGINS | ZM_FILE_RESOLVECLASHES | ZM_FILE_LINKANIMATIONS};
+
+std::vector<FuzzInput> MakeStreamSeeds() {
+    std::vector<FuzzInput> seeds;
+    unsigned char choice = 0;
+    for (const FuzzInput &image : MakeSeeds()) {
+        const unsigned char skipped = choice % 3 == 0 ? 5 : 0;
+        FuzzInput input = {skipped, static_cast<unsigned char>(choice++ % 4)};
+        input.insert(input.end(), skipped, 0xA5);
+        input.insert(input.end(), image.begin(), image.end());
+        seeds.push_back(input);
+    }
+    return seeds;
+}
+
+// In the temporary folder, emptied after each input.
+std::string StreamPath() {
+    return std::string(TemporaryFolder().CStr()) + "/stream-input";
+}
+
+void Load(ZMFile &ioFile, const unsigned char *iData, size_t iSize) {
+    if (iSize < 2)
+        return;
+    const std::string path = StreamPath();
+    if (FILE *out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(iData + 2, 1, iSize - 2, out);
+        std::fclose(out);
+    }
+    YxFile file;
+    YxSubFile window;
+    const int skipped = iData[0];
+    if (!file.Open(path.c_str(), YXFILE_READ) || !window.Open(&file, skipped, file.Size() - skipped))
+        return;
+    const ZMERROR opened = ioFile.OpenStream(&window, kLoadFlags[iData[1] % 4]);
+    if (opened == ZMERR_OK || opened == ZMERR_MISSINGPLUGINS)
+        ioFile.EndLoad(nullptr);
+}
+#else
+void Load(ZMFile &ioFile, const unsigned char *iData, size_t iSize) {
+    std::vector<unsigned char> image(iData, iData + iSize);
+    ZMERROR opened = ioFile.OpenMemory(image.data(), static_cast<int>(image.size()), ZM_FILE_CHECKPLUGINS);
+    if (opened == ZMERR_OK || opened == ZMERR_MISSINGPLUGINS)
+        ioFile.EndLoad(nullptr);
+}
+#endif
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+#if defined(FUZZ_THROUGH_STREAM)
+    FuzzWriteSeedsWhenAsked(MakeStreamSeeds);
+#else
     FuzzWriteSeedsWhenAsked(MakeSeeds);
+#endif
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *iData, size_t iSize) {
     ZMContext &context = Context();
     const ZM_ID before = static_cast<ZM_ID>(context.GetObjectsCount());
-    std::vector<unsigned char> image(iData, iData + iSize);
     {
         ZMFile file(&context);
-        ZMERROR opened = file.OpenMemory(image.data(), static_cast<int>(image.size()), ZM_FILE_CHECKPLUGINS);
-        if (opened == ZMERR_OK || opened == ZMERR_MISSINGPLUGINS)
-            file.EndLoad(nullptr);
+        Load(file, iData, iSize);
     }
     ReleaseLoaded(before);
     return 0;
