@@ -470,6 +470,10 @@ TEST_F(FileSaveTest, GraphsNestedTooDeepLoadAsSeveralTopLevelGraphs) {
         for (auto graph = piece.rbegin(); graph != piece.rend(); ++graph)
             Context()->DestroyObject(*graph);
     }
+}
+
+namespace {
+
 // A player's render context showing a 320 x 200 view of one colour; it
 // notes the antialiasing each capture saw and each re-creation.
 class ShowingContext : public ZMRenderContext {
