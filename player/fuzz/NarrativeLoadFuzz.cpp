@@ -139,11 +139,11 @@ FuzzInput SavedPicture(const char *iExtension) {
     desc.AlphaMask = 0xFF000000;
     desc.Image = reinterpret_cast<BYTE *>(pixels);
     void *block = nullptr;
-    const int size = reader->SaveMemory(&block, desc, reader->GetBitmapDefaultProperties());
+    const int size = reader->SaveMemory(&block, desc, reader->GetDefaultProperties());
     FuzzInput file;
     if (size > 0)
         file.assign(static_cast<unsigned char *>(block), static_cast<unsigned char *>(block) + size);
-    reader->ReleaseMemory(block);
+    reader->FreeBuffer(block);
     reader->Release();
     return file;
 }

@@ -141,7 +141,7 @@ FuzzInput JpegFrame(int iFrame) {
     FuzzInput frame;
     if (size > 0)
         frame.assign(static_cast<unsigned char *>(block), static_cast<unsigned char *>(block) + size);
-    reader->ReleaseMemory(block);
+    reader->FreeBuffer(block);
     return frame;
 }
 

@@ -335,12 +335,12 @@ TEST(ImageReaders, RunLengthTgaShorterThanItsImageIsReportedShort) {
     ReaderPtr<ZMBitmapReader> reader(static_cast<ZMBitmapReader *>(ImageReader::ZMGetReader(1)));
     YxImageDesc plain;
     const Bytes reference = MakeTga(0x20);
-    ASSERT_EQ(reader->ReadMemory(reference.data(), static_cast<int>(reference.size()), &plain), 0);
+    ASSERT_EQ(reader->LoadMemory(reference.data(), static_cast<int>(reference.size()), &plain), 0);
     const Bytes expected = DecodedRgba(plain);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         YxImageDesc desc;
-        ASSERT_EQ(reader->ReadMemory(c.file.data(), static_cast<int>(c.file.size()), &desc), c.expected);
+        ASSERT_EQ(reader->LoadMemory(c.file.data(), static_cast<int>(c.file.size()), &desc), c.expected);
         if (c.expected == 0) {
             EXPECT_EQ(DecodedRgba(desc), expected);
         }

@@ -172,13 +172,13 @@ TEST(LibraryReaders, ATiffWhoseStripsCannotBeReadFails) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         YxImageDesc desc;
-        EXPECT_EQ(reader->ReadMemory(c.file.data(), static_cast<int>(c.file.size()), &desc), c.read ? 0 : 1);
+        EXPECT_EQ(reader->LoadMemory(c.file.data(), static_cast<int>(c.file.size()), &desc), c.read ? 0 : 1);
         WriteBytes(folder / "case.tif", c.file);
-        EXPECT_EQ(reader->ReadFile((folder / "case.tif").c_str(), &desc), c.read ? 0 : -1);
+        EXPECT_EQ(reader->LoadFile((folder / "case.tif").c_str(), &desc), c.read ? 0 : -1);
         if (c.read)
             ExpectSamePixels(DecodedRgba(desc), MagickRgba(path), 0, false);
         else
-            EXPECT_EQ(reader->GetBitmapDefaultProperties()->m_Data, nullptr);
+            EXPECT_EQ(reader->GetDefaultProperties()->m_Data, nullptr);
     }
 }
 
@@ -222,9 +222,9 @@ TEST(LibraryReaders, APngAsksNoMoreThanItsDataHolds) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         YxImageDesc desc;
-        EXPECT_EQ(reader->ReadMemory(c.file.data(), static_cast<int>(c.file.size()), &desc), c.expected);
+        EXPECT_EQ(reader->LoadMemory(c.file.data(), static_cast<int>(c.file.size()), &desc), c.expected);
         WriteBytes(folder / "case.png", c.file);
-        EXPECT_EQ(reader->ReadFile((folder / "case.png").c_str(), &desc), c.expected);
+        EXPECT_EQ(reader->LoadFile((folder / "case.png").c_str(), &desc), c.expected);
         if (c.expected == 0)
             ExpectSamePixels(DecodedRgba(desc), SourceRgba(), 0, true);
     }
