@@ -39,6 +39,19 @@ YxVector Normalized(const YxVector &iVector) {
     return length > 0.0f ? iVector * (1.0f / length) : iVector;
 }
 
+// Lines, two indices each, that name a vertex at or past the first one
+// dropped go; the others keep their order.
+void DropLinesFrom(XArray<WORD> &ioLines, int iFirstDropped) {
+    int kept = 0;
+    for (int l = 0; 2 * l + 1 < ioLines.Size(); ++l)
+        if (ioLines[2 * l] < iFirstDropped && ioLines[2 * l + 1] < iFirstDropped) {
+            ioLines[2 * kept] = ioLines[2 * l];
+            ioLines[2 * kept + 1] = ioLines[2 * l + 1];
+            ++kept;
+        }
+    ioLines.Resize(2 * kept);
+}
+
 YxVector *ModifierPosition(void *iBase, ZMDWORD iStride, int iIndex) {
     return reinterpret_cast<YxVector *>(static_cast<BYTE *>(iBase) + iIndex * iStride);
 }
@@ -55,8 +68,10 @@ BOOL ZMMesh::SetVertexCount(int iCount) {
     const int old = m_Vertices.Size();
     if (iCount == old)
         return TRUE;
-    if (iCount < old)
+    if (iCount < old) {
         DropFacesFrom(iCount);
+        DropLinesFrom(m_Lines, iCount);
+    }
     m_Vertices.Reserve((iCount + 3) & ~3);
     m_Vertices.Resize(iCount);
     m_Colors.Resize(iCount);

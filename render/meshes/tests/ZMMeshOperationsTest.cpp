@@ -106,9 +106,14 @@ TEST_F(MeshOperations, AShorterVertexArrayDropsTheFacesThatNameLostVertices) {
         mesh.SetFaceVertexIndex(1, 3, 4, 5);
         mesh.SetFaceVertexIndex(2, 0, 2, 4);
         mesh.SetFaceVertexIndex(3, 1, 2, 3);
+        mesh.SetLineCount(2);
+        mesh.SetLine(0, 5, 0);
+        mesh.SetLine(1, 1, 3);
         mesh.BuildNormals();
         EXPECT_TRUE(mesh.SetVertexCount(c.count));
         EXPECT_EQ(Indices(mesh), c.indices);
+        EXPECT_EQ(mesh.GetLineCount(), c.count == 6 ? 2 : (c.count >= 4 ? 1 : 0))
+            << "lines are drawn from the vertices too";
         mesh.BuildNormals();
         for (int f = 0; f < mesh.GetFaceCount(); ++f)
             EXPECT_NEAR(mesh.GetFaceNormal(f).Magnitude(), 1.0f, 1e-3f) << "face " << f;
