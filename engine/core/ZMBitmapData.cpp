@@ -100,9 +100,12 @@ BOOL ZMBitmapData::CreateImage(int iWidth, int iHeight, int iBpp, int iSlot, BYT
         slot->m_Pixels = iPixels;
         return TRUE;
     }
-    slot->m_Pixels = new BYTE[iWidth * iHeight * iBpp / 8]();
-    if (iBpp == 32)
-        YxSetImageAlpha(ArgbDesc(iWidth, iHeight, slot->m_Pixels), 255);
+    slot->m_Pixels = new BYTE[size_t(iWidth) * iHeight * 4]();
+    YxImageDesc kept;
+    GetImageDesc(kept);
+    kept.Image = slot->m_Pixels;
+    if (kept.BitsPerPixel == 32)
+        YxSetImageAlpha(kept, 255);
     return TRUE;
 }
 

@@ -71,8 +71,10 @@ public:
     // Slots and images.
     // Fixes the common size when there is none (or one slot is replaced);
     // FALSE for another size, a size outside 1..ZM_IMAGE_MAXSIDE or a
-    // negative slot. Given pixels are taken over; else a zeroed opaque
-    // buffer of width x height x bpp / 8 bytes is made.
+    // negative slot. Given pixels are taken over; else a zeroed buffer of
+    // width x height 4-byte pixels is made whatever the depth asked for,
+    // since every reader and copy of the slots takes them so, opaque when
+    // the slots are kept as 32-bit pixels.
     BOOL CreateImage(int iWidth, int iHeight, int iBpp, int iSlot, BYTE *iPixels = nullptr);
     // Converts the described image into the slot and frees iPixels.
     BOOL SetSlotImage(int iSlot, BYTE *iPixels, const YxImageDesc &iDesc);

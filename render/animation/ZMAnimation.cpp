@@ -152,6 +152,6 @@ ZMERROR ZMAnimation::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     if (iChunk->SeekIdentifier(kChunkCharacter))
         m_Character = ZMReadObjectOfClass<ZMCharacter>(iChunk, m_Context, ZMCID_CHARACTER);
     if (iChunk->SeekIdentifier(kChunkStep))
-        m_Step = iChunk->ReadFloat();
+        m_Step = ZMFiniteStep(iChunk->ReadFloat());
     return ZMERR_OK;
 }

@@ -6,6 +6,8 @@
 
 #include "engine/core/ZMSceneObject.h"
 
+#include <cmath>
+
 class ZM3dEntity;
 class ZMCharacter;
 
@@ -24,6 +26,14 @@ enum ZM_ANIMATION_FLAGS : ZMDWORD {
     ZMANIMATION_TRANSITION_PRESET = 0x1000000,
     ZMANIMATION_SECONDARY_PRESET = 0x2000000,
 };
+
+// A step that is not a number (a 0/0 frame, a damaged file) is the start.
+inline float ZMFiniteStep(float iStep) {
+    return std::isfinite(iStep) ? iStep : 0.0f;
+}
+inline float ZMStepAtFrame(float iFrame, float iLength) {
+    return ZMFiniteStep(iFrame / iLength);
+}
 
 enum ZM_ANIMATION_TRANSITION_MODE : ZMDWORD {
     ZM_TRANSITION_FROMNOW = 1,
@@ -65,8 +75,9 @@ public:
     // One frame on, or as many as the milliseconds make at the linked rate.
     virtual float GetNextFrame(float iDeltaTime);
     virtual float GetStep() { return m_Step; }
-    virtual void SetFrame(float iFrame) { SetStep(iFrame / m_Length); }
-    virtual void SetStep(float iStep) { m_Step = iStep; }
+    // A zero-length animation, or a frame that is not a number, shows the first frame.
+    virtual void SetFrame(float iFrame) { SetStep(ZMStepAtFrame(iFrame, m_Length)); }
+    virtual void SetStep(float iStep) { m_Step = ZMFiniteStep(iStep); }
     virtual void SetLength(float iLength) { m_Length = iLength; }
     virtual ZMCharacter *GetCharacter() { return m_Character; }
     virtual void LinkToFrameRate(BOOL iLink, float iFps = 30.0f);

@@ -140,7 +140,9 @@ void ZMKeyController::ScaleKeyTimes(float iFactor) {
 }
 
 ZMKeyController::Segment ZMKeyController::FindSegment(float iTime) const {
-    if (iTime <= GetKeyTime(0))
+    // A time that is not a number, or keys of damaged times, would leave the
+    // search without a segment: the first key holds instead.
+    if (m_KeyCount == 1 || !(iTime > GetKeyTime(0)) || !std::isfinite(iTime))
         return {0, 0, 0.0f};
     if (iTime >= GetKeyTime(m_KeyCount - 1))
         return {m_KeyCount - 1, 0, 0.0f};

@@ -166,7 +166,7 @@ int ZMKeyedAnimation::SteppedCount() {
 }
 
 void ZMKeyedAnimation::SetStep(float iStep) {
-    const float step = std::clamp(iStep, 0.0f, 1.0f);
+    const float step = std::clamp(ZMFiniteStep(iStep), 0.0f, 1.0f);
     if (!m_RootEntity)
         FindRootEntity();
     if (!m_RootAnimation && m_RootEntity && (m_RootAnimation = GetAnimation(m_RootEntity)))

@@ -30,8 +30,7 @@ public:
     ZMERROR RemapDependencies(ZMDependencyContext &iContext) override;
     ZMERROR CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) override;
 
-    void SetFrame(float iFrame) override { SetStep(iFrame / m_Length); }
-    // Clamped to [0, 1] and applied to the entities.
+    // Clamped to [0, 1] (a step that is not a number to 0) and applied to the entities.
     void SetStep(float iStep) override;
     void SetLength(float iLength) override;
     // The root's motion starts from the frame: the offset cancels its position there.

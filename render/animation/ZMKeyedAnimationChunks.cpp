@@ -105,10 +105,8 @@ void ZMKeyedAnimation::CompleteLoad() {
     for (int i = 0; i < m_Animations.Size(); ++i) {
         ZMObjectAnimation *animation = At(i);
         animation->SetParentKeyedAnimation(this);
-        if (YxVector *offset = static_cast<YxVector *>(animation->GetAppData())) {
-            m_RootOffset = *offset;
-            delete offset;
-            animation->SetAppData(nullptr);
-        }
+        YxVector offset;
+        if (animation->TakeLoadedRootOffset(offset))
+            m_RootOffset = offset;
     }
 }

@@ -142,6 +142,9 @@ public:
     ZMObjectAnimation *GetSourceB() const { return m_SourceB; }
     ZMKeyedAnimation *GetParentKeyedAnimation() const { return m_Parent; }
     void SetParentKeyedAnimation(ZMKeyedAnimation *iParent) { m_Parent = iParent; }
+    // The root offset the last load read, for the keyed animation that
+    // completes the load: TRUE, once, when it was not (0, 0, 0).
+    BOOL TakeLoadedRootOffset(YxVector &oOffset);
 
 private:
     // Either source's answer, for a merged animation.
@@ -188,4 +191,5 @@ private:
     ZMObjectAnimation *m_SourceB = nullptr;
     float m_Importance = 0.0f;
     ZMKeyedAnimation *m_Parent = nullptr;
+    YxVector m_LoadedRootOffset;
 };

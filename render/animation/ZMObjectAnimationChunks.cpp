@@ -165,9 +165,16 @@ ZMERROR ZMObjectAnimation::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
         ReadMorphNormals(iChunk);
         ReadOldMorphNormals(iChunk);
     }
-    if (rootOffset != YxVector())
-        SetAppData(new YxVector(rootOffset));
+    m_LoadedRootOffset = rootOffset;
     return ZMERR_OK;
+}
+
+BOOL ZMObjectAnimation::TakeLoadedRootOffset(YxVector &oOffset) {
+    if (m_LoadedRootOffset == YxVector())
+        return FALSE;
+    oOffset = m_LoadedRootOffset;
+    m_LoadedRootOffset = YxVector();
+    return TRUE;
 }
 
 void ZMObjectAnimation::ReadHeader(ZMStateChunk *iChunk, YxVector &oRootOffset) {

@@ -217,6 +217,7 @@ BOOL ZMObjectAnimation::EvaluateKeys(float iStep, YxQuaternion *oRotation, YxVec
 // Applying.
 
 ZMERROR ZMObjectAnimation::SetStep(float iStep, ZMAnimation *iRequester) {
+    iStep = ZMFiniteStep(iStep);
     const float time = iStep * GetLength();
     if (!m_Entity)
         return ZMERR_INVALIDANIMATION;

@@ -28,6 +28,11 @@ constexpr float kSmallestFrontPlane = 0.01f;
 // Bytes of the seven camera fields.
 constexpr int kCameraFieldsSize = 28;
 
+// A stored setting that is not a number leaves the one the camera has.
+float FiniteOr(float iValue, float iKept) {
+    return std::isfinite(iValue) ? iValue : iKept;
+}
+
 } // namespace
 
 ZM_DEFINE_CLASS(ZMCamera, ZMCID_CAMERA, "Camera");
@@ -40,17 +45,25 @@ ZMCamera::ZMCamera(ZMContext *iContext, const char *iName) : ZM3dEntity(iContext
 
 ZMCamera::~ZMCamera() = default;
 
+// Settings that are not numbers, or an aspect without a positive width and
+// height, would make the projection so: the last good value stays.
 void ZMCamera::SetFrontPlane(float iFront) {
+    if (!std::isfinite(iFront))
+        return;
     m_FrontPlane = iFront <= 0.0f ? kSmallestFrontPlane : iFront;
     SettingsChanged();
 }
 
 void ZMCamera::SetBackPlane(float iBack) {
+    if (!std::isfinite(iBack))
+        return;
     m_BackPlane = iBack;
     SettingsChanged();
 }
 
 void ZMCamera::SetFov(float iFov) {
+    if (!std::isfinite(iFov))
+        return;
     m_Fov = iFov;
     SettingsChanged();
 }
@@ -61,11 +74,15 @@ void ZMCamera::SetProjectionType(int iType) {
 }
 
 void ZMCamera::SetOrthographicZoom(float iZoom) {
+    if (!std::isfinite(iZoom))
+        return;
     m_Zoom = iZoom;
     SettingsChanged();
 }
 
 void ZMCamera::SetAspectRatio(int iWidth, int iHeight) {
+    if (iWidth <= 0 || iHeight <= 0)
+        return;
     m_AspectWidth = iWidth;
     m_AspectHeight = iHeight;
     SettingsChanged();
@@ -192,13 +209,12 @@ ZMERROR ZMCamera::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
         LoadOlderSettings(iChunk);
     else if (iChunk->SeekIdentifier(kChunkSettings)) {
         m_ProjectionType = iChunk->ReadInt();
-        m_Fov = iChunk->ReadFloat();
-        m_Zoom = iChunk->ReadFloat();
+        m_Fov = FiniteOr(iChunk->ReadFloat(), m_Fov);
+        m_Zoom = FiniteOr(iChunk->ReadFloat(), m_Zoom);
         const DWORD aspect = iChunk->ReadDword();
-        m_AspectWidth = int(aspect & 0xFFFF);
-        m_AspectHeight = int(aspect >> 16);
-        m_FrontPlane = iChunk->ReadFloat();
-        m_BackPlane = iChunk->ReadFloat();
+        ZMCamera::SetAspectRatio(int(aspect & 0xFFFF), int(aspect >> 16));
+        m_FrontPlane = FiniteOr(iChunk->ReadFloat(), m_FrontPlane);
+        m_BackPlane = FiniteOr(iChunk->ReadFloat(), m_BackPlane);
     }
     SettingsChanged();
     return ZMERR_OK;
@@ -206,18 +222,18 @@ ZMERROR ZMCamera::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
 
 void ZMCamera::LoadOlderSettings(ZMStateChunk *iChunk) {
     if (iChunk->SeekIdentifier(kChunkOldFov))
-        m_Fov = iChunk->ReadFloat();
+        m_Fov = FiniteOr(iChunk->ReadFloat(), m_Fov);
     if (iChunk->SeekIdentifier(kChunkOldProjection))
         m_ProjectionType = iChunk->ReadInt();
     if (iChunk->SeekIdentifier(kChunkOldZoom))
-        m_Zoom = iChunk->ReadFloat();
+        m_Zoom = FiniteOr(iChunk->ReadFloat(), m_Zoom);
     if (iChunk->SeekIdentifier(kChunkOldAspect)) {
-        m_AspectWidth = iChunk->ReadInt();
-        m_AspectHeight = iChunk->ReadInt();
+        const int width = iChunk->ReadInt();
+        ZMCamera::SetAspectRatio(width, iChunk->ReadInt());
     }
     if (iChunk->SeekIdentifier(kChunkOldPlanes)) {
-        m_FrontPlane = iChunk->ReadFloat();
-        m_BackPlane = iChunk->ReadFloat();
+        m_FrontPlane = FiniteOr(iChunk->ReadFloat(), m_FrontPlane);
+        m_BackPlane = FiniteOr(iChunk->ReadFloat(), m_BackPlane);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/persistence/ZMStateChunk.h"
 #include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
+#include "render/entities/ZMFinite.h"
 #include "render/meshes/ZMMesh.h"
 
 #include <cmath>
@@ -132,6 +133,8 @@ void ZMCurve::Close() {
 }
 
 void ZMCurve::SetFittingCoeff(float iFit) {
+    if (!std::isfinite(iFit))
+        return;
     m_Fitting = iFit;
     MarkChanged();
 }
@@ -187,7 +190,8 @@ ZMERROR ZMCurve::SetTangents(ZMCurvePoint *iPoint, YxVector *iIn, YxVector *iOut
 }
 
 ZMERROR ZMCurve::SetTangents(int iIndex, YxVector *iIn, YxVector *iOut) {
-    if (unsigned(iIndex) >= unsigned(m_Points.Size()) || !iIn || !iOut)
+    if (unsigned(iIndex) >= unsigned(m_Points.Size()) || !iIn || !iOut || !ZMIsFinite(*iIn) ||
+        !ZMIsFinite(*iOut))
         return ZMERR_INVALIDPARAMETER;
     ZMCurvePoint *point = Point(iIndex);
     const YxVector &p = point->m_ReferencePosition;
@@ -265,14 +269,18 @@ float ZMCurve::GetLength() {
     return m_Length;
 }
 
+// A step that is not a number, or points placed where no number is, give
+// no position: the outputs keep what they held.
 ZMERROR ZMCurve::GetLocalPos(float iStep, YxVector *oPos, YxVector *oDir) {
+    if (!std::isfinite(iStep))
+        return ZMERR_INVALIDPARAMETER;
     UpdateIfNeeded();
     if (m_Open)
         iStep = iStep < 0.0f ? 0.0f : (iStep > 1.0f ? 1.0f : iStep);
     else
         iStep -= std::floor(iStep);
     const int n = m_Points.Size();
-    if (n < 2 || !oPos)
+    if (n < 2 || !oPos || !std::isfinite(m_Length))
         return ZMERR_INVALIDPARAMETER;
     if (!(m_Length > 0.0f)) {
         *oPos = Point(0)->m_EvaluationPosition;
@@ -291,14 +299,17 @@ ZMERROR ZMCurve::GetLocalPos(float iStep, YxVector *oPos, YxVector *oDir) {
     const float startLength = start->m_Length, endLength = i == 0 ? m_Length : end->m_Length;
     const float u = endLength == startLength ? 0.0f : (s - startLength) / (endLength - startLength);
     const YxVector &p0 = start->m_EvaluationPosition, &p1 = end->m_EvaluationPosition;
-    YxVector direction;
+    YxVector position, direction;
     if (start->IsLinear()) {
-        *oPos = p0 + u * (p1 - p0);
+        position = p0 + u * (p1 - p0);
         direction = p1 - p0;
     } else {
-        *oPos = Hermite(u, p0, p1, start->m_OutTangent, end->m_InTangent);
-        direction = Hermite(u + kDirectionDelta, p0, p1, start->m_OutTangent, end->m_InTangent) - *oPos;
+        position = Hermite(u, p0, p1, start->m_OutTangent, end->m_InTangent);
+        direction = Hermite(u + kDirectionDelta, p0, p1, start->m_OutTangent, end->m_InTangent) - position;
     }
+    if (!ZMIsFinite(position) || !ZMIsFinite(direction))
+        return ZMERR_INVALIDPARAMETER;
+    *oPos = position;
     if (oDir)
         *oDir = direction;
     return ZMERR_OK;

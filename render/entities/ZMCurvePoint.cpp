@@ -6,6 +6,9 @@
 #include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMSceneGraphNode.h"
+#include "render/entities/ZMFinite.h"
+
+#include <cmath>
 
 namespace {
 
@@ -45,17 +48,24 @@ void ZMCurvePoint::NotifyUpdate() {
         node->InvalidateBox(TRUE);
 }
 
+// Values that are not numbers would make every position of the curve so.
 void ZMCurvePoint::SetBias(float iBias) {
+    if (!std::isfinite(iBias))
+        return;
     m_Bias = iBias;
     NotifyUpdate();
 }
 
 void ZMCurvePoint::SetTension(float iTension) {
+    if (!std::isfinite(iTension))
+        return;
     m_Tension = iTension;
     NotifyUpdate();
 }
 
 void ZMCurvePoint::SetContinuity(float iContinuity) {
+    if (!std::isfinite(iContinuity))
+        return;
     m_Continuity = iContinuity;
     NotifyUpdate();
 }
@@ -78,9 +88,9 @@ void ZMCurvePoint::GetTangents(YxVector *oIn, YxVector *oOut) const {
 }
 
 void ZMCurvePoint::SetTangents(const YxVector *iIn, const YxVector *iOut) {
-    if (iIn)
+    if (iIn && ZMIsFinite(*iIn))
         m_InTangent = *iIn;
-    if (iOut)
+    if (iOut && ZMIsFinite(*iOut))
         m_OutTangent = *iOut;
     NotifyUpdate();
 }

@@ -8,6 +8,7 @@
 #include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZMChainSolver.h"
+#include "render/entities/ZMFinite.h"
 
 #include <cmath>
 #include <vector>
@@ -307,6 +308,11 @@ ZMERROR ZMKinematicChain::Iterate(const YxVector &iTarget) {
         if (result != ZMERR_OK)
             return result;
         remaining = iTarget - WorldPosition(end);
+        // A step that is not a number (a damaged pose) is not kept.
+        if (!ZMIsFinite(remaining)) {
+            RestorePose(pose.data());
+            return ZMERR_INVALIDKINEMATICCHAIN;
+        }
         const float error = Magnitude(remaining);
         const float before = Magnitude(wanted);
         if (error > before) {
@@ -334,10 +340,13 @@ ZMERROR ZMKinematicChain::SolveToPosition(const YxVector *iPosition, ZM3dEntity 
     const int count = CountChainBodies(end);
     if (count <= 1)
         return ZMERR_INVALIDKINEMATICCHAIN;
-    BuildRecords(end, count);
     YxVector target = *iPosition;
     if (iReferential)
         iReferential->Transform(&target, iPosition);
+    // A target that is not a number would leave every body's matrix so.
+    if (!ZMIsFinite(target))
+        return ZMERR_INVALIDPARAMETER;
+    BuildRecords(end, count);
     ZMERROR result = ChooseTarget(target, end);
     if (result != ZMERR_OK)
         return result;

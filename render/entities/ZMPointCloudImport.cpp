@@ -7,6 +7,7 @@
 #include "foundation/files/YxFile.h"
 #include "foundation/files/YxMemoryMappedFile.h"
 #include "render/engine/ZMRenderManager.h"
+#include "render/entities/ZMFinite.h"
 #include "render/entities/ZMPointCloud.h"
 
 #include <clocale>
@@ -144,6 +145,18 @@ BOOL ParseLine(const char *iLine, int iFormat, PointLine &o) {
     return read == kFieldCounts[iFormat];
 }
 
+// Coordinates that are not numbers (the scanner reads "inf" and "nan") make
+// the whole file unusable: the cloud and its octree need finite points.
+BOOL IsFinite(const PointLine &iLine) {
+    return ZMIsFinite(YxVector(iLine.x, iLine.y, iLine.z)) &&
+           ZMIsFinite(YxVector(iLine.nx, iLine.ny, iLine.nz));
+}
+
+void ReportInvalidFile(ZMContext *iContext, const char *iFileName) {
+    if (iContext)
+        iContext->OutputToConsoleEx("Invalid Asc File:%s", iFileName);
+}
+
 WORD Color565(int iRed, int iGreen, int iBlue) {
     return static_cast<WORD>((((iRed >> 3) & 31) << 11) | (((iGreen >> 2) & 63) << 5) | ((iBlue >> 3) & 31));
 }
@@ -162,7 +175,7 @@ BOOL ReadVectorLine(YxFile &iFile, const char *iFormat, YxVector &oVector) {
     if (iFile.Scanf(iFormat, &x, &z, &y) != 3)
         return FALSE;
     oVector = YxVector(x, y, z);
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+    return ZMIsFinite(oVector);
 }
 
 // Every line must be read and make sense: a point count the indices and the
@@ -225,8 +238,7 @@ BOOL ZM3dPointCloud::CreateFromAscFile(const char *iFileName) {
         m_Context->OutputToConsoleEx("Warning : No .Desc File found :%s, loading cloud in two steps",
                                      descName.CStr());
     if (format < 0) {
-        if (m_Context)
-            m_Context->OutputToConsoleEx("Invalid Asc File:%s", iFileName);
+        ReportInvalidFile(m_Context, iFileName);
         return FALSE;
     }
     if (!onePass)
@@ -246,8 +258,9 @@ BOOL ZM3dPointCloud::CreateFromAscFile(const char *iFileName) {
     StartBuild(desc.Box);
     char line[4096];
     PointLine read;
+    BOOL finite = TRUE;
     while (m_PointsInserted < desc.Points && file.ReadLine(line, sizeof line) &&
-           ParseLine(line, format, read)) {
+           ParseLine(line, format, read) && (finite = IsFinite(read))) {
         CloudPointEntry entry;
         entry.Position = (YxVector(read.x, read.y, read.z) + desc.Translate) * desc.Rescale;
         entry.Color = Color565(read.red, read.green, read.blue);
@@ -258,7 +271,12 @@ BOOL ZM3dPointCloud::CreateFromAscFile(const char *iFileName) {
     }
     file.Close();
     FinishBuild();
-    return TRUE;
+    if (finite)
+        return TRUE;
+    ClearAllData(TRUE, TRUE);
+    ResetLoadFrame();
+    ReportInvalidFile(m_Context, iFileName);
+    return FALSE;
 }
 
 BOOL ZM3dPointCloud::CreateFromAscFileTwoSteps(const char *iPath, int iFormat) {
@@ -272,6 +290,10 @@ BOOL ZM3dPointCloud::CreateFromAscFileTwoSteps(const char *iPath, int iFormat) {
     PointLine read;
     while (static_cast<int>(positions.size()) < kMaxPoints - 1 && file.ReadLine(line, sizeof line) &&
            ParseLine(line, iFormat, read)) {
+        if (!IsFinite(read)) {
+            ReportInvalidFile(m_Context, iPath);
+            return FALSE;
+        }
         positions.emplace_back(read.x, read.y, read.z);
         normals.emplace_back(read.nx, read.ny, read.nz);
         colors.push_back(0xFF000000 | ((read.red & 0xFF) << 16) | ((read.green & 0xFF) << 8) |
@@ -291,6 +313,9 @@ BOOL ZM3dPointCloud::CreateFromPoints(int iCount, const YxVector *iPositions, co
                                       YxVector &ioPrecision) {
     if (iCount <= 0 || iCount >= kMaxPoints || !iPositions)
         return FALSE;
+    for (int i = 0; i < iCount; ++i)
+        if (!ZMIsFinite(iPositions[i]) || (iNormals && !ZMIsFinite(iNormals[i])))
+            return FALSE;
     ClearAllData(TRUE, TRUE);
     ResetLoadFrame();
     YxBbox box;

@@ -577,6 +577,7 @@ private:
     DWORD LoadOlderVertices(ZMStateChunk *iChunk, int iVersion);
     void LoadOlderFaces(ZMStateChunk *iChunk, int iVersion);
     int DegenerateFacesRemoved();
+    void DropFacesFrom(int iFirstDropped);
     void RenumberVertices(const XArray<int> &iNewIndex, int iUsedCount);
     void MoveVertex(int iFrom, int iTo);
     void MoveGroupFaces(int iFrom, int iTo);

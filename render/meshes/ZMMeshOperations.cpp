@@ -39,6 +39,19 @@ YxVector Normalized(const YxVector &iVector) {
     return length > 0.0f ? iVector * (1.0f / length) : iVector;
 }
 
+// Lines, two indices each, that name a vertex at or past the first one
+// dropped go; the others keep their order.
+void DropLinesFrom(XArray<WORD> &ioLines, int iFirstDropped) {
+    int kept = 0;
+    for (int l = 0; 2 * l + 1 < ioLines.Size(); ++l)
+        if (ioLines[2 * l] < iFirstDropped && ioLines[2 * l + 1] < iFirstDropped) {
+            ioLines[2 * kept] = ioLines[2 * l];
+            ioLines[2 * kept + 1] = ioLines[2 * l + 1];
+            ++kept;
+        }
+    ioLines.Resize(2 * kept);
+}
+
 YxVector *ModifierPosition(void *iBase, ZMDWORD iStride, int iIndex) {
     return reinterpret_cast<YxVector *>(static_cast<BYTE *>(iBase) + iIndex * iStride);
 }
@@ -55,6 +68,10 @@ BOOL ZMMesh::SetVertexCount(int iCount) {
     const int old = m_Vertices.Size();
     if (iCount == old)
         return TRUE;
+    if (iCount < old) {
+        DropFacesFrom(iCount);
+        DropLinesFrom(m_Lines, iCount);
+    }
     m_Vertices.Reserve((iCount + 3) & ~3);
     m_Vertices.Resize(iCount);
     m_Colors.Resize(iCount);
@@ -81,8 +98,9 @@ BOOL ZMMesh::SetVertexCount(int iCount) {
     return TRUE;
 }
 
+// A face needs vertices to name: a mesh without any has no faces.
 BOOL ZMMesh::SetFaceCount(int iCount) {
-    if (iCount < 0)
+    if (iCount < 0 || m_Vertices.Size() == 0)
         iCount = 0;
     const int old = m_Faces.Size();
     m_Faces.Resize(iCount);
@@ -95,6 +113,22 @@ BOOL ZMMesh::SetFaceCount(int iCount) {
     Changed();
     UnOptimize();
     return TRUE;
+}
+
+// Faces that name a vertex at or past the first one dropped go; the others
+// keep their order.
+void ZMMesh::DropFacesFrom(int iFirstDropped) {
+    int kept = 0;
+    for (int f = 0; f < m_Faces.Size(); ++f) {
+        const WORD *v = &m_FaceIndices[3 * f];
+        if (v[0] >= iFirstDropped || v[1] >= iFirstDropped || v[2] >= iFirstDropped)
+            continue;
+        m_Faces[kept] = m_Faces[f];
+        memmove(&m_FaceIndices[3 * kept], v, 3 * sizeof(WORD));
+        ++kept;
+    }
+    if (kept < m_Faces.Size())
+        SetFaceCount(kept);
 }
 
 // Vertex transforms.
@@ -319,14 +353,17 @@ BOOL ZMMesh::DissociateAllFaces() {
     const XArray<ZMMeshVertex> vertices = m_Vertices;
     const XArray<ZMMeshColor> colors = m_Colors;
     const XArray<float> weights = m_Weights ? *m_Weights : XArray<float>();
+    // Renumbered first: a count below the old one keeps every face.
+    const XArray<WORD> sources = m_FaceIndices;
+    for (int i = 0; i < count; ++i)
+        m_FaceIndices[i] = WORD(i);
     SetVertexCount(count);
     for (int i = 0; i < count; ++i) {
-        const WORD source = m_FaceIndices[i];
+        const WORD source = sources[i];
         m_Vertices[i] = vertices[source];
         m_Colors[i] = colors[source];
         if (m_Weights && source < weights.Size())
             (*m_Weights)[i] = weights[source];
-        m_FaceIndices[i] = WORD(i);
     }
     m_FramesSinceRefill = 0;
     Changed();

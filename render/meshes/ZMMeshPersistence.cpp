@@ -11,7 +11,10 @@
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/meshes/ZMMesh.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // Which parts a vertex block holds and how many of each.
@@ -396,7 +399,8 @@ DWORD ZMMesh::LoadVertexSection(ZMStateChunk *iChunk) {
 BOOL ZMMesh::ReadVertexBlock(ZMStateChunk *iChunk, int iBytes, int iCount,
                              const ZMMeshVertexLayout &iLayout) {
     const int words = iChunk->ReadInt() - 1;
-    if (words < iLayout.Words(iCount) || 4 * words > iBytes - 4)
+    // By division: four times a word count from the file can wrap.
+    if (words < iLayout.Words(iCount) || words > (iBytes - 4) / 4)
         return FALSE;
     XArray<DWORD> block;
     block.Resize(words);
@@ -497,7 +501,8 @@ void ZMMesh::LoadChannelPairs(ZMStateChunk *iChunk, ZMMeshChannel *ioChannel, in
         uv[2 * i] = iChunk->ReadFloat();
         uv[2 * i + 1] = iChunk->ReadFloat();
     }
-    iChunk->Skip(2 * (iPairs - kept));
+    // In 64 bits: twice a pair count from the file can wrap to nothing.
+    iChunk->Skip(int(std::min<int64_t>(2 * int64_t(iPairs - kept), INT_MAX)));
 }
 
 void ZMMesh::LoadTypedChannels(ZMStateChunk *iChunk) {

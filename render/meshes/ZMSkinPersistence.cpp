@@ -5,6 +5,7 @@
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMSkinData.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -27,7 +28,8 @@ public:
           m_Padded(iChunk->GetDataVersion() < kPaddedBelowVersion) {}
 
     int Left() const { return m_Words - (m_Chunk->GetCurrentPos() - m_Start); }
-    BOOL Fits(int iWords) const { return iWords >= 0 && iWords <= Left(); }
+    // In 64 bits: counts from the file times a record size must not wrap.
+    BOOL Fits(int64_t iWords) const { return iWords >= 0 && iWords <= Left(); }
     BOOL Failed() const { return m_Chunk->HasReadError() || Left() < 0; }
     // The spare word of older versions, before a matrix, vector or buffer.
     void Pad() {
@@ -103,7 +105,7 @@ void ZMSkinData::LoadBlock(ZMStateChunk *iChunk, ZMContext *iContext) {
         entities = *stored;
     const int boneCount = entities.Size();
     ResizeBones(0);
-    if (block.Failed() || !block.Fits(boneCount * (1 + block.PadWords() + kMatrixWords)))
+    if (block.Failed() || !block.Fits(int64_t(boneCount) * (1 + block.PadWords() + kMatrixWords)))
         return;
     ResizeBones(boneCount);
     for (int b = 0; b < boneCount; ++b)
@@ -118,7 +120,7 @@ void ZMSkinData::LoadBlock(ZMStateChunk *iChunk, ZMContext *iContext) {
     const int vertexCount = iChunk->ReadInt();
     ResizeVertices(0);
     ResizeRestNormals(0);
-    if (block.Failed() || vertexCount < 0 || !block.Fits(vertexCount * vertexWords)) {
+    if (block.Failed() || vertexCount < 0 || !block.Fits(int64_t(vertexCount) * vertexWords)) {
         ResizeBones(0);
         return;
     }

@@ -34,6 +34,13 @@ bool Follows(const ZMStripFace &face, int a, int b) {
     return false;
 }
 
+// A strip draws each face after the first with the opposite turn of the
+// one before, across their shared edge: that suits a neighbour only when the
+// edge runs the other way in it, as between faces wound alike.
+bool WoundAlike(const ZMStripFace &iFace, const ZMStripFace &iNeighbour, int a, int b) {
+    return Follows(iFace, a, b) != Follows(iNeighbour, a, b);
+}
+
 } // namespace
 
 ZMVertexCache::ZMVertexCache(int size, int vertexCount) {
@@ -272,13 +279,16 @@ BOOL ZMStripifier::AllVerticesMarked(int face) const {
 }
 
 // Takes faces across the edge of the last two indices, one after the other,
-// from the face `from`; returns how many it took.
+// from the face `from`; returns how many it took. A face wound against the
+// one before ends the walk: it starts a strip of its own instead.
 int ZMStripifier::Walk(ZMStrip &strip, int from, XArray<int> &walked) {
     int taken = 0;
     for (int current = from;;) {
         int n = m_Scratch.Size();
-        int next = FaceAcross(current, m_Scratch[n - 2], m_Scratch[n - 1]);
-        if (next < 0 || IsTaken(next, strip) || AllVerticesMarked(next))
+        const int a = m_Scratch[n - 2], b = m_Scratch[n - 1];
+        int next = FaceAcross(current, a, b);
+        if (next < 0 || IsTaken(next, strip) || AllVerticesMarked(next) ||
+            !WoundAlike(m_Faces[current], m_Faces[next], a, b))
             return taken;
         Tag(next, strip);
         walked.PushBack(next);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -455,6 +456,36 @@ TEST_F(KeyControllers, EveryClassRoundTripsThroughItsKeyDump) {
         EXPECT_EQ(copy->GetKeyCount(), 3) << "and changes nothing";
         EXPECT_EQ(copy->ReadKeysFrom(nullptr, size), 0);
     }
+}
+
+// A time that is not a number, or a key time damaged in a file, must not
+// leave the segment search without a segment: the first key holds.
+TEST_F(KeyControllers, NonFiniteTimesHoldTheFirstKey) {
+    const ZMDWORD classes[] = {0x637C4301, 0x347E4A01, 0x921AB801, 0x49ED4002, 0x45B52A02,
+                               0x654A3A04, 0x1B545904, 0x18AB4404, 0x2F200B08, 0x32595908};
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (ZMDWORD type : classes)
+        for (int keys : {1, 3}) {
+            ZMAnimationKeySet set;
+            Filled(set, type);
+            ZMKeyController *controller = set.GetController(type & 0xFF);
+            while (controller->GetKeyCount() > keys)
+                controller->RemoveKey(controller->GetKeyCount() - 1);
+            const size_t valueSize = (type & 0xFF) == 1 || (type & 0xFF) == 4 ? 12 : 16;
+            const BYTE *first = static_cast<BYTE *>(controller->GetKey(0)) + 4;
+            for (float time : {nan, inf, -inf}) {
+                SCOPED_TRACE(testing::Message()
+                             << std::hex << type << std::dec << " " << keys << " keys at " << time);
+                float out[4] = {9, 9, 9, 9};
+                ASSERT_TRUE(controller->Evaluate(time, out));
+                EXPECT_EQ(memcmp(out, first, valueSize), 0);
+            }
+            *static_cast<float *>(controller->GetKey(0)) = nan;
+            float out[4] = {9, 9, 9, 9};
+            ASSERT_TRUE(controller->Evaluate(keys == 1 ? 5.0f : -1.0f, out));
+            EXPECT_EQ(memcmp(out, first, valueSize), 0)
+                << std::hex << type << " with a key time not a number";
+        }
 }
 
 TEST_F(KeyControllers, ReadKeysFromRefusesCountsBeyondTheBytesGiven) {

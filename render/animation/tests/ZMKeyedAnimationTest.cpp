@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,27 @@ TEST_F(KeyedAnimations, StepsAreClampedAndFramesFollowTheFrameRateLink) {
     animation->LinkToFrameRate(FALSE, 30);
     EXPECT_FLOAT_EQ(animation->GetNextFrame(40), 51.0f);
     EXPECT_FLOAT_EQ(animation->GetFrame(), 50.0f);
+}
+
+// A zero-length animation divides its frame by 0; the step that gives, or a
+// frame that is not a number, shows the first frame.
+TEST_F(KeyedAnimations, AFrameWithoutAStepShowsTheFirstFrame) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct { float length, frame; } cases[] = {{0, 0}, {0, 5}, {10, nan}, {10, inf}, {10, -inf}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "length " << c.length << ", frame " << c.frame);
+        ZMKeyedAnimation *animation = NewKeyed("Still", c.length);
+        ZM3dEntity *entity = New<ZM3dEntity>(ZMCID_3DENTITY, "E");
+        // At length 0 the second key replaces the first one's value.
+        animation->AddAnimation(Mover(entity, 4, c.length));
+        animation->SetStep(0.5f);
+        animation->SetFrame(c.frame);
+        EXPECT_EQ(animation->GetStep(), 0.0f);
+        EXPECT_EQ(X(entity), c.length == 0 ? 4.0f : 0.0f);
+        ZMObjectAnimation *single = animation->GetAnimation(0);
+        EXPECT_EQ(single->SetStep(c.frame / c.length), ZMERR_OK);
+        EXPECT_EQ(X(entity), c.length == 0 ? 4.0f : 0.0f) << "an object animation alone";
+    }
 }
 
 TEST_F(KeyedAnimations, TheModesSitInTheirBitsOfTheFlags) {

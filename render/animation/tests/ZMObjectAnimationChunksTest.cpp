@@ -80,6 +80,16 @@ protected:
     ZMTestRenderEngine m_Engine;
 };
 
+// The loaded root offset waits for the keyed animation, once, and leaves the
+// application's own data alone.
+void ExpectRootOffset(ZMObjectAnimation *iLoaded, const YxVector &iExpected) {
+    EXPECT_EQ(iLoaded->GetAppData(), nullptr);
+    YxVector offset;
+    ASSERT_TRUE(iLoaded->TakeLoadedRootOffset(offset));
+    EXPECT_EQ(offset, iExpected);
+    EXPECT_FALSE(iLoaded->TakeLoadedRootOffset(offset));
+}
+
 void WriteRaw(ZMStateChunk &c, std::initializer_list<float> iFloats) {
     for (float f : iFloats)
         c.WriteFloat(f);
@@ -111,7 +121,8 @@ TEST_F(ObjectAnimationChunks, TheOwnFormCarriesEveryController) {
     EXPECT_EQ(loaded->GetPositionController()->GetClassIdentifier(), ZMCONTROLLER_BEZIERPOSITION);
     EXPECT_EQ(loaded->GetPositionController()->GetLength(), 40) << "the length reaches the controllers";
     EXPECT_EQ(loaded->GetMorphController()->Keys()[1].normals[1].heading, 40);
-    EXPECT_EQ(loaded->GetAppData(), nullptr) << "a zero root offset stores no application data";
+    YxVector offset;
+    EXPECT_FALSE(loaded->TakeLoadedRootOffset(offset)) << "a zero root offset is none";
 }
 
 TEST_F(ObjectAnimationChunks, SharedKeysAreSavedAsAReferenceToTheirOwner) {
@@ -144,10 +155,31 @@ TEST_F(ObjectAnimationChunks, MergeDataAndTheRootOffsetComeBack) {
     EXPECT_EQ(loaded->GetMergeFactor(), 0.3f);
     EXPECT_EQ(loaded->GetSourceA(), a);
     EXPECT_EQ(loaded->GetSourceB(), b);
-    std::unique_ptr<YxVector> offset(static_cast<YxVector *>(loaded->GetAppData()));
+    ExpectRootOffset(loaded, YxVector(1, -2, 3));
+}
+
+// The application's data is its own; two loads in a row must not leak or
+// keep an offset the later chunk does not have.
+TEST_F(ObjectAnimationChunks, ALoadLeavesTheApplicationDataAndKeepsOnlyItsOwnRootOffset) {
+    ZMObjectAnimation *root = NewAnimation("Root");
+    ZMKeyedAnimation parent;
+    parent.SetRootAnimation(root);
+    parent.SetRootOffset(YxVector(4, 5, 6));
+    root->SetParentKeyedAnimation(&parent);
+    Chunk withOffset = Saved(root);
+    Chunk withoutOffset = Saved(NewAnimation("Plain"));
+    ZMObjectAnimation *loaded = NewAnimation("Loaded");
+    int mine = 0;
+    loaded->SetAppData(&mine);
+    ASSERT_EQ(loaded->Load(withOffset.get(), nullptr), ZMERR_OK);
+    ASSERT_EQ(loaded->Load(withOffset.get(), nullptr), ZMERR_OK);
+    EXPECT_EQ(loaded->GetAppData(), &mine);
     loaded->SetAppData(nullptr);
-    ASSERT_NE(offset, nullptr);
-    EXPECT_EQ(*offset, YxVector(1, -2, 3));
+    ExpectRootOffset(loaded, YxVector(4, 5, 6));
+    ASSERT_EQ(loaded->Load(withOffset.get(), nullptr), ZMERR_OK);
+    ASSERT_EQ(loaded->Load(withoutOffset.get(), nullptr), ZMERR_OK);
+    YxVector offset;
+    EXPECT_FALSE(loaded->TakeLoadedRootOffset(offset)) << "the later load has none";
 }
 
 TEST_F(ObjectAnimationChunks, UnknownAndOversizedControllerRecordsAreSkipped) {
@@ -235,10 +267,7 @@ TEST_F(ObjectAnimationChunks, TheOlderFormLoads) {
     EXPECT_EQ(morph->Keys()[1].normals[0].pitch, 6);
     EXPECT_EQ(morph->Keys()[1].normals[0].heading, 7);
     EXPECT_EQ(morph->Keys()[0].normals[1].pitch, 8);
-    std::unique_ptr<YxVector> offset(static_cast<YxVector *>(loaded->GetAppData()));
-    loaded->SetAppData(nullptr);
-    ASSERT_NE(offset, nullptr);
-    EXPECT_EQ(*offset, YxVector(0, 0, 5));
+    ExpectRootOffset(loaded, YxVector(0, 0, 5));
 }
 
 TEST_F(ObjectAnimationChunks, OlderMorphSectionsOfTheWrongSizeAreRefused) {
@@ -362,8 +391,5 @@ TEST_F(ObjectAnimationChunks, TheOldestFormLoadsBySection) {
     ASSERT_TRUE(loaded->EvaluatePosition(5, &out));
     EXPECT_EQ(out, YxVector(2, 2, 2));
     EXPECT_FALSE(loaded->HasScaleInfo());
-    std::unique_ptr<YxVector> offset(static_cast<YxVector *>(loaded->GetAppData()));
-    loaded->SetAppData(nullptr);
-    ASSERT_NE(offset, nullptr);
-    EXPECT_EQ(*offset, YxVector(0, 7, 0));
+    ExpectRootOffset(loaded, YxVector(0, 7, 0));
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -144,6 +145,66 @@ TEST_F(EntityGL, APrelitEntityCoversThePixelsItsProjectedCornersEncloseInItsVert
     EXPECT_NEAR(hit.Distance, distance, 1e-3 * distance);
     EXPECT_EQ(hit.FaceIndex, 0);
     EXPECT_EQ(m_RenderContext->Pick(1, 1), nullptr) << "nothing was drawn in the corner";
+}
+
+// A grid whose faces are wound every which way, drawn as triangle strips,
+// must leave the same pixels as the same faces drawn as a list, under
+// either culling: each face keeps its own winding in the strips.
+TEST_F(EntityGL, StripsOfFacesWoundEitherWayCullAsTheirFacesDo) {
+    YxMatrix projection;
+    projection.Clear();
+    projection[0][0] = 1.4f;
+    projection[1][1] = 1.9f;
+    projection[2][2] = 100.0f / 99.0f;
+    projection[2][3] = 1.0f;
+    projection[3][2] = -100.0f / 99.0f;
+    constexpr int kSide = 6;
+    auto drawn = [&](BOOL iStrips, YXCULL_MODE iCull) {
+        auto *mesh = static_cast<ZMMesh *>(Context().CreateObject(ZMCID_MESH, "Grid"));
+        mesh->SetLitMode(YX_PRELITMESH);
+        mesh->SetVertexCount((kSide + 1) * (kSide + 1));
+        for (int y = 0; y <= kSide; ++y)
+            for (int x = 0; x <= kSide; ++x) {
+                const YxVector position(float(x) - 3.0f, float(y) - 3.0f, 8.0f);
+                mesh->SetVertexPosition(y * (kSide + 1) + x, &position);
+                mesh->SetVertexColor(y * (kSide + 1) + x, kGreen);
+            }
+        mesh->SetFaceCount(2 * kSide * kSide);
+        for (int y = 0, f = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x, f += 2) {
+                const int v = y * (kSide + 1) + x, right = v + 1, above = v + kSide + 1;
+                // The quads of one column and one row are turned over.
+                const bool turned = x == 2 || y == 4;
+                mesh->SetFaceVertexIndex(f, v, turned ? above : right, turned ? right : above);
+                mesh->SetFaceVertexIndex(f + 1, right, turned ? above : above + 1,
+                                         turned ? above + 1 : above);
+            }
+        if (iStrips)
+            mesh->SetFlags(mesh->GetFlags() | YXMESH_STRIPIFY);
+        auto *entity = static_cast<ZM3dEntity *>(Context().CreateObject(ZMCID_3DENTITY, "Entity"));
+        entity->SetCurrentMesh(mesh);
+        EXPECT_TRUE(Raster()->MakeCurrent(TRUE));
+        Raster()->Clear(YXCLEAR_BACKBUFFER | YXCLEAR_DEPTH, kBlack, 1.0f, 0, 0, nullptr);
+        Raster()->BeginScene();
+        Raster()->SetTransformMatrix(YXTRANSFORM_VIEW, YxMatrix::Identity());
+        m_RenderContext->SetProjectionTransformationMatrix(projection);
+        Raster()->SetRenderState(YXRENDERSTATE_ZENABLE, 1);
+        Raster()->SetRenderState(YXRENDERSTATE_CULLMODE, iCull);
+        EXPECT_TRUE(entity->Render(m_RenderContext));
+        Raster()->EndScene();
+        if (iStrips) {
+            EXPECT_EQ(mesh->GetGroup(0)->m_PrimitiveType, 5) << "drawn as a strip";
+        }
+        return Pixels();
+    };
+    for (YXCULL_MODE cull : {YXCULL_CCW, YXCULL_CW}) {
+        SCOPED_TRACE(cull);
+        const std::vector<DWORD> list = drawn(FALSE, cull), strips = drawn(TRUE, cull);
+        const long covered = std::count(list.begin(), list.end(), kGreen);
+        EXPECT_GT(covered, 300);
+        EXPECT_LT(covered, long(list.size()) - 300) << "some faces are culled";
+        EXPECT_EQ(strips, list);
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -143,12 +144,53 @@ TEST_F(Cameras, ThePerspectiveProjectionDividesTheAspectAsFloats) {
     EXPECT_TRUE(SameMatrix(matrix, expected, 1e-6f));
 }
 
-TEST_F(Cameras, AnAspectHeightOfZeroGivesInfinitiesNotACrash) {
-    ZMCamera *camera = NewCamera();
-    camera->SetAspectRatio(4, 0);
-    YxMatrix matrix;
-    camera->ComputeProjectionMatrix(matrix);
-    EXPECT_TRUE(std::isinf(matrix[1][1]));
+// An aspect side of 0 or settings that are not numbers would make the
+// projection infinite: the camera keeps its last good settings instead.
+TEST_F(Cameras, SettingsThatBreakTheProjectionAreIgnored) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char *what;
+        void (*apply)(ZMCamera *, float, float);
+    } cases[] = {
+        {"aspect height 0", [](ZMCamera *c, float, float) { c->SetAspectRatio(4, 0); }},
+        {"aspect width 0", [](ZMCamera *c, float, float) { c->SetAspectRatio(0, 3); }},
+        {"negative aspect", [](ZMCamera *c, float, float) { c->SetAspectRatio(-16, 9); }},
+        {"fov", [](ZMCamera *c, float n, float) { c->SetFov(n); }},
+        {"front plane", [](ZMCamera *c, float n, float) { c->SetFrontPlane(n); }},
+        {"back plane", [](ZMCamera *c, float, float i) { c->SetBackPlane(i); }},
+        {"zoom", [](ZMCamera *c, float n, float) { c->SetOrthographicZoom(n); }},
+    };
+    for (BOOL perspective : {TRUE, FALSE})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            ZMCamera *camera = NewCamera();
+            camera->SetProjectionType(perspective ? ZM_PROJECTIONPERSPECTIVE : ZM_PROJECTIONORTHOGRAPHIC);
+            YxMatrix before, after;
+            camera->ComputeProjectionMatrix(before);
+            c.apply(camera, nan, inf);
+            camera->ComputeProjectionMatrix(after);
+            EXPECT_TRUE(SameMatrix(after, before, 0.0f));
+        }
+    ZMStateChunk chunk(ZMCID_CAMERA, nullptr);
+    chunk.StartWrite();
+    chunk.WriteIdentifier(0xfc00000);
+    chunk.WriteInt(ZM_PROJECTIONPERSPECTIVE);
+    chunk.WriteFloat(nan);
+    chunk.WriteFloat(inf);
+    chunk.WriteDword(16);
+    chunk.WriteFloat(nan);
+    chunk.WriteFloat(-inf);
+    chunk.CloseChunk();
+    chunk.SetDataVersion(5);
+    ZMCamera *loaded = Loaded(&chunk);
+    int width = 0, height = 0;
+    loaded->GetAspectRatio(width, height);
+    EXPECT_EQ(width, 4) << "a stored aspect of 16:0 is not taken";
+    EXPECT_EQ(height, 3);
+    EXPECT_FLOAT_EQ(loaded->GetFov(), 0.5f);
+    EXPECT_FLOAT_EQ(loaded->GetOrthographicZoom(), 1.0f);
+    EXPECT_FLOAT_EQ(loaded->GetFrontPlane(), 1.0f);
+    EXPECT_FLOAT_EQ(loaded->GetBackPlane(), 4000.0f);
 }
 
 // The window is a 4 x 2 box 10 units ahead, shifted by 1 along x.

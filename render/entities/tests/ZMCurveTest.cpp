@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,6 +138,48 @@ TEST_F(Curve, LinearSegmentHasItsLengthAndMidpoint) {
     // Steps outside [0, 1] are clamped on an open curve.
     ASSERT_EQ(curve->GetPos(3.0f, &pos), ZMERR_OK);
     ExpectNear(pos, YxVector(5, 0, 10), 1e-5f, "clamped end");
+}
+
+// A position is an answer only when it is a number: steps, settings and
+// points that are not numbers give an error and leave the outputs alone.
+TEST_F(Curve, NothingThatIsNotANumberGivesAPosition) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (BOOL open : {TRUE, FALSE})
+        for (float step : {nan, inf, -inf}) {
+            ZMCurve *curve = NewCurve();
+            AddPoint(curve, YxVector(0, 0, 0));
+            AddPoint(curve, YxVector(0, 0, 10));
+            AddPoint(curve, YxVector(5, 0, 10));
+            if (!open)
+                curve->Close();
+            YxVector pos(7, 7, 7), dir(7, 7, 7);
+            EXPECT_EQ(curve->GetPos(step, &pos, &dir), ZMERR_INVALIDPARAMETER) << step;
+            EXPECT_EQ(curve->GetLocalPos(step, &pos, &dir), ZMERR_INVALIDPARAMETER) << step;
+            EXPECT_EQ(pos, YxVector(7, 7, 7));
+            EXPECT_EQ(dir, YxVector(7, 7, 7));
+        }
+    ZMCurve *curve = NewCurve();
+    ZMCurvePoint *first = AddPoint(curve, YxVector(0, 0, 0));
+    ZMCurvePoint *second = AddPoint(curve, YxVector(0, 0, 10));
+    YxVector before;
+    ASSERT_EQ(curve->GetLocalPos(0.3f, &before), ZMERR_OK);
+    curve->SetFittingCoeff(nan);
+    first->SetTension(nan);
+    first->SetContinuity(inf);
+    first->SetBias(-inf);
+    const YxVector broken(nan, 0, 0);
+    first->SetTangents(&broken, &broken);
+    YxVector fine(1, 0, 0);
+    EXPECT_EQ(curve->SetTangents(1, &fine, const_cast<YxVector *>(&broken)), ZMERR_INVALIDPARAMETER);
+    YxVector after;
+    ASSERT_EQ(curve->GetLocalPos(0.3f, &after), ZMERR_OK) << "the settings that are not numbers are ignored";
+    EXPECT_EQ(after, before);
+    second->SetPosition(&broken);
+    YxVector pos(7, 7, 7);
+    EXPECT_EQ(curve->GetLocalPos(0.3f, &pos), ZMERR_INVALIDPARAMETER) << "a point placed at no number";
+    first->SetPosition(&broken);
+    EXPECT_EQ(curve->GetLocalPos(0.3f, &pos), ZMERR_INVALIDPARAMETER) << "a point placed at no number";
+    EXPECT_EQ(pos, YxVector(7, 7, 7));
 }
 
 TEST_F(Curve, ClosedCurveWrapsSteps) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -208,6 +209,30 @@ TEST_F(KinematicChain, RefusesWhatCannotBeSolved) {
     const YxVector onStart(0, 0, 0);
     EXPECT_EQ(chain->SolveToPosition(&onStart), ZMERR_INVALIDKINEMATICCHAIN)
         << "a two-body chain aimed at its own start";
+}
+
+// A target that is not a number, given or made by the referential, is
+// refused before any body moves.
+TEST_F(KinematicChain, NonFiniteTargetsAreRefusedAndMoveNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    ZM3dEntity *broken = static_cast<ZM3dEntity *>(Context().CreateObject(ZMCID_3DENTITY, "Broken"));
+    broken->SetPosition(inf, 0, 0);
+    const struct {
+        const char *what;
+        YxVector target;
+        ZM3dEntity *referential;
+    } cases[] = {
+        {"not a number", {nan, 1, 0}, nullptr},
+        {"infinite", {0, -inf, 0}, nullptr},
+        {"through an infinite referential", {1, 0.5f, 0}, broken},
+    };
+    for (const auto &c : cases) {
+        std::vector<ZMBodyPart *> b = Bodies({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+        ZMKinematicChain *chain = Chain(b[0], b[2]);
+        EXPECT_EQ(chain->SolveToPosition(&c.target, c.referential), ZMERR_INVALIDPARAMETER) << c.what;
+        EXPECT_EQ(Position(b[2]), YxVector(1, 1, 0)) << c.what;
+        EXPECT_EQ(Position(b[1]), YxVector(1, 0, 0)) << c.what;
+    }
 }
 
 // A two-body chain turns about its start: it aims at the point at its

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace {
@@ -140,6 +141,41 @@ TEST_F(CloudImport, ABrokenLineEndsTheFile) {
     ZM3dPointCloud *cloud = Load(Write("broken.asc", text));
     ASSERT_TRUE(m_Result);
     EXPECT_EQ(cloud->GetPointsCount(), 40u);
+}
+
+// The scanner reads "inf" and "nan" as numbers; a file or list holding them
+// is refused, in one pass or two, and no such point is stored.
+TEST_F(CloudImport, PointsThatAreNotNumbersRefuseTheLoad) {
+    const struct {
+        const char *what;
+        const char *good, *bad;
+        bool described;
+    } cases[] = {
+        {"x not a number", "1 2 3", "nan 2 3", false},
+        {"z infinite", "1 2 3", "1 inf 3", false},
+        {"a normal not a number", "1 2 3 0 0 1", "1 2 3 0 nan 1", false},
+        {"with a description", "1 2 3", "1 2 -inf", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("nonfinite.asc", Lines(c.good) + c.bad + "\n" + Lines(c.good));
+        std::remove((path + ".desc").c_str());
+        if (c.described)
+            Write("nonfinite.asc.desc", Desc("Translate (0,0,0)\n", "Rescale 1\n", "Points 60\n"));
+        ZM3dPointCloud *cloud = Load(path);
+        EXPECT_FALSE(m_Result);
+        EXPECT_EQ(cloud->GetPointsCount(), 0u);
+        ASSERT_FALSE(Context().GetConsoleTexts().empty());
+        EXPECT_EQ(Context().GetConsoleTexts().back(), "Invalid Asc File:" + path);
+    }
+    ZM3dPointCloud *cloud = ZMNewTestCloud(Context());
+    const YxVector good[2] = {{1, 2, 3}, {4, 5, 6}};
+    YxVector precision;
+    ASSERT_TRUE(cloud->CreateFromPoints(2, good, nullptr, nullptr, nullptr, precision));
+    const YxVector bad[2] = {{1, 2, 3}, {4, std::numeric_limits<float>::quiet_NaN(), 6}};
+    EXPECT_FALSE(cloud->CreateFromPoints(2, bad, nullptr, nullptr, nullptr, precision));
+    EXPECT_FALSE(cloud->CreateFromPoints(2, good, bad, nullptr, nullptr, precision)) << "normals too";
+    EXPECT_EQ(cloud->GetPointsCount(), 2u) << "the points loaded before stay";
 }
 
 TEST_F(CloudImport, WithoutDescriptionThePrecisionFollowsTheSpan) {

@@ -735,6 +735,8 @@ TEST_F(SkinTest, DamagedBlocksLeaveAnEmptySkin) {
     };
     const std::vector<Case> cases = {
         {"vertex count past the data", {{1, {1.0f}, {0}}}, 1000000},
+        // Four words a vertex: 0x40000001 of them wrap to four in 32 bits.
+        {"vertex count whose record words wrap", {{1, {1.0f}, {0}}}, 0x40000001},
         {"negative vertex count", {}, -4},
         {"influence count past the cap", {{65, std::vector<float>(65, 0.1f), std::vector<int>(65, 0)}}, 1},
         {"influence count past the data", {{3, {1.0f}, {0}}}, 1},

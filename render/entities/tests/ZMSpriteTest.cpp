@@ -7,6 +7,7 @@
 #include "engine/testing/ZMTestMovieReader.h"
 #include "platform/testing/ScratchFolder.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
+#include "render/entities/ZMSpriteText.h"
 #include "render/entities/tests/ZM2dEntityTestSupport.h"
 
 #include <memory>
@@ -159,6 +160,36 @@ TEST_F(Sprite, PixelAccessStaysInsideTheImage) {
     for (const Case &c : cases) {
         EXPECT_EQ(sprite->SetPixel(c.x, c.y, 0x12345678, c.slot), c.inside) << c.x << "," << c.y;
         EXPECT_EQ(sprite->GetPixel(c.x, c.y, c.slot), c.inside ? 0x12345678u : 0u);
+    }
+}
+
+// Every reader and writer of the system copy (pixel access, copies, text
+// drawing, the upload) takes it as 32-bit pixels: an image made with fewer
+// bits must still hold that many.
+TEST_F(Sprite, ImagesOfEveryDepthHoldTheirPixelsAsThirtyTwoBits) {
+    for (int depth : {8, 16, 24, 32}) {
+        SCOPED_TRACE(depth);
+        ZMSprite *sprite = NewSprite();
+        ASSERT_TRUE(sprite->Create(5, 3, depth));
+        YxImageDesc desc;
+        sprite->GetSystemTextureDesc(desc);
+        EXPECT_EQ(desc.BitsPerPixel, 32);
+        EXPECT_EQ(desc.BytesPerLine, 20);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(sprite->GetPixel(x, y), 0xFF000000u) << "opaque black at " << x << "," << y;
+        ASSERT_TRUE(sprite->SetPixel(4, 2, 0x80FEDCBA));
+        ZMSprite *copy = static_cast<ZMSprite *>(Context().CopyObject(sprite));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetPixel(4, 2), 0x80FEDCBAu);
+
+        ZMSpriteText *text = New<ZMSpriteText>(ZMCID_SPRITETEXT, "Text", YxRect(0, 0, 10, 10));
+        ASSERT_TRUE(text->Create(6, 4, depth));
+        text->SetTransparentColor(0x00123456);
+        text->SetText(nullptr);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(text->GetPixel(x, y), 0x00123456u) << "cleared at " << x << "," << y;
     }
 }
 

@@ -161,6 +161,29 @@ TEST_F(MeshGroups, StripsReplaceListsOnlyWhenShorter) {
     EXPECT_TRUE(mesh.GetFlags() & YXMESH_UPDATEINDEXBUF);
 }
 
+// Every third row of faces turned over: the strips must still draw each
+// face with its own winding, or culling drops it on the wrong side.
+TEST_F(MeshGroups, StripsKeepTheWindingOfFacesTurnedAgainstTheirNeighbours) {
+    ZMMesh mesh(&m_Engine.Context());
+    MakeGrid(mesh, 8, 8);
+    for (int f = 0; f < mesh.GetFaceCount(); ++f) {
+        if (f / 16 % 3 != 1)
+            continue;
+        int a, b, c;
+        mesh.GetFaceVertexIndex(f, a, b, c);
+        mesh.SetFaceVertexIndex(f, a, c, b);
+    }
+    ZMMaterial *material = NewMaterial();
+    for (int f = 0; f < mesh.GetFaceCount(); ++f)
+        mesh.SetFaceMaterial(f, f == 5 ? NewMaterial() : material);
+    mesh.SetFlags(mesh.GetFlags() | YXMESH_STRIPIFY);
+    mesh.UnOptimize();
+    ASSERT_EQ(mesh.GetMaterialCount(), 2);
+    const ZMMaterialGroup &group = *mesh.GetGroup(1);
+    ASSERT_EQ(group.m_PrimitiveType, 5);
+    EXPECT_EQ(GroupTriangles(mesh, group), FacesOf(mesh, material));
+}
+
 TEST_F(MeshGroups, AOneMaterialMeshGetsItsStripAsItsOwnList) {
     ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 6, 2);

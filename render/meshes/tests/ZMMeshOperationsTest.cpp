@@ -86,6 +86,69 @@ TEST_F(MeshOperations, AGrownVertexArrayGivesFreshVerticesAndDiscardsChannelData
     EXPECT_EQ(mesh.GetFaceCount(), 0);
 }
 
+// Every later operation walks the faces into the vertex array: a face must
+// never name a vertex the mesh no longer has.
+TEST_F(MeshOperations, AShorterVertexArrayDropsTheFacesThatNameLostVertices) {
+    const struct {
+        int count;
+        std::vector<int> indices;
+    } cases[] = {{6, {0, 1, 2, 3, 4, 5, 0, 2, 4, 1, 2, 3}},
+                 {5, {0, 1, 2, 0, 2, 4, 1, 2, 3}},
+                 {4, {0, 1, 2, 1, 2, 3}},
+                 {3, {0, 1, 2}},
+                 {0, {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.count);
+        ZMMesh mesh(&m_Engine.Context());
+        SetPositions(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 1}});
+        mesh.SetFaceCount(4);
+        mesh.SetFaceVertexIndex(0, 0, 1, 2);
+        mesh.SetFaceVertexIndex(1, 3, 4, 5);
+        mesh.SetFaceVertexIndex(2, 0, 2, 4);
+        mesh.SetFaceVertexIndex(3, 1, 2, 3);
+        mesh.SetLineCount(2);
+        mesh.SetLine(0, 5, 0);
+        mesh.SetLine(1, 1, 3);
+        mesh.BuildNormals();
+        EXPECT_TRUE(mesh.SetVertexCount(c.count));
+        EXPECT_EQ(Indices(mesh), c.indices);
+        EXPECT_EQ(mesh.GetLineCount(), c.count == 6 ? 2 : (c.count >= 4 ? 1 : 0))
+            << "lines are drawn from the vertices too";
+        mesh.BuildNormals();
+        for (int f = 0; f < mesh.GetFaceCount(); ++f)
+            EXPECT_NEAR(mesh.GetFaceNormal(f).Magnitude(), 1.0f, 1e-3f) << "face " << f;
+        mesh.Consolidate();
+        EXPECT_EQ(mesh.GetFaceCount(), int(c.indices.size() / 3));
+    }
+}
+
+TEST_F(MeshOperations, FacesNeedVerticesToName) {
+    ZMMesh mesh(&m_Engine.Context());
+    EXPECT_TRUE(mesh.SetFaceCount(3));
+    EXPECT_EQ(mesh.GetFaceCount(), 0);
+    mesh.BuildNormals();
+    mesh.Consolidate();
+    SetPositions(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    EXPECT_TRUE(mesh.SetFaceCount(2));
+    EXPECT_EQ(Indices(mesh), (std::vector<int>{0, 0, 0, 0, 0, 0})) << "new faces name vertex 0";
+}
+
+// Fewer corners than vertices: the faces are renumbered before the array shrinks.
+TEST_F(MeshOperations, DissociatingAMeshWithUnusedVerticesKeepsItsFaces) {
+    ZMMesh mesh(&m_Engine.Context());
+    std::vector<YxVector> positions;
+    for (int i = 0; i < 10; ++i)
+        positions.emplace_back(float(i), 0.0f, 0.0f);
+    SetPositions(mesh, positions);
+    mesh.SetFaceCount(1);
+    mesh.SetFaceVertexIndex(0, 0, 5, 9);
+    ASSERT_TRUE(mesh.DissociateAllFaces());
+    ASSERT_EQ(mesh.GetVertexCount(), 3);
+    EXPECT_EQ(Indices(mesh), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(Near(PositionOf(mesh, 1), YxVector(5, 0, 0)));
+    EXPECT_TRUE(Near(PositionOf(mesh, 2), YxVector(9, 0, 0)));
+}
+
 // Faces (0 1 5) (0 0 3) (1 4 5) (4 2 5): the second is degenerate, vertex 3
 // is left unused and the last vertex takes its place.
 TEST_F(MeshOperations, ConsolidateDropsDegenerateFacesAndUnusedVerticesCarryingTheirData) {

@@ -344,6 +344,17 @@ TEST_F(MeshPersistence, SectionsWhoseCountsOrIndicesDoNotFitAreNotTaken) {
              c.WriteDword(0);
          },
          0, 0, 0, 0},
+        // Four bytes a word: a count of 0x40000002 words wraps to 8 bytes.
+        {"a vertex block whose byte size wraps",
+         [](ZMStateChunk &c) {
+             c.WriteIdentifier(0x20000);
+             c.WriteInt(3);
+             c.WriteDword(1 | 2 | 4 | 8);
+             c.WriteDword(0x40000003);
+             for (int i = 0; i < 4; ++i)
+                 c.WriteDword(0);
+         },
+         0, 0, 0, 0},
         {"more weights than vertices can have",
          [](ZMStateChunk &c) {
              WriteVertices(c, 3);

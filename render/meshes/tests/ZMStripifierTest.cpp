@@ -119,6 +119,39 @@ TEST(Stripifier, StitchedAndSeparateStripsDrawTheInputTriangles) {
     }
 }
 
+// Faces wound against their neighbours: a strip alternates the winding from
+// face to face, so joining such a pair would draw one of them reversed and
+// cull it on the wrong side.
+TEST(Stripifier, FacesWoundAgainstTheirNeighboursKeepTheirOwnWinding) {
+    auto flipped = [](std::vector<WORD> iMesh, auto iFlip) {
+        for (size_t f = 0; f * 3 < iMesh.size(); ++f)
+            if (iFlip(f))
+                std::swap(iMesh[3 * f + 1], iMesh[3 * f + 2]);
+        return iMesh;
+    };
+    std::mt19937 random(11);
+    std::vector<std::vector<WORD>> meshes = {
+        flipped(Grid(1, 1), [](size_t f) { return f == 1; }),
+        flipped(Grid(8, 1), [](size_t f) { return f % 2 == 1; }),
+        flipped(Grid(8, 1), [](size_t f) { return f >= 5; }),
+        flipped(Grid(10, 10), [&](size_t) { return random() % 3 == 0; }),
+    };
+    for (int i = 0; i < 6; ++i)
+        meshes.push_back(
+            flipped(RandomMesh(random, 4 + i * 2, 3 + i), [&](size_t) { return random() % 2 == 0; }));
+    for (const auto &mesh : meshes)
+        for (BOOL stitch : {TRUE, FALSE}) {
+            ZMStripifier stripifier;
+            ZMStripList strips;
+            stripifier.Stripify(ToXArray(mesh), 16, 0, MaxIndex(mesh), strips);
+            XArray<WORD> output;
+            int stripCount = 0;
+            stripifier.StitchStrips(strips, output, stitch, stripCount);
+            EXPECT_EQ(DecodeStrips(output), TrianglesOf(mesh))
+                << mesh.size() / 3 << " faces, stitch " << stitch;
+        }
+}
+
 TEST(Stripifier, ALongStripIsCutToTheWorkingCacheSize) {
     std::vector<WORD> row = Grid(13, 1);
     row.resize(25 * 3);
