@@ -302,7 +302,7 @@ void ZMDX7RasterizerContext::ReleaseDeviceObjects() {
 }
 
 BOOL ZMDX7RasterizerContext::Resize(int iX, int iY, int iWidth, int iHeight, DWORD iFlags) {
-    if (m_Busy || m_Fullscreen)
+    if (m_Busy || m_Fullscreen || (!(iFlags & 2) && (iWidth < 0 || iHeight < 0)))
         return FALSE;
     m_Rasterizer->RaiseEvent(this, ZMRASTERIZER_EVENT_PRERESIZE);
     {

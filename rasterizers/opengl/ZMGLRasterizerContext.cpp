@@ -188,6 +188,8 @@ GLint ZMGLRasterizerContext::FlipY(int iY, int iHeight) const {
 }
 
 BOOL ZMGLRasterizerContext::Resize(int iX, int iY, int iWidth, int iHeight, DWORD iFlags) {
+    if (!(iFlags & 2) && (iWidth < 0 || iHeight < 0))
+        return FALSE;
     m_Rasterizer->RaiseEvent(this, ZMRASTERIZER_EVENT_PRERESIZE);
     if (!(iFlags & 1)) {
         m_PosX = iX;

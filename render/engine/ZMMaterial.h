@@ -183,6 +183,8 @@ private:
     }
     void LoadPackedSection(ZMStateChunk *iChunk);
     void LoadOlderSection(ZMStateChunk *iChunk, int iSize);
+    static constexpr int kStoredModes = 8;
+    void SetStoredModes(const DWORD (&iStored)[kStoredModes]);
     ZMTexture *ReadTexture(ZMStateChunk *iChunk);
     BOOL StateBit(DWORD iBit) const { return (m_State & iBit) != 0; }
     DWORD StateField(int iShift) const {

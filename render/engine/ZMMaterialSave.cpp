@@ -47,6 +47,31 @@ DWORD Nibble(DWORD iWord, int iShift) {
 
 } // namespace
 
+// The texture blend, minification and magnification filters, source and
+// destination blends, shade, fill and address modes, in their stored order.
+// A mode the file names wrongly takes the default.
+void ZMMaterial::SetStoredModes(const DWORD (&iStored)[kStoredModes]) {
+    m_TextureBlendMode =
+        YXTEXTURE_BLENDMODE(ZMStoredChoice(this, "texture blend mode", iStored[0], YXTEXTUREBLEND_DECAL,
+                                           YXTEXTUREBLEND_MAX, YXTEXTUREBLEND_MODULATEALPHA));
+    m_TextureMinMode =
+        YXTEXTURE_FILTERMODE(ZMStoredChoice(this, "minification filter", iStored[1], YXTEXTUREFILTER_NEAREST,
+                                            YXTEXTUREFILTER_ANISOTROPIC, YXTEXTUREFILTER_LINEARMIPLINEAR));
+    m_TextureMagMode =
+        YXTEXTURE_FILTERMODE(ZMStoredChoice(this, "magnification filter", iStored[2], YXTEXTUREFILTER_NEAREST,
+                                            YXTEXTUREFILTER_ANISOTROPIC, YXTEXTUREFILTER_LINEAR));
+    m_SourceBlend = YXBLEND_MODE(
+        ZMStoredChoice(this, "source blend", iStored[3], YXBLEND_ZERO, YXBLEND_BOTHINVSRCALPHA, YXBLEND_ONE));
+    m_DestBlend = YXBLEND_MODE(ZMStoredChoice(this, "destination blend", iStored[4], YXBLEND_ZERO,
+                                              YXBLEND_BOTHINVSRCALPHA, YXBLEND_ZERO));
+    m_ShadeMode = ShadeModeOf(iStored[5]);
+    m_FillMode =
+        YXFILL_MODE(ZMStoredChoice(this, "fill mode", iStored[6], YXFILL_POINT, YXFILL_SOLID, YXFILL_SOLID));
+    m_TextureAddressMode =
+        YXTEXTURE_ADDRESSMODE(ZMStoredChoice(this, "texture address mode", iStored[7], YXTEXTURE_ADDRESSWRAP,
+                                             YXTEXTURE_ADDRESSBORDER, YXTEXTURE_ADDRESSWRAP));
+}
+
 ZMStateChunk *ZMMaterial::Save(ZMFile *iFile, ZMDWORD iFlags) {
     ZMStateChunk *chunk = ZMWrapStateChunk(ZMBeObject::Save(iFile, iFlags), m_ClassID, iFile, FALSE);
     if (!chunk)
@@ -130,14 +155,10 @@ void ZMMaterial::LoadPackedSection(ZMStateChunk *iChunk) {
     m_Textures[0] = ReadTexture(iChunk);
     m_TextureBorderColor = iChunk->ReadDword();
     const DWORD modes = iChunk->ReadDword();
-    m_TextureBlendMode = YXTEXTURE_BLENDMODE(Nibble(modes, 0));
-    m_TextureMinMode = YXTEXTURE_FILTERMODE(Nibble(modes, 4));
-    m_TextureMagMode = YXTEXTURE_FILTERMODE(Nibble(modes, 8));
-    m_SourceBlend = YXBLEND_MODE(Nibble(modes, 12));
-    m_DestBlend = YXBLEND_MODE(Nibble(modes, 16));
-    m_ShadeMode = ShadeModeOf(Nibble(modes, 20));
-    m_FillMode = YXFILL_MODE(Nibble(modes, 24));
-    m_TextureAddressMode = YXTEXTURE_ADDRESSMODE(Nibble(modes, 28));
+    const DWORD stored[kStoredModes] = {Nibble(modes, 0),  Nibble(modes, 4),  Nibble(modes, 8),
+                                        Nibble(modes, 12), Nibble(modes, 16), Nibble(modes, 20),
+                                        Nibble(modes, 24), Nibble(modes, 28)};
+    SetStoredModes(stored);
     const DWORD states = iChunk->ReadDword();
     const DWORD alphaFunction = Nibble(states, 16);
     m_State = (m_State & ~0xFFu) | (states & 0xFF);
@@ -158,14 +179,10 @@ void ZMMaterial::LoadOlderSection(ZMStateChunk *iChunk, int iSize) {
     UpdateSpecularInUse();
     m_Textures[0] = ReadTexture(iChunk);
     DWORD state = iChunk->ReadDword() & 0xFF;
-    m_TextureBlendMode = YXTEXTURE_BLENDMODE(iChunk->ReadDword() & kNibble);
-    m_TextureMinMode = YXTEXTURE_FILTERMODE(iChunk->ReadDword() & kNibble);
-    m_TextureMagMode = YXTEXTURE_FILTERMODE(iChunk->ReadDword() & kNibble);
-    m_SourceBlend = YXBLEND_MODE(iChunk->ReadDword() & kNibble);
-    m_DestBlend = YXBLEND_MODE(iChunk->ReadDword() & kNibble);
-    m_ShadeMode = ShadeModeOf(iChunk->ReadDword() & kNibble);
-    m_FillMode = YXFILL_MODE(iChunk->ReadDword() & kNibble);
-    m_TextureAddressMode = YXTEXTURE_ADDRESSMODE(iChunk->ReadDword() & kNibble);
+    DWORD stored[kStoredModes] = {};
+    for (int mode = 0; mode < kStoredModes; ++mode)
+        stored[mode] = iChunk->ReadDword() & kNibble;
+    SetStoredModes(stored);
     m_TextureBorderColor = iChunk->ReadDword();
     const BOOL depthStored = iSize > kOlderSectionBytes;
     const DWORD depthFunction = depthStored ? iChunk->ReadDword() : DWORD(YXCMP_LESSEQUAL);

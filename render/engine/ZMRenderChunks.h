@@ -26,3 +26,9 @@ template <class T> T *ZMReadObjectOfClass(ZMStateChunk *iChunk, ZMContext *iCont
 // Destroys, as one batch and without what they depend on, the objects a
 // load replaced.
 void ZMDestroyReplacedObjects(ZMContext *iContext, const XArray<ZM_ID> &iIDs);
+
+// A word from a file that is to name one of the values iFirst to iLast of
+// an enumeration: the word, or, when it names none (a damaged file),
+// iDefault, reported on the console with the owner's name and iWhat.
+DWORD ZMStoredChoice(const ZMObject *iOwner, const char *iWhat, DWORD iStored, DWORD iFirst, DWORD iLast,
+                     DWORD iDefault);

@@ -190,6 +190,8 @@ BOOL ZMRenderContext::UpdateProjection(BOOL iForce) {
 ZMERROR ZMRenderContext::Resize(int iX, int iY, int iWidth, int iHeight, DWORD iFlags) {
     if (m_Creating)
         return ZMERR_INVALIDRENDERCONTEXT;
+    if (!(iFlags & 2) && (iWidth < 0 || iHeight < 0))
+        return ZMERR_INVALIDPARAMETER;
     if (!m_RasterizerContext) {
         const YxRect rect(float(iX), float(iY), float(iX + iWidth), float(iY + iHeight));
         Create(m_Window, m_CurrentDriver, iWidth && iHeight ? &rect : nullptr, FALSE, -1, -1, -1, 0);
@@ -217,6 +219,11 @@ ZMERROR ZMRenderContext::Resize(int iX, int iY, int iWidth, int iHeight, DWORD i
         m_ProjectionValid = FALSE;
     }
     const BOOL resized = m_RasterizerContext->Resize(iX, iY, iWidth, iHeight, iFlags);
+    // The size is the surface's, whatever a window left of it.
+    if (resized && !(iFlags & 2)) {
+        m_CurrentSettings.Width = m_Viewport.Width = m_RasterizerContext->GetWidth();
+        m_CurrentSettings.Height = m_Viewport.Height = m_RasterizerContext->GetHeight();
+    }
     UpdateProjection(TRUE);
     return !resized && iWidth && iHeight ? ZMERR_OUTOFMEMORY : ZMERR_OK;
 }

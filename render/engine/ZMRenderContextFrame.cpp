@@ -335,17 +335,19 @@ void ZMRenderContext::DumpScreenOnRequest() {
     if (!m_RenderManager->GetSettings().EnableScreenDump ||
         !inp::AreKeysDown({inp::kVirtualKeyControl, inp::kVirtualKeyAlt, inp::kVirtualKeyF10}))
         return;
-    std::string name = ScreenShotFolder() + kScreenShotName;
-    for (int number = 1; YxFileExists(name.c_str()) && number < 1000; ++number) {
+    // The buffer's word is in the file's name only: the folder's path may hold it too.
+    const std::string folder = ScreenShotFolder();
+    std::string file = kScreenShotName;
+    for (int number = 1; YxFileExists((folder + file).c_str()) && number < 1000; ++number) {
         char tail[kNumberedTail + 1];
         std::snprintf(tail, sizeof(tail), "%03d_Color.bmp", number);
-        name.replace(name.size() - kNumberedTail, kNumberedTail, tail);
+        file.replace(file.size() - kNumberedTail, kNumberedTail, tail);
     }
-    DumpToFile(name.c_str(), nullptr, YXBUFFER_BACKBUFFER);
-    ReplaceAll(name, "Color", "Depth");
-    DumpToFile(name.c_str(), nullptr, YXBUFFER_DEPTHBUFFER);
-    ReplaceAll(name, "Depth", "Stencil");
-    DumpToFile(name.c_str(), nullptr, YXBUFFER_STENCILBUFFER);
+    DumpToFile((folder + file).c_str(), nullptr, YXBUFFER_BACKBUFFER);
+    ReplaceAll(file, "Color", "Depth");
+    DumpToFile((folder + file).c_str(), nullptr, YXBUFFER_DEPTHBUFFER);
+    ReplaceAll(file, "Depth", "Stencil");
+    DumpToFile((folder + file).c_str(), nullptr, YXBUFFER_STENCILBUFFER);
     inp::WaitForKeysReleased({inp::kVirtualKeyF10, inp::kVirtualKeyControl, inp::kVirtualKeyAlt},
                              kKeyPollPause);
 }

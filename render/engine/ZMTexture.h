@@ -106,6 +106,7 @@ private:
     void FreeUserLevels();
     int LoadStateBlock(ZMStateChunk *iChunk, int iSize);
     void LoadOlderLayout(ZMStateChunk *iChunk);
+    void SetStoredSaveOptions(DWORD iStored);
     void LoadSaveFormat(ZMStateChunk *iChunk);
     void LoadUserLevels(ZMStateChunk *iChunk);
     void SaveStateBlock(ZMStateChunk *iChunk);

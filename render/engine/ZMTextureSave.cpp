@@ -114,7 +114,7 @@ ZMStateChunk *ZMTexture::Save(ZMFile *iFile, ZMDWORD iFlags) {
 // Returns the current slot stored, -1 for none.
 int ZMTexture::LoadStateBlock(ZMStateChunk *iChunk, int iSize) {
     const DWORD flags = iChunk->ReadDword();
-    m_Bitmap.SetSaveOptions(ZM_BITMAP_SAVEOPTIONS((flags >> kSaveOptionsShift) & 0xFF));
+    SetStoredSaveOptions((flags >> kSaveOptionsShift) & 0xFF);
     UseMipmap(int(flags & kMipmapMask));
     DWORD maps = flags & kCubeMapBit ? DWORD(ZMBITMAPDATA_CUBEMAP) : 0;
     maps |= flags & kVolumeMapBit ? DWORD(ZMBITMAPDATA_VOLUMEMAP) : 0;
@@ -192,7 +192,14 @@ void ZMTexture::LoadOlderLayout(ZMStateChunk *iChunk) {
             SetDesiredFormats(CheckedFormat(ReadOlderDescFormat(iChunk)));
     }
     if (iChunk->SeekIdentifier(kChunkSaveFormat))
-        m_Bitmap.SetSaveOptions(ZM_BITMAP_SAVEOPTIONS(iChunk->ReadDword()));
+        SetStoredSaveOptions(iChunk->ReadDword());
+}
+
+// What the file says, unless it names no option: then the one the texture has.
+void ZMTexture::SetStoredSaveOptions(DWORD iStored) {
+    m_Bitmap.SetSaveOptions(
+        ZM_BITMAP_SAVEOPTIONS(ZMStoredChoice(this, "save option", iStored, ZMBITMAP_RAWDATA,
+                                             ZMBITMAP_INCLUDEORIGINAL, m_Bitmap.GetSaveOptions())));
 }
 
 ZMERROR ZMTexture::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
@@ -200,7 +207,9 @@ ZMERROR ZMTexture::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
         return ZMERR_INVALIDPARAMETER;
     ZMBeObject::Load(iChunk, iFile);
     if (iChunk->SeekIdentifier(kChunkCaching))
-        m_Bitmap.SetSystemCaching(ZM_BITMAP_SYSTEMCACHING(iChunk->ReadDword()));
+        m_Bitmap.SetSystemCaching(ZM_BITMAP_SYSTEMCACHING(
+            ZMStoredChoice(this, "system caching", iChunk->ReadDword(), ZMBITMAP_PROCEDURAL, ZMBITMAP_DISCARD,
+                           m_Bitmap.GetSystemCaching())));
     FreeVideoMemory();
     if (iChunk->GetDataVersion() < kStateBlockVersion) {
         LoadOlderLayout(iChunk);

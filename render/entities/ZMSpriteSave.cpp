@@ -3,6 +3,7 @@
 #include "engine/core/ZMBitmapProperties.h"
 #include "engine/core/ZMContext.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZMSprite.h"
 
@@ -88,9 +89,9 @@ void ZMSprite::LoadKeyAndSlot(ZMStateChunk *iChunk) {
 // The record comes from the file: its size field must lie within what was
 // read and cover the common part, and its data pointer means nothing here.
 void ZMSprite::LoadSaveFormat(ZMStateChunk *iChunk) {
-    const ZMDWORD options = iChunk->ReadDword();
-    if (options <= ZMBITMAP_INCLUDEORIGINAL)
-        SetSaveOptions(ZM_BITMAP_SAVEOPTIONS(options));
+    SetSaveOptions(
+        ZM_BITMAP_SAVEOPTIONS(ZMStoredChoice(this, "save option", iChunk->ReadDword(), ZMBITMAP_RAWDATA,
+                                             ZMBITMAP_INCLUDEORIGINAL, GetSaveOptions())));
     void *buffer = nullptr;
     const int size = iChunk->ReadBuffer(&buffer);
     std::vector<BYTE> bytes;
@@ -112,16 +113,17 @@ void ZMSprite::LoadSaveFormat(ZMStateChunk *iChunk) {
 void ZMSprite::LoadFileSections(ZMStateChunk *iChunk, ZMFile *iFile) {
     YxRect source;
     GetSourceRect(source);
-    if (iChunk->SeekIdentifier(kChunkCaching)) {
-        const ZMDWORD caching = iChunk->ReadDword();
-        if (caching <= ZMBITMAP_DISCARD)
-            SetSystemCaching(ZM_BITMAP_SYSTEMCACHING(caching));
-    }
+    if (iChunk->SeekIdentifier(kChunkCaching))
+        SetSystemCaching(ZM_BITMAP_SYSTEMCACHING(ZMStoredChoice(this, "system caching", iChunk->ReadDword(),
+                                                                ZMBITMAP_PROCEDURAL, ZMBITMAP_DISCARD,
+                                                                GetSystemCaching())));
     m_Bitmap.Load(iChunk, iFile, kImageIds);
     SetSourceRect(source);
     LoadKeyAndSlot(iChunk);
     if (iChunk->SeekIdentifier(kChunkVideoFormat))
-        SetDesiredVideoFormat(YX_PIXELFORMAT(iChunk->ReadDword()));
+        SetDesiredVideoFormat(
+            YX_PIXELFORMAT(ZMStoredChoice(this, "video format", iChunk->ReadDword(), UNKNOWN_PF,
+                                          YX_PIXELFORMAT_COUNT - 1, GetDesiredVideoFormat())));
     if (iChunk->SeekIdentifier(kChunkRenderOptions)) {
         m_RenderOptions[0] = iChunk->ReadDword();
         m_RenderOptions[1] = iChunk->ReadDword();

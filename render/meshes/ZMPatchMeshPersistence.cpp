@@ -186,8 +186,12 @@ void ZMPatchMesh::LoadChannelRecords(ZMStateChunk *iChunk) {
         m_PatchChannels[c].Material = ReadMaterialID(iChunk, m_Context);
     for (int c = 0; c < records; ++c) {
         ZMPatchChannel &record = m_PatchChannels[c];
-        record.SourceBlend = YXBLEND_MODE(iChunk->ReadDword());
-        record.DestBlend = YXBLEND_MODE(iChunk->ReadDword());
+        record.SourceBlend =
+            YXBLEND_MODE(ZMStoredChoice(this, "channel source blend", iChunk->ReadDword(), YXBLEND_ZERO,
+                                        YXBLEND_BOTHINVSRCALPHA, YXBLEND_ZERO));
+        record.DestBlend =
+            YXBLEND_MODE(ZMStoredChoice(this, "channel destination blend", iChunk->ReadDword(), YXBLEND_ZERO,
+                                        YXBLEND_BOTHINVSRCALPHA, YXBLEND_SRCCOLOR));
         record.Flags = iChunk->ReadDword();
         const int tvPatches = ReadSizedCount(iChunk, sizeof(ZMTVPatch), size);
         if (tvPatches < 0)

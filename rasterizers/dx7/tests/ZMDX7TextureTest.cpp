@@ -456,6 +456,21 @@ TEST_F(DX7TextureTest, CopyToTextureRemakesAManagedOrOtherFormatTextureInTheBack
     m_Runtime.ClearLog();
     ASSERT_TRUE(m_Context->CopyToTexture(index, nullptr, nullptr));
     EXPECT_TRUE(Calls("DirectDraw.CreateSurface").empty());
+
+    // Rectangles past an edge copy nothing and say so, as on the OpenGL context.
+    const std::vector<uint32_t> before = Pixels(texture->Surface);
+    const struct {
+        const char *name;
+        YxRect source, destination;
+    } refused[] = {
+        {"source past the frame", YxRect(10000, 0, 10004, 2), YxRect(0, 0, 4, 2)},
+        {"source before the frame", YxRect(-2, 0, 2, 2), YxRect(0, 0, 4, 2)},
+        {"destination past the texture", YxRect(0, 0, 4, 2), YxRect(6, 7, 10, 9)},
+    };
+    for (const auto &c : refused) {
+        EXPECT_FALSE(m_Context->CopyToTexture(index, &c.source, &c.destination)) << c.name;
+        EXPECT_TRUE(Pixels(texture->Surface) == before) << c.name;
+    }
 }
 
 TEST_F(DX7TextureTest, AMissingTargetIsMade256SquareWithADepthSurfaceReusedPerSize) {

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -177,6 +179,73 @@ TEST_F(MaterialSave, OlderLayoutsLoadWithTheirRules) {
         EXPECT_EQ(loaded->GetTextureAddressMode(), YXTEXTURE_ADDRESSCLAMP) << row;
         EXPECT_EQ(loaded->GetTextureBorderColor(), 0xFF00FF00u) << row;
     }
+}
+
+// Modes are nibbles of a word in the packed layout: a damaged file can name
+// one no enumeration holds. It takes the default and is reported.
+TEST_F(MaterialSave, ModesAFileNamesWronglyTakeTheirDefaults) {
+    struct Case {
+        const char *what;
+        int shift;
+        DWORD stored;
+        std::function<DWORD(ZMMaterial &)> loaded;
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {"texture blend mode", 0, 11, [](ZMMaterial &m) { return DWORD(m.GetTextureBlendMode()); },
+         YXTEXTUREBLEND_MODULATEALPHA},
+        {"minification filter", 4, 8, [](ZMMaterial &m) { return DWORD(m.GetTextureMinMode()); },
+         YXTEXTUREFILTER_LINEARMIPLINEAR},
+        {"magnification filter", 8, 15, [](ZMMaterial &m) { return DWORD(m.GetTextureMagMode()); },
+         YXTEXTUREFILTER_LINEAR},
+        {"magnification filter", 8, 0, [](ZMMaterial &m) { return DWORD(m.GetTextureMagMode()); },
+         YXTEXTUREFILTER_LINEAR},
+        {"source blend", 12, 14, [](ZMMaterial &m) { return DWORD(m.GetSourceBlend()); }, YXBLEND_ONE},
+        {"destination blend", 16, 15, [](ZMMaterial &m) { return DWORD(m.GetDestBlend()); }, YXBLEND_ZERO},
+        {"fill mode", 24, 4, [](ZMMaterial &m) { return DWORD(m.GetFillMode()); }, YXFILL_SOLID},
+        {"fill mode", 24, 12, [](ZMMaterial &m) { return DWORD(m.GetFillMode()); }, YXFILL_SOLID},
+        {"texture address mode", 28, 9, [](ZMMaterial &m) { return DWORD(m.GetTextureAddressMode()); },
+         YXTEXTURE_ADDRESSWRAP},
+    };
+    ZMMaterial *source = NewMaterial("Damaged");
+    source->SetTextureBlendMode(YXTEXTUREBLEND_ADD);
+    source->SetTextureMinMode(YXTEXTUREFILTER_NEAREST);
+    source->SetTextureMagMode(YXTEXTUREFILTER_ANISOTROPIC);
+    source->SetSourceBlend(YXBLEND_SRCALPHA);
+    source->SetDestBlend(YXBLEND_INVSRCALPHA);
+    source->SetFillMode(YXFILL_WIREFRAME);
+    source->SetTextureAddressMode(YXTEXTURE_ADDRESSBORDER);
+    auto saved = Saved(source);
+    // The modes word follows the four colours, the power, texture 0 and the border colour.
+    ASSERT_GT(saved->SeekIdentifier(0x1000), 0);
+    for (int word = 0; word < 5; ++word)
+        saved->ReadDword();
+    saved->ReadObjectID();
+    saved->ReadDword();
+    DWORD *stored = const_cast<DWORD *>(saved->LockReadBuffer());
+    ASSERT_NE(stored, nullptr);
+    const DWORD modes = *stored;
+    ASSERT_EQ(modes, 0x42265718u) << "address, fill, shade, blends, filters, texture blend";
+    for (const Case &c : cases) {
+        *stored = (modes & ~(DWORD(0xF) << c.shift)) | c.stored << c.shift;
+        m_Engine.Context().ClearConsole();
+        ZMMaterial *loaded = NewMaterial("L");
+        ASSERT_EQ(loaded->Load(saved.get(), nullptr), ZMERR_OK) << c.what;
+        EXPECT_EQ(c.loaded(*loaded), c.expected) << c.what << " " << c.stored;
+        EXPECT_EQ(loaded->GetFillMode(), c.shift == 24 ? YXFILL_SOLID : YXFILL_WIREFRAME)
+            << "the others stay";
+        const std::vector<std::string> lines = m_Engine.Context().GetConsoleTexts();
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        EXPECT_NE(lines[0].find(c.what), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(std::to_string(c.stored)), std::string::npos) << lines[0];
+    }
+    *stored = modes;
+    m_Engine.Context().ClearConsole();
+    ZMMaterial *intact = NewMaterial("Intact");
+    ASSERT_EQ(intact->Load(saved.get(), nullptr), ZMERR_OK);
+    EXPECT_EQ(intact->GetTextureMagMode(), YXTEXTUREFILTER_ANISOTROPIC);
+    EXPECT_EQ(intact->GetTextureAddressMode(), YXTEXTURE_ADDRESSBORDER);
+    EXPECT_TRUE(m_Engine.Context().GetConsoleTexts().empty());
 }
 
 TEST_F(MaterialSave, OnlyTexturesAreTakenAsTextures) {

@@ -141,26 +141,33 @@ TEST_F(FrameRenderingGL, DumpToFileWritesABitmapOfTheSurfaceInTheClearColour) {
 }
 
 TEST_F(FrameRenderingGL, CtrlAltF10DumpsTheThreeBuffersUnderTheNextFreeNumber) {
-    ScratchFolder folder;
+    ScratchFolder scratch;
     ZMTestBmpWriter writer;
-    ZMStartPathText() = (folder.Path() + "/").c_str();
-    folder.Write("ZMScreenShot000_Color.bmp", "taken");
-    folder.Write("ZMScreenShot001_Color.bmp", "taken");
+    // The buffers' words in the folder's path stay as they are.
+    const std::string folder = scratch / "Color Depth";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(scratch / "Depth Depth");
+    std::filesystem::create_directories(scratch / "Stencil Stencil");
+    ZMStartPathText() = (folder + "/").c_str();
+    for (const char *taken : {"ZMScreenShot000_Color.bmp", "ZMScreenShot001_Color.bmp"})
+        std::ofstream(folder + "/" + taken) << "taken";
     m_GL->Manager()->GetSettings().EnableScreenDump = 1;
     inp::ScriptKeyStates({{inp::kVirtualKeyControl, inp::kVirtualKeyAlt, inp::kVirtualKeyF10}});
     ASSERT_EQ(m_Context->Render(), ZMERR_OK);
     for (const char *kind : {"Color", "Depth", "Stencil"}) {
-        const std::string path = folder / (std::string("ZMScreenShot002_") + kind + ".bmp");
+        const std::string path = folder + "/ZMScreenShot002_" + kind + ".bmp";
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
         EXPECT_EQ(CommandOutput("identify -format '%w %h' '" + path + "'"), "48 32") << kind;
     }
-    EXPECT_FALSE(std::filesystem::exists(folder / "ZMScreenShot003_Color.bmp"));
+    for (const char *other : {"Depth Depth", "Stencil Stencil"})
+        EXPECT_TRUE(std::filesystem::is_empty(scratch / other)) << other;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/ZMScreenShot003_Color.bmp"));
     EXPECT_EQ(inp::GetScriptedKeyStepsLeft(), 0u) << "the keys were waited for";
 
     inp::ScriptKeyStates({{inp::kVirtualKeyControl, inp::kVirtualKeyAlt, inp::kVirtualKeyF10}});
     m_GL->Manager()->GetSettings().EnableScreenDump = 0;
     ASSERT_EQ(m_Context->Render(), ZMERR_OK);
-    EXPECT_FALSE(std::filesystem::exists(folder / "ZMScreenShot003_Color.bmp")) << "dumps are off";
+    EXPECT_FALSE(std::filesystem::exists(folder + "/ZMScreenShot003_Color.bmp")) << "dumps are off";
 }
 
 TEST_F(FrameRenderingGL, TheDebugModeLaysItsTextOverThePresentedFrame) {

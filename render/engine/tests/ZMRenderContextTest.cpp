@@ -223,6 +223,26 @@ TEST_F(RenderContextGL, ResizeKeepsPositionOrSizeAndTakesTheClientSizeForZero) {
         EXPECT_EQ(window.right, float(c.wantX + c.wantWidth));
     }
     EXPECT_EQ(context->GetViewportParams().Width, 160);
+
+    // A negative size is refused and the surface keeps the one it has.
+    const Case refused[] = {
+        {0, 0, -10, -10, 0, 0, 0, 160, 120},
+        {3, 4, 20, -1, 0, 0, 0, 160, 120},
+        {3, 4, -20, 10, 1, 0, 0, 160, 120},
+    };
+    for (const Case &c : refused) {
+        EXPECT_EQ(context->Resize(c.x, c.y, c.width, c.height, c.flags), ZMERR_INVALIDPARAMETER) << c.width;
+        const ZM2_3D::ZMSurfaceSettings &s = context->GetCurrentSettings();
+        EXPECT_EQ(std::vector<int>({s.X, s.Y, s.Width, s.Height}),
+                  std::vector<int>({c.wantX, c.wantY, c.wantWidth, c.wantHeight}));
+        ZMRasterizerContext *surface = context->GetRasterizerContext();
+        EXPECT_EQ(surface->GetWidth(), 160);
+        EXPECT_EQ(surface->GetHeight(), 120);
+        EXPECT_EQ(context->GetViewportParams().Width, 160);
+    }
+    EXPECT_FALSE(context->GetRasterizerContext()->Resize(0, 0, -10, -10, 0)) << "the OpenGL context too";
+    EXPECT_EQ(context->GetRasterizerContext()->GetWidth(), 160);
+    EXPECT_EQ(context->Resize(9, 9, -5, -5, 2), ZMERR_OK) << "a size kept is not read";
 }
 
 TEST_F(RenderContextGL, FreeStencilBitFollowsTheUsedBits) {

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -180,6 +181,55 @@ TEST_F(TextureSave, TheStateBlockCarriesMipmapsMapsAndSaveOptions) {
     EXPECT_TRUE(loaded->GetBitmapData().IsVolumeMap());
     EXPECT_FALSE(loaded->GetBitmapData().IsCubeMap());
     EXPECT_EQ(loaded->GetBitmapData().GetSaveOptions(), ZMBITMAP_IMAGEFORMAT);
+}
+
+// Save options and caching are enumerations a damaged file can leave: the
+// texture keeps its own and the load says so.
+TEST_F(TextureSave, OptionsAFileNamesWronglyLeaveTheTexturesOwn) {
+    struct Case {
+        const char *what;
+        DWORD caching, options;
+        BOOL older;
+    };
+    const Case cases[] = {
+        {"save option", ZMBITMAP_DISCARD, 5, FALSE},
+        {"save option", ZMBITMAP_DISCARD, 0xFF, FALSE},
+        {"save option", ZMBITMAP_DISCARD, 9, TRUE},
+        {"system caching", 3, ZMBITMAP_EXTERNAL, FALSE},
+        {"system caching", 0xFFFFFFFF, ZMBITMAP_EXTERNAL, TRUE},
+    };
+    for (const Case &c : cases) {
+        ZMStateChunk chunk(ZMCID_TEXTURE, nullptr);
+        chunk.SetDataVersion(c.older ? 4 : 7);
+        chunk.StartWrite();
+        chunk.WriteIdentifier(0x800000);
+        chunk.WriteDword(c.caching);
+        if (c.older) {
+            WriteTwoRawSlots(chunk);
+            chunk.WriteIdentifier(0x80000);
+            chunk.WriteDword(c.options);
+        } else {
+            chunk.WriteIdentifier(kStateBlock);
+            chunk.WriteDword(c.options << 16);
+            chunk.WriteDword(0);
+            WriteTwoRawSlots(chunk);
+        }
+        chunk.CloseChunk();
+        ZMTexture *loaded = NewTexture("L");
+        ZMBitmapData &bitmap = loaded->GetBitmapData();
+        bitmap.SetSaveOptions(ZMBITMAP_INCLUDEORIGINAL);
+        bitmap.SetSystemCaching(ZMBITMAP_VIDEOSHADOW);
+        m_Engine.Context().ClearConsole();
+        ASSERT_EQ(loaded->Load(&chunk, nullptr), ZMERR_OK) << c.what;
+        const bool options = std::string(c.what) == "save option";
+        EXPECT_EQ(bitmap.GetSaveOptions(), options ? ZMBITMAP_INCLUDEORIGINAL : ZMBITMAP_EXTERNAL)
+            << c.options;
+        EXPECT_EQ(bitmap.GetSystemCaching(), options ? ZMBITMAP_DISCARD : ZMBITMAP_VIDEOSHADOW) << c.caching;
+        EXPECT_EQ(bitmap.GetSlotCount(), 2) << "the rest loads";
+        const std::vector<std::string> lines = m_Engine.Context().GetConsoleTexts();
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        EXPECT_NE(lines[0].find(c.what), std::string::npos) << lines[0];
+    }
 }
 
 // Data version 4: a section for each setting, and an image description of

@@ -11,6 +11,7 @@
 #include "render/entities/tests/ZM2dEntityTestSupport.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -333,6 +334,57 @@ TEST_F(Sprite, ASaveFormatRecordFromAFileMustFitItsBuffer) {
         if (c.kept) {
             EXPECT_EQ(sprite->GetSaveFormat()->m_Data, nullptr);
         }
+    }
+}
+
+// Caching, video format and save option are enumerations a damaged file
+// can leave: the sprite keeps its own and the load says so.
+TEST_F(Sprite, ChoicesAFileNamesWronglyLeaveTheSpritesOwn) {
+    ZMTestFileLink link;
+    ZMTestFile file;
+    ZMSprite *source = NewSprite();
+    std::unique_ptr<ZMStateChunk> base(source->ZM2dEntity::Save(file.AsFile(), 0));
+    struct Case {
+        const char *what;
+        DWORD caching, format, options;
+    };
+    const Case cases[] = {
+        {"system caching", 3, _16_RGB565, ZMBITMAP_EXTERNAL},
+        {"system caching", 0x80000000, _16_RGB565, ZMBITMAP_EXTERNAL},
+        {"video format", ZMBITMAP_PROCEDURAL, YX_PIXELFORMAT_COUNT, ZMBITMAP_EXTERNAL},
+        {"video format", ZMBITMAP_PROCEDURAL, 0xFFFFFFFF, ZMBITMAP_EXTERNAL},
+        {"save option", ZMBITMAP_PROCEDURAL, _16_RGB565, 5},
+    };
+    for (const Case &c : cases) {
+        ZMStateChunk chunk(ZMCID_SPRITE, nullptr);
+        chunk.StartWrite();
+        chunk.AddChunkAndDelete(new ZMStateChunk(base.get()));
+        chunk.WriteIdentifier(0x80000000);
+        chunk.WriteDword(c.caching);
+        chunk.WriteIdentifier(0x40000000);
+        chunk.WriteDword(c.format);
+        chunk.WriteIdentifier(0x20000000);
+        chunk.WriteDword(c.options);
+        chunk.WriteBuffer(0, nullptr);
+        chunk.CloseChunk();
+        ZMSprite *sprite = NewSprite();
+        sprite->SetSystemCaching(ZMBITMAP_DISCARD);
+        sprite->SetDesiredVideoFormat(_32_ARGB8888);
+        sprite->SetSaveOptions(ZMBITMAP_INCLUDEORIGINAL);
+        m_Engine.Context().ClearConsole();
+        ASSERT_EQ(sprite->Load(&chunk, file.AsFile()), ZMERR_OK) << c.what;
+        const std::string what = c.what;
+        EXPECT_EQ(sprite->GetSystemCaching(),
+                  what == "system caching" ? ZMBITMAP_DISCARD : ZMBITMAP_PROCEDURAL);
+        // A caching that keeps the stored format takes the video format from it.
+        if (what != "system caching") {
+            EXPECT_EQ(sprite->GetDesiredVideoFormat(), what == "video format" ? _32_ARGB8888 : _16_RGB565);
+        }
+        EXPECT_EQ(sprite->GetSaveOptions(),
+                  what == "save option" ? ZMBITMAP_INCLUDEORIGINAL : ZMBITMAP_EXTERNAL);
+        const std::vector<std::string> lines = m_Engine.Context().GetConsoleTexts();
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        EXPECT_NE(lines[0].find(c.what), std::string::npos) << lines[0];
     }
 }
 

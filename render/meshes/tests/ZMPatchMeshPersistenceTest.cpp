@@ -282,6 +282,49 @@ TEST_F(PatchMeshPersistence, StoredCountsThatDisagreeWithTheirSizesLoadNothing) 
     }
 }
 
+// A channel's blend modes come from the file: one that names no blend mode
+// takes the channel's default and the load says so.
+TEST_F(PatchMeshPersistence, ChannelBlendsAFileNamesWronglyTakeTheirDefaults) {
+    ZMPatchMesh &saved = *NewPatchMesh("Saved");
+    BuildPatches(saved, kTwoSquares, {{{0, 1, 4, 3}}, {{1, 2, 5, 4}}});
+    saved.AddChannel(NewMaterial(), TRUE);
+    saved.SetChannelSourceBlend(0, YXBLEND_BOTHSRCALPHA);
+    saved.SetChannelDestBlend(0, YXBLEND_BOTHINVSRCALPHA);
+    Chunk chunk(saved.Save(nullptr, kPatchData));
+    chunk->StartRead();
+    DWORD *words = const_cast<DWORD *>(chunk->LockReadBuffer());
+    const int count = chunk->GetDataSize() / 4;
+    DWORD *blends = nullptr;
+    for (int w = 0; w + 1 < count; ++w)
+        if (words[w] == YXBLEND_BOTHSRCALPHA && words[w + 1] == YXBLEND_BOTHINVSRCALPHA) {
+            ASSERT_EQ(blends, nullptr) << "the channel's blends are stored once";
+            blends = &words[w];
+        }
+    ASSERT_NE(blends, nullptr);
+    struct Case {
+        DWORD source, dest;
+        YXBLEND_MODE loadedSource, loadedDest;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {14, YXBLEND_BOTHINVSRCALPHA, YXBLEND_ZERO, YXBLEND_BOTHINVSRCALPHA, 1},
+        {YXBLEND_BOTHSRCALPHA, 0, YXBLEND_BOTHSRCALPHA, YXBLEND_SRCCOLOR, 1},
+        {0xFFFFFFFF, 0x80000000, YXBLEND_ZERO, YXBLEND_SRCCOLOR, 2},
+        {YXBLEND_ONE, YXBLEND_DESTCOLOR, YXBLEND_ONE, YXBLEND_DESTCOLOR, 0},
+    };
+    for (const Case &c : cases) {
+        blends[0] = c.source;
+        blends[1] = c.dest;
+        m_Engine.Context().ClearConsole();
+        ZMPatchMesh &loaded = *NewPatchMesh("Loaded");
+        ASSERT_EQ(loaded.Load(chunk.get(), nullptr), ZMERR_OK);
+        ASSERT_EQ(loaded.GetChannelCount(), 1);
+        EXPECT_EQ(loaded.GetChannelSourceBlend(0), c.loadedSource) << c.source;
+        EXPECT_EQ(loaded.GetChannelDestBlend(0), c.loadedDest) << c.dest;
+        EXPECT_EQ(m_Engine.Context().GetConsoleTexts().size(), c.reports) << c.source << " " << c.dest;
+    }
+}
+
 TEST_F(PatchMeshPersistence, LoadVerticesRestoresTheControlPointsOfTheSameCounts) {
     ZMPatchMesh &saved = *NewPatchMesh("Saved");
     BuildQuadGrid(saved, 2, 1);
