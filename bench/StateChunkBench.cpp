@@ -37,6 +37,20 @@ void BM_VectorPushBack(benchmark::State &state) {
 BENCHMARK(BM_VectorPushBack);
 ZM_GOAL_PAIR("BM_ChunkWriteDword", "BM_VectorPushBack", 3.0);
 
+// Words stored into a buffer that has the room already.
+void BM_PlainBufferWrite(benchmark::State &state) {
+    std::vector<DWORD> words(kWords);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(words.data());
+        for (int i = 0; i < kWords; ++i)
+            words[size_t(i)] = static_cast<DWORD>(i);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWords);
+}
+BENCHMARK(BM_PlainBufferWrite);
+ZM_GOAL_PAIR("BM_ChunkWriteDword", "BM_PlainBufferWrite", 4.0);
+
 void BM_ChunkReadDword(benchmark::State &state) {
     ZMStateChunk chunk(0, nullptr);
     chunk.StartWrite();
@@ -71,6 +85,22 @@ void BM_CheckedArrayRead(benchmark::State &state) {
 }
 BENCHMARK(BM_CheckedArrayRead);
 ZM_GOAL_PAIR("BM_ChunkReadDword", "BM_CheckedArrayRead", 3.0);
+
+void BM_PlainBufferRead(benchmark::State &state) {
+    std::vector<DWORD> words(kWords);
+    for (int i = 0; i < kWords; ++i)
+        words[size_t(i)] = static_cast<DWORD>(i);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(words.data());
+        DWORD sum = 0;
+        for (int i = 0; i < kWords; ++i)
+            sum += words[size_t(i)];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kWords);
+}
+BENCHMARK(BM_PlainBufferRead);
+ZM_GOAL_PAIR("BM_ChunkReadDword", "BM_PlainBufferRead", 4.0);
 
 // One large buffer into a fresh chunk, beside a copy into a fresh block.
 void BM_ChunkWriteLargeBuffer(benchmark::State &state) {

@@ -145,6 +145,46 @@ void BM_StringAppendTextAfterReserve(benchmark::State &state) {
 }
 BENCHMARK(BM_StringAppendTextAfterReserve)->Arg(64)->Arg(4096);
 
+void BM_StdStringAppendTextAfterReserve(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::string s;
+        s.reserve(static_cast<size_t>(n * 8));
+        for (int i = 0; i < n; ++i)
+            s += "segment/";
+        benchmark::DoNotOptimize(s.size());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StdStringAppendTextAfterReserve)->Arg(64)->Arg(4096);
+ZM_GOAL_PAIR("BM_StringAppendTextAfterReserve/4096", "BM_StdStringAppendTextAfterReserve/4096", 2.0);
+
+// Eight-character texts appended to a string that starts empty.
+void BM_StringAppendText(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        XString s;
+        for (int i = 0; i < n; ++i)
+            s += "segment/";
+        benchmark::DoNotOptimize(s.Length());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StringAppendText)->Arg(64)->Arg(4096);
+
+void BM_StdStringAppendText(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += "segment/";
+        benchmark::DoNotOptimize(s.size());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StdStringAppendText)->Arg(64)->Arg(4096);
+ZM_GOAL_PAIR("BM_StringAppendText/4096", "BM_StdStringAppendText/4096", 2.0);
+
 void BM_StringFormat(benchmark::State &state) {
     XString s;
     int i = 0;

@@ -11,6 +11,17 @@ namespace {
 // What an activation that finds no way costs.
 constexpr int kNoPath = 1000;
 
+// The newcomer, last, goes before every sub of lower priority at once: the
+// stable sort that follows then finds the subs in order and stops after one
+// pass, instead of moving the newcomer a place a pass.
+void MoveNewcomerToItsPlace(XSArray<ZMBehavior *> &ioSubs) {
+    ZMBehavior *newcomer = ioSubs[ioSubs.Size() - 1];
+    int place = ioSubs.Size() - 1;
+    for (; place > 0 && ioSubs[place - 1]->GetPriority() < newcomer->GetPriority(); --place)
+        ioSubs[place] = ioSubs[place - 1];
+    ioSubs[place] = newcomer;
+}
+
 } // namespace
 
 ZMERROR ZMBehavior::UseGraph() {
@@ -57,7 +68,8 @@ ZMERROR ZMBehavior::AddSubBehavior(ZMBehavior *iSub) {
         return result;
     }
     iSub->m_Flags &= ~ZMBEHAVIOR_TOPMOST;
-    m_GraphData->m_SubBehaviors.AddIfNotHere(iSub);
+    if (m_GraphData->m_SubBehaviors.AddIfNotHere(iSub))
+        MoveNewcomerToItsPlace(m_GraphData->m_SubBehaviors);
     SortSubs();
     if (!iSub->HasTargetParameter())
         NarrowCompatibleClass(iSub->m_CompatibleClassID);

@@ -34,6 +34,26 @@ struct WalkFrame {
     int next;
 };
 
+// TRUE when iGroup is a member of iTop or of a group below it. Only the
+// groups below iTop are walked, and the walk stops where iGroup is met.
+BOOL LiesBelow(const ZMGroup *iGroup, const ZMGroup *iTop) {
+    XBitArray visited;
+    XArray<const ZMGroup *> pending;
+    visited.Set(iTop->GetGroupIndex());
+    pending.PushBack(iTop);
+    while (pending.Size() > 0) {
+        const ZMGroup *group = pending.PopBack();
+        for (int i = 0; i < group->GetObjectCount(); ++i) {
+            const ZMGroup *member = AsGroup(group->GetObject(i));
+            if (member == iGroup)
+                return TRUE;
+            if (member && visited.TestSet(member->GetGroupIndex()))
+                pending.PushBack(member);
+        }
+    }
+    return FALSE;
+}
+
 } // namespace
 
 ZM_DEFINE_CLASS(ZMGroup, ZMCID_GROUP, "Group");
@@ -85,7 +105,9 @@ ZMERROR ZMGroup::CheckInsertion(ZMBeObject *iObject) const {
     if (!iObject || !ZMIsChildClassOf(iObject, ZMCID_BEOBJECT))
         return ZMERR_INVALIDPARAMETER;
     ZMGroup *group = AsGroup(iObject);
-    if (iObject == this || (group && group->Reaches(this)))
+    // A group that belongs to no group lies below none: a deep chain built
+    // from the bottom up costs a step a level.
+    if (iObject == this || (group && m_Groups.BitSet() > 0 && LiesBelow(this, group)))
         return ZMERR_INVALIDPARAMETER;
     if (iObject->IsInGroup(const_cast<ZMGroup *>(this)))
         return ZMERR_ALREADYPRESENT;

@@ -123,7 +123,7 @@ ZMMemoryDataStream *ZMMemoryDataStream::Adopt(BYTE *iBuffer, int iSize) {
 }
 
 int ZMMemoryDataStream::Write(const void *iSource, int iLength) {
-    if (!Fits(iLength) || (!iSource && iLength > 0))
+    if (!HasRoom(iLength) || (!iSource && iLength > 0))
         return 0;
     if (iLength > 0)
         memcpy(m_Buffer + m_Position, iSource, iLength);
@@ -132,12 +132,21 @@ int ZMMemoryDataStream::Write(const void *iSource, int iLength) {
 }
 
 int ZMMemoryDataStream::Read(void *oDestination, int iLength) {
-    if (!Fits(iLength) || (!oDestination && iLength > 0))
+    if (!HasRoom(iLength) || (!oDestination && iLength > 0))
         return Refuse(oDestination, iLength);
     if (iLength > 0)
         memcpy(oDestination, m_Buffer + m_Position, iLength);
     m_Position += iLength;
     return 1;
+}
+
+DWORD ZMMemoryDataStream::ReadDword() {
+    DWORD value = 0;
+    if (!HasRoom(sizeof(value)))
+        return value;
+    memcpy(&value, m_Buffer + m_Position, sizeof(value));
+    m_Position += sizeof(value);
+    return value;
 }
 
 BOOL ZMMemoryDataStream::Seek(int iPosition) {

@@ -76,6 +76,7 @@ public:
 
     int Write(const void *iSource, int iLength) override;
     int Read(void *oDestination, int iLength) override;
+    DWORD ReadDword() override;
     BOOL Seek(int iPosition) override;
     BOOL Skip(int iCount) override;
     BOOL IsValid() override { return m_Buffer != nullptr; }
@@ -89,6 +90,11 @@ protected:
     const BYTE *Take(int iLength) override;
 
 private:
+    // The room left, from the stream's own fields: reads of a few bytes
+    // check it once, without asking the size and position through the
+    // interface.
+    BOOL HasRoom(int iLength) const { return iLength >= 0 && iLength <= m_Size - m_Position; }
+
     BYTE *m_Buffer = nullptr;
     int m_Position = 0;
     BOOL m_OwnsBuffer = FALSE;

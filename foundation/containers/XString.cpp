@@ -162,10 +162,19 @@ void XString::Assign(const char *iText, int n) {
     Terminate(n);
 }
 
+// With room enough an append is one move (the text may lie in the room
+// after the terminator, left there by a shorter length).
 void XString::Append(const char *iText, int n) {
     if (n <= 0 || m_Length + n > MAXLENGTH)
         return;
     int length = m_Length + n;
+    if (length < m_Allocated) {
+        char *end = m_Buffer + m_Length;
+        memmove(end, iText, n);
+        end[n] = '\0';
+        m_Length = static_cast<XWORD>(length);
+        return;
+    }
     if (length + 1 > m_Allocated && m_Buffer && length + 1 <= BlockBytes(m_Allocated))
         m_Allocated = static_cast<XWORD>(length + 1);
     if (length + 1 > m_Allocated) {

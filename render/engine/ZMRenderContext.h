@@ -21,6 +21,7 @@
 #include "render/meshes/YxIntersectionDesc.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class ZMRasterizerContext;
@@ -320,6 +321,8 @@ public:
     // The objects the current render record collects; null when none.
     XArray<ZMRenderObject *> *GetDrawnObjects() const;
     int GetRenderRecordCount() const { return int(m_RenderRecords.size()); }
+    // Bytes held by the extents and the render records.
+    int GetPickInputsMemory() const;
     const ZMRenderRecord &GetRenderRecord(int iIndex) const { return *m_RenderRecords[iIndex]; }
 
     // Scene-graph traversal.
@@ -519,6 +522,8 @@ private:
     void ForgetPickInputs();
     void ForgetDeletedPickObjects();
     void BeginRenderRecord(DWORD iOptions);
+    // The records a pick can no longer reach, or the objects in them, leave.
+    void CompactRenderRecords();
     ZMRenderObject *PickInRecords(const Yx2DVector &iPoint, BOOL iIgnoreUnpickable, YxIntersectionDesc &oHit,
                                   BOOL &oHidden);
     ZMRenderObject *PickInExtents(int iX, int iY, BOOL iIgnoreUnpickable, YxIntersectionDesc &oHit);
@@ -628,6 +633,8 @@ private:
     XArray<ZMObjectExtents> m_ObjectExtents;
     std::vector<std::unique_ptr<ZMRenderRecord>> m_RenderRecords;
     int m_CurrentRecord = -1;
+    // The objects of the last finished record, kept for its reuse.
+    std::unordered_set<ZMRenderObject *> m_LastRecordObjects;
     int m_NodeVisits = 0;
     // Restarted after every entity the traversal draws: the processor's counter.
     YxCycleProfiler m_TraversalWatch;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 namespace ZM2_3D {
 
@@ -51,6 +53,34 @@ YxRay CameraSegment(const ZMRenderRecord &iRecord, const Yx2DVector &iPoint) {
     return YxRay(start, start + direction * iRecord.Camera->GetBackPlane());
 }
 
+BOOL Covers(const YxRect &iOuter, const YxRect &iInner) {
+    return iOuter.left <= iInner.left && iOuter.top <= iInner.top && iOuter.right >= iInner.right &&
+           iOuter.bottom >= iInner.bottom;
+}
+
+// Keeps the last occurrence of each object, in order: of an object drawn
+// twice only the later one can be a record's answer. ioSeen ends holding
+// the objects.
+void KeepLastOccurrences(XArray<ZMRenderObject *> &ioObjects, std::unordered_set<ZMRenderObject *> &ioSeen) {
+    ioSeen.clear();
+    std::vector<BOOL> keep(size_t(ioObjects.Size()));
+    for (int i = ioObjects.Size() - 1; i >= 0; --i)
+        keep[size_t(i)] = ioSeen.insert(ioObjects[i]).second;
+    int kept = 0;
+    for (int i = 0; i < ioObjects.Size(); ++i)
+        if (keep[size_t(i)])
+            ioObjects[kept++] = ioObjects[i];
+    ioObjects.Resize(kept);
+}
+
+void DropObjectsIn(XArray<ZMRenderObject *> &ioObjects, const std::unordered_set<ZMRenderObject *> &iDrawn) {
+    int kept = 0;
+    for (int i = 0; i < ioObjects.Size(); ++i)
+        if (!iDrawn.count(ioObjects[i]))
+            ioObjects[kept++] = ioObjects[i];
+    ioObjects.Resize(kept);
+}
+
 // Classifies the candidate's rectangle against the pick rectangle.
 void TakeIfInside(ZMObject *iObject, const YxRect &iRect, const YxRect &iPick, BOOL iWhollyInside,
                   XObjectPointerArray &ioObjects) {
@@ -76,8 +106,38 @@ XArray<ZMRenderObject *> *ZMRenderContext::GetDrawnObjects() const {
     return m_CurrentRecord >= 0 ? &m_RenderRecords[m_CurrentRecord]->Objects : nullptr;
 }
 
+// A pick walks the records from the last one and stops at the first that
+// answers or clears; the finished last record, seen by the same camera
+// over the same view or a larger one, is asked first for every point of an
+// older one. So an older record needs no object the last one drew (that
+// object would answer there first), nothing at all when the last one
+// cleared, and a record without camera is never asked. What is left is
+// what a pick can still reach: renders that keep the extents of the ones
+// before them do not pile up.
+void ZMRenderContext::CompactRenderRecords() {
+    if (m_RenderRecords.empty())
+        return;
+    ZMRenderRecord &last = *m_RenderRecords.back();
+    if (!last.Camera) {
+        m_RenderRecords.pop_back();
+        return;
+    }
+    KeepLastOccurrences(last.Objects, m_LastRecordObjects);
+    const BOOL cleared = (last.Options & ZM_RENDER_CLEARBACK) != 0;
+    for (int r = int(m_RenderRecords.size()) - 2; r >= 0; --r) {
+        ZMRenderRecord &older = *m_RenderRecords[size_t(r)];
+        if (older.Camera && (older.Camera != last.Camera || !Covers(last.ViewRect, older.ViewRect)))
+            continue;
+        if (older.Camera && !cleared)
+            DropObjectsIn(older.Objects, m_LastRecordObjects);
+        if (!older.Camera || cleared || (older.Objects.Size() == 0 && !(older.Options & ZM_RENDER_CLEARBACK)))
+            m_RenderRecords.erase(m_RenderRecords.begin() + r);
+    }
+}
+
 void ZMRenderContext::BeginRenderRecord(DWORD iOptions) {
     m_CurrentRecord = -1;
+    CompactRenderRecords();
     if (!(iOptions & ZM_RENDER_DONOTUPDATEEXTENTS))
         return;
     auto record = std::make_unique<ZMRenderRecord>();
@@ -86,6 +146,13 @@ void ZMRenderContext::BeginRenderRecord(DWORD iOptions) {
     record->Camera = m_Scene->GetAttachedCamera();
     m_RenderRecords.push_back(std::move(record));
     m_CurrentRecord = int(m_RenderRecords.size()) - 1;
+}
+
+int ZMRenderContext::GetPickInputsMemory() const {
+    int bytes = m_ObjectExtents.Capacity() * int(sizeof(ZMObjectExtents));
+    for (const std::unique_ptr<ZMRenderRecord> &record : m_RenderRecords)
+        bytes += int(sizeof(ZMRenderRecord)) + record->Objects.Capacity() * int(sizeof(ZMRenderObject *));
+    return bytes;
 }
 
 void ZMRenderContext::ForgetPickInputs() {

@@ -321,7 +321,7 @@ int ZMRenderContext::GetMemoryOccupation() {
     const int lists =
         m_Scene->GetEntities().Size() + m_Scene->GetCameras().Size() + m_Scene->GetLights().Size();
     return ::ZMRenderContext::GetMemoryOccupation() + int(sizeof(*this)) + lists * kSceneListEntrySize +
-           m_DrawPrimitive->GetMemoryOccupation();
+           m_DrawPrimitive->GetMemoryOccupation() + GetPickInputsMemory();
 }
 
 BOOL ZMRenderContext::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {

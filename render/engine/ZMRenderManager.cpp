@@ -312,11 +312,11 @@ ZMERROR ZMRenderManager::OnZMEnd() {
     return ZMERR_OK;
 }
 
-ZMERROR ZMRenderManager::SequenceToBeDeleted(ZM_ID *, int) {
+ZMERROR ZMRenderManager::SequenceToBeDeleted(ZM_ID *iIDs, int iCount) {
     ZMCheckObjects(m_LastFrameEntities);
     if (ZMCheckObjects(m_MovedEntities))
         m_VisitMoved = TRUE;
-    m_SceneGraphRoot.DropDeletedChildren();
+    m_SceneGraphRoot.DropDeletedChildren(m_Context, iIDs, iCount);
     m_SceneGraphRoot.PurgeTransparent();
     return ZMERR_OK;
 }

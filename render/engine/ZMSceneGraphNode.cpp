@@ -7,7 +7,10 @@
 #include "render/engine/ZMSceneGraphRootNode.h"
 #include "render/entities/ZM3dEntity.h"
 
+#include "engine/core/ZMContext.h"
+
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -38,7 +41,76 @@ void ZMSceneGraphNode::ForgetChildren() {
     for (int i = 0; i < m_Children.Size(); ++i)
         m_Children[i]->m_Parent = nullptr;
     m_Children.Clear();
+    m_ChildKeys.Clear();
+    m_Summary.reset();
     m_DrawableChildren = 0;
+}
+
+// The summary of the children.
+
+void ZMSceneGraphNode::ChildSummary::CountBits(ZMDWORD iMask, int iChange) {
+    for (ZMDWORD bits = iMask; bits; bits &= bits - 1) {
+        const int bit = __builtin_ctz(bits);
+        bitCounts[bit] += iChange;
+        if (bitCounts[bit] > 0)
+            mask |= ZMDWORD(1) << bit;
+        else
+            mask &= ~(ZMDWORD(1) << bit);
+    }
+}
+
+void ZMSceneGraphNode::ChildSummary::Add(ZMDWORD iMask, WORD iHighest) {
+    CountBits(iMask, 1);
+    ++highest[iHighest];
+}
+
+void ZMSceneGraphNode::ChildSummary::Remove(ZMDWORD iMask, WORD iHighest) {
+    CountBits(iMask, -1);
+    auto found = highest.find(iHighest);
+    if (found != highest.end() && --found->second == 0)
+        highest.erase(found);
+}
+
+void ZMSceneGraphNode::SummarizeChildren() {
+    m_Summary = std::make_unique<ChildSummary>();
+    for (int i = 0; i < m_Children.Size(); ++i)
+        m_Summary->Add(m_Children[i]->m_HierarchicalMask, m_Children[i]->Highest());
+}
+
+void ZMSceneGraphNode::SetHierarchicalMask(ZMDWORD iMask) {
+    if (iMask == m_HierarchicalMask)
+        return;
+    if (m_Parent && m_Parent->m_Summary) {
+        m_Parent->m_Summary->CountBits(m_HierarchicalMask, -1);
+        m_Parent->m_Summary->CountBits(iMask, 1);
+    }
+    m_HierarchicalMask = iMask;
+}
+
+void ZMSceneGraphNode::SetPriorities(WORD iPriority, WORD iDescendants) {
+    ChildSummary *summary = m_Parent ? m_Parent->m_Summary.get() : nullptr;
+    if (summary)
+        summary->Remove(0, Highest());
+    m_Priority = iPriority;
+    m_DescendantsPriority = iDescendants;
+    if (summary)
+        summary->Add(0, Highest());
+}
+
+// Positions.
+
+int ZMSceneGraphNode::PositionOf(const ZMSceneGraphNode *iChild) const {
+    const DWORD *keys = m_ChildKeys.Begin();
+    return int(std::lower_bound(keys, keys + m_ChildKeys.Size(), iChild->m_Key) - keys);
+}
+
+int ZMSceneGraphNode::GetIndex() const {
+    return m_Parent ? m_Parent->PositionOf(this) : 0;
+}
+
+void ZMSceneGraphNode::RenumberKeys() {
+    for (int i = 0; i < m_Children.Size(); ++i)
+        m_Children[i]->m_Key = m_ChildKeys[i] = DWORD(i);
 }
 
 // Priorities.
@@ -46,7 +118,7 @@ void ZMSceneGraphNode::ForgetChildren() {
 void ZMSceneGraphNode::SetPriority(int iPriority, int) {
     const WORD stored = WORD(std::clamp(iPriority, -kPriorityLimit, kPriorityLimit) + kPriorityLimit);
     const BOOL changed = stored != m_Priority;
-    m_Priority = stored;
+    SetPriorities(stored, m_DescendantsPriority);
     if (!changed || !m_Parent)
         return;
     m_Parent->m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
@@ -54,6 +126,8 @@ void ZMSceneGraphNode::SetPriority(int iPriority, int) {
 }
 
 WORD ZMSceneGraphNode::HighestChildPriority() const {
+    if (m_Summary)
+        return m_Summary->highest.empty() ? 0 : m_Summary->highest.rbegin()->first;
     WORD highest = 0;
     for (int i = 0; i < m_Children.Size(); ++i)
         highest = std::max({highest, m_Children[i]->m_Priority, m_Children[i]->m_DescendantsPriority});
@@ -68,7 +142,7 @@ void ZMSceneGraphNode::UpdateDescendantsPriority() {
         if (highest == node->m_DescendantsPriority)
             return;
         node->m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
-        node->m_DescendantsPriority = highest;
+        node->SetPriorities(node->m_Priority, highest);
         if (node->m_Parent)
             node->m_Parent->m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
     }
@@ -76,8 +150,8 @@ void ZMSceneGraphNode::UpdateDescendantsPriority() {
 
 void ZMSceneGraphNode::SwapChildren(int iFirst, int iSecond) {
     std::swap(m_Children[iFirst], m_Children[iSecond]);
-    m_Children[iFirst]->m_Index = iFirst;
-    m_Children[iSecond]->m_Index = iSecond;
+    m_Children[iFirst]->m_Key = m_ChildKeys[iFirst];
+    m_Children[iSecond]->m_Key = m_ChildKeys[iSecond];
 }
 
 // The array is almost always sorted already: a bubble sort from the end
@@ -108,6 +182,8 @@ BOOL ZMSceneGraphNode::IsDrawable() const {
 }
 
 ZMDWORD ZMSceneGraphNode::ChildrenMask() const {
+    if (m_Summary)
+        return m_Summary->mask;
     ZMDWORD mask = 0;
     for (int i = 0; i < m_Children.Size(); ++i)
         mask |= m_Children[i]->m_HierarchicalMask;
@@ -118,9 +194,17 @@ void ZMSceneGraphNode::AddChild(ZMSceneGraphNode *iChild) {
     if (!iChild || iChild == this)
         return;
     iChild->Detach();
-    iChild->m_Index = m_Children.Size();
+    const int count = m_Children.Size();
+    if (count > 0 && m_ChildKeys[count - 1] == std::numeric_limits<DWORD>::max())
+        RenumberKeys();
+    iChild->m_Key = count > 0 ? m_ChildKeys[count - 1] + 1 : 0;
     iChild->m_Parent = this;
     m_Children.PushBack(iChild);
+    m_ChildKeys.PushBack(iChild->m_Key);
+    if (m_Summary)
+        m_Summary->Add(iChild->m_HierarchicalMask, iChild->Highest());
+    else if (m_Children.Size() >= kSummarizedChildren)
+        SummarizeChildren();
     iChild->m_Flags &= ~kBoxFlags;
     InvalidateBox(TRUE);
     SetRenderContextMask(m_Entity ? m_Entity->GetRenderContextMask() : 0, TRUE);
@@ -134,13 +218,14 @@ void ZMSceneGraphNode::AddChild(ZMSceneGraphNode *iChild) {
 void ZMSceneGraphNode::RemoveChild(ZMSceneGraphNode *iChild) {
     if (!iChild || iChild->m_Parent != this)
         return;
+    const int index = PositionOf(iChild);
+    if (m_Summary)
+        m_Summary->Remove(iChild->m_HierarchicalMask, iChild->Highest());
     iChild->m_Parent = nullptr;
-    const int index = iChild->m_Index;
     if (index < m_DrawableChildren)
         --m_DrawableChildren;
     m_Children.EraseAt(index);
-    for (int i = index; i < m_Children.Size(); ++i)
-        m_Children[i]->m_Index = i;
+    m_ChildKeys.EraseAt(index);
     UpdateDescendantsPriority();
     InvalidateBox(TRUE);
     SetRenderContextMask(m_Entity ? m_Entity->GetRenderContextMask() : 0, TRUE);
@@ -161,7 +246,7 @@ void ZMSceneGraphNode::SetRenderContextMask(ZMDWORD iMask, BOOL iForce) {
     for (ZMSceneGraphNode *node = this; node; node = node->m_Parent) {
         const ZMDWORD mask = node->m_OwnMask | node->ChildrenMask();
         const BOOL changed = mask != node->m_HierarchicalMask;
-        node->m_HierarchicalMask = mask;
+        node->SetHierarchicalMask(mask);
         if (!changed || !node->m_Parent)
             return;
         node->UpdateDrawablePlace(TRUE);
@@ -173,13 +258,14 @@ void ZMSceneGraphNode::UpdateDrawablePlace(BOOL iRecurse) {
     if (!parent || parent->m_Children.Size() == 0)
         return;
     const BOOL drawable = IsDrawable();
+    const int index = parent->m_Children.Size() == 1 ? 0 : parent->PositionOf(this);
     if (parent->m_Children.Size() == 1) {
         parent->m_DrawableChildren = drawable ? 1 : 0;
-    } else if (drawable && m_Index >= parent->m_DrawableChildren) {
-        parent->SwapChildren(m_Index, parent->m_DrawableChildren);
+    } else if (drawable && index >= parent->m_DrawableChildren) {
+        parent->SwapChildren(index, parent->m_DrawableChildren);
         ++parent->m_DrawableChildren;
-    } else if (!drawable && m_Index < parent->m_DrawableChildren) {
-        parent->SwapChildren(m_Index, parent->m_DrawableChildren - 1);
+    } else if (!drawable && index < parent->m_DrawableChildren) {
+        parent->SwapChildren(index, parent->m_DrawableChildren - 1);
         --parent->m_DrawableChildren;
     }
     if (iRecurse && parent->m_Parent)
@@ -188,12 +274,13 @@ void ZMSceneGraphNode::UpdateDrawablePlace(BOOL iRecurse) {
 }
 
 ZMDWORD ZMSceneGraphNode::RebuildDrawablePartition() {
-    m_HierarchicalMask = m_OwnMask;
     const int count = m_Children.Size();
-    if (count == 0)
+    if (count == 0) {
+        SetHierarchicalMask(m_OwnMask);
         return m_HierarchicalMask;
+    }
     if (count == 1) {
-        m_HierarchicalMask |= m_Children[0]->RebuildDrawablePartition();
+        SetHierarchicalMask(m_OwnMask | m_Children[0]->RebuildDrawablePartition());
         m_DrawableChildren = m_Children[0]->IsDrawable() ? 1 : 0;
         return m_HierarchicalMask;
     }
@@ -201,15 +288,17 @@ ZMDWORD ZMSceneGraphNode::RebuildDrawablePartition() {
     XArray<ZMSceneGraphNode *> partition;
     partition.Resize(count);
     int front = 0, back = count - 1;
+    ZMDWORD mask = m_OwnMask;
     for (int i = 0; i < count; ++i) {
         ZMSceneGraphNode *child = m_Children[i];
-        m_HierarchicalMask |= child->RebuildDrawablePartition();
+        mask |= child->RebuildDrawablePartition();
         const int place = child->IsDrawable() ? front++ : back--;
         partition[place] = child;
-        child->m_Index = place;
     }
     m_Children.Swap(partition);
+    RenumberKeys();
     m_DrawableChildren = front;
+    SetHierarchicalMask(mask);
     return m_HierarchicalMask;
 }
 
@@ -271,14 +360,17 @@ void ZMSceneGraphNode::SetOutside() {
 
 void ZMSceneGraphNode::Clear() {
     ForgetChildren();
-    m_Priority = kPriorityOffset;
-    m_DescendantsPriority = m_Entity ? 0 : kPriorityOffset;
+    SetPriorities(kPriorityOffset, m_Entity ? 0 : kPriorityOffset);
 }
 
-void ZMSceneGraphNode::DropDeletedChildren() {
-    for (int i = m_Children.Size() - 1; i >= 0; --i) {
-        ZM3dEntity *entity = m_Children[i]->GetEntity();
-        if (entity && (entity->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
-            RemoveChild(m_Children[i]);
+// Only the objects being deleted are looked at, not every child.
+void ZMSceneGraphNode::DropDeletedChildren(ZMContext *iContext, const ZM_ID *iIDs, int iCount) {
+    for (int i = 0; i < iCount; ++i) {
+        ZMObject *object = iContext->GetObject(iIDs[i]);
+        if (!ZMIsChildClassOf(object, ZMCID_3DENTITY) || !(object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+            continue;
+        ZMSceneGraphNode *node = static_cast<ZM3dEntity *>(object)->GetSceneGraphNode();
+        if (node->m_Parent == this)
+            RemoveChild(node);
     }
 }

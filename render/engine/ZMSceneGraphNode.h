@@ -14,7 +14,11 @@
 #include "foundation/containers/XArray.h"
 #include "foundation/geometry/YxGeometry.h"
 
+#include <map>
+#include <memory>
+
 class ZM3dEntity;
+class ZMContext;
 class ZMRasterizerContext;
 namespace ZM2_3D {
 class ZMRenderContext;
@@ -40,8 +44,8 @@ public:
 
     ZM3dEntity *GetEntity() const { return m_Entity; }
     ZMSceneGraphNode *GetParent() const { return m_Parent; }
-    // Position in the parent's children.
-    int GetIndex() const { return m_Index; }
+    // Position in the parent's children (0 without a parent).
+    int GetIndex() const;
     // The hierarchical box as last computed.
     const YxBbox &GetBox() const { return m_Box; }
     ZMDWORD GetFlags() const { return m_Flags; }
@@ -114,19 +118,44 @@ public:
 
     // Frees the children storage, resets the counters and priorities.
     virtual void Clear();
-    // Drops the child entries whose entity is flagged ZM_OBJECT_TOBEDELETED.
-    void DropDeletedChildren();
+    // Drops the children whose entity is among the objects being deleted.
+    void DropDeletedChildren(ZMContext *iContext, const ZM_ID *iIDs, int iCount);
 
 protected:
     static constexpr int kPriorityOffset = 10000;
 
 private:
     static constexpr ZMDWORD kBoxFlags = ZM_SCENEGRAPHNODE_BOXNOTEMPTY | ZM_SCENEGRAPHNODE_BOXCACHED;
+    // From this many children on, a node keeps a summary of them.
+    static constexpr int kSummarizedChildren = 32;
+
+    // What a node with many children knows of them without visiting them:
+    // how many children's hierarchical masks hold each bit, and how many
+    // children have each highest priority (their own or below them).
+    struct ChildSummary {
+        int bitCounts[32] = {};
+        ZMDWORD mask = 0;
+        std::map<WORD, int> highest;
+
+        void Add(ZMDWORD iMask, WORD iHighest);
+        void Remove(ZMDWORD iMask, WORD iHighest);
+        void CountBits(ZMDWORD iMask, int iChange);
+    };
 
     // From this node up, as long as each holds a cached box.
     void InvalidateAncestorBoxes();
     void ForgetChildren();
     void SwapChildren(int iFirst, int iSecond);
+    // The position of a child, found by its key.
+    int PositionOf(const ZMSceneGraphNode *iChild) const;
+    // Keys 0, 1, 2... along the children.
+    void RenumberKeys();
+    WORD Highest() const { return m_Priority > m_DescendantsPriority ? m_Priority : m_DescendantsPriority; }
+    // Every change of the mask or of the priorities goes through these, so
+    // that the parent's summary follows.
+    void SetHierarchicalMask(ZMDWORD iMask);
+    void SetPriorities(WORD iPriority, WORD iDescendants);
+    void SummarizeChildren();
     ZMDWORD ChildrenMask() const;
     WORD HighestChildPriority() const;
     DWORD SortKey() const { return DWORD(m_Priority) << 16 | m_DescendantsPriority; }
@@ -150,7 +179,12 @@ private:
     ZMDWORD m_HierarchicalMask = 0;
     int m_DrawableChildren = 0;
     XArray<ZMSceneGraphNode *> m_Children;
-    int m_Index = 0;
+    // A key per child, rising along the children: a child's position is
+    // found by its key, so that a child that leaves moves the ones after it
+    // without renumbering them. Swaps leave the keys with the positions.
+    XArray<DWORD> m_ChildKeys;
+    DWORD m_Key = 0;
+    std::unique_ptr<ChildSummary> m_Summary;
     WORD m_DescendantsPriority = 0;
     WORD m_Priority = kPriorityOffset;
     int m_FrameNumber = 0;

@@ -7,8 +7,10 @@
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMObjectManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 std::vector<ZMDWORD> BehaviorFixture::s_Messages;
 ZMDWORD BehaviorFixture::s_Refused = 0;
@@ -221,6 +223,35 @@ TEST_F(BehaviorTest, SubsRunInPriorityOrderAndStayStable) {
     EXPECT_EQ(graph->GetSubBehavior(4), nullptr);
     EXPECT_EQ(graph->AddSubBehavior(subs[0]), ZMERR_OK);
     EXPECT_EQ(graph->GetSubBehaviorCount(), 4) << "added once";
+}
+
+// Each newcomer lands after every sub of its priority or higher, as a
+// stable sort of the subs in the order they came would put it.
+TEST_F(BehaviorTest, SubsOfMixedPrioritiesKeepTheOrderOfAStableSort) {
+    const struct {
+        const char *name;
+        int count;
+        int (*priority)(int);
+    } cases[] = {
+        {"mixed", 60, [](int i) { return (i * 5) % 7 - 3; }},
+        {"rising", 20, [](int i) { return i; }},
+        {"falling", 20, [](int i) { return -i; }},
+        {"equal", 10, [](int) { return 4; }},
+    };
+    for (const auto &c : cases) {
+        ZMBehavior *graph = NewGraph();
+        std::vector<ZMBehavior *> expected;
+        for (int i = 0; i < c.count; ++i) {
+            ZMBehavior *sub = NewBehavior();
+            sub->SetPriority(c.priority(i));
+            ASSERT_EQ(graph->AddSubBehavior(sub), ZMERR_OK);
+            expected.push_back(sub);
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](ZMBehavior *a, ZMBehavior *b) { return a->GetPriority() > b->GetPriority(); });
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_EQ(graph->GetSubBehavior(i), expected[size_t(i)]) << c.name << " " << i;
+    }
 }
 
 TEST_F(BehaviorTest, OwnersReachEverySubAndEveryMyselfLocal) {

@@ -145,6 +145,33 @@ TEST_F(GroupTest, NoInsertionClosesACycle) {
     EXPECT_FALSE(d->Reaches(a));
 }
 
+// However a deep chain was built, from the top down or from the bottom up,
+// closing it is refused at either end and the middle, and a group outside
+// it still joins any of its groups.
+TEST_F(GroupTest, DeepChainsBuiltEitherWayRefuseToClose) {
+    constexpr int kDepth = 5000;
+    for (BOOL bottomUp : {FALSE, TRUE}) {
+        SCOPED_TRACE(bottomUp ? "bottom up" : "top down");
+        std::vector<ZMGroup *> chain(kDepth);
+        for (ZMGroup *&group : chain)
+            group = Group();
+        if (bottomUp) {
+            for (int i = kDepth - 1; i > 0; --i)
+                ASSERT_EQ(chain[i - 1]->AddObject(chain[i]), ZMERR_OK);
+        } else {
+            for (int i = 1; i < kDepth; ++i)
+                ASSERT_EQ(chain[i - 1]->AddObject(chain[i]), ZMERR_OK);
+        }
+        EXPECT_EQ(chain.back()->AddObject(chain.front()), ZMERR_INVALIDPARAMETER);
+        EXPECT_EQ(chain[kDepth / 2]->AddObject(chain[kDepth / 4]), ZMERR_INVALIDPARAMETER);
+        EXPECT_EQ(chain[1]->AddObjectFront(chain.front()), ZMERR_INVALIDPARAMETER);
+        EXPECT_EQ(chain.front()->AddObject(chain.back()), ZMERR_OK) << "a shortcut down is no cycle";
+        ZMGroup *outside = Group();
+        EXPECT_EQ(chain.back()->AddObject(outside), ZMERR_OK);
+        EXPECT_EQ(outside->AddObject(chain.front()), ZMERR_INVALIDPARAMETER);
+    }
+}
+
 TEST_F(GroupTest, DeepChainsAreWalkedWithoutRecursion) {
     constexpr int kDepth = 10000;
     ZMBeObject *leaf = Object();

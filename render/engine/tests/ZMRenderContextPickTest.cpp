@@ -127,6 +127,45 @@ TEST_F(RenderContextPickTest, RenderRecordsArePickedFirstAndClearingOnesHideWhat
     }
 }
 
+// Every render keeps the extents of the ones before it: what a pick can
+// still reach stays (an entity drawn once, never cleared, nor drawn over),
+// but the records do not pile up with the frames, nor the memory they
+// take; a render that clears leaves nothing of the ones before it.
+TEST_F(RenderContextPickTest, RecordsOfRendersThatKeepTheExtentsStayBounded) {
+    const struct {
+        DWORD options;
+        int records;
+        BOOL onceDrawnPicked;
+    } cases[] = {
+        {ZM_RENDER_DONOTUPDATEEXTENTS | ZM_RENDER_CLEARBACK | ZM_RENDER_CLEARZ, 2, FALSE},
+        {ZM_RENDER_DONOTUPDATEEXTENTS | ZM_RENDER_CLEARZ, 3, TRUE},
+    };
+    auto *camera = static_cast<ZMCamera *>(m_Render.Context().CreateObject(ZMCID_CAMERA, "Camera"));
+    RenderContext()->AttachViewpointToCamera(camera);
+    ZM3dEntity *always = Entity("Always", 0.0f, 0.0f);
+    ZM3dEntity *once = Entity("Once", 3.0f, 0.0f);
+    for (const auto &c : cases) {
+        once->Show(ZMSHOW);
+        ASSERT_EQ(RenderContext()->Render(ZM_RENDER_CLEARBACK | ZM_RENDER_DOBACKTOFRONT), ZMERR_OK);
+        const YxRect extents = ExtentsOf(once);
+        const int x = int(0.5f * (extents.left + extents.right)),
+                  y = int(0.5f * (extents.top + extents.bottom));
+        ASSERT_EQ(RenderContext()->Pick(x, y), once);
+        ASSERT_EQ(RenderContext()->Render(c.options | ZM_RENDER_DOBACKTOFRONT), ZMERR_OK);
+        once->Show(ZMHIDE);
+        int memory = 0;
+        for (int frame = 0; frame < 40; ++frame) {
+            ASSERT_EQ(RenderContext()->Render(c.options | ZM_RENDER_DOBACKTOFRONT), ZMERR_OK);
+            EXPECT_LE(RenderContext()->GetRenderRecordCount(), c.records) << frame;
+            EXPECT_EQ(RenderContext()->Pick(32, 32), always) << frame;
+            EXPECT_EQ(RenderContext()->Pick(x, y), c.onceDrawnPicked ? once : nullptr) << frame;
+            if (frame == 10)
+                memory = RenderContext()->GetMemoryOccupation();
+        }
+        EXPECT_EQ(RenderContext()->GetMemoryOccupation(), memory) << c.options;
+    }
+}
+
 TEST_F(RenderContextPickTest, PickedEntitiesThatAreDeletedLeaveThePickInputs) {
     ZM3dEntity *entity = Entity("Entity", 0.0f, 0.0f);
     ASSERT_EQ(RenderContext()->Render(0), ZMERR_OK);

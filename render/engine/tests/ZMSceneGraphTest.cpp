@@ -269,4 +269,122 @@ TEST_F(SceneGraphTest, ADestroyedEntityLeavesNoNodeBehind) {
     }
 }
 
+// The root's children in the order the graph's own rules give them, kept
+// by a plain model beside the graph: appended on creation; a child that
+// becomes drawable changes places with the first one that is not, one that
+// stops being drawable with the last drawable one; a child that leaves is
+// erased, the others keeping their order; the sort is a bubble sort from
+// the end over the drawable ones. Many children (so that the root works
+// from its summary of them) go through random edits; after each, the
+// graph's order must be the model's.
+class RootOrderModel {
+public:
+    explicit RootOrderModel(ZMSceneGraphNode &iRoot) : m_Root(iRoot) {
+        for (int i = 0; i < iRoot.GetChildCount(); ++i)
+            m_Order.push_back(iRoot.GetChild(i));
+        m_Drawable = iRoot.GetDrawableChildCount();
+    }
+    void Added(ZMSceneGraphNode *iNode) {
+        m_Order.push_back(iNode);
+        Placed(iNode);
+    }
+    void Removed(ZMSceneGraphNode *iNode) {
+        const int index = Position(iNode);
+        if (index < m_Drawable)
+            --m_Drawable;
+        m_Order.erase(m_Order.begin() + index);
+    }
+    // After a change that may make the node drawable or not.
+    void Placed(ZMSceneGraphNode *iNode) {
+        const int index = Position(iNode);
+        const BOOL drawable = iNode->IsDrawable();
+        if (m_Order.size() == 1) {
+            m_Drawable = drawable ? 1 : 0;
+        } else if (drawable && index >= m_Drawable) {
+            std::swap(m_Order[size_t(index)], m_Order[size_t(m_Drawable++)]);
+        } else if (!drawable && index < m_Drawable) {
+            std::swap(m_Order[size_t(index)], m_Order[size_t(--m_Drawable)]);
+        }
+    }
+    void Sorted() {
+        auto key = [&](int i) {
+            return DWORD(m_Order[size_t(i)]->GetStoredPriority()) << 16 |
+                   m_Order[size_t(i)]->GetDescendantsPriority();
+        };
+        for (int front = 1; front < m_Drawable; ++front) {
+            BOOL exchanged = FALSE;
+            for (int i = m_Drawable - 1; i >= front; --i)
+                if (key(i) > key(i - 1)) {
+                    std::swap(m_Order[size_t(i)], m_Order[size_t(i - 1)]);
+                    exchanged = TRUE;
+                }
+            if (!exchanged)
+                return;
+        }
+    }
+    void Check() const {
+        ASSERT_EQ(m_Root.GetChildCount(), int(m_Order.size()));
+        EXPECT_EQ(m_Root.GetDrawableChildCount(), m_Drawable);
+        for (int i = 0; i < m_Root.GetChildCount(); ++i) {
+            EXPECT_EQ(m_Root.GetChild(i), m_Order[size_t(i)]) << i;
+            EXPECT_EQ(m_Root.GetChild(i)->GetIndex(), i);
+        }
+    }
+
+private:
+    int Position(ZMSceneGraphNode *iNode) const {
+        return int(std::find(m_Order.begin(), m_Order.end(), iNode) - m_Order.begin());
+    }
+
+    ZMSceneGraphNode &m_Root;
+    std::vector<ZMSceneGraphNode *> m_Order;
+    int m_Drawable = 0;
+};
+
+TEST_F(SceneGraphTest, ManyChildrenKeepTheOrderTheirRulesGiveThem) {
+    RootOrderModel model(Root());
+    std::vector<ZM3dEntity *> entities;
+    std::mt19937 random(4711);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    for (int step = 0; step < 4000 && !HasFailure(); ++step) {
+        const int action = entities.size() < 60 ? 0 : pick(7);
+        ZM3dEntity *entity = entities.empty() ? nullptr : entities[size_t(pick(int(entities.size())))];
+        switch (action) {
+        case 0:
+            entities.push_back(Entity());
+            model.Added(Node(entities.back()));
+            break;
+        case 1:
+            model.Removed(Node(entity));
+            entities.erase(std::find(entities.begin(), entities.end(), entity));
+            m_Render.Context().DestroyObject(entity, 0);
+            break;
+        case 2:
+            if (entity->GetRenderContextMask() & RenderContext()->GetRenderContextMask())
+                RenderContext()->RemoveObject(entity);
+            else
+                RenderContext()->AddObject(entity);
+            model.Placed(Node(entity));
+            break;
+        case 3:
+            entity->Show(pick(3) == 0 ? ZMHIDE : ZMSHOW);
+            model.Placed(Node(entity));
+            break;
+        case 4:
+            entity->SetZOrder(pick(5) - 2);
+            break;
+        case 5:
+            Root().SortChildren();
+            model.Sorted();
+            break;
+        default:
+            entities.push_back(Entity());
+            model.Added(Node(entities.back()));
+            break;
+        }
+        model.Check();
+    }
+    GraphChecker(Root()).Check();
+}
+
 } // namespace

@@ -1,0 +1,102 @@
+// N 3D entities created, attached to a render context and destroyed one by
+// one in the order they were made (each one's node joins and leaves the
+// scene graph's root, among all the others), beside a plain container a
+// user would keep them in: a vector of pointers with a map from pointer to
+// position, swap-removing on erase. Each phase is timed apart; the whole
+// life of an entity should stay within three times the plain one's, at any
+// count.
+#include "bench/ZMGoalRatios.h"
+#include "engine/core/ZMContext.h"
+#include "engine/testing/render/ZMRecordingRenderContext.h"
+#include "render/entities/ZM3dEntity.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+enum Phase { kCreate, kAttach, kDestroy, kWhole };
+
+void EntityPhase(benchmark::State &state, Phase iTimed) {
+    ZMRecordingRenderContext render;
+    ZMContext &context = render.Context();
+    const int count = int(state.range(0));
+    std::vector<ZMObject *> entities(static_cast<size_t>(count));
+    auto timed = [&](Phase iPhase, auto iWork) {
+        const BOOL measured = iTimed == kWhole || iTimed == iPhase;
+        if (!measured)
+            state.PauseTiming();
+        iWork();
+        if (!measured)
+            state.ResumeTiming();
+    };
+    for (auto _ : state) {
+        timed(kCreate, [&] {
+            for (ZMObject *&entity : entities)
+                entity = context.CreateObject(ZMCID_3DENTITY, nullptr);
+        });
+        timed(kAttach, [&] {
+            for (ZMObject *entity : entities)
+                render.RenderContext()->AddObject(static_cast<ZM3dEntity *>(entity));
+        });
+        timed(kDestroy, [&] {
+            for (ZMObject *entity : entities)
+                context.DestroyObject(entity);
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_EntitiesCreate(benchmark::State &state) {
+    EntityPhase(state, kCreate);
+}
+void BM_EntitiesAttach(benchmark::State &state) {
+    EntityPhase(state, kAttach);
+}
+void BM_EntitiesDestroy(benchmark::State &state) {
+    EntityPhase(state, kDestroy);
+}
+void BM_EntitiesLifetime(benchmark::State &state) {
+    EntityPhase(state, kWhole);
+}
+BENCHMARK(BM_EntitiesCreate)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntitiesAttach)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntitiesDestroy)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntitiesLifetime)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// The same life in a plain container: an object of the entity's size is
+// allocated, its pointer appended and its position mapped; on erase the
+// last pointer takes its place and the object is freed.
+void BM_PlainVectorWithIndexMap(benchmark::State &state) {
+    const int count = int(state.range(0));
+    std::vector<void *> order(static_cast<size_t>(count));
+    for (auto _ : state) {
+        std::vector<void *> objects;
+        std::unordered_map<void *, size_t> positions;
+        for (void *&object : order) {
+            object = ::operator new(sizeof(ZM3dEntity));
+            positions.emplace(object, objects.size());
+            objects.push_back(object);
+        }
+        for (void *object : order) {
+            const auto found = positions.find(object);
+            const size_t position = found->second;
+            positions.erase(found);
+            if (position + 1 != objects.size()) {
+                objects[position] = objects.back();
+                positions[objects[position]] = position;
+            }
+            objects.pop_back();
+            ::operator delete(object);
+        }
+        benchmark::DoNotOptimize(objects.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_PlainVectorWithIndexMap)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+ZM_GOAL_PAIR("BM_EntitiesLifetime/4000", "BM_PlainVectorWithIndexMap/4000", 3.0);
+ZM_GOAL_PAIR("BM_EntitiesLifetime/16000", "BM_PlainVectorWithIndexMap/16000", 3.0);
+
+} // namespace
