@@ -69,11 +69,12 @@ struct FuzzWaveFormat {
     unsigned bits = 16;
 };
 
-// A RIFF wave file of iSamples samples a channel; formats other than PCM
-// carry the extension size word, 0.
-inline FuzzInput FuzzWaveFile(const FuzzWaveFormat &iFormat, int iSamples) {
+// A RIFF wave file of iSamples samples a channel, or of the data given;
+// formats other than PCM carry the extension size word, 0.
+inline FuzzInput FuzzWaveFile(const FuzzWaveFormat &iFormat, int iSamples, const FuzzInput *iData = nullptr) {
     const unsigned block = iFormat.channels * iFormat.bits / 8;
-    const unsigned bytes = static_cast<unsigned>(iSamples) * block;
+    const unsigned bytes =
+        iData ? static_cast<unsigned>(iData->size()) : static_cast<unsigned>(iSamples) * block;
     const unsigned formatSize = iFormat.tag == 1 ? 16 : 18;
     FuzzInput file = {'R', 'I', 'F', 'F'};
     FuzzPutLittle(file, 4 + 8 + formatSize + 8 + bytes, 4);
@@ -89,7 +90,9 @@ inline FuzzInput FuzzWaveFile(const FuzzWaveFormat &iFormat, int iSamples) {
         FuzzPutLittle(file, 0, 2);
     file.insert(file.end(), {'d', 'a', 't', 'a'});
     FuzzPutLittle(file, bytes, 4);
-    for (unsigned i = 0; i < bytes; ++i)
+    if (iData)
+        file.insert(file.end(), iData->begin(), iData->end());
+    for (unsigned i = 0; !iData && i < bytes; ++i)
         file.push_back(static_cast<unsigned char>(i * 37));
     return file;
 }

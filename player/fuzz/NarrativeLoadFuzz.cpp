@@ -111,7 +111,8 @@ std::string FilePath(int iExtension) {
 }
 
 // Seeds: each reader's save of a small picture (on every block that takes
-// images), small wave files, each at once and on the worker.
+// images), small wave files (one at 2^30 Hz), MPEG audio frames that change
+// their channels, alone and in a wave file; each at once and on the worker.
 
 int ExtensionIndex(const char *iExtension) {
     for (int i = 0; i < kExtensionCount; ++i)
@@ -148,6 +149,18 @@ FuzzInput SavedPicture(const char *iExtension) {
     return file;
 }
 
+// Silent MPEG-1 layer III frames at 128 kbit/s and 44.1 kHz: stereo, then
+// mono, as a damaged stream changes its layout between frames.
+FuzzInput Mp3Frames() {
+    FuzzInput frames;
+    for (unsigned char mode : {0x44, 0x44, 0x44, 0xC4, 0xC4, 0x44}) {
+        const size_t start = frames.size();
+        frames.insert(frames.end(), {0xFF, 0xFB, 0x90, mode});
+        frames.resize(start + 417, 0);
+    }
+    return frames;
+}
+
 std::vector<FuzzInput> MakeSeeds() {
     PlayerFuzzEngine::Instance();
     std::vector<FuzzInput> seeds;
@@ -168,6 +181,16 @@ std::vector<FuzzInput> MakeSeeds() {
             const FuzzInput wave = FuzzWaveFile(format, 2000);
             FuzzInput input = {Choice(0, ExtensionIndex("wav"), threaded, !threaded)};
             FuzzAppend(input, wave.data(), wave.size());
+            seeds.push_back(input);
+        }
+    // The frames alone, and inside a wave file of format 0x55.
+    const FuzzInput mp3 = Mp3Frames();
+    const FuzzWaveFormat layer3 = {0x55, 2, 44100, 0};
+    const FuzzInput wrapped = FuzzWaveFile(layer3, 0, &mp3);
+    for (const auto &[extension, file] : {std::pair{"mp3", &mp3}, std::pair{"wav", &wrapped}})
+        for (bool threaded : {false, true}) {
+            FuzzInput input = {Choice(0, ExtensionIndex(extension), threaded, false)};
+            FuzzAppend(input, file->data(), file->size());
             seeds.push_back(input);
         }
     return seeds;

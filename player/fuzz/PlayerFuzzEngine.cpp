@@ -36,6 +36,15 @@ void SelectHeadlessBackends() {
     usb::SelectBackend(usb::Backend::Headless);
 }
 
+// The private folder goes with the process.
+struct FolderOfTheRun {
+    std::string path;
+    ~FolderOfTheRun() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 void EmptyFolder(const std::string &iFolder) {
     std::error_code ignored;
     for (auto &entry : std::filesystem::directory_iterator(iFolder, ignored))
@@ -54,6 +63,7 @@ PlayerFuzzEngine::PlayerFuzzEngine() {
     std::error_code failed;
     if (mkdtemp(pattern.data()) && std::filesystem::create_directory(pattern + "/inputs", failed))
         m_Folder = pattern + "/inputs/";
+    static const FolderOfTheRun run{pattern};
     setenv("TMPDIR", pattern.c_str(), 1);
     SelectHeadlessBackends();
     if (m_Folder.empty() || !Start()) {

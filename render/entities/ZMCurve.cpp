@@ -11,6 +11,7 @@
 #include "render/entities/ZMFinite.h"
 #include "render/meshes/ZMMesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,11 +40,17 @@ YxVector Hermite(float iU, const YxVector &iP0, const YxVector &iP1, const YxVec
            (u3 - u2) * iT1;
 }
 
+// A line mesh holds at most 0xFFFF vertices (its lines index them in 16
+// bits): the samples stop there, whatever step count a file or a caller gives.
+constexpr int kMostLineSamples = 0xFFFE;
+
 // The number of line-mesh samples a segment gets; one for a curve of no length.
 int SegmentSamples(float iStart, float iEnd, int iSteps, float iLength) {
     if (!(iLength > 0.0f))
         return 1;
     const float samples = (iEnd - iStart) * iSteps / iLength;
+    if (samples >= float(kMostLineSamples))
+        return kMostLineSamples;
     return samples >= 1.0f ? static_cast<int>(samples) : 1;
 }
 
@@ -364,7 +371,7 @@ ZMERROR ZMCurve::UpdateLineMesh() {
 void ZMCurve::FillLineMesh(ZMMesh *iMesh) {
     const int n = m_Points.Size();
     if (n < 2) {
-        const int steps = m_StepCount > 0 ? m_StepCount : 0;
+        const int steps = std::clamp(m_StepCount, 0, kMostLineSamples);
         iMesh->SetVertexCount(steps + 1);
         iMesh->SetLineCount(steps);
         const YxVector origin(0.0f, 0.0f, 0.0f);
@@ -380,9 +387,10 @@ void ZMCurve::FillLineMesh(ZMMesh *iMesh) {
     auto endLength = [&](int i) { return i + 1 < n ? Point(i + 1)->m_Length : m_Length; };
     int budget = 0;
     for (int i = 0; i < SegmentCount(); ++i)
-        budget += Point(i)->IsLinear()
-                      ? 1
-                      : SegmentSamples(Point(i)->m_Length, endLength(i), m_StepCount, m_Length);
+        budget = std::min(budget + (Point(i)->IsLinear() ? 1
+                                                         : SegmentSamples(Point(i)->m_Length, endLength(i),
+                                                                          m_StepCount, m_Length)),
+                          kMostLineSamples);
     iMesh->SetVertexCount(budget + 1);
     iMesh->SetLineCount(budget);
     int vertex = 0;

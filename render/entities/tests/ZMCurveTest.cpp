@@ -347,6 +347,30 @@ TEST_F(Curve, LineMeshSamplesTheCurveAndHidesOutsideAuthoring) {
     }
 }
 
+// Step counts come from files and blocks: the line mesh takes the most
+// samples it can index (0xFFFF vertices), never the count's memory or time.
+TEST_F(Curve, HugeStepCountsStopAtTheLargestLineMesh) {
+    Context().SetInterfaceMode(TRUE, nullptr, nullptr);
+    const struct {
+        int points;
+        int steps;
+    } cases[] = {{0, 1 << 24}, {0, 0x7FFFFFFF}, {2, 1 << 24}, {3, 0x7FFFFFFF}};
+    for (const auto &c : cases) {
+        ZMCurve *curve = NewCurve();
+        for (int i = 0; i < c.points; ++i)
+            AddPoint(curve, YxVector(float(i), float(i * i), 0));
+        curve->SetStepCount(c.steps);
+        curve->GetLength();
+        if (c.points == 0)
+            curve->UpdateLineMesh();
+        ZMMesh *mesh = curve->GetCurrentMesh();
+        ASSERT_NE(mesh, nullptr) << c.points;
+        EXPECT_EQ(mesh->GetVertexCount(), 0xFFFF) << c.points << " points, " << c.steps << " steps";
+        EXPECT_EQ(mesh->GetLineCount(), 0xFFFE) << c.points << " points, " << c.steps << " steps";
+        EXPECT_EQ(curve->GetStepCount(), c.steps) << "the count itself is kept";
+    }
+}
+
 TEST_F(Curve, LineMeshOfAHiddenCurveIsNotRebuilt) {
     Context().SetInterfaceMode(TRUE, nullptr, nullptr);
     ZMCurve *curve = NewCurve();
