@@ -434,6 +434,25 @@ TEST_F(DX7TextureTest, LocksTakeLevel0OfA2DTextureWithTheReadOrWriteFlag) {
     EXPECT_EQ(Calls("Surface.Lock"), (Lines{"Surface.Lock(all, 0x21)", "Surface.Lock(all, 0x11)"}));
 }
 
+// What a texture holds reads back into an image through a read lock; a
+// texture that does not exist reads nothing and has nothing to update.
+TEST_F(DX7TextureTest, ATexturesDataReadsBackIntoAnImage) {
+    StartWith({Argb()});
+    const DWORD index = MakeTexture(_32_ARGB8888, 4, 2, 0);
+    ASSERT_TRUE(m_Context->LoadTexture(index, Image(4, 2), 0));
+    std::vector<uint32_t> back(8, 0);
+    YxImageDesc image = Image(4, 2);
+    const std::vector<uint32_t> loaded = m_Pixels;
+    image.Image = reinterpret_cast<BYTE *>(back.data());
+    m_Runtime.ClearLog();
+    ASSERT_TRUE(m_Context->ReadTextureData(index, image));
+    EXPECT_EQ(back, loaded);
+    EXPECT_EQ(Calls("Surface.Lock"), (Lines{"Surface.Lock(all, 0x11)"})) << "a read lock";
+    EXPECT_TRUE(m_Context->UpdateTextureData(index));
+    EXPECT_FALSE(m_Context->ReadTextureData(index + 100, image));
+    EXPECT_FALSE(m_Context->UpdateTextureData(index + 100));
+}
+
 TEST_F(DX7TextureTest, CopyToTextureRemakesAManagedOrOtherFormatTextureInTheBackBufferFormat) {
     StartWith({Rgb565(), Argb()});
     const DWORD index = MakeTexture(_16_RGB565, 8, 8, 0, ZMTEXTURE_MANAGED);
