@@ -297,37 +297,47 @@ TEST_F(GroupTest, LoadedCyclesAreBroken) {
 
 // A copy or a deletion that follows the members reaches the bottom of a
 // chain of groups on a stack that a walk nesting once per level overflows.
+// Both walk the members alike; the copy's chain is shorter, as each copied
+// group checks that its members do not reach it.
 TEST_F(GroupTest, DeepChainsAreCopiedAndDeletedWithTheirMembers) {
-    constexpr int kDepth = 8000;
-    ZMBeObject *leaf = Object();
-    std::vector<ZMGroup *> chain = Chain(kDepth, leaf);
-    ZMDependencies all; // the members of groups follow
-    all.m_Options.Resize(ZMGetClassCount());
-    all.m_Options.Fill(0);
-    all.m_Options[ZMCID_GROUP] = 1;
+    constexpr int kDeleted = 8000;
+    constexpr int kCopied = 1000;
+    ZMDependencies members;
+    members.m_Options.Resize(ZMGetClassCount());
+    members.m_Options.Fill(0);
+    members.m_Options[ZMCID_GROUP] = 1;
     auto groups = [this] {
         const XArray<ZM_ID> *list = m_Context->GetObjectsListByClassID(ZMCID_GROUP);
         return list ? list->Size() : 0;
     };
+
+    ZMBeObject *leaf = Object();
+    std::vector<ZMGroup *> chain = Chain(kCopied, leaf);
     ZMObject *copy = nullptr;
-    ASSERT_TRUE(ZMRunOnSmallStack([&] { copy = m_Context->CopyObject(chain.front(), &all); }));
+    ASSERT_TRUE(ZMRunOnSmallStack([&] { copy = m_Context->CopyObject(chain.front(), &members); }));
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(groups(), 2 * kDepth);
+    EXPECT_EQ(groups(), 2 * kCopied);
     ZMObject *bottom = copy;
-    for (int level = 0; level < kDepth && ZMIsChildClassOf(bottom, ZMCID_GROUP); ++level)
+    for (int level = 0; level < kCopied && ZMIsChildClassOf(bottom, ZMCID_GROUP); ++level)
         bottom = static_cast<ZMGroup *>(bottom)->GetObject(0);
     ASSERT_NE(bottom, nullptr);
     EXPECT_EQ(bottom->GetClassID(), ZMCID_BEOBJECT);
     EXPECT_NE(bottom, leaf) << "the leaf is copied too";
     const ZM_ID copiedLeaf = bottom->GetID(), original = leaf->GetID();
-
-    ASSERT_TRUE(ZMRunOnSmallStack([&] { m_Context->DestroyObject(copy, 0, &all); }));
-    EXPECT_EQ(groups(), kDepth);
+    ASSERT_TRUE(ZMRunOnSmallStack([&] { m_Context->DestroyObject(copy, 0, &members); }));
+    EXPECT_EQ(groups(), kCopied);
     EXPECT_EQ(m_Context->GetObject(copiedLeaf), nullptr);
     EXPECT_EQ(m_Context->GetObject(original), leaf);
-    ASSERT_TRUE(ZMRunOnSmallStack([&] { m_Context->DestroyObject(chain.front(), 0, &all); }));
+    ASSERT_TRUE(ZMRunOnSmallStack([&] { m_Context->DestroyObject(chain.front(), 0, &members); }));
     EXPECT_EQ(groups(), 0);
     EXPECT_EQ(m_Context->GetObject(original), nullptr);
+
+    leaf = Object();
+    chain = Chain(kDeleted, leaf);
+    const ZM_ID deep = leaf->GetID();
+    ASSERT_TRUE(ZMRunOnSmallStack([&] { m_Context->DestroyObject(chain.front(), 0, &members); }));
+    EXPECT_EQ(groups(), 0);
+    EXPECT_EQ(m_Context->GetObject(deep), nullptr);
 }
 
 } // namespace
