@@ -3,8 +3,10 @@
 // one behavior step and one render a turn) in the application's windows of
 // 800 x 600, against a plain EGL loop that clears and swaps a pbuffer of
 // that size on Mesa's surfaceless platform. Each iteration waits for GL, so
-// that both pay for the pixels. Reports turns (frames) per second and the
-// behavior steps a turn ran.
+// that both pay for the pixels: the player's headless present waits itself
+// (the finish after its turn then finds nothing left), the plain loop waits
+// after its swap as that present does. Reports turns (frames) per second and
+// the behavior steps a turn ran.
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMTimeManager.h"
 #include "player/CBrevaneApp.h"

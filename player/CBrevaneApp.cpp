@@ -6,7 +6,6 @@
 #include "player/CPlayerEngine.h"
 #include "player/controller/Controller.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,8 +31,6 @@ constexpr int kWindowedWidth = 800;
 constexpr int kWindowedHeight = 600;
 
 CBrevaneApp *g_Current = nullptr;
-std::atomic<bool> g_CloseRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
 
 } // namespace
 
@@ -76,10 +73,6 @@ CBrevaneApp::~CBrevaneApp() {
         g_Current = nullptr;
 }
 
-void CBrevaneApp::RequestClose() {
-    g_CloseRequested.store(true, std::memory_order_relaxed);
-}
-
 CBrevaneApp *CBrevaneApp::Current() {
     return g_Current;
 }
@@ -89,7 +82,7 @@ CPlayerEngine *CBrevaneApp::GetEngine() const {
 }
 
 BOOL CBrevaneApp::InitInstance(const char *iComposition) {
-    if (m_Mutex.AlreadyExists())
+    if (m_Mutex.AlreadyExists() || sys::CloseRequested())
         return FALSE;
     CPlayerSelectBackends(CBrevaneUsesDisplay());
     RegisterWindowClasses();
@@ -97,6 +90,8 @@ BOOL CBrevaneApp::InitInstance(const char *iComposition) {
         sys::MessageBox(nullptr, "Controller failed to initialise.", kCaption, sys::kMessageBoxIconError);
         return FALSE;
     }
+    if (sys::CloseRequested())
+        return FALSE;
     const char *composition = iComposition && *iComposition ? iComposition : kDefaultComposition;
     m_Flags |= CPLAYER_FULLSCREEN | CPLAYER_NOSYSTEMKEYS;
     ShowLoadingDialog();
@@ -112,6 +107,8 @@ BOOL CBrevaneApp::InitInstance(const char *iComposition) {
         return FALSE;
     }
     DestroyLoadingDialog();
+    if (sys::CloseRequested())
+        return FALSE;
     // With OpenGL the render window draws inside the main window's display
     // window: hiding the main window would hide the game.
     const bool hideMain = (m_Flags & CPLAYER_FULLSCREEN) && engine->DriverFamily() == 0;
@@ -126,9 +123,13 @@ BOOL CBrevaneApp::InitInstance(const char *iComposition) {
 
 int CBrevaneApp::Run() {
     CPlayerEngine *engine = GetEngine();
+    bool closing = false;
     for (;;) {
-        if (g_CloseRequested.exchange(false, std::memory_order_relaxed))
+        // A close request closes the main window, as the window manager would.
+        if (!closing && sys::CloseRequested()) {
+            closing = true;
             wnd::PostMessage(m_MainWindow, wnd::WM_CLOSE);
+        }
         wnd::Message message;
         if (wnd::PeekMessage(message)) {
             if (message.message == wnd::WM_QUIT)

@@ -48,10 +48,12 @@ public:
     CBrevaneApp(const CBrevaneApp &) = delete;
     CBrevaneApp &operator=(const CBrevaneApp &) = delete;
 
-    // FALSE ends the program before the message loop. The composition is
-    // "LB.zmo" unless a name is given.
+    // FALSE ends the program before the message loop, also when a close is
+    // requested during start-up. The composition is "LB.zmo" unless a name
+    // is given.
     BOOL InitInstance(const char *iComposition = nullptr);
-    // The message loop: the exit code WM_QUIT carries.
+    // The message loop: the exit code WM_QUIT carries. A close request
+    // closes the main window.
     int Run();
 
     // The render and the main class, both drawn by PlayerWindowProc with
@@ -69,9 +71,6 @@ public:
     YxWindowHandle GetLoadingDialog() const { return m_LoadingDialog; }
     DWORD GetFlags() const { return m_Flags; }
     CPlayerEngine *GetEngine() const;
-    // Asks the message loop to close the main window at its next turn; safe
-    // in a signal handler.
-    static void RequestClose();
     // The application that receives the windows' messages.
     static CBrevaneApp *Current();
 

@@ -85,6 +85,9 @@ int CPlayerEngine::Init(YxWindowHandle iMainWindow, YxWindowHandle iRenderWindow
         return Fail("Unable to initialize plugins.\nPlayer will quit!");
     if (FindRenderEngine() == -1)
         return Fail("Unable to load a RenderEngine.\nPlayer will quit!");
+    // A close asked for during start-up ends it before each long step.
+    if (sys::CloseRequested())
+        return 0;
     if (ZMCreateContext(&m_Context, iMainWindow, nullptr) != ZMERR_OK || !m_Context)
         return Fail("Unable to initialize ZM Engine.\nPlayer will quit!");
     // The player's own attribute types exist before any composition names them.
@@ -100,6 +103,8 @@ int CPlayerEngine::Init(YxWindowHandle iMainWindow, YxWindowHandle iRenderWindow
         return Fail("Unable to initialize display driver.\nPlayer will quit!");
     if (!CreateRenderContext(iFlags))
         return Fail("Cannot initialize RenderContext.\nPlayer will quit!");
+    if (sys::CloseRequested())
+        return 0;
     if (LoadComposition(iComposition) != ZMERR_OK) {
         Fail("Unable to load composition from file.");
         fprintf(stderr, "Composition looked for: %s\n", m_CompositionPath.c_str());
@@ -108,7 +113,7 @@ int CPlayerEngine::Init(YxWindowHandle iMainWindow, YxWindowHandle iRenderWindow
     m_RenderContext->Clear();
     m_RenderContext->BackToFront();
     m_RenderContext->Clear();
-    if (!StartLevel())
+    if (sys::CloseRequested() || !StartLevel())
         return 0;
     ControllerSetNotifyWindow(iMainWindow);
     return 1;

@@ -27,6 +27,10 @@ namespace {
 // Objects animations linked, the plug-ins the file needs looked up.
 constexpr ZMDWORD kLoadFlags = 0x83;
 
+// The type bits of a file mode, and their value for a regular file.
+constexpr uint32_t kFileTypeBits = 0xF000;
+constexpr uint32_t kRegularFile = 0x8000;
+
 // The stale requests a saved level may still carry.
 const int kStaleAttributes[] = {CPLAYER_QUIT,
                                 CPLAYER_SWITCHFULLSCREEN,
@@ -48,14 +52,6 @@ std::string FolderOf(const std::string &iPath) {
     return iPath.size() >= 2 && iPath[1] == ':' ? iPath.substr(0, 2) : std::string();
 }
 
-// The path with the extension of its file name replaced by ".zmo".
-std::string WithCompositionExtension(const std::string &iPath) {
-    const size_t name = FolderOf(iPath).size();
-    const size_t dot = iPath.rfind('.');
-    const std::string stem = dot != std::string::npos && dot >= name ? iPath.substr(0, dot) : iPath;
-    return stem + ".zmo";
-}
-
 // Created or emptied, never through a symbolic link: the temporary folder
 // is shared with the other users.
 FILE *OpenReport(const std::string &iPath) {
@@ -75,8 +71,16 @@ const char *CPlayerMissingGuidsFile() {
 }
 
 ZMERROR CPlayerEngine::LoadComposition(const char *iName) {
+    m_CompositionPath.clear();
     if (!iName || !*iName)
         return ZMERR_OK;
+    // Reading a FIFO or a device would wait for a writer that may never
+    // come: only a regular file is a composition.
+    const uint32_t mode = sys::GetFileMode(iName);
+    if (mode != 0 && (mode & kFileTypeBits) != kRegularFile) {
+        m_CompositionPath = iName;
+        return ZMERR_INVALIDFILE;
+    }
     ZMFile *file = m_Context->CreateZMFile();
     XString name(iName);
     if (ZMPathManager *paths = m_Context->GetPathManager())
@@ -143,9 +147,9 @@ int CPlayerEngine::StartLevel() {
         if (m_Level->HasAttribute(m_AttributeTypes[attribute]))
             m_Level->RemoveAttribute(m_AttributeTypes[attribute]);
     WriteResolutionAttributes();
-    const std::string program = sys::GetModuleFileName();
-    if (!program.empty())
-        m_Context->SetLastZcoLoaded(WithCompositionExtension(program).c_str());
+    // The file blocks find the files shipped beside the composition played.
+    if (!m_CompositionPath.empty())
+        m_Context->SetLastZcoLoaded(m_CompositionPath.c_str());
     m_Level->LaunchScene(nullptr, ZM_SCENEOBJECTACTIVITY_SCENEDEFAULT, ZM_SCENEOBJECTRESET_RESET);
     m_ClickMessage = m_MessageManager->AddMessageType("OnClick");
     m_DoubleClickMessage = m_MessageManager->AddMessageType("OnDblClick");

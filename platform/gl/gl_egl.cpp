@@ -6,6 +6,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GL/gl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -183,8 +184,13 @@ bool MakeCurrent(Device *device, void *native) {
     return device->surface && eglMakeCurrent(g_Display, device->surface, device->surface, native);
 }
 
+// Nothing paces a pbuffer: without a wait at each present the driver queues
+// frames as fast as they are asked for, and their memory with them.
 bool Swap(Device &device) {
-    return device.surface && eglSwapBuffers(g_Display, device.surface);
+    if (!device.surface || !eglSwapBuffers(g_Display, device.surface))
+        return false;
+    glFinish();
+    return true;
 }
 
 bool SwapInterval(int interval) {

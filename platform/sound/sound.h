@@ -13,7 +13,9 @@
 // that bytes written farther ahead are heard. Background buffers are mixed
 // to stereo with the pan law above and play on direct channels; 3D buffers
 // play as mono sources under the inverse clamped distance model. The system
-// back end opens the default output device and feeds from its own thread;
+// back end opens the default output device, without the libraries' own
+// reports on standard error (a missing device is told by the result), and
+// feeds from its own thread;
 // the headless one (sound_headless.h) renders a loopback device when a test
 // asks, into a capture buffer, and records the calls it is given.
 //

@@ -5,9 +5,11 @@
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
+#include <alsa/error.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace snd {
 
@@ -47,7 +49,22 @@ enum ListenerField : uint32_t {
     kListenerRolloff = 0x20,
 };
 
+void QuietAlsa(const char *, int, const char *, int, const char *, ...) {}
+
+// OpenAL and the ALSA library under it report a missing device on standard
+// error at every start; the caller learns it from the result. OpenAL reads
+// its level once, at its first call: a level the user set is kept.
+void QuietLibraries() {
+    static const bool quiet = [] {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        snd_lib_error_set_handler(QuietAlsa);
+        return true;
+    }();
+    (void)quiet;
+}
+
 ALCdevice *OpenDevice(bool loopback) {
+    QuietLibraries();
     return loopback ? alcLoopbackOpenDeviceSOFT(nullptr) : alcOpenDevice(nullptr);
 }
 

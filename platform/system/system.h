@@ -161,7 +161,8 @@ struct MappedFile {
     uint64_t size = 0;
 };
 
-// Maps a whole file read-only. An empty file cannot be mapped (Mapping).
+// Maps a whole file read-only, at once. An empty file or one that is not a
+// regular file (a FIFO, a device) cannot be mapped (Mapping).
 MapError MapFile(const char *path, MappedFile &file);
 void UnmapFile(MappedFile &file);
 
@@ -295,10 +296,23 @@ constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
 
 // Shows the box on the display when there is one (parent may be null);
-// otherwise writes "caption: text" on standard error and answers with the
-// default button. 0 when a display was there but the box could not be shown
-// nor the text written.
+// otherwise, and once the program is asked to close, writes "caption: text"
+// on standard error and answers with the default button. A close request
+// ends a box that is up; it then answers as its Escape key would. 0 when a
+// display was there but the box could not be shown nor the text written.
 int MessageBox(SDL_Window *parent, const char *text, const char *caption, uint32_t type);
+
+// ---------------------------------------------------------------------------
+// Close requests
+
+// With true, SIGINT and SIGTERM request the close (and are unblocked, as a
+// launcher may have blocked them); with false they end the process again.
+void CloseOnSignals(bool on);
+// Safe in a signal handler. Start-up steps, the message loop and message
+// boxes look at the request; it stays until cleared.
+void RequestClose();
+bool CloseRequested();
+void ClearCloseRequest();
 
 // ---------------------------------------------------------------------------
 // Points and rectangles of the screen and of windows (platform/window)

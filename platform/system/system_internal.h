@@ -22,5 +22,14 @@ bool MakeFolders(const std::string &path, unsigned mode);
 std::string LockFolder();
 // "tundrel-" and the name's plain characters (others become '_'), ".lock".
 std::string LockFileName(const char *name);
+// The lock file of the name in the lock folder; in the shared temporary
+// folder its name carries the user's id.
+std::string LockPath(const char *name);
+// The lock file opened for reading and writing, made when missing; -1 when
+// it cannot be, or when it is not a regular file of this user's.
+int OpenLockFile(const std::string &path);
+
+// Ends the message box that is up, when one is; safe in a signal handler.
+void EndMessageBox();
 
 } // namespace sys::internal

@@ -226,7 +226,8 @@ MapError MapFile(const char *path, MappedFile &file) {
     file = MappedFile();
     if (!Valid(path))
         return MapError::Open;
-    int fd = open(HostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: opening a FIFO would wait for a writer.
+    int fd = open(HostPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return MapError::Open;
     struct stat info;

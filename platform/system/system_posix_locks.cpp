@@ -7,10 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sys {
@@ -33,17 +31,6 @@ public:
     void Sleep(uint32_t milliseconds) override { sys::Sleep(milliseconds); }
 };
 
-// The temporary folder is shared by every user: there the file name holds
-// the user's id, so that users never share (nor block) one another's lock.
-std::string LockPath(const char *name) {
-    const std::string folder = internal::LockFolder();
-    std::string file = internal::LockFileName(name);
-    std::string runtime;
-    if (!GetEnvironmentVariable("XDG_RUNTIME_DIR", runtime) || folder != runtime + "/")
-        file.insert(8, std::to_string(geteuid()) + "-");
-    return folder + file;
-}
-
 // Free (true) or held elsewhere (false); `failed` when the lock cannot work.
 bool TryTake(NamedLock &lock, bool &failed) {
     if (!lock.threads.try_lock())
@@ -60,21 +47,15 @@ bool TryTake(NamedLock &lock, bool &failed) {
 } // namespace
 
 std::string NamedLockPath(const char *name) {
-    return LockPath(name ? name : "");
+    return internal::LockPath(name ? name : "");
 }
 
 NamedLock *CreateNamedLock(const char *name) {
     if (!name || !*name)
         return nullptr;
-    const int fd = open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = internal::OpenLockFile(internal::LockPath(name));
     if (fd < 0)
         return nullptr;
-    // A file another user made in a shared folder is not this user's lock.
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
-        close(fd);
-        return nullptr;
-    }
     auto *lock = new NamedLock;
     lock->fd = fd;
     return lock;

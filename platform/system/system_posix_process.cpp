@@ -96,14 +96,37 @@ std::string LockFileName(const char *name) {
     return file + ".lock";
 }
 
+// The temporary folder is shared by every user: there the file name holds
+// the user's id, so that users never share (nor block) one another's lock.
+std::string LockPath(const char *name) {
+    const std::string folder = LockFolder();
+    std::string file = LockFileName(name);
+    std::string runtime;
+    if (!GetEnvironmentVariable("XDG_RUNTIME_DIR", runtime) || folder != runtime + "/")
+        file.insert(8, std::to_string(geteuid()) + "-");
+    return folder + file;
+}
+
+int OpenLockFile(const std::string &path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return -1;
+    // A file another user made in a shared folder is not this user's lock.
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace internal
 
 InstanceLock *AcquireInstanceLock(const char *name, bool &heldElsewhere) {
     heldElsewhere = false;
     if (!name || !*name)
         return nullptr;
-    std::string path = internal::LockFolder() + internal::LockFileName(name);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = internal::OpenLockFile(internal::LockPath(name));
     if (fd < 0)
         return nullptr;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

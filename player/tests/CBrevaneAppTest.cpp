@@ -10,6 +10,7 @@
 #include "engine/core/ZMRenderContext.h"
 #include "engine/core/ZMScene.h"
 #include "engine/core/ZMTimeManager.h"
+#include "platform/system/system.h"
 #include "platform/window/window.h"
 #include "player/controller/Controller.h"
 #include "player/tests/PlayerTestSupport.h"
@@ -293,6 +294,37 @@ TEST_F(AppTest, TheLevelsQuitEventEndsTheLoopAfterItsFrameEachStepFollowedByARen
                 expected.push_back("OnPostBackToFront");
             }
             faults.Equal(order, expected, "each step followed by a render");
+        },
+        "");
+}
+
+// A close asked for (by SIGINT or SIGTERM) ends start-up before its next
+// step, and the loop at its next turn, before another frame.
+TEST_F(AppTest, ACloseRequestEndsTheStartAndTheLoop) {
+    ExpectCase(
+        [](Faults &faults) {
+            CaseFolder folder;
+            setenv("TUNDREL_HEADLESS", "1", 1);
+            setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
+            SingleInstanceMutex mutex(CBrevaneInstanceLockName());
+            TestPlayerEngine engine;
+            CBrevaneApp app(mutex, &engine);
+            sys::RequestClose();
+            faults.Check(app.InitInstance((folder.Path() + "/absent.zmo").c_str()) == FALSE, "no start");
+            faults.Check(app.GetMainWindow() == nullptr, "no window");
+            faults.Check(engine.GetContext() == nullptr, "no engine");
+            sys::ClearCloseRequest();
+        },
+        "");
+    ExpectCase(
+        [](Faults &faults) {
+            App a(faults, CompositionPlan());
+            if (!a.started)
+                return;
+            const int frames = a.Frames();
+            sys::RequestClose();
+            faults.Equal(a.app->Run(), 0, "the exit code of a close");
+            faults.Equal(a.Frames() - frames, 0, "frames after the request");
         },
         "");
 }

@@ -192,8 +192,8 @@ TEST_F(StartUpTest, TheLevelStartsOnAWindowedContextOfThePlayersSizeAndShutsDown
                          std::string("OnClick"), "click");
             faults.Equal(std::string(messages->GetMessageTypeName(engine.GetDoubleClickMessageType())),
                          std::string("OnDblClick"), "double click");
-            faults.Equal(std::string(engine.GetContext()->GetLastZcoLoaded()),
-                         sys::GetModuleFileName() + ".zmo", "last composition");
+            faults.Equal(std::string(engine.GetContext()->GetLastZcoLoaded()), path,
+                         "the composition played is the last loaded");
             const std::vector<std::string> frame =
                 Callbacks({"PostLaunchScene", "OnPreBackToFront", "OnPostBackToFront"});
             faults.Equal(frame,

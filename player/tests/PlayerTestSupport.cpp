@@ -1,22 +1,28 @@
 #include "player/tests/PlayerTestSupport.h"
 
 #include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/ZMBehaviorLink.h"
 #include "engine/behavior/ZMEngineStartUp.h"
 #include "engine/behavior/parameters/ZMParameter.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMBaseManager.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/core/ZMPluginManager.h"
+#include "engine/core/ZMScene.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/persistence/file/ZMFile.h"
 #include "engine/testing/render/ZMTestRasterizerRecords.h"
 #include "platform/system/system.h"
 #include "platform/testing/MesaDrivers.h"
 #include "platform/window/window.h"
+#include "player/sample/SampleScene.h"
 #include "render/engine/ZMRenderEngine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,8 +45,10 @@ public:
     }
 };
 
-// The controller library's quit block.
+// The controller library's quit and copy blocks, and the text type.
 constexpr ZMGUID kQuitEventGuid(0xaba13105, 0xaba13105);
+constexpr ZMGUID kCopyFileGuid(0x0000bbbb, 0xbbbb2222);
+constexpr ZMGUID kStringGuid(0x6bd010e2, 0x115617ea);
 
 std::vector<ZMGUID> g_DataManagers;
 ZMPluginInfo g_DataRecords[4];
@@ -65,24 +73,66 @@ void RegisterDataManagers(const std::vector<ZMGUID> &iGuids) {
     plugins->RegisterStaticLibrary("Test Data Managers", int(iGuids.size()));
 }
 
-// The level's script: its start reaches the quit block through a link that
-// waits iFrame - 1 frames, so that the block runs in frame iFrame.
-ZMERROR AddQuitScript(ZMContext *iContext, ZMLevel *iLevel, int iFrame) {
-    auto *script = static_cast<ZMBehavior *>(iContext->CreateObject(ZMCID_BEHAVIOR, "Level Script"));
-    auto *quit = static_cast<ZMBehavior *>(iContext->CreateObject(ZMCID_BEHAVIOR, "Rilm Quit Event"));
+ZMBehavior *AddBlock(ZMContext *iContext, ZMBehavior *iScript, const char *iName, ZMGUID iGuid) {
+    auto *block = static_cast<ZMBehavior *>(iContext->CreateObject(ZMCID_BEHAVIOR, iName));
+    if (!block || block->InitFromGuid(iGuid) != ZMERR_OK)
+        return nullptr;
+    iScript->AddSubBehavior(block);
+    return block;
+}
+
+// A link of the script that waits the frames given.
+BOOL Link(ZMContext *iContext, ZMBehavior *iScript, ZMBehaviorIO *iFrom, ZMBehaviorIO *iTo, int iDelay) {
     auto *link = static_cast<ZMBehaviorLink *>(iContext->CreateObject(ZMCID_BEHAVIORLINK, nullptr));
-    if (!script || !quit || !link || quit->InitFromGuid(kQuitEventGuid) != ZMERR_OK)
+    if (!link || !iFrom || !iTo)
+        return FALSE;
+    link->SetActivationDelay(WORD(iDelay));
+    link->SetCountdown(WORD(iDelay));
+    link->SetInBehaviorIO(iFrom);
+    link->SetOutBehaviorIO(iTo);
+    iScript->AddSubBehaviorLink(link);
+    return TRUE;
+}
+
+// The block's text input takes a constant of the script.
+BOOL SetText(ZMBehavior *iScript, ZMBehavior *iBlock, int iPosition, const std::string &iText) {
+    ZMParameterIn *input = iBlock->GetInputParameter(iPosition);
+    ZMParameterLocal *text = iScript->CreateLocalParameter(input ? input->GetName() : "", kStringGuid);
+    if (!input || !text)
+        return FALSE;
+    text->SetValue(iText.c_str(), int(iText.size()) + 1);
+    return input->SetDirectSource(text) == ZMERR_OK;
+}
+
+// The level's script: its start reaches the quit block through a link that
+// waits iFrame - 1 frames, so that the block runs in frame iFrame; with a
+// copy planned, through the copy block first.
+ZMERROR AddQuitScript(ZMContext *iContext, ZMLevel *iLevel, const CompositionPlan &iPlan) {
+    auto *script = static_cast<ZMBehavior *>(iContext->CreateObject(ZMCID_BEHAVIOR, "Level Script"));
+    if (!script)
         return ZMERR_INVALIDPARAMETER;
     script->UseGraph();
     script->AddInput("Start");
-    script->AddSubBehavior(quit);
-    link->SetActivationDelay(WORD(iFrame - 1));
-    link->SetCountdown(WORD(iFrame - 1));
-    link->SetInBehaviorIO(script->GetInput(0));
-    link->SetOutBehaviorIO(quit->GetInput(0));
-    script->AddSubBehaviorLink(link);
+    ZMBehavior *quit = AddBlock(iContext, script, "Rilm Quit Event", kQuitEventGuid);
+    if (!quit)
+        return ZMERR_INVALIDPARAMETER;
+    ZMBehaviorIO *toQuit = script->GetInput(0);
+    if (!iPlan.copyFrom.empty() && !iPlan.copyTo.empty()) {
+        ZMBehavior *copy = AddBlock(iContext, script, "Rilm Copy Text File", kCopyFileGuid);
+        if (!copy || !SetText(script, copy, 0, iPlan.copyFrom) || !SetText(script, copy, 1, iPlan.copyTo) ||
+            !Link(iContext, script, toQuit, copy->GetInput(0), 0))
+            return ZMERR_INVALIDPARAMETER;
+        toQuit = copy->GetOutput(0);
+    }
+    if (!Link(iContext, script, toQuit, quit->GetInput(0), std::max(iPlan.quitFrame, 1) - 1))
+        return ZMERR_INVALIDPARAMETER;
     script->SetType(ZMBEHAVIORTYPE_SCRIPT);
     return iLevel->AddScript(script);
+}
+
+// The plan needs the controller library's blocks.
+bool Scripted(const CompositionPlan &iPlan) {
+    return iPlan.quitFrame > 0 || (!iPlan.copyFrom.empty() && !iPlan.copyTo.empty());
 }
 
 void SetValue(ZMLevel *iLevel, int iType, const void *iValue, int iSize) {
@@ -105,8 +155,14 @@ std::string SaveLevel(ZMContext *iContext, const std::string &iPath, const Compo
     SetValue(level, attributes->GetAttributeTypeByName("Windowed Resolution"), iPlan.windowed, 8);
     SetValue(level, attributes->GetAttributeTypeByName("Fullscreen Resolution"), iPlan.fullscreen, 8);
     SetValue(level, attributes->GetAttributeTypeByName("Fullscreen Bpp"), &iPlan.bpp, 4);
-    if (iPlan.quitFrame > 0 && AddQuitScript(iContext, level, iPlan.quitFrame) != ZMERR_OK)
+    if (Scripted(iPlan) && AddQuitScript(iContext, level, iPlan) != ZMERR_OK)
         return "no quit script";
+    if (iPlan.sampleScene) {
+        if (ZMScene *scene = level->GetLevelScene())
+            scene->SetBackgroundColor(kSampleBackground);
+        if (BuildSampleScene(iContext, level) != ZMERR_OK)
+            return "no sample scene";
+    }
     ZMFile *file = iContext->CreateZMFile();
     std::string fault;
     if (file->StartSave(iPath.c_str(), 0) != ZMERR_OK || file->SaveObject(level, 0xFFFFFFFF) != ZMERR_OK ||
@@ -169,11 +225,17 @@ std::string SaveComposition(const std::string &iPath, const CompositionPlan &iPl
     ZMStartUp();
     ZMFileLibraryStartUp();
     RegisterDataManagers(iPlan.missingManagers);
-    // Only the quit block's module: the render engine's would keep the
-    // rasterizers it found here for the player's start.
-    for (const CPlayerModule &module : CPlayerGetModules())
-        if (iPlan.quitFrame > 0 && std::strcmp(module.m_Name, "QuorpInputBB") == 0)
-            CPlayerRegisterModules(ZMGetPluginManager(), std::span<const CPlayerModule>(&module, 1));
+    // Only the quit block's module, unless the sample's content needs them
+    // all: the render engine's would keep the rasterizers it found here for
+    // the player's start.
+    if (iPlan.sampleScene) {
+        CPlayerAddRasterizers(ZMGetPluginManager(), CPlayerGetRasterizers());
+        CPlayerRegisterModules(ZMGetPluginManager(), CPlayerGetModules());
+    } else {
+        for (const CPlayerModule &module : CPlayerGetModules())
+            if (Scripted(iPlan) && std::strcmp(module.m_Name, "QuorpInputBB") == 0)
+                CPlayerRegisterModules(ZMGetPluginManager(), std::span<const CPlayerModule>(&module, 1));
+    }
     ZMContext *context = nullptr;
     ZMCreateContext(&context, nullptr, nullptr);
     const std::string fault = SaveLevel(context, iPath, iPlan);

@@ -77,8 +77,17 @@ struct CompositionPlan {
     int bpp = 32;
     // Above 0: the level's script reaches "Rilm Quit Event" in that frame,
     // through a link that waits one frame less (the block's plug-ins are
-    // then registered for the save).
+    // then registered for the save); after the copy below when there is one.
     int quitFrame = 0;
+    // When both are named: at its start the level's script copies the file
+    // `copyFrom` (found as the file blocks find it) to `copyTo` in the files
+    // folder, then quits.
+    std::string copyFrom;
+    std::string copyTo;
+    // The sample composition's content and background in the level, saved
+    // with every plug-in of the player (in a process of its own only: the
+    // render engine keeps the rasterizers it found).
+    bool sampleScene = false;
 };
 
 // Saves the composition to the path; "" when saved, else what failed.

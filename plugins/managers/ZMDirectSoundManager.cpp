@@ -4,9 +4,11 @@
 #include "plugins/managers/ZMDirectSoundManager.h"
 
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMLog.h"
 #include "engine/core/ZMTimeManager.h"
 #include "engine/core/ZMVariableManager.h"
 #include "engine/core/ZMWaveSound.h"
+#include "foundation/log/YxLogger.h"
 #include "foundation/system/YxOperatingSystem.h"
 #include "render/entities/ZM3dEntity.h"
 
@@ -168,8 +170,14 @@ ZMERROR ZMDirectSoundManager::OnZMInit() {
     if (SoundDisabled())
         return ZMERR_OK;
     ZMERROR result = StartDevice();
-    if (result != ZMERR_OK)
+    if (result != ZMERR_OK) {
+        // Every source creation now yields null: the composition plays on,
+        // silent.
+        YxLogger::Instance()
+            ->SetSource(ZMGetLogCategory(), YXLOG_WARNING, __LINE__, __FILE__)
+            ->Report("No sound device could be opened (error %d): playing without sound", int(result));
         return result;
+    }
     StartSources();
     return ZMERR_OK;
 }

@@ -200,6 +200,10 @@ TEST(MappedFile, MapsWholeFilesAndReportsEachFailure) {
     EXPECT_EQ(sys::MapFile(empty.c_str(), mapped), sys::MapError::Mapping);
     EXPECT_EQ(sys::MapFile(root.Path().c_str(), mapped), sys::MapError::Mapping);
     EXPECT_EQ(mapped.view, nullptr);
+    // No writer will ever come: the FIFO is refused without waiting for one.
+    ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(sys::MapFile((root / "pipe").c_str(), mapped), sys::MapError::Mapping);
+    EXPECT_EQ(mapped.view, nullptr);
 }
 
 TEST(TempFolder, LifeCycle) {

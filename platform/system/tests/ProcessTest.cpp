@@ -2,8 +2,11 @@
 #include "platform/testing/ScratchFolder.h"
 
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,15 +52,38 @@ TEST_F(InstanceLockTest, NamesStayInsideTheLockFolder) {
     EXPECT_FALSE(elsewhere);
 }
 
-TEST(InstanceLock, FallsBackToTheTemporaryFolder) {
+// The temporary folder is shared by every user: another user's lock there
+// neither stops this user's program nor is shared by it.
+TEST(InstanceLock, InTheTemporaryFolderTheLockIsTheUsersOwn) {
     ScratchFolder temp;
     unsetenv("XDG_RUNTIME_DIR");
     setenv("TMPDIR", temp.Path().c_str(), 1);
-    bool elsewhere = false;
+    const std::string own = temp / ("tundrel-" + std::to_string(geteuid()) + "-Game.lock");
+    EXPECT_EQ(sys::NamedLockPath("Game"), own) << "the instance and the named locks agree";
+
+    // A lock of the same name without the user's id, held by someone else.
+    const int foreign = open((temp / "tundrel-Game.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(foreign, 0);
+    ASSERT_EQ(flock(foreign, LOCK_EX | LOCK_NB), 0);
+    bool elsewhere = true;
     sys::InstanceLock *lock = sys::AcquireInstanceLock("Game", elsewhere);
     ASSERT_NE(lock, nullptr);
-    EXPECT_TRUE(sys::FileExists((temp / "tundrel-Game.lock").c_str()));
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(sys::FileExists(own.c_str()));
     sys::ReleaseInstanceLock(lock);
+
+    if (geteuid() == 0) {
+        // A file of another user in the place of this user's, even held, is
+        // not this user's lock: nothing is taken and nothing is held elsewhere.
+        ASSERT_EQ(chown(own.c_str(), 1, 1), 0);
+        const int planted = open(own.c_str(), O_RDWR);
+        ASSERT_GE(planted, 0);
+        ASSERT_EQ(flock(planted, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(sys::AcquireInstanceLock("Game", elsewhere), nullptr);
+        EXPECT_FALSE(elsewhere);
+        close(planted);
+    }
+    close(foreign);
     unsetenv("TMPDIR");
 }
 

@@ -1,3 +1,4 @@
+#include "engine/testing/ZMTestLog.h"
 #include "engine/testing/sound/ZMSoundFixture.h"
 #include "plugins/managers/ZMDirectSoundPlugin.h"
 
@@ -75,7 +76,14 @@ TEST_F(SoundManagerTest, EachFailingStartStepGivesItsText) {
             SetStartingFlags(warn);
             snd::headless::FailNext(c.operation, c.result);
             auto *manager = Start(FALSE);
+            ZMTestLog log;
             EXPECT_NE(manager->OnZMInit(), ZMERR_OK) << c.operation;
+            // Whatever the warnings wanted, one line tells that sound is off.
+            const std::vector<std::string> lines = log.GetTexts();
+            EXPECT_EQ(lines.size(), 1u) << c.operation;
+            if (!lines.empty()) {
+                EXPECT_NE(lines[0].find("playing without sound"), std::string::npos) << lines[0];
+            }
             EXPECT_FALSE(manager->IsInitialized()) << c.operation;
             ZMWaveFormat format = {ZM_WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
             EXPECT_EQ(manager->CreateSource(ZM_WAVESOUND_BACKGROUND, &format, 100, FALSE), nullptr);
@@ -89,8 +97,10 @@ TEST_F(SoundManagerTest, EachFailingStartStepGivesItsText) {
 }
 
 TEST_F(SoundManagerTest, AStartedManagerPlaysAKeepAliveBufferAndThePrimary) {
+    ZMTestLog log;
     auto *manager = Start();
     EXPECT_TRUE(manager->IsInitialized());
+    EXPECT_EQ(log.GetTexts(), std::vector<std::string>{}) << "a device that opens logs nothing";
     for (const char *call :
          {"CreateDevice", "SetCooperativeLevel 2", "CreateBuffer flags=0x91 bytes=0 desc=36", "GetListener",
           "SetFormat 2 44100 16", "CreateBuffer flags=0x180e8 bytes=8000 desc=36", "SetVolume -10000"})
