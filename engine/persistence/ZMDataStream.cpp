@@ -131,10 +131,14 @@ int ZMMemoryDataStream::Write(const void *iSource, int iLength) {
     return 1;
 }
 
+// Most reads are of a word (sizes, counts, identifiers): that copy is
+// made in place, without a call.
 int ZMMemoryDataStream::Read(void *oDestination, int iLength) {
     if (!HasRoom(iLength) || (!oDestination && iLength > 0))
         return Refuse(oDestination, iLength);
-    if (iLength > 0)
+    if (iLength == sizeof(DWORD))
+        memcpy(oDestination, m_Buffer + m_Position, sizeof(DWORD));
+    else if (iLength > 0)
         memcpy(oDestination, m_Buffer + m_Position, iLength);
     m_Position += iLength;
     return 1;

@@ -74,6 +74,13 @@ TEST(ZMDataStream, MemoryReadsStopAtTheSize) {
     EXPECT_TRUE(stream.Skip(2));
     EXPECT_EQ(stream.ReadDword(), 0u);
     EXPECT_EQ(stream.Read(out, -1), 0);
+    // A word read takes the last four bytes, but not three.
+    EXPECT_TRUE(stream.Seek(8));
+    EXPECT_EQ(stream.ReadDword(), WordAt(bytes + 8));
+    EXPECT_EQ(stream.Position(), 12);
+    EXPECT_TRUE(stream.Seek(9));
+    EXPECT_EQ(stream.ReadDword(), 0u);
+    EXPECT_EQ(stream.Position(), 9);
     EXPECT_TRUE(stream.IsValid());
     EXPECT_FALSE(ZMMemoryDataStream(0).IsValid());
 }

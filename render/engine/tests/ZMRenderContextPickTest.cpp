@@ -143,13 +143,14 @@ TEST_F(RenderContextPickTest, RecordsOfRendersThatKeepTheExtentsStayBounded) {
     auto *camera = static_cast<ZMCamera *>(m_Render.Context().CreateObject(ZMCID_CAMERA, "Camera"));
     RenderContext()->AttachViewpointToCamera(camera);
     ZM3dEntity *always = Entity("Always", 0.0f, 0.0f);
-    ZM3dEntity *once = Entity("Once", 3.0f, 0.0f);
+    ZM3dEntity *once = Entity("Once", 2.0f, 0.0f);
     for (const auto &c : cases) {
         once->Show(ZMSHOW);
         ASSERT_EQ(RenderContext()->Render(ZM_RENDER_CLEARBACK | ZM_RENDER_DOBACKTOFRONT), ZMERR_OK);
         const YxRect extents = ExtentsOf(once);
         const int x = int(0.5f * (extents.left + extents.right)),
                   y = int(0.5f * (extents.top + extents.bottom));
+        ASSERT_LT(x, 64) << "inside the window";
         ASSERT_EQ(RenderContext()->Pick(x, y), once);
         ASSERT_EQ(RenderContext()->Render(c.options | ZM_RENDER_DOBACKTOFRONT), ZMERR_OK);
         once->Show(ZMHIDE);
