@@ -339,7 +339,7 @@ void ZMRenderContext::DumpScreenOnRequest() {
     const std::string folder = ScreenShotFolder();
     std::string file = kScreenShotName;
     for (int number = 1; YxFileExists((folder + file).c_str()) && number < 1000; ++number) {
-        char tail[kNumberedTail + 1];
+        char tail[32]; // room for any int: the compiler cannot see that number stays below 1000
         std::snprintf(tail, sizeof(tail), "%03d_Color.bmp", number);
         file.replace(file.size() - kNumberedTail, kNumberedTail, tail);
     }
