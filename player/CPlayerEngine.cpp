@@ -68,6 +68,17 @@ int CPlayerEngine::Fail(const char *iText) {
     return 0;
 }
 
+BOOL CPlayerEngine::TakeManagers() {
+    // The player's own attribute types exist before any composition names them.
+    m_Context->RegisterPlayerAttributes();
+    m_MessageManager = m_Context->GetMessageManager();
+    m_RenderManager = ZMGetRenderManager(m_Context);
+    m_TimeManager = m_Context->GetTimeManager();
+    m_AttributeManager = m_Context->GetAttributeManager();
+    m_InputManager = static_cast<InputManager *>(m_Context->GetManagerByGuid(ZM_INPUTMANAGER_GUID));
+    return m_MessageManager && m_RenderManager && m_TimeManager && m_AttributeManager && m_InputManager;
+}
+
 int CPlayerEngine::GetAttributeType(int iAttribute) const {
     return iAttribute >= 0 && iAttribute < CPLAYER_ATTRIBUTECOUNT ? m_AttributeTypes[iAttribute] : -1;
 }
@@ -90,14 +101,7 @@ int CPlayerEngine::Init(YxWindowHandle iMainWindow, YxWindowHandle iRenderWindow
         return 0;
     if (ZMCreateContext(&m_Context, iMainWindow, nullptr) != ZMERR_OK || !m_Context)
         return Fail("Unable to initialize ZM Engine.\nPlayer will quit!");
-    // The player's own attribute types exist before any composition names them.
-    m_Context->RegisterPlayerAttributes();
-    m_MessageManager = m_Context->GetMessageManager();
-    m_RenderManager = ZMGetRenderManager(m_Context);
-    m_TimeManager = m_Context->GetTimeManager();
-    m_AttributeManager = m_Context->GetAttributeManager();
-    m_InputManager = static_cast<InputManager *>(m_Context->GetManagerByGuid(ZM_INPUTMANAGER_GUID));
-    if (!m_MessageManager || !m_RenderManager || !m_TimeManager || !m_AttributeManager || !m_InputManager)
+    if (!TakeManagers())
         return Fail("Unable to initialize Managers.\nPlayer will quit!");
     if (!ChooseDriver())
         return Fail("Unable to initialize display driver.\nPlayer will quit!");

@@ -191,6 +191,9 @@ protected:
     // program's own unless a tool or a test gives others.
     void UsePlugins(std::span<const CPlayerModule> iModules,
                     std::span<const ZMRASTERIZERINFOFCT> iRasterizers);
+    // Registers the player's attribute types and finds the managers the
+    // player drives: whether the context has them all.
+    BOOL TakeManagers();
     // Removes the level attribute when the level carries it: whether it did.
     BOOL TakeAttribute(int iAttribute);
     // The message box of a failed start-up step; 0.

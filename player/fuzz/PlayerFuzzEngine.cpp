@@ -85,13 +85,7 @@ BOOL PlayerFuzzEngine::Start() {
     if (FindRenderEngine() == -1 || ZMCreateContext(&m_Context, m_MainWindow, nullptr) != ZMERR_OK ||
         !m_Context)
         return FALSE;
-    m_Context->RegisterPlayerAttributes();
-    m_MessageManager = m_Context->GetMessageManager();
-    m_RenderManager = ZMGetRenderManager(m_Context);
-    m_TimeManager = m_Context->GetTimeManager();
-    m_AttributeManager = m_Context->GetAttributeManager();
-    m_InputManager = static_cast<InputManager *>(m_Context->GetManagerByGuid(ZM_INPUTMANAGER_GUID));
-    if (!m_MessageManager || !m_RenderManager || !m_TimeManager || !m_AttributeManager || !m_InputManager)
+    if (!TakeManagers())
         return FALSE;
     m_Driver = 0;
     m_WindowedWidth = kWidth;
