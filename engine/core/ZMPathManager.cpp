@@ -186,7 +186,9 @@ BOOL ZMPathManager::IsFileURL(const char *iName) const {
 }
 
 BOOL ZMPathManager::FileExists(const char *iName) const {
-    // Only a regular file opens: not a folder, nor a FIFO that would block.
+    // A folder opens for reading on this system, but holds no file.
+    if (!iName || (YxGetFileMode(iName) & 0x4000))
+        return FALSE;
     YxFile file;
     if (!file.Open(iName, YXFILE_READ))
         return FALSE;

@@ -80,7 +80,7 @@ BOOL YxFile::Open(const char *iName, int iMode) {
     const char *mode = ModeText(iMode);
     // Compositions name files with Windows paths, and may name a FIFO or a
     // device that plain fopen would wait on.
-    m_File = sys::OpenRegularFile(iName, mode);
+    m_File = sys::OpenDiskFile(iName, mode);
     m_TextMode = strchr(mode, 'b') == nullptr;
     return IsValid();
 }

@@ -242,7 +242,7 @@ int OpenFlags(const char *mode) {
 
 } // namespace
 
-FILE *OpenRegularFile(const char *path, const char *mode) {
+FILE *OpenDiskFile(const char *path, const char *mode) {
     if (!Valid(path) || !mode || !strchr("rwa", mode[0]))
         return nullptr;
     // Without O_NONBLOCK opening a FIFO waits for its other end.
@@ -251,7 +251,7 @@ FILE *OpenRegularFile(const char *path, const char *mode) {
         return nullptr;
     struct stat info;
     FILE *file = nullptr;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+    if (fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) &&
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
         file = fdopen(fd, mode);
     if (!file)

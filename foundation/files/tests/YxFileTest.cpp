@@ -92,7 +92,7 @@ TEST_F(YxFileTest, MissingFileDoesNotOpen) {
     EXPECT_TRUE(file.Close());
 }
 
-TEST_F(YxFileTest, OnlyRegularFilesOpen) {
+TEST_F(YxFileTest, FifosAndDevicesNeverOpen) {
     // A peer holding both ends lets a plain open return, so only the type check refuses it.
     const std::string held = PathOf("held");
     ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
@@ -100,7 +100,7 @@ TEST_F(YxFileTest, OnlyRegularFilesOpen) {
     ASSERT_GE(both, 0);
     const std::string lone = PathOf("lone");
     ASSERT_EQ(mkfifo(lone.c_str(), 0600), 0);
-    for (const std::string &name : {held, lone, m_Folder.Path(), std::string("/dev/null")})
+    for (const std::string &name : {held, lone, std::string("/dev/null")})
         for (int mode : {YXFILE_READ, YXFILE_TEXTREAD, YXFILE_WRITE, YXFILE_READWRITE}) {
             YxFile file;
             EXPECT_FALSE(file.Open(name.c_str(), mode)) << name << " " << mode;

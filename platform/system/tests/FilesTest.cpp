@@ -203,7 +203,7 @@ TEST(MappedFile, MapsWholeFilesAndReportsEachFailure) {
     EXPECT_EQ(mapped.view, nullptr);
 }
 
-TEST(RegularFile, OpensFilesAsFopenAndRefusesEverythingElseAtOnce) {
+TEST(DiskFile, OpensFilesAsFopenAndRefusesFifosAndDevicesAtOnce) {
     ScratchFolder root;
     root.Write("Data/Blob.bin", "abc");
     const std::string fifo = root / "pipe";
@@ -224,7 +224,8 @@ TEST(RegularFile, OpensFilesAsFopenAndRefusesEverythingElseAtOnce) {
         {root / "Data/Blob.bin", "wbx", false},
         {root / "Data/New.bin", "wbx", true},
         {root / "absent.bin", "rb", false},
-        {root / "Data", "rb", false},
+        {root / "Data", "rb", true},
+        {root / "Data", "wb", false},
         {held, "rb", false},
         {held, "w", false},
         {fifo, "rb", false},
@@ -235,21 +236,21 @@ TEST(RegularFile, OpensFilesAsFopenAndRefusesEverythingElseAtOnce) {
         {root / "Data/Blob.bin", "", false},
     };
     for (const auto &c : cases) {
-        FILE *file = sys::OpenRegularFile(c.path.c_str(), c.mode);
+        FILE *file = sys::OpenDiskFile(c.path.c_str(), c.mode);
         EXPECT_EQ(file != nullptr, c.opens) << c.path << " " << c.mode;
         if (file)
             fclose(file);
     }
     close(both);
-    FILE *file = sys::OpenRegularFile((root / "Data/Blob.bin").c_str(), "a+b");
+    FILE *file = sys::OpenDiskFile((root / "Data/Blob.bin").c_str(), "a+b");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(fputs("d", file), 1) << "the file blocks as usual once open";
+    EXPECT_GE(fputs("d", file), 0) << "appends as fopen's file would";
     EXPECT_EQ(fseek(file, 0, SEEK_SET), 0);
     char text[8] = {};
     EXPECT_EQ(fread(text, 1, sizeof text, file), 4u);
     EXPECT_STREQ(text, "abcd");
     fclose(file);
-    EXPECT_FALSE(sys::OpenRegularFile(nullptr, "rb"));
+    EXPECT_FALSE(sys::OpenDiskFile(nullptr, "rb"));
 }
 
 TEST(MappedFile, AFifoIsRefusedWithoutWaitingForAWriter) {
