@@ -78,9 +78,9 @@ YxFile::~YxFile() {
 BOOL YxFile::Open(const char *iName, int iMode) {
     Close();
     const char *mode = ModeText(iMode);
-    // Compositions name files with Windows paths.
-    std::string path = sys::HostPath(iName ? iName : "");
-    m_File = fopen(path.c_str(), mode);
+    // Compositions name files with Windows paths, and may name a FIFO or a
+    // device that plain fopen would wait on.
+    m_File = sys::OpenDiskFile(iName, mode);
     m_TextMode = strchr(mode, 'b') == nullptr;
     return IsValid();
 }

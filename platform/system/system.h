@@ -11,6 +11,7 @@
 // reported by the result.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 struct SDL_Window;
@@ -73,6 +74,10 @@ bool FileExists(const char *path);
 // The mode word of the file (type bits 0x4000 folder, 0x8000 regular file,
 // permission bits below); 0 when the path is null, empty or missing.
 uint32_t GetFileMode(const char *path);
+// Opens a file or folder as fopen does with the same mode text ("rb", "r+",
+// "wbx"...), but never waits: a FIFO, a device or a socket is refused at once
+// instead of being waited on or read. Null when nothing was opened.
+FILE *OpenDiskFile(const char *path, const char *mode);
 
 // Attribute bits of files and folders.
 constexpr uint32_t kAttributeReadOnly = 0x01;

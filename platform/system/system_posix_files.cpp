@@ -220,6 +220,45 @@ void FindClose(FileSearch *search) {
     delete search;
 }
 
+namespace {
+
+int OpenFlags(const char *mode) {
+    const bool update = strchr(mode, '+') != nullptr;
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    switch (mode[0]) {
+    case 'w':
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+    default:
+        flags |= update ? O_RDWR : O_RDONLY;
+    }
+    if (strchr(mode, 'x'))
+        flags |= O_EXCL;
+    return flags;
+}
+
+} // namespace
+
+FILE *OpenDiskFile(const char *path, const char *mode) {
+    if (!Valid(path) || !mode || !strchr("rwa", mode[0]))
+        return nullptr;
+    // Without O_NONBLOCK opening a FIFO waits for its other end.
+    const int fd = open(HostPath(path).c_str(), OpenFlags(mode), 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    FILE *file = nullptr;
+    if (fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) &&
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        file = fdopen(fd, mode);
+    if (!file)
+        close(fd);
+    return file;
+}
+
 // ---------------------------------------------------------------------------
 
 MapError MapFile(const char *path, MappedFile &file) {

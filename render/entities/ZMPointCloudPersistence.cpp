@@ -28,6 +28,7 @@ constexpr int kVersion = 2;
 constexpr int kMaxPoints = 1 << 28;
 constexpr int kMaxLevels = MAX_DEPTH + 2;
 constexpr int kDefaultSelectionSize = 250000;
+constexpr int kMinSelectionBytes = 24;
 
 int DataBytes(int iCount, int iBits) {
     return static_cast<int>((static_cast<int64_t>(iCount) * iBits + 31) / 8);
@@ -263,14 +264,25 @@ BOOL ZM3dPointCloud::LoadOctree(ZMStateChunk *iChunk) {
 }
 
 void ZM3dPointCloud::LoadSelections(ZMStateChunk *iChunk) {
-    if (!iChunk->SeekIdentifier(kChunkSelections))
+    const int size = iChunk->SeekIdentifierAndReturnSize(kChunkSelections);
+    if (size < 0)
         return;
     for (CloudSelection *selection : m_Selections)
         delete selection;
     m_Selections.clear();
     const int count = iChunk->ReadInt();
-    // A stored capacity beyond what the cloud can fill is cut back.
-    const int largest = std::max(m_PointCount, kDefaultSelectionSize);
+    // Each record takes at least six words; a longer table is damaged and
+    // none of it is trusted.
+    if (count < 0 || count > (size - 4) / kMinSelectionBytes)
+        return;
+    // The header's point count is not backed by the chunk: only the points
+    // the loaded tree holds can fill a selection, so a stored capacity
+    // beyond them is cut back.
+    size_t records = 0;
+    for (const std::vector<CloudRecord> &level : m_Levels)
+        records += level.size();
+    const int held = static_cast<int>(std::min<size_t>(records, static_cast<size_t>(m_PointCount)));
+    const int largest = std::max(held, kDefaultSelectionSize);
     for (int i = 0; i < count && !iChunk->HasReadError(); ++i) {
         iChunk->ReadInt();
         const int capacity = std::clamp(iChunk->ReadInt(), 0, largest);

@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -184,6 +186,23 @@ TEST_F(PathManagerTest, AnExistingAbsoluteNameStaysAsWritten) {
     EXPECT_EQ(Resolved(Paths(), slashes), slashes);
     EXPECT_EQ(Resolved(Paths(), file), file);
     EXPECT_EQ(Resolved(Paths(), m_Files.Path() + "/Maps"), "<-11>") << "a folder is no file";
+}
+
+TEST_F(PathManagerTest, AFifoIsNoFile) {
+    m_Files.Write("Maps/a.bmp", "bmp");
+    const std::string lone = m_Files / "Maps/lone.bmp";
+    const std::string held = m_Files / "Maps/held.bmp";
+    ASSERT_EQ(mkfifo(lone.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
+    // A peer holding both ends lets a plain open return, so only the type check refuses it.
+    const int both = open(held.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(both, 0);
+    EXPECT_TRUE(Paths().FileExists((m_Files / "Maps/a.bmp").c_str()));
+    for (const std::string &name : {lone, held}) {
+        EXPECT_FALSE(Paths().FileExists(name.c_str())) << name;
+        EXPECT_EQ(Resolved(Paths(), name), "<-11>") << name;
+    }
+    close(both);
 }
 
 TEST_F(PathManagerTest, RelativeNamesAreLookedForInTheFixedOrder) {

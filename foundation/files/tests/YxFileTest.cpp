@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -87,6 +90,23 @@ TEST_F(YxFileTest, MissingFileDoesNotOpen) {
     EXPECT_FALSE(file.IsValid());
     EXPECT_FALSE(file.Open(nullptr, YXFILE_READ));
     EXPECT_TRUE(file.Close());
+}
+
+TEST_F(YxFileTest, FifosAndDevicesNeverOpen) {
+    // A peer holding both ends lets a plain open return, so only the type check refuses it.
+    const std::string held = PathOf("held");
+    ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
+    const int both = open(held.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(both, 0);
+    const std::string lone = PathOf("lone");
+    ASSERT_EQ(mkfifo(lone.c_str(), 0600), 0);
+    for (const std::string &name : {held, lone, std::string("/dev/null")})
+        for (int mode : {YXFILE_READ, YXFILE_TEXTREAD, YXFILE_WRITE, YXFILE_READWRITE}) {
+            YxFile file;
+            EXPECT_FALSE(file.Open(name.c_str(), mode)) << name << " " << mode;
+            EXPECT_FALSE(file.IsValid()) << name;
+        }
+    close(both);
 }
 
 TEST_F(YxFileTest, CreatingANewFileLeavesAnExistingOneAlone) {

@@ -1,6 +1,7 @@
 #include "platform/system/system.h"
 #include "platform/testing/ScratchFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -203,6 +204,65 @@ TEST(MappedFile, MapsWholeFilesAndReportsEachFailure) {
     // No writer will ever come: the FIFO is refused without waiting for one.
     ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);
     EXPECT_EQ(sys::MapFile((root / "pipe").c_str(), mapped), sys::MapError::Mapping);
+    EXPECT_EQ(mapped.view, nullptr);
+}
+
+TEST(DiskFile, OpensFilesAsFopenAndRefusesFifosAndDevicesAtOnce) {
+    ScratchFolder root;
+    root.Write("Data/Blob.bin", "abc");
+    const std::string fifo = root / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Holding both ends lets a plain open return, so only the type check can refuse.
+    const std::string held = root / "held";
+    ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
+    const int both = open(held.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(both, 0);
+    const struct {
+        std::string path;
+        const char *mode;
+        bool opens;
+    } cases[] = {
+        {Backslashed(root / "DATA/BLOB.BIN"), "rb", true},
+        {root / "Data/Blob.bin", "r+", true},
+        {root / "Data/Blob.bin", "a+b", true},
+        {root / "Data/Blob.bin", "wbx", false},
+        {root / "Data/New.bin", "wbx", true},
+        {root / "absent.bin", "rb", false},
+        {root / "Data", "rb", true},
+        {root / "Data", "wb", false},
+        {held, "rb", false},
+        {held, "w", false},
+        {fifo, "rb", false},
+        {fifo, "r+b", false},
+        {fifo, "wb", false},
+        {"/dev/null", "rb", false},
+        {"", "rb", false},
+        {root / "Data/Blob.bin", "", false},
+    };
+    for (const auto &c : cases) {
+        FILE *file = sys::OpenDiskFile(c.path.c_str(), c.mode);
+        EXPECT_EQ(file != nullptr, c.opens) << c.path << " " << c.mode;
+        if (file)
+            fclose(file);
+    }
+    close(both);
+    FILE *file = sys::OpenDiskFile((root / "Data/Blob.bin").c_str(), "a+b");
+    ASSERT_NE(file, nullptr);
+    EXPECT_GE(fputs("d", file), 0) << "appends as fopen's file would";
+    EXPECT_EQ(fseek(file, 0, SEEK_SET), 0);
+    char text[8] = {};
+    EXPECT_EQ(fread(text, 1, sizeof text, file), 4u);
+    EXPECT_STREQ(text, "abcd");
+    fclose(file);
+    EXPECT_FALSE(sys::OpenDiskFile(nullptr, "rb"));
+}
+
+TEST(MappedFile, AFifoIsRefusedWithoutWaitingForAWriter) {
+    ScratchFolder root;
+    const std::string fifo = root / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    sys::MappedFile mapped;
+    EXPECT_EQ(sys::MapFile(fifo.c_str(), mapped), sys::MapError::Mapping);
     EXPECT_EQ(mapped.view, nullptr);
 }
 

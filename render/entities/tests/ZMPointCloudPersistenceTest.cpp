@@ -12,7 +12,9 @@
 
 namespace {
 
+constexpr DWORD kHeader = 0x400000;
 constexpr DWORD kOctree = 0x1000000;
+constexpr DWORD kSelections = 0x8000000;
 
 class CloudPersistence : public ::testing::Test {
 protected:
@@ -228,4 +230,43 @@ TEST_F(CloudPersistence, StoredSelectionCapacitiesAreCapped) {
     ZM3dPointCloud *loaded = ZMNewTestCloud(Context(), "Loaded");
     ASSERT_EQ(LoadInto(loaded, chunk.get()), ZMERR_OK);
     EXPECT_EQ(loaded->GetSelection(0)->GetMaximumPointCount(), 250000);
+}
+
+TEST_F(CloudPersistence, DamagedSelectionTablesAreBoundedByTheChunk) {
+    // Without colour or intensity columns nothing else checks the header's
+    // point count against the chunk.
+    const std::vector<YxVector> points = ZMRandomPoints(50, 0.0f, 10.0f);
+    YxVector precision(0.5f, 0.5f, 0.5f);
+    ZM3dPointCloud *cloud = ZMNewTestCloud(Context());
+    ASSERT_TRUE(cloud->CreateFromPoints(50, points.data(), nullptr, nullptr, nullptr, precision));
+    cloud->CreateSelection(XString("Kept"), 0x7FFFFFFF);
+    const struct {
+        const char *what;
+        DWORD section;
+        int word;
+        DWORD value;
+        int selections;
+        int capacity;
+    } cases[] = {
+        {"intact", 0, 0, 0, 1, 250000},
+        {"a header point count far beyond the tree", kHeader, 1, 0x0FFFFFFF, 1, 250000},
+        {"one selection more than stored", kSelections, 0, 2, 0, 0},
+        {"a selection count beyond any chunk", kSelections, 0, 0x7FFFFFFF, 0, 0},
+        {"a negative selection count", kSelections, 0, 0x80000000, 0, 0},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<ZMStateChunk> chunk(Saved(cloud));
+        if (c.section) {
+            chunk->StartRead();
+            ASSERT_TRUE(chunk->SeekIdentifier(c.section)) << c.what;
+            const_cast<DWORD *>(chunk->LockReadBuffer())[c.word] = c.value;
+        }
+        ZM3dPointCloud *loaded = ZMNewTestCloud(Context(), "Damaged");
+        ASSERT_EQ(LoadInto(loaded, chunk.get()), ZMERR_OK) << c.what;
+        EXPECT_EQ(ZMStoredPoints(loaded).size(), 50u) << c.what;
+        ASSERT_EQ(loaded->GetSelectionCount(), c.selections) << c.what;
+        if (c.selections) {
+            EXPECT_EQ(loaded->GetSelection(0)->GetMaximumPointCount(), c.capacity) << c.what;
+        }
+    }
 }
