@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace {
@@ -32,10 +33,20 @@ void ErrorExit(j_common_ptr iInfo) {
 
 void NoMessage(j_common_ptr) {}
 
+// Data that ends before the image's end marker would have the library make
+// up the rest, for as long as the header claims: such a file fails, as
+// truncated files of the other formats do. Other warnings stay silent.
+void EndsEarlyFails(j_common_ptr iInfo, int iLevel) {
+    const int code = iInfo->err->msg_code;
+    if (iLevel < 0 && (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF))
+        ErrorExit(iInfo);
+}
+
 void SetSilentErrors(jpeg_common_struct &ioInfo, ErrorManager &oErrors) {
     ioInfo.err = jpeg_std_error(&oErrors.base);
     oErrors.base.error_exit = ErrorExit;
     oErrors.base.output_message = NoMessage;
+    oErrors.base.emit_message = EndsEarlyFails;
 }
 
 // Memory source: the whole buffer at once; past its end an end-of-image
@@ -43,6 +54,7 @@ void SetSilentErrors(jpeg_common_struct &ioInfo, ErrorManager &oErrors) {
 void InitSource(j_decompress_ptr) {}
 
 boolean FillInput(j_decompress_ptr iInfo) {
+    WARNMS(iInfo, JWRN_JPEG_EOF);
     iInfo->src->next_input_byte = kEndOfImage;
     iInfo->src->bytes_in_buffer = sizeof(kEndOfImage);
     return TRUE;

@@ -230,6 +230,39 @@ TEST(LibraryReaders, APngAsksNoMoreThanItsDataHolds) {
     }
 }
 
+// Data that ends before the end marker would be decoded from nothing for as
+// long as the header claims: such a file fails, plain or progressive.
+TEST(LibraryReaders, AJpegWhoseDataEndsBeforeItsImageFails) {
+    ScratchFolder folder;
+    const std::string source = WriteSourcePam(folder);
+    auto reader = MakeReader<ZMBitmapReader>(JpgReader::ZMGetReader);
+    for (const char *options : {"", "-interlace JPEG"}) {
+        SCOPED_TRACE(*options ? options : "baseline");
+        const std::string path = folder / "whole.jpg";
+        RunTool(std::string("convert '") + source + "' -quality 95 " + options + " '" + path + "'");
+        const Bytes whole = ReadBytes(path);
+        Bytes cut = whole;
+        cut.resize(whole.size() * 3 / 4);
+        const Bytes unended(whole.begin(), whole.end() - 2);
+        struct Case {
+            const char *label;
+            const Bytes &file;
+            int fromMemory;
+            int fromFile;
+        } cases[] = {{"whole", whole, 0, 0},
+                     {"cut at three quarters", cut, 1, -1},
+                     {"without its end marker", unended, 1, -1}};
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.label);
+            YxImageDesc desc;
+            EXPECT_EQ(reader->LoadMemory(c.file.data(), static_cast<int>(c.file.size()), &desc),
+                      c.fromMemory);
+            WriteBytes(folder / "case.jpg", c.file);
+            EXPECT_EQ(reader->LoadFile((folder / "case.jpg").c_str(), &desc), c.fromFile);
+        }
+    }
+}
+
 TEST(LibraryReaders, AGreyJpegSetsTheGreyscaleFlag) {
     ScratchFolder folder;
     const std::string source = WriteSourcePam(folder);
