@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kIoBufferSize = 32768;
 constexpr int kMostSide = 16384;
+constexpr size_t kScalerSlack = 64;
 
 void QuietLibraries() {
     static std::once_flag once;
@@ -365,7 +366,9 @@ public:
             m_Target = AV_PIX_FMT_BGR24;
         }
         m_BytesPerLine = (m_Width * m_Bits / 8 + 3) & ~3;
-        m_Pixels.resize(static_cast<size_t>(m_BytesPerLine) * m_Height);
+        // The scaler's vector loops may store a block past a row's end: the
+        // last row gets room for one.
+        m_Pixels.resize(static_cast<size_t>(m_BytesPerLine) * m_Height + kScalerSlack);
         m_FrameRate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
         if (m_FrameRate.num <= 0 || m_FrameRate.den <= 0)
             m_FrameRate = av_inv_q(stream->time_base);
