@@ -262,6 +262,9 @@ TEST_F(MidiStream, RequestsAreCheckedBeforeTheyAreTaken) {
     EXPECT_EQ(midi::SendBuffer(m_Stream, &bad.header), midi::kInvalidParameter);
     EXPECT_EQ(bad.header.flags & midi::kBufferQueued, 0u);
     EXPECT_EQ(midi::SendBuffer(nullptr, &plain.header), midi::kInvalidHandle);
+    // The stream still holds the plain buffer, which lives only in this body.
+    EXPECT_EQ(midi::CloseStream(m_Stream), midi::kOk);
+    m_Stream = nullptr;
 }
 
 TEST_F(MidiStream, ClosingDropsQueuedBuffersWithoutHandingThemBack) {
