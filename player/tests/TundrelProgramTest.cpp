@@ -231,12 +231,18 @@ TEST(TundrelProgram, HeadlessTheResidentMemoryDoesNotGrowWithTheFrames) {
     // Unpaced, each frame left in flight held some 70 kB.
     constexpr long kBoundKilobytes = 16 * 1024;
     Folder runtime;
+    // Under the sanitizers freed memory waits in a quarantine that grows
+    // with every frame's frees: without it the figure is the program's.
+    const char *asan = getenv("ASAN_OPTIONS");
+    RunOptions options;
+    options.environment = {
+        {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0:quarantine_size_mb=0"}};
     long peak[2] = {};
     const int frames[2] = {100, 1000};
     for (int i = 0; i < 2; ++i) {
         const std::string composition = QuittingComposition(runtime.path, frames[i], true);
         ASSERT_FALSE(composition.empty());
-        ProgramRun run(runtime.path, {composition});
+        ProgramRun run(runtime.path, {composition}, options);
         ASSERT_EQ(run.Wait(std::chrono::seconds(300)), 0) << run.Error();
         peak[i] = run.peakKilobytes;
     }
