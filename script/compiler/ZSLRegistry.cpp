@@ -1,17 +1,8 @@
 #include "script/compiler/ZSLRegistry.h"
 
+#include "script/compiler/ZSLRegistry_internal.h"
+
 #include <cstdarg>
-
-namespace {
-
-enum BuiltIn { kPtr, kVoid, kBool, kChar, kShort, kInt, kFloat, kStr };
-
-template <class K, class T> void DeleteValues(XHashTable<K, T *> &ioTable) {
-    for (auto *e = ioTable.Begin(); e != ioTable.End(); ++e)
-        delete e->value;
-}
-
-} // namespace
 
 void ZSLRetainedDeclarations::Clear() {
     for (int i = 0; i < types.Size(); ++i)
@@ -30,13 +21,13 @@ ZSLRegistry::ZSLRegistry(ZSLStringTable &iStrings)
 }
 
 ZSLRegistry::~ZSLRegistry() {
-    DeleteValues(m_ScriptFunctions);
-    DeleteValues(m_Groups);
-    DeleteValues(m_Functions);
-    DeleteValues(m_EnumValues);
-    DeleteValues(m_Constants);
-    DeleteValues(m_Retained);
-    DeleteValues(m_Types);
+    ZSLDeleteValues(m_ScriptFunctions);
+    ZSLDeleteValues(m_Groups);
+    ZSLDeleteValues(m_Functions);
+    ZSLDeleteValues(m_EnumValues);
+    ZSLDeleteValues(m_Constants);
+    ZSLDeleteValues(m_Retained);
+    ZSLDeleteValues(m_Types);
 }
 
 void ZSLRegistry::RegisterBuiltInTypes() {
@@ -44,9 +35,9 @@ void ZSLRegistry::RegisterBuiltInTypes() {
     for (int i = 0; i < 8; ++i)
         m_BuiltIn[i] = RegisterType(kNames[i], i == kVoid ? 1 : 4, nullptr, 0);
     // Every arithmetic type converts implicitly to every other.
-    static const BuiltIn kArithmetic[] = {kBool, kChar, kInt, kShort, kFloat};
-    for (BuiltIn type : kArithmetic)
-        for (BuiltIn base : kArithmetic)
+    static const ZSLBuiltIn kArithmetic[] = {kBool, kChar, kInt, kShort, kFloat};
+    for (ZSLBuiltIn type : kArithmetic)
+        for (ZSLBuiltIn base : kArithmetic)
             if (base != type)
                 AddBaseType(m_BuiltIn[type], m_BuiltIn[base]->GetName()->CStr());
     RegisterTypedef("BOOL", "bool", nullptr);
@@ -57,7 +48,7 @@ void ZSLRegistry::RegisterBuiltInTypes() {
 void ZSLRegistry::RegisterBuiltInConstants() {
     struct Constant {
         const char *name;
-        BuiltIn type;
+        ZSLBuiltIn type;
         ZMDWORD value;
     };
     static const Constant kConstants[] = {

@@ -11,6 +11,8 @@
 #include "script/compiler/ZSLStringTable.h"
 #include "script/compiler/ZSLType.h"
 
+#include <cstdarg>
+
 // The names one group put into the registry's tables.
 struct ZSLDeclarationGroup {
     explicit ZSLDeclarationGroup(int iId) : id(iId) {}
@@ -32,6 +34,16 @@ struct ZSLRetainedDeclarations {
 
     XArray<ZSLType *> types;
     XArray<ZSLConstant *> values;
+};
+
+// How well the best function of a call fits its arguments.
+enum ZSLCallMatch {
+    ZSL_MATCH_NONE = 0,
+    ZSL_MATCH_TYPE_MISMATCH = 1,
+    ZSL_MATCH_WRONG_COUNT = 2,
+    ZSL_MATCH_AMBIGUOUS = 3,
+    ZSL_MATCH_CONVERTED = 4,
+    ZSL_MATCH_EXACT = 5,
 };
 
 class ZSLRegistry {
@@ -73,14 +85,88 @@ public:
     BOOL RegisterEnumValue(const char *iEnum, const char *iName, ZMDWORD iValue);
     ZSLConstant *FindEnumValue(const char *iName) const;
 
+    // Reads a declaration text ("float iScale = 1.0f", "ZM3dEntity* iEnt",
+    // "char * Filename"): returns the interned type name, sets the qualifier
+    // flags and, when iDefault is given, writes a default value into it.
+    XString *ParseDeclaration(const char *iText, ZMDWORD &oFlags, ZMDWORD *iDefault);
+    // Writes the stored word of a default text; a text that is no default
+    // leaves the word unchanged.
+    void ParseDefaultValue(const XString &iText, ZMDWORD &ioDefault);
+
+    BOOL RegisterMember(const char *iClass, const char *iName, const char *iDeclaration, int iOffset);
+    // iCode is the address of the binding's function pointer; exactly
+    // iArgumentCount argument declaration texts follow iReturn.
+    BOOL RegisterFunction(const char *iName, const void *iCode, ZMDWORD iCallWord, int iArgumentCount,
+                          const char *iReturn, ...);
+    BOOL RegisterMethod(const char *iClass, const char *iName, BOOL iStatic, const void *iCode,
+                        ZMDWORD iCallWord, int iArgumentCount, const char *iReturn, ...);
+    // The type keeps its constructor (destructor) flag even when the
+    // function is refused.
+    BOOL RegisterConstructor(const char *iType, const char *iName, const void *iCode, ZMDWORD iCallWord,
+                             int iArgumentCount, const char *iReturn, ...);
+    BOOL RegisterDestructor(const char *iType, const char *iName, const void *iCode, ZMDWORD iCallWord,
+                            int iArgumentCount, const char *iReturn, ...);
+
+    // Structures and functions that scripts declare.
+    ZSLType *RegisterStruct(const XString &iName);
+    BOOL AddStructMember(const XString &iStruct, const XString &iName, const ZSLQualifiedType &iType);
+    // iTypes: the return type, then the parameters.
+    ZSLFunction *RegisterScriptFunction(const XString &iName, const XClassArray<ZSLQualifiedType> &iTypes);
+    // Null for an id without script functions, an index beyond them, or a
+    // function that went with another group's removal.
+    ZSLFunction *GetScriptFunction(int iGroup, int iIndex) const;
+
+    BOOL HasSameSignature(const ZSLFunction &iA, const ZSLFunction &iB) const;
+
+    // Lookups through a type's bases, depth first in declaration order; a
+    // name found in a type hides the same name further up. Null for a type
+    // without ZSL_TYPE_HAS_MEMBERS.
+    ZSLMember *FindMember(const ZSLType *iType, const XString &iName) const;
+    // Methods, then static methods.
+    ZSLOverloadSet *FindMethods(const ZSLType *iType, const XString &iName) const;
+    ZSLOverloadSet *FindStaticMethods(const ZSLType *iType, const XString &iName) const;
+    // The type itself, not its bases.
+    BOOL HasMethod(const ZSLType *iType, const XString &iName) const;
+    ZSLOverloadSet *FindFunctions(const XString &iName) const;
+
+    // The best candidate for the arguments, oMatch telling how well it fits.
+    ZSLFunction *ResolveCall(const XArray<ZSLFunction *> &iCandidates,
+                             const XClassArray<ZSLQualifiedType> &iArguments, ZSLCallMatch &oMatch) const;
+    ZSLFunction *ResolveFunctionCall(const XString &iName, const XClassArray<ZSLQualifiedType> &iArguments,
+                                     ZSLCallMatch &oMatch) const;
+    ZSLFunction *ResolveMethodCall(const ZSLType *iType, const XString &iName,
+                                   const XClassArray<ZSLQualifiedType> &iArguments, ZSLCallMatch &oMatch,
+                                   BOOL iStaticOnly) const;
+    // Where in an object of the type the part holding the native method of
+    // that code address starts: 0 or less is found, at minus the result
+    // bytes; 1 is not found.
+    int GetBaseOffset(const ZMDWORD &iCode, const ZSLType *iType, const XString &iName) const;
+    // Code word 1 of the constructor (iConstructor non-zero) or destructor
+    // of the type, or null.
+    ZMDWORD *FindConstructor(const ZSLType *iType, BOOL iConstructor) const;
+    const XString *GetNativeName(const ZSLType *iType) const;
+
 private:
     XString *Intern(const char *iText) { return m_Strings.Intern(iText); }
+    XString *Intern(const XString &iText) { return m_Strings.Intern(iText); }
     // Enters the type's name into the types table; false when it is taken.
     BOOL ReserveTypeName(XString *iEntryName);
     void NoteNativeName(ZSLType *iType, const char *iNativeName, XString *iScriptName);
     BOOL AddBaseType(ZSLType *ioType, const char *iBase);
     void RegisterBuiltInTypes();
     void RegisterBuiltInConstants();
+    ZSLNativeFunction *BuildNativeFunction(ZSLType *iReturn, ZMDWORD iFlags, const void *iCode,
+                                           ZMDWORD iCallWord, int iArgumentCount, va_list iArguments);
+    BOOL RegisterFunctionV(const char *iName, const void *iCode, ZMDWORD iCallWord, int iArgumentCount,
+                           const char *iReturn, va_list iArguments);
+    BOOL RegisterSpecialFunctionV(const char *iType, ZMDWORD iFlag, const char *iName, const void *iCode,
+                                  ZMDWORD iCallWord, int iArgumentCount, const char *iReturn,
+                                  va_list iArguments);
+    // The global overload set of the name, made (and noted in the current
+    // group) when it is new.
+    ZSLOverloadSet *GlobalOverloadSet(XString *iName);
+    // Adds the function unless the set has its parameter list (then deletes it).
+    BOOL AddOverload(ZSLOverloadSet *ioSet, ZSLFunction *iFunction);
 
     ZSLStringTable &m_Strings;
     XHashTable<int, ZSLDeclarationGroup *> m_Groups;

@@ -1,28 +1,6 @@
-#include "script/compiler/ZSLRegistry.h"
+#include "script/compiler/tests/ZSLRegistryFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <cstring>
-
-namespace {
-
-class ZSLRegistryTest : public ::testing::Test {
-protected:
-    ZSLType *Type(const char *iName) { return registry.GetType(iName); }
-    int Id(const char *iName) { return registry.GetType(iName)->GetId(); }
-    const char *Canonical(const char *iName) { return registry.GetType(iName)->GetCanonicalName()->CStr(); }
-
-    ZSLStringTable strings;
-    ZSLRegistry registry{strings};
-};
-
-float AsFloat(ZMDWORD iBits) {
-    float f;
-    memcpy(&f, &iBits, 4);
-    return f;
-}
-
-} // namespace
+using ZSLRegistryTest = ZSLRegistryFixture;
 
 TEST_F(ZSLRegistryTest, FreshRegistryKnowsTheBuiltInTypes) {
     const char *names[] = {"ptr", "void", "bool", "char", "short", "int", "float", "str"};
