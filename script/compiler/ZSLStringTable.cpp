@@ -2,6 +2,18 @@
 
 #include <new>
 
+namespace {
+
+// An empty XString has no buffer: its key and text is this one, whichever
+// translation unit asks.
+const char kEmptyText[] = "";
+
+const char *TextOf(const XString &iString) {
+    return iString.Length() ? iString.CStr() : kEmptyText;
+}
+
+} // namespace
+
 ZSLStringTable::ZSLStringTable() : m_Pool(sizeof(XString), 4096), m_Index(16) {}
 
 ZSLStringTable::~ZSLStringTable() {
@@ -20,6 +32,10 @@ XString *ZSLStringTable::Intern(const char *iText) {
         throw std::bad_alloc();
     XString *stored = new (memory) XString();
     *stored = text;
-    m_Index.Insert(stored->CStr(), stored);
+    m_Index.Insert(TextOf(*stored), stored);
     return stored;
+}
+
+const char *ZSLStringTable::InternText(const char *iText) {
+    return TextOf(*Intern(iText));
 }

@@ -18,8 +18,9 @@ public:
     // A null text counts as "".
     XString *Intern(const char *iText);
     XString *Intern(const XString &iString) { return Intern(iString.CStr()); }
-    // The stored characters, valid for the table's lifetime.
-    const char *InternText(const char *iText) { return Intern(iText)->CStr(); }
+    // The stored characters, valid for the table's lifetime; one shared
+    // text for the empty string.
+    const char *InternText(const char *iText);
     const char *InternText(const XString &iString) { return InternText(iString.CStr()); }
 
     int Size() const { return m_Index.Size(); }
