@@ -118,6 +118,13 @@ public:
 
     BOOL HasSameSignature(const ZSLFunction &iA, const ZSLFunction &iB) const;
 
+    // Takes the group's declarations out: its types (kept readable, though no
+    // longer found by name, until the id is removed again when iRetain is
+    // set), native names, enumeration values and the overload sets it made,
+    // with every function in them. False when no group has the id; the
+    // declarations retained under it are deleted all the same.
+    BOOL RemoveGroup(int iId, BOOL iRetain);
+
     // Lookups through a type's bases, depth first in declaration order; a
     // name found in a type hides the same name further up. Null for a type
     // without ZSL_TYPE_HAS_MEMBERS.
@@ -154,6 +161,12 @@ private:
     void NoteNativeName(ZSLType *iType, const char *iNativeName, XString *iScriptName);
     BOOL AddBaseType(ZSLType *ioType, const char *iBase);
     void RegisterBuiltInTypes();
+    void RemoveTypes(const ZSLDeclarationGroup &iGroup, ZSLRetainedDeclarations *ioRetained);
+    void RemoveFunctions(const ZSLDeclarationGroup &iGroup);
+    void RemoveEnumValues(const ZSLDeclarationGroup &iGroup, ZSLRetainedDeclarations *ioRetained);
+    // Script functions of other groups in a set about to go: their entries
+    // in their groups' lists become null.
+    void ForgetScriptFunctions(const ZSLOverloadSet &iSet);
     void RegisterBuiltInConstants();
     ZSLNativeFunction *BuildNativeFunction(ZSLType *iReturn, ZMDWORD iFlags, const void *iCode,
                                            ZMDWORD iCallWord, int iArgumentCount, va_list iArguments);
