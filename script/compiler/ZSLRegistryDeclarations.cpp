@@ -2,7 +2,6 @@
 
 #include "script/compiler/ZSLDeclarationText.h"
 #include "script/compiler/ZSLRegistry.h"
-#include "script/compiler/ZSLRegistry_internal.h"
 
 #include <cstring>
 #include <string>

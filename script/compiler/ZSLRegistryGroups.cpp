@@ -1,7 +1,6 @@
 // The removal of declaration groups.
 
 #include "script/compiler/ZSLRegistry.h"
-#include "script/compiler/ZSLRegistry_internal.h"
 
 BOOL ZSLRegistry::RemoveGroup(int iId, BOOL iRetain) {
     ZSLRetainedDeclarations **found = m_Retained.FindPtr(iId);

@@ -1,7 +1,6 @@
 // Member lookup and the resolution of calls among overloads.
 
 #include "script/compiler/ZSLRegistry.h"
-#include "script/compiler/ZSLRegistry_internal.h"
 
 #include <string>
 

@@ -1,13 +1,6 @@
 #include "script/compiler/ZSLType.h"
 
-namespace {
-
-template <class T> void DeleteValues(XHashTable<const char *, T *> &ioTable) {
-    for (auto *e = ioTable.Begin(); e != ioTable.End(); ++e)
-        delete e->value;
-}
-
-} // namespace
+#include "script/compiler/ZSLRegistry_internal.h"
 
 int ZSLQualifiedType::GetElementCount() const {
     int count = 1;
@@ -50,9 +43,9 @@ ZSLType::ZSLType(XString *iName, int iId, int iSize, ZMDWORD iFlags)
 }
 
 ZSLType::~ZSLType() {
-    DeleteValues(m_Members);
-    DeleteValues(m_Methods);
-    DeleteValues(m_StaticMethods);
+    ZSLDeleteValues(m_Members);
+    ZSLDeleteValues(m_Methods);
+    ZSLDeleteValues(m_StaticMethods);
 }
 
 int ZSLType::ConversionTo(const ZSLType &iTarget) const {
