@@ -383,10 +383,12 @@ TEST_F(TransportTest, TheReaderFollowsThePlug) {
         EXPECT_EQ(messages[0], WM_CONTROLLER_INSERTED);
         uint32_t state = 0;
         int32_t x = 0, y = 0;
-        ASSERT_TRUE(
-            WaitFor([&] { return ControllerGetState(&state, &x, &y) && (state & 0x0201u) == 0x0201u; }));
-        EXPECT_EQ(x, 63);
-        EXPECT_EQ(y, 16);
+        // The switches and the stick are separate words the reader stores in
+        // turn: the sample is in once both show it.
+        const bool arrived = WaitFor([&] {
+            return ControllerGetState(&state, &x, &y) && (state & 0x0201u) == 0x0201u && x == 63 && y == 16;
+        });
+        ASSERT_TRUE(arrived) << "state " << state << ", stick " << x << ", " << y;
 
         usb::sim::SetPresent(false);
         ASSERT_TRUE(WaitFor([&] { return !ControllerGetState(&state, &x, &y); }));
