@@ -90,6 +90,12 @@ BOOL KeepsItsName(const char *iPrototypeName) {
     return FALSE;
 }
 
+// A damaged file's type word may hold any number, which is no type at all:
+// only the script's value changes what a load does.
+ZMBEHAVIOR_TYPE StoredType(int iWord) {
+    return iWord == ZMBEHAVIORTYPE_SCRIPT ? ZMBEHAVIORTYPE_SCRIPT : ZMBEHAVIORTYPE_BUILDINGBLOCK;
+}
+
 } // namespace
 
 void ZMBehavior::PreSave(ZMFile *iFile, ZMDWORD iFlags) {
@@ -279,7 +285,7 @@ void ZMBehavior::LoadOldLayout(ZMStateChunk *iChunk) {
     const ZMGUID prototype = iChunk->ReadGuid();
     m_Flags = iChunk->ReadDword();
     const ZM_CLASSID compatible = iChunk->ReadInt();
-    const ZMBEHAVIOR_TYPE type = static_cast<ZMBEHAVIOR_TYPE>(iChunk->ReadInt());
+    const ZMBEHAVIOR_TYPE type = StoredType(iChunk->ReadInt());
     const int priority = iChunk->ReadInt();
     const ZM_ID owner = iChunk->ReadObjectID();
     const ZMDWORD version = iChunk->ReadDword();
@@ -306,7 +312,7 @@ void ZMBehavior::LoadOldestLayout(ZMStateChunk *iChunk) {
     if (iChunk->SeekIdentifier(kOldCompatibleClass))
         m_CompatibleClassID = iChunk->ReadInt();
     if (iChunk->SeekIdentifier(kOldType))
-        SetType(static_cast<ZMBEHAVIOR_TYPE>(iChunk->ReadInt()));
+        SetType(StoredType(iChunk->ReadInt()));
     if (iChunk->SeekIdentifier(kOldOwner))
         m_Owner = iChunk->ReadObjectID();
     if (iChunk->SeekIdentifier(kOldPriority))

@@ -106,6 +106,32 @@ TEST_F(BehaviorSaveTest, OlderLayoutsReadTheirOwnFields) {
     ZMDeleteStateChunk(oldest);
 }
 
+// A damaged type word is no type: the behavior loads as its flags say.
+TEST_F(BehaviorSaveTest, OlderLayoutsTakeADamagedTypeWordAsNoType) {
+    for (const int word : {3211264, -1, 2, 7}) {
+        SCOPED_TRACE(word);
+        ZMStateChunk *old = ZMCreateStateChunk(ZMCID_BEHAVIOR);
+        old->StartWrite();
+        old->SetDataVersion(4);
+        old->WriteIdentifier(0x20);
+        old->WriteGuid(ZMGUID());
+        old->WriteDword(0);
+        old->WriteInt(ZMCID_BEOBJECT);
+        old->WriteInt(word);
+        old->WriteInt(0);
+        old->WriteObjectID(0);
+        old->WriteDword(0);
+        old->WriteObjectID(0);
+        old->CloseChunk();
+        ZMBehavior *behavior = NewBehavior();
+        behavior->UseGraph();
+        ASSERT_EQ(behavior->Load(old, m_File.AsFile()), ZMERR_OK);
+        EXPECT_FALSE(behavior->GetFlags() & ZMBEHAVIOR_SCRIPT);
+        EXPECT_EQ(behavior->GetType(), ZMBEHAVIORTYPE_GRAPH);
+        ZMDeleteStateChunk(old);
+    }
+}
+
 TEST_F(BehaviorSaveTest, TheInMemoryStateRestoresLocalsAndSubBehaviors) {
     ZMBehavior *graph = NewGraph("graph");
     ZMBehavior *sub = NewGraph("sub");
