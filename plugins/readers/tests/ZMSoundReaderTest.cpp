@@ -12,6 +12,12 @@ ReaderPtr<ZMSoundReader> WaveReader(int iIndex = 0) {
     return ReaderPtr<ZMSoundReader>(static_cast<ZMSoundReader *>(WavReader::ZMGetReader(iIndex)));
 }
 
+// Opens the reader on the file's bytes or on the file itself.
+int OpenFrom(ZMSoundReader &ioReader, bool iMemory, Bytes &iFile, const std::string &iPath) {
+    return iMemory ? ioReader.OpenMemory(iFile.data(), static_cast<int>(iFile.size()))
+                   : ioReader.OpenFile(iPath.c_str());
+}
+
 struct Decoded {
     Bytes data;
     std::vector<int> blocks;
@@ -53,9 +59,7 @@ TEST(WaveReader, PcmComesInEighthsOfASecond) {
         SCOPED_TRACE(memory ? "memory" : "file");
         auto reader = WaveReader();
         Bytes file = ReadBytes(path);
-        ASSERT_EQ(memory ? reader->OpenMemory(file.data(), static_cast<int>(file.size()))
-                         : reader->OpenFile(path.c_str()),
-                  0);
+        ASSERT_EQ(OpenFrom(*reader, memory, file, path), 0);
         ZMWaveFormat format;
         ASSERT_EQ(reader->GetWaveFormat(&format), 0);
         EXPECT_EQ(format.wFormatTag, 1);
@@ -106,9 +110,7 @@ TEST_P(CompressedWave, DecodesTo16BitSamplesLikeSox) {
     for (bool memory : {false, true}) {
         SCOPED_TRACE(memory ? "memory" : "file");
         auto reader = WaveReader();
-        ASSERT_EQ(memory ? reader->OpenMemory(file.data(), static_cast<int>(file.size()))
-                         : reader->OpenFile(path.c_str()),
-                  0);
+        ASSERT_EQ(OpenFrom(*reader, memory, file, path), 0);
         ZMWaveFormat format;
         reader->GetWaveFormat(&format);
         EXPECT_EQ(format.wFormatTag, 1);
@@ -164,9 +166,7 @@ TEST_P(DeepWave, ComesAs16BitSamplesLikeSox) {
     for (bool memory : {false, true}) {
         SCOPED_TRACE(memory ? "memory" : "file");
         auto reader = WaveReader();
-        ASSERT_EQ(memory ? reader->OpenMemory(file.data(), static_cast<int>(file.size()))
-                         : reader->OpenFile(path.c_str()),
-                  0);
+        ASSERT_EQ(OpenFrom(*reader, memory, file, path), 0);
         ZMWaveFormat format;
         reader->GetWaveFormat(&format);
         EXPECT_EQ(format.wFormatTag, 1);
@@ -286,9 +286,7 @@ TEST(WaveReader, FramesOfAnotherLayoutOrRateComeInTheOpeningsFormat) {
     for (bool memory : {false, true}) {
         SCOPED_TRACE(memory ? "memory" : "file");
         auto reader = WaveReader();
-        ASSERT_EQ(memory ? reader->OpenMemory(file.data(), static_cast<int>(file.size()))
-                         : reader->OpenFile((folder / "joined.wav").c_str()),
-                  0);
+        ASSERT_EQ(OpenFrom(*reader, memory, file, folder / "joined.wav"), 0);
         // The set-up is the stream's as the platform probes it: the first
         // frames' stereo, the first or the last frames' rate.
         ZMWaveFormat format;
