@@ -172,6 +172,19 @@ MapError MapFile(const char *path, MappedFile &file);
 void UnmapFile(MappedFile &file);
 
 // ---------------------------------------------------------------------------
+// Code pages: memory for machine code made at run time. Pages are writable or
+// executable, never both at once: write them, seal them, unseal to patch.
+
+// Read/write pages of at least size bytes (page-aligned), null on failure.
+void *AllocateCodePages(size_t size);
+// Makes the pages read/execute, or read/write again for a patch.
+bool SealCodePages(void *pages, size_t size);
+bool UnsealCodePages(void *pages, size_t size);
+void FreeCodePages(void *pages, size_t size);
+// Whether an address lies in live code pages; safe inside a signal handler.
+bool IsInCodePages(const void *address);
+
+// ---------------------------------------------------------------------------
 // Threads
 
 struct Thread;
