@@ -184,6 +184,19 @@ void FreeCodePages(void *pages, size_t size);
 // Whether an address lies in live code pages; safe inside a signal handler.
 bool IsInCodePages(const void *address);
 
+// A processor fault (SIGSEGV, SIGFPE, SIGILL, SIGBUS) raised by an instruction
+// inside code pages while a guarded call runs on this thread ends that call
+// instead of the process: control returns to the innermost guard with the x87
+// state reset. Frames between the guard and the fault are skipped, so they
+// must own nothing with a destructor. Faults elsewhere keep their default.
+struct GuardedFault {
+    int signal = 0;
+    // The faulting instruction.
+    const void *address = nullptr;
+};
+// True when the function returned, false when a fault ended it.
+bool GuardedCall(void (*function)(void *), void *argument, GuardedFault *fault = nullptr);
+
 // ---------------------------------------------------------------------------
 // Threads
 
