@@ -63,7 +63,8 @@ bool Protect(void *pages, size_t size, int protection) {
 void *AllocateCodePages(size_t size) {
     if (size == 0)
         return nullptr;
-    void *pages = mmap(nullptr, PageRounded(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void *pages =
+        mmap(nullptr, PageRounded(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED)
         return nullptr;
     AddRange(pages, PageRounded(size));

@@ -68,7 +68,8 @@ void PassOn(int signal, siginfo_t *info, void *context) {
         previous.sa_sigaction(signal, info, context);
         return;
     }
-    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler != SIG_DFL &&
+        previous.sa_handler != SIG_IGN) {
         previous.sa_handler(signal);
         return;
     }

@@ -118,7 +118,8 @@ const void *ZSLProgram::GetFunctionAddress(int iPosition) const {
 ZMDWORD ZSLProgram::LinkTarget(const ZSLProgramLink &iLink) const {
     if (!iLink.program)
         return 0;
-    return static_cast<ZMDWORD>(reinterpret_cast<uintptr_t>(iLink.program->GetFunctionAddress(iLink.position)));
+    return static_cast<ZMDWORD>(
+        reinterpret_cast<uintptr_t>(iLink.program->GetFunctionAddress(iLink.position)));
 }
 
 void ZSLProgram::WriteMachineWord(int iByteOffset, ZMDWORD iValue) {

@@ -99,7 +99,9 @@ public:
     void SetMachineCode(const void *iBytes, int iSize);
     const void *GetMachineCode() const { return m_MachineCode; }
     int GetMachineCodeSize() const { return m_MachineCodeSize; }
-    void SetFunctionOffset(int iPosition, int iOffset) { m_FunctionOffsets.InsertOrAssign(iPosition, iOffset); }
+    void SetFunctionOffset(int iPosition, int iOffset) {
+        m_FunctionOffsets.InsertOrAssign(iPosition, iOffset);
+    }
     // The machine-code address of a function's word-code position, or null.
     const void *GetFunctionAddress(int iPosition) const;
     void AddLink(const ZSLProgramLink &iLink) { m_Links.PushBack(iLink); }

@@ -17,7 +17,9 @@ public:
     }
     ~Code() { sys::FreeCodePages(m_Pages, m_Size); }
     int Call() const { return reinterpret_cast<int (*)()>(m_Pages)(); }
-    const unsigned char *Byte(int iOffset) const { return static_cast<const unsigned char *>(m_Pages) + iOffset; }
+    const unsigned char *Byte(int iOffset) const {
+        return static_cast<const unsigned char *>(m_Pages) + iOffset;
+    }
 
 private:
     size_t m_Size;
