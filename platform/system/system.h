@@ -172,6 +172,32 @@ MapError MapFile(const char *path, MappedFile &file);
 void UnmapFile(MappedFile &file);
 
 // ---------------------------------------------------------------------------
+// Code pages: memory for machine code made at run time. Pages are writable or
+// executable, never both at once: write them, seal them, unseal to patch.
+
+// Read/write pages of at least size bytes (page-aligned), null on failure.
+void *AllocateCodePages(size_t size);
+// Makes the pages read/execute, or read/write again for a patch.
+bool SealCodePages(void *pages, size_t size);
+bool UnsealCodePages(void *pages, size_t size);
+void FreeCodePages(void *pages, size_t size);
+// Whether an address lies in live code pages; safe inside a signal handler.
+bool IsInCodePages(const void *address);
+
+// A processor fault (SIGSEGV, SIGFPE, SIGILL, SIGBUS) raised by an instruction
+// inside code pages while a guarded call runs on this thread ends that call
+// instead of the process: control returns to the innermost guard with the x87
+// state reset. Frames between the guard and the fault are skipped, so they
+// must own nothing with a destructor. Faults elsewhere keep their default.
+struct GuardedFault {
+    int signal = 0;
+    // The faulting instruction.
+    const void *address = nullptr;
+};
+// True when the function returned, false when a fault ended it.
+bool GuardedCall(void (*function)(void *), void *argument, GuardedFault *fault = nullptr);
+
+// ---------------------------------------------------------------------------
 // Threads
 
 struct Thread;
