@@ -40,4 +40,51 @@ ZSLCallNative:
         ret
         .size   ZSLCallNative, .-ZSLCallNative
 
+/*
+ * int ZSLEntryThunk(ZSLMachine *iMachine in ecx)
+ *
+ * Runs the machine code at the machine's native entry (offset 4124) with
+ * ecx still the machine, and afterwards writes the code's operand stack top
+ * (edi) back to the machine (offset 8). Keeps the word just below its
+ * caller's frame pointer, which the code may use, and the registers the
+ * code takes for its own (ebx, esi, edi, ebp). Returns 0.
+ */
+        .globl  ZSLEntryThunk
+        .type   ZSLEntryThunk, @function
+ZSLEntryThunk:
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        pushl   -4(%ebp)
+        pushl   %ebp
+        call    *4124(%ecx)
+        popl    %ebp
+        popl    -4(%ebp)
+        movl    %edi, 8(%ecx)
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        xorl    %eax, %eax
+        ret
+        .size   ZSLEntryThunk, .-ZSLEntryThunk
+
+/*
+ * int ZSLEnterNative(ZSLMachine *iMachine)
+ *
+ * cdecl. Calls the entry routine from a frame of its own, so that the word
+ * below the frame pointer that the routine keeps is always there, whatever
+ * the compiler made of the C++ caller's ebp.
+ */
+        .globl  ZSLEnterNative
+        .type   ZSLEnterNative, @function
+ZSLEnterNative:
+        pushl   %ebp
+        movl    %esp, %ebp
+        subl    $4, %esp
+        movl    8(%ebp), %ecx
+        call    ZSLEntryThunk
+        leave
+        ret
+        .size   ZSLEnterNative, .-ZSLEnterNative
+
         .section .note.GNU-stack,"",@progbits

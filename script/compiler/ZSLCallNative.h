@@ -8,9 +8,19 @@
 
 #include "foundation/YxTypes.h"
 
+class ZSLMachine;
+
 // The function's eax, or, with iFloatResult, the x87 top it returns stored
 // as a 32-bit float (and popped, keeping the x87 stack balanced). Reading
 // the x87 top of a function that returns none would unbalance that stack:
 // iFloatResult must match the function.
 extern "C" ZMDWORD ZSLCallNative(const void *iFunction, const ZMDWORD *iArguments, int iCount, void *iObject,
                                  BOOL iFloatResult);
+
+// Runs the machine code at the machine's native entry, the machine in ecx
+// as that code expects, and stores the code's operand stack top back into
+// the machine. Returns 0.
+extern "C" __attribute__((thiscall)) int ZSLEntryThunk(ZSLMachine *iMachine);
+// The entry routine called from a frame of its own (the routine keeps the
+// word below its caller's frame pointer).
+extern "C" int ZSLEnterNative(ZSLMachine *iMachine);
