@@ -125,8 +125,8 @@ void ZSLMachine::Halt() {
 void ZSLMachine::CallBound(ZMDWORD iOperation) {
     const ZMDWORD form = iOperation - ZSLOP_NATIVE;
     const ZMDWORD result = form % 3;
-    ZMDWORD count = Pop();
     const void *function = reinterpret_cast<const void *>(Pop());
+    ZMDWORD count = Pop();
     void *object = form % 6 >= 3 ? reinterpret_cast<void *>(Pop()) : nullptr;
     m_StackTop -= count;
     ZMDWORD value = ZSLCallNative(function, m_StackTop, count, object, result == 2);
