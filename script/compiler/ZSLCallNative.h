@@ -1,10 +1,12 @@
 #pragma once
-// The one way word code calls into the engine: a bound function or method
-// with its argument words copied onto the processor stack, first argument
-// lowest, the stack aligned to 16 bytes at the call. Every calling form the
-// bindings use goes through it: the object (or any word, for plain
-// functions) travels in ecx, and the routine puts esp back itself, so it
-// does not matter whether the callee or the caller removes the arguments.
+// The i386 routines between the script machine and native code.
+//
+// Word code calls a bound function or method through ZSLCallNative, its
+// argument words copied onto the processor stack, first argument lowest,
+// the stack aligned to 16 bytes at the call. Every calling form the bindings
+// use goes through it: the object (or any word, for plain functions) travels
+// in ecx, and the routine puts esp back itself, so it does not matter
+// whether the callee or the caller removes the arguments.
 
 #include "foundation/YxTypes.h"
 
