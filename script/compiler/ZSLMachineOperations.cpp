@@ -69,6 +69,29 @@ ZMDWORD Truncate(float iValue) {
 
 } // namespace
 
+// One-line handlers: x and y are the operands (for the assignments the word
+// at a and v, for the steps the word at a), the expression the new word.
+#define ZSL_UNARY(result)                                                                                    \
+    [](ZSLMachine &m, ZMDWORD) { Unary(m.m_StackTop, [](ZMDWORD x) -> ZMDWORD { return result; }); }
+#define ZSL_BINARY(result)                                                                                   \
+    [](ZSLMachine &m, ZMDWORD) {                                                                             \
+        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return result; });                        \
+    }
+#define ZSL_ASSIGN(result)                                                                                   \
+    [](ZSLMachine &m, ZMDWORD) {                                                                             \
+        Assign(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return result; });                        \
+    }
+#define ZSL_STEP(post, result)                                                                               \
+    [](ZSLMachine &m, ZMDWORD) { Step<post>(m.m_StackTop, [](ZMDWORD x) -> ZMDWORD { return result; }); }
+// Integer division and remainder of the dividend by the top word: the run
+// ends instead of dividing by 0 or -2147483648 by -1.
+#define ZSL_DIVIDE(handler, dividend, result)                                                                \
+    [](ZSLMachine &m, ZMDWORD iOperation) {                                                                  \
+        if (DivisionFaults(dividend, m.m_StackTop[-1]))                                                      \
+            return m.Stop(ZSL_STATE_DIVIDE_FAULT);                                                           \
+        handler(result)(m, iOperation);                                                                      \
+    }
+
 void ZSLMachine::InitHandlers() {
     ZSLHandler *h = m_Handlers;
 
@@ -154,140 +177,52 @@ void ZSLMachine::InitHandlers() {
     h[ZSLOP_ADDR_LOCAL] = [](ZSLMachine &m, ZMDWORD) { m.Top() = Address(m.Frame(m.Top())); };
     h[ZSLOP_ADDR_GLOBAL] = [](ZSLMachine &m, ZMDWORD) { m.Top() = Address(m.DataWord(m.Top())); };
 
-    h[ZSLOP_ADD_ASSIGN_I] = [](ZSLMachine &m, ZMDWORD) {
-        Assign(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return x + y; });
-    };
-    h[ZSLOP_ADD_ASSIGN_F] = [](ZSLMachine &m, ZMDWORD) {
-        Assign(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return W(F(x) + F(y)); });
-    };
-    h[ZSLOP_SUB_ASSIGN_I] = [](ZSLMachine &m, ZMDWORD) {
-        Assign(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return x - y; });
-    };
-    h[ZSLOP_SUB_ASSIGN_F] = [](ZSLMachine &m, ZMDWORD) {
-        Assign(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return W(F(x) - F(y)); });
-    };
-    h[ZSLOP_MUL_ASSIGN_I] = [](ZSLMachine &m, ZMDWORD) {
-        Assign(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return x * y; });
-    };
-    h[ZSLOP_MUL_ASSIGN_F] = [](ZSLMachine &m, ZMDWORD) {
-        Assign(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return W(F(x) * F(y)); });
-    };
-    h[ZSLOP_DIV_ASSIGN_I] = [](ZSLMachine &m, ZMDWORD) {
-        if (DivisionFaults(*At(m.m_StackTop[-2]), m.m_StackTop[-1]))
-            return m.Stop(ZSL_STATE_DIVIDE_FAULT);
-        Assign(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return static_cast<ZMDWORD>(I(x) / I(y)); });
-    };
-    h[ZSLOP_DIV_ASSIGN_F] = [](ZSLMachine &m, ZMDWORD) {
-        Assign(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return W(F(x) / F(y)); });
-    };
+    h[ZSLOP_ADD_ASSIGN_I] = ZSL_ASSIGN(x + y);
+    h[ZSLOP_ADD_ASSIGN_F] = ZSL_ASSIGN(W(F(x) + F(y)));
+    h[ZSLOP_SUB_ASSIGN_I] = ZSL_ASSIGN(x - y);
+    h[ZSLOP_SUB_ASSIGN_F] = ZSL_ASSIGN(W(F(x) - F(y)));
+    h[ZSLOP_MUL_ASSIGN_I] = ZSL_ASSIGN(x * y);
+    h[ZSLOP_MUL_ASSIGN_F] = ZSL_ASSIGN(W(F(x) * F(y)));
+    h[ZSLOP_DIV_ASSIGN_I] = ZSL_DIVIDE(ZSL_ASSIGN, *At(m.m_StackTop[-2]), I(x) / I(y));
+    h[ZSLOP_DIV_ASSIGN_F] = ZSL_ASSIGN(W(F(x) / F(y)));
 
-    h[ZSLOP_ADD_I] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return x + y; });
-    };
-    h[ZSLOP_ADD_F] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return W(F(x) + F(y)); });
-    };
-    h[ZSLOP_SUB_I] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return x - y; });
-    };
-    h[ZSLOP_SUB_F] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return W(F(x) - F(y)); });
-    };
-    h[ZSLOP_MUL_I] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return x * y; });
-    };
-    h[ZSLOP_MUL_F] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return W(F(x) * F(y)); });
-    };
-    h[ZSLOP_MOD_I] = [](ZSLMachine &m, ZMDWORD) {
-        if (DivisionFaults(m.m_StackTop[-2], m.m_StackTop[-1]))
-            return m.Stop(ZSL_STATE_DIVIDE_FAULT);
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return static_cast<ZMDWORD>(I(x) % I(y)); });
-    };
-    h[ZSLOP_MOD_F] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return W(fmodf(F(x), F(y))); });
-    };
-    h[ZSLOP_DIV_I] = [](ZSLMachine &m, ZMDWORD) {
-        if (DivisionFaults(m.m_StackTop[-2], m.m_StackTop[-1]))
-            return m.Stop(ZSL_STATE_DIVIDE_FAULT);
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return static_cast<ZMDWORD>(I(x) / I(y)); });
-    };
-    h[ZSLOP_DIV_F] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) { return W(F(x) / F(y)); });
-    };
+    h[ZSLOP_ADD_I] = ZSL_BINARY(x + y);
+    h[ZSLOP_ADD_F] = ZSL_BINARY(W(F(x) + F(y)));
+    h[ZSLOP_SUB_I] = ZSL_BINARY(x - y);
+    h[ZSLOP_SUB_F] = ZSL_BINARY(W(F(x) - F(y)));
+    h[ZSLOP_MUL_I] = ZSL_BINARY(x * y);
+    h[ZSLOP_MUL_F] = ZSL_BINARY(W(F(x) * F(y)));
+    h[ZSLOP_MOD_I] = ZSL_DIVIDE(ZSL_BINARY, m.m_StackTop[-2], I(x) % I(y));
+    h[ZSLOP_MOD_F] = ZSL_BINARY(W(fmodf(F(x), F(y))));
+    h[ZSLOP_DIV_I] = ZSL_DIVIDE(ZSL_BINARY, m.m_StackTop[-2], I(x) / I(y));
+    h[ZSLOP_DIV_F] = ZSL_BINARY(W(F(x) / F(y)));
 
-    h[ZSLOP_POST_INC_I] = [](ZSLMachine &m, ZMDWORD) {
-        Step<true>(m.m_StackTop, [](ZMDWORD x) { return x + 1; });
-    };
-    h[ZSLOP_POST_INC_F] = [](ZSLMachine &m, ZMDWORD) {
-        Step<true>(m.m_StackTop, [](ZMDWORD x) { return W(F(x) + 1.0f); });
-    };
-    h[ZSLOP_PRE_INC_I] = [](ZSLMachine &m, ZMDWORD) {
-        Step<false>(m.m_StackTop, [](ZMDWORD x) { return x + 1; });
-    };
-    h[ZSLOP_PRE_INC_F] = [](ZSLMachine &m, ZMDWORD) {
-        Step<false>(m.m_StackTop, [](ZMDWORD x) { return W(F(x) + 1.0f); });
-    };
-    h[ZSLOP_POST_DEC_I] = [](ZSLMachine &m, ZMDWORD) {
-        Step<true>(m.m_StackTop, [](ZMDWORD x) { return x - 1; });
-    };
-    h[ZSLOP_POST_DEC_F] = [](ZSLMachine &m, ZMDWORD) {
-        Step<true>(m.m_StackTop, [](ZMDWORD x) { return W(F(x) - 1.0f); });
-    };
-    h[ZSLOP_PRE_DEC_I] = [](ZSLMachine &m, ZMDWORD) {
-        Step<false>(m.m_StackTop, [](ZMDWORD x) { return x - 1; });
-    };
-    h[ZSLOP_PRE_DEC_F] = [](ZSLMachine &m, ZMDWORD) {
-        Step<false>(m.m_StackTop, [](ZMDWORD x) { return W(F(x) - 1.0f); });
-    };
+    h[ZSLOP_POST_INC_I] = ZSL_STEP(true, x + 1);
+    h[ZSLOP_POST_INC_F] = ZSL_STEP(true, W(F(x) + 1.0f));
+    h[ZSLOP_PRE_INC_I] = ZSL_STEP(false, x + 1);
+    h[ZSLOP_PRE_INC_F] = ZSL_STEP(false, W(F(x) + 1.0f));
+    h[ZSLOP_POST_DEC_I] = ZSL_STEP(true, x - 1);
+    h[ZSLOP_POST_DEC_F] = ZSL_STEP(true, W(F(x) - 1.0f));
+    h[ZSLOP_PRE_DEC_I] = ZSL_STEP(false, x - 1);
+    h[ZSLOP_PRE_DEC_F] = ZSL_STEP(false, W(F(x) - 1.0f));
 
-    h[ZSLOP_EQ_I] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return x == y; });
-    };
-    h[ZSLOP_EQ_F] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return F(x) == F(y); });
-    };
-    h[ZSLOP_NE_I] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return x != y; });
-    };
-    h[ZSLOP_LT_I] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return I(x) < I(y); });
-    };
-    h[ZSLOP_LT_F] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return F(x) < F(y); });
-    };
-    h[ZSLOP_LE_I] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return I(x) <= I(y); });
-    };
-    h[ZSLOP_LE_F] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return F(x) <= F(y); });
-    };
-    h[ZSLOP_GT_I] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return I(x) > I(y); });
-    };
-    h[ZSLOP_GT_F] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return F(x) > F(y); });
-    };
-    h[ZSLOP_GE_I] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return I(x) >= I(y); });
-    };
-    h[ZSLOP_GE_F] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return F(x) >= F(y); });
-    };
-    h[ZSLOP_NOT_I] = [](ZSLMachine &m, ZMDWORD) {
-        Unary(m.m_StackTop, [](ZMDWORD x) -> ZMDWORD { return x == 0; });
-    };
-    h[ZSLOP_NOT_F] = [](ZSLMachine &m, ZMDWORD) {
-        Unary(m.m_StackTop, [](ZMDWORD x) -> ZMDWORD { return F(x) == 0.0f; });
-    };
-    h[ZSLOP_NEG_I] = [](ZSLMachine &m, ZMDWORD) { Unary(m.m_StackTop, [](ZMDWORD x) { return 0u - x; }); };
-    h[ZSLOP_NEG_F] = [](ZSLMachine &m, ZMDWORD) { Unary(m.m_StackTop, [](ZMDWORD x) { return W(-F(x)); }); };
-    h[ZSLOP_OR] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return x != 0 || y != 0; });
-    };
-    h[ZSLOP_AND] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD x, ZMDWORD y) -> ZMDWORD { return x != 0 && y != 0; });
-    };
+    h[ZSLOP_EQ_I] = ZSL_BINARY(x == y);
+    h[ZSLOP_EQ_F] = ZSL_BINARY(F(x) == F(y));
+    h[ZSLOP_NE_I] = ZSL_BINARY(x != y);
+    h[ZSLOP_LT_I] = ZSL_BINARY(I(x) < I(y));
+    h[ZSLOP_LT_F] = ZSL_BINARY(F(x) < F(y));
+    h[ZSLOP_LE_I] = ZSL_BINARY(I(x) <= I(y));
+    h[ZSLOP_LE_F] = ZSL_BINARY(F(x) <= F(y));
+    h[ZSLOP_GT_I] = ZSL_BINARY(I(x) > I(y));
+    h[ZSLOP_GT_F] = ZSL_BINARY(F(x) > F(y));
+    h[ZSLOP_GE_I] = ZSL_BINARY(I(x) >= I(y));
+    h[ZSLOP_GE_F] = ZSL_BINARY(F(x) >= F(y));
+    h[ZSLOP_NOT_I] = ZSL_UNARY(x == 0);
+    h[ZSLOP_NOT_F] = ZSL_UNARY(F(x) == 0.0f);
+    h[ZSLOP_NEG_I] = ZSL_UNARY(0u - x);
+    h[ZSLOP_NEG_F] = ZSL_UNARY(W(-F(x)));
+    h[ZSLOP_OR] = ZSL_BINARY(x != 0 || y != 0);
+    h[ZSLOP_AND] = ZSL_BINARY(x != 0 && y != 0);
 
     h[ZSLOP_JUMP] = [](ZSLMachine &m, ZMDWORD) { m.JumpTo(m.Pop()); };
     h[ZSLOP_JUMP_IF_TRUE] = [](ZSLMachine &m, ZMDWORD) {
@@ -306,18 +241,10 @@ void ZSLMachine::InitHandlers() {
             m.JumpTo(t);
     };
 
-    h[ZSLOP_FLOAT_TO_INT] = [](ZSLMachine &m, ZMDWORD) {
-        Unary(m.m_StackTop, [](ZMDWORD x) { return Truncate(F(x)); });
-    };
-    h[ZSLOP_INT_TO_FLOAT] = [](ZSLMachine &m, ZMDWORD) {
-        Unary(m.m_StackTop, [](ZMDWORD x) { return W(static_cast<float>(I(x))); });
-    };
-    h[ZSLOP_SHORT_TO_INT] = [](ZSLMachine &m, ZMDWORD) {
-        Unary(m.m_StackTop, [](ZMDWORD x) { return static_cast<ZMDWORD>(static_cast<int16_t>(x)); });
-    };
-    h[ZSLOP_CHAR_TO_INT] = [](ZSLMachine &m, ZMDWORD) {
-        Unary(m.m_StackTop, [](ZMDWORD x) { return static_cast<ZMDWORD>(static_cast<int8_t>(x)); });
-    };
+    h[ZSLOP_FLOAT_TO_INT] = ZSL_UNARY(Truncate(F(x)));
+    h[ZSLOP_INT_TO_FLOAT] = ZSL_UNARY(W(static_cast<float>(I(x))));
+    h[ZSLOP_SHORT_TO_INT] = ZSL_UNARY(static_cast<ZMDWORD>(static_cast<int16_t>(x)));
+    h[ZSLOP_CHAR_TO_INT] = ZSL_UNARY(static_cast<ZMDWORD>(static_cast<int8_t>(x)));
 
     h[ZSLOP_CALL] = [](ZSLMachine &m, ZMDWORD) { m.Call(); };
     h[ZSLOP_CALL_FAR] = [](ZSLMachine &m, ZMDWORD) { m.CallFar(); };
