@@ -54,7 +54,6 @@ public:
 
     // The final state.
     ZMDWORD Run(ZSLProgram *iProgram);
-    ZMDWORD GetState() const { return m_State; }
     // The operand stack as the run left it.
     const ZMDWORD *GetStackBase() const { return m_StackBase; }
     const ZMDWORD *GetStackTop() const { return m_StackTop; }
