@@ -23,7 +23,7 @@ void DebugOutput(const char *iText) {
     static int category = 0;
     YxLogger *logger = YxLogger::Instance();
     if (category <= 0) {
-        category = logger->RegisterCategory("Script Code Generator");
+        category = logger->RegisterCategory(ZSL_CODE_GENERATOR_LOG_CATEGORY);
         logger->AttachListener(YXDEBUGOUTPUTLISTENER_GUID, "OUTPUTDEBUG LISTENER", category);
     }
     logger->SetSource(category, YXLOG_DEBUG, __LINE__, __FILE__)->Report("%s", iText);

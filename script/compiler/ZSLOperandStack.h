@@ -38,6 +38,10 @@ enum ZSLRegisterState {
     REG_LOCKED = 0x8000,
 };
 
+// The log category of the debugger output that reports a translation that
+// ran out of registers.
+constexpr const char *ZSL_CODE_GENERATOR_LOG_CATEGORY = "Script Code Generator";
+
 // Byte offset of the temporary ring's index word in the machine object,
 // which the generated code reads through ecx.
 constexpr int ZSL_MACHINE_RING_INDEX_OFFSET = 20;
