@@ -302,16 +302,16 @@ void ZSLAssembler::NameTable::Grow() {
 }
 
 ZSLAssembler::NameEntry *ZSLAssembler::NameTable::Add(const char *iName) {
-    if (m_Count + 1 > m_Buckets.Size() * 3 / 4)
-        Grow();
     const int length = static_cast<int>(strlen(iName));
     const ZMDWORD mask = m_Buckets.Size() - 1;
     ZMDWORD i = Hash(iName, length) & mask;
     while (m_Buckets[i].name)
         i = (i + 1) & mask;
-    ++m_Count;
     m_Buckets[i] = NameEntry{iName, 0, 0};
-    return &m_Buckets[i];
+    if (++m_Count < m_Buckets.Size() * 3 / 4)
+        return &m_Buckets[i];
+    Grow();
+    return Find(iName, length);
 }
 
 ZSLAssembler::ZSLAssembler() {

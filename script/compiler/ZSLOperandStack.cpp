@@ -250,8 +250,10 @@ void ZSLOperandStack::EnsureFpu(int iCount) {
 
 void ZSLOperandStack::FreeRegisters(int iRegister1, int iRegister2, ZSLOperand *ioTop1, ZSLOperand *ioTop2,
                                     ZSLOperand *ioTop3) {
-    const int r1 = iRegister1 & 7;
-    const int r2 = iRegister2 < 0 ? r1 : iRegister2 & 7;
+    if (iRegister1 < 0 || iRegister1 > 7 || iRegister2 > 7)
+        return;
+    const int r1 = iRegister1;
+    const int r2 = iRegister2 < 0 ? r1 : iRegister2;
     BOOL usable1 = IsUsable(r1);
     BOOL usable2 = IsUsable(r2);
     int count = 0;

@@ -2,6 +2,7 @@
 // form for the same line, against GNU as: objdump must decode both byte
 // strings as the same instruction.
 #include "script/compiler/ZSLAssembler.h"
+#include "script/compiler/tests/ZSLAsmText.h"
 #include "script/compiler/tests/ZSLGnuAssembler.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@ struct Operand {
     std::string ours;
     std::string gnu;
 };
-
-std::string Lower(std::string iText) {
-    for (char &c : iText)
-        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return iText;
-}
 
 const char *const kMemories[] = {
     "[EAX]",       "[EBP]",
@@ -53,7 +48,7 @@ const char *SizeName(ZMDWORD iMemory) {
 }
 
 std::string GnuSize(const char *iSize) {
-    return std::string(iSize) == "XWORD" ? "xmmword" : Lower(iSize);
+    return std::string(iSize) == "XWORD" ? "xmmword" : ZSLLower(iSize);
 }
 
 Operand Memory(ZMDWORD iClass, const std::string &iName, int iPick) {
@@ -62,8 +57,8 @@ Operand Memory(ZMDWORD iClass, const std::string &iName, int iPick) {
     const std::string memory = kMemories[iPick % (iName == "MOV" ? count - 1 : count)];
     const char *size = SizeName(iClass & ZSLASM_MEM);
     if (!size)
-        return {memory, Lower(memory)};
-    const std::string gnu = GnuSize(size) + " ptr " + Lower(memory);
+        return {memory, ZSLLower(memory)};
+    const std::string gnu = GnuSize(size) + " ptr " + ZSLLower(memory);
     if ((iClass & ZSLASM_MEM) == ZSLASM_M32 && iPick % 2 == 0)
         return {memory, gnu};
     return {std::string(size) + " PTR " + memory, gnu};
@@ -111,7 +106,7 @@ Operand Register(ZMDWORD iClass, int iPick) {
         else
             name = "XMM" + std::to_string(iPick % 8);
     }
-    return {name, Lower(name)};
+    return {name, ZSLLower(name)};
 }
 
 Operand Immediate(ZMDWORD iClass, int iPick) {
@@ -148,7 +143,7 @@ std::string GnuName(const std::string &iName) {
         return "fnsetpm";
     if (iName == "INT03")
         return "int3";
-    return Lower(iName);
+    return ZSLLower(iName);
 }
 
 // xchg decodes its operands in encoding order.
@@ -170,16 +165,6 @@ struct Row {
     std::vector<BYTE> formBytes;
     std::vector<BYTE> chosenBytes;
 };
-
-std::string Hex(const std::vector<BYTE> &iBytes) {
-    std::string out;
-    char text[4];
-    for (BYTE b : iBytes) {
-        snprintf(text, sizeof(text), out.empty() ? "%02x" : " %02x", b);
-        out += text;
-    }
-    return out;
-}
 
 std::vector<BYTE> Encode(const ZSLAssembler &iAssembler, int iForm, const std::string iOperands[3],
                          ZSLAsmStatus &oStatus) {
@@ -255,7 +240,9 @@ TEST(ZSLAssemblerGnuTest, EveryRowDecodesAsGnuAssemblesIt) {
         const std::string where = "row " + n + " " + form.name + " " + form.encoding + ": " + row.gnuText;
         ASSERT_FALSE(reference.text.empty()) << where;
         if (IsRelative(form)) {
-            EXPECT_EQ(Hex(row.formBytes), reference.bytes) << where;
+            EXPECT_EQ(ZSLHexBytes(row.formBytes.data(), static_cast<int>(row.formBytes.size()), false),
+                      reference.bytes)
+                << where;
             continue;
         }
         EXPECT_EQ(Normalize(blocks["f" + n].text), Normalize(reference.text))

@@ -1,4 +1,5 @@
 #include "script/compiler/ZSLAssembler.h"
+#include "script/compiler/tests/ZSLAsmText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::string Hex(const BYTE *iBytes, int iCount) {
-    std::string out;
-    char text[4];
-    for (int i = 0; i < iCount; ++i) {
-        snprintf(text, sizeof(text), i == 0 ? "%02X" : " %02X", iBytes[i]);
-        out += text;
-    }
-    return out;
-}
 
 struct Line {
     const char *name;
@@ -35,7 +26,7 @@ protected:
                                                          iLine.operands[2], bytes, &count);
         if (status != ZSLASM_OK)
             return "status " + std::to_string(status) + (count == 0 ? "" : " with bytes");
-        return Hex(bytes, count);
+        return ZSLHexBytes(bytes, count);
     }
     ZSLAssembler m_Assembler;
 };

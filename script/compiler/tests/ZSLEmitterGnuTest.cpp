@@ -2,6 +2,7 @@
 // with sample registers and values: each assembles, and decodes as GNU as's
 // assembly of the same text does.
 #include "script/compiler/ZSLEmitter.h"
+#include "script/compiler/tests/ZSLAsmText.h"
 #include "script/compiler/tests/ZSLGnuAssembler.h"
 
 #include <gtest/gtest.h>
@@ -325,12 +326,6 @@ const std::vector<std::vector<Pattern>> kCases = {
     {P("movsx %R,%r", 2, 2)},
 };
 
-std::string Lower(std::string iText) {
-    for (char &c : iText)
-        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return iText;
-}
-
 std::string Trim(const std::string &iText) {
     const size_t first = iText.find_first_not_of(" \t");
     const size_t last = iText.find_last_not_of(" \t");
@@ -359,7 +354,7 @@ std::string ByteRegister(const std::string &iRegister) {
 // The same line in GNU as's spelling: x87 registers as st(i), a size on
 // memory that no register operand sizes, the byte register of SETcc.
 std::string GnuLine(const std::string &iLine, int iLength) {
-    const std::string line = Lower(iLine);
+    const std::string line = ZSLLower(iLine);
     const size_t blank = line.find_first_of(" \t");
     const std::string name = line.substr(0, blank);
     if (blank == std::string::npos)

@@ -1,4 +1,5 @@
 #include "script/compiler/ZSLEmitter.h"
+#include "script/compiler/tests/ZSLAsmText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,7 @@
 namespace {
 
 std::string Bytes(const ZSLEmitter &iEmitter, int iFrom = 0) {
-    std::string out;
-    char text[4];
-    for (int i = iFrom; i < iEmitter.CodeSize(); ++i) {
-        snprintf(text, sizeof(text), i == iFrom ? "%02X" : " %02X", iEmitter.CodeStart()[i]);
-        out += text;
-    }
-    return out;
+    return ZSLHexBytes(iEmitter.CodeStart() + iFrom, iEmitter.CodeSize() - iFrom);
 }
 
 TEST(ZSLEmitterTest, FormatsPatternsInUpperCaseWithTheSignsOfTheirNumbers) {
