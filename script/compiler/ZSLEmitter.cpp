@@ -71,7 +71,7 @@ void ZSLEmitter::Put(char c) {
 }
 
 void ZSLEmitter::PutText(const char *iText) {
-    for (const char *p = iText; *p; ++p)
+    for (const char *p = iText; p && *p; ++p)
         Put(*p);
 }
 
@@ -173,6 +173,9 @@ BOOL ZSLEmitter::EmitLine(const char *iLine) {
 
 void ZSLEmitter::Reset() {
     m_Code.Resize(0);
+    // Fields of a translation that stopped before its fix-ups were applied
+    // must not patch the next one.
+    m_Fixups.Clear();
     m_Failed = FALSE;
 }
 

@@ -35,7 +35,7 @@ public:
 
     BYTE *CodeStart() const { return m_Code.Begin(); }
     int CodeSize() const { return m_Code.Size(); }
-    // Empties the code buffer and clears the failure mark.
+    // Empties the code buffer and the fix-up list, clears the failure mark.
     void Reset();
     // Pads with NOPs up to a multiple of iAlignment (a power of two).
     void Align(int iAlignment);

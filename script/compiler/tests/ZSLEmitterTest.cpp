@@ -31,6 +31,8 @@ TEST(ZSLEmitterTest, FormatsPatternsInUpperCaseWithTheSignsOfTheirNumbers) {
     EXPECT_STREQ(emitter.Line(), "MOVSX EAX,AX");
     emitter.Emit("%S [edi]", "fadd");
     EXPECT_STREQ(emitter.Line(), "FADD [EDI]");
+    emitter.Emit("nop%S", static_cast<const char *>(nullptr));
+    EXPECT_STREQ(emitter.Line(), "NOP");
     emitter.Emit("movq %M,%X%q", 1, 2);
     EXPECT_STREQ(emitter.Line(), "MOVQ MM1,XMM2");
     emitter.Emit("push %I", -2147483647 - 1);
@@ -94,6 +96,23 @@ TEST(ZSLEmitterTest, PatchesJumpsWithTheDistanceFromTheirEnd) {
     emitter.ApplyFixups(offsets, 10);
     EXPECT_EQ(Bytes(emitter, 100), "E9 BF FF FF FF 0F 84 59 00 00 00 E8 8C FF FF FF");
     EXPECT_EQ(emitter.FixupCount(), 0);
+}
+
+TEST(ZSLEmitterTest, StartsEachTranslationWithoutTheFixupsOfTheLast) {
+    ZSLEmitter emitter;
+    emitter.Emit("jmp 0x12345678");
+    emitter.AddFixup(0);
+    emitter.Reset();
+    EXPECT_EQ(emitter.FixupCount(), 0);
+    emitter.Emit("mov eax,0x12345678");
+    const int offsets[1] = {0};
+    emitter.ApplyFixups(offsets, 1);
+    EXPECT_EQ(Bytes(emitter), "B8 78 56 34 12");
+    // A field that does not lie inside the code is left alone.
+    emitter.Reset();
+    emitter.AddFixup(0);
+    emitter.ApplyFixups(offsets, 1);
+    EXPECT_EQ(emitter.CodeSize(), 0);
 }
 
 } // namespace
