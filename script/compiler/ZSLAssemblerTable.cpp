@@ -741,7 +741,7 @@ const ZSLInstructionForm kForms[] = {
     {"PAND", {XMM, XM128, N}, "pe 0F DB /r", SSE2},
     {"PANDN", {MM, MMM64, N}, "0F DF /r", MMX},
     {"PANDN", {XMM, XM128, N}, "pe 0F DF /r", SSE2},
-    {"PAUSE", {N, N, N}, "p3 90", SSE2},
+    {"PAUSE", {N, N, N}, "p3 90", 0},
     {"PAVGB", {MM, MMM64, N}, "0F E0 /r", SSE},
     {"PAVGB", {XMM, XM128, N}, "pe 0F E0 /r", SSE2},
     {"PAVGW", {MM, MMM64, N}, "0F E3 /r", SSE},

@@ -209,4 +209,34 @@ TEST(ZSLAssemblerTableTest, HoldsEveryInstructionNameInOneRun) {
     EXPECT_EQ(seen.back(), "XORPS");
 }
 
+TEST(ZSLAssemblerTableTest, CarriesTheProcessorFeaturesOfEachForm) {
+    struct Expected {
+        const char *name;
+        ZMDWORD features;
+    };
+    const Expected expected[] = {
+        {"ADD", 0},
+        {"FLD", ZSLASM_FEATURE_X87},
+        {"CMOVE", ZSLASM_FEATURE_CMOV},
+        {"FCOMIP", 0x8001},
+        {"FCMOVB", 0x8001},
+        {"EMMS", ZSLASM_FEATURE_MMX},
+        {"ADDPS", ZSLASM_FEATURE_SSE},
+        {"ADDPD", ZSLASM_FEATURE_SSE2},
+        {"PAVGB", ZSLASM_FEATURE_SSE},
+    };
+    for (const Expected &e : expected) {
+        int i = 0;
+        while (i < ZSLAssembler::FormCount() && std::string(ZSLAssembler::Form(i).name) != e.name)
+            ++i;
+        ASSERT_LT(i, ZSLAssembler::FormCount()) << e.name;
+        EXPECT_EQ(ZSLAssembler::Form(i).features, e.features) << e.name;
+    }
+    // The assembler encodes a form whatever the processor it needs.
+    ZSLAssembler assembler;
+    BYTE bytes[ZSLAssembler::kMaxBytes];
+    int count = 0;
+    EXPECT_EQ(assembler.Assemble("FCOMIP", "ST1", nullptr, nullptr, bytes, &count), ZSLASM_OK);
+}
+
 } // namespace
