@@ -54,8 +54,6 @@ public:
     void MarkTranslationFailed() { m_Failed = TRUE; }
     BOOL TranslationFailed() const { return m_Failed; }
 
-    const ZSLAssembler &Assembler() const { return m_Assembler; }
-
 private:
     void Format(const char *iPattern, va_list iArguments);
     void Put(char c);
