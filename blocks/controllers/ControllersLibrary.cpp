@@ -1,0 +1,48 @@
+#include "blocks/controllers/ControllersLibrary.h"
+
+#include "blocks/3dtransfo/LibraryTypes.h"
+
+namespace {
+
+const LibraryType kTypes[] = {
+    {"Mouse Event", kHiddenFlagsType, ZM_MOUSEEVENT_GUID,
+     "Move=1,Left Button Down=2,Left Button Up=4,Right Button Down=8,Right Button Up=16,Middle Button Down=32,"
+     "Middle Button Up=64,Roll Received=128"},
+    {"Joy Axis", kHiddenFlagsType, ZM_JOYAXIS_GUID,
+     "Axis X=1,Axis Y=2,Axis Z=4,Rotation X=8,Rotation Y=16,Rotation Z=32,Slider 1=64,Slider 2=128,Pov=256"},
+    {"Keyboard Section", kFlagsType, ZM_KEYBOARDSECTION_GUID, "NumPad=1,Arrows=2"},
+};
+ZMPluginInfo g_Info;
+
+} // namespace
+
+namespace Controllers {
+
+int ZMGetPluginInfoCount() {
+    return 1;
+}
+
+ZMPluginInfo *ZMGetPluginInfo(int) {
+    g_Info = {ZM_CONTROLLERSLIBRARY_GUID,
+              ZMFileExtension(""),
+              "Controller Building Blocks",
+              "Zormanel",
+              "Controller Building Blocks",
+              1,
+              InitCallback,
+              ZM_PLUGIN_BEHAVIOR_DLL,
+              ExitCallback};
+    return &g_Info;
+}
+
+void RegisterBehaviorDeclarations(XObjectDeclarationArray *) {}
+
+ZMERROR InitCallback(ZMContext *iContext) {
+    return RegisterLibraryTypes(iContext, kTypes);
+}
+
+ZMERROR ExitCallback(ZMContext *iContext) {
+    return UnregisterLibraryTypes(iContext, kTypes);
+}
+
+} // namespace Controllers
