@@ -32,8 +32,9 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
                  nullptr,
                  ZM_PLUGIN_BEHAVIOR_DLL,
                  nullptr};
-    g_Info[1] = {ZM_PORTALSMANAGER_GUID, ZMFileExtension(""), "Portals Manager",      "Zormanel",        "Portals Manager", 1,
-                 InitPortalsManager,     ZM_PLUGIN_MANAGER_DLL, ExitPortalsManager};
+    g_Info[1] = {
+        ZM_PORTALSMANAGER_GUID, ZMFileExtension(""),   "Portals Manager", "Zormanel", "Portals Manager", 1,
+        InitPortalsManager,     ZM_PLUGIN_MANAGER_DLL, ExitPortalsManager};
     return &g_Info[iIndex];
 }
 
@@ -66,7 +67,8 @@ ZMERROR ExitPortalsManager(ZMContext *iContext) {
     return ZMERR_OK;
 }
 
-ZMERROR MakePrototype(const PrototypeSpec &iSpec, ZMBehaviorPrototype **oPrototype, PrototypeFactory iCreate) {
+ZMERROR MakePrototype(const PrototypeSpec &iSpec, ZMBehaviorPrototype **oPrototype,
+                      PrototypeFactory iCreate) {
     ZMBehaviorPrototype *prototype = iCreate(iSpec.name);
     if (!prototype)
         return ZMERR_OUTOFMEMORY;

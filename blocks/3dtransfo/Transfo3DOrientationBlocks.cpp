@@ -23,7 +23,8 @@ const YxVector kZAxis(0, 0, 1);
 
 // The direction and the part of the up vector orthogonal to it, both of
 // unit length, and their right vector; FALSE when either has no length.
-BOOL OrthonormalFrame(const YxVector &iDir, const YxVector &iUp, YxVector &oDir, YxVector &oUp, YxVector &oRight) {
+BOOL OrthonormalFrame(const YxVector &iDir, const YxVector &iUp, YxVector &oDir, YxVector &oUp,
+                      YxVector &oRight) {
     if (!(SquareMagnitude(iDir) > kNoLength))
         return FALSE;
     const YxVector dir = Normalize(iDir);
@@ -50,7 +51,8 @@ EulerLayout ReadEulerLayout(ZMBehavior *iBlock) {
         merged = FALSE;
     if (merged || iBlock->GetInputParameterCount() == 3)
         return {ReadInput(iBlock, 0, YxVector(0, 0, 0)), 1, 2};
-    return {YxVector(ReadInput(iBlock, 0, 0.0f), ReadInput(iBlock, 1, 0.0f), ReadInput(iBlock, 2, 0.0f)), 3, 4};
+    return {YxVector(ReadInput(iBlock, 0, 0.0f), ReadInput(iBlock, 1, 0.0f), ReadInput(iBlock, 2, 0.0f)), 3,
+            4};
 }
 
 YxVector Axis(const YxMatrix &iMatrix, int iRow) {
@@ -73,8 +75,8 @@ BOOL MapOrientationFrame(const YxVector &iDir, const YxVector &iUp, const YxVect
 // "Set Orientation".
 
 ZMObjectDeclaration *SetOrientationDeclaration() {
-    return DeclareBasicBlock("Set Orientation", ZMGUID(0x625874AA, 0xAA694132), "Sets the orientation of a 3D Entity.",
-                             CreateSetOrientationPrototype);
+    return DeclareBasicBlock("Set Orientation", ZMGUID(0x625874AA, 0xAA694132),
+                             "Sets the orientation of a 3D Entity.", CreateSetOrientationPrototype);
 }
 
 ZMERROR CreateSetOrientationPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -98,8 +100,8 @@ int SetOrientationBehavior(const ZMBehaviorContext &iContext) {
         return ZMBR_TARGETERROR;
     PassOn(block);
     YxVector dir, up, right;
-    if (MapOrientationFrame(ReadInput(block, 0, kZAxis), ReadInput(block, 1, kYAxis), ReadInput(block, 4, kZAxis),
-                            ReadInput(block, 5, kYAxis), dir, up, right))
+    if (MapOrientationFrame(ReadInput(block, 0, kZAxis), ReadInput(block, 1, kYAxis),
+                            ReadInput(block, 4, kZAxis), ReadInput(block, 5, kYAxis), dir, up, right))
         entity->SetOrientation(&dir, &up, &right, InputEntity(block, 3), KeepChildren(block, 2));
     return ZMBR_OK;
 }

@@ -25,7 +25,8 @@ ZMSprite3D *AsSprite3D(ZM3dEntity *iEntity) {
 }
 
 // A matrix block: nothing is applied when the matrix cannot be read.
-template <void (ZM3dEntity::*Apply)(const YxMatrix &, BOOL)> void ApplyMatrix(ZMBehavior *iBlock, ZM3dEntity *iEntity) {
+template <void (ZM3dEntity::*Apply)(const YxMatrix &, BOOL)>
+void ApplyMatrix(ZMBehavior *iBlock, ZM3dEntity *iEntity) {
     YxMatrix matrix;
     if (iBlock->GetInputParameterValue(0, &matrix) == ZMERR_OK)
         (iEntity->*Apply)(matrix, KeepChildren(iBlock, 1));
@@ -121,8 +122,8 @@ int SetQuaternionOrientationBehavior(const ZMBehaviorContext &iContext) {
 // "Set Position": passes the activation on first.
 
 ZMObjectDeclaration *SetPositionDeclaration() {
-    return DeclareBasicBlock("Set Position", ZMGUID(0xE456E78A, 0x456789AA), "Sets the Position of a 3D Entity.",
-                             CreateSetPositionPrototype);
+    return DeclareBasicBlock("Set Position", ZMGUID(0xE456E78A, 0x456789AA),
+                             "Sets the Position of a 3D Entity.", CreateSetPositionPrototype);
 }
 
 ZMERROR CreateSetPositionPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -155,8 +156,9 @@ ZMObjectDeclaration *SetParentDeclaration() {
 }
 
 ZMERROR CreateSetParentPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Set Parent", {{kInput, "Parent", GUID_3DENTITY}}, kFlags, kTargetable, SetParentBehavior},
-                         oPrototype);
+    return MakePrototype(
+        {"Set Parent", {{kInput, "Parent", GUID_3DENTITY}}, kFlags, kTargetable, SetParentBehavior},
+        oPrototype);
 }
 
 int SetParentBehavior(const ZMBehaviorContext &iContext) {
@@ -202,12 +204,13 @@ ZMObjectDeclaration *SetScaleDeclaration() {
 }
 
 ZMERROR CreateSetScalePrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Set Scale",
-                          {{kInput, "Scale Vector", GUID_VECTOR, "2,2,2"}, {kInput, "Hierarchy", GUID_BOOL, "TRUE"}},
-                          kFlags4,
-                          kTargetable,
-                          SetScaleBehavior},
-                         oPrototype);
+    return MakePrototype(
+        {"Set Scale",
+         {{kInput, "Scale Vector", GUID_VECTOR, "2,2,2"}, {kInput, "Hierarchy", GUID_BOOL, "TRUE"}},
+         kFlags4,
+         kTargetable,
+         SetScaleBehavior},
+        oPrototype);
 }
 
 int SetScaleBehavior(const ZMBehaviorContext &iContext) {
@@ -228,7 +231,8 @@ int SetScaleBehavior(const ZMBehaviorContext &iContext) {
 
 ZMObjectDeclaration *ScaleDeclaration() {
     return DeclareBasicBlock("Scale", ZMGUID(0x41236987, 0xA54A87A6),
-                             "Scales the 3D Entity (relatively to its current size or not).", CreateScalePrototype);
+                             "Scales the 3D Entity (relatively to its current size or not).",
+                             CreateScalePrototype);
 }
 
 ZMERROR CreateScalePrototype(ZMBehaviorPrototype **oPrototype) {
@@ -270,13 +274,13 @@ int ScaleBehavior(const ZMBehaviorContext &iContext) {
 // "Add Child": target first.
 
 ZMObjectDeclaration *AddChildDeclaration() {
-    return DeclareBasicBlock("Add Child", ZMGUID(0x45986587, 0x12654556), "Adds a child to the 3D Entity's hierarchy",
-                             CreateAddChildPrototype);
+    return DeclareBasicBlock("Add Child", ZMGUID(0x45986587, 0x12654556),
+                             "Adds a child to the 3D Entity's hierarchy", CreateAddChildPrototype);
 }
 
 ZMERROR CreateAddChildPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Add Child", {{kInput, "Child", GUID_3DENTITY}}, kFlags, kTargetable, AddChildBehavior},
-                         oPrototype);
+    return MakePrototype(
+        {"Add Child", {{kInput, "Child", GUID_3DENTITY}}, kFlags, kTargetable, AddChildBehavior}, oPrototype);
 }
 
 int AddChildBehavior(const ZMBehaviorContext &iContext) {

@@ -19,8 +19,15 @@ int ZMGetPluginInfoCount() {
 }
 
 ZMPluginInfo *ZMGetPluginInfo(int) {
-    g_Info = {ZM_CAMERASLIBRARY_GUID, ZMFileExtension(""),    "Camera building blocks", "Zormanel", "Cameras", 1,
-              InitCallback,           ZM_PLUGIN_BEHAVIOR_DLL, ExitCallback};
+    g_Info = {ZM_CAMERASLIBRARY_GUID,
+              ZMFileExtension(""),
+              "Camera building blocks",
+              "Zormanel",
+              "Cameras",
+              1,
+              InitCallback,
+              ZM_PLUGIN_BEHAVIOR_DLL,
+              ExitCallback};
     return &g_Info;
 }
 

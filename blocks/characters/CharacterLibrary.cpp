@@ -21,8 +21,15 @@ int ZMGetPluginInfoCount() {
 }
 
 ZMPluginInfo *ZMGetPluginInfo(int) {
-    g_Info = {ZM_CHARACTERLIBRARY_GUID, ZMFileExtension(""),    "Character building blocks", "Zormanel", "Character", 1,
-              InitCallback,             ZM_PLUGIN_BEHAVIOR_DLL, ExitCallback};
+    g_Info = {ZM_CHARACTERLIBRARY_GUID,
+              ZMFileExtension(""),
+              "Character building blocks",
+              "Zormanel",
+              "Character",
+              1,
+              InitCallback,
+              ZM_PLUGIN_BEHAVIOR_DLL,
+              ExitCallback};
     return &g_Info;
 }
 

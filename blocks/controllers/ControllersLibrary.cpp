@@ -6,7 +6,8 @@ namespace {
 
 const LibraryType kTypes[] = {
     {"Mouse Event", kHiddenFlagsType, ZM_MOUSEEVENT_GUID,
-     "Move=1,Left Button Down=2,Left Button Up=4,Right Button Down=8,Right Button Up=16,Middle Button Down=32,"
+     "Move=1,Left Button Down=2,Left Button Up=4,Right Button Down=8,Right Button Up=16,Middle Button "
+     "Down=32,"
      "Middle Button Up=64,Roll Received=128"},
     {"Joy Axis", kHiddenFlagsType, ZM_JOYAXIS_GUID,
      "Axis X=1,Axis Y=2,Axis Z=4,Rotation X=8,Rotation Y=16,Rotation Z=32,Slider 1=64,Slider 2=128,Pov=256"},

@@ -115,7 +115,8 @@ TEST_F(Transfo3DBlocks, SetOrientationWithoutAFrameToBuildLeavesTheOrientation) 
         {"Up along Dir", YxVector(0, 2, 0), YxVector(0, -1, 0), YxVector(0, 0, 1), YxVector(0, 1, 0)},
         {"a null Up", YxVector(1, 0, 0), YxVector(0, 0, 0), YxVector(0, 0, 1), YxVector(0, 1, 0)},
         {"a null Local Dir", YxVector(1, 0, 0), YxVector(0, 1, 0), YxVector(0, 0, 0), YxVector(0, 1, 0)},
-        {"Local Up along Local Dir", YxVector(1, 0, 0), YxVector(0, 1, 0), YxVector(0, 0, 1), YxVector(0, 0, 5)},
+        {"Local Up along Local Dir", YxVector(1, 0, 0), YxVector(0, 1, 0), YxVector(0, 0, 1),
+         YxVector(0, 0, 5)},
         {"a Dir that is not a number", YxVector(NAN, 0, 0), YxVector(0, 1, 0), YxVector(0, 0, 1),
          YxVector(0, 1, 0)},
     };

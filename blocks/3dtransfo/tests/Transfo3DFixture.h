@@ -17,7 +17,8 @@
 class Transfo3DFixture : public ::testing::Test {
 protected:
     Transfo3DFixture()
-        : m_Kit({.modules = {{"3DTransfo", 2, Transfo3D::ZMGetPluginInfo, Transfo3D::RegisterBehaviorDeclarations}}}),
+        : m_Kit({.modules = {{"3DTransfo", 2, Transfo3D::ZMGetPluginInfo,
+                              Transfo3D::RegisterBehaviorDeclarations}}}),
           m_Loop(m_Kit.Context(), m_Kit.Clock()) {
         m_Owner = m_Kit.MakeObject("Owner");
     }

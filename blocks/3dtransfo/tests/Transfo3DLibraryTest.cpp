@@ -5,6 +5,7 @@
 #include "blocks/3dtransfo/PortalsManager.h"
 #include "blocks/3dtransfo/Transfo3D_internal.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
+#include "engine/testing/blocks/ZMLibraryChecks.h"
 
 #include <string>
 
@@ -12,29 +13,11 @@ namespace {
 
 TEST(Transfo3DRecords, TheLibraryAndTheManagerRecord) {
     ASSERT_EQ(Transfo3D::ZMGetPluginInfoCount(), 2);
-    const struct {
-        int index;
-        ZMGUID guid;
-        const char *description;
-        const char *summary;
-        int type;
-        bool callbacks;
-    } records[] = {
-        {0, ZMGUID(0x3C936933, 0x6A5B71C9), "3D Transformation building blocks", "3D Transformations", 4, false},
-        {1, ZMGUID(0x2AF20FE2, 0x3C0570A7), "Portals Manager", "Portals Manager", 3, true},
-    };
-    for (const auto &r : records) {
-        const ZMPluginInfo *info = Transfo3D::ZMGetPluginInfo(r.index);
-        EXPECT_EQ(info->m_GUID, r.guid) << r.index;
-        EXPECT_STREQ(info->m_Extension.CStr(), "") << r.index;
-        EXPECT_STREQ(info->m_Description.CStr(), r.description);
-        EXPECT_STREQ(info->m_Author.CStr(), "Zormanel");
-        EXPECT_STREQ(info->m_Summary.CStr(), r.summary);
-        EXPECT_EQ(info->m_Version, 1u);
-        EXPECT_EQ(info->m_Type, r.type);
-        EXPECT_EQ(info->m_InitInstanceFct != nullptr, r.callbacks) << r.index;
-        EXPECT_EQ(info->m_ExitInstanceFct != nullptr, r.callbacks) << r.index;
-    }
+    ZMExpectPluginRecord(*Transfo3D::ZMGetPluginInfo(0),
+                         {ZMGUID(0x3C936933, 0x6A5B71C9), "3D Transformation building blocks",
+                          "3D Transformations", ZM_PLUGIN_BEHAVIOR_DLL, false});
+    ZMExpectPluginRecord(*Transfo3D::ZMGetPluginInfo(1), {ZMGUID(0x2AF20FE2, 0x3C0570A7), "Portals Manager",
+                                                          "Portals Manager", ZM_PLUGIN_MANAGER_DLL, true});
     EXPECT_EQ(ZM_PORTALSMANAGER_GUID, Transfo3D::ZMGetPluginInfo(1)->m_GUID);
 }
 
@@ -57,20 +40,11 @@ TEST(Transfo3DRecords, APrototypeThatCannotBeMadeIsOutOfMemoryAndNothingComesBac
 using Transfo3DLibrary = Transfo3DFixture;
 
 TEST_F(Transfo3DLibrary, DeclaresItsBlocksInTheLibraryOrder) {
-    const char *order[] = {"Add Child",
-                           "Scale",
-                           "Get Euler Orientation",
-                           "Rotate",
-                           "Rotate Around",
-                           "Set Scale",
-                           "Set Euler Orientation",
-                           "Set Local Matrix",
-                           "Set Orientation",
-                           "Set Parent",
-                           "Set Position",
-                           "Set Quaternion Orientation",
-                           "Set World Matrix",
-                           "Translate"};
+    const char *order[] = {
+        "Add Child",        "Scale",      "Get Euler Orientation", "Rotate",
+        "Rotate Around",    "Set Scale",  "Set Euler Orientation", "Set Local Matrix",
+        "Set Orientation",  "Set Parent", "Set Position",          "Set Quaternion Orientation",
+        "Set World Matrix", "Translate"};
     XObjectDeclarationArray declarations;
     Transfo3D::RegisterBehaviorDeclarations(&declarations);
     ASSERT_EQ(declarations.Size(), int(std::size(order)));
@@ -78,7 +52,8 @@ TEST_F(Transfo3DLibrary, DeclaresItsBlocksInTheLibraryOrder) {
         EXPECT_STREQ(declarations[i]->GetName(), order[i]) << i;
         delete declarations[i];
     }
-    ZMPluginEntry *library = ZMGetPluginManager()->FindPluginByGuid(ZM_TRANSFO3DLIBRARY_GUID, ZM_PLUGIN_BEHAVIOR_DLL);
+    ZMPluginEntry *library =
+        ZMGetPluginManager()->FindPluginByGuid(ZM_TRANSFO3DLIBRARY_GUID, ZM_PLUGIN_BEHAVIOR_DLL);
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(library->m_BehaviorsInfo->Size(), int(std::size(order))) << "the player gives them to record 0";
 }

@@ -113,7 +113,8 @@ void ZMBlockGraph::Link(ZMBehavior *iFrom, int iOutput, ZMBehavior *iTo, int iIn
     Link(iFrom->GetOutput(iOutput), iTo->GetInput(iInput), iDelay);
 }
 
-void ZMBlockGraph::LinkParameter(ZMBehavior *iFrom, int iOutputParameter, ZMBehavior *iTo, int iInputParameter) {
+void ZMBlockGraph::LinkParameter(ZMBehavior *iFrom, int iOutputParameter, ZMBehavior *iTo,
+                                 int iInputParameter) {
     ZMParameterIn *input = iTo->GetInputParameter(iInputParameter);
     ZMParameterOut *output = iFrom->GetOutputParameter(iOutputParameter);
     ASSERT_TRUE(input && output);

@@ -19,8 +19,8 @@ ZMBlockTestContext::ZMBlockTestContext(const ZMBlockTestOptions &iOptions) {
         m_Context = &m_Engine->Context();
         break;
     case ZMBlockTestRender::Recording:
-        m_Recording =
-            std::make_unique<ZMRecordingRenderContext>(ZMRecordingDriverScript(), iOptions.width, iOptions.height);
+        m_Recording = std::make_unique<ZMRecordingRenderContext>(ZMRecordingDriverScript(), iOptions.width,
+                                                                 iOptions.height);
         m_Context = &m_Recording->Context();
         break;
     case ZMBlockTestRender::OpenGL:

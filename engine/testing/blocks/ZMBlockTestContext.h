@@ -65,7 +65,7 @@ enum class ZMBlockTestRender {
 };
 
 struct ZMBlockTestOptions {
-    std::vector<ZMBlockTestModule> modules;
+    std::vector<ZMBlockTestModule> modules = {};
     ZMBlockTestInput input = ZMBlockTestInput::Fake;
     ZMBlockTestRender render = ZMBlockTestRender::None;
     int width = 64;
@@ -94,25 +94,28 @@ public:
     // The modules' exit callbacks, once (the end runs them otherwise).
     void ExitModules();
 
-    // Scene builders: objects of the level, in its scene.
+    // Scene builders: objects of the level, active in its scene.
     ZMBeObject *MakeObject(const char *iName);
     // A 3D entity at the position, child of the parent when one is given.
     ZM3dEntity *MakeEntity(const char *iName, const YxVector &iPosition = YxVector(0, 0, 0),
                            ZM3dEntity *iParent = nullptr, ZMMesh *iMesh = nullptr);
     ZMMesh *MakeBoxMesh(const char *iName, const YxBbox &iBox, DWORD iColor = 0xFFFFFFFF,
                         ZMMaterial *iMaterial = nullptr);
-    ZMMesh *MakeQuadMesh(const char *iName, float iHalf, DWORD iColor = 0xFFFFFFFF, ZMMaterial *iMaterial = nullptr);
+    ZMMesh *MakeQuadMesh(const char *iName, float iHalf, DWORD iColor = 0xFFFFFFFF,
+                         ZMMaterial *iMaterial = nullptr);
     // An entity showing a square of that half-size lying in the plane y = 0, facing up.
     ZM3dEntity *MakeGridPlane(const char *iName, float iHalf, DWORD iColor = 0xFFFFFFFF);
     ZMLight *MakeLight(const char *iName, const YxVector &iPosition = YxVector(0, 0, 0));
     // With iAttach the render context views through it.
-    ZMCamera *MakeCamera(const char *iName, const YxVector &iPosition = YxVector(0, 0, 0), bool iAttach = false);
+    ZMCamera *MakeCamera(const char *iName, const YxVector &iPosition = YxVector(0, 0, 0),
+                         bool iAttach = false);
     ZMSprite3D *MakeSprite3D(const char *iName, const Yx2DVector &iSize = Yx2DVector(1, 1));
     // A curve through the points, in order.
     ZMCurve *MakeCurve(const char *iName, std::initializer_list<YxVector> iPoints, bool iClosed = false);
     // A character whose root body part is named iRoot and whose further
     // body parts, children of the root, carry the names given.
-    ZMCharacter *MakeCharacter(const char *iName, const char *iRoot, std::initializer_list<const char *> iParts);
+    ZMCharacter *MakeCharacter(const char *iName, const char *iRoot,
+                               std::initializer_list<const char *> iParts);
     ZMGroup *MakeGroup(const char *iName, std::initializer_list<ZMBeObject *> iMembers = {});
     ZMPlace *MakePlace(const char *iName, std::initializer_list<ZM3dEntity *> iMembers = {});
 

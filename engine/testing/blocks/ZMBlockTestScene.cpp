@@ -24,6 +24,9 @@ template <class T> T *ZMBlockTestContext::Create(ZM_CLASSID iClass, const char *
 
 template <class T> T *ZMBlockTestContext::Place(T *iObject) {
     EXPECT_EQ(m_Level->AddObject(iObject), ZMERR_OK) << iObject->GetName();
+    // The level scene plays already: what joins it now starts active.
+    if (ZMIsChildClassOf(iObject, ZMCID_BEOBJECT))
+        LevelScene()->Activate(iObject, FALSE);
     return iObject;
 }
 
@@ -41,11 +44,13 @@ ZM3dEntity *ZMBlockTestContext::MakeEntity(const char *iName, const YxVector &iP
     return Place(entity);
 }
 
-ZMMesh *ZMBlockTestContext::MakeBoxMesh(const char *iName, const YxBbox &iBox, DWORD iColor, ZMMaterial *iMaterial) {
+ZMMesh *ZMBlockTestContext::MakeBoxMesh(const char *iName, const YxBbox &iBox, DWORD iColor,
+                                        ZMMaterial *iMaterial) {
     return ZMCreateTestBoxMesh(m_Context, iName, iBox, iColor, iMaterial);
 }
 
-ZMMesh *ZMBlockTestContext::MakeQuadMesh(const char *iName, float iHalf, DWORD iColor, ZMMaterial *iMaterial) {
+ZMMesh *ZMBlockTestContext::MakeQuadMesh(const char *iName, float iHalf, DWORD iColor,
+                                         ZMMaterial *iMaterial) {
     return ZMCreateTestQuadMesh(m_Context, iName, iHalf, iColor, iMaterial);
 }
 
@@ -78,7 +83,8 @@ ZMSprite3D *ZMBlockTestContext::MakeSprite3D(const char *iName, const Yx2DVector
     return Place(sprite);
 }
 
-ZMCurve *ZMBlockTestContext::MakeCurve(const char *iName, std::initializer_list<YxVector> iPoints, bool iClosed) {
+ZMCurve *ZMBlockTestContext::MakeCurve(const char *iName, std::initializer_list<YxVector> iPoints,
+                                       bool iClosed) {
     auto *curve = Create<ZMCurve>(ZMCID_CURVE, iName);
     for (const YxVector &position : iPoints) {
         auto *point = Create<ZMCurvePoint>(ZMCID_CURVEPOINT, iName);
@@ -96,12 +102,11 @@ ZMCharacter *ZMBlockTestContext::MakeCharacter(const char *iName, const char *iR
     auto *character = Create<ZMCharacter>(ZMCID_CHARACTER, iName);
     auto *root = Create<ZMBodyPart>(ZMCID_BODYPART, iRoot);
     EXPECT_EQ(character->AddBodyPart(root), ZMERR_OK);
-    EXPECT_EQ(character->SetRootBodyPart(root), ZMERR_OK);
     Place(root);
     for (const char *name : iParts) {
         auto *part = Create<ZMBodyPart>(ZMCID_BODYPART, name);
-        EXPECT_EQ(character->AddBodyPart(part), ZMERR_OK);
         part->SetParent(root, TRUE);
+        EXPECT_EQ(character->AddBodyPart(part), ZMERR_OK);
         Place(part);
     }
     return Place(character);

@@ -70,7 +70,9 @@ public:
     // Released in this frame.
     BOOL IsMouseToggled(ZM_MOUSEBUTTON iButton) override;
     void GetMouseButtonsState(uint8_t oStates[4]) override;
-    void GetMousePosition(Yx2DVector &oPosition, BOOL = TRUE) override { oPosition = m_Current.mousePosition; }
+    void GetMousePosition(Yx2DVector &oPosition, BOOL = TRUE) override {
+        oPosition = m_Current.mousePosition;
+    }
     void GetMouseRelativePosition(YxVector &oMotion) override { oMotion = m_Current.mouseMotion; }
     BOOL IsMouseAttached() override { return TRUE; }
     BOOL IsJoystickAttached(int iJoystick) override;

@@ -38,7 +38,8 @@ int ZMMessageRecorder::GetFunctionPriority(ZMDWORD iFunction) {
 
 void ZMMessageRecorder::KeepMessagesOfEveryObject() {
     for (ZM_CLASSID c = 1; c < ZMGetClassCount(); ++c) {
-        const XArray<ZM_ID> *ids = ZMClassIsChildOf(c, ZMCID_BEOBJECT) ? m_Context->GetObjectsListByClassID(c) : nullptr;
+        const XArray<ZM_ID> *ids =
+            ZMClassIsChildOf(c, ZMCID_BEOBJECT) ? m_Context->GetObjectsListByClassID(c) : nullptr;
         for (int i = 0; ids && i < ids->Size(); ++i) {
             const ZM_ID id = (*ids)[i];
             if (std::find(m_Watched.begin(), m_Watched.end(), id) != m_Watched.end())
@@ -55,7 +56,8 @@ ZMERROR ZMMessageRecorder::PreProcess() {
     ZMMessageManager *messages = m_Context->GetMessageManager();
     for (const Send &send : m_Sends)
         if (send.frame == m_Frame)
-            messages->SendMessageSingle(messages->AddMessageType(send.name.c_str()), m_Context->GetObject(send.recipient),
+            messages->SendMessageSingle(messages->AddMessageType(send.name.c_str()),
+                                        m_Context->GetObject(send.recipient),
                                         m_Context->GetObject(send.sender));
     return ZMERR_OK;
 }
@@ -71,7 +73,8 @@ ZMERROR ZMMessageRecorder::PostProcess() {
                 continue;
             noted.push_back(message);
             const char *name = messages->GetMessageTypeName(message->GetType());
-            m_Messages.push_back({m_Frame, name ? name : "", message->GetRecipient(), message->GetSenderID()});
+            m_Messages.push_back(
+                {m_Frame, name ? name : "", message->GetRecipient(), message->GetSenderID()});
         }
     }
     return ZMERR_OK;

@@ -1,5 +1,5 @@
-#include "engine/testing/blocks/ZMBlockGraph.h"
 #include "RilmTestSupport.h"
+#include "engine/testing/blocks/ZMBlockGraph.h"
 
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/ZMEngineStartUp.h"

@@ -1,5 +1,5 @@
-#include "engine/testing/blocks/ZMBlockGraph.h"
 #include "RilmTestSupport.h"
+#include "engine/testing/blocks/ZMBlockGraph.h"
 
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
@@ -49,7 +49,8 @@ protected:
     static bool Exists(const std::string &iPath) { return std::filesystem::exists(iPath); }
 
     // One frame of the block on the names given to its text inputs.
-    Fired Run(const char *iBlock, std::initializer_list<const char *> iTexts, ZMBlockGraph **oGraph = nullptr) {
+    Fired Run(const char *iBlock, std::initializer_list<const char *> iTexts,
+              ZMBlockGraph **oGraph = nullptr) {
         m_Graph = std::make_unique<ZMBlockGraph>(m_Parameters.Context(), iBlock);
         int position = 0;
         for (const char *text : iTexts)
