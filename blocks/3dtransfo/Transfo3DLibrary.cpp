@@ -3,6 +3,7 @@
 
 #include "blocks/3dtransfo/Transfo3DLibrary.h"
 
+#include "blocks/3dtransfo/BlockLibraries.h"
 #include "blocks/3dtransfo/PortalsManager.h"
 #include "blocks/3dtransfo/Transfo3D_internal.h"
 #include "engine/core/ZMContext.h"
@@ -23,18 +24,10 @@ int ZMGetPluginInfoCount() {
 }
 
 ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
-    g_Info[0] = {ZM_TRANSFO3DLIBRARY_GUID,
-                 ZMFileExtension(""),
-                 "3D Transformation building blocks",
-                 "Zormanel",
-                 "3D Transformations",
-                 1,
-                 nullptr,
-                 ZM_PLUGIN_BEHAVIOR_DLL,
-                 nullptr};
-    g_Info[1] = {
-        ZM_PORTALSMANAGER_GUID, ZMFileExtension(""),   "Portals Manager", "Zormanel", "Portals Manager", 1,
-        InitPortalsManager,     ZM_PLUGIN_MANAGER_DLL, ExitPortalsManager};
+    FillLibraryRecord(g_Info[0], ZM_TRANSFO3DLIBRARY_GUID, "3D Transformation building blocks",
+                      "3D Transformations", ZM_PLUGIN_BEHAVIOR_DLL, nullptr, nullptr);
+    FillLibraryRecord(g_Info[1], ZM_PORTALSMANAGER_GUID, "Portals Manager", "Portals Manager",
+                      ZM_PLUGIN_MANAGER_DLL, InitPortalsManager, ExitPortalsManager);
     return &g_Info[iIndex];
 }
 

@@ -1,6 +1,6 @@
 #include "blocks/cameras/CamerasLibrary.h"
 
-#include "blocks/3dtransfo/LibraryTypes.h"
+#include "blocks/3dtransfo/BlockLibraries.h"
 
 namespace {
 
@@ -19,16 +19,8 @@ int ZMGetPluginInfoCount() {
 }
 
 ZMPluginInfo *ZMGetPluginInfo(int) {
-    g_Info = {ZM_CAMERASLIBRARY_GUID,
-              ZMFileExtension(""),
-              "Camera building blocks",
-              "Zormanel",
-              "Cameras",
-              1,
-              InitCallback,
-              ZM_PLUGIN_BEHAVIOR_DLL,
-              ExitCallback};
-    return &g_Info;
+    return FillLibraryRecord(g_Info, ZM_CAMERASLIBRARY_GUID, "Camera building blocks", "Cameras",
+                             ZM_PLUGIN_BEHAVIOR_DLL, InitCallback, ExitCallback);
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *) {}

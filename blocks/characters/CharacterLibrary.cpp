@@ -1,6 +1,6 @@
 #include "blocks/characters/CharacterLibrary.h"
 
-#include "blocks/3dtransfo/LibraryTypes.h"
+#include "blocks/3dtransfo/BlockLibraries.h"
 
 namespace {
 
@@ -21,16 +21,8 @@ int ZMGetPluginInfoCount() {
 }
 
 ZMPluginInfo *ZMGetPluginInfo(int) {
-    g_Info = {ZM_CHARACTERLIBRARY_GUID,
-              ZMFileExtension(""),
-              "Character building blocks",
-              "Zormanel",
-              "Character",
-              1,
-              InitCallback,
-              ZM_PLUGIN_BEHAVIOR_DLL,
-              ExitCallback};
-    return &g_Info;
+    return FillLibraryRecord(g_Info, ZM_CHARACTERLIBRARY_GUID, "Character building blocks", "Character",
+                             ZM_PLUGIN_BEHAVIOR_DLL, InitCallback, ExitCallback);
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *) {}

@@ -1,6 +1,6 @@
 #include "blocks/controllers/ControllersLibrary.h"
 
-#include "blocks/3dtransfo/LibraryTypes.h"
+#include "blocks/3dtransfo/BlockLibraries.h"
 
 namespace {
 
@@ -24,16 +24,9 @@ int ZMGetPluginInfoCount() {
 }
 
 ZMPluginInfo *ZMGetPluginInfo(int) {
-    g_Info = {ZM_CONTROLLERSLIBRARY_GUID,
-              ZMFileExtension(""),
-              "Controller Building Blocks",
-              "Zormanel",
-              "Controller Building Blocks",
-              1,
-              InitCallback,
-              ZM_PLUGIN_BEHAVIOR_DLL,
-              ExitCallback};
-    return &g_Info;
+    return FillLibraryRecord(g_Info, ZM_CONTROLLERSLIBRARY_GUID, "Controller Building Blocks",
+                             "Controller Building Blocks", ZM_PLUGIN_BEHAVIOR_DLL, InitCallback,
+                             ExitCallback);
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *) {}

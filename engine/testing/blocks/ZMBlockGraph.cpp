@@ -5,9 +5,9 @@
 #include "engine/behavior/ZMBehaviorManager.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
-#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMBeObject.h"
+#include "engine/testing/blocks/ZMBlockDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,7 @@ ZMBlockGraph::ZMBlockGraph(ZMContext &ioContext, const char *iDeclarationName) :
 }
 
 ZMBehavior *ZMBlockGraph::NewBlock(ZMGUID iDeclaration, const char *iName) {
-    auto *block = static_cast<ZMBehavior *>(m_Context.CreateObject(ZMCID_BEHAVIOR, iName));
-    EXPECT_EQ(block->InitFromGuid(iDeclaration), ZMERR_OK) << iName;
+    ZMBehavior *block = ZMNewBlock(m_Context, iDeclaration, iName);
     m_Graph->AddSubBehavior(block);
     m_Blocks.push_back(block);
     return block;
@@ -69,23 +68,14 @@ ZMBehavior *ZMBlockGraph::AddBlock(const char *iDeclarationName) {
 
 ZMBehavior *ZMBlockGraph::AddBlock(ZMGUID iDeclaration, ZMObject *iTarget) {
     ZMBehavior *block = AddBlock(iDeclaration);
-    Target(block, iTarget);
+    ZMSetBlockTarget(m_Context, block, iTarget);
     return block;
 }
 
 ZMBehavior *ZMBlockGraph::AddBlock(const char *iDeclarationName, ZMObject *iTarget) {
     ZMBehavior *block = AddBlock(iDeclarationName);
-    Target(block, iTarget);
+    ZMSetBlockTarget(m_Context, block, iTarget);
     return block;
-}
-
-void ZMBlockGraph::Target(ZMBehavior *iBlock, ZMObject *iTarget) {
-    ASSERT_EQ(iBlock->UseTarget(TRUE), ZMERR_OK) << iBlock->GetName();
-    ZMParameterIn *target = iBlock->GetTargetParameter();
-    ZMParameterLocal *source = m_Context.CreateParameterLocal("Target Source", target->GetGUID());
-    const ZM_ID id = iTarget ? iTarget->GetID() : 0;
-    source->SetValue(&id, sizeof(id));
-    target->SetDirectSource(source);
 }
 
 void ZMBlockGraph::Mirror(ZMBehavior *iBlock) {
@@ -122,11 +112,7 @@ void ZMBlockGraph::LinkParameter(ZMBehavior *iFrom, int iOutputParameter, ZMBeha
 }
 
 void ZMBlockGraph::SetInput(ZMBehavior *iBlock, int iPosition, const void *iValue, int iSize) {
-    ZMParameterIn *input = iBlock->GetInputParameter(iPosition);
-    ASSERT_NE(input, nullptr) << iPosition;
-    ZMParameterLocal *source = m_Context.CreateParameterLocal("Source", input->GetGUID());
-    source->SetValue(iValue, iSize);
-    EXPECT_EQ(input->SetDirectSource(source), ZMERR_OK);
+    ZMFeedInput(m_Context, iBlock, iPosition, iValue, iSize);
 }
 
 void ZMBlockGraph::SetText(ZMBehavior *iBlock, int iPosition, const char *iText) {

@@ -10,6 +10,7 @@
 
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/core/ZMContext.h"
+#include "engine/testing/blocks/ZMBlockDriver.h"
 
 #include <initializer_list>
 #include <string>
@@ -57,8 +58,7 @@ public:
     void SetText(int iPosition, const char *iText) { SetText(Block(), iPosition, iText); }
     // The local or setting, then the block told its settings were edited.
     template <class T> void SetSetting(ZMBehavior *iBlock, int iPosition, const T &iValue) {
-        iBlock->SetLocalParameterValue(iPosition, &iValue, sizeof(T));
-        SendCallback(iBlock, ZMBEHAVIOR_CALLBACK_SETTINGSEDITED);
+        ZMSetSetting(iBlock, iPosition, iValue);
     }
     // The block's callback answer.
     int SendCallback(ZMBehavior *iBlock, ZMDWORD iMessage) { return iBlock->CallCallbackFunction(iMessage); }
@@ -94,7 +94,6 @@ public:
 
 private:
     ZMBehavior *NewBlock(ZMGUID iDeclaration, const char *iName);
-    void Target(ZMBehavior *iBlock, ZMObject *iTarget);
 
     ZMContext &m_Context;
     ZMBehavior *m_Graph = nullptr;

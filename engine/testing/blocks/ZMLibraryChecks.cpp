@@ -26,8 +26,9 @@ void ZMExpectParameterTypes(ZMParameterManager *iTypes, std::span<const ZMExpect
         EXPECT_STREQ(desc->m_TypeName.CStr(), expected.name);
         EXPECT_EQ(desc->m_TypeFlags & kChecked, expected.typeFlags);
         const int type = iTypes->GuidToType(expected.guid);
-        const ZMEnumDesc *values = expected.typeFlags & ZM_PARAMETERTYPE_FLAGS ? iTypes->GetFlagsDescByType(type)
-                                                                               : iTypes->GetEnumDescByType(type);
+        const ZMEnumDesc *values = expected.typeFlags & ZM_PARAMETERTYPE_FLAGS
+                                       ? iTypes->GetFlagsDescByType(type)
+                                       : iTypes->GetEnumDescByType(type);
         ASSERT_NE(values, nullptr);
         EXPECT_STREQ(values->GetDeclaration().CStr(), expected.values);
     }

@@ -1,8 +1,8 @@
+#include "engine/testing/blocks/ZMBlockTestContext.h"
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMGroup.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/core/ZMScene.h"
-#include "engine/testing/blocks/ZMBlockTestContext.h"
 #include "plugins/managers/DX5InputManager.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZMBodyPart.h"
@@ -32,10 +32,24 @@ ZMERROR CountExit(ZMContext *) {
     return ZMERR_OK;
 }
 ZMPluginInfo *Records(int iIndex) {
-    g_Records[0] = {ZMGUID(0x4B495401, 0), ZMFileExtension(""), "Manager", "Kit", "Manager", 1,
-                    CountInit, ZM_PLUGIN_MANAGER_DLL, CountExit};
-    g_Records[1] = {ZMGUID(0x4B495402, 0), ZMFileExtension(""), "Library", "Kit", "Library", 1,
-                    CountInit, ZM_PLUGIN_BEHAVIOR_DLL, CountExit};
+    g_Records[0] = {ZMGUID(0x4B495401, 0),
+                    ZMFileExtension(""),
+                    "Manager",
+                    "Kit",
+                    "Manager",
+                    1,
+                    CountInit,
+                    ZM_PLUGIN_MANAGER_DLL,
+                    CountExit};
+    g_Records[1] = {ZMGUID(0x4B495402, 0),
+                    ZMFileExtension(""),
+                    "Library",
+                    "Kit",
+                    "Library",
+                    1,
+                    CountInit,
+                    ZM_PLUGIN_BEHAVIOR_DLL,
+                    CountExit};
     return &g_Records[iIndex];
 }
 void Declare(XObjectDeclarationArray *) {
@@ -65,7 +79,8 @@ TEST(ZMBlockTestContext, GivesTheInputManagerAskedFor) {
     {
         ZMBlockTestContext kit({.input = ZMBlockTestInput::Headless});
         EXPECT_EQ(kit.Input(), nullptr);
-        EXPECT_NE(dynamic_cast<DX5InputManager *>(kit.Context().GetManagerByGuid(ZM_INPUTMANAGER_GUID)), nullptr);
+        EXPECT_NE(dynamic_cast<DX5InputManager *>(kit.Context().GetManagerByGuid(ZM_INPUTMANAGER_GUID)),
+                  nullptr);
     }
     ZMBlockTestContext none({.input = ZMBlockTestInput::None});
     EXPECT_EQ(none.Context().GetManagerByGuid(ZM_INPUTMANAGER_GUID), nullptr);
@@ -77,8 +92,9 @@ TEST(ZMBlockTestContext, GivesTheInputManagerAskedFor) {
 TEST(ZMBlockTestContext, TheSceneBuildersMakeObjectsOfTheLevelScene) {
     ZMBlockTestContext kit({.render = ZMBlockTestRender::Recording});
     ZM3dEntity *parent = kit.MakeEntity("Parent", YxVector(1, 0, 0));
-    ZM3dEntity *child = kit.MakeEntity("Child", YxVector(1, 2, 0), parent,
-                                       kit.MakeBoxMesh("Box", YxBbox(YxVector(1, 1, 1), YxVector(-1, -1, -1))));
+    ZM3dEntity *child =
+        kit.MakeEntity("Child", YxVector(1, 2, 0), parent,
+                       kit.MakeBoxMesh("Box", YxBbox(YxVector(1, 1, 1), YxVector(-1, -1, -1))));
     ZMCamera *camera = kit.MakeCamera("Camera", YxVector(0, 0, -5), true);
     ZMCurve *curve = kit.MakeCurve("Path", {YxVector(0, 0, 0), YxVector(1, 0, 0), YxVector(1, 0, 1)}, true);
     ZMCharacter *hero = kit.MakeCharacter("Hero", "Hips", {"Head", "Hand"});

@@ -1,10 +1,10 @@
+#include "engine/testing/blocks/ZMFakeInputManager.h"
 #include "ZMBlockKitSupport.h"
 #include "engine/core/ZMContext.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
-#include "engine/testing/blocks/ZMFakeInputManager.h"
 #include "engine/testing/blocks/ZMFrameLoop.h"
-#include "engine/testing/behavior/ZMTestParameterContext.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ TEST(ZMFakeInputManager, AScriptedKeyReachesIsKeyDownInItsFramesOnly) {
     std::vector<int> down;
     DeclareProbe(
         [](const ZMBehaviorContext &iContext) {
-            auto *input = static_cast<InputManager *>(iContext.Context->GetManagerByGuid(ZM_INPUTMANAGER_GUID));
+            auto *input =
+                static_cast<InputManager *>(iContext.Context->GetManagerByGuid(ZM_INPUTMANAGER_GUID));
             return int(input->IsKeyDown(kUp));
         },
         &down);

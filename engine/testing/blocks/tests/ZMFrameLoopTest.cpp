@@ -1,8 +1,8 @@
+#include "engine/testing/blocks/ZMFrameLoop.h"
 #include "ZMBlockKitSupport.h"
 #include "engine/core/ZMTimeManager.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
-#include "engine/testing/blocks/ZMFrameLoop.h"
 #include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,8 @@ TEST(ZMFrameLoop, RecordsWhatTheWatchedGraphsFiredRanAndWrote) {
         EXPECT_EQ(records[frame].runs[0].result, results[frame]);
         ASSERT_EQ(records[frame].outputs.size(), 1u);
         EXPECT_EQ(records[frame].outputs[0], std::vector<std::string>{Bytes(frame + 1)});
-        EXPECT_EQ(records[frame].fired, frame == 2 ? std::vector<std::string>{"Out"} : std::vector<std::string>{});
+        EXPECT_EQ(records[frame].fired,
+                  frame == 2 ? std::vector<std::string>{"Out"} : std::vector<std::string>{});
     }
     EXPECT_TRUE(records[3].runs.empty()) << "done, the block rests";
     EXPECT_EQ(loop.LastResult(graph.Block()), ZMBR_OK);

@@ -1,9 +1,9 @@
+#include "engine/testing/blocks/ZMMessageRecorder.h"
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMGroup.h"
 #include "engine/core/ZMMessageManager.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
 #include "engine/testing/blocks/ZMFrameLoop.h"
-#include "engine/testing/blocks/ZMMessageRecorder.h"
 
 #include <gtest/gtest.h>
 

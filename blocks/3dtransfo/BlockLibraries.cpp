@@ -1,4 +1,4 @@
-#include "blocks/3dtransfo/LibraryTypes.h"
+#include "blocks/3dtransfo/BlockLibraries.h"
 
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterTypes.h"
@@ -24,4 +24,11 @@ ZMERROR UnregisterLibraryTypes(ZMContext *iContext, std::span<const LibraryType>
     for (const LibraryType &type : iTypes)
         types->UnregisterParameterType(type.guid);
     return ZMERR_OK;
+}
+
+ZMPluginInfo *FillLibraryRecord(ZMPluginInfo &oRecord, ZMGUID iGuid, const char *iDescription,
+                                const char *iSummary, int iType, ZMPLUGINFCT iInit, ZMPLUGINFCT iExit) {
+    // The extension is cut to its three characters as it is copied.
+    oRecord = {iGuid, ZMFileExtension(""), iDescription, "Zormanel", iSummary, 1, iInit, iType, iExit};
+    return &oRecord;
 }
