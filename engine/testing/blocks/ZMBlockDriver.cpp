@@ -24,7 +24,8 @@ void ZMFeedInput(ZMContext &ioContext, ZMBehavior *iBlock, int iPosition, const 
                  ZMGUID iType) {
     ZMParameterIn *input = iBlock->GetInputParameter(iPosition);
     ASSERT_NE(input, nullptr) << iPosition;
-    ZMParameterLocal *source = ioContext.CreateParameterLocal("Source", iType.IsNull() ? input->GetGUID() : iType);
+    ZMParameterLocal *source =
+        ioContext.CreateParameterLocal("Source", iType.IsNull() ? input->GetGUID() : iType);
     source->SetValue(iValue, iSize);
     EXPECT_EQ(input->SetDirectSource(source), ZMERR_OK);
 }

@@ -3,6 +3,7 @@
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/testing/ZMTestPlugins.h"
+#include "engine/testing/ZMTestSoundManager.h"
 #include "engine/testing/blocks/ZMFakeInputManager.h"
 #include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "engine/testing/render/ZMRecordingRenderContext.h"
@@ -29,6 +30,8 @@ ZMBlockTestContext::ZMBlockTestContext(const ZMBlockTestOptions &iOptions) {
         break;
     }
     StartInput(iOptions.input);
+    if (iOptions.sound)
+        m_Sound = new ZMTestSoundManager(m_Context);
     RegisterModules(iOptions.modules);
     m_Level = static_cast<ZMLevel *>(m_Context->CreateObject(ZMCID_LEVEL, "Level"));
     m_Context->SetCurrentLevel(m_Level);

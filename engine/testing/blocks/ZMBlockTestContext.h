@@ -3,10 +3,10 @@
 // NULL rasterizer, a recording render context or an OpenGL one) on the fake
 // clock, the modules the test names registered with the process's plug-in
 // manager as the player registers them and initialised for the context,
-// an input manager (the fake one unless told otherwise), and a current
-// level that plays. The scene builders make objects of the level and its
-// scene. At the end the modules' exit callbacks run, the context closes and
-// the plug-in manager and the declarations are emptied.
+// an input manager (the fake one unless told otherwise), the test sound
+// manager when asked for, and a current level that plays. The scene builders make objects of the level and
+// its scene. At the end the modules' exit callbacks run, the context closes and the plug-in manager and the
+// declarations are emptied.
 
 #include "engine/core/ZMPluginManager.h"
 #include "engine/testing/ZMFakeClock.h"
@@ -36,6 +36,7 @@ class ZMRecordingRenderContext;
 class ZMRenderManager;
 class ZMSprite3D;
 class ZMTestRenderEngine;
+class ZMTestSoundManager;
 class ZM3dEntity;
 
 // A module as the player's table gives it: its records, and the
@@ -64,10 +65,20 @@ enum class ZMBlockTestRender {
     OpenGL,
 };
 
+// A keyed animation of a character made by the scene builder: over its
+// length (frames) the root body part moves from its place by the travel.
+struct ZMBlockTestAnimation {
+    const char *name;
+    float length;
+    YxVector travel;
+};
+
 struct ZMBlockTestOptions {
     std::vector<ZMBlockTestModule> modules = {};
     ZMBlockTestInput input = ZMBlockTestInput::Fake;
     ZMBlockTestRender render = ZMBlockTestRender::None;
+    // A ZMTestSoundManager, which notes what it is asked and plays nothing.
+    bool sound = false;
     int width = 64;
     int height = 64;
 };
@@ -89,6 +100,8 @@ public:
     ZMGLTestRenderContext *OpenGL() const { return m_OpenGL.get(); }
     // Null unless the fake input manager was asked for.
     ZMFakeInputManager *Input() const { return m_FakeInput; }
+    // Null unless asked for.
+    ZMTestSoundManager *Sound() const { return m_Sound; }
     ZMLevel *Level() const { return m_Level; }
     ZMScene *LevelScene() const;
     // The modules' exit callbacks, once (the end runs them otherwise).
@@ -112,10 +125,12 @@ public:
     ZMSprite3D *MakeSprite3D(const char *iName, const Yx2DVector &iSize = Yx2DVector(1, 1));
     // A curve through the points, in order.
     ZMCurve *MakeCurve(const char *iName, std::initializer_list<YxVector> iPoints, bool iClosed = false);
-    // A character whose root body part is named iRoot and whose further
-    // body parts, children of the root, carry the names given.
+    // A character whose root body part is named iRoot, whose further body
+    // parts, children of the root, carry the names given, and which holds
+    // the keyed animations given.
     ZMCharacter *MakeCharacter(const char *iName, const char *iRoot,
-                               std::initializer_list<const char *> iParts);
+                               std::initializer_list<const char *> iParts,
+                               std::initializer_list<ZMBlockTestAnimation> iAnimations = {});
     ZMGroup *MakeGroup(const char *iName, std::initializer_list<ZMBeObject *> iMembers = {});
     ZMPlace *MakePlace(const char *iName, std::initializer_list<ZM3dEntity *> iMembers = {});
 
@@ -133,6 +148,7 @@ private:
     std::unique_ptr<ZMGLTestRenderContext> m_OpenGL;
     ZMTestContext *m_Context = nullptr;
     ZMFakeInputManager *m_FakeInput = nullptr;
+    ZMTestSoundManager *m_Sound = nullptr;
     bool m_HeadlessInput = false;
     bool m_ModulesExited = false;
     ZMLevel *m_Level = nullptr;

@@ -5,6 +5,8 @@
 #include "engine/core/ZMLevel.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
 #include "engine/testing/render/ZMTestEntities.h"
+#include "render/animation/ZMKeyedAnimation.h"
+#include "render/animation/ZMObjectAnimation.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMCamera.h"
@@ -98,7 +100,8 @@ ZMCurve *ZMBlockTestContext::MakeCurve(const char *iName, std::initializer_list<
 }
 
 ZMCharacter *ZMBlockTestContext::MakeCharacter(const char *iName, const char *iRoot,
-                                               std::initializer_list<const char *> iParts) {
+                                               std::initializer_list<const char *> iParts,
+                                               std::initializer_list<ZMBlockTestAnimation> iAnimations) {
     auto *character = Create<ZMCharacter>(ZMCID_CHARACTER, iName);
     auto *root = Create<ZMBodyPart>(ZMCID_BODYPART, iRoot);
     EXPECT_EQ(character->AddBodyPart(root), ZMERR_OK);
@@ -108,6 +111,21 @@ ZMCharacter *ZMBlockTestContext::MakeCharacter(const char *iName, const char *iR
         part->SetParent(root, TRUE);
         EXPECT_EQ(character->AddBodyPart(part), ZMERR_OK);
         Place(part);
+    }
+    for (const ZMBlockTestAnimation &a : iAnimations) {
+        auto *animation = Create<ZMKeyedAnimation>(ZMCID_KEYEDANIMATION, a.name);
+        auto *keys = Create<ZMObjectAnimation>(ZMCID_OBJECTANIMATION, a.name);
+        keys->SetLength(a.length);
+        YxVector from;
+        root->GetPosition(&from);
+        const YxVector to = from + a.travel;
+        keys->AddPositionKey(0, &from);
+        keys->AddPositionKey(a.length, &to);
+        keys->Set3dEntity(root);
+        EXPECT_EQ(animation->AddAnimation(keys), ZMERR_OK);
+        animation->SetLength(a.length);
+        animation->LinkToFrameRate(FALSE);
+        EXPECT_EQ(character->AddAnimation(animation), ZMERR_OK);
     }
     return Place(character);
 }

@@ -3,7 +3,10 @@
 #include "engine/core/ZMGroup.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/core/ZMScene.h"
+#include "engine/core/ZMSoundManager.h"
+#include "engine/testing/ZMTestSoundManager.h"
 #include "plugins/managers/DX5InputManager.h"
+#include "render/animation/ZMAnimation.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMCamera.h"
@@ -75,15 +78,19 @@ TEST(ZMBlockTestContext, RegistersTheModulesAsThePlayerDoesAndEndsThemOnce) {
     EXPECT_EQ(ZMGetPluginManager()->GetLibraryCount(), 0) << "the plug-in manager is emptied";
 }
 
-TEST(ZMBlockTestContext, GivesTheInputManagerAskedFor) {
+TEST(ZMBlockTestContext, GivesTheManagersAskedFor) {
     {
-        ZMBlockTestContext kit({.input = ZMBlockTestInput::Headless});
+        ZMBlockTestContext kit({.input = ZMBlockTestInput::Headless, .sound = true});
         EXPECT_EQ(kit.Input(), nullptr);
         EXPECT_NE(dynamic_cast<DX5InputManager *>(kit.Context().GetManagerByGuid(ZM_INPUTMANAGER_GUID)),
                   nullptr);
+        ASSERT_NE(kit.Sound(), nullptr);
+        EXPECT_EQ(kit.Context().GetManagerByGuid(ZM_SOUNDMANAGER_GUID), kit.Sound());
     }
     ZMBlockTestContext none({.input = ZMBlockTestInput::None});
     EXPECT_EQ(none.Context().GetManagerByGuid(ZM_INPUTMANAGER_GUID), nullptr);
+    EXPECT_EQ(none.Sound(), nullptr);
+    EXPECT_EQ(none.Context().GetManagerByGuid(ZM_SOUNDMANAGER_GUID), nullptr);
     EXPECT_EQ(none.RenderContext(), nullptr);
     EXPECT_EQ(none.RasterizerLog(), nullptr);
     EXPECT_NE(none.RenderManager(), nullptr);
@@ -97,7 +104,8 @@ TEST(ZMBlockTestContext, TheSceneBuildersMakeObjectsOfTheLevelScene) {
                        kit.MakeBoxMesh("Box", YxBbox(YxVector(1, 1, 1), YxVector(-1, -1, -1))));
     ZMCamera *camera = kit.MakeCamera("Camera", YxVector(0, 0, -5), true);
     ZMCurve *curve = kit.MakeCurve("Path", {YxVector(0, 0, 0), YxVector(1, 0, 0), YxVector(1, 0, 1)}, true);
-    ZMCharacter *hero = kit.MakeCharacter("Hero", "Hips", {"Head", "Hand"});
+    ZMCharacter *hero =
+        kit.MakeCharacter("Hero", "Hips", {"Head", "Hand"}, {{"Walk", 10, YxVector(0, 0, 5)}});
     ZMBeObject *object = kit.MakeObject("Object");
     ZMGroup *group = kit.MakeGroup("Group", {object, parent});
     ZM3dEntity *floor = kit.MakeEntity("Floor");
@@ -126,6 +134,11 @@ TEST(ZMBlockTestContext, TheSceneBuildersMakeObjectsOfTheLevelScene) {
     EXPECT_EQ(hero->GetBodyPartCount(), 3);
     ASSERT_NE(hero->GetRootBodyPart(), nullptr);
     EXPECT_STREQ(hero->GetRootBodyPart()->GetName(), "Hips");
+    ASSERT_EQ(hero->GetAnimationCount(), 1);
+    ZMAnimation *walk = hero->GetAnimation(0);
+    walk->SetStep(0.5f);
+    hero->GetRootBodyPart()->GetPosition(&position);
+    EXPECT_FLOAT_EQ(position.z, 2.5f) << "half way through the walk";
     EXPECT_EQ(group->GetObjectCount(), 2);
     EXPECT_EQ(floor->GetParent(), place);
     EXPECT_EQ(kit.RenderContext()->GetAttachedCamera(), camera);

@@ -4,6 +4,7 @@
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
 #include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,18 @@ TEST(ZMFrameLoop, RendersTheRenderContextEachFrame) {
     EXPECT_GT(once, 0u);
     loop.Frame();
     EXPECT_EQ(kit.RasterizerLog()->GetCalls().size(), 2 * once);
+}
+
+TEST(ZMFrameLoop, DrawsThroughOpenGLWhenAskedTo) {
+    ZMBlockTestContext kit({.render = ZMBlockTestRender::OpenGL, .width = 16, .height = 8});
+    ASSERT_NE(kit.RenderContext(), nullptr);
+    kit.MakeCamera("Camera", YxVector(0, 0, -5), true);
+    kit.MakeEntity("Box", YxVector(0, 0, 0), nullptr,
+                   kit.MakeBoxMesh("Box", YxBbox(YxVector(1, 1, 1), YxVector(-1, -1, -1)), 0xFFFF0000));
+    ZMFrameLoop(kit.Context(), kit.Clock(), kit.RenderContext()).Frame();
+    const std::vector<DWORD> pixels = kit.OpenGL()->ReadBack();
+    ASSERT_EQ(pixels.size(), 16u * 8u);
+    EXPECT_EQ(pixels[4 * 16 + 8] & 0xFFFFFF, 0xFF0000u) << "the box fills the middle of the view";
 }
 
 } // namespace
