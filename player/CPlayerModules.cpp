@@ -1,5 +1,6 @@
 #include "player/CPlayerModules.h"
 
+#include "blocks/collision/CollisionLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
@@ -41,7 +42,8 @@ constexpr CPlayerModule kModules[] = {
     {"BBAddons2", 1, nullptr, nullptr, nullptr, kAt0},
     {"Cameras", 1, nullptr, nullptr, nullptr, kAt0},
     {"Character", 1, nullptr, nullptr, nullptr, kAt0},
-    {"Collision", 3, nullptr, nullptr, nullptr, CPLAYER_DECLARATIONS_AT(2)},
+    {"Collision", 3, Collision::ZMGetPluginInfo, Collision::RegisterBehaviorDeclarations, nullptr,
+     CPLAYER_DECLARATIONS_AT(2)},
     {"Controllers", 1, nullptr, nullptr, nullptr, kAt0},
     {"Grids", 2, nullptr, nullptr, nullptr, kAt0},
     {"Interface", 2, nullptr, nullptr, nullptr, kAt0},
