@@ -76,8 +76,11 @@ int FloorManagerImpl::GetNearestFloors(const YxVector &iPosition, FloorNearestIn
         auto *floor = static_cast<ZM3dEntity *>(floors[i]);
         if (!floor || floor == iExcludeFloor)
             continue;
+        // The box first: it rejects most floors without touching their meshes.
+        if (OutOfReach(floor->GetBoundingBox(FALSE), iPosition, best))
+            continue;
         ZMMesh *mesh = floor->GetCurrentMesh();
-        if (!mesh || mesh->GetFaceCount() == 0 || OutOfReach(floor->GetBoundingBox(FALSE), iPosition, best))
+        if (!mesh || mesh->GetFaceCount() == 0)
             continue;
         int geometry = ZMFLOOR_FACES;
         BOOL firstContact = FALSE;
