@@ -10,7 +10,6 @@
 #include "render/meshes/ZMMesh.h"
 
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -38,14 +37,17 @@ DWORD EdgeKey(WORD a, WORD b) {
     return a < b ? (DWORD(a) << 16) | b : (DWORD(b) << 16) | a;
 }
 
-// The move of the position by iAmount along the XZ direction from the point.
-void MoveAwayFrom(float iX, float iZ, float iAmount, YxVector &ioPosition) {
+// A circle beyond an end of the edge by iBeyond, iDist from its line:
+// pushed away from that end until it no longer covers it. TRUE when moved.
+BOOL PushFromEnd(float iBeyond, float iDist, float iRadius, float iX, float iZ, YxVector &ioPosition) {
+    const float e = iRadius - std::sqrt(iBeyond * iBeyond + iDist * iDist);
     const float dx = ioPosition.x - iX, dz = ioPosition.z - iZ;
     const float length = std::sqrt(dx * dx + dz * dz);
-    if (length <= 0)
-        return;
-    ioPosition.x += dx * (iAmount / length);
-    ioPosition.z += dz * (iAmount / length);
+    if (!(e > 0) || length <= 0)
+        return FALSE;
+    ioPosition.x += dx * (e / length);
+    ioPosition.z += dz * (e / length);
+    return TRUE;
 }
 
 } // namespace
@@ -165,22 +167,14 @@ BOOL FloorManagerImpl::PushOut(ZM3dEntity *iFloor, const XArray<FloorBorderEdge>
         if (u >= iRadius)
             continue;
         if (u >= 0) {
-            const float e = iRadius - std::sqrt(u * u + dist * dist);
-            if (e > 0) {
-                MoveAwayFrom(edge.m_X0, edge.m_Z0, e, p);
-                moved = TRUE;
-            }
+            moved |= PushFromEnd(u, dist, iRadius, edge.m_X0, edge.m_Z0, p);
             continue;
         }
         const float u2 = -(u + edge.m_Length);
         if (u2 >= iRadius)
             continue;
         if (u2 >= 0) {
-            const float e = iRadius - std::sqrt(u2 * u2 + dist * dist);
-            if (e > 0) {
-                MoveAwayFrom(edge.m_X1, edge.m_Z1, e, p);
-                moved = TRUE;
-            }
+            moved |= PushFromEnd(u2, dist, iRadius, edge.m_X1, edge.m_Z1, p);
             continue;
         }
         if (NothingAcross(iFloor, edge, iRadius, iExcludeAttribute, p)) {

@@ -5,6 +5,7 @@
 #include "foundation/math/YxMatrix.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -133,7 +134,15 @@ TEST_F(FloorConstrain, ATinyRadiusWalksAtMostSoManyStepsThenTheEnd) {
     // Some five million steps of 1e-6: the first 1024 stay far inside.
     ASSERT_TRUE(Walk(YxVector(5, 0, 5), YxVector(5e-7f, 0, 5), 1e-6f, out));
     EXPECT_NEAR(out.x, 1e-6f, 1e-9f);
-    EXPECT_TRUE(Walk(YxVector(5, 0, 5), YxVector(0.5f, 0, 5), 0.0f, out) == FALSE);
+    // Off the floor at the end: only a step near the edge could report.
+    EXPECT_TRUE(Walk(YxVector(1.5f, 0, 5), YxVector(-1, 0, 5), 0.01f, out)) << "252 steps reach the edge";
+    EXPECT_FALSE(Walk(YxVector(1.5f, 0, 5), YxVector(-1, 0, 5), 0.001f, out))
+        << "1024 steps stop at x = 0.49";
+    EXPECT_FALSE(Walk(YxVector(5, 0, 5), YxVector(0.5f, 0, 5), 0.0f, out)) << "no radius, no steps";
+    const float nan = std::numeric_limits<float>::quiet_NaN(), far = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(Walk(YxVector(5, 0, 5), YxVector(nan, 0, 5), 1, out));
+    EXPECT_FALSE(Walk(YxVector(5, 0, 5), YxVector(far, 0, 5), 1, out));
+    EXPECT_EQ(out, kSentinel);
 }
 
 TEST_F(FloorConstrain, EdgesAreBuiltOncePerMeshFromTheFirstPlacement) {
