@@ -3,6 +3,7 @@
 #include "blocks/3dtransfo/Transfo3DLibrary.h"
 #include "blocks/cameras/CamerasLibrary.h"
 #include "blocks/characters/CharacterLibrary.h"
+#include "blocks/collision/CollisionLibrary.h"
 #include "blocks/controllers/ControllersLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
@@ -45,7 +46,8 @@ constexpr CPlayerModule kModules[] = {
     {"BBAddons2", 1, nullptr, nullptr, nullptr, kAt0},
     {"Cameras", 1, Cameras::ZMGetPluginInfo, Cameras::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Character", 1, Character::ZMGetPluginInfo, Character::RegisterBehaviorDeclarations, nullptr, kAt0},
-    {"Collision", 3, nullptr, nullptr, nullptr, CPLAYER_DECLARATIONS_AT(2)},
+    {"Collision", 3, Collision::ZMGetPluginInfo, Collision::RegisterBehaviorDeclarations, nullptr,
+     CPLAYER_DECLARATIONS_AT(2)},
     {"Controllers", 1, Controllers::ZMGetPluginInfo, Controllers::RegisterBehaviorDeclarations, nullptr,
      kAt0},
     {"Grids", 2, nullptr, nullptr, nullptr, kAt0},

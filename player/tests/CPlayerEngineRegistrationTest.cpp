@@ -2,6 +2,7 @@
 #include "blocks/3dtransfo/Transfo3DLibrary.h"
 #include "blocks/cameras/CamerasLibrary.h"
 #include "blocks/characters/CharacterLibrary.h"
+#include "blocks/collision/CollisionLibrary.h"
 #include "blocks/controllers/ControllersLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
@@ -251,6 +252,8 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_MANAGER_DLL, ZM_PORTALSMANAGER_GUID, "3DTransfo", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CAMERASLIBRARY_GUID, "Cameras", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CHARACTERLIBRARY_GUID, "Character", 0},
+        {ZM_PLUGIN_MANAGER_DLL, Collision::ZMGetPluginInfo(1)->m_GUID, "Collision", 1},
+        {ZM_PLUGIN_BEHAVIOR_DLL, Collision::ZMGetPluginInfo(2)->m_GUID, "Collision", 2},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CONTROLLERSLIBRARY_GUID, "Controllers", 0},
     };
     for (const auto &b : built) {
@@ -259,7 +262,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 21);
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 22);
     EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 14)
         << "each block declared once: the game's, the MIDI, the sound, the video, the narrative and the "
            "3D transformation blocks";

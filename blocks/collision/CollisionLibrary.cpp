@@ -1,0 +1,89 @@
+// The module's records and the initialisation and exit of its parts.
+
+#include "blocks/collision/CollisionLibrary.h"
+
+#include "blocks/collision/FloorManagerImpl.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/core/ZMAttributeManager.h"
+#include "engine/core/ZMContext.h"
+
+namespace Collision {
+
+namespace {
+
+constexpr int kRecords = 3;
+constexpr int kFloorManagerRecord = 1;
+constexpr int kBlocksRecord = 2;
+constexpr ZMDWORD kTypeFlagHidden = 4;
+// Permanent (0x20), with the bit 0x04 carried as it stands.
+constexpr ZMDWORD kNodalPathFlags = 0x24;
+
+ZMPluginInfo g_Info;
+
+void Hide(ZMParameterManager *iTypes, ZMGUID iGuid) {
+    if (ZMParameterTypeDesc *desc = iTypes->GetParameterTypeDescriptionByGuid(iGuid))
+        desc->m_TypeFlags |= kTypeFlagHidden;
+}
+
+} // namespace
+
+int ZMGetPluginInfoCount() {
+    return kRecords;
+}
+
+ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
+    if (iIndex == 0)
+        return nullptr;
+    if (iIndex == kFloorManagerRecord)
+        g_Info = {ZM_FLOORMANAGER_GUID, ZMFileExtension(""),   "Floor Manager",
+                  "Zormanel",           "Floor Manager",       1,
+                  InitFloorManager,     ZM_PLUGIN_MANAGER_DLL, ExitFloorManager};
+    else if (iIndex == kBlocksRecord)
+        g_Info = {ZM_COLLISIONBLOCKS_GUID,
+                  ZMFileExtension(""),
+                  "Collision Building Blocks",
+                  "Zormanel",
+                  "Collision Building Blocks",
+                  1,
+                  InitModule,
+                  ZM_PLUGIN_BEHAVIOR_DLL,
+                  ExitModule};
+    return &g_Info;
+}
+
+void RegisterBehaviorDeclarations(XObjectDeclarationArray *) {}
+
+ZMERROR InitFloorManager(ZMContext *iContext) {
+    new FloorManagerImpl(iContext);
+    return ZMERR_OK;
+}
+
+ZMERROR ExitFloorManager(ZMContext *iContext) {
+    delete iContext->GetManagerByGuid(ZM_FLOORMANAGER_GUID);
+    return ZMERR_OK;
+}
+
+ZMERROR InitModule(ZMContext *iContext) {
+    ZMParameterManager *types = iContext->GetParameterManager();
+    types->RegisterFlagsType(ZM_IMPACTDATA_GUID, "Impact Data",
+                             "Touched Obstacle=1,Touched Sub Obstacle=2,Touched Face=4,Touching Face=8,"
+                             "Touched Vertex=16,Touching Vertex=32,Impact World Matrix=64,Impact Point=128,"
+                             "Impact Normal=256,Object Part=512");
+    types->RegisterEnumType(ZM_OBJECTEXTENTS_GUID, "Object Extents", "Point=1,BoundingBox=2");
+    Hide(types, ZM_IMPACTDATA_GUID);
+    Hide(types, ZM_OBJECTEXTENTS_GUID);
+    iContext->GetAttributeManager()->RegisterAttributeType("Nodal Path", GUID_VOIDBUF, ZMCID_GROUP,
+                                                           kNodalPathFlags);
+    return ZMERR_OK;
+}
+
+ZMERROR ExitModule(ZMContext *iContext) {
+    ZMParameterManager *types = iContext->GetParameterManager();
+    types->UnregisterParameterType(ZM_IMPACTDATA_GUID);
+    types->UnregisterParameterType(ZM_OBJECTEXTENTS_GUID);
+    iContext->GetAttributeManager()->UnregisterAttributeTypeByName("Nodal Path");
+    return ZMERR_OK;
+}
+
+} // namespace Collision
