@@ -96,7 +96,6 @@ public:
     BOOL CheckIdentifier(const char *iName, int iLine, BOOL iAllowKnownType);
 
     ZSLProgram *GetProgram() const { return m_Program; }
-    ZSLRegistry &GetRegistry() { return m_Registry; }
     ZSLSharedStore *GetSharedStore() const { return m_SharedStore; }
     int GetEmissionState() const { return m_Emission; }
     void SetEmissionState(int iState) { m_Emission = iState; }

@@ -20,6 +20,10 @@ class ZSLScanner;
 #include <initializer_list>
 #include <string>
 
+// The parser's stacks start with room for 200 entries and double up to 10000.
+#define YYINITDEPTH 200
+#define YYMAXDEPTH 10000
+
 namespace {
 
 int zsllex(ZSLSTYPE *oValue, ZSLCompiler *, ZSLScanner *ioScanner) {
@@ -463,35 +467,41 @@ function_params
 
 namespace {
 
+void Append(char *ioText, size_t iSize, const char *iMore) {
+    strncat(ioText, iMore, iSize - strlen(ioText) - 1);
+}
+
 // The acceptable tokens are listed as parsers of the language always listed
 // them: the error token counts among them, and from five on none is named.
-std::string SyntaxErrorText(int iState) {
-    std::string text = "parse error";
+// The text needs no memory of its own, so it is always there.
+void SyntaxErrorText(int iState, char *oText, size_t iSize) {
+    snprintf(oText, iSize, "parse error");
     const int base = yypact[iState];
     if (yypact_value_is_default(base))
-        return text;
+        return;
     const int first = base < 0 ? -base : 0;
     const int end = YYLAST - base + 1 < YYNTOKENS ? YYLAST - base + 1 : YYNTOKENS;
     int count = 0;
     for (int token = first; token < end; ++token)
         count += yycheck[token + base] == token;
     if (count >= 5)
-        return text;
+        return;
     count = 0;
     for (int token = first; token < end; ++token) {
         if (yycheck[token + base] != token)
             continue;
-        text += count++ == 0 ? ", expecting `" : " or `";
-        text += token == YYSYMBOL_YYEOF ? "$" : yysymbol_name(static_cast<yysymbol_kind_t>(token));
-        text += "'";
+        Append(oText, iSize, count++ == 0 ? ", expecting `" : " or `");
+        Append(oText, iSize, token == YYSYMBOL_YYEOF ? "$" : yysymbol_name(static_cast<yysymbol_kind_t>(token)));
+        Append(oText, iSize, "'");
     }
-    return text;
 }
 
 } // namespace
 
 static int yyreport_syntax_error(const yypcontext_t *iContext, ZSLCompiler *compiler, ZSLScanner *) {
-    compiler->ReportError(compiler->GetLine(), "%s", SyntaxErrorText(*iContext->yyssp).c_str());
+    char text[160];
+    SyntaxErrorText(*iContext->yyssp, text, sizeof(text));
+    compiler->ReportError(compiler->GetLine(), "%s", text);
     return 0;
 }
 

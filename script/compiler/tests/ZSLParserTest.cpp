@@ -1,6 +1,7 @@
 // Syntax trees and syntax errors of the parser.
 
 #include "ZSLCompilerFixture.h"
+#include "ZSLSampleScripts.h"
 
 #include <random>
 
@@ -104,6 +105,13 @@ TEST_F(ZSLParserTest, DeclarationsAreFiledIntoTheSections) {
     ASSERT_EQ(1, program.GetSection(ZSLCompiler::SIGNATURES)->GetChildCount());
     EXPECT_EQ(program.GetFunctionList()->GetChild(0)->GetChild(0),
               program.GetSection(ZSLCompiler::SIGNATURES)->GetChild(0));
+}
+
+TEST_F(ZSLParserTest, SampleScriptsParse) {
+    for (const char *sample : kZSLSampleScripts) {
+        EXPECT_TRUE(Parse(sample)) << sample;
+        EXPECT_TRUE(Messages().empty()) << Messages()[0].first << " at " << Messages()[0].second;
+    }
 }
 
 TEST_F(ZSLParserTest, RootsOfScriptsWithoutFunctions) {
