@@ -1,0 +1,161 @@
+#pragma once
+// The one object through which the script manager turns ZSL sources into
+// programs. Compilation is a chain of passes that the manager calls in turn,
+// so that a batch of scripts is parsed before any of them is generated:
+// Compile, the declaration passes, Generate, ResolveCrossReferences,
+// GenerateMachineCode, then each program's Link and EndCompilation.
+// CompileScript runs the whole chain for one script.
+//
+// Problems in scripts never stop a pass: they become messages, and each pass
+// answers TRUE when no error was reported. The string table, the registry and
+// the shared store belong to the manager.
+
+#include "script/compiler/ZSLNode.h"
+#include "script/compiler/ZSLPool.h"
+#include "script/compiler/ZSLProgram.h"
+#include "script/compiler/ZSLRegistry.h"
+#include "script/compiler/ZSLScanner.h"
+#include "script/compiler/ZSLStringTable.h"
+
+#include <cstdarg>
+
+class ZSLSharedStore;
+
+// The line of a message that belongs to no line; nodes of top-level variable
+// declarations carry it too.
+constexpr int ZSL_NO_LINE = -1;
+
+// One error or warning. Texts are interned, so equal messages have equal fields.
+struct ZSLMessage {
+    XString *text = nullptr;
+    // Null when no program was current.
+    XString *scriptName = nullptr;
+    int line = ZSL_NO_LINE;
+
+    bool operator==(const ZSLMessage &) const = default;
+};
+static_assert(sizeof(ZSLMessage) == 12, "messages are 12-byte records");
+
+// What the generation pass produces; the statement semantics lower it around
+// code that is never reached.
+enum ZSLEmission {
+    ZSL_EMIT_NOTHING = 0,
+    ZSL_EMIT_CODE = 1,
+    ZSL_EMIT_MESSAGES = 2,
+};
+
+class ZSLCompiler {
+public:
+    // The sections of a program that the parser fills.
+    enum Section { ENUMS = 0, STRUCTS = 1, GLOBALS = 2, SIGNATURES = 3 };
+
+    ZSLCompiler(ZSLStringTable &ioStrings, ZSLRegistry &ioRegistry, ZSLSharedStore *ioSharedStore);
+    ~ZSLCompiler();
+    ZSLCompiler(const ZSLCompiler &) = delete;
+    ZSLCompiler &operator=(const ZSLCompiler &) = delete;
+
+    // "ZSL/Debug Check" and "ZSL/Show Warnings".
+    void SetOptions(BOOL iDebugCheck, BOOL iShowWarnings);
+
+    // Parses the source (zero-terminated) into the program's syntax tree and
+    // sections; messages and line start afresh.
+    BOOL Compile(const char *iSource, ZSLProgram &ioProgram);
+    BOOL Generate(ZSLProgram &ioProgram, BOOL iRelease, BOOL iGlobalsScript);
+    // Gives calls into globals scripts their targets once the batch is generated.
+    void ResolveCrossReferences();
+    // Release mode only: the program gets machine code and keeps one word of
+    // word code, so that it still counts as compiled.
+    void GenerateMachineCode(ZSLProgram &ioProgram);
+    // Every syntax tree of the batch goes.
+    void EndCompilation();
+    BOOL CompileScript(const char *iSource, ZSLProgram &ioProgram, BOOL iRelease, BOOL iGlobalsScript);
+    const XArray<ZSLMessage> &GetMessages(int &oErrors, int &oWarnings) const;
+
+    // For the scanner, the parser and the semantic passes.
+    void NewLine() { ++m_Line; }
+    int GetLine() const { return m_Line; }
+    XString *Intern(const char *iText) { return m_Strings.Intern(iText); }
+    ZSLNode *MakeNode(ZSLNodeKind iKind, XString *iValue = nullptr) {
+        return MakeNode(iKind, m_Line, iValue);
+    }
+    ZSLNode *MakeNode(ZSLNodeKind iKind, const char *iText) { return MakeNode(iKind, m_Line, Intern(iText)); }
+    ZSLNode *MakeNode(ZSLNodeKind iKind, int iLine, XString *iValue);
+    // Kinds, values and lines, all the way down; annotations are not copied.
+    ZSLNode *CloneTree(const ZSLNode *iNode);
+    // The node and every node below it.
+    void SetLine(ZSLNode *ioNode, int iLine);
+    // Global declarations are filed without lines: they are reported without one.
+    void AddToSection(int iSection, ZSLNode *iNode);
+    void SetFunctions(ZSLNode *iList);
+    // A message equal to the last one is not recorded again. The format is
+    // the program's own: script text only ever goes in as an argument.
+    void ReportError(int iLine, const char *iFormat, ...) __attribute__((format(printf, 3, 4)));
+    void ReportWarning(int iLine, const char *iFormat, ...) __attribute__((format(printf, 3, 4)));
+    // Keywords are refused, and the names of known types unless allowed;
+    // refusals are reported at the line, unless it is ZSL_NO_LINE.
+    BOOL CheckIdentifier(const char *iName, int iLine, BOOL iAllowKnownType);
+
+    ZSLProgram *GetProgram() const { return m_Program; }
+    ZSLSharedStore *GetSharedStore() const { return m_SharedStore; }
+    int GetEmissionState() const { return m_Emission; }
+    void SetEmissionState(int iState) { m_Emission = iState; }
+
+private:
+    void ResetMessages();
+    void Report(int iLine, BOOL iError, const char *iFormat, va_list iArguments);
+    void ParseSource();
+
+    void BeginScript();
+    // The steps of Generate that run when the earlier passes left no error.
+    void GenerateScript();
+    void CheckOrdinaryScript();
+    void EndScript();
+
+    // Filled by the declaration semantics: the enumerations of section 0, the
+    // structures of the programs given (in dependency order) and the function
+    // signatures of section 3 enter the registry.
+    void DeclareEnums(ZSLProgram &ioProgram);
+    void DeclareStructs(ZSLProgram *const *iPrograms, int iCount);
+    void DeclareFunctionSignatures(ZSLProgram &ioProgram, BOOL iGlobalsScript);
+    // Filled with the scopes: opens and closes a variable scope, declares the
+    // host variables the manager registered in the outermost one.
+    void PushScope(int iFlags);
+    void PopScope();
+    void DeclareHostVariables();
+    // Filled by the declaration semantics: the code of section 2, which runs first.
+    void GenerateGlobals();
+    // Filled by the word-code emitter: HALT ends a globals script's global
+    // code; the start-up calls "main" with the globals' frame size.
+    void EmitHalt();
+    void EmitStartup();
+    // Filled by the statement semantics: the code of every function.
+    void GenerateFunctions();
+    // Filled by the word-code emitter: patches the jumps, gives published
+    // functions their code and resolves the string constants.
+    void Finalise();
+    // Filled by the native code generator: the word code becomes machine code.
+    void TranslateToMachineCode(ZSLProgram &ioProgram);
+
+    ZSLStringTable &m_Strings;
+    ZSLRegistry &m_Registry;
+    ZSLSharedStore *m_SharedStore;
+    ZSLPool<ZSLNode> m_Nodes;
+    BOOL m_Release = FALSE;
+    BOOL m_GlobalsScript = FALSE;
+    BOOL m_DebugCheck = FALSE;
+    ZSLProgram *m_Program = nullptr;
+    int m_Line = 1;
+    XArray<ZSLMessage> m_Messages;
+    int m_ErrorCount = 0;
+    int m_WarningCount = 0;
+    BOOL m_ShowWarnings = TRUE;
+    int m_Emission = ZSL_EMIT_CODE;
+    // The next free data word of the current function or of the globals.
+    int m_DataOffset = 0;
+    // Where the start-up code begins, and the globals' data size it passes on.
+    int m_StartPosition = 0;
+    int m_GlobalsDataSize = 0;
+    BOOL m_MainGenerated = FALSE;
+    XHashTable<const XString *, int> m_Keywords;
+    ZSLScanner m_Scanner{*this};
+};

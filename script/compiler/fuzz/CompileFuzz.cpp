@@ -1,0 +1,81 @@
+// Fuzzes the compilation of script sources: the scanner and the parser with
+// its error recovery. Every input must compile or be refused with at least
+// one error, and every message must name a line of the source.
+//
+// Input: the source text (up to its first zero byte).
+
+#include "foundation/testing/YxFuzzSeeds.h"
+
+#include "script/compiler/ZSLCompiler.h"
+#include "script/compiler/tests/ZSLSampleScripts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void Fail(const char *iWhat) {
+    std::fprintf(stderr, "%s\n", iWhat);
+    std::abort();
+}
+
+FuzzInput Bytes(const std::string &iText) {
+    return FuzzInput(iText.begin(), iText.end());
+}
+
+std::string WindowsLineEnds(const std::string &iText) {
+    std::string text;
+    for (char c : iText)
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return text;
+}
+
+// The samples and damaged forms of them: cut short, with Windows line ends,
+// an unclosed comment or string, a lost brace, a byte changed, nested deep.
+std::vector<FuzzInput> MakeSeeds() {
+    std::vector<FuzzInput> seeds;
+    for (const char *sample : kZSLSampleScripts) {
+        const std::string text = sample;
+        seeds.push_back(Bytes(text));
+        seeds.push_back(Bytes(text.substr(0, text.size() / 2)));
+        seeds.push_back(Bytes(WindowsLineEnds(text)));
+        seeds.push_back(Bytes(text + "/* not closed"));
+        seeds.push_back(Bytes("\"not closed\n" + text));
+        std::string damaged = text;
+        damaged.erase(damaged.find('{'), 1);
+        damaged[damaged.size() / 3] = '\x80';
+        seeds.push_back(Bytes(damaged));
+    }
+    seeds.push_back(Bytes("void main() " + std::string(300, '{') + "x = ((((1))));" + std::string(300, '}')));
+    return seeds;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    FuzzWriteSeedsWhenAsked(MakeSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *iData, size_t iSize) {
+    const std::string source(reinterpret_cast<const char *>(iData),
+                             strnlen(reinterpret_cast<const char *>(iData), iSize));
+    ZSLStringTable strings;
+    ZSLRegistry registry(strings);
+    ZSLCompiler compiler(strings, registry, nullptr);
+    ZSLProgram program(nullptr, "fuzz");
+    const BOOL compiled = compiler.Compile(source.c_str(), program);
+    int errors, warnings;
+    const XArray<ZSLMessage> &messages = compiler.GetMessages(errors, warnings);
+    if (!compiled && (errors == 0 || messages.Size() == 0))
+        Fail("a refused source has no error");
+    // A line comment the source ends in counts one line more.
+    const int lastLine = static_cast<int>(std::count(source.begin(), source.end(), '\n')) + 2;
+    for (int i = 0; i < messages.Size(); ++i) {
+        if (messages[i].line < 1 || messages[i].line > lastLine)
+            Fail("a message lies outside the source");
+    }
+    compiler.EndCompilation();
+    return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Whole scripts that use every construct of the grammar; the parser tests
+// parse them and the fuzz target of the compiler starts from them.
+
+inline const char *const kZSLSampleScripts[] = {
+    // A behaviour script.
+    "// Moves the owner along its path.\n"
+    "enum State { IDLE, WALKING = 2, RUNNING, };\n"
+    "struct Step { float length; int marks[4][2]; };\n"
+    "shared int g_Count = 0;\n"
+    "static float s_Speed = 1.5f, s_Limit(2.0);\n"
+    "extern Vector e_Target;\n"
+    "float Distance(Vector a, Vector b) {\n"
+    "    Vector d = a - b;\n"
+    "    return sqrt(d.x * d.x + d.y * d.y + d.z * d.z);\n"
+    "}\n"
+    "void main() {\n"
+    "    int i, n(3), state = IDLE;\n"
+    "    /* Walk, then run. */\n"
+    "    for (i = 0; i < n && !done(); i++) {\n"
+    "        if (Distance(position(), e_Target) > 10.0) state = RUNNING;\n"
+    "        else if (state == IDLE) state = WALKING;\n"
+    "        else continue;\n"
+    "        g_Count += 1;\n"
+    "    }\n"
+    "    switch (state) {\n"
+    "    case IDLE: case 'i': break;\n"
+    "    case -1: s_Speed = -s_Speed; s_Speed *= 0.5e1f;\n"
+    "    default: ;\n"
+    "    }\n"
+    "    while (--n >= 0x0) owner.path[n].reset();\n"
+    "    do { n++; } while (n < 10 || FALSE);\n"
+    "    owner.Say(\"done \\\"now\\\"\\n\", TRUE, NULL);\n"
+    "}\n",
+    // A globals script: functions only.
+    "int Twice(int x) return x * 2;\n"
+    "int Clamp(int v, int low = 0, int high = 100) {\n"
+    "    if (v < low) return low;\n"
+    "    if (v > high) return high;\n"
+    "    return v % (high + 1);\n"
+    "}\n"
+    "void Reset() { }\n",
+    // Declarations only.
+    "enum Empty { };\n"
+    "struct Nothing { };\n"
+    "int table[3];\n",
+};
