@@ -39,11 +39,15 @@ Vector Apply(const Matrix &m, const Vector &v) {
             m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
 }
 
-Vector FromBt(const btVector3 &v) { return {v.x(), v.y(), v.z()}; }
+Vector FromBt(const btVector3 &v) {
+    return {v.x(), v.y(), v.z()};
+}
 
 } // namespace
 
-bool IsFinite(const Vector &v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(const Vector &v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 btTransform CoreTransform(const Core &core, const Vector &position, const Quaternion &orientation) {
     Matrix frame, basis;
@@ -118,7 +122,8 @@ void WorldImpl::ApplyMaterial(Body &body) {
         body.rigid->setAnisotropicFriction(btVector3(btScalar(m.xFriction / m.friction), 1, 1),
                                            btCollisionObject::CF_ANISOTROPIC_FRICTION);
     else
-        body.rigid->setAnisotropicFriction(btVector3(1, 1, 1), btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED);
+        body.rigid->setAnisotropicFriction(btVector3(1, 1, 1),
+                                           btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED);
 }
 
 Result WorldImpl::RefreshCore(Id id) {
@@ -282,7 +287,9 @@ Result WorldImpl::AddPending(Id id, const Vector &change, Vector Body::*pending)
     return Result::Ok;
 }
 
-Result WorldImpl::AddSpeedChange(Id id, const Vector &change) { return AddPending(id, change, &Body::pendingLinear); }
+Result WorldImpl::AddSpeedChange(Id id, const Vector &change) {
+    return AddPending(id, change, &Body::pendingLinear);
+}
 
 Result WorldImpl::AddRotationChange(Id id, const Vector &change) {
     return AddPending(id, change, &Body::pendingRotation);

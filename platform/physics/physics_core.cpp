@@ -72,7 +72,8 @@ void SetPrincipal(Matrix &m, Core &core) {
         for (int j = 0; j < 3; ++j)
             inertia[i][j] = (i == j ? trace : 0) - m[i][j];
     Diagonalize(inertia, core.rotation);
-    core.unitInertia = {std::max(inertia[0][0], 0.0), std::max(inertia[1][1], 0.0), std::max(inertia[2][2], 0.0)};
+    core.unitInertia = {std::max(inertia[0][0], 0.0), std::max(inertia[1][1], 0.0),
+                        std::max(inertia[2][2], 0.0)};
 }
 
 // The second moments about p of the per-unit-mass distribution whose moments

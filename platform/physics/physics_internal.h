@@ -41,7 +41,9 @@ Core PolygonCore(const Surface &surface, const std::optional<Vector> &massCentre
 std::shared_ptr<CoreShape> BuildPolygonShape(const Surface &surface, const Core &core);
 
 bool IsFinite(const Vector &v);
-inline btVector3 ToBt(const Vector &v) { return btVector3(btScalar(v.x), btScalar(v.y), btScalar(v.z)); }
+inline btVector3 ToBt(const Vector &v) {
+    return btVector3(btScalar(v.x), btScalar(v.y), btScalar(v.z));
+}
 // The pose of a core whose body's own frame is at a position and a unit
 // orientation, worked out in doubles.
 btTransform CoreTransform(const Core &core, const Vector &position, const Quaternion &orientation);
@@ -147,8 +149,9 @@ private:
     typedef std::pair<Id, Id> Pair;
 
     Body *Find(Id id) const;
-    Result AddBody(std::unique_ptr<Body> body, std::shared_ptr<CoreShape> shape, const BodyTemplate &bodyTemplate,
-                   const Quaternion &orientation, const Vector &position, Id &out);
+    Result AddBody(std::unique_ptr<Body> body, std::shared_ptr<CoreShape> shape,
+                   const BodyTemplate &bodyTemplate, const Quaternion &orientation, const Vector &position,
+                   Id &out);
     void FreeSlot(Id id);
     Result AddPending(Id id, const Vector &change, Vector Body::*pending);
     static void PreTick(btDynamicsWorld *world, btScalar step);

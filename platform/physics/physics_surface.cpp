@@ -35,15 +35,23 @@ constexpr uint32_t kFlagAcceptsClient = 2;
 
 std::atomic<uint64_t> g_NextSerial{1};
 
-Vector Sub(const Vector &a, const Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vector Sub(const Vector &a, const Vector &b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 Vector Cross(const Vector &a, const Vector &b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-double Dot(const Vector &a, const Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(const Vector &a) { return std::sqrt(Dot(a, a)); }
+double Dot(const Vector &a, const Vector &b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double Length(const Vector &a) {
+    return std::sqrt(Dot(a, a));
+}
 
 // Six times the signed volume of the tetrahedron (0, a, b, c).
-double TripleProduct(const Vector &a, const Vector &b, const Vector &c) { return Dot(a, Cross(b, c)); }
+double TripleProduct(const Vector &a, const Vector &b, const Vector &c) {
+    return Dot(a, Cross(b, c));
+}
 
 void Put32(std::vector<uint8_t> &out, uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -193,9 +201,10 @@ std::optional<Ledge> MakeConvexLedge(const Vector *points, size_t count) {
     for (int f = 0; f < hull.faces.size(); ++f) {
         const btConvexHullComputer::Edge *first = &hull.edges[hull.faces[f]];
         const uint32_t apex = uint32_t(first->getSourceVertex());
-        for (const btConvexHullComputer::Edge *e = first->getNextEdgeOfFace(); e->getTargetVertex() != int(apex);
-             e = e->getNextEdgeOfFace()) {
-            const Ledge::Triangle t = {{apex, uint32_t(e->getSourceVertex()), uint32_t(e->getTargetVertex())}};
+        for (const btConvexHullComputer::Edge *e = first->getNextEdgeOfFace();
+             e->getTargetVertex() != int(apex); e = e->getNextEdgeOfFace()) {
+            const Ledge::Triangle t = {
+                {apex, uint32_t(e->getSourceVertex()), uint32_t(e->getTargetVertex())}};
             const Vector &a = ledge.m_Points[t.corners[0]], &b = ledge.m_Points[t.corners[1]],
                          &c = ledge.m_Points[t.corners[2]];
             largest = std::max(largest, Length(Cross(Sub(b, a), Sub(c, a))));
@@ -229,7 +238,9 @@ Result CompactSurface::Parse(const uint8_t *bytes, size_t size, CompactSurface &
     return Result::Ok;
 }
 
-void SurfaceBuilder::AddLedge(const Ledge &ledge) { m_Ledges.push_back(ledge); }
+void SurfaceBuilder::AddLedge(const Ledge &ledge) {
+    m_Ledges.push_back(ledge);
+}
 
 Result SurfaceBuilder::Compile(bool outerHull, CompactSurface &out) const {
     if (m_Ledges.empty())
@@ -284,12 +295,14 @@ Result Surface::Create(const CompactSurface &compact, std::unique_ptr<Surface> &
             const double det = TripleProduct(a, b, c);
             const Vector s = {a.x + b.x + c.x, a.y + b.y + c.y, a.z + b.z + c.z};
             volume += det / 6;
-            weighted = {weighted.x + det * s.x / 24, weighted.y + det * s.y / 24, weighted.z + det * s.z / 24};
+            weighted = {weighted.x + det * s.x / 24, weighted.y + det * s.y / 24,
+                        weighted.z + det * s.z / 24};
             const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, pc[3] = {c.x, c.y, c.z},
                          ps[3] = {s.x, s.y, s.z};
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j)
-                    moments[i][j] += det / 120 * (pa[i] * pa[j] + pb[i] * pb[j] + pc[i] * pc[j] + ps[i] * ps[j]);
+                    moments[i][j] +=
+                        det / 120 * (pa[i] * pa[j] + pb[i] * pb[j] + pc[i] * pc[j] + ps[i] * ps[j]);
         }
     }
     if (volume > 0) {

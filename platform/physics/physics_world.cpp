@@ -16,7 +16,9 @@ constexpr uint32_t kSlotBits = 20;
 constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
 constexpr uint32_t kGenerationLimit = 1u << (32 - kSlotBits);
 
-Body *BodyOf(const btCollisionObject *object) { return static_cast<Body *>(object->getUserPointer()); }
+Body *BodyOf(const btCollisionObject *object) {
+    return static_cast<Body *>(object->getUserPointer());
+}
 
 bool SameGroup(const Body &a, const Body &b) {
     return a.group[0] != 0 && std::memcmp(a.group, b.group, kCollisionGroupSize) == 0;
@@ -46,8 +48,8 @@ WorldImpl::WorldImpl()
       m_Dispatcher(std::make_unique<KitDispatcher>(m_Configuration.get())),
       m_Broadphase(std::make_unique<btDbvtBroadphase>()),
       m_Solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      m_Dynamics(std::make_unique<KitDynamicsWorld>(*this, m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
-                                                    m_Configuration.get())) {
+      m_Dynamics(std::make_unique<KitDynamicsWorld>(*this, m_Dispatcher.get(), m_Broadphase.get(),
+                                                    m_Solver.get(), m_Configuration.get())) {
     m_Dynamics->setGravity(btVector3(0, btScalar(-9.81), 0));
     m_Dynamics->setInternalTickCallback(&WorldImpl::PreTick, this, true);
 }
@@ -61,7 +63,9 @@ WorldImpl::~WorldImpl() {
     m_Slots.clear();
 }
 
-void WorldImpl::SetGravity(const Vector &gravity) { m_Dynamics->setGravity(ToBt(gravity)); }
+void WorldImpl::SetGravity(const Vector &gravity) {
+    m_Dynamics->setGravity(ToBt(gravity));
+}
 
 Vector WorldImpl::GetGravity() const {
     const btVector3 g = m_Dynamics->getGravity();
@@ -88,7 +92,9 @@ Result WorldImpl::Advance(double seconds) {
     return Result::Ok;
 }
 
-void WorldImpl::Reseed(uint32_t seed) { m_Solver->setRandSeed(seed); }
+void WorldImpl::Reseed(uint32_t seed) {
+    m_Solver->setRandSeed(seed);
+}
 
 void WorldImpl::SetListener(CollisionListener *listener) {
     m_Listener = listener;
@@ -144,8 +150,8 @@ Result WorldImpl::CreatePolygonBody(const Surface &surface, const BodyTemplate &
 }
 
 Result WorldImpl::AddBody(std::unique_ptr<Body> body, std::shared_ptr<CoreShape> shape,
-                          const BodyTemplate &bodyTemplate, const Quaternion &orientation, const Vector &position,
-                          Id &out) {
+                          const BodyTemplate &bodyTemplate, const Quaternion &orientation,
+                          const Vector &position, Id &out) {
     const BodyTemplate &t = bodyTemplate;
     const bool massOk = std::isfinite(t.mass) && (t.fixed ? t.mass >= 0 : t.mass > 0);
     const Quaternion &q = orientation;
@@ -176,7 +182,8 @@ Result WorldImpl::AddBody(std::unique_ptr<Body> body, std::shared_ptr<CoreShape>
     std::copy(d, d + 3, b.rotationalDamping);
     b.shape = std::move(shape);
 
-    btRigidBody::btRigidBodyConstructionInfo info(t.fixed ? 0 : btScalar(t.mass), nullptr, b.shape->root.get(),
+    btRigidBody::btRigidBodyConstructionInfo info(t.fixed ? 0 : btScalar(t.mass), nullptr,
+                                                  b.shape->root.get(),
                                                   t.fixed ? btVector3(0, 0, 0) : ToBt(b.inertia));
     info.m_startWorldTransform =
         CoreTransform(b.core, position, {q.x / qLength, q.y / qLength, q.z / qLength, q.w / qLength});
@@ -231,7 +238,9 @@ Result WorldImpl::DeleteBody(Id id, Deletion how) {
     return Result::Ok;
 }
 
-Result WorldImpl::Destroy(Id object) { return DeleteBody(object, Deletion::Immediate); }
+Result WorldImpl::Destroy(Id object) {
+    return DeleteBody(object, Deletion::Immediate);
+}
 
 Result WorldImpl::Wake(Id object) {
     if (!Find(object))
@@ -271,8 +280,9 @@ void WorldImpl::ApplyPending(btScalar step) {
         const btMatrix3x3 &basis = rigid.getWorldTransform().getBasis();
         btVector3 local = basis.transpose() * rigid.getAngularVelocity();
         for (int i = 0; i < 3; ++i)
-            local[i] *= btPow(btScalar(1) - btClamped(btScalar(body->rotationalDamping[i]), btScalar(0), btScalar(1)),
-                              step);
+            local[i] *=
+                btPow(btScalar(1) - btClamped(btScalar(body->rotationalDamping[i]), btScalar(0), btScalar(1)),
+                      step);
         rigid.setAngularVelocity(basis * local);
     }
 }

@@ -34,7 +34,9 @@ double LedgeVolume(const kit::Ledge &ledge) {
     for (const kit::Ledge::Triangle &t : ledge.Triangles()) {
         const kit::Vector &a = ledge.Points()[t.corners[0]], &b = ledge.Points()[t.corners[1]],
                           &c = ledge.Points()[t.corners[2]];
-        volume += (a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) + a.z * (b.x * c.y - b.y * c.x)) / 6;
+        volume +=
+            (a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) + a.z * (b.x * c.y - b.y * c.x)) /
+            6;
     }
     return volume;
 }
@@ -95,7 +97,7 @@ TEST(SurfaceMass, BoxAndTetrahedronMatchTheirClosedForms) {
     EXPECT_NEAR(surface->GetMassCentre().y, -2, 1e-12);
     EXPECT_NEAR(surface->GetMassCentre().z, 3, 1e-12);
     // ∫x² over the box about the origin: V (a²/3 + c²) for half extent a, centre c.
-    const double (&m)[3][3] = surface->GetSecondMoments();
+    const double(&m)[3][3] = surface->GetSecondMoments();
     EXPECT_NEAR(m[0][0], 48 * (1.0 / 3 + 1), 1e-9);
     EXPECT_NEAR(m[1][1], 48 * (4.0 / 3 + 4), 1e-9);
     EXPECT_NEAR(m[2][2], 48 * (9.0 / 3 + 9), 1e-9);
@@ -117,7 +119,8 @@ TEST(CompactSurface, RoundTripKeepsLedgesTrianglesAndMassCentre) {
     std::optional<kit::Ledge> flat = kit::MakeConvexLedge(face, 3);
     flat->SetClientValue(-5);
     kit::CompactSurface compact;
-    std::unique_ptr<kit::Surface> built = Compile({*kit::MakeConvexLedge(box.data(), box.size()), *flat}, true, &compact);
+    std::unique_ptr<kit::Surface> built =
+        Compile({*kit::MakeConvexLedge(box.data(), box.size()), *flat}, true, &compact);
     ASSERT_TRUE(built->OuterHull());
     EXPECT_FALSE(built->OuterHull()->AcceptsClientValue());
 
@@ -196,7 +199,8 @@ TEST(CompactSurface, DamagedBytesAreRefused) {
     for (const Damage &d : damages) {
         std::vector<uint8_t> bytes = good;
         Poke32(bytes, d.at, d.value);
-        EXPECT_EQ(kit::CompactSurface::Parse(bytes.data(), bytes.size(), parsed), kit::Result::BadData) << d.what;
+        EXPECT_EQ(kit::CompactSurface::Parse(bytes.data(), bytes.size(), parsed), kit::Result::BadData)
+            << d.what;
     }
     std::vector<uint8_t> nan = good;
     const double bad = NAN;
