@@ -10,7 +10,9 @@ namespace {
 // Bullet simulates in floats here.
 constexpr double kFloatTolerance = 1e-5;
 
-double Length(const kit::Vector &v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+double Length(const kit::Vector &v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 TEST_F(KitWorld, FallFollowsTheClosedFormOfTheInternalSteps) {
     const double g = 9.81, h = 0.015;
@@ -83,7 +85,8 @@ TEST_F(KitWorld, BoxSpinningAboutAPrincipalAxisKeepsEnergyAndAngularMomentum) {
         // The box's axes are its core's: the body's rotation turns them to world.
         double world3[3];
         for (int i = 0; i < 3; ++i)
-            world3[i] = t.rotation[i][0] * local[0] + t.rotation[i][1] * local[1] + t.rotation[i][2] * local[2];
+            world3[i] =
+                t.rotation[i][0] * local[0] + t.rotation[i][1] * local[1] + t.rotation[i][2] * local[2];
         l = {world3[0], world3[1], world3[2]};
         return 0.5 * (inertia.x * w.local.x * w.local.x + inertia.y * w.local.y * w.local.y +
                       inertia.z * w.local.z * w.local.z);
@@ -115,7 +118,8 @@ TEST_F(KitWorld, BodyCoresHaveTheClosedFormsOfTheirShapes) {
     EXPECT_NEAR(Position(id).x, 0, kFloatTolerance);
     EXPECT_NEAR(Position(id).y, 5, kFloatTolerance);
     // A regular tetrahedron of edge a = 2√2: I = m a² / 20 about every axis.
-    std::unique_ptr<kit::Surface> tetra = SurfaceOfHulls({{{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}}});
+    std::unique_ptr<kit::Surface> tetra =
+        SurfaceOfHulls({{{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}}});
     id = Polygon(*tetra, Template(2.5), {});
     ASSERT_EQ(world->GetInertia(id, inertia), kit::Result::Ok);
     for (double moment : {inertia.x, inertia.y, inertia.z})
