@@ -118,13 +118,14 @@ Core PolygonCore(const Surface &surface, const std::optional<Vector> &massCentre
                 m[i][j] = surface.GetSecondMoments()[i][j] / surface.GetVolume();
         ShiftMoments(m, centre, core.origin);
     } else {
-        // Without volume the mass is spread over the points.
+        // Without volume (a soup of faces, mostly fixed ground) the mass is
+        // spread over the points and the core keeps the surface's axes, so
+        // that such a body collides in the coordinates it was built in.
         size_t count = 0;
         ForEachPoint(surface, [&](const Vector &p) {
             const double d[3] = {p.x - core.origin.x, p.y - core.origin.y, p.z - core.origin.z};
             for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    m[i][j] += d[i] * d[j];
+                m[i][i] += d[i] * d[i];
             ++count;
         });
         for (int i = 0; i < 3; ++i)

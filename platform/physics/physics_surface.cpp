@@ -18,6 +18,7 @@
 
 #include <LinearMath/btConvexHullComputer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -192,19 +193,28 @@ std::optional<Ledge> MakeConvexLedge(const Vector *points, size_t count) {
     hull.compute(&points[0].x, int(sizeof(Vector)), int(count), 0, 0);
     if (hull.vertices.size() < 3 || hull.faces.size() < 2)
         return std::nullopt;
+    // The corners keep the order they had among the points given.
+    std::vector<uint32_t> order(hull.vertices.size()), corner(hull.vertices.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return hull.original_vertex_index[a] < hull.original_vertex_index[b];
+    });
     Ledge ledge;
-    for (int i = 0; i < hull.vertices.size(); ++i)
-        ledge.m_Points.push_back(points[hull.original_vertex_index[i]]);
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        corner[order[i]] = i;
+        ledge.m_Points.push_back(points[hull.original_vertex_index[order[i]]]);
+    }
     // Fans over each face; the largest triangle tells whether the points
     // span a plane at all.
     double largest = 0, volume = 0;
     for (int f = 0; f < hull.faces.size(); ++f) {
         const btConvexHullComputer::Edge *first = &hull.edges[hull.faces[f]];
-        const uint32_t apex = uint32_t(first->getSourceVertex());
-        for (const btConvexHullComputer::Edge *e = first->getNextEdgeOfFace();
-             e->getTargetVertex() != int(apex); e = e->getNextEdgeOfFace()) {
+        const int apex = first->getSourceVertex();
+        for (const btConvexHullComputer::Edge *e = first->getNextEdgeOfFace(); e->getTargetVertex() != apex;
+             e = e->getNextEdgeOfFace()) {
             const Ledge::Triangle t = {
-                {apex, uint32_t(e->getSourceVertex()), uint32_t(e->getTargetVertex())}};
+                {corner[apex], corner[e->getSourceVertex()], corner[e->getTargetVertex()]}};
             const Vector &a = ledge.m_Points[t.corners[0]], &b = ledge.m_Points[t.corners[1]],
                          &c = ledge.m_Points[t.corners[2]];
             largest = std::max(largest, Length(Cross(Sub(b, a), Sub(c, a))));

@@ -76,8 +76,8 @@ TEST_F(KitWorld, PushAtTheMassCentreMovesAndOffItTurns) {
     for (const auto &row : t.rotation)
         input << row[0] << ' ' << row[1] << ' ' << row[2] << ' ';
     input << inertia.x << ' ' << inertia.y << ' ' << inertia.z << ' ' << at.x - t.position[0] << ' '
-          << at.y - t.position[1] << ' ' << at.z - t.position[2] << ' ' << impulse.x << ' ' << impulse.y << ' '
-          << impulse.z;
+          << at.y - t.position[1] << ' ' << at.z - t.position[2] << ' ' << impulse.x << ' ' << impulse.y
+          << ' ' << impulse.z;
     const PythonOracleResult oracle = RunPythonOracle(R"(
 import sys, numpy as np
 v = np.array(sys.stdin.read().split(), dtype=float)
