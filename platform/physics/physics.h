@@ -99,7 +99,7 @@ private:
 
 // The convex hull of a point list as a ledge, or nothing when the points
 // span no triangle (fewer than three distinct points, or all on one line) or
-// are not finite.
+// one of them is not finite or lies beyond 1e9 on an axis.
 std::optional<Ledge> MakeConvexLedge(const Vector *points, size_t count);
 
 // A compiled surface as bytes: a block that records its own size, saved and

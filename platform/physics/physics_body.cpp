@@ -49,6 +49,11 @@ bool IsFinite(const Vector &v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+bool IsUsablePoint(const Vector &v) {
+    return std::fabs(v.x) <= kMaxCoordinate && std::fabs(v.y) <= kMaxCoordinate &&
+           std::fabs(v.z) <= kMaxCoordinate;
+}
+
 btTransform CoreTransform(const Core &core, const Vector &position, const Quaternion &orientation) {
     Matrix frame, basis;
     FromQuaternion(orientation, frame);

@@ -41,6 +41,10 @@ Core PolygonCore(const Surface &surface, const std::optional<Vector> &massCentre
 std::shared_ptr<CoreShape> BuildPolygonShape(const Surface &surface, const Core &core);
 
 bool IsFinite(const Vector &v);
+// Surface points beyond this (metres) are refused: Bullet holds them in
+// floats, and a damaged file must not hand it infinities.
+constexpr double kMaxCoordinate = 1e9;
+bool IsUsablePoint(const Vector &v);
 inline btVector3 ToBt(const Vector &v) {
     return btVector3(btScalar(v.x), btScalar(v.y), btScalar(v.z));
 }

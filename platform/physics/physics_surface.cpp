@@ -130,7 +130,7 @@ Result SurfaceReader::ReadLedge(const uint8_t *bytes, uint32_t size, uint32_t of
     for (Vector &p : out.m_Points) {
         p = {GetDouble(at), GetDouble(at + 8), GetDouble(at + 16)};
         at += 24;
-        if (!IsFinite(p))
+        if (!IsUsablePoint(p))
             return Result::BadData;
     }
     out.m_Triangles.resize(triangles);
@@ -185,7 +185,7 @@ std::optional<Ledge> MakeConvexLedge(const Vector *points, size_t count) {
         return std::nullopt;
     double extent = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (!IsFinite(points[i]))
+        if (!IsUsablePoint(points[i]))
             return std::nullopt;
         extent = std::max(extent, Length(Sub(points[i], points[0])));
     }

@@ -43,7 +43,8 @@ std::vector<kit::Vector> Drops() {
     for (int y = 0; y < 4; ++y)
         for (int z = 0; z < 4; ++z)
             for (int x = 0; x < 4; ++x)
-                drops.push_back({-1.05 + 0.7 * x + 0.15 * (y & 1), 0.6 + 0.7 * y, -1.05 + 0.7 * z - 0.1 * (y & 1)});
+                drops.push_back(
+                    {-1.05 + 0.7 * x + 0.15 * (y & 1), 0.6 + 0.7 * y, -1.05 + 0.7 * z - 0.1 * (y & 1)});
     return drops;
 }
 
@@ -95,7 +96,8 @@ std::vector<Pose> RunKit() {
 // per ledge, rounded by the kit's margin, with the box's own inertia.
 class PlainScene {
 public:
-    PlainScene() : m_Dispatcher(&m_Configuration), m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration) {
+    PlainScene()
+        : m_Dispatcher(&m_Configuration), m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration) {
         m_World.setGravity(btVector3(0, btScalar(-9.81), 0));
         m_Solver.setRandSeed(13);
     }

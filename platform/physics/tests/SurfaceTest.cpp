@@ -61,10 +61,13 @@ TEST(ConvexLedge, DegeneratePointsGiveNoLedge) {
     const kit::Vector line[] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {-3, -3, -3}};
     const kit::Vector two[] = {{0, 0, 0}, {1, 0, 0}};
     const kit::Vector notFinite[] = {{0, 0, 0}, {1, 0, 0}, {0, NAN, 0}, {0, 0, 1}};
+    // Beyond what Bullet's floats hold as a place.
+    const kit::Vector far[] = {{0, 0, 0}, {1, 0, 0}, {0, 2e9, 0}, {0, 0, 1}};
     EXPECT_FALSE(kit::MakeConvexLedge(same, 4));
     EXPECT_FALSE(kit::MakeConvexLedge(line, 4));
     EXPECT_FALSE(kit::MakeConvexLedge(two, 2));
     EXPECT_FALSE(kit::MakeConvexLedge(notFinite, 4));
+    EXPECT_FALSE(kit::MakeConvexLedge(far, 4));
     EXPECT_FALSE(kit::MakeConvexLedge(nullptr, 3));
 }
 
@@ -202,10 +205,12 @@ TEST(CompactSurface, DamagedBytesAreRefused) {
         EXPECT_EQ(kit::CompactSurface::Parse(bytes.data(), bytes.size(), parsed), kit::Result::BadData)
             << d.what;
     }
-    std::vector<uint8_t> nan = good;
-    const double bad = NAN;
-    std::memcpy(&nan[ledge + 16 + 8], &bad, 8);
-    EXPECT_EQ(kit::CompactSurface::Parse(nan.data(), nan.size(), parsed), kit::Result::BadData);
+    for (double bad : {double(NAN), double(INFINITY), 1e30}) {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(&bytes[ledge + 16 + 8], &bad, 8);
+        EXPECT_EQ(kit::CompactSurface::Parse(bytes.data(), bytes.size(), parsed), kit::Result::BadData)
+            << bad;
+    }
     for (size_t cut = 0; cut < good.size(); ++cut)
         ASSERT_EQ(kit::CompactSurface::Parse(good.data(), cut, parsed), kit::Result::BadData) << cut;
     EXPECT_EQ(kit::CompactSurface::Parse(good.data(), good.size(), parsed), kit::Result::Ok);
