@@ -212,8 +212,9 @@ public:
     virtual ~CollisionListener() = default;
     // Each new contact point where the bodies approach each other.
     virtual void Collision(const CollisionDescription &description) = 0;
-    // After every collision of the step has been delivered.
-    virtual void CollisionsDone() {}
+    // The same collision once the step has resolved it: the speed is the
+    // one the bodies leave with.
+    virtual void PostCollision(const CollisionDescription &) {}
     // Two bodies start touching, and stop touching.
     virtual void ContactCreated(Id a, Id b) = 0;
     virtual void ContactDeleted(Id a, Id b) = 0;
@@ -242,7 +243,8 @@ public:
     // Destroys constraints, actions, bodies and shapes, in that order.
     virtual ~World() = default;
 
-    virtual void SetGravity(const Vector &gravity) = 0;
+    // Refuses a gravity that is not finite.
+    virtual Result SetGravity(const Vector &gravity) = 0;
     virtual Vector GetGravity() const = 0;
     // Refuses a length that is not finite and positive.
     virtual Result SetStepLength(double seconds) = 0;

@@ -304,7 +304,7 @@ Result WorldImpl::Push(Id id, const Vector &position, const Vector &impulse) {
     Body *body = Find(id);
     if (!body)
         return Result::UnknownId;
-    if (!IsFinite(position) || !IsFinite(impulse))
+    if (!IsUsablePoint(position) || !IsFinite(impulse))
         return Result::InvalidParam;
     if (body->fixed)
         return Result::NotApplicable;
@@ -320,7 +320,7 @@ Result WorldImpl::Move(Id id, const Vector &position, const Quaternion &orientat
         return Result::UnknownId;
     const Quaternion &q = orientation;
     const double length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (!IsFinite(position) || !std::isfinite(length) || length == 0)
+    if (!IsUsablePoint(position) || !std::isfinite(length) || length == 0)
         return Result::InvalidParam;
     btRigidBody &rigid = *body->rigid;
     rigid.setLinearVelocity(btVector3(0, 0, 0));

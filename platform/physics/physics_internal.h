@@ -100,7 +100,7 @@ public:
     WorldImpl();
     ~WorldImpl() override;
 
-    void SetGravity(const Vector &gravity) override;
+    Result SetGravity(const Vector &gravity) override;
     Vector GetGravity() const override;
     Result SetStepLength(double seconds) override;
     double GetStepLength() const override { return m_StepLength; }
@@ -161,6 +161,8 @@ private:
     static void PreTick(btDynamicsWorld *world, btScalar step);
     void ApplyPending(btScalar step);
     void DeliverEvents();
+    // The speed of A relative to B at a world point, now.
+    btVector3 RelativeSpeed(const Body &a, const Body &b, const btVector3 &point) const;
     void ApplyMassProperties(Body &body);
     void ApplyMaterial(Body &body);
     void DropContacts(Body &body);

@@ -63,8 +63,11 @@ WorldImpl::~WorldImpl() {
     m_Slots.clear();
 }
 
-void WorldImpl::SetGravity(const Vector &gravity) {
+Result WorldImpl::SetGravity(const Vector &gravity) {
+    if (!IsUsablePoint(gravity))
+        return Result::InvalidParam;
     m_Dynamics->setGravity(ToBt(gravity));
+    return Result::Ok;
 }
 
 Vector WorldImpl::GetGravity() const {
@@ -119,7 +122,7 @@ void WorldImpl::FreeSlot(Id id) {
 
 Result WorldImpl::CreateBall(double radius, const BodyTemplate &bodyTemplate, const Quaternion &orientation,
                              const Vector &position, Id &out) {
-    if (!std::isfinite(radius) || radius < 0)
+    if (!(radius >= 0 && radius <= kMaxCoordinate))
         return Result::InvalidParam;
     auto body = std::make_unique<Body>();
     body->core = BallCore(radius, bodyTemplate.massCentre);
@@ -153,11 +156,14 @@ Result WorldImpl::AddBody(std::unique_ptr<Body> body, std::shared_ptr<CoreShape>
                           const BodyTemplate &bodyTemplate, const Quaternion &orientation,
                           const Vector &position, Id &out) {
     const BodyTemplate &t = bodyTemplate;
-    const bool massOk = std::isfinite(t.mass) && (t.fixed ? t.mass >= 0 : t.mass > 0);
+    bool massOk = std::isfinite(t.mass) && (t.fixed ? t.mass >= 0 : t.mass > 0);
+    for (int i = 0; i < 3; ++i)
+        massOk = massOk && t.factors[i] >= 0 && std::isfinite(t.factors[i]) &&
+                 std::isfinite(t.rotationalDamping[i]);
     const Quaternion &q = orientation;
     const double qLength = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (!massOk || !IsFinite(position) || !std::isfinite(qLength) || qLength == 0 ||
-        !std::isfinite(t.linearDamping) || (t.massCentre && !IsFinite(*t.massCentre)))
+    if (!massOk || !IsUsablePoint(position) || !std::isfinite(qLength) || qLength == 0 ||
+        !std::isfinite(t.linearDamping) || (t.massCentre && !IsUsablePoint(*t.massCentre)))
         return Result::InvalidParam;
     if (m_FreeSlots.empty() && m_Slots.size() > kSlotMask)
         return Result::InvalidParam;
@@ -304,8 +310,7 @@ void WorldImpl::ScanContacts() {
             if (point.getLifeTime() > 1)
                 continue;
             const btVector3 &onB = point.getPositionWorldOnB();
-            const btVector3 speed = a->getVelocityInLocalPoint(onB - a->getCenterOfMassPosition()) -
-                                    b->getVelocityInLocalPoint(onB - b->getCenterOfMassPosition());
+            const btVector3 speed = RelativeSpeed(*BodyOf(a), *BodyOf(b), onB);
             const btVector3 &n = point.m_normalWorldOnB;
             if (speed.dot(n) >= 0)
                 continue;
@@ -320,6 +325,12 @@ void WorldImpl::ScanContacts() {
     m_Scanned.erase(std::unique(m_Scanned.begin(), m_Scanned.end()), m_Scanned.end());
 }
 
+btVector3 WorldImpl::RelativeSpeed(const Body &a, const Body &b, const btVector3 &point) const {
+    const btRigidBody &ra = *a.rigid, &rb = *b.rigid;
+    return ra.getVelocityInLocalPoint(point - ra.getCenterOfMassPosition()) -
+           rb.getVelocityInLocalPoint(point - rb.getCenterOfMassPosition());
+}
+
 void WorldImpl::DeliverEvents() {
     if (!m_Listener)
         return;
@@ -332,11 +343,19 @@ void WorldImpl::DeliverEvents() {
                         std::back_inserter(deleted));
     m_Touching = m_Scanned;
     // The listener may delete bodies or itself: every id is checked again.
-    for (const CollisionDescription &description : collisions)
+    for (CollisionDescription &description : collisions) {
         if (m_Listener && Find(description.bodyA) && Find(description.bodyB))
             m_Listener->Collision(description);
-    if (m_Listener && !collisions.empty())
-        m_Listener->CollisionsDone();
+        const Body *a = Find(description.bodyA), *b = Find(description.bodyB);
+        if (!m_Listener || !a || !b)
+            continue;
+        const double *p = description.point;
+        const btVector3 after =
+            RelativeSpeed(*a, *b, btVector3(btScalar(p[0]), btScalar(p[1]), btScalar(p[2])));
+        for (int i = 0; i < 3; ++i)
+            description.speed[i] = float(after[i]);
+        m_Listener->PostCollision(description);
+    }
     for (const Pair &pair : created)
         if (m_Listener && Find(pair.first) && Find(pair.second))
             m_Listener->ContactCreated(pair.first, pair.second);

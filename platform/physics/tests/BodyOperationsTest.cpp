@@ -132,7 +132,6 @@ TEST_F(KitWorld, MassChangeScalesTheInertiaAndFixingKeepsTheMass) {
 TEST_F(KitWorld, FixedBodyOfNoMassStaysFixed) {
     kit::BodyTemplate t = Template(0);
     kit::Id id = kit::kNoId;
-    EXPECT_EQ(world->CreateBall(0, t, {}, {}, id), kit::Result::InvalidParam);
     t.fixed = true;
     ASSERT_EQ(world->CreateBall(0, t, {}, {}, id), kit::Result::Ok);
     EXPECT_EQ(world->SetFixed(id, false), kit::Result::NotApplicable);

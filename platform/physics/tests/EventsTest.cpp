@@ -9,7 +9,7 @@ namespace {
 class Recorder : public kit::CollisionListener {
 public:
     struct Event {
-        char kind; // 'c' collision, 'd' collisions done, '+' contact created, '-' contact deleted
+        char kind; // 'c' collision, 'p' after it, '+' contact created, '-' contact deleted
         kit::Id a, b;
     };
 
@@ -17,7 +17,10 @@ public:
         collisions.push_back(description);
         events.push_back({'c', description.bodyA, description.bodyB});
     }
-    void CollisionsDone() override { events.push_back({'d', 0, 0}); }
+    void PostCollision(const kit::CollisionDescription &description) override {
+        after.push_back(description);
+        events.push_back({'p', description.bodyA, description.bodyB});
+    }
     void ContactCreated(kit::Id a, kit::Id b) override { events.push_back({'+', a, b}); }
     void ContactDeleted(kit::Id a, kit::Id b) override { events.push_back({'-', a, b}); }
 
@@ -28,7 +31,7 @@ public:
         return n;
     }
 
-    std::vector<kit::CollisionDescription> collisions;
+    std::vector<kit::CollisionDescription> collisions, after;
     std::vector<Event> events;
 };
 
@@ -67,7 +70,11 @@ TEST_F(KitEvents, BallOnTheFloorCollidesThenTouchesUntilLifted) {
     EXPECT_NEAR(hit.point[1], 0, 0.05);
     ASSERT_GE(recorder.events.size(), 3u);
     EXPECT_EQ(recorder.events[0].kind, 'c');
-    EXPECT_EQ(recorder.Count('d'), 1u);
+    EXPECT_EQ(recorder.events[1].kind, 'p');
+    // Without elasticity the ball leaves the impact at rest on the floor.
+    ASSERT_EQ(recorder.after.size(), recorder.collisions.size());
+    EXPECT_NEAR(recorder.after[0].speed[1], 0, 0.2);
+    EXPECT_EQ(recorder.after[0].point[1], hit.point[1]);
     ASSERT_EQ(recorder.Count('+'), 1u);
     EXPECT_EQ(recorder.events.back().kind, '+');
     EXPECT_EQ(std::minmax(recorder.events.back().a, recorder.events.back().b), std::minmax(ball, floor));

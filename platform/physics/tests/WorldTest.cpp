@@ -46,6 +46,30 @@ TEST_F(KitWorld, RefusesStepsAndTimesThatAreNotFiniteAndPositive) {
     EXPECT_DOUBLE_EQ(world->GetStepLength(), 1.0 / 66);
     for (double bad : {-1.0, double(NAN), double(INFINITY)})
         EXPECT_EQ(world->Advance(bad), kit::Result::InvalidParam) << bad;
+    EXPECT_EQ(world->SetGravity({0, NAN, 0}), kit::Result::InvalidParam);
+    EXPECT_EQ(world->GetGravity().y, 0);
+}
+
+TEST_F(KitWorld, RefusesBodiesThatBulletCannotHold) {
+    kit::Id id = kit::kNoId;
+    const kit::BodyTemplate t = Template();
+    EXPECT_EQ(world->CreateBall(-1, t, {}, {}, id), kit::Result::InvalidParam);
+    EXPECT_EQ(world->CreateBall(NAN, t, {}, {}, id), kit::Result::InvalidParam);
+    EXPECT_EQ(world->CreateBall(1, t, {}, {0, 1e20, 0}, id), kit::Result::InvalidParam);
+    EXPECT_EQ(world->CreateBall(1, t, {0, 0, 0, 0}, {}, id), kit::Result::InvalidParam);
+    kit::BodyTemplate shifted = t;
+    shifted.massCentre = kit::Vector{0, 0, INFINITY};
+    EXPECT_EQ(world->CreateBall(1, shifted, {}, {}, id), kit::Result::InvalidParam);
+    kit::BodyTemplate massless = t;
+    massless.mass = 0;
+    EXPECT_EQ(world->CreateBall(1, massless, {}, {}, id), kit::Result::InvalidParam);
+    kit::BodyTemplate badFactor = t;
+    badFactor.factors[2] = NAN;
+    EXPECT_EQ(world->CreateBall(1, badFactor, {}, {}, id), kit::Result::InvalidParam);
+    EXPECT_EQ(id, kit::kNoId);
+    ASSERT_EQ(world->CreateBall(1, t, {}, {}, id), kit::Result::Ok);
+    EXPECT_EQ(world->Move(id, {1e20, 0, 0}, {}, false), kit::Result::InvalidParam);
+    EXPECT_EQ(world->Push(id, {}, {0, NAN, 0}), kit::Result::InvalidParam);
 }
 
 TEST_F(KitWorld, ElasticHeadOnImpactKeepsMomentumAndGainsNoEnergy) {
