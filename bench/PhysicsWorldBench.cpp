@@ -32,7 +32,9 @@ std::vector<kit::Vector> Corners(double x, double y, double z, double cy) {
     return points;
 }
 
-int Side(int count) { return int(std::ceil(std::sqrt(double(count)))); }
+int Side(int count) {
+    return int(std::ceil(std::sqrt(double(count))));
+}
 
 // Where box i starts: its bottom 1 m above the floor's top (y = 0).
 kit::Vector Release(int i, int count) {
@@ -41,7 +43,9 @@ kit::Vector Release(int i, int count) {
     return {(i % side) * kSpacing - offset, 1 + kHalf, (i / side) * kSpacing - offset};
 }
 
-double FloorHalf(int count) { return Side(count) * kSpacing / 2 + 2; }
+double FloorHalf(int count) {
+    return Side(count) * kSpacing / 2 + 2;
+}
 
 std::unique_ptr<kit::Surface> HullSurface(const std::vector<kit::Vector> &points) {
     kit::SurfaceBuilder builder;
@@ -169,9 +173,15 @@ private:
     btRigidBody *m_Last = nullptr;
 };
 
-void BM_KitBoxGrid(benchmark::State &state) { RunFrames<KitScene<false>>(state); }
-void BM_KitBoxGridListened(benchmark::State &state) { RunFrames<KitScene<true>>(state); }
-void BM_PlainBulletBoxGrid(benchmark::State &state) { RunFrames<PlainScene>(state); }
+void BM_KitBoxGrid(benchmark::State &state) {
+    RunFrames<KitScene<false>>(state);
+}
+void BM_KitBoxGridListened(benchmark::State &state) {
+    RunFrames<KitScene<true>>(state);
+}
+void BM_PlainBulletBoxGrid(benchmark::State &state) {
+    RunFrames<PlainScene>(state);
+}
 
 void Sizes(benchmark::internal::Benchmark *b) {
     b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)->Arg(100)->Arg(1000)->Repetitions(5);
@@ -190,10 +200,10 @@ BENCHMARK(BM_PlainBulletBoxGrid)->Apply(Sizes);
 BENCHMARK(BM_KitBoxGrid)->Apply(LargeSize);
 BENCHMARK(BM_KitBoxGridListened)->Apply(LargeSize);
 BENCHMARK(BM_PlainBulletBoxGrid)->Apply(LargeSize);
-#define KIT_PAIRS(size, repeats)                                                                               \
-    ZM_GOAL_PAIR("BM_KitBoxGrid/" #size "/iterations:1/repeats:" #repeats "/manual_time",                      \
-                 "BM_PlainBulletBoxGrid/" #size "/iterations:1/repeats:" #repeats "/manual_time", 1.2);        \
-    ZM_RATIO_PAIR("BM_KitBoxGridListened/" #size "/iterations:1/repeats:" #repeats "/manual_time",             \
+#define KIT_PAIRS(size, repeats)                                                                             \
+    ZM_GOAL_PAIR("BM_KitBoxGrid/" #size "/iterations:1/repeats:" #repeats "/manual_time",                    \
+                 "BM_PlainBulletBoxGrid/" #size "/iterations:1/repeats:" #repeats "/manual_time", 1.2);      \
+    ZM_RATIO_PAIR("BM_KitBoxGridListened/" #size "/iterations:1/repeats:" #repeats "/manual_time",           \
                   "BM_PlainBulletBoxGrid/" #size "/iterations:1/repeats:" #repeats "/manual_time")
 KIT_PAIRS(100, 5);
 KIT_PAIRS(1000, 5);

@@ -107,12 +107,16 @@ Result WorldImpl::GetMaterial(Id id, Material &out) const {
     return Result::Ok;
 }
 
+bool IsUsableMaterial(const Material &material) {
+    return std::isfinite(material.friction) && std::isfinite(material.elasticity) &&
+           std::isfinite(material.xFriction);
+}
+
 Result WorldImpl::SetMaterial(Id id, const Material &material) {
     Body *body = Find(id);
     if (!body)
         return Result::UnknownId;
-    if (!std::isfinite(material.friction) || !std::isfinite(material.elasticity) ||
-        !std::isfinite(material.xFriction))
+    if (!IsUsableMaterial(material))
         return Result::InvalidParam;
     body->material = material;
     return Result::Ok;

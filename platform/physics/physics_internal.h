@@ -45,6 +45,7 @@ bool IsFinite(const Vector &v);
 // floats, and a damaged file must not hand it infinities.
 constexpr double kMaxCoordinate = 1e9;
 bool IsUsablePoint(const Vector &v);
+bool IsUsableMaterial(const Material &material);
 inline btVector3 ToBt(const Vector &v) {
     return btVector3(btScalar(v.x), btScalar(v.y), btScalar(v.z));
 }

@@ -163,7 +163,8 @@ Result WorldImpl::AddBody(std::unique_ptr<Body> body, std::shared_ptr<CoreShape>
     const Quaternion &q = orientation;
     const double qLength = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     if (!massOk || !IsUsablePoint(position) || !std::isfinite(qLength) || qLength == 0 ||
-        !std::isfinite(t.linearDamping) || (t.massCentre && !IsUsablePoint(*t.massCentre)))
+        !std::isfinite(t.linearDamping) || (t.massCentre && !IsUsablePoint(*t.massCentre)) ||
+        !IsUsableMaterial(t.material))
         return Result::InvalidParam;
     if (m_FreeSlots.empty() && m_Slots.size() > kSlotMask)
         return Result::InvalidParam;
@@ -266,8 +267,12 @@ void WorldImpl::ApplyPending(btScalar step) {
     m_ToWake.clear();
     for (Id id : m_Pending) {
         Body *body = Find(id);
-        if (!body)
+        // Fixed since the change was asked for: it has no speed to change.
+        if (!body || body->fixed) {
+            if (body)
+                body->pendingLinear = body->pendingRotation = Vector();
             continue;
+        }
         btRigidBody &rigid = *body->rigid;
         const Vector &l = body->pendingLinear;
         rigid.setLinearVelocity(rigid.getLinearVelocity() +

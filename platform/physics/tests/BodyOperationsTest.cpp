@@ -108,6 +108,8 @@ TEST_F(KitWorld, MassChangeScalesTheInertiaAndFixingKeepsTheMass) {
     EXPECT_EQ(world->ChangeMass(id, 0), kit::Result::InvalidParam);
     EXPECT_EQ(world->ChangeMass(id, NAN), kit::Result::InvalidParam);
 
+    // A change asked for before the body is fixed is dropped with its speed.
+    ASSERT_EQ(world->AddSpeedChange(id, {50, 0, 0}), kit::Result::Ok);
     ASSERT_EQ(world->SetFixed(id, true), kit::Result::Ok);
     bool fixed = false;
     world->IsFixed(id, fixed);
@@ -121,6 +123,7 @@ TEST_F(KitWorld, MassChangeScalesTheInertiaAndFixingKeepsTheMass) {
     world->SetGravity({0, -9.81, 0});
     Steps(10);
     EXPECT_EQ(Position(id).y, 0);
+    EXPECT_EQ(Speed(id).x, 0);
     ASSERT_EQ(world->SetFixed(id, false), kit::Result::Ok);
     world->GetMass(id, mass);
     EXPECT_EQ(mass, 5);

@@ -63,6 +63,9 @@ TEST_F(KitWorld, RefusesBodiesThatBulletCannotHold) {
     kit::BodyTemplate massless = t;
     massless.mass = 0;
     EXPECT_EQ(world->CreateBall(1, massless, {}, {}, id), kit::Result::InvalidParam);
+    kit::BodyTemplate badMaterial = t;
+    badMaterial.material.elasticity = INFINITY;
+    EXPECT_EQ(world->CreateBall(1, badMaterial, {}, {}, id), kit::Result::InvalidParam);
     kit::BodyTemplate badFactor = t;
     badFactor.factors[2] = NAN;
     EXPECT_EQ(world->CreateBall(1, badFactor, {}, {}, id), kit::Result::InvalidParam);
