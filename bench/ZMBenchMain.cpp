@@ -57,6 +57,11 @@ public:
             }
             const double wall = project->second.real / alternative->second.real;
             const double cpu = project->second.cpu / alternative->second.cpu;
+            if (pair.goal <= 0) {
+                std::printf("%-48s %-44s %6.2fx %6.2fx %5s\n", pair.project.c_str(), pair.alternative.c_str(),
+                            wall, cpu, "-");
+                continue;
+            }
             std::printf("%-48s %-44s %6.2fx %6.2fx %4.2fx %s\n", pair.project.c_str(),
                         pair.alternative.c_str(), wall, cpu, pair.goal,
                         wall <= pair.goal ? "met" : "NOT MET");

@@ -1,0 +1,312 @@
+#pragma once
+// The rigid-body kit the physics manager and the physics blocks call: worlds
+// stepped at a fixed internal step, ball and polygon bodies made from
+// templates, compiled surfaces in the kit's own checked format, collision and
+// contact events, and the body operations the blocks use.
+//
+// One rule for the whole kit: a world makes and owns every kit object in it;
+// callers hold 32-bit ids, which carry a generation count, so the id of an
+// object that is gone is refused (Result::UnknownId), never followed.
+// Descriptions of objects to make are ...Template; makers are
+// World::Create...; classes callers derive from register in the world they
+// are built with. Surfaces (SurfaceBuilder, CompactSurface, Surface) are plain
+// values outside any world: a body copies what it needs of its surface.
+//
+// Bullet simulates underneath, in single precision (its default build); the
+// kit adds what Bullet lacks: the surface format, polyhedral mass
+// properties, pending speed changes, damping about three axes, the
+// collision-group filter, frozen and fixed toggling and the events.
+//
+// Units are metres, kilograms and seconds. Rotations are matrices whose rows
+// are read "world = rotation * local" and quaternions (x, y, z, w).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kit {
+
+enum class Result : int32_t {
+    Ok = 0,
+    InvalidParam = -1,
+    // The id names no live object of this world (never made, or gone).
+    UnknownId = -2,
+    // The operation does not apply to this object (a fixed body's speed).
+    NotApplicable = -3,
+    BadData = -4,
+};
+
+// Generation in the top 12 bits, slot in the low 20; 0 is no object.
+typedef uint32_t Id;
+constexpr Id kNoId = 0;
+
+struct Vector {
+    double x = 0, y = 0, z = 0;
+};
+
+struct Quaternion {
+    double x = 0, y = 0, z = 0, w = 1;
+};
+
+struct Transform {
+    double rotation[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    double position[3] = {0, 0, 0};
+};
+
+// The floating-point control word, read and loaded around kit calls by the
+// physics manager. With SSE arithmetic it governs only the x87 unit.
+uint16_t ReadControlWord();
+void LoadControlWord(uint16_t word);
+// The precision bits of the control word set to extended.
+constexpr uint16_t kExtendedPrecision = 0x300;
+
+// ---------------------------------------------------------------------------
+// Surfaces
+
+// One convex piece of a surface: its points and the triangles of its hull,
+// wound counter-clockwise seen from outside. A flat ledge (coplanar points,
+// the face of a concave mesh) has each triangle once per side.
+class Ledge {
+public:
+    struct Triangle {
+        uint32_t corners[3];
+    };
+
+    const std::vector<Vector> &Points() const { return m_Points; }
+    const std::vector<Triangle> &Triangles() const { return m_Triangles; }
+    bool IsFlat() const { return m_Flat; }
+
+    // Only the ledges callers make (MakeConvexLedge) accept a client value;
+    // the outer hull a compiled surface may keep for itself does not.
+    bool AcceptsClientValue() const { return m_AcceptsClientValue; }
+    int32_t GetClientValue() const { return m_ClientValue; }
+    // False, and nothing set, when the ledge accepts no client value.
+    bool SetClientValue(int32_t value);
+
+private:
+    friend std::optional<Ledge> MakeConvexLedge(const Vector *points, size_t count);
+    friend class SurfaceReader;
+    friend class SurfaceBuilder;
+
+    std::vector<Vector> m_Points;
+    std::vector<Triangle> m_Triangles;
+    int32_t m_ClientValue = 0;
+    bool m_Flat = false;
+    bool m_AcceptsClientValue = true;
+};
+
+// The convex hull of a point list as a ledge, or nothing when the points
+// span no triangle (fewer than three distinct points, or all on one line) or
+// one of them is not finite or lies beyond 1e9 on an axis.
+std::optional<Ledge> MakeConvexLedge(const Vector *points, size_t count);
+
+// A compiled surface as bytes: a block that records its own size, saved and
+// loaded byte for byte with compositions. Parse checks every size, offset,
+// count and index before anything is read through it.
+class CompactSurface {
+public:
+    static Result Parse(const uint8_t *bytes, size_t size, CompactSurface &out);
+
+    const std::vector<uint8_t> &Bytes() const { return m_Bytes; }
+    // The size recorded at the start of a block of bytes, 0 when fewer than
+    // the header's bytes are there or the magic is wrong.
+    static uint32_t RecordedSize(const uint8_t *bytes, size_t size);
+
+private:
+    friend class SurfaceBuilder;
+    friend class Surface;
+    std::vector<uint8_t> m_Bytes;
+};
+
+// What a surface holds, read from its compact form.
+class Surface {
+public:
+    // The compiled polygon surfaces are of kind 0.
+    static constexpr uint32_t kPolygonKind = 0;
+
+    static Result Create(const CompactSurface &compact, std::unique_ptr<Surface> &out);
+
+    const std::vector<Ledge> &Ledges() const { return m_Ledges; }
+    // The outer hull kept for fast rejection when compiled with that option.
+    const std::optional<Ledge> &OuterHull() const { return m_OuterHull; }
+    size_t TriangleCount() const;
+    uint32_t GetKind() const { return m_Kind; }
+    // The centre of volume (for a surface without volume, the centre of its
+    // points), in the surface's own coordinates.
+    Vector GetMassCentre() const { return m_MassCentre; }
+    double GetVolume() const { return m_Volume; }
+    // The second moments of the volume about the surface's origin,
+    // integral of x·xᵀ over the solid.
+    const double (&GetSecondMoments() const)[3][3] { return m_SecondMoments; }
+    // Identifies the shapes the worlds build from this surface; copies share it.
+    uint64_t GetSerial() const { return m_Serial; }
+
+private:
+    std::vector<Ledge> m_Ledges;
+    std::optional<Ledge> m_OuterHull;
+    uint32_t m_Kind = kPolygonKind;
+    Vector m_MassCentre;
+    double m_Volume = 0;
+    double m_SecondMoments[3][3] = {};
+    uint64_t m_Serial = 0;
+};
+
+// Gathers ledges and compiles them into a compact surface.
+class SurfaceBuilder {
+public:
+    void AddLedge(const Ledge &ledge);
+    size_t LedgeCount() const { return m_Ledges.size(); }
+    // With outerHull set the surface also keeps the hull of all its points.
+    // Refuses an empty builder.
+    Result Compile(bool outerHull, CompactSurface &out) const;
+
+private:
+    std::vector<Ledge> m_Ledges;
+};
+
+// ---------------------------------------------------------------------------
+// Bodies and worlds
+
+struct Material {
+    double friction = 0.4;
+    double elasticity = 0.5;
+    // A different friction along the body's x axis, when switched on.
+    bool differentXFriction = false;
+    double xFriction = 0;
+};
+
+constexpr size_t kCollisionGroupSize = 8;
+
+struct BodyTemplate {
+    const char *name = nullptr;
+    double mass = 1;
+    Material material;
+    double linearDamping = 0;
+    // About the core's three principal axes; fractions of speed lost per second.
+    double rotationalDamping[3] = {0, 0, 0};
+    // Scales of the core's rotational inertia about its three axes.
+    double factors[3] = {1, 1, 1};
+    bool fixed = false;
+    // At most 8 characters, not terminated when 8; empty collides with all.
+    char collisionGroup[kCollisionGroupSize] = {};
+    // Without it the kit puts the mass centre at the centre of volume.
+    std::optional<Vector> massCentre;
+};
+
+// One collision of a step: the normal points from body B towards body A; the
+// speed is A's speed relative to B at the point, just before the impact.
+struct CollisionDescription {
+    float normal[3];
+    float speed[3];
+    double point[3];
+    Id bodyA;
+    Id bodyB;
+};
+
+// Events of a step, delivered after the step; the bodies may be used (and
+// deleted) from inside.
+class CollisionListener {
+public:
+    virtual ~CollisionListener() = default;
+    // Each new contact point where the bodies approach each other.
+    virtual void Collision(const CollisionDescription &description) = 0;
+    // The same collision once the step has resolved it: the speed is the
+    // one the bodies leave with.
+    virtual void PostCollision(const CollisionDescription &) {}
+    // Two bodies start touching, and stop touching.
+    virtual void ContactCreated(Id a, Id b) = 0;
+    virtual void ContactDeleted(Id a, Id b) = 0;
+};
+
+struct RotationSpeed {
+    // Radians per second about the core's own axes.
+    Vector local;
+    double length = 0;
+    // The unit axis in the core's axes, (0, 0, 0) when not turning.
+    Vector axis;
+};
+
+enum class Deletion {
+    // Gone now; bodies resting on it sleep on.
+    Immediate,
+    // The bodies touching it are woken first, so that they settle.
+    Settling,
+};
+
+class World {
+public:
+    // A world with the kit's defaults: gravity (0, -9.81, 0), an internal
+    // step of 1/66 s, no listener, seed 0.
+    static Result Create(std::unique_ptr<World> &out);
+    // Destroys constraints, actions, bodies and shapes, in that order.
+    virtual ~World() = default;
+
+    // Refuses a gravity that is not finite.
+    virtual Result SetGravity(const Vector &gravity) = 0;
+    virtual Vector GetGravity() const = 0;
+    // Refuses a length that is not finite and positive.
+    virtual Result SetStepLength(double seconds) = 0;
+    virtual double GetStepLength() const = 0;
+    // Runs as many internal steps as fit in the time given plus the time
+    // kept from before, and keeps the rest. Refuses negative or non-finite times.
+    virtual Result Advance(double seconds) = 0;
+    virtual void Reseed(uint32_t seed) = 0;
+    // Null removes; the listener is not owned.
+    virtual void SetListener(CollisionListener *listener) = 0;
+
+    // Bodies start frozen (asleep until put into simulation or touched) and
+    // without collision detection. The pose is that of the body's own frame.
+    virtual Result CreateBall(double radius, const BodyTemplate &bodyTemplate, const Quaternion &orientation,
+                              const Vector &position, Id &out) = 0;
+    virtual Result CreatePolygonBody(const Surface &surface, const BodyTemplate &bodyTemplate,
+                                     const Quaternion &orientation, const Vector &position, Id &out) = 0;
+    virtual Result DeleteBody(Id body, Deletion how) = 0;
+    // Destroys any kit object of the world; a body goes at once.
+    virtual Result Destroy(Id object) = 0;
+    // Puts the object on the list of objects woken at the next step.
+    virtual Result Wake(Id object) = 0;
+
+    virtual Result GetTransform(Id body, Transform &out) const = 0;
+    virtual Result SetClientValue(Id body, void *client) = 0;
+    virtual Result GetClientValue(Id body, void *&out) const = 0;
+    virtual Result GetMaterial(Id body, Material &out) const = 0;
+    // Takes effect at the next core refresh.
+    virtual Result SetMaterial(Id body, const Material &material) = 0;
+    virtual Result Simulate(Id body) = 0;
+    virtual Result IsSimulated(Id body, bool &out) const = 0;
+    virtual Result SetCollisionDetection(Id body, bool enabled) = 0;
+    virtual Result HasCollisionDetection(Id body, bool &out) const = 0;
+    virtual Result SetFixed(Id body, bool fixed) = 0;
+    virtual Result IsFixed(Id body, bool &out) const = 0;
+    // The core's mass, kept while the body is fixed.
+    virtual Result GetMass(Id body, double &out) const = 0;
+    // Replaces the mass and scales the rotational inertia by new / old.
+    virtual Result ChangeMass(Id body, double mass) = 0;
+    // The principal moments of inertia about the core's axes.
+    virtual Result GetInertia(Id body, Vector &out) const = 0;
+    // Applies the material after property changes.
+    virtual Result RefreshCore(Id body) = 0;
+    // Empty or null clears the group; more than 8 characters is refused.
+    virtual Result SetCollisionGroup(Id body, const char *group) = 0;
+    virtual Result GetCollisionGroup(Id body, char (&out)[kCollisionGroupSize]) const = 0;
+    // The radius of the smallest sphere about the mass centre that holds the body.
+    virtual Result GetCoreSize(Id body, double &out) const = 0;
+    // Pending changes, applied at the next internal step and waking the
+    // body: the linear one (world axes) is scaled by the inverse mass, the
+    // rotation one (core axes) is a change of rotation speed.
+    virtual Result AddSpeedChange(Id body, const Vector &change) = 0;
+    virtual Result AddRotationChange(Id body, const Vector &change) = 0;
+    // An impulse at a world position, at once.
+    virtual Result Push(Id body, const Vector &position, const Vector &impulse) = 0;
+    // Puts the body's frame at a pose and stops it. A repeated move (a body
+    // beamed every frame) leaves the broadphase to the next step.
+    virtual Result Move(Id body, const Vector &position, const Quaternion &orientation, bool repeated) = 0;
+    virtual Result GetSpeed(Id body, Vector &out) const = 0;
+    virtual Result GetRotationSpeed(Id body, RotationSpeed &out) const = 0;
+    // The phantom the body was converted to, kNoId when none.
+    virtual Result GetPhantom(Id body, Id &out) const = 0;
+};
+
+} // namespace kit

@@ -1,0 +1,197 @@
+#pragma once
+// The world on Bullet, shared by the files that build it: bodies in slots
+// named by ids with a generation count, their cores, the step with its
+// pending work and the contact scan.
+
+#include "platform/physics/physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+// Each hull child is rounded by this much, which keeps Bullet's convex
+// algorithms away from touching faces exactly.
+constexpr double kHullMargin = 0.01;
+
+// The shape of a body in its core's frame (mass centre, principal axes),
+// shared by the bodies made from one surface without a mass-centre override.
+struct CoreShape {
+    std::unique_ptr<btCollisionShape> root;
+    std::vector<std::unique_ptr<btConvexHullShape>> children;
+};
+
+// Where the core sits in the body's own frame, and its mass properties.
+struct Core {
+    double rotation[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    Vector origin;
+    // Principal moments of a unit mass, before the factors.
+    Vector unitInertia;
+    double size = 0;
+};
+
+Core BallCore(double radius, const std::optional<Vector> &massCentre);
+// Centre of volume (or the override), the principal axes of the volume's
+// inertia, the farthest point.
+Core PolygonCore(const Surface &surface, const std::optional<Vector> &massCentre);
+std::shared_ptr<CoreShape> BuildPolygonShape(const Surface &surface, const Core &core);
+
+bool IsFinite(const Vector &v);
+// Surface points beyond this (metres) are refused: Bullet holds them in
+// floats, and a damaged file must not hand it infinities.
+constexpr double kMaxCoordinate = 1e9;
+bool IsUsablePoint(const Vector &v);
+bool IsUsableMaterial(const Material &material);
+inline btVector3 ToBt(const Vector &v) {
+    return btVector3(btScalar(v.x), btScalar(v.y), btScalar(v.z));
+}
+// The pose of a core whose body's own frame is at a position and a unit
+// orientation, worked out in doubles.
+btTransform CoreTransform(const Core &core, const Vector &position, const Quaternion &orientation);
+
+struct Body {
+    Id id = kNoId;
+    // Declared first so that the rigid body goes before its shape.
+    std::shared_ptr<CoreShape> shape;
+    std::unique_ptr<btRigidBody> rigid;
+    Core core;
+    double mass = 0;
+    Vector inertia;
+    Material material;
+    char group[kCollisionGroupSize] = {};
+    bool fixed = false;
+    bool collision = false;
+    bool ownDamping = false;
+    double rotationalDamping[3] = {0, 0, 0};
+    void *client = nullptr;
+    bool pending = false;
+    Vector pendingLinear, pendingRotation;
+};
+
+class WorldImpl;
+
+// Tells Bullet which pairs of bodies are looked at closely: never one
+// without collision detection, never two of one named group. Pairs stay in
+// the broadphase either way, so switching detection keeps Bullet's order.
+class KitDispatcher : public btCollisionDispatcher {
+public:
+    explicit KitDispatcher(btCollisionConfiguration *configuration) : btCollisionDispatcher(configuration) {}
+    bool needsCollision(const btCollisionObject *a, const btCollisionObject *b) override;
+};
+
+// Bullet's world with one hook: the contacts of a step are scanned after
+// collision detection, while the speeds are still those before the impact.
+class KitDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    KitDynamicsWorld(WorldImpl &owner, btDispatcher *dispatcher, btBroadphaseInterface *broadphase,
+                     btConstraintSolver *solver, btCollisionConfiguration *configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), m_Owner(owner) {}
+    void solveConstraints(btContactSolverInfo &info) override;
+
+private:
+    WorldImpl &m_Owner;
+};
+
+class WorldImpl : public World {
+public:
+    WorldImpl();
+    ~WorldImpl() override;
+
+    Result SetGravity(const Vector &gravity) override;
+    Vector GetGravity() const override;
+    Result SetStepLength(double seconds) override;
+    double GetStepLength() const override { return m_StepLength; }
+    Result Advance(double seconds) override;
+    void Reseed(uint32_t seed) override;
+    void SetListener(CollisionListener *listener) override;
+
+    Result CreateBall(double radius, const BodyTemplate &bodyTemplate, const Quaternion &orientation,
+                      const Vector &position, Id &out) override;
+    Result CreatePolygonBody(const Surface &surface, const BodyTemplate &bodyTemplate,
+                             const Quaternion &orientation, const Vector &position, Id &out) override;
+    Result DeleteBody(Id body, Deletion how) override;
+    Result Destroy(Id object) override;
+    Result Wake(Id object) override;
+
+    Result GetTransform(Id body, Transform &out) const override;
+    Result SetClientValue(Id body, void *client) override;
+    Result GetClientValue(Id body, void *&out) const override;
+    Result GetMaterial(Id body, Material &out) const override;
+    Result SetMaterial(Id body, const Material &material) override;
+    Result Simulate(Id body) override;
+    Result IsSimulated(Id body, bool &out) const override;
+    Result SetCollisionDetection(Id body, bool enabled) override;
+    Result HasCollisionDetection(Id body, bool &out) const override;
+    Result SetFixed(Id body, bool fixed) override;
+    Result IsFixed(Id body, bool &out) const override;
+    Result GetMass(Id body, double &out) const override;
+    Result ChangeMass(Id body, double mass) override;
+    Result GetInertia(Id body, Vector &out) const override;
+    Result RefreshCore(Id body) override;
+    Result SetCollisionGroup(Id body, const char *group) override;
+    Result GetCollisionGroup(Id body, char (&out)[kCollisionGroupSize]) const override;
+    Result GetCoreSize(Id body, double &out) const override;
+    Result AddSpeedChange(Id body, const Vector &change) override;
+    Result AddRotationChange(Id body, const Vector &change) override;
+    Result Push(Id body, const Vector &position, const Vector &impulse) override;
+    Result Move(Id body, const Vector &position, const Quaternion &orientation, bool repeated) override;
+    Result GetSpeed(Id body, Vector &out) const override;
+    Result GetRotationSpeed(Id body, RotationSpeed &out) const override;
+    Result GetPhantom(Id body, Id &out) const override;
+
+    // Called by KitDynamicsWorld between collision detection and solving.
+    void ScanContacts();
+
+private:
+    struct Slot {
+        uint32_t generation = 1;
+        std::unique_ptr<Body> body;
+    };
+    typedef std::pair<Id, Id> Pair;
+
+    Body *Find(Id id) const;
+    Result AddBody(std::unique_ptr<Body> body, std::shared_ptr<CoreShape> shape,
+                   const BodyTemplate &bodyTemplate, const Quaternion &orientation, const Vector &position,
+                   Id &out);
+    void FreeSlot(Id id);
+    Result AddPending(Id id, const Vector &change, Vector Body::*pending);
+    static void PreTick(btDynamicsWorld *world, btScalar step);
+    void ApplyPending(btScalar step);
+    void DeliverEvents();
+    // The speed of A relative to B at a world point, now.
+    btVector3 RelativeSpeed(const Body &a, const Body &b, const btVector3 &point) const;
+    void ApplyMassProperties(Body &body);
+    void ApplyMaterial(Body &body);
+    void DropContacts(Body &body);
+    void WakeTouching(const Body &body);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
+    std::unique_ptr<KitDispatcher> m_Dispatcher;
+    std::unique_ptr<btDbvtBroadphase> m_Broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
+    std::unique_ptr<KitDynamicsWorld> m_Dynamics;
+
+    std::vector<Slot> m_Slots;
+    std::vector<uint32_t> m_FreeSlots;
+    std::unordered_map<uint64_t, std::weak_ptr<CoreShape>> m_Shapes;
+    double m_StepLength = 1.0 / 66;
+    double m_TimeLeft = 0;
+    CollisionListener *m_Listener = nullptr;
+
+    // Work for the next internal step.
+    std::vector<Id> m_Pending;
+    std::vector<Id> m_ToWake;
+    std::vector<Id> m_OwnDamping;
+
+    // Contacts: the pairs touching at the last scan, and the events of the
+    // step being run.
+    std::vector<Pair> m_Touching;
+    std::vector<Pair> m_Scanned;
+    std::vector<CollisionDescription> m_Collisions;
+};
+
+} // namespace kit
