@@ -185,7 +185,7 @@ ZMDWORD ZMBitmapData::GetPixel(int iX, int iY, int iSlot) {
     if (!PixelImage(iX, iY, iSlot, pixel))
         return 0;
     ZMDWORD color = 0;
-    YxBlitImage(pixel, FormatDesc(_32_ARGB8888, 1, 1, reinterpret_cast<BYTE *>(&color)));
+    YxBlitImage(pixel, YxMakeImageDesc(_32_ARGB8888, 1, 1, reinterpret_cast<BYTE *>(&color)));
     return pixel.AlphaMask ? color : color | kOpaqueBlack;
 }
 
@@ -193,7 +193,7 @@ BOOL ZMBitmapData::SetPixel(int iX, int iY, ZMDWORD iColor, int iSlot) {
     YxImageDesc pixel;
     if (!PixelImage(iX, iY, iSlot, pixel))
         return FALSE;
-    YxBlitImage(FormatDesc(_32_ARGB8888, 1, 1, reinterpret_cast<BYTE *>(&iColor)), pixel);
+    YxBlitImage(YxMakeImageDesc(_32_ARGB8888, 1, 1, reinterpret_cast<BYTE *>(&iColor)), pixel);
     return TRUE;
 }
 
@@ -221,16 +221,6 @@ const char *ZMBitmapData::GetSlotFileName(int iSlot) const {
     return slot ? slot->m_FileName.CStr() : nullptr;
 }
 
-YxImageDesc ZMBitmapData::FormatDesc(YX_PIXELFORMAT iFormat, int iWidth, int iHeight, BYTE *iPixels) {
-    YxImageDesc desc;
-    YxPixelFormatToImageDesc(iFormat, desc);
-    desc.Width = iWidth;
-    desc.Height = iHeight;
-    desc.BytesPerLine = iWidth * desc.BitsPerPixel / 8;
-    desc.Image = iPixels;
-    return desc;
-}
-
 YX_PIXELFORMAT ZMBitmapData::SlotFormat() const {
     // The formats the image conversions handle; any other is kept as 32-bit ARGB.
     const BOOL convertible = m_StoredFormat >= _32_ARGB8888 && m_StoredFormat <= YX_LAST_STANDARD_PIXELFORMAT;
@@ -238,14 +228,14 @@ YX_PIXELFORMAT ZMBitmapData::SlotFormat() const {
 }
 
 YxImageDesc ZMBitmapData::SlotDesc(const Slot &iSlot) const {
-    return FormatDesc(SlotFormat(), m_Width, m_Height, iSlot.m_Pixels);
+    return YxMakeImageDesc(SlotFormat(), m_Width, m_Height, iSlot.m_Pixels);
 }
 
 std::vector<ZMDWORD> ZMBitmapData::ArgbPixels(const Slot &iSlot) const {
     std::vector<ZMDWORD> argb(size_t(m_Width) * m_Height);
     const YxImageDesc source = SlotDesc(iSlot);
     const YxImageDesc target =
-        FormatDesc(_32_ARGB8888, m_Width, m_Height, reinterpret_cast<BYTE *>(argb.data()));
+        YxMakeImageDesc(_32_ARGB8888, m_Width, m_Height, reinterpret_cast<BYTE *>(argb.data()));
     YxBlitImage(source, target);
     if (!source.AlphaMask)
         YxSetImageAlpha(target, 255);
@@ -259,7 +249,7 @@ void ZMBitmapData::ReformatSlots(YX_PIXELFORMAT iWas) {
         Slot *slot = m_Slots[i];
         if (!slot->m_Pixels)
             continue;
-        const YxImageDesc from = FormatDesc(iWas, m_Width, m_Height, slot->m_Pixels);
+        const YxImageDesc from = YxMakeImageDesc(iWas, m_Width, m_Height, slot->m_Pixels);
         slot->m_Pixels = NewPixels(m_Width, m_Height);
         const YxImageDesc to = SlotDesc(*slot);
         YxBlitImage(from, to);
@@ -284,19 +274,20 @@ BOOL ZMBitmapData::ResizeImages(int iWidth, int iHeight) {
     // Resampled as 32-bit ARGB, then kept in the slots' format again.
     std::vector<ZMDWORD> argb(size_t(iWidth) * iHeight);
     const YxImageDesc target =
-        FormatDesc(_32_ARGB8888, iWidth, iHeight, reinterpret_cast<BYTE *>(argb.data()));
+        YxMakeImageDesc(_32_ARGB8888, iWidth, iHeight, reinterpret_cast<BYTE *>(argb.data()));
     for (int i = 0; i < m_Slots.Size(); ++i) {
         Slot *slot = m_Slots[i];
         if (slot->m_Pixels) {
             std::vector<ZMDWORD> source = ArgbPixels(*slot);
             YxResizeImage(
-                FormatDesc(_32_ARGB8888, m_Width, m_Height, reinterpret_cast<BYTE *>(source.data())), target);
+                YxMakeImageDesc(_32_ARGB8888, m_Width, m_Height, reinterpret_cast<BYTE *>(source.data())),
+                target);
         } else {
             std::fill(argb.begin(), argb.end(), kOpaqueBlack);
         }
         delete[] slot->m_Pixels;
         slot->m_Pixels = NewPixels(iWidth, iHeight);
-        YxBlitImage(target, FormatDesc(SlotFormat(), iWidth, iHeight, slot->m_Pixels));
+        YxBlitImage(target, YxMakeImageDesc(SlotFormat(), iWidth, iHeight, slot->m_Pixels));
     }
     m_Width = iWidth;
     m_Height = iHeight;
@@ -310,7 +301,7 @@ BOOL ZMBitmapData::KeepsStoredFormat() const {
 }
 
 BOOL ZMBitmapData::GetImageDesc(YxImageDesc &oDesc) const {
-    oDesc = FormatDesc(SlotFormat(), m_Width, m_Height, nullptr);
+    oDesc = YxMakeImageDesc(SlotFormat(), m_Width, m_Height, nullptr);
     return TRUE;
 }
 
@@ -449,7 +440,7 @@ void ZMBitmapData::CopyFrom(const ZMBitmapData &iSource) {
         return;
     GrowSlots(iSource.m_Slots.Size());
     // In the source's format, which the copied options describe here too.
-    const YxImageDesc format = FormatDesc(iSource.SlotFormat(), m_Width, m_Height, nullptr);
+    const YxImageDesc format = YxMakeImageDesc(iSource.SlotFormat(), m_Width, m_Height, nullptr);
     for (int i = 0; i < m_Slots.Size(); ++i) {
         const Slot &source = *iSource.m_Slots[i];
         m_Slots[i]->m_FileName = source.m_FileName;

@@ -204,7 +204,6 @@ private:
     BOOL PixelImage(int iX, int iY, int iSlot, YxImageDesc &oPixel) const;
     // The format the slots are kept in.
     YX_PIXELFORMAT SlotFormat() const;
-    static YxImageDesc FormatDesc(YX_PIXELFORMAT iFormat, int iWidth, int iHeight, BYTE *iPixels);
     YxImageDesc SlotDesc(const Slot &iSlot) const;
     // A 32-bit ARGB copy of the slot's pixels, opaque for a format without alpha.
     std::vector<ZMDWORD> ArgbPixels(const Slot &iSlot) const;

@@ -142,6 +142,6 @@ BOOL ZMBitmapData::SaveImageAlpha(const char *iName, int iSlot) {
         pixel = 0xFF000000 | alpha << 16 | alpha << 8 | alpha;
     }
     return writer->SaveFile(
-               iName, FormatDesc(_32_ARGB8888, m_Width, m_Height, reinterpret_cast<BYTE *>(grey.data())),
+               iName, YxMakeImageDesc(_32_ARGB8888, m_Width, m_Height, reinterpret_cast<BYTE *>(grey.data())),
                nullptr) != 0;
 }

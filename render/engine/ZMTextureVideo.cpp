@@ -45,23 +45,13 @@ const ZMTextureDesc *NearestAlphaFormat(ZMRasterizerDriver *iDriver, int iBpp) {
     return nearest;
 }
 
-YxImageDesc ArgbImage(int iWidth, int iHeight, BYTE *iPixels) {
-    YxImageDesc image;
-    YxPixelFormatToImageDesc(_32_ARGB8888, image);
-    image.Width = iWidth;
-    image.Height = iHeight;
-    image.BytesPerLine = iWidth * 4;
-    image.Image = iPixels;
-    return image;
-}
-
 // The rasterizers load 32-bit images: one kept in another format goes
 // through an opaque copy in oScratch when the format has no alpha.
 YxImageDesc As32Bits(const YxImageDesc &iImage, std::vector<BYTE> &oScratch) {
     if (iImage.BitsPerPixel == 32)
         return iImage;
     oScratch.resize(size_t(iImage.Width) * size_t(iImage.Height) * 4);
-    const YxImageDesc argb = ArgbImage(iImage.Width, iImage.Height, oScratch.data());
+    const YxImageDesc argb = YxMakeImageDesc(_32_ARGB8888, iImage.Width, iImage.Height, oScratch.data());
     YxBlitImage(iImage, argb);
     if (!iImage.AlphaMask)
         YxSetImageAlpha(argb, 255);

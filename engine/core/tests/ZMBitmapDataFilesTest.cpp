@@ -48,13 +48,8 @@ void ExpectColours(ZMBitmapData &iBitmap, const std::vector<DWORD> &iExpected, Y
     desc.Image = iBitmap.LockSurfacePtr(0);
     ASSERT_NE(desc.Image, nullptr);
     std::vector<DWORD> described(iExpected.size());
-    YxImageDesc argb;
-    YxPixelFormatToImageDesc(_32_ARGB8888, argb);
-    argb.Width = width;
-    argb.Height = height;
-    argb.BytesPerLine = 4 * width;
-    argb.Image = reinterpret_cast<BYTE *>(described.data());
-    YxBlitImage(desc, argb);
+    YxBlitImage(desc,
+                YxMakeImageDesc(_32_ARGB8888, width, height, reinterpret_cast<BYTE *>(described.data())));
     for (int i = 0; i < width * height; ++i) {
         const DWORD pixel = iBitmap.GetPixel(i % width, i / width);
         EXPECT_TRUE(Near(pixel, iExpected[i], iFormat)) << i;
