@@ -103,15 +103,8 @@ private:
             seed = seed * 214013 + 2531011;
             pixel = 0xFF000000 | (seed >> 8);
         }
-        YxImageDesc image;
-        image.Width = image.Height = kSide;
-        image.BitsPerPixel = 32;
-        image.BytesPerLine = kSide * 4;
-        image.AlphaMask = 0xFF000000;
-        image.RedMask = 0xFF0000;
-        image.GreenMask = 0xFF00;
-        image.BlueMask = 0xFF;
-        image.Image = reinterpret_cast<BYTE *>(pixels.data());
+        const YxImageDesc image =
+            YxMakeImageDesc(_32_ARGB8888, kSide, kSide, reinterpret_cast<BYTE *>(pixels.data()));
         ZMBitmapReaderPtr writer(static_cast<ZMBitmapReader *>(PngReader::ZMGetReader(0)));
         m_Path = m_Folder / "large.png";
         writer->SaveFile(m_Path.c_str(), image, nullptr);

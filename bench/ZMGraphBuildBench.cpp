@@ -4,9 +4,12 @@
 // groups built from the bottom up (each group takes the chain made so far)
 // beside the same chain of plain nodes. Both should grow linearly with N:
 // the graph within twice the equal-priority build, the chain a constant
-// factor over the plain nodes.
+// factor over the plain nodes. The post-load work and the copy of a chain
+// of N groups should grow linearly too.
 #include "bench/ZMGoalRatios.h"
 #include "engine/behavior/ZMBehavior.h"
+#include "engine/core/ZMClassRegistry.h"
+#include "engine/core/ZMContext.h"
 #include "engine/core/ZMGroup.h"
 #include "engine/testing/behavior/ZMTestParameterContext.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
@@ -73,6 +76,57 @@ void BM_GroupChainBottomUp(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * depth);
 }
 BENCHMARK(BM_GroupChainBottomUp)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A chain of N groups, group i holding group i + 1, in a context of its own.
+struct GroupChain {
+    explicit GroupChain(int iDepth) : chain(size_t(iDepth)) {
+        for (ZMGroup *&group : chain)
+            group = static_cast<ZMGroup *>(engine->Context().CreateObject(ZMCID_GROUP, nullptr));
+        for (size_t i = 1; i < chain.size(); ++i)
+            chain[i - 1]->AddObject(chain[i]);
+    }
+    std::unique_ptr<ZMTestRenderEngine> engine = std::make_unique<ZMTestRenderEngine>();
+    std::vector<ZMGroup *> chain;
+};
+
+// The post-load work of a loaded chain: every group, from the top down,
+// checks that no member leads back to it and gives its members their bits.
+void BM_GroupChainPostLoad(benchmark::State &state) {
+    const int depth = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto chain = std::make_unique<GroupChain>(depth);
+        state.ResumeTiming();
+        for (ZMGroup *group : chain->chain)
+            group->PostLoad();
+        state.PauseTiming();
+        chain.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * depth);
+}
+BENCHMARK(BM_GroupChainPostLoad)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A copy of the chain with its members: each copied group checks its list.
+void BM_GroupChainCopy(benchmark::State &state) {
+    const int depth = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto chain = std::make_unique<GroupChain>(depth);
+        // The classes are known once a context exists.
+        ZMDependencies members;
+        members.m_Options.Resize(ZMGetClassCount());
+        members.m_Options.Fill(0);
+        members.m_Options[ZMCID_GROUP] = 1;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(chain->engine->Context().CopyObject(chain->chain[0], &members));
+        state.PauseTiming();
+        chain.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * depth);
+}
+BENCHMARK(BM_GroupChainCopy)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // A plain node keeps its members and knows the nodes holding it.
 struct PlainGroup {

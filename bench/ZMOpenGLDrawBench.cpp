@@ -139,12 +139,7 @@ void BM_ContextSmallTexturedDraws(benchmark::State &state) {
         return;
     }
     ZMTextureDesc desc;
-    desc.Format.Width = desc.Format.Height = 4;
-    desc.Format.BitsPerPixel = 32;
-    desc.Format.AlphaMask = 0xFF000000;
-    desc.Format.RedMask = 0xFF0000;
-    desc.Format.GreenMask = 0xFF00;
-    desc.Format.BlueMask = 0xFF;
+    desc.Format = YxMakeImageDesc(_32_ARGB8888, 4, 4);
     const DWORD texture = frame.Rasterizer().CreateObjectIndex(ZMRASTERIZER_TEXTURE);
     context->CreateObject(texture, ZMRASTERIZER_TEXTURE, &desc);
     std::vector<DWORD> pixels(16, 0xFF808080u);

@@ -6,6 +6,7 @@
 #include "foundation/images/YxBlitter.h"
 #include "foundation/images/YxResample.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -19,18 +20,10 @@ BOOL IsSideValid(int iSide) {
     return iSide >= 1 && iSide <= ZM_IMAGE_MAXSIDE;
 }
 
-YxImageDesc ArgbDesc(int iWidth, int iHeight, BYTE *iPixels) {
-    YxImageDesc desc;
-    desc.Width = iWidth;
-    desc.Height = iHeight;
-    desc.BitsPerPixel = 32;
-    desc.BytesPerLine = 4 * iWidth;
-    desc.AlphaMask = 0xFF000000;
-    desc.RedMask = 0x00FF0000;
-    desc.GreenMask = 0x0000FF00;
-    desc.BlueMask = 0x000000FF;
-    desc.Image = iPixels;
-    return desc;
+// Room for 4-byte pixels whatever the slots' format, so that a buffer stays
+// large enough when the format it is described in changes.
+BYTE *NewPixels(int iWidth, int iHeight) {
+    return new BYTE[size_t(iWidth) * iHeight * 4]();
 }
 
 ZMDWORD *Row(const YxImageDesc &iDesc, int iY) {
@@ -100,11 +93,9 @@ BOOL ZMBitmapData::CreateImage(int iWidth, int iHeight, int iBpp, int iSlot, BYT
         slot->m_Pixels = iPixels;
         return TRUE;
     }
-    slot->m_Pixels = new BYTE[size_t(iWidth) * iHeight * 4]();
-    YxImageDesc kept;
-    GetImageDesc(kept);
-    kept.Image = slot->m_Pixels;
-    if (kept.BitsPerPixel == 32)
+    slot->m_Pixels = NewPixels(iWidth, iHeight);
+    const YxImageDesc kept = SlotDesc(*slot);
+    if (kept.AlphaMask)
         YxSetImageAlpha(kept, 255);
     return TRUE;
 }
@@ -178,23 +169,31 @@ BOOL ZMBitmapData::ReleaseSurfacePtr() {
     return TRUE;
 }
 
-ZMDWORD *ZMBitmapData::PixelAt(int iX, int iY, int iSlot) {
+BOOL ZMBitmapData::PixelImage(int iX, int iY, int iSlot, YxImageDesc &oPixel) const {
     Slot *slot = GetSlot(iSlot < 0 ? m_CurrentSlot : iSlot);
     if (!slot || !slot->m_Pixels || iX < 0 || iY < 0 || iX >= m_Width || iY >= m_Height)
-        return nullptr;
-    return reinterpret_cast<ZMDWORD *>(slot->m_Pixels) + iX + iY * m_Width;
+        return FALSE;
+    oPixel = SlotDesc(*slot);
+    oPixel.Image += iY * oPixel.BytesPerLine + iX * oPixel.BitsPerPixel / 8;
+    oPixel.Width = 1;
+    oPixel.Height = 1;
+    return TRUE;
 }
 
 ZMDWORD ZMBitmapData::GetPixel(int iX, int iY, int iSlot) {
-    ZMDWORD *pixel = PixelAt(iX, iY, iSlot);
-    return pixel ? *pixel : 0;
+    YxImageDesc pixel;
+    if (!PixelImage(iX, iY, iSlot, pixel))
+        return 0;
+    ZMDWORD color = 0;
+    YxBlitImage(pixel, YxMakeImageDesc(_32_ARGB8888, 1, 1, reinterpret_cast<BYTE *>(&color)));
+    return pixel.AlphaMask ? color : color | kOpaqueBlack;
 }
 
 BOOL ZMBitmapData::SetPixel(int iX, int iY, ZMDWORD iColor, int iSlot) {
-    ZMDWORD *pixel = PixelAt(iX, iY, iSlot);
-    if (!pixel)
+    YxImageDesc pixel;
+    if (!PixelImage(iX, iY, iSlot, pixel))
         return FALSE;
-    *pixel = iColor;
+    YxBlitImage(YxMakeImageDesc(_32_ARGB8888, 1, 1, reinterpret_cast<BYTE *>(&iColor)), pixel);
     return TRUE;
 }
 
@@ -222,8 +221,43 @@ const char *ZMBitmapData::GetSlotFileName(int iSlot) const {
     return slot ? slot->m_FileName.CStr() : nullptr;
 }
 
+YX_PIXELFORMAT ZMBitmapData::SlotFormat() const {
+    // The formats the image conversions handle; any other is kept as 32-bit ARGB.
+    const BOOL convertible = m_StoredFormat >= _32_ARGB8888 && m_StoredFormat <= YX_LAST_STANDARD_PIXELFORMAT;
+    return KeepsStoredFormat() && convertible ? m_StoredFormat : _32_ARGB8888;
+}
+
 YxImageDesc ZMBitmapData::SlotDesc(const Slot &iSlot) const {
-    return ArgbDesc(m_Width, m_Height, iSlot.m_Pixels);
+    return YxMakeImageDesc(SlotFormat(), m_Width, m_Height, iSlot.m_Pixels);
+}
+
+std::vector<ZMDWORD> ZMBitmapData::ArgbPixels(const Slot &iSlot) const {
+    std::vector<ZMDWORD> argb(size_t(m_Width) * m_Height);
+    const YxImageDesc source = SlotDesc(iSlot);
+    const YxImageDesc target =
+        YxMakeImageDesc(_32_ARGB8888, m_Width, m_Height, reinterpret_cast<BYTE *>(argb.data()));
+    YxBlitImage(source, target);
+    if (!source.AlphaMask)
+        YxSetImageAlpha(target, 255);
+    return argb;
+}
+
+void ZMBitmapData::ReformatSlots(YX_PIXELFORMAT iWas) {
+    if (m_Width <= 0 || m_Height <= 0 || SlotFormat() == iWas)
+        return;
+    for (int i = 0; i < m_Slots.Size(); ++i) {
+        Slot *slot = m_Slots[i];
+        if (!slot->m_Pixels)
+            continue;
+        const YxImageDesc from = YxMakeImageDesc(iWas, m_Width, m_Height, slot->m_Pixels);
+        slot->m_Pixels = NewPixels(m_Width, m_Height);
+        const YxImageDesc to = SlotDesc(*slot);
+        YxBlitImage(from, to);
+        if (!from.AlphaMask && to.AlphaMask)
+            YxSetImageAlpha(to, 255);
+        delete[] from.Image;
+    }
+    m_BitmapFlags |= ZMBITMAPDATA_FORCERESTORE;
 }
 
 BOOL ZMBitmapData::ResizeImages(int iWidth, int iHeight) {
@@ -237,19 +271,23 @@ BOOL ZMBitmapData::ResizeImages(int iWidth, int iHeight) {
                 "Image can not be resized in discard mode. Resize the source image file.", TRUE);
         return FALSE;
     }
+    // Resampled as 32-bit ARGB, then kept in the slots' format again.
+    std::vector<ZMDWORD> argb(size_t(iWidth) * iHeight);
+    const YxImageDesc target =
+        YxMakeImageDesc(_32_ARGB8888, iWidth, iHeight, reinterpret_cast<BYTE *>(argb.data()));
     for (int i = 0; i < m_Slots.Size(); ++i) {
         Slot *slot = m_Slots[i];
-        BYTE *resized = new BYTE[iWidth * iHeight * 4];
-        YxImageDesc target = ArgbDesc(iWidth, iHeight, resized);
         if (slot->m_Pixels) {
-            YxResizeImage(SlotDesc(*slot), target);
+            std::vector<ZMDWORD> source = ArgbPixels(*slot);
+            YxResizeImage(
+                YxMakeImageDesc(_32_ARGB8888, m_Width, m_Height, reinterpret_cast<BYTE *>(source.data())),
+                target);
         } else {
-            for (int y = 0; y < iHeight; ++y)
-                for (int x = 0; x < iWidth; ++x)
-                    Row(target, y)[x] = kOpaqueBlack;
+            std::fill(argb.begin(), argb.end(), kOpaqueBlack);
         }
         delete[] slot->m_Pixels;
-        slot->m_Pixels = resized;
+        slot->m_Pixels = NewPixels(iWidth, iHeight);
+        YxBlitImage(target, YxMakeImageDesc(SlotFormat(), iWidth, iHeight, slot->m_Pixels));
     }
     m_Width = iWidth;
     m_Height = iHeight;
@@ -263,15 +301,20 @@ BOOL ZMBitmapData::KeepsStoredFormat() const {
 }
 
 BOOL ZMBitmapData::GetImageDesc(YxImageDesc &oDesc) const {
-    if (!KeepsStoredFormat()) {
-        oDesc = ArgbDesc(m_Width, m_Height, nullptr);
-        return TRUE;
-    }
-    YxPixelFormatToImageDesc(m_StoredFormat, oDesc);
-    oDesc.Width = m_Width;
-    oDesc.Height = m_Height;
-    oDesc.BytesPerLine = m_Width * oDesc.BitsPerPixel / 8;
+    oDesc = YxMakeImageDesc(SlotFormat(), m_Width, m_Height, nullptr);
     return TRUE;
+}
+
+void ZMBitmapData::SetSaveOptions(ZM_BITMAP_SAVEOPTIONS iOptions) {
+    const YX_PIXELFORMAT was = SlotFormat();
+    m_SaveOptions = iOptions;
+    ReformatSlots(was);
+}
+
+void ZMBitmapData::SetStoredFormat(YX_PIXELFORMAT iFormat) {
+    const YX_PIXELFORMAT was = SlotFormat();
+    m_StoredFormat = iFormat;
+    ReformatSlots(was);
 }
 
 void ZMBitmapData::SetTransparent(BOOL iTransparent) {
@@ -294,6 +337,7 @@ void ZMBitmapData::SetSaveFormat(const ZMBitmapProperties *iFormat) {
 void ZMBitmapData::SetSystemCaching(ZM_BITMAP_SYSTEMCACHING iCaching) {
     if (iCaching == m_SystemCaching)
         return;
+    const YX_PIXELFORMAT was = SlotFormat();
     m_SystemCaching = iCaching;
     if (iCaching == ZMBITMAP_DISCARD)
         for (int i = 0; i < m_Slots.Size(); ++i)
@@ -302,6 +346,7 @@ void ZMBitmapData::SetSystemCaching(ZM_BITMAP_SYSTEMCACHING iCaching) {
         FreeSlotPixels(m_CurrentSlot);
         m_BitmapFlags |= ZMBITMAPDATA_FORCERESTORE | ZMBITMAPDATA_FREEVIDEOMEMORY;
     }
+    ReformatSlots(was);
 }
 
 void ZMBitmapData::SetDesiredVideoFormat(YX_PIXELFORMAT iFormat) {
@@ -394,13 +439,14 @@ void ZMBitmapData::CopyFrom(const ZMBitmapData &iSource) {
     if (m_Movie)
         return;
     GrowSlots(iSource.m_Slots.Size());
-    const int bytes = m_Width > 0 && m_Height > 0 ? m_Width * m_Height * 4 : 0;
+    // In the source's format, which the copied options describe here too.
+    const YxImageDesc format = YxMakeImageDesc(iSource.SlotFormat(), m_Width, m_Height, nullptr);
     for (int i = 0; i < m_Slots.Size(); ++i) {
         const Slot &source = *iSource.m_Slots[i];
         m_Slots[i]->m_FileName = source.m_FileName;
-        if (source.m_Pixels && bytes > 0) {
-            m_Slots[i]->m_Pixels = new BYTE[bytes];
-            memcpy(m_Slots[i]->m_Pixels, source.m_Pixels, bytes);
+        if (source.m_Pixels && m_Width > 0 && m_Height > 0) {
+            m_Slots[i]->m_Pixels = NewPixels(m_Width, m_Height);
+            memcpy(m_Slots[i]->m_Pixels, source.m_Pixels, size_t(format.BytesPerLine) * m_Height);
         }
     }
 }

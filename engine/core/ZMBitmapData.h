@@ -1,9 +1,13 @@
 #pragma once
 // ZMBitmapData: the image store of textures and sprites. A list of slots,
-// each a 32-bit ARGB image of one common size with the file it came from,
-// kept in system memory or not as the caching option says, with colour-key
+// each an image of one common size with the file it came from, kept in
+// system memory or not as the caching option says, with colour-key
 // transparency and a choice of how the owner's chunk stores the images. It
 // is a plain member of its owner, which hands it the chunk and identifiers.
+//
+// Every slot holds its pixels in the format GetImageDesc describes: 32-bit
+// ARGB, or the stored format under shadow caching or reloadable original
+// files. A change of what decides the format converts the slots held.
 //
 // Pixel buffers handed to it or taken from it are arrays of new BYTE[].
 
@@ -12,6 +16,8 @@
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XString.h"
 #include "foundation/images/YxPixelFormat.h"
+
+#include <vector>
 
 class ZMBitmapReader;
 class ZMMovieReader;
@@ -71,10 +77,10 @@ public:
     // Slots and images.
     // Fixes the common size when there is none (or one slot is replaced);
     // FALSE for another size, a size outside 1..ZM_IMAGE_MAXSIDE or a
-    // negative slot. Given pixels are taken over; else a zeroed buffer of
-    // width x height 4-byte pixels is made whatever the depth asked for,
-    // since every reader and copy of the slots takes them so, opaque when
-    // the slots are kept as 32-bit pixels.
+    // negative slot. Given pixels, in the slots' format, are taken over;
+    // else a zeroed buffer in that format is made whatever the depth asked
+    // for, opaque when the format has alpha. Buffers are made with room for
+    // width x height 4-byte pixels.
     BOOL CreateImage(int iWidth, int iHeight, int iBpp, int iSlot, BYTE *iPixels = nullptr);
     // Converts the described image into the slot and frees iPixels.
     BOOL SetSlotImage(int iSlot, BYTE *iPixels, const YxImageDesc &iDesc);
@@ -91,7 +97,9 @@ public:
     // The current slot's for an index out of range; null without slots.
     BYTE *LockSurfacePtr(int iSlot = -1);
     BOOL ReleaseSurfacePtr();
-    // A negative slot is the current one; 0 or FALSE outside the image.
+    // 32-bit ARGB whatever format the slots are kept in, opaque for a format
+    // without alpha. A negative slot is the current one; 0 or FALSE outside
+    // the image.
     ZMDWORD GetPixel(int iX, int iY, int iSlot = -1);
     BOOL SetPixel(int iX, int iY, ZMDWORD iColor, int iSlot = -1);
     void FreeSlotPixels(int iSlot);
@@ -119,12 +127,13 @@ public:
     // The format the slots are kept in, with the bitmap's size.
     BOOL GetImageDesc(YxImageDesc &oDesc) const;
     // The slots are kept in the stored format, the format of the last load,
-    // rather than as 32-bit ARGB: shadow caching, or reloadable original files.
+    // rather than as 32-bit ARGB: shadow caching, or reloadable original
+    // files. A stored format the image conversions do not handle (none,
+    // compressed, bump or floating-point formats) is kept as 32-bit ARGB.
     BOOL KeepsStoredFormat() const;
     YX_PIXELFORMAT GetStoredFormat() const { return m_StoredFormat; }
-    // For an owner's starting format, before any slot holds pixels: the
-    // slots kept in the stored format are read with it.
-    void SetStoredFormat(YX_PIXELFORMAT iFormat) { m_StoredFormat = iFormat; }
+    // An owner's starting format, for the slots kept in the stored format.
+    void SetStoredFormat(YX_PIXELFORMAT iFormat);
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     ZMDWORD GetFlags() const { return m_BitmapFlags; }
@@ -140,7 +149,7 @@ public:
     BOOL IsTransparent() const { return (m_BitmapFlags & ZMBITMAPDATA_TRANSPARENT) != 0; }
     void SetTransparentColor(ZMDWORD iColor);
     ZMDWORD GetTransparentColor() const { return m_TransColor; }
-    void SetSaveOptions(ZM_BITMAP_SAVEOPTIONS iOptions) { m_SaveOptions = iOptions; }
+    void SetSaveOptions(ZM_BITMAP_SAVEOPTIONS iOptions);
     ZM_BITMAP_SAVEOPTIONS GetSaveOptions() const { return m_SaveOptions; }
     // Keeps a copy; a record whose size is outside 1..255 keeps nothing.
     void SetSaveFormat(const ZMBitmapProperties *iFormat);
@@ -191,8 +200,15 @@ private:
     void DestroySlotsFrom(int iCount);
     void GrowSlots(int iCount);
     void SetFlag(ZMDWORD iFlag, BOOL iOn);
-    ZMDWORD *PixelAt(int iX, int iY, int iSlot);
+    // The pixel as a one-pixel image in the slots' format; FALSE outside.
+    BOOL PixelImage(int iX, int iY, int iSlot, YxImageDesc &oPixel) const;
+    // The format the slots are kept in.
+    YX_PIXELFORMAT SlotFormat() const;
     YxImageDesc SlotDesc(const Slot &iSlot) const;
+    // A 32-bit ARGB copy of the slot's pixels, opaque for a format without alpha.
+    std::vector<ZMDWORD> ArgbPixels(const Slot &iSlot) const;
+    // Converts the pixels held from the format the slots were kept in.
+    void ReformatSlots(YX_PIXELFORMAT iWas);
     ZM_BITMAP_SAVEOPTIONS EffectiveSaveOption() const;
     // Through the path manager's bitmap paths; TRUE when found.
     BOOL ResolveSlotFileName(int iSlot);
@@ -207,6 +223,8 @@ private:
     void WriteRawSlots(ZMStateChunk *ioChunk, BOOL iNamedWithoutPixels);
     BOOL ReadEncodedSlots(ZMStateChunk *iChunk);
     BOOL ReadRawSlots(ZMStateChunk *iChunk);
+    // The planes of a raw image whose header was read, into the slot.
+    BOOL ReadRawPlanes(ZMStateChunk *iChunk, YxImageDesc &ioRaw, Slot &ioSlot);
     BOOL ReadTaggedSlots(ZMStateChunk *iChunk);
     BOOL ReadMovie(ZMStateChunk *iChunk);
     void ReadFileNames(ZMStateChunk *iChunk);

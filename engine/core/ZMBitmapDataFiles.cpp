@@ -89,23 +89,19 @@ BOOL ZMBitmapData::LoadSlotFile(int iSlot) {
     YxImageDesc file;
     if (ReadSlotFile(*reader, name, &file) != ZMERR_OK || !file.Image)
         return FALSE;
+    const YX_PIXELFORMAT was = SlotFormat();
     TakeFileFormats(file);
-    YxImageDesc format;
-    GetImageDesc(format);
-    if (format.BitsPerPixel <= 0) {
-        format.BitsPerPixel = 32;
-        m_StoredFormat = _32_ARGB8888;
-        YxPixelFormatToImageDesc(m_StoredFormat, format);
-    }
-    if (!CreateImage(file.Width, file.Height, format.BitsPerPixel, iSlot))
-        return FALSE;
-    format.Width = file.Width;
-    format.Height = file.Height;
-    format.BytesPerLine = file.Width * format.BitsPerPixel / 8;
-    format.Image = m_Slots[iSlot]->m_Pixels;
-    YxBlitImage(file, format);
+    if (KeepsStoredFormat())
+        m_StoredFormat = SlotFormat();
+    ReformatSlots(was);
+    const BOOL created = CreateImage(file.Width, file.Height, 32, iSlot);
+    const YxImageDesc format = SlotDesc(*m_Slots[iSlot]);
+    if (created)
+        YxBlitImage(file, format);
     // A colour map the reader hands out is the caller's.
     reader->FreeBuffer(file.ColorMap);
+    if (!created)
+        return FALSE;
     if (!file.AlphaMask && format.AlphaMask)
         YxSetImageAlpha(format, 255);
     SetSaveFormat(reader->GetDefaultProperties());
@@ -140,14 +136,12 @@ BOOL ZMBitmapData::SaveImageAlpha(const char *iName, int iSlot) {
     if (!writer)
         return FALSE;
     // The alpha as a grey opaque picture.
-    const int count = m_Width * m_Height;
-    std::vector<ZMDWORD> grey(count);
-    const ZMDWORD *pixels = reinterpret_cast<const ZMDWORD *>(slot->m_Pixels);
-    for (int i = 0; i < count; ++i) {
-        const ZMDWORD alpha = pixels[i] >> 24;
-        grey[i] = 0xFF000000 | alpha << 16 | alpha << 8 | alpha;
+    std::vector<ZMDWORD> grey = ArgbPixels(*slot);
+    for (ZMDWORD &pixel : grey) {
+        const ZMDWORD alpha = pixel >> 24;
+        pixel = 0xFF000000 | alpha << 16 | alpha << 8 | alpha;
     }
-    YxImageDesc image = SlotDesc(*slot);
-    image.Image = reinterpret_cast<BYTE *>(grey.data());
-    return writer->SaveFile(iName, image, nullptr) != 0;
+    return writer->SaveFile(
+               iName, YxMakeImageDesc(_32_ARGB8888, m_Width, m_Height, reinterpret_cast<BYTE *>(grey.data())),
+               nullptr) != 0;
 }

@@ -8,8 +8,10 @@
 #include "engine/core/ZMPluginManager.h"
 #include "engine/core/ZMUtilities.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "foundation/images/YxBlitter.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -120,12 +122,24 @@ BOOL ZMBitmapData::ReadRawSlots(ZMStateChunk *iChunk) {
                 return FALSE;
             continue;
         }
-        if (!CreateImage(desc.Width, desc.Height, 32, i))
-            return FALSE;
-        desc.Image = m_Slots[i]->m_Pixels;
-        if (!iChunk->ReadRawImagePlanes(desc))
+        if (!CreateImage(desc.Width, desc.Height, 32, i) || !ReadRawPlanes(iChunk, desc, *m_Slots[i]))
             return FALSE;
     }
+    return TRUE;
+}
+
+BOOL ZMBitmapData::ReadRawPlanes(ZMStateChunk *iChunk, YxImageDesc &ioRaw, Slot &ioSlot) {
+    const YxImageDesc slot = SlotDesc(ioSlot);
+    if (slot.BitsPerPixel == 32) {
+        ioRaw.Image = ioSlot.m_Pixels;
+        return iChunk->ReadRawImagePlanes(ioRaw);
+    }
+    // The planes make 32-bit pixels, kept in the slots' format.
+    std::vector<BYTE> planes(size_t(ioRaw.BytesPerLine) * ioRaw.Height);
+    ioRaw.Image = planes.data();
+    if (!iChunk->ReadRawImagePlanes(ioRaw))
+        return FALSE;
+    YxBlitImage(ioRaw, slot);
     return TRUE;
 }
 
@@ -140,12 +154,9 @@ BOOL ZMBitmapData::ReadEncodedSlots(ZMStateChunk *iChunk) {
     ReleaseAllSlots();
     SetSlotCount(count);
     for (int i = 0; i < count; ++i) {
-        YxImageDesc desc;
-        GetImageDesc(desc);
-        if (!CreateImage(width, height, desc.BitsPerPixel > 0 ? desc.BitsPerPixel : 32, i))
+        if (!CreateImage(width, height, 32, i))
             return FALSE;
-        GetImageDesc(desc);
-        desc.Image = m_Slots[i]->m_Pixels;
+        YxImageDesc desc = SlotDesc(*m_Slots[i]);
         if (!iChunk->ReadReaderImage(desc)) {
             FreeSlotPixels(i);
             if (iChunk->HasReadError())

@@ -42,12 +42,7 @@ void RegisterLogCategory() {
 }
 
 void FillDefault32BitFormat() {
-    YxImageDesc &format = Default32BitFormat();
-    format.BitsPerPixel = 32;
-    format.RedMask = 0x00FF0000;
-    format.GreenMask = 0x0000FF00;
-    format.BlueMask = 0x000000FF;
-    format.AlphaMask = 0xFF000000;
+    YxPixelFormatToImageDesc(_32_ARGB8888, Default32BitFormat());
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "engine/core/ZMScene.h"
 #include "engine/persistence/ZMStateChunk.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -33,6 +36,19 @@ struct WalkFrame {
     const ZMGroup *group;
     int next;
 };
+
+// A group's note that it lies on no cycle holds while the value it was noted
+// with is current. The value moves on whenever a member list takes a group
+// that may close a cycle: an insertion (whose check trusts the members' bits,
+// which a load in progress has not set yet), a load or a copy. Remapping a
+// copy's members to their copies closes no cycle that their sources did not.
+ZMDWORD s_MembershipGeneration = 1;
+
+void MoveMembershipOn() {
+    // 0 is the note of a group never walked.
+    if (++s_MembershipGeneration == 0)
+        s_MembershipGeneration = 1;
+}
 
 // TRUE when iGroup is a member of iTop or of a group below it. Only the
 // groups below iTop are walked, and the walk stops where iGroup is met.
@@ -115,6 +131,7 @@ ZMERROR ZMGroup::CheckInsertion(ZMBeObject *iObject) const {
 }
 
 void ZMGroup::Insert(ZMBeObject *iObject, int iPosition) {
+    MoveMembershipOn();
     iObject->m_Groups.Set(m_GroupIndex);
     m_Objects.Insert(m_Objects.Begin() + iPosition, iObject);
     m_CommonClassValid = FALSE;
@@ -280,9 +297,17 @@ ZMERROR ZMGroup::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     ZMERROR result = ZMBeObject::Load(iChunk, iFile);
     if (result != ZMERR_OK)
         return result;
+    GroupSet held;
+    for (int i = 0; i < GetObjectCount(); ++i)
+        if (ZMGroup *group = AsGroup(m_Objects[i]))
+            held.insert(group);
     Clear();
     if (iChunk->SeekIdentifier(kChunkMembers)) {
         ZMLoadObjects(m_Objects, m_Context, iChunk);
+        // Only a group that was no member before can close a cycle.
+        for (int i = 0; i < GetObjectCount(); ++i)
+            if (ZMGroup *group = AsGroup(m_Objects[i]); group && !held.count(group))
+                MoveMembershipOn();
         // With a file the members get their bits once every object is loaded.
         if (!iFile)
             AdoptMembers();
@@ -297,10 +322,14 @@ void ZMGroup::PostLoad() {
 }
 
 void ZMGroup::AdoptMembers() {
+    // A member group reaches this group exactly when both lie on one cycle.
+    GroupSet cycle;
+    if (m_NoCycleGeneration != s_MembershipGeneration)
+        FindCycle(cycle);
     for (int i = GetObjectCount() - 1; i >= 0; --i) {
         ZMObject *member = m_Objects[i];
         ZMGroup *group = AsGroup(member);
-        if (ZMIsChildClassOf(member, ZMCID_BEOBJECT) && !(group && group->Reaches(this)))
+        if (ZMIsChildClassOf(member, ZMCID_BEOBJECT) && !(group && cycle.count(group)))
             continue;
         if (group)
             group->m_Groups.Unset(m_GroupIndex);
@@ -309,6 +338,66 @@ void ZMGroup::AdoptMembers() {
     for (int i = 0; i < GetObjectCount(); ++i)
         static_cast<ZMBeObject *>(m_Objects[i])->m_Groups.Set(m_GroupIndex);
     m_CommonClassValid = FALSE;
+}
+
+// The strongly connected parts of the groups reached from this one
+// (Tarjan's algorithm on an explicit stack), in one walk: each group found to
+// lie on no cycle is noted as such, and is not walked again by later searches
+// until the membership moves on, since no cycle passes through it.
+void ZMGroup::FindCycle(GroupSet &oCycle) {
+    struct Mark {
+        int order;
+        int low;
+        size_t position; // on the stack of the parts being found
+        BOOL open;
+        BOOL selfHeld; // a member of itself
+    };
+    struct Walk {
+        ZMGroup *group;
+        int next;
+    };
+    std::unordered_map<const ZMGroup *, Mark> marks;
+    std::vector<ZMGroup *> open;
+    std::vector<Walk> walks;
+    auto enter = [&](ZMGroup *iGroup) {
+        const int order = int(marks.size());
+        marks[iGroup] = {order, order, open.size(), TRUE, FALSE};
+        open.push_back(iGroup);
+        walks.push_back({iGroup, 0});
+    };
+    enter(this);
+    while (!walks.empty()) {
+        ZMGroup *group = walks.back().group;
+        Mark &mark = marks[group];
+        if (walks.back().next < group->GetObjectCount()) {
+            ZMGroup *member = AsGroup(group->m_Objects[walks.back().next++]);
+            if (!member || member->m_NoCycleGeneration == s_MembershipGeneration)
+                continue;
+            auto found = marks.find(member);
+            if (found == marks.end())
+                enter(member);
+            else if (found->second.open)
+                mark.low = std::min(mark.low, found->second.order);
+            mark.selfHeld = mark.selfHeld || member == group;
+            continue;
+        }
+        walks.pop_back();
+        if (!walks.empty()) {
+            Mark &holder = marks[walks.back().group];
+            holder.low = std::min(holder.low, mark.low);
+        }
+        if (mark.low != mark.order)
+            continue;
+        const auto first = open.begin() + mark.position;
+        for (auto it = first; it != open.end(); ++it)
+            marks[*it].open = FALSE;
+        if (open.end() - first == 1 && !mark.selfHeld)
+            group->m_NoCycleGeneration = s_MembershipGeneration;
+        else if (std::find(first, open.end(), this) != open.end())
+            for (auto it = first; it != open.end(); ++it)
+                oCycle.insert(*it);
+        open.erase(first, open.end());
+    }
 }
 
 // Deletion, queries and copies.
@@ -388,7 +477,9 @@ ZMERROR ZMGroup::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
     if (!source)
         return ZMERR_INVALIDPARAMETER;
     // The source's members for now; their copies replace them when remapped.
+    // A group that has holders already may close a cycle with them.
     m_Objects = source->m_Objects;
+    MoveMembershipOn();
     m_CommonClassValid = FALSE;
     return ZMERR_OK;
 }

@@ -10,6 +10,8 @@
 
 #include "engine/core/ZMBeObject.h"
 
+#include <unordered_set>
+
 class ZMGroup : public ZMBeObject {
 public:
     ZM_DECLARE_CLASS(ZMGroup)
@@ -80,9 +82,15 @@ private:
     // Members that are no behavioral objects or that would close a cycle
     // leave; every other gets the group's bit.
     void AdoptMembers();
+    typedef std::unordered_set<const ZMGroup *> GroupSet;
+    // The groups that lie on one cycle with this group, none when it lies on
+    // none; notes the groups reached that lie on none.
+    void FindCycle(GroupSet &oCycle);
 
     XObjectPointerArray m_Objects;
     ZM_CLASSID m_CommonClass = ZMCID_BEOBJECT;
     BOOL m_CommonClassValid = FALSE;
     int m_GroupIndex = 0;
+    // The membership generation in which the group was found to lie on no cycle.
+    ZMDWORD m_NoCycleGeneration = 0;
 };

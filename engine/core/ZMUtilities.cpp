@@ -33,16 +33,7 @@ BOOL SaveWith(ZMBitmapReader &iReader, const char *iFileName, const YxImageDesc 
 }
 
 YxImageDesc Describe32(int iWidth, int iHeight) {
-    YxImageDesc image;
-    image.Width = iWidth;
-    image.Height = iHeight;
-    image.BitsPerPixel = 32;
-    image.BytesPerLine = 4 * iWidth;
-    image.RedMask = 0x00FF0000;
-    image.GreenMask = 0x0000FF00;
-    image.BlueMask = 0x000000FF;
-    image.AlphaMask = 0;
-    return image;
+    return YxMakeImageDesc(_32_RGB888, iWidth, iHeight);
 }
 
 template <class Change> char *ChangeLetters(char *iText, Change iChange) {

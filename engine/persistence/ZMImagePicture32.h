@@ -12,17 +12,8 @@ public:
     explicit ZMPicture32(const YxImageDesc &iDesc) : m_Desc(iDesc) {
         if (iDesc.BitsPerPixel == 32)
             return;
-        m_Desc.BitsPerPixel = 32;
-        m_Desc.BytesPerLine = 4 * iDesc.Width;
-        m_Desc.AlphaMask = 0xFF000000;
-        m_Desc.RedMask = 0x00FF0000;
-        m_Desc.GreenMask = 0x0000FF00;
-        m_Desc.BlueMask = 0x000000FF;
-        m_Desc.BytesPerColorEntry = 0;
-        m_Desc.ColorMapEntries = 0;
-        m_Desc.ColorMap = nullptr;
         m_Pixels.reset(new BYTE[4 * iDesc.Width * iDesc.Height]);
-        m_Desc.Image = m_Pixels.get();
+        m_Desc = YxMakeImageDesc(_32_ARGB8888, iDesc.Width, iDesc.Height, m_Pixels.get());
         YxBlitImage(iDesc, m_Desc);
         if (!iDesc.AlphaMask)
             m_Desc.AlphaMask = 0;

@@ -51,17 +51,8 @@ public:
     ZMERROR ReadFrame(int iFrame, YxImageDesc *oDesc) override {
         if (!oDesc || iFrame < 0 || iFrame >= m_Frames)
             return ZMERR_INVALIDPARAMETER;
-        YxImageDesc desc;
-        desc.Width = m_Width;
-        desc.Height = m_Height;
-        desc.BitsPerPixel = 32;
-        desc.BytesPerLine = 4 * m_Width;
-        desc.AlphaMask = 0xFF000000;
-        desc.RedMask = 0xFF0000;
-        desc.GreenMask = 0xFF00;
-        desc.BlueMask = 0xFF;
-        desc.Image = m_Pixels.data() + 4 * m_Width * m_Height * iFrame;
-        *oDesc = desc;
+        *oDesc = YxMakeImageDesc(_32_ARGB8888, m_Width, m_Height,
+                                 m_Pixels.data() + 4 * m_Width * m_Height * iFrame);
         return ZMERR_OK;
     }
 

@@ -133,9 +133,17 @@ int XBitArray::GetSetBitPosition(int n) const {
 }
 
 int XBitArray::GetUnsetBitPosition(int n) {
-    for (int bit = 0; bit < m_Size; ++bit)
+    const DWORD *data = Data();
+    for (int bit = 0; bit < m_Size; ++bit) {
+        // A whole word of set bits holds no clear one: the lowest free index
+        // of many taken ones is found a word at a time.
+        if ((bit & 31) == 0 && bit + 32 <= m_Size && data[bit >> 5] == 0xFFFFFFFF) {
+            bit += 31;
+            continue;
+        }
         if (!IsSet(bit) && n-- == 0)
             return bit;
+    }
     int scanned = m_Size;
     CheckSize(scanned);
     return scanned;

@@ -17,7 +17,8 @@ FILE *OpenIn(const std::string &iFolder, const char *iName, const char *iMode, X
     std::string path = iFolder + iName;
     if (!YxCreateDirectories(path.c_str()))
         return nullptr;
-    FILE *file = fopen(sys::HostPath(path.c_str()).c_str(), iMode);
+    // A FIFO or a device in the folder is refused at once rather than waited on.
+    FILE *file = sys::OpenDiskFile(path.c_str(), iMode);
     if (file && oPath)
         *oPath = path.c_str();
     return file;

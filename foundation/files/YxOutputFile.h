@@ -13,7 +13,8 @@
 XString YxGetProgramFolder();
 
 // Opens iFolder followed by iName with the C runtime's iMode, making the
-// missing folders first. When that fails and iFallBack is TRUE, opens iName
+// missing folders first; only a regular file opens, a FIFO or a device is
+// refused without waiting. When that fails and iFallBack is TRUE, opens iName
 // in the state folder. oPath, when given, receives the path opened. Null when
 // no file could be opened.
 FILE *YxOpenOutputFile(const char *iFolder, const char *iName, const char *iMode, BOOL iFallBack,

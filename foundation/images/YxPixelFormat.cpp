@@ -125,6 +125,16 @@ void YxPixelFormatToImageDesc(YX_PIXELFORMAT format, YxImageDesc &desc) {
         desc.Flags = value;
 }
 
+YxImageDesc YxMakeImageDesc(YX_PIXELFORMAT format, int width, int height, BYTE *image) {
+    YxImageDesc desc;
+    YxPixelFormatToImageDesc(format, desc);
+    desc.Width = width;
+    desc.Height = height;
+    desc.BytesPerLine = width * desc.BitsPerPixel / 8;
+    desc.Image = image;
+    return desc;
+}
+
 const char *YxPixelFormatToString(YX_PIXELFORMAT format) {
     const DWORD value = static_cast<DWORD>(format);
     if (value == UNKNOWN_PF || value >= YX_PIXELFORMAT_COUNT)

@@ -79,6 +79,9 @@ static_assert(sizeof(YxImageDesc) == 52);
 YX_PIXELFORMAT YxImageDescToPixelFormat(const YxImageDesc &desc);
 // Sets BitsPerPixel, the masks and Flags from the format table.
 void YxPixelFormatToImageDesc(YX_PIXELFORMAT format, YxImageDesc &desc);
+// An image of the format and size with packed rows (BytesPerLine = width x
+// BitsPerPixel / 8) and no colour map.
+YxImageDesc YxMakeImageDesc(YX_PIXELFORMAT format, int width, int height, BYTE *image = nullptr);
 // Display name; empty for UNKNOWN_PF and values outside the table.
 const char *YxPixelFormatToString(YX_PIXELFORMAT format);
 

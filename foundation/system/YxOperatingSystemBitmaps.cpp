@@ -47,12 +47,7 @@ BYTE *YxCopyBitmap(fonts::Bitmap *iBitmap, YxImageDesc &oImage) {
     BYTE *pixels = new (std::nothrow) BYTE[size_t(iBitmap->width) * size_t(iBitmap->height) * 4];
     if (!pixels)
         return nullptr;
-    YxImageDesc image;
-    YxPixelFormatToImageDesc(_32_ARGB8888, image);
-    image.Width = iBitmap->width;
-    image.Height = iBitmap->height;
-    image.BytesPerLine = iBitmap->width * 4;
-    image.Image = pixels;
+    const YxImageDesc image = YxMakeImageDesc(_32_ARGB8888, iBitmap->width, iBitmap->height, pixels);
     YxBlitImageFlipped(DescribeLines(*iBitmap), image);
     oImage = image;
     return pixels;

@@ -129,16 +129,7 @@ FuzzInput SavedPicture(const char *iExtension) {
     unsigned pixels[6 * 5];
     for (int i = 0; i < 30; ++i)
         pixels[i] = 0xFF000000u | static_cast<unsigned>(i * 0x070503);
-    YxImageDesc desc;
-    desc.Width = 6;
-    desc.Height = 5;
-    desc.BitsPerPixel = 32;
-    desc.BytesPerLine = 24;
-    desc.RedMask = 0xFF0000;
-    desc.GreenMask = 0xFF00;
-    desc.BlueMask = 0xFF;
-    desc.AlphaMask = 0xFF000000;
-    desc.Image = reinterpret_cast<BYTE *>(pixels);
+    const YxImageDesc desc = YxMakeImageDesc(_32_ARGB8888, 6, 5, reinterpret_cast<BYTE *>(pixels));
     void *block = nullptr;
     const int size = reader->SaveMemory(&block, desc, reader->GetDefaultProperties());
     FuzzInput file;

@@ -70,12 +70,7 @@ bool ZMSource32(const YxImageDesc &iImage, std::vector<BYTE> &oPixels) {
     if (iImage.Width <= 0 || iImage.Height <= 0 || !iImage.Image ||
         !ZMIsImageSizeAcceptable(iImage.Width, iImage.Height))
         return false;
-    YxImageDesc format;
-    format.Width = iImage.Width;
-    format.Height = iImage.Height;
-    format.BitsPerPixel = 32;
-    format.BytesPerLine = iImage.Width * 4;
-    ZMSetArgbMasks(format, TRUE);
+    YxImageDesc format = YxMakeImageDesc(_32_ARGB8888, iImage.Width, iImage.Height);
     oPixels.assign(static_cast<size_t>(format.BytesPerLine) * format.Height, 0);
     format.Image = oPixels.data();
     YxBlitImage(iImage, format);

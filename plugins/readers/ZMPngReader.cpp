@@ -130,12 +130,8 @@ bool DecodePng(png_structp iPng, png_infop iInfo, ZMDecodedImage &oImage, ZMPngP
         ioOptions.m_Flags = transparent ? ioOptions.m_Flags | ZMPNG_ALPHA : ioOptions.m_Flags & ~ZMPNG_ALPHA;
     }
     AskForBgra(iPng, iInfo);
-    YxImageDesc &format = oImage.m_Format;
-    format.Width = static_cast<int>(width);
-    format.Height = static_cast<int>(height);
-    format.BitsPerPixel = 32;
-    format.BytesPerLine = format.Width * 4;
-    ZMSetArgbMasks(format, TRUE);
+    oImage.m_Format = YxMakeImageDesc(_32_ARGB8888, static_cast<int>(width), static_cast<int>(height));
+    const YxImageDesc &format = oImage.m_Format;
     if (png_get_rowbytes(iPng, iInfo) != static_cast<size_t>(format.BytesPerLine))
         return false;
     oImage.m_Pixels = static_cast<BYTE *>(malloc(static_cast<size_t>(format.BytesPerLine) * height));
@@ -165,13 +161,11 @@ void PrepareRows(const std::vector<BYTE> &iPixels, int iWidth, int iHeight, int 
         return;
     }
     if (iType == PNG_COLOR_TYPE_PALETTE) {
-        YxImageDesc source, indexed;
-        source.Width = indexed.Width = iWidth;
-        source.Height = indexed.Height = iHeight;
-        source.BitsPerPixel = 32;
-        source.BytesPerLine = iWidth * 4;
-        ZMSetArgbMasks(source, TRUE);
-        source.Image = const_cast<BYTE *>(iPixels.data());
+        const YxImageDesc source =
+            YxMakeImageDesc(_32_ARGB8888, iWidth, iHeight, const_cast<BYTE *>(iPixels.data()));
+        YxImageDesc indexed;
+        indexed.Width = iWidth;
+        indexed.Height = iHeight;
         std::vector<BYTE> map(1024);
         oRows.assign(count, 0);
         indexed.BitsPerPixel = 8;

@@ -127,15 +127,8 @@ bool DecodeTiff(TIFF *iTiff, uint64_t iSize, ZMDecodedImage &oImage) {
     TIFFRGBAImageEnd(&image);
     if (!got)
         return false;
-    YxImageDesc &format = oImage.m_Format;
-    format.Width = static_cast<int>(width);
-    format.Height = static_cast<int>(height);
-    format.BitsPerPixel = 32;
-    format.BytesPerLine = format.Width * 4;
-    format.RedMask = 0xFF;
-    format.GreenMask = 0xFF00;
-    format.BlueMask = 0xFF0000;
-    format.AlphaMask = 0xFF000000;
+    oImage.m_Format = YxMakeImageDesc(_32_ABGR8888, static_cast<int>(width), static_cast<int>(height));
+    const YxImageDesc &format = oImage.m_Format;
     uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(iTiff, TIFFTAG_ORIENTATION, &orientation);
     // The library delivers the rows of a top-left image bottom first.

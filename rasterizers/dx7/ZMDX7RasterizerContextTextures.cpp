@@ -31,13 +31,7 @@ int Log2(int iSide) {
 
 // A 32-bit ARGB description of pixels of that size.
 YxImageDesc Argb32(int iWidth, int iHeight, void *iPixels) {
-    YxImageDesc desc;
-    YxPixelFormatToImageDesc(_32_ARGB8888, desc);
-    desc.Width = iWidth;
-    desc.Height = iHeight;
-    desc.BytesPerLine = iWidth * 4;
-    desc.Image = static_cast<BYTE *>(iPixels);
-    return desc;
+    return YxMakeImageDesc(_32_ARGB8888, iWidth, iHeight, static_cast<BYTE *>(iPixels));
 }
 
 // The locked memory of a surface as an image.

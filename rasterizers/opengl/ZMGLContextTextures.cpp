@@ -44,22 +44,6 @@ BOOL RectangleInside(int iX, int iY, int iWidth, int iHeight, int iSurfaceWidth,
            iHeight <= iSurfaceHeight - iY;
 }
 
-YxImageDesc ArgbImage(int iWidth, int iHeight, BYTE *iPixels) {
-    YxImageDesc image;
-    image.Size = 52;
-    image.Flags = 0;
-    image.Width = iWidth;
-    image.Height = iHeight;
-    image.BytesPerLine = iWidth * 4;
-    image.BitsPerPixel = 32;
-    image.AlphaMask = 0xFF000000;
-    image.RedMask = 0xFF0000;
-    image.GreenMask = 0xFF00;
-    image.BlueMask = 0xFF;
-    image.Image = iPixels;
-    return image;
-}
-
 // ARGB words (B, G, R, A in memory) to R, G, B, A bytes, rows made tight; in place too.
 void ToRgba(const BYTE *iSource, int iPitch, int iWidth, int iHeight, BYTE *oDestination) {
     for (int y = 0; y < iHeight; ++y) {
@@ -193,7 +177,7 @@ BOOL ZMGLRasterizerContext::UploadTexture(ZMGLTextureDesc &ioTexture, GLenum iFa
         iImage.BytesPerLine != width * 4) {
         work = static_cast<BYTE *>(scratch.Reserve(width * height * 4));
         if (iImage.Width != width || iImage.Height != height)
-            YxResizeImage(iImage, ArgbImage(width, height, work));
+            YxResizeImage(iImage, YxMakeImageDesc(_32_ARGB8888, width, height, work));
         else
             for (int y = 0; y < height; ++y)
                 memcpy(work + size_t(y) * width * 4, iImage.Image + size_t(y) * iImage.BytesPerLine,
@@ -205,7 +189,7 @@ BOOL ZMGLRasterizerContext::UploadTexture(ZMGLTextureDesc &ioTexture, GLenum iFa
     glTexImage2D(iFaceTarget, level, GLint(internal), width, height, 0, source, GL_UNSIGNED_BYTE,
                  work ? work : iImage.Image);
     for (int i = 1; levels && i <= int(ioTexture.MipMapCount); ++i) {
-        YxHalveImage32(ArgbImage(width, height, work), work);
+        YxHalveImage32(YxMakeImageDesc(_32_ARGB8888, width, height, work), work);
         width = width > 1 ? width / 2 : 1;
         height = height > 1 ? height / 2 : 1;
         glTexImage2D(iFaceTarget, i, GLint(internal), width, height, 0, source, GL_UNSIGNED_BYTE, work);
@@ -246,7 +230,7 @@ BOOL ZMGLRasterizerContext::LockTexture(DWORD iTexture, YxImageDesc &oImage, int
     const int height = LevelSize(texture->Format.Height, iMipLevel);
     const size_t bytes = size_t(width) * height * 4;
     auto *lock = new ZMGLTextureDesc::Lock;
-    lock->Image = ArgbImage(width, height, static_cast<BYTE *>(YxNewAligned(bytes, 16)));
+    lock->Image = YxMakeImageDesc(_32_ARGB8888, width, height, static_cast<BYTE *>(YxNewAligned(bytes, 16)));
     lock->Level = iMipLevel;
     lock->Flags = iLockFlags;
     texture->Locked = lock;

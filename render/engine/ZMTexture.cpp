@@ -79,14 +79,9 @@ int Log2(int iValue) {
     return log;
 }
 
-YxImageDesc *NewArgbLevel(int iWidth, int iHeight, int iBytesPerLine, BOOL iWithPixels) {
-    YxImageDesc *level = new YxImageDesc;
-    YxPixelFormatToImageDesc(_32_ARGB8888, *level);
-    level->Width = iWidth;
-    level->Height = iHeight;
-    level->BytesPerLine = iBytesPerLine;
-    level->Image = iWithPixels ? new BYTE[size_t(iBytesPerLine) * size_t(iHeight)]() : nullptr;
-    return level;
+YxImageDesc *NewArgbLevel(int iWidth, int iHeight, BOOL iWithPixels) {
+    BYTE *pixels = iWithPixels ? new BYTE[size_t(iWidth) * size_t(iHeight) * 4]() : nullptr;
+    return new YxImageDesc(YxMakeImageDesc(_32_ARGB8888, iWidth, iHeight, pixels));
 }
 
 BOOL IsCompressedFormat(YX_PIXELFORMAT iFormat) {
@@ -245,8 +240,7 @@ BOOL ZMTexture::SetUserMipMapMode(BOOL iOn) {
     m_UserLevels = new XArray<YxImageDesc *>;
     const int count = Log2(width < height ? width : height);
     for (int j = 0; j < count; ++j)
-        m_UserLevels->PushBack(
-            NewArgbLevel(width >> (j + 1), height >> (j + 1), (width * 4) >> (j + 1), withPixels));
+        m_UserLevels->PushBack(NewArgbLevel(width >> (j + 1), height >> (j + 1), withPixels));
     return TRUE;
 }
 

@@ -45,14 +45,17 @@ const ZMTextureDesc *NearestAlphaFormat(ZMRasterizerDriver *iDriver, int iBpp) {
     return nearest;
 }
 
-YxImageDesc ArgbImage(int iWidth, int iHeight, BYTE *iPixels) {
-    YxImageDesc image;
-    YxPixelFormatToImageDesc(_32_ARGB8888, image);
-    image.Width = iWidth;
-    image.Height = iHeight;
-    image.BytesPerLine = iWidth * 4;
-    image.Image = iPixels;
-    return image;
+// The rasterizers load 32-bit images: one kept in another format goes
+// through an opaque copy in oScratch when the format has no alpha.
+YxImageDesc As32Bits(const YxImageDesc &iImage, std::vector<BYTE> &oScratch) {
+    if (iImage.BitsPerPixel == 32)
+        return iImage;
+    oScratch.resize(size_t(iImage.Width) * size_t(iImage.Height) * 4);
+    const YxImageDesc argb = YxMakeImageDesc(_32_ARGB8888, iImage.Width, iImage.Height, oScratch.data());
+    YxBlitImage(iImage, argb);
+    if (!iImage.AlphaMask)
+        YxSetImageAlpha(argb, 255);
+    return argb;
 }
 
 ZMRasterizerContext *RasterizerOf(ZM2_3D::ZMRenderContext *iContext) {
@@ -209,10 +212,15 @@ BOOL ZMTexture::Restore(BOOL iClamp) {
 
 BOOL ZMTexture::RestoreCubeMap(ZMTextureDesc *) {
     BOOL restored = FALSE;
-    for (int face = 0; face < kCubeFaces; ++face)
-        if (BYTE *pixels = m_Bitmap.LockSurfacePtr(face))
-            restored |= m_RasterizerContext->LoadCubeMapTexture(
-                m_ObjectIndex, ArgbImage(m_Bitmap.GetWidth(), m_Bitmap.GetHeight(), pixels), face, -1);
+    YxImageDesc image;
+    m_Bitmap.GetImageDesc(image);
+    std::vector<BYTE> scratch;
+    for (int face = 0; face < kCubeFaces; ++face) {
+        image.Image = m_Bitmap.LockSurfacePtr(face);
+        if (image.Image)
+            restored |=
+                m_RasterizerContext->LoadCubeMapTexture(m_ObjectIndex, As32Bits(image, scratch), face, -1);
+    }
     return restored;
 }
 
@@ -250,12 +258,8 @@ BOOL ZMTexture::UploadSlot(YxImageDesc &ioImage, ZMTextureDesc *iDevice) {
                 m_RasterizerContext->LoadTexture(m_ObjectIndex, *(*m_UserLevels)[i], i + 1) && uploaded;
         return uploaded;
     }
-    if (ioImage.BitsPerPixel == 32)
-        return m_RasterizerContext->LoadTexture(m_ObjectIndex, ioImage, -1);
-    std::vector<BYTE> scratch(size_t(ioImage.Width) * size_t(ioImage.Height) * 4);
-    const YxImageDesc argb = ArgbImage(ioImage.Width, ioImage.Height, scratch.data());
-    YxBlitImage(ioImage, argb);
-    return m_RasterizerContext->LoadTexture(m_ObjectIndex, argb, -1);
+    std::vector<BYTE> scratch;
+    return m_RasterizerContext->LoadTexture(m_ObjectIndex, As32Bits(ioImage, scratch), -1);
 }
 
 BOOL ZMTexture::FreeVideoMemory() {
@@ -305,8 +309,11 @@ BOOL ZMTexture::VideoToSystemMemory() {
     BYTE *pixels = m_Bitmap.LockSurfacePtr();
     const BOOL fits = pixels && locked.Image && locked.Width == m_Bitmap.GetWidth() &&
                       locked.Height == m_Bitmap.GetHeight();
+    YxImageDesc image;
+    m_Bitmap.GetImageDesc(image);
+    image.Image = pixels;
     if (fits)
-        YxBlitImage(locked, ArgbImage(m_Bitmap.GetWidth(), m_Bitmap.GetHeight(), pixels));
+        YxBlitImage(locked, image);
     UnlockVideoMemory(0);
     return fits;
 }

@@ -127,9 +127,11 @@ void ZMSpriteText::Redraw() {
     BYTE *pixels = LockSurfacePtr(slot);
     if (!pixels || width <= 0 || height <= 0)
         return;
-    ZMDWORD *words = reinterpret_cast<ZMDWORD *>(pixels);
-    for (int i = 0; i < width * height; ++i)
-        words[i] = GetTransparentColor();
+    // The key colour in the slots' format, in the first pixel and then in every other.
+    SetPixel(0, 0, GetTransparentColor(), slot);
+    const int bytes = image.BitsPerPixel / 8;
+    for (int i = 1; i < width * height; ++i)
+        memcpy(pixels + i * bytes, pixels, bytes);
     image.Image = pixels;
     if (m_Text || m_WideText) {
         fonts::Bitmap *bitmap = YxCreateBitmap(image);

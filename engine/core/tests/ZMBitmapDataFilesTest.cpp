@@ -11,13 +11,119 @@
 #include "platform/system/system.h"
 #include "platform/testing/ScratchFolder.h"
 
+#include "foundation/images/YxBlitter.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
 const std::vector<DWORD> kPixels = {0x80102030, 0xFF405060, 0x00708090, 0x11A0B0C0, 0x22D0E0F0, 0x33010203};
 
+// Each channel of an ARGB colour within what the format's bits keep of it.
+::testing::AssertionResult Near(DWORD iActual, DWORD iExpected, YX_PIXELFORMAT iFormat) {
+    YxImageDesc desc;
+    YxPixelFormatToImageDesc(iFormat, desc);
+    int bits[4];
+    YxGetBitCounts(desc, bits[0], bits[1], bits[2], bits[3]);
+    const int shifts[4] = {16, 8, 0, 24};
+    for (int k = 0; k < 4; ++k) {
+        const int actual = (iActual >> shifts[k]) & 0xFF, expected = (iExpected >> shifts[k]) & 0xFF;
+        if (std::abs(actual - expected) > (256 >> bits[k]))
+            return ::testing::AssertionFailure() << ::testing::PrintToString(iActual) << " is not near "
+                                                 << ::testing::PrintToString(iExpected);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The slot's colours both as GetPixel gives them and as its bytes read in
+// the format GetImageDesc describes.
+void ExpectColours(ZMBitmapData &iBitmap, const std::vector<DWORD> &iExpected, YX_PIXELFORMAT iFormat) {
+    const int width = iBitmap.GetWidth(), height = iBitmap.GetHeight();
+    ASSERT_EQ(size_t(width * height), iExpected.size());
+    YxImageDesc desc;
+    iBitmap.GetImageDesc(desc);
+    desc.Image = iBitmap.LockSurfacePtr(0);
+    ASSERT_NE(desc.Image, nullptr);
+    std::vector<DWORD> described(iExpected.size());
+    YxBlitImage(desc,
+                YxMakeImageDesc(_32_ARGB8888, width, height, reinterpret_cast<BYTE *>(described.data())));
+    for (int i = 0; i < width * height; ++i) {
+        const DWORD pixel = iBitmap.GetPixel(i % width, i / width);
+        EXPECT_TRUE(Near(pixel, iExpected[i], iFormat)) << i;
+        EXPECT_TRUE(desc.AlphaMask || pixel >> 24 == 0xFF) << "a format without alpha reads opaque";
+        EXPECT_TRUE(Near(described[i] | (desc.AlphaMask ? 0 : 0xFF000000), iExpected[i], iFormat))
+            << i << " as described";
+    }
+}
+
+ZMStateChunk *SaveToChunk(ZMBitmapData &iBitmap, const ZMBitmapDataIdentifiers &iIds) {
+    ZMStateChunk *chunk = ZMCreateStateChunk(1);
+    chunk->StartWrite();
+    iBitmap.Save(chunk, nullptr, iIds);
+    chunk->CloseChunk();
+    chunk->StartRead();
+    return chunk;
+}
+
 } // namespace
+
+// Under shadow caching the slots are kept in the stored format: loading,
+// setting, saving and loading, resizing and changing the caching all keep
+// the colours, both as read back and as the described bytes hold them.
+TEST(ZMBitmapDataFiles, SlotsKeptInAStoredFormatKeepTheirColours) {
+    ZMTestImageReaders readers({"tga"});
+    ScratchFolder folder;
+    std::vector<DWORD> colours = {0xFF1080F0, 0xFFF04010, 0xFF20C060, 0xFFFFFFFF, 0xFF000000, 0xFF8040C0};
+    ASSERT_TRUE(ZMWriteTestImage(folder / "a.tga", 3, 2, 24, colours));
+    const DWORD flat = 0xFF6090C0;
+    ASSERT_TRUE(ZMWriteTestImage(folder / "flat.tga", 2, 2, 24, std::vector<DWORD>(4, flat)));
+    const ZMBitmapDataIdentifiers ids = {1, 2, 4, 8, 16};
+    ZMTestContext context;
+    auto shadowed = [&](YX_PIXELFORMAT iFormat) {
+        auto bitmap = std::make_unique<ZMBitmapData>(&context);
+        bitmap->SetSystemCaching(ZMBITMAP_VIDEOSHADOW);
+        bitmap->SetStoredFormat(iFormat);
+        return bitmap;
+    };
+    for (YX_PIXELFORMAT format : {_16_RGB565, _16_ARGB4444, _24_RGB888, _8_RGB332}) {
+        SCOPED_TRACE(YxPixelFormatToString(format));
+        std::unique_ptr<ZMBitmapData> bitmap = shadowed(format);
+        ASSERT_TRUE(bitmap->LoadSlotImage((folder / "a.tga").c_str(), 0));
+        YxImageDesc desc;
+        bitmap->GetImageDesc(desc);
+        ASSERT_EQ(YxImageDescToPixelFormat(desc), format);
+        ExpectColours(*bitmap, colours, format);
+        std::vector<DWORD> expected = colours;
+        ASSERT_TRUE(bitmap->SetPixel(2, 1, 0xFF3050A0));
+        expected[5] = 0xFF3050A0;
+        ExpectColours(*bitmap, expected, format);
+
+        ZMStateChunk *chunk = SaveToChunk(*bitmap, ids);
+        for (BOOL keepsFormat : {TRUE, FALSE}) {
+            std::unique_ptr<ZMBitmapData> loaded =
+                keepsFormat ? shadowed(format) : std::make_unique<ZMBitmapData>(&context);
+            chunk->StartRead();
+            ASSERT_TRUE(loaded->Load(chunk, nullptr, ids));
+            ExpectColours(*loaded, expected, format);
+        }
+        ZMDeleteStateChunk(chunk);
+
+        bitmap->SetSystemCaching(ZMBITMAP_PROCEDURAL);
+        bitmap->GetImageDesc(desc);
+        EXPECT_EQ(YxImageDescToPixelFormat(desc), _32_ARGB8888);
+        ExpectColours(*bitmap, expected, format);
+        bitmap->SetSystemCaching(ZMBITMAP_VIDEOSHADOW);
+        ExpectColours(*bitmap, expected, format);
+
+        std::unique_ptr<ZMBitmapData> resized = shadowed(format);
+        ASSERT_TRUE(resized->LoadSlotImage((folder / "flat.tga").c_str(), 0));
+        ASSERT_TRUE(resized->ResizeImages(4, 4));
+        ExpectColours(*resized, std::vector<DWORD>(16, flat), format);
+    }
+}
 
 TEST(ZMBitmapDataFiles, SlotsLoadThroughTheReaderOfTheirExtension) {
     ZMTestImageReaders readers({".tga", "png"});

@@ -20,6 +20,7 @@ namespace {
 
 constexpr ZM_CLASSID kEntityClass = ZMCID_MAXCLASSID + 1;
 constexpr ZM_CLASSID kCameraClass = ZMCID_MAXCLASSID + 2;
+constexpr ZM_CLASSID kCountedClass = ZMCID_MAXCLASSID + 3;
 
 // Stand-ins for an entity class and a class derived from it.
 class TestEntity : public ZMBeObject {
@@ -33,6 +34,19 @@ public:
     ZM_DECLARE_CLASS(TestCamera)
     explicit TestCamera(ZMContext *iContext = nullptr) : TestEntity(iContext) {}
 };
+
+// A behavioral object that counts how often its class is asked: a walk
+// through the members of a group asks each member it passes.
+class CountedObject : public ZMBeObject {
+public:
+    explicit CountedObject(ZMContext *iContext = nullptr) : ZMBeObject(iContext) {}
+    ZM_CLASSID GetClassID() const override {
+        ++s_Asked;
+        return kCountedClass;
+    }
+    static int s_Asked;
+};
+int CountedObject::s_Asked = 0;
 
 } // namespace
 
@@ -50,6 +64,9 @@ protected:
         m_Registry.RegisterCoreObjectClasses();
         ZMClassRegisterOf<TestEntity>(ZMCID_BEOBJECT);
         ZMClassRegisterOf<TestCamera>(kEntityClass);
+        ZMClassRegister(
+            kCountedClass, ZMCID_BEOBJECT, nullptr, ZMCreateObjectInstance<CountedObject>,
+            ZMReleaseObjectInstance, [](ZM_CLASSID) { return "Counted"; }, nullptr, nullptr);
         ZMUpdateClassHierarchy();
         m_Context = std::make_unique<ZMTestContext>();
         ZMInstallCoreChunkServices();
@@ -71,6 +88,36 @@ protected:
         }
         chain.back()->AddObject(iLeaf);
         return chain;
+    }
+
+    // A chain of iDepth groups, each holding the next and then a counted
+    // object of its own.
+    std::vector<ZMGroup *> CountedChain(int iDepth) {
+        std::vector<ZMGroup *> chain;
+        for (int i = 0; i < iDepth; ++i) {
+            chain.push_back(Group());
+            if (i > 0) {
+                EXPECT_EQ(chain[i - 1]->AddObject(chain[i]), ZMERR_OK);
+            }
+        }
+        for (ZMGroup *group : chain)
+            group->AddObject(Object(kCountedClass));
+        return chain;
+    }
+    static std::vector<ZMObject *> Members(const ZMGroup *iGroup) {
+        std::vector<ZMObject *> members;
+        for (int i = 0; i < iGroup->GetObjectCount(); ++i)
+            members.push_back(iGroup->GetObject(i));
+        return members;
+    }
+    // Each group's members, and its chunk with them.
+    static void SaveChain(const std::vector<ZMGroup *> &iChain,
+                          std::vector<std::vector<ZMObject *>> &oMembers,
+                          std::vector<ZMStateChunk *> &oChunks) {
+        for (ZMGroup *group : iChain) {
+            oMembers.push_back(Members(group));
+            oChunks.push_back(group->Save(nullptr, 0xFFFFFFFF));
+        }
     }
 
     ZMTestClassRegistry m_Registry;
@@ -295,13 +342,113 @@ TEST_F(GroupTest, LoadedCyclesAreBroken) {
     ZMDeleteStateChunk(saved);
 }
 
+// After a file load every group makes sure that no member leads back to
+// it. Along a deep chain the checks together ask each member a few times,
+// not once for every group above it; lists that close the chain lose the
+// member that closes it, and only that one.
+TEST_F(GroupTest, LoadedDeepChainsAreCheckedInOneWalk) {
+    constexpr int kDepth = 5000;
+    struct Case {
+        const char *name;
+        int holder, held; // an extra member the loaded lists give
+        int cut;          // the group that loses the next one
+    };
+    const Case cases[] = {
+        {"an open chain", -1, -1, -1},
+        {"the bottom holds the top", kDepth - 1, 0, 0},
+        {"the bottom holds the one above", kDepth - 1, kDepth - 2, kDepth - 2},
+    };
+    ZMTestFileLink link;
+    ZMTestFile file;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ZMGroup *> chain = CountedChain(kDepth);
+        std::vector<std::vector<ZMObject *>> expected;
+        std::vector<ZMStateChunk *> chunks;
+        SaveChain(chain, expected, chunks);
+        if (c.holder >= 0) {
+            // Saved from a group outside the chain, as no insertion lets the chain close.
+            ZMGroup *closing = Group();
+            for (ZMObject *member : expected[c.holder])
+                closing->AddObject(static_cast<ZMBeObject *>(member));
+            closing->AddObject(chain[c.held]);
+            ZMDeleteStateChunk(chunks[c.holder]);
+            chunks[c.holder] = closing->Save(nullptr, 0xFFFFFFFF);
+            expected[c.holder].push_back(chain[c.held]);
+            m_Context->DestroyObject(closing);
+        }
+        for (int i = 0; i < kDepth; ++i) {
+            ASSERT_EQ(chain[i]->Load(chunks[i], file.AsFile()), ZMERR_OK);
+            ZMDeleteStateChunk(chunks[i]);
+        }
+        if (c.cut >= 0)
+            expected[c.cut].erase(expected[c.cut].begin());
+        CountedObject::s_Asked = 0;
+        for (ZMGroup *group : chain)
+            group->PostLoad();
+        EXPECT_LE(CountedObject::s_Asked, 5 * kDepth);
+        for (int i = 0; i < kDepth; ++i) {
+            ASSERT_EQ(Members(chain[i]), expected[i]) << i;
+            for (ZMObject *member : expected[i])
+                ASSERT_TRUE(static_cast<ZMBeObject *>(member)->IsInGroup(chain[i])) << i;
+        }
+        if (c.cut >= 0) {
+            EXPECT_FALSE(chain[c.cut + 1]->IsInGroup(chain[c.cut]));
+        }
+    }
+}
+
+// A scene's launch loads its objects' initial values without a file: a deep
+// chain that takes back the lists it holds is not walked again for each group.
+TEST_F(GroupTest, DeepChainsLoadingTheirOwnListsAreNotWalkedForEachGroup) {
+    constexpr int kDepth = 5000;
+    std::vector<ZMGroup *> chain = CountedChain(kDepth);
+    std::vector<std::vector<ZMObject *>> expected;
+    std::vector<ZMStateChunk *> chunks;
+    SaveChain(chain, expected, chunks);
+    CountedObject::s_Asked = 0;
+    for (int i = 0; i < kDepth; ++i) {
+        ASSERT_EQ(chain[i]->Load(chunks[i], nullptr), ZMERR_OK);
+        ZMDeleteStateChunk(chunks[i]);
+    }
+    EXPECT_LE(CountedObject::s_Asked, 5 * kDepth);
+    for (int i = 0; i < kDepth; ++i)
+        ASSERT_EQ(Members(chain[i]), expected[i]) << i;
+}
+
+// A copy of a deep chain with its members checks the copied lists along
+// it in one walk too, and keeps their order.
+TEST_F(GroupTest, DeepChainsAreCopiedInOneWalk) {
+    constexpr int kDepth = 5000;
+    ZMDependencies members;
+    members.m_Options.Resize(ZMGetClassCount());
+    members.m_Options.Fill(0);
+    members.m_Options[ZMCID_GROUP] = 1;
+    std::vector<ZMGroup *> chain = CountedChain(kDepth);
+    CountedObject::s_Asked = 0;
+    ZMObject *copy = nullptr;
+    ASSERT_TRUE(ZMRunOnSmallStack([&] { copy = m_Context->CopyObject(chain.front(), &members); }));
+    EXPECT_LE(CountedObject::s_Asked, 12 * kDepth);
+    for (int i = 0; i < kDepth; ++i) {
+        ASSERT_TRUE(ZMIsChildClassOf(copy, ZMCID_GROUP)) << i;
+        ZMGroup *group = static_cast<ZMGroup *>(copy);
+        ASSERT_NE(group, chain[i]);
+        const BOOL last = i == kDepth - 1;
+        ASSERT_EQ(group->GetObjectCount(), last ? 1 : 2) << i;
+        ZMBeObject *counted = group->GetObject(last ? 0 : 1);
+        ASSERT_EQ(counted->GetClassID(), kCountedClass) << i;
+        ASSERT_NE(counted, chain[i]->GetObject(last ? 0 : 1)) << "the counted object is copied too";
+        EXPECT_TRUE(counted->IsInGroup(group));
+        copy = last ? nullptr : group->GetObject(0);
+    }
+}
+
 // A copy or a deletion that follows the members reaches the bottom of a
 // chain of groups on a stack that a walk nesting once per level overflows.
-// Both walk the members alike; the copy's chain is shorter, as each copied
-// group checks that its members do not reach it.
+// Both walk the members alike.
 TEST_F(GroupTest, DeepChainsAreCopiedAndDeletedWithTheirMembers) {
     constexpr int kDeleted = 8000;
-    constexpr int kCopied = 1000;
+    constexpr int kCopied = 8000;
     ZMDependencies members;
     members.m_Options.Resize(ZMGetClassCount());
     members.m_Options.Fill(0);

@@ -103,14 +103,12 @@ void ZMFile::WriteThumbnail() {
         if (!Capture(renderContext, picture, pixels))
             return;
     }
-    YxImageDesc thumbnail;
-    ThumbnailSize(picture.Width, picture.Height, thumbnail.Width, thumbnail.Height);
-    if (thumbnail.Width < 1 || thumbnail.Height < 1)
+    int width = 0, height = 0;
+    ThumbnailSize(picture.Width, picture.Height, width, height);
+    if (width < 1 || height < 1)
         return;
-    YxPixelFormatToImageDesc(_32_ARGB8888, thumbnail);
-    thumbnail.BytesPerLine = thumbnail.Width * 4;
-    std::vector<BYTE> small(static_cast<size_t>(thumbnail.BytesPerLine) * thumbnail.Height);
-    thumbnail.Image = small.data();
+    std::vector<BYTE> small(static_cast<size_t>(width) * height * 4);
+    const YxImageDesc thumbnail = YxMakeImageDesc(_32_ARGB8888, width, height, small.data());
     YxResizeImage(picture, thumbnail);
 
     ZMBitmapReaderPtr writer(

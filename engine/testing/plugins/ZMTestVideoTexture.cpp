@@ -20,15 +20,7 @@ BOOL ZMTestVideoTexture::LockVideoMemory(YxImageDesc &oDesc, int, ZMDWORD) {
     if (!lockable)
         return FALSE;
     ++locks;
-    oDesc.Width = m_Width;
-    oDesc.Height = m_Height;
-    oDesc.BitsPerPixel = 32;
-    oDesc.BytesPerLine = m_Width * 4;
-    oDesc.AlphaMask = 0xFF000000;
-    oDesc.RedMask = 0xFF0000;
-    oDesc.GreenMask = 0xFF00;
-    oDesc.BlueMask = 0xFF;
-    oDesc.Image = reinterpret_cast<BYTE *>(videoMemory.data());
+    oDesc = YxMakeImageDesc(_32_ARGB8888, m_Width, m_Height, reinterpret_cast<BYTE *>(videoMemory.data()));
     return TRUE;
 }
 

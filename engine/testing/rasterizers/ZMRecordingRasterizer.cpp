@@ -216,6 +216,12 @@ BOOL ZMRecordingRasterizerContext::Finish(size_t iCall, BOOL iResult) {
     return FinishIn(m_Log, iCall, iResult);
 }
 
+void ZMRecordingRasterizerContext::RecordImage(size_t iCall, const YxImageDesc &iImage) {
+    At(iCall).image = iImage;
+    if (iImage.Image && iImage.Height > 0 && iImage.BytesPerLine > 0)
+        At(iCall).pixels.assign(iImage.Image, iImage.Image + size_t(iImage.Height) * iImage.BytesPerLine);
+}
+
 BOOL ZMRecordingRasterizerContext::FinishDevice(size_t iCall, BOOL iResult) {
     return FinishIn(m_Log, iCall, iResult);
 }
@@ -420,9 +426,7 @@ void ZMRecordingRasterizerContext::UpdateObjectArrays(ZMRasterizer *iRasterizer,
 
 BOOL ZMRecordingRasterizerContext::LoadTexture(DWORD iTexture, const YxImageDesc &iImage, int iMipLevel) {
     const size_t call = Record("LoadTexture", {iTexture, Word(&iImage), DWORD(iMipLevel)});
-    At(call).image = iImage;
-    if (iImage.Image && iImage.Height > 0 && iImage.BytesPerLine > 0)
-        At(call).pixels.assign(iImage.Image, iImage.Image + size_t(iImage.Height) * iImage.BytesPerLine);
+    RecordImage(call, iImage);
     ZMRasterizerContext::LoadTexture(iTexture, iImage, iMipLevel);
     return FinishDevice(call, TextureObject(iTexture) != nullptr);
 }
@@ -502,6 +506,7 @@ BOOL ZMRecordingRasterizerContext::LoadCubeMapTexture(DWORD iTexture, const YxIm
                                                       int iMipLevel) {
     const size_t call =
         Record("LoadCubeMapTexture", {iTexture, Word(&iImage), DWORD(iFace), DWORD(iMipLevel)});
+    RecordImage(call, iImage);
     ZMRasterizerContext::LoadCubeMapTexture(iTexture, iImage, iFace, iMipLevel);
     return FinishDevice(call, TextureObject(iTexture) != nullptr && iFace >= 0 && iFace < 6);
 }

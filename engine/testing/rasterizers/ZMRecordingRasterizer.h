@@ -237,6 +237,8 @@ private:
     BOOL Finish(size_t iCall, BOOL iResult);
     // What a device does: iResult unless the test makes the operation fail.
     BOOL FinishDevice(size_t iCall, BOOL iResult = TRUE);
+    // A texture load's image and a copy of its pixels.
+    void RecordImage(size_t iCall, const YxImageDesc &iImage);
     BOOL CreateTexture(DWORD iIndex, const ZMTextureDesc &iDesc);
     // Logs the call, then answers what the base answers, or nothing (FALSE,
     // null, 0) when the test makes the operation fail.

@@ -72,6 +72,16 @@ TEST(XBitArray, PositionsOfSetAndUnsetBits) {
     EXPECT_EQ(a.GetUnsetBitPosition(1), 2);
     EXPECT_EQ(a.BitSet(), 3);
 
+    // Whole words of set bits before, between and after the clear ones.
+    XBitArray words(4);
+    words.Fill();
+    for (int bit : {70, 71, 100})
+        words.Unset(bit);
+    EXPECT_EQ(words.GetUnsetBitPosition(0), 70);
+    EXPECT_EQ(words.GetUnsetBitPosition(2), 100);
+    EXPECT_EQ(words.GetUnsetBitPosition(3), 128) << "none left: the old size";
+    EXPECT_EQ(words.Size(), 256);
+
     XBitArray full;
     full.Fill();
     EXPECT_EQ(full.BitSet(), 32);

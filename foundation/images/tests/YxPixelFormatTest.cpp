@@ -87,6 +87,27 @@ TEST(YxPixelFormat, FindsFormatFromMasksThenFlags) {
             << c.desc.BitsPerPixel << " " << std::hex << c.desc.RedMask << " flags " << c.desc.Flags;
 }
 
+// Rows are packed at the format's depth; a format without a bit count
+// (none, compressed) gives rows of no bytes.
+TEST(YxPixelFormat, MakesPackedImagesOfAFormat) {
+    BYTE pixel = 0;
+    const struct {
+        YX_PIXELFORMAT format;
+        int width, bytesPerLine;
+    } cases[] = {
+        {_32_ARGB8888, 3, 12}, {_24_RGB888, 5, 15}, {_16_RGB565, 5, 10}, {_8_RGB332, 7, 7}, {_DXT1, 4, 0}};
+    for (const auto &c : cases) {
+        const YxImageDesc desc = YxMakeImageDesc(c.format, c.width, 2, &pixel);
+        EXPECT_EQ(YxImageDescToPixelFormat(desc), c.format);
+        EXPECT_EQ(desc.Width, c.width);
+        EXPECT_EQ(desc.Height, 2);
+        EXPECT_EQ(desc.BytesPerLine, c.bytesPerLine) << YxPixelFormatToString(c.format);
+        EXPECT_EQ(desc.Image, &pixel);
+        EXPECT_EQ(desc.ColorMap, nullptr);
+    }
+    EXPECT_EQ(YxMakeImageDesc(_32_ARGB8888, 1, 1).Image, nullptr);
+}
+
 TEST(YxPixelFormat, NamesFormats) {
     EXPECT_STREQ(YxPixelFormatToString(UNKNOWN_PF), "");
     EXPECT_STREQ(YxPixelFormatToString(_32_RGB888), "32 bits RGB  888 ");

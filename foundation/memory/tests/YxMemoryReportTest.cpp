@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -243,6 +246,32 @@ TEST(YxOutputFile, FallsBackToTheStateFolder) {
     fclose(file);
     EXPECT_EQ(std::string(path.CStr()), scratch / "tundrel/a.log");
     EXPECT_TRUE(std::filesystem::exists(scratch / "tundrel/a.log"));
+}
+
+// A FIFO where the file should be is refused at once, whether a peer holds
+// it open (a plain open would then write into the pipe) or nobody does (a
+// plain open would wait for a reader); the fall-back then takes over.
+TEST(YxOutputFile, AFifoIsRefusedWithoutWaiting) {
+    ScratchFolder scratch;
+    ScopedVariable state("XDG_STATE_HOME", scratch / "state");
+    const std::string folder = scratch / "logs/";
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    ASSERT_EQ(mkfifo((folder + "held.log").c_str(), 0600), 0);
+    const int both = open((folder + "held.log").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(both, 0);
+    ASSERT_EQ(mkfifo((folder + "lone.log").c_str(), 0600), 0);
+    // The held one first: before waiting on the lone one could hang the test.
+    for (const char *name : {"held.log", "lone.log"})
+        for (const char *mode : {"w", "a", "w+"}) {
+            FILE *file = YxOpenOutputFile(folder.c_str(), name, mode, FALSE);
+            ASSERT_EQ(file, nullptr) << name << " " << mode;
+        }
+    close(both);
+    XString path;
+    FILE *file = YxOpenOutputFile(folder.c_str(), "lone.log", "w", TRUE, &path);
+    ASSERT_NE(file, nullptr);
+    fclose(file);
+    EXPECT_EQ(std::string(path.CStr()), scratch / "state/tundrel/lone.log");
 }
 
 TEST(YxOutputFile, ProgramFolderHoldsTheTestProgram) {

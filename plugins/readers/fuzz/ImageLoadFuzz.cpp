@@ -46,14 +46,7 @@ struct Picture {
     Picture() {
         for (int i = 0; i < kSide * kSide; ++i)
             pixels[i] = 0x80000000u | static_cast<unsigned>(i * 0x030507);
-        desc.Width = desc.Height = kSide;
-        desc.BitsPerPixel = 32;
-        desc.BytesPerLine = kSide * 4;
-        desc.RedMask = 0xFF0000;
-        desc.GreenMask = 0xFF00;
-        desc.BlueMask = 0xFF;
-        desc.AlphaMask = 0xFF000000;
-        desc.Image = reinterpret_cast<BYTE *>(pixels);
+        desc = YxMakeImageDesc(_32_ARGB8888, kSide, kSide, reinterpret_cast<BYTE *>(pixels));
     }
     unsigned pixels[kSide * kSide];
     YxImageDesc desc;

@@ -125,16 +125,7 @@ FuzzInput JpegFrame(int iFrame) {
     unsigned pixels[kWidth * kHeight];
     for (int i = 0; i < kWidth * kHeight; ++i)
         pixels[i] = 0xFF000000u | static_cast<unsigned>((i + iFrame) * 0x0A0B0C);
-    YxImageDesc desc;
-    desc.Width = kWidth;
-    desc.Height = kHeight;
-    desc.BitsPerPixel = 32;
-    desc.BytesPerLine = kWidth * 4;
-    desc.RedMask = 0xFF0000;
-    desc.GreenMask = 0xFF00;
-    desc.BlueMask = 0xFF;
-    desc.AlphaMask = 0xFF000000;
-    desc.Image = reinterpret_cast<BYTE *>(pixels);
+    const YxImageDesc desc = YxMakeImageDesc(_32_ARGB8888, kWidth, kHeight, reinterpret_cast<BYTE *>(pixels));
     ZMJpegProperties settings;
     void *block = nullptr;
     const int size = reader->SaveMemory(&block, desc, &settings);

@@ -30,15 +30,7 @@ struct SourceImage {
         const Bytes rgba = SourceRgba();
         for (size_t i = 0; i < rgba.size(); i += 4)
             pixels.insert(pixels.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
-        desc.Width = kSourceWidth;
-        desc.Height = kSourceHeight;
-        desc.BitsPerPixel = 32;
-        desc.BytesPerLine = kSourceWidth * 4;
-        desc.RedMask = 0xFF0000;
-        desc.GreenMask = 0xFF00;
-        desc.BlueMask = 0xFF;
-        desc.AlphaMask = 0xFF000000;
-        desc.Image = pixels.data();
+        desc = YxMakeImageDesc(_32_ARGB8888, kSourceWidth, kSourceHeight, pixels.data());
     }
     Bytes pixels;
     YxImageDesc desc;

@@ -425,16 +425,7 @@ TEST(ImageSaves, TgaRunsOfOneColourComeInPacketsOf128) {
     Bytes pixels(200 * 4);
     for (size_t i = 0; i < pixels.size(); i += 4)
         pixels[i] = 0x11, pixels[i + 1] = 0x22, pixels[i + 2] = 0x33, pixels[i + 3] = 0xFF;
-    YxImageDesc row;
-    row.Width = 200;
-    row.Height = 1;
-    row.BitsPerPixel = 32;
-    row.BytesPerLine = 800;
-    row.RedMask = 0xFF0000;
-    row.GreenMask = 0xFF00;
-    row.BlueMask = 0xFF;
-    row.AlphaMask = 0xFF000000;
-    row.Image = pixels.data();
+    const YxImageDesc row = YxMakeImageDesc(_32_ARGB8888, 200, 1, pixels.data());
     ReaderPtr<ZMBitmapReader> reader(static_cast<ZMBitmapReader *>(ImageReader::ZMGetReader(1)));
     ScratchFolder folder;
     ZMTgaProperties settings = Settings<ZMTgaProperties>(24, TRUE);

@@ -19,17 +19,7 @@ std::vector<DWORD> Solid(int iWidth, int iHeight, DWORD iColor) {
 }
 
 YxImageDesc Image(std::vector<DWORD> &ioPixels, int iWidth, int iHeight) {
-    YxImageDesc image;
-    image.Width = iWidth;
-    image.Height = iHeight;
-    image.BitsPerPixel = 32;
-    image.BytesPerLine = iWidth * 4;
-    image.AlphaMask = 0xFF000000;
-    image.RedMask = 0xFF0000;
-    image.GreenMask = 0xFF00;
-    image.BlueMask = 0xFF;
-    image.Image = reinterpret_cast<BYTE *>(ioPixels.data());
-    return image;
+    return YxMakeImageDesc(_32_ARGB8888, iWidth, iHeight, reinterpret_cast<BYTE *>(ioPixels.data()));
 }
 
 std::vector<DWORD> Level(GLenum iTarget, GLuint iName, int iLevel) {

@@ -256,6 +256,39 @@ TEST_F(TextureDevice, TransparentImagesGetTheirAlphaFromTheColourKey) {
     EXPECT_EQ(pixels[1], 0xFF0000FEu);
 }
 
+// Slots kept in a 16-bit stored format reach the rasterizer as opaque
+// 32-bit pixels of their colours, the faces of a cube map as well.
+TEST_F(TextureDevice, SlotsKeptInAStoredFormatUploadTheirColours) {
+    const DWORD colours[4] = {0xFF000000, 0xFFF80000, 0xFF00FC00, 0xFF0000F8};
+    for (BOOL cube : {FALSE, TRUE}) {
+        SCOPED_TRACE(cube ? "cube map" : "plain");
+        ZMTexture *texture = NewTexture("T", 2, 2);
+        ZMBitmapData &bitmap = texture->GetBitmapData();
+        bitmap.SetSystemCaching(ZMBITMAP_VIDEOSHADOW);
+        bitmap.SetStoredFormat(_16_RGB565);
+        bitmap.SetDesiredVideoFormat(_32_ARGB8888);
+        if (cube) {
+            bitmap.SetCubeMap(TRUE);
+            for (int face = 1; face < 6; ++face)
+                ASSERT_TRUE(bitmap.CreateImage(2, 2, 32, face));
+        }
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(bitmap.SetPixel(i % 2, i / 2, colours[i], 0));
+        Log().Clear();
+        ASSERT_TRUE(texture->EnsureVideoMemory(RenderContext()));
+        const ZMRasterizerCall *load = cube ? nullptr : Log().Last("LoadTexture");
+        for (const ZMRasterizerCall &call : Log().GetCalls())
+            if (cube && !load && call.name == "LoadCubeMapTexture" && call.args[2] == 0)
+                load = &call;
+        ASSERT_NE(load, nullptr) << "the slot or face 0";
+        ASSERT_EQ(load->image.BitsPerPixel, 32);
+        ASSERT_EQ(load->pixels.size(), 16u);
+        const DWORD *pixels = reinterpret_cast<const DWORD *>(load->pixels.data());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(pixels[i], colours[i]) << i;
+    }
+}
+
 TEST_F(TextureDevice, UserMipmapLevelsHalveDownToTheShortSide) {
     ZMTexture *texture = NewTexture("T", 256, 64);
     ASSERT_TRUE(texture->SetUserMipMapMode(TRUE));

@@ -145,3 +145,21 @@ TEST_F(SpriteText, ACopyHasAFontOfItsOwn) {
     copy->SetText("Still");
     EXPECT_TRUE(Ink(copy).Any());
 }
+
+// With the image kept in a 16-bit stored format, the background is the
+// transparent colour in that format and the text still draws.
+TEST_F(SpriteText, TheBackgroundTakesTheTransparentColourInTheFormatKept) {
+    ZMSpriteText *text = NewText(60, 20);
+    ZMBitmapData &bitmap = text->GetBitmapData();
+    bitmap.SetSystemCaching(ZMBITMAP_VIDEOSHADOW);
+    bitmap.SetStoredFormat(_16_RGB565);
+    text->SetTransparentColor(0x0000F800);
+    text->SetText("Hg");
+    YxImageDesc desc;
+    bitmap.GetImageDesc(desc);
+    ASSERT_EQ(desc.BitsPerPixel, 16);
+    for (int x : {0, 59})
+        for (int y : {0, 19})
+            EXPECT_EQ(text->GetPixel(x, y), 0xFF00F800u) << x << "," << y;
+    EXPECT_TRUE(Ink(text).Any());
+}
