@@ -137,9 +137,9 @@ TEST_F(ObjectManagerTest, ABatchFollowsTheDeletionProtocol) {
 // asked to hear always, hear every time.
 TEST_F(ObjectManagerTest, ReferrerClassesHearAboutDeletionsOnlyWhileCounted) {
     constexpr ZM_CLASSID kReferrer = 36, kDerivedReferrer = 37, kBoth = 38;
-    ZMRegisterTestNodeClass({kReferrer, ZMCID_OBJECT, "Referrer", {}, {kSource}});
+    ZMRegisterTestNodeClass({kReferrer, ZMCID_OBJECT, "Referrer", {}, 0, 1, 1, {kSource}});
     ZMRegisterTestNodeClass({kDerivedReferrer, kReferrer, "Derived Referrer"});
-    ZMRegisterTestNodeClass({kBoth, ZMCID_OBJECT, "Both", {kSource}, {kSource}});
+    ZMRegisterTestNodeClass({kBoth, ZMCID_OBJECT, "Both", {kSource}, 0, 1, 1, {kSource}});
     ZMUpdateClassHierarchy();
     Create(kReferrer, "referrer");
     Create(kDerivedReferrer, "derived referrer");
