@@ -18,6 +18,13 @@ ZMDependencies g_DefaultDependencies[4];
 // By source class, the classes whose notification sources hold it,
 // ascending; made by the hierarchy update and void after any registration.
 XClassArray<XArray<ZM_CLASSID>> g_Listeners;
+// The referrer channels asked for by the registration callbacks of the
+// last hierarchy update, in the order they asked.
+struct ReferrerChannel {
+    ZM_CLASSID listener;
+    ZM_CLASSID source;
+};
+XArray<ReferrerChannel> g_ReferrerChannels;
 using ZMClassRegistryTables::g_Deletions;
 
 int ClassCount() {
@@ -63,6 +70,7 @@ void ComputeNotificationSources(ZM_CLASSID iClass) {
         return;
     desc.m_Done = kInProgress;
     desc.m_CommonToBeNotify = desc.m_ToBeNotify;
+    desc.m_CommonToBeNotify.Or(desc.m_ToBeNotifyReferrers);
     if (IsInTable(desc.m_Parent) && desc.m_Parent != 0) {
         ComputeNotificationSources(desc.m_Parent);
         desc.m_CommonToBeNotify.Or(g_Classes[desc.m_Parent].m_CommonToBeNotify);
@@ -83,6 +91,27 @@ void ComputeListeners() {
         g_Deletions[c].listeners = &g_Listeners[c];
 }
 
+// A channel's sources are those a class hears about only through it: not
+// those it asked to hear about always, nor those its parents hear about.
+void ComputeReferrerChannels() {
+    int n = ClassCount();
+    for (int i = 0; i < n; ++i) {
+        g_Classes[i].m_ReferrerChannels.Resize(n);
+        g_Classes[i].m_ReferrerChannels.Fill(0);
+    }
+    for (int k = 0; k < g_ReferrerChannels.Size(); ++k) {
+        const ReferrerChannel &channel = g_ReferrerChannels[k];
+        ZMClassDesc &desc = g_Classes[channel.listener];
+        XBitArray always = desc.m_ToBeNotify;
+        if (IsInTable(desc.m_Parent) && desc.m_Parent != 0)
+            always.Or(g_Classes[desc.m_Parent].m_CommonToBeNotify);
+        const XBitArray &sources = g_Classes[channel.source].m_Children;
+        for (int c = 1; c < n; ++c)
+            if (sources.IsSet(c) && !always.IsSet(c))
+                desc.m_ReferrerChannels[c] |= ZMDWORD(1) << k;
+    }
+}
+
 // Any registration voids the listeners until the next hierarchy update.
 void ForgetListeners() {
     for (ZMClassDeletion *record = g_Deletions.Begin(); record != g_Deletions.End(); ++record)
@@ -90,10 +119,13 @@ void ForgetListeners() {
 }
 
 void ClearDerivedTables() {
+    g_ReferrerChannels.Clear();
     for (ZMClassDesc *desc = g_Classes.Begin(); desc != g_Classes.End(); ++desc) {
         desc->m_Done = FALSE;
         desc->m_Children.Clear();
         desc->m_ToBeNotify.Clear();
+        desc->m_ToBeNotifyReferrers.Clear();
+        desc->m_ReferrerChannels.Clear();
         desc->m_Parameter = ZMGUID();
         desc->m_Parents.Clear();
         desc->m_CommonToBeNotify.Clear();
@@ -143,6 +175,7 @@ void ZMClassRegistryStartUp() {
 
 void ZMClassRegistryShutdown() {
     g_Classes.Clear();
+    g_ReferrerChannels.Clear();
     g_Listeners.Clear();
     g_Deletions.Clear();
     ResetDefaultRecords();
@@ -196,6 +229,7 @@ void ZMUpdateClassHierarchy() {
     FillDefaultRecords();
     for (int i = 0; i < ClassCount(); ++i)
         ComputeNotificationSources(i);
+    ComputeReferrerChannels();
     ComputeListeners();
 }
 
@@ -273,6 +307,27 @@ void ZMClassRegisterAssociatedParameter(ZM_CLASSID iClass, ZMGUID iParameterType
 
 void ZMClassNeedNotificationFrom(ZM_CLASSID iClass, ZM_CLASSID iSource) {
     g_Classes[iClass].m_ToBeNotify.Or(g_Classes[iSource].m_Children);
+}
+
+void ZMClassNeedNotificationFromReferrers(ZM_CLASSID iClass, ZM_CLASSID iSource) {
+    for (int k = 0; k < g_ReferrerChannels.Size(); ++k)
+        if (g_ReferrerChannels[k].listener == iClass && g_ReferrerChannels[k].source == iSource)
+            return;
+    if (g_ReferrerChannels.Size() >= ZM_MAX_REFERRER_CHANNELS) {
+        ZMClassNeedNotificationFrom(iClass, iSource);
+        return;
+    }
+    g_ReferrerChannels.PushBack({iClass, iSource});
+    g_Classes[iClass].m_ToBeNotifyReferrers.Or(g_Classes[iSource].m_Children);
+}
+
+int ZMGetClassReferrerChannel(ZM_CLASSID iClass, ZM_CLASSID iSource) {
+    for (int k = 0; k < g_ReferrerChannels.Size(); ++k) {
+        const ReferrerChannel &channel = g_ReferrerChannels[k];
+        if (channel.listener == iClass && channel.source == iSource)
+            return ZMGetClassReferrerChannels(iClass, iSource) & (ZMDWORD(1) << k) ? k : -1;
+    }
+    return -1;
 }
 
 ZMDependencies *ZMCopyDefaultClassDependencies(ZMDependencies *ioDependencies, int iMode) {

@@ -105,8 +105,16 @@ struct ZMClassDesc {
     XBitArray m_Children;
     // Classes whose deleted objects this class itself asked to hear about.
     XBitArray m_ToBeNotify;
-    // m_ToBeNotify united with the parent's notification sources.
+    // Classes whose deleted objects this class asked to hear about only
+    // while some object of exactly this class refers to one of them.
+    XBitArray m_ToBeNotifyReferrers;
+    // m_ToBeNotify and m_ToBeNotifyReferrers united with the parent's
+    // notification sources.
     XBitArray m_CommonToBeNotify;
+    // By source class: the referrer channels through which objects of
+    // exactly this class hear of that source's deletions, 0 where they hear
+    // of them always (or never).
+    XArray<ZMDWORD> m_ReferrerChannels;
 };
 
 // What destroying an object needs of its class, one record per class id so
@@ -178,6 +186,28 @@ void ZMClassNeedNotificationFrom(ZM_CLASSID iClass, ZM_CLASSID iSource);
 inline const XArray<ZM_CLASSID> *ZMGetClassListeners(ZM_CLASSID iSource) {
     const ZMClassDeletion *record = ZMGetClassDeletion(iSource);
     return record ? record->listeners : nullptr;
+}
+// The same, except that objects of exactly iClass hear about them only while
+// some of them refer to objects of iSource (ZMObjectManager::CountReferrer):
+// a class whose objects rarely hold such references does not make every
+// deletion of iSource's objects visit all of them. Classes derived from
+// iClass hear about them always, as after ZMClassNeedNotificationFrom.
+void ZMClassNeedNotificationFromReferrers(ZM_CLASSID iClass, ZM_CLASSID iSource);
+// The most referrer channels (pairs of a class and a source); further pairs
+// are heard always.
+constexpr int ZM_MAX_REFERRER_CHANNELS = 32;
+// The channel of objects of exactly iClass referring to objects of iSource,
+// -1 when that class hears about iSource's deletions always or never.
+int ZMGetClassReferrerChannel(ZM_CLASSID iClass, ZM_CLASSID iSource);
+// The channels (bit k for channel k) through which objects of exactly
+// iListener hear about the deletion of an object of iSource; 0 when they
+// hear about it always, or never, or since a registration before the next
+// hierarchy update.
+inline ZMDWORD ZMGetClassReferrerChannels(ZM_CLASSID iListener, ZM_CLASSID iSource) {
+    if (!ZMGetClassListeners(iSource) || iListener < 1 || iListener >= ZMGetClassCount())
+        return 0;
+    const XArray<ZMDWORD> &channels = ZMGetClassDesc(iListener)->m_ReferrerChannels;
+    return iSource < channels.Size() ? channels[iSource] : 0;
 }
 // Records that the objects of iClass are of type iType, which keeps
 // ZMObject's own dependency collection (ZMClassRegisterOf does it); until the

@@ -528,12 +528,44 @@ void ZMObjectManager::FullyCompactClassList(ZM_CLASSID iClass) {
     NumberClassList(iClass);
 }
 
+BOOL ZMObjectManager::CountReferrer(ZM_CLASSID iClass, ZM_CLASSID iSource, int iDelta) {
+    int channel = ZMGetClassReferrerChannel(iClass, iSource);
+    if (channel < 0)
+        return FALSE;
+    int &count = m_ReferrerCounts[channel];
+    count = count + iDelta > 0 ? count + iDelta : 0;
+    return TRUE;
+}
+
+int ZMObjectManager::GetReferrerCount(ZM_CLASSID iClass, ZM_CLASSID iSource) const {
+    int channel = ZMGetClassReferrerChannel(iClass, iSource);
+    return channel < 0 ? 0 : m_ReferrerCounts[channel];
+}
+
+inline BOOL ZMObjectManager::HearsBatch(int iListener, const int *iClasses, int iClassCount) const {
+    ZMDWORD channels = 0;
+    for (int k = 0; k < iClassCount; ++k) {
+        ZMDWORD heard = ZMGetClassReferrerChannels(iListener, iClasses[k]);
+        if (heard)
+            channels |= heard;
+        else if (ZMGetClassDesc(iListener)->m_CommonToBeNotify.IsSet(iClasses[k]))
+            return TRUE;
+    }
+    for (int k = 0; channels; ++k, channels >>= 1)
+        if ((channels & 1) && m_ReferrerCounts[k] > 0)
+            return TRUE;
+    return FALSE;
+}
+
 template <class Call>
-inline void ZMObjectManager::CallNotifiedObjects(const int *iBegin, const int *iEnd, Call iCall) {
+inline void ZMObjectManager::CallNotifiedObjects(const int *iBegin, const int *iEnd, const int *iClasses,
+                                                 int iClassCount, Call iCall) {
     for (const int *notified = iBegin; notified != iEnd; ++notified) {
         int c = *notified;
         if (c >= m_IDByClass.Size())
             break;
+        if (!HearsBatch(c, iClasses, iClassCount))
+            continue;
         // Indexed: a callback may change the list.
         for (int i = 0; i < m_IDByClass[c].Size(); ++i)
             if (ZMObject *object = GetObject(m_IDByClass[c][i]))
@@ -634,7 +666,8 @@ void ZMObjectManager::DeleteBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags)
     CompactClassLists(batch);
     if (notify) {
         m_Context->ExecuteManagersSequenceToBeDeleted(ids.Begin(), iCount);
-        CallNotifiedObjects(batch.notified.Begin(), batch.notified.End(), kCheckPreDeletion);
+        CallNotifiedObjects(batch.notified.Begin(), batch.notified.End(), batch.classes.Begin(),
+                            batch.classes.Size(), kCheckPreDeletion);
     }
     for (int i = 0; i < iCount; ++i)
         if (ZMObject *object = GetObject(ids[i]))
@@ -652,7 +685,8 @@ void ZMObjectManager::DeleteBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags)
     if (batch.dynamicCount)
         RemoveMissingDynamicIDs(dynamicPositions.Begin(), dynamicPositions.Size(), compactions);
     if (notify) {
-        CallNotifiedObjects(batch.notified.Begin(), batch.notified.End(), kCheckPostDeletion);
+        CallNotifiedObjects(batch.notified.Begin(), batch.notified.End(), batch.classes.Begin(),
+                            batch.classes.Size(), kCheckPostDeletion);
         m_Context->ExecuteManagersSequenceDeleted(ids.Begin(), iCount);
     }
     --m_BatchDepth;
@@ -699,7 +733,7 @@ struct ZMObjectManager::SingleListeners {
     const int *listeners = notified.classes;
     if (notify) {
         m_Context->ExecuteManagersSequenceToBeDeleted(&id, 1);
-        CallNotifiedObjects(listeners, listeners + notified.count, kCheckPreDeletion);
+        CallNotifiedObjects(listeners, listeners + notified.count, &iClass, 1, kCheckPreDeletion);
     }
     if (ZMObject *deleted = GetObject(id))
         deleted->PreDelete();
@@ -714,7 +748,7 @@ struct ZMObjectManager::SingleListeners {
     if (dynamic)
         RemoveMissingDynamicID(dynamicPosition, compactions);
     if (notify) {
-        CallNotifiedObjects(listeners, listeners + notified.count, kCheckPostDeletion);
+        CallNotifiedObjects(listeners, listeners + notified.count, &iClass, 1, kCheckPostDeletion);
         m_Context->ExecuteManagersSequenceDeleted(&id, 1);
     }
     return TRUE;

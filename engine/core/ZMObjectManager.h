@@ -112,6 +112,16 @@ public:
     void ClearObjectDynamic(ZMObject *iObject);
     // Called by the object whenever its name is set: files it under the new name.
     void ObjectRenamed(ZMObject *iObject);
+    // Called by an object of exactly iClass when it starts (iDelta 1) or
+    // stops (-1) referring to objects of iSource, for a class that hears about their deletions
+    // only while some of its objects do (ZMClassNeedNotificationFromReferrers);
+    // nothing for other classes. Each start is matched by one stop, at the
+    // latest when the object goes.
+    // TRUE when the pair is counted (iClass hears about iSource's deletions
+    // only from referrers).
+    BOOL CountReferrer(ZM_CLASSID iClass, ZM_CLASSID iSource, int iDelta);
+    // The objects counted for that class and source.
+    int GetReferrerCount(ZM_CLASSID iClass, ZM_CLASSID iSource) const;
     // Called by the object when something else than a deletion batch flags
     // it ZM_OBJECT_TOBEDELETED: its class list then gets the full compaction.
     void ObjectFlaggedForDeletion(ZMObject *iObject);
@@ -243,7 +253,14 @@ private:
     int ClassPosition(ZM_CLASSID iClass, ZM_ID iID) const;
     // The walk by name is kept for names that many objects share.
     bool ScansNameGroup(const ZMObjectNameIndex::IDs &iGroup) const;
-    template <class Call> void CallNotifiedObjects(const int *iBegin, const int *iEnd, Call iCall);
+    // Calls the objects of the notified classes [iBegin, iEnd) for a batch of
+    // objects of the classes [iClasses, + iClassCount).
+    template <class Call>
+    void CallNotifiedObjects(const int *iBegin, const int *iEnd, const int *iClasses, int iClassCount,
+                             Call iCall);
+    // FALSE for a class that hears about the batch's classes only through
+    // referrer channels none of its objects is counted in.
+    BOOL HearsBatch(int iListener, const int *iClasses, int iClassCount) const;
     void ReleaseObject(ZMObject *iObject);
     void NoteDynamicPositions(const XArray<ZM_ID> &iIDs, XArray<int> &oPositions);
     // The id's noted position in the dynamic ids, which it then forgets; -1
@@ -295,4 +312,6 @@ private:
     XArray<Batch *> m_Batches;
     int m_BatchDepth = 0;
     XArray<int> m_ScratchPositions;
+    // By referrer channel of the class registry.
+    int m_ReferrerCounts[ZM_MAX_REFERRER_CHANNELS] = {};
 };

@@ -34,12 +34,6 @@ char *ZMDataStream::ReadString() {
     return text;
 }
 
-DWORD ZMDataStream::ReadDword() {
-    DWORD value = 0;
-    Read(&value, sizeof(value));
-    return value;
-}
-
 ZMStateChunk *ZMDataStream::ReadStateChunk(int iSize, ZMFile *iFile) {
     const BYTE *stored = iSize > 0 ? Take(iSize) : nullptr;
     if (!stored)
@@ -100,15 +94,15 @@ ZMDataStream *ZMDataStream::Pack(int iLength, int iLevel) {
     return packed ? ZMMemoryDataStream::Adopt(packed, packedSize) : nullptr;
 }
 
-ZMMemoryDataStream::ZMMemoryDataStream(int iSize, void *iBuffer)
-    : m_Buffer(static_cast<BYTE *>(iBuffer)), m_Size(iBuffer && iSize > 0 ? iSize : 0) {}
+ZMMemoryDataStream::ZMMemoryDataStream(int iSize, void *iBuffer) {
+    SetBuffer(static_cast<BYTE *>(iBuffer), iBuffer && iSize > 0 ? iSize : 0);
+}
 
 ZMMemoryDataStream::ZMMemoryDataStream(int iSize) {
     if (iSize <= 0)
         return;
-    m_Buffer = new BYTE[iSize]();
+    SetBuffer(new BYTE[iSize](), iSize);
     m_OwnsBuffer = TRUE;
-    m_Size = iSize;
 }
 
 ZMMemoryDataStream::~ZMMemoryDataStream() {
@@ -122,64 +116,60 @@ ZMMemoryDataStream *ZMMemoryDataStream::Adopt(BYTE *iBuffer, int iSize) {
     return stream;
 }
 
+void ZMMemoryDataStream::SetBuffer(BYTE *iBuffer, int iSize) {
+    m_Buffer = iBuffer;
+    m_Size = iSize;
+    m_ReadCursor = iBuffer;
+    m_ReadEnd = iBuffer ? iBuffer + iSize : nullptr;
+}
+
 int ZMMemoryDataStream::Write(const void *iSource, int iLength) {
     if (!HasRoom(iLength) || (!iSource && iLength > 0))
         return 0;
     if (iLength > 0)
-        memcpy(m_Buffer + m_Position, iSource, iLength);
-    m_Position += iLength;
+        memcpy(m_ReadCursor, iSource, iLength);
+    m_ReadCursor += iLength;
     return 1;
 }
 
-// Most reads are of a word (sizes, counts, identifiers): that copy is
-// made in place, without a call.
-int ZMMemoryDataStream::Read(void *oDestination, int iLength) {
+// What the inline copy leaves: empty reads, reads past the end and reads
+// into no destination.
+int ZMMemoryDataStream::ReadBytes(void *oDestination, int iLength) {
     if (!HasRoom(iLength) || (!oDestination && iLength > 0))
         return Refuse(oDestination, iLength);
-    if (iLength == sizeof(DWORD))
-        memcpy(oDestination, m_Buffer + m_Position, sizeof(DWORD));
-    else if (iLength > 0)
-        memcpy(oDestination, m_Buffer + m_Position, iLength);
-    m_Position += iLength;
+    if (iLength > 0)
+        memcpy(oDestination, m_ReadCursor, iLength);
+    m_ReadCursor += iLength;
     return 1;
-}
-
-DWORD ZMMemoryDataStream::ReadDword() {
-    DWORD value = 0;
-    if (!HasRoom(sizeof(value)))
-        return value;
-    memcpy(&value, m_Buffer + m_Position, sizeof(value));
-    m_Position += sizeof(value);
-    return value;
 }
 
 BOOL ZMMemoryDataStream::Seek(int iPosition) {
     if (iPosition < 0 || iPosition > m_Size)
         return FALSE;
-    m_Position = iPosition;
+    m_ReadCursor = m_Buffer + iPosition;
     return TRUE;
 }
 
 BOOL ZMMemoryDataStream::Skip(int iCount) {
-    if (!Fits(iCount))
+    if (!HasRoom(iCount))
         return FALSE;
-    m_Position += iCount;
+    m_ReadCursor += iCount;
     return TRUE;
 }
 
 const BYTE *ZMMemoryDataStream::Take(int iLength) {
-    if (!Fits(iLength) || !m_Buffer)
+    if (!HasRoom(iLength) || !m_Buffer)
         return nullptr;
-    const BYTE *bytes = m_Buffer + m_Position;
-    m_Position += iLength;
+    const BYTE *bytes = m_ReadCursor;
+    m_ReadCursor += iLength;
     return bytes;
 }
 
 ZMDataStream *ZMMemoryDataStream::UnPack(int iUnpackedSize, int iPackedSize) {
-    if (iPackedSize <= 0 || iUnpackedSize < 0 || !Fits(iPackedSize))
+    if (iPackedSize <= 0 || iUnpackedSize < 0 || !HasRoom(iPackedSize))
         return nullptr;
-    ZMDataStream *inflated = new ZMMemoryInflateDataStream(m_Buffer + m_Position, iUnpackedSize, iPackedSize);
-    m_Position += iPackedSize;
+    ZMDataStream *inflated = new ZMMemoryInflateDataStream(m_ReadCursor, iUnpackedSize, iPackedSize);
+    m_ReadCursor += iPackedSize;
     return inflated;
 }
 
@@ -216,7 +206,7 @@ int ZMFileDataStream::Write(const void *iSource, int iLength) {
     return 1;
 }
 
-int ZMFileDataStream::Read(void *oDestination, int iLength) {
+int ZMFileDataStream::ReadBytes(void *oDestination, int iLength) {
     if (!m_Stream || !Fits(iLength) || (!oDestination && iLength > 0))
         return Refuse(oDestination, iLength);
     if (iLength > 0 && m_Stream->Read(oDestination, iLength) != iLength)

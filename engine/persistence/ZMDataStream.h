@@ -22,14 +22,28 @@ class ZMDataStream : public ZMPoolAllocated {
 public:
     virtual ~ZMDataStream() = default;
 
-    // Both return 1 when all iLength bytes moved, else 0.
+    // Both return 1 when all iLength bytes moved, else 0. Reads that fit in
+    // the bytes a stream keeps in memory are copied inline, without a call:
+    // the composition file reads its sizes and headers a word at a time.
     virtual int Write(const void *iSource, int iLength) = 0;
-    virtual int Read(void *oDestination, int iLength) = 0;
+    int Read(void *oDestination, int iLength) {
+        if (iLength > 0 && iLength <= m_ReadEnd - m_ReadCursor && oDestination) {
+            __builtin_memcpy(oDestination, m_ReadCursor, iLength);
+            m_ReadCursor += iLength;
+            return 1;
+        }
+        return ReadBytes(oDestination, iLength);
+    }
     // A 32-bit length, then that many bytes, as a new NUL-terminated engine
     // string (from the memory manager). Null for a length below 1 or beyond
     // what remains.
     virtual char *ReadString();
-    virtual DWORD ReadDword();
+    // 0 when the four bytes are not there.
+    DWORD ReadDword() {
+        DWORD value = 0;
+        Read(&value, sizeof(value));
+        return value;
+    }
     virtual BOOL Seek(int iPosition) = 0;
     virtual BOOL Skip(int iCount) = 0;
     virtual BOOL IsValid() = 0;
@@ -56,10 +70,18 @@ public:
     virtual ZMDataStream *Pack(int iLength, int iLevel);
 
 protected:
+    // Every read that Read does not copy inline: the stream's own copy, or
+    // its refusal (0, zeros in the destination).
+    virtual int ReadBytes(void *oDestination, int iLength) = 0;
     // The next iLength bytes, advancing past them; null (nothing moved) when
     // fewer remain. Valid until the next operation.
     virtual const BYTE *Take(int iLength) = 0;
     BOOL Fits(int iLength) { return iLength >= 0 && iLength <= Size() - Position(); }
+
+    // The bytes from the position on that Read may copy inline, up to the
+    // end; both null (nothing inline) unless a stream keeps them in memory.
+    BYTE *m_ReadCursor = nullptr;
+    BYTE *m_ReadEnd = nullptr;
 };
 
 class ZMMemoryDataStream : public ZMDataStream {
@@ -75,28 +97,25 @@ public:
     static ZMMemoryDataStream *Adopt(BYTE *iBuffer, int iSize);
 
     int Write(const void *iSource, int iLength) override;
-    int Read(void *oDestination, int iLength) override;
-    DWORD ReadDword() override;
     BOOL Seek(int iPosition) override;
     BOOL Skip(int iCount) override;
     BOOL IsValid() override { return m_Buffer != nullptr; }
     int Size() override { return m_Size; }
-    int Position() override { return m_Position; }
+    int Position() override { return static_cast<int>(m_ReadCursor - m_Buffer); }
     ZMDataStream *UnPack(int iUnpackedSize, int iPackedSize) override;
 
     BYTE *GetBuffer() const { return m_Buffer; }
 
 protected:
+    int ReadBytes(void *oDestination, int iLength) override;
     const BYTE *Take(int iLength) override;
 
 private:
-    // The room left, from the stream's own fields: reads of a few bytes
-    // check it once, without asking the size and position through the
-    // interface.
-    BOOL HasRoom(int iLength) const { return iLength >= 0 && iLength <= m_Size - m_Position; }
+    // The whole buffer is the inline window: its cursor is the position.
+    void SetBuffer(BYTE *iBuffer, int iSize);
+    BOOL HasRoom(int iLength) const { return iLength >= 0 && iLength <= m_ReadEnd - m_ReadCursor; }
 
     BYTE *m_Buffer = nullptr;
-    int m_Position = 0;
     BOOL m_OwnsBuffer = FALSE;
     int m_Size = 0;
 };
@@ -112,7 +131,6 @@ public:
     ZMFileDataStream &operator=(const ZMFileDataStream &) = delete;
 
     int Write(const void *iSource, int iLength) override;
-    int Read(void *oDestination, int iLength) override;
     BOOL Seek(int iPosition) override;
     BOOL Skip(int iCount) override;
     BOOL IsValid() override;
@@ -121,6 +139,7 @@ public:
     ZMDataStream *UnPack(int iUnpackedSize, int iPackedSize) override;
 
 protected:
+    int ReadBytes(void *oDestination, int iLength) override;
     const BYTE *Take(int iLength) override;
 
 private:
@@ -144,7 +163,6 @@ public:
 
     // Inflated streams cannot be written.
     int Write(const void *, int) override { return 0; }
-    int Read(void *oDestination, int iLength) override;
     // Rewinds for a position behind the current one, then inflates forward.
     BOOL Seek(int iPosition) override;
     BOOL Skip(int iCount) override;
@@ -158,6 +176,7 @@ public:
 
 protected:
     ZMInflatingDataStream(int iUnpackedSize, int iPackedSize, int iFlush);
+    int ReadBytes(void *oDestination, int iLength) override;
     const BYTE *Take(int iLength) override;
     // Puts the next packed bytes (from m_PackedSize - m_PackedLeft on) in
     // the input or points the input at them; FALSE when they cannot be had.

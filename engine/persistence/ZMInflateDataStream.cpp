@@ -89,7 +89,7 @@ BOOL ZMInflatingDataStream::CheckEnd() {
     return Inflate(&beyond, 1) == 0 && m_Ended;
 }
 
-int ZMInflatingDataStream::Read(void *oDestination, int iLength) {
+int ZMInflatingDataStream::ReadBytes(void *oDestination, int iLength) {
     if (m_Failed || !Fits(iLength) || (!oDestination && iLength > 0)) {
         if (oDestination && iLength > 0)
             memset(oDestination, 0, iLength);

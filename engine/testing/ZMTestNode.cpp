@@ -33,6 +33,9 @@ template <int Slot> void RegisterNode() {
     for (ZM_CLASSID source : c.notifiedBy)
         if (source)
             ZMClassNeedNotificationFrom(c.id, source);
+    for (ZM_CLASSID source : c.notifiedByReferrers)
+        if (source)
+            ZMClassNeedNotificationFromReferrers(c.id, source);
 }
 
 const char *NodeClassName(ZM_CLASSID iClass) {

@@ -49,6 +49,9 @@ struct ZMTestNodeClass {
     // Default option masks of the copy and delete modes; bit 0 follows the links.
     ZMDWORD copyOptions = 1;
     ZMDWORD deleteOptions = 1;
+    // Classes whose deleted objects this class hears about only while its
+    // objects are counted as referring to them; 0 ends the list.
+    ZM_CLASSID notifiedByReferrers[2] = {};
 };
 
 // Registers a node class (sixteen at most per registry); the caller then

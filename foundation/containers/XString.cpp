@@ -262,7 +262,7 @@ XString &XString::operator=(const char *iString) {
     return *this;
 }
 
-XString &XString::operator+=(const char *iString) {
+XString &XString::AppendText(const char *iString) {
     if (iString)
         Append(iString, TextLength(iString));
     return *this;

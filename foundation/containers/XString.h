@@ -67,7 +67,25 @@ public:
     XString &operator=(const char *iString);
 
     // Appends change nothing when the result would pass MAXLENGTH characters.
-    XString &operator+=(const char *iString);
+    // A literal goes inline while the block has room, as characters do:
+    // paths and messages are built from short pieces.
+    XString &operator+=(const char *iString) {
+        if (!__builtin_constant_p(__builtin_strlen(iString)))
+            return AppendText(iString);
+        const int n = static_cast<int>(__builtin_strlen(iString));
+        const int length = m_Length + n;
+        if (!m_Buffer || length >= m_Allocated) {
+            if (!m_Buffer || length > MAXLENGTH || length + 1 > BlockBytes(m_Allocated))
+                return AppendText(iString);
+            m_Allocated = static_cast<XWORD>(length + 1);
+        }
+        // The text may lie in this string's own buffer.
+        char *end = m_Buffer + m_Length;
+        __builtin_memmove(end, iString, n);
+        end[n] = '\0';
+        m_Length = static_cast<XWORD>(length);
+        return *this;
+    }
     XString &operator+=(const XString &iString);
     // Inline while the block has room: text is often built a character at a time.
     XString &operator+=(char iChar) {
@@ -154,6 +172,7 @@ public:
 private:
     static char *EmptyBuffer();
     XString &AppendCharacter(char iChar);
+    XString &AppendText(const char *iString);
     // Makes room for n characters and the terminator, copying the content.
     // Refuses (FALSE) more than MAXLENGTH characters.
     BOOL Grow(int n);

@@ -61,6 +61,8 @@ DWORD ZMRasterizer::CreateObjectIndex(DWORD iKind, BOOL iNotify) {
     DWORD index = m_FirstFree[bit];
     while (index < DWORD(m_Indices.Size()) && (m_Indices[index] & iKind))
         ++index;
+    // Every index passed over is in use: the next search starts after this one.
+    m_FirstFree[bit] = index;
     TakeObjectIndex(index, bit);
     if (iNotify)
         for (int i = 0; i < m_Mirrors.Size(); ++i)

@@ -285,7 +285,7 @@ ZMERROR ZMRenderContext::RectPick(const YxRect &iRect, XObjectPointerArray &oObj
     const YxRect pick(std::min(iRect.left, iRect.right), std::min(iRect.top, iRect.bottom),
                       std::max(iRect.left, iRect.right), std::max(iRect.top, iRect.bottom));
     oObjects.Clear();
-    XObjectPointerArray &entities = m_Scene->GetEntities();
+    const XObjectPointerArray &entities = m_Scene->GetEntities();
     for (int i = 0; i < entities.Size(); ++i) {
         auto *entity = static_cast<ZM3dEntity *>(entities[i]);
         if (!entity || entity->IsPrivate() || !entity->IsPickable())

@@ -310,9 +310,12 @@ void ZMRenderContext::RemovePostSpriteRenderCallBack(ZMRenderCallBackFunction iF
 
 void ZMRenderContext::CheckPreDeletion() {
     ForgetDeletedPickObjects();
-    for (XObjectPointerArray *list :
-         {&m_Scene->GetEntities(), &m_Scene->GetCameras(), &m_Scene->GetLights(), &m_Scene->Get2dEntities()})
-        ZMCheckObjects(*list);
+    const ZM_ID *ids = nullptr;
+    int count = 0;
+    if (m_RenderManager && m_RenderManager->GetDeletionBatch(ids, count))
+        m_Scene->DropDeletedObjects(ids, count);
+    else
+        m_Scene->DropDeletedObjects();
     if (IsBeingDeleted(m_Scene->GetAttachedCamera()))
         m_Scene->SetAttachedCamera(nullptr);
 }
@@ -338,7 +341,9 @@ ZMERROR ZMRenderContext::PrepareCopyDependencies(ZMDependencyContext &iContext, 
     for (BOOL background : {TRUE, FALSE})
         if (ZM2dEntity *root = Get2dRootEntity(background))
             iContext.AddObject(root->GetID());
-    for (XObjectPointerArray *list : {&m_Scene->GetEntities(), &m_Scene->GetCameras(), &m_Scene->GetLights()})
+    const XObjectPointerArray *lists[] = {&m_Scene->GetEntities(), &m_Scene->GetCameras(),
+                                          &m_Scene->GetLights()};
+    for (const XObjectPointerArray *list : lists)
         for (int i = 0; i < list->Size(); ++i)
             iContext.AddObject((*list)[i]->GetID());
     if (ZMMaterial *background = m_Scene->GetBackgroundMaterial())

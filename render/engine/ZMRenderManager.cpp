@@ -313,6 +313,7 @@ ZMERROR ZMRenderManager::OnZMEnd() {
 }
 
 ZMERROR ZMRenderManager::SequenceToBeDeleted(ZM_ID *iIDs, int iCount) {
+    m_DeletionBatches.PushBack({iIDs, iCount});
     ZMCheckObjects(m_LastFrameEntities);
     if (ZMCheckObjects(m_MovedEntities))
         m_VisitMoved = TRUE;
@@ -322,8 +323,19 @@ ZMERROR ZMRenderManager::SequenceToBeDeleted(ZM_ID *iIDs, int iCount) {
 }
 
 ZMERROR ZMRenderManager::SequenceDeleted(ZM_ID *, int) {
+    if (m_DeletionBatches.Size() > 0)
+        m_DeletionBatches.PopBack();
     m_RenderContexts.Check(m_Context);
     return ZMERR_OK;
+}
+
+BOOL ZMRenderManager::GetDeletionBatch(const ZM_ID *&oIDs, int &oCount) const {
+    if (m_DeletionBatches.Size() == 0)
+        return FALSE;
+    const DeletionBatch &batch = m_DeletionBatches[m_DeletionBatches.Size() - 1];
+    oIDs = batch.ids;
+    oCount = batch.count;
+    return TRUE;
 }
 
 void ZMRenderManager::GetDesiredTexturesVideoFormat(YxImageDesc &oFormat) {

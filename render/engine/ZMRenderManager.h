@@ -102,6 +102,9 @@ public:
     // The queued screen shapes and texts, over the sprites.
     ZMERROR OnPostSpriteRender(ZMRenderContext *iRenderContext) override;
     ZMDWORD GetValidFunctionsMask() override { return kFunctionsMask; }
+    // The ids of the innermost deletion batch under way, between the
+    // managers' two deletion callbacks; FALSE when none is.
+    BOOL GetDeletionBatch(const ZM_ID *&oIDs, int &oCount) const;
 
     // Debug shapes drawn at the end of each render until their time (in
     // milliseconds) has run out; a time of 0 draws them once. The colours
@@ -376,6 +379,13 @@ private:
     int m_PostedMovedCount = -1;
     BOOL m_VisitMoved = FALSE;
     XObjectPointerArray m_LastFrameEntities;
+    // The ids of the deletion batches under way, innermost last: the render
+    // contexts look for those objects only in their lists.
+    struct DeletionBatch {
+        const ZM_ID *ids;
+        int count;
+    };
+    XArray<DeletionBatch> m_DeletionBatches;
     XArray<TemporaryCallBack> m_TemporaryPre;
     XArray<TemporaryCallBack> m_TemporaryPost;
     XArray<ZMVertexBuffer *> m_VertexBuffers;

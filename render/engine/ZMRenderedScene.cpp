@@ -76,7 +76,7 @@ ZMRenderedScene::ZMRenderedScene(ZMRenderContext *iRenderContext)
     m_Viewpoint = CreateInternal<ZM3dEntity>(m_Context, ZMCID_3DENTITY, "InternalRenderedSceneViewPoint",
                                              m_ViewpointID);
     if (m_Viewpoint)
-        m_Entities.PushBack(m_Viewpoint);
+        PushEntity(m_Viewpoint);
 }
 
 ZMRenderedScene::~ZMRenderedScene() {
@@ -93,7 +93,7 @@ ZM2dEntity *ZMRenderedScene::RootOf(ZM2dEntity *iEntity) const {
 
 void ZMRenderedScene::AddObject(ZMRenderObject *iObject) {
     if (ZMIsChildClassOf(iObject, ZMCID_3DENTITY)) {
-        m_Entities.PushBack(iObject);
+        PushEntity(iObject);
         if (ZMIsChildClassOf(iObject, ZMCID_CAMERA))
             m_Cameras.PushBack(iObject);
         else if (ZMIsChildClassOf(iObject, ZMCID_LIGHT))
@@ -109,7 +109,7 @@ void ZMRenderedScene::AddObject(ZMRenderObject *iObject) {
 
 void ZMRenderedScene::RemoveObject(ZMRenderObject *iObject) {
     if (ZMIsChildClassOf(iObject, ZMCID_3DENTITY)) {
-        m_Entities.Erase(iObject);
+        EraseEntity(iObject);
         m_Cameras.Erase(iObject);
         m_Lights.Erase(iObject);
         if (static_cast<ZMObject *>(m_AttachedCamera) == iObject)
@@ -118,6 +118,67 @@ void ZMRenderedScene::RemoveObject(ZMRenderObject *iObject) {
         auto *entity = static_cast<ZM2dEntity *>(iObject);
         m_2dEntities.Erase(entity);
         entity->LeaveRoot();
+    }
+}
+
+void ZMRenderedScene::PushEntity(ZMObject *iEntity) {
+    if (!m_EntityPositions.Insert(iEntity->GetID(), m_Entities.Size()).added)
+        ++m_RepeatedEntities;
+    m_Entities.PushBack(iEntity);
+}
+
+void ZMRenderedScene::EraseEntity(ZMObject *iEntity) {
+    if (m_RepeatedEntities > 0) {
+        for (int i = m_Entities.Size() - 1; i >= 0; --i)
+            if (m_Entities[i] == iEntity)
+                EraseEntityAt(i);
+        return;
+    }
+    const int *position = m_EntityPositions.FindPtr(iEntity->GetID());
+    if (position && *position < m_Entities.Size() && m_Entities[*position] == iEntity)
+        EraseEntityAt(*position);
+}
+
+void ZMRenderedScene::EraseEntityAt(int iPosition) {
+    ZMObject *leaving = m_Entities[iPosition];
+    ZMObject *last = m_Entities[m_Entities.Size() - 1];
+    m_Entities[iPosition] = last;
+    m_Entities.PopBack();
+    if (m_RepeatedEntities > 0)
+        return;
+    m_EntityPositions.Remove(leaving->GetID());
+    if (last != leaving)
+        m_EntityPositions.InsertOrAssign(last->GetID(), iPosition);
+}
+
+void ZMRenderedScene::ForgetEntities() {
+    m_Entities.Clear();
+    m_EntityPositions.Clear();
+    m_RepeatedEntities = 0;
+}
+
+void ZMRenderedScene::DropDeletedObjects() {
+    for (int i = m_Entities.Size() - 1; i >= 0; --i)
+        if (m_Entities[i]->GetObjectFlags() & ZM_OBJECT_TOBEDELETED)
+            EraseEntityAt(i);
+    for (XObjectPointerArray *list : {&m_Cameras, &m_Lights, &m_2dEntities})
+        ZMCheckObjects(*list);
+}
+
+// The batch's objects are the flagged ones: the lists of their classes lose them.
+void ZMRenderedScene::DropDeletedObjects(const ZM_ID *iIDs, int iCount) {
+    for (int i = 0; i < iCount; ++i) {
+        ZMObject *object = m_Context->GetObject(iIDs[i]);
+        if (!object || !(object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
+            continue;
+        if (ZMIsChildClassOf(object, ZMCID_3DENTITY)) {
+            EraseEntity(object);
+            while (m_Cameras.Erase(object) || m_Lights.Erase(object))
+                ;
+        } else if (ZMIsChildClassOf(object, ZMCID_2DENTITY)) {
+            while (m_2dEntities.Erase(object))
+                ;
+        }
     }
 }
 
@@ -135,7 +196,7 @@ void ZMRenderedScene::Clear() {
                 m_RenderContext->ChangeAttachment(static_cast<ZMRenderObject *>((*list)[i]), 0, mask);
     }
     m_2dEntities.Clear();
-    m_Entities.Clear();
+    ForgetEntities();
     m_Cameras.Clear();
     m_Lights.Clear();
     m_AttachedCamera = nullptr;

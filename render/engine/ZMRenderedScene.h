@@ -10,6 +10,7 @@
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "foundation/containers/XArray.h"
+#include "foundation/containers/XHashTable.h"
 #include "foundation/geometry/YxRect.h"
 
 class ZMCamera;
@@ -37,7 +38,12 @@ public:
     // entities; a 2D entity without a parent goes under the 2D root of its
     // layer. Other classes are ignored; nothing checks for duplicates.
     void AddObject(ZMRenderObject *iObject);
+    // The last 3D entity takes the place of one that leaves.
     void RemoveObject(ZMRenderObject *iObject);
+    // Drops every object flagged ZM_OBJECT_TOBEDELETED from the lists; with
+    // the ids of the batch being deleted, only those are looked for.
+    void DropDeletedObjects();
+    void DropDeletedObjects(const ZM_ID *iIDs, int iCount);
     // Empties the lists; the viewpoint and the background material stay.
     void Clear();
     // Target cameras and lights look at their targets; the viewpoint takes the
@@ -65,7 +71,7 @@ public:
     ZMMaterial *GetBackgroundMaterial() const { return m_BackgroundMaterial; }
     ZMCamera *GetAttachedCamera() const { return m_AttachedCamera; }
     void SetAttachedCamera(ZMCamera *iCamera) { m_AttachedCamera = iCamera; }
-    XObjectPointerArray &GetEntities() { return m_Entities; }
+    const XObjectPointerArray &GetEntities() const { return m_Entities; }
     XObjectPointerArray &GetCameras() { return m_Cameras; }
     XObjectPointerArray &GetLights() { return m_Lights; }
     XObjectPointerArray &Get2dEntities() { return m_2dEntities; }
@@ -81,6 +87,11 @@ public:
 
 private:
     ZM2dEntity *RootOf(ZM2dEntity *iEntity) const;
+    void PushEntity(ZMObject *iEntity);
+    // Every occurrence, each replaced by the last entity.
+    void EraseEntity(ZMObject *iEntity);
+    void EraseEntityAt(int iPosition);
+    void ForgetEntities();
     void ReadCameraSettings();
 
     ZMRenderContext *m_RenderContext;
@@ -91,6 +102,9 @@ private:
     ZM_ID m_ViewpointID = 0;
     ZMCamera *m_AttachedCamera = nullptr;
     XObjectPointerArray m_Entities;
+    // By id, the position of each 3D entity, while none is there twice.
+    XHashTable<ZM_ID, int> m_EntityPositions;
+    int m_RepeatedEntities = 0;
     XObjectPointerArray m_Cameras;
     XObjectPointerArray m_Lights;
     XObjectPointerArray m_Reserved;

@@ -56,7 +56,9 @@ ZM_DEFINE_CLASS(ZM3dEntity, ZMCID_3DENTITY, "3D Entity");
 void ZM3dEntity::Register() {
     ZMClassNeedNotificationFrom(m_ClassID, ZMCID_OBJECTANIMATION);
     ZMClassNeedNotificationFrom(m_ClassID, ZMCID_MESH);
-    ZMClassNeedNotificationFrom(m_ClassID, ZMCID_3DENTITY);
+    // Only a skin refers to other entities (its bones): plain entities hear
+    // about entity deletions while some of them has one.
+    ZMClassNeedNotificationFromReferrers(m_ClassID, ZMCID_3DENTITY);
     ZMClassRegisterDefaultDependencies(m_ClassID, kChildren | kAnimation, ZM_DEPENDENCIES_COPY);
     ZMClassRegisterDefaultDependencies(m_ClassID, kAnimation, ZM_DEPENDENCIES_DELETE);
     ZMClassRegisterDefaultDependencies(m_ClassID, kMeshes | kChildren | kAnimation, ZM_DEPENDENCIES_SAVE);
@@ -89,7 +91,7 @@ ZM3dEntity::~ZM3dEntity() {
     DetachFromHierarchy();
     delete m_Animations;
     delete m_LastFrameMatrix;
-    delete m_Skin;
+    ZM3dEntity::DestroySkin();
 }
 
 ZMRenderManager *ZM3dEntity::RenderManager() const {
@@ -269,10 +271,8 @@ ZMERROR ZM3dEntity::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
     if (options & kAnimation)
         for (int i = 0; i < source->GetObjectAnimationCount(); ++i)
             AddObjectAnimation(source->GetObjectAnimation(i));
-    if (source->m_Skin) {
-        delete m_Skin;
-        m_Skin = source->m_Skin->Copy();
-    }
+    if (source->m_Skin)
+        TakeSkin(source->m_Skin->Copy());
     return ZMERR_OK;
 }
 

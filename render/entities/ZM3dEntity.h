@@ -333,6 +333,9 @@ protected:
     void AddStatistics(ZM2_3D::ZMRenderContext *iContext, const char *iStatus, float iMilliseconds);
 
 private:
+    // Replaces the skin (destroying the one held), counting the entity among
+    // those holding a skin.
+    void TakeSkin(ZMSkin *iSkin);
     void SaveMeshes(ZMStateChunk *iChunk);
     void SaveTransform(ZMStateChunk *iChunk);
     void LoadAnimations(ZMStateChunk *iChunk);
@@ -442,6 +445,8 @@ private:
     XObjectPointerArray *m_Animations = nullptr;
     YxMatrix *m_LastFrameMatrix = nullptr;
     ZMSkin *m_Skin = nullptr;
+    // The object manager counts this entity among those holding a skin.
+    bool m_SkinCounted = false;
     mutable YxMatrix m_Local;
     YxMatrix m_World;
     mutable ZMDWORD m_MoveableFlags = YX_MOVEABLE_PICKABLE | YX_MOVEABLE_VISIBLE | YX_MOVEABLE_WORLDALIGNED;

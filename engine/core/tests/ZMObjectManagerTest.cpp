@@ -132,6 +132,49 @@ TEST_F(ObjectManagerTest, ABatchFollowsTheDeletionProtocol) {
     EXPECT_TRUE(List(kDerivedSource).empty());
 }
 
+// A class that hears about sources only from referrers is skipped while
+// none of its objects is counted; its derived class, and a class that also
+// asked to hear always, hear every time.
+TEST_F(ObjectManagerTest, ReferrerClassesHearAboutDeletionsOnlyWhileCounted) {
+    constexpr ZM_CLASSID kReferrer = 36, kDerivedReferrer = 37, kBoth = 38;
+    ZMRegisterTestNodeClass({kReferrer, ZMCID_OBJECT, "Referrer", {}, 0, 1, 1, {kSource}});
+    ZMRegisterTestNodeClass({kDerivedReferrer, kReferrer, "Derived Referrer"});
+    ZMRegisterTestNodeClass({kBoth, ZMCID_OBJECT, "Both", {kSource}, 0, 1, 1, {kSource}});
+    ZMUpdateClassHierarchy();
+    Create(kReferrer, "referrer");
+    Create(kDerivedReferrer, "derived referrer");
+    Create(kBoth, "both");
+    EXPECT_TRUE(Manager().CountReferrer(kReferrer, kSource, 1) &&
+                Manager().CountReferrer(kReferrer, kSource, -1));
+    EXPECT_FALSE(Manager().CountReferrer(kDerivedReferrer, kSource, 1)) << "derived classes hear always";
+    EXPECT_FALSE(Manager().CountReferrer(kBoth, kSource, 1));
+
+    const auto deleteSources = [&](std::vector<ZM_CLASSID> iClasses) {
+        m_Log.clear();
+        std::vector<ZM_ID> ids;
+        for (ZM_CLASSID c : iClasses)
+            ids.push_back(Create(c, "source")->GetID());
+        Delete(ids);
+        Calls heard;
+        for (const std::string &line : m_Log)
+            if (line.rfind("CheckPreDeletion", 0) == 0)
+                heard.push_back(line.substr(17));
+        return heard;
+    };
+    const Calls always{"derived referrer", "both"};
+    EXPECT_EQ(deleteSources({kSource}), always);
+    EXPECT_EQ(deleteSources({kDerivedSource, kSource}), always);
+    EXPECT_TRUE(Manager().CountReferrer(kReferrer, kSource, 1));
+    EXPECT_EQ(Manager().GetReferrerCount(kReferrer, kSource), 1);
+    EXPECT_EQ(deleteSources({kDerivedSource}), (Calls{"referrer", "derived referrer", "both"}));
+    EXPECT_EQ(deleteSources({kSource, kBystander}), (Calls{"referrer", "derived referrer", "both"}));
+    Manager().CountReferrer(kReferrer, kSource, -1);
+    Manager().CountReferrer(kReferrer, kSource, -1);
+    EXPECT_EQ(Manager().GetReferrerCount(kReferrer, kSource), 0) << "a count never goes below zero";
+    EXPECT_EQ(deleteSources({kSource}), always);
+    EXPECT_EQ(deleteSources({kBystander}), Calls{});
+}
+
 TEST_F(ObjectManagerTest, DeletionsOfClassesNobodyWatchesNotifyNoObject) {
     AddProtocolManager();
     Create(kWatcher, "watcher");

@@ -85,6 +85,30 @@ TEST(ZMDataStream, MemoryReadsStopAtTheSize) {
     EXPECT_FALSE(ZMMemoryDataStream(0).IsValid());
 }
 
+// Reads, writes, seeks and skips of a memory stream share one position,
+// whether the read is copied inline or refused; a read into nothing moves nothing.
+TEST(ZMDataStream, MemoryReadsAndWritesShareThePosition) {
+    ZMMemoryDataStream memory(8);
+    ZMDataStream *stream = &memory;
+    EXPECT_EQ(stream->Write("ab", 2), 1);
+    EXPECT_EQ(stream->Read(nullptr, 2), 0);
+    EXPECT_EQ(stream->Position(), 2);
+    char out[4] = {'#', '#', '#', '#'};
+    EXPECT_EQ(stream->Read(out, 0), 1);
+    EXPECT_EQ(out[0], '#');
+    EXPECT_EQ(stream->Write("cdef", 4), 1);
+    EXPECT_TRUE(stream->Seek(1));
+    EXPECT_EQ(stream->Read(out, 3), 1);
+    EXPECT_EQ(std::string(out, 3), "bcd");
+    EXPECT_EQ(stream->ReadDword(), WordAt("efgh") & 0xFFFFu);
+    EXPECT_EQ(stream->Position(), 8);
+    EXPECT_EQ(stream->Read(out, 1), 0);
+    EXPECT_TRUE(stream->Seek(0));
+    EXPECT_TRUE(stream->Skip(6));
+    EXPECT_EQ(stream->Read(out, 2), 1);
+    EXPECT_EQ(out[0], '\0') << "the owned buffer starts zeroed";
+}
+
 TEST(ZMDataStream, MemoryWritesStayInsideTheBuffer) {
     ZMMemoryDataStream stream(6);
     EXPECT_EQ(stream.Write("abcd", 4), 1);

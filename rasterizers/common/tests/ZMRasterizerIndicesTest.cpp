@@ -45,6 +45,22 @@ TEST_F(RasterizerIndices, ReleasedIndexIsHandedOutAgainBeforeNewOnes) {
     EXPECT_EQ(m_Rasterizer.CreateObjectIndex(ZMRASTERIZER_TEXTURE), 10u);
 }
 
+// Taking a released low index and then new ones keeps handing out the
+// lowest free index, through holes left anywhere below the end.
+TEST_F(RasterizerIndices, TheLowestFreeIndexComesNextAfterEveryMix) {
+    for (DWORD expected = 1; expected <= 12; ++expected)
+        EXPECT_EQ(m_Rasterizer.CreateObjectIndex(ZMRASTERIZER_TEXTURE), expected);
+    for (DWORD index : {2u, 7u, 8u, 11u})
+        EXPECT_TRUE(m_Rasterizer.ReleaseObjectIndex(index, ZMRASTERIZER_TEXTURE));
+    for (DWORD expected : {2u, 7u, 8u, 11u, 13u, 14u})
+        EXPECT_EQ(m_Rasterizer.CreateObjectIndex(ZMRASTERIZER_TEXTURE), expected);
+    EXPECT_TRUE(m_Rasterizer.ReleaseObjectIndex(3, ZMRASTERIZER_TEXTURE));
+    EXPECT_TRUE(m_Rasterizer.ReleaseObjectIndex(12, ZMRASTERIZER_TEXTURE));
+    EXPECT_EQ(m_Rasterizer.CreateObjectIndex(ZMRASTERIZER_TEXTURE), 3u);
+    EXPECT_EQ(m_Rasterizer.CreateObjectIndex(ZMRASTERIZER_TEXTURE), 12u);
+    EXPECT_EQ(m_Rasterizer.CreateObjectIndex(ZMRASTERIZER_TEXTURE), 15u);
+}
+
 TEST_F(RasterizerIndices, KindsAreIndependentBitsOfOneTable) {
     EXPECT_EQ(m_Rasterizer.CreateObjectIndex(ZMRASTERIZER_TEXTURE), 1u);
     EXPECT_EQ(m_Rasterizer.CreateObjectIndex(ZMRASTERIZER_TEXTURE), 2u);

@@ -5,7 +5,9 @@
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZMCamera.h"
 
+#include <set>
 #include <string>
+#include <vector>
 
 using RenderContext = ZM2_3D::ZMRenderContext;
 
@@ -124,6 +126,39 @@ TEST_F(RenderContextScene, ADeletedCameraIsForgottenByTheLists) {
     EXPECT_EQ(context->GetRenderedScene()->GetCameras().Size(), 0);
     for (int i = 0; i < context->GetRenderedScene()->GetEntities().Size(); ++i)
         EXPECT_NE(context->GetRenderedScene()->GetEntities()[i], static_cast<ZMObject *>(camera));
+}
+
+// Deleted entities leave the lists of the contexts they are attached to, one
+// by one or in a batch, whatever their place; the others stay, each once,
+// and removing one by hand still works afterwards.
+TEST_F(RenderContextScene, DeletedEntitiesLeaveExactlyTheirOwnPlaces) {
+    RenderContext *context = Create();
+    RenderContext *other = Create();
+    std::vector<ZM3dEntity *> entities;
+    for (int i = 0; i < 8; ++i) {
+        entities.push_back(New<ZM3dEntity>(ZMCID_3DENTITY));
+        context->AddObject(entities.back());
+    }
+    auto *elsewhere = New<ZM3dEntity>(ZMCID_3DENTITY);
+    other->AddObject(elsewhere);
+    const auto held = [&](RenderContext *iContext) {
+        std::multiset<ZMObject *> objects;
+        const XObjectPointerArray &list = iContext->GetRenderedScene()->GetEntities();
+        for (int i = 0; i < list.Size(); ++i)
+            if (list[i] != static_cast<ZMObject *>(iContext->GetViewpoint()))
+                objects.insert(list[i]);
+        return objects;
+    };
+    Context().DestroyObject(entities[0], 0);
+    Context().DestroyObject(elsewhere, 0);
+    const ZM_ID batch[] = {entities[3]->GetID(), entities[7]->GetID(), entities[5]->GetID()};
+    Context().DestroyObjects(batch, 3, 0);
+    EXPECT_EQ(held(context), (std::multiset<ZMObject *>{entities[1], entities[2], entities[4], entities[6]}));
+    EXPECT_TRUE(held(other).empty());
+    context->RemoveObject(entities[2]);
+    Context().DestroyObject(entities[4], 0);
+    EXPECT_EQ(held(context), (std::multiset<ZMObject *>{entities[1], entities[6]}));
+    EXPECT_EQ(context->GetRenderedScene()->GetEntities().Size(), 3) << "the viewpoint stays";
 }
 
 TEST_F(RenderContextScene, TheViewpointFollowsTheCameraAndReadsItsSettingsWhenTheyChange) {

@@ -4,6 +4,7 @@
 // copies, deletions and chunks, and damaged skin blocks.
 #include "render/meshes/ZMSkin.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMObjectManager.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/render/ZMRecordingRenderContext.h"
 #include "foundation/system/YxProcessor.h"
@@ -782,6 +783,39 @@ TEST_F(SkinTest, CopiesDeletionsAndTheDriverFlagFollowTheSkin) {
     Context().DestroyObject(bone);
     EXPECT_EQ(skin->Bone(1)->GetEntity(), nullptr) << "a deleted bone leaves the skin";
     EXPECT_NE(skin->Bone(0)->GetEntity(), nullptr);
+}
+
+// Entity deletions reach plain entities only while some of them holds a
+// skin: the object manager counts them, once each, through creation,
+// copying, replacement and destruction, and a copy's bones still leave its
+// skin when they are deleted.
+TEST_F(SkinTest, TheEntitiesHoldingASkinAreCountedOnceEach) {
+    ZMObjectManager &objects = *Context().GetObjectManager();
+    const auto skinned = [&] { return objects.GetReferrerCount(ZMCID_3DENTITY, ZMCID_3DENTITY); };
+    ZM3dEntity *entity = NewEntity();
+    EXPECT_EQ(skinned(), 0);
+    Bind(entity, 2, 1.0f);
+    entity->CreateSkin();
+    EXPECT_EQ(skinned(), 1) << "a new skin replaces the old one";
+    Bind(entity, 2, 1.0f);
+    auto *copy = static_cast<ZM3dEntity *>(Context().CopyObject(entity));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->GetSkin(), nullptr);
+    EXPECT_EQ(skinned(), 2);
+    ZM3dEntity *bone = copy->GetSkin()->Bone(0)->GetEntity();
+    ASSERT_NE(bone, nullptr);
+    Context().DestroyObject(bone);
+    EXPECT_EQ(copy->GetSkin()->Bone(0)->GetEntity(), nullptr) << "a deleted bone leaves the copy's skin";
+    EXPECT_TRUE(entity->DestroySkin());
+    EXPECT_FALSE(entity->DestroySkin());
+    EXPECT_EQ(skinned(), 1);
+    Context().DestroyObject(copy);
+    EXPECT_EQ(skinned(), 0);
+    auto *camera = static_cast<ZM3dEntity *>(Context().CreateObject(ZMCID_CAMERA, "C"));
+    camera->CreateSkin();
+    EXPECT_EQ(skinned(), 0) << "derived classes hear every entity deletion";
+    Context().DestroyObject(camera);
+    EXPECT_EQ(skinned(), 0);
 }
 
 TEST_F(SkinTest, ConsolidatingTheMeshDropsTheSkinVerticesOfRemovedVertices) {
