@@ -1,5 +1,9 @@
 #include "player/CPlayerModules.h"
 
+#include "blocks/3dtransfo/Transfo3DLibrary.h"
+#include "blocks/cameras/CamerasLibrary.h"
+#include "blocks/characters/CharacterLibrary.h"
+#include "blocks/controllers/ControllersLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
@@ -36,13 +40,14 @@ constexpr CPlayerModule kModules[] = {
     {"SoundManager", 1, SoundManager::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"ZMFEMgr", 1, nullptr, nullptr, nullptr, kNone},
     {"VideoManager", 1, VideoManager::ZMGetPluginInfo, nullptr, nullptr, kNone},
-    {"3DTransfo", 2, nullptr, nullptr, nullptr, kAt0},
+    {"3DTransfo", 2, Transfo3D::ZMGetPluginInfo, Transfo3D::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"BBAddons", 1, nullptr, nullptr, nullptr, kAt0},
     {"BBAddons2", 1, nullptr, nullptr, nullptr, kAt0},
-    {"Cameras", 1, nullptr, nullptr, nullptr, kAt0},
-    {"Character", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Cameras", 1, Cameras::ZMGetPluginInfo, Cameras::RegisterBehaviorDeclarations, nullptr, kAt0},
+    {"Character", 1, Character::ZMGetPluginInfo, Character::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Collision", 3, nullptr, nullptr, nullptr, CPLAYER_DECLARATIONS_AT(2)},
-    {"Controllers", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Controllers", 1, Controllers::ZMGetPluginInfo, Controllers::RegisterBehaviorDeclarations, nullptr,
+     kAt0},
     {"Grids", 2, nullptr, nullptr, nullptr, kAt0},
     {"Interface", 2, nullptr, nullptr, nullptr, kAt0},
     {"Lights", 1, nullptr, nullptr, nullptr, kAt0},

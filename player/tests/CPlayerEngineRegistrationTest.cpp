@@ -1,3 +1,8 @@
+#include "blocks/3dtransfo/PortalsManager.h"
+#include "blocks/3dtransfo/Transfo3DLibrary.h"
+#include "blocks/cameras/CamerasLibrary.h"
+#include "blocks/characters/CharacterLibrary.h"
+#include "blocks/controllers/ControllersLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
@@ -242,6 +247,11 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_MANAGER_DLL, SoundManager::ZMGetPluginInfo(0)->m_GUID, "SoundManager", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, Sounds::ZMGetPluginInfo(0)->m_GUID, "Sounds", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, Narratives::ZMGetPluginInfo(0)->m_GUID, "Narratives", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_TRANSFO3DLIBRARY_GUID, "3DTransfo", 0},
+        {ZM_PLUGIN_MANAGER_DLL, ZM_PORTALSMANAGER_GUID, "3DTransfo", 1},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CAMERASLIBRARY_GUID, "Cameras", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CHARACTERLIBRARY_GUID, "Character", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CONTROLLERSLIBRARY_GUID, "Controllers", 0},
     };
     for (const auto &b : built) {
         ZMPluginEntry *entry = Plugins()->FindPluginByGuid(b.guid, b.category);
@@ -249,9 +259,10 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 17);
-    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29)
-        << "each block declared once: the game's, the MIDI, the sound, the video and the narrative blocks";
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 21);
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 14)
+        << "each block declared once: the game's, the MIDI, the sound, the video, the narrative and the "
+           "3D transformation blocks";
     EXPECT_NE(ZMGetObjectDeclarationFromGuid(ZMGUID(0x33f87132, 0x20655847)), nullptr);
 }
 

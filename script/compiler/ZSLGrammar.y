@@ -467,7 +467,7 @@ function_params
 
 namespace {
 
-void Append(char *ioText, size_t iSize, const char *iMore) {
+void AppendText(char *ioText, size_t iSize, const char *iMore) {
     strncat(ioText, iMore, iSize - strlen(ioText) - 1);
 }
 
@@ -490,9 +490,9 @@ void SyntaxErrorText(int iState, char *oText, size_t iSize) {
     for (int token = first; token < end; ++token) {
         if (yycheck[token + base] != token)
             continue;
-        Append(oText, iSize, count++ == 0 ? ", expecting `" : " or `");
-        Append(oText, iSize, token == YYSYMBOL_YYEOF ? "$" : yysymbol_name(static_cast<yysymbol_kind_t>(token)));
-        Append(oText, iSize, "'");
+        AppendText(oText, iSize, count++ == 0 ? ", expecting `" : " or `");
+        AppendText(oText, iSize, token == YYSYMBOL_YYEOF ? "$" : yysymbol_name(static_cast<yysymbol_kind_t>(token)));
+        AppendText(oText, iSize, "'");
     }
 }
 

@@ -21,6 +21,7 @@
 #include "engine/testing/ZMScopedLink.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
+#include "engine/testing/blocks/ZMBlockDriver.h"
 #include "plugins/readers/ZMReaderPlugins.h"
 #include "render/engine/ZMRenderEngine.h"
 #include "render/entities/ZMEntityLibrary.h"
@@ -99,58 +100,33 @@ protected:
     // A block of the declaration owned by the object; with a target, it acts
     // on the target.
     ZMBehavior *NewBlock(ZMGUID iDeclaration, ZMObject *iOwner = nullptr) {
-        auto *block = Create<ZMBehavior>(ZMCID_BEHAVIOR, "Block");
-        EXPECT_EQ(block->InitFromGuid(iDeclaration), ZMERR_OK);
+        ZMBehavior *block = ZMNewBlock(*m_Context, iDeclaration);
         if (iOwner)
             block->SetOwner(iOwner);
         return block;
     }
     ZMBehavior *NewTargetedBlock(ZMGUID iDeclaration, ZMObject *iTarget) {
         ZMBehavior *block = NewBlock(iDeclaration);
-        EXPECT_EQ(block->UseTarget(TRUE), ZMERR_OK);
-        ZMParameterLocal *source = m_Context->CreateParameterLocal("Target Source", GUID_OBJECT);
-        ZM_ID id = iTarget ? iTarget->GetID() : 0;
-        source->SetValue(&id, sizeof(id));
-        block->GetTargetParameter()->SetDirectSource(source);
+        ZMSetBlockTarget(*m_Context, block, iTarget);
         return block;
     }
     // A source of the value for the block's input parameter, of the input's type.
     template <class T> void SetInput(ZMBehavior *iBlock, int iInput, const T &iValue) {
-        ZMParameterIn *input = iBlock->GetInputParameter(iInput);
-        ZMParameterLocal *source =
-            m_Context->CreateParameterLocal("Source", Types()->TypeToGuid(input->GetType()));
-        source->SetValue(&iValue, sizeof(T));
-        input->SetDirectSource(source);
+        ZMFeedInput(*m_Context, iBlock, iInput, &iValue, sizeof(T));
     }
     void SetObject(ZMBehavior *iBlock, int iInput, ZMObject *iObject) {
         SetInput<ZM_ID>(iBlock, iInput, iObject ? iObject->GetID() : 0);
     }
     void SetText(ZMBehavior *iBlock, int iInput, const std::string &iText) {
-        ZMParameterLocal *source = m_Context->CreateParameterLocal("Source", GUID_STRING);
-        source->SetValue(iText.c_str(), int(iText.size() + 1));
-        iBlock->GetInputParameter(iInput)->SetDirectSource(source);
+        ZMFeedInput(*m_Context, iBlock, iInput, iText.c_str(), int(iText.size() + 1), GUID_STRING);
     }
     template <class T> void SetSetting(ZMBehavior *iBlock, int iLocal, T iValue) {
-        iBlock->SetLocalParameterValue(iLocal, &iValue, sizeof(iValue));
-        iBlock->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_SETTINGSEDITED);
+        ZMSetSetting(iBlock, iLocal, iValue);
     }
     // Activates the input (none for -1) and runs one frame; the result.
-    int Run(ZMBehavior *iBlock, int iInput = 0) {
-        if (iInput >= 0)
-            iBlock->ActivateInput(iInput);
-        m_Context->GetBehaviorContext().DeltaTime = 20;
-        return iBlock->Execute(20);
-    }
+    int Run(ZMBehavior *iBlock, int iInput = 0) { return ZMRunBlock(iBlock, iInput); }
     // The active outputs' positions, each deactivated.
-    std::vector<int> TakeOutputs(ZMBehavior *iBlock) {
-        std::vector<int> active;
-        for (int i = 0; i < iBlock->GetOutputCount(); ++i)
-            if (iBlock->IsOutputActive(i)) {
-                active.push_back(i);
-                iBlock->ActivateOutput(i, FALSE);
-            }
-        return active;
-    }
+    std::vector<int> TakeOutputs(ZMBehavior *iBlock) { return ZMTakeOutputs(iBlock); }
     std::vector<std::string> Console() {
         std::vector<std::string> lines = m_Context->GetConsoleTexts();
         m_Context->ClearConsole();

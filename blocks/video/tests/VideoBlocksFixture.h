@@ -10,6 +10,7 @@
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/testing/blocks/ZMBlockDriver.h"
 #include "engine/testing/plugins/ZMTestVideoContext.h"
 #include "engine/testing/plugins/ZMTestVideoTexture.h"
 
@@ -40,54 +41,30 @@ protected:
     // A block of the declaration, with a target parameter fed with the
     // object (none when null).
     ZMBehavior *NewBlock(ZMGUID iDeclaration, ZMObject *iTarget) {
-        ZMBehavior *block = static_cast<ZMBehavior *>(Context().CreateObject(ZMCID_BEHAVIOR, "Block"));
-        EXPECT_EQ(block->InitFromGuid(iDeclaration), ZMERR_OK);
-        EXPECT_EQ(block->UseTarget(TRUE), ZMERR_OK);
-        ZMParameterLocal *source = Context().CreateParameterLocal("Target Source", GUID_BEOBJECT);
-        ZM_ID id = iTarget ? iTarget->GetID() : 0;
-        source->SetValue(&id, sizeof(id));
-        block->GetTargetParameter()->SetDirectSource(source);
+        ZMBehavior *block = ZMNewBlock(Context(), iDeclaration);
+        ZMSetBlockTarget(Context(), block, iTarget);
         return block;
     }
     ZMBehavior *NewBlock(ZMGUID iDeclaration) { return NewBlock(iDeclaration, m_Video); }
     // A source of the value for the block's input parameter.
     template <class T> void SetInput(ZMBehavior *iBlock, int iInput, const T &iValue) {
-        ZMParameterIn *input = iBlock->GetInputParameter(iInput);
-        ZMParameterLocal *source =
-            Context().CreateParameterLocal("Source", Types()->TypeToGuid(input->GetType()));
-        source->SetValue(&iValue, sizeof(T));
-        input->SetDirectSource(source);
+        ZMFeedInput(Context(), iBlock, iInput, &iValue, sizeof(T));
     }
     void SetText(ZMBehavior *iBlock, int iInput, const char *iText) {
-        ZMParameterLocal *source = Context().CreateParameterLocal("Source", GUID_STRING);
-        source->SetValue(iText, int(std::strlen(iText) + 1));
-        iBlock->GetInputParameter(iInput)->SetDirectSource(source);
+        ZMFeedInput(Context(), iBlock, iInput, iText, int(std::strlen(iText) + 1), GUID_STRING);
     }
     // The setting, then the block told that it was edited.
     void SetSetting(ZMBehavior *iBlock, int iSetting, ZMDWORD iValue) {
-        iBlock->SetLocalParameterValue(iSetting, &iValue, sizeof(iValue));
-        iBlock->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_SETTINGSEDITED);
+        ZMSetSetting(iBlock, iSetting, iValue);
     }
     // Activates the input and runs one frame; the block's result.
-    int Run(ZMBehavior *iBlock, int iInput = 0) {
-        if (iInput >= 0)
-            iBlock->ActivateInput(iInput);
-        return iBlock->Execute(20);
-    }
+    int Run(ZMBehavior *iBlock, int iInput = 0) { return ZMRunBlock(iBlock, iInput); }
     std::string ErrorText(ZMBehavior *iBlock, int iParameter = 0) {
         const char *text = static_cast<const char *>(iBlock->GetOutputParameterWriteDataPtr(iParameter));
         return text ? text : "";
     }
     // The active outputs' positions, each deactivated.
-    std::vector<int> TakeOutputs(ZMBehavior *iBlock) {
-        std::vector<int> active;
-        for (int i = 0; i < iBlock->GetOutputCount(); ++i)
-            if (iBlock->IsOutputActive(i)) {
-                active.push_back(i);
-                iBlock->ActivateOutput(i, FALSE);
-            }
-        return active;
-    }
+    std::vector<int> TakeOutputs(ZMBehavior *iBlock) { return ZMTakeOutputs(iBlock); }
 
     ZMTestVideoContext m_Videos;
     ZMTestVideoEngine *m_Engine = nullptr;

@@ -1,4 +1,5 @@
-#include "BlockGraph.h"
+#include "engine/testing/behavior/ZMTestParameterContext.h"
+#include "engine/testing/blocks/ZMBlockGraph.h"
 
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
@@ -53,7 +54,7 @@ protected:
         tzset();
     }
 
-    std::string Text(BlockGraph &iGraph, int iPosition) {
+    std::string Text(ZMBlockGraph &iGraph, int iPosition) {
         const std::string bytes = iGraph.OutputBytes(iPosition);
         EXPECT_TRUE(!bytes.empty() && bytes.back() == '\0') << "the text and its zero";
         return bytes.empty() ? bytes : bytes.substr(0, bytes.size() - 1);
@@ -116,7 +117,7 @@ TEST_F(DateTimeBlocks, TheRecordsAndDeclarations) {
         EXPECT_EQ(declaration->GetCompatibleClassId(), ZM_CLASSID(ZMCID_BEOBJECT));
         EXPECT_EQ(declaration->GetManagerNeededCount(), 0);
 
-        BlockGraph graph(m_Parameters, b.name);
+        ZMBlockGraph graph(m_Parameters.Context(), b.name);
         EXPECT_STREQ(graph.Block()->GetPrototypeName(), b.prototype);
         EXPECT_EQ(DescribePins(graph.Block()), b.pins);
         EXPECT_EQ(graph.Block()->GetPrototype()->GetCallbackFunction(), nullptr);
@@ -125,7 +126,7 @@ TEST_F(DateTimeBlocks, TheRecordsAndDeclarations) {
 }
 
 TEST_F(DateTimeBlocks, GetDateTimeGivesTheLocalCalendarOnce) {
-    BlockGraph graph(m_Parameters, "Get Date/Time");
+    ZMBlockGraph graph(m_Parameters.Context(), "Get Date/Time");
     EXPECT_EQ(graph.Frame({0}), std::vector<std::string>{"Out"});
     const int expected[] = {int(kJanuary2008), 2008, 0, 2, 5, 6, 7};
     for (int i = 0; i < 7; ++i)
@@ -149,7 +150,7 @@ TEST_F(DateTimeBlocks, GetDateTimeStringWritesTheFourTexts) {
     };
     for (const auto &instant : instants) {
         g_Now = instant.seconds;
-        BlockGraph graph(m_Parameters, "Get Date/Time String");
+        ZMBlockGraph graph(m_Parameters.Context(), "Get Date/Time String");
         EXPECT_EQ(graph.Frame({0}), std::vector<std::string>{"Out"});
         const std::string date = instant.date ? instant.date : DateCommand(instant.seconds, "%Y-%m-%d");
         const std::string full =
@@ -165,7 +166,7 @@ TEST_F(DateTimeBlocks, GetDateTimeStringWritesTheFourTexts) {
 
 TEST_F(DateTimeBlocks, SecondsPast2038WrapInTheirIntButTheCalendarDoesNot) {
     g_Now = (int64_t(1) << 31) + 5;
-    BlockGraph graph(m_Parameters, "Get Date/Time");
+    ZMBlockGraph graph(m_Parameters.Context(), "Get Date/Time");
     graph.Frame({0});
     EXPECT_EQ(graph.Output<int>(0), int(0x80000005u - 0x100000000ll));
     EXPECT_EQ(graph.Output<int>(1), 2038);

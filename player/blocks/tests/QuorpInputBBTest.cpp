@@ -1,5 +1,5 @@
-#include "BlockGraph.h"
 #include "RilmTestSupport.h"
+#include "engine/testing/blocks/ZMBlockGraph.h"
 
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/ZMEngineStartUp.h"
@@ -36,7 +36,7 @@ struct FiledDeclarations {
 
 class QuorpInputBlocks : public FiledDeclarations, public RilmFixture {
 protected:
-    BlockGraph Make(const char *iName) { return BlockGraph(m_Parameters, iName); }
+    ZMBlockGraph Make(const char *iName) { return ZMBlockGraph(m_Parameters.Context(), iName); }
 };
 
 TEST_F(QuorpInputBlocks, TheRecordsNameTheManagerAndTheElevenBlocks) {
@@ -126,7 +126,7 @@ TEST_F(QuorpInputBlocks, EachBlockIsMadeFromItsDeclaration) {
         ASSERT_EQ(declaration->GetManagerNeededCount(), 1) << b.name;
         EXPECT_EQ(declaration->GetManagerNeeded(0), ZM_RILMINPUTMANAGER_GUID) << b.name;
 
-        BlockGraph graph = Make(b.name);
+        ZMBlockGraph graph = Make(b.name);
         ZMBehavior *block = graph.Block();
         EXPECT_STREQ(block->GetPrototypeName(), b.prototype) << b.name;
         EXPECT_EQ(DescribePins(block), b.pins) << b.name;
@@ -141,7 +141,7 @@ TEST_F(QuorpInputBlocks, EachBlockIsMadeFromItsDeclaration) {
 }
 
 TEST_F(QuorpInputBlocks, ButtonEventFollowsTheButtonFrameByFrame) {
-    BlockGraph graph = Make("Rilm Controller Btn Event");
+    ZMBlockGraph graph = Make("Rilm Controller Btn Event");
     graph.SetInput(0, 0); // DALWYK_BTN_NORTH
     const struct {
         std::initializer_list<int> inputs;
@@ -175,7 +175,7 @@ TEST_F(QuorpInputBlocks, ButtonEventFollowsTheButtonFrameByFrame) {
 }
 
 TEST_F(QuorpInputBlocks, StickMovementFiresBeyondTheSensitivity) {
-    BlockGraph graph = Make("Rilm Stick Movement Event");
+    ZMBlockGraph graph = Make("Rilm Stick Movement Event");
     graph.SetInput(0, 0.1f);
     const struct {
         int32_t x, y;
@@ -195,7 +195,7 @@ TEST_F(QuorpInputBlocks, StickMovementFiresBeyondTheSensitivity) {
 }
 
 TEST_F(QuorpInputBlocks, MultiButtonEventNeedsEveryButtonHeld) {
-    BlockGraph graph = Make("Rilm Controller Multi Btn Event");
+    ZMBlockGraph graph = Make("Rilm Controller Multi Btn Event");
     ZMBehavior *block = graph.Block();
     block->CreateInputParameter("Extra", GUID_INT);
     block->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_PARAMETERSEDITED);
@@ -230,7 +230,7 @@ TEST_F(QuorpInputBlocks, GetControllerStateWritesTheMasksAndThePresence) {
     Script().x = 0;
     Script().y = 63;
     Frame();
-    BlockGraph graph = Make("Rilm Get Controller State");
+    ZMBlockGraph graph = Make("Rilm Get Controller State");
     EXPECT_EQ(graph.Frame({0}), Fired{"Out"});
     const Yx2DVector stick = graph.Output<Yx2DVector>(0);
     EXPECT_FLOAT_EQ(stick.x, -1.0f);
@@ -261,7 +261,7 @@ TEST_F(QuorpInputBlocks, BtnMaskOpTestsTheBitOfTheButtonEveryFrame) {
                  {int(0x80000000), -1, TRUE},
                  {0x1, 32, TRUE}};
     for (const auto &c : cases) {
-        BlockGraph graph = Make("Rilm Btn Mask Op");
+        ZMBlockGraph graph = Make("Rilm Btn Mask Op");
         graph.SetInput(0, c.bits);
         graph.SetInput(1, c.id);
         graph.Frame({0});
@@ -275,7 +275,7 @@ TEST_F(QuorpInputBlocks, WithoutTheGameManagerTheControllerBlocksFail) {
     for (const char *name : {"Rilm Controller Btn Event", "Rilm Stick Movement Event",
                              "Rilm Controller Multi Btn Event", "Rilm Get Controller State"}) {
         Context().ClearConsole();
-        BlockGraph graph = Make(name);
+        ZMBlockGraph graph = Make(name);
         graph.Block()->ActivateInput(0);
         EXPECT_EQ(graph.Block()->Execute(20), ZMBR_GENERICERROR) << name;
         EXPECT_EQ(Context().GetConsoleTexts(), (std::vector<std::string>{"Can't get the Rilm Input Manager"}))
@@ -288,7 +288,7 @@ TEST_F(QuorpInputBlocks, QuitEventPostsTheQuitMessage) {
     wnd::Message message;
     while (wnd::PeekMessage(message)) {
     }
-    BlockGraph graph = Make("Rilm Quit Event");
+    ZMBlockGraph graph = Make("Rilm Quit Event");
     graph.Frame({0});
     EXPECT_FALSE(graph.Block()->IsInputActive(0));
     ASSERT_TRUE(wnd::PeekMessage(message));

@@ -1,5 +1,5 @@
-#include "BlockGraph.h"
 #include "RilmTestSupport.h"
+#include "engine/testing/blocks/ZMBlockGraph.h"
 
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
@@ -49,8 +49,9 @@ protected:
     static bool Exists(const std::string &iPath) { return std::filesystem::exists(iPath); }
 
     // One frame of the block on the names given to its text inputs.
-    Fired Run(const char *iBlock, std::initializer_list<const char *> iTexts, BlockGraph **oGraph = nullptr) {
-        m_Graph = std::make_unique<BlockGraph>(m_Parameters, iBlock);
+    Fired Run(const char *iBlock, std::initializer_list<const char *> iTexts,
+              ZMBlockGraph **oGraph = nullptr) {
+        m_Graph = std::make_unique<ZMBlockGraph>(m_Parameters.Context(), iBlock);
         int position = 0;
         for (const char *text : iTexts)
             m_Graph->SetText(position++, text);
@@ -63,7 +64,7 @@ protected:
     ScratchFolder m_Data;
     std::string m_OldHome;
     bool m_HadHome = false;
-    std::unique_ptr<BlockGraph> m_Graph;
+    std::unique_ptr<ZMBlockGraph> m_Graph;
 };
 
 TEST_F(FileBlocks, SaveWritesTheTextAndLoadReadsItBackWithItsZero) {
@@ -71,7 +72,7 @@ TEST_F(FileBlocks, SaveWritesTheTextAndLoadReadsItBackWithItsZero) {
     EXPECT_FALSE(InStillActive());
     EXPECT_EQ(ScratchFolder::Read(Files("notes.txt")), "Hello") << "the characters, no terminator";
 
-    BlockGraph *load = nullptr;
+    ZMBlockGraph *load = nullptr;
     EXPECT_EQ(Run("Rilm Load Text File", {"NOTES.TXT"}, &load), Fired{"Out"}) << "names in any letter case";
     EXPECT_EQ(load->OutputBytes(0), std::string("Hello", 6));
 }
@@ -83,7 +84,7 @@ TEST_F(FileBlocks, LoadGivesTheFileAndOneZeroByte) {
     } files[] = {{"empty.txt", ""}, {"hundred.txt", std::string(100, 'x')}};
     for (const auto &f : files) {
         PutFile(f.name, f.text);
-        BlockGraph *load = nullptr;
+        ZMBlockGraph *load = nullptr;
         EXPECT_EQ(Run("Rilm Load Text File", {f.name}, &load), Fired{"Out"}) << f.name;
         EXPECT_EQ(load->OutputBytes(0), f.text + '\0') << f.name;
         EXPECT_EQ(load->Block()->GetOutputParameter(0)->GetDataSize(), int(f.text.size()) + 1) << f.name;
@@ -133,7 +134,7 @@ TEST_F(FileBlocks, ReadingBlocksAlsoFindFilesBesideTheComposition) {
     m_Data.Write("game/level.txt", "beside");
     Context().SetLastZcoLoaded((m_Data / "game/LB.zmo").c_str());
     EXPECT_EQ(Run("Rilm File Exist Test", {"level.txt"}), Fired{"True"});
-    BlockGraph *load = nullptr;
+    ZMBlockGraph *load = nullptr;
     EXPECT_EQ(Run("Rilm Load Text File", {"level.txt"}, &load), Fired{"Out"});
     EXPECT_EQ(load->OutputBytes(0), std::string("beside", 7));
     Run("Rilm Copy Text File", {"level.txt", "copy.txt"});

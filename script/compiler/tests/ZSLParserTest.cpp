@@ -9,10 +9,12 @@ namespace {
 
 class ZSLParserTest : public ZSLCompilerFixture {
 protected:
+    BOOL ParseBody(const char *iStatements) {
+        return Parse((std::string("void main() { ") + iStatements + " }").c_str());
+    }
     // The tree of the only function's body.
     std::string Body(const char *iStatements) {
-        std::string source = std::string("void main() { ") + iStatements + " }";
-        EXPECT_TRUE(Parse(source.c_str())) << iStatements;
+        EXPECT_TRUE(ParseBody(iStatements)) << iStatements;
         const ZSLNode *root = program.GetFunctionList();
         if (root->kind != ZSL_NODE_CODES || root->GetChildCount() != 1)
             return "no function: " + Root();
@@ -137,43 +139,40 @@ TEST_F(ZSLParserTest, NodesCarryTheLineTheyWereBuiltOn) {
 }
 
 // What the grammar accepts as a statement, and what it does not.
+struct Form {
+    const char *statements;
+    BOOL accepted;
+};
+
 TEST_F(ZSLParserTest, StatementForms) {
-    const char *const accepted[] = {
-        "x = !-a;",
-        "x = ++-a;",
-        "x = !++a;",
-        "f();",
-        "a.b;",
-        "a.f(1, 2);",
-        "a[1][2] = 3;",
-        "x = (a);",
-        "x = (a = b);",
-        "for (x = 1; ; ) ;",
-        "for (int i(2); 1; i++) ;",
-        "x = 'a' + \"s\" + TRUE + 1e5 + 00.5;",
+    const Form forms[] = {
+        {"x = !-a;", TRUE},
+        {"x = ++-a;", TRUE},
+        {"x = !++a;", TRUE},
+        {"f();", TRUE},
+        {"a.b;", TRUE},
+        {"a.f(1, 2);", TRUE},
+        {"a[1][2] = 3;", TRUE},
+        {"x = (a);", TRUE},
+        {"x = (a = b);", TRUE},
+        {"for (x = 1; ; ) ;", TRUE},
+        {"for (int i(2); 1; i++) ;", TRUE},
+        {"x = 'a' + \"s\" + TRUE + 1e5 + 00.5;", TRUE},
+        {"a + b;", FALSE},
+        {"x = !!a;", FALSE},
+        {"x = - -a;", FALSE},
+        {"x = -!a;", FALSE},
+        {"x = a++ ++;", FALSE},
+        {"(a).x = 1;", FALSE},
+        {"(a)[1] = 2;", FALSE},
+        {"for (int i, j; ; ) ;", FALSE},
+        {"for (i = 1, j = 2; ; ) ;", FALSE},
+        {"switch (x) { default: case 1: }", FALSE},
+        {"if (a) then x = 1;", FALSE},
+        {"x = 1; \r\n", FALSE},
     };
-    for (const char *statements : accepted) {
-        std::string source = std::string("void main() { ") + statements + " }";
-        EXPECT_TRUE(Parse(source.c_str())) << statements;
-    }
-    const char *const refused[] = {
-        "a + b;",
-        "x = !!a;",
-        "x = - -a;",
-        "x = -!a;",
-        "x = a++ ++;",
-        "(a).x = 1;",
-        "(a)[1] = 2;",
-        "for (int i, j; ; ) ;",
-        "for (i = 1, j = 2; ; ) ;",
-        "switch (x) { default: case 1: }",
-        "if (a) then x = 1;",
-        "x = 1; \r\n",
-    };
-    for (const char *statements : refused) {
-        std::string source = std::string("void main() { ") + statements + " }";
-        EXPECT_FALSE(Parse(source.c_str())) << statements;
-    }
+    for (const Form &form : forms)
+        EXPECT_EQ(form.accepted, ParseBody(form.statements)) << form.statements;
 }
 
 struct ErrorCase {
@@ -500,16 +499,10 @@ private:
         switch (iNode->kind) {
         case ZSL_NODE_ENUM:
             return "enum " + Value(Child(iNode, 0)) + " { " +
-                   (Child(iNode, 1)->kind == ZSL_NODE_EMPTY
-                        ? ""
-                        : List(Child(iNode, 1), &TreePrinter::EnumMember, ", ")) +
-                   " };";
+                   List(Child(iNode, 1), &TreePrinter::EnumMember, ", ") + " };";
         case ZSL_NODE_STRUCT:
             return "struct " + Value(Child(iNode, 0)) + " { " +
-                   (Child(iNode, 1)->kind == ZSL_NODE_EMPTY
-                        ? ""
-                        : List(Child(iNode, 1), &TreePrinter::StructMember, " ")) +
-                   " };";
+                   List(Child(iNode, 1), &TreePrinter::StructMember, " ") + " };";
         default:
             return Declaration(iNode) + ";";
         }
@@ -548,9 +541,8 @@ private:
                ") " + Statement(Child(iNode, 1));
     }
 
-    std::string Statements(const ZSLNode *iNode) {
-        return iNode->kind == ZSL_NODE_EMPTY ? "" : List(iNode, &TreePrinter::Statement, " ");
-    }
+    // An empty list is an EMPTY node, which has no children.
+    std::string Statements(const ZSLNode *iNode) { return List(iNode, &TreePrinter::Statement, " "); }
     std::string Statement(const ZSLNode *iNode) {
         switch (iNode->kind) {
         case ZSL_NODE_EXPRS:

@@ -9,7 +9,11 @@
 
 #include <algorithm>
 #include <random>
+// GCC takes the matcher's state copies for uninitialised under the sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -296,17 +300,19 @@ TEST(ZSLScanner, RandomBytesScanAsTheRulesSay) {
 }
 
 // The text arrives in chunks of at most 8192 bytes: tokens that straddle
-// a chunk's end are whole all the same.
+// a chunk's end are whole all the same. (The reference takes the long
+// literal on trust: its matcher recurses once a character.)
 TEST(ZSLScanner, TokensAcrossInputChunks) {
     std::mt19937 random(8192);
-    std::string source;
-    while (source.size() < 20000)
-        source += std::string("name") + std::to_string(random() % 1000) + (random() % 8 ? " " : "\n");
-    source += "\"" + std::string(9000, 's') + "\" end";
-    Scan scan = RunScanner(source);
-    ASSERT_EQ(Text(Reference().Run(source).tokens), Text(scan.tokens));
-    EXPECT_EQ(VSTRING, scan.tokens[scan.tokens.size() - 2].code);
-    EXPECT_EQ(9002u, scan.tokens[scan.tokens.size() - 2].text.size());
+    std::string names;
+    while (names.size() < 20000)
+        names += std::string("name") + std::to_string(random() % 1000) + (random() % 8 ? " " : "\n");
+    std::vector<Token> expected = Reference().Run(names).tokens;
+    const int line = 1 + static_cast<int>(std::count(names.begin(), names.end(), '\n'));
+    const std::string literal = "\"" + std::string(9000, 's') + "\"";
+    expected.push_back({VSTRING, literal, line});
+    expected.push_back({IDENT, "end", line});
+    EXPECT_EQ(Text(expected), Text(RunScanner(names + literal + " end").tokens));
 }
 
 TEST(ZSLScanner, StartBeginsAfreshWhateverWasLeftUnread) {

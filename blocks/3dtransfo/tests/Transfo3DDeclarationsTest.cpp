@@ -1,0 +1,247 @@
+// The fourteen basic blocks' declarations and prototypes against one table.
+
+#include "Transfo3DFixture.h"
+#include "engine/behavior/ZMBehaviorPrototype.h"
+#include "engine/behavior/ZMDeclarationRegistry.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Parameter {
+    const char *name;
+    ZMGUID type;
+    const char *defaultText;
+};
+
+struct Block {
+    const char *name;
+    ZMGUID guid;
+    const char *description;
+    ZMDWORD version;
+    ZMDWORD flags;
+    ZMDWORD behaviorFlags;
+    std::vector<Parameter> inputs;
+    std::vector<Parameter> outputs;
+    std::vector<Parameter> settings;
+    bool callback;
+};
+
+const Parameter kHierarchy = {"Hierarchy", GUID_BOOL, "TRUE"};
+const Parameter kReferential = {"Referential", GUID_3DENTITY, nullptr};
+
+const Block kBlocks[] = {
+    {"Translate",
+     ZMGUID(0x000D000D, 0x000D000D),
+     "Translates a 3D Entity.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Translate Vector", GUID_VECTOR, nullptr}, kReferential, kHierarchy},
+     {},
+     {},
+     false},
+    {"Set World Matrix",
+     ZMGUID(0xAA4AA6F0, 0xDDEFDEF4),
+     "Sets the World Matrix of a 3D Entity.",
+     0x10000,
+     1,
+     0x40000,
+     {{"World Matrix", GUID_MATRIX, nullptr}, kHierarchy},
+     {},
+     {},
+     false},
+    {"Set Quaternion Orientation",
+     ZMGUID(0x5AE25172, 0x5C781FAA),
+     "Sets the orientation of a 3D Entity with a quaternion.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Orientation", GUID_QUATERNION, "0:0"}, kHierarchy, kReferential},
+     {},
+     {},
+     false},
+    {"Set Position",
+     ZMGUID(0xE456E78A, 0x456789AA),
+     "Sets the Position of a 3D Entity.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Position", GUID_VECTOR, nullptr}, kReferential, kHierarchy},
+     {},
+     {},
+     false},
+    {"Set Parent",
+     ZMGUID(0x9D9D9D98, 0x7E7A7F75),
+     "Sets the Parent of a 3D Entity.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Parent", GUID_3DENTITY, nullptr}},
+     {},
+     {},
+     false},
+    {"Set Orientation",
+     ZMGUID(0x625874AA, 0xAA694132),
+     "Sets the orientation of a 3D Entity.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Dir", GUID_VECTOR, "0,0,1"},
+      {"Up", GUID_VECTOR, "0,1,0"},
+      kHierarchy,
+      kReferential,
+      {"Local Dir", GUID_VECTOR, "0,0,1"},
+      {"Local Up", GUID_VECTOR, "0,1,0"}},
+     {},
+     {},
+     false},
+    {"Set Local Matrix",
+     ZMGUID(0x21F5F30D, 0x08D5A1DB),
+     "Sets the Local Matrix of the 3D Entity.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Local Matrix", GUID_MATRIX, nullptr}, kHierarchy},
+     {},
+     {},
+     false},
+    {"Set Euler Orientation",
+     ZMGUID(0x0C4966D8, 0x6C0C6D14),
+     "Sets the orientation of a 3D Entity with Euler angles.",
+     0x10000,
+     1,
+     0x4040000,
+     {{"Orientation", GUID_EULERANGLES, nullptr}, kHierarchy, kReferential},
+     {},
+     {{"Merge Angles Params", GUID_BOOL, "TRUE"}},
+     true},
+    {"Set Scale",
+     ZMGUID(0x7A7A7A7A, 0x7A7A7A7A),
+     "Sets the Scale of a 3D Entity.",
+     0x10001,
+     4,
+     0x40000,
+     {{"Scale Vector", GUID_VECTOR, "2,2,2"}, kHierarchy},
+     {},
+     {},
+     false},
+    {"Rotate Around",
+     ZMGUID(0xFDFD999E, 0xDEFEDED8),
+     "Rotates a 3D Entity around another object.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Axis Of Rotation", GUID_VECTOR, "0,1,0"},
+      {"Angle Of Rotation", GUID_ANGLE, "0:2"},
+      kReferential,
+      {"Keep Orientation", GUID_BOOL, "TRUE"},
+      kHierarchy},
+     {},
+     {},
+     false},
+    {"Rotate",
+     ZMGUID(0xFFFFFFEE, 0xEEFFFFFF),
+     "Rotates the 3D Entity.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Axis Of Rotation", GUID_VECTOR, "0,1,0"},
+      {"Angle Of Rotation", GUID_ANGLE, "0:2"},
+      kReferential,
+      kHierarchy},
+     {},
+     {},
+     false},
+    {"Get Euler Orientation",
+     ZMGUID(0x0C4977A8, 0x6C645D14),
+     "Gets the orientation of a 3D Entity with Euler angles.",
+     0x10000,
+     4,
+     0x40000,
+     {},
+     {{"X", GUID_ANGLE, "0:0"}, {"Y", GUID_ANGLE, "0:0"}, {"Z", GUID_ANGLE, "0:0"}},
+     {},
+     false},
+    {"Scale",
+     ZMGUID(0x41236987, 0xA54A87A6),
+     "Scales the 3D Entity (relatively to its current size or not).",
+     0x10000,
+     1,
+     0x40000,
+     {{"Scaling Vector", GUID_VECTOR, "1,1,1"}, kHierarchy, {"Absolute", GUID_BOOL, "FALSE"}},
+     {},
+     {},
+     false},
+    {"Add Child",
+     ZMGUID(0x45986587, 0x12654556),
+     "Adds a child to the 3D Entity's hierarchy",
+     0x10000,
+     1,
+     0x40000,
+     {{"Child", GUID_3DENTITY, nullptr}},
+     {},
+     {},
+     false},
+};
+
+void ExpectParameters(const std::vector<Parameter> &iExpected, int iCount,
+                      const ZMParameterDeclaration *(ZMBehaviorPrototype::*iGet)(int) const,
+                      const ZMBehaviorPrototype *iPrototype, const char *iBlock) {
+    ASSERT_EQ(iCount, int(iExpected.size())) << iBlock;
+    for (int i = 0; i < iCount; ++i) {
+        const ZMParameterDeclaration *p = (iPrototype->*iGet)(i);
+        EXPECT_STREQ(p->m_Name, iExpected[i].name) << iBlock << " " << i;
+        EXPECT_EQ(p->m_Type, iExpected[i].type) << iBlock << " " << iExpected[i].name;
+        if (iExpected[i].defaultText)
+            EXPECT_STREQ(p->m_DefaultText, iExpected[i].defaultText) << iBlock << " " << iExpected[i].name;
+        else
+            EXPECT_EQ(p->m_DefaultText, nullptr) << iBlock << " " << iExpected[i].name;
+    }
+}
+
+using Transfo3DDeclarations = Transfo3DFixture;
+
+TEST_F(Transfo3DDeclarations, EveryBasicBlockIsDeclaredAndBuiltAsItsTableSays) {
+    for (const Block &b : kBlocks) {
+        ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(b.guid);
+        ASSERT_NE(declaration, nullptr) << b.name;
+        EXPECT_STREQ(declaration->GetName(), b.name);
+        EXPECT_STREQ(declaration->GetDescription(), b.description) << b.name;
+        EXPECT_STREQ(declaration->GetCategory(), "3D Transformations/Basic") << b.name;
+        EXPECT_EQ(declaration->GetType(), 4) << b.name;
+        EXPECT_EQ(declaration->GetVersion(), b.version) << b.name;
+        EXPECT_EQ(declaration->GetCompatibleClassId(), ZMCID_3DENTITY) << b.name;
+        EXPECT_EQ(declaration->GetAuthorGuid(), ZMGUID(0x5A4F524D, 0x414E454C)) << b.name;
+        EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel") << b.name;
+        EXPECT_EQ(declaration->GetManagerNeededCount(), 0) << b.name;
+
+        ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(b.guid);
+        ASSERT_NE(prototype, nullptr) << b.name;
+        EXPECT_STREQ(prototype->GetName(), b.name);
+        EXPECT_EQ(prototype->GetFlags(), b.flags) << b.name;
+        EXPECT_EQ(prototype->GetBehaviorFlags(), b.behaviorFlags) << b.name;
+        EXPECT_NE(prototype->GetFunction(), nullptr) << b.name;
+        EXPECT_EQ(prototype->GetCallbackFunction() != nullptr, b.callback) << b.name;
+        if (b.callback) {
+            EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu);
+            EXPECT_EQ(prototype->GetCallbackArgument(), 0u);
+        }
+        ASSERT_EQ(prototype->GetInIOCount(), 1) << b.name;
+        ASSERT_EQ(prototype->GetOutIOCount(), 1) << b.name;
+        EXPECT_STREQ(prototype->GetInIOName(0), "In");
+        EXPECT_STREQ(prototype->GetOutIOName(0), "Out");
+        ExpectParameters(b.inputs, prototype->GetInParamCount(), &ZMBehaviorPrototype::GetInParamDeclaration,
+                         prototype, b.name);
+        ExpectParameters(b.outputs, prototype->GetOutParamCount(),
+                         &ZMBehaviorPrototype::GetOutParamDeclaration, prototype, b.name);
+        ExpectParameters(b.settings, prototype->GetLocalParamCount(),
+                         &ZMBehaviorPrototype::GetLocalParamDeclaration, prototype, b.name);
+        for (int i = 0; i < prototype->GetLocalParamCount(); ++i)
+            EXPECT_EQ(prototype->GetLocalParamDeclaration(i)->m_Kind, ZM_DECLARED_SETTING) << b.name;
+    }
+}
+
+} // namespace

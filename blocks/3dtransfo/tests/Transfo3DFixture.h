@@ -1,0 +1,77 @@
+#pragma once
+// The "3DTransfo" library registered in a block test context, a behavioral
+// object whose scripts the frame loop runs, and one graph per block made.
+
+#include "blocks/3dtransfo/Transfo3DLibrary.h"
+#include "engine/testing/blocks/ZMBlockGraph.h"
+#include "engine/testing/blocks/ZMBlockTestContext.h"
+#include "engine/testing/blocks/ZMFrameLoop.h"
+#include "render/entities/ZM3dEntity.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+class Transfo3DFixture : public ::testing::Test {
+protected:
+    Transfo3DFixture()
+        : m_Kit({.modules = {{"3DTransfo", 2, Transfo3D::ZMGetPluginInfo,
+                              Transfo3D::RegisterBehaviorDeclarations}}}),
+          m_Loop(m_Kit.Context(), m_Kit.Clock()) {
+        m_Owner = m_Kit.MakeObject("Owner");
+    }
+
+    // A graph of the owner holding the block, acting on the target (none
+    // for null), mirrored so that "In" starts it and "Out" shows.
+    ZMBehavior *NewBlock(const char *iName, ZMObject *iTarget) {
+        ZMBlockGraph &graph = *m_Graphs.emplace_back(std::make_unique<ZMBlockGraph>(m_Kit.Context()));
+        ZMBehavior *block = graph.AddBlock(iName, iTarget);
+        graph.Mirror(block);
+        graph.AttachTo(m_Owner);
+        m_Loop.Watch(graph);
+        return block;
+    }
+    ZMBlockGraph &GraphOf(ZMBehavior *iBlock) {
+        auto found = std::find_if(m_Graphs.begin(), m_Graphs.end(),
+                                  [iBlock](const auto &graph) { return graph->Block() == iBlock; });
+        return **found;
+    }
+    template <class T> void SetInput(ZMBehavior *iBlock, int iPosition, const T &iValue) {
+        GraphOf(iBlock).SetInput(iBlock, iPosition, iValue);
+    }
+    void SetObject(ZMBehavior *iBlock, int iPosition, ZMObject *iObject) {
+        GraphOf(iBlock).SetObject(iBlock, iPosition, iObject);
+    }
+    // Starts the block and runs one frame.
+    const ZMFrameRecord &Run(ZMBehavior *iBlock) {
+        GraphOf(iBlock).Activate();
+        return m_Loop.Frame();
+    }
+    static bool Fired(const ZMFrameRecord &iRecord, const char *iOutput) {
+        return std::find(iRecord.fired.begin(), iRecord.fired.end(), iOutput) != iRecord.fired.end();
+    }
+
+    static YxVector Position(ZM3dEntity *iEntity) {
+        YxVector position;
+        iEntity->GetPosition(&position);
+        return position;
+    }
+    static YxVector LocalScale(ZM3dEntity *iEntity) {
+        YxVector scale;
+        iEntity->GetScale(&scale, TRUE);
+        return scale;
+    }
+
+    ZMBlockTestContext m_Kit;
+    ZMFrameLoop m_Loop;
+    ZMBeObject *m_Owner = nullptr;
+    std::vector<std::unique_ptr<ZMBlockGraph>> m_Graphs;
+};
+
+inline void ExpectNear(const YxVector &iActual, const YxVector &iExpected, float iTolerance = 1e-5f) {
+    EXPECT_NEAR(iActual.x, iExpected.x, iTolerance);
+    EXPECT_NEAR(iActual.y, iExpected.y, iTolerance);
+    EXPECT_NEAR(iActual.z, iExpected.z, iTolerance);
+}
