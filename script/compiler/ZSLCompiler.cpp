@@ -101,10 +101,14 @@ void ZSLCompiler::BeginScript() {
     m_StartPosition = 0;
     m_GlobalsDataSize = 0;
     m_MainGenerated = FALSE;
+    m_FunctionName = nullptr;
+    m_NextLabelId = 0;
 }
 
 void ZSLCompiler::EndScript() {
     m_Program = nullptr;
+    ClearLabels();
+    ClearScopes();
 }
 
 void ZSLCompiler::GenerateMachineCode(ZSLProgram &ioProgram) {
@@ -116,6 +120,8 @@ void ZSLCompiler::GenerateMachineCode(ZSLProgram &ioProgram) {
 
 void ZSLCompiler::EndCompilation() {
     m_Nodes.Clear();
+    m_HostVariables.Clear();
+    m_CrossReferences.Clear();
 }
 
 BOOL ZSLCompiler::CompileScript(const char *iSource, ZSLProgram &ioProgram, BOOL iRelease,
@@ -217,28 +223,14 @@ BOOL ZSLCompiler::CheckIdentifier(const char *iName, int iLine, BOOL iAllowKnown
     return !refused;
 }
 
-void ZSLCompiler::ResolveCrossReferences() {}
-
 void ZSLCompiler::DeclareEnums(ZSLProgram &) {}
 
 void ZSLCompiler::DeclareStructs(ZSLProgram *const *, int) {}
 
 void ZSLCompiler::DeclareFunctionSignatures(ZSLProgram &, BOOL) {}
 
-void ZSLCompiler::PushScope(int) {}
-
-void ZSLCompiler::PopScope() {}
-
-void ZSLCompiler::DeclareHostVariables() {}
-
 void ZSLCompiler::GenerateGlobals() {}
 
-void ZSLCompiler::EmitHalt() {}
-
-void ZSLCompiler::EmitStartup() {}
-
 void ZSLCompiler::GenerateFunctions() {}
-
-void ZSLCompiler::Finalise() {}
 
 void ZSLCompiler::TranslateToMachineCode(ZSLProgram &) {}

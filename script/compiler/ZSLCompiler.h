@@ -16,10 +16,13 @@
 #include "script/compiler/ZSLRegistry.h"
 #include "script/compiler/ZSLScanner.h"
 #include "script/compiler/ZSLStringTable.h"
+#include "script/compiler/ZSLVariable.h"
+#include "script/compiler/ZSLWordCode.h"
 
 #include <cstdarg>
 
 class ZSLSharedStore;
+struct ZSLSharedVariable;
 
 // The line of a message that belongs to no line; nodes of top-level variable
 // declarations carry it too.
@@ -56,6 +59,11 @@ public:
 
     // "ZSL/Debug Check" and "ZSL/Show Warnings".
     void SetOptions(BOOL iDebugCheck, BOOL iShowWarnings);
+    // A variable the host supplies to the next scripts compiled, until
+    // EndCompilation; a type the registry does not know is reported and the
+    // variable left out.
+    void AddHostVariable(const char *iName, const char *iTypeName, ZMDWORD iValue);
+    void AddHostVariable(const char *iName, ZSLType *iType, ZMDWORD iValue);
 
     // Parses the source (zero-terminated) into the program's syntax tree and
     // sections; messages and line start afresh.
@@ -95,6 +103,55 @@ public:
     // refusals are reported at the line, unless it is ZSL_NO_LINE.
     BOOL CheckIdentifier(const char *iName, int iLine, BOOL iAllowKnownType);
 
+    // For the semantic passes: the scopes and their variables. A scope opens
+    // with the ZSL_SCOPE_ flags of its statement; closing one gives its data
+    // words back, except for the outermost, which holds the globals.
+    void PushScope(int iFlags);
+    void PopScope();
+    // iStorage is the declaration's node kind: plain, extern, shared or
+    // static; shared and static variables get their words from the shared
+    // store. Null when the innermost scope has the name already.
+    ZSLVariable *DeclareVariable(const char *iName, const ZSLQualifiedType &iType, int iLine,
+                                 BOOL iSingleWord, int iStorage);
+    // Inner names hide outer ones.
+    ZSLVariable *FindVariable(const char *iName) const;
+    BOOL IsGlobalVariable(const char *iName) const;
+    // The scopes a jump leaves, innermost first: mode 0 the innermost and the
+    // one around it, 1 the innermost, 2 (return) up to the function's scope
+    // (all of them from main), any other (break, continue) up to the loop's.
+    XArray<ZSLScope *> CollectScopes(int iMode);
+    // The constructed variables of those scopes, innermost scope first and
+    // each scope's in declaration order.
+    XArray<ZSLVariable *> CollectDestructions(int iMode);
+    void EmitDestructors(int iMode, int iLine);
+    // Leaving the innermost scope destroys its variables (mode 1) or, with
+    // iBoth, those of the scope around it too (mode 0); -1 when nothing is to
+    // be destroyed.
+    int ScopeExitMode(BOOL iBoth) const;
+    void EmitScopeExit(int iLine, BOOL iBoth);
+
+    // For the semantic passes: the word-code emitter. Each letter of the
+    // format takes its argument:
+    //   p, I  int: the pending value (operand count or displacement), no word
+    //   O     int: an operation word with the pending value as operand count
+    //   i     int: the integer
+    //   f, F  const void * to 32 bits: those bits
+    //   V     XString * variable name: its data offset
+    //   A     XString * variable name: its data offset plus the pending value
+    //   s     XString * string literal: its string index
+    //   J     XString * label name: the label's position, or a fix-up
+    //   L     XString * label name: defines it at the end of the word code
+    // Nothing is emitted after an error or unless code is emitted. A position
+    // inserts the words there, one after the other; J and L still take the
+    // end of the word code. In release mode a NOP with no operand, appended,
+    // ends the emission.
+    void Emit(const ZSLCodePosition &iAt, const char *iFormat, ...);
+    // A globals script's function, whose code starts at the label.
+    void PublishFunction(XString *iStartLabel, ZSLFunction *iFunction);
+    // The word at the position receives the function's code address in
+    // ResolveCrossReferences.
+    void AddCrossReference(ZSLFunction *iFunction, ZSLProgram *iProgram, int iPosition);
+
     ZSLProgram *GetProgram() const { return m_Program; }
     ZSLSharedStore *GetSharedStore() const { return m_SharedStore; }
     int GetEmissionState() const { return m_Emission; }
@@ -117,24 +174,45 @@ private:
     void DeclareEnums(ZSLProgram &ioProgram);
     void DeclareStructs(ZSLProgram *const *iPrograms, int iCount);
     void DeclareFunctionSignatures(ZSLProgram &ioProgram, BOOL iGlobalsScript);
-    // Filled with the scopes: opens and closes a variable scope, declares the
-    // host variables the manager registered in the outermost one.
-    void PushScope(int iFlags);
-    void PopScope();
-    void DeclareHostVariables();
     // Filled by the declaration semantics: the code of section 2, which runs first.
     void GenerateGlobals();
-    // Filled by the word-code emitter: HALT ends a globals script's global
-    // code; the start-up calls "main" with the globals' frame size.
-    void EmitHalt();
-    void EmitStartup();
     // Filled by the statement semantics: the code of every function.
     void GenerateFunctions();
-    // Filled by the word-code emitter: patches the jumps, gives published
-    // functions their code and resolves the string constants.
-    void Finalise();
     // Filled by the native code generator: the word code becomes machine code.
     void TranslateToMachineCode(ZSLProgram &ioProgram);
+
+    // The scopes and the host variables.
+    ZSLScope &Innermost() { return m_Scopes[m_Scopes.Size() - 1]; }
+    // The shared store's record of a shared or static declaration, or null.
+    ZSLSharedVariable *DeclareStored(const char *iName, const ZSLQualifiedType &iType, int iLine,
+                                     int iStorage);
+    BOOL InMain() const;
+    void RegisterHostVariable(const char *iName, ZSLType *iType, const char *iTypeName, ZMDWORD iValue);
+    // In the outermost scope, each with its program entry.
+    void DeclareHostVariables();
+    // Filled by the call semantics: the destructor call of a constructed variable.
+    void DestroyVariable(const ZSLVariable &iVariable, int iLine);
+    void ClearScopes();
+
+    // The word-code emitter.
+    void EmitFormat(int iPosition, const char *iFormat, va_list iArguments);
+    void ShiftPositions(int iPosition, int iCount);
+    int LabelId(const XString *iName);
+    void DefineLabel(const XString *iName);
+    // The label's position, or its id with a fix-up at the end of the word code.
+    ZMDWORD LabelReference(const XString *iName);
+    ZMDWORD VariableOffset(const XString *iName) const;
+    // HALT ends a globals script's global code; the start-up calls "main"
+    // with the globals' frame size.
+    void EmitHalt();
+    void EmitStartup();
+    // Patches the jumps, gives published functions their code and resolves
+    // the string constants.
+    void Finalise();
+    void ClearLabels();
+
+    // The generation tests set up a script as Generate does.
+    friend class ZSLGenerationFixture;
 
     ZSLStringTable &m_Strings;
     ZSLRegistry &m_Registry;
@@ -156,6 +234,21 @@ private:
     int m_StartPosition = 0;
     int m_GlobalsDataSize = 0;
     BOOL m_MainGenerated = FALSE;
+    // The scopes and variables of the script being generated.
+    ZSLPool<ZSLVariable> m_Variables;
+    XClassArray<ZSLScope> m_Scopes;
+    XArray<ZSLHostVariable> m_HostVariables;
+    // Set by the statement semantics: the function being generated.
+    const XString *m_FunctionName = nullptr;
+    // Labels by interned name, in ids given in order of first use; their
+    // positions by id.
+    XHashTable<const XString *, int> m_LabelIds{16};
+    XHashTable<int, int> m_LabelPositions{16};
+    int m_NextLabelId = 0;
+    XArray<ZSLJumpFixUp> m_FixUps;
+    XArray<ZSLPublishedFunction> m_PublishedFunctions;
+    // Outlive their script until ResolveCrossReferences or EndCompilation.
+    XArray<ZSLCrossReference> m_CrossReferences;
     XHashTable<const XString *, int> m_Keywords;
     ZSLScanner m_Scanner{*this};
 };

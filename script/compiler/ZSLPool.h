@@ -24,6 +24,18 @@ public:
         m_Live.PushBack(record);
         return record;
     }
+    // Destroys one record and gives its memory back. Records go mostly in
+    // the reverse order they came, so the search starts with the newest.
+    void Delete(T *iRecord) {
+        for (int i = m_Live.Size() - 1; i >= 0; --i) {
+            if (m_Live[i] != iRecord)
+                continue;
+            iRecord->~T();
+            m_Pool.Free(iRecord);
+            m_Live.EraseAt(i);
+            return;
+        }
+    }
     // Destroys every record handed out.
     void Clear() {
         for (int i = 0; i < m_Live.Size(); ++i)
