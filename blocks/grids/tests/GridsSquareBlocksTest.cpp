@@ -10,12 +10,14 @@
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
 #include "render/engine/ZMRenderClassIds.h"
+#include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMGrid.h"
 #include "render/entities/ZMLayer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,9 @@ protected:
     }
 
     ZMContext &Context() { return m_Kit.Context(); }
-    ZMGrid *NewGrid(const YxVector &iCorner) {
+    ZMGrid *NewGrid(const YxVector &iCorner, int iSize = 4) {
         ZMGrid *grid = static_cast<ZMGrid *>(Context().CreateObject(ZMCID_GRID, "Grid"));
-        grid->SetDimensions(4, 4, 4.0f, 4.0f);
+        grid->SetDimensions(iSize, iSize, static_cast<float>(iSize), static_cast<float>(iSize));
         grid->SetHeightValidity(1.0f);
         grid->SetPosition(iCorner.x, iCorner.y, iCorner.z);
         grid->AddLayer(m_A);
@@ -201,6 +203,42 @@ TEST_F(GridsSquareBlocks, EntityFillStoresItsValueUnclampedUnderTheBox) {
     EXPECT_EQ(Square(m_First, m_A, 0, 0), 300u);
     EXPECT_EQ(Square(m_First, m_B, 0, 0), 300u) << "a one-square box is its own border";
     EXPECT_EQ(Square(m_First, m_A, 1, 0), 0u);
+}
+
+TEST_F(GridsSquareBlocks, TheShapeFillMarksTheRotatedFootprintAndItsOutline) {
+    constexpr float kHalfX = 1.6f, kHalfZ = 0.7f, kAngle = 0.5f;
+    ZMGrid *grid = NewGrid(YxVector(10, 0, 0), 10);
+    ZMMesh *box =
+        m_Kit.MakeBoxMesh("Slab", YxBbox(YxVector(-kHalfX, -0.2f, -kHalfZ), YxVector(kHalfX, 0.2f, kHalfZ)));
+    const YxVector centre(15.1f, 0.5f, 4.9f);
+    ZM3dEntity *entity = m_Kit.MakeEntity("Slab", centre, nullptr, box);
+    entity->Rotate(0, 1, 0, kAngle);
+    ZMBlockGraph graph(Context(), "3D Entity Fill");
+    graph.SetObject(graph.Block(), 0, entity);
+    graph.SetInput(1, m_A);
+    graph.SetInput(2, m_B);
+    graph.SetInput(3, 300);
+    graph.SetSetting(graph.Block(), 0, FALSE);
+    EXPECT_EQ(graph.Frame({0}), Fired{"Out"});
+
+    // Whether the square's centre lies in the rectangle, turned as the entity is.
+    const auto solid = [&](int iX, int iZ) {
+        YxVector local;
+        const YxVector world(10 + iX + 0.5f, 0.5f, iZ + 0.5f);
+        entity->InverseTransform(&local, &world);
+        return std::abs(local.x) <= kHalfX && std::abs(local.z) <= kHalfZ;
+    };
+    int solidCount = 0;
+    for (int z = 0; z < 10; ++z)
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = solid(x, z);
+            const bool outline = !inside && ((x > 0 && solid(x - 1, z)) || (x < 9 && solid(x + 1, z)) ||
+                                             (z > 0 && solid(x, z - 1)) || (z < 9 && solid(x, z + 1)));
+            solidCount += inside;
+            EXPECT_EQ(Square(grid, m_A, x, z), inside ? 300u : 0u) << x << "," << z;
+            EXPECT_EQ(Square(grid, m_B, x, z), outline ? 300u : 0u) << x << "," << z;
+        }
+    EXPECT_GT(solidCount, 4);
 }
 
 } // namespace
