@@ -5,6 +5,7 @@
 // enumerations that the grid blocks and path finding share.
 
 #include "engine/core/ZMPluginManager.h"
+#include "render/entities/ZMGridManager.h"
 
 constexpr ZMGUID ZM_GRIDSBLOCKS_GUID(0x2d854713, 0x52771d50);
 constexpr ZMGUID ZMOP_GETLAYERBYNAME_GUID(0x470c4e6c, 0x144748b6);
