@@ -79,7 +79,7 @@ bool OverlapsGrid(ZMGrid *iGrid, const YxBbox &iBox) {
 // Whether the chunk holds a parameter whose type is the layer type.
 bool HoldsLayerTypeParameter(ZMStateChunk *iChunk) {
     iChunk->StartRead();
-    return iChunk->SeekIdentifier(0x40) && iChunk->ReadGuid() == ZM_GRID_LAYERTYPE_GUID;
+    return iChunk->SeekIdentifier(0x40) && iChunk->ReadGuid() == GUID_LAYERTYPE;
 }
 
 } // namespace
@@ -146,7 +146,7 @@ void GridManager::RebuildLayerTypeEnum() {
     for (int type = 2; type < GetLayerTypeCount(); ++type)
         text += "," + m_Types[type].name + "=" + std::to_string(type);
     if (ZMParameterManager *parameters = m_Context->GetParameterManager())
-        parameters->ChangeEnumDeclaration(ZM_GRID_LAYERTYPE_GUID, text.c_str());
+        parameters->ChangeEnumDeclaration(GUID_LAYERTYPE, text.c_str());
 }
 
 int GridManager::RegisterLayerType(const char *iName) {
@@ -228,7 +228,7 @@ ZMERROR GridManager::OnZMInit() {
     ZMAttributeManager *attributes = m_Context->GetAttributeManager();
     if (!parameters || !attributes)
         return ZMERR_OK;
-    parameters->RegisterEnumType(ZM_GRID_LAYERTYPE_GUID, "Layer Type", "*=1");
+    parameters->RegisterEnumType(GUID_LAYERTYPE, "Layer Type", "*=1");
     SetLayerTypeName(1, kDefaultTypeName);
     parameters->RegisterStructureType(kCollisionStructGuid, "Collision",
                                       "Collision Mask,Collision Radius,Avoid Radius", GUID_FILTER, GUID_FLOAT,
@@ -442,7 +442,7 @@ int GridManager::UseTypeInSavedFile(int iType) {
 
 void GridManager::RemapLayerTypes(ZMFile *iFile, const int *iTable, int iCount, bool iLoading) {
     ZMParameterManager *parameters = m_Context->GetParameterManager();
-    const int layerType = parameters ? parameters->GuidToType(ZM_GRID_LAYERTYPE_GUID) : -1;
+    const int layerType = parameters ? parameters->GuidToType(GUID_LAYERTYPE) : -1;
     for (int i = 0; iFile && i < iFile->GetObjectCount(); ++i) {
         ZMFileObject *record = iFile->GetFileObject(i);
         if (!record->m_Chunk)
@@ -454,10 +454,10 @@ void GridManager::RemapLayerTypes(ZMFile *iFile, const int *iTable, int iCount, 
                                    ? HoldsLayerTypeParameter(record->m_Chunk)
                                    : static_cast<ZMParameter *>(record->m_Object)->GetType() == layerType;
             if (holds)
-                record->m_Chunk->RemapParameterInt(ZM_GRID_LAYERTYPE_GUID, iTable, iCount);
+                record->m_Chunk->RemapParameterInt(GUID_LAYERTYPE, iTable, iCount);
         } else if (ZMClassIsChildOf(record->m_ClassID, ZMCID_SCENE) ||
                    ZMClassIsChildOf(record->m_ClassID, ZMCID_LEVEL)) {
-            record->m_Chunk->RemapParameterInt(ZM_GRID_LAYERTYPE_GUID, iTable, iCount);
+            record->m_Chunk->RemapParameterInt(GUID_LAYERTYPE, iTable, iCount);
         }
     }
 }

@@ -16,8 +16,6 @@
 struct YxBbox;
 class ZMLayer;
 
-constexpr ZMGUID ZM_GRID_LAYERTYPE_GUID(0x4a39553c, 0x1ac94677);
-
 class GridManager : public ZMGridManagerBase, public ZMLayerTypeSaveNumbering {
 public:
     // Registers itself with the context, which deletes it.

@@ -54,7 +54,7 @@ ZMERROR InitInstance(ZMContext *iContext) {
     new GridManager(iContext);
     ZMParameterManager *types = iContext->GetParameterManager();
     types->RegisterOperationType(ZMOP_GETLAYERBYNAME_GUID, "Get Layer By Name");
-    types->RegisterOperationFunction(ZMOP_GETLAYERBYNAME_GUID, ZM_GRID_LAYERTYPE_GUID, GUID_STRING, GUID_NONE,
+    types->RegisterOperationFunction(ZMOP_GETLAYERBYNAME_GUID, GUID_LAYERTYPE, GUID_STRING, GUID_NONE,
                                      GetLayerByName);
     types->RegisterEnumType(
         ZM_GRID_HEURISTIC_GUID, "Heuristic (distance calculation method)",

@@ -3,6 +3,7 @@
 // scene plays, and active grids of the given size made in it.
 
 #include "blocks/grids/GridManager.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMLevel.h"
@@ -42,7 +43,7 @@ protected:
     }
     std::string LayerTypeEnum() {
         ZMParameterManager *parameters = Context().GetParameterManager();
-        ZMEnumDesc *desc = parameters->GetEnumDescByType(parameters->GuidToType(ZM_GRID_LAYERTYPE_GUID));
+        ZMEnumDesc *desc = parameters->GetEnumDescByType(parameters->GuidToType(GUID_LAYERTYPE));
         return desc ? desc->GetDeclaration().CStr() : "";
     }
 
