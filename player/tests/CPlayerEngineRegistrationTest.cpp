@@ -4,6 +4,7 @@
 #include "blocks/characters/CharacterLibrary.h"
 #include "blocks/collision/CollisionLibrary.h"
 #include "blocks/controllers/ControllersLibrary.h"
+#include "blocks/grids/GridsLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
@@ -255,6 +256,8 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_MANAGER_DLL, Collision::ZMGetPluginInfo(1)->m_GUID, "Collision", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, Collision::ZMGetPluginInfo(2)->m_GUID, "Collision", 2},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CONTROLLERSLIBRARY_GUID, "Controllers", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_GRIDSBLOCKS_GUID, "Grids", 0},
+        {ZM_PLUGIN_MANAGER_DLL, GRIDMANAGER_GUID, "Grids", 1},
     };
     for (const auto &b : built) {
         ZMPluginEntry *entry = Plugins()->FindPluginByGuid(b.guid, b.category);
@@ -262,10 +265,10 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 22);
-    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 14)
-        << "each block declared once: the game's, the MIDI, the sound, the video, the narrative and the "
-           "3D transformation blocks";
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 23);
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 14 + 7)
+        << "each block declared once: the game's, the MIDI, the sound, the video, the narrative, the "
+           "3D transformation and the grid square blocks";
     EXPECT_NE(ZMGetObjectDeclarationFromGuid(ZMGUID(0x33f87132, 0x20655847)), nullptr);
 }
 

@@ -144,7 +144,7 @@ ZMERROR ZMGrid::RemoveClassification(int iClassification) {
 }
 
 BOOL ZMGrid::HasCompatibleClass(ZM3dEntity *iEntity) {
-    GridManager *manager = ZMGetGridManager(m_Context);
+    ZMGridManagerBase *manager = ZMGetGridManager(m_Context);
     ZMAttributeManager *attributes = m_Context ? m_Context->GetAttributeManager() : nullptr;
     if (!iEntity || !manager || !attributes)
         return FALSE;
@@ -160,14 +160,14 @@ BOOL ZMGrid::HasCompatibleClass(ZM3dEntity *iEntity) {
 // Layers.
 
 ZMLayer *ZMGrid::AddLayer(const char *iTypeName, int iFormat) {
-    GridManager *manager = ZMGetGridManager(m_Context);
-    const int type = manager ? manager->GetTypeFromName(iTypeName) : 0;
+    ZMGridManagerBase *manager = ZMGetGridManager(m_Context);
+    const int type = manager ? manager->GetLayerTypeFromName(iTypeName) : 0;
     return type != 0 ? AddLayer(type, iFormat) : nullptr;
 }
 
 ZMLayer *ZMGrid::AddLayer(int iType, int iFormat) {
-    GridManager *manager = ZMGetGridManager(m_Context);
-    const char *name = manager ? manager->GetTypeName(iType) : nullptr;
+    ZMGridManagerBase *manager = ZMGetGridManager(m_Context);
+    const char *name = manager ? manager->GetLayerTypeName(iType) : nullptr;
     if (!name || GetLayer(iType) || iFormat != ZMGRID_LAYER_FORMAT_NORMAL)
         return nullptr;
     ZMLayer *layer = AsLayer(m_Context->CreateObject(ZMCID_LAYER, name));
@@ -182,8 +182,8 @@ ZMLayer *ZMGrid::AddLayer(int iType, int iFormat) {
 }
 
 ZMLayer *ZMGrid::GetLayer(const char *iTypeName) {
-    GridManager *manager = ZMGetGridManager(m_Context);
-    const int type = manager ? manager->GetTypeFromName(iTypeName) : 0;
+    ZMGridManagerBase *manager = ZMGetGridManager(m_Context);
+    const int type = manager ? manager->GetLayerTypeFromName(iTypeName) : 0;
     return type != 0 ? GetLayer(type) : nullptr;
 }
 
@@ -200,8 +200,8 @@ ZMLayer *ZMGrid::GetLayerByIndex(int iIndex) {
 }
 
 ZMERROR ZMGrid::RemoveLayer(const char *iTypeName) {
-    GridManager *manager = ZMGetGridManager(m_Context);
-    const int type = manager ? manager->GetTypeFromName(iTypeName) : 0;
+    ZMGridManagerBase *manager = ZMGetGridManager(m_Context);
+    const int type = manager ? manager->GetLayerTypeFromName(iTypeName) : 0;
     return type != 0 ? RemoveLayer(type) : ZMERR_NOTFOUND;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMLevel.h"
 #include "foundation/images/YxPixelFormat.h"
+#include "foundation/math/YxColor.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMTexture.h"
@@ -141,7 +142,7 @@ void ZMGrid::BuildDisplayObjects(float iOpacity) {
 }
 
 void ZMGrid::PaintCells(ZMTexture *iTexture) {
-    GridManager *manager = ZMGetGridManager(m_Context);
+    ZMGridManagerBase *manager = ZMGetGridManager(m_Context);
     const int layerCount = m_Layers.Size();
     std::vector<ZMLayer *> layers(layerCount);
     std::vector<YxColor> colors(layerCount);
@@ -153,8 +154,8 @@ void ZMGrid::PaintCells(ZMTexture *iTexture) {
         layers[i]->SetDisplayUpToDate();
         const int type = layers[i]->GetType();
         if (layers[i]->IsVisible())
-            manager->GetTypeColor(type, &colors[i]);
-        if (manager->GetTypeGuid(type) == GRIDMANAGER_LINKER_GUID)
+            manager->GetLayerTypeColor(type, &colors[i]);
+        if (manager->GetLayerTypeGuid(type) == GRIDMANAGER_LINKER_GUID)
             scales[i] = kLinkerScale;
     }
     DWORD *texels = reinterpret_cast<DWORD *>(iTexture->GetBitmapData().LockSurfacePtr(0));

@@ -3,6 +3,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "foundation/math/YxColor.h"
 #include "render/engine/ZMRenderChunks.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZMGrid.h"
@@ -161,7 +162,7 @@ ZMERROR ZMLayer::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
 }
 
 ZMStateChunk *ZMLayer::Save(ZMFile *iFile, ZMDWORD iFlags) {
-    GridManager *manager = ZMGetGridManager(m_Context);
+    ZMGridManagerBase *manager = ZMGetGridManager(m_Context);
     ZMStateChunk *base = ZMObject::Save(iFile, iFlags);
     if (!manager) {
         ZMDeleteStateChunk(base);
@@ -178,10 +179,10 @@ ZMStateChunk *ZMLayer::Save(ZMFile *iFile, ZMDWORD iFlags) {
         chunk->WriteInt(m_Format);
         if (iFile) {
             YxColor color;
-            manager->GetTypeColor(m_Type, &color);
+            manager->GetLayerTypeColor(m_Type, &color);
             chunk->WriteInt(kTypeDescriptionVersion);
             chunk->WriteDword(color.GetRGBA());
-            chunk->WriteGuid(manager->GetTypeGuid(m_Type));
+            chunk->WriteGuid(manager->GetLayerTypeGuid(m_Type));
         }
         chunk->WriteInt(static_cast<int>(m_Flags));
         if (m_Format == ZMGRID_LAYER_FORMAT_NORMAL && m_Owner) {
@@ -193,8 +194,8 @@ ZMStateChunk *ZMLayer::Save(ZMFile *iFile, ZMDWORD iFlags) {
                 delete[] values;
         }
     }
-    if (iFile)
-        manager->UseTypeInSavedFile(m_Type);
+    if (ZMLayerTypeSaveNumbering *numbering = iFile ? ZMGetLayerTypeSaveNumbering(m_Context) : nullptr)
+        numbering->UseTypeInSavedFile(m_Type);
     chunk->CloseChunk();
     return chunk;
 }
@@ -205,12 +206,12 @@ ZMERROR ZMLayer::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     ZMObject::Load(iChunk, iFile);
     if (!iChunk->SeekIdentifier(kChunkLayer))
         return ZMERR_OK;
-    GridManager *manager = ZMGetGridManager(m_Context);
+    ZMGridManagerBase *manager = ZMGetGridManager(m_Context);
     if (!manager)
         return ZMERR_NOTFOUND;
-    m_Type = manager->GetTypeFromName(GetName());
+    m_Type = manager->GetLayerTypeFromName(GetName());
     if (m_Type == 0)
-        m_Type = manager->RegisterType(GetName());
+        m_Type = manager->RegisterLayerType(GetName());
     m_Owner = AsGrid(iChunk->ReadObject(m_Context));
     if (!iFile)
         iChunk->ReadInt();
@@ -219,11 +220,12 @@ ZMERROR ZMLayer::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     if (!iFile) {
         m_Flags = static_cast<ZMDWORD>(description);
     } else if (description > 0) {
-        manager->SetTypeColor(m_Type, YxColor(iChunk->ReadDword()));
+        const YxColor color(iChunk->ReadDword());
+        manager->SetLayerTypeColor(m_Type, &color);
         if (description < 2) {
             m_Flags = kVisible;
         } else {
-            manager->SetTypeGuid(m_Type, description == 2 ? kSecondVersionTypeGuid : iChunk->ReadGuid());
+            manager->SetLayerTypeGuid(m_Type, description == 2 ? kSecondVersionTypeGuid : iChunk->ReadGuid());
             m_Flags = static_cast<ZMDWORD>(iChunk->ReadInt());
         }
     }

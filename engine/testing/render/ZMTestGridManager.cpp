@@ -5,7 +5,7 @@
 #include <algorithm>
 
 ZMTestGridManager::ZMTestGridManager(ZMContext *iContext)
-    : GridManager(iContext, "Grid Manager"), m_Types(1) {
+    : ZMGridManagerBase(iContext, GRIDMANAGER_GUID, "Grid Manager"), m_Types(1) {
     iContext->RegisterNewManager(this);
     if (ZMAttributeManager *attributes = iContext->GetAttributeManager()) {
         m_Category = attributes->AddCategory("Grid Classification", 0);
@@ -13,55 +13,64 @@ ZMTestGridManager::ZMTestGridManager(ZMContext *iContext)
     }
 }
 
-int ZMTestGridManager::GetTypeFromName(const char *iName) {
+int ZMTestGridManager::GetLayerTypeFromName(const char *iName) {
     for (int i = 1; iName && i < static_cast<int>(m_Types.size()); ++i)
         if (m_Types[i].name == iName)
             return i;
     return 0;
 }
 
-const char *ZMTestGridManager::GetTypeName(int iType) {
+const char *ZMTestGridManager::GetLayerTypeName(int iType) {
     return IsType(iType) ? m_Types[iType].name.c_str() : nullptr;
 }
 
-int ZMTestGridManager::RegisterType(const char *iName) {
+int ZMTestGridManager::RegisterLayerType(const char *iName) {
     if (!iName)
         return 0;
-    if (int type = GetTypeFromName(iName))
+    if (int type = GetLayerTypeFromName(iName))
         return type;
     m_Types.push_back({iName, YxColor(), GRIDMANAGER_DEFAULT_TYPE_GUID});
     return static_cast<int>(m_Types.size()) - 1;
 }
 
 int ZMTestGridManager::AddType(const char *iName, const YxColor &iColor, ZMGUID iGuid) {
-    const int type = RegisterType(iName);
-    SetTypeColor(type, iColor);
-    SetTypeGuid(type, iGuid);
+    const int type = RegisterLayerType(iName);
+    SetLayerTypeColor(type, &iColor);
+    SetLayerTypeGuid(type, iGuid);
     return type;
 }
 
-ZMGUID ZMTestGridManager::GetTypeGuid(int iType) {
+ZMERROR ZMTestGridManager::SetLayerTypeName(int iType, const char *iName) {
+    if (!IsType(iType) || !iName)
+        return ZMERR_NOTFOUND;
+    if (GetLayerTypeFromName(iName))
+        return ZMERR_ALREADYPRESENT;
+    m_Types[iType].name = iName;
+    return ZMERR_OK;
+}
+
+ZMGUID ZMTestGridManager::GetLayerTypeGuid(int iType) {
     return IsType(iType) ? m_Types[iType].guid : GRIDMANAGER_DEFAULT_TYPE_GUID;
 }
 
-int ZMTestGridManager::SetTypeGuid(int iType, ZMGUID iGuid) {
+int ZMTestGridManager::SetLayerTypeGuid(int iType, ZMGUID iGuid) {
     if (!IsType(iType))
         return -1;
     m_Types[iType].guid = iGuid;
     return 0;
 }
 
-int ZMTestGridManager::GetTypeColor(int iType, YxColor *oColor) {
+int ZMTestGridManager::GetLayerTypeColor(int iType, YxColor *oColor) {
     if (!IsType(iType))
         return -1;
     *oColor = m_Types[iType].color;
     return 0;
 }
 
-int ZMTestGridManager::SetTypeColor(int iType, const YxColor &iColor) {
-    if (!IsType(iType))
+int ZMTestGridManager::SetLayerTypeColor(int iType, const YxColor *iColor) {
+    if (!IsType(iType) || !iColor)
         return -1;
-    m_Types[iType].color = iColor;
+    m_Types[iType].color = *iColor;
     return 0;
 }
 

@@ -324,27 +324,28 @@ TEST_F(Grid, LayersGiveTheirTypesColourAndGuidToTheManagerWhenLoadedFromAFile) {
     ZMTestFile file;
     ZMGrid *grid = NewGrid(3, 3);
     ZMLayer *red = grid->AddLayer("Red");
-    m_Manager->SetTypeGuid(m_Red, ZMGUID(11, 22));
+    m_Manager->SetLayerTypeGuid(m_Red, ZMGUID(11, 22));
     std::unique_ptr<ZMStateChunk> chunk(red->Save(file.AsFile(), 0));
     ASSERT_NE(chunk, nullptr);
     EXPECT_EQ(chunk->GetChunkClassID(), ZMCID_LAYER);
     EXPECT_EQ(m_Manager->GetSavedTypes(), std::vector<int>{m_Red});
-    m_Manager->SetTypeColor(m_Red, YxColor(0, 0, 1, 1));
-    m_Manager->SetTypeGuid(m_Red, ZMGUID(1, 2));
+    const YxColor blue(0, 0, 1, 1);
+    m_Manager->SetLayerTypeColor(m_Red, &blue);
+    m_Manager->SetLayerTypeGuid(m_Red, ZMGUID(1, 2));
 
     ZMLayer *loaded = static_cast<ZMLayer *>(Context().CreateObject(ZMCID_LAYER, "Red"));
     ASSERT_EQ(loaded->Load(chunk.get(), file.AsFile()), ZMERR_OK);
     YxColor color;
-    m_Manager->GetTypeColor(m_Red, &color);
+    m_Manager->GetLayerTypeColor(m_Red, &color);
     EXPECT_EQ(color.GetRGBA(), 0xFFFF0000u);
-    EXPECT_EQ(m_Manager->GetTypeGuid(m_Red), ZMGUID(11, 22));
+    EXPECT_EQ(m_Manager->GetLayerTypeGuid(m_Red), ZMGUID(11, 22));
     EXPECT_EQ(loaded->GetType(), m_Red);
     EXPECT_TRUE(loaded->IsVisible());
 
     ZMLayer *newType = static_cast<ZMLayer *>(Context().CreateObject(ZMCID_LAYER, "Water"));
     ASSERT_EQ(newType->Load(chunk.get(), file.AsFile()), ZMERR_OK);
-    EXPECT_NE(m_Manager->GetTypeFromName("Water"), 0) << "an unknown type is registered";
-    EXPECT_EQ(newType->GetType(), m_Manager->GetTypeFromName("Water"));
+    EXPECT_NE(m_Manager->GetLayerTypeFromName("Water"), 0) << "an unknown type is registered";
+    EXPECT_EQ(newType->GetType(), m_Manager->GetLayerTypeFromName("Water"));
 }
 
 TEST_F(Grid, ALayerRefusesValuesOfAnotherSize) {
