@@ -2,6 +2,7 @@
 
 #include "blocks/collision/CollisionLibrary.h"
 
+#include "blocks/collision/FloorBlocks.h"
 #include "blocks/collision/FloorManagerImpl.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
@@ -52,7 +53,12 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
     return &g_Info;
 }
 
-void RegisterBehaviorDeclarations(XObjectDeclarationArray *) {}
+void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
+    ZMObjectDeclaration *(*const declare[])() = {DeclareFloorsDeclaration, FloorManagerSetupDeclaration,
+                                                 GetNearestFloorsDeclaration, FloorSliderDeclaration};
+    for (auto make : declare)
+        ZMRegisterBehavior(*oDeclarations, make());
+}
 
 ZMERROR InitFloorManager(ZMContext *iContext) {
     new FloorManagerImpl(iContext);

@@ -18,7 +18,7 @@ int ZMGetPluginInfoCount();
 // record as last filled. Null for record 0, the collision manager's, which
 // the module does not make yet.
 ZMPluginInfo *ZMGetPluginInfo(int iIndex);
-// The module's building blocks in their table order (none yet).
+// The module's building blocks in their table order (the floor blocks so far).
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations);
 
 ZMERROR InitFloorManager(ZMContext *iContext);
