@@ -58,8 +58,8 @@ ZMMesh *ZMBlockTestContext::MakeQuadMesh(const char *iName, float iHalf, DWORD i
 
 ZM3dEntity *ZMBlockTestContext::MakeGridPlane(const char *iName, float iHalf, DWORD iColor) {
     ZM3dEntity *plane = MakeEntity(iName, YxVector(0, 0, 0), nullptr, MakeQuadMesh(iName, iHalf, iColor));
-    // The square lies in z = 0 facing -z; a quarter turn about x lays it down.
-    plane->Rotate(1, 0, 0, std::numbers::pi_v<float> / 2);
+    // The square lies in z = 0 facing -z; a quarter turn back about x lays it face up.
+    plane->Rotate(1, 0, 0, -std::numbers::pi_v<float> / 2);
     return plane;
 }
 

@@ -144,4 +144,17 @@ TEST(ZMBlockTestContext, TheSceneBuildersMakeObjectsOfTheLevelScene) {
     EXPECT_EQ(kit.RenderContext()->GetAttachedCamera(), camera);
 }
 
+TEST(ZMBlockTestContext, TheGridPlaneFacesUp) {
+    ZMBlockTestContext kit;
+    ZM3dEntity *plane = kit.MakeGridPlane("Grid", 4);
+    ZMMesh *mesh = plane->GetCurrentMesh();
+    ASSERT_NE(mesh, nullptr);
+    mesh->BuildFaceNormals();
+    for (int face = 0; face < mesh->GetFaceCount(); ++face) {
+        YxVector up;
+        plane->TransformVector(&up, &mesh->GetFaceNormal(face));
+        EXPECT_NEAR(up.y, 1, 1e-5) << "face " << face;
+    }
+}
+
 } // namespace
