@@ -18,18 +18,22 @@ constexpr ZMDWORD kTargetable = 0x40000;
 // Besides the target: a block whose callback changes its own input parameters.
 constexpr ZMDWORD kChangesItsParameters = 0x4000000;
 
-enum ParameterKind { kInput, kOutput, kSetting };
+// Locals and settings share one list of positions; kInPin and kOutPin
+// are the block's inputs and outputs.
+enum ParameterKind { kInput, kOutput, kLocal, kSetting, kInPin, kOutPin };
 
 // One parameter of a prototype, in declaration order.
 struct ParameterSpec {
     ParameterKind kind;
+    // None for null.
     const char *name;
-    ZMGUID type;
+    ZMGUID type = ZMGUID();
     // None for null.
     const char *defaultText = nullptr;
 };
 
-// A prototype with the input "In", the output "Out" and the parameters.
+// A prototype with the parameters, and the input "In" and the output "Out"
+// unless pins are listed.
 struct PrototypeSpec {
     const char *name;
     std::initializer_list<ParameterSpec> parameters;
@@ -47,6 +51,17 @@ using PrototypeFactory = ZMBehaviorPrototype *(*)(const char *iName);
 // handed back, when the factory made none.
 ZMERROR MakePrototype(const PrototypeSpec &iSpec, ZMBehaviorPrototype **oPrototype,
                       PrototypeFactory iCreate = ZMCreateBehaviorPrototype);
+// A declaration of the library's author.
+struct BlockSpec {
+    const char *name;
+    ZMGUID guid;
+    const char *description;
+    const char *category;
+    ZM_CLASSID compatibleClass;
+    ZMPROTOTYPECREATIONFCT create;
+    ZMDWORD version = 0x10000;
+};
+ZMObjectDeclaration *DeclareBlock(const BlockSpec &iSpec);
 // A declaration of "3D Transformations/Basic" for 3D entities.
 ZMObjectDeclaration *DeclareBasicBlock(const char *iName, ZMGUID iGuid, const char *iDescription,
                                        ZMPROTOTYPECREATIONFCT iCreate, ZMDWORD iVersion = 0x10000);
@@ -60,6 +75,18 @@ template <class T> T ReadInput(ZMBehavior *iBlock, int iPosition, T iFallback) {
     if (iBlock->GetInputParameterValue(iPosition, &value) != ZMERR_OK)
         value = iFallback;
     return value;
+}
+template <class T> T ReadLocal(ZMBehavior *iBlock, int iPosition, T iFallback) {
+    T value = iFallback;
+    if (iBlock->GetLocalParameterValue(iPosition, &value) != ZMERR_OK)
+        value = iFallback;
+    return value;
+}
+template <class T> void WriteLocal(ZMBehavior *iBlock, int iPosition, const T &iValue) {
+    iBlock->SetLocalParameterValue(iPosition, &iValue, sizeof(T));
+}
+template <class T> void WriteOutput(ZMBehavior *iBlock, int iPosition, const T &iValue) {
+    iBlock->SetOutputParameterValue(iPosition, &iValue, sizeof(T));
 }
 // The keep-children argument of the entity operations: not "Hierarchy"
 // (TRUE when it cannot be read).
@@ -86,8 +113,27 @@ TRANSFO3D_BLOCK(Rotate)
 TRANSFO3D_BLOCK(GetEulerOrientation)
 TRANSFO3D_BLOCK(Scale)
 TRANSFO3D_BLOCK(AddChild)
+TRANSFO3D_BLOCK(Mimic)
+TRANSFO3D_BLOCK(LookAtPos)
+TRANSFO3D_BLOCK(LookAt)
+TRANSFO3D_BLOCK(KeepAtConstantDistance)
 #undef TRANSFO3D_BLOCK
 int SetEulerOrientationCallback(const ZMBehaviorContext &iContext);
+
+// Axis codes of the "Direction" type.
+enum AxisCode { kAxisX = 1, kAxisMinusX, kAxisY, kAxisMinusY, kAxisZ, kAxisMinusZ };
+
+// The unit vector of the code's axis, negative for the even codes when signed.
+YxVector AxisOfCode(int iAxis, BOOL iSigned);
+// Turns the entity's axis of the code (1 to 6) by the factor of the way
+// toward the direction, builds the two other axes around the reference,
+// and turns it about that axis by the roll. A reference whose x is above
+// 3 stands for none: the entity's up axis is taken (the X axis for the Y
+// codes). With the scale flag 0 the local scale is kept. The reference
+// for a next call comes back: the new up axis, the new right axis for the
+// Y codes.
+YxVector AlignAxisToDirection(ZM3dEntity *iEntity, YxVector iDirection, int iAxis, float iRoll,
+                              YxVector iReference, float iFactor, BOOL iKeepChildren, BOOL iScaleFlag);
 
 // The "Set Orientation" frame: the entity's local axes (Right', Up', Dir')
 // that put "Local Dir" along "Dir" and "Local Up" along the part of "Up"

@@ -1,10 +1,11 @@
-// The fourteen basic blocks' declarations and prototypes against one table.
+// The library's blocks' declarations and prototypes against one table.
 
 #include "Transfo3DFixture.h"
 #include "engine/behavior/ZMBehaviorPrototype.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct Parameter {
     const char *name;
     ZMGUID type;
     const char *defaultText;
+    // For the locals and settings.
+    int kind = ZM_DECLARED_SETTING;
 };
 
 struct Block {
@@ -27,10 +30,17 @@ struct Block {
     std::vector<Parameter> outputs;
     std::vector<Parameter> settings;
     bool callback;
+    const char *category = "3D Transformations/Basic";
+    ZM_CLASSID classId = ZMCID_3DENTITY;
+    std::vector<const char *> ins = {"In"};
+    std::vector<const char *> outs = {"Out"};
 };
+
+const char *const kConstraint = "3D Transformations/Constraint";
 
 const Parameter kHierarchy = {"Hierarchy", GUID_BOOL, "TRUE"};
 const Parameter kReferential = {"Referential", GUID_3DENTITY, nullptr};
+const Parameter kTimeBased = {"Time Based", GUID_BOOL, "TRUE"};
 
 const Block kBlocks[] = {
     {"Translate",
@@ -185,6 +195,64 @@ const Block kBlocks[] = {
      {},
      {},
      false},
+    {"Mimic",
+     ZMGUID(0x12DB7B06, 0x74C514C3),
+     "Makes a 3D Entity copy the motion of another one.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Object", GUID_3DENTITY, nullptr},
+      {"Copy Position", GUID_BOOL, "TRUE"},
+      {"Position Speed", GUID_PERCENTAGE, "100"},
+      {"Copy Orientation", GUID_BOOL, "TRUE"},
+      {"Orientation Speed", GUID_PERCENTAGE, "100"},
+      {"Copy Scale", GUID_BOOL, "TRUE"},
+      {"Scale Speed", GUID_PERCENTAGE, "100"},
+      kHierarchy},
+     {},
+     {kTimeBased},
+     false,
+     kConstraint},
+    {"Look At Pos",
+     ZMGUID(0xEE6E5E6E, 0xE6E6E6E6),
+     "OBSOLETE - please see 'Look At' instead.",
+     0x10000,
+     4,
+     0x40000,
+     {{"Target Position", GUID_VECTOR, nullptr}, {"Following Speed", GUID_PERCENTAGE, "100"}, kHierarchy},
+     {},
+     {},
+     false,
+     kConstraint},
+    {"Look At",
+     ZMGUID(0x26843971, 0x86249317),
+     "Makes a 3D Entity's local Z axis point to a given position.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Position", GUID_VECTOR, nullptr},
+      kReferential,
+      {"Following Speed", GUID_PERCENTAGE, "10"},
+      kHierarchy},
+     {},
+     {kTimeBased, {"Direction", GUID_DIRECTION, "Z"}, {"Roll", GUID_ANGLE, "0:0"}},
+     false,
+     kConstraint},
+    {"Keep At Constant Distance",
+     ZMGUID(0xB7E6398A, 0x113C66DD),
+     "Selected object will follow another object wherever it goes, keeping the same distance between them.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Position", GUID_VECTOR, nullptr},
+      kReferential,
+      {"Distance", GUID_FLOAT, nullptr},
+      {"Attenuation", GUID_FLOAT, "0.0"},
+      kHierarchy},
+     {},
+     {kTimeBased},
+     false,
+     kConstraint},
 };
 
 void ExpectParameters(const std::vector<Parameter> &iExpected, int iCount,
@@ -204,16 +272,24 @@ void ExpectParameters(const std::vector<Parameter> &iExpected, int iCount,
 
 using Transfo3DDeclarations = Transfo3DFixture;
 
-TEST_F(Transfo3DDeclarations, EveryBasicBlockIsDeclaredAndBuiltAsItsTableSays) {
+void ExpectPins(const std::vector<const char *> &iExpected, int iCount,
+                const char *(ZMBehaviorPrototype::*iName)(int) const, const ZMBehaviorPrototype *iPrototype,
+                const char *iBlock) {
+    ASSERT_EQ(iCount, int(iExpected.size())) << iBlock;
+    for (int i = 0; i < iCount; ++i)
+        EXPECT_STREQ((iPrototype->*iName)(i), iExpected[i]) << iBlock << " " << i;
+}
+
+TEST_F(Transfo3DDeclarations, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
     for (const Block &b : kBlocks) {
         ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(b.guid);
         ASSERT_NE(declaration, nullptr) << b.name;
         EXPECT_STREQ(declaration->GetName(), b.name);
         EXPECT_STREQ(declaration->GetDescription(), b.description) << b.name;
-        EXPECT_STREQ(declaration->GetCategory(), "3D Transformations/Basic") << b.name;
+        EXPECT_STREQ(declaration->GetCategory(), b.category) << b.name;
         EXPECT_EQ(declaration->GetType(), 4) << b.name;
         EXPECT_EQ(declaration->GetVersion(), b.version) << b.name;
-        EXPECT_EQ(declaration->GetCompatibleClassId(), ZMCID_3DENTITY) << b.name;
+        EXPECT_EQ(declaration->GetCompatibleClassId(), b.classId) << b.name;
         EXPECT_EQ(declaration->GetAuthorGuid(), ZMGUID(0x5A4F524D, 0x414E454C)) << b.name;
         EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel") << b.name;
         EXPECT_EQ(declaration->GetManagerNeededCount(), 0) << b.name;
@@ -229,18 +305,17 @@ TEST_F(Transfo3DDeclarations, EveryBasicBlockIsDeclaredAndBuiltAsItsTableSays) {
             EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu);
             EXPECT_EQ(prototype->GetCallbackArgument(), 0u);
         }
-        ASSERT_EQ(prototype->GetInIOCount(), 1) << b.name;
-        ASSERT_EQ(prototype->GetOutIOCount(), 1) << b.name;
-        EXPECT_STREQ(prototype->GetInIOName(0), "In");
-        EXPECT_STREQ(prototype->GetOutIOName(0), "Out");
+        ExpectPins(b.ins, prototype->GetInIOCount(), &ZMBehaviorPrototype::GetInIOName, prototype, b.name);
+        ExpectPins(b.outs, prototype->GetOutIOCount(), &ZMBehaviorPrototype::GetOutIOName, prototype, b.name);
         ExpectParameters(b.inputs, prototype->GetInParamCount(), &ZMBehaviorPrototype::GetInParamDeclaration,
                          prototype, b.name);
         ExpectParameters(b.outputs, prototype->GetOutParamCount(),
                          &ZMBehaviorPrototype::GetOutParamDeclaration, prototype, b.name);
         ExpectParameters(b.settings, prototype->GetLocalParamCount(),
                          &ZMBehaviorPrototype::GetLocalParamDeclaration, prototype, b.name);
-        for (int i = 0; i < prototype->GetLocalParamCount(); ++i)
-            EXPECT_EQ(prototype->GetLocalParamDeclaration(i)->m_Kind, ZM_DECLARED_SETTING) << b.name;
+        for (int i = 0; i < std::min(prototype->GetLocalParamCount(), int(b.settings.size())); ++i)
+            EXPECT_EQ(prototype->GetLocalParamDeclaration(i)->m_Kind, b.settings[i].kind)
+                << b.name << " " << i;
     }
 }
 

@@ -40,11 +40,24 @@ TEST(Transfo3DRecords, APrototypeThatCannotBeMadeIsOutOfMemoryAndNothingComesBac
 using Transfo3DLibrary = Transfo3DFixture;
 
 TEST_F(Transfo3DLibrary, DeclaresItsBlocksInTheLibraryOrder) {
-    const char *order[] = {
-        "Add Child",        "Scale",      "Get Euler Orientation", "Rotate",
-        "Rotate Around",    "Set Scale",  "Set Euler Orientation", "Set Local Matrix",
-        "Set Orientation",  "Set Parent", "Set Position",          "Set Quaternion Orientation",
-        "Set World Matrix", "Translate"};
+    const char *order[] = {"Add Child",
+                           "Scale",
+                           "Get Euler Orientation",
+                           "Rotate",
+                           "Rotate Around",
+                           "Set Scale",
+                           "Set Euler Orientation",
+                           "Set Local Matrix",
+                           "Set Orientation",
+                           "Set Parent",
+                           "Set Position",
+                           "Set Quaternion Orientation",
+                           "Set World Matrix",
+                           "Translate",
+                           "Keep At Constant Distance",
+                           "Look At",
+                           "Look At Pos",
+                           "Mimic"};
     XObjectDeclarationArray declarations;
     Transfo3D::RegisterBehaviorDeclarations(&declarations);
     ASSERT_EQ(declarations.Size(), int(std::size(order)));
