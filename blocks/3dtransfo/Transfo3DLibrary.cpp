@@ -51,7 +51,15 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  KeepAtConstantDistanceDeclaration,
                                                  LookAtDeclaration,
                                                  LookAtPosDeclaration,
-                                                 MimicDeclaration};
+                                                 MimicDeclaration,
+                                                 AddControlPointDeclaration,
+                                                 GetControlPointPropertiesDeclaration,
+                                                 GetCurvePropertiesDeclaration,
+                                                 CurveFollowDeclaration,
+                                                 RemoveControlPointDeclaration,
+                                                 SetControlPointPropertiesDeclaration,
+                                                 SetCurvePropertiesDeclaration,
+                                                 PositionOnCurveDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 
+class ZM2dCurve;
 class ZM3dEntity;
 
 namespace Transfo3D {
@@ -117,8 +118,68 @@ TRANSFO3D_BLOCK(Mimic)
 TRANSFO3D_BLOCK(LookAtPos)
 TRANSFO3D_BLOCK(LookAt)
 TRANSFO3D_BLOCK(KeepAtConstantDistance)
+TRANSFO3D_BLOCK(PositionOnCurve)
+TRANSFO3D_BLOCK(SetCurveProperties)
+TRANSFO3D_BLOCK(SetControlPointProperties)
+TRANSFO3D_BLOCK(RemoveControlPoint)
+TRANSFO3D_BLOCK(CurveFollow)
+TRANSFO3D_BLOCK(GetCurveProperties)
+TRANSFO3D_BLOCK(GetControlPointProperties)
+TRANSFO3D_BLOCK(AddControlPoint)
 #undef TRANSFO3D_BLOCK
 int SetEulerOrientationCallback(const ZMBehaviorContext &iContext);
+int PositionOnCurveCallback(const ZMBehaviorContext &iContext);
+int CurveFollowCallback(const ZMBehaviorContext &iContext);
+int CurveFollowIntegerBehavior(const ZMBehaviorContext &iContext);
+int CurveFollowFrameBehavior(const ZMBehaviorContext &iContext);
+
+// The progression curve's value at p; without a curve p itself, in [0, 1].
+float Shape(const ZM2dCurve *iCurve, float iProgress);
+// The progression curve of the input; null without one.
+ZM2dCurve *InputShape(ZMBehavior *iBlock, int iPosition);
+
+// One step of a block that runs over a duration, the elapsed time kept in
+// local 0 (float milliseconds, or whole ones for int).
+template <class T> struct TimedStep {
+    T elapsed;
+    T duration;
+    // elapsed / duration, capped at 1.
+    float progress;
+    // "In" started it: the elapsed time began at 0.
+    BOOL started;
+    BOOL Over() const { return elapsed > duration; }
+};
+// "In" restarts the time (0 in local 0), otherwise "Loop In" goes off and
+// the time goes on from local 0; then the frame's time is added.
+template <class T> TimedStep<T> StepTime(ZMBehavior *iBlock, float iDeltaTime, int iDuration) {
+    TimedStep<T> step{T(0), ReadInput(iBlock, iDuration, T(1000)), 0.0f, iBlock->IsInputActive(0)};
+    if (step.started) {
+        iBlock->ActivateInput(0, FALSE);
+        WriteLocal(iBlock, 0, step.elapsed);
+    } else {
+        iBlock->ActivateInput(1, FALSE);
+        step.elapsed = ReadLocal(iBlock, 0, T(0));
+    }
+    step.elapsed += T(iDeltaTime);
+    step.progress = step.elapsed >= step.duration ? 1.0f : float(step.elapsed) / float(step.duration);
+    return step;
+}
+
+// The functions a timed block's callback chooses between.
+struct TimedFunctions {
+    ZMBEHAVIORFCT time;
+    ZMBEHAVIORFCT integer;
+    ZMBEHAVIORFCT frames;
+    // What the duration input becomes for the frame function.
+    ZMGUID framesType;
+    const char *framesName;
+};
+// On a load or an edition of the settings: with "Time Based" on, the
+// Integer function for older behaviors whose duration is not a Time, the
+// Time function otherwise (the version then goes up to 0x10005);
+// without it the frame function. The duration input is retyped to match.
+void ChooseTimedFunction(const ZMBehaviorContext &iContext, int iDuration, int iTimeBased,
+                         const TimedFunctions &iFunctions);
 
 // Axis codes of the "Direction" type.
 enum AxisCode { kAxisX = 1, kAxisMinusX, kAxisY, kAxisMinusY, kAxisZ, kAxisMinusZ };

@@ -57,7 +57,15 @@ TEST_F(Transfo3DLibrary, DeclaresItsBlocksInTheLibraryOrder) {
                            "Keep At Constant Distance",
                            "Look At",
                            "Look At Pos",
-                           "Mimic"};
+                           "Mimic",
+                           "Add Control Point",
+                           "Get Control Point Properties",
+                           "Get Curve Properties",
+                           "Curve Follow",
+                           "Remove Control Point",
+                           "Set Control Point Properties",
+                           "Set Curve Properties",
+                           "Position On Curve"};
     XObjectDeclarationArray declarations;
     Transfo3D::RegisterBehaviorDeclarations(&declarations);
     ASSERT_EQ(declarations.Size(), int(std::size(order)));
