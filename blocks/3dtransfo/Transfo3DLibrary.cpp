@@ -52,6 +52,7 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  LookAtDeclaration,
                                                  LookAtPosDeclaration,
                                                  MimicDeclaration,
+                                                 MoveToDeclaration,
                                                  AddControlPointDeclaration,
                                                  GetControlPointPropertiesDeclaration,
                                                  GetCurvePropertiesDeclaration,
@@ -59,7 +60,11 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  RemoveControlPointDeclaration,
                                                  SetControlPointPropertiesDeclaration,
                                                  SetCurvePropertiesDeclaration,
-                                                 PositionOnCurveDeclaration};
+                                                 PositionOnCurveDeclaration,
+                                                 PlayAnimation3DEntityDeclaration,
+                                                 PlayGlobalAnimationDeclaration,
+                                                 SetAnimationStepEntityDeclaration,
+                                                 SetGlobalAnimationStepDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -126,12 +126,20 @@ TRANSFO3D_BLOCK(CurveFollow)
 TRANSFO3D_BLOCK(GetCurveProperties)
 TRANSFO3D_BLOCK(GetControlPointProperties)
 TRANSFO3D_BLOCK(AddControlPoint)
+TRANSFO3D_BLOCK(MoveTo)
+TRANSFO3D_BLOCK(SetGlobalAnimationStep)
+TRANSFO3D_BLOCK(SetAnimationStepEntity)
+TRANSFO3D_BLOCK(PlayGlobalAnimation)
+TRANSFO3D_BLOCK(PlayAnimation3DEntity)
 #undef TRANSFO3D_BLOCK
 int SetEulerOrientationCallback(const ZMBehaviorContext &iContext);
 int PositionOnCurveCallback(const ZMBehaviorContext &iContext);
 int CurveFollowCallback(const ZMBehaviorContext &iContext);
 int CurveFollowIntegerBehavior(const ZMBehaviorContext &iContext);
 int CurveFollowFrameBehavior(const ZMBehaviorContext &iContext);
+int MoveToCallback(const ZMBehaviorContext &iContext);
+int MoveToIntegerBehavior(const ZMBehaviorContext &iContext);
+int MoveToFrameBehavior(const ZMBehaviorContext &iContext);
 
 // The progression curve's value at p; without a curve p itself, in [0, 1].
 float Shape(const ZM2dCurve *iCurve, float iProgress);

@@ -39,6 +39,19 @@ struct Block {
 
 const char *const kConstraint = "3D Transformations/Constraint";
 const char *const kCurve = "3D Transformations/Curve";
+const char *const kAnimation = "3D Transformations/Animation";
+const std::vector<Parameter> kPlayInputs = {{"Animation", GUID_ANIMATION, nullptr},
+                                            {"Duration", GUID_TIME, "0m 5s 0ms"},
+                                            {"Progression Curve", GUID_2DCURVE, nullptr},
+                                            {"Loop", GUID_BOOL, "TRUE"}};
+const std::vector<Parameter> kStepInputs = {{"Animation", GUID_ANIMATION, "0"},
+                                            {"Step", GUID_PERCENTAGE, "0"}};
+
+// The inputs with the object animation's type in place of the animation's.
+std::vector<Parameter> OfAnObjectAnimation(std::vector<Parameter> iInputs) {
+    iInputs[0].type = GUID_OBJECTANIMATION;
+    return iInputs;
+}
 
 const Parameter kHierarchy = {"Hierarchy", GUID_BOOL, "TRUE"};
 const Parameter kReferential = {"Referential", GUID_3DENTITY, nullptr};
@@ -376,6 +389,75 @@ const Block kBlocks[] = {
      false,
      kCurve,
      ZMCID_CURVE},
+    {"Move To",
+     ZMGUID(0x010D010B, 0x011D010B),
+     "Makes a 3D Entity move to a specified position.",
+     0x10005,
+     1,
+     0x4040000,
+     {{"Destination Point", GUID_VECTOR, nullptr},
+      {"Destination Referential", GUID_3DENTITY, nullptr},
+      {"Duration (ms)", GUID_TIME, "0m 3s 0ms"},
+      {"Progression Curve", GUID_2DCURVE, nullptr},
+      kHierarchy},
+     {{"Progression", GUID_PERCENTAGE, "0"}, {"Value", GUID_FLOAT, "0"}},
+     {Local(GUID_INT), Local(GUID_FLOAT), Local(GUID_FLOAT), Local(GUID_VECTOR), kTimeBased},
+     true,
+     "3D Transformations/Movement",
+     ZMCID_3DENTITY,
+     {"In", "Loop In"},
+     {"Out", "Loop Out"}},
+    {"Set Global Animation Step",
+     ZMGUID(0x7BA27C0A, 0x7BD21DB6),
+     "Sets the advancement in percentage of the global animation.",
+     0x10000,
+     1,
+     0,
+     kStepInputs,
+     {},
+     {},
+     false,
+     kAnimation,
+     ZMCID_BEOBJECT},
+    {"Set Animation Step Entity",
+     ZMGUID(0x14782B1D, 0x52692E21),
+     "Sets the advancement in percentage of the character's animation.",
+     0x10000,
+     1,
+     0,
+     OfAnObjectAnimation(kStepInputs),
+     {},
+     {},
+     false,
+     kAnimation},
+    {"Play Global Animation",
+     ZMGUID(0x1C9236E1, 0x42F40996),
+     "Makes several 3D Entities perform a global animation.",
+     0x10000,
+     1,
+     0,
+     kPlayInputs,
+     {{"Progression", GUID_PERCENTAGE, nullptr}},
+     {Local(GUID_PERCENTAGE)},
+     false,
+     kAnimation,
+     ZMCID_BEOBJECT,
+     {"On", "Off"},
+     {"One Loop Played"}},
+    {"Play Animation 3D Entity",
+     ZMGUID(0x64221225, 0x769A143F),
+     "Makes a 3D Entity perform an animation.",
+     0x10000,
+     1,
+     0,
+     OfAnObjectAnimation(kPlayInputs),
+     {{"Progression", GUID_PERCENTAGE, nullptr}},
+     {Local(GUID_PERCENTAGE)},
+     false,
+     kAnimation,
+     ZMCID_3DENTITY,
+     {"On", "Off"},
+     {"One Loop Played"}},
 };
 
 void ExpectParameters(const std::vector<Parameter> &iExpected, int iCount,

@@ -30,12 +30,22 @@ protected:
     // A graph of the owner holding the block, acting on the target (none
     // for null), mirrored so that "In" starts it and "Out" shows.
     ZMBehavior *NewBlock(const char *iName, ZMObject *iTarget) {
-        ZMBlockGraph &graph = *m_Graphs.emplace_back(std::make_unique<ZMBlockGraph>(m_Kit.Context()));
-        ZMBehavior *block = graph.AddBlock(iName, iTarget);
-        graph.Mirror(block);
-        graph.AttachTo(m_Owner);
-        m_Loop.Watch(graph);
-        return block;
+        ZMBlockGraph &graph = NewGraph();
+        return Watch(graph, graph.AddBlock(iName, iTarget), m_Owner);
+    }
+    // The same for a block without a target, in a script of the owner given.
+    ZMBehavior *NewOwnBlock(const char *iName, ZMBeObject *iOwner) {
+        ZMBlockGraph &graph = NewGraph();
+        return Watch(graph, graph.AddBlock(iName), iOwner);
+    }
+    ZMBlockGraph &NewGraph() {
+        return *m_Graphs.emplace_back(std::make_unique<ZMBlockGraph>(m_Kit.Context()));
+    }
+    ZMBehavior *Watch(ZMBlockGraph &ioGraph, ZMBehavior *iBlock, ZMBeObject *iOwner) {
+        ioGraph.Mirror(iBlock);
+        ioGraph.AttachTo(iOwner);
+        m_Loop.Watch(ioGraph);
+        return iBlock;
     }
     ZMBlockGraph &GraphOf(ZMBehavior *iBlock) {
         auto found = std::find_if(m_Graphs.begin(), m_Graphs.end(),

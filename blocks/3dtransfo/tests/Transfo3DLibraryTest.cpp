@@ -58,6 +58,7 @@ TEST_F(Transfo3DLibrary, DeclaresItsBlocksInTheLibraryOrder) {
                            "Look At",
                            "Look At Pos",
                            "Mimic",
+                           "Move To",
                            "Add Control Point",
                            "Get Control Point Properties",
                            "Get Curve Properties",
@@ -65,7 +66,11 @@ TEST_F(Transfo3DLibrary, DeclaresItsBlocksInTheLibraryOrder) {
                            "Remove Control Point",
                            "Set Control Point Properties",
                            "Set Curve Properties",
-                           "Position On Curve"};
+                           "Position On Curve",
+                           "Play Animation 3D Entity",
+                           "Play Global Animation",
+                           "Set Animation Step Entity",
+                           "Set Global Animation Step"};
     XObjectDeclarationArray declarations;
     Transfo3D::RegisterBehaviorDeclarations(&declarations);
     ASSERT_EQ(declarations.Size(), int(std::size(order)));
