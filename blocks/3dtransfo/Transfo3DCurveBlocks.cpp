@@ -30,6 +30,15 @@ ZMCurve *InputCurve(ZMBehavior *iBlock, int iPosition) {
     return dynamic_cast<ZMCurve *>(iBlock->GetInputParameterObject(iPosition));
 }
 
+// The target and the curve of input 0; 0, or the error for a missing one.
+int TargetAndCurve(ZMBehavior *iBlock, ZM3dEntity *&oEntity, ZMCurve *&oCurve) {
+    oEntity = TargetEntity(iBlock);
+    if (!oEntity)
+        return ZMBR_TARGETERROR;
+    oCurve = InputCurve(iBlock, 0);
+    return oCurve ? ZMBR_OK : ZMBR_PARAMETERERROR;
+}
+
 // The entity at the curve's position of that step, in the curve's frame;
 // nothing where the curve gives none.
 void PlaceOnCurve(ZM3dEntity *iEntity, ZMCurve *iCurve, float iStep, BOOL iKeepChildren) {
@@ -97,12 +106,10 @@ ZMERROR CreatePositionOnCurvePrototype(ZMBehaviorPrototype **oPrototype) {
 int PositionOnCurveBehavior(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
     PassOn(block);
-    ZM3dEntity *entity = TargetEntity(block);
-    if (!entity)
-        return ZMBR_TARGETERROR;
-    ZMCurve *curve = InputCurve(block, 0);
-    if (!curve)
-        return ZMBR_PARAMETERERROR;
+    ZM3dEntity *entity;
+    ZMCurve *curve;
+    if (const int result = TargetAndCurve(block, entity, curve))
+        return result;
     const float progression = ReadInput(block, 1, 0.5f);
     const BOOL follow = ReadInput<BOOL>(block, 2, FALSE), bank = ReadInput<BOOL>(block, 3, FALSE);
     const BOOL keepChildren = KeepChildren(block, 6);
@@ -173,12 +180,10 @@ namespace {
 // The Time function on float milliseconds, the Integer one on whole ones.
 template <class T> int FollowOverTime(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
-    ZM3dEntity *entity = TargetEntity(block);
-    if (!entity)
-        return ZMBR_TARGETERROR;
-    ZMCurve *curve = InputCurve(block, 0);
-    if (!curve)
-        return ZMBR_PARAMETERERROR;
+    ZM3dEntity *entity;
+    ZMCurve *curve;
+    if (const int result = TargetAndCurve(block, entity, curve))
+        return result;
     const TimedStep<T> step = StepTime<T>(block, iContext.DeltaTime, 1);
     const float value = Shape(InputShape(block, 2), step.progress);
     WriteOutput(block, 0, step.progress);

@@ -40,6 +40,19 @@ protected:
         return run;
     }
 
+    // "Position On Curve" on the curve at the progression, with "Follow"
+    // (input 2) or "Bank" (input 3) on.
+    ZMBehavior *PositionOn(ZMCurve *iCurve, ZM3dEntity *iEntity, float iProgression, int iSwitch) {
+        ZMBehavior *block = NewBlock("Position On Curve", iEntity);
+        SetObject(block, 0, iCurve);
+        SetInput(block, 1, iProgression);
+        SetInput<BOOL>(block, iSwitch, TRUE);
+        return block;
+    }
+    ZMCurve *Bend() {
+        return m_Kit.MakeCurve("Bend", {YxVector(0, 0, 0), YxVector(10, 0, 0), YxVector(10, 0, 10)});
+    }
+
     ZMCurve *m_Curve = nullptr;
 };
 
@@ -145,12 +158,9 @@ TEST_F(Transfo3DCurves, CurveFollowWithoutACurveOrTarget) {
 }
 
 TEST_F(Transfo3DCurves, PositionOnCurveFollowsThePathAroundTheProgression) {
-    ZMCurve *bend = m_Kit.MakeCurve("Bend", {YxVector(0, 0, 0), YxVector(10, 0, 0), YxVector(10, 0, 10)});
+    ZMCurve *bend = Bend();
     ZM3dEntity *entity = m_Kit.MakeEntity("Rider");
-    ZMBehavior *block = NewBlock("Position On Curve", entity);
-    SetObject(block, 0, bend);
-    SetInput(block, 1, 0.3f);
-    SetInput<BOOL>(block, 2, TRUE);
+    ZMBehavior *block = PositionOn(bend, entity, 0.3f, 2);
     Run(block);
     YxVector at, after, before;
     bend->GetPos(0.3f, &at);
@@ -185,11 +195,8 @@ TEST_F(Transfo3DCurves, PositionOnCurveWithoutFollowOrBankOnlyPlaces) {
 
 TEST_F(Transfo3DCurves, PositionOnCurveWithAnOlderVectorDirectionAimsAPositiveAxis) {
     ZM3dEntity *entity = m_Kit.MakeEntity("Rider");
-    ZMBehavior *block = NewBlock("Position On Curve", entity);
+    ZMBehavior *block = PositionOn(m_Curve, entity, 0.5f, 2);
     block->GetInputParameter(5)->SetGUID(GUID_VECTOR, TRUE);
-    SetObject(block, 0, m_Curve);
-    SetInput(block, 1, 0.5f);
-    SetInput<BOOL>(block, 2, TRUE);
     SetInput(block, 5, YxVector(0, -3, 0));
     Run(block);
     YxVector dir, up;
@@ -198,14 +205,9 @@ TEST_F(Transfo3DCurves, PositionOnCurveWithAnOlderVectorDirectionAimsAPositiveAx
 }
 
 TEST_F(Transfo3DCurves, PositionOnCurveBanksIntoTheBendOnly) {
-    ZMCurve *bend = m_Kit.MakeCurve("Bend", {YxVector(0, 0, 0), YxVector(10, 0, 0), YxVector(10, 0, 10)});
-    for (ZMCurve *curve : {m_Curve, bend}) {
+    for (ZMCurve *curve : {m_Curve, Bend()}) {
         ZM3dEntity *entity = m_Kit.MakeEntity("Rider");
-        ZMBehavior *block = NewBlock("Position On Curve", entity);
-        SetObject(block, 0, curve);
-        SetInput(block, 1, 0.5f);
-        SetInput<BOOL>(block, 3, TRUE);
-        Run(block);
+        Run(PositionOn(curve, entity, 0.5f, 3));
         YxVector dir, up;
         entity->GetOrientation(&dir, &up);
         SCOPED_TRACE(curve->GetName());
