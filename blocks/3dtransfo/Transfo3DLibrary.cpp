@@ -9,6 +9,8 @@
 #include "engine/core/ZMContext.h"
 #include "render/entities/ZM3dEntity.h"
 
+#include <algorithm>
+
 namespace {
 
 const ZMGUID kAuthorGuid(0x5A4F524D, 0x414E454C);
@@ -45,7 +47,24 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  SetPositionDeclaration,
                                                  SetQuaternionOrientationDeclaration,
                                                  SetWorldMatrixDeclaration,
-                                                 TranslateDeclaration};
+                                                 TranslateDeclaration,
+                                                 KeepAtConstantDistanceDeclaration,
+                                                 LookAtDeclaration,
+                                                 LookAtPosDeclaration,
+                                                 MimicDeclaration,
+                                                 MoveToDeclaration,
+                                                 AddControlPointDeclaration,
+                                                 GetControlPointPropertiesDeclaration,
+                                                 GetCurvePropertiesDeclaration,
+                                                 CurveFollowDeclaration,
+                                                 RemoveControlPointDeclaration,
+                                                 SetControlPointPropertiesDeclaration,
+                                                 SetCurvePropertiesDeclaration,
+                                                 PositionOnCurveDeclaration,
+                                                 PlayAnimation3DEntityDeclaration,
+                                                 PlayGlobalAnimationDeclaration,
+                                                 SetAnimationStepEntityDeclaration,
+                                                 SetGlobalAnimationStepDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }
@@ -65,15 +84,33 @@ ZMERROR MakePrototype(const PrototypeSpec &iSpec, ZMBehaviorPrototype **oPrototy
     ZMBehaviorPrototype *prototype = iCreate(iSpec.name);
     if (!prototype)
         return ZMERR_OUTOFMEMORY;
-    prototype->DeclareInput("In");
-    prototype->DeclareOutput("Out");
+    const bool pinsListed = std::any_of(iSpec.parameters.begin(), iSpec.parameters.end(),
+                                        [](const ParameterSpec &p) { return p.kind == kInPin; });
+    if (!pinsListed) {
+        prototype->DeclareInput("In");
+        prototype->DeclareOutput("Out");
+    }
     for (const ParameterSpec &p : iSpec.parameters) {
-        if (p.kind == kInput)
+        switch (p.kind) {
+        case kInput:
             prototype->DeclareInParameter(p.name, p.type, p.defaultText);
-        else if (p.kind == kOutput)
+            break;
+        case kOutput:
             prototype->DeclareOutParameter(p.name, p.type, p.defaultText);
-        else
+            break;
+        case kLocal:
+            prototype->DeclareLocalParameter(p.name, p.type, p.defaultText);
+            break;
+        case kSetting:
             prototype->DeclareSetting(p.name, p.type, p.defaultText);
+            break;
+        case kInPin:
+            prototype->DeclareInput(p.name);
+            break;
+        case kOutPin:
+            prototype->DeclareOutput(p.name);
+            break;
+        }
     }
     if (iSpec.flags)
         prototype->SetFlags(iSpec.flags);
@@ -85,10 +122,15 @@ ZMERROR MakePrototype(const PrototypeSpec &iSpec, ZMBehaviorPrototype **oPrototy
     return ZMERR_OK;
 }
 
+ZMObjectDeclaration *DeclareBlock(const BlockSpec &iSpec) {
+    return ZMCreateBlockDeclaration({kAuthorGuid, "Zormanel", iSpec.version}, iSpec.name, iSpec.description,
+                                    iSpec.category, iSpec.guid, iSpec.compatibleClass, iSpec.create);
+}
+
 ZMObjectDeclaration *DeclareBasicBlock(const char *iName, ZMGUID iGuid, const char *iDescription,
                                        ZMPROTOTYPECREATIONFCT iCreate, ZMDWORD iVersion) {
-    return ZMCreateBlockDeclaration({kAuthorGuid, "Zormanel", iVersion}, iName, iDescription,
-                                    "3D Transformations/Basic", iGuid, ZMCID_3DENTITY, iCreate);
+    return DeclareBlock(
+        {iName, iGuid, iDescription, "3D Transformations/Basic", ZMCID_3DENTITY, iCreate, iVersion});
 }
 
 ZM3dEntity *TargetEntity(ZMBehavior *iBlock) {

@@ -1,10 +1,12 @@
-// The fourteen basic blocks' declarations and prototypes against one table.
+// The library's blocks' declarations and prototypes against one table.
 
 #include "Transfo3DFixture.h"
 #include "engine/behavior/ZMBehaviorPrototype.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "render/engine/ZMRenderClassIds.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +16,8 @@ struct Parameter {
     const char *name;
     ZMGUID type;
     const char *defaultText;
+    // For the locals and settings.
+    int kind = ZM_DECLARED_SETTING;
 };
 
 struct Block {
@@ -27,10 +31,35 @@ struct Block {
     std::vector<Parameter> outputs;
     std::vector<Parameter> settings;
     bool callback;
+    const char *category = "3D Transformations/Basic";
+    ZM_CLASSID classId = ZMCID_3DENTITY;
+    std::vector<const char *> ins = {"In"};
+    std::vector<const char *> outs = {"Out"};
 };
+
+const char *const kConstraint = "3D Transformations/Constraint";
+const char *const kCurve = "3D Transformations/Curve";
+const char *const kAnimation = "3D Transformations/Animation";
+const std::vector<Parameter> kPlayInputs = {{"Animation", GUID_ANIMATION, nullptr},
+                                            {"Duration", GUID_TIME, "0m 5s 0ms"},
+                                            {"Progression Curve", GUID_2DCURVE, nullptr},
+                                            {"Loop", GUID_BOOL, "TRUE"}};
+const std::vector<Parameter> kStepInputs = {{"Animation", GUID_ANIMATION, "0"},
+                                            {"Step", GUID_PERCENTAGE, "0"}};
+
+// The inputs with the object animation's type in place of the animation's.
+std::vector<Parameter> OfAnObjectAnimation(std::vector<Parameter> iInputs) {
+    iInputs[0].type = GUID_OBJECTANIMATION;
+    return iInputs;
+}
 
 const Parameter kHierarchy = {"Hierarchy", GUID_BOOL, "TRUE"};
 const Parameter kReferential = {"Referential", GUID_3DENTITY, nullptr};
+const Parameter kTimeBased = {"Time Based", GUID_BOOL, "TRUE"};
+
+Parameter Local(ZMGUID iType, const char *iDefault = nullptr) {
+    return {nullptr, iType, iDefault, ZM_DECLARED_LOCAL};
+}
 
 const Block kBlocks[] = {
     {"Translate",
@@ -185,6 +214,250 @@ const Block kBlocks[] = {
      {},
      {},
      false},
+    {"Mimic",
+     ZMGUID(0x12DB7B06, 0x74C514C3),
+     "Makes a 3D Entity copy the motion of another one.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Object", GUID_3DENTITY, nullptr},
+      {"Copy Position", GUID_BOOL, "TRUE"},
+      {"Position Speed", GUID_PERCENTAGE, "100"},
+      {"Copy Orientation", GUID_BOOL, "TRUE"},
+      {"Orientation Speed", GUID_PERCENTAGE, "100"},
+      {"Copy Scale", GUID_BOOL, "TRUE"},
+      {"Scale Speed", GUID_PERCENTAGE, "100"},
+      kHierarchy},
+     {},
+     {kTimeBased},
+     false,
+     kConstraint},
+    {"Look At Pos",
+     ZMGUID(0xEE6E5E6E, 0xE6E6E6E6),
+     "OBSOLETE - please see 'Look At' instead.",
+     0x10000,
+     4,
+     0x40000,
+     {{"Target Position", GUID_VECTOR, nullptr}, {"Following Speed", GUID_PERCENTAGE, "100"}, kHierarchy},
+     {},
+     {},
+     false,
+     kConstraint},
+    {"Look At",
+     ZMGUID(0x26843971, 0x86249317),
+     "Makes a 3D Entity's local Z axis point to a given position.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Position", GUID_VECTOR, nullptr},
+      kReferential,
+      {"Following Speed", GUID_PERCENTAGE, "10"},
+      kHierarchy},
+     {},
+     {kTimeBased, {"Direction", GUID_DIRECTION, "Z"}, {"Roll", GUID_ANGLE, "0:0"}},
+     false,
+     kConstraint},
+    {"Keep At Constant Distance",
+     ZMGUID(0xB7E6398A, 0x113C66DD),
+     "Selected object will follow another object wherever it goes, keeping the same distance between them.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Position", GUID_VECTOR, nullptr},
+      kReferential,
+      {"Distance", GUID_FLOAT, nullptr},
+      {"Attenuation", GUID_FLOAT, "0.0"},
+      kHierarchy},
+     {},
+     {kTimeBased},
+     false,
+     kConstraint},
+    {"Position On Curve",
+     ZMGUID(0x676776D0, 0x20D457BD),
+     "Places a 3D Entity at a specific position on a 3D Curve.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Curve", GUID_CURVE, nullptr},
+      {"Progression", GUID_PERCENTAGE, "50"},
+      {"Follow", GUID_BOOL, "FALSE"},
+      {"Bank", GUID_BOOL, "FALSE"},
+      {"Bank Amount", GUID_FLOAT, "1.0"},
+      {"Direction", GUID_DIRECTION, "Z"},
+      kHierarchy},
+     {},
+     {Local(GUID_VECTOR, "0,1,0"), {"Roll", GUID_ANGLE, "0:0"}},
+     true,
+     kCurve},
+    {"Set Curve Properties",
+     ZMGUID(0x1257EFFA, 0xF7BEC112),
+     "Allows to set parameter values of curve",
+     0x10000,
+     1,
+     0x40000,
+     {{"Open", GUID_BOOL, nullptr},
+      {"Number Of Steps", GUID_INT, nullptr},
+      {"Fitting Coef", GUID_FLOAT, nullptr}},
+     {},
+     {},
+     false,
+     kCurve,
+     ZMCID_CURVE},
+    {"Set Control Point Properties",
+     ZMGUID(0x1254EFFA, 0xFEBEC112),
+     "Allows to set parameter values of a control point",
+     0x10000,
+     1,
+     0x40000,
+     {{"Bias", GUID_FLOAT, nullptr},
+      {"Tension", GUID_FLOAT, nullptr},
+      {"Continuity", GUID_FLOAT, nullptr},
+      {"Linear", GUID_BOOL, nullptr}},
+     {},
+     {},
+     false,
+     kCurve,
+     ZMCID_CURVEPOINT},
+    {"Remove Control Point",
+     ZMGUID(0x1234EFFA, 0xFFBEC112),
+     "Allows to shoot a control point of the curve",
+     0x10000,
+     1,
+     0x40000,
+     {{"CurvePoint Object", GUID_CURVEPOINT, nullptr}},
+     {},
+     {},
+     false,
+     kCurve,
+     ZMCID_CURVE},
+    {"Curve Follow",
+     ZMGUID(0x00ED010B, 0x00FD010B),
+     "Moves a 3D Entity along a path.",
+     0x10005,
+     1,
+     0x4040000,
+     {{"Curve to cover", GUID_CURVE, nullptr},
+      {"Duration", GUID_TIME, "0m 3s 0ms"},
+      {"Progression Curve", GUID_2DCURVE, nullptr},
+      kHierarchy},
+     {{"Progression", GUID_PERCENTAGE, "0"}, {"Value", GUID_FLOAT, "0"}},
+     {Local(GUID_INT, "0"), Local(GUID_FLOAT), Local(GUID_FLOAT), kTimeBased},
+     true,
+     kCurve,
+     ZMCID_3DENTITY,
+     {"In", "Loop In"},
+     {"Out", "Loop Out"}},
+    {"Get Curve Properties",
+     ZMGUID(0x1251ADFA, 0xAEBEC002),
+     "Allows to get parameter values of curve",
+     0x10000,
+     1,
+     0x40000,
+     {},
+     {{"Open", GUID_BOOL, nullptr},
+      {"Number Of Steps", GUID_INT, nullptr},
+      {"Fitting Coef", GUID_FLOAT, nullptr},
+      {"Length", GUID_FLOAT, nullptr}},
+     {},
+     false,
+     kCurve,
+     ZMCID_CURVE},
+    {"Get Control Point Properties",
+     ZMGUID(0x1251EFFA, 0xAEBEC112),
+     "Allows to get parameter values of a control point",
+     0x10000,
+     1,
+     0x40000,
+     {},
+     {{"Bias", GUID_FLOAT, nullptr},
+      {"Tension", GUID_FLOAT, nullptr},
+      {"Continuity", GUID_FLOAT, nullptr},
+      {"Linear", GUID_BOOL, nullptr}},
+     {},
+     false,
+     kCurve,
+     ZMCID_CURVEPOINT},
+    {"Add Control Point",
+     ZMGUID(0x1234EEFA, 0xFFAEC112),
+     "Allows to extend a curve with a new control point",
+     0x10000,
+     1,
+     0x40000,
+     {{"Position", GUID_VECTOR, nullptr}, kReferential, {"Prior Point Index", GUID_INT, "-1"}},
+     {{"Curve Point", GUID_CURVEPOINT, nullptr}, {"Percentage", GUID_PERCENTAGE, "0"}},
+     {{"Dynamic", GUID_BOOL, "TRUE"}, {"Update Percentage", GUID_BOOL, "FALSE"}},
+     false,
+     kCurve,
+     ZMCID_CURVE},
+    {"Move To",
+     ZMGUID(0x010D010B, 0x011D010B),
+     "Makes a 3D Entity move to a specified position.",
+     0x10005,
+     1,
+     0x4040000,
+     {{"Destination Point", GUID_VECTOR, nullptr},
+      {"Destination Referential", GUID_3DENTITY, nullptr},
+      {"Duration (ms)", GUID_TIME, "0m 3s 0ms"},
+      {"Progression Curve", GUID_2DCURVE, nullptr},
+      kHierarchy},
+     {{"Progression", GUID_PERCENTAGE, "0"}, {"Value", GUID_FLOAT, "0"}},
+     {Local(GUID_INT), Local(GUID_FLOAT), Local(GUID_FLOAT), Local(GUID_VECTOR), kTimeBased},
+     true,
+     "3D Transformations/Movement",
+     ZMCID_3DENTITY,
+     {"In", "Loop In"},
+     {"Out", "Loop Out"}},
+    {"Set Global Animation Step",
+     ZMGUID(0x7BA27C0A, 0x7BD21DB6),
+     "Sets the advancement in percentage of the global animation.",
+     0x10000,
+     1,
+     0,
+     kStepInputs,
+     {},
+     {},
+     false,
+     kAnimation,
+     ZMCID_BEOBJECT},
+    {"Set Animation Step Entity",
+     ZMGUID(0x14782B1D, 0x52692E21),
+     "Sets the advancement in percentage of the character's animation.",
+     0x10000,
+     1,
+     0,
+     OfAnObjectAnimation(kStepInputs),
+     {},
+     {},
+     false,
+     kAnimation},
+    {"Play Global Animation",
+     ZMGUID(0x1C9236E1, 0x42F40996),
+     "Makes several 3D Entities perform a global animation.",
+     0x10000,
+     1,
+     0,
+     kPlayInputs,
+     {{"Progression", GUID_PERCENTAGE, nullptr}},
+     {Local(GUID_PERCENTAGE)},
+     false,
+     kAnimation,
+     ZMCID_BEOBJECT,
+     {"On", "Off"},
+     {"One Loop Played"}},
+    {"Play Animation 3D Entity",
+     ZMGUID(0x64221225, 0x769A143F),
+     "Makes a 3D Entity perform an animation.",
+     0x10000,
+     1,
+     0,
+     OfAnObjectAnimation(kPlayInputs),
+     {{"Progression", GUID_PERCENTAGE, nullptr}},
+     {Local(GUID_PERCENTAGE)},
+     false,
+     kAnimation,
+     ZMCID_3DENTITY,
+     {"On", "Off"},
+     {"One Loop Played"}},
 };
 
 void ExpectParameters(const std::vector<Parameter> &iExpected, int iCount,
@@ -204,16 +477,24 @@ void ExpectParameters(const std::vector<Parameter> &iExpected, int iCount,
 
 using Transfo3DDeclarations = Transfo3DFixture;
 
-TEST_F(Transfo3DDeclarations, EveryBasicBlockIsDeclaredAndBuiltAsItsTableSays) {
+void ExpectPins(const std::vector<const char *> &iExpected, int iCount,
+                const char *(ZMBehaviorPrototype::*iName)(int) const, const ZMBehaviorPrototype *iPrototype,
+                const char *iBlock) {
+    ASSERT_EQ(iCount, int(iExpected.size())) << iBlock;
+    for (int i = 0; i < iCount; ++i)
+        EXPECT_STREQ((iPrototype->*iName)(i), iExpected[i]) << iBlock << " " << i;
+}
+
+TEST_F(Transfo3DDeclarations, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
     for (const Block &b : kBlocks) {
         ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(b.guid);
         ASSERT_NE(declaration, nullptr) << b.name;
         EXPECT_STREQ(declaration->GetName(), b.name);
         EXPECT_STREQ(declaration->GetDescription(), b.description) << b.name;
-        EXPECT_STREQ(declaration->GetCategory(), "3D Transformations/Basic") << b.name;
+        EXPECT_STREQ(declaration->GetCategory(), b.category) << b.name;
         EXPECT_EQ(declaration->GetType(), 4) << b.name;
         EXPECT_EQ(declaration->GetVersion(), b.version) << b.name;
-        EXPECT_EQ(declaration->GetCompatibleClassId(), ZMCID_3DENTITY) << b.name;
+        EXPECT_EQ(declaration->GetCompatibleClassId(), b.classId) << b.name;
         EXPECT_EQ(declaration->GetAuthorGuid(), ZMGUID(0x5A4F524D, 0x414E454C)) << b.name;
         EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel") << b.name;
         EXPECT_EQ(declaration->GetManagerNeededCount(), 0) << b.name;
@@ -229,18 +510,17 @@ TEST_F(Transfo3DDeclarations, EveryBasicBlockIsDeclaredAndBuiltAsItsTableSays) {
             EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu);
             EXPECT_EQ(prototype->GetCallbackArgument(), 0u);
         }
-        ASSERT_EQ(prototype->GetInIOCount(), 1) << b.name;
-        ASSERT_EQ(prototype->GetOutIOCount(), 1) << b.name;
-        EXPECT_STREQ(prototype->GetInIOName(0), "In");
-        EXPECT_STREQ(prototype->GetOutIOName(0), "Out");
+        ExpectPins(b.ins, prototype->GetInIOCount(), &ZMBehaviorPrototype::GetInIOName, prototype, b.name);
+        ExpectPins(b.outs, prototype->GetOutIOCount(), &ZMBehaviorPrototype::GetOutIOName, prototype, b.name);
         ExpectParameters(b.inputs, prototype->GetInParamCount(), &ZMBehaviorPrototype::GetInParamDeclaration,
                          prototype, b.name);
         ExpectParameters(b.outputs, prototype->GetOutParamCount(),
                          &ZMBehaviorPrototype::GetOutParamDeclaration, prototype, b.name);
         ExpectParameters(b.settings, prototype->GetLocalParamCount(),
                          &ZMBehaviorPrototype::GetLocalParamDeclaration, prototype, b.name);
-        for (int i = 0; i < prototype->GetLocalParamCount(); ++i)
-            EXPECT_EQ(prototype->GetLocalParamDeclaration(i)->m_Kind, ZM_DECLARED_SETTING) << b.name;
+        for (int i = 0; i < std::min(prototype->GetLocalParamCount(), int(b.settings.size())); ++i)
+            EXPECT_EQ(prototype->GetLocalParamDeclaration(i)->m_Kind, b.settings[i].kind)
+                << b.name << " " << i;
     }
 }
 

@@ -3,6 +3,10 @@
 // object whose scripts the frame loop runs, and one graph per block made.
 
 #include "blocks/3dtransfo/Transfo3DLibrary.h"
+#include "engine/behavior/ZM2dCurve.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
 #include "engine/testing/blocks/ZMFrameLoop.h"
@@ -26,12 +30,22 @@ protected:
     // A graph of the owner holding the block, acting on the target (none
     // for null), mirrored so that "In" starts it and "Out" shows.
     ZMBehavior *NewBlock(const char *iName, ZMObject *iTarget) {
-        ZMBlockGraph &graph = *m_Graphs.emplace_back(std::make_unique<ZMBlockGraph>(m_Kit.Context()));
-        ZMBehavior *block = graph.AddBlock(iName, iTarget);
-        graph.Mirror(block);
-        graph.AttachTo(m_Owner);
-        m_Loop.Watch(graph);
-        return block;
+        ZMBlockGraph &graph = NewGraph();
+        return Watch(graph, graph.AddBlock(iName, iTarget), m_Owner);
+    }
+    // The same for a block without a target, in a script of the owner given.
+    ZMBehavior *NewOwnBlock(const char *iName, ZMBeObject *iOwner) {
+        ZMBlockGraph &graph = NewGraph();
+        return Watch(graph, graph.AddBlock(iName), iOwner);
+    }
+    ZMBlockGraph &NewGraph() {
+        return *m_Graphs.emplace_back(std::make_unique<ZMBlockGraph>(m_Kit.Context()));
+    }
+    ZMBehavior *Watch(ZMBlockGraph &ioGraph, ZMBehavior *iBlock, ZMBeObject *iOwner) {
+        ioGraph.Mirror(iBlock);
+        ioGraph.AttachTo(iOwner);
+        m_Loop.Watch(ioGraph);
+        return iBlock;
     }
     ZMBlockGraph &GraphOf(ZMBehavior *iBlock) {
         auto found = std::find_if(m_Graphs.begin(), m_Graphs.end(),
@@ -44,6 +58,15 @@ protected:
     void SetObject(ZMBehavior *iBlock, int iPosition, ZMObject *iObject) {
         GraphOf(iBlock).SetObject(iBlock, iPosition, iObject);
     }
+    // Feeds the input from a new 2D curve, the line from (0, 0) to (1, 1),
+    // which the test may change.
+    ZM2dCurve *SetShape(ZMBehavior *iBlock, int iPosition) {
+        ZMParameterLocal *source = m_Kit.Context().CreateParameterLocal("Shape", GUID_2DCURVE);
+        EXPECT_EQ(iBlock->GetInputParameter(iPosition)->SetDirectSource(source), ZMERR_OK);
+        return *static_cast<ZM2dCurve **>(source->GetReadDataPtr(FALSE));
+    }
+    // "Loop Out" (output 1) activates "Loop In" (input 1) on the next frame.
+    void LoopBack(ZMBehavior *iBlock) { GraphOf(iBlock).Link(iBlock, 1, iBlock, 1, 1); }
     // Starts the block and runs one frame.
     const ZMFrameRecord &Run(ZMBehavior *iBlock) {
         GraphOf(iBlock).Activate();

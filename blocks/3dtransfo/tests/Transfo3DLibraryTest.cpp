@@ -40,11 +40,37 @@ TEST(Transfo3DRecords, APrototypeThatCannotBeMadeIsOutOfMemoryAndNothingComesBac
 using Transfo3DLibrary = Transfo3DFixture;
 
 TEST_F(Transfo3DLibrary, DeclaresItsBlocksInTheLibraryOrder) {
-    const char *order[] = {
-        "Add Child",        "Scale",      "Get Euler Orientation", "Rotate",
-        "Rotate Around",    "Set Scale",  "Set Euler Orientation", "Set Local Matrix",
-        "Set Orientation",  "Set Parent", "Set Position",          "Set Quaternion Orientation",
-        "Set World Matrix", "Translate"};
+    const char *order[] = {"Add Child",
+                           "Scale",
+                           "Get Euler Orientation",
+                           "Rotate",
+                           "Rotate Around",
+                           "Set Scale",
+                           "Set Euler Orientation",
+                           "Set Local Matrix",
+                           "Set Orientation",
+                           "Set Parent",
+                           "Set Position",
+                           "Set Quaternion Orientation",
+                           "Set World Matrix",
+                           "Translate",
+                           "Keep At Constant Distance",
+                           "Look At",
+                           "Look At Pos",
+                           "Mimic",
+                           "Move To",
+                           "Add Control Point",
+                           "Get Control Point Properties",
+                           "Get Curve Properties",
+                           "Curve Follow",
+                           "Remove Control Point",
+                           "Set Control Point Properties",
+                           "Set Curve Properties",
+                           "Position On Curve",
+                           "Play Animation 3D Entity",
+                           "Play Global Animation",
+                           "Set Animation Step Entity",
+                           "Set Global Animation Step"};
     XObjectDeclarationArray declarations;
     Transfo3D::RegisterBehaviorDeclarations(&declarations);
     ASSERT_EQ(declarations.Size(), int(std::size(order)));
