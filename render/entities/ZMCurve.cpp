@@ -111,7 +111,9 @@ ZMERROR ZMCurve::InsertControlPoint(ZMCurvePoint *iPrevious, ZMCurvePoint *iPoin
 }
 
 ZMERROR ZMCurve::RemoveControlPoint(ZMCurvePoint *iPoint, BOOL) {
-    if (!iPoint)
+    // A point of another curve stays linked to it: clearing its link would
+    // leave that curve holding a point that no longer knows it.
+    if (!iPoint || !m_Points.IsHere(iPoint))
         return ZMERR_INVALIDPARAMETER;
     m_Points.Remove(iPoint);
     iPoint->m_Curve = nullptr;

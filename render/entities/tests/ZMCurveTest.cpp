@@ -305,6 +305,18 @@ TEST_F(Curve, PointChangesMakeTheCurveOutOfDate) {
     EXPECT_EQ(curve->GetControlPoint(-1), nullptr);
 }
 
+TEST_F(Curve, RemovingAPointOfAnotherCurveChangesNeither) {
+    ZMCurve *curve = NewCurve();
+    ZMCurve *other = NewCurve();
+    AddPoint(curve, YxVector(0, 0, 0));
+    ZMCurvePoint *theirs = AddPoint(other, YxVector(1, 0, 0));
+    EXPECT_EQ(curve->RemoveControlPoint(theirs), ZMERR_INVALIDPARAMETER);
+    EXPECT_EQ(theirs->GetCurve(), other);
+    EXPECT_EQ(other->GetControlPointCount(), 1);
+    EXPECT_EQ(curve->GetControlPointCount(), 1);
+    EXPECT_EQ(curve->RemoveControlPoint(nullptr), ZMERR_INVALIDPARAMETER);
+}
+
 TEST_F(Curve, InsertGoesBeforeThePreviousOrAtTheEnd) {
     ZMCurve *curve = NewCurve();
     ZMCurvePoint *a = AddPoint(curve, YxVector(0, 0, 0));
