@@ -27,6 +27,9 @@ constexpr float kLimitSpan = 0.0002f;
 const YxVector kSentinels(kOrbitSentinel, kOrbitSentinel, kOrbitSentinel);
 const YxVector kZero(0, 0, 0);
 
+// The callback's messages: created, loaded, settings edited.
+constexpr ZMDWORD kOrbitMessages = 0x40 | 0x200 | 0x800;
+
 constexpr int kOn = 0;
 constexpr int kOff = 1;
 constexpr int kExitOn = 0;
@@ -116,7 +119,7 @@ bool Created(ZMDWORD iMessage) {
 
 } // namespace
 
-ZMERROR MakeOrbitPrototype(const OrbitMember &iMember, ZMBehaviorPrototype **oPrototype) {
+ZMERROR MakeOrbitPrototype(const PrototypeSpec &iMember, ZMBehaviorPrototype **oPrototype) {
     PrototypeSpec spec{iMember.name,
                        {"On", "Off"},
                        {"Exit On", "Exit Off"},
@@ -139,7 +142,7 @@ ZMERROR MakeOrbitPrototype(const OrbitMember &iMember, ZMBehaviorPrototype **oPr
                        iMember.behaviorFlags,
                        iMember.function,
                        iMember.callback,
-                       (1u << 6) | (1u << 9) | (1u << 11)};
+                       kOrbitMessages};
     spec.inputs.insert(spec.inputs.end(), iMember.inputs.begin(), iMember.inputs.end());
     spec.outputs.insert(spec.outputs.end(), iMember.outputs.begin(), iMember.outputs.end());
     spec.parameters.insert(spec.parameters.end(), iMember.parameters.begin(), iMember.parameters.end());

@@ -33,17 +33,9 @@ enum OrbitLocal { kInitial, kRotation, kStopping, kLimits, kReturns, kFirstMembe
 using OrbitReader = void (*)(YxVector &ioRotation, ZMBehavior *iBlock, InputManager *iInput, float iDeltaTime,
                              BOOL iReturns, BOOL &ioStopping);
 
-// The shared part, then the member's own pins and parameters.
-struct OrbitMember {
-    const char *name;
-    std::vector<const char *> inputs;
-    std::vector<const char *> outputs;
-    std::vector<ParameterSpec> parameters;
-    ZMDWORD behaviorFlags;
-    ZMBEHAVIORFCT function;
-    ZMBEHAVIORFCT callback;
-};
-ZMERROR MakeOrbitPrototype(const OrbitMember &iMember, ZMBehaviorPrototype **oPrototype);
+// The shared part, then the member's own pins and parameters; the
+// callback's mask is the orbit's.
+ZMERROR MakeOrbitPrototype(const PrototypeSpec &iMember, ZMBehaviorPrototype **oPrototype);
 ZMObjectDeclaration *DeclareOrbit(const char *iName, ZMGUID iGuid, const char *iDescription,
                                   ZMPROTOTYPECREATIONFCT iCreate);
 
