@@ -1,0 +1,180 @@
+// The library's blocks: their registration order, declarations and
+// prototypes against one table.
+
+#include "ControllersFixture.h"
+#include "engine/behavior/ZMBehaviorPrototype.h"
+#include "engine/behavior/ZMDeclarationRegistry.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/core/ZMPluginManager.h"
+
+#include <vector>
+
+namespace {
+
+struct Parameter {
+    const char *name;
+    ZMGUID type;
+    const char *defaultText;
+};
+
+struct Local {
+    Parameter parameter;
+    bool setting;
+};
+
+struct Block {
+    const char *name;
+    const char *category;
+    ZMGUID guid;
+    const char *description;
+    ZMDWORD version;
+    ZMDWORD behaviorFlags;
+    std::vector<const char *> inputs;
+    std::vector<const char *> outputs;
+    std::vector<Parameter> inParameters;
+    std::vector<Parameter> outParameters;
+    std::vector<Local> locals;
+    bool callback;
+};
+
+const ZMGUID GUID_MOUSEEVENT(0x7ABE0373, 0x1C366A1B);
+const ZMGUID GUID_JOYAXIS(0x1ED64A6A, 0x5A24059A);
+const Parameter kJoystickNumber = {"Joystick Number", GUID_INT, "0"};
+const Parameter kAnalogPosition = {"Analog Position", GUID_VECTOR, "0,0,0"};
+const Local kSensitivity = {{"Axis Sensitivity", GUID_VECTOR, "0.5,0.5,0.5"}, true};
+const Local kBuffer = {{nullptr, GUID_VOIDBUF, nullptr}, false};
+const Local kCount = {{nullptr, GUID_INT, "0"}, false};
+
+// In registration order.
+const Block kBlocks[] = {
+    {"Joystick Controller",
+     "Controllers/Joystick",
+     ZMGUID(0x0085EBC1, 0x21935422),
+     "Sends standard joystick messages to the building block owner.",
+     0x10000,
+     0x50000,
+     {"On", "Off"},
+     {},
+     {kJoystickNumber},
+     {kAnalogPosition},
+     {kBuffer, kSensitivity},
+     true},
+    {"Joystick Mapper",
+     "Controllers/Joystick",
+     ZMGUID(0x03ED1BEA, 0x25692ECC),
+     "Binds specific messages to joystick commands.",
+     0x10000,
+     0xD0000,
+     {"On", "Off"},
+     {},
+     {kJoystickNumber},
+     {kAnalogPosition},
+     {kBuffer, kCount, kSensitivity},
+     true},
+    {"Keyboard Controller",
+     "Controllers/Keyboard",
+     ZMGUID(0x43F1D000, 0x1A2B3C4D),
+     "Emulates joystick messages using the keyboard.",
+     0x10000,
+     0x50000,
+     {"On", "Off"},
+     {},
+     {},
+     {},
+     {{{"Messages", GUID_VOIDBUF, nullptr}, false}},
+     true},
+    {"Keyboard Mapper",
+     "Controllers/Keyboard",
+     ZMGUID(0x053B2BDE, 0x2F8F1D74),
+     "Binds specific messages to keyboard keys.",
+     0x10000,
+     0xD0000,
+     {"On", "Off"},
+     {},
+     {},
+     {},
+     {kBuffer, kCount},
+     true},
+};
+
+void ExpectText(const char *iActual, const char *iExpected, const std::string &iWhere) {
+    if (iExpected)
+        EXPECT_STREQ(iActual, iExpected) << iWhere;
+    else
+        EXPECT_TRUE(!iActual || !*iActual) << iWhere;
+}
+
+void ExpectParameter(const ZMParameterDeclaration *iActual, const Parameter &iExpected,
+                     const std::string &iWhere) {
+    ExpectText(iActual->m_Name, iExpected.name, iWhere);
+    EXPECT_EQ(iActual->m_Type, iExpected.type) << iWhere;
+    ExpectText(iActual->m_DefaultText, iExpected.defaultText, iWhere + " default");
+}
+
+void ExpectPins(const ZMBehaviorPrototype *iPrototype, const Block &iBlock) {
+    ASSERT_EQ(iPrototype->GetInIOCount(), int(iBlock.inputs.size())) << iBlock.name;
+    for (int i = 0; i < iPrototype->GetInIOCount(); ++i)
+        EXPECT_STREQ(iPrototype->GetInIOName(i), iBlock.inputs[i]) << iBlock.name;
+    ASSERT_EQ(iPrototype->GetOutIOCount(), int(iBlock.outputs.size())) << iBlock.name;
+    for (int i = 0; i < iPrototype->GetOutIOCount(); ++i)
+        EXPECT_STREQ(iPrototype->GetOutIOName(i), iBlock.outputs[i]) << iBlock.name;
+    ASSERT_EQ(iPrototype->GetInParamCount(), int(iBlock.inParameters.size())) << iBlock.name;
+    for (int i = 0; i < iPrototype->GetInParamCount(); ++i)
+        ExpectParameter(iPrototype->GetInParamDeclaration(i), iBlock.inParameters[i],
+                        std::string(iBlock.name) + " in " + std::to_string(i));
+    ASSERT_EQ(iPrototype->GetOutParamCount(), int(iBlock.outParameters.size())) << iBlock.name;
+    for (int i = 0; i < iPrototype->GetOutParamCount(); ++i)
+        ExpectParameter(iPrototype->GetOutParamDeclaration(i), iBlock.outParameters[i],
+                        std::string(iBlock.name) + " out " + std::to_string(i));
+    ASSERT_EQ(iPrototype->GetLocalParamCount(), int(iBlock.locals.size())) << iBlock.name;
+    for (int i = 0; i < iPrototype->GetLocalParamCount(); ++i) {
+        const ZMParameterDeclaration *local = iPrototype->GetLocalParamDeclaration(i);
+        const std::string where = std::string(iBlock.name) + " local " + std::to_string(i);
+        ExpectParameter(local, iBlock.locals[i].parameter, where);
+        EXPECT_EQ(local->m_Kind, iBlock.locals[i].setting ? ZM_DECLARED_SETTING : ZM_DECLARED_LOCAL) << where;
+    }
+}
+
+TEST(ControllersDeclarations, TheBlocksAreRegisteredInTheirOrder) {
+    XObjectDeclarationArray declarations;
+    Controllers::RegisterBehaviorDeclarations(&declarations);
+    ASSERT_EQ(declarations.Size(), int(std::size(kBlocks)));
+    for (int i = 0; i < declarations.Size(); ++i)
+        EXPECT_STREQ(declarations[i]->GetName(), kBlocks[i].name) << i;
+    for (int i = 0; i < declarations.Size(); ++i)
+        delete declarations[i];
+}
+
+using ControllersDeclarationsFixture = ControllersFixture;
+
+TEST_F(ControllersDeclarationsFixture, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
+    for (const Block &b : kBlocks) {
+        ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(b.guid);
+        ASSERT_NE(declaration, nullptr) << b.name;
+        EXPECT_STREQ(declaration->GetName(), b.name);
+        EXPECT_STREQ(declaration->GetDescription(), b.description) << b.name;
+        EXPECT_STREQ(declaration->GetCategory(), b.category) << b.name;
+        EXPECT_EQ(declaration->GetType(), 4) << b.name;
+        EXPECT_EQ(declaration->GetVersion(), b.version) << b.name;
+        EXPECT_EQ(declaration->GetCompatibleClassId(), ZMCID_BEOBJECT) << b.name;
+        EXPECT_EQ(declaration->GetAuthorGuid(), ZMGUID(0x5A4F524D, 0x414E454C)) << b.name;
+        EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel") << b.name;
+        ASSERT_EQ(declaration->GetManagerNeededCount(), 1) << b.name;
+        EXPECT_EQ(declaration->GetManagerNeeded(0), ZMGUID(0xF787C904, 0)) << b.name;
+
+        ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(b.guid);
+        ASSERT_NE(prototype, nullptr) << b.name;
+        EXPECT_STREQ(prototype->GetName(), b.name);
+        EXPECT_EQ(prototype->GetFlags(), 1u) << b.name;
+        EXPECT_EQ(prototype->GetBehaviorFlags(), b.behaviorFlags) << b.name;
+        EXPECT_NE(prototype->GetFunction(), nullptr) << b.name;
+        EXPECT_EQ(prototype->GetCallbackFunction() != nullptr, b.callback) << b.name;
+        if (b.callback) {
+            EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu) << b.name;
+            EXPECT_EQ(prototype->GetCallbackArgument(), 0u) << b.name;
+        }
+        ExpectPins(prototype, b);
+    }
+}
+
+} // namespace
