@@ -49,8 +49,9 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {JoystickControllerDeclaration, JoystickMapperDeclaration,
-                                                 KeyboardControllerDeclaration, KeyboardMapperDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {
+        JoystickControllerDeclaration, JoystickMapperDeclaration, KeyEventDeclaration,   KeyWaiterDeclaration,
+        KeyboardControllerDeclaration, KeyboardMapperDeclaration, SwitchOnKeyDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }
