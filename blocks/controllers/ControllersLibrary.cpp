@@ -50,8 +50,12 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {
-        JoystickControllerDeclaration, JoystickMapperDeclaration, KeyEventDeclaration,   KeyWaiterDeclaration,
-        KeyboardControllerDeclaration, KeyboardMapperDeclaration, SwitchOnKeyDeclaration};
+        JoystickControllerDeclaration, JoystickMapperDeclaration,
+        JoystickWaiterDeclaration,     KeyEventDeclaration,
+        KeyWaiterDeclaration,          KeyboardControllerDeclaration,
+        KeyboardMapperDeclaration,     SwitchOnKeyDeclaration,
+        GetMousePositionDeclaration,   GetMouseDisplacementDeclaration,
+        MouseWaiterDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +36,13 @@ public:
 
     // A graph of the owner holding the block, acting on the target (none
     // for the owner), mirrored so that its inputs start it and its outputs show.
-    ZMBehavior *NewBlock(const char *iName, ZMObject *iTarget = nullptr) {
+    // The preparation (settings) runs before the graph mirrors the block.
+    ZMBehavior *NewBlock(const char *iName, ZMObject *iTarget = nullptr,
+                         const std::function<void(ZMBehavior *)> &iPrepare = nullptr) {
         ZMBlockGraph &graph = *m_Graphs.emplace_back(std::make_unique<ZMBlockGraph>(m_Kit.Context()));
         ZMBehavior *block = iTarget ? graph.AddBlock(iName, iTarget) : graph.AddBlock(iName);
+        if (iPrepare)
+            iPrepare(block);
         graph.Mirror(block);
         graph.AttachTo(m_Owner);
         m_Loop.Watch(graph);

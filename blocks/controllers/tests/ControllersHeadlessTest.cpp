@@ -33,4 +33,22 @@ TEST_F(ControllersHeadless, TheKeyboardControllerReadsTheKeyboardAndTheJoystickC
     EXPECT_TRUE(Said("Joystick not attached"));
 }
 
+TEST_F(ControllersHeadless, TheKeyAndMouseBlocksReadTheDevicesAndTheJoystickWaiterFindsNoJoystick) {
+    ZMBehavior *keys = NewBlock("Switch On Key");
+    GraphOf(keys).SetInput(keys, 0, ZMDWORD(0x1E));
+    GraphOf(keys).SetInput(keys, 1, ZMDWORD(0x30));
+    ZMBehavior *mouse = NewBlock("Mouse Waiter");
+    ZMBehavior *joystick = NewBlock("Joystick Waiter");
+    inp::PushKey(0x30, true);
+    inp::PushMouseButton(0, true);
+    GraphOf(keys).Activate();
+    GraphOf(mouse).Activate();
+    const ZMFrameRecord &record = Start(joystick);
+    EXPECT_TRUE(Fired(record, "Out 1"));
+    EXPECT_FALSE(Fired(record, "Out 0"));
+    EXPECT_TRUE(Fired(record, "Left Button Down"));
+    EXPECT_EQ(Result(joystick), ZMBR_GENERICERROR);
+    EXPECT_TRUE(Said("Joystick not attached"));
+}
+
 } // namespace
