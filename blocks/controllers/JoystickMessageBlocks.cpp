@@ -134,17 +134,6 @@ bool EventHolds(int iCode, const YxVector &iStick, const YxVector &iSensitivity,
     return Deflected(iStick, iSensitivity, iCode);
 }
 
-template <class Holds>
-void SendEntries(const ZMBehaviorContext &iContext, ZMObject *iTarget, ZMObject *iSender, Holds iHolds) {
-    ZMBehavior *block = iContext.Behavior;
-    const int count = EntryCount(block);
-    for (int i = 0; i < count; ++i) {
-        const MappingEntry entry = ReadEntry(block, i);
-        if (iHolds(entry.code))
-            Messages(iContext)->SendMessageSingle(entry.type, iTarget, iSender);
-    }
-}
-
 struct JoystickState {
     YxVector stick = YxVector(0, 0, 0);
     YxVector sensitivity;
@@ -169,18 +158,29 @@ BOOL JoystickAttached(const ZMBehaviorContext &iContext, InputManager *iInput) {
     return FALSE;
 }
 
-// The target and owner a mapper needs; null, with the result set, when one is missing.
-InputManager *StartMapper(const ZMBehaviorContext &iContext, ZMObject *&oTarget, ZMObject *&oOwner,
-                          int &oResult) {
+// The steps both mappers share: "Off", "On", the owner, the target and the
+// input manager, then every entry whose code holds is sent. The
+// preparation reads the devices and gives the test of a code.
+template <class Prepare> int RunMapper(const ZMBehaviorContext &iContext, Prepare iPrepare) {
     ZMBehavior *block = iContext.Behavior;
+    if (TakeInput(block, 1))
+        return ZMBR_OK;
     TakeInput(block, 0);
-    oOwner = block->GetOwner();
-    oTarget = block->GetTarget();
-    oResult = ZMBR_TARGETERROR;
-    if (!oOwner || !oTarget)
-        return nullptr;
-    oResult = kNoInputManager;
-    return FindInputManager(iContext);
+    ZMObject *owner = block->GetOwner();
+    ZMObject *target = block->GetTarget();
+    if (!owner || !target)
+        return ZMBR_TARGETERROR;
+    InputManager *input = FindInputManager(iContext);
+    if (!input)
+        return kNoInputManager;
+    const auto holds = iPrepare(input);
+    const int count = EntryCount(block);
+    for (int i = 0; i < count; ++i) {
+        const MappingEntry entry = ReadEntry(block, i);
+        if (holds(entry.code))
+            Messages(iContext)->SendMessageSingle(entry.type, target, owner);
+    }
+    return ZMBR_ACTIVATENEXTFRAME;
 }
 
 } // namespace
@@ -298,19 +298,10 @@ ZMERROR CreateKeyboardMapperPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 int KeyboardMapperBehavior(const ZMBehaviorContext &iContext) {
-    ZMBehavior *block = iContext.Behavior;
-    if (TakeInput(block, 1))
-        return ZMBR_OK;
-    ZMObject *target = nullptr;
-    ZMObject *owner = nullptr;
-    int result = ZMBR_OK;
-    InputManager *input = StartMapper(iContext, target, owner, result);
-    if (!input)
-        return result;
     // A code outside the key table reads as a key that is up.
-    SendEntries(iContext, target, owner,
-                [input](int iCode) { return bool(input->IsKeyDown(ZMDWORD(iCode))); });
-    return ZMBR_ACTIVATENEXTFRAME;
+    return RunMapper(iContext, [](InputManager *iInput) {
+        return [iInput](int iCode) { return bool(iInput->IsKeyDown(ZMDWORD(iCode))); };
+    });
 }
 
 // "Joystick Mapper"
@@ -337,21 +328,14 @@ ZMERROR CreateJoystickMapperPrototype(ZMBehaviorPrototype **oPrototype) {
 
 int JoystickMapperBehavior(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
-    if (TakeInput(block, 1))
-        return ZMBR_OK;
-    ZMObject *target = nullptr;
-    ZMObject *owner = nullptr;
-    int result = ZMBR_OK;
-    InputManager *input = StartMapper(iContext, target, owner, result);
-    if (!input)
-        return result;
-    JoystickAttached(iContext, input);
-    const JoystickState joystick = ReadJoystick(block, input, 2);
-    SendEntries(iContext, target, owner, [&joystick](int iCode) {
-        return EventHolds(iCode, joystick.stick, joystick.sensitivity, joystick.buttons);
+    return RunMapper(iContext, [&iContext, block](InputManager *iInput) {
+        JoystickAttached(iContext, iInput);
+        const JoystickState joystick = ReadJoystick(block, iInput, 2);
+        block->SetOutputParameterValue(0, &joystick.stick);
+        return [joystick](int iCode) {
+            return EventHolds(iCode, joystick.stick, joystick.sensitivity, joystick.buttons);
+        };
     });
-    block->SetOutputParameterValue(0, &joystick.stick);
-    return ZMBR_ACTIVATENEXTFRAME;
 }
 
 } // namespace Controllers

@@ -70,20 +70,27 @@ void Publish(ZMBehavior *iBlock, const Analog &iAnalog) {
     iBlock->SetOutputParameterValue(3, &iAnalog.pov);
 }
 
-// The owner, the input manager and the joystick; 0 with the joystick read,
-// else the result the block ends with.
-int Prepare(const ZMBehaviorContext &iContext, InputManager *&oInput, int &oJoystick) {
+constexpr int kGoOn = -1;
+
+// "Off", the owner, the input manager and the joystick, whose analog state
+// is published; kGoOn with the joystick read, else the block's result.
+int Prepare(const ZMBehaviorContext &iContext, InputManager *&oInput, int &oJoystick, Analog &oAnalog) {
     ZMBehavior *block = iContext.Behavior;
+    if (TakeInput(block, 1))
+        return ZMBR_OK;
     if (!block->GetOwner())
         return ZMBR_TARGETERROR;
     oInput = FindInputManager(iContext);
     if (!oInput)
         return kNoInputManager;
     oJoystick = ReadInput(block, 0, 0);
-    if (oInput->IsJoystickAttached(oJoystick))
-        return ZMBR_OK;
-    iContext.Context->OutputToConsole("Joystick not attached", FALSE);
-    return ZMBR_GENERICERROR;
+    if (!oInput->IsJoystickAttached(oJoystick)) {
+        iContext.Context->OutputToConsole("Joystick not attached", FALSE);
+        return ZMBR_GENERICERROR;
+    }
+    oAnalog = ReadJoystick(oInput, oJoystick);
+    Publish(block, oAnalog);
+    return kGoOn;
 }
 
 void BuildOutputs(ZMBehavior *iBlock) {
@@ -108,15 +115,12 @@ void BuildOutputs(ZMBehavior *iBlock) {
 
 int OldJoystickWaiterBehavior(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
-    if (TakeInput(block, 1))
-        return ZMBR_OK;
     InputManager *input = nullptr;
     int joystick = 0;
-    if (const int result = Prepare(iContext, input, joystick))
+    Analog analog;
+    if (const int result = Prepare(iContext, input, joystick, analog); result != kGoOn)
         return result;
     const YxVector sensitivity = ReadLocal(block, 0, YxVector(0.5f, 0.1f, 0.5f));
-    const Analog analog = ReadJoystick(input, joystick);
-    Publish(block, analog);
     const ZMDWORD buttons = input->GetJoystickButtonsState(joystick);
     for (int n = 0; n < kOldButtons; ++n)
         if ((buttons >> n) & 1)
@@ -173,19 +177,16 @@ ZMERROR CreateJoystickWaiterPrototype(ZMBehaviorPrototype **oPrototype) {
 
 int JoystickWaiterBehavior(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
-    if (TakeInput(block, 1))
-        return ZMBR_OK;
+    const Analog previous = ReadPublished(block);
     InputManager *input = nullptr;
     int joystick = 0;
-    if (const int result = Prepare(iContext, input, joystick))
+    Analog now;
+    if (const int result = Prepare(iContext, input, joystick, now); result != kGoOn)
         return result;
     const YxVector sensitivity = ReadLocal(block, 0, YxVector(0.5f, 0.1f, 0.5f));
     const ZMDWORD axes = ReadLocal(block, 1, kDefaultAxes);
     const ZMDWORD buttons = ReadLocal(block, 2, kDefaultButtons);
     const ZMDWORD relative = ReadLocal(block, 3, kDefaultRelative);
-    const Analog previous = ReadPublished(block);
-    const Analog now = ReadJoystick(input, joystick);
-    Publish(block, now);
 
     bool fired = false;
     auto fire = [&](int iOutput) {

@@ -111,13 +111,23 @@ ZMDWORD MouseEvents(ZMBehavior *iBlock, InputManager *iInput, const YxVector &iM
     return events;
 }
 
-// "X" and "Y" the point truncated toward zero, then the point itself.
-void PublishPoint(ZMBehavior *iBlock, const Yx2DVector &iPoint) {
-    const int x = int(iPoint.x);
-    const int y = int(iPoint.y);
-    iBlock->SetOutputParameterValue(0, &x);
-    iBlock->SetOutputParameterValue(1, &y);
-    iBlock->SetOutputParameterValue(2, &iPoint);
+// A one-shot read: "In" goes off and "Out" on, then "X" and "Y" get the
+// point the reading gives, truncated toward zero, and the last output the
+// point itself.
+int ReadOnce(const ZMBehaviorContext &iContext, Yx2DVector (*iRead)(ZMBehavior *, InputManager *)) {
+    ZMBehavior *block = iContext.Behavior;
+    block->ActivateInput(0, FALSE);
+    block->ActivateOutput(0);
+    InputManager *input = FindInputManager(iContext);
+    if (!input)
+        return kNoInputManager;
+    const Yx2DVector point = iRead(block, input);
+    const int x = int(point.x);
+    const int y = int(point.y);
+    block->SetOutputParameterValue(0, &x);
+    block->SetOutputParameterValue(1, &y);
+    block->SetOutputParameterValue(2, &point);
+    return ZMBR_OK;
 }
 
 } // namespace
@@ -210,16 +220,11 @@ ZMERROR CreateGetMouseDisplacementPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 int GetMouseDisplacementBehavior(const ZMBehaviorContext &iContext) {
-    ZMBehavior *block = iContext.Behavior;
-    block->ActivateInput(0, FALSE);
-    block->ActivateOutput(0);
-    InputManager *input = FindInputManager(iContext);
-    if (!input)
-        return kNoInputManager;
-    YxVector motion(0, 0, 0);
-    input->GetMouseRelativePosition(motion);
-    PublishPoint(block, Yx2DVector(motion.x, motion.y));
-    return ZMBR_OK;
+    return ReadOnce(iContext, [](ZMBehavior *, InputManager *iInput) {
+        YxVector motion(0, 0, 0);
+        iInput->GetMouseRelativePosition(motion);
+        return Yx2DVector(motion.x, motion.y);
+    });
 }
 
 // "Get Mouse Position"
@@ -243,16 +248,11 @@ ZMERROR CreateGetMousePositionPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 int GetMousePositionBehavior(const ZMBehaviorContext &iContext) {
-    ZMBehavior *block = iContext.Behavior;
-    block->ActivateInput(0, FALSE);
-    block->ActivateOutput(0);
-    InputManager *input = FindInputManager(iContext);
-    if (!input)
-        return kNoInputManager;
-    Yx2DVector position;
-    input->GetMousePosition(position, !ReadLocal<BOOL>(block, 0, FALSE));
-    PublishPoint(block, position);
-    return ZMBR_OK;
+    return ReadOnce(iContext, [](ZMBehavior *iBlock, InputManager *iInput) {
+        Yx2DVector position;
+        iInput->GetMousePosition(position, !ReadLocal<BOOL>(iBlock, 0, FALSE));
+        return position;
+    });
 }
 
 } // namespace Controllers
