@@ -1,6 +1,15 @@
+// The library's record, its declarations in their order, and what its
+// blocks share.
+
 #include "blocks/controllers/ControllersLibrary.h"
 
 #include "blocks/3dtransfo/BlockLibraries.h"
+#include "blocks/controllers/Controllers_internal.h"
+#include "engine/behavior/ZMBehaviorIO.h"
+#include "engine/behavior/ZMBehaviorPrototype.h"
+#include "engine/core/ZMContext.h"
+#include "engine/core/ZMMessageManager.h"
+#include "plugins/managers/InputManager.h"
 
 namespace {
 
@@ -13,11 +22,21 @@ const LibraryType kTypes[] = {
      "Axis X=1,Axis Y=2,Axis Z=4,Rotation X=8,Rotation Y=16,Rotation Z=32,Slider 1=64,Slider 2=128,Pov=256"},
     {"Keyboard Section", kFlagsType, ZM_KEYBOARDSECTION_GUID, "NumPad=1,Arrows=2"},
 };
+const ZMGUID kAuthorGuid(0x5A4F524D, 0x414E454C);
 ZMPluginInfo g_Info;
 
 } // namespace
 
 namespace Controllers {
+
+const char *const kJoystickMessageNames[kJoystickMessageCount] = {
+    "Joy_Left",    "Joy_Right",   "Joy_Up",      "Joy_Down",    "Joy_Button1",
+    "Joy_Button2", "Joy_Button3", "Joy_Button4", "Joy_Button5", "Joy_Button6"};
+
+void RegisterJoystickMessages(ZMMessageManager *iMessages, int oTypes[kJoystickMessageCount]) {
+    for (int i = 0; i < kJoystickMessageCount; ++i)
+        oTypes[i] = iMessages->AddMessageType(kJoystickMessageNames[i]);
+}
 
 int ZMGetPluginInfoCount() {
     return 1;
@@ -29,7 +48,17 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
                              ExitCallback);
 }
 
-void RegisterBehaviorDeclarations(XObjectDeclarationArray *) {}
+void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
+    ZMObjectDeclaration *(*const declare[])() = {
+        JoystickControllerDeclaration, JoystickMapperDeclaration,
+        JoystickWaiterDeclaration,     KeyEventDeclaration,
+        KeyWaiterDeclaration,          KeyboardControllerDeclaration,
+        KeyboardMapperDeclaration,     SwitchOnKeyDeclaration,
+        GetMousePositionDeclaration,   GetMouseDisplacementDeclaration,
+        MouseWaiterDeclaration};
+    for (auto make : declare)
+        ZMRegisterBehavior(*oDeclarations, make());
+}
 
 ZMERROR InitCallback(ZMContext *iContext) {
     return RegisterLibraryTypes(iContext, kTypes);
@@ -37,6 +66,72 @@ ZMERROR InitCallback(ZMContext *iContext) {
 
 ZMERROR ExitCallback(ZMContext *iContext) {
     return UnregisterLibraryTypes(iContext, kTypes);
+}
+
+ZMERROR MakePrototype(const PrototypeSpec &iSpec, ZMBehaviorPrototype **oPrototype) {
+    ZMBehaviorPrototype *prototype = ZMCreateBehaviorPrototype(iSpec.name);
+    if (!prototype)
+        return ZMERR_OUTOFMEMORY;
+    for (const char *input : iSpec.inputs)
+        prototype->DeclareInput(input);
+    for (const char *output : iSpec.outputs)
+        prototype->DeclareOutput(output);
+    for (const ParameterSpec &p : iSpec.parameters) {
+        if (p.kind == kInput)
+            prototype->DeclareInParameter(p.name, p.type, p.defaultText);
+        else if (p.kind == kOutput)
+            prototype->DeclareOutParameter(p.name, p.type, p.defaultText);
+        else if (p.kind == kLocal)
+            prototype->DeclareLocalParameter(p.name, p.type, p.defaultText);
+        else
+            prototype->DeclareSetting(p.name, p.type, p.defaultText);
+    }
+    prototype->SetFlags(1);
+    prototype->SetBehaviorFlags(iSpec.behaviorFlags);
+    prototype->SetFunction(iSpec.function);
+    if (iSpec.callback)
+        prototype->SetCallbackFunction(iSpec.callback, 0xFFFFFFFF, 0);
+    *oPrototype = prototype;
+    return ZMERR_OK;
+}
+
+ZMObjectDeclaration *DeclareBlock(const char *iName, const char *iCategory, ZMGUID iGuid,
+                                  const char *iDescription, ZMPROTOTYPECREATIONFCT iCreate,
+                                  ZMDWORD iVersion) {
+    ZMObjectDeclaration *declaration = ZMCreateBlockDeclaration(
+        {kAuthorGuid, "Zormanel", iVersion}, iName, iDescription, iCategory, iGuid, ZMCID_BEOBJECT, iCreate);
+    declaration->NeedManager(ZM_INPUTMANAGER_GUID);
+    return declaration;
+}
+
+InputManager *FindInputManager(const ZMBehaviorContext &iContext) {
+    auto *input = dynamic_cast<InputManager *>(iContext.Context->GetManagerByGuid(ZM_INPUTMANAGER_GUID));
+    if (!input)
+        iContext.Context->OutputToConsole("Can't get the Input Manager", FALSE);
+    return input;
+}
+
+ZMMessageManager *Messages(const ZMBehaviorContext &iContext) {
+    return iContext.MessageManager ? iContext.MessageManager : iContext.Context->GetMessageManager();
+}
+
+BOOL TakeInput(ZMBehavior *iBlock, int iPosition) {
+    if (!iBlock->IsInputActive(iPosition))
+        return FALSE;
+    iBlock->ActivateInput(iPosition, FALSE);
+    return TRUE;
+}
+
+void NameOutput(ZMBehavior *iBlock, int iPosition, const char *iName) {
+    if (ZMBehaviorIO *output = iBlock->GetOutput(iPosition))
+        output->SetName(iName);
+    else
+        iBlock->AddOutput(iName);
+}
+
+void DeleteOutputsFrom(ZMBehavior *iBlock, int iPosition) {
+    while (iBlock->GetOutputCount() > iPosition)
+        iBlock->DeleteOutput(iBlock->GetOutputCount() - 1);
 }
 
 } // namespace Controllers

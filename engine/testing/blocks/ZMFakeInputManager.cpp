@@ -1,9 +1,22 @@
 #include "engine/testing/blocks/ZMFakeInputManager.h"
 
+#include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMContext.h"
+#include "plugins/managers/DX5InputPlugin.h"
 
 ZMFakeInputManager::ZMFakeInputManager(ZMContext *iContext) : InputManager(iContext, "Fake Input Manager") {
     iContext->RegisterNewManager(this);
+    // Key parameters need the type that the input plug-in would register.
+    ZMParameterManager *types = iContext->GetParameterManager();
+    if (types && !types->GetParameterTypeDescriptionByGuid(ZM_KEYBOARDKEY_GUID)) {
+        ZMParameterTypeDesc desc;
+        desc.m_Guid = ZM_KEYBOARDKEY_GUID;
+        desc.m_DerivedFrom = GUID_INT;
+        desc.m_TypeName = "Keyboard Key";
+        desc.m_DefaultSize = 4;
+        types->RegisterParameterType(desc);
+    }
 }
 
 ZMERROR ZMFakeInputManager::PreProcess() {

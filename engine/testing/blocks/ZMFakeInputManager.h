@@ -3,7 +3,8 @@
 // counted from 0 at its first PreProcess; each shows what the test wrote
 // for it, and a frame the test left alone shows nothing at all: no key or
 // button down, no event, no motion, no joystick attached. The manager
-// registers itself under the input manager's GUID; the context deletes it.
+// registers itself under the input manager's GUID, and the "Keyboard Key"
+// parameter type when no one did; the context deletes it.
 
 #include "plugins/managers/InputManager.h"
 
