@@ -85,7 +85,8 @@ void PassOn(ZMBehavior *iBlock) {
 // "Declare Floors"
 
 ZMObjectDeclaration *DeclareFloorsDeclaration() {
-    return DeclareFloorBlock({kZormanel, "Zormanel", 0x20000}, "Declare Floors", ZMGUID(0x8e43cd12, 0x98dc215d),
+    return DeclareFloorBlock({kZormanel, "Zormanel", 0x20000}, "Declare Floors",
+                             ZMGUID(0x8e43cd12, 0x98dc215d),
                              "Declares as floors the level's 3D entities whose names contain a key text.",
                              ZMCID_BEOBJECT, CreateDeclareFloorsPrototype, kFloorManager);
 }
@@ -181,8 +182,8 @@ void WriteHit(ZMBehavior *iBlock, FloorManager *iFloors, const FloorHit &iHit, i
 ZMObjectDeclaration *GetNearestFloorsDeclaration() {
     return DeclareFloorBlock({ZMGUID(0, 0), "Zormanel", 0x10000}, "Get Nearest Floors",
                              ZMGUID(0x6dad424e, 0x54b6003d),
-                             "Reports the nearest floor above and the nearest floor below a point.", ZMCID_3DENTITY,
-                             CreateGetNearestFloorsPrototype, kFloorManager);
+                             "Reports the nearest floor above and the nearest floor below a point.",
+                             ZMCID_3DENTITY, CreateGetNearestFloorsPrototype, kFloorManager);
 }
 
 ZMERROR CreateGetNearestFloorsPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -190,7 +191,7 @@ ZMERROR CreateGetNearestFloorsPrototype(ZMBehaviorPrototype **oPrototype) {
         const char *name;
         ZMGUID type;
         const char *defaultText;
-    } outputs[] = {{"Lower Floor", GUID_3DENTITY, nullptr},     {"Lower Floor Type", GUID_INT, "0"},
+    } outputs[] = {{"Lower Floor", GUID_3DENTITY, nullptr},      {"Lower Floor Type", GUID_INT, "0"},
                    {"Lower Floor Normal", GUID_VECTOR, nullptr}, {"Lower Floor Distance", GUID_FLOAT, "0"},
                    {"Lower Floor Face Index", GUID_INT, "0"},    {"Upper Floor", GUID_3DENTITY, nullptr},
                    {"Upper Floor Type", GUID_INT, "0"},          {"Upper Floor Normal", GUID_VECTOR, nullptr},

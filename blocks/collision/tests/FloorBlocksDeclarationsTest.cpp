@@ -44,7 +44,8 @@ const Block kBlocks[] = {
      0,
      {"In"},
      {"Out"},
-     {{"Key Substring", GUID_STRING, "Floor"}, {"Attributes", ZMGUID(0x7b447672, 0x5798572a), "0;TRUE;0;FALSE;TRUE"}},
+     {{"Key Substring", GUID_STRING, "Floor"},
+      {"Attributes", ZMGUID(0x7b447672, 0x5798572a), "0;TRUE;0;FALSE;TRUE"}},
      {},
      {}},
     {"Floor Manager Setup",
@@ -56,7 +57,9 @@ const Block kBlocks[] = {
      0,
      {"In"},
      {"Out"},
-     {{"Angle Limit", GUID_ANGLE, "0:80"}, {"Cache Size", GUID_INT, "8"}, {"Cache Threshold", GUID_FLOAT, "0.1"}},
+     {{"Angle Limit", GUID_ANGLE, "0:80"},
+      {"Cache Size", GUID_INT, "8"},
+      {"Cache Threshold", GUID_FLOAT, "0.1"}},
      {},
      {}},
     {"Get Nearest Floors",
@@ -148,12 +151,12 @@ TEST_F(FloorBlockDeclarations, AreAppendedInTheirOrderAndBuiltAsTheTableSays) {
         ASSERT_EQ(prototype->GetOutIOCount(), int(b.outputs.size())) << b.name;
         for (int p = 0; p < prototype->GetOutIOCount(); ++p)
             EXPECT_STREQ(prototype->GetOutIOName(p), b.outputs[p]) << b.name;
-        ExpectParameters(b.inParameters, prototype->GetInParamCount(), &ZMBehaviorPrototype::GetInParamDeclaration,
-                         prototype, b.name);
+        ExpectParameters(b.inParameters, prototype->GetInParamCount(),
+                         &ZMBehaviorPrototype::GetInParamDeclaration, prototype, b.name);
         ExpectParameters(b.outParameters, prototype->GetOutParamCount(),
                          &ZMBehaviorPrototype::GetOutParamDeclaration, prototype, b.name);
-        ExpectParameters(b.locals, prototype->GetLocalParamCount(), &ZMBehaviorPrototype::GetLocalParamDeclaration,
-                         prototype, b.name);
+        ExpectParameters(b.locals, prototype->GetLocalParamCount(),
+                         &ZMBehaviorPrototype::GetLocalParamDeclaration, prototype, b.name);
         for (int p = 0; p < prototype->GetLocalParamCount(); ++p)
             EXPECT_EQ(prototype->GetLocalParamDeclaration(p)->m_Kind, ZM_DECLARED_LOCAL) << b.name;
     }

@@ -17,8 +17,9 @@ class FloorSlider : public FloorBlocksFixture {
 protected:
     FloorSlider() {
         MakeSquareFloor("Floor");
-        m_Box = m_Kit.MakeEntity("Box", YxVector(0, 1, 0), nullptr,
-                                 m_Kit.MakeBoxMesh("Box", YxBbox(YxVector(-0.5f, 0, -0.5f), YxVector(0.5f, 1, 0.5f))));
+        m_Box = m_Kit.MakeEntity(
+            "Box", YxVector(0, 1, 0), nullptr,
+            m_Kit.MakeBoxMesh("Box", YxBbox(YxVector(-0.5f, 0, -0.5f), YxVector(0.5f, 1, 0.5f))));
         m_Slider = NewBlock("Floor Slider", m_Box);
     }
     YxVector Position() const {

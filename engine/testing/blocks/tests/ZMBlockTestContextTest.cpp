@@ -15,6 +15,7 @@
 #include "render/entities/ZMLight.h"
 #include "render/entities/ZMPlace.h"
 #include "render/entities/ZMSprite3D.h"
+#include "render/meshes/ZMMesh.h"
 
 #include <gtest/gtest.h>
 
