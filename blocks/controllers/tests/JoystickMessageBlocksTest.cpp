@@ -115,7 +115,7 @@ TEST_F(JoystickMessageBlocks, AnUnattachedJoystickStopsTheControllerButNotTheMap
     EXPECT_EQ(position, YxVector(0, 0, 0)) << "an unknown joystick reads at rest";
 }
 
-TEST_F(JoystickMessageBlocks, WithoutInputManagerEveryBlockSaysSoAndStops) {
+TEST(JoystickMessageBlocksWithoutInput, EveryBlockSaysSoAndStops) {
     ControllersKit none(ControllersOptions(ZMBlockTestInput::None));
     for (const char *name :
          {"Keyboard Controller", "Joystick Controller", "Keyboard Mapper", "Joystick Mapper"}) {

@@ -76,11 +76,14 @@ TEST_F(JoystickWaiter, AnOlderBlockRunsItsFixedLayoutAfterALoad) {
     EXPECT_EQ(Start(block).fired, (Names{"Joystick Idle"})) << "output 0 is the old stick up";
 }
 
-TEST_F(JoystickWaiter, AnUnattachedJoystickOrNoInputManagerStopsTheBlock) {
+TEST_F(JoystickWaiter, AnUnattachedJoystickStopsTheBlock) {
     ZMBehavior *block = NewBlock("Joystick Waiter");
     Start(block);
     EXPECT_EQ(Result(block), ZMBR_GENERICERROR);
     EXPECT_TRUE(Said("Joystick not attached"));
+}
+
+TEST(JoystickWaiterWithoutInput, StopsTheBlock) {
     ControllersKit none(ControllersOptions(ZMBlockTestInput::None));
     ZMBehavior *other = none.NewBlock("Joystick Waiter");
     none.Start(other);

@@ -121,7 +121,7 @@ TEST_F(KeyBlocks, KeyEventGivesAddedParametersTheKeyTypeAndANumberedName) {
     EXPECT_EQ(block->GetInputParameter(1)->GetGUID(), GUID_KEY);
 }
 
-TEST_F(KeyBlocks, WithoutInputManagerEveryKeyBlockSaysSoAndStops) {
+TEST(KeyBlocksWithoutInput, EveryKeyBlockSaysSoAndStops) {
     ControllersKit none(ControllersOptions(ZMBlockTestInput::None));
     // Key parameters keep their type once a manager registered it and went.
     delete new ZMFakeInputManager(&none.m_Kit.Context());

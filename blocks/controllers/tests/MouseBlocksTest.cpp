@@ -38,7 +38,7 @@ TEST_F(MouseBlocks, ASubPixelMoveIsNoMove) {
     EXPECT_EQ(Frame().fired, (Names{"Move"})) << "the outputs keep their names until the settings are edited";
 }
 
-TEST_F(MouseBlocks, APressOutsideTheWindowIsNotedButOnlyTheReleaseInsideFires) {
+TEST(MouseBlocksInAWindow, APressOutsideTheWindowIsNotedButOnlyTheReleaseInsideFires) {
     ControllersKit kit(ControllersOptions(ZMBlockTestInput::Fake, ZMBlockTestRender::Recording));
     ZMBehavior *block = kit.NewBlock("Mouse Waiter", nullptr,
                                      [](ZMBehavior *iBlock) { ZMSetSetting(iBlock, 2, BOOL(TRUE)); });
@@ -81,7 +81,7 @@ TEST_F(MouseBlocks, TheDisplacementIsTruncatedTowardZero) {
     EXPECT_EQ(GraphOf(position).Output<int>(position, 1), 20);
 }
 
-TEST_F(MouseBlocks, WithoutInputManagerEveryMouseBlockSaysSoAndStops) {
+TEST(MouseBlocksWithoutInput, EveryMouseBlockSaysSoAndStops) {
     ControllersKit none(ControllersOptions(ZMBlockTestInput::None));
     for (const char *name : {"Mouse Waiter", "Get Mouse Displacement", "Get Mouse Position"}) {
         ZMBehavior *block = none.NewBlock(name);
