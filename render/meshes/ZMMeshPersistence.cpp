@@ -398,7 +398,11 @@ DWORD ZMMesh::LoadVertexSection(ZMStateChunk *iChunk) {
 // A block with its leading size word, of at least what the layout holds.
 BOOL ZMMesh::ReadVertexBlock(ZMStateChunk *iChunk, int iBytes, int iCount,
                              const ZMMeshVertexLayout &iLayout) {
-    const int words = iChunk->ReadInt() - 1;
+    // The stored size counts its own word; the least int would wrap below it.
+    const int stored = iChunk->ReadInt();
+    if (stored < 1)
+        return FALSE;
+    const int words = stored - 1;
     // By division: four times a word count from the file can wrap.
     if (words < iLayout.Words(iCount) || words > (iBytes - 4) / 4)
         return FALSE;

@@ -355,6 +355,16 @@ TEST_F(MeshPersistence, SectionsWhoseCountsOrIndicesDoNotFitAreNotTaken) {
                  c.WriteDword(0);
          },
          0, 0, 0, 0},
+        {"a vertex block whose size word is the least int",
+         [](ZMStateChunk &c) {
+             c.WriteIdentifier(0x20000);
+             c.WriteInt(3);
+             c.WriteDword(1 | 2 | 4 | 8);
+             c.WriteDword(0x80000000);
+             for (int i = 0; i < 4; ++i)
+                 c.WriteDword(0);
+         },
+         0, 0, 0, 0},
         {"more weights than vertices can have",
          [](ZMStateChunk &c) {
              WriteVertices(c, 3);
