@@ -79,7 +79,7 @@ ZMERROR ExitPortalsManager(ZMContext *iContext) {
     return ZMERR_OK;
 }
 
-ZMERROR MakePrototype(const PrototypeSpec &iSpec, ZMBehaviorPrototype **oPrototype,
+ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **oPrototype,
                       PrototypeFactory iCreate) {
     ZMBehaviorPrototype *prototype = iCreate(iSpec.name);
     if (!prototype)

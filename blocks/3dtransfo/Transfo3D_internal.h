@@ -35,7 +35,7 @@ struct ParameterSpec {
 
 // A prototype with the parameters, and the input "In" and the output "Out"
 // unless pins are listed.
-struct PrototypeSpec {
+struct PrototypeDescription {
     const char *name;
     std::initializer_list<ParameterSpec> parameters;
     // 0 keeps the prototype's initial flags.
@@ -50,7 +50,7 @@ using PrototypeFactory = ZMBehaviorPrototype *(*)(const char *iName);
 
 // Hands the prototype back and returns 0; ZMERR_OUTOFMEMORY, with nothing
 // handed back, when the factory made none.
-ZMERROR MakePrototype(const PrototypeSpec &iSpec, ZMBehaviorPrototype **oPrototype,
+ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **oPrototype,
                       PrototypeFactory iCreate = ZMCreateBehaviorPrototype);
 // A declaration of the library's author.
 struct BlockSpec {

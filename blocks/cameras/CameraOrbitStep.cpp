@@ -119,34 +119,35 @@ bool Created(ZMDWORD iMessage) {
 
 } // namespace
 
-ZMERROR MakeOrbitPrototype(const PrototypeSpec &iMember, ZMBehaviorPrototype **oPrototype) {
-    PrototypeSpec spec{iMember.name,
-                       {"On", "Off"},
-                       {"Exit On", "Exit Off"},
-                       {{kInput, "Target Position", GUID_VECTOR},
-                        {kInput, "Target Referential", GUID_3DENTITY},
-                        {kInput, "Move Speed", GUID_ANGLE, "0:100"},
-                        {kInput, "Return Speed", GUID_ANGLE, "0:200"},
-                        {kInput, "Min Horizontal", GUID_ANGLE, "0:-180"},
-                        {kInput, "Max Horizontal", GUID_ANGLE, "0:180"},
-                        {kInput, "Min Vertical", GUID_ANGLE, "0:-180"},
-                        {kInput, "Max Vertical", GUID_ANGLE, "0:180"},
-                        {kInput, "Zoom Speed", GUID_FLOAT, "40"},
-                        {kInput, "Zoom Min", GUID_FLOAT, "-40"},
-                        {kInput, "Zoom Max", GUID_FLOAT, "10"},
-                        {kLocal, "Initial Angles & Radius", GUID_VECTOR},
-                        {kLocal, "Rotation Angles & Radius", GUID_VECTOR},
-                        {kLocal, "Stopping", GUID_BOOL, "TRUE"},
-                        {kSetting, "Limits", GUID_BOOL, "TRUE"},
-                        {kSetting, "Returns", GUID_BOOL, "TRUE"}},
-                       iMember.behaviorFlags,
-                       iMember.function,
-                       iMember.callback,
-                       kOrbitMessages};
-    spec.inputs.insert(spec.inputs.end(), iMember.inputs.begin(), iMember.inputs.end());
-    spec.outputs.insert(spec.outputs.end(), iMember.outputs.begin(), iMember.outputs.end());
-    spec.parameters.insert(spec.parameters.end(), iMember.parameters.begin(), iMember.parameters.end());
-    return MakePrototype(spec, oPrototype);
+ZMERROR MakeOrbitPrototype(const PrototypeDescription &iMember, ZMBehaviorPrototype **oPrototype) {
+    PrototypeDescription description{iMember.name,
+                                     {"On", "Off"},
+                                     {"Exit On", "Exit Off"},
+                                     {{kInput, "Target Position", GUID_VECTOR},
+                                      {kInput, "Target Referential", GUID_3DENTITY},
+                                      {kInput, "Move Speed", GUID_ANGLE, "0:100"},
+                                      {kInput, "Return Speed", GUID_ANGLE, "0:200"},
+                                      {kInput, "Min Horizontal", GUID_ANGLE, "0:-180"},
+                                      {kInput, "Max Horizontal", GUID_ANGLE, "0:180"},
+                                      {kInput, "Min Vertical", GUID_ANGLE, "0:-180"},
+                                      {kInput, "Max Vertical", GUID_ANGLE, "0:180"},
+                                      {kInput, "Zoom Speed", GUID_FLOAT, "40"},
+                                      {kInput, "Zoom Min", GUID_FLOAT, "-40"},
+                                      {kInput, "Zoom Max", GUID_FLOAT, "10"},
+                                      {kLocal, "Initial Angles & Radius", GUID_VECTOR},
+                                      {kLocal, "Rotation Angles & Radius", GUID_VECTOR},
+                                      {kLocal, "Stopping", GUID_BOOL, "TRUE"},
+                                      {kSetting, "Limits", GUID_BOOL, "TRUE"},
+                                      {kSetting, "Returns", GUID_BOOL, "TRUE"}},
+                                     iMember.behaviorFlags,
+                                     iMember.function,
+                                     iMember.callback,
+                                     kOrbitMessages};
+    description.inputs.insert(description.inputs.end(), iMember.inputs.begin(), iMember.inputs.end());
+    description.outputs.insert(description.outputs.end(), iMember.outputs.begin(), iMember.outputs.end());
+    description.parameters.insert(description.parameters.end(), iMember.parameters.begin(),
+                                  iMember.parameters.end());
+    return MakePrototype(description, oPrototype);
 }
 
 ZMObjectDeclaration *DeclareOrbit(const char *iName, ZMGUID iGuid, const char *iDescription,

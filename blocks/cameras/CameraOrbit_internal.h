@@ -35,7 +35,7 @@ using OrbitReader = void (*)(YxVector &ioRotation, ZMBehavior *iBlock, InputMana
 
 // The shared part, then the member's own pins and parameters; the
 // callback's mask is the orbit's.
-ZMERROR MakeOrbitPrototype(const PrototypeSpec &iMember, ZMBehaviorPrototype **oPrototype);
+ZMERROR MakeOrbitPrototype(const PrototypeDescription &iMember, ZMBehaviorPrototype **oPrototype);
 ZMObjectDeclaration *DeclareOrbit(const char *iName, ZMGUID iGuid, const char *iDescription,
                                   ZMPROTOTYPECREATIONFCT iCreate);
 

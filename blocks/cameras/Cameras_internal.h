@@ -27,7 +27,7 @@ struct ParameterSpec {
     const char *defaultText = nullptr;
 };
 
-struct PrototypeSpec {
+struct PrototypeDescription {
     const char *name;
     std::vector<const char *> inputs;
     std::vector<const char *> outputs;
@@ -41,7 +41,7 @@ struct PrototypeSpec {
 
 // Prototype flags 1. Hands the prototype back and returns 0;
 // ZMERR_OUTOFMEMORY, with nothing handed back, when none was made.
-ZMERROR MakePrototype(const PrototypeSpec &iSpec, ZMBehaviorPrototype **oPrototype);
+ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **oPrototype);
 
 struct DeclarationSpec {
     const char *name;

@@ -68,7 +68,7 @@ ZMERROR ExitCallback(ZMContext *iContext) {
     return UnregisterLibraryTypes(iContext, kTypes);
 }
 
-ZMERROR MakePrototype(const PrototypeSpec &iSpec, ZMBehaviorPrototype **oPrototype) {
+ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **oPrototype) {
     ZMBehaviorPrototype *prototype = ZMCreateBehaviorPrototype(iSpec.name);
     if (!prototype)
         return ZMERR_OUTOFMEMORY;

@@ -25,7 +25,7 @@ struct ParameterSpec {
     const char *defaultText = nullptr;
 };
 
-struct PrototypeSpec {
+struct PrototypeDescription {
     const char *name;
     std::initializer_list<const char *> inputs;
     std::initializer_list<const char *> outputs;
@@ -38,7 +38,7 @@ struct PrototypeSpec {
 
 // Prototype flags 1; hands the prototype back and returns 0, or
 // ZMERR_OUTOFMEMORY when none could be made.
-ZMERROR MakePrototype(const PrototypeSpec &iSpec, ZMBehaviorPrototype **oPrototype);
+ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **oPrototype);
 // A declaration for any behavioral object, needing the input manager.
 ZMObjectDeclaration *DeclareBlock(const char *iName, const char *iCategory, ZMGUID iGuid,
                                   const char *iDescription, ZMPROTOTYPECREATIONFCT iCreate,
