@@ -22,7 +22,7 @@ ZMObjectDeclaration *DeclareEditBlock(const char *iName, ZMGUID iGuid, const cha
     return DeclareBlock({iName, iGuid, iDescription, "3D Transformations/Curve", iClass, iCreate});
 }
 
-ZMERROR MakeEditPrototype(const char *iName, std::initializer_list<ParameterSpec> iParameters,
+ZMERROR MakeEditPrototype(const char *iName, std::initializer_list<ParameterDescription> iParameters,
                           ZMBEHAVIORFCT iFunction, ZMBehaviorPrototype **oPrototype) {
     return MakePrototype({iName, iParameters, kFlags, kTargetable, iFunction}, oPrototype);
 }

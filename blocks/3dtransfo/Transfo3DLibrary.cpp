@@ -79,18 +79,18 @@ ZMERROR ExitPortalsManager(ZMContext *iContext) {
     return ZMERR_OK;
 }
 
-ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **oPrototype,
+ZMERROR MakePrototype(const PrototypeDescription &iBlock, ZMBehaviorPrototype **oPrototype,
                       PrototypeFactory iCreate) {
-    ZMBehaviorPrototype *prototype = iCreate(iSpec.name);
+    ZMBehaviorPrototype *prototype = iCreate(iBlock.name);
     if (!prototype)
         return ZMERR_OUTOFMEMORY;
-    const bool pinsListed = std::any_of(iSpec.parameters.begin(), iSpec.parameters.end(),
-                                        [](const ParameterSpec &p) { return p.kind == kInPin; });
+    const bool pinsListed = std::any_of(iBlock.parameters.begin(), iBlock.parameters.end(),
+                                        [](const ParameterDescription &p) { return p.kind == kInPin; });
     if (!pinsListed) {
         prototype->DeclareInput("In");
         prototype->DeclareOutput("Out");
     }
-    for (const ParameterSpec &p : iSpec.parameters) {
+    for (const ParameterDescription &p : iBlock.parameters) {
         switch (p.kind) {
         case kInput:
             prototype->DeclareInParameter(p.name, p.type, p.defaultText);
@@ -112,19 +112,20 @@ ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **o
             break;
         }
     }
-    if (iSpec.flags)
-        prototype->SetFlags(iSpec.flags);
-    prototype->SetBehaviorFlags(iSpec.behaviorFlags);
-    prototype->SetFunction(iSpec.function);
-    if (iSpec.callback)
-        prototype->SetCallbackFunction(iSpec.callback, 0xFFFFFFFF, 0);
+    if (iBlock.flags)
+        prototype->SetFlags(iBlock.flags);
+    prototype->SetBehaviorFlags(iBlock.behaviorFlags);
+    prototype->SetFunction(iBlock.function);
+    if (iBlock.callback)
+        prototype->SetCallbackFunction(iBlock.callback, 0xFFFFFFFF, 0);
     *oPrototype = prototype;
     return ZMERR_OK;
 }
 
-ZMObjectDeclaration *DeclareBlock(const BlockSpec &iSpec) {
-    return ZMCreateBlockDeclaration({kAuthorGuid, "Zormanel", iSpec.version}, iSpec.name, iSpec.description,
-                                    iSpec.category, iSpec.guid, iSpec.compatibleClass, iSpec.create);
+ZMObjectDeclaration *DeclareBlock(const BlockDescription &iBlock) {
+    return ZMCreateBlockDeclaration({kAuthorGuid, "Zormanel", iBlock.version}, iBlock.name,
+                                    iBlock.description, iBlock.category, iBlock.guid, iBlock.compatibleClass,
+                                    iBlock.create);
 }
 
 ZMObjectDeclaration *DeclareBasicBlock(const char *iName, ZMGUID iGuid, const char *iDescription,

@@ -24,7 +24,7 @@ constexpr ZMDWORD kChangesItsParameters = 0x4000000;
 enum ParameterKind { kInput, kOutput, kLocal, kSetting, kInPin, kOutPin };
 
 // One parameter of a prototype, in declaration order.
-struct ParameterSpec {
+struct ParameterDescription {
     ParameterKind kind;
     // None for null.
     const char *name;
@@ -37,7 +37,7 @@ struct ParameterSpec {
 // unless pins are listed.
 struct PrototypeDescription {
     const char *name;
-    std::initializer_list<ParameterSpec> parameters;
+    std::initializer_list<ParameterDescription> parameters;
     // 0 keeps the prototype's initial flags.
     ZMDWORD flags;
     ZMDWORD behaviorFlags;
@@ -50,10 +50,10 @@ using PrototypeFactory = ZMBehaviorPrototype *(*)(const char *iName);
 
 // Hands the prototype back and returns 0; ZMERR_OUTOFMEMORY, with nothing
 // handed back, when the factory made none.
-ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **oPrototype,
+ZMERROR MakePrototype(const PrototypeDescription &iBlock, ZMBehaviorPrototype **oPrototype,
                       PrototypeFactory iCreate = ZMCreateBehaviorPrototype);
 // A declaration of the library's author.
-struct BlockSpec {
+struct BlockDescription {
     const char *name;
     ZMGUID guid;
     const char *description;
@@ -62,7 +62,7 @@ struct BlockSpec {
     ZMPROTOTYPECREATIONFCT create;
     ZMDWORD version = 0x10000;
 };
-ZMObjectDeclaration *DeclareBlock(const BlockSpec &iSpec);
+ZMObjectDeclaration *DeclareBlock(const BlockDescription &iBlock);
 // A declaration of "3D Transformations/Basic" for 3D entities.
 ZMObjectDeclaration *DeclareBasicBlock(const char *iName, ZMGUID iGuid, const char *iDescription,
                                        ZMPROTOTYPECREATIONFCT iCreate, ZMDWORD iVersion = 0x10000);

@@ -31,7 +31,7 @@ ZMObjectDeclaration *DeclareBasic(const char *iName, ZMGUID iGuid, const char *i
     return Declare({iName, iGuid, iDescription, "Cameras/Basic", iClass, iCreate, iVersion});
 }
 
-ZMERROR MakeOneShot(const char *iName, std::vector<ParameterSpec> iParameters, ZMBEHAVIORFCT iFunction,
+ZMERROR MakeOneShot(const char *iName, std::vector<ParameterDescription> iParameters, ZMBEHAVIORFCT iFunction,
                     ZMBehaviorPrototype **oPrototype, ZMDWORD iBehaviorFlags = kTargetable) {
     return MakePrototype({iName, {"In"}, {"Out"}, std::move(iParameters), iBehaviorFlags, iFunction},
                          oPrototype);

@@ -61,15 +61,15 @@ ZMERROR ExitCallback(ZMContext *iContext) {
     return UnregisterLibraryTypes(iContext, kTypes);
 }
 
-ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **oPrototype) {
-    ZMBehaviorPrototype *prototype = ZMCreateBehaviorPrototype(iSpec.name);
+ZMERROR MakePrototype(const PrototypeDescription &iBlock, ZMBehaviorPrototype **oPrototype) {
+    ZMBehaviorPrototype *prototype = ZMCreateBehaviorPrototype(iBlock.name);
     if (!prototype)
         return ZMERR_OUTOFMEMORY;
-    for (const char *name : iSpec.inputs)
+    for (const char *name : iBlock.inputs)
         prototype->DeclareInput(name);
-    for (const char *name : iSpec.outputs)
+    for (const char *name : iBlock.outputs)
         prototype->DeclareOutput(name);
-    for (const ParameterSpec &p : iSpec.parameters) {
+    for (const ParameterDescription &p : iBlock.parameters) {
         if (p.kind == kInput)
             prototype->DeclareInParameter(p.name, p.type, p.defaultText);
         else if (p.kind == kOutput)
@@ -80,19 +80,19 @@ ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **o
             prototype->DeclareSetting(p.name, p.type, p.defaultText);
     }
     prototype->SetFlags(kFlags);
-    prototype->SetBehaviorFlags(iSpec.behaviorFlags);
-    prototype->SetFunction(iSpec.function);
-    if (iSpec.callback)
-        prototype->SetCallbackFunction(iSpec.callback, iSpec.callbackMask, 0);
+    prototype->SetBehaviorFlags(iBlock.behaviorFlags);
+    prototype->SetFunction(iBlock.function);
+    if (iBlock.callback)
+        prototype->SetCallbackFunction(iBlock.callback, iBlock.callbackMask, 0);
     *oPrototype = prototype;
     return ZMERR_OK;
 }
 
-ZMObjectDeclaration *Declare(const DeclarationSpec &iSpec) {
+ZMObjectDeclaration *Declare(const DeclarationDescription &iBlock) {
     ZMObjectDeclaration *declaration =
-        ZMCreateBlockDeclaration({kAuthorGuid, "Zormanel", iSpec.version}, iSpec.name, iSpec.description,
-                                 iSpec.category, iSpec.guid, iSpec.compatibleClass, iSpec.create);
-    if (iSpec.needsInput)
+        ZMCreateBlockDeclaration({kAuthorGuid, "Zormanel", iBlock.version}, iBlock.name, iBlock.description,
+                                 iBlock.category, iBlock.guid, iBlock.compatibleClass, iBlock.create);
+    if (iBlock.needsInput)
         declaration->NeedManager(ZM_INPUTMANAGER_GUID);
     return declaration;
 }

@@ -19,7 +19,7 @@ constexpr ZMDWORD kTargetable = 0x40000;
 enum ParameterKind { kInput, kOutput, kLocal, kSetting };
 
 // One parameter of a prototype, in declaration order.
-struct ParameterSpec {
+struct ParameterDescription {
     ParameterKind kind;
     const char *name;
     ZMGUID type;
@@ -31,7 +31,7 @@ struct PrototypeDescription {
     const char *name;
     std::vector<const char *> inputs;
     std::vector<const char *> outputs;
-    std::vector<ParameterSpec> parameters;
+    std::vector<ParameterDescription> parameters;
     ZMDWORD behaviorFlags;
     ZMBEHAVIORFCT function;
     // Set with the mask and argument 0 when given.
@@ -41,9 +41,9 @@ struct PrototypeDescription {
 
 // Prototype flags 1. Hands the prototype back and returns 0;
 // ZMERR_OUTOFMEMORY, with nothing handed back, when none was made.
-ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **oPrototype);
+ZMERROR MakePrototype(const PrototypeDescription &iBlock, ZMBehaviorPrototype **oPrototype);
 
-struct DeclarationSpec {
+struct DeclarationDescription {
     const char *name;
     ZMGUID guid;
     const char *description;
@@ -54,7 +54,7 @@ struct DeclarationSpec {
     // The input manager is the one manager blocks of the library may need.
     bool needsInput = false;
 };
-ZMObjectDeclaration *Declare(const DeclarationSpec &iSpec);
+ZMObjectDeclaration *Declare(const DeclarationDescription &iBlock);
 
 // The block's target as a camera; null for none or another kind of object.
 ZMCamera *TargetCamera(ZMBehavior *iBlock);

@@ -68,15 +68,15 @@ ZMERROR ExitCallback(ZMContext *iContext) {
     return UnregisterLibraryTypes(iContext, kTypes);
 }
 
-ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **oPrototype) {
-    ZMBehaviorPrototype *prototype = ZMCreateBehaviorPrototype(iSpec.name);
+ZMERROR MakePrototype(const PrototypeDescription &iBlock, ZMBehaviorPrototype **oPrototype) {
+    ZMBehaviorPrototype *prototype = ZMCreateBehaviorPrototype(iBlock.name);
     if (!prototype)
         return ZMERR_OUTOFMEMORY;
-    for (const char *input : iSpec.inputs)
+    for (const char *input : iBlock.inputs)
         prototype->DeclareInput(input);
-    for (const char *output : iSpec.outputs)
+    for (const char *output : iBlock.outputs)
         prototype->DeclareOutput(output);
-    for (const ParameterSpec &p : iSpec.parameters) {
+    for (const ParameterDescription &p : iBlock.parameters) {
         if (p.kind == kInput)
             prototype->DeclareInParameter(p.name, p.type, p.defaultText);
         else if (p.kind == kOutput)
@@ -87,10 +87,10 @@ ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **o
             prototype->DeclareSetting(p.name, p.type, p.defaultText);
     }
     prototype->SetFlags(1);
-    prototype->SetBehaviorFlags(iSpec.behaviorFlags);
-    prototype->SetFunction(iSpec.function);
-    if (iSpec.callback)
-        prototype->SetCallbackFunction(iSpec.callback, 0xFFFFFFFF, 0);
+    prototype->SetBehaviorFlags(iBlock.behaviorFlags);
+    prototype->SetFunction(iBlock.function);
+    if (iBlock.callback)
+        prototype->SetCallbackFunction(iBlock.callback, 0xFFFFFFFF, 0);
     *oPrototype = prototype;
     return ZMERR_OK;
 }

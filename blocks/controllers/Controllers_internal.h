@@ -17,7 +17,7 @@ namespace Controllers {
 
 enum ParameterKind { kInput, kOutput, kLocal, kSetting };
 
-struct ParameterSpec {
+struct ParameterDescription {
     ParameterKind kind;
     // None for an unnamed local.
     const char *name;
@@ -29,7 +29,7 @@ struct PrototypeDescription {
     const char *name;
     std::initializer_list<const char *> inputs;
     std::initializer_list<const char *> outputs;
-    std::initializer_list<ParameterSpec> parameters;
+    std::initializer_list<ParameterDescription> parameters;
     ZMDWORD behaviorFlags;
     ZMBEHAVIORFCT function;
     // Called with every message when given.
@@ -38,7 +38,7 @@ struct PrototypeDescription {
 
 // Prototype flags 1; hands the prototype back and returns 0, or
 // ZMERR_OUTOFMEMORY when none could be made.
-ZMERROR MakePrototype(const PrototypeDescription &iSpec, ZMBehaviorPrototype **oPrototype);
+ZMERROR MakePrototype(const PrototypeDescription &iBlock, ZMBehaviorPrototype **oPrototype);
 // A declaration for any behavioral object, needing the input manager.
 ZMObjectDeclaration *DeclareBlock(const char *iName, const char *iCategory, ZMGUID iGuid,
                                   const char *iDescription, ZMPROTOTYPECREATIONFCT iCreate,
