@@ -3,9 +3,9 @@
 
 #include "blocks/3dtransfo/Transfo3DLibrary.h"
 
-#include "blocks/3dtransfo/BlockLibraries.h"
 #include "blocks/3dtransfo/PortalsManager.h"
 #include "blocks/3dtransfo/Transfo3D_internal.h"
+#include "blocks/common/BlockLibraries.h"
 #include "engine/core/ZMContext.h"
 #include "render/entities/ZM3dEntity.h"
 
@@ -13,7 +13,6 @@
 
 namespace {
 
-const ZMGUID kAuthorGuid(0x5A4F524D, 0x414E454C);
 constexpr int kRecordCount = 2;
 ZMPluginInfo g_Info[kRecordCount];
 
@@ -81,51 +80,24 @@ ZMERROR ExitPortalsManager(ZMContext *iContext) {
 
 ZMERROR MakePrototype(const PrototypeDescription &iBlock, ZMBehaviorPrototype **oPrototype,
                       PrototypeFactory iCreate) {
-    ZMBehaviorPrototype *prototype = iCreate(iBlock.name);
-    if (!prototype)
-        return ZMERR_OUTOFMEMORY;
+    Blocks::PrototypeDescription block{iBlock.name,    {}, {}, {}, iBlock.behaviorFlags, iBlock.function,
+                                       iBlock.callback};
     const bool pinsListed = std::any_of(iBlock.parameters.begin(), iBlock.parameters.end(),
                                         [](const ParameterDescription &p) { return p.kind == kInPin; });
     if (!pinsListed) {
-        prototype->DeclareInput("In");
-        prototype->DeclareOutput("Out");
+        block.inputs.push_back("In");
+        block.outputs.push_back("Out");
     }
     for (const ParameterDescription &p : iBlock.parameters) {
-        switch (p.kind) {
-        case kInput:
-            prototype->DeclareInParameter(p.name, p.type, p.defaultText);
-            break;
-        case kOutput:
-            prototype->DeclareOutParameter(p.name, p.type, p.defaultText);
-            break;
-        case kLocal:
-            prototype->DeclareLocalParameter(p.name, p.type, p.defaultText);
-            break;
-        case kSetting:
-            prototype->DeclareSetting(p.name, p.type, p.defaultText);
-            break;
-        case kInPin:
-            prototype->DeclareInput(p.name);
-            break;
-        case kOutPin:
-            prototype->DeclareOutput(p.name);
-            break;
-        }
+        if (p.kind == kInPin)
+            block.inputs.push_back(p.name);
+        else if (p.kind == kOutPin)
+            block.outputs.push_back(p.name);
+        else
+            block.parameters.push_back({Blocks::ParameterKind(p.kind), p.name, p.type, p.defaultText});
     }
-    if (iBlock.flags)
-        prototype->SetFlags(iBlock.flags);
-    prototype->SetBehaviorFlags(iBlock.behaviorFlags);
-    prototype->SetFunction(iBlock.function);
-    if (iBlock.callback)
-        prototype->SetCallbackFunction(iBlock.callback, 0xFFFFFFFF, 0);
-    *oPrototype = prototype;
-    return ZMERR_OK;
-}
-
-ZMObjectDeclaration *DeclareBlock(const BlockDescription &iBlock) {
-    return ZMCreateBlockDeclaration({kAuthorGuid, "Zormanel", iBlock.version}, iBlock.name,
-                                    iBlock.description, iBlock.category, iBlock.guid, iBlock.compatibleClass,
-                                    iBlock.create);
+    block.prototypeFlags = iBlock.flags;
+    return Blocks::MakePrototype(block, oPrototype, iCreate);
 }
 
 ZMObjectDeclaration *DeclareBasicBlock(const char *iName, ZMGUID iGuid, const char *iDescription,
@@ -134,21 +106,8 @@ ZMObjectDeclaration *DeclareBasicBlock(const char *iName, ZMGUID iGuid, const ch
         {iName, iGuid, iDescription, "3D Transformations/Basic", ZMCID_3DENTITY, iCreate, iVersion});
 }
 
-ZM3dEntity *TargetEntity(ZMBehavior *iBlock) {
-    return dynamic_cast<ZM3dEntity *>(iBlock->GetTarget());
-}
-
-ZM3dEntity *InputEntity(ZMBehavior *iBlock, int iPosition) {
-    return dynamic_cast<ZM3dEntity *>(iBlock->GetInputParameterObject(iPosition));
-}
-
 BOOL KeepChildren(ZMBehavior *iBlock, int iHierarchy) {
     return !ReadInput<BOOL>(iBlock, iHierarchy, TRUE);
-}
-
-void PassOn(ZMBehavior *iBlock) {
-    iBlock->ActivateInput(0, FALSE);
-    iBlock->ActivateOutput(0);
 }
 
 } // namespace Transfo3D

@@ -3,9 +3,7 @@
 // prototypes built from a list of parameters, and the way a block reads
 // its target, its inputs and its "Hierarchy".
 
-#include "engine/behavior/ZMBehavior.h"
-#include "engine/behavior/ZMDeclarationRegistry.h"
-#include "engine/core/ZMErrors.h"
+#include "blocks/common/BlockPrototypes.h"
 #include "foundation/math/YxVector.h"
 
 #include <initializer_list>
@@ -46,54 +44,29 @@ struct PrototypeDescription {
     ZMBEHAVIORFCT callback = nullptr;
 };
 
-using PrototypeFactory = ZMBehaviorPrototype *(*)(const char *iName);
+using Blocks::PrototypeFactory;
 
 // Hands the prototype back and returns 0; ZMERR_OUTOFMEMORY, with nothing
 // handed back, when the factory made none.
 ZMERROR MakePrototype(const PrototypeDescription &iBlock, ZMBehaviorPrototype **oPrototype,
                       PrototypeFactory iCreate = ZMCreateBehaviorPrototype);
-// A declaration of the library's author.
-struct BlockDescription {
-    const char *name;
-    ZMGUID guid;
-    const char *description;
-    const char *category;
-    ZM_CLASSID compatibleClass;
-    ZMPROTOTYPECREATIONFCT create;
-    ZMDWORD version = 0x10000;
-};
-ZMObjectDeclaration *DeclareBlock(const BlockDescription &iBlock);
+using Blocks::BlockDescription;
+using Blocks::DeclareBlock;
+using Blocks::InputEntity;
+using Blocks::PassOn;
+using Blocks::ReadInput;
+using Blocks::ReadLocal;
+using Blocks::TargetEntity;
+using Blocks::WriteLocal;
+using Blocks::WriteOutput;
+
 // A declaration of "3D Transformations/Basic" for 3D entities.
 ZMObjectDeclaration *DeclareBasicBlock(const char *iName, ZMGUID iGuid, const char *iDescription,
                                        ZMPROTOTYPECREATIONFCT iCreate, ZMDWORD iVersion = 0x10000);
 
-// The block's target as a 3D entity; null for none or another kind of object.
-ZM3dEntity *TargetEntity(ZMBehavior *iBlock);
-ZM3dEntity *InputEntity(ZMBehavior *iBlock, int iPosition);
-// The input's value, the fallback when it cannot be read.
-template <class T> T ReadInput(ZMBehavior *iBlock, int iPosition, T iFallback) {
-    T value = iFallback;
-    if (iBlock->GetInputParameterValue(iPosition, &value) != ZMERR_OK)
-        value = iFallback;
-    return value;
-}
-template <class T> T ReadLocal(ZMBehavior *iBlock, int iPosition, T iFallback) {
-    T value = iFallback;
-    if (iBlock->GetLocalParameterValue(iPosition, &value) != ZMERR_OK)
-        value = iFallback;
-    return value;
-}
-template <class T> void WriteLocal(ZMBehavior *iBlock, int iPosition, const T &iValue) {
-    iBlock->SetLocalParameterValue(iPosition, &iValue, sizeof(T));
-}
-template <class T> void WriteOutput(ZMBehavior *iBlock, int iPosition, const T &iValue) {
-    iBlock->SetOutputParameterValue(iPosition, &iValue, sizeof(T));
-}
 // The keep-children argument of the entity operations: not "Hierarchy"
 // (TRUE when it cannot be read).
 BOOL KeepChildren(ZMBehavior *iBlock, int iHierarchy);
-// "In" goes off and "Out" on.
-void PassOn(ZMBehavior *iBlock);
 
 // The blocks, each with its declaration, prototype and behavior function.
 #define TRANSFO3D_BLOCK(Name)                                                                                \

@@ -28,7 +28,7 @@ constexpr int kOrthographic = 2;
 ZMObjectDeclaration *DeclareBasic(const char *iName, ZMGUID iGuid, const char *iDescription,
                                   ZMPROTOTYPECREATIONFCT iCreate, ZM_CLASSID iClass = ZMCID_CAMERA,
                                   ZMDWORD iVersion = 0x10000) {
-    return Declare({iName, iGuid, iDescription, "Cameras/Basic", iClass, iCreate, iVersion});
+    return DeclareBlock({iName, iGuid, iDescription, "Cameras/Basic", iClass, iCreate, iVersion});
 }
 
 ZMERROR MakeOneShot(const char *iName, std::vector<ParameterDescription> iParameters, ZMBEHAVIORFCT iFunction,
@@ -231,9 +231,9 @@ int SetZoomBehavior(const ZMBehaviorContext &iContext) {
 // "Get Current Camera": needs no target.
 
 ZMObjectDeclaration *GetCurrentCameraDeclaration() {
-    return Declare({"Get Current Camera", ZMGUID(0x368F22B1, 0x222957E4),
-                    "States the current camera in the active scene.", "Cameras/Montage", ZMCID_BEOBJECT,
-                    CreateGetCurrentCameraPrototype});
+    return DeclareBlock({"Get Current Camera", ZMGUID(0x368F22B1, 0x222957E4),
+                         "States the current camera in the active scene.", "Cameras/Montage", ZMCID_BEOBJECT,
+                         CreateGetCurrentCameraPrototype});
 }
 
 ZMERROR CreateGetCurrentCameraPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -252,9 +252,9 @@ int GetCurrentCameraBehavior(const ZMBehaviorContext &iContext) {
 // "Set As Active Camera"
 
 ZMObjectDeclaration *SetAsActiveCameraDeclaration() {
-    return Declare({"Set As Active Camera", ZMGUID(0x368F0AB1, 0x2D8957E4),
-                    "Tells the camera to be the active one.", "Cameras/Montage", ZMCID_CAMERA,
-                    CreateSetAsActiveCameraPrototype});
+    return DeclareBlock({"Set As Active Camera", ZMGUID(0x368F0AB1, 0x2D8957E4),
+                         "Tells the camera to be the active one.", "Cameras/Montage", ZMCID_CAMERA,
+                         CreateSetAsActiveCameraPrototype});
 }
 
 ZMERROR CreateSetAsActiveCameraPrototype(ZMBehaviorPrototype **oPrototype) {

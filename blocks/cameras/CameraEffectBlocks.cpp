@@ -155,8 +155,9 @@ void DrawFilter(ZMRenderContext *iRenderContext, ZMRenderObject *, void *iArgume
 // "Vertigo"
 
 ZMObjectDeclaration *VertigoDeclaration() {
-    return Declare({"Vertigo", ZMGUID(0xB00D010A, 0xC00D010A), "Creates a 'Vertigo' effect on the Camera.",
-                    "Cameras/FX", ZMCID_CAMERA, CreateVertigoPrototype});
+    return DeclareBlock({"Vertigo", ZMGUID(0xB00D010A, 0xC00D010A),
+                         "Creates a 'Vertigo' effect on the Camera.", "Cameras/FX", ZMCID_CAMERA,
+                         CreateVertigoPrototype});
 }
 
 ZMERROR CreateVertigoPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -189,9 +190,9 @@ int VertigoBehavior(const ZMBehaviorContext &iContext) {
 // "Camera Color Filter"
 
 ZMObjectDeclaration *CameraColorFilterDeclaration() {
-    return Declare({"Camera Color Filter", ZMGUID(0x00CD010B, 0x00DD010B),
-                    "Adds a color filter to the Camera.", "Cameras/FX", ZMCID_CAMERA,
-                    CreateCameraColorFilterPrototype});
+    return DeclareBlock({"Camera Color Filter", ZMGUID(0x00CD010B, 0x00DD010B),
+                         "Adds a color filter to the Camera.", "Cameras/FX", ZMCID_CAMERA,
+                         CreateCameraColorFilterPrototype});
 }
 
 ZMERROR CreateCameraColorFilterPrototype(ZMBehaviorPrototype **oPrototype) {

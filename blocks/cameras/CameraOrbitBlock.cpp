@@ -32,8 +32,9 @@ void MoveInOwnFrame(ZM3dEntity *iEntity, const YxVector &iMove) {
 } // namespace
 
 ZMObjectDeclaration *CameraOrbitDeclaration() {
-    return Declare({"Camera Orbit", ZMGUID(0x777D999E, 0xDEF777D8), "Makes a Camera orbit round a 3D Entity.",
-                    "Cameras/Movement", ZMCID_3DENTITY, CreateCameraOrbitPrototype, 0x10000, true});
+    return DeclareBlock({"Camera Orbit", ZMGUID(0x777D999E, 0xDEF777D8),
+                         "Makes a Camera orbit round a 3D Entity.", "Cameras/Movement", ZMCID_3DENTITY,
+                         CreateCameraOrbitPrototype, 0x10000, ZM_INPUTMANAGER_GUID});
 }
 
 ZMERROR CreateCameraOrbitPrototype(ZMBehaviorPrototype **oPrototype) {

@@ -152,7 +152,8 @@ ZMERROR MakeOrbitPrototype(const PrototypeDescription &iMember, ZMBehaviorProtot
 
 ZMObjectDeclaration *DeclareOrbit(const char *iName, ZMGUID iGuid, const char *iDescription,
                                   ZMPROTOTYPECREATIONFCT iCreate) {
-    return Declare({iName, iGuid, iDescription, "Cameras/Movement", ZMCID_3DENTITY, iCreate, 0x10000, true});
+    return DeclareBlock({iName, iGuid, iDescription, "Cameras/Movement", ZMCID_3DENTITY, iCreate, 0x10000,
+                         ZM_INPUTMANAGER_GUID});
 }
 
 int OrbitStep(const ZMBehaviorContext &iContext, OrbitReader iReader, bool iNeedsInput) {

@@ -3,8 +3,8 @@
 
 #include "blocks/cameras/CamerasLibrary.h"
 
-#include "blocks/3dtransfo/BlockLibraries.h"
 #include "blocks/cameras/Cameras_internal.h"
+#include "blocks/common/BlockLibraries.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZMCamera.h"
@@ -16,8 +16,6 @@ const LibraryType kTypes[] = {
     {"Mouse Button", kEnumType, ZM_MOUSEBUTTONTYPE_GUID, "Left=0,Middle=2,Right=1"},
 };
 ZMPluginInfo g_Info;
-const ZMGUID kAuthorGuid(0x5A4F524D, 0x414E454C);
-constexpr ZMDWORD kFlags = 1;
 
 } // namespace
 
@@ -61,63 +59,14 @@ ZMERROR ExitCallback(ZMContext *iContext) {
     return UnregisterLibraryTypes(iContext, kTypes);
 }
 
-ZMERROR MakePrototype(const PrototypeDescription &iBlock, ZMBehaviorPrototype **oPrototype) {
-    ZMBehaviorPrototype *prototype = ZMCreateBehaviorPrototype(iBlock.name);
-    if (!prototype)
-        return ZMERR_OUTOFMEMORY;
-    for (const char *name : iBlock.inputs)
-        prototype->DeclareInput(name);
-    for (const char *name : iBlock.outputs)
-        prototype->DeclareOutput(name);
-    for (const ParameterDescription &p : iBlock.parameters) {
-        if (p.kind == kInput)
-            prototype->DeclareInParameter(p.name, p.type, p.defaultText);
-        else if (p.kind == kOutput)
-            prototype->DeclareOutParameter(p.name, p.type, p.defaultText);
-        else if (p.kind == kLocal)
-            prototype->DeclareLocalParameter(p.name, p.type, p.defaultText);
-        else
-            prototype->DeclareSetting(p.name, p.type, p.defaultText);
-    }
-    prototype->SetFlags(kFlags);
-    prototype->SetBehaviorFlags(iBlock.behaviorFlags);
-    prototype->SetFunction(iBlock.function);
-    if (iBlock.callback)
-        prototype->SetCallbackFunction(iBlock.callback, iBlock.callbackMask, 0);
-    *oPrototype = prototype;
-    return ZMERR_OK;
-}
-
-ZMObjectDeclaration *Declare(const DeclarationDescription &iBlock) {
-    ZMObjectDeclaration *declaration =
-        ZMCreateBlockDeclaration({kAuthorGuid, "Zormanel", iBlock.version}, iBlock.name, iBlock.description,
-                                 iBlock.category, iBlock.guid, iBlock.compatibleClass, iBlock.create);
-    if (iBlock.needsInput)
-        declaration->NeedManager(ZM_INPUTMANAGER_GUID);
-    return declaration;
-}
-
 ZMCamera *TargetCamera(ZMBehavior *iBlock) {
     return dynamic_cast<ZMCamera *>(iBlock->GetTarget());
-}
-
-ZM3dEntity *TargetEntity(ZMBehavior *iBlock) {
-    return dynamic_cast<ZM3dEntity *>(iBlock->GetTarget());
-}
-
-ZM3dEntity *InputEntity(ZMBehavior *iBlock, int iPosition) {
-    return dynamic_cast<ZM3dEntity *>(iBlock->GetInputParameterObject(iPosition));
 }
 
 ZM3dEntity *CameraTargetOf(ZM3dEntity *iEntity) {
     if (!ZMIsChildClassOf(iEntity, ZMCID_TARGETCAMERA))
         return nullptr;
     return static_cast<ZMCamera *>(iEntity)->GetTarget();
-}
-
-void PassOn(ZMBehavior *iBlock) {
-    iBlock->ActivateInput(0, FALSE);
-    iBlock->ActivateOutput(0);
 }
 
 } // namespace Cameras

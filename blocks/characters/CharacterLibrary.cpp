@@ -1,6 +1,6 @@
 #include "blocks/characters/CharacterLibrary.h"
 
-#include "blocks/3dtransfo/BlockLibraries.h"
+#include "blocks/common/BlockLibraries.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "blocks/controllers/ControllersLibrary.h"
 
-#include "blocks/3dtransfo/BlockLibraries.h"
+#include "blocks/common/BlockLibraries.h"
 #include "blocks/controllers/Controllers_internal.h"
 #include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/ZMBehaviorPrototype.h"
@@ -22,7 +22,6 @@ const LibraryType kTypes[] = {
      "Axis X=1,Axis Y=2,Axis Z=4,Rotation X=8,Rotation Y=16,Rotation Z=32,Slider 1=64,Slider 2=128,Pov=256"},
     {"Keyboard Section", kFlagsType, ZM_KEYBOARDSECTION_GUID, "NumPad=1,Arrows=2"},
 };
-const ZMGUID kAuthorGuid(0x5A4F524D, 0x414E454C);
 ZMPluginInfo g_Info;
 
 } // namespace
@@ -68,40 +67,11 @@ ZMERROR ExitCallback(ZMContext *iContext) {
     return UnregisterLibraryTypes(iContext, kTypes);
 }
 
-ZMERROR MakePrototype(const PrototypeDescription &iBlock, ZMBehaviorPrototype **oPrototype) {
-    ZMBehaviorPrototype *prototype = ZMCreateBehaviorPrototype(iBlock.name);
-    if (!prototype)
-        return ZMERR_OUTOFMEMORY;
-    for (const char *input : iBlock.inputs)
-        prototype->DeclareInput(input);
-    for (const char *output : iBlock.outputs)
-        prototype->DeclareOutput(output);
-    for (const ParameterDescription &p : iBlock.parameters) {
-        if (p.kind == kInput)
-            prototype->DeclareInParameter(p.name, p.type, p.defaultText);
-        else if (p.kind == kOutput)
-            prototype->DeclareOutParameter(p.name, p.type, p.defaultText);
-        else if (p.kind == kLocal)
-            prototype->DeclareLocalParameter(p.name, p.type, p.defaultText);
-        else
-            prototype->DeclareSetting(p.name, p.type, p.defaultText);
-    }
-    prototype->SetFlags(1);
-    prototype->SetBehaviorFlags(iBlock.behaviorFlags);
-    prototype->SetFunction(iBlock.function);
-    if (iBlock.callback)
-        prototype->SetCallbackFunction(iBlock.callback, 0xFFFFFFFF, 0);
-    *oPrototype = prototype;
-    return ZMERR_OK;
-}
-
 ZMObjectDeclaration *DeclareBlock(const char *iName, const char *iCategory, ZMGUID iGuid,
                                   const char *iDescription, ZMPROTOTYPECREATIONFCT iCreate,
                                   ZMDWORD iVersion) {
-    ZMObjectDeclaration *declaration = ZMCreateBlockDeclaration(
-        {kAuthorGuid, "Zormanel", iVersion}, iName, iDescription, iCategory, iGuid, ZMCID_BEOBJECT, iCreate);
-    declaration->NeedManager(ZM_INPUTMANAGER_GUID);
-    return declaration;
+    return Blocks::DeclareBlock(
+        {iName, iGuid, iDescription, iCategory, ZMCID_BEOBJECT, iCreate, iVersion, ZM_INPUTMANAGER_GUID});
 }
 
 InputManager *FindInputManager(const ZMBehaviorContext &iContext) {

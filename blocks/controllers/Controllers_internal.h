@@ -3,42 +3,16 @@
 // manager), prototypes built from lists of pins and parameters, and the
 // way a block finds the input manager and sends messages.
 
-#include "engine/behavior/ZMBehavior.h"
-#include "engine/behavior/ZMDeclarationRegistry.h"
+#include "blocks/common/BlockPrototypes.h"
 #include "engine/core/ZMBehaviorContext.h"
-#include "engine/core/ZMErrors.h"
-
-#include <initializer_list>
 
 class InputManager;
 class ZMMessageManager;
 
 namespace Controllers {
 
-enum ParameterKind { kInput, kOutput, kLocal, kSetting };
+using namespace Blocks;
 
-struct ParameterDescription {
-    ParameterKind kind;
-    // None for an unnamed local.
-    const char *name;
-    ZMGUID type;
-    const char *defaultText = nullptr;
-};
-
-struct PrototypeDescription {
-    const char *name;
-    std::initializer_list<const char *> inputs;
-    std::initializer_list<const char *> outputs;
-    std::initializer_list<ParameterDescription> parameters;
-    ZMDWORD behaviorFlags;
-    ZMBEHAVIORFCT function;
-    // Called with every message when given.
-    ZMBEHAVIORFCT callback = nullptr;
-};
-
-// Prototype flags 1; hands the prototype back and returns 0, or
-// ZMERR_OUTOFMEMORY when none could be made.
-ZMERROR MakePrototype(const PrototypeDescription &iBlock, ZMBehaviorPrototype **oPrototype);
 // A declaration for any behavioral object, needing the input manager.
 ZMObjectDeclaration *DeclareBlock(const char *iName, const char *iCategory, ZMGUID iGuid,
                                   const char *iDescription, ZMPROTOTYPECREATIONFCT iCreate,
@@ -52,24 +26,6 @@ constexpr int kNoInputManager = ZMBR_GENERICERROR;
 ZMMessageManager *Messages(const ZMBehaviorContext &iContext);
 // Deactivates the input; whether it was active.
 BOOL TakeInput(ZMBehavior *iBlock, int iPosition);
-template <class T> T ReadInput(ZMBehavior *iBlock, int iPosition, T iFallback) {
-    T value = iFallback;
-    if (iBlock->GetInputParameterValue(iPosition, &value) != ZMERR_OK)
-        value = iFallback;
-    return value;
-}
-template <class T> T ReadLocal(ZMBehavior *iBlock, int iPosition, T iFallback) {
-    T value = iFallback;
-    if (iBlock->GetLocalParameterValue(iPosition, &value) != ZMERR_OK)
-        value = iFallback;
-    return value;
-}
-template <class T> T ReadOutput(ZMBehavior *iBlock, int iPosition, T iFallback) {
-    T value = iFallback;
-    if (iBlock->GetOutputParameterValue(iPosition, &value) != ZMERR_OK)
-        value = iFallback;
-    return value;
-}
 // The output at the position gets the name, created at the end when missing.
 void NameOutput(ZMBehavior *iBlock, int iPosition, const char *iName);
 // Outputs from the position on are deleted.

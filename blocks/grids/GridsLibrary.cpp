@@ -2,7 +2,7 @@
 
 #include "blocks/grids/GridsLibrary.h"
 
-#include "blocks/3dtransfo/BlockLibraries.h"
+#include "blocks/common/BlockLibraries.h"
 #include "blocks/grids/GridManager.h"
 #include "blocks/grids/GridsSquareBlocks.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"

@@ -1,6 +1,5 @@
 #pragma once
-// What the four building-block libraries of 3D transformations, cameras,
-// characters and controllers share: the way they fill their plug-in
+// What the building-block libraries share: the way they fill their plug-in
 // records, and the parameter types they register when a context starts and
 // remove when it ends, each library from a table of its own.
 

@@ -1,4 +1,4 @@
-#include "blocks/3dtransfo/BlockLibraries.h"
+#include "blocks/common/BlockLibraries.h"
 
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterTypes.h"
