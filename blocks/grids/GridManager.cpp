@@ -77,6 +77,13 @@ bool OverlapsGrid(ZMGrid *iGrid, const YxBbox &iBox) {
 }
 
 // Whether the chunk holds a parameter whose type is the layer type.
+// A created object takes over its record's name.
+const char *RecordName(const ZMFileObject *iRecord) {
+    if (iRecord->m_Name)
+        return iRecord->m_Name;
+    return iRecord->m_Object ? iRecord->m_Object->GetName() : nullptr;
+}
+
 bool HoldsLayerTypeParameter(ZMStateChunk *iChunk) {
     iChunk->StartRead();
     return iChunk->SeekIdentifier(0x40) && iChunk->ReadGuid() == GUID_LAYERTYPE;
@@ -487,7 +494,7 @@ ZMERROR GridManager::LoadData(ZMStateChunk *, ZMFile *iFile) {
     XHashTable<XString, int> met;
     for (int i = 0; iFile && i < iFile->GetObjectCount(); ++i) {
         ZMFileObject *record = iFile->GetFileObject(i);
-        const char *name = record->m_Name;
+        const char *name = RecordName(record);
         if (record->m_ClassID != ZMCID_LAYER || !name || !strcmp(name, kDefaultTypeName) ||
             !met.Insert(XString(name), 0).added)
             continue;

@@ -1,8 +1,16 @@
 #include "GridsFixture.h"
 
+#include "blocks/grids/GridsLibrary.h"
+#include "blocks/grids/GridsSquareBlocks.h"
+#include "engine/core/ZMObjectArray.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "engine/testing/blocks/ZMBlockDriver.h"
+#include "engine/testing/blocks/ZMBlockTestContext.h"
 #include "foundation/math/YxRandom.h"
+#include "platform/testing/ScratchFolder.h"
+#include "plugins/readers/ZMReaderPlugins.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -166,6 +174,72 @@ TEST_F(GridManagerTest, TheManagerAsksForObjectDeletionsAndHasNoEngineYet) {
     const int classification = m_Manager->GetClassificationFromName("- Default Grid Class -");
     ASSERT_GE(classification, 0);
     EXPECT_EQ(Attributes()->GetAttributeCategory(classification), m_Manager->GetClassificationCategory());
+}
+
+int ReadInput(ZMBehavior *iBlock, int iPosition) {
+    int value = -1;
+    iBlock->GetInputParameterValue(iPosition, &value);
+    return value;
+}
+
+// The Grids module and the composition files in a context whose grid
+// manager registered the layer types in order.
+class LayerTypeWorld {
+public:
+    explicit LayerTypeWorld(std::initializer_list<const char *> iTypes)
+        : m_Kit({.modules = {{"Grids", 2, Grids::ZMGetPluginInfo, Grids::RegisterBehaviorDeclarations},
+                             {"Zormanel Reader", ZormanelReader::ZM_PLUGIN_COUNT,
+                              ZormanelReader::ZMGetPluginInfo, nullptr, ZormanelReader::ZMGetReader}}}) {
+        for (const char *type : iTypes)
+            Manager()->RegisterLayerType(type);
+    }
+    ZMContext &Context() { return m_Kit.Context(); }
+    GridManager *Manager() { return GridsGetManager(&Context()); }
+    const char *TypeName(int iType) { return Manager()->GetLayerTypeName(iType); }
+
+private:
+    ZMBlockTestContext m_Kit;
+};
+
+TEST(GridLayerTypesInFiles, LoadedLayersAndParametersNameTheTypesTheyWereSavedWith) {
+    ScratchFolder folder;
+    const std::string path = folder / "layers.zmo";
+    {
+        LayerTypeWorld saving({"A", "B"});
+        ZMContext &context = saving.Context();
+        ZMGrid *grid = static_cast<ZMGrid *>(context.CreateObject(ZMCID_GRID, "Grid"));
+        grid->SetDimensions(2, 2, 2, 2);
+        // The file numbers the types in the order the save meets them: B, then A.
+        const int typeA = saving.Manager()->GetLayerTypeFromName("A");
+        grid->AddLayer(saving.Manager()->GetLayerTypeFromName("B"));
+        grid->AddLayer(typeA);
+        ZMBehavior *fill = ZMNewBlock(context, ZM_FILLLAYER_GUID, "Fill");
+        ZMFeedInput(context, fill, 0, &typeA, sizeof typeA);
+        ZMObjectArray objects;
+        objects.AppendObject(grid);
+        objects.AppendObject(fill);
+        ASSERT_EQ(context.Save(path.c_str(), &objects, 0), ZMERR_OK);
+        EXPECT_EQ(ReadInput(fill, 0), typeA) << "saving leaves the live value alone";
+    }
+    LayerTypeWorld loading({"B", "C", "A"});
+    ZMObjectArray loaded;
+    ASSERT_EQ(loading.Context().Load(path.c_str(), &loaded, 0), ZMERR_OK);
+    ZMGrid *grid = nullptr;
+    ZMBehavior *fill = nullptr;
+    for (int i = 0; i < loaded.Size(); ++i) {
+        ZMObject *object = loading.Context().GetObject(loaded.GetIdAtPosition(i));
+        if (ZMIsChildClassOf(object, ZMCID_GRID))
+            grid = static_cast<ZMGrid *>(object);
+        else if (ZMIsChildClassOf(object, ZMCID_BEHAVIOR))
+            fill = static_cast<ZMBehavior *>(object);
+    }
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(fill, nullptr);
+    ASSERT_EQ(grid->GetLayerCount(), 2);
+    EXPECT_STREQ(loading.TypeName(grid->GetLayerByIndex(0)->GetType()), "B");
+    EXPECT_STREQ(loading.TypeName(grid->GetLayerByIndex(1)->GetType()), "A");
+    EXPECT_STREQ(loading.TypeName(ReadInput(fill, 0)), "A");
+    EXPECT_EQ(loading.Manager()->GetLayerTypeCount(), 5) << "no type registered twice";
 }
 
 } // namespace

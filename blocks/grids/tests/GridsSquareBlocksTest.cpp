@@ -205,29 +205,60 @@ TEST_F(GridsSquareBlocks, EntityFillStoresItsValueUnclampedUnderTheBox) {
     EXPECT_EQ(Square(m_First, m_A, 1, 0), 0u);
 }
 
-TEST_F(GridsSquareBlocks, TheShapeFillMarksTheRotatedFootprintAndItsOutline) {
-    constexpr float kHalfX = 1.6f, kHalfZ = 0.7f, kAngle = 0.5f;
-    ZMGrid *grid = NewGrid(YxVector(10, 0, 0), 10);
-    ZMMesh *box =
-        m_Kit.MakeBoxMesh("Slab", YxBbox(YxVector(-kHalfX, -0.2f, -kHalfZ), YxVector(kHalfX, 0.2f, kHalfZ)));
-    const YxVector centre(15.1f, 0.5f, 4.9f);
-    ZM3dEntity *entity = m_Kit.MakeEntity("Slab", centre, nullptr, box);
-    entity->Rotate(0, 1, 0, kAngle);
+// A 10 x 10 grid from x = 10 on, under a flat box turned about y whose
+// footprint covers several squares.
+class RotatedSlab : public GridsSquareBlocks {
+protected:
+    static constexpr float kHalfX = 1.6f, kHalfZ = 0.7f, kAngle = 0.5f;
+    RotatedSlab() : m_Grid(NewGrid(YxVector(10, 0, 0), 10)) {
+        ZMMesh *box = m_Kit.MakeBoxMesh(
+            "Slab", YxBbox(YxVector(-kHalfX, -0.2f, -kHalfZ), YxVector(kHalfX, 0.2f, kHalfZ)));
+        m_Slab = m_Kit.MakeEntity("Slab", YxVector(15.1f, 0.5f, 4.9f), nullptr, box);
+        m_Slab->Rotate(0, 1, 0, kAngle);
+    }
+    // Whether the square's centre lies in the rectangle, turned as the entity is.
+    bool Covered(int iX, int iZ) {
+        YxVector local;
+        const YxVector world(10 + iX + 0.5f, 0.5f, iZ + 0.5f);
+        m_Slab->InverseTransform(&local, &world);
+        return std::abs(local.x) <= kHalfX && std::abs(local.z) <= kHalfZ;
+    }
+
+    ZMGrid *m_Grid;
+    ZM3dEntity *m_Slab;
+};
+
+TEST_F(RotatedSlab, TheOneLayerFillMarksTheFootprintOfThePreferredGridOnly) {
+    ZMSquare value = 300;
+    m_Manager->FillGridWithObjectShape(m_Slab, m_A, &value);
+    int covered = 0;
+    for (int z = 0; z < 10; ++z)
+        for (int x = 0; x < 10; ++x) {
+            covered += Covered(x, z);
+            EXPECT_EQ(Square(m_Grid, m_A, x, z), Covered(x, z) ? 300u : 0u) << x << "," << z;
+            EXPECT_EQ(Square(m_Grid, m_B, x, z), 0u) << "only the layer asked for";
+        }
+    EXPECT_GT(covered, 4);
+    EXPECT_EQ(Square(m_First, m_A, 0, 0), 0u);
+
+    ZM3dEntity *away = m_Kit.MakeEntity("Away", YxVector(50, 0.5f, 50), nullptr, m_Slab->GetCurrentMesh());
+    m_Manager->FillGridWithObjectShape(away, m_B, &value);
+    for (int z = 0; z < 10; ++z)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(Square(m_Grid, m_B, x, z), 0u) << "outside every grid nothing is filled";
+}
+
+TEST_F(RotatedSlab, TheShapeFillMarksTheRotatedFootprintAndItsOutline) {
     ZMBlockGraph graph(Context(), "3D Entity Fill");
-    graph.SetObject(graph.Block(), 0, entity);
+    graph.SetObject(graph.Block(), 0, m_Slab);
     graph.SetInput(1, m_A);
     graph.SetInput(2, m_B);
     graph.SetInput(3, 300);
     graph.SetSetting(graph.Block(), 0, FALSE);
     EXPECT_EQ(graph.Frame({0}), Fired{"Out"});
 
-    // Whether the square's centre lies in the rectangle, turned as the entity is.
-    const auto solid = [&](int iX, int iZ) {
-        YxVector local;
-        const YxVector world(10 + iX + 0.5f, 0.5f, iZ + 0.5f);
-        entity->InverseTransform(&local, &world);
-        return std::abs(local.x) <= kHalfX && std::abs(local.z) <= kHalfZ;
-    };
+    const auto solid = [&](int iX, int iZ) { return Covered(iX, iZ); };
+    ZMGrid *grid = m_Grid;
     int solidCount = 0;
     for (int z = 0; z < 10; ++z)
         for (int x = 0; x < 10; ++x) {

@@ -2,6 +2,7 @@
 
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/core/ZMLevel.h"
+#include "engine/persistence/file/ZMFile.h"
 #include "engine/testing/ZMTestPlugins.h"
 #include "engine/testing/ZMTestSoundManager.h"
 #include "engine/testing/blocks/ZMFakeInputManager.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 ZMBlockTestContext::ZMBlockTestContext(const ZMBlockTestOptions &iOptions) {
+    // Compositions save and load wherever a module brings their reader.
+    ZMFileLibraryStartUp();
     switch (iOptions.render) {
     case ZMBlockTestRender::None:
         m_Engine = std::make_unique<ZMTestRenderEngine>();
@@ -47,6 +50,7 @@ ZMBlockTestContext::~ZMBlockTestContext() {
     m_OpenGL.reset();
     ZMGetPluginManager()->Clean();
     ZMClearObjectDeclarations();
+    ZMFileLibraryShutdown();
 }
 
 void ZMBlockTestContext::StartInput(ZMBlockTestInput iInput) {
@@ -67,7 +71,7 @@ void ZMBlockTestContext::RegisterModules(const std::vector<ZMBlockTestModule> &i
         for (int i = 0; i < module.count; ++i) {
             ZMPluginInfo *info = module.info(i);
             const bool library = info && info->m_Type == ZM_PLUGIN_BEHAVIOR_DLL;
-            plugins->RegisterStaticPlugin(i, info, library ? module.declarations : nullptr, nullptr);
+            plugins->RegisterStaticPlugin(i, info, library ? module.declarations : nullptr, module.readers);
         }
         plugins->RegisterStaticLibrary(module.name, module.count);
     }

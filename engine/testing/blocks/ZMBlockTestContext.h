@@ -4,9 +4,10 @@
 // clock, the modules the test names registered with the process's plug-in
 // manager as the player registers them and initialised for the context,
 // an input manager (the fake one unless told otherwise), the test sound
-// manager when asked for, and a current level that plays. The scene builders make objects of the level and
-// its scene. At the end the modules' exit callbacks run, the context closes and the plug-in manager and the
-// declarations are emptied.
+// manager when asked for, the file library (a module with the composition
+// reader saves and loads files) and a current level that plays. The scene builders make objects of the level
+// and its scene. At the end the modules' exit callbacks run, the context closes and the plug-in manager and
+// the declarations are emptied.
 
 #include "engine/core/ZMPluginManager.h"
 #include "engine/testing/ZMFakeClock.h"
@@ -39,13 +40,14 @@ class ZMTestRenderEngine;
 class ZMTestSoundManager;
 class ZM3dEntity;
 
-// A module as the player's table gives it: its records, and the
-// declarations of its building-block records.
+// A module as the player's table gives it: its records, the declarations
+// of its building-block records and the readers of its reader records.
 struct ZMBlockTestModule {
     const char *name;
     int count;
     ZMPluginInfo *(*info)(int iIndex);
     ZMDECLARATIONFCT declarations = nullptr;
+    ZMReader *(*readers)(int iIndex) = nullptr;
 };
 
 enum class ZMBlockTestInput {
