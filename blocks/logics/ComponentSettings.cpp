@@ -20,8 +20,8 @@ constexpr ZMDWORD kGuidWord1 = 0x574d1dc0;
 constexpr int kVectorIndex = 6;
 constexpr int kMostFloats = 8;
 
-// A compound value as floats: its components, each of the same width, one
-// after the other.
+// A compound value as floats: its components, each of the same width, at
+// their offsets in the value (a box holds its maximum first).
 struct Compound {
     const char *flagsName;
     const char *flagTexts;
@@ -30,26 +30,29 @@ struct Compound {
     ZMGUID componentType;
     // Floats per component.
     int width;
+    int offsets[4];
     float start[kMostFloats];
 };
 
 constexpr float kFar = 1000000.0f;
 
 const Compound kCompounds[kComponentSettingsCount] = {
-    {"Modify 2DVector Settings", "Modify X=1,Modify Y=4", 2, {"X", "Y"}, GUID_FLOAT, 1, {0, 0}},
+    {"Modify 2DVector Settings", "Modify X=1,Modify Y=4", 2, {"X", "Y"}, GUID_FLOAT, 1, {0, 1}, {0, 0}},
     {"Modify Box Settings",
      "Modify Min=1,Modify Max=4",
      2,
      {"Min", "Max"},
      GUID_VECTOR,
      3,
-     {-kFar, -kFar, -kFar, kFar, kFar, kFar}},
+     {3, 0},
+     {kFar, kFar, kFar, -kFar, -kFar, -kFar}},
     {"Modify Color Settings",
      "Modify R=1,Modify G=4,Modify B=16,Modify Alpha=64",
      4,
      {"R", "G", "B", "Alpha"},
      GUID_FLOAT,
      1,
+     {0, 1, 2, 3},
      {0, 0, 0, 0}},
     {"Modify EulerAngles Settings",
      "Modify Angle1=1,Modify Angle2=4,Modify Angle3=16",
@@ -57,6 +60,7 @@ const Compound kCompounds[kComponentSettingsCount] = {
      {"Angle 1", "Angle 2", "Angle 3"},
      GUID_ANGLE,
      1,
+     {0, 1, 2},
      {0, 0, 0}},
     {"Modify Quaternion Settings",
      "Modify X=1,Modify Y=4,Modify Z=16,Modify W=64",
@@ -64,6 +68,7 @@ const Compound kCompounds[kComponentSettingsCount] = {
      {"X", "Y", "Z", "W"},
      GUID_FLOAT,
      1,
+     {0, 1, 2, 3},
      {0, 0, 0, 1}},
     {"Modify Rect Settings",
      "Modify TopLeft=1,Modify BottomRight=4",
@@ -71,14 +76,23 @@ const Compound kCompounds[kComponentSettingsCount] = {
      {"TopLeft", "BottomRight"},
      GUID_2DVECTOR,
      2,
+     {0, 2},
      {0, 0, 0, 0}},
-    {"Modify Vector Settings", "Modify X=1,Modify Y=4,Modify Z=16", 3, {"X", "Y", "Z"}, GUID_FLOAT, 1, {0, 0, 0}},
+    {"Modify Vector Settings",
+     "Modify X=1,Modify Y=4,Modify Z=16",
+     3,
+     {"X", "Y", "Z"},
+     GUID_FLOAT,
+     1,
+     {0, 1, 2},
+     {0, 0, 0}},
     {"Modify Vector4 Settings",
      "Modify X=1,Modify Y=4,Modify Z=16,Modify W=64",
      4,
      {"X", "Y", "Z", "W"},
      GUID_FLOAT,
      1,
+     {0, 1, 2, 3},
      {0, 0, 0, 0}},
 };
 
@@ -103,7 +117,7 @@ void Assemble(const Compound &iCompound, const ZMBehaviorContext &iContext, ZMDW
     int pin = 1;
     for (int j = 0; j < iCompound.count; ++j)
         if (iFlags & ZMDWORD(FlagOf(j)))
-            Logics::ReadInputBytes(block, pin++, value + j * iCompound.width,
+            Logics::ReadInputBytes(block, pin++, value + iCompound.offsets[j],
                                    iCompound.width * int(sizeof(float)));
     block->SetOutputParameterValue(0, value, floats * int(sizeof(float)));
 }
@@ -118,7 +132,8 @@ const ComponentAssembler kAssemblers[kComponentSettingsCount] = {
 
 ComponentSettingsType Describe(int iIndex, ZMParameterManager *iTypes) {
     const Compound &compound = kCompounds[iIndex];
-    ComponentSettingsType entry{{}, {}, {}, compound.count, GuidOf(iIndex), TagOf(iIndex), kAssemblers[iIndex]};
+    ComponentSettingsType entry{
+        {}, {}, {}, compound.count, GuidOf(iIndex), TagOf(iIndex), kAssemblers[iIndex]};
     for (int j = 0; j < compound.count; ++j) {
         entry.flagValues.push_back(FlagOf(j));
         entry.names.push_back(compound.names[j]);
@@ -162,11 +177,12 @@ void UnregisterComponentSettingsTypes(ZMContext *iContext) {
 
 ZMGUID GetComponentSettingsGuid(int iIndex) {
     return iIndex >= 0 && iIndex < int(ComponentSettingsTable.size()) ? ComponentSettingsTable[iIndex].guid
-                                                                       : ZMGUID();
+                                                                      : ZMGUID();
 }
 
 ZMDWORD GetComponentSettingsTag(int iIndex) {
-    return iIndex >= 0 && iIndex < int(ComponentSettingsTable.size()) ? ComponentSettingsTable[iIndex].tag : 0;
+    return iIndex >= 0 && iIndex < int(ComponentSettingsTable.size()) ? ComponentSettingsTable[iIndex].tag
+                                                                      : 0;
 }
 
 int FindComponentSettingsByTag(ZMDWORD iTag) {

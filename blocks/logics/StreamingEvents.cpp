@@ -129,7 +129,7 @@ int StreamingEventCallback(const ZMBehaviorContext &iContext) {
     const ZMDWORD message = iContext.CallbackMessage;
     if (message == ZMBEHAVIOR_CALLBACK_LOAD)
         block->SetFunction(block->GetVersion() < kStreamingEventMaskVersion ? StreamingEventFirstBehavior
-                                                                             : StreamingEventBehavior);
+                                                                            : StreamingEventBehavior);
     if (IsFrom(message, {ZMBEHAVIOR_CALLBACK_CREATE, ZMBEHAVIOR_CALLBACK_RESET, ZMBEHAVIOR_CALLBACK_LOAD})) {
         WriteOutput<int>(block, 0, -1);
         WriteLocal<ZMDWORD>(block, 0, 0);
@@ -230,14 +230,15 @@ ZMERROR CreateNopPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateKeepActivePrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Keep Active",
-                          {"Reset", "In 1"},
-                          {"Out Reset", "Out 1"},
-                          {{kSetting, "One at a time ?", GUID_BOOL, "FALSE"}, {kLocal, nullptr, GUID_INT, "0"}},
-                          0x02000080,
-                          KeepActiveBehavior,
-                          OutputsFollowInputsCallback},
-                         oPrototype);
+    return MakePrototype(
+        {"Keep Active",
+         {"Reset", "In 1"},
+         {"Out Reset", "Out 1"},
+         {{kSetting, "One at a time ?", GUID_BOOL, "FALSE"}, {kLocal, nullptr, GUID_INT, "0"}},
+         0x02000080,
+         KeepActiveBehavior,
+         OutputsFollowInputsCallback},
+        oPrototype);
 }
 
 ZMERROR CreateStreamingEventPrototype(ZMBehaviorPrototype **oPrototype) {

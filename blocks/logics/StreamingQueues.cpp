@@ -169,8 +169,8 @@ template <bool FirstIn> int QueueBehavior(const ZMBehaviorContext &iContext) {
 
 // An empty stack of "Stack Size" entries.
 void MakeStack(ZMBehavior *iBlock) {
-    const int size = std::clamp(ReadLocal<int>(iBlock, kStackSize, kDefaultStackSize), 0,
-                                int(INT_MAX / sizeof(int)));
+    const int size =
+        std::clamp(ReadLocal<int>(iBlock, kStackSize, kDefaultStackSize), 0, int(INT_MAX / sizeof(int)));
     WriteLocal<int>(iBlock, kEntries, 0);
     std::vector<int> entries(size, 0);
     iBlock->SetLocalParameterValue(kStack, entries.data(), size * int(sizeof(int)));

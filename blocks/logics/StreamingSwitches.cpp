@@ -163,7 +163,8 @@ int ParameterSelectorCallback(const ZMBehaviorContext &iContext) {
     if (iContext.CallbackMessage != ZMBEHAVIOR_CALLBACK_PARAMETERSEDITED)
         return ZMBR_OK;
     ZMParameterOut *selected = block->GetOutputParameter(0);
-    KeepInputParametersInStep(block, block->GetInputCount(), "pIn %d", 0, selected ? selected->GetType() : -1);
+    KeepInputParametersInStep(block, block->GetInputCount(), "pIn %d", 0,
+                              selected ? selected->GetType() : -1);
     return ZMBR_OK;
 }
 
@@ -197,16 +198,15 @@ ZMERROR CreateRandomSwitchPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateParameterSelectorPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Parameter Selector",
-                          {"In 0", "In 1"},
-                          {"Out"},
-                          {{kInput, "pIn 0", GUID_FLOAT},
-                           {kInput, "pIn 1", GUID_FLOAT},
-                           {kOutput, "Selected", GUID_FLOAT}},
-                          0x04000480,
-                          ParameterSelectorBehavior,
-                          ParameterSelectorCallback},
-                         oPrototype);
+    return MakePrototype(
+        {"Parameter Selector",
+         {"In 0", "In 1"},
+         {"Out"},
+         {{kInput, "pIn 0", GUID_FLOAT}, {kInput, "pIn 1", GUID_FLOAT}, {kOutput, "Selected", GUID_FLOAT}},
+         0x04000480,
+         ParameterSelectorBehavior,
+         ParameterSelectorCallback},
+        oPrototype);
 }
 
 } // namespace Logics
