@@ -6,9 +6,7 @@
 #include "blocks/common/BlockLibraries.h"
 #include "blocks/logics/ComponentSettings_internal.h"
 #include "blocks/logics/Logics_internal.h"
-#include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
-#include "engine/core/ZMContext.h"
 #include "engine/core/ZMUtilities.h"
 
 #include <algorithm>
@@ -355,6 +353,11 @@ void KeepInputParametersInStep(ZMBehavior *iBlock, int iCount, const char *iPatt
         if (parameter->GetType() != iType)
             parameter->SetType(iType, TRUE);
     }
+}
+
+int FailBlock(ZMBehavior *iBlock, const char *iText) {
+    iBlock->ReportError("Error", iText, TRUE, TRUE);
+    return ZMBR_GENERICERROR;
 }
 
 int ReadInputBytes(ZMBehavior *iBlock, int iPosition, void *oBuffer, int iSize) {

@@ -20,6 +20,9 @@ void KeepOutputsInStep(ZMBehavior *iBlock, const char *iPattern);
 // iCount; then every one of another type is retyped, its source with it.
 void KeepInputParametersInStep(ZMBehavior *iBlock, int iCount, const char *iPattern, int iNameOffset,
                                int iType);
+// The block reported in error with the text, as the engine reports a
+// text a block throws; the error result that ends its run.
+int FailBlock(ZMBehavior *iBlock, const char *iText);
 // The bytes of the input parameter's value, read through its real source,
 // at most iSize of them; how many were copied, -1 without a source.
 int ReadInputBytes(ZMBehavior *iBlock, int iPosition, void *oBuffer, int iSize);

@@ -22,9 +22,8 @@ enum SequencerPins { kExitReset = 0, kSequencerReset = 0, kSequencerIn = 1 };
 int SequencerBehavior(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
     if (TakeInput(block, kSequencerIn)) {
-        int current = ReadOutput<int>(block, 0, 0) + 1;
-        if (current >= block->GetOutputCount() - 1)
-            current = 0;
+        const int last = ReadOutput<int>(block, 0, 0);
+        const int current = last >= block->GetOutputCount() - 2 ? 0 : last + 1;
         WriteOutput<int>(block, 0, current);
         block->ActivateOutput(current + 1);
     }
@@ -39,11 +38,9 @@ int SequencerBehavior(const ZMBehaviorContext &iContext) {
 int SequencerFirstBehavior(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
     if (TakeInput(block, 0)) {
-        int next = ReadLocal<int>(block, 0, 0);
+        const int next = ReadLocal<int>(block, 0, 0);
         block->ActivateOutput(next);
-        if (++next >= block->GetOutputCount())
-            next = 0;
-        WriteLocal<int>(block, 0, next);
+        WriteLocal<int>(block, 0, next >= block->GetOutputCount() - 1 ? 0 : next + 1);
     }
     if (TakeInput(block, 1)) {
         WriteLocal<int>(block, 0, 1);
@@ -146,7 +143,7 @@ Stack OpenStack(ZMBehavior *iBlock) {
 template <bool FirstIn> int QueueBehavior(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
     if (block->GetInputCount() != block->GetOutputCount())
-        throw "Wrong number of Input/Output";
+        return FailBlock(block, "Wrong number of Input/Output");
     Stack stack = OpenStack(block);
     for (int i = 1; i < block->GetInputCount(); ++i)
         if (TakeInput(block, i) && stack.count < stack.capacity)

@@ -132,10 +132,8 @@ TEST_F(ComponentSettings, UnreadValuesKeepTheStartValues) {
         ZMGUID type;
         std::vector<float> start;
     } cases[] = {
-        {0x10000000, GUID_2DVECTOR, {0, 0}},
-        {0x30000000, GUID_COLOR, {0, 0, 0, 0}},
-        {0x50000000, GUID_QUATERNION, {0, 0, 0, 1}},
-        {0x60000000, GUID_RECT, {0, 0, 0, 0}},
+        {0x10000000, GUID_2DVECTOR, {0, 0}},         {0x30000000, GUID_COLOR, {0, 0, 0, 0}},
+        {0x50000000, GUID_QUATERNION, {0, 0, 0, 1}}, {0x60000000, GUID_RECT, {0, 0, 0, 0}},
         {0x80000000, GUID_VECTOR4, {0, 0, 0, 0}},
     };
     for (const auto &c : cases) {

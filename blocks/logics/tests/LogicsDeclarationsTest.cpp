@@ -98,7 +98,8 @@ const Row kRows[] = {
     {"Interpolator Float", "Logics/Interpolator", ZMGUID(0x17171700, 0x17171700), 0x00010000, 19},
     {"Interpolator Int", "Logics/Interpolator", ZMGUID(0x17171701, 0x17171701), 0x00010000, 19},
     {"Interpolator Matrix", "Logics/Interpolator", ZMGUID(0x03184D55, 0x7D7A0509), 0x00010000, 19},
-    {"Interpolator Object Orientation", "Logics/Interpolator", ZMGUID(0x17171704, 0x17171704), 0x00010000, 19},
+    {"Interpolator Object Orientation", "Logics/Interpolator", ZMGUID(0x17171704, 0x17171704), 0x00010000,
+     19},
     {"Interpolator Vector", "Logics/Interpolator", ZMGUID(0x17171702, 0x17171702), 0x00010000, 19},
     {"Interpolator", "Logics/Interpolator", ZMGUID(0x35503950, 0x2DDE7A65), 0x00010000, 19},
     {"Time Bezier Interpolator", "Logics/Interpolator", ZMGUID(0x034B2E0E, 0x0CBF75E9), 0x00010000, 19},
@@ -416,7 +417,8 @@ void ExpectPrototype(const ZMBehaviorPrototype *iPrototype, const Prototype &iBl
         EXPECT_STREQ(iPrototype->GetOutIOName(i), iBlock.outputs[i]);
     ASSERT_EQ(iPrototype->GetInParamCount(), int(iBlock.inParameters.size()));
     for (int i = 0; i < iPrototype->GetInParamCount(); ++i)
-        ExpectParameter(iPrototype->GetInParamDeclaration(i), iBlock.inParameters[i], "in " + std::to_string(i));
+        ExpectParameter(iPrototype->GetInParamDeclaration(i), iBlock.inParameters[i],
+                        "in " + std::to_string(i));
     ASSERT_EQ(iPrototype->GetOutParamCount(), int(iBlock.outParameters.size()));
     for (int i = 0; i < iPrototype->GetOutParamCount(); ++i)
         ExpectParameter(iPrototype->GetOutParamDeclaration(i), iBlock.outParameters[i],

@@ -61,8 +61,8 @@ public:
             EXPECT_GE(position, 0) << name;
             graph.Activate(position);
         }
-        // The manager lets go of an object whose scripts all ended; an
-        // activated script brings it back, as activating a script does.
+        // The manager lets go of an object whose scripts all ended: the
+        // inputs activated bring it back for the frame.
         if (!iInputs.empty())
             ZMGetBehaviorManager(&Context())->AddObjectNextFrame(m_Owner);
         return m_Loop.Frame().fired;

@@ -6,6 +6,8 @@
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "foundation/math/YxRandom.h"
 
+#include <climits>
+
 namespace {
 
 using StreamingBlocks = LogicsFixture;
@@ -28,8 +30,9 @@ TEST_F(StreamingBlocks, TriggerEventFiresOnTheEdgesOfARunOfActivations) {
     ZMBehavior *once = NewBlock("Trigger Event");
     ExpectSteps(*this, once, {{{"In"}, {"Activate"}}, {{}, {"Deactivate"}}, {{}, {}}});
     ZMBehavior *held = NewBlock("Trigger Event");
-    ExpectSteps(*this, held,
-                {{{"In"}, {"Activate"}}, {{"In"}, {}}, {{"In"}, {}}, {{}, {"Deactivate"}}, {{"In"}, {"Activate"}}});
+    ExpectSteps(
+        *this, held,
+        {{{"In"}, {"Activate"}}, {{"In"}, {}}, {{"In"}, {}}, {{}, {"Deactivate"}}, {{"In"}, {"Activate"}}});
 }
 
 TEST_F(StreamingBlocks, StreamingEventFiresOncePerRunOfAnInput) {
@@ -55,9 +58,12 @@ TEST_F(StreamingBlocks, SpecificBoolEventNamesEveryChange) {
         std::vector<const char *> inputs;
         Names fired;
     } steps[] = {
-        {TRUE, {"In"}, {"False -> True"}}, {TRUE, {"In"}, {"Still True"}},
-        {FALSE, {"In"}, {"True -> False"}}, {FALSE, {"In"}, {"STill False"}},
-        {TRUE, {"In"}, {"False -> True"}}, {TRUE, {"In", "Reset"}, {"False -> True"}},
+        {TRUE, {"In"}, {"False -> True"}},
+        {TRUE, {"In"}, {"Still True"}},
+        {FALSE, {"In"}, {"True -> False"}},
+        {FALSE, {"In"}, {"STill False"}},
+        {TRUE, {"In"}, {"False -> True"}},
+        {TRUE, {"In", "Reset"}, {"False -> True"}},
         {TRUE, {"Reset"}, {}},
     };
     for (const auto &step : steps) {
@@ -77,9 +83,8 @@ TEST_F(StreamingBlocks, BoolEventComparesTheStoredValuesAndKeepsThemOverAReset) 
         std::vector<const char *> inputs;
         Names fired;
     } steps[] = {
-        {0, {"In"}, {"No Change"}},       {1, {"In"}, {"Change Detected"}},
-        {2, {"In"}, {"Change Detected"}}, {2, {"In"}, {"No Change"}},
-        {0, {"In", "Reset"}, {"No Change"}}, {5, {"In"}, {"Change Detected"}},
+        {0, {"In"}, {"No Change"}}, {1, {"In"}, {"Change Detected"}},    {2, {"In"}, {"Change Detected"}},
+        {2, {"In"}, {"No Change"}}, {0, {"In", "Reset"}, {"No Change"}}, {5, {"In"}, {"Change Detected"}},
     };
     for (const auto &step : steps) {
         SetInput(block, 0, step.value);
@@ -104,6 +109,14 @@ TEST_F(StreamingBlocks, SequencerUsesItsOutputsInTurn) {
     EXPECT_EQ(Frame(block, {"In"}), Names{"Out 1"});
 }
 
+TEST_F(StreamingBlocks, ASequencerPositionAtTheLimitWrapsToTheFirstOutput) {
+    ZMBehavior *block = NewBlock("Sequencer", [](ZMBehavior *iBlock) { iBlock->AddOutput("Out 2"); });
+    const int last = INT_MAX;
+    block->SetOutputParameterValue(0, &last, sizeof(last));
+    EXPECT_EQ(Frame(block, {"In"}), Names{"Out 1"});
+    EXPECT_EQ(GraphOf(block).Output<int>(0), 0);
+}
+
 TEST_F(StreamingBlocks, PrioritySwallowsLowerInputsUntilAReset) {
     ZMBehavior *block = NewBlock("Priority");
     ExpectSteps(*this, block,
@@ -123,7 +136,10 @@ TEST_F(StreamingBlocks, PrioritySwallowsLowerInputsUntilAReset) {
 TEST_F(StreamingBlocks, OneAtATimeFiresTheLastInputOnReset) {
     ZMBehavior *block = NewBlock("One At A Time");
     ExpectSteps(*this, block,
-                {{{"In 1"}, {}}, {{"In 2"}, {}}, {{"Reset"}, {"Out Reset", "Out 2"}}, {{"In 1", "In 2"}, {}},
+                {{{"In 1"}, {}},
+                 {{"In 2"}, {}},
+                 {{"Reset"}, {"Out Reset", "Out 2"}},
+                 {{"In 1", "In 2"}, {}},
                  {{"Reset"}, {"Out Reset", "Out 1"}}});
     GraphOf(block).SendCallback(block, ZMBEHAVIOR_CALLBACK_RESET);
     EXPECT_EQ(Frame(block, {"Reset"}), Names{"Out Reset"});
@@ -208,9 +224,11 @@ protected:
 
 TEST_F(Queues, FifoGivesTheFirstInputFirstAndLifoTheLast) {
     const std::vector<Names> fifo = PushTwoAndUnstack(NewBlock("FIFO"));
-    EXPECT_EQ(fifo, (std::vector<Names>{{}, {}, {"Out Unstack", "Out 2"}, {"Out Unstack", "Out 1"}, {"Out Unstack"}}));
+    EXPECT_EQ(fifo, (std::vector<Names>{
+                        {}, {}, {"Out Unstack", "Out 2"}, {"Out Unstack", "Out 1"}, {"Out Unstack"}}));
     const std::vector<Names> lifo = PushTwoAndUnstack(NewBlock("LIFO"));
-    EXPECT_EQ(lifo, (std::vector<Names>{{}, {}, {"Out Unstack", "Out 1"}, {"Out Unstack", "Out 2"}, {"Out Unstack"}}));
+    EXPECT_EQ(lifo, (std::vector<Names>{
+                        {}, {}, {"Out Unstack", "Out 1"}, {"Out Unstack", "Out 2"}, {"Out Unstack"}}));
 }
 
 TEST_F(Queues, PushesBeyondTheStackSizeAreDropped) {
@@ -243,6 +261,7 @@ TEST_F(Queues, UnequalInputsAndOutputsEndTheRunWithAnError) {
     Context().ClearConsole();
     EXPECT_EQ(Frame(block, {"In 1", "Unstack"}), Names{});
     EXPECT_EQ(GraphOf(block).Local<int>(block, 1), 0) << "nothing pushed";
+    EXPECT_EQ(m_Loop.LastResult(block), ZMBR_GENERICERROR);
     const std::vector<std::string> console = Context().GetConsoleTexts();
     EXPECT_TRUE(std::any_of(console.begin(), console.end(), [](const std::string &iText) {
         return iText.find("Wrong number of Input/Output") != std::string::npos;
@@ -384,7 +403,8 @@ TEST_F(RandomSwitch, CoefficientsZeroAndOneGiveTheSecondOutputUnlessTheDrawIsZer
 }
 
 TEST_F(RandomSwitch, ForbiddingRepeatsAlternatesTwoOutputs) {
-    ZMBehavior *block = NewBlock("Random Switch", [](ZMBehavior *iBlock) { ZMSetSetting<BOOL>(iBlock, 0, TRUE); });
+    ZMBehavior *block =
+        NewBlock("Random Switch", [](ZMBehavior *iBlock) { ZMSetSetting<BOOL>(iBlock, 0, TRUE); });
     YxSrand(77);
     EXPECT_EQ(Run(block, 8), (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 0}));
 }

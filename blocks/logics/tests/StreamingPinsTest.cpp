@@ -21,7 +21,9 @@ protected:
         EXPECT_NE(declaration, nullptr) << iName;
         return ZMNewBlock(Context(), declaration ? declaration->GetGuid() : ZMGUID(), iName);
     }
-    static void Edited(ZMBehavior *iBlock) { iBlock->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_PARAMETERSEDITED); }
+    static void Edited(ZMBehavior *iBlock) {
+        iBlock->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_PARAMETERSEDITED);
+    }
     static Names OutputNames(ZMBehavior *iBlock) {
         Names names;
         for (int i = 0; i < iBlock->GetOutputCount(); ++i)
