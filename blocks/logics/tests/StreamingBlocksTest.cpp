@@ -377,13 +377,19 @@ protected:
 };
 
 TEST_F(RandomSwitch, FollowsTheGeneratorThroughTheCoefficients) {
-    const std::vector<float> coefficients = {1.0f, 2.0f, 0.5f};
-    ZMBehavior *block = Switch(coefficients);
-    YxSrand(1234);
-    const std::vector<int> expected = Expected(coefficients, 40);
-    YxSrand(1234);
-    EXPECT_EQ(Run(block, 40), expected);
-    EXPECT_EQ(std::count(expected.begin(), expected.end(), 2) > 0, true) << "the sequence reaches output 3";
+    const struct {
+        std::vector<float> coefficients;
+        // An output that the sequence reaches; -1 for none firing.
+        int reached;
+    } cases[] = {{{1.0f, 2.0f, 0.5f}, 2}, {{-1.0f, -1.0f}, -1}};
+    for (const auto &c : cases) {
+        ZMBehavior *block = Switch(c.coefficients);
+        YxSrand(1234);
+        const std::vector<int> expected = Expected(c.coefficients, 40);
+        YxSrand(1234);
+        EXPECT_EQ(Run(block, 40), expected);
+        EXPECT_GT(std::count(expected.begin(), expected.end(), c.reached), 0) << c.reached;
+    }
 }
 
 TEST_F(RandomSwitch, CoefficientsZeroAndOneGiveTheSecondOutputUnlessTheDrawIsZero) {
