@@ -6,6 +6,7 @@
 #include "blocks/collision/CollisionLibrary.h"
 #include "blocks/controllers/ControllersLibrary.h"
 #include "blocks/grids/GridsLibrary.h"
+#include "blocks/logics/LogicsLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
@@ -54,7 +55,7 @@ constexpr CPlayerModule kModules[] = {
     {"Grids", 2, Grids::ZMGetPluginInfo, Grids::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Interface", 2, nullptr, nullptr, nullptr, kAt0},
     {"Lights", 1, nullptr, nullptr, nullptr, kAt0},
-    {"Logics", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Logics", 1, Logics::ZMGetPluginInfo, Logics::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Materials", 1, nullptr, nullptr, nullptr, kAt0},
     {"Meshes", 2, nullptr, nullptr, nullptr, kAt0},
     {"Midi", 2, Midi::ZMGetPluginInfo, Midi::RegisterBehaviorDeclarations, nullptr, kAt0},

@@ -4,16 +4,28 @@
 #include "engine/behavior/parameters/ZMParameterTypes.h"
 #include "engine/core/ZMContext.h"
 
+namespace {
+
+bool IsEnum(LibraryTypeKind iKind) {
+    return iKind == kEnumType || iKind == kHiddenEnumType;
+}
+
+bool IsHidden(LibraryTypeKind iKind) {
+    return iKind == kHiddenEnumType || iKind == kHiddenFlagsType;
+}
+
+} // namespace
+
 ZMERROR RegisterLibraryTypes(ZMContext *iContext, std::span<const LibraryType> iTypes) {
     ZMParameterManager *types = iContext->GetParameterManager();
     for (const LibraryType &type : iTypes) {
-        if (type.kind == kEnumType)
+        if (IsEnum(type.kind))
             types->RegisterEnumType(type.guid, type.name, type.values);
         else
             types->RegisterFlagsType(type.guid, type.name, type.values);
     }
     for (const LibraryType &type : iTypes)
-        if (type.kind == kHiddenFlagsType)
+        if (IsHidden(type.kind))
             if (ZMParameterTypeDesc *desc = types->GetParameterTypeDescriptionByGuid(type.guid))
                 desc->m_TypeFlags |= ZM_PARAMETERTYPE_HIDDEN;
     return ZMERR_OK;

@@ -9,7 +9,7 @@
 
 #include <span>
 
-enum LibraryTypeKind { kEnumType, kFlagsType, kHiddenFlagsType };
+enum LibraryTypeKind { kEnumType, kFlagsType, kHiddenEnumType, kHiddenFlagsType };
 
 struct LibraryType {
     const char *name;
@@ -19,7 +19,7 @@ struct LibraryType {
     const char *values;
 };
 
-// In table order; the hidden flags types get type flag 4 once all are
+// In table order; the hidden types get type flag 4 once all are
 // registered. 0.
 ZMERROR RegisterLibraryTypes(ZMContext *iContext, std::span<const LibraryType> iTypes);
 // By GUID, in table order. 0.

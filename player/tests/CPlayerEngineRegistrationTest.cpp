@@ -5,6 +5,7 @@
 #include "blocks/collision/CollisionLibrary.h"
 #include "blocks/controllers/ControllersLibrary.h"
 #include "blocks/grids/GridsLibrary.h"
+#include "blocks/logics/LogicsLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
@@ -258,6 +259,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CONTROLLERSLIBRARY_GUID, "Controllers", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_GRIDSBLOCKS_GUID, "Grids", 0},
         {ZM_PLUGIN_MANAGER_DLL, GRIDMANAGER_GUID, "Grids", 1},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_LOGICSLIBRARY_GUID, "Logics", 0},
     };
     for (const auto &b : built) {
         ZMPluginEntry *entry = Plugins()->FindPluginByGuid(b.guid, b.category);
@@ -265,10 +267,11 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 23);
-    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 31 + 16 + 11 + 7 + 4)
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 24);
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 31 + 16 + 11 + 7 + 4 + 18)
         << "each block declared once: the game's, the MIDI, the sound, the video, the narrative, the "
-           "3D transformation, the camera, the controller, the grid square and the floor blocks";
+           "3D transformation, the camera, the controller, the grid square, the floor and the streaming "
+           "blocks";
     EXPECT_NE(ZMGetObjectDeclarationFromGuid(ZMGUID(0x33f87132, 0x20655847)), nullptr);
 }
 

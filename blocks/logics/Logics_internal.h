@@ -1,0 +1,52 @@
+#pragma once
+// What the library's blocks share: prototypes built from lists of pins and
+// parameters, the inputs they take, the pins they keep in step with others
+// when a user adds some, and the bounded reads of a parameter's bytes.
+
+#include "blocks/common/BlockPrototypes.h"
+#include "engine/core/ZMBehaviorContext.h"
+
+namespace Logics {
+
+using namespace Blocks;
+
+// Deactivates the input; whether it was active.
+BOOL TakeInput(ZMBehavior *iBlock, int iPosition);
+// Outputs appended, named by the pattern with their position, or removed
+// from the end until there are as many outputs as inputs.
+void KeepOutputsInStep(ZMBehavior *iBlock, const char *iPattern);
+// Input parameters of the type appended, named by the pattern with their
+// position plus the offset, or destroyed from the end, until there are
+// iCount; then every one of another type is retyped, its source with it.
+void KeepInputParametersInStep(ZMBehavior *iBlock, int iCount, const char *iPattern, int iNameOffset,
+                               int iType);
+// The block reported in error with the text, as the engine reports a
+// text a block throws; the error result that ends its run.
+int FailBlock(ZMBehavior *iBlock, const char *iText);
+// The bytes of the input parameter's value, read through its real source,
+// at most iSize of them; how many were copied, -1 without a source.
+int ReadInputBytes(ZMBehavior *iBlock, int iPosition, void *oBuffer, int iSize);
+
+// The blocks built so far, each with its prototype.
+#define LOGICS_BLOCK(Name) ZMERROR Create##Name##Prototype(ZMBehaviorPrototype **oPrototype);
+LOGICS_BLOCK(AllButOne)
+LOGICS_BLOCK(BinaryMemory)
+LOGICS_BLOCK(BinarySwitch)
+LOGICS_BLOCK(BoolEvent)
+LOGICS_BLOCK(Fifo)
+LOGICS_BLOCK(Lifo)
+LOGICS_BLOCK(OneAtATime)
+LOGICS_BLOCK(ParameterSelector)
+LOGICS_BLOCK(Priority)
+LOGICS_BLOCK(RandomSwitch)
+LOGICS_BLOCK(Sequencer)
+LOGICS_BLOCK(SpecificBoolEvent)
+LOGICS_BLOCK(StopAndGo)
+LOGICS_BLOCK(StreamingEvent)
+LOGICS_BLOCK(SwitchOnParameter)
+LOGICS_BLOCK(KeepActive)
+LOGICS_BLOCK(Nop)
+LOGICS_BLOCK(TriggerEvent)
+#undef LOGICS_BLOCK
+
+} // namespace Logics
