@@ -361,16 +361,16 @@ void PlaySecondary(ZMBehavior *iBlock, ZMCharacter *iOwner, const ControllerReco
     iOwner->PlaySecondaryAnimation(animation, startFrame, mode, warpLength, loopCount);
 }
 
-void Turn(const ZMBehaviorContext &iContext, ZMCharacter *iOwner, const std::vector<int> &iReceived) {
+void Turn(const ZMBehaviorContext &iContext, ZMCharacter *iOwner, const std::vector<int> &iReceived,
+          const std::vector<int> &iTurns) {
     ZMAnimation *active = iOwner->GetActiveAnimation();
     if (!active || !(active->GetFlags() & ZMANIMATION_ALLOWTURN))
         return;
-    const std::vector<int> turns = ReadJoystickTypes(iContext, kMsgRot, kTurnTypes);
     const float step = active->GetLinkedFrameRate() * iContext.DeltaTime *
                        ReadLocal(iContext.Behavior, kRotates, 0.06f) * 0.001f;
-    if (Holds(iReceived, turns[1]))
+    if (Holds(iReceived, iTurns[1]))
         TurnAboutUp(iOwner, -step);
-    if (Holds(iReceived, turns[0]))
+    if (Holds(iReceived, iTurns[0]))
         TurnAboutUp(iOwner, step);
 }
 
@@ -381,12 +381,14 @@ void KeepOnFloor(const ZMBehaviorContext &iContext, ZMCharacter *iOwner) {
         return;
     const float offset = ReadLocal(iContext.Behavior, kDetectionOffset, 0.05f);
     YxVector probe;
-    if (ZM3dEntity *reference = iOwner->GetFloorReferenceObject()) {
+    const YxBbox &box = iOwner->GetBoundingBox(FALSE);
+    if (ZM3dEntity *reference = iOwner->GetFloorReferenceObject())
         reference->GetPosition(&probe);
-    } else {
-        const YxBbox &box = iOwner->GetBoundingBox(FALSE);
+    else if (box.IsValid())
         probe = YxVector((box.Min.x + box.Max.x) * 0.5f, box.Min.y, (box.Min.z + box.Max.z) * 0.5f);
-    }
+    else
+        // A character without geometry has an empty box: its own place stands for its feet.
+        iOwner->GetPosition(&probe);
     probe.y += offset;
     FloorNearestInfo found;
     if (floors->GetNearestFloors(probe, &found) == ZMFLOOR_NOFLOOR)
@@ -450,6 +452,7 @@ int UnlimitedControllerBehavior(const ZMBehaviorContext &iContext) {
     }
     if (TakeInput(block, 0))
         block->ActivateOutput(0);
+    const std::vector<int> turns = ReadJoystickTypes(iContext, kMsgRot, kTurnTypes);
     CheckRecords(iContext, owner, kMain);
     CheckRecords(iContext, owner, kSecondary);
     owner->SetAutomaticProcess(TRUE);
@@ -461,7 +464,7 @@ int UnlimitedControllerBehavior(const ZMBehaviorContext &iContext) {
         if (Holds(received, record.messageType))
             PlaySecondary(block, owner, record);
     }
-    Turn(iContext, owner, received);
+    Turn(iContext, owner, received, turns);
     if (ReadLocal(block, kFloor, TRUE))
         KeepOnFloor(iContext, owner);
     WriteActiveAnimation(block, owner);

@@ -1,10 +1,12 @@
 #pragma once
-// The "Character" library in a block test context: a character of the
+// The "Character" library (and, when asked, the Collision module's floor
+// manager) in a block test context: a character of the
 // kit with its animations, a message recorder, and blocks each in a graph
 // that the character runs as its script, mirrored so that the graph's
 // inputs start the block and its outputs show.
 
 #include "blocks/characters/CharacterLibrary.h"
+#include "blocks/collision/CollisionLibrary.h"
 #include "engine/core/ZMMessageManager.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
@@ -24,12 +26,19 @@
 
 class CharacterKit {
 public:
-    explicit CharacterKit(std::initializer_list<ZMBlockTestAnimation> iAnimations = {})
-        : m_Kit({.modules = {{"Character", 1, Character::ZMGetPluginInfo,
-                              Character::RegisterBehaviorDeclarations}}}),
-          m_Loop(m_Kit.Context(), m_Kit.Clock()) {
+    // With iFloors, the Collision module gives the context its floor manager.
+    explicit CharacterKit(std::initializer_list<ZMBlockTestAnimation> iAnimations = {}, bool iFloors = false)
+        : m_Kit({.modules = Modules(iFloors)}), m_Loop(m_Kit.Context(), m_Kit.Clock()) {
         m_Character = m_Kit.MakeCharacter("Hero", "Hips", {"Head"}, iAnimations);
         m_Recorder = new ZMMessageRecorder(&m_Kit.Context());
+    }
+
+    static std::vector<ZMBlockTestModule> Modules(bool iFloors) {
+        std::vector<ZMBlockTestModule> modules = {
+            {"Character", 1, Character::ZMGetPluginInfo, Character::RegisterBehaviorDeclarations}};
+        if (iFloors)
+            modules.push_back({"Collision", 3, Collision::ZMGetPluginInfo, Collision::RegisterBehaviorDeclarations});
+        return modules;
     }
 
     ZMContext &Context() { return m_Kit.Context(); }
