@@ -32,16 +32,19 @@ struct ControllerKind {
     std::initializer_list<Rule> rules;
 };
 
-const ControllerKind kSimple = {
-    {{kJoyLeft, kJoyRight, kJoyUp, kJoyDown, kJoyButton1, kJoyButton1 + 1}, true},
-    {3},
-    {{kJoyButton1, 3}, {kJoyUp, 1}, {kJoyDown, 2}}};
-const ControllerKind kEnhanced = {
-    {{kJoyLeft, kJoyRight, kJoyUp, kJoyDown, kJoyButton1, kJoyButton1 + 1, kJoyButton1 + 2, kJoyButton1 + 3,
-      kJoyButton1 + 4, kJoyButton1 + 5},
-     true},
-    {5, 6},
-    {{kJoyButton1, 3}, {kJoyButton1 + 1, 4}, {kJoyButton1 + 2, 5}, {kJoyUp, 1}, {kJoyDown, 2}, {kJoyButton1 + 3, 6}}};
+const ControllerKind kSimple = {{{kJoyLeft, kJoyRight, kJoyUp, kJoyDown, kJoyButton1, kJoyButton1 + 1}, true},
+                                {3},
+                                {{kJoyButton1, 3}, {kJoyUp, 1}, {kJoyDown, 2}}};
+const ControllerKind kEnhanced = {{{kJoyLeft, kJoyRight, kJoyUp, kJoyDown, kJoyButton1, kJoyButton1 + 1,
+                                    kJoyButton1 + 2, kJoyButton1 + 3, kJoyButton1 + 4, kJoyButton1 + 5},
+                                   true},
+                                  {5, 6},
+                                  {{kJoyButton1, 3},
+                                   {kJoyButton1 + 1, 4},
+                                   {kJoyButton1 + 2, 5},
+                                   {kJoyUp, 1},
+                                   {kJoyDown, 2},
+                                   {kJoyButton1 + 3, 6}}};
 
 // The owner waits for messages from attach to detach.
 int Wait(ZMBehavior *iBlock, BOOL iWaiting) {
@@ -139,15 +142,15 @@ ZMObjectDeclaration *CharacterControllerDeclaration() {
 }
 
 ZMERROR CreateCharacterControllerPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Character Controller",
-                          {"On", "Off"},
-                          {},
-                          Animations({"Stand Animation", "Walk Animation", "Walk Backward Animation",
-                                      "Run Animation"}),
-                          0x20001,
-                          CharacterControllerBehavior,
-                          CharacterControllerCallback},
-                         oPrototype);
+    return MakePrototype(
+        {"Character Controller",
+         {"On", "Off"},
+         {},
+         Animations({"Stand Animation", "Walk Animation", "Walk Backward Animation", "Run Animation"}),
+         0x20001,
+         CharacterControllerBehavior,
+         CharacterControllerCallback},
+        oPrototype);
 }
 
 int CharacterControllerBehavior(const ZMBehaviorContext &iContext) {
@@ -157,18 +160,19 @@ int CharacterControllerBehavior(const ZMBehaviorContext &iContext) {
 // "Enhanced Character Controller"
 
 ZMObjectDeclaration *EnhancedCharacterControllerDeclaration() {
-    return DeclareMovementBlock("Enhanced Character Controller", ZMGUID(0x44433224, 0x12874356),
-                                "Controls a character by using 7 animations reacting to a joystick or keyboard.",
-                                CreateEnhancedCharacterControllerPrototype);
+    return DeclareMovementBlock(
+        "Enhanced Character Controller", ZMGUID(0x44433224, 0x12874356),
+        "Controls a character by using 7 animations reacting to a joystick or keyboard.",
+        CreateEnhancedCharacterControllerPrototype);
 }
 
 ZMERROR CreateEnhancedCharacterControllerPrototype(ZMBehaviorPrototype **oPrototype) {
     return MakePrototype({"Enhanced Character Controller",
                           {"On", "Off"},
                           {},
-                          Animations({"Stand Animation", "Walk Animation (Up)", "Walk Backward Animation (Down)",
-                                      "Run Animation (B1)", "Creep Animation (B2)", "Jump Animation (B3)",
-                                      "Dance Animation (B4)"}),
+                          Animations({"Stand Animation", "Walk Animation (Up)",
+                                      "Walk Backward Animation (Down)", "Run Animation (B1)",
+                                      "Creep Animation (B2)", "Jump Animation (B3)", "Dance Animation (B4)"}),
                           0x20001,
                           EnhancedCharacterControllerBehavior,
                           EnhancedCharacterControllerCallback,

@@ -46,9 +46,9 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {
-        CharacterControllerDeclaration,           CharacterGoToDeclaration,
-        CharacterCurveFollowDeclaration,          EnhancedCharacterCurveFollowDeclaration,
-        EnhancedCharacterControllerDeclaration,   UnlimitedControllerDeclaration};
+        CharacterControllerDeclaration,         CharacterGoToDeclaration,
+        CharacterCurveFollowDeclaration,        EnhancedCharacterCurveFollowDeclaration,
+        EnhancedCharacterControllerDeclaration, UnlimitedControllerDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }
@@ -80,7 +80,8 @@ void StoreJoystickTypes(const ZMBehaviorContext &iContext, int iLocal, const Joy
     iContext.Behavior->SetLocalParameterValue(iLocal, words.data(), int(words.size() * sizeof(int32_t)));
 }
 
-std::vector<int> ReadJoystickTypes(const ZMBehaviorContext &iContext, int iLocal, const JoystickTypes &iTypes) {
+std::vector<int> ReadJoystickTypes(const ZMBehaviorContext &iContext, int iLocal,
+                                   const JoystickTypes &iTypes) {
     ZMBehavior *block = iContext.Behavior;
     const int words = int(iTypes.slots.size());
     ZMParameterLocal *local = block->GetLocalParameter(iLocal);

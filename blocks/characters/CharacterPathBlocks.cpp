@@ -372,8 +372,13 @@ int EnhancedCharacterCurveFollowBehavior(const ZMBehaviorContext &iContext) {
         block->ActivateOutput(0);
         return ZMBR_PARAMETERERROR;
     }
-    EnhancedRun run = {character, curve, curve->GetLength(), WorldPosition(character).y,
-                       ReadInput(block, 3, int(kX)), InputAnimation(block, 4), ReadInput<BOOL>(block, 5, FALSE)};
+    EnhancedRun run = {character,
+                       curve,
+                       curve->GetLength(),
+                       WorldPosition(character).y,
+                       ReadInput(block, 3, int(kX)),
+                       InputAnimation(block, 4),
+                       ReadInput<BOOL>(block, 5, FALSE)};
     if (run.animation)
         run.animation->SetCanBeInterrupt(TRUE);
     if (TakeInput(block, 0))

@@ -36,7 +36,8 @@ struct JoystickTypes {
 void StoreJoystickTypes(const ZMBehaviorContext &iContext, int iLocal, const JoystickTypes &iTypes);
 // The types the local holds, one per slot; a buffer too short to hold them
 // all is stored again first.
-std::vector<int> ReadJoystickTypes(const ZMBehaviorContext &iContext, int iLocal, const JoystickTypes &iTypes);
+std::vector<int> ReadJoystickTypes(const ZMBehaviorContext &iContext, int iLocal,
+                                   const JoystickTypes &iTypes);
 // A deleted block's first type becomes 0.
 void ClearFirstType(ZMBehavior *iBlock, int iLocal);
 

@@ -136,7 +136,8 @@ void Refresh(const ZMBehaviorContext &iContext) {
         std::vector<ZM_ID> &cache = CacheOf(block, list);
         ForEachRecord(block, list, [&](ControllerRecord &ioRecord, int i) {
             cache[i] = 0;
-            ioRecord.messageType = ioRecord.message.empty() ? -1 : Messages(iContext)->AddMessageType(ioRecord.message.c_str());
+            ioRecord.messageType =
+                ioRecord.message.empty() ? -1 : Messages(iContext)->AddMessageType(ioRecord.message.c_str());
             if (first) {
                 ioRecord.overrideFlags = 0;
                 std::fill(std::begin(ioRecord.overrides), std::end(ioRecord.overrides), -1);
@@ -190,9 +191,9 @@ void Reject(const ZMBehaviorContext &iContext, ZMCharacter *iOwner, ZMAnimation 
     const char *owner = iOwner->GetName() ? iOwner->GetName() : "";
     const char *animation = iAnimation->GetName() ? iAnimation->GetName() : "";
     if (other)
-        iContext.Context->OutputToConsoleEx(
-            "Character %s : invalid animation in Unlimited Controller (%s belongs to a different character %s)",
-            owner, animation, other->GetName() ? other->GetName() : "");
+        iContext.Context->OutputToConsoleEx("Character %s : invalid animation in Unlimited Controller (%s "
+                                            "belongs to a different character %s)",
+                                            owner, animation, other->GetName() ? other->GetName() : "");
     else
         iContext.Context->OutputToConsoleEx(
             "Character %s : invalid animation in Unlimited Controller (%s does not belong to this character)",
@@ -380,6 +381,8 @@ void KeepOnFloor(const ZMBehaviorContext &iContext, ZMCharacter *iOwner) {
     if (!floors)
         return;
     const float offset = ReadLocal(iContext.Behavior, kDetectionOffset, 0.05f);
+    // A character without geometry has an empty box: its own place stands
+    // for its feet then.
     YxVector probe;
     const YxBbox &box = iOwner->GetBoundingBox(FALSE);
     if (ZM3dEntity *reference = iOwner->GetFloorReferenceObject())
@@ -387,7 +390,6 @@ void KeepOnFloor(const ZMBehaviorContext &iContext, ZMCharacter *iOwner) {
     else if (box.IsValid())
         probe = YxVector((box.Min.x + box.Max.x) * 0.5f, box.Min.y, (box.Min.z + box.Max.z) * 0.5f);
     else
-        // A character without geometry has an empty box: its own place stands for its feet.
         iOwner->GetPosition(&probe);
     probe.y += offset;
     FloorNearestInfo found;

@@ -76,8 +76,8 @@ int RecordCount(ZMBehavior *iBlock, int iData, int iCount) {
 }
 
 ControllerRecord ReadRecord(ZMBehavior *iBlock, int iData, int iIndex) {
-    const auto *bytes = static_cast<const uint8_t *>(iBlock->GetLocalParameterReadDataPtr(iData)) +
-                        iIndex * kRecordSize;
+    const auto *bytes =
+        static_cast<const uint8_t *>(iBlock->GetLocalParameterReadDataPtr(iData)) + iIndex * kRecordSize;
     ControllerRecord record;
     record.animation = Get<int32_t>(bytes, kAnimation);
     record.startFrame = Get<float>(bytes, kStartFrame);

@@ -14,8 +14,8 @@
 namespace {
 
 const std::initializer_list<ZMBlockTestAnimation> kSeven = {
-    {"Stand", 20, YxVector(0, 0, 0)},    {"Walk", 20, YxVector(0, 0, 1)},     {"Back", 20, YxVector(0, 0, -1)},
-    {"Run", 20, YxVector(0, 0, 3)},      {"Creep", 20, YxVector(0, 0, 0.5f)}, {"Jump", 20, YxVector(0, 1, 0)},
+    {"Stand", 20, YxVector(0, 0, 0)}, {"Walk", 20, YxVector(0, 0, 1)},     {"Back", 20, YxVector(0, 0, -1)},
+    {"Run", 20, YxVector(0, 0, 3)},   {"Creep", 20, YxVector(0, 0, 0.5f)}, {"Jump", 20, YxVector(0, 1, 0)},
     {"Dance", 20, YxVector(0, 0, 0)}};
 const char *const kSimple = "Character Controller";
 const char *const kEnhanced = "Enhanced Character Controller";
@@ -82,8 +82,8 @@ TEST(CharacterControllers, SetAnimationsThatMustNotBeCutShort) {
         CharacterKit kit(kSeven);
         kit.Start(NewController(kit, c.block));
         for (int i = 0; i < 7; ++i) {
-            const bool kept = std::find(c.uninterruptible.begin(), c.uninterruptible.end(), i) !=
-                              c.uninterruptible.end();
+            const bool kept =
+                std::find(c.uninterruptible.begin(), c.uninterruptible.end(), i) != c.uninterruptible.end();
             EXPECT_EQ(kit.Animation(i)->CanBeInterrupt() != 0, !kept) << c.block << " " << i;
         }
     }

@@ -37,7 +37,8 @@ public:
         std::vector<ZMBlockTestModule> modules = {
             {"Character", 1, Character::ZMGetPluginInfo, Character::RegisterBehaviorDeclarations}};
         if (iFloors)
-            modules.push_back({"Collision", 3, Collision::ZMGetPluginInfo, Collision::RegisterBehaviorDeclarations});
+            modules.push_back(
+                {"Collision", 3, Collision::ZMGetPluginInfo, Collision::RegisterBehaviorDeclarations});
         return modules;
     }
 

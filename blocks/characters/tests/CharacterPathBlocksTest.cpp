@@ -100,11 +100,12 @@ TEST_F(PathBlocks, ACurveWithoutLengthIsFinishedAtOnce) {
     EXPECT_EQ(Percentage(follow), 1.0f);
     EXPECT_TRUE(Finite(Direction()));
     // Backwards the distance left would be 0 / 0.
-    ZMBehavior *enhanced = m_Kit.NewBlock(kEnhanced, m_Kit.Hero(), [&](ZMBlockGraph &ioGraph, ZMBehavior *iBlock) {
-        ioGraph.SetObject(iBlock, 0, dot);
-        ioGraph.SetInput(iBlock, 1, 0.8f);
-        ioGraph.SetInput(iBlock, 2, 0.2f);
-    });
+    ZMBehavior *enhanced =
+        m_Kit.NewBlock(kEnhanced, m_Kit.Hero(), [&](ZMBlockGraph &ioGraph, ZMBehavior *iBlock) {
+            ioGraph.SetObject(iBlock, 0, dot);
+            ioGraph.SetInput(iBlock, 1, 0.8f);
+            ioGraph.SetInput(iBlock, 2, 0.2f);
+        });
     EXPECT_EQ(Run(enhanced, 0), Fired{"Loop Out"});
     EXPECT_EQ(Run(enhanced, 1), Fired{"Out"});
     EXPECT_EQ(Percentage(enhanced), 0.0f);
@@ -130,13 +131,14 @@ TEST_F(PathBlocks, EnhancedFollowerRunsBackwardsFromEightyToTwentyPercent) {
     for (BOOL loop : {FALSE, TRUE}) {
         CharacterKit &kit = m_Kit;
         ZMCurve *line = MakeLine();
-        ZMBehavior *block = kit.NewBlock(kEnhanced, kit.Hero(), [&](ZMBlockGraph &ioGraph, ZMBehavior *iBlock) {
-            ioGraph.SetObject(iBlock, 0, line);
-            ioGraph.SetInput(iBlock, 1, 0.8f);
-            ioGraph.SetInput(iBlock, 2, 0.2f);
-            ioGraph.SetObject(iBlock, 4, kit.Animation(0));
-            ioGraph.SetInput(iBlock, 5, loop);
-        });
+        ZMBehavior *block =
+            kit.NewBlock(kEnhanced, kit.Hero(), [&](ZMBlockGraph &ioGraph, ZMBehavior *iBlock) {
+                ioGraph.SetObject(iBlock, 0, line);
+                ioGraph.SetInput(iBlock, 1, 0.8f);
+                ioGraph.SetInput(iBlock, 2, 0.2f);
+                ioGraph.SetObject(iBlock, 4, kit.Animation(0));
+                ioGraph.SetInput(iBlock, 5, loop);
+            });
         EXPECT_EQ(Run(block, 0), Fired{"Loop Out"});
         ExpectNear(kit.Position(), YxVector(8, 0, 0), 1e-3f);
         EXPECT_EQ(kit.Hero()->GetNextActiveAnimation(), kit.Animation(0));

@@ -5,10 +5,10 @@
 
 #include "CharacterFixture.h"
 #include "blocks/collision/FloorManager.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "engine/testing/blocks/ZMBlockDriver.h"
-#include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "render/entities/ZMBodyPart.h"
 
 #include <cstdint>
@@ -101,9 +101,9 @@ XObjectArray *Anims(ZMBehavior *iBlock) {
 }
 
 const std::initializer_list<ZMBlockTestAnimation> kAnimations = {{"Walk", 20, YxVector(0, 0, 1)},
-                                                                  {"Back", 20, YxVector(0, 0, -1)},
-                                                                  {"Stand", 20, YxVector(0, 0, 0)},
-                                                                  {"Wave", 20, YxVector(0, 0, 0)}};
+                                                                 {"Back", 20, YxVector(0, 0, -1)},
+                                                                 {"Stand", 20, YxVector(0, 0, 0)},
+                                                                 {"Wave", 20, YxVector(0, 0, 0)}};
 
 class Controlled {
 public:
@@ -151,12 +151,14 @@ TEST(UnlimitedController, AttachWritesTheDefaultRecords) {
     ZMMessageManager *messages = c.m_Kit.Context().GetMessageManager();
     const int up = messages->AddMessageType("Joy_Up");
     const int down = messages->AddMessageType("Joy_Down");
-    EXPECT_EQ(LocalBytes(c.m_Block, kData), Bytes({Make(-1, "Walk Animation", "Joy_Up", up), Make(-1, "Walkback Animation", "Joy_Down", down),
-                     Make(-1, "Stand Animation", "")}));
+    EXPECT_EQ(LocalBytes(c.m_Block, kData),
+              Bytes({Make(-1, "Walk Animation", "Joy_Up", up),
+                     Make(-1, "Walkback Animation", "Joy_Down", down), Make(-1, "Stand Animation", "")}));
     EXPECT_EQ(c.m_Kit.GraphOf(c.m_Block).Local<int>(c.m_Block, kNbData), 3);
     EXPECT_EQ(c.m_Kit.GraphOf(c.m_Block).Local<int>(c.m_Block, kNbData2), 0);
     const int32_t turns[] = {messages->AddMessageType("Joy_Left"), messages->AddMessageType("Joy_Right")};
-    EXPECT_EQ(LocalBytes(c.m_Block, kMsgRot), std::string(reinterpret_cast<const char *>(turns), sizeof(turns)));
+    EXPECT_EQ(LocalBytes(c.m_Block, kMsgRot),
+              std::string(reinterpret_cast<const char *>(turns), sizeof(turns)));
     EXPECT_TRUE(c.m_Kit.Hero()->IsWaitingForMessages());
 }
 
@@ -230,7 +232,8 @@ TEST(UnlimitedController, TurnsOnlyWhileTheActiveAnimationAllowsIt) {
         SetField<uint16_t>(c.m_Block, kData, 2, 148, k.standFlags);
         c.Start();
         ASSERT_EQ(c.m_Kit.Hero()->GetActiveAnimation(), c.m_Kit.Animation(2));
-        EXPECT_EQ((c.m_Kit.Animation(2)->GetFlags() & ZMANIMATION_ALLOWTURN) != 0, (k.standFlags & 0x20) != 0);
+        EXPECT_EQ((c.m_Kit.Animation(2)->GetFlags() & ZMANIMATION_ALLOWTURN) != 0,
+                  (k.standFlags & 0x20) != 0);
         const float before = c.m_Kit.Heading();
         for (const char *message : k.messages)
             c.m_Kit.m_Recorder->SendAt(c.m_Kit.FrameCount(), message, c.m_Kit.Hero());
@@ -243,8 +246,7 @@ TEST(UnlimitedController, TurnsOnlyWhileTheActiveAnimationAllowsIt) {
 TEST(UnlimitedController, SecondaryRecordsPlayAndStopTheirAnimations) {
     Controlled c;
     c.SetIndexes();
-    SetRecords(c.m_Block, kData2,
-               {Make(3, "", "Joy_Button2", -1, 0x10), Make(3, "", "Joy_Button3", -1, 0)});
+    SetRecords(c.m_Block, kData2, {Make(3, "", "Joy_Button2", -1, 0x10), Make(3, "", "Joy_Button3", -1, 0)});
     ASSERT_EQ(c.m_Block->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_RESET), 0);
     c.Start();
     ASSERT_EQ(c.m_Kit.Hero()->GetSecondaryAnimationsCount(), 0);
@@ -331,7 +333,8 @@ TEST(UnlimitedController, KeepsTheCharacterOnTheFloorBelowWhenThereIsAFloorManag
         if (k.floors)
             MakeGround(c.m_Kit);
         if (k.reference)
-            c.m_Kit.Hero()->SetFloorReferenceObject(c.m_Kit.m_Kit.MakeEntity("Feet", YxVector(0, 0, 0), c.m_Kit.Hero()));
+            c.m_Kit.Hero()->SetFloorReferenceObject(
+                c.m_Kit.m_Kit.MakeEntity("Feet", YxVector(0, 0, 0), c.m_Kit.Hero()));
         c.m_Kit.GraphOf(c.m_Block).SetSetting(c.m_Block, kFloor, k.floor);
         c.Start();
         EXPECT_NEAR(c.m_Kit.Position().y, k.y, 1e-4f) << k.floors << k.reference << k.floor;
@@ -352,17 +355,19 @@ TEST(UnlimitedController, CallbacksNeedAnOwner) {
 TEST(UnlimitedController, ARecordOfAnotherCharactersAnimationLosesIt) {
     Controlled c;
     c.SetIndexes();
-    ZMCharacter *other = c.m_Kit.m_Kit.MakeCharacter("Villain", "Pelvis", {}, {{"Sneak", 10, YxVector(0, 0, 1)}});
+    ZMCharacter *other =
+        c.m_Kit.m_Kit.MakeCharacter("Villain", "Pelvis", {}, {{"Sneak", 10, YxVector(0, 0, 1)}});
     Anims(c.m_Block)->PushBack(other->GetAnimation(0)->GetID());
     SetField<int32_t>(c.m_Block, kData, 1, 0, 4);
     c.m_Kit.m_Kit.Context().ClearConsole();
     c.Start();
     EXPECT_EQ(Field<int32_t>(c.m_Block, kData, 1, 0), -1);
     const std::vector<std::string> console = c.m_Kit.m_Kit.Context().GetConsoleTexts();
-    EXPECT_NE(std::find(console.begin(), console.end(),
-                        "Character Hero : invalid animation in Unlimited Controller (Sneak belongs to a different "
-                        "character Villain)"),
-              console.end());
+    EXPECT_NE(
+        std::find(console.begin(), console.end(),
+                  "Character Hero : invalid animation in Unlimited Controller (Sneak belongs to a different "
+                  "character Villain)"),
+        console.end());
     EXPECT_EQ(Field<int32_t>(c.m_Block, kData, 0, 0), 0);
 }
 
