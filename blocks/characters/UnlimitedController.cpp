@@ -153,7 +153,8 @@ void Refresh(const ZMBehaviorContext &iContext) {
 int UnlimitedControllerCallback(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
     const ZMDWORD message = iContext.CallbackMessage;
-    if (message == ZMBEHAVIOR_CALLBACK_DELETE) {
+    // A new block forgets whatever a deleted one left at its address.
+    if (message == ZMBEHAVIOR_CALLBACK_DELETE || message == ZMBEHAVIOR_CALLBACK_CREATE) {
         g_Caches.erase(block);
         return ZMBR_OK;
     }
