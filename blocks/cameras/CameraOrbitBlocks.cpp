@@ -23,12 +23,6 @@ float MoveStep(const OrbitSettings &iSettings, float iDeltaTime) {
 enum GenericInput { kMoveLeft = 2, kMoveRight, kMoveUp, kMoveDown, kZoomIn, kZoomOut };
 constexpr int kReturning = kFirstMemberLocal;
 
-bool TakeInput(ZMBehavior *iBlock, int iInput) {
-    const bool active = iBlock->IsInputActive(iInput);
-    iBlock->ActivateInput(iInput, FALSE);
-    return active;
-}
-
 void ReadGeneric(YxVector &ioRotation, ZMBehavior *iBlock, InputManager *, float iDeltaTime, BOOL iReturns,
                  BOOL &ioStopping) {
     const OrbitSettings settings = ReadOrbitSettings(iBlock);

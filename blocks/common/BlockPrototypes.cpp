@@ -1,5 +1,7 @@
 #include "blocks/common/BlockPrototypes.h"
 
+#include "engine/core/ZMBehaviorContext.h"
+#include "engine/core/ZMContext.h"
 #include "render/entities/ZM3dEntity.h"
 
 namespace Blocks {
@@ -67,6 +69,17 @@ ZM3dEntity *InputEntity(ZMBehavior *iBlock, int iPosition) {
 void PassOn(ZMBehavior *iBlock) {
     iBlock->ActivateInput(0, FALSE);
     iBlock->ActivateOutput(0);
+}
+
+BOOL TakeInput(ZMBehavior *iBlock, int iPosition) {
+    if (!iBlock->IsInputActive(iPosition))
+        return FALSE;
+    iBlock->ActivateInput(iPosition, FALSE);
+    return TRUE;
+}
+
+ZMMessageManager *Messages(const ZMBehaviorContext &iContext) {
+    return iContext.MessageManager ? iContext.MessageManager : iContext.Context->GetMessageManager();
 }
 
 } // namespace Blocks

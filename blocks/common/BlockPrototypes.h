@@ -10,6 +10,8 @@
 #include <vector>
 
 class ZM3dEntity;
+class ZMMessageManager;
+struct ZMBehaviorContext;
 
 namespace Blocks {
 
@@ -92,5 +94,9 @@ template <class T> void WriteOutput(ZMBehavior *iBlock, int iPosition, const T &
 
 // "In" goes off and "Out" on.
 void PassOn(ZMBehavior *iBlock);
+// Deactivates the input; whether it was active.
+BOOL TakeInput(ZMBehavior *iBlock, int iPosition);
+// The message manager of the run, the context's when the run names none.
+ZMMessageManager *Messages(const ZMBehaviorContext &iContext);
 
 } // namespace Blocks

@@ -81,17 +81,6 @@ InputManager *FindInputManager(const ZMBehaviorContext &iContext) {
     return input;
 }
 
-ZMMessageManager *Messages(const ZMBehaviorContext &iContext) {
-    return iContext.MessageManager ? iContext.MessageManager : iContext.Context->GetMessageManager();
-}
-
-BOOL TakeInput(ZMBehavior *iBlock, int iPosition) {
-    if (!iBlock->IsInputActive(iPosition))
-        return FALSE;
-    iBlock->ActivateInput(iPosition, FALSE);
-    return TRUE;
-}
-
 void NameOutput(ZMBehavior *iBlock, int iPosition, const char *iName) {
     if (ZMBehaviorIO *output = iBlock->GetOutput(iPosition))
         output->SetName(iName);

@@ -7,7 +7,6 @@
 #include "engine/core/ZMBehaviorContext.h"
 
 class InputManager;
-class ZMMessageManager;
 
 namespace Controllers {
 
@@ -23,9 +22,6 @@ ZMObjectDeclaration *DeclareBlock(const char *iName, const char *iCategory, ZMGU
 InputManager *FindInputManager(const ZMBehaviorContext &iContext);
 // The result of a block that cannot reach the input manager.
 constexpr int kNoInputManager = ZMBR_GENERICERROR;
-ZMMessageManager *Messages(const ZMBehaviorContext &iContext);
-// Deactivates the input; whether it was active.
-BOOL TakeInput(ZMBehavior *iBlock, int iPosition);
 // The output at the position gets the name, created at the end when missing.
 void NameOutput(ZMBehavior *iBlock, int iPosition, const char *iName);
 // Outputs from the position on are deleted.

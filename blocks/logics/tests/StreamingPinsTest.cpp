@@ -125,8 +125,6 @@ TEST_F(StreamingPins, ParameterSelectorPinsFollowTheInputsWithTheTypeOfSelected)
 // Saved into a composition and loaded back into the context.
 class OlderBlocks : public LogicsFixture {
 protected:
-    OlderBlocks() { ZMFileLibraryStartUp(); }
-    ~OlderBlocks() override { ZMFileLibraryShutdown(); }
     ZMBehavior *SaveAndLoad(ZMBehavior *iBlock) {
         const std::string path = m_Folder / "blocks.zmo";
         ZMFile *save = Context().CreateZMFile();
