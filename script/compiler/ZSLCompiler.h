@@ -16,6 +16,7 @@
 #include "script/compiler/ZSLRegistry.h"
 #include "script/compiler/ZSLScanner.h"
 #include "script/compiler/ZSLStringTable.h"
+#include "script/compiler/ZSLValue.h"
 #include "script/compiler/ZSLVariable.h"
 #include "script/compiler/ZSLWordCode.h"
 
@@ -68,6 +69,13 @@ public:
     // Parses the source (zero-terminated) into the program's syntax tree and
     // sections; messages and line start afresh.
     BOOL Compile(const char *iSource, ZSLProgram &ioProgram);
+    // The declaration passes, once every script of a batch is parsed: the
+    // enumerations of a program's section 0, the structures of all the
+    // programs (in the order their members need), the function signatures
+    // of a program's section 3. TRUE when no error was reported so far.
+    BOOL DeclareEnums(ZSLProgram &ioProgram);
+    BOOL DeclareStructs(ZSLProgram *const *iPrograms, int iCount);
+    BOOL DeclareFunctionSignatures(ZSLProgram &ioProgram, BOOL iGlobalsScript);
     BOOL Generate(ZSLProgram &ioProgram, BOOL iRelease, BOOL iGlobalsScript);
     // Gives calls into globals scripts their targets once the batch is generated.
     void ResolveCrossReferences();
@@ -168,16 +176,126 @@ private:
     void CheckOrdinaryScript();
     void EndScript();
 
-    // Filled by the declaration semantics: the enumerations of section 0, the
-    // structures of the programs given (in dependency order) and the function
-    // signatures of section 3 enter the registry.
-    void DeclareEnums(ZSLProgram &ioProgram);
-    void DeclareStructs(ZSLProgram *const *iPrograms, int iCount);
-    void DeclareFunctionSignatures(ZSLProgram &ioProgram, BOOL iGlobalsScript);
-    // Filled by the declaration semantics: the code of section 2, which runs first.
+    // The code of section 2, which runs first.
     void GenerateGlobals();
-    // Filled by the statement semantics: the code of every function.
+    // The code of every function.
     void GenerateFunctions();
+
+    // Declaration semantics (ZSLCompilerDeclarations.cpp).
+    void DeclareEnum(const ZSLNode *iEnum);
+    // The value of an enumeration member or a case label written as a
+    // number, a character or a truth value.
+    int IntegerConstant(const ZSLNode *iValue);
+    void DeclareStruct(const ZSLNode *iStruct);
+    // A constant integer dimension, reported at the line when it is not one.
+    int ArrayDimension(ZSLNode *iExpression, int iLine);
+    void DeclareSignature(const ZSLNode *iSignature);
+    // Every declarator of the declaration; parameters of a function body are
+    // declared with iInSignature, one word each, their defaults left out.
+    ZSLVariable *DeclareVariables(ZSLNode *iDeclaration, BOOL iInSignature);
+    // The array, initialisation and storage checks of one declarator.
+    void DeclareDeclarator(ZSLNode *iDeclaration, ZSLNode *iDeclarator, ZSLType *iType, BOOL iInSignature,
+                           ZSLVariable *&ioFirst);
+    void AddStorageEntry(ZSLNode *iDeclaration, ZSLNode *iDeclarator, const char *iName,
+                         const ZSLVariable &iVariable);
+    // TRUE when construction code was emitted: the variable is then destroyed
+    // when its scope ends.
+    BOOL ConstructVariable(ZSLNode *iDeclarator, int iDataOffset, const ZSLQualifiedType &iType, int iCount,
+                           BOOL iGlobal);
+
+    // Statement semantics (ZSLCompilerStatements.cpp).
+    void GenerateStatement(ZSLNode *iNode);
+    // The same, with the emission state restored afterwards.
+    void GenerateStatement(ZSLNode *iNode, BOOL iRestoreEmission);
+    // The line of the node's last child and that of its first leaf.
+    void LineRange(const ZSLNode *iNode, int &oFirst, int &oLast) const;
+    // Emits the jump iJump (if true or if false) to the label unless the
+    // value is known: 0 never jumps, 1 always jumps (emitted as a plain
+    // jump when iUnconditional), 2 decided at run time.
+    int Condition(ZSLNode *iExpression, int iJump, XString *iLabel, BOOL iUnconditional);
+    void GenerateFunction(ZSLNode *iFunction);
+    // The parameters in the function's scope; the unique name they make.
+    XString *DeclareParameters(const ZSLNode *iSignature);
+    void CheckReturns(int iLine);
+    void GenerateReturn(ZSLNode *iReturn);
+    void GenerateIf(ZSLNode *iIf);
+    // A branch in a scope of its own; TRUE when it returns on every path.
+    BOOL GenerateBranch(ZSLNode *iBranch, ZMDWORD iScopeFlags);
+    void GenerateWhile(ZSLNode *iWhile);
+    void GenerateDo(ZSLNode *iDo);
+    void GenerateFor(ZSLNode *iFor);
+    void GenerateSwitch(ZSLNode *iSwitch);
+    void GenerateCases(ZSLNode *iBlocks, int iDefaultLabel);
+    void GenerateJump(ZSLNode *iJump, const XArray<int> &iLabels, const char *iIllegal);
+    // The label "LAB_" and the number.
+    XString *Label(int iNumber);
+    // Drops the last words of the code with the jumps waiting in them.
+    void DropCode(int iWords);
+    void EnterLoop(int iContinueLabel, int iBreakLabel);
+    void LeaveLoop();
+    void SetEmission(int iState);
+
+    // Expression semantics (ZSLCompilerExpressions.cpp, ZSLCompilerOperators.cpp).
+    void Analyse(ZSLNode *iNode, ZSLValue &ioValue);
+    void AnalyseNode(ZSLNode *iNode, ZSLValue &ioValue);
+    // A place (iAddress clear) or an object read.
+    void AnalyseObject(ZSLNode *iNode, ZSLValue &ioValue, BOOL iAddress);
+    void AnalyseName(const ZSLNode *iName, ZSLValue &ioValue, BOOL iAddress);
+    // The operand, converted to the target when there is one, then folded or
+    // emitted with the operation; iExtra, when not -1, is its last operand.
+    void UnaryOperation(ZSLNode *iNode, ZSLValue &ioValue, int iOperation, BOOL iFloatVariant,
+                        const ZSLQualifiedType *iTarget, int iExtra, BOOL iCopy);
+    // A conversion of a computed value goes in at the position.
+    BOOL Convert(ZSLValue &ioValue, const ZSLQualifiedType &iTarget, int iLine,
+                 int iPosition = ZSLCodePosition::APPEND);
+    void AnalyseCharacter(const ZSLNode *iNode, ZSLValue &ioValue);
+    void AnalyseString(const ZSLNode *iNode, ZSLValue &ioValue);
+    void AnalyseNumber(const ZSLNode *iNode, ZSLValue &ioValue);
+    // The character an escape letter stands for, or -1 after reporting it.
+    int Escape(char iLetter, int iLine);
+    void AnalyseOperator(ZSLNode *iNode, ZSLValue &ioValue);
+    void BinaryArithmetic(ZSLNode *iNode, ZSLValue &ioValue, int iOperation, BOOL iFloatVariant, int iMode);
+    BOOL ArithmeticOperands(ZSLNode *iNode, ZSLValue &ioLeft, ZSLValue &ioRight, int iOperation, int iMark,
+                            int iMode);
+    void Equality(ZSLNode *iNode, ZSLValue &ioValue);
+    void Logical(ZSLNode *iNode, ZSLValue &ioValue);
+    void ShortCircuit(ZSLNode *iNode, BOOL iAnd);
+    void Increment(ZSLNode *iNode, ZSLValue &ioValue);
+    void Assignment(ZSLNode *iNode, ZSLValue &ioValue);
+    void PlainAssignment(ZSLNode *iNode, ZSLValue &ioValue);
+    // Converts one operand of a binary operation to the other's type.
+    BOOL ConvertOperands(ZSLValue &ioLeft, ZSLValue &ioRight, int iMark, int iMode, int iLine);
+    BOOL Fold(const ZSLValue &iLeft, const ZSLValue &iRight, int iOperation, ZSLValue &oResult, int iLine);
+    BOOL FoldUnary(ZSLValue &ioValue, int iOperation, BOOL iFloat);
+    // A float division by a constant becomes a multiplication by its exact
+    // reciprocal.
+    int DivideByConstant(ZSLValue &ioRight, int iLine);
+    void EmitBinary(int iOperation, const ZSLValue &iLeft, const ZSLValue &iRight, int iLine);
+    void EmitUnary(int iOperation, const ZSLValue &iValue, int iExtra, int iLine);
+    // An operation word with its operands, the constants written as their
+    // types want them (as floats all, with iFloatFor).
+    void EmitImmediates(int iOperation, const ZSLValue *const *iConstants, int iCount, int iExtra, int iLine,
+                        const ZSLValue *iFloatFor = nullptr);
+    void SetError(ZSLValue &oValue) const;
+    BOOL IsError(const ZSLValue &iValue) const;
+    BOOL IsType(const ZSLType *iType, const char *iName) const;
+    BOOL IsIntegral(const ZSLType *iType) const;
+    ZSLType *BuiltIn(const char *iName) const { return m_Registry.GetType(iName); }
+    // A constant of the type with the text.
+    void SetConstant(ZSLValue &oValue, ZSLType *iType, const char *iText);
+    void SetConstant(ZSLValue &oValue, ZSLType *iType, int iNumber);
+    float ConstantFloat(const ZSLValue &iValue) const;
+    int ConstantInt(const ZSLValue &iValue) const;
+    void Annotate(ZSLNode *iNode, const ZSLValue &iValue);
+    void ClearAnnotations();
+    // Filled by the call semantics: calls, members, indexing and class operators.
+    BOOL ClassOperator(ZSLNode *iNode, ZSLValue &ioValue, BOOL iExactOnly);
+    BOOL StructureOperation(const char *iOperator, ZSLNode *iNode, ZSLValue &ioValue);
+    void AnalyseCall(ZSLNode *iNode, ZSLValue &ioValue);
+    // With the object's address on the operand stack.
+    void CallConstructor(ZSLType *iType, ZSLNode *iArguments, int iLine);
+    void ConstructMembers(const ZSLType *iType, BOOL iConstruct);
+    void ElementLoop(const ZSLQualifiedType &iType, int iCount, BOOL iConstruct);
     // Filled by the native code generator: the word code becomes machine code.
     void TranslateToMachineCode(ZSLProgram &ioProgram);
 
@@ -234,6 +352,21 @@ private:
     int m_StartPosition = 0;
     int m_GlobalsDataSize = 0;
     BOOL m_MainGenerated = FALSE;
+    // The statement semantics: the next "LAB_" number, the labels of the
+    // enclosing loops (and switches, for break), the function being
+    // generated.
+    int m_LabelCounter = 0;
+    XArray<int> m_ContinueLabels;
+    XArray<int> m_BreakLabels;
+    XString *m_UniqueName = nullptr;
+    int m_FunctionCounter = 0;
+    BOOL m_ReturnSeen = FALSE;
+    // Based on the null type; the type of expressions whose analysis failed.
+    ZSLQualifiedType m_NoFunctionType;
+    ZSLQualifiedType m_ReturnType;
+    // The silent analyses kept on the nodes, until the script's end.
+    ZSLPool<ZSLValue> m_Values;
+    XArray<ZSLNode *> m_AnnotatedNodes;
     // The scopes and variables of the script being generated.
     ZSLPool<ZSLVariable> m_Variables;
     XClassArray<ZSLScope> m_Scopes;
