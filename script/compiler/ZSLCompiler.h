@@ -279,7 +279,10 @@ private:
     void SetError(ZSLValue &oValue) const;
     BOOL IsError(const ZSLValue &iValue) const;
     BOOL IsType(const ZSLType *iType, const char *iName) const;
+    // char, short, int and enumerations: converted to and from float as int is.
     BOOL IsIntegral(const ZSLType *iType) const;
+    // Those and bool.
+    BOOL ConvertsToFloat(const ZSLType *iType) const;
     ZSLType *BuiltIn(const char *iName) const { return m_Registry.GetType(iName); }
     // A constant of the type with the text.
     void SetConstant(ZSLValue &oValue, ZSLType *iType, const char *iText);

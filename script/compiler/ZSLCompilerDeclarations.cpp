@@ -277,7 +277,8 @@ void ZSLCompiler::DeclareStruct(const ZSLNode *iStruct) {
             }
         }
         if (!m_Registry.AddStructMember(*name, *Intern(ZSLNodeText(declarator)), memberType))
-            ReportError(member->line, "error, struct '%s', member '%s' redefinition", name->CStr(), ZSLNodeText(declarator));
+            ReportError(member->line, "error, struct '%s', member '%s' redefinition", name->CStr(),
+                        ZSLNodeText(declarator));
     }
 }
 
@@ -337,10 +338,12 @@ void ZSLCompiler::DeclareSignature(const ZSLNode *iSignature) {
             else
                 Analyse(given, value);
             if (!IsError(value) && !value.IsConstant())
-                ReportError(given->line, "error, parameter %d, default value must be a constant expression", i);
+                ReportError(given->line, "error, parameter %d, default value must be a constant expression",
+                            i);
             else if (!IsError(value) && type != m_Registry.GetNullType() &&
                      value.type.type->ConversionTo(*type) == 0)
-                ReportError(given->line, "error, parameter %d, default value, cannot convert from '%s' to '%s'", i,
+                ReportError(given->line,
+                            "error, parameter %d, default value, cannot convert from '%s' to '%s'", i,
                             value.type.GetCanonicalName()->CStr(), type->GetCanonicalName()->CStr());
             if (value.text)
                 m_Registry.ParseDefaultValue(*value.text, parameterType.extra);
@@ -376,7 +379,8 @@ void ZSLCompiler::DeclareDeclarator(ZSLNode *iDeclaration, ZSLNode *iDeclarator,
                                     BOOL iInSignature, ZSLVariable *&ioFirst) {
     ZSLQualifiedType type(iType, 0);
     ZSLNode *nameNode = iDeclarator->GetChild(0);
-    const char *name = ZSLNodeText(nameNode->kind == ZSL_NODE_ARRAY_DECLARED ? nameNode : nameNode->GetChild(0));
+    const char *name =
+        ZSLNodeText(nameNode->kind == ZSL_NODE_ARRAY_DECLARED ? nameNode : nameNode->GetChild(0));
     if (nameNode->kind == ZSL_NODE_ARRAY_DECLARED) {
         type.flags |= ZSL_QUAL_ARRAY;
         const ZSLNode *dimensions = nameNode->GetChild(0);
@@ -404,7 +408,8 @@ void ZSLCompiler::DeclareDeclarator(ZSLNode *iDeclaration, ZSLNode *iDeclarator,
         ReportError(line, "error, '%s', illegal use of type 'void'", name);
     if (!(flags & ZSL_TYPE_HAS_MEMBERS)) {
         if (arguments)
-            ReportError(line, "error, '%s', there is no '%s' constructor", name, iType->GetCanonicalName()->CStr());
+            ReportError(line, "error, '%s', there is no '%s' constructor", name,
+                        iType->GetCanonicalName()->CStr());
     } else if (iInSignature) {
         if (initialised)
             ReportError(line, "error, '%s', you can not make affection in function signature", name);
@@ -420,8 +425,7 @@ void ZSLCompiler::DeclareDeclarator(ZSLNode *iDeclaration, ZSLNode *iDeclarator,
             variable->flags |= ZSL_VARIABLE_CONSTRUCTED;
     } else if (kind != ZSL_NODE_EXTERN_DECLARATION) {
         const int bind = IsGlobalVariable(name) ? ZSLOP_BIND_GLOBAL : ZSLOP_BIND_LOCAL;
-        Emit(ZSLAppendAt(line), "pOiipO", 2, bind, 1, variable->dataOffset, 0,
-             ZSLOP_POP);
+        Emit(ZSLAppendAt(line), "pOiipO", 2, bind, 1, variable->dataOffset, 0, ZSLOP_POP);
     }
     if (kind == ZSL_NODE_DECLARATION) {
         if (initialised && !iInSignature)
@@ -463,9 +467,10 @@ BOOL ZSLCompiler::ConstructVariable(ZSLNode *iDeclarator, int iDataOffset, const
     Emit(at, "pOii", 2, iGlobal ? ZSLOP_BIND_GLOBAL : ZSLOP_BIND_LOCAL, 1, iDataOffset);
     ZSLType *type = iType.type;
     const ZMDWORD flags = type->GetFlags();
-    ZSLNode *arguments = iDeclarator->GetChildCount() > 1 && iDeclarator->GetChild(1)->kind != ZSL_NODE_AFFECTATION
-                             ? iDeclarator->GetChild(1)
-                             : nullptr;
+    ZSLNode *arguments =
+        iDeclarator->GetChildCount() > 1 && iDeclarator->GetChild(1)->kind != ZSL_NODE_AFFECTATION
+            ? iDeclarator->GetChild(1)
+            : nullptr;
     if (iCount < 2 && !(flags & ZSL_TYPE_STRUCT)) {
         if (m_Registry.FindConstructor(type, TRUE)) {
             CallConstructor(type, arguments, iDeclarator->line);

@@ -45,6 +45,10 @@ BOOL ZSLCompiler::IsIntegral(const ZSLType *iType) const {
            (iType && (iType->GetFlags() & ZSL_TYPE_ENUM));
 }
 
+BOOL ZSLCompiler::ConvertsToFloat(const ZSLType *iType) const {
+    return IsIntegral(iType) || IsType(iType, "bool");
+}
+
 void ZSLCompiler::SetConstant(ZSLValue &oValue, ZSLType *iType, const char *iText) {
     oValue.type = ZSLQualifiedType(iType, 0);
     oValue.kind = ZSL_VALUE_CONSTANT;
@@ -341,7 +345,9 @@ void ZSLCompiler::Logical(ZSLNode *iNode, ZSLValue &ioValue) {
     }
     ZSLType *truth = BuiltIn("bool");
     // The operand that decides alone: false for "&&", true for "||".
-    const auto decides = [&](const ZSLValue &iConstant) { return (ConstantFloat(iConstant) != 0.0f) != isAnd; };
+    const auto decides = [&](const ZSLValue &iConstant) {
+        return (ConstantFloat(iConstant) != 0.0f) != isAnd;
+    };
     if (l.IsConstant() && r.IsConstant()) {
         const BOOL a = ConstantFloat(l) != 0.0f, b = ConstantFloat(r) != 0.0f;
         SetConstant(ioValue, truth, (isAnd ? a && b : a || b) ? "1" : "0");
@@ -403,7 +409,8 @@ void ZSLCompiler::Increment(ZSLNode *iNode, ZSLValue &ioValue) {
     const BOOL wanted = (ioValue.flags & ZSL_VALUE_WANTED) != 0;
     const BOOL pre = iNode->kind == ZSL_NODE_PRE_INCR;
     const BOOL up = Is(iNode, "++");
-    const int operation = pre ? (up ? ZSLOP_PRE_INC_I : ZSLOP_PRE_DEC_I) : (up ? ZSLOP_POST_INC_I : ZSLOP_POST_DEC_I);
+    const int operation =
+        pre ? (up ? ZSLOP_PRE_INC_I : ZSLOP_PRE_DEC_I) : (up ? ZSLOP_POST_INC_I : ZSLOP_POST_DEC_I);
     ZSLValue operand;
     operand.flags = ioValue.flags | ZSL_VALUE_WANTED;
     Analyse(iNode->GetChild(0), operand);
@@ -465,10 +472,11 @@ void ZSLCompiler::PlainAssignment(ZSLNode *iNode, ZSLValue &ioValue) {
     }
     ZSLType *t = target.type.type;
     ZSLType *s = source.type.type;
-    const BOOL numeric = (IsIntegral(t) || IsType(t, "float")) && (IsIntegral(s) || IsType(s, "float"));
+    // A bool target keeps its own rule below.
+    const BOOL mixed = (IsType(t, "float") && ConvertsToFloat(s)) || (IsType(s, "float") && IsIntegral(t));
     const BOOL ptrMeetsValue = ((t->GetFlags() & ZSL_TYPE_VALUE) && IsType(s, "ptr")) ||
                                (IsType(t, "ptr") && (s->GetFlags() & ZSL_TYPE_VALUE));
-    if (t->IsNotSameType(*s) && numeric && (IsType(t, "float") || IsType(s, "float"))) {
+    if (t->IsNotSameType(*s) && mixed) {
         Convert(source, target.type, line);
     } else if (ptrMeetsValue || (t->IsNotSameType(*s) && s->ConversionTo(*t) == 0)) {
         ReportError(line, "error, cannot convert from '%s' to '%s'", source.type.GetCanonicalName()->CStr(),

@@ -35,7 +35,8 @@ BOOL ZSLCompiler::Convert(ZSLValue &ioValue, const ZSLQualifiedType &iTarget, in
     ZSLType *to = iTarget.type;
     if (to == m_NoFunctionType.type || from->IsSameType(*to))
         return TRUE;
-    const BOOL toFloat = IsType(to, "float") && IsIntegral(from);
+    // A truth value becomes 1.0 or 0.0 as an integer would.
+    const BOOL toFloat = IsType(to, "float") && (IsIntegral(from) || IsType(from, "bool"));
     const BOOL toInteger = IsType(from, "float") && IsIntegral(to);
     if (toFloat || toInteger) {
         const ZSLCodePosition at{iPosition, iLine};
@@ -68,7 +69,8 @@ void ZSLCompiler::UnaryOperation(ZSLNode *iNode, ZSLValue &ioValue, int iOperati
                                  const ZSLQualifiedType *iTarget, int iExtra, BOOL iCopy) {
     ZSLValue operand;
     operand.flags = ioValue.flags | ZSL_VALUE_WANTED;
-    if (iCopy && iTarget && (iTarget->type->GetFlags() & ZSL_TYPE_VALUE) && !(iTarget->flags & ZSL_QUAL_REFERENCE))
+    if (iCopy && iTarget && (iTarget->type->GetFlags() & ZSL_TYPE_VALUE) &&
+        !(iTarget->flags & ZSL_QUAL_REFERENCE))
         operand.flags |= ZSL_VALUE_COPY;
     if (iNode->GetChildCount() == 0) {
         SetError(ioValue);
@@ -132,8 +134,8 @@ BOOL ZSLCompiler::ConvertOperands(ZSLValue &ioLeft, ZSLValue &ioRight, int iMark
     ZSLType *r = ioRight.type.type;
     if (l->IsSameType(*r))
         return TRUE;
-    const BOOL numeric = (IsIntegral(l) || IsType(l, "float")) && (IsIntegral(r) || IsType(r, "float"));
-    const BOOL mixed = numeric && (IsType(l, "float") || IsType(r, "float"));
+    const BOOL mixed =
+        (IsType(l, "float") && ConvertsToFloat(r)) || (IsType(r, "float") && ConvertsToFloat(l));
     if (iMode == 2) {
         if (mixed)
             return Convert(ioRight, ioLeft.type, iLine);
@@ -237,7 +239,8 @@ BOOL ZSLCompiler::Fold(const ZSLValue &iLeft, const ZSLValue &iRight, int iOpera
                        int iLine) {
     float a, b;
     // Texts that are no numbers (strings) are compared at run time.
-    if (!iLeft.text || !iRight.text || !ZSLReadFloat(iLeft.text->CStr(), a) || !ZSLReadFloat(iRight.text->CStr(), b))
+    if (!iLeft.text || !iRight.text || !ZSLReadFloat(iLeft.text->CStr(), a) ||
+        !ZSLReadFloat(iRight.text->CStr(), b))
         return FALSE;
     float result;
     switch (iOperation) {
@@ -331,7 +334,8 @@ void ZSLCompiler::EmitBinary(int iOperation, const ZSLValue &iLeft, const ZSLVal
     } else if (!iRight.IsConstant()) {
         // The constant goes under the value computed after it.
         const ZSLValue *constants[] = {&iLeft};
-        EmitImmediates(ZSLOP_SWAP, constants, 1, -1, iLine, IsType(iRight.type.type, "float") ? &iRight : nullptr);
+        EmitImmediates(ZSLOP_SWAP, constants, 1, -1, iLine,
+                       IsType(iRight.type.type, "float") ? &iRight : nullptr);
         Emit(ZSLAppendAt(iLine), "pO", 0, iOperation);
     } else {
         const ZSLValue *constants[] = {&iLeft, &iRight};

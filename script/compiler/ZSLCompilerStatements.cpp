@@ -161,7 +161,8 @@ int ZSLCompiler::Condition(ZSLNode *iExpression, int iJump, XString *iLabel, BOO
         Emit(ZSLAppendAt(line), "pOJ", 1, iJump, iLabel);
         return ZSL_JUMPS_AT_RUN_TIME;
     }
-    const BOOL truth = IsType(value.type.type, "int") ? ConstantInt(value) != 0 : ConstantFloat(value) != 0.0f;
+    const BOOL truth =
+        IsType(value.type.type, "int") ? ConstantInt(value) != 0 : ConstantFloat(value) != 0.0f;
     if (truth != (iJump == ZSLOP_JUMP_IF_TRUE))
         return ZSL_NEVER_JUMPS;
     if (iUnconditional)

@@ -13,8 +13,8 @@ protected:
     // The passes of one script, its declaration group opened first as the
     // manager opens it.
     BOOL CompileAll(const char *iSource, BOOL iGlobalsScript = FALSE) {
+        registry.RemoveGroup(Group(program), FALSE);
         registry.BeginGroup(Group(program));
-        registry.SelectGroup(Group(program));
         if (!compiler.Compile(iSource, program))
             return FALSE;
         ZSLProgram *programs[] = {&program};
