@@ -17,8 +17,8 @@ TEST_F(ZSLExpressionSemanticsTest, RandomProgramsGiveWhatCppGives) {
         ASSERT_TRUE(CompileAll(generated.source.c_str())) << generated.source << MessagesText();
         ASSERT_EQ(ZSL_STATE_HALTED, Run()) << generated.source;
         for (const ZSLGeneratedVariable &host : generated.hosts)
-            ASSERT_EQ(host.expected, Word(host.name.c_str()))
-                << "seed " << seed << ", " << host.name << "\n" << generated.source;
+            ASSERT_EQ(host.expected, Word(host.name.c_str())) << "seed " << seed << ", " << host.name << "\n"
+                                                              << generated.source;
         compiler.EndCompilation();
     }
 }

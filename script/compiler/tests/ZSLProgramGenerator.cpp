@@ -180,7 +180,8 @@ int ZSLProgramGenerator::Target(bool iFloat) {
     return candidates[Pick(static_cast<int>(candidates.size()))];
 }
 
-ZSLProgramGenerator::ExprPtr ZSLProgramGenerator::Binary(const char *iOperator, ExprPtr iLeft, ExprPtr iRight) {
+ZSLProgramGenerator::ExprPtr ZSLProgramGenerator::Binary(const char *iOperator, ExprPtr iLeft,
+                                                         ExprPtr iRight) {
     auto e = std::make_unique<Expr>();
     const std::string op = iOperator;
     if (op == "&&" || op == "||")
@@ -350,7 +351,7 @@ ZSLProgramGenerator::StmtPtr ZSLProgramGenerator::Switch(int iDepth, int iLoops,
     s->kind = Stmt::SWITCH;
     s->expr = IntExpr(2);
     // Distinct labels, written as numbers, characters, negatives and hexadecimals.
-    static const std::pair<const char *, int> kLabels[] = {{"0", 0},   {"1", 1},     {"2", 2},    {"3", 3},
+    static const std::pair<const char *, int> kLabels[] = {{"0", 0},   {"1", 1},     {"2", 2},     {"3", 3},
                                                            {"-1", -1}, {"'\\t'", 9}, {"0x10", 16}, {"5", 5}};
     std::vector<int> order = {0, 1, 2, 3, 4, 5, 6, 7};
     std::shuffle(order.begin(), order.end(), m_Random);
@@ -407,7 +408,8 @@ void ZSLProgramGenerator::Convert(Expr &ioExpr, int iType) {
     // Only what meets a float (or a float meeting an int) is converted.
     const bool numeric = iType == GEN_FLOAT || (ioExpr.type == GEN_FLOAT && iType == GEN_INT);
     if (numeric && ioExpr.constant) {
-        ioExpr.value = iType == GEN_FLOAT ? FloatText(ReadFloat(ioExpr.value)) : IntText(ZSLReadInt(ioExpr.value.c_str()));
+        ioExpr.value = iType == GEN_FLOAT ? FloatText(ReadFloat(ioExpr.value))
+                                          : IntText(ZSLReadInt(ioExpr.value.c_str()));
         Check(ioExpr.value);
     } else if (numeric) {
         ioExpr.convert = iType;
@@ -544,7 +546,8 @@ void ZSLProgramGenerator::Analyse(Expr &ioExpr) {
 // The machine's view.
 
 ZMDWORD ZSLProgramGenerator::ConstantWord(const Expr &iExpr) const {
-    return iExpr.type == GEN_FLOAT ? W(ReadFloat(iExpr.value)) : static_cast<ZMDWORD>(ZSLReadInt(iExpr.value.c_str()));
+    return iExpr.type == GEN_FLOAT ? W(ReadFloat(iExpr.value))
+                                   : static_cast<ZMDWORD>(ZSLReadInt(iExpr.value.c_str()));
 }
 
 ZMDWORD ZSLProgramGenerator::Operate(const Expr &iExpr, ZMDWORD a, ZMDWORD b) {
@@ -692,9 +695,9 @@ int ZSLProgramGenerator::RunStatement(const Stmt &iStmt) {
     case Stmt::IF: {
         Expr &test = *iStmt.expr;
         const ZMDWORD word = Run(test);
-        const bool truth = !test.constant                ? word != 0
+        const bool truth = !test.constant         ? word != 0
                            : test.type == GEN_INT ? ZSLReadInt(test.value.c_str()) != 0
-                                              : ReadFloat(test.value) != 0.0f;
+                                                  : ReadFloat(test.value) != 0.0f;
         if (truth)
             return RunStatement(*iStmt.body[0]);
         return iStmt.body.size() > 1 ? RunStatement(*iStmt.body[1]) : 0;
