@@ -486,7 +486,7 @@ void ZSLCompiler::PlainAssignment(ZSLNode *iNode, ZSLValue &ioValue) {
     }
     if (IsType(t, "bool") && !IsType(source.type.type, "bool")) {
         if (source.IsConstant())
-            source.text = Intern(ConstantFloat(source) != 0.0f ? "1" : "0");
+            SetConstant(source, t, ConstantFloat(source) != 0.0f ? "1" : "0");
         else
             Emit(ZSLAppendAt(line), "pOi", 1, ZSLOP_AND, 1);
     }
