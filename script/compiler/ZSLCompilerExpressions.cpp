@@ -93,12 +93,15 @@ void ZSLCompiler::ClearAnnotations() {
 
 void ZSLCompiler::Analyse(ZSLNode *iNode, ZSLValue &ioValue) {
     // A silent analysis of a node analysed silently before gives the same.
+    // Failed analyses are kept too, so that operands analysed first silently
+    // and then for real cost no more than twice, however deep they nest;
+    // the analysis for real always runs, and reports.
     if (m_Emission == ZSL_EMIT_NOTHING && iNode->annotation) {
         ioValue = *iNode->annotation;
         return;
     }
     AnalyseNode(iNode, ioValue);
-    if (m_Emission == ZSL_EMIT_NOTHING && !IsError(ioValue))
+    if (m_Emission == ZSL_EMIT_NOTHING)
         Annotate(iNode, ioValue);
 }
 

@@ -1,6 +1,8 @@
 // Fuzzes the compilation of script sources: the scanner and the parser with
-// its error recovery. Every input must compile or be refused with at least
-// one error, and every message must name a line of the source.
+// its error recovery, then, for a source that parses, the declaration passes
+// and the generation of word code. Every input must compile or be refused
+// with at least one error, and every message must name a line of the source
+// or none.
 //
 // Input: the source text (up to its first zero byte).
 
@@ -48,6 +50,18 @@ std::vector<FuzzInput> MakeSeeds() {
         seeds.push_back(Bytes(damaged));
     }
     seeds.push_back(Bytes("void main() " + std::string(300, '{') + "x = ((((1))));" + std::string(300, '}')));
+    // Scripts that the semantic passes take apart.
+    seeds.push_back(Bytes(
+        "enum E { A, B = 3 };\nstruct P { int a[2]; float f; };\nstruct Q { P p; };\n"
+        "int f(int a, int b = 2) { if (a > b) return a; else return b; }\n"
+        "void main() { int i = 1.5; float g = i / 2.0; char c = '\\n';\n"
+        " for (i = 0; i < 3; i++) { switch (i) { case A: continue; case B: break; default: g += 1; } }\n"
+        " while (i && !g || hostInt) { hostFloat *= -g; if (--i) break; }\n"
+        " do hostInt = i % 2 + B; while (0); }\n"));
+    seeds.push_back(
+        Bytes("struct A { B b; };\nstruct B { A a; };\nvoid main() { x = 1 / 0; y = \"\\q\"; }\n"));
+    seeds.push_back(
+        Bytes("void main() { hostInt = ((hostInt && 1) || (0 && hostFloat)) + (hostInt > 2.5); }\n"));
     return seeds;
 }
 
@@ -65,7 +79,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *iData, size_t iSize) 
     ZSLRegistry registry(strings);
     ZSLCompiler compiler(strings, registry, nullptr);
     ZSLProgram program(nullptr, "fuzz");
-    const BOOL compiled = compiler.Compile(source.c_str(), program);
+    // As the manager compiles a script: its own declaration group, and host
+    // variables of the plain types.
+    registry.BeginGroup(0);
+    compiler.AddHostVariable("hostInt", "int", 0);
+    compiler.AddHostVariable("hostFloat", "float", 0);
+    BOOL compiled = compiler.Compile(source.c_str(), program);
+    if (compiled) {
+        ZSLProgram *programs[] = {&program};
+        compiler.DeclareEnums(program);
+        compiler.DeclareStructs(programs, 1);
+        compiler.DeclareFunctionSignatures(program, FALSE);
+        compiled = compiler.Generate(program, FALSE, FALSE);
+    }
     int errors, warnings;
     const XArray<ZSLMessage> &messages = compiler.GetMessages(errors, warnings);
     if (!compiled && (errors == 0 || messages.Size() == 0))
@@ -73,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *iData, size_t iSize) 
     // A line comment the source ends in counts one line more.
     const int lastLine = static_cast<int>(std::count(source.begin(), source.end(), '\n')) + 2;
     for (int i = 0; i < messages.Size(); ++i) {
-        if (messages[i].line < 1 || messages[i].line > lastLine)
+        if ((messages[i].line < 1 && messages[i].line != ZSL_NO_LINE) || messages[i].line > lastLine)
             Fail("a message lies outside the source");
     }
     compiler.EndCompilation();

@@ -33,8 +33,9 @@ TEST_F(ZSLDeclarationSemanticsTest, EnumerationValues) {
 }
 
 TEST_F(ZSLDeclarationSemanticsTest, StructuresAreDeclaredInTheOrderTheirMembersNeed) {
-    ASSERT_TRUE(CompileAll("struct Outer { Inner in; int after; };\nstruct Inner { float f; int g[3][2]; int none[0]; };\n"
-                           "void main() { }\n"))
+    ASSERT_TRUE(CompileAll(
+        "struct Outer { Inner in; int after; };\nstruct Inner { float f; int g[3][2]; int none[0]; };\n"
+        "void main() { }\n"))
         << MessagesText();
     ASSERT_TRUE(Known("Inner") && Known("Outer"));
     EXPECT_EQ(28, registry.GetType("Inner")->GetSize());
@@ -50,12 +51,14 @@ TEST_F(ZSLDeclarationSemanticsTest, StructuresAreDeclaredInTheOrderTheirMembersN
 
 TEST_F(ZSLDeclarationSemanticsTest, StructuresThatContainEachOtherAreNotDeclared) {
     EXPECT_FALSE(CompileAll("struct A { B b; };\nstruct B { A a; };\nstruct C { A a; };\nvoid main() { }\n"));
-    EXPECT_EQ((ZSLMessageList{{"errors, structs A, B, contains circular dependencies", ZSL_NO_LINE}}), Messages());
+    EXPECT_EQ((ZSLMessageList{{"errors, structs A, B, contains circular dependencies", ZSL_NO_LINE}}),
+              Messages());
     EXPECT_FALSE(Known("A") || Known("B") || Known("C"));
 }
 
 TEST_F(ZSLDeclarationSemanticsTest, SignaturesKeepTheirDefaults) {
-    ASSERT_TRUE(CompileAll("int f(int a, int b = 5, str s = NULL, float c = 1.5) { return a; }\nvoid main() { }\n"))
+    ASSERT_TRUE(
+        CompileAll("int f(int a, int b = 5, str s = NULL, float c = 1.5) { return a; }\nvoid main() { }\n"))
         << MessagesText();
     ZSLFunction *function = registry.GetScriptFunction(Group(program), 0);
     ASSERT_NE(nullptr, function);
@@ -70,7 +73,8 @@ TEST_F(ZSLDeclarationSemanticsTest, SignaturesKeepTheirDefaults) {
 }
 
 TEST_F(ZSLDeclarationSemanticsTest, StoredAndExternalVariablesBecomeEntries) {
-    ASSERT_TRUE(CompileAll("shared int g;\nstatic float h;\nextern int e;\nint plain;\nvoid main() { g = 1; }\n"))
+    ASSERT_TRUE(
+        CompileAll("shared int g;\nstatic float h;\nextern int e;\nint plain;\nvoid main() { g = 1; }\n"))
         << MessagesText();
     const XClassArray<ZSLProgramEntry> &entries = program.GetEntries();
     ASSERT_EQ(3, entries.Size());
@@ -99,11 +103,14 @@ TEST_F(ZSLDeclarationSemanticsTest, EveryMessageAtItsLine) {
         const char *source;
         ZSLMessageList messages;
     } cases[] = {
-        {"enum E { A };\nenum E { B };\n", {{"error, 'E' illegal identifier", 2}, {"error, enum 'E' redefinition", 2}}},
+        {"enum E { A };\nenum E { B };\n",
+         {{"error, 'E' illegal identifier", 2}, {"error, enum 'E' redefinition", 2}}},
         {"enum E { A };\nenum F {\n A };\n", {{"error, enum 'A' redefinition", 3}}},
         {"enum E {\n X = Unknown };\n", {{"error, enum 'X' affected with bad value", 2}}},
-        {"\nenum float { A };\n", {{"error, 'float' illegal identifier", 2}, {"error, enum 'float' redefinition", 2}}},
-        {"\nstruct str { int a; };\n", {{"error, 'str' illegal identifier", 2}, {"error, struct 'str' redefinition", 2}}},
+        {"\nenum float { A };\n",
+         {{"error, 'float' illegal identifier", 2}, {"error, enum 'float' redefinition", 2}}},
+        {"\nstruct str { int a; };\n",
+         {{"error, 'str' illegal identifier", 2}, {"error, struct 'str' redefinition", 2}}},
         {"struct S {\n Foo f; };\n", {{"error, struct 'S', 'Foo' unknow type", 2}}},
         {"struct S {\n int a;\n float a; };\n", {{"error, struct 'S', member 'a' redefinition", 3}}},
         {"struct S {\n int a[NULL]; };\n", {{"error, index must be a constant expression", 2}}},
