@@ -172,7 +172,10 @@ int ZSLCompiler::Condition(ZSLNode *iExpression, int iJump, XString *iLabel, BOO
 
 void ZSLCompiler::GenerateFunction(ZSLNode *iFunction) {
     const ZSLNode *signature = iFunction->GetChild(0);
-    ZSLNode *body = iFunction->GetChild(1);
+    ZSLNode *body = ChildOrNull(iFunction, 1);
+    // Only a source that did not parse lacks a body, and it is not generated.
+    if (!body)
+        return;
     int first, last;
     LineRange(body, first, last);
     m_FunctionName = Intern(signature->GetChild(1)->value ? signature->GetChild(1)->value->CStr() : "");

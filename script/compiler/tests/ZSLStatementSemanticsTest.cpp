@@ -127,6 +127,16 @@ TEST_F(ZSLStatementSemanticsTest, ScriptsLeaveWhatTheSameCodeComputesInCpp) {
     }
 }
 
+TEST_F(ZSLStatementSemanticsTest, GlobalsAreInitialisedBeforeMainRuns) {
+    Host("a");
+    Host("b");
+    ASSERT_TRUE(CompileAll("int g = 5;\nfloat h = g * 1.5, u;\nvoid main() {\n a = g;\n b = h * 2;\n}\n"))
+        << MessagesText();
+    ASSERT_EQ(ZSL_STATE_HALTED, Run());
+    EXPECT_EQ(5, Int("a"));
+    EXPECT_EQ(15, Int("b"));
+}
+
 TEST_F(ZSLStatementSemanticsTest, AContinueInADoLoopSkipsItsTest) {
     Host("a");
     ASSERT_TRUE(
