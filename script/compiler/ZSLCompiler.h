@@ -291,10 +291,27 @@ private:
     int ConstantInt(const ZSLValue &iValue) const;
     void Annotate(ZSLNode *iNode, const ZSLValue &iValue);
     void ClearAnnotations();
-    // Filled by the call semantics: calls, members, indexing and class operators.
+    // Call semantics (ZSLCompilerCalls.cpp): calls, members and indexing; a
+    // member access or index in a place gives its address.
+    void AnalyseCall(ZSLNode *iNode, ZSLValue &ioValue, BOOL iPlace);
+    // The arguments' types, from a silent analysis; oNested when one holds a call.
+    void AnalyseArguments(ZSLNode *iArguments, XClassArray<ZSLQualifiedType> &oTypes, BOOL &oNested);
+    void ReportMatch(ZSLCallMatch iMatch, const ZSLFunction *iFunction, const XString &iName,
+                     const XClassArray<ZSLQualifiedType> &iTypes, int iLine);
+    // TRUE when a function was found (and, with iExactOnly, matched exactly).
+    BOOL FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly);
+    // The missing arguments from the parameters' defaults, as literals.
+    void CompleteDefaults(ZSLNode *ioArguments, const ZSLFunction &iFunction, int iLine);
+    // Returns the argument words of the call.
+    int CompileArguments(ZSLNode *iArguments, const ZSLFunction &iFunction, const XString &iName,
+                         BOOL iStoreStraight, int iCounter);
+    void MemberAccess(ZSLNode *iMember, ZSLValue &ioValue, BOOL iPlace);
+    // An index of an array becomes the element it designates.
+    void Index(ZSLNode *iIndex, ZSLValue &ioValue, BOOL iPlace);
+    void Element(ZSLNode *iElement, ZSLValue &ioValue);
+    // Not built yet: methods, class operators, construction.
     BOOL ClassOperator(ZSLNode *iNode, ZSLValue &ioValue, BOOL iExactOnly);
     BOOL StructureOperation(const char *iOperator, ZSLNode *iNode, ZSLValue &ioValue);
-    void AnalyseCall(ZSLNode *iNode, ZSLValue &ioValue);
     // With the object's address on the operand stack.
     void CallConstructor(ZSLType *iType, ZSLNode *iArguments, int iLine);
     void ConstructMembers(const ZSLType *iType, BOOL iConstruct);

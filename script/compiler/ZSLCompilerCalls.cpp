@@ -1,7 +1,27 @@
-// Calls, members, indexing, construction and the operators of classes: what
-// expressions need of the registry's functions and classes.
+// Calls, members and indexing: what expressions need of the registry's
+// functions and types. Calls resolve by the registry's rules; arguments of a
+// script function go straight into the callee's frame unless another call
+// among them would use those words first.
 
 #include "script/compiler/ZSLCompiler.h"
+
+#include "foundation/containers/XRange.h"
+#include "script/compiler/ZSLCompiler_internal.h"
+#include "script/compiler/ZSLDeclarationText.h"
+#include "script/compiler/ZSLOperation.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+ZSLNode *ChildOrNull(const ZSLNode *iNode, int iIndex) {
+    return iIndex < iNode->GetChildCount() ? iNode->GetChild(iIndex) : nullptr;
+}
+
+} // namespace
 
 BOOL ZSLCompiler::ClassOperator(ZSLNode *, ZSLValue &, BOOL) {
     return FALSE;
@@ -11,9 +31,22 @@ BOOL ZSLCompiler::StructureOperation(const char *, ZSLNode *, ZSLValue &) {
     return FALSE;
 }
 
-void ZSLCompiler::AnalyseCall(ZSLNode *iNode, ZSLValue &ioValue) {
-    ReportError(iNode->line, "error, bad expression");
-    SetError(ioValue);
+void ZSLCompiler::AnalyseCall(ZSLNode *iNode, ZSLValue &ioValue, BOOL iPlace) {
+    switch (iNode->kind) {
+    case ZSL_NODE_CALL:
+        FunctionCall(iNode, ioValue, FALSE);
+        return;
+    case ZSL_NODE_MEMBER:
+        return MemberAccess(iNode, ioValue, iPlace);
+    case ZSL_NODE_INDEX:
+        return Index(iNode, ioValue, iPlace);
+    case ZSL_NODE_ELEMENT:
+    case ZSL_NODE_ELEMENT_ADDRESS:
+        return Element(iNode, ioValue);
+    default:
+        ReportError(iNode->line, "error, bad expression");
+        SetError(ioValue);
+    }
 }
 
 void ZSLCompiler::CallConstructor(ZSLType *, ZSLNode *, int) {}
@@ -21,3 +54,347 @@ void ZSLCompiler::CallConstructor(ZSLType *, ZSLNode *, int) {}
 void ZSLCompiler::ConstructMembers(const ZSLType *, BOOL) {}
 
 void ZSLCompiler::ElementLoop(const ZSLQualifiedType &, int, BOOL) {}
+
+void ZSLCompiler::AnalyseArguments(ZSLNode *iArguments, XClassArray<ZSLQualifiedType> &oTypes,
+                                   BOOL &oNested) {
+    oNested = FALSE;
+    const int saved = m_Emission;
+    m_Emission = ZSL_EMIT_NOTHING;
+    for (int i = 0; iArguments && i < iArguments->GetChildCount(); ++i) {
+        ZSLValue argument;
+        argument.flags = ZSL_VALUE_WANTED;
+        Analyse(iArguments->GetChild(i), argument);
+        oTypes.PushBack(argument.type);
+        oNested = oNested || (argument.flags & ZSL_VALUE_ARGUMENTS) != 0;
+    }
+    m_Emission = saved;
+}
+
+void ZSLCompiler::ReportMatch(ZSLCallMatch iMatch, const ZSLFunction *iFunction, const XString &iName,
+                              const XClassArray<ZSLQualifiedType> &iTypes, int iLine) {
+    const char *name = iName.CStr();
+    switch (iMatch) {
+    case ZSL_MATCH_NONE:
+        ReportError(iLine, "error, '%s' undeclared function", name);
+        return;
+    case ZSL_MATCH_TYPE_MISMATCH:
+        for (int i = 0; iFunction && i < iTypes.Size() && i < iFunction->GetParameters().Size(); ++i) {
+            const ZSLQualifiedType &parameter = *iFunction->GetParameters()[i];
+            if (iTypes[i].type->ConversionTo(*parameter.type) != 0)
+                continue;
+            ReportError(iLine, "error, parameter %d of '%s', cannot convert from '%s' to '%s'", i + 1, name,
+                        iTypes[i].GetCanonicalName()->CStr(), parameter.GetCanonicalName()->CStr());
+            return;
+        }
+        return;
+    case ZSL_MATCH_WRONG_COUNT:
+        ReportError(iLine, "error, '%s' : %s does not take %d parameters", name, "function", iTypes.Size());
+        return;
+    case ZSL_MATCH_AMBIGUOUS:
+        ReportError(iLine, "error, ambiguous call to overloaded %s '%s'", "function", name);
+        return;
+    default:
+        return;
+    }
+}
+
+BOOL ZSLCompiler::FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly) {
+    XString *name = Intern(ZSLNodeText(iCall->GetChild(0)));
+    ZSLNode *arguments = ChildOrNull(iCall, 1);
+    const int line = iCall->line;
+    const BOOL wanted = (ioValue.flags & ZSL_VALUE_WANTED) != 0;
+    XClassArray<ZSLQualifiedType> types;
+    BOOL nested = FALSE;
+    AnalyseArguments(arguments, types, nested);
+    ZSLCallMatch match = ZSL_MATCH_NONE;
+    ZSLFunction *function = m_Registry.ResolveFunctionCall(*name, types, match);
+    // Every call uses the words above the caller's frame: arguments stored
+    // there before it would be overwritten.
+    ioValue.flags = ZSL_VALUE_ARGUMENTS;
+    ioValue.kind = ZSL_VALUE_COMPUTED;
+    ioValue.text = nullptr;
+    ioValue.type = function ? function->GetReturnType() : ZSLQualifiedType(m_Registry.GetNullType(), 0);
+    ReportMatch(match, function, *name, types, line);
+    if (match != ZSL_MATCH_CONVERTED && match != ZSL_MATCH_EXACT) {
+        SetError(ioValue);
+        return FALSE;
+    }
+    if (iExactOnly && match != ZSL_MATCH_EXACT)
+        return FALSE;
+    if (m_Emission == ZSL_EMIT_CODE)
+        CompleteDefaults(arguments, *function, line);
+    const int counter = m_DataOffset;
+    const BOOL script = function->IsScriptFunction();
+    if (script && !m_Release)
+        Emit(ZSLAppendAt(line), "pO", 0, ZSLOP_NOP);
+    const int words = CompileArguments(arguments, *function, *name, script && !nested, counter);
+    const ZSLCodePosition at = ZSLAppendAt(line);
+    const BOOL isVoid = IsType(function->GetReturnType().type, "void");
+    if (!script) {
+        const BOOL isFloat = IsType(function->GetReturnType().type, "float");
+        int operation = isVoid ? ZSLOP_NATIVE : isFloat ? ZSLOP_NATIVE_FLOAT : ZSLOP_NATIVE_INT;
+        if (function->GetCodeWord2() == 1)
+            operation += ZSLOP_NATIVE_STD - ZSLOP_NATIVE;
+        Emit(at, "pOiF", 2, operation, words, &function->CodeWord1());
+        if (!isVoid && !wanted)
+            Emit(at, "pO", 0, ZSLOP_POP);
+        else if (IsType(function->GetReturnType().type, "char"))
+            Emit(at, "pO", 0, ZSLOP_CHAR_TO_INT);
+        else if (IsType(function->GetReturnType().type, "short"))
+            Emit(at, "pO", 0, ZSLOP_SHORT_TO_INT);
+        return TRUE;
+    }
+    void *program = nullptr;
+    void *code = nullptr;
+    static_cast<ZSLScriptFunction *>(function)->GetCode(program, code);
+    if (program && program != m_Program) {
+        Emit(at, "pOiii", 3, ZSLOP_CALL_FAR, m_DataOffset,
+             static_cast<int>(reinterpret_cast<intptr_t>(program)),
+             static_cast<int>(reinterpret_cast<intptr_t>(code)));
+        if (!code && m_Emission == ZSL_EMIT_CODE && m_ErrorCount == 0)
+            AddCrossReference(function, m_Program, m_Program->CodeSize() - 1);
+    } else {
+        std::string unique = name->CStr();
+        for (const ZSLQualifiedType *parameter : function->GetParameters())
+            unique += parameter->GetCanonicalName()->CStr();
+        Emit(at, "pOiJ", 2, ZSLOP_CALL, m_DataOffset, Intern((unique + "_START").c_str()));
+    }
+    if (!isVoid && !wanted)
+        Emit(at, "pO", 0, ZSLOP_POP);
+    if (m_DataOffset != 0)
+        Emit(at, "pOi", 1, ZSLOP_FREE_FRAME, m_DataOffset);
+    return TRUE;
+}
+
+void ZSLCompiler::CompleteDefaults(ZSLNode *ioArguments, const ZSLFunction &iFunction, int iLine) {
+    const XArray<ZSLQualifiedType *> &parameters = iFunction.GetParameters();
+    for (int i = ioArguments->GetChildCount(); i < parameters.Size(); ++i) {
+        const ZSLQualifiedType &parameter = *parameters[i];
+        const ZSLType *type = parameter.type;
+        const float value = std::bit_cast<float>(parameter.extra);
+        char text[64] = "";
+        ZSLNodeKind kind = ZSL_NODE_EMPTY;
+        if (IsType(type, "bool")) {
+            kind = ZSL_NODE_BOOL;
+            snprintf(text, sizeof(text), "%s", value != 0.0f ? "true" : "false");
+        } else if (IsType(type, "char")) {
+            kind = ZSL_NODE_CHAR;
+            const char character = static_cast<char>(ZSLTruncate(value));
+            const BOOL escaped = character == '\'' || character == '\\';
+            snprintf(text, sizeof(text), escaped ? "'\\%c'" : "'%c'", character);
+        } else if (IsType(type, "int") || IsType(type, "short")) {
+            kind = ZSL_NODE_INT;
+            snprintf(text, sizeof(text), "%d", ZSLTruncate(value));
+        } else if (IsType(type, "float")) {
+            kind = ZSL_NODE_FLOAT;
+            ZSLWriteFloat(value, text, sizeof(text));
+        } else if (IsType(type, "str") && parameter.extra != 0) {
+            kind = ZSL_NODE_STRING;
+        }
+        ZSLNode *literal;
+        if (kind == ZSL_NODE_CHAR) {
+            literal = MakeNode(ZSL_NODE_CHAR, iLine, Intern(text));
+        } else if (kind == ZSL_NODE_STRING) {
+            std::string quoted = reinterpret_cast<const char *>(parameter.extra);
+            if (!quoted.empty() && quoted.back() == '"')
+                quoted.pop_back();
+            literal = MakeNode(ZSL_NODE_STRING, iLine, Intern(("\"" + quoted + "\"").c_str()));
+        } else {
+            literal = MakeNode(ZSL_NODE_NUMBER, iLine, nullptr);
+            literal->AppendChild(MakeNode(kind, iLine, Intern(text)));
+        }
+        ZSLNode *expression = MakeNode(ZSL_NODE_MATH_EXPR, iLine, nullptr);
+        expression->AppendChild(literal);
+        ioArguments->AppendChild(expression);
+    }
+}
+
+int ZSLCompiler::CompileArguments(ZSLNode *iArguments, const ZSLFunction &iFunction, const XString &iName,
+                                  BOOL iStoreStraight, int iCounter) {
+    const XArray<ZSLQualifiedType *> &parameters = iFunction.GetParameters();
+    const BOOL native = !iFunction.IsScriptFunction();
+    XArray<int> operands;
+    const int count = iArguments ? iArguments->GetChildCount() : 0;
+    for (int i = 0; i < count && i < parameters.Size(); ++i) {
+        const ZSLQualifiedType &parameter = *parameters[i];
+        ZSLValue argument;
+        argument.flags = ZSL_VALUE_WANTED;
+        if (parameter.flags & ZSL_QUAL_ARRAY)
+            argument.flags |= ZSL_VALUE_ARRAY;
+        const BOOL address = IsType(parameter.type, "ptr") || (parameter.flags & ZSL_QUAL_REFERENCE);
+        if (address)
+            argument.flags |= ZSL_VALUE_ADDRESS;
+        ZSLNode *node = iArguments->GetChild(i);
+        if (iStoreStraight) {
+            UnaryOperation(node, argument, ZSLOP_STORE_LOCAL, FALSE, &parameter, iCounter + i + 2, FALSE);
+            operands.PushBack(m_Program ? m_Program->CodeSize() - 1 : -1);
+        } else {
+            UnaryOperation(node, argument, ZSLOP_NOP, FALSE, &parameter, -1, native);
+        }
+        if (address && !IsError(argument) && !(argument.type.flags & ZSL_QUAL_REFERENCE) &&
+            !IsType(argument.type.type, "ptr"))
+            ReportError(node->line, "error, parameter %d of '%s'", i + 1, iName.CStr());
+    }
+    // Temporaries made for the arguments moved the callee's frame up.
+    if (iStoreStraight && m_DataOffset != iCounter && m_Emission == ZSL_EMIT_CODE && m_ErrorCount == 0) {
+        XArray<ZMDWORD> &code = m_Program->GetCode();
+        for (int j = 0; j < operands.Size(); ++j)
+            if (operands[j] >= 0 && operands[j] < code.Size())
+                code[operands[j]] = static_cast<ZMDWORD>(m_DataOffset + j + 2);
+    }
+    if (!native && !iStoreStraight)
+        for (int i = count - 1; i >= 0; --i)
+            Emit(ZSLAppendAt(iArguments->line), "pOi", 1, ZSLOP_STORE_LOCAL, m_DataOffset + i + 2);
+    return native ? parameters.Size() : count;
+}
+
+void ZSLCompiler::MemberAccess(ZSLNode *iMember, ZSLValue &ioValue, BOOL iPlace) {
+    ZSLValue base;
+    base.flags = ZSL_VALUE_WANTED;
+    AnalyseObject(iMember->GetChild(0), base, TRUE);
+    const int line = iMember->line;
+    if (IsError(base) || base.type.type == m_Registry.GetNullType()) {
+        SetError(ioValue);
+        return;
+    }
+    XString *name = Intern(ZSLNodeText(iMember->GetChild(1)));
+    const ZSLMember *member = m_Registry.FindMember(base.type.type, *name);
+    if (!member) {
+        ReportError(line, "error, '%s' : is not a member of '%s'", name->CStr(),
+                    base.type.GetCanonicalName()->CStr());
+        SetError(ioValue);
+        return;
+    }
+    const ZSLQualifiedType &type = member->GetType();
+    const BOOL reference = (type.flags & ZSL_QUAL_REFERENCE) != 0;
+    const BOOL valueType = (type.type->GetFlags() & ZSL_TYPE_VALUE) != 0;
+    const int offset = member->GetOffset();
+    const ZSLCodePosition at = ZSLAppendAt(line);
+    if (iPlace || (ioValue.flags & (ZSL_VALUE_TARGET | ZSL_VALUE_ADDRESS)) || valueType) {
+        if (reference)
+            Emit(at, "pOi", 1, ZSLOP_LOAD_AT, offset);
+        else if (offset != 0)
+            Emit(at, "pOi", 1, ZSLOP_ADD_I, offset);
+    } else {
+        Emit(at, "pOi", 1, ZSLOP_LOAD_AT, offset);
+        if (!(ioValue.flags & ZSL_VALUE_ARRAY) && reference)
+            Emit(at, "pO", 0, ZSLOP_LOAD_INDIRECT);
+        else if (!(ioValue.flags & ZSL_VALUE_ARRAY) && IsType(type.type, "char"))
+            Emit(at, "pO", 0, ZSLOP_CHAR_TO_INT);
+    }
+    ioValue.type = type;
+    if (!(reference && valueType))
+        ioValue.type.flags |= ZSL_QUAL_REFERENCE;
+    ioValue.kind = ZSL_VALUE_COMPUTED;
+    ioValue.text = nullptr;
+}
+
+void ZSLCompiler::Index(ZSLNode *iIndex, ZSLValue &ioValue, BOOL iPlace) {
+    ZSLNode *object = iIndex->GetChild(0);
+    ZSLValue array;
+    array.flags = ZSL_VALUE_WANTED;
+    const int saved = m_Emission;
+    m_Emission = ZSL_EMIT_NOTHING;
+    Analyse(object, array);
+    m_Emission = saved;
+    if (IsError(array) || array.type.type == m_Registry.GetNullType()) {
+        const ZSLNode *name = object->GetChildCount() > 0 ? object->GetChild(0) : nullptr;
+        if (name && name->kind == ZSL_NODE_IDENT)
+            ReportError(iIndex->line, "error, '%s' undeclared identifier", ZSLNodeText(name));
+        else
+            ReportError(iIndex->line, "error, bad expression");
+        SetError(ioValue);
+        return;
+    }
+    ZSLNode *indexes = iIndex->GetChild(1);
+    const int dimensions = array.type.dimensions.Size();
+    if (dimensions == 0 || indexes->GetChildCount() != dimensions) {
+        ReportError(iIndex->line, "error, class '%s' does not define '[]' operator",
+                    array.type.GetCanonicalName()->CStr());
+        SetError(ioValue);
+        return;
+    }
+    // The index becomes the element it designates.
+    if (!(array.type.type->GetFlags() & ZSL_TYPE_HAS_MEMBERS))
+        object->kind = ZSL_NODE_VARIABLE;
+    XArray<ZSLNode *> children;
+    children.PushBack(object);
+    for (int i = 0; i < indexes->GetChildCount(); ++i)
+        children.PushBack(indexes->GetChild(i));
+    iIndex->kind = iPlace ? ZSL_NODE_ELEMENT_ADDRESS : ZSL_NODE_ELEMENT;
+    iIndex->children = children;
+    Element(iIndex, ioValue);
+}
+
+void ZSLCompiler::Element(ZSLNode *iElement, ZSLValue &ioValue) {
+    const int line = iElement->line;
+    const ZSLCodePosition at = ZSLAppendAt(line);
+    const ZMDWORD request = ioValue.flags;
+    ZSLValue array;
+    array.flags = ZSL_VALUE_WANTED | ZSL_VALUE_TARGET;
+    Analyse(iElement->GetChild(0), array);
+    if (IsError(array)) {
+        SetError(ioValue);
+        return;
+    }
+    const XArray<int> &dimensions = array.type.dimensions;
+    ZSLType *type = array.type.type;
+    const int size = (type->GetFlags() & ZSL_TYPE_BY_REFERENCE) ? 4 : type->GetSize();
+    int constantOffset = 0, computed = 0;
+    for (int i = 1; i < iElement->GetChildCount() && i - 1 < dimensions.Size(); ++i) {
+        int stride = 1;
+        for (int d = i; d < dimensions.Size(); ++d)
+            stride *= dimensions[d];
+        ZSLValue index;
+        index.flags = ZSL_VALUE_WANTED;
+        Analyse(iElement->GetChild(i), index);
+        if (IsError(index)) {
+            SetError(ioValue);
+            return;
+        }
+        if (index.type.type->ConversionTo(*BuiltIn("int")) == 0) {
+            ReportError(line, "error, index must be an integer");
+            SetError(ioValue);
+            return;
+        }
+        if (index.IsConstant()) {
+            constantOffset += stride * ConstantInt(index);
+            continue;
+        }
+        if (IsType(index.type.type, "float"))
+            Emit(at, "pO", 0, ZSLOP_FLOAT_TO_INT);
+        if (stride != 1)
+            Emit(at, "pOi", 1, ZSLOP_MUL_I, stride);
+        if (constantOffset != 0)
+            Emit(at, "pOi", 1, ZSLOP_ADD_I, constantOffset);
+        constantOffset = 0;
+        if (computed++ > 0)
+            Emit(at, "pO", 0, ZSLOP_ADD_I);
+    }
+    if (computed > 0) {
+        if (constantOffset != 0)
+            Emit(at, "pOi", 1, ZSLOP_ADD_I, constantOffset);
+        Emit(at, "pOipO", 1, ZSLOP_MUL_I, size, 0, ZSLOP_ADD_I);
+    } else if (constantOffset != 0) {
+        // Only constant offsets are checked.
+        const int count = array.type.GetElementCount();
+        if (constantOffset < 0 || constantOffset > count - 1) {
+            ReportError(line, "error, index is out of range, index must be superior to 0 and inferior to %d",
+                        count - 1);
+            SetError(ioValue);
+            return;
+        }
+        Emit(at, "pOi", 1, ZSLOP_ADD_I, constantOffset * size);
+    }
+    ioValue.type = ZSLQualifiedType(type, array.type.flags & ~ZSL_QUAL_ARRAY);
+    ioValue.kind = ZSL_VALUE_COMPUTED;
+    ioValue.text = nullptr;
+    if (iElement->kind == ZSL_NODE_ELEMENT_ADDRESS || (type->GetFlags() & ZSL_TYPE_VALUE) ||
+        (request & (ZSL_VALUE_TARGET | ZSL_VALUE_ADDRESS))) {
+        ioValue.type.flags |= ZSL_QUAL_REFERENCE;
+        return;
+    }
+    Emit(at, "pO", 0, ZSLOP_LOAD_INDIRECT);
+    if (IsType(type, "char"))
+        Emit(at, "pO", 0, ZSLOP_CHAR_TO_INT);
+}

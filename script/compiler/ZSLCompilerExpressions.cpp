@@ -116,7 +116,7 @@ void ZSLCompiler::AnalyseNode(ZSLNode *iNode, ZSLValue &ioValue) {
     case ZSL_NODE_INDEX_OPERATOR:
     case ZSL_NODE_ELEMENT:
     case ZSL_NODE_ELEMENT_ADDRESS:
-        return AnalyseCall(iNode, ioValue);
+        return AnalyseCall(iNode, ioValue, FALSE);
     case ZSL_NODE_AFFECTATION:
         return Assignment(iNode, ioValue);
     case ZSL_NODE_MATH_EXPR:
@@ -153,7 +153,7 @@ void ZSLCompiler::AnalyseObject(ZSLNode *iNode, ZSLValue &ioValue, BOOL iAddress
         return;
     }
     if (object->kind != ZSL_NODE_IDENT)
-        return AnalyseCall(object, ioValue);
+        return AnalyseCall(object, ioValue, !iAddress);
     AnalyseName(object, ioValue, iAddress);
     ioValue.flags |= ZSL_VALUE_PLAIN_READ;
 }

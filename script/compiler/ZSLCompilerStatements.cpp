@@ -62,7 +62,7 @@ void ZSLCompiler::GenerateStatement(ZSLNode *iNode) {
     case ZSL_NODE_METHOD_CALL:
     case ZSL_NODE_CALL: {
         ZSLValue call;
-        return AnalyseCall(iNode, call);
+        return AnalyseCall(iNode, call, FALSE);
     }
     case ZSL_NODE_DECLARATION:
     case ZSL_NODE_EXTERN_DECLARATION:

@@ -1,0 +1,119 @@
+// Calls of script and bound functions, members and indexing, run in debug
+// mode against what the same code gives in C++, and their messages at
+// their lines.
+
+#include "ZSLScriptFixture.h"
+
+namespace {
+
+__attribute__((force_align_arg_pointer)) int NativeAdd(int a, int b) {
+    return a + b;
+}
+
+__attribute__((force_align_arg_pointer)) float NativeHalf(float a) {
+    return a / 2.0f;
+}
+
+class ZSLCallSemanticsTest : public ZSLScriptFixture {
+protected:
+    void Hosts() {
+        Host("a");
+        Host("b");
+        Host("c");
+    }
+    void RunScript(const char *iSource) {
+        ASSERT_TRUE(CompileAll(iSource)) << iSource << MessagesText();
+        ASSERT_EQ(ZSL_STATE_HALTED, Run()) << iSource;
+    }
+};
+
+TEST_F(ZSLCallSemanticsTest, ScriptFunctionsCallEachOther) {
+    Hosts();
+    RunScript("int fact(int n) {\n if (n <= 1) return 1;\n return n * fact(n - 1);\n}\n"
+              "int f(int x, int y = 5) { return x * 10 + y; }\n"
+              "void main() {\n a = fact(6);\n b = f(1);\n c = f(1, 2);\n}\n");
+    EXPECT_EQ(720, Int("a"));
+    EXPECT_EQ(15, Int("b"));
+    EXPECT_EQ(12, Int("c"));
+}
+
+TEST_F(ZSLCallSemanticsTest, ArgumentsHoldingCallsArePushedFirst) {
+    Hosts();
+    // zero's local lies where add's first argument would have been stored.
+    RunScript("int add(int x, int y) { int t = x + y; return t; }\n"
+              "int zero() { int z = 7; z = 0; return z; }\n"
+              "void main() {\n int keep = 100;\n a = add(add(1, 2), add(3, 4));\n b = add(5, zero());\n"
+              " c = keep + add(keep, 1);\n}\n");
+    EXPECT_EQ(10, Int("a"));
+    EXPECT_EQ(5, Int("b"));
+    EXPECT_EQ(201, Int("c"));
+}
+
+TEST_F(ZSLCallSemanticsTest, BoundFunctionsAreCalledWithTheirArguments) {
+    static int (*const add)(int, int) = NativeAdd;
+    static float (*const half)(float) = NativeHalf;
+    registry.RegisterFunction("Add", &add, 0, 2, "int", "int a", "int b");
+    registry.RegisterFunction("Half", &half, 0, 1, "float", "float a");
+    Hosts();
+    Host("f", "float");
+    RunScript("void main() {\n a = Add(2, Add(3, 4));\n f = Half(5);\n Add(1, 1);\n}\n");
+    EXPECT_EQ(9, Int("a"));
+    EXPECT_EQ(2.5f, Float("f"));
+    EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
+}
+
+TEST_F(ZSLCallSemanticsTest, MembersAndElements) {
+    Hosts();
+    Host("f", "float");
+    RunScript("struct P { int x; float y; int v[3]; };\n"
+              "void main() {\n P p, q;\n int m[3][4];\n int i;\n char s[4];\n"
+              " p.x = 3;\n p.y = 1.5;\n for (i = 0; i < 3; i++) p.v[i] = i * i;\n"
+              " m[1][2] = 7;\n i = 2;\n m[i][3] = 9;\n q = p;\n p.x = 0;\n s[3] = 200;\n"
+              " a = q.x + q.v[2] + m[1][2] + m[i][3];\n f = q.y * 2;\n b = s[3];\n c = m[1][i];\n}\n");
+    EXPECT_EQ(3 + 4 + 7 + 9, Int("a"));
+    EXPECT_EQ(3.0f, Float("f"));
+    EXPECT_EQ(-56, Int("b"));
+    EXPECT_EQ(7, Int("c"));
+}
+
+TEST_F(ZSLCallSemanticsTest, AFunctionOfAGlobalsScriptIsCalledFromAnotherProgram) {
+    ZSLProgram globals{reinterpret_cast<void *>(8), "globals.zsl"};
+    registry.BeginGroup(Group(globals));
+    ASSERT_TRUE(compiler.Compile("int Twice(int x) { return x * 2; }\n", globals));
+    ASSERT_TRUE(compiler.DeclareFunctionSignatures(globals, TRUE));
+    ASSERT_TRUE(compiler.Generate(globals, FALSE, TRUE)) << MessagesText();
+    Hosts();
+    RunScript("void main() {\n int k = 4;\n a = Twice(k) + 1;\n}\n");
+    compiler.ResolveCrossReferences();
+    EXPECT_EQ(9, Int("a"));
+}
+
+TEST_F(ZSLCallSemanticsTest, EveryMessageAtItsLine) {
+    struct Case {
+        const char *body;
+        ZSLMessageList messages;
+    } cases[] = {
+        {"\n g();", {{"error, 'g' undeclared function", 2}}},
+        {"\n f(1, 2, 3);", {{"error, 'f' : function does not take 3 parameters", 2}}},
+        {"\n s(1);", {{"error, parameter 1 of 's', cannot convert from 'int' to 'str'", 2}}},
+        {"\n p.z = 1;", {{"error, 'z' : is not a member of 'P'", 2}}},
+        {"\n p.v[3] = 1;", {{"error, index is out of range, index must be superior to 0 and inferior to 2", 2}}},
+        {"\n i = p.v[-(1)];", {{"error, index is out of range, index must be superior to 0 and inferior to 2", 2}}},
+        {"\n i[0] = 1;", {{"error, class 'int' does not define '[]' operator", 2}}},
+        {"\n i = q[1];", {{"error, 'q' undeclared identifier", 2}}},
+        {"\n i = p.v[\"x\"];", {{"error, index must be an integer", 2}}},
+    };
+    for (const Case &c : cases) {
+        const std::string source = std::string("struct P { int x; int v[3]; };\nint f(int x, int y = 1) { return x; }\n"
+                                               "void s(str t) { }\nvoid main() {\n P p;\n int i;") +
+                                   c.body + "\n}\n";
+        CompileAll(source.c_str());
+        ZSLMessageList shifted;
+        for (const auto &message : Messages())
+            shifted.emplace_back(message.first, message.second - 5);
+        EXPECT_EQ(c.messages, shifted) << source;
+        compiler.EndCompilation();
+    }
+}
+
+} // namespace
