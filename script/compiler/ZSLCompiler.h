@@ -296,8 +296,13 @@ private:
     void AnalyseCall(ZSLNode *iNode, ZSLValue &ioValue, BOOL iPlace);
     // The arguments' types, from a silent analysis; oNested when one holds a call.
     void AnalyseArguments(ZSLNode *iArguments, XClassArray<ZSLQualifiedType> &oTypes, BOOL &oNested);
+    // iClass for a method of that class.
     void ReportMatch(ZSLCallMatch iMatch, const ZSLFunction *iFunction, const XString &iName,
-                     const XClassArray<ZSLQualifiedType> &iTypes, int iLine);
+                     const XClassArray<ZSLQualifiedType> &iTypes, int iLine, const ZSLType *iClass,
+                     BOOL iStatic);
+    BOOL MethodCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly);
+    // The call of a bound function or method whose arguments (and object) are pushed.
+    void EmitNativeCall(ZSLFunction &iFunction, int iWords, BOOL iWanted, BOOL iMethod, int iLine);
     // TRUE when a function was found (and, with iExactOnly, matched exactly).
     BOOL FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly);
     // The missing arguments from the parameters' defaults, as literals.

@@ -36,6 +36,9 @@ void ZSLCompiler::AnalyseCall(ZSLNode *iNode, ZSLValue &ioValue, BOOL iPlace) {
     case ZSL_NODE_CALL:
         FunctionCall(iNode, ioValue, FALSE);
         return;
+    case ZSL_NODE_METHOD_CALL:
+        MethodCall(iNode, ioValue, FALSE);
+        return;
     case ZSL_NODE_MEMBER:
         return MemberAccess(iNode, ioValue, iPlace);
     case ZSL_NODE_INDEX:
@@ -71,11 +74,19 @@ void ZSLCompiler::AnalyseArguments(ZSLNode *iArguments, XClassArray<ZSLQualified
 }
 
 void ZSLCompiler::ReportMatch(ZSLCallMatch iMatch, const ZSLFunction *iFunction, const XString &iName,
-                              const XClassArray<ZSLQualifiedType> &iTypes, int iLine) {
+                              const XClassArray<ZSLQualifiedType> &iTypes, int iLine, const ZSLType *iClass,
+                              BOOL iStatic) {
     const char *name = iName.CStr();
+    const char *what = iClass ? "method" : "function";
     switch (iMatch) {
     case ZSL_MATCH_NONE:
-        ReportError(iLine, "error, '%s' undeclared function", name);
+        if (!iClass)
+            ReportError(iLine, "error, '%s' undeclared function", name);
+        else
+            ReportError(iLine,
+                        iStatic ? "error, '%s' : is not a static member of '%s'"
+                                : "error, '%s' : is not a member of '%s'",
+                        name, iClass->GetCanonicalName()->CStr());
         return;
     case ZSL_MATCH_TYPE_MISMATCH:
         for (int i = 0; iFunction && i < iTypes.Size() && i < iFunction->GetParameters().Size(); ++i) {
@@ -88,10 +99,10 @@ void ZSLCompiler::ReportMatch(ZSLCallMatch iMatch, const ZSLFunction *iFunction,
         }
         return;
     case ZSL_MATCH_WRONG_COUNT:
-        ReportError(iLine, "error, '%s' : %s does not take %d parameters", name, "function", iTypes.Size());
+        ReportError(iLine, "error, '%s' : %s does not take %d parameters", name, what, iTypes.Size());
         return;
     case ZSL_MATCH_AMBIGUOUS:
-        ReportError(iLine, "error, ambiguous call to overloaded %s '%s'", "function", name);
+        ReportError(iLine, "error, ambiguous call to overloaded %s '%s'", what, name);
         return;
     default:
         return;
@@ -114,7 +125,7 @@ BOOL ZSLCompiler::FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnl
     ioValue.kind = ZSL_VALUE_COMPUTED;
     ioValue.text = nullptr;
     ioValue.type = function ? function->GetReturnType() : ZSLQualifiedType(m_Registry.GetNullType(), 0);
-    ReportMatch(match, function, *name, types, line);
+    ReportMatch(match, function, *name, types, line, nullptr, FALSE);
     if (match != ZSL_MATCH_CONVERTED && match != ZSL_MATCH_EXACT) {
         SetError(ioValue);
         return FALSE;
@@ -131,17 +142,7 @@ BOOL ZSLCompiler::FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnl
     const ZSLCodePosition at = ZSLAppendAt(line);
     const BOOL isVoid = IsType(function->GetReturnType().type, "void");
     if (!script) {
-        const BOOL isFloat = IsType(function->GetReturnType().type, "float");
-        int operation = isVoid ? ZSLOP_NATIVE : isFloat ? ZSLOP_NATIVE_FLOAT : ZSLOP_NATIVE_INT;
-        if (function->GetCodeWord2() == 1)
-            operation += ZSLOP_NATIVE_STD - ZSLOP_NATIVE;
-        Emit(at, "pOiF", 2, operation, words, &function->CodeWord1());
-        if (!isVoid && !wanted)
-            Emit(at, "pO", 0, ZSLOP_POP);
-        else if (IsType(function->GetReturnType().type, "char"))
-            Emit(at, "pO", 0, ZSLOP_CHAR_TO_INT);
-        else if (IsType(function->GetReturnType().type, "short"))
-            Emit(at, "pO", 0, ZSLOP_SHORT_TO_INT);
+        EmitNativeCall(*function, words, wanted, FALSE, line);
         return TRUE;
     }
     void *program = nullptr;
@@ -163,6 +164,83 @@ BOOL ZSLCompiler::FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnl
         Emit(at, "pO", 0, ZSLOP_POP);
     if (m_DataOffset != 0)
         Emit(at, "pOi", 1, ZSLOP_FREE_FRAME, m_DataOffset);
+    return TRUE;
+}
+
+void ZSLCompiler::EmitNativeCall(ZSLFunction &iFunction, int iWords, BOOL iWanted, BOOL iMethod, int iLine) {
+    const ZSLCodePosition at = ZSLAppendAt(iLine);
+    const ZSLType *result = iFunction.GetReturnType().type;
+    const BOOL isVoid = IsType(result, "void");
+    int operation = (iMethod ? ZSLOP_NATIVE_METHOD : ZSLOP_NATIVE) + (isVoid                    ? 0
+                                                                      : IsType(result, "float") ? 2
+                                                                                                : 1);
+    // Call word 1: the function removes its own arguments.
+    if (iFunction.GetCodeWord2() == 1)
+        operation += ZSLOP_NATIVE_STD - ZSLOP_NATIVE;
+    Emit(at, "pOiF", 2, operation, iWords, &iFunction.CodeWord1());
+    if (!isVoid && !iWanted)
+        Emit(at, "pO", 0, ZSLOP_POP);
+    else if (IsType(result, "char"))
+        Emit(at, "pO", 0, ZSLOP_CHAR_TO_INT);
+    else if (IsType(result, "short"))
+        Emit(at, "pO", 0, ZSLOP_SHORT_TO_INT);
+}
+
+BOOL ZSLCompiler::MethodCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly) {
+    ZSLNode *object = iCall->GetChild(0);
+    ZSLNode *call = iCall->GetChild(1);
+    XString *name = Intern(ZSLNodeText(call->GetChild(0)));
+    ZSLNode *arguments = ChildOrNull(call, 1);
+    const int line = iCall->line;
+    const BOOL wanted = (ioValue.flags & ZSL_VALUE_WANTED) != 0;
+    ZSLValue base;
+    base.flags = ZSL_VALUE_WANTED;
+    const int saved = m_Emission;
+    m_Emission = ZSL_EMIT_NOTHING;
+    AnalyseObject(object, base, TRUE);
+    m_Emission = saved;
+    ZSLType *type = IsError(base) ? m_Registry.GetNullType() : base.type.type;
+    // A type's name in front of "." calls one of its static methods.
+    const ZSLNode *plain = object->GetChildCount() > 0 ? object->GetChild(0) : nullptr;
+    const BOOL isStatic = type == m_Registry.GetNullType() && plain && plain->kind == ZSL_NODE_IDENT &&
+                          m_Registry.GetTypeByName(*plain->value) != m_Registry.GetNullType();
+    if (isStatic)
+        type = m_Registry.GetTypeByName(*plain->value);
+    if (type == m_Registry.GetNullType()) {
+        // Analysed again, to report what failed.
+        AnalyseObject(object, base, TRUE);
+        SetError(ioValue);
+        return FALSE;
+    }
+    XClassArray<ZSLQualifiedType> types;
+    BOOL nested = FALSE;
+    AnalyseArguments(arguments, types, nested);
+    ZSLCallMatch match = ZSL_MATCH_NONE;
+    ZSLFunction *function = m_Registry.ResolveMethodCall(type, *name, types, match, isStatic);
+    ioValue.flags = ZSL_VALUE_ARGUMENTS;
+    ioValue.kind = ZSL_VALUE_COMPUTED;
+    ioValue.text = nullptr;
+    ioValue.type = function ? function->GetReturnType() : ZSLQualifiedType(m_Registry.GetNullType(), 0);
+    ReportMatch(match, function, *name, types, line, type, isStatic);
+    if (match != ZSL_MATCH_CONVERTED && match != ZSL_MATCH_EXACT) {
+        SetError(ioValue);
+        return FALSE;
+    }
+    if (iExactOnly && match != ZSL_MATCH_EXACT)
+        return FALSE;
+    if (m_Emission == ZSL_EMIT_CODE)
+        CompleteDefaults(arguments, *function, line);
+    const int words = CompileArguments(arguments, *function, *name, FALSE, m_DataOffset);
+    if (!isStatic) {
+        // A method inherited from a base gets the address of the base's part.
+        const int correction = m_Registry.GetBaseOffset(function->CodeWord1(), type, *name);
+        ZSLValue address;
+        address.flags = ZSL_VALUE_WANTED;
+        AnalyseObject(object, address, TRUE);
+        if (correction != 0 && correction != 1)
+            Emit(ZSLAppendAt(line), "pOi", 1, ZSLOP_ADD_I, -correction);
+    }
+    EmitNativeCall(*function, words, wanted, !isStatic, line);
     return TRUE;
 }
 

@@ -4,6 +4,8 @@
 
 #include "ZSLScriptFixture.h"
 
+#include <cstdint>
+
 namespace {
 
 __attribute__((force_align_arg_pointer)) int NativeAdd(int a, int b) {
@@ -12,6 +14,29 @@ __attribute__((force_align_arg_pointer)) int NativeAdd(int a, int b) {
 
 __attribute__((force_align_arg_pointer)) float NativeHalf(float a) {
     return a / 2.0f;
+}
+
+// An object of class C, whose bases A (8 bytes) and B (12 bytes) lie one
+// after the other; its methods are bound through thunks that take the
+// object in ecx and remove their arguments.
+struct ZSLTestObject {
+    int words[6] = {7, 0, 0, 0, 0, 0};
+};
+
+[[gnu::thiscall, gnu::force_align_arg_pointer]] int ThunkGet(ZSLTestObject *self) {
+    return self->words[0];
+}
+[[gnu::thiscall, gnu::force_align_arg_pointer]] int ThunkWhere(void *self) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(self));
+}
+[[gnu::thiscall, gnu::force_align_arg_pointer]] int ThunkAdd(ZSLTestObject *self, int a) {
+    return self->words[5] += a;
+}
+[[gnu::thiscall, gnu::force_align_arg_pointer]] float ThunkScale(ZSLTestObject *, float f) {
+    return f * 2.0f;
+}
+__attribute__((force_align_arg_pointer)) int StaticTwice(int a) {
+    return 2 * a;
 }
 
 class ZSLCallSemanticsTest : public ZSLScriptFixture {
@@ -62,6 +87,56 @@ TEST_F(ZSLCallSemanticsTest, BoundFunctionsAreCalledWithTheirArguments) {
     EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
 }
 
+TEST_F(ZSLCallSemanticsTest, MethodsAndStaticMethodsOfBoundClasses) {
+    static int (*const get)(ZSLTestObject *) __attribute__((thiscall)) = ThunkGet;
+    static int (*const where)(void *) __attribute__((thiscall)) = ThunkWhere;
+    static int (*const add)(ZSLTestObject *, int) __attribute__((thiscall)) = ThunkAdd;
+    static float (*const scale)(ZSLTestObject *, float) __attribute__((thiscall)) = ThunkScale;
+    static int (*const twice)(int) = StaticTwice;
+    for (const auto &[name, size] : {std::pair<const char *, int>{"A", 8}, {"B", 12}, {"C", 24}})
+        registry.RegisterType(name, size, nullptr, ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_BY_REFERENCE);
+    registry.AddBaseTypes("C", "A", "B", nullptr);
+    registry.RegisterMethod("A", "Get", FALSE, &get, 1, 0, "int");
+    registry.RegisterMethod("B", "Where", FALSE, &where, 1, 0, "int");
+    registry.RegisterMethod("C", "Add", FALSE, &add, 1, 1, "int", "int a");
+    registry.RegisterMethod("C", "Scale", FALSE, &scale, 1, 1, "float", "float f");
+    registry.RegisterMethod("C", "Twice", TRUE, &twice, 0, 1, "int", "int a");
+    Hosts();
+    Host("d");
+    Host("f", "float");
+    Host("o", "C");
+    ASSERT_TRUE(CompileAll("void main() {\n a = o.Add(5);\n b = o.Add(a) + o.Get();\n c = o.Where();\n"
+                           " d = C.Twice(21);\n f = o.Scale(1.25);\n o.Add(1);\n}\n"))
+        << MessagesText();
+    ZSLTestObject object;
+    const ZMDWORD address = static_cast<ZMDWORD>(reinterpret_cast<intptr_t>(&object));
+    ASSERT_EQ(ZSL_STATE_HALTED, Run({{"o", address}}));
+    EXPECT_EQ(5, Int("a"));
+    EXPECT_EQ(17, Int("b"));
+    // B's method receives the address of the object's B part.
+    EXPECT_EQ(address + 8, Word("c"));
+    EXPECT_EQ(42, Int("d"));
+    EXPECT_EQ(2.5f, Float("f"));
+    EXPECT_EQ(11, object.words[5]);
+    EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
+    compiler.EndCompilation();
+
+    const std::pair<const char *, const char *> faults[] = {
+        {"o.Nope();", "error, 'Nope' : is not a member of 'C'"},
+        {"C.Nope();", "error, 'Nope' : is not a static member of 'C'"},
+        {"o.Add(1, 2);", "error, 'Add' : method does not take 2 parameters"},
+        {"o.Add(\"s\");", "error, parameter 1 of 'Add', cannot convert from 'str' to 'int'"},
+        {"nobody.Add(1);", "error, 'nobody' undeclared identifier"},
+    };
+    for (const auto &[statement, message] : faults) {
+        Host("o", "C");
+        const std::string source = std::string("void main() {\n ") + statement + "\n}\n";
+        EXPECT_FALSE(CompileAll(source.c_str()));
+        EXPECT_EQ((ZSLMessageList{{message, 2}}), Messages()) << statement;
+        compiler.EndCompilation();
+    }
+}
+
 TEST_F(ZSLCallSemanticsTest, MembersAndElements) {
     Hosts();
     Host("f", "float");
@@ -97,16 +172,19 @@ TEST_F(ZSLCallSemanticsTest, EveryMessageAtItsLine) {
         {"\n f(1, 2, 3);", {{"error, 'f' : function does not take 3 parameters", 2}}},
         {"\n s(1);", {{"error, parameter 1 of 's', cannot convert from 'int' to 'str'", 2}}},
         {"\n p.z = 1;", {{"error, 'z' : is not a member of 'P'", 2}}},
-        {"\n p.v[3] = 1;", {{"error, index is out of range, index must be superior to 0 and inferior to 2", 2}}},
-        {"\n i = p.v[-(1)];", {{"error, index is out of range, index must be superior to 0 and inferior to 2", 2}}},
+        {"\n p.v[3] = 1;",
+         {{"error, index is out of range, index must be superior to 0 and inferior to 2", 2}}},
+        {"\n i = p.v[-(1)];",
+         {{"error, index is out of range, index must be superior to 0 and inferior to 2", 2}}},
         {"\n i[0] = 1;", {{"error, class 'int' does not define '[]' operator", 2}}},
         {"\n i = q[1];", {{"error, 'q' undeclared identifier", 2}}},
         {"\n i = p.v[\"x\"];", {{"error, index must be an integer", 2}}},
     };
     for (const Case &c : cases) {
-        const std::string source = std::string("struct P { int x; int v[3]; };\nint f(int x, int y = 1) { return x; }\n"
-                                               "void s(str t) { }\nvoid main() {\n P p;\n int i;") +
-                                   c.body + "\n}\n";
+        const std::string source =
+            std::string("struct P { int x; int v[3]; };\nint f(int x, int y = 1) { return x; }\n"
+                        "void s(str t) { }\nvoid main() {\n P p;\n int i;") +
+            c.body + "\n}\n";
         CompileAll(source.c_str());
         ZSLMessageList shifted;
         for (const auto &message : Messages())

@@ -6,7 +6,9 @@
 #include "ZSLGenerationFixture.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 class ZSLScriptFixture : public ZSLGenerationFixture {
 protected:
@@ -24,19 +26,23 @@ protected:
     }
     // Host variables of the type, each set to 0 before the run.
     void Host(const char *iName, const char *iType = "int") { compiler.AddHostVariable(iName, iType, 0); }
-    ZMDWORD Run() {
+    // The host variables named are given their words first.
+    ZMDWORD Run(std::initializer_list<std::pair<const char *, ZMDWORD>> iWords = {}) {
         for (int i = 0; i < kDataWords; ++i)
             machine.GetData()[i] = 0;
+        for (const auto &[name, word] : iWords)
+            machine.GetData()[Entry(name).dataOffset] = word;
         return machine.Run(&program);
     }
-    // The word of the host variable after the run.
-    ZMDWORD Word(const char *iName) const {
+    const ZSLProgramEntry &Entry(const char *iName) const {
         for (const ZSLProgramEntry &entry : program.GetEntries())
             if (strcmp(entry.name->CStr(), iName) == 0)
-                return machine.GetData()[entry.dataOffset];
+                return entry;
         ADD_FAILURE() << "no host variable " << iName;
-        return 0;
+        return program.GetEntries()[0];
     }
+    // The word of the host variable after the run.
+    ZMDWORD Word(const char *iName) const { return machine.GetData()[Entry(iName).dataOffset]; }
     int Int(const char *iName) const { return static_cast<int>(Word(iName)); }
     float Float(const char *iName) const {
         const ZMDWORD word = Word(iName);
