@@ -314,11 +314,14 @@ private:
     // An index of an array becomes the element it designates.
     void Index(ZSLNode *iIndex, ZSLValue &ioValue, BOOL iPlace);
     void Element(ZSLNode *iElement, ZSLValue &ioValue);
-    // Not built yet: methods, class operators, construction.
+    // Not built yet: class operators and the operations of structures.
     BOOL ClassOperator(ZSLNode *iNode, ZSLValue &ioValue, BOOL iExactOnly);
     BOOL StructureOperation(const char *iOperator, ZSLNode *iNode, ZSLValue &ioValue);
-    // With the object's address on the operand stack.
-    void CallConstructor(ZSLType *iType, ZSLNode *iArguments, int iLine);
+    // Construction and destruction take the object's address from the
+    // operand stack: the constructor (destructor) call, the members of a
+    // structure that need it, the elements of an array from the last.
+    void CallConstructor(const ZSLType *iType, ZSLNode *iArguments, int iLine, BOOL iConstruct);
+    BOOL NeedsConstruction(const ZSLType *iType, BOOL iConstruct) const;
     void ConstructMembers(const ZSLType *iType, BOOL iConstruct);
     void ElementLoop(const ZSLQualifiedType &iType, int iCount, BOOL iConstruct);
     // Filled by the native code generator: the word code becomes machine code.
@@ -333,7 +336,7 @@ private:
     void RegisterHostVariable(const char *iName, ZSLType *iType, const char *iTypeName, ZMDWORD iValue);
     // In the outermost scope, each with its program entry.
     void DeclareHostVariables();
-    // Filled by the call semantics: the destructor call of a constructed variable.
+    // The destructor call of a constructed variable.
     void DestroyVariable(const ZSLVariable &iVariable, int iLine);
     void ClearScopes();
 
@@ -392,6 +395,8 @@ private:
     // The silent analyses kept on the nodes, until the script's end.
     ZSLPool<ZSLValue> m_Values;
     XArray<ZSLNode *> m_AnnotatedNodes;
+    // Words of the calls being compiled that an object's address takes.
+    int m_ObjectArguments = 0;
     // The scopes and variables of the script being generated.
     ZSLPool<ZSLVariable> m_Variables;
     XClassArray<ZSLScope> m_Scopes;

@@ -52,11 +52,76 @@ void ZSLCompiler::AnalyseCall(ZSLNode *iNode, ZSLValue &ioValue, BOOL iPlace) {
     }
 }
 
-void ZSLCompiler::CallConstructor(ZSLType *, ZSLNode *, int) {}
+void ZSLCompiler::CallConstructor(const ZSLType *iType, ZSLNode *iArguments, int iLine, BOOL iConstruct) {
+    const std::string name =
+        std::string(iConstruct ? "__new" : "__dest") + m_Registry.GetNativeName(iType)->CStr();
+    ZSLNode *call = MakeNode(ZSL_NODE_CALL, iLine, nullptr);
+    call->AppendChild(MakeNode(ZSL_NODE_IDENT, iLine, Intern(name.c_str())));
+    call->AppendChild(iArguments ? iArguments : MakeNode(ZSL_NODE_PARAMS, ZSL_NO_LINE, nullptr));
+    ZSLValue result;
+    result.flags = ZSL_VALUE_WANTED;
+    // The object's address, on the operand stack already, is one more argument.
+    ++m_ObjectArguments;
+    FunctionCall(call, result, FALSE);
+    --m_ObjectArguments;
+}
 
-void ZSLCompiler::ConstructMembers(const ZSLType *, BOOL) {}
+BOOL ZSLCompiler::NeedsConstruction(const ZSLType *iType, BOOL iConstruct) const {
+    const ZMDWORD flag = iConstruct ? ZSL_TYPE_HAS_CONSTRUCTOR : ZSL_TYPE_HAS_DESTRUCTOR;
+    return m_Registry.FindConstructor(iType, iConstruct) || (iType->GetFlags() & flag);
+}
 
-void ZSLCompiler::ElementLoop(const ZSLQualifiedType &, int, BOOL) {}
+void ZSLCompiler::ConstructMembers(const ZSLType *iType, BOOL iConstruct) {
+    int count = 0;
+    for (const ZSLMember *member : iType->GetMembers())
+        count += NeedsConstruction(member->GetType().type, iConstruct) ? 1 : 0;
+    const ZSLCodePosition at = ZSLAppendAt(ZSL_NO_LINE);
+    // One copy of the structure's address for each member that takes one.
+    if (count >= 2)
+        Emit(at, "pOi", 1, ZSLOP_REPEAT, count - 1);
+    for (const ZSLMember *member : iType->GetMembers()) {
+        const ZSLQualifiedType &type = member->GetType();
+        if (!NeedsConstruction(type.type, iConstruct))
+            continue;
+        if (member->GetOffset() != 0)
+            Emit(at, "pOi", 1, ZSLOP_ADD_I, member->GetOffset());
+        if (type.GetElementCount() >= 2)
+            ElementLoop(type, type.GetElementCount(), iConstruct);
+        else if (m_Registry.FindConstructor(type.type, iConstruct))
+            CallConstructor(type.type, nullptr, ZSL_NO_LINE, iConstruct);
+        else
+            ConstructMembers(type.type, iConstruct);
+    }
+}
+
+void ZSLCompiler::ElementLoop(const ZSLQualifiedType &iType, int iCount, BOOL iConstruct) {
+    const int n = m_LabelCounter;
+    m_LabelCounter += 2;
+    char name[48];
+    snprintf(name, sizeof(name), "0ConstructorVar%d", n);
+    // Declared in the scope being generated, with a line no message names.
+    DeclareVariable(name, ZSLQualifiedType(BuiltIn("int"), 0), -2, FALSE, ZSL_NODE_DECLARATION);
+    XString *counter = Intern(name);
+    const int address = IsGlobalVariable(name) ? ZSLOP_ADDR_GLOBAL : ZSLOP_ADDR_LOCAL;
+    const ZSLType *type = iType.type;
+    const int size = (type->GetFlags() & ZSL_TYPE_BY_REFERENCE) ? 4 : type->GetSize();
+    const ZSLCodePosition at = ZSLAppendAt(ZSL_NO_LINE);
+    // The counter runs from the count down; each turn addresses element
+    // counter - 1 from a copy of the array's address.
+    Emit(at, "pOipOVpOi", 1, ZSLOP_REPEAT, 1, 1, address, counter, 1, ZSLOP_STORE, iCount);
+    Emit(at, "LpOipOJpOi", Label(n), 1, ZSLOP_REPEAT, 1, 1, ZSLOP_JUMP_IF_FALSE, Label(n + 1), 1, ZSLOP_SUB_I,
+         1);
+    if (size > 1)
+        Emit(at, "pOi", 1, ZSLOP_MUL_I, size);
+    Emit(at, "pO", 0, ZSLOP_ADD_I);
+    if (type->GetFlags() & ZSL_TYPE_STRUCT)
+        ConstructMembers(type, iConstruct);
+    else
+        CallConstructor(type, nullptr, ZSL_NO_LINE, iConstruct);
+    Emit(at, "pOipOVpOpOJ", 1, ZSLOP_REPEAT, 1, 1, address, counter, 0, ZSLOP_PRE_DEC_I, 1, ZSLOP_JUMP,
+         Label(n));
+    Emit(at, "LpOpOpO", Label(n + 1), 0, ZSLOP_POP, 0, ZSLOP_POP, 0, ZSLOP_POP);
+}
 
 void ZSLCompiler::AnalyseArguments(ZSLNode *iArguments, XClassArray<ZSLQualifiedType> &oTypes,
                                    BOOL &oNested) {
@@ -177,7 +242,7 @@ void ZSLCompiler::EmitNativeCall(ZSLFunction &iFunction, int iWords, BOOL iWante
     // Call word 1: the function removes its own arguments.
     if (iFunction.GetCodeWord2() == 1)
         operation += ZSLOP_NATIVE_STD - ZSLOP_NATIVE;
-    Emit(at, "pOiF", 2, operation, iWords, &iFunction.CodeWord1());
+    Emit(at, "pOiF", 2, operation, iWords + m_ObjectArguments, &iFunction.CodeWord1());
     if (!isVoid && !iWanted)
         Emit(at, "pO", 0, ZSLOP_POP);
     else if (IsType(result, "char"))

@@ -473,7 +473,7 @@ BOOL ZSLCompiler::ConstructVariable(ZSLNode *iDeclarator, int iDataOffset, const
             : nullptr;
     if (iCount < 2 && !(flags & ZSL_TYPE_STRUCT)) {
         if (m_Registry.FindConstructor(type, TRUE)) {
-            CallConstructor(type, arguments, iDeclarator->line);
+            CallConstructor(type, arguments, iDeclarator->line, TRUE);
             return TRUE;
         }
         if (arguments)

@@ -39,6 +39,26 @@ __attribute__((force_align_arg_pointer)) int StaticTwice(int a) {
     return 2 * a;
 }
 
+// A value type whose constructors and destructor count their calls.
+struct ZSLCounted {
+    int value;
+    int unused;
+};
+int g_Constructed = 0, g_Destroyed = 0, g_DestroyedSum = 0;
+
+__attribute__((force_align_arg_pointer)) void Construct(ZSLCounted *self) {
+    ++g_Constructed;
+    self->value = 1;
+}
+__attribute__((force_align_arg_pointer)) void ConstructWith(ZSLCounted *self, int value) {
+    ++g_Constructed;
+    self->value = value;
+}
+__attribute__((force_align_arg_pointer)) void Destroy(ZSLCounted *self) {
+    ++g_Destroyed;
+    g_DestroyedSum += self->value;
+}
+
 class ZSLCallSemanticsTest : public ZSLScriptFixture {
 protected:
     void Hosts() {
@@ -135,6 +155,30 @@ TEST_F(ZSLCallSemanticsTest, MethodsAndStaticMethodsOfBoundClasses) {
         EXPECT_EQ((ZSLMessageList{{message, 2}}), Messages()) << statement;
         compiler.EndCompilation();
     }
+}
+
+TEST_F(ZSLCallSemanticsTest, VariablesAreConstructedWhereDeclaredAndDestroyedWhenTheirScopeEnds) {
+    static void (*const construct)(ZSLCounted *) = Construct;
+    static void (*const constructWith)(ZSLCounted *, int) = ConstructWith;
+    static void (*const destroy)(ZSLCounted *) = Destroy;
+    g_Constructed = g_Destroyed = g_DestroyedSum = 0;
+    registry.RegisterType("Counted", sizeof(ZSLCounted), nullptr,
+                          ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_VALUE | ZSL_TYPE_NEEDS_CONSTRUCTION);
+    registry.RegisterConstructor("Counted", "__newCounted", &construct, 0, 0, "void");
+    registry.RegisterConstructor("Counted", "__newCounted", &constructWith, 0, 1, "void", "int value");
+    registry.RegisterDestructor("Counted", "__destCounted", &destroy, 0, 0, "void");
+    Hosts();
+    RunScript("struct Holder { int n; Counted c; Counted d[3]; };\n"
+              "void f() { Counted x; }\n"
+              "int g(int k) { Counted y; if (k > 0) return k; return 0; }\n"
+              "void main() {\n Counted one;\n Counted five(5);\n Counted four[4];\n Holder h;\n int i;\n"
+              " for (i = 0; i < 3; i++) { Counted inLoop; if (i == 1) break; }\n"
+              " f();\n a = g(2) + g(0);\n}\n");
+    EXPECT_EQ(1 + 1 + 4 + 4 + 2 + 1 + 2, g_Constructed);
+    EXPECT_EQ(g_Constructed, g_Destroyed);
+    EXPECT_EQ(g_Constructed - 1 + 5, g_DestroyedSum);
+    EXPECT_EQ(2, Int("a"));
+    EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
 }
 
 TEST_F(ZSLCallSemanticsTest, MembersAndElements) {
