@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -23,7 +24,66 @@ ZSLNode *ChildOrNull(const ZSLNode *iNode, int iIndex) {
 
 } // namespace
 
-BOOL ZSLCompiler::ClassOperator(ZSLNode *, ZSLValue &, BOOL) {
+BOOL ZSLCompiler::ClassOperator(ZSLNode *iNode, ZSLValue &ioValue, BOOL iExactOnly) {
+    if (iNode->GetChildCount() == 0 || !iNode->value)
+        return FALSE;
+    ZSLNode *left = iNode->GetChild(0);
+    ZSLNode *right = ChildOrNull(iNode, 1);
+    ZSLValue operand;
+    operand.flags = ZSL_VALUE_WANTED;
+    const int saved = m_Emission;
+    m_Emission = ZSL_EMIT_NOTHING;
+    Analyse(left, operand);
+    m_Emission = saved;
+    if (IsError(operand) || operand.type.type == m_Registry.GetNullType())
+        return FALSE;
+    const XString &name = *iNode->value;
+    const int line = iNode->line;
+    ZSLNode *call = MakeNode(ZSL_NODE_CALL, line, nullptr);
+    call->AppendChild(MakeNode(ZSL_NODE_IDENT, line, iNode->value));
+    ZSLNode *arguments = MakeNode(ZSL_NODE_PARAMS, line, nullptr);
+    call->AppendChild(arguments);
+    const auto argument = [&](ZSLNode *iOperand) {
+        ZSLNode *expression = MakeNode(ZSL_NODE_MATH_EXPR, line, nullptr);
+        expression->AppendChild(iOperand);
+        arguments->AppendChild(expression);
+    };
+    const BOOL method = (operand.type.type->GetFlags() & ZSL_TYPE_HAS_MEMBERS) &&
+                        m_Registry.HasMethod(operand.type.type, name);
+    if (!method && !m_Registry.FindFunctions(name))
+        return FALSE;
+    ZSLNode *target = call;
+    const ZSLNodeKind kind = left->kind;
+    if (method) {
+        // The left operand is the object the method is called on.
+        if (left->kind == ZSL_NODE_OBJECT)
+            left->kind = ZSL_NODE_VARIABLE;
+        target = MakeNode(ZSL_NODE_METHOD_CALL, line, nullptr);
+        target->AppendChild(left);
+        target->AppendChild(call);
+    } else {
+        argument(left);
+    }
+    if (right)
+        argument(right);
+    const auto analyse = [&]() {
+        ZSLValue result;
+        result.flags = ioValue.flags;
+        const BOOL found =
+            method ? MethodCall(target, result, iExactOnly) : FunctionCall(target, result, iExactOnly);
+        return std::make_pair(found, result);
+    };
+    m_Emission = ZSL_EMIT_NOTHING;
+    const BOOL found = analyse().first;
+    m_Emission = saved;
+    if (found) {
+        const auto [handled, result] = analyse();
+        ioValue = result;
+        ioValue.kind = ZSL_VALUE_COMPUTED;
+        left->kind = kind;
+        return handled;
+    }
+    left->kind = kind;
     return FALSE;
 }
 
@@ -451,6 +511,14 @@ void ZSLCompiler::Index(ZSLNode *iIndex, ZSLValue &ioValue, BOOL iPlace) {
     }
     ZSLNode *indexes = iIndex->GetChild(1);
     const int dimensions = array.type.dimensions.Size();
+    if (dimensions == 0 && indexes->GetChildCount() == 1) {
+        // An object that is no array may have an operator "[]".
+        ZSLNode *operation = MakeNode(ZSL_NODE_INDEX_OPERATOR, iIndex->line, Intern("[]"));
+        operation->AppendChild(object);
+        operation->AppendChild(indexes->GetChild(0));
+        if (ClassOperator(operation, ioValue, FALSE))
+            return;
+    }
     if (dimensions == 0 || indexes->GetChildCount() != dimensions) {
         ReportError(iIndex->line, "error, class '%s' does not define '[]' operator",
                     array.type.GetCanonicalName()->CStr());

@@ -39,6 +39,16 @@ __attribute__((force_align_arg_pointer)) int StaticTwice(int a) {
     return 2 * a;
 }
 
+[[gnu::thiscall, gnu::force_align_arg_pointer]] int ThunkPlus(ZSLTestObject *self, int a) {
+    return self->words[0] + a;
+}
+[[gnu::thiscall, gnu::force_align_arg_pointer]] int ThunkAt(ZSLTestObject *self, int i) {
+    return self->words[i];
+}
+__attribute__((force_align_arg_pointer)) int FunctionEqual(ZSLTestObject *object, int a) {
+    return object->words[0] == a;
+}
+
 // A value type whose constructors and destructor count their calls.
 struct ZSLCounted {
     int value;
@@ -178,6 +188,30 @@ TEST_F(ZSLCallSemanticsTest, VariablesAreConstructedWhereDeclaredAndDestroyedWhe
     EXPECT_EQ(g_Constructed, g_Destroyed);
     EXPECT_EQ(g_Constructed - 1 + 5, g_DestroyedSum);
     EXPECT_EQ(2, Int("a"));
+    EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
+}
+
+TEST_F(ZSLCallSemanticsTest, OperatorsOfClassesCallTheirMethodsOrFunctions) {
+    static int (*const plus)(ZSLTestObject *, int) __attribute__((thiscall)) = ThunkPlus;
+    static int (*const at)(ZSLTestObject *, int) __attribute__((thiscall)) = ThunkAt;
+    static int (*const equal)(ZSLTestObject *, int) = FunctionEqual;
+    registry.RegisterType("Money", sizeof(ZSLTestObject), nullptr,
+                          ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_BY_REFERENCE);
+    registry.RegisterMethod("Money", "+", FALSE, &plus, 1, 1, "int", "int a");
+    registry.RegisterMethod("Money", "[]", FALSE, &at, 1, 1, "int", "int i");
+    registry.RegisterFunction("==", &equal, 0, 2, "int", "Money m", "int a");
+    Hosts();
+    Host("m", "Money");
+    ASSERT_TRUE(
+        CompileAll("void main() {\n a = m + 5;\n b = m[2] * 10 + m[1];\n c = (m == 7) + (m == 8) * 10;\n}\n"))
+        << MessagesText();
+    ZSLTestObject object;
+    object.words[1] = 4;
+    object.words[2] = 3;
+    ASSERT_EQ(ZSL_STATE_HALTED, Run({{"m", static_cast<ZMDWORD>(reinterpret_cast<intptr_t>(&object))}}));
+    EXPECT_EQ(12, Int("a"));
+    EXPECT_EQ(34, Int("b"));
+    EXPECT_EQ(1, Int("c"));
     EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
 }
 
