@@ -48,7 +48,19 @@ std::string IntText(int iValue) {
 } // namespace
 
 struct ZSLProgramGenerator::Expr {
-    enum Kind { LITERAL, VARIABLE, ARITHMETIC, COMPARE, EQUALITY, LOGICAL, NOT, NEGATE, INCREMENT, ASSIGN };
+    enum Kind {
+        LITERAL,
+        VARIABLE,
+        ARITHMETIC,
+        COMPARE,
+        EQUALITY,
+        LOGICAL,
+        NOT,
+        NEGATE,
+        INCREMENT,
+        ASSIGN,
+        CALL
+    };
     Kind kind = LITERAL;
     std::string op;
     bool pre = false;
@@ -93,6 +105,11 @@ ZSLGeneratedProgram ZSLProgramGenerator::Generate() {
         const int hostCount = static_cast<int>(m_Vars.size());
         m_Vars.push_back({"l0", false, false, 0});
         m_Vars.push_back({"g0", true, false, 0});
+        // Members of a structure and elements of arrays serve as variables.
+        for (const char *name : {"s.x", "s.v[1]", "s.v[2]", "a[0]", "a[3]", "m[1][2]"})
+            m_Vars.push_back({name, false, false, 0});
+        for (const char *name : {"s.y", "b[1]"})
+            m_Vars.push_back({name, true, false, 0});
         m_Counters = 0;
         for (const char *name : {"k0", "k1", "k2", "k3"})
             m_Vars.push_back({name, false, true, 0});
@@ -135,7 +152,11 @@ ZSLGeneratedProgram ZSLProgramGenerator::Generate() {
             continue;
 
         ZSLGeneratedProgram program;
-        program.source = "void main() {\n    int l0, k0, k1, k2, k3;\n    float g0;\n";
+        program.source = "struct S { int x; float y; int v[3]; };\n"
+                         "int h0(int p, int q = 3) { return p * 2 - q; }\n"
+                         "float h1(float u) { return u * 0.5 + 1; }\n"
+                         "void main() {\n    int l0, k0, k1, k2, k3;\n    float g0;\n"
+                         "    S s;\n    int a[4], m[2][3];\n    float b[2];\n";
         for (const StmtPtr &statement : main.body)
             Write(*statement, program.source, 1);
         program.source += "}\n";
@@ -257,10 +278,20 @@ ZSLProgramGenerator::ExprPtr ZSLProgramGenerator::IntExpr(int iDepth) {
     case 5:
         return Increment(false);
     case 6:
-        return Assignment(false, iDepth);
+        return Chance(50) ? Assignment(false, iDepth) : Call(false, iDepth);
     default:
         return Binary(Chance(50) ? "&&" : "||", IntExpr(iDepth - 1), IntExpr(iDepth - 1));
     }
+}
+
+ZSLProgramGenerator::ExprPtr ZSLProgramGenerator::Call(bool iFloat, int iDepth) {
+    auto e = std::make_unique<Expr>();
+    e->kind = Expr::CALL;
+    e->op = iFloat ? "h1" : "h0";
+    e->l = Chance(50) ? IntExpr(iDepth - 1) : FloatExpr(iDepth - 1);
+    if (!iFloat && Chance(50))
+        e->r = IntExpr(iDepth - 1);
+    return e;
 }
 
 ZSLProgramGenerator::ExprPtr ZSLProgramGenerator::FloatExpr(int iDepth) {
@@ -278,7 +309,7 @@ ZSLProgramGenerator::ExprPtr ZSLProgramGenerator::FloatExpr(int iDepth) {
     case 3:
         return Unary(Expr::NEGATE, "-", FloatExpr(iDepth - 1));
     case 4:
-        return Increment(true);
+        return Chance(70) ? Increment(true) : Call(true, iDepth);
     default:
         return Assignment(true, iDepth);
     }
@@ -540,6 +571,13 @@ void ZSLProgramGenerator::Analyse(Expr &ioExpr) {
         e.floatOp = e.type == GEN_FLOAT;
         Convert(*e.r, e.type);
         return;
+    case Expr::CALL:
+        // h0(int p, int q = 3) and h1(float u).
+        e.type = e.op == "h1" ? GEN_FLOAT : GEN_INT;
+        Convert(*e.l, e.type);
+        if (e.r)
+            Convert(*e.r, GEN_INT);
+        return;
     }
 }
 
@@ -656,6 +694,16 @@ ZMDWORD ZSLProgramGenerator::Run(Expr &ioExpr) {
         word = e.pre ? variable : old;
         break;
     }
+    case Expr::CALL: {
+        const ZMDWORD a = Run(*e.l);
+        if (e.op == "h1") {
+            word = W(F(a) * 0.5f + 1.0f);
+            break;
+        }
+        const ZMDWORD b = e.r ? Run(*e.r) : 3;
+        word = a * 2 - b;
+        break;
+    }
     case Expr::ASSIGN: {
         const ZMDWORD value = Run(*e.r);
         ZMDWORD &variable = m_Vars[e.var].word;
@@ -762,6 +810,8 @@ std::string ZSLProgramGenerator::Text(const Expr &iExpr) const {
         return "(" + (e.pre ? e.op + m_Vars[e.var].name : m_Vars[e.var].name + e.op) + ")";
     case Expr::ASSIGN:
         return "(" + m_Vars[e.var].name + " " + e.op + " " + Text(*e.r) + ")";
+    case Expr::CALL:
+        return e.op + "(" + Text(*e.l) + (e.r ? ", " + Text(*e.r) : "") + ")";
     default:
         return "(" + Text(*e.l) + " " + e.op + " " + Text(*e.r) + ")";
     }

@@ -7,10 +7,11 @@
 // short-circuit forms and the float division by an exact reciprocal that
 // the compiler chooses.
 //
-// A script is one main function over host variables (globals) and locals:
-// every operator, assignments inside expressions, increments, conversions,
-// if, bounded while, do and for loops with break and continue, and switch
-// with fall-through. Programs whose run would divide an integer by 0 (or
+// A script is one main function over host variables (globals), locals,
+// members of a structure and elements of arrays: every operator, assignments
+// inside expressions, increments, conversions, calls of two script functions
+// (one with a default argument), if, bounded while, do and for loops with
+// break and continue, and switch with fall-through. Programs whose run would divide an integer by 0 (or
 // -2147483648 by -1), compute a float NaN, or whose constants would divide
 // by 0 or leave the finite range, are drawn again.
 
@@ -59,6 +60,7 @@ private:
     ExprPtr Unary(int iKind, const char *iOperator, ExprPtr iOperand);
     ExprPtr Increment(bool iFloat);
     ExprPtr Assignment(bool iFloat, int iDepth);
+    ExprPtr Call(bool iFloat, int iDepth);
     StmtPtr Statement(int iDepth, int iLoops, bool iInDo);
     StmtPtr Loop(int iDepth, int iLoops);
     StmtPtr Switch(int iDepth, int iLoops, bool iInDo);
