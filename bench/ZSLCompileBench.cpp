@@ -16,7 +16,8 @@ std::string Script(int &oLines) {
     oLines = 1;
     for (int f = 0; f < kFunctions; ++f) {
         const std::string name = "f" + std::to_string(f);
-        text += "int " + name + "(int a, int b = 2) {\n"
+        text += "int " + name +
+                "(int a, int b = 2) {\n"
                 "    int i, s = 0;\n"
                 "    Point p;\n"
                 "    for (i = 0; i < a; i++) {\n"
@@ -45,14 +46,15 @@ void BM_ZSLCompileLines(benchmark::State &state) {
         BOOL compiled = compiler.Compile(source.c_str(), program);
         ZSLProgram *programs[] = {&program};
         compiled = compiled && compiler.DeclareEnums(program) && compiler.DeclareStructs(programs, 1) &&
-                   compiler.DeclareFunctionSignatures(program, FALSE) && compiler.Generate(program, FALSE, FALSE);
+                   compiler.DeclareFunctionSignatures(program, FALSE) &&
+                   compiler.Generate(program, FALSE, FALSE);
         if (!compiled)
             state.SkipWithError("the script does not compile");
         compiler.EndCompilation();
         benchmark::DoNotOptimize(program.CodeSize());
     }
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["lines/s"] = benchmark::Counter(
+        static_cast<double>(lines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ZSLCompileLines);
 

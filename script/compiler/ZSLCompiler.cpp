@@ -130,6 +130,8 @@ void ZSLCompiler::GenerateMachineCode(ZSLProgram &ioProgram) {
 }
 
 void ZSLCompiler::EndCompilation() {
+    // The declaration passes analyse expressions too: their nodes go now.
+    ClearAnnotations();
     m_Nodes.Clear();
     m_HostVariables.Clear();
     m_CrossReferences.Clear();

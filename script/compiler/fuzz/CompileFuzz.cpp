@@ -1,6 +1,6 @@
 // Fuzzes the compilation of script sources: the scanner and the parser with
 // its error recovery, then, for a source that parses, the declaration passes
-// and the generation of word code. Every input must compile or be refused
+// and the generation of word code against a few bound classes. Every input must compile or be refused
 // with at least one error, and every message must name a line of the source
 // or none.
 //
@@ -20,6 +20,28 @@ namespace {
 void Fail(const char *iWhat) {
     std::fprintf(stderr, "%s\n", iWhat);
     std::abort();
+}
+
+// Bound functions are never run here: their code only needs an address.
+void Unused() {}
+
+// Classes and functions as the manager declares the engine's: a class with
+// methods, a static method and operators, a value type with a constructor,
+// a destructor and a member, and a function with a default argument.
+void DeclareTestClasses(ZSLRegistry &ioRegistry) {
+    static void (*const code)() = Unused;
+    ioRegistry.RegisterType("Obj", 16, nullptr, ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_BY_REFERENCE);
+    ioRegistry.RegisterMethod("Obj", "Get", FALSE, &code, 1, 0, "int");
+    ioRegistry.RegisterMethod("Obj", "Set", FALSE, &code, 1, 1, "void", "float v");
+    ioRegistry.RegisterMethod("Obj", "Make", TRUE, &code, 0, 0, "Obj*");
+    ioRegistry.RegisterMethod("Obj", "+", FALSE, &code, 1, 1, "int", "int a");
+    ioRegistry.RegisterMethod("Obj", "[]", FALSE, &code, 1, 1, "int", "int i");
+    ioRegistry.RegisterType("Val", 8, nullptr,
+                            ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_VALUE | ZSL_TYPE_NEEDS_CONSTRUCTION);
+    ioRegistry.RegisterMember("Val", "x", "int x", 0);
+    ioRegistry.RegisterConstructor("Val", "__newVal", &code, 0, 0, "void");
+    ioRegistry.RegisterDestructor("Val", "__destVal", &code, 0, 0, "void");
+    ioRegistry.RegisterFunction("Add", &code, 0, 2, "int", "int a", "int b = 2");
 }
 
 FuzzInput Bytes(const std::string &iText) {
@@ -62,6 +84,10 @@ std::vector<FuzzInput> MakeSeeds() {
         Bytes("struct A { B b; };\nstruct B { A a; };\nvoid main() { x = 1 / 0; y = \"\\q\"; }\n"));
     seeds.push_back(
         Bytes("void main() { hostInt = ((hostInt && 1) || (0 && hostFloat)) + (hostInt > 2.5); }\n"));
+    seeds.push_back(
+        Bytes("struct H { Val v[2]; int n; };\nint g(int k) { Val y; if (k) return Add(k); return 0; }\n"
+              "void main() { H h; Val w; hostObj.Set(hostObj.Get() + w.x); hostInt = Obj.Make()[2] +"
+              " (hostObj + 1) + g(h.n) + h.v[1].x; }\n"));
     return seeds;
 }
 
@@ -81,9 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *iData, size_t iSize) 
     ZSLProgram program(nullptr, "fuzz");
     // As the manager compiles a script: its own declaration group, and host
     // variables of the plain types.
+    DeclareTestClasses(registry);
     registry.BeginGroup(0);
     compiler.AddHostVariable("hostInt", "int", 0);
     compiler.AddHostVariable("hostFloat", "float", 0);
+    compiler.AddHostVariable("hostObj", "Obj", 0);
     BOOL compiled = compiler.Compile(source.c_str(), program);
     if (compiled) {
         ZSLProgram *programs[] = {&program};
