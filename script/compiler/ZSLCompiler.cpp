@@ -108,6 +108,7 @@ void ZSLCompiler::BeginScript() {
     m_NextLabelId = 0;
     m_LabelCounter = 0;
     m_FunctionCounter = 0;
+    m_TemporaryCounter = 0;
     m_ReturnSeen = FALSE;
     m_ReturnType = m_NoFunctionType;
     m_Emission = ZSL_EMIT_CODE;

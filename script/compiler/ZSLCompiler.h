@@ -301,6 +301,9 @@ private:
                      const XClassArray<ZSLQualifiedType> &iTypes, int iLine, const ZSLType *iClass,
                      BOOL iStatic);
     BOOL MethodCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly);
+    // A value-type result that the function writes into a temporary whose
+    // address goes in first, at iBegin: 1 word more, or 0.
+    int ReturnTemporary(const ZSLFunction &iFunction, int iBegin, int iLine, ZSLValue &ioValue);
     // The call of a bound function or method whose arguments (and object) are pushed.
     void EmitNativeCall(ZSLFunction &iFunction, int iWords, BOOL iWanted, BOOL iMethod, int iLine);
     // TRUE when a function was found (and, with iExactOnly, matched exactly).
@@ -397,6 +400,8 @@ private:
     XArray<ZSLNode *> m_AnnotatedNodes;
     // Words of the calls being compiled that an object's address takes.
     int m_ObjectArguments = 0;
+    // Numbers the hidden "%d_returnTmpVarName" variables of a script.
+    int m_TemporaryCounter = 0;
     // The scopes and variables of the script being generated.
     ZSLPool<ZSLVariable> m_Variables;
     XClassArray<ZSLScope> m_Scopes;

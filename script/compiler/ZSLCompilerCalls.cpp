@@ -263,10 +263,12 @@ BOOL ZSLCompiler::FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnl
     const BOOL script = function->IsScriptFunction();
     if (script && !m_Release)
         Emit(ZSLAppendAt(line), "pO", 0, ZSLOP_NOP);
-    const int words = CompileArguments(arguments, *function, *name, script && !nested, counter);
+    const int begin = m_Program ? m_Program->CodeSize() : 0;
+    int words = CompileArguments(arguments, *function, *name, script && !nested, counter);
     const ZSLCodePosition at = ZSLAppendAt(line);
     const BOOL isVoid = IsType(function->GetReturnType().type, "void");
     if (!script) {
+        words += ReturnTemporary(*function, begin, line, ioValue);
         EmitNativeCall(*function, words, wanted, FALSE, line);
         return TRUE;
     }
@@ -290,6 +292,25 @@ BOOL ZSLCompiler::FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnl
     if (m_DataOffset != 0)
         Emit(at, "pOi", 1, ZSLOP_FREE_FRAME, m_DataOffset);
     return TRUE;
+}
+
+int ZSLCompiler::ReturnTemporary(const ZSLFunction &iFunction, int iBegin, int iLine, ZSLValue &ioValue) {
+    const ZSLQualifiedType &result = iFunction.GetReturnType();
+    if (!(result.type->GetFlags() & ZSL_TYPE_VALUE) || (result.flags & ZSL_QUAL_REFERENCE))
+        return 0;
+    char name[48];
+    snprintf(name, sizeof(name), "%d_returnTmpVarName", m_TemporaryCounter++);
+    ZSLVariable *temporary =
+        DeclareVariable(name, ZSLQualifiedType(result.type, 0), iLine, FALSE, ZSL_NODE_DECLARATION);
+    if (!temporary)
+        return 0;
+    if (m_Registry.FindConstructor(result.type, FALSE))
+        temporary->flags |= ZSL_VARIABLE_CONSTRUCTED;
+    // The room lies under the arguments: the function's first argument word.
+    const int bind = (temporary->flags & ZSL_VARIABLE_GLOBAL) ? ZSLOP_BIND_GLOBAL : ZSLOP_BIND_LOCAL;
+    Emit(ZSLCodePosition{iBegin, iLine}, "pOii", 2, bind, 1, temporary->dataOffset);
+    ioValue.type.flags |= ZSL_QUAL_REFERENCE;
+    return 1;
 }
 
 void ZSLCompiler::EmitNativeCall(ZSLFunction &iFunction, int iWords, BOOL iWanted, BOOL iMethod, int iLine) {
@@ -355,7 +376,9 @@ BOOL ZSLCompiler::MethodCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly)
         return FALSE;
     if (m_Emission == ZSL_EMIT_CODE)
         CompleteDefaults(arguments, *function, line);
-    const int words = CompileArguments(arguments, *function, *name, FALSE, m_DataOffset);
+    const int begin = m_Program ? m_Program->CodeSize() : 0;
+    int words = CompileArguments(arguments, *function, *name, FALSE, m_DataOffset);
+    words += ReturnTemporary(*function, begin, line, ioValue);
     if (!isStatic) {
         // A method inherited from a base gets the address of the base's part.
         const int correction = m_Registry.GetBaseOffset(function->CodeWord1(), type, *name);

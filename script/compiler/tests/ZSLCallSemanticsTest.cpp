@@ -49,6 +49,16 @@ __attribute__((force_align_arg_pointer)) int FunctionEqual(ZSLTestObject *object
     return object->words[0] == a;
 }
 
+struct ZSLPair {
+    int a, b;
+};
+// A value-type result goes into the room whose address comes first.
+__attribute__((force_align_arg_pointer)) ZSLPair *MakePair(ZSLPair *result, int a, int b) {
+    result->a = a;
+    result->b = b;
+    return result;
+}
+
 // A value type whose constructors and destructor count their calls.
 struct ZSLCounted {
     int value;
@@ -212,6 +222,20 @@ TEST_F(ZSLCallSemanticsTest, OperatorsOfClassesCallTheirMethodsOrFunctions) {
     EXPECT_EQ(12, Int("a"));
     EXPECT_EQ(34, Int("b"));
     EXPECT_EQ(1, Int("c"));
+    EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
+}
+
+TEST_F(ZSLCallSemanticsTest, ValueResultsOfBoundFunctionsGoThroughATemporary) {
+    static ZSLPair *(*const make)(ZSLPair *, int, int) = MakePair;
+    registry.RegisterType("Pair", sizeof(ZSLPair), nullptr, ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_VALUE);
+    registry.RegisterMember("Pair", "a", "int a", 0);
+    registry.RegisterMember("Pair", "b", "int b", 4);
+    registry.RegisterFunction("MakePair", &make, 0, 2, "Pair", "int a", "int b");
+    Hosts();
+    RunScript("void main() {\n Pair p;\n int k = 2;\n p = MakePair(3, k + 2);\n a = p.a * 10 + p.b;\n"
+              " b = MakePair(5, 6).b + MakePair(7, 8).a;\n}\n");
+    EXPECT_EQ(34, Int("a"));
+    EXPECT_EQ(13, Int("b"));
     EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
 }
 
