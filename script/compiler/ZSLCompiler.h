@@ -305,7 +305,8 @@ private:
     // address goes in first, at iBegin: 1 word more, or 0.
     int ReturnTemporary(const ZSLFunction &iFunction, int iBegin, int iLine, ZSLValue &ioValue);
     // The call of a bound function or method whose arguments (and object) are pushed.
-    void EmitNativeCall(ZSLFunction &iFunction, int iWords, BOOL iWanted, BOOL iMethod, int iLine);
+    void EmitNativeCall(ZSLFunction &iFunction, int iWords, BOOL iWanted, BOOL iMethod, int iLine,
+                        ZMDWORD iRequest);
     // TRUE when a function was found (and, with iExactOnly, matched exactly).
     BOOL FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly);
     // The missing arguments from the parameters' defaults, as literals.

@@ -238,7 +238,8 @@ BOOL ZSLCompiler::FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnl
     XString *name = Intern(ZSLNodeText(iCall->GetChild(0)));
     ZSLNode *arguments = ChildOrNull(iCall, 1);
     const int line = iCall->line;
-    const BOOL wanted = (ioValue.flags & ZSL_VALUE_WANTED) != 0;
+    const ZMDWORD request = ioValue.flags;
+    const BOOL wanted = (request & ZSL_VALUE_WANTED) != 0;
     XClassArray<ZSLQualifiedType> types;
     BOOL nested = FALSE;
     AnalyseArguments(arguments, types, nested);
@@ -269,7 +270,7 @@ BOOL ZSLCompiler::FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnl
     const BOOL isVoid = IsType(function->GetReturnType().type, "void");
     if (!script) {
         words += ReturnTemporary(*function, begin, line, ioValue);
-        EmitNativeCall(*function, words, wanted, FALSE, line);
+        EmitNativeCall(*function, words, wanted, FALSE, line, request);
         return TRUE;
     }
     void *program = nullptr;
@@ -289,6 +290,9 @@ BOOL ZSLCompiler::FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnl
     }
     if (!isVoid && !wanted)
         Emit(at, "pO", 0, ZSLOP_POP);
+    else if ((request & (ZSL_VALUE_TARGET | ZSL_VALUE_ADDRESS)) &&
+             !(function->GetReturnType().type->GetFlags() & ZSL_TYPE_VALUE))
+        ReportError(line, "error, bad affectation left value");
     if (m_DataOffset != 0)
         Emit(at, "pOi", 1, ZSLOP_FREE_FRAME, m_DataOffset);
     return TRUE;
@@ -313,7 +317,8 @@ int ZSLCompiler::ReturnTemporary(const ZSLFunction &iFunction, int iBegin, int i
     return 1;
 }
 
-void ZSLCompiler::EmitNativeCall(ZSLFunction &iFunction, int iWords, BOOL iWanted, BOOL iMethod, int iLine) {
+void ZSLCompiler::EmitNativeCall(ZSLFunction &iFunction, int iWords, BOOL iWanted, BOOL iMethod, int iLine,
+                                 ZMDWORD iRequest) {
     const ZSLCodePosition at = ZSLAppendAt(iLine);
     const ZSLType *result = iFunction.GetReturnType().type;
     const BOOL isVoid = IsType(result, "void");
@@ -324,9 +329,19 @@ void ZSLCompiler::EmitNativeCall(ZSLFunction &iFunction, int iWords, BOOL iWante
     if (iFunction.GetCodeWord2() == 1)
         operation += ZSLOP_NATIVE_STD - ZSLOP_NATIVE;
     Emit(at, "pOiF", 2, operation, iWords + m_ObjectArguments, &iFunction.CodeWord1());
-    if (!isVoid && !iWanted)
+    if (!isVoid && !iWanted) {
         Emit(at, "pO", 0, ZSLOP_POP);
-    else if (IsType(result, "char"))
+        return;
+    }
+    // A result returned by reference is read through unless its address is
+    // what the caller wants.
+    const BOOL reference = (iFunction.GetReturnType().flags & ZSL_QUAL_REFERENCE) != 0;
+    const BOOL valueType = (result->GetFlags() & ZSL_TYPE_VALUE) != 0;
+    if (reference && !(iRequest & (ZSL_VALUE_TARGET | ZSL_VALUE_ADDRESS)) && !valueType)
+        Emit(at, "pO", 0, ZSLOP_LOAD_INDIRECT);
+    else if (!reference && (iRequest & (ZSL_VALUE_TARGET | ZSL_VALUE_ADDRESS)) && !valueType)
+        ReportError(iLine, "error, bad affectation left value");
+    if (IsType(result, "char"))
         Emit(at, "pO", 0, ZSLOP_CHAR_TO_INT);
     else if (IsType(result, "short"))
         Emit(at, "pO", 0, ZSLOP_SHORT_TO_INT);
@@ -338,7 +353,8 @@ BOOL ZSLCompiler::MethodCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly)
     XString *name = Intern(ZSLNodeText(call->GetChild(0)));
     ZSLNode *arguments = ChildOrNull(call, 1);
     const int line = iCall->line;
-    const BOOL wanted = (ioValue.flags & ZSL_VALUE_WANTED) != 0;
+    const ZMDWORD request = ioValue.flags;
+    const BOOL wanted = (request & ZSL_VALUE_WANTED) != 0;
     ZSLValue base;
     base.flags = ZSL_VALUE_WANTED;
     const int saved = m_Emission;
@@ -388,7 +404,7 @@ BOOL ZSLCompiler::MethodCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly)
         if (correction != 0 && correction != 1)
             Emit(ZSLAppendAt(line), "pOi", 1, ZSLOP_ADD_I, -correction);
     }
-    EmitNativeCall(*function, words, wanted, !isStatic, line);
+    EmitNativeCall(*function, words, wanted, !isStatic, line, request);
     return TRUE;
 }
 

@@ -281,6 +281,7 @@ TEST_F(ZSLCallSemanticsTest, EveryMessageAtItsLine) {
         {"\n i[0] = 1;", {{"error, class 'int' does not define '[]' operator", 2}}},
         {"\n i = q[1];", {{"error, 'q' undeclared identifier", 2}}},
         {"\n i = p.v[\"x\"];", {{"error, index must be an integer", 2}}},
+        {"\n f(1) = 3;", {{"error, bad affectation left value", 2}}},
     };
     for (const Case &c : cases) {
         const std::string source =
