@@ -48,6 +48,14 @@ enum ZSLEmission {
     ZSL_EMIT_MESSAGES = 2,
 };
 
+// A member of a structure that an operator of its own copies or compares.
+struct ZSLStructureOperator {
+    int offset;
+    int size;
+    ZSLFunction *function;
+    BOOL method;
+};
+
 class ZSLCompiler {
 public:
     // The sections of a program that the parser fills.
@@ -318,9 +326,16 @@ private:
     // An index of an array becomes the element it designates.
     void Index(ZSLNode *iIndex, ZSLValue &ioValue, BOOL iPlace);
     void Element(ZSLNode *iElement, ZSLValue &ioValue);
-    // Not built yet: class operators and the operations of structures.
+    // An operator of a class: the method or global function of its name.
     BOOL ClassOperator(ZSLNode *iNode, ZSLValue &ioValue, BOOL iExactOnly);
+    // "=", "==" and "!=" on structures whose members have operators of their
+    // own: those members through their operators, the bytes between them as
+    // blocks.
     BOOL StructureOperation(const char *iOperator, ZSLNode *iNode, ZSLValue &ioValue);
+    void ListOperators(const ZSLType *iType, const XString &iOperator, int iOffset,
+                       XArray<ZSLStructureOperator> &ioList);
+    // With the right and left addresses on the operand stack, which stay.
+    void StructureStretch(int iOffset, int iSize, BOOL iCopy, XString *iFailure, int iLine);
     // Construction and destruction take the object's address from the
     // operand stack: the constructor (destructor) call, the members of a
     // structure that need it, the elements of an array from the last.

@@ -87,8 +87,126 @@ BOOL ZSLCompiler::ClassOperator(ZSLNode *iNode, ZSLValue &ioValue, BOOL iExactOn
     return FALSE;
 }
 
-BOOL ZSLCompiler::StructureOperation(const char *, ZSLNode *, ZSLValue &) {
-    return FALSE;
+void ZSLCompiler::ListOperators(const ZSLType *iType, const XString &iOperator, int iOffset,
+                                XArray<ZSLStructureOperator> &ioList) {
+    for (const ZSLMember *member : iType->GetMembers()) {
+        const ZSLQualifiedType &type = member->GetType();
+        const int offset = iOffset + member->GetOffset();
+        XClassArray<ZSLQualifiedType> one;
+        one.PushBack(ZSLQualifiedType(type.type, 0));
+        XClassArray<ZSLQualifiedType> two = one;
+        two.PushBack(ZSLQualifiedType(type.type, 0));
+        ZSLCallMatch match = ZSL_MATCH_NONE;
+        ZSLFunction *function = nullptr;
+        if (type.GetElementCount() < 2 && (type.type->GetFlags() & ZSL_TYPE_HAS_MEMBERS))
+            function = m_Registry.ResolveMethodCall(type.type, iOperator, one, match, FALSE);
+        if (function && match == ZSL_MATCH_EXACT) {
+            ioList.PushBack({offset, type.type->GetSize(), function, TRUE});
+            continue;
+        }
+        function =
+            type.GetElementCount() < 2 ? m_Registry.ResolveFunctionCall(iOperator, two, match) : nullptr;
+        if (function && match == ZSL_MATCH_EXACT)
+            ioList.PushBack({offset, type.type->GetSize(), function, FALSE});
+        else if ((type.type->GetFlags() & ZSL_TYPE_STRUCT) &&
+                 (type.type->GetFlags() & ZSL_TYPE_NEEDS_CONSTRUCTION) && type.GetElementCount() < 2)
+            ListOperators(type.type, iOperator, offset, ioList);
+    }
+}
+
+BOOL ZSLCompiler::StructureOperation(const char *iOperator, ZSLNode *iNode, ZSLValue &ioValue) {
+    ZSLValue left;
+    left.flags = ZSL_VALUE_WANTED;
+    const int saved = m_Emission;
+    m_Emission = ZSL_EMIT_NOTHING;
+    Analyse(iNode->GetChild(0), left);
+    m_Emission = saved;
+    const ZSLType *type = left.type.type;
+    if (IsError(left) || !(type->GetFlags() & ZSL_TYPE_NEEDS_CONSTRUCTION) || left.type.GetElementCount() > 1)
+        return FALSE;
+    const BOOL copy = strcmp(iOperator, "=") == 0;
+    // "!=" is "==" negated: two structures differ when any part differs.
+    XArray<ZSLStructureOperator> list;
+    ListOperators(type, *Intern(copy ? "=" : "=="), 0, list);
+    if (list.Size() == 0)
+        return FALSE;
+    const int line = iNode->line;
+    const ZSLCodePosition at = ZSLAppendAt(line);
+    const int n = m_LabelCounter;
+    m_LabelCounter += 2;
+    XString *end = Label(n), *failure = Label(n + 1);
+    ZSLValue right, target;
+    right.flags = target.flags = ZSL_VALUE_WANTED | ZSL_VALUE_TARGET;
+    const BOOL wanted = (ioValue.flags & ZSL_VALUE_WANTED) != 0;
+    Analyse(iNode->GetChild(1), right);
+    if (copy && wanted)
+        Emit(at, "pOi", 1, ZSLOP_REPEAT, 1);
+    Analyse(iNode->GetChild(0), target);
+    // The bytes between the listed members, word by word or as blocks.
+    int from = 0;
+    for (int i = 0; i <= list.Size(); ++i) {
+        const int to = i < list.Size() ? list[i].offset : type->GetSize();
+        if (to > from)
+            StructureStretch(from, to - from, copy, failure, line);
+        if (i < list.Size())
+            from = list[i].offset + list[i].size;
+    }
+    Emit(at, "pO", 0, ZSLOP_SWAP);
+    for (int i = 0; i < list.Size(); ++i) {
+        const ZSLStructureOperator &entry = list[i];
+        const BOOL last = i == list.Size() - 1;
+        if (!last)
+            Emit(at, "pOi", 1, ZSLOP_DUP_BLOCK, 2);
+        Emit(at, "pOipOpOi", 1, ZSLOP_ADD_I, entry.offset, 0, ZSLOP_SWAP, 1, ZSLOP_ADD_I, entry.offset);
+        // A method is called on the left part with the right one; a
+        // function takes the left part first.
+        if (!entry.method)
+            Emit(at, "pO", 0, ZSLOP_SWAP);
+        int operation = entry.method ? ZSLOP_NATIVE_METHOD_INT : ZSLOP_NATIVE_INT;
+        if (entry.function->GetCodeWord2() == 1)
+            operation += ZSLOP_NATIVE_STD - ZSLOP_NATIVE;
+        Emit(at, "pOiF", 2, operation, entry.method ? 1 : 2, &entry.function->CodeWord1());
+        if (copy)
+            Emit(at, "pO", 0, ZSLOP_POP);
+        else if (!last)
+            Emit(at, "pOJ", 1, ZSLOP_JUMP_IF_FALSE, failure);
+    }
+    if (!copy) {
+        Emit(at, "pOJLpOpOpOiL", 1, ZSLOP_JUMP, end, failure, 0, ZSLOP_POP, 0, ZSLOP_POP, 1, ZSLOP_NOP, 0,
+             end);
+        if (strcmp(iOperator, "!=") == 0)
+            Emit(at, "pO", 0, ZSLOP_NOT_I);
+    }
+    ioValue.type = copy ? left.type : ZSLQualifiedType(BuiltIn("bool"), 0);
+    ioValue.kind = ZSL_VALUE_COMPUTED;
+    ioValue.text = nullptr;
+    return TRUE;
+}
+
+void ZSLCompiler::StructureStretch(int iOffset, int iSize, BOOL iCopy, XString *iFailure, int iLine) {
+    const ZSLCodePosition at = ZSLAppendAt(iLine);
+    // Right and left addresses stay; copies of them address the stretch.
+    Emit(at, "pOi", 1, ZSLOP_DUP_BLOCK, 2);
+    if (iOffset != 0)
+        Emit(at, "pOi", 1, ZSLOP_ADD_I, iOffset);
+    Emit(at, "pO", 0, ZSLOP_SWAP);
+    if (iOffset != 0)
+        Emit(at, "pOi", 1, ZSLOP_ADD_I, iOffset);
+    // The stack: left part, right part.
+    if (iSize <= 4 && iCopy) {
+        Emit(at, "pOpOpO", 0, ZSLOP_LOAD_INDIRECT, 0, ZSLOP_STORE, 0, ZSLOP_POP);
+        return;
+    }
+    if (iSize <= 4) {
+        Emit(at, "pOpOpOpO", 0, ZSLOP_LOAD_INDIRECT, 0, ZSLOP_SWAP, 0, ZSLOP_LOAD_INDIRECT, 0, ZSLOP_EQ_I);
+    } else {
+        Emit(at, "pOipO", 1, ZSLOP_NOP, iSize, 0, iCopy ? ZSLOP_COPY_BYTES : ZSLOP_COMPARE_BYTES);
+        if (iCopy) {
+            Emit(at, "pO", 0, ZSLOP_POP);
+            return;
+        }
+    }
+    Emit(at, "pOJ", 1, ZSLOP_JUMP_IF_FALSE, iFailure);
 }
 
 void ZSLCompiler::AnalyseCall(ZSLNode *iNode, ZSLValue &ioValue, BOOL iPlace) {

@@ -59,6 +59,18 @@ __attribute__((force_align_arg_pointer)) ZSLPair *MakePair(ZSLPair *result, int 
     return result;
 }
 
+// A class whose own "=" and "==" are not those of its bytes.
+struct ZSLTag {
+    int value;
+};
+[[gnu::thiscall, gnu::force_align_arg_pointer]] int TagAssign(ZSLTag *self, ZSLTag *other) {
+    self->value = other->value + 100;
+    return 0;
+}
+[[gnu::thiscall, gnu::force_align_arg_pointer]] int TagEqual(ZSLTag *self, ZSLTag *other) {
+    return self->value % 10 == other->value % 10;
+}
+
 // A value type whose constructors and destructor count their calls.
 struct ZSLCounted {
     int value;
@@ -236,6 +248,31 @@ TEST_F(ZSLCallSemanticsTest, ValueResultsOfBoundFunctionsGoThroughATemporary) {
               " b = MakePair(5, 6).b + MakePair(7, 8).a;\n}\n");
     EXPECT_EQ(34, Int("a"));
     EXPECT_EQ(13, Int("b"));
+    EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
+}
+
+TEST_F(ZSLCallSemanticsTest, StructuresAssignAndCompareMemberByMember) {
+    static int (*const assign)(ZSLTag *, ZSLTag *) __attribute__((thiscall)) = TagAssign;
+    static int (*const equal)(ZSLTag *, ZSLTag *) __attribute__((thiscall)) = TagEqual;
+    registry.RegisterType("Tag", sizeof(ZSLTag), nullptr,
+                          ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_VALUE | ZSL_TYPE_NEEDS_CONSTRUCTION);
+    registry.RegisterMember("Tag", "value", "int value", 0);
+    registry.RegisterMethod("Tag", "=", FALSE, &assign, 1, 1, "int", "Tag t");
+    registry.RegisterMethod("Tag", "==", FALSE, &equal, 1, 1, "int", "Tag t");
+    Hosts();
+    Host("d");
+    Host("e");
+    RunScript("struct In { Tag t; int k; };\nstruct W { int n; In in; float f; int big[3]; };\n"
+              "void main() {\n W x, y;\n x.n = 1;\n x.in.t.value = 3;\n x.in.k = 4;\n x.f = 2.5;\n"
+              " x.big[2] = 7;\n y = x;\n a = y.n + y.in.k * 10 + y.big[2] * 100;\n b = y.in.t.value;\n"
+              " c = (x == y) + (x != y) * 10;\n y.big[1] = 5;\n d = (x == y) + (x != y) * 10;\n"
+              " y.big[1] = 0;\n y.in.t.value = 4;\n e = (x == y) + (x != y) * 10;\n}\n");
+    EXPECT_EQ(1 + 40 + 700, Int("a"));
+    // The member's own "=" and "==".
+    EXPECT_EQ(103, Int("b"));
+    EXPECT_EQ(1, Int("c"));
+    EXPECT_EQ(10, Int("d"));
+    EXPECT_EQ(10, Int("e"));
     EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
 }
 
