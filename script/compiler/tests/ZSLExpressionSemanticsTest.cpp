@@ -166,6 +166,16 @@ TEST_F(ZSLExpressionSemanticsTest, CharactersAndBoolsMeetingFloatsAreConverted) 
     EXPECT_EQ(67, Int("c"));
 }
 
+TEST_F(ZSLExpressionSemanticsTest, FailuresInDeeplyNestedLogicalOperatorsTakeLinearTime) {
+    // Each "&&" analyses its operands silently first: without the failed
+    // analyses kept, forty levels would take 2^40 analyses.
+    std::string condition = "nope";
+    for (int level = 0; level < 40; ++level)
+        condition = "(" + condition + " && nope" + std::to_string(level) + ")";
+    EXPECT_FALSE(CompileAll(("void main() {\n if " + condition + " { }\n}\n").c_str()));
+    EXPECT_EQ(41, Errors());
+}
+
 TEST_F(ZSLExpressionSemanticsTest, EveryMessageAtItsLine) {
     struct Case {
         const char *body;

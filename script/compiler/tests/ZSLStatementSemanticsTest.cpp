@@ -161,6 +161,8 @@ TEST_F(ZSLStatementSemanticsTest, StatementsWhoseOutcomeIsKnownLeaveOnlyWhatRuns
         {"while (0) { undeclared_name = 1; }", {Op(ZSLOP_RETURN)}},
         // Nor the initialisation of a for loop that never runs.
         {"for (i = 5; 0; i++) { i = 6; }", {Op(ZSLOP_RETURN)}},
+        // A break in code that never runs leaves what follows it silent too.
+        {"while (0) { break; undeclared_name = 1; }", {Op(ZSLOP_RETURN)}},
         // A do loop that never repeats runs its body once, untested.
         {"do { i = 3; } while (0);",
          {Op(ZSLOP_ADDR_GLOBAL, 1), 0, Op(ZSLOP_STORE, 1), 3, Op(ZSLOP_POP), Op(ZSLOP_RETURN)}},
@@ -198,6 +200,23 @@ TEST_F(ZSLStatementSemanticsTest, StatementsWhoseOutcomeIsKnownLeaveOnlyWhatRuns
     }
 }
 
+TEST_F(ZSLStatementSemanticsTest, AnInitialisationDroppedLeavesNoJumpOrStringBehind) {
+    Host("s", "str");
+    Host("i");
+    // The short-circuit jump and the string of the initialisation go with
+    // its words; the words emitted in their place stay as they are.
+    ASSERT_TRUE(
+        CompileAll("void main() {\n for (i = s == \"x\" || i > 1; 0; i++) { }\n i = 3;\n i = 4;\n i = 5;\n"
+                   " i = 6;\n}\n"))
+        << MessagesText();
+    std::vector<ZMDWORD> expected;
+    for (ZMDWORD value : {3, 4, 5, 6})
+        expected.insert(expected.end(),
+                        {Op(ZSLOP_ADDR_GLOBAL, 1), 1, Op(ZSLOP_STORE, 1), value, Op(ZSLOP_POP)});
+    expected.push_back(Op(ZSLOP_RETURN));
+    EXPECT_EQ(expected, MainCode());
+}
+
 TEST_F(ZSLStatementSemanticsTest, SiblingBlocksShareTheirScopeBranchesDoNot) {
     EXPECT_FALSE(CompileAll("void main() {\n { int x; }\n { int x; }\n}\n"));
     EXPECT_EQ((ZSLMessageList{{"error, 'x' redefinition", 3}}), Messages());
@@ -220,6 +239,8 @@ TEST_F(ZSLStatementSemanticsTest, EveryMessageAtItsLine) {
         {"struct S { int a; float b; };\nvoid main() {\n S s;\n if (s) { }\n}\n",
          {{"error, conditional expression of type 'S' is illegal", 4}}},
         {"void main() {\n continue;\n}\n", {{"illegal continue", 2}}},
+        {"void v() { }\nvoid main() {\n while (v()) { }\n}\n",
+         {{"error, conditional expression of type 'void' is illegal", 3}}},
         {"void main() {\n int i;\n switch (i) { case 1: break; }\n break;\n}\n", {{"illegal break", 4}}},
         {"void main() {\n int i;\n switch (i) {\n case Nope: break;\n }\n}\n",
          {{"error, 'Nope' undeclared identifier", 4}}},
