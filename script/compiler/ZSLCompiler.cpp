@@ -121,6 +121,7 @@ void ZSLCompiler::EndScript() {
     ClearAnnotations();
     m_ContinueLabels.Clear();
     m_BreakLabels.Clear();
+    m_Temporaries.Clear();
 }
 
 void ZSLCompiler::GenerateMachineCode(ZSLProgram &ioProgram) {

@@ -416,6 +416,9 @@ private:
     XArray<ZSLNode *> m_AnnotatedNodes;
     // Words of the calls being compiled that an object's address takes.
     int m_ObjectArguments = 0;
+    // Per call being compiled, the extra argument words of values copied
+    // onto the operand stack.
+    XArray<int> m_Temporaries;
     // Numbers the hidden "%d_returnTmpVarName" variables of a script.
     int m_TemporaryCounter = 0;
     // The scopes and variables of the script being generated.

@@ -383,7 +383,10 @@ BOOL ZSLCompiler::FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnl
     if (script && !m_Release)
         Emit(ZSLAppendAt(line), "pO", 0, ZSLOP_NOP);
     const int begin = m_Program ? m_Program->CodeSize() : 0;
+    m_Temporaries.PushBack(0);
     int words = CompileArguments(arguments, *function, *name, script && !nested, counter);
+    words += m_Temporaries[m_Temporaries.Size() - 1];
+    m_Temporaries.PopBack();
     const ZSLCodePosition at = ZSLAppendAt(line);
     const BOOL isVoid = IsType(function->GetReturnType().type, "void");
     if (!script) {
@@ -511,7 +514,10 @@ BOOL ZSLCompiler::MethodCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly)
     if (m_Emission == ZSL_EMIT_CODE)
         CompleteDefaults(arguments, *function, line);
     const int begin = m_Program ? m_Program->CodeSize() : 0;
+    m_Temporaries.PushBack(0);
     int words = CompileArguments(arguments, *function, *name, FALSE, m_DataOffset);
+    words += m_Temporaries[m_Temporaries.Size() - 1];
+    m_Temporaries.PopBack();
     words += ReturnTemporary(*function, begin, line, ioValue);
     if (!isStatic) {
         // A method inherited from a base gets the address of the base's part.

@@ -152,10 +152,22 @@ void ZSLCompiler::AnalyseObject(ZSLNode *iNode, ZSLValue &ioValue, BOOL iAddress
         SetError(ioValue);
         return;
     }
-    if (object->kind != ZSL_NODE_IDENT)
-        return AnalyseCall(object, ioValue, !iAddress);
-    AnalyseName(object, ioValue, iAddress);
-    ioValue.flags |= ZSL_VALUE_PLAIN_READ;
+    const BOOL copy = (ioValue.flags & ZSL_VALUE_COPY) != 0;
+    if (object->kind != ZSL_NODE_IDENT) {
+        AnalyseCall(object, ioValue, !iAddress);
+    } else {
+        AnalyseName(object, ioValue, iAddress);
+        ioValue.flags |= ZSL_VALUE_PLAIN_READ;
+    }
+    // A value copied for a bound function goes on the operand stack word by
+    // word: the call's argument words grow by all but the first.
+    if (copy && !IsError(ioValue) && (ioValue.type.type->GetFlags() & ZSL_TYPE_VALUE) &&
+        m_Emission == ZSL_EMIT_CODE) {
+        const int words = ioValue.type.type->GetWordCount();
+        Emit(ZSLAppendAt(iNode->line), "pOi", 1, ZSLOP_LOAD_BLOCK, words);
+        if (m_Temporaries.Size() > 0)
+            m_Temporaries[m_Temporaries.Size() - 1] += words - 1;
+    }
 }
 
 void ZSLCompiler::AnalyseName(const ZSLNode *iName, ZSLValue &ioValue, BOOL iAddress) {

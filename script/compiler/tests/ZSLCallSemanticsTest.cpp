@@ -59,6 +59,11 @@ __attribute__((force_align_arg_pointer)) ZSLPair *MakePair(ZSLPair *result, int 
     return result;
 }
 
+// A value passed to a bound function arrives as its words.
+__attribute__((force_align_arg_pointer)) int SumPair(int a, int b, int c) {
+    return a * 100 + b * 10 + c;
+}
+
 // A class whose own "=" and "==" are not those of its bytes.
 struct ZSLTag {
     int value;
@@ -244,10 +249,13 @@ TEST_F(ZSLCallSemanticsTest, ValueResultsOfBoundFunctionsGoThroughATemporary) {
     registry.RegisterMember("Pair", "b", "int b", 4);
     registry.RegisterFunction("MakePair", &make, 0, 2, "Pair", "int a", "int b");
     Hosts();
+    static int (*const sum)(int, int, int) = SumPair;
+    registry.RegisterFunction("SumPair", &sum, 0, 2, "int", "Pair p", "int c");
     RunScript("void main() {\n Pair p;\n int k = 2;\n p = MakePair(3, k + 2);\n a = p.a * 10 + p.b;\n"
-              " b = MakePair(5, 6).b + MakePair(7, 8).a;\n}\n");
+              " b = MakePair(5, 6).b + MakePair(7, 8).a;\n c = SumPair(p, 9);\n}\n");
     EXPECT_EQ(34, Int("a"));
     EXPECT_EQ(13, Int("b"));
+    EXPECT_EQ(349, Int("c"));
     EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
 }
 
