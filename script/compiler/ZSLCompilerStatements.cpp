@@ -7,7 +7,6 @@
 #include "script/compiler/ZSLCompiler.h"
 
 #include "script/compiler/ZSLCompiler_internal.h"
-#include "script/compiler/ZSLDeclarationText.h"
 #include "script/compiler/ZSLOperation.h"
 
 #include <cstdint>
