@@ -24,6 +24,8 @@ ZSLCompiler::ZSLCompiler(ZSLStringTable &ioStrings, ZSLRegistry &ioRegistry, ZSL
     : m_Strings(ioStrings), m_Registry(ioRegistry), m_SharedStore(ioSharedStore), m_Keywords(16) {
     for (const char *keyword : kKeywords)
         m_Keywords.Insert(Intern(keyword), 1);
+    m_NoFunctionType.type = m_Registry.GetNullType();
+    m_ReturnType = m_NoFunctionType;
 }
 
 ZSLCompiler::~ZSLCompiler() {
@@ -102,13 +104,24 @@ void ZSLCompiler::BeginScript() {
     m_GlobalsDataSize = 0;
     m_MainGenerated = FALSE;
     m_FunctionName = nullptr;
+    m_UniqueName = nullptr;
     m_NextLabelId = 0;
+    m_LabelCounter = 0;
+    m_FunctionCounter = 0;
+    m_TemporaryCounter = 0;
+    m_ReturnSeen = FALSE;
+    m_ReturnType = m_NoFunctionType;
+    m_Emission = ZSL_EMIT_CODE;
 }
 
 void ZSLCompiler::EndScript() {
     m_Program = nullptr;
     ClearLabels();
     ClearScopes();
+    ClearAnnotations();
+    m_ContinueLabels.Clear();
+    m_BreakLabels.Clear();
+    m_Temporaries.Clear();
 }
 
 void ZSLCompiler::GenerateMachineCode(ZSLProgram &ioProgram) {
@@ -119,6 +132,8 @@ void ZSLCompiler::GenerateMachineCode(ZSLProgram &ioProgram) {
 }
 
 void ZSLCompiler::EndCompilation() {
+    // The declaration passes analyse expressions too: their nodes go now.
+    ClearAnnotations();
     m_Nodes.Clear();
     m_HostVariables.Clear();
     m_CrossReferences.Clear();
@@ -222,15 +237,5 @@ BOOL ZSLCompiler::CheckIdentifier(const char *iName, int iLine, BOOL iAllowKnown
         ReportError(iLine, "error, '%s' illegal identifier", name->CStr());
     return !refused;
 }
-
-void ZSLCompiler::DeclareEnums(ZSLProgram &) {}
-
-void ZSLCompiler::DeclareStructs(ZSLProgram *const *, int) {}
-
-void ZSLCompiler::DeclareFunctionSignatures(ZSLProgram &, BOOL) {}
-
-void ZSLCompiler::GenerateGlobals() {}
-
-void ZSLCompiler::GenerateFunctions() {}
 
 void ZSLCompiler::TranslateToMachineCode(ZSLProgram &) {}

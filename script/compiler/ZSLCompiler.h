@@ -16,6 +16,7 @@
 #include "script/compiler/ZSLRegistry.h"
 #include "script/compiler/ZSLScanner.h"
 #include "script/compiler/ZSLStringTable.h"
+#include "script/compiler/ZSLValue.h"
 #include "script/compiler/ZSLVariable.h"
 #include "script/compiler/ZSLWordCode.h"
 
@@ -47,6 +48,14 @@ enum ZSLEmission {
     ZSL_EMIT_MESSAGES = 2,
 };
 
+// A member of a structure that an operator of its own copies or compares.
+struct ZSLStructureOperator {
+    int offset;
+    int size;
+    ZSLFunction *function;
+    BOOL method;
+};
+
 class ZSLCompiler {
 public:
     // The sections of a program that the parser fills.
@@ -68,6 +77,13 @@ public:
     // Parses the source (zero-terminated) into the program's syntax tree and
     // sections; messages and line start afresh.
     BOOL Compile(const char *iSource, ZSLProgram &ioProgram);
+    // The declaration passes, once every script of a batch is parsed: the
+    // enumerations of a program's section 0, the structures of all the
+    // programs (in the order their members need), the function signatures
+    // of a program's section 3. TRUE when no error was reported so far.
+    BOOL DeclareEnums(ZSLProgram &ioProgram);
+    BOOL DeclareStructs(ZSLProgram *const *iPrograms, int iCount);
+    BOOL DeclareFunctionSignatures(ZSLProgram &ioProgram, BOOL iGlobalsScript);
     BOOL Generate(ZSLProgram &ioProgram, BOOL iRelease, BOOL iGlobalsScript);
     // Gives calls into globals scripts their targets once the batch is generated.
     void ResolveCrossReferences();
@@ -168,16 +184,165 @@ private:
     void CheckOrdinaryScript();
     void EndScript();
 
-    // Filled by the declaration semantics: the enumerations of section 0, the
-    // structures of the programs given (in dependency order) and the function
-    // signatures of section 3 enter the registry.
-    void DeclareEnums(ZSLProgram &ioProgram);
-    void DeclareStructs(ZSLProgram *const *iPrograms, int iCount);
-    void DeclareFunctionSignatures(ZSLProgram &ioProgram, BOOL iGlobalsScript);
-    // Filled by the declaration semantics: the code of section 2, which runs first.
+    // The code of section 2, which runs first.
     void GenerateGlobals();
-    // Filled by the statement semantics: the code of every function.
+    // The code of every function.
     void GenerateFunctions();
+
+    // Declaration semantics (ZSLCompilerDeclarations.cpp).
+    void DeclareEnum(const ZSLNode *iEnum);
+    // The value of an enumeration member or a case label written as a
+    // number, a character or a truth value.
+    int IntegerConstant(const ZSLNode *iValue);
+    void DeclareStruct(const ZSLNode *iStruct);
+    // A constant integer dimension, reported at the line when it is not one.
+    int ArrayDimension(ZSLNode *iExpression, int iLine);
+    void DeclareSignature(const ZSLNode *iSignature);
+    // Every declarator of the declaration; parameters of a function body are
+    // declared with iInSignature, one word each, their defaults left out.
+    ZSLVariable *DeclareVariables(ZSLNode *iDeclaration, BOOL iInSignature);
+    // The array, initialisation and storage checks of one declarator.
+    void DeclareDeclarator(ZSLNode *iDeclaration, ZSLNode *iDeclarator, ZSLType *iType, BOOL iInSignature,
+                           ZSLVariable *&ioFirst);
+    void AddStorageEntry(ZSLNode *iDeclaration, ZSLNode *iDeclarator, const char *iName,
+                         const ZSLVariable &iVariable);
+    // TRUE when construction code was emitted: the variable is then destroyed
+    // when its scope ends.
+    BOOL ConstructVariable(ZSLNode *iDeclarator, int iDataOffset, const ZSLQualifiedType &iType, int iCount,
+                           BOOL iGlobal);
+
+    // Statement semantics (ZSLCompilerStatements.cpp).
+    void GenerateStatement(ZSLNode *iNode);
+    // The same, with the emission state restored afterwards.
+    void GenerateStatement(ZSLNode *iNode, BOOL iRestoreEmission);
+    // The line of the node's last child and that of its first leaf.
+    void LineRange(const ZSLNode *iNode, int &oFirst, int &oLast) const;
+    // Emits the jump iJump (if true or if false) to the label unless the
+    // value is known: 0 never jumps, 1 always jumps (emitted as a plain
+    // jump when iUnconditional), 2 decided at run time.
+    int Condition(ZSLNode *iExpression, int iJump, XString *iLabel, BOOL iUnconditional);
+    void GenerateFunction(ZSLNode *iFunction);
+    // The parameters in the function's scope; the unique name they make.
+    XString *DeclareParameters(const ZSLNode *iSignature);
+    void CheckReturns(int iLine);
+    void GenerateReturn(ZSLNode *iReturn);
+    void GenerateIf(ZSLNode *iIf);
+    // A branch in a scope of its own; TRUE when it returns on every path.
+    BOOL GenerateBranch(ZSLNode *iBranch, ZMDWORD iScopeFlags);
+    void GenerateWhile(ZSLNode *iWhile);
+    void GenerateDo(ZSLNode *iDo);
+    void GenerateFor(ZSLNode *iFor);
+    void GenerateSwitch(ZSLNode *iSwitch);
+    void GenerateCases(ZSLNode *iBlocks, int iDefaultLabel);
+    void GenerateJump(ZSLNode *iJump, const XArray<int> &iLabels, const char *iIllegal);
+    // The label "LAB_" and the number.
+    XString *Label(int iNumber);
+    // Drops the last words of the code with the jumps waiting in them.
+    void DropCode(int iWords);
+    void EnterLoop(int iContinueLabel, int iBreakLabel);
+    void LeaveLoop();
+    void SetEmission(int iState);
+
+    // Expression semantics (ZSLCompilerExpressions.cpp, ZSLCompilerOperators.cpp).
+    void Analyse(ZSLNode *iNode, ZSLValue &ioValue);
+    void AnalyseNode(ZSLNode *iNode, ZSLValue &ioValue);
+    // A place (iAddress clear) or an object read.
+    void AnalyseObject(ZSLNode *iNode, ZSLValue &ioValue, BOOL iAddress);
+    void AnalyseName(const ZSLNode *iName, ZSLValue &ioValue, BOOL iAddress);
+    // The operand, converted to the target when there is one, then folded or
+    // emitted with the operation; iExtra, when not -1, is its last operand.
+    void UnaryOperation(ZSLNode *iNode, ZSLValue &ioValue, int iOperation, BOOL iFloatVariant,
+                        const ZSLQualifiedType *iTarget, int iExtra, BOOL iCopy);
+    // A conversion of a computed value goes in at the position.
+    BOOL Convert(ZSLValue &ioValue, const ZSLQualifiedType &iTarget, int iLine,
+                 int iPosition = ZSLCodePosition::APPEND);
+    void AnalyseCharacter(const ZSLNode *iNode, ZSLValue &ioValue);
+    void AnalyseString(const ZSLNode *iNode, ZSLValue &ioValue);
+    void AnalyseNumber(const ZSLNode *iNode, ZSLValue &ioValue);
+    // The character an escape letter stands for, or -1 after reporting it.
+    int Escape(char iLetter, int iLine);
+    void AnalyseOperator(ZSLNode *iNode, ZSLValue &ioValue);
+    void BinaryArithmetic(ZSLNode *iNode, ZSLValue &ioValue, int iOperation, BOOL iFloatVariant, int iMode);
+    BOOL ArithmeticOperands(ZSLNode *iNode, ZSLValue &ioLeft, ZSLValue &ioRight, int iOperation, int iMark,
+                            int iMode);
+    void Equality(ZSLNode *iNode, ZSLValue &ioValue);
+    void Logical(ZSLNode *iNode, ZSLValue &ioValue);
+    void ShortCircuit(ZSLNode *iNode, BOOL iAnd);
+    void Increment(ZSLNode *iNode, ZSLValue &ioValue);
+    void Assignment(ZSLNode *iNode, ZSLValue &ioValue);
+    void PlainAssignment(ZSLNode *iNode, ZSLValue &ioValue);
+    // Converts one operand of a binary operation to the other's type.
+    BOOL ConvertOperands(ZSLValue &ioLeft, ZSLValue &ioRight, int iMark, int iMode, int iLine);
+    BOOL Fold(const ZSLValue &iLeft, const ZSLValue &iRight, int iOperation, ZSLValue &oResult, int iLine);
+    BOOL FoldUnary(ZSLValue &ioValue, int iOperation, BOOL iFloat);
+    // A float division by a constant becomes a multiplication by its exact
+    // reciprocal.
+    int DivideByConstant(ZSLValue &ioRight, int iLine);
+    void EmitBinary(int iOperation, const ZSLValue &iLeft, const ZSLValue &iRight, int iLine);
+    void EmitUnary(int iOperation, const ZSLValue &iValue, int iExtra, int iLine);
+    // An operation word with its operands, the constants written as their
+    // types want them (as floats all, with iFloatFor).
+    void EmitImmediates(int iOperation, const ZSLValue *const *iConstants, int iCount, int iExtra, int iLine,
+                        const ZSLValue *iFloatFor = nullptr);
+    void SetError(ZSLValue &oValue) const;
+    BOOL IsError(const ZSLValue &iValue) const;
+    BOOL IsType(const ZSLType *iType, const char *iName) const;
+    // char, short, int and enumerations: converted to and from float as int is.
+    BOOL IsIntegral(const ZSLType *iType) const;
+    // Those and bool.
+    BOOL ConvertsToFloat(const ZSLType *iType) const;
+    ZSLType *BuiltIn(const char *iName) const { return m_Registry.GetType(iName); }
+    // A constant of the type with the text.
+    void SetConstant(ZSLValue &oValue, ZSLType *iType, const char *iText);
+    void SetConstant(ZSLValue &oValue, ZSLType *iType, int iNumber);
+    float ConstantFloat(const ZSLValue &iValue) const;
+    int ConstantInt(const ZSLValue &iValue) const;
+    void Annotate(ZSLNode *iNode, const ZSLValue &iValue);
+    void ClearAnnotations();
+    // Call semantics (ZSLCompilerCalls.cpp): calls, members and indexing; a
+    // member access or index in a place gives its address.
+    void AnalyseCall(ZSLNode *iNode, ZSLValue &ioValue, BOOL iPlace);
+    // The arguments' types, from a silent analysis; oNested when one holds a call.
+    void AnalyseArguments(ZSLNode *iArguments, XClassArray<ZSLQualifiedType> &oTypes, BOOL &oNested);
+    // iClass for a method of that class.
+    void ReportMatch(ZSLCallMatch iMatch, const ZSLFunction *iFunction, const XString &iName,
+                     const XClassArray<ZSLQualifiedType> &iTypes, int iLine, const ZSLType *iClass,
+                     BOOL iStatic);
+    BOOL MethodCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly);
+    // A value-type result that the function writes into a temporary whose
+    // address goes in first, at iBegin: 1 word more, or 0.
+    int ReturnTemporary(const ZSLFunction &iFunction, int iBegin, int iLine, ZSLValue &ioValue);
+    // The call of a bound function or method whose arguments (and object) are pushed.
+    void EmitNativeCall(ZSLFunction &iFunction, int iWords, BOOL iWanted, BOOL iMethod, int iLine,
+                        ZMDWORD iRequest);
+    // TRUE when a function was found (and, with iExactOnly, matched exactly).
+    BOOL FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly);
+    // The missing arguments from the parameters' defaults, as literals.
+    void CompleteDefaults(ZSLNode *ioArguments, const ZSLFunction &iFunction, int iLine);
+    // Returns the argument words of the call.
+    int CompileArguments(ZSLNode *iArguments, const ZSLFunction &iFunction, const XString &iName,
+                         BOOL iStoreStraight, int iCounter);
+    void MemberAccess(ZSLNode *iMember, ZSLValue &ioValue, BOOL iPlace);
+    // An index of an array becomes the element it designates.
+    void Index(ZSLNode *iIndex, ZSLValue &ioValue, BOOL iPlace);
+    void Element(ZSLNode *iElement, ZSLValue &ioValue);
+    // An operator of a class: the method or global function of its name.
+    BOOL ClassOperator(ZSLNode *iNode, ZSLValue &ioValue, BOOL iExactOnly);
+    // "=", "==" and "!=" on structures whose members have operators of their
+    // own: those members through their operators, the bytes between them as
+    // blocks.
+    BOOL StructureOperation(const char *iOperator, ZSLNode *iNode, ZSLValue &ioValue);
+    void ListOperators(const ZSLType *iType, const XString &iOperator, int iOffset,
+                       XArray<ZSLStructureOperator> &ioList);
+    // With the right and left addresses on the operand stack, which stay.
+    void StructureStretch(int iOffset, int iSize, BOOL iCopy, XString *iFailure, int iLine);
+    // Construction and destruction take the object's address from the
+    // operand stack: the constructor (destructor) call, the members of a
+    // structure that need it, the elements of an array from the last.
+    void CallConstructor(const ZSLType *iType, ZSLNode *iArguments, int iLine, BOOL iConstruct);
+    BOOL NeedsConstruction(const ZSLType *iType, BOOL iConstruct) const;
+    void ConstructMembers(const ZSLType *iType, BOOL iConstruct);
+    void ElementLoop(const ZSLQualifiedType &iType, int iCount, BOOL iConstruct);
     // Filled by the native code generator: the word code becomes machine code.
     void TranslateToMachineCode(ZSLProgram &ioProgram);
 
@@ -190,7 +355,7 @@ private:
     void RegisterHostVariable(const char *iName, ZSLType *iType, const char *iTypeName, ZMDWORD iValue);
     // In the outermost scope, each with its program entry.
     void DeclareHostVariables();
-    // Filled by the call semantics: the destructor call of a constructed variable.
+    // The destructor call of a constructed variable.
     void DestroyVariable(const ZSLVariable &iVariable, int iLine);
     void ClearScopes();
 
@@ -234,6 +399,28 @@ private:
     int m_StartPosition = 0;
     int m_GlobalsDataSize = 0;
     BOOL m_MainGenerated = FALSE;
+    // The statement semantics: the next "LAB_" number, the labels of the
+    // enclosing loops (and switches, for break), the function being
+    // generated.
+    int m_LabelCounter = 0;
+    XArray<int> m_ContinueLabels;
+    XArray<int> m_BreakLabels;
+    XString *m_UniqueName = nullptr;
+    int m_FunctionCounter = 0;
+    BOOL m_ReturnSeen = FALSE;
+    // Based on the null type; the type of expressions whose analysis failed.
+    ZSLQualifiedType m_NoFunctionType;
+    ZSLQualifiedType m_ReturnType;
+    // The silent analyses kept on the nodes, until the script's end.
+    ZSLPool<ZSLValue> m_Values;
+    XArray<ZSLNode *> m_AnnotatedNodes;
+    // Words of the calls being compiled that an object's address takes.
+    int m_ObjectArguments = 0;
+    // Per call being compiled, the extra argument words of values copied
+    // onto the operand stack.
+    XArray<int> m_Temporaries;
+    // Numbers the hidden "%d_returnTmpVarName" variables of a script.
+    int m_TemporaryCounter = 0;
     // The scopes and variables of the script being generated.
     ZSLPool<ZSLVariable> m_Variables;
     XClassArray<ZSLScope> m_Scopes;

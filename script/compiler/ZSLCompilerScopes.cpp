@@ -4,6 +4,7 @@
 #include "script/compiler/ZSLCompiler.h"
 
 #include "foundation/containers/XRange.h"
+#include "script/compiler/ZSLOperation.h"
 #include "script/compiler/ZSLSharedStore.h"
 
 #include <cstring>
@@ -201,4 +202,20 @@ void ZSLCompiler::EmitScopeExit(int iLine, BOOL iBoth) {
         EmitDestructors(mode, iLine);
 }
 
-void ZSLCompiler::DestroyVariable(const ZSLVariable &, int) {}
+void ZSLCompiler::DestroyVariable(const ZSLVariable &iVariable, int iLine) {
+    const ZSLType *type = iVariable.type.type;
+    const int count = iVariable.type.GetElementCount();
+    const BOOL destructs = (type->GetFlags() & ZSL_TYPE_HAS_DESTRUCTOR) != 0;
+    const BOOL known = m_Registry.FindConstructor(type, FALSE) != nullptr;
+    if (!(count < 2 && ((destructs && (type->GetFlags() & ZSL_TYPE_STRUCT)) || known)) &&
+        !(count >= 2 && destructs))
+        return;
+    const int load = (iVariable.flags & ZSL_VARIABLE_GLOBAL) ? ZSLOP_LOAD_GLOBAL : ZSLOP_LOAD_LOCAL;
+    Emit(ZSLCodePosition{ZSLCodePosition::APPEND, iLine}, "pOi", 1, load, iVariable.dataOffset);
+    if (count >= 2)
+        ElementLoop(iVariable.type, count, FALSE);
+    else if (type->GetFlags() & ZSL_TYPE_STRUCT)
+        ConstructMembers(type, FALSE);
+    else
+        CallConstructor(type, nullptr, iLine, FALSE);
+}

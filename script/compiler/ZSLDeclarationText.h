@@ -21,3 +21,15 @@ inline bool ZSLIsNameChar(char c) {
 // sign, digits, point, digits, exponent, nothing more (no hexadecimal, no
 // "inf" or "nan"). False, with oValue untouched, when no digit is there.
 bool ZSLReadFloat(const char *iText, float &oValue);
+
+// Reads a decimal integer as "%d" does: white space, sign, digits; digits
+// beyond the int range wrap around. 0 when no digit is there.
+int ZSLReadInt(const char *iText);
+// Reads a hexadecimal integer as "%x" does, with or without "0x", wrapping
+// around past 32 bits.
+int ZSLReadHex(const char *iText);
+// Writes the value with "%f" into oText (at least 64 characters).
+void ZSLWriteFloat(float iValue, char *oText, int iSize);
+// As the processor's truncating conversion of a float to int: NaN and values
+// outside the int range give 0x80000000.
+int ZSLTruncate(float iValue);

@@ -4,6 +4,8 @@
 
 #include "script/compiler/ZSLMachine.h"
 
+#include "script/compiler/ZSLDeclarationText.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -57,14 +59,6 @@ template <bool Post, class Function> void Step(ZMDWORD *&ioTop, Function iFuncti
 // x → f(x).
 template <class Function> void Unary(ZMDWORD *&ioTop, Function iFunction) {
     ioTop[-1] = iFunction(ioTop[-1]);
-}
-
-// As the processor's truncating conversion: NaN and values outside the
-// int range give 0x80000000.
-ZMDWORD Truncate(float iValue) {
-    if (!(iValue > -2147483904.0f && iValue < 2147483648.0f))
-        return 0x80000000u;
-    return static_cast<ZMDWORD>(static_cast<int>(iValue));
 }
 
 } // namespace
@@ -241,7 +235,7 @@ void ZSLMachine::InitHandlers() {
             m.JumpTo(t);
     };
 
-    h[ZSLOP_FLOAT_TO_INT] = ZSL_UNARY(Truncate(F(x)));
+    h[ZSLOP_FLOAT_TO_INT] = ZSL_UNARY(static_cast<ZMDWORD>(ZSLTruncate(F(x))));
     h[ZSLOP_INT_TO_FLOAT] = ZSL_UNARY(W(static_cast<float>(I(x))));
     h[ZSLOP_SHORT_TO_INT] = ZSL_UNARY(static_cast<ZMDWORD>(static_cast<int16_t>(x)));
     h[ZSLOP_CHAR_TO_INT] = ZSL_UNARY(static_cast<ZMDWORD>(static_cast<int8_t>(x)));

@@ -65,6 +65,10 @@ void ZSLProgram::DropWords(int iCount) {
     if (iCount <= 0)
         return;
     m_Code.Resize(iCount < m_Code.Size() ? m_Code.Size() - iCount : 0);
+    // Words emitted later in their place are no string operands.
+    for (int i = m_StringPositions.Size() - 1; i >= 0; --i)
+        if (m_StringPositions[i] >= m_Code.Size())
+            m_StringPositions.EraseAt(i);
 }
 
 void ZSLProgram::ResolveStrings() {

@@ -199,10 +199,18 @@ TEST_F(ZSLCompilerTest, ReleaseProgramsKeepOneWordOfWordCode) {
 }
 
 TEST_F(ZSLCompilerTest, CompileScriptRunsEveryPass) {
-    EXPECT_FALSE(compiler.CompileScript("void f() { x = 1; }", program, TRUE, FALSE));
+    // The declarations of each compilation go into the program's group, as
+    // the manager opens it afresh.
+    const auto reopen = [this] {
+        registry.RemoveGroup(0, FALSE);
+        registry.BeginGroup(0);
+    };
+    reopen();
+    EXPECT_FALSE(compiler.CompileScript("void f() { int x = 1; }", program, TRUE, FALSE));
     EXPECT_EQ((ZSLMessageList{{"error, there is no main function.", ZSL_NO_LINE}}), Messages());
     EXPECT_FALSE(compiler.CompileScript("void main() { x = }", program, TRUE, FALSE));
     EXPECT_EQ((ZSLMessageList{{"parse error", 1}}), Messages());
+    reopen();
     EXPECT_TRUE(compiler.CompileScript("void f() { }", program, FALSE, TRUE));
     EXPECT_EQ(ZSL_MODE_DEBUG, program.GetMode());
 }
