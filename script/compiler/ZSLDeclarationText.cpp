@@ -46,3 +46,10 @@ bool ZSLReadFloat(const char *iText, float &oValue) {
     oValue = strtof_l(number.c_str(), nullptr, CLocale());
     return true;
 }
+
+std::vector<const char *> ZSLCollectTexts(int iCount, va_list iArguments) {
+    std::vector<const char *> texts(iCount > 0 ? iCount : 0);
+    for (const char *&text : texts)
+        text = va_arg(iArguments, const char *);
+    return texts;
+}

@@ -4,6 +4,9 @@
 
 #include "foundation/YxTypes.h"
 
+#include <cstdarg>
+#include <vector>
+
 inline bool ZSLIsSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -21,3 +24,6 @@ inline bool ZSLIsNameChar(char c) {
 // sign, digits, point, digits, exponent, nothing more (no hexadecimal, no
 // "inf" or "nan"). False, with oValue untouched, when no digit is there.
 bool ZSLReadFloat(const char *iText, float &oValue);
+
+// The iCount argument texts of a variadic registration.
+std::vector<const char *> ZSLCollectTexts(int iCount, va_list iArguments);
