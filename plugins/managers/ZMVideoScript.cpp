@@ -53,7 +53,8 @@ const MethodDeclaration kMethods[] = {
     ZSL_METHOD(SetTexture, "ZMERROR", 1, "ZMTexture* iTexture"),
     ZSL_METHOD(GetTexture, "ZMTexture*", 0),
     ZSL_METHOD(GetVideoInfo, "ZMVideoInfo*", 0),
-    ZSL_METHOD(Load, "ZMERROR", 0),
+    // Not the Load of the object's chunk.
+    {"Load", ZSLMethodThunk<static_cast<ZMERROR (Self::*)()>(&Self::Load), Self>(), "ZMERROR", 0, {}},
     ZSL_METHOD(Unload, "ZMERROR", 1, "ZMBOOL = FALSE"),
     ZSL_METHOD(Play, "ZMERROR", 0),
     ZSL_METHOD(Pause, "ZMERROR", 0),

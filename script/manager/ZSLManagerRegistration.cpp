@@ -91,8 +91,8 @@ BOOL ZSLManager::RegisterTypedef(const char *iName, const char *iType, const cha
 }
 
 BOOL ZSLManager::RegisterClass(const char *iName, int iSize, const char *iScriptName, ZMDWORD iFlags) {
-    return Verdict(m_Registry->RegisterType(iName, iSize, iScriptName, iFlags) != nullptr, "RegisterClass",
-                   iName);
+    ZSLType *type = m_Registry->RegisterType(iName, iSize, iScriptName, iFlags);
+    return Verdict(type && type != m_Registry->GetNullType(), "RegisterClass", iName);
 }
 
 BOOL ZSLManager::RegisterBaseClasses(const char *iClass, ...) {

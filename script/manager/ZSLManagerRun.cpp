@@ -16,6 +16,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -44,10 +45,12 @@ void RunOnMachine(void *iRun) {
     run->state = run->manager->GetMachine()->Run(run->program);
 }
 
+// Addresses compared as unsigned words: far apart, their difference does
+// not fit an int.
 bool Inside(const void *iAddress, int iSize, const void *iBlock, int iBlockSize) {
-    const char *start = static_cast<const char *>(iAddress);
-    const char *block = static_cast<const char *>(iBlock);
-    return start >= block && iSize <= iBlockSize && start - block <= iBlockSize - iSize;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(iAddress);
+    const uintptr_t block = reinterpret_cast<uintptr_t>(iBlock);
+    return start >= block && iSize <= iBlockSize && start - block <= uintptr_t(iBlockSize - iSize);
 }
 
 const char *FaultName(int iSignal) {

@@ -60,16 +60,20 @@ protected:
                 functions.push_back(set->GetFunctions()[i]);
         return functions;
     }
-    // The one overload of the name with that many parameters.
-    ZSLFunction *Function(const char *iName, int iParameters) {
-        ZSLFunction *found = nullptr;
+    // The one overload of the name with that many parameters; where int and
+    // float overloads both have that many, the one whose first parameter is
+    // of the hinted type.
+    ZSLFunction *Function(const char *iName, int iParameters, const char *iHint = nullptr) {
+        std::vector<ZSLFunction *> found;
         for (ZSLFunction *function : Overloads(iName))
-            if (function->GetParameters().Size() == iParameters) {
-                EXPECT_EQ(found, nullptr) << iName << " has two overloads of " << iParameters;
-                found = function;
-            }
-        EXPECT_NE(found, nullptr) << iName << " with " << iParameters << " parameters";
-        return found;
+            if (function->GetParameters().Size() == iParameters)
+                found.push_back(function);
+        if (found.size() > 1 && iHint)
+            for (ZSLFunction *function : found)
+                if (!strcmp(function->GetParameters()[0]->type->GetName()->CStr(), iHint))
+                    return function;
+        EXPECT_EQ(found.size(), 1u) << iName << " with " << iParameters << " parameters";
+        return found.empty() ? nullptr : found[0];
     }
     static ZMDWORD Code(ZSLFunction *iFunction) { return iFunction ? iFunction->CodeWord1() : 0; }
 
@@ -98,24 +102,26 @@ protected:
     // A global function's int result, called from word code.
     int CallInt(const char *iName, const std::vector<ZMDWORD> &iArguments) {
         ZMDWORD result = 0xDEADBEEF;
-        EXPECT_EQ(CallBound(ZSLOP_NATIVE_INT, Code(Function(iName, int(iArguments.size()))), iArguments,
-                            nullptr, &result),
+        EXPECT_EQ(CallBound(ZSLOP_NATIVE_INT, Code(Function(iName, int(iArguments.size()), "int")),
+                            iArguments, nullptr, &result),
                   ZSL_STATE_HALTED)
             << iName;
         return int(result);
     }
     float CallFloat(const char *iName, const std::vector<ZMDWORD> &iArguments) {
         ZMDWORD result = 0xDEADBEEF;
-        EXPECT_EQ(CallBound(ZSLOP_NATIVE_FLOAT, Code(Function(iName, int(iArguments.size()))), iArguments,
-                            nullptr, &result),
+        EXPECT_EQ(CallBound(ZSLOP_NATIVE_FLOAT, Code(Function(iName, int(iArguments.size()), "float")),
+                            iArguments, nullptr, &result),
                   ZSL_STATE_HALTED)
             << iName;
         return Float(result);
     }
-    void CallVoid(const char *iName, const std::vector<ZMDWORD> &iArguments) {
-        EXPECT_EQ(CallBound(ZSLOP_NATIVE, Code(Function(iName, int(iArguments.size()))), iArguments),
-                  ZSL_STATE_HALTED)
-            << iName;
+    ZMDWORD CallVoidState(const char *iName, const std::vector<ZMDWORD> &iArguments,
+                          const char *iHint = nullptr) {
+        return CallBound(ZSLOP_NATIVE, Code(Function(iName, int(iArguments.size()), iHint)), iArguments);
+    }
+    void CallVoid(const char *iName, const std::vector<ZMDWORD> &iArguments, const char *iHint = nullptr) {
+        EXPECT_EQ(CallVoidState(iName, iArguments, iHint), ZSL_STATE_HALTED) << iName;
     }
 
     static ZMDWORD Word(const void *iPointer) { return ZMDWORD(reinterpret_cast<uintptr_t>(iPointer)); }
