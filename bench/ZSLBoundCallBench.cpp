@@ -22,9 +22,10 @@ public:
     virtual int Step(int iBy) { return iBy; }
 };
 
+// Out of line, as the engine's methods are to callers in other files.
 class Doubler : public Counter {
 public:
-    int Step(int iBy) override { return 2 * iBy + m_Bias; }
+    __attribute__((noinline)) int Step(int iBy) override { return 2 * iBy + m_Bias; }
     int m_Bias = 1;
 };
 

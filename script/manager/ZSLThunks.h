@@ -40,11 +40,11 @@ typedef void (*ZSLFunctionPointer)();
 #define ZSL_CDECL_THUNK __attribute__((cdecl, force_align_arg_pointer))
 #define ZSL_THISCALL_THUNK __attribute__((thiscall, force_align_arg_pointer))
 
-// Why a bound call did not happen or did not finish.
+// Why a bound call did not happen or did not finish (an object of another
+// class is ZSLCheckObjectClass's to report).
 enum ZSLCallFailure {
     ZSL_CALL_NULL_OBJECT = 1,
-    ZSL_CALL_WRONG_CLASS = 2,
-    ZSL_CALL_EXCEPTION = 3,
+    ZSL_CALL_EXCEPTION = 2,
 };
 
 // Keeps the text of the exception being handled for ZSLBoundCallFailed.
