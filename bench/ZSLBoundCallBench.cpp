@@ -44,7 +44,8 @@ std::vector<unsigned char> CallLoop(const void *iObject, ZSLFunctionPointer iThu
     Put(code, ZMDWORD(reinterpret_cast<uintptr_t>(iThunk)));
     code.push_back(0xB9); // mov ecx,object
     Put(code, ZMDWORD(reinterpret_cast<uintptr_t>(iObject)));
-    code.insert(code.end(), {0xFF, 0xD0, 0x59, 0x01, 0x07, 0x4B, 0x75}); // call eax; pop ecx; add [edi],eax; dec ebx; jnz
+    code.insert(code.end(),
+                {0xFF, 0xD0, 0x59, 0x01, 0x07, 0x4B, 0x75}); // call eax; pop ecx; add [edi],eax; dec ebx; jnz
     code.push_back(static_cast<unsigned char>(loop - (code.size() + 1)));
     code.insert(code.end(), {0x83, 0xC7, 0x04, 0xC3}); // add edi,4; ret
     return code;

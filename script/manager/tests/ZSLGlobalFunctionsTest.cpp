@@ -160,9 +160,13 @@ TEST_F(ZSLGlobalFunctionsTest, PowersOfTwo) {
 
 TEST_F(ZSLGlobalFunctionsTest, MinimaAndMaxima) {
     EXPECT_EQ(CallFloat("min", Floats({2.5f, -1.0f})), -1.0f);
+    EXPECT_EQ(CallFloat("max", Floats({2.5f, -1.0f})), 2.5f);
+    EXPECT_EQ(CallFloat("min", Floats({2.5f, 7.0f, -9.0f})), -9.0f);
     EXPECT_EQ(CallFloat("max", Floats({2.5f, -1.0f, 9.0f})), 9.0f);
-    EXPECT_EQ(CallInt("min", Words({4, -3, 8})), -3);
+    EXPECT_EQ(CallInt("min", Words({4, -3})), -3);
     EXPECT_EQ(CallInt("max", Words({4, -3})), 4);
+    EXPECT_EQ(CallInt("min", Words({4, -3, 8})), -3);
+    EXPECT_EQ(CallInt("max", Words({4, 12, 8})), 12);
     EXPECT_EQ(FloatOutputs("minmax", {3.0f, 1.0f}, 2), (std::vector<float>{1.0f, 3.0f}));
     EXPECT_EQ(FloatOutputs("minmax", {3.0f, 1.0f}, 3), (std::vector<float>{1.0f, 2.0f, 3.0f})) << "the mean";
     EXPECT_EQ(FloatOutputs("minmax", {3.0f, 9.0f, 1.0f}, 2), (std::vector<float>{1.0f, 9.0f}));
