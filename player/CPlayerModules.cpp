@@ -21,6 +21,7 @@
 #include "rasterizers/dx7/ZMDX7Rasterizer.h"
 #include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMRenderEngine.h"
+#include "script/manager/ZSLPlugin.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ constexpr CPlayerModule kModules[] = {
     {"Narratives", 1, Narratives::ZMGetPluginInfo, Narratives::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"ParticleSystems", 2, nullptr, nullptr, nullptr, kAt0},
     {"Sounds", 1, Sounds::ZMGetPluginInfo, Sounds::RegisterBehaviorDeclarations, nullptr, kAt0},
-    {"ZSL", 2, nullptr, nullptr, nullptr, kAt0},
+    {"ZSL", 2, ZSL::ZMGetPluginInfo, nullptr, nullptr, kAt0},
     {"Video", 1, Video::ZMGetPluginInfo, Video::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Visuals", 1, nullptr, nullptr, nullptr, kAt0},
     {"WorldEnv", 1, nullptr, nullptr, nullptr, kAt0},

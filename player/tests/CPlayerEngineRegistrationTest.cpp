@@ -19,6 +19,8 @@
 #include "plugins/paramops/ZMParamOp.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
 #include "render/engine/ZMRenderEngine.h"
+#include "script/manager/ZSLManager.h"
+#include "script/manager/ZSLPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +262,8 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_GRIDSBLOCKS_GUID, "Grids", 0},
         {ZM_PLUGIN_MANAGER_DLL, GRIDMANAGER_GUID, "Grids", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_LOGICSLIBRARY_GUID, "Logics", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZSL_BEHAVIORS_GUID, "ZSL", 0},
+        {ZM_PLUGIN_MANAGER_DLL, ZSL_MANAGER_GUID, "ZSL", 1},
     };
     for (const auto &b : built) {
         ZMPluginEntry *entry = Plugins()->FindPluginByGuid(b.guid, b.category);
@@ -267,7 +271,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 24);
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 25);
     EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 31 + 16 + 6 + 11 + 7 + 4 + 18)
         << "each block declared once: the game's, the MIDI, the sound, the video, the narrative, the "
            "3D transformation, the camera, the character, the controller, the grid square, the floor and the "

@@ -7,104 +7,16 @@
 #include "plugins/managers/DX5InputPlugin.h"
 #include "script/manager/ZSLManager.h"
 
-#define ZSL_THUNK __attribute__((thiscall, force_align_arg_pointer))
-#define ZSL_CDECL __attribute__((cdecl, force_align_arg_pointer))
-
 namespace {
 
 using Self = DX5InputManager;
 
-ZSL_CDECL ZMGUID GetInputManagerGuid() {
+ZMGUID GetInputManagerGuid() {
     return ZM_INPUTMANAGER_GUID;
 }
 
-ZSL_CDECL Self *Cast(ZMBaseManager *iManager) {
+Self *Cast(ZMBaseManager *iManager) {
     return static_cast<Self *>(iManager);
-}
-
-ZSL_THUNK void EnableKeyboardRepetition(Self *s, BOOL e) {
-    s->EnableKeyboardRepetition(e);
-}
-ZSL_THUNK BOOL IsKeyboardRepetitionEnabled(Self *s) {
-    return s->IsKeyboardRepetitionEnabled();
-}
-ZSL_THUNK BOOL IsKeyDown(Self *s, ZMDWORD k, ZMDWORD *t) {
-    return s->IsKeyDown(k, t);
-}
-ZSL_THUNK BOOL IsKeyToggled(Self *s, ZMDWORD k, ZMDWORD *t) {
-    return s->IsKeyToggled(k, t);
-}
-ZSL_THUNK char GetKeyChar(Self *s, ZMDWORD k) {
-    return s->GetKeyChar(k);
-}
-ZSL_THUNK void GetKeyName(Self *s, ZMDWORD k, XString *n) {
-    s->GetKeyName(k, *n);
-}
-ZSL_THUNK ZMDWORD GetKeyFromName(Self *s, XString *n) {
-    return s->GetKeyFromName(*n);
-}
-ZSL_THUNK BOOL IsKeyboardAttached(Self *s) {
-    return s->IsKeyboardAttached();
-}
-ZSL_THUNK int GetNumberOfKeyInBuffer(Self *s) {
-    return s->GetNumberOfKeyInBuffer();
-}
-ZSL_THUNK int GetKeyFromBuffer(Self *s, int i, ZMDWORD *k, ZMDWORD *t) {
-    return s->GetKeyFromBuffer(i, *k, t);
-}
-ZSL_THUNK BOOL IsMouseButtonDown(Self *s, ZM_MOUSEBUTTON b) {
-    return s->IsMouseButtonDown(b);
-}
-ZSL_THUNK BOOL IsMouseClicked(Self *s, ZM_MOUSEBUTTON b) {
-    return s->IsMouseClicked(b);
-}
-ZSL_THUNK BOOL IsMouseToggled(Self *s, ZM_MOUSEBUTTON b) {
-    return s->IsMouseToggled(b);
-}
-ZSL_THUNK void GetMousePosition(Self *s, Yx2DVector *v, BOOL a) {
-    s->GetMousePosition(*v, a);
-}
-ZSL_THUNK void GetMouseRelativePosition(Self *s, YxVector *v) {
-    s->GetMouseRelativePosition(*v);
-}
-ZSL_THUNK BOOL IsMouseAttached(Self *s) {
-    return s->IsMouseAttached();
-}
-ZSL_THUNK int GetJoystickCount(Self *s) {
-    return s->GetJoystickCount();
-}
-ZSL_THUNK BOOL IsJoystickAttached(Self *s, int j) {
-    return s->IsJoystickAttached(j);
-}
-ZSL_THUNK void GetJoystickPosition(Self *s, int j, YxVector *v) {
-    s->GetJoystickPosition(j, v);
-}
-ZSL_THUNK void GetJoystickRotation(Self *s, int j, YxVector *v) {
-    s->GetJoystickRotation(j, v);
-}
-ZSL_THUNK void GetJoystickSliders(Self *s, int j, Yx2DVector *v) {
-    s->GetJoystickSliders(j, v);
-}
-ZSL_THUNK void GetJoystickPointOfViewAngle(Self *s, int j, float *a) {
-    s->GetJoystickPointOfViewAngle(j, a);
-}
-ZSL_THUNK ZMDWORD GetJoystickButtonsState(Self *s, int j) {
-    return s->GetJoystickButtonsState(j);
-}
-ZSL_THUNK BOOL IsJoystickButtonDown(Self *s, int j, int b) {
-    return s->IsJoystickButtonDown(j, b);
-}
-ZSL_THUNK void ShowCursor(Self *s, BOOL b) {
-    s->ShowCursor(b);
-}
-ZSL_THUNK BOOL GetCursorVisibility(Self *s) {
-    return s->GetCursorVisibility();
-}
-ZSL_THUNK YXCURSOR_POINTER GetSystemCursor(Self *s) {
-    return s->GetSystemCursor();
-}
-ZSL_THUNK void SetSystemCursor(Self *s, YXCURSOR_POINTER c) {
-    s->SetSystemCursor(c);
 }
 
 struct MethodDeclaration {
@@ -117,7 +29,7 @@ struct MethodDeclaration {
 
 #define ZSL_METHOD(name, result, count, ...)                                                                 \
     {                                                                                                        \
-#name, ZSLFunction(name), result, count, {                                                           \
+#name, ZSLMethodThunk < &Self::name, Self>(), result, count, {                                       \
             __VA_ARGS__                                                                                      \
         }                                                                                                    \
     }
@@ -165,10 +77,10 @@ void DX5InputManager::DeclareToScripts() {
     scripts->DeclareTypeAlias("Key", "ZMDWORD");
     scripts->BindParameterType(ZM_KEYBOARDKEY_GUID, "Key");
     scripts->DeclareClass("DX5InputManager", int(sizeof(DX5InputManager)), "InputManager", 0);
-    scripts->DeclareGlobalFunction("GetInputManagerGuid", ZSLFunction(GetInputManagerGuid), "ZMGUID", 0,
+    scripts->DeclareGlobalFunction("GetInputManagerGuid", ZSLGlobalThunk<&GetInputManagerGuid>(), "ZMGUID", 0,
                                    nullptr);
-    scripts->DeclareMethod("DX5InputManager", "Cast", TRUE, ZSLFunction(Cast), FALSE, 1, "DX5InputManager*",
-                           castArguments);
+    scripts->DeclareMethod("DX5InputManager", "Cast", TRUE, ZSLGlobalThunk<&Cast>(), FALSE, 1,
+                           "DX5InputManager*", castArguments);
     for (const MethodDeclaration &method : kMethods)
         scripts->DeclareMethod("DX5InputManager", method.name, FALSE, method.function, TRUE,
                                method.argumentCount, method.result, method.arguments);

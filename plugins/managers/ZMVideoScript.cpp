@@ -7,145 +7,12 @@
 #include "engine/core/ZMContext.h"
 #include "script/manager/ZSLManager.h"
 
-#define ZSL_THUNK __attribute__((thiscall, force_align_arg_pointer))
-#define ZSL_CDECL __attribute__((cdecl, force_align_arg_pointer))
-
 namespace {
 
 using Self = ZMVideo;
 
-ZSL_CDECL Self *Cast(ZMObject *iObject) {
+Self *Cast(ZMObject *iObject) {
     return ZMIsChildClassOf(iObject, ZMCID_VIDEO) ? static_cast<Self *>(iObject) : nullptr;
-}
-
-ZSL_THUNK XString GetErrorDescrition(Self *s, int e) {
-    return s->GetErrorDescrition(e);
-}
-ZSL_THUNK ZMDWORD GetAuthorFlags(Self *s) {
-    return s->GetAuthorFlags();
-}
-ZSL_THUNK ZMDWORD GetRuntimeFlags(Self *s) {
-    return s->GetRuntimeFlags();
-}
-ZSL_THUNK ZM_VIDEO_STATE GetState(Self *s) {
-    return s->GetState();
-}
-ZSL_THUNK ZM_VIDEO_TYPE GetType(Self *s) {
-    return s->GetType();
-}
-ZSL_THUNK ZMERROR SetType(Self *s, ZM_VIDEO_TYPE t) {
-    return s->SetType(t);
-}
-ZSL_THUNK ZM_VIDEO_DISPLAY GetDisplayMode(Self *s) {
-    return s->GetDisplayMode();
-}
-ZSL_THUNK ZMERROR SetDisplayMode(Self *s, ZM_VIDEO_DISPLAY d) {
-    return s->SetDisplayMode(d);
-}
-ZSL_THUNK ZM_VIDEO_SAVEOPTION GetSaveOptions(Self *s) {
-    return s->GetSaveOptions();
-}
-ZSL_THUNK ZMERROR SetSaveOptions(Self *s, ZM_VIDEO_SAVEOPTION o) {
-    return s->SetSaveOptions(o);
-}
-ZSL_THUNK XString GetFileName(Self *s) {
-    return s->GetFileName();
-}
-ZSL_THUNK XString GetFilePath(Self *s) {
-    return s->GetFilePath();
-}
-ZSL_THUNK ZMERROR SetFileName(Self *s, XString *n) {
-    return s->SetFileName(*n);
-}
-ZSL_THUNK int GetVideoInputID(Self *s) {
-    return s->GetVideoInputID();
-}
-ZSL_THUNK ZMERROR SetVideoInputID(Self *s, int i) {
-    return s->SetVideoInputID(i);
-}
-ZSL_THUNK int GetAudioInputID(Self *s) {
-    return s->GetAudioInputID();
-}
-ZSL_THUNK ZMERROR SetAudioInputID(Self *s, int i) {
-    return s->SetAudioInputID(i);
-}
-ZSL_THUNK XString GetUrl(Self *s) {
-    return s->GetUrl();
-}
-ZSL_THUNK ZMERROR SetUrl(Self *s, XString *u) {
-    return s->SetUrl(*u);
-}
-ZSL_THUNK ZMERROR SetTexture(Self *s, ZMTexture *t) {
-    return s->SetTexture(t);
-}
-ZSL_THUNK ZMTexture *GetTexture(Self *s) {
-    return s->GetTexture();
-}
-ZSL_THUNK const ZMVideoInfo *GetVideoInfo(Self *s) {
-    return s->GetVideoInfo();
-}
-ZSL_THUNK ZMERROR Load(Self *s) {
-    return s->Load();
-}
-ZSL_THUNK ZMERROR Unload(Self *s, BOOL f) {
-    return s->Unload(f);
-}
-ZSL_THUNK ZMERROR Play(Self *s) {
-    return s->Play();
-}
-ZSL_THUNK ZMERROR Pause(Self *s) {
-    return s->Pause();
-}
-ZSL_THUNK ZMERROR Stop(Self *s) {
-    return s->Stop();
-}
-ZSL_THUNK ZMERROR Seek(Self *s, float t, BOOL r) {
-    return s->Seek(t, r);
-}
-ZSL_THUNK ZMERROR CaptureImage(Self *s, ZMTexture *t) {
-    return s->CaptureImage(t);
-}
-ZSL_THUNK YxRect GetDestination(Self *s) {
-    return s->GetDestination();
-}
-ZSL_THUNK ZMERROR SetDestination(Self *s, YxRect *r) {
-    return s->SetDestination(*r);
-}
-ZSL_THUNK void GetLimitTimes(Self *s, float *b, float *e) {
-    s->GetLimitTimes(b, e);
-}
-ZSL_THUNK ZMERROR SetLimitTimes(Self *s, float b, float e) {
-    return s->SetLimitTimes(b, e);
-}
-ZSL_THUNK BOOL GetLoop(Self *s) {
-    return s->GetLoop();
-}
-ZSL_THUNK ZMERROR SetLoop(Self *s, BOOL l) {
-    return s->SetLoop(l);
-}
-ZSL_THUNK float GetSpeed(Self *s) {
-    return s->GetSpeed();
-}
-ZSL_THUNK ZMERROR SetSpeed(Self *s, float v) {
-    return s->SetSpeed(v);
-}
-ZSL_THUNK float GetVolume(Self *s) {
-    return s->GetVolume();
-}
-ZSL_THUNK ZMERROR SetVolume(Self *s, float v) {
-    return s->SetVolume(v);
-}
-ZSL_THUNK float GetBalance(Self *s) {
-    return s->GetBalance();
-}
-ZSL_THUNK ZMERROR SetBalance(Self *s, float v) {
-    return s->SetBalance(v);
-}
-ZSL_THUNK int GetPlayingFrame(Self *s) {
-    return s->GetPlayingFrame();
-}
-ZSL_THUNK float GetPlayingTime(Self *s, BOOL r) {
-    return s->GetPlayingTime(r);
 }
 
 struct MethodDeclaration {
@@ -158,7 +25,7 @@ struct MethodDeclaration {
 
 #define ZSL_METHOD(name, result, count, ...)                                                                 \
     {                                                                                                        \
-#name, ZSLFunction(name), result, count, {                                                           \
+#name, ZSLMethodThunk < &Self::name, Self>(), result, count, {                                       \
             __VA_ARGS__                                                                                      \
         }                                                                                                    \
     }
@@ -186,7 +53,8 @@ const MethodDeclaration kMethods[] = {
     ZSL_METHOD(SetTexture, "ZMERROR", 1, "ZMTexture* iTexture"),
     ZSL_METHOD(GetTexture, "ZMTexture*", 0),
     ZSL_METHOD(GetVideoInfo, "ZMVideoInfo*", 0),
-    ZSL_METHOD(Load, "ZMERROR", 0),
+    // Not the Load of the object's chunk.
+    {"Load", ZSLMethodThunk<static_cast<ZMERROR (Self::*)()>(&Self::Load), Self>(), "ZMERROR", 0, {}},
     ZSL_METHOD(Unload, "ZMERROR", 1, "ZMBOOL = FALSE"),
     ZSL_METHOD(Play, "ZMERROR", 0),
     ZSL_METHOD(Pause, "ZMERROR", 0),
@@ -301,5 +169,6 @@ void ZMVideoManager::DeclareToScripts() {
         scripts->DeclareMethod("ZMVideo", method.name, FALSE, method.function, TRUE, method.argumentCount,
                                method.result, method.arguments);
     const char *const castArguments[] = {"ZMObject*"};
-    scripts->DeclareMethod("ZMVideo", "Cast", TRUE, ZSLFunction(Cast), FALSE, 1, "ZMVideo*", castArguments);
+    scripts->DeclareMethod("ZMVideo", "Cast", TRUE, ZSLGlobalThunk<&Cast>(), FALSE, 1, "ZMVideo*",
+                           castArguments);
 }

@@ -68,6 +68,8 @@ public:
 
     // "ZSL/Debug Check" and "ZSL/Show Warnings".
     void SetOptions(BOOL iDebugCheck, BOOL iShowWarnings);
+    BOOL GetDebugCheck() const { return m_DebugCheck; }
+    BOOL GetShowWarnings() const { return m_ShowWarnings; }
     // A variable the host supplies to the next scripts compiled, until
     // EndCompilation; a type the registry does not know is reported and the
     // variable left out.

@@ -95,3 +95,10 @@ int ZSLTruncate(float iValue) {
         return static_cast<int>(0x80000000u);
     return static_cast<int>(iValue);
 }
+
+std::vector<const char *> ZSLCollectTexts(int iCount, va_list iArguments) {
+    std::vector<const char *> texts(iCount > 0 ? iCount : 0);
+    for (const char *&text : texts)
+        text = va_arg(iArguments, const char *);
+    return texts;
+}

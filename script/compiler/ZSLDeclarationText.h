@@ -4,6 +4,9 @@
 
 #include "foundation/YxTypes.h"
 
+#include <cstdarg>
+#include <vector>
+
 inline bool ZSLIsSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -33,3 +36,5 @@ void ZSLWriteFloat(float iValue, char *oText, int iSize);
 // As the processor's truncating conversion of a float to int: NaN and values
 // outside the int range give 0x80000000.
 int ZSLTruncate(float iValue);
+// The iCount argument texts of a variadic registration.
+std::vector<const char *> ZSLCollectTexts(int iCount, va_list iArguments);

@@ -57,6 +57,8 @@ public:
     // The operand stack as the run left it.
     const ZMDWORD *GetStackBase() const { return m_StackBase; }
     const ZMDWORD *GetStackTop() const { return m_StackTop; }
+    // The ring of scratch words, RING_SIZE of them.
+    const ZMDWORD *GetRing() const { return m_Ring; }
 
 private:
     // Fills the handlers (ZSLMachineOperations.cpp).

@@ -95,17 +95,27 @@ public:
 
     BOOL RegisterMember(const char *iClass, const char *iName, const char *iDeclaration, int iOffset);
     // iCode is the address of the binding's function pointer; exactly
-    // iArgumentCount argument declaration texts follow iReturn.
+    // iArgumentCount argument declaration texts follow iReturn (the List
+    // forms take them as an array).
     BOOL RegisterFunction(const char *iName, const void *iCode, ZMDWORD iCallWord, int iArgumentCount,
                           const char *iReturn, ...);
+    BOOL RegisterFunctionList(const char *iName, const void *iCode, ZMDWORD iCallWord, int iArgumentCount,
+                              const char *iReturn, const char *const *iArguments);
     BOOL RegisterMethod(const char *iClass, const char *iName, BOOL iStatic, const void *iCode,
                         ZMDWORD iCallWord, int iArgumentCount, const char *iReturn, ...);
+    BOOL RegisterMethodList(const char *iClass, const char *iName, BOOL iStatic, const void *iCode,
+                            ZMDWORD iCallWord, int iArgumentCount, const char *iReturn,
+                            const char *const *iArguments);
     // The type keeps its constructor (destructor) flag even when the
     // function is refused.
     BOOL RegisterConstructor(const char *iType, const char *iName, const void *iCode, ZMDWORD iCallWord,
                              int iArgumentCount, const char *iReturn, ...);
+    BOOL RegisterConstructorList(const char *iType, const char *iName, const void *iCode, ZMDWORD iCallWord,
+                                 int iArgumentCount, const char *iReturn, const char *const *iArguments);
     BOOL RegisterDestructor(const char *iType, const char *iName, const void *iCode, ZMDWORD iCallWord,
                             int iArgumentCount, const char *iReturn, ...);
+    BOOL RegisterDestructorList(const char *iType, const char *iName, const void *iCode, ZMDWORD iCallWord,
+                                int iArgumentCount, const char *iReturn, const char *const *iArguments);
 
     // Structures and functions that scripts declare.
     ZSLType *RegisterStruct(const XString &iName);
@@ -169,12 +179,11 @@ private:
     void ForgetScriptFunctions(const ZSLOverloadSet &iSet);
     void RegisterBuiltInConstants();
     ZSLNativeFunction *BuildNativeFunction(ZSLType *iReturn, ZMDWORD iFlags, const void *iCode,
-                                           ZMDWORD iCallWord, int iArgumentCount, va_list iArguments);
-    BOOL RegisterFunctionV(const char *iName, const void *iCode, ZMDWORD iCallWord, int iArgumentCount,
-                           const char *iReturn, va_list iArguments);
-    BOOL RegisterSpecialFunctionV(const char *iType, ZMDWORD iFlag, const char *iName, const void *iCode,
-                                  ZMDWORD iCallWord, int iArgumentCount, const char *iReturn,
-                                  va_list iArguments);
+                                           ZMDWORD iCallWord, int iArgumentCount,
+                                           const char *const *iArguments);
+    BOOL RegisterSpecialFunction(const char *iType, ZMDWORD iFlag, const char *iName, const void *iCode,
+                                 ZMDWORD iCallWord, int iArgumentCount, const char *iReturn,
+                                 const char *const *iArguments);
     // The global overload set of the name, made (and noted in the current
     // group) when it is new.
     ZSLOverloadSet *GlobalOverloadSet(XString *iName);

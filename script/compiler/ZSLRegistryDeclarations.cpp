@@ -3,8 +3,10 @@
 #include "script/compiler/ZSLDeclarationText.h"
 #include "script/compiler/ZSLRegistry.h"
 
+#include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -166,21 +168,22 @@ ZSLOverloadSet *ZSLRegistry::GlobalOverloadSet(XString *iName) {
 
 ZSLNativeFunction *ZSLRegistry::BuildNativeFunction(ZSLType *iReturn, ZMDWORD iFlags, const void *iCode,
                                                     ZMDWORD iCallWord, int iArgumentCount,
-                                                    va_list iArguments) {
+                                                    const char *const *iArguments) {
     static_assert(sizeof(void (*)()) == sizeof(ZMDWORD), "code word 1 holds a function's address");
     ZMDWORD code = iCode ? *static_cast<const ZMDWORD *>(iCode) : 0;
     ZSLNativeFunction *function = new ZSLNativeFunction(ZSLQualifiedType(iReturn, iFlags), code, iCallWord);
     for (int i = 0; i < iArgumentCount; ++i) {
         ZMDWORD flags;
         ZMDWORD value = 0;
-        XString *typeName = ParseDeclaration(va_arg(iArguments, const char *), flags, &value);
+        XString *typeName = ParseDeclaration(iArguments ? iArguments[i] : nullptr, flags, &value);
         function->AddParameter(ZSLQualifiedType(FindType(typeName->CStr()), flags, value));
     }
     return function;
 }
 
-BOOL ZSLRegistry::RegisterFunctionV(const char *iName, const void *iCode, ZMDWORD iCallWord,
-                                    int iArgumentCount, const char *iReturn, va_list iArguments) {
+BOOL ZSLRegistry::RegisterFunctionList(const char *iName, const void *iCode, ZMDWORD iCallWord,
+                                       int iArgumentCount, const char *iReturn,
+                                       const char *const *iArguments) {
     if (!m_CurrentGroup)
         return FALSE;
     ZSLOverloadSet *set = GlobalOverloadSet(Intern(iName));
@@ -190,17 +193,9 @@ BOOL ZSLRegistry::RegisterFunctionV(const char *iName, const void *iCode, ZMDWOR
                        BuildNativeFunction(returnType, flags, iCode, iCallWord, iArgumentCount, iArguments));
 }
 
-BOOL ZSLRegistry::RegisterFunction(const char *iName, const void *iCode, ZMDWORD iCallWord,
-                                   int iArgumentCount, const char *iReturn, ...) {
-    va_list arguments;
-    va_start(arguments, iReturn);
-    BOOL result = RegisterFunctionV(iName, iCode, iCallWord, iArgumentCount, iReturn, arguments);
-    va_end(arguments);
-    return result;
-}
-
-BOOL ZSLRegistry::RegisterMethod(const char *iClass, const char *iName, BOOL iStatic, const void *iCode,
-                                 ZMDWORD iCallWord, int iArgumentCount, const char *iReturn, ...) {
+BOOL ZSLRegistry::RegisterMethodList(const char *iClass, const char *iName, BOOL iStatic, const void *iCode,
+                                     ZMDWORD iCallWord, int iArgumentCount, const char *iReturn,
+                                     const char *const *iArguments) {
     ZSLType *type = FindType(iClass);
     if (type->GetId() == 0)
         return FALSE;
@@ -212,42 +207,69 @@ BOOL ZSLRegistry::RegisterMethod(const char *iClass, const char *iName, BOOL iSt
     auto insertion = (iStatic ? type->m_StaticMethods : type->m_Methods).Insert(name->CStr(), nullptr);
     if (insertion.added)
         insertion.it->value = new ZSLOverloadSet(name);
-    va_list arguments;
-    va_start(arguments, iReturn);
-    ZSLNativeFunction *function =
-        BuildNativeFunction(returnType, flags, iCode, iCallWord, iArgumentCount, arguments);
-    va_end(arguments);
-    return AddOverload(insertion.it->value, function);
+    return AddOverload(insertion.it->value,
+                       BuildNativeFunction(returnType, flags, iCode, iCallWord, iArgumentCount, iArguments));
 }
 
-BOOL ZSLRegistry::RegisterSpecialFunctionV(const char *iType, ZMDWORD iFlag, const char *iName,
-                                           const void *iCode, ZMDWORD iCallWord, int iArgumentCount,
-                                           const char *iReturn, va_list iArguments) {
+BOOL ZSLRegistry::RegisterSpecialFunction(const char *iType, ZMDWORD iFlag, const char *iName,
+                                          const void *iCode, ZMDWORD iCallWord, int iArgumentCount,
+                                          const char *iReturn, const char *const *iArguments) {
     ZSLType *type = FindType(iType);
     if (type->GetId() == 0)
         return FALSE;
     type->m_Flags |= iFlag;
-    return RegisterFunctionV(iName, iCode, iCallWord, iArgumentCount, iReturn, iArguments);
+    return RegisterFunctionList(iName, iCode, iCallWord, iArgumentCount, iReturn, iArguments);
+}
+
+BOOL ZSLRegistry::RegisterConstructorList(const char *iType, const char *iName, const void *iCode,
+                                          ZMDWORD iCallWord, int iArgumentCount, const char *iReturn,
+                                          const char *const *iArguments) {
+    return RegisterSpecialFunction(iType, ZSL_TYPE_HAS_CONSTRUCTOR, iName, iCode, iCallWord, iArgumentCount,
+                                   iReturn, iArguments);
+}
+
+BOOL ZSLRegistry::RegisterDestructorList(const char *iType, const char *iName, const void *iCode,
+                                         ZMDWORD iCallWord, int iArgumentCount, const char *iReturn,
+                                         const char *const *iArguments) {
+    return RegisterSpecialFunction(iType, ZSL_TYPE_HAS_DESTRUCTOR, iName, iCode, iCallWord, iArgumentCount,
+                                   iReturn, iArguments);
+}
+
+BOOL ZSLRegistry::RegisterFunction(const char *iName, const void *iCode, ZMDWORD iCallWord,
+                                   int iArgumentCount, const char *iReturn, ...) {
+    va_list arguments;
+    va_start(arguments, iReturn);
+    std::vector<const char *> texts = ZSLCollectTexts(iArgumentCount, arguments);
+    va_end(arguments);
+    return RegisterFunctionList(iName, iCode, iCallWord, iArgumentCount, iReturn, texts.data());
+}
+
+BOOL ZSLRegistry::RegisterMethod(const char *iClass, const char *iName, BOOL iStatic, const void *iCode,
+                                 ZMDWORD iCallWord, int iArgumentCount, const char *iReturn, ...) {
+    va_list arguments;
+    va_start(arguments, iReturn);
+    std::vector<const char *> texts = ZSLCollectTexts(iArgumentCount, arguments);
+    va_end(arguments);
+    return RegisterMethodList(iClass, iName, iStatic, iCode, iCallWord, iArgumentCount, iReturn,
+                              texts.data());
 }
 
 BOOL ZSLRegistry::RegisterConstructor(const char *iType, const char *iName, const void *iCode,
                                       ZMDWORD iCallWord, int iArgumentCount, const char *iReturn, ...) {
     va_list arguments;
     va_start(arguments, iReturn);
-    BOOL result = RegisterSpecialFunctionV(iType, ZSL_TYPE_HAS_CONSTRUCTOR, iName, iCode, iCallWord,
-                                           iArgumentCount, iReturn, arguments);
+    std::vector<const char *> texts = ZSLCollectTexts(iArgumentCount, arguments);
     va_end(arguments);
-    return result;
+    return RegisterConstructorList(iType, iName, iCode, iCallWord, iArgumentCount, iReturn, texts.data());
 }
 
 BOOL ZSLRegistry::RegisterDestructor(const char *iType, const char *iName, const void *iCode,
                                      ZMDWORD iCallWord, int iArgumentCount, const char *iReturn, ...) {
     va_list arguments;
     va_start(arguments, iReturn);
-    BOOL result = RegisterSpecialFunctionV(iType, ZSL_TYPE_HAS_DESTRUCTOR, iName, iCode, iCallWord,
-                                           iArgumentCount, iReturn, arguments);
+    std::vector<const char *> texts = ZSLCollectTexts(iArgumentCount, arguments);
     va_end(arguments);
-    return result;
+    return RegisterDestructorList(iType, iName, iCode, iCallWord, iArgumentCount, iReturn, texts.data());
 }
 
 ZSLType *ZSLRegistry::RegisterStruct(const XString &iName) {

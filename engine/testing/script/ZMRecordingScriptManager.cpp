@@ -19,10 +19,7 @@ std::string Arguments(int iCount, const char *const *iArguments) {
 
 } // namespace
 
-ZMRecordingScriptManager::ZMRecordingScriptManager(ZMContext *iContext)
-    : ZSLManager(iContext, "Recording Script Manager") {
-    iContext->RegisterNewManager(this);
-}
+ZMRecordingScriptManager::ZMRecordingScriptManager(ZMContext *iContext) : ZSLManager(iContext) {}
 
 std::vector<std::string> ZMRecordingScriptManager::GetLines() const {
     std::vector<std::string> lines;

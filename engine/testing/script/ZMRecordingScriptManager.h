@@ -1,6 +1,7 @@
 #pragma once
-// A script manager that only records what is declared to it, one line per
-// declaration, for the tests of the managers that declare themselves.
+// A script manager that records what managers declare to it, one line per
+// declaration, instead of declaring it, for the tests of the managers that
+// declare themselves.
 
 #include "script/manager/ZSLManager.h"
 

@@ -152,8 +152,11 @@ TEST_F(LifeCycleTest, ScriptDeclarationsGoToTheScriptManagerInOrder) {
         EXPECT_NE(declarations[i].function, nullptr) << lines[i];
     }
 
-    auto guid = reinterpret_cast<ZMGUID (*)()>(declarations[4].function);
-    EXPECT_EQ(guid(), ZM_INPUTMANAGER_GUID);
+    // A value result is built in the storage given as the first argument.
+    auto guid = reinterpret_cast<ZMGUID *(*)(ZMGUID *)>(declarations[4].function);
+    ZMGUID result;
+    EXPECT_EQ(guid(&result), &result);
+    EXPECT_EQ(result, ZM_INPUTMANAGER_GUID);
     auto cast = reinterpret_cast<DX5InputManager *(*)(ZMBaseManager *)>(declarations[5].function);
     EXPECT_EQ(cast(input), input);
     inp::PushKey(0x1E, true);

@@ -1,0 +1,145 @@
+#pragma once
+// A context with the engine's parameter types and the script manager made by
+// its plug-in, and word code that calls registered functions as compiled
+// scripts do.
+
+#include "engine/testing/behavior/ZMTestParameterContext.h"
+#include "script/compiler/ZSLMachine.h"
+#include "script/compiler/ZSLProgram.h"
+#include "script/compiler/ZSLRegistry.h"
+#include "script/manager/ZSLManager.h"
+#include "script/manager/ZSLPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The rows of a data file transcribed from the specification: cells split
+// at "|" and trimmed; "#" lines are comments.
+inline std::vector<std::vector<std::string>> ZSLReadRows(const char *iFile) {
+    std::ifstream file(std::string(TUNDREL_TEST_DATA) + "/" + iFile);
+    EXPECT_TRUE(file.good()) << iFile;
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cells;
+        std::stringstream stream(line);
+        std::string cell;
+        while (std::getline(stream, cell, '|')) {
+            size_t first = cell.find_first_not_of(' ');
+            size_t last = cell.find_last_not_of(' ');
+            cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+class ZSLManagerFixture : public testing::Test {
+protected:
+    ZSLManagerFixture() {
+        ZSL::InitInstance(&Context());
+        manager = static_cast<ZSLManager *>(Context().GetManagerByGuid(ZSL_MANAGER_GUID));
+    }
+    ~ZSLManagerFixture() override { ZSL::ExitInstance(&Context()); }
+
+    ZMTestContext &Context() { return m_Parameters.Context(); }
+    ZSLRegistry &Registry() { return *manager->GetRegistry(); }
+
+    // The overloads of a global function, in registration order.
+    std::vector<ZSLFunction *> Overloads(const char *iName) {
+        std::vector<ZSLFunction *> functions;
+        if (ZSLOverloadSet *set = Registry().FindFunctions(XString(iName)))
+            for (int i = 0; i < set->GetFunctions().Size(); ++i)
+                functions.push_back(set->GetFunctions()[i]);
+        return functions;
+    }
+    // The one overload of the name with that many parameters; where int and
+    // float overloads both have that many, the one whose first parameter is
+    // of the hinted type.
+    ZSLFunction *Function(const char *iName, int iParameters, const char *iHint = nullptr) {
+        std::vector<ZSLFunction *> found;
+        for (ZSLFunction *function : Overloads(iName))
+            if (function->GetParameters().Size() == iParameters)
+                found.push_back(function);
+        if (found.size() > 1 && iHint)
+            for (ZSLFunction *function : found)
+                if (!strcmp(function->GetParameters()[0]->type->GetName()->CStr(), iHint))
+                    return function;
+        EXPECT_EQ(found.size(), 1u) << iName << " with " << iParameters << " parameters";
+        return found.empty() ? nullptr : found[0];
+    }
+    static ZMDWORD Code(ZSLFunction *iFunction) { return iFunction ? iFunction->CodeWord1() : 0; }
+
+    // Runs one bound call as word code: the operation with the argument
+    // words, the object for the method forms, the count and the address
+    // inline, then HALT. The state of the run; oResult gets the operand
+    // stack's top word when the call left one.
+    ZMDWORD CallBound(ZMDWORD iOperation, ZMDWORD iFunction, const std::vector<ZMDWORD> &iArguments,
+                      const void *iObject = nullptr, ZMDWORD *oResult = nullptr) {
+        const bool method = (iOperation - ZSLOP_NATIVE) % 6 >= 3;
+        program.ClearCode();
+        program.EmitWord(ZSLOperationWord(iOperation, ZMDWORD(iArguments.size()) + (method ? 3 : 2)));
+        for (ZMDWORD word : iArguments)
+            program.EmitWord(word);
+        if (method)
+            program.EmitWord(Word(iObject));
+        program.EmitWord(ZMDWORD(iArguments.size()));
+        program.EmitWord(iFunction);
+        program.EmitWord(ZSLOperationWord(ZSLOP_HALT, 0));
+        ZMDWORD state = manager->RunProgram(&program, "Test Script");
+        const ZSLMachine *machine = manager->GetMachine();
+        if (oResult && machine->GetStackTop() > machine->GetStackBase())
+            *oResult = machine->GetStackTop()[-1];
+        return state;
+    }
+    // A global function's int result, called from word code.
+    int CallInt(const char *iName, const std::vector<ZMDWORD> &iArguments) {
+        ZMDWORD result = 0xDEADBEEF;
+        EXPECT_EQ(CallBound(ZSLOP_NATIVE_INT, Code(Function(iName, int(iArguments.size()), "int")),
+                            iArguments, nullptr, &result),
+                  ZSL_STATE_HALTED)
+            << iName;
+        return int(result);
+    }
+    float CallFloat(const char *iName, const std::vector<ZMDWORD> &iArguments) {
+        ZMDWORD result = 0xDEADBEEF;
+        EXPECT_EQ(CallBound(ZSLOP_NATIVE_FLOAT, Code(Function(iName, int(iArguments.size()), "float")),
+                            iArguments, nullptr, &result),
+                  ZSL_STATE_HALTED)
+            << iName;
+        return Float(result);
+    }
+    ZMDWORD CallVoidState(const char *iName, const std::vector<ZMDWORD> &iArguments,
+                          const char *iHint = nullptr) {
+        return CallBound(ZSLOP_NATIVE, Code(Function(iName, int(iArguments.size()), iHint)), iArguments);
+    }
+    void CallVoid(const char *iName, const std::vector<ZMDWORD> &iArguments, const char *iHint = nullptr) {
+        EXPECT_EQ(CallVoidState(iName, iArguments, iHint), ZSL_STATE_HALTED) << iName;
+    }
+
+    static ZMDWORD Word(const void *iPointer) { return ZMDWORD(reinterpret_cast<uintptr_t>(iPointer)); }
+    static ZMDWORD Word(float iValue) {
+        ZMDWORD bits;
+        memcpy(&bits, &iValue, 4);
+        return bits;
+    }
+    static ZMDWORD Word(int iValue) { return ZMDWORD(iValue); }
+    static float Float(ZMDWORD iBits) {
+        float value;
+        memcpy(&value, &iBits, 4);
+        return value;
+    }
+    // A word of the machine's data area, which scripts may write.
+    ZMDWORD *Data(int iWord) { return manager->GetMachine()->GetData() + iWord; }
+
+    ZMTestParameterContext m_Parameters;
+    ZSLManager *manager = nullptr;
+    ZSLProgram program{nullptr, "Test Script"};
+};
