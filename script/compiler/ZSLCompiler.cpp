@@ -24,6 +24,8 @@ ZSLCompiler::ZSLCompiler(ZSLStringTable &ioStrings, ZSLRegistry &ioRegistry, ZSL
     : m_Strings(ioStrings), m_Registry(ioRegistry), m_SharedStore(ioSharedStore), m_Keywords(16) {
     for (const char *keyword : kKeywords)
         m_Keywords.Insert(Intern(keyword), 1);
+    m_CodeGenerator.SetCompiler(this);
+    m_CodeGenerator.InitTemplates();
 }
 
 ZSLCompiler::~ZSLCompiler() {
@@ -115,6 +117,8 @@ void ZSLCompiler::GenerateMachineCode(ZSLProgram &ioProgram) {
     if (ioProgram.GetMode() == ZSL_MODE_DEBUG)
         return;
     TranslateToMachineCode(ioProgram);
+    if (m_ErrorCount == 0 && !ioProgram.GetMachineCode())
+        return;
     ioProgram.DropWords(ioProgram.CodeSize() - (m_ErrorCount == 0 ? 1 : 0));
 }
 
@@ -233,4 +237,6 @@ void ZSLCompiler::GenerateGlobals() {}
 
 void ZSLCompiler::GenerateFunctions() {}
 
-void ZSLCompiler::TranslateToMachineCode(ZSLProgram &) {}
+void ZSLCompiler::TranslateToMachineCode(ZSLProgram &ioProgram) {
+    m_CodeGenerator.Generate(ioProgram);
+}
