@@ -161,6 +161,16 @@ void ZSLCodeGenerator::FlushBelow(int iKeep) {
     m_Operands.Flush(m_Operands.Size() - iKeep);
 }
 
+void ZSLCodeGenerator::KeepPendingLoads(int iOperands) {
+    int count = 0;
+    for (int i = 0; i < m_Operands.Size() - iOperands; ++i) {
+        const int kind = m_Operands.Peek(i - m_Operands.Size()).kind;
+        if (kind == OPND_LOCAL || kind == OPND_GLOBAL)
+            count = i + 1;
+    }
+    m_Operands.Flush(count);
+}
+
 void ZSLCodeGenerator::EmitJump(const char *iPattern, int iTarget) {
     if (iTarget < 0) {
         MarkTranslationFailed();

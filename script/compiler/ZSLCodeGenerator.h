@@ -71,6 +71,10 @@ public:
     void FlushAll();
     // Every entry below the top iKeep goes to the run-time stack.
     void FlushBelow(int iKeep);
+    // Frame and data words below the top iOperands entries are read when
+    // they are used: before a template writes memory they go to the
+    // run-time stack, so that they keep the value they had when pushed.
+    void KeepPendingLoads(int iOperands);
     // Emits a 32-bit relative jump to a word-code position.
     void EmitJump(const char *iPattern, int iTarget);
     // Whether float comparisons may use FCOMIP (conditional moves present).

@@ -294,6 +294,7 @@ void EmitFloatRemainder(ZSLCodeGenerator &g, int) {
 void EmitAddSubAssign(ZSLCodeGenerator &g, int iOperation) {
     Stack &s = g.Operands();
     SpillFpu(g, 2);
+    g.KeepPendingLoads(2);
     ZSLOperand v = s.Peek(-1);
     ZSLOperand a = s.Peek(-2);
     const BOOL merged = g.MergeableNext() == ZSLOP_POP;
@@ -330,6 +331,7 @@ void EmitAddSubAssign(ZSLCodeGenerator &g, int iOperation) {
 void EmitMulAssign(ZSLCodeGenerator &g, int) {
     Stack &s = g.Operands();
     SpillFpu(g, 2);
+    g.KeepPendingLoads(2);
     ZSLOperand v = s.Peek(-1);
     ZSLOperand a = s.Peek(-2);
     const BOOL merged = g.MergeableNext() == ZSLOP_POP;
@@ -377,6 +379,7 @@ void EmitDivAssign(ZSLCodeGenerator &g, int) {
 
 void EmitFloatAssign(ZSLCodeGenerator &g, int iOperation) {
     Stack &s = g.Operands();
+    g.KeepPendingLoads(2);
     s.EnsureFpu(1);
     ZSLOperand v = s.Peek(-1);
     ZSLOperand a = s.Peek(-2);
@@ -439,6 +442,7 @@ void EmitFloatAssign(ZSLCodeGenerator &g, int iOperation) {
 void EmitIntegerStep(ZSLCodeGenerator &g, int iOperation) {
     Stack &s = g.Operands();
     SpillFpu(g, 1);
+    g.KeepPendingLoads(1);
     ZSLOperand a = s.Peek(-1);
     const BOOL post = iOperation == ZSLOP_POST_INC_I || iOperation == ZSLOP_POST_DEC_I;
     const BOOL increment = iOperation == ZSLOP_POST_INC_I || iOperation == ZSLOP_PRE_INC_I;
@@ -468,6 +472,7 @@ void EmitIntegerStep(ZSLCodeGenerator &g, int iOperation) {
 
 void EmitFloatStep(ZSLCodeGenerator &g, int iOperation) {
     Stack &s = g.Operands();
+    g.KeepPendingLoads(1);
     s.EnsureFpu(1);
     ZSLOperand a = s.Peek(-1);
     if (IsFpu(a)) {
@@ -732,14 +737,13 @@ void EmitStatusWordComparison(ZSLCodeGenerator &g, int iOperation, int iJump) {
     }
     const int d = counted + (IsStack(y) ? 4 : 0);
     DropCounted(g, d);
+    // The result's register is taken while y's register still holds y.
+    const int c = iJump >= 0 ? -1 : s.Allocate(REG_TEMP);
     s.Pop(2);
-    int c = -1;
-    if (iJump >= 0) {
+    if (iJump >= 0)
         g.FlushAll();
-    } else {
-        c = s.Allocate(REG_TEMP);
+    else
         g.Emit("xor\t %R,%R", c, c);
-    }
     if (both) {
         g.Emit("fcompp");
     } else {

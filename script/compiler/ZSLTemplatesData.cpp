@@ -115,6 +115,7 @@ void PushStored(ZSLCodeGenerator &g, int iOperation, int iRegister) {
 
 void EmitStore(ZSLCodeGenerator &g, int iOperation) {
     Stack &s = g.Operands();
+    g.KeepPendingLoads(2);
     const BOOL merged = g.MergeableNext() == ZSLOP_POP;
     ZSLOperand v = s.Peek(-1);
     ZSLOperand a = s.Peek(-2);
@@ -355,6 +356,7 @@ void EmitSwitch(ZSLCodeGenerator &g, int) {
 void EmitBind(ZSLCodeGenerator &g, int iOperation) {
     Stack &s = g.Operands();
     SpillFpu(g, 2);
+    g.KeepPendingLoads(2);
     ZSLOperand i = s.Peek(-1);
     ZSLOperand a = s.Peek(-2);
     const BOOL local = iOperation == ZSLOP_BIND_LOCAL;
@@ -548,6 +550,7 @@ void EmitSmallCopy(ZSLCodeGenerator &g, int b, int c, int e, int n) {
 void EmitCopyBytes(ZSLCodeGenerator &g, int) {
     Stack &s = g.Operands();
     SpillFpu(g, 3);
+    g.KeepPendingLoads(3);
     ZSLOperand n = s.Peek(-1);
     ZSLOperand src = s.Peek(-2);
     ZSLOperand dst = s.Peek(-3);

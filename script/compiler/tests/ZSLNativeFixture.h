@@ -79,6 +79,18 @@ protected:
         return translated.GetMachineCode() != nullptr;
     }
 
+    // Addresses in the machine's data area or in the machine itself (its
+    // temporary ring) differ between two machines: they compare as offsets.
+    static ZMDWORD Relative(const ZSLMachine &iMachine, ZMDWORD iWord) {
+        const ZMDWORD data = Address(iMachine.GetData());
+        const ZMDWORD machine = Address(&iMachine);
+        if (iWord >= data && iWord < data + 4 * kDataWords)
+            return 0xD0000000u + (iWord - data);
+        if (iWord >= machine && iWord < machine + sizeof(ZSLMachine))
+            return 0xE0000000u + (iWord - machine);
+        return iWord;
+    }
+
     static ZSLRunResult Run(ZSLMachine &ioMachine, ZSLProgram &ioProgram) {
         ioMachine.SetSizes(kStackWords, kDataWords);
         memset(ioMachine.GetData(), 0, sizeof(ZMDWORD) * kDataWords);
@@ -86,6 +98,10 @@ protected:
         result.state = ioMachine.Run(&ioProgram);
         result.stack.assign(ioMachine.GetStackBase(), ioMachine.GetStackTop());
         result.data.assign(ioMachine.GetData(), ioMachine.GetData() + kDataWords);
+        for (ZMDWORD &word : result.stack)
+            word = Relative(ioMachine, word);
+        for (ZMDWORD &word : result.data)
+            word = Relative(ioMachine, word);
         return result;
     }
 

@@ -371,21 +371,6 @@ TEST_F(ZSLNativeTemplatesTest, StackShufflesAndBlocks) {
             f.Op(ZSLOP_ADD_I);
             f.Op(ZSLOP_BIND_GLOBAL, {8});
         },
-        // Argument stores of every kind, written two words lower.
-        [](ZSLNativeFixture &f) {
-            f.Op(ZSLOP_NOP, {Bits(1.25f)});
-            f.Op(ZSLOP_STORE_LOCAL, {12});
-            f.Op(ZSLOP_ADDR_GLOBAL, {5});
-            f.Op(ZSLOP_STORE_LOCAL, {13});
-            f.Op(ZSLOP_LOAD_GLOBAL, {12});
-            f.Op(ZSLOP_STORE_LOCAL, {14});
-            f.Op(ZSLOP_NOP, {Bits(2.0f)});
-            f.Op(ZSLOP_NOP, {Bits(0.5f)});
-            f.Op(ZSLOP_MUL_F);
-            f.Op(ZSLOP_STORE_LOCAL, {15});
-            f.Op(ZSLOP_COPY_LOCAL, {10, 16});
-            f.Op(ZSLOP_COPY_GLOBAL_LOCAL, {11, 17});
-        },
         // Load at an offset.
         [](ZSLNativeFixture &f) {
             f.Op(ZSLOP_ADDR_GLOBAL, {2});
@@ -403,6 +388,65 @@ TEST_F(ZSLNativeTemplatesTest, StackShufflesAndBlocks) {
             StoreGlobal(w, w * 5 + 1);
         ExpectSame(cases[i]);
     }
+}
+
+TEST_F(ZSLNativeTemplatesTest, CallsPassArgumentsOfEveryKindInTheCalleesFrame) {
+    // main: arguments at frame words s + 2 + k, s = 20; the callee saves its
+    // frame words 0 to 5 in globals 1 to 6 and returns word 0 plus 1.
+    for (ZMDWORD w = 1; w < 16; ++w)
+        StoreGlobal(w, w * 5 + 1);
+    Op(ZSLOP_NOP, {Bits(1.25f)});
+    Op(ZSLOP_STORE_LOCAL, {22});
+    Op(ZSLOP_ADDR_GLOBAL, {5});
+    Op(ZSLOP_STORE_LOCAL, {23});
+    Op(ZSLOP_LOAD_GLOBAL, {12});
+    Op(ZSLOP_STORE_LOCAL, {24});
+    PushFloatOnFpu(0.5f, 13);
+    Op(ZSLOP_STORE_LOCAL, {25});
+    Op(ZSLOP_COPY_LOCAL, {10, 26});
+    Op(ZSLOP_COPY_GLOBAL_LOCAL, {11, 27});
+    const int call = Op(ZSLOP_CALL, {20, 0});
+    Op(ZSLOP_FREE_FRAME, {20});
+    SaveTop(15);
+    Op(ZSLOP_HALT);
+    FunctionStart();
+    Patch(call, Here());
+    for (ZMDWORD k = 0; k < 6; ++k) {
+        Op(ZSLOP_LOAD_LOCAL, {k});
+        SaveTop(1 + k);
+    }
+    Op(ZSLOP_LOAD_LOCAL, {0});
+    Op(ZSLOP_NOP, {Bits(1.0f)});
+    Op(ZSLOP_ADD_F);
+    Op(ZSLOP_RETURN);
+    ExpectSameRun(20);
+    EXPECT_EQ(Bits(1.25f), native.data[1]);
+    EXPECT_EQ(Bits(2.25f), native.data[15]);
+}
+
+TEST_F(ZSLNativeTemplatesTest, ARecursionThatExhaustsTheDataAreaEndsTheRun) {
+    // f: global 1 += 1; f(); with frame extent 64.
+    const int call = Op(ZSLOP_CALL, {2, 0});
+    Op(ZSLOP_FREE_FRAME, {2});
+    Op(ZSLOP_HALT);
+    FunctionStart();
+    const int function = Here();
+    Patch(call, function);
+    Op(ZSLOP_ADDR_GLOBAL, {1});
+    Op(ZSLOP_ADD_ASSIGN_I, {1});
+    Op(ZSLOP_POP);
+    Op(ZSLOP_CALL, {64, static_cast<ZMDWORD>(function)});
+    Op(ZSLOP_FREE_FRAME, {64});
+    Op(ZSLOP_RETURN);
+    ASSERT_TRUE(Translate());
+    interpreted = Run(interpreter, words);
+    native = Run(nativeMachine, translated);
+    EXPECT_EQ(ZSL_STATE_DATA_EXHAUSTED, interpreted.state);
+    EXPECT_EQ(ZSL_STATE_DATA_EXHAUSTED, native.state);
+    // Native frames start two words lower at each depth: a few more fit.
+    EXPECT_GE(native.data[1], interpreted.data[1]);
+    EXPECT_LE(native.data[1], interpreted.data[1] + 1);
+    EXPECT_GT(interpreted.data[1], 100u);
 }
 
 TEST_F(ZSLNativeTemplatesTest, ByteCopiesAndComparisonsOfEverySize) {
