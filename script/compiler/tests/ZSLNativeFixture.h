@@ -44,6 +44,21 @@ public:
     // A jump to the next operation: the code generator flushes every value
     // to the run-time stack there.
     void Barrier() { Op(ZSLOP_JUMP, {static_cast<ZMDWORD>(Here() + 2)}); }
+    // Global i := v, through an address.
+    void StoreGlobal(ZMDWORD iIndex, ZMDWORD iValue) {
+        Op(ZSLOP_ADDR_GLOBAL, {iIndex});
+        Op(ZSLOP_NOP, {iValue});
+        Op(ZSLOP_STORE);
+        Op(ZSLOP_POP);
+    }
+    // Stores the top value into global i and pops it.
+    void SaveTop(ZMDWORD iIndex) {
+        Op(ZSLOP_ADDR_GLOBAL, {iIndex});
+        Op(ZSLOP_SWAP);
+        Op(ZSLOP_STORE);
+        Op(ZSLOP_POP);
+    }
+
     // Sets the jump target (the last inline operand) of the operation at iAt.
     void Patch(int iAt, int iTarget) {
         const int count = static_cast<int>(words.GetCode()[iAt] >> 16);

@@ -21,13 +21,6 @@ protected:
     // Data words 0 to 15 are the test's variables; 16 onwards are scratch.
     static constexpr ZMDWORD kScratch = 16;
 
-    // Global i := v, through an address.
-    void StoreGlobal(ZMDWORD iIndex, ZMDWORD iValue) {
-        Op(ZSLOP_ADDR_GLOBAL, {iIndex});
-        Op(ZSLOP_NOP, {iValue});
-        Op(ZSLOP_STORE);
-        Op(ZSLOP_POP);
-    }
     // Pushes a value of a given kind: 0 constant, 1 data word (set first),
     // 2 frame word (the frame is the data area in main), 3 register (a
     // loaded word through an address), 4 x87 (int made float and back).
@@ -63,13 +56,6 @@ protected:
             PushFloatOnFpu(iValue, iSlot);
         else
             PushValue(iKind, Bits(iValue), iSlot);
-    }
-    // Stores the top value into global i and pops it.
-    void SaveTop(ZMDWORD iIndex) {
-        Op(ZSLOP_ADDR_GLOBAL, {iIndex});
-        Op(ZSLOP_SWAP);
-        Op(ZSLOP_STORE);
-        Op(ZSLOP_POP);
     }
     // Runs the builder with HALT appended, both ways.
     void ExpectSame(const Builder &iBuild) {
@@ -443,9 +429,9 @@ TEST_F(ZSLNativeTemplatesTest, ARecursionThatExhaustsTheDataAreaEndsTheRun) {
     native = Run(nativeMachine, translated);
     EXPECT_EQ(ZSL_STATE_DATA_EXHAUSTED, interpreted.state);
     EXPECT_EQ(ZSL_STATE_DATA_EXHAUSTED, native.state);
-    // Native frames start two words lower at each depth: a few more fit.
+    // Native frames keep no saved words: 2 of every 66 words more fit.
     EXPECT_GE(native.data[1], interpreted.data[1]);
-    EXPECT_LE(native.data[1], interpreted.data[1] + 1);
+    EXPECT_LE(native.data[1], interpreted.data[1] + interpreted.data[1] / 32);
     EXPECT_GT(interpreted.data[1], 100u);
 }
 
