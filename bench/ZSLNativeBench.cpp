@@ -166,9 +166,10 @@ float VectorLoopCpp(int iCount, const float *iVectors) {
     return result;
 }
 
-const char kVectorLoopLua[] = "return function(n, v) local r = 0.0 for i = n, 1, -1 do for k = 0, 14 do "
-                              "local a = 3 * k r = r + v[a + 1] * v[a + 4] + v[a + 2] * v[a + 5] + v[a + 3] * v[a + 6] "
-                              "end end return r end";
+const char kVectorLoopLua[] =
+    "return function(n, v) local r = 0.0 for i = n, 1, -1 do for k = 0, 14 do "
+    "local a = 3 * k r = r + v[a + 1] * v[a + 4] + v[a + 2] * v[a + 5] + v[a + 3] * v[a + 6] "
+    "end end return r end";
 
 // fib(count) by recursion, the argument in the callee's frame word 0.
 void Recursion(Writer &w) {
@@ -332,17 +333,23 @@ void RunLua(benchmark::State &state, const Workload &iWork) {
 }
 
 #define ZSL_WORKLOAD(name, work, cpp)                                                                        \
-    void BM_ZSL##name##Native(benchmark::State &state) { RunScript(state, work, TRUE); }                   \
-    void BM_ZSL##name##Interpreted(benchmark::State &state) { RunScript(state, work, FALSE); }             \
-    void BM_ZSL##name##Lua(benchmark::State &state) { RunLua(state, work); }                               \
-    void BM_ZSL##name##Cpp(benchmark::State &state) {                                                      \
-        const int count = static_cast<int>(state.range(0));                                                 \
-        for (auto _ : state)                                                                                \
-            benchmark::DoNotOptimize(cpp);                                                                  \
-    }                                                                                                       \
-    BENCHMARK(BM_ZSL##name##Native)->Arg(work.count);                                                      \
-    BENCHMARK(BM_ZSL##name##Interpreted)->Arg(work.count);                                                 \
-    BENCHMARK(BM_ZSL##name##Lua)->Arg(work.count);                                                         \
+    void BM_ZSL##name##Native(benchmark::State &state) {                                                     \
+        RunScript(state, work, TRUE);                                                                        \
+    }                                                                                                        \
+    void BM_ZSL##name##Interpreted(benchmark::State &state) {                                                \
+        RunScript(state, work, FALSE);                                                                       \
+    }                                                                                                        \
+    void BM_ZSL##name##Lua(benchmark::State &state) {                                                        \
+        RunLua(state, work);                                                                                 \
+    }                                                                                                        \
+    void BM_ZSL##name##Cpp(benchmark::State &state) {                                                        \
+        const int count = static_cast<int>(state.range(0));                                                  \
+        for (auto _ : state)                                                                                 \
+            benchmark::DoNotOptimize(cpp);                                                                   \
+    }                                                                                                        \
+    BENCHMARK(BM_ZSL##name##Native)->Arg(work.count);                                                        \
+    BENCHMARK(BM_ZSL##name##Interpreted)->Arg(work.count);                                                   \
+    BENCHMARK(BM_ZSL##name##Lua)->Arg(work.count);                                                           \
     BENCHMARK(BM_ZSL##name##Cpp)->Arg(work.count)
 
 ZSL_WORKLOAD(IntegerLoop, kIntegers, IntegerLoopCpp(count));
@@ -352,7 +359,7 @@ ZSL_WORKLOAD(Recursion, kRecursion, RecursionCpp(count));
 ZSL_WORKLOAD(BoundCalls, kBound, BoundCallsCpp(count));
 
 #define ZSL_GOALS(name, count)                                                                               \
-    ZM_GOAL_PAIR("BM_ZSL" #name "Native/" #count, "BM_ZSL" #name "Cpp/" #count, 1.5);                       \
+    ZM_GOAL_PAIR("BM_ZSL" #name "Native/" #count, "BM_ZSL" #name "Cpp/" #count, 1.5);                        \
     ZM_GOAL_PAIR("BM_ZSL" #name "Native/" #count, "BM_ZSL" #name "Lua/" #count, 0.2)
 
 ZSL_GOALS(IntegerLoop, 100000);

@@ -452,8 +452,8 @@ void EmitLoadBlock(ZSLCodeGenerator &g, int) {
 
 // The address operands of the byte copies and comparisons through rep
 // string instructions: the first into r, the second into edi.
-void LoadStringOperands(ZSLCodeGenerator &g, const ZSLOperand &iFirst, const ZSLOperand &iSecond, int iRegister,
-                        int *ioCounted) {
+void LoadStringOperands(ZSLCodeGenerator &g, const ZSLOperand &iFirst, const ZSLOperand &iSecond,
+                        int iRegister, int *ioCounted) {
     switch (iFirst.kind) {
     case OPND_STACK:
         g.Emit("mov %R,[edi + %I]", iRegister, 4 * iFirst.value);

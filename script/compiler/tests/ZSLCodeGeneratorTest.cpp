@@ -96,9 +96,10 @@ const GoldenCase kGoldens[] = {
          f.Op(ZSLOP_COPY_BYTES, {20});
          f.Op(ZSLOP_POP);
      },
-     {L("push\t\tecx"), L("push\t\tesi"), L("push\t\tedi"), L("mov ecx,%I", 20), L("mov %R,[ebp + %I]", EAX, 16),
-      L("mov edi,[ebp+%I]", 8), L("mov\t\tesi,%R", EAX), L("mov\t\t%R,edi", EAX), L("shr      ecx,2"), L("rep"),
-      L("movsd"), L("pop\tedi"), L("pop\tesi"), L("pop\tecx")}},
+     {L("push\t\tecx"), L("push\t\tesi"), L("push\t\tedi"), L("mov ecx,%I", 20),
+      L("mov %R,[ebp + %I]", EAX, 16), L("mov edi,[ebp+%I]", 8), L("mov\t\tesi,%R", EAX),
+      L("mov\t\t%R,edi", EAX), L("shr      ecx,2"), L("rep"), L("movsd"), L("pop\tedi"), L("pop\tesi"),
+      L("pop\tecx")}},
     {"two temporaries read the ring index once",
      [](ZSLNativeFixture &f) {
          f.Op(ZSLOP_TEMP, {3});
@@ -106,10 +107,10 @@ const GoldenCase kGoldens[] = {
          f.Op(ZSLOP_POP);
          f.Op(ZSLOP_POP);
      },
-     {L("mov %R,[ecx + %I]", EAX, 20), L("and %R,%I", EAX, 511), L("mov %R,%R", EDX, EAX), L("add %R,%I", EAX, 3),
-      L("lea %R,[ecx + %R * 4 + %I]", EDX, EDX, 24), L("mov [ecx + %I],%R", 20, EAX), L("and %R,%I", EAX, 511),
-      L("mov %R,%R", EBX, EAX), L("add %R,%I", EAX, 2), L("lea %R,[ecx + %R * 4 + %I]", EBX, EBX, 24),
-      L("mov [ecx + %I],%R", 20, EAX)}},
+     {L("mov %R,[ecx + %I]", EAX, 20), L("and %R,%I", EAX, 511), L("mov %R,%R", EDX, EAX),
+      L("add %R,%I", EAX, 3), L("lea %R,[ecx + %R * 4 + %I]", EDX, EDX, 24), L("mov [ecx + %I],%R", 20, EAX),
+      L("and %R,%I", EAX, 511), L("mov %R,%R", EBX, EAX), L("add %R,%I", EAX, 2),
+      L("lea %R,[ecx + %R * 4 + %I]", EBX, EBX, 24), L("mov [ecx + %I],%R", 20, EAX)}},
     {"jump if false on 0 and on 1",
      [](ZSLNativeFixture &f) {
          // Both to the HALT at position 7, whose ret follows the jump.
@@ -240,8 +241,8 @@ TEST_F(ZSLCodeGeneratorTest, AJumpTargetReachedByFallThroughFlushesBeforeIt) {
     const std::string flush = Assemble({L("mov [edi],%I", 6), L("add edi,%I", 4)});
     // The jump skips the flush of the 6 that only the fall-through has.
     const std::string jumpOver = Assemble({Jump("jnz", static_cast<int>(flush.size() + 1) / 3)});
-    EXPECT_EQ(Joined({kPrologue, Assemble({L("mov\t%R,[ebp+%I]", EAX, 4), L("and %R,%R", EAX, EAX)}), jumpOver,
-                      flush, "C3"}),
+    EXPECT_EQ(Joined({kPrologue, Assemble({L("mov\t%R,[ebp+%I]", EAX, 4), L("and %R,%R", EAX, EAX)}),
+                      jumpOver, flush, "C3"}),
               Translated());
 }
 
@@ -319,7 +320,8 @@ TEST_F(ZSLCodeGeneratorTest, FloatArgumentsGetTheirRoomBeforeTheStore) {
     Op(ZSLOP_ADD_F);
     Op(ZSLOP_NATIVE, {1, 0x1000});
     const std::string code = Translated();
-    EXPECT_NE(std::string::npos, code.find(Assemble({L("sub esp,4"), L("fstp [esp]"), L("call ecx")}))) << code;
+    EXPECT_NE(std::string::npos, code.find(Assemble({L("sub esp,4"), L("fstp [esp]"), L("call ecx")})))
+        << code;
     EXPECT_EQ(std::string::npos, code.find(Assemble({L("fstp [esp-4]")})));
 }
 

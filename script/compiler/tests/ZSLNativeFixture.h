@@ -72,7 +72,6 @@ public:
     static ZMDWORD Address(const void *iPointer) { return reinterpret_cast<ZMDWORD>(iPointer); }
 
 protected:
-
     // A program with the same word code and function starts.
     static void CopyProgram(const ZSLProgram &iSource, ZSLProgram &oCopy) {
         const XArray<int> &starts = iSource.GetFunctionStarts();
@@ -128,7 +127,8 @@ protected:
         ASSERT_TRUE(Translate()) << "the translation was abandoned";
         interpreted = Run(interpreter, words);
         native = Run(nativeMachine, translated);
-        const ZMDWORD expected = interpreted.state == ZSL_STATE_HALTED ? ZSL_STATE_RUNNING : interpreted.state;
+        const ZMDWORD expected =
+            interpreted.state == ZSL_STATE_HALTED ? ZSL_STATE_RUNNING : interpreted.state;
         EXPECT_EQ(expected, native.state);
         if (interpreted.state == ZSL_STATE_HALTED) {
             EXPECT_EQ(interpreted.stack, native.stack);

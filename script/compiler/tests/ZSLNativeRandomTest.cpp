@@ -94,11 +94,12 @@ private:
     void Address(ZMDWORD iWord) { m_F.Op(Pick(2) ? ZSLOP_ADDR_GLOBAL : ZSLOP_ADDR_LOCAL, {iWord}); }
 
     void IntExpression(int iDepth) {
-        static const ZMDWORD kConstants[] = {0, 1, 2, 3, 7, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 1000, 0xFFFFFF80u};
+        static const ZMDWORD kConstants[] = {0,           1,           2,           3,    7,
+                                             0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 1000, 0xFFFFFF80u};
         static const ZMDWORD kDivisors[] = {3, 7, 0xFFFFFFFBu, 100, 2};
-        static const int kBinary[] = {ZSLOP_ADD_I, ZSLOP_SUB_I, ZSLOP_MUL_I, ZSLOP_EQ_I, ZSLOP_NE_I,
-                                      ZSLOP_LT_I,  ZSLOP_LE_I,  ZSLOP_GT_I,  ZSLOP_GE_I, ZSLOP_OR,
-                                      ZSLOP_AND};
+        static const int kBinary[] = {ZSLOP_ADD_I, ZSLOP_SUB_I, ZSLOP_MUL_I, ZSLOP_EQ_I,
+                                      ZSLOP_NE_I,  ZSLOP_LT_I,  ZSLOP_LE_I,  ZSLOP_GT_I,
+                                      ZSLOP_GE_I,  ZSLOP_OR,    ZSLOP_AND};
         static const int kFloatComparisons[] = {ZSLOP_LT_F, ZSLOP_LE_F, ZSLOP_GT_F, ZSLOP_GE_F};
         const int choice = iDepth <= 0 ? Pick(2) : Pick(16);
         switch (choice) {
@@ -138,7 +139,8 @@ private:
             m_F.Op(Pick(2) ? ZSLOP_FLOAT_TO_INT : ZSLOP_NOT_F);
             return;
         case 9: {
-            static const int kSteps[] = {ZSLOP_POST_INC_I, ZSLOP_PRE_INC_I, ZSLOP_POST_DEC_I, ZSLOP_PRE_DEC_I};
+            static const int kSteps[] = {ZSLOP_POST_INC_I, ZSLOP_PRE_INC_I, ZSLOP_POST_DEC_I,
+                                         ZSLOP_PRE_DEC_I};
             Address(IntVariable());
             m_F.Op(static_cast<ZMDWORD>(kSteps[Pick(4)]));
             return;
@@ -159,7 +161,8 @@ private:
         case 12:
             IntExpression(iDepth - 1);
             FloatExpression(iDepth - 1);
-            m_F.Op(ZSLOP_NATIVE_INT, {2, ZSLNativeFixture::Address(reinterpret_cast<const void *>(&LogIntFloat))});
+            m_F.Op(ZSLOP_NATIVE_INT,
+                   {2, ZSLNativeFixture::Address(reinterpret_cast<const void *>(&LogIntFloat))});
             return;
         case 13:
             IntExpression(iDepth - 1);
@@ -239,14 +242,16 @@ private:
             return;
         }
         case 8: {
-            static const int kSteps[] = {ZSLOP_POST_INC_F, ZSLOP_PRE_INC_F, ZSLOP_POST_DEC_F, ZSLOP_PRE_DEC_F};
+            static const int kSteps[] = {ZSLOP_POST_INC_F, ZSLOP_PRE_INC_F, ZSLOP_POST_DEC_F,
+                                         ZSLOP_PRE_DEC_F};
             Address(FloatVariable());
             m_F.Op(static_cast<ZMDWORD>(kSteps[Pick(4)]));
             return;
         }
         case 9:
             FloatExpression(iDepth - 1);
-            m_F.Op(ZSLOP_NATIVE_FLOAT, {1, ZSLNativeFixture::Address(reinterpret_cast<const void *>(&LogFloat))});
+            m_F.Op(ZSLOP_NATIVE_FLOAT,
+                   {1, ZSLNativeFixture::Address(reinterpret_cast<const void *>(&LogFloat))});
             return;
         case 10:
             FloatExpression(iDepth - 1);

@@ -68,15 +68,17 @@ protected:
 const int kIntOperations[] = {ZSLOP_ADD_I, ZSLOP_SUB_I, ZSLOP_MUL_I, ZSLOP_DIV_I, ZSLOP_MOD_I,
                               ZSLOP_EQ_I,  ZSLOP_NE_I,  ZSLOP_LT_I,  ZSLOP_LE_I,  ZSLOP_GT_I,
                               ZSLOP_GE_I,  ZSLOP_OR,    ZSLOP_AND,   ZSLOP_EQ_F};
-const ZMDWORD kIntPairs[][2] = {{7, 0xFFFFFFFEu}, {0xFFFFFFF9u, 2}, {100000, 3}, {5, 5}, {0, 9}, {0x7FFFFFFF, 8}};
+const ZMDWORD kIntPairs[][2] = {{7, 0xFFFFFFFEu}, {0xFFFFFFF9u, 2}, {100000, 3},
+                                {5, 5},           {0, 9},           {0x7FFFFFFF, 8}};
 
 TEST_F(ZSLNativeTemplatesTest, IntegerBinaryOperationsOfEveryOperandKind) {
     for (int operation : kIntOperations)
         for (const auto &pair : kIntPairs)
             for (int xKind = 0; xKind < 4; ++xKind)
                 for (int yKind = 0; yKind < 4; ++yKind) {
-                    SCOPED_TRACE(testing::Message() << "operation " << operation << " x " << pair[0] << " kind "
-                                                    << xKind << ", y " << pair[1] << " kind " << yKind);
+                    SCOPED_TRACE(testing::Message()
+                                 << "operation " << operation << " x " << pair[0] << " kind " << xKind
+                                 << ", y " << pair[1] << " kind " << yKind);
                     words.ClearCode();
                     PushValue(xKind, pair[0], 1);
                     PushValue(yKind, pair[1], 2);
@@ -99,8 +101,9 @@ TEST_F(ZSLNativeTemplatesTest, FloatBinaryOperationsOfEveryOperandKind) {
         for (const auto &pair : pairs)
             for (int xKind = 0; xKind < 5; ++xKind)
                 for (int yKind = 0; yKind < 5; ++yKind) {
-                    SCOPED_TRACE(testing::Message() << "operation " << operation << " x " << pair[0] << " kind "
-                                                    << xKind << ", y " << pair[1] << " kind " << yKind);
+                    SCOPED_TRACE(testing::Message()
+                                 << "operation " << operation << " x " << pair[0] << " kind " << xKind
+                                 << ", y " << pair[1] << " kind " << yKind);
                     words.ClearCode();
                     PushFloat(xKind, pair[0], 1);
                     PushFloat(yKind, pair[1], 2);
@@ -121,7 +124,8 @@ TEST_F(ZSLNativeTemplatesTest, UnaryOperationsAndConversionsOfEveryOperandKind) 
     for (int operation : intOperations)
         for (ZMDWORD value : ints)
             for (int kind = 0; kind < 4; ++kind) {
-                SCOPED_TRACE(testing::Message() << "operation " << operation << " of " << value << " kind " << kind);
+                SCOPED_TRACE(testing::Message()
+                             << "operation " << operation << " of " << value << " kind " << kind);
                 words.ClearCode();
                 PushValue(kind, value, 1);
                 Op(static_cast<ZMDWORD>(operation));
@@ -136,7 +140,8 @@ TEST_F(ZSLNativeTemplatesTest, UnaryOperationsAndConversionsOfEveryOperandKind) 
     for (int operation : floatOperations)
         for (float value : floats)
             for (int kind = 0; kind < 5; ++kind) {
-                SCOPED_TRACE(testing::Message() << "operation " << operation << " of " << value << " kind " << kind);
+                SCOPED_TRACE(testing::Message()
+                             << "operation " << operation << " of " << value << " kind " << kind);
                 words.ClearCode();
                 PushFloat(kind, value, 1);
                 Op(static_cast<ZMDWORD>(operation));
@@ -149,8 +154,8 @@ TEST_F(ZSLNativeTemplatesTest, UnaryOperationsAndConversionsOfEveryOperandKind) 
 }
 
 TEST_F(ZSLNativeTemplatesTest, AssignmentsAndStepsThroughEveryAddressKind) {
-    const int intOperations[] = {ZSLOP_ADD_ASSIGN_I, ZSLOP_SUB_ASSIGN_I, ZSLOP_MUL_ASSIGN_I, ZSLOP_DIV_ASSIGN_I,
-                                 ZSLOP_STORE,        ZSLOP_STORE_CHAR};
+    const int intOperations[] = {ZSLOP_ADD_ASSIGN_I, ZSLOP_SUB_ASSIGN_I, ZSLOP_MUL_ASSIGN_I,
+                                 ZSLOP_DIV_ASSIGN_I, ZSLOP_STORE,        ZSLOP_STORE_CHAR};
     const int steps[] = {ZSLOP_POST_INC_I, ZSLOP_PRE_INC_I, ZSLOP_POST_DEC_I, ZSLOP_PRE_DEC_I,
                          ZSLOP_POST_INC_F, ZSLOP_PRE_INC_F, ZSLOP_POST_DEC_F, ZSLOP_PRE_DEC_F};
     const int floatOperations[] = {ZSLOP_ADD_ASSIGN_F, ZSLOP_SUB_ASSIGN_F, ZSLOP_MUL_ASSIGN_F,
@@ -177,9 +182,9 @@ TEST_F(ZSLNativeTemplatesTest, AssignmentsAndStepsThroughEveryAddressKind) {
             for (BOOL popped : {FALSE, TRUE}) {
                 for (int operation : intOperations)
                     for (int valueKind = 0; valueKind < 4; ++valueKind) {
-                        SCOPED_TRACE(testing::Message() << "operation " << operation << " word " << word << " address "
-                                                        << addressKind << " value " << valueKind << " popped "
-                                                        << popped);
+                        SCOPED_TRACE(testing::Message()
+                                     << "operation " << operation << " word " << word << " address "
+                                     << addressKind << " value " << valueKind << " popped " << popped);
                         words.ClearCode();
                         StoreGlobal(word, 1000003);
                         pushAddress(addressKind, word);
@@ -196,9 +201,9 @@ TEST_F(ZSLNativeTemplatesTest, AssignmentsAndStepsThroughEveryAddressKind) {
                     }
                 for (int operation : floatOperations)
                     for (int valueKind = 0; valueKind < 5; ++valueKind) {
-                        SCOPED_TRACE(testing::Message() << "operation " << operation << " word " << word << " address "
-                                                        << addressKind << " value " << valueKind << " popped "
-                                                        << popped);
+                        SCOPED_TRACE(testing::Message()
+                                     << "operation " << operation << " word " << word << " address "
+                                     << addressKind << " value " << valueKind << " popped " << popped);
                         words.ClearCode();
                         StoreGlobal(word, Bits(12.5f));
                         pushAddress(addressKind, word);
@@ -439,7 +444,8 @@ TEST_F(ZSLNativeTemplatesTest, ByteCopiesAndComparisonsOfEverySize) {
     for (ZMDWORD n : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 12u, 13u, 16u, 20u, 23u}) {
         for (BOOL negated : {FALSE, TRUE})
             for (BOOL differ : {FALSE, TRUE}) {
-                SCOPED_TRACE(testing::Message() << n << " bytes, negated " << negated << ", differ " << differ);
+                SCOPED_TRACE(testing::Message()
+                             << n << " bytes, negated " << negated << ", differ " << differ);
                 words.ClearCode();
                 for (ZMDWORD w = 0; w < 8; ++w) {
                     StoreGlobal(20 + w, 0x01020304u * (w + 1));
@@ -512,8 +518,8 @@ TEST_F(ZSLNativeTemplatesTest, JumpsOnEveryConditionKind) {
 }
 
 TEST_F(ZSLNativeTemplatesTest, ComparisonsMergedWithJumps) {
-    const int comparisons[] = {ZSLOP_EQ_I, ZSLOP_NE_I, ZSLOP_LT_I, ZSLOP_LE_I, ZSLOP_GT_I, ZSLOP_GE_I,
-                               ZSLOP_LT_F, ZSLOP_LE_F, ZSLOP_GT_F, ZSLOP_GE_F};
+    const int comparisons[] = {ZSLOP_EQ_I, ZSLOP_NE_I, ZSLOP_LT_I, ZSLOP_LE_I, ZSLOP_GT_I,
+                               ZSLOP_GE_I, ZSLOP_LT_F, ZSLOP_LE_F, ZSLOP_GT_F, ZSLOP_GE_F};
     for (BOOL fcomip : {FALSE, TRUE}) {
         const ZMDWORD features = YxGetProcessorFeatures();
         YxModifyProcessorFeatures(fcomip ? 0x8000 : 0, fcomip ? 0 : 0x8000);
@@ -526,9 +532,9 @@ TEST_F(ZSLNativeTemplatesTest, ComparisonsMergedWithJumps) {
                                                  comparison == ZSLOP_GT_F || comparison == ZSLOP_GE_F;
                             if (!isFloat && (xKind == 4 || yKind == 4))
                                 continue;
-                            SCOPED_TRACE(testing::Message() << "fcomip " << fcomip << " comparison " << comparison
-                                                            << " jump " << jump << " kinds " << xKind << yKind
-                                                            << " delta " << delta);
+                            SCOPED_TRACE(testing::Message()
+                                         << "fcomip " << fcomip << " comparison " << comparison << " jump "
+                                         << jump << " kinds " << xKind << yKind << " delta " << delta);
                             words.ClearCode();
                             Op(ZSLOP_LOAD_GLOBAL, {2});
                             PushFloatOnFpu(0.25f, 6);
