@@ -150,6 +150,13 @@ int ZSLCodeGenerator::NextJumpTarget() const {
     return next.operandCount > 0 ? static_cast<int>(next.word[next.operandCount]) : -1;
 }
 
+BOOL ZSLCodeGenerator::EmitLine(const char *iLine) {
+    const BOOL emitted = ZSLEmitter::EmitLine(iLine);
+    if (!emitted)
+        MarkTranslationFailed();
+    return emitted;
+}
+
 void ZSLCodeGenerator::FlushAll() {
     m_Operands.Flush(ZSLOperandStack::kAll);
     // Also drops a register's copy of the ring index when nothing was left
@@ -178,8 +185,6 @@ void ZSLCodeGenerator::EmitJump(const char *iPattern, int iTarget) {
     }
     if (Emit(iPattern))
         AddFixup(iTarget);
-    else
-        MarkTranslationFailed();
 }
 
 void ZSLCodeGenerator::EmitFrameCheck() {

@@ -79,6 +79,9 @@ public:
     void EmitJump(const char *iPattern, int iTarget);
     // Whether float comparisons may use FCOMIP (conditional moves present).
     BOOL UsesFcomip() const { return m_Fcomip; }
+    // A line that does not assemble would leave a hole in the code: the
+    // translation is abandoned instead.
+    BOOL EmitLine(const char *iLine) override;
 
 private:
     void BuildInstructions(const XArray<ZMDWORD> &iCode);

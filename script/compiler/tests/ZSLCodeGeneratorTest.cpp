@@ -314,6 +314,29 @@ TEST_F(ZSLCodeGeneratorTest, VirtualCallThunksCallThroughTheirSlot) {
         << code;
 }
 
+TEST_F(ZSLCodeGeneratorTest, IntResultsOfBoundCallsAbsorbASignExtension) {
+    for (int conversion : {ZSLOP_CHAR_TO_INT, ZSLOP_SHORT_TO_INT}) {
+        SCOPED_TRACE(conversion);
+        words.ClearCode();
+        Op(ZSLOP_NATIVE_INT, {0, 0x1000});
+        Op(static_cast<ZMDWORD>(conversion));
+        EXPECT_EQ(Expected({L("fldcw [ecx + %I]", 4136), L("push ecx"), L("mov ecx,%I", 0x1000),
+                            L("call ecx"), L("pop ecx"), L("fldcw [ecx + %I]", 4140),
+                            conversion == ZSLOP_CHAR_TO_INT ? L("movsx eax,al") : L("movsx eax,ax"),
+                            L("mov [edi],%R", EAX), L("add edi,%I", 4)}),
+                  Translated());
+    }
+}
+
+TEST_F(ZSLCodeGeneratorTest, ALineThatDoesNotAssembleAbandonsTheTranslation) {
+    Op(ZSLOP_HALT);
+    generator.Reset();
+    EXPECT_FALSE(generator.Emit("mov [eax],[edx]"));
+    EXPECT_TRUE(generator.TranslationFailed());
+    // The next translation starts afresh.
+    EXPECT_TRUE(Translate());
+}
+
 TEST_F(ZSLCodeGeneratorTest, FloatArgumentsGetTheirRoomBeforeTheStore) {
     Op(ZSLOP_NOP, {Bits(1.0f)});
     Op(ZSLOP_NOP, {Bits(2.0f)});
