@@ -222,6 +222,8 @@ void ZSLCodeGenerator::EmitScriptCall(int iOperation) {
     }
     m_Operands.Pop(count);
     if (iOperation == ZSLOP_FREE_FRAME) {
+        // Frame words still to be read belong to the frame being left.
+        KeepPendingLoads(0);
         if (extent.value != 0)
             Emit("sub esi,%I", 4 * extent.value);
         return;

@@ -89,6 +89,7 @@ TEST_F(ZSLNativeCallTest, EveryFormWithArgumentsOfEveryKind) {
                 ResetRecord();
                 native = Run(nativeMachine, translated);
                 EXPECT_EQ(ZSL_STATE_RUNNING, native.state);
+                EXPECT_EQ(0xFFFFu, native.fpuTags) << "values left on the x87 stack";
                 ExpectCall(form, n, native.data[1], FALSE);
                 EXPECT_EQ(before.entryStack, after.entryStack) << "the processor stack moved";
                 // Only the value kept below the call is left.

@@ -21,7 +21,20 @@ struct ZSLRunResult {
     ZMDWORD state = 0;
     std::vector<ZMDWORD> stack;
     std::vector<ZMDWORD> data;
+    // The x87 tag word (0xFFFF: every register empty) and control word
+    // after the run, and the control word before it.
+    ZMDWORD fpuTags = 0;
+    ZMDWORD controlAfter = 0;
+    ZMDWORD controlBefore = 0;
 };
+
+// The x87 environment's control and tag words.
+inline void ZSLReadFpu(ZMDWORD *oControl, ZMDWORD *oTags) {
+    ZMDWORD environment[7];
+    asm volatile("fnstenv %0\n\tfldenv %0" : "=m"(environment));
+    *oControl = environment[0] & 0xFFFF;
+    *oTags = environment[2] & 0xFFFF;
+}
 
 class ZSLNativeFixture : public testing::Test {
 public:
@@ -109,7 +122,10 @@ protected:
         ioMachine.SetSizes(kStackWords, kDataWords);
         memset(ioMachine.GetData(), 0, sizeof(ZMDWORD) * kDataWords);
         ZSLRunResult result;
+        ZMDWORD tags = 0;
+        ZSLReadFpu(&result.controlBefore, &tags);
         result.state = ioMachine.Run(&ioProgram);
+        ZSLReadFpu(&result.controlAfter, &result.fpuTags);
         result.stack.assign(ioMachine.GetStackBase(), ioMachine.GetStackTop());
         result.data.assign(ioMachine.GetData(), ioMachine.GetData() + kDataWords);
         for (ZMDWORD &word : result.stack)
@@ -130,6 +146,8 @@ protected:
         const ZMDWORD expected =
             interpreted.state == ZSL_STATE_HALTED ? ZSL_STATE_RUNNING : interpreted.state;
         EXPECT_EQ(expected, native.state);
+        EXPECT_EQ(0xFFFFu, native.fpuTags) << "values left on the x87 stack";
+        EXPECT_EQ(native.controlBefore, native.controlAfter) << "the caller's control word";
         if (interpreted.state == ZSL_STATE_HALTED) {
             EXPECT_EQ(interpreted.stack, native.stack);
         }

@@ -401,6 +401,7 @@ TEST_F(ZSLNativeRandomTest, RandomProgramsRunAlikeInBothForms) {
         native = Run(nativeMachine, translated);
         ASSERT_EQ(ZSL_STATE_HALTED, interpreted.state);
         EXPECT_EQ(ZSL_STATE_RUNNING, native.state);
+        EXPECT_EQ(0xFFFFu, native.fpuTags) << "values left on the x87 stack";
         EXPECT_EQ(interpreted.stack, native.stack);
         EXPECT_EQ(interpretedLog, g_Log);
         for (ZMDWORD i = 0; i < kFrame; ++i)

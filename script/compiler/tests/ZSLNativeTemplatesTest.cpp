@@ -415,6 +415,28 @@ TEST_F(ZSLNativeTemplatesTest, CallsPassArgumentsOfEveryKindInTheCalleesFrame) {
     EXPECT_EQ(Bits(2.25f), native.data[15]);
 }
 
+TEST_F(ZSLNativeTemplatesTest, ABlockLoadInACalledFunctionKeepsItsFrame) {
+    for (ZMDWORD w = 1; w < 16; ++w)
+        StoreGlobal(w, w * 5 + 1);
+    const int call = Op(ZSLOP_CALL, {20, 0});
+    Op(ZSLOP_FREE_FRAME, {20});
+    Op(ZSLOP_HALT);
+    FunctionStart();
+    Patch(call, Here());
+    Op(ZSLOP_ADDR_LOCAL, {0});
+    Op(ZSLOP_STORE, {77});
+    Op(ZSLOP_POP);
+    Op(ZSLOP_ADDR_GLOBAL, {2});
+    Op(ZSLOP_LOAD_BLOCK, {6});
+    // The callee's frame word 0 read through esi afterwards.
+    Op(ZSLOP_ADDR_LOCAL, {0});
+    Op(ZSLOP_LOAD_INDIRECT);
+    SaveTop(1);
+    Op(ZSLOP_RETURN);
+    ExpectSameRun(20);
+    EXPECT_EQ(77u, native.data[1]);
+}
+
 TEST_F(ZSLNativeTemplatesTest, ARecursionThatExhaustsTheDataAreaEndsTheRun) {
     // f: global 1 += 1; f(); with frame extent 64.
     const int call = Op(ZSLOP_CALL, {2, 0});
