@@ -314,6 +314,27 @@ TEST_F(ZSLCodeGeneratorTest, VirtualCallThunksCallThroughTheirSlot) {
         << code;
 }
 
+TEST_F(ZSLCodeGeneratorTest, TheEntryRoutineLeavesItsCallersFramePointerAlone) {
+    Op(ZSLOP_ADDR_GLOBAL, {1});
+    Op(ZSLOP_STORE, {5});
+    Op(ZSLOP_POP);
+    Op(ZSLOP_HALT);
+    ASSERT_TRUE(Translate());
+    Run(nativeMachine, translated);
+    nativeMachine.GetData()[1] = 0;
+    // Called again on the same native entry with ebp addressing nothing: a
+    // routine that touched [ebp-4] would fault.
+    ZSLMachine *machine = &nativeMachine;
+    asm volatile("pushl %%ebp\n\t"
+                 "movl $4, %%ebp\n\t"
+                 "call ZSLEntryThunk\n\t"
+                 "popl %%ebp"
+                 : "+c"(machine)
+                 :
+                 : "eax", "edx", "memory", "cc");
+    EXPECT_EQ(5u, nativeMachine.GetData()[1]);
+}
+
 TEST_F(ZSLCodeGeneratorTest, IntResultsOfBoundCallsAbsorbASignExtension) {
     for (int conversion : {ZSLOP_CHAR_TO_INT, ZSLOP_SHORT_TO_INT}) {
         SCOPED_TRACE(conversion);
