@@ -45,9 +45,13 @@ ZSLCallNative:
  *
  * Runs the machine code at the machine's native entry (offset 4124) with
  * ecx still the machine, and afterwards writes the code's operand stack top
- * (edi) back to the machine (offset 8). Keeps the word just below its
- * caller's frame pointer, which the code may use, and the registers the
- * code takes for its own (ebx, esi, edi, ebp). Returns 0.
+ * (edi) back to the machine (offset 8). Keeps the registers the code takes
+ * for its own (ebx, esi, edi, ebp) and nothing of its caller's frame, whose
+ * frame pointer need not address one. The code runs under the script x87
+ * control word (offset 4140); the caller's is kept at offset 4136, for
+ * bound calls, and loaded again on the way out. The stack pointer at which
+ * the call keeps its return goes to offset 4128: code that loads it and
+ * returns ends the run from any depth. Returns 0.
  */
         .globl  ZSLEntryThunk
         .type   ZSLEntryThunk, @function
@@ -55,36 +59,20 @@ ZSLEntryThunk:
         pushl   %ebx
         pushl   %esi
         pushl   %edi
-        pushl   -4(%ebp)
         pushl   %ebp
+        fnstcw  4136(%ecx)
+        fldcw   4140(%ecx)
+        leal    -4(%esp), %eax
+        movl    %eax, 4128(%ecx)
         call    *4124(%ecx)
-        popl    %ebp
-        popl    -4(%ebp)
+        fldcw   4136(%ecx)
         movl    %edi, 8(%ecx)
+        popl    %ebp
         popl    %edi
         popl    %esi
         popl    %ebx
         xorl    %eax, %eax
         ret
         .size   ZSLEntryThunk, .-ZSLEntryThunk
-
-/*
- * int ZSLEnterNative(ZSLMachine *iMachine)
- *
- * cdecl. Calls the entry routine from a frame of its own, so that the word
- * below the frame pointer that the routine keeps is always there, whatever
- * the compiler made of the C++ caller's ebp.
- */
-        .globl  ZSLEnterNative
-        .type   ZSLEnterNative, @function
-ZSLEnterNative:
-        pushl   %ebp
-        movl    %esp, %ebp
-        subl    $4, %esp
-        movl    8(%ebp), %ecx
-        call    ZSLEntryThunk
-        leave
-        ret
-        .size   ZSLEnterNative, .-ZSLEnterNative
 
         .section .note.GNU-stack,"",@progbits

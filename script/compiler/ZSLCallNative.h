@@ -20,9 +20,6 @@ extern "C" ZMDWORD ZSLCallNative(const void *iFunction, const ZMDWORD *iArgument
                                  BOOL iFloatResult);
 
 // Runs the machine code at the machine's native entry, the machine in ecx
-// as that code expects, and stores the code's operand stack top back into
-// the machine. Returns 0.
+// as that code expects, under the script x87 control word, and stores the
+// code's operand stack top back into the machine. Returns 0.
 extern "C" __attribute__((thiscall)) int ZSLEntryThunk(ZSLMachine *iMachine);
-// The entry routine called from a frame of its own (the routine keeps the
-// word below its caller's frame pointer).
-extern "C" int ZSLEnterNative(ZSLMachine *iMachine);

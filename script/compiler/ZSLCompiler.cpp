@@ -26,6 +26,8 @@ ZSLCompiler::ZSLCompiler(ZSLStringTable &ioStrings, ZSLRegistry &ioRegistry, ZSL
         m_Keywords.Insert(Intern(keyword), 1);
     m_NoFunctionType.type = m_Registry.GetNullType();
     m_ReturnType = m_NoFunctionType;
+    m_CodeGenerator.SetCompiler(this);
+    m_CodeGenerator.InitTemplates();
 }
 
 ZSLCompiler::~ZSLCompiler() {
@@ -128,6 +130,8 @@ void ZSLCompiler::GenerateMachineCode(ZSLProgram &ioProgram) {
     if (ioProgram.GetMode() == ZSL_MODE_DEBUG)
         return;
     TranslateToMachineCode(ioProgram);
+    if (m_ErrorCount == 0 && !ioProgram.GetMachineCode())
+        return;
     ioProgram.DropWords(ioProgram.CodeSize() - (m_ErrorCount == 0 ? 1 : 0));
 }
 
@@ -238,4 +242,6 @@ BOOL ZSLCompiler::CheckIdentifier(const char *iName, int iLine, BOOL iAllowKnown
     return !refused;
 }
 
-void ZSLCompiler::TranslateToMachineCode(ZSLProgram &) {}
+void ZSLCompiler::TranslateToMachineCode(ZSLProgram &ioProgram) {
+    m_CodeGenerator.Generate(ioProgram);
+}

@@ -10,6 +10,7 @@
 // answers TRUE when no error was reported. The string table, the registry and
 // the shared store belong to the manager.
 
+#include "script/compiler/ZSLCodeGenerator.h"
 #include "script/compiler/ZSLNode.h"
 #include "script/compiler/ZSLPool.h"
 #include "script/compiler/ZSLProgram.h"
@@ -90,7 +91,8 @@ public:
     // Gives calls into globals scripts their targets once the batch is generated.
     void ResolveCrossReferences();
     // Release mode only: the program gets machine code and keeps one word of
-    // word code, so that it still counts as compiled.
+    // word code, so that it still counts as compiled. A translation that
+    // failed leaves the program its word code, to be interpreted.
     void GenerateMachineCode(ZSLProgram &ioProgram);
     // Every syntax tree of the batch goes.
     void EndCompilation();
@@ -440,4 +442,5 @@ private:
     XArray<ZSLCrossReference> m_CrossReferences;
     XHashTable<const XString *, int> m_Keywords;
     ZSLScanner m_Scanner{*this};
+    ZSLCodeGenerator m_CodeGenerator;
 };

@@ -4,6 +4,7 @@
 #include "script/compiler/ZSLProgram.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -22,10 +23,19 @@ BOOL Reallocate(ZMDWORD *&ioBase, int &ioSize, int iSize, int iDefault) {
 
 ZSLMachine::ZSLMachine() {
     // Machine code addresses these fields by offset.
-    static_assert(offsetof(ZSLMachine, m_Data) == 0 && offsetof(ZSLMachine, m_Frame) == 4 &&
-                  offsetof(ZSLMachine, m_StackTop) == 8 && offsetof(ZSLMachine, m_Switch) == 16 &&
-                  offsetof(ZSLMachine, m_RingIndex) == 20 && offsetof(ZSLMachine, m_Ring) == 24 &&
-                  offsetof(ZSLMachine, m_NativeEntry) == 4124);
+    static_assert(offsetof(ZSLMachine, m_Data) == ZSL_MACHINE_DATA_OFFSET &&
+                  offsetof(ZSLMachine, m_Frame) == ZSL_MACHINE_FRAME_OFFSET &&
+                  offsetof(ZSLMachine, m_StackTop) == ZSL_MACHINE_STACK_TOP_OFFSET &&
+                  offsetof(ZSLMachine, m_Switch) == ZSL_MACHINE_SWITCH_OFFSET &&
+                  offsetof(ZSLMachine, m_RingIndex) == ZSL_MACHINE_RING_INDEX_OFFSET &&
+                  offsetof(ZSLMachine, m_Ring) == ZSL_MACHINE_RING_OFFSET &&
+                  offsetof(ZSLMachine, m_NativeEntry) == ZSL_MACHINE_NATIVE_ENTRY_OFFSET &&
+                  offsetof(ZSLMachine, m_NativeStack) == ZSL_MACHINE_NATIVE_STACK_OFFSET &&
+                  offsetof(ZSLMachine, m_FrameLimit) == ZSL_MACHINE_FRAME_LIMIT_OFFSET &&
+                  offsetof(ZSLMachine, m_HostControlWord) == ZSL_MACHINE_HOST_CONTROL_OFFSET &&
+                  offsetof(ZSLMachine, m_ScriptControlWord) == ZSL_MACHINE_SCRIPT_CONTROL_OFFSET &&
+                  offsetof(ZSLMachine, m_TruncateControlWord) == ZSL_MACHINE_TRUNCATE_CONTROL_OFFSET &&
+                  offsetof(ZSLMachine, m_State) == ZSL_MACHINE_STATE_OFFSET);
     InitHandlers();
 }
 
@@ -63,7 +73,11 @@ ZMDWORD ZSLMachine::Run(ZSLProgram *iProgram) {
     m_Frame = m_Data;
     if (iProgram->GetMachineCode()) {
         m_NativeEntry = iProgram->GetMachineCode();
-        ZSLEnterNative(this);
+        // A native callee's frame starts where the interpreter keeps its
+        // saved words: the same bound holds for it.
+        const long long limit = m_DataLimit - static_cast<long long>(FRAME_RESERVE);
+        m_FrameLimit = limit < 0 ? 0 : static_cast<ZMDWORD>(reinterpret_cast<uintptr_t>(m_Data) + 4 * limit);
+        ZSLEntryThunk(this);
         return m_State;
     }
     // Without word code there is nothing to run: it ends as HALT would.

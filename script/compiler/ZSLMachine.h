@@ -18,6 +18,33 @@ constexpr ZMDWORD ZSL_STATE_DATA_EXHAUSTED = 10;
 // Integer division or remainder by 0, or of -2147483648 by -1.
 constexpr ZMDWORD ZSL_STATE_DIVIDE_FAULT = 14;
 
+// Byte offsets of the machine's fields that machine code reads and writes
+// through ecx.
+constexpr int ZSL_MACHINE_DATA_OFFSET = 0;
+constexpr int ZSL_MACHINE_FRAME_OFFSET = 4;
+constexpr int ZSL_MACHINE_STACK_TOP_OFFSET = 8;
+constexpr int ZSL_MACHINE_SWITCH_OFFSET = 16;
+constexpr int ZSL_MACHINE_RING_INDEX_OFFSET = 20;
+constexpr int ZSL_MACHINE_RING_OFFSET = 24;
+constexpr int ZSL_MACHINE_NATIVE_ENTRY_OFFSET = 4124;
+// The entry routine's stack pointer where the call into machine code keeps
+// its return: loading it and returning ends a run from any depth.
+constexpr int ZSL_MACHINE_NATIVE_STACK_OFFSET = 4128;
+// The highest frame address a script call may start a frame at.
+constexpr int ZSL_MACHINE_FRAME_LIMIT_OFFSET = 4132;
+// x87 control words: the caller's (bound functions run under it), the one
+// script code computes under, and that one truncating.
+constexpr int ZSL_MACHINE_HOST_CONTROL_OFFSET = 4136;
+constexpr int ZSL_MACHINE_SCRIPT_CONTROL_OFFSET = 4140;
+constexpr int ZSL_MACHINE_TRUNCATE_CONTROL_OFFSET = 4144;
+constexpr int ZSL_MACHINE_STATE_OFFSET = 4148;
+
+// Script code computes in single precision, rounding to nearest, with every
+// exception masked, so that each x87 operation rounds as one float
+// operation of the interpreter does; conversions to int truncate.
+constexpr ZMDWORD ZSL_SCRIPT_FPU_CONTROL_WORD = 0x007F;
+constexpr ZMDWORD ZSL_TRUNCATE_FPU_CONTROL_WORD = 0x0C7F;
+
 // Runs one operation; one handler may serve several operations.
 typedef void (*ZSLHandler)(ZSLMachine &ioMachine, ZMDWORD iOperation);
 
@@ -82,7 +109,7 @@ private:
     void CallBound(ZMDWORD iOperation);
     void Halt();
 
-    // Read by machine code at these offsets: 0, 4, 8, 16, 20, 24, 4124.
+    // Read by machine code at the ZSL_MACHINE_*_OFFSET offsets.
     ZMDWORD *m_Data = nullptr;
     ZMDWORD *m_Frame = nullptr;
     ZMDWORD *m_StackTop = nullptr;
@@ -91,11 +118,16 @@ private:
     ZMDWORD m_RingIndex = 0;
     ZMDWORD m_Ring[RING_SIZE] = {};
     const void *m_NativeEntry = nullptr;
+    ZMDWORD m_NativeStack = 0;
+    ZMDWORD m_FrameLimit = 0;
+    ZMDWORD m_HostControlWord = 0;
+    ZMDWORD m_ScriptControlWord = ZSL_SCRIPT_FPU_CONTROL_WORD;
+    ZMDWORD m_TruncateControlWord = ZSL_TRUNCATE_FPU_CONTROL_WORD;
+    ZMDWORD m_State = 0;
 
     ZSLHandler m_Handlers[ZSLOP_COUNT] = {};
     int m_StackSize = 0;
     int m_DataSize = 0;
-    ZMDWORD m_State = 0;
     ZSLProgram *m_Program = nullptr;
     const ZMDWORD *m_CodeBase = nullptr;
     const ZMDWORD *m_Instruction = nullptr;

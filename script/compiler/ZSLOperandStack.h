@@ -10,6 +10,7 @@
 // [edi-4]), the frame in esi, the data area in ebp and the machine in ecx.
 
 #include "script/compiler/ZSLEmitter.h"
+#include "script/compiler/ZSLMachine.h"
 
 enum ZSLOperandKind {
     OPND_STACK = 0,
@@ -41,10 +42,6 @@ enum ZSLRegisterState {
 // The log category of the debugger output that reports a translation that
 // ran out of registers.
 constexpr const char *ZSL_CODE_GENERATOR_LOG_CATEGORY = "Script Code Generator";
-
-// Byte offset of the temporary ring's index word in the machine object,
-// which the generated code reads through ecx.
-constexpr int ZSL_MACHINE_RING_INDEX_OFFSET = 20;
 
 class ZSLOperandStack {
 public:

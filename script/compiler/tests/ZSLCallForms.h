@@ -165,13 +165,14 @@ inline void ResetRecord() {
 }
 
 // What the callee of the form saw with n arguments, and the result word the
-// caller got back (unused for the forms without a result).
-inline void ExpectCall(const ZSLTestCallForm &iForm, int iCount, ZMDWORD iResult) {
+// caller got back (unused for the forms without a result). Callers that do
+// not align the stack themselves leave the alignment unchecked.
+inline void ExpectCall(const ZSLTestCallForm &iForm, int iCount, ZMDWORD iResult, BOOL iAligned = TRUE) {
     const std::array<ZMDWORD, 6> words = ArgumentWords();
     for (int k = 0; k < iCount; ++k)
         EXPECT_EQ(words[k], g_Record.arguments[k]) << "argument " << k;
     EXPECT_EQ(iForm.method ? reinterpret_cast<ZMDWORD>(&g_Record) : 0u, g_Record.self);
-    if (iForm.recordsStack) {
+    if (iForm.recordsStack && iAligned) {
         EXPECT_EQ(0u, (g_Record.entryStack + 4) % 16) << "the call's stack is not aligned";
     }
     if (iForm.result == RESULT_INT) {

@@ -186,7 +186,7 @@ TEST_F(ZSLCompilerTest, GenerationAfterErrorsLeavesNoCode) {
 
 TEST_F(ZSLCompilerTest, ReleaseProgramsKeepOneWordOfWordCode) {
     for (int word = 0; word < 5; ++word)
-        program.EmitWord(word);
+        program.EmitWord(word < 4 ? ZSLOP_NOP : ZSLOP_HALT);
     program.SetMode(ZSL_MODE_DEBUG);
     compiler.GenerateMachineCode(program);
     EXPECT_EQ(5, program.CodeSize());
@@ -196,6 +196,17 @@ TEST_F(ZSLCompilerTest, ReleaseProgramsKeepOneWordOfWordCode) {
     compiler.ReportError(1, "error, late");
     compiler.GenerateMachineCode(program);
     EXPECT_EQ(0, program.CodeSize());
+}
+
+TEST_F(ZSLCompilerTest, ReleaseProgramsThatDoNotTranslateKeepTheirWordCode) {
+    // A frame word whose index is computed at run time has no template form.
+    program.EmitWord(ZSLOperationWord(ZSLOP_LOAD_GLOBAL, 1));
+    program.EmitWord(3);
+    program.EmitWord(ZSLOP_LOAD_LOCAL);
+    program.EmitWord(ZSLOP_HALT);
+    compiler.GenerateMachineCode(program);
+    EXPECT_EQ(nullptr, program.GetMachineCode());
+    EXPECT_EQ(4, program.CodeSize());
 }
 
 TEST_F(ZSLCompilerTest, CompileScriptRunsEveryPass) {

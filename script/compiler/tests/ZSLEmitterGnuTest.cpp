@@ -324,6 +324,23 @@ const std::vector<std::vector<Pattern>> kCases = {
     {P("movsx %R,%W", 0, 0)},
     {P("movsx %R,%r", 3, 3)},
     {P("movsx %R,%r", 2, 2)},
+    // Entry, frame check, control words and the code generator's own forms.
+    {P("fldcw [ecx + %I]", 4136)},
+    {P("cmp esi,[ecx + %I]", 4132)},
+    {P("mov [ecx+%I],%I", 4148, 10)},
+    {P("mov esp,[ecx + %I]", 4128)},
+    {P("fstp [esp]")},
+    {P("fstp st0")},
+    {P("fstp [ecx + %I]", 16)},
+    {P("mov %R,ebp", 3)},
+    {P("mov ecx,%I", 5)},
+    {P("and %R,%I", 1, 3)},
+    {P("and %R,%I", 2, 1)},
+    {P("cmp\t %R,%I", 0, -1)},
+    {P("mov [%R+%I],%R", 2, 8, 3)},
+    {P("mov [edi+%I],%R", 12, 2)},
+    {P("mov %R,[%R+%I]", 2, 0, 12)},
+    {P("mov\t%R,%I", 3, 0)},
 };
 
 std::string Trim(const std::string &iText) {
@@ -377,7 +394,7 @@ std::string GnuLine(const std::string &iLine, int iLength) {
         if (operand.size() == 3 && operand.compare(0, 2, "st") == 0)
             operand = "st(" + operand.substr(2) + ")";
         if (operand[0] == '[' && !sized)
-            operand = "dword ptr " + operand;
+            operand = (name == "fldcw" ? "word ptr " : "dword ptr ") + operand;
         if (name.compare(0, 3, "set") == 0)
             operand = ByteRegister(operand);
         out += (i == 0 ? " " : ", ") + operand;
