@@ -66,7 +66,8 @@ BOOL CollisionManagerImpl::SweepPairTest(ZM3dEntity *iEntity, int iPrecisionE, Z
         ZM3dEntity *entity = iEntity;
         if (entityTree && ZMIsChildClassOf(iEntity, ZMCID_CHARACTER))
             entity = static_cast<ZMCharacter *>(iEntity)->GetRootBodyPart();
-        *oTouched = entity ? IsInCollisionWithHierarchy(entity, iPrecisionE, iObstacle, iPrecisionO) : nullptr;
+        *oTouched =
+            entity ? IsInCollisionWithHierarchy(entity, iPrecisionE, iObstacle, iPrecisionO) : nullptr;
         return *oTouched != nullptr;
     }
     return IsInCollision(iEntity, iPrecisionE, iObstacle, iPrecisionO);
@@ -95,8 +96,8 @@ void CollisionManagerImpl::TakeBackAnimation(ZM3dEntity *iEntity) {
     }
 }
 
-BOOL CollisionManagerImpl::DetectCollision(ZM3dEntity *iEntity, int iPrecision, int iReplacement, int iDetection,
-                                           int iImpactFlags, ImpactDesc *oImpact) {
+BOOL CollisionManagerImpl::DetectCollision(ZM3dEntity *iEntity, int iPrecision, int iReplacement,
+                                           int iDetection, int iImpactFlags, ImpactDesc *oImpact) {
     if (!iEntity)
         return FALSE;
     const int detection = Steps(iDetection), replacement = Steps(iReplacement);
@@ -337,23 +338,25 @@ void CollisionManagerImpl::FillImpactDesc(int iImpactFlags, ImpactDesc *oImpact,
     ZMMesh *touchingMesh = touching ? touching->GetCurrentMesh() : nullptr;
     if (touchedMesh && touchingMesh) {
         const BOOL wantPoint = (flags & IMPACTPOINT) != 0;
-        const BOOL pointDone = wantPoint && m_LastTouchedFace >= 0 && m_LastTouchingFace >= 0 &&
-                               ImpactPoint(touched, m_LastTouchedFace, touching, m_LastTouchingFace,
-                                           oImpact->m_ImpactPoint);
+        const BOOL pointDone =
+            wantPoint && m_LastTouchedFace >= 0 && m_LastTouchingFace >= 0 &&
+            ImpactPoint(touched, m_LastTouchedFace, touching, m_LastTouchingFace, oImpact->m_ImpactPoint);
         if (flags & TOUCHEDVERTEX) {
             YxVector center;
             touching->GetBaryCenter(&center);
-            oImpact->m_TouchedVertex = oImpact->m_TouchedFace < 0
-                                           ? GetNearestVertex(touched, center)
-                                           : NearestFaceVertex(touched, oImpact->m_TouchedFace, oImpact->m_ImpactPoint);
+            oImpact->m_TouchedVertex =
+                oImpact->m_TouchedFace < 0
+                    ? GetNearestVertex(touched, center)
+                    : NearestFaceVertex(touched, oImpact->m_TouchedFace, oImpact->m_ImpactPoint);
         }
         const BOOL pointMissing = wantPoint && !pointDone;
         if ((flags & TOUCHINGVERTEX) || pointMissing) {
             YxVector center;
             touched->GetBaryCenter(&center);
             oImpact->m_TouchingVertex =
-                m_LastTouchingFace < 0 ? GetNearestVertex(touching, center)
-                                       : NearestFaceVertex(touching, m_LastTouchingFace, oImpact->m_ImpactPoint);
+                m_LastTouchingFace < 0
+                    ? GetNearestVertex(touching, center)
+                    : NearestFaceVertex(touching, m_LastTouchingFace, oImpact->m_ImpactPoint);
         }
         if (pointMissing && oImpact->m_TouchedFace >= 0 && oImpact->m_TouchingVertex >= 0 &&
             oImpact->m_TouchingVertex < touchingMesh->GetVertexCount()) {
@@ -422,7 +425,8 @@ ZM3dEntity *CollisionManagerImpl::ObstacleBetween(const YxVector &iPosition, con
     ahead.Create(length > 0 ? segment.m_Direction * (1.0f / length) : segment.m_Direction, iPosition);
     std::vector<std::pair<float, ZM3dEntity *>> ordered;
     for (ZM3dEntity *candidate : candidates)
-        ordered.push_back({ahead.Classify(candidate->GetBoundingBox(TRUE), candidate->GetWorldMatrix()), candidate});
+        ordered.push_back(
+            {ahead.Classify(candidate->GetBoundingBox(TRUE), candidate->GetWorldMatrix()), candidate});
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     float best = kNoHitYet;
@@ -476,9 +480,11 @@ BOOL CollisionManagerImpl::ObstacleBetween(const YxVector &iPosition, const YxVe
         frame[1] = YxVector4(0, 1, 0, 0);
         frame[2] = YxVector4(dx / length, 0, dz / length, 0);
         frame[3] = YxVector4(iPosition.x, iPosition.y, iPosition.z, 1);
-        const YxOBB corridor(YxBbox(YxVector(-iWidth, -iHeight, 0), YxVector(iWidth, iHeight, length)), frame);
+        const YxOBB corridor(YxBbox(YxVector(-iWidth, -iHeight, 0), YxVector(iWidth, iHeight, length)),
+                             frame);
         for (ZM3dEntity *candidate : candidates)
-            if (YxIntersect::OBBOBB(YxOBB(candidate->GetBoundingBox(TRUE), candidate->GetWorldMatrix()), corridor)) {
+            if (YxIntersect::OBBOBB(YxOBB(candidate->GetBoundingBox(TRUE), candidate->GetWorldMatrix()),
+                                    corridor)) {
                 hit = TRUE;
                 break;
             }

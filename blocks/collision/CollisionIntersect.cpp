@@ -81,7 +81,9 @@ struct FaceGeometry {
     YxVector quad[4];
     WORD quadFaces[6] = {0, 1, 2, 0, 2, 3};
 
-    const YxVector &Vertex(int i) const { return *reinterpret_cast<const YxVector *>(positions + i * stride); }
+    const YxVector &Vertex(int i) const {
+        return *reinterpret_cast<const YxVector *>(positions + i * stride);
+    }
     YxVector Normal(int iFace) const { return mesh ? mesh->GetFaceNormal(iFace) : YxVector(0, 0, 1); }
 };
 
@@ -174,8 +176,8 @@ BOOL CollisionManagerImpl::BoxFaceIntersection(ZM3dEntity *iEntity1, BOOL iHiera
     auto *points = reinterpret_cast<YxVector *>(codes + count);
     ZMDWORD stride = 0;
     void *positions = mesh->GetPositionsPtr(&stride);
-    Yx3DMultiplyMatrixVectorStrided(YxStridedData(points, sizeof(YxVector)), YxStridedData(positions, int(stride)),
-                                    toFrame, count);
+    Yx3DMultiplyMatrixVectorStrided(YxStridedData(points, sizeof(YxVector)),
+                                    YxStridedData(positions, int(stride)), toFrame, count);
     ZMDWORD shared = ~ZMDWORD(0);
     for (int i = 0; i < count; ++i) {
         codes[i] = OutCode(box, points[i]);
@@ -271,8 +273,8 @@ BOOL CollisionManagerImpl::FaceFaceIntersection(ZM3dEntity *iEntity1, ZM3dEntity
             continue;
         for (int l = 0; l < b.lineCount; ++l)
             if (!AllBeyond(codesB, b.lines + 2 * l, 2) &&
-                SegmentMeetsFace(pointsB[b.lines[2 * l]], pointsB[b.lines[2 * l + 1]], faceA(fa, 0), faceA(fa, 1),
-                                 faceA(fa, 2), a.Normal(fa)))
+                SegmentMeetsFace(pointsB[b.lines[2 * l]], pointsB[b.lines[2 * l + 1]], faceA(fa, 0),
+                                 faceA(fa, 1), faceA(fa, 2), a.Normal(fa)))
                 return TRUE;
     }
     if (!a.lineCount)
@@ -328,7 +330,8 @@ ZM3dEntity *CollisionManagerImpl::IsInCollisionWithHierarchy(ZM3dEntity *iEntity
     if (IsInCollision(iEntity, iPrecision1, other, iPrecision2))
         return other;
     for (int c = 0; c < other->GetChildrenCount(); ++c)
-        if (ZM3dEntity *part = IsInCollisionWithHierarchy(iEntity, iPrecision1, other->GetChild(c), iPrecision2))
+        if (ZM3dEntity *part =
+                IsInCollisionWithHierarchy(iEntity, iPrecision1, other->GetChild(c), iPrecision2))
             return part;
     return nullptr;
 }

@@ -122,8 +122,8 @@ public:
                                  float iHeight) = 0;
     // The entities' boxes (hierarchical with the flags), in world axes or in
     // their own frames (local).
-    virtual BOOL BoxBoxIntersection(ZM3dEntity *iEntity1, BOOL iHierarchy1, BOOL iLocal1, ZM3dEntity *iEntity2,
-                                    BOOL iHierarchy2, BOOL iLocal2) = 0;
+    virtual BOOL BoxBoxIntersection(ZM3dEntity *iEntity1, BOOL iHierarchy1, BOOL iLocal1,
+                                    ZM3dEntity *iEntity2, BOOL iHierarchy2, BOOL iLocal2) = 0;
     // The first entity's box against the second's faces.
     virtual BOOL BoxFaceIntersection(ZM3dEntity *iEntity1, BOOL iHierarchy1, BOOL iLocal1,
                                      ZM3dEntity *iEntity2) = 0;
@@ -136,7 +136,7 @@ public:
     virtual ZM3dEntity *IsInCollisionWithHierarchy(ZM3dEntity *iEntity, int iPrecision1, ZM3dEntity *iEntity2,
                                                    int iPrecision2) = 0;
     // Both hierarchies: the touching part into oSub, the touched into oSubObstacle.
-    virtual BOOL IsHierarchyInCollisionWithHierarchy(ZM3dEntity *iEntity, int iPrecision1, ZM3dEntity *iEntity2,
-                                                     int iPrecision2, ZM3dEntity **oSub,
+    virtual BOOL IsHierarchyInCollisionWithHierarchy(ZM3dEntity *iEntity, int iPrecision1,
+                                                     ZM3dEntity *iEntity2, int iPrecision2, ZM3dEntity **oSub,
                                                      ZM3dEntity **oSubObstacle) = 0;
 };

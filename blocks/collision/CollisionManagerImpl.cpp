@@ -10,9 +10,9 @@
 #include "engine/behavior/parameters/ZMStructHelper.h"
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMContext.h"
-#include "foundation/containers/XRange.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/core/ZMScene.h"
+#include "foundation/containers/XRange.h"
 #include "render/entities/ZM3dEntity.h"
 
 #include <cstring>
@@ -44,8 +44,8 @@ CollisionManagerImpl::CollisionManagerImpl(ZMContext *iContext)
 ZMERROR CollisionManagerImpl::OnZMInit() {
     ZMAttributeManager *attributes = m_Context->GetAttributeManager();
     attributes->AddCategory("Collision Manager", 0);
-    m_FixedAttribute =
-        attributes->RegisterAttributeType("Fixed Obstacle", ZM_OBSTACLE_GUID, ZMCID_3DENTITY, ZM_ATTRIBUTE_PERMANENT);
+    m_FixedAttribute = attributes->RegisterAttributeType("Fixed Obstacle", ZM_OBSTACLE_GUID, ZMCID_3DENTITY,
+                                                         ZM_ATTRIBUTE_PERMANENT);
     m_MovingAttribute = attributes->RegisterAttributeType("Moving Obstacle", ZM_OBSTACLE_GUID, ZMCID_3DENTITY,
                                                           ZM_ATTRIBUTE_PERMANENT);
     for (int type : {m_FixedAttribute, m_MovingAttribute}) {
@@ -79,7 +79,8 @@ ZMERROR CollisionManagerImpl::OnPlay() {
 ZMERROR CollisionManagerImpl::PostLaunchScene(ZMScene *, ZMScene *) {
     m_BroadPhase.Clear();
     for (BOOL moving : {FALSE, TRUE}) {
-        const XObjectPointerArray &obstacles = ObstacleList(moving ? m_MovingAttribute : m_FixedAttribute, FALSE);
+        const XObjectPointerArray &obstacles =
+            ObstacleList(moving ? m_MovingAttribute : m_FixedAttribute, FALSE);
         for (ZMObject *object : obstacles) {
             auto *entity = static_cast<ZM3dEntity *>(object);
             m_BroadPhase.AddObstacle(entity, moving);
@@ -177,7 +178,8 @@ const YxMatrix &CollisionManagerImpl::StartMatrix(ZM3dEntity *iEntity) const {
 // ---------------------------------------------------------------------------
 // Attribute callbacks
 
-void CollisionManagerImpl::FixedObstacleAttributeCallback(int, BOOL iSet, ZMBeObject *iObject, void *iManager) {
+void CollisionManagerImpl::FixedObstacleAttributeCallback(int, BOOL iSet, ZMBeObject *iObject,
+                                                          void *iManager) {
     auto *manager = static_cast<CollisionManagerImpl *>(iManager);
     if (!iSet) {
         manager->ObstacleRemoved(iObject);
@@ -189,7 +191,8 @@ void CollisionManagerImpl::FixedObstacleAttributeCallback(int, BOOL iSet, ZMBeOb
     manager->m_BroadPhase.AddObstacle(static_cast<ZM3dEntity *>(iObject), FALSE);
 }
 
-void CollisionManagerImpl::MovingObstacleAttributeCallback(int, BOOL iSet, ZMBeObject *iObject, void *iManager) {
+void CollisionManagerImpl::MovingObstacleAttributeCallback(int, BOOL iSet, ZMBeObject *iObject,
+                                                           void *iManager) {
     auto *manager = static_cast<CollisionManagerImpl *>(iManager);
     if (!iSet) {
         manager->ObstacleRemoved(iObject);
@@ -232,8 +235,8 @@ int CollisionManagerImpl::GetObstacleDescription(ZM3dEntity *iEntity, int *oPrec
     const BOOL moving = iEntity && iEntity->HasAttribute(m_MovingAttribute);
     if (!moving && !(iEntity && iEntity->HasAttribute(m_FixedAttribute)))
         return 0;
-    auto *value =
-        static_cast<ZMParameter *>(iEntity->GetAttributeParameter(moving ? m_MovingAttribute : m_FixedAttribute));
+    auto *value = static_cast<ZMParameter *>(
+        iEntity->GetAttributeParameter(moving ? m_MovingAttribute : m_FixedAttribute));
     int precision = ZMCOLLISION_BOX;
     BOOL hierarchy = FALSE;
     if (value && value->GetGUID() == ZM_OBSTACLE_GUID) {
@@ -290,7 +293,8 @@ BOOL CollisionManagerImpl::IsObstacle(ZM3dEntity *iEntity, BOOL iMoving) {
 
 const XObjectPointerArray &CollisionManagerImpl::ObstacleList(int iAttribute, BOOL iLevel) const {
     ZMAttributeManager *attributes = m_Context->GetAttributeManager();
-    return iLevel ? attributes->GetGlobalAttributeListPtr(iAttribute) : attributes->GetAttributeListPtr(iAttribute);
+    return iLevel ? attributes->GetGlobalAttributeListPtr(iAttribute)
+                  : attributes->GetAttributeListPtr(iAttribute);
 }
 
 int CollisionManagerImpl::GetFixedObstacleCount(BOOL iLevel) {
@@ -317,5 +321,6 @@ ZM3dEntity *CollisionManagerImpl::GetMovingObstacle(int iPosition, BOOL iLevel) 
 
 ZM3dEntity *CollisionManagerImpl::GetObstacle(int iPosition, BOOL iLevel) {
     const int fixed = GetFixedObstacleCount(iLevel);
-    return iPosition < fixed ? GetFixedObstacle(iPosition, iLevel) : GetMovingObstacle(iPosition - fixed, iLevel);
+    return iPosition < fixed ? GetFixedObstacle(iPosition, iLevel)
+                             : GetMovingObstacle(iPosition - fixed, iLevel);
 }

@@ -49,15 +49,17 @@ public:
     ZM3dEntity *GetMovingObstacle(int iPosition, BOOL iLevel = FALSE) override;
     int GetObstacleCount(BOOL iLevel = FALSE) override;
     ZM3dEntity *GetObstacle(int iPosition, BOOL iLevel = FALSE) override;
-    BOOL DetectCollision(ZM3dEntity *iEntity, int iPrecision, int iReplacement, int iDetection, int iImpactFlags,
-                         ImpactDesc *oImpact) override;
+    BOOL DetectCollision(ZM3dEntity *iEntity, int iPrecision, int iReplacement, int iDetection,
+                         int iImpactFlags, ImpactDesc *oImpact) override;
     ZM3dEntity *ObstacleBetween(const YxVector &iPosition, const YxVector &iEnd, BOOL iFace = TRUE,
                                 BOOL iFirstContact = FALSE, BOOL iIgnoreAlpha = FALSE,
                                 YxIntersectionDesc *oDesc = nullptr) override;
-    BOOL ObstacleBetween(const YxVector &iPosition, const YxVector &iEnd, float iWidth, float iHeight) override;
+    BOOL ObstacleBetween(const YxVector &iPosition, const YxVector &iEnd, float iWidth,
+                         float iHeight) override;
     BOOL BoxBoxIntersection(ZM3dEntity *iEntity1, BOOL iHierarchy1, BOOL iLocal1, ZM3dEntity *iEntity2,
                             BOOL iHierarchy2, BOOL iLocal2) override;
-    BOOL BoxFaceIntersection(ZM3dEntity *iEntity1, BOOL iHierarchy1, BOOL iLocal1, ZM3dEntity *iEntity2) override;
+    BOOL BoxFaceIntersection(ZM3dEntity *iEntity1, BOOL iHierarchy1, BOOL iLocal1,
+                             ZM3dEntity *iEntity2) override;
     BOOL FaceFaceIntersection(ZM3dEntity *iEntity1, ZM3dEntity *iEntity2) override;
     BOOL IsInCollision(ZM3dEntity *iEntity, int iPrecision1, ZM3dEntity *iEntity2, int iPrecision2) override;
     ZM3dEntity *IsInCollisionWithHierarchy(ZM3dEntity *iEntity, int iPrecision1, ZM3dEntity *iEntity2,
@@ -74,7 +76,8 @@ public:
     // that is no "Obstacle"), 0 for an entity that is no obstacle.
     int GetObstacleDescription(ZM3dEntity *iEntity, int *oPrecision, BOOL *oHierarchy);
     void SetObstacleDescription(ZM3dEntity *iEntity, BOOL iMoving, int iPrecision, BOOL iHierarchy);
-    BOOL TestObstaclePair(int iPrecision, ZM3dEntity *iA, ZM3dEntity *iB, int iImpactFlags, ImpactDesc *oImpact);
+    BOOL TestObstaclePair(int iPrecision, ZM3dEntity *iA, ZM3dEntity *iB, int iImpactFlags,
+                          ImpactDesc *oImpact);
     void FillImpactDesc(int iImpactFlags, ImpactDesc *oImpact, ZM3dEntity *iEntity, ZM3dEntity *iTouching,
                         ZM3dEntity *iObstacle, ZM3dEntity *iTouched, const YxMatrix &iReplacement);
     // The entity's vertex nearest to the world point; -1 without vertices.

@@ -68,9 +68,9 @@ void ObstacleSweepAndPrune::InsertEndpoint(XArray<ObstacleBoxEndpoint> &ioAxis, 
     const float *value = iMax ? &iRecord->m_Box.Max[iAxis] : &iRecord->m_Box.Min[iAxis];
     // After the last entry at or below the value: equal ends keep the order
     // in which they came.
-    ObstacleBoxEndpoint *at = std::upper_bound(
-        ioAxis.Begin(), ioAxis.End(), *value,
-        [](float v, const ObstacleBoxEndpoint &iEntry) { return v < *iEntry.m_Value; });
+    ObstacleBoxEndpoint *at =
+        std::upper_bound(ioAxis.Begin(), ioAxis.End(), *value,
+                         [](float v, const ObstacleBoxEndpoint &iEntry) { return v < *iEntry.m_Value; });
     ioAxis.Insert(at, ObstacleBoxEndpoint{iRecord, value, iMax});
 }
 
@@ -82,9 +82,9 @@ void ObstacleSweepAndPrune::RemoveObstacle(ZM3dEntity *iEntity) {
     if (record->m_Moving)
         m_MovingRecords.Erase(record);
     for (XArray<ObstacleBoxEndpoint> &axis : m_Axes) {
-        ObstacleBoxEndpoint *end = std::remove_if(axis.Begin(), axis.End(), [record](const ObstacleBoxEndpoint &e) {
-            return e.m_Record == record;
-        });
+        ObstacleBoxEndpoint *end =
+            std::remove_if(axis.Begin(), axis.End(),
+                           [record](const ObstacleBoxEndpoint &e) { return e.m_Record == record; });
         axis.Resize(int(end - axis.Begin()));
     }
     m_Pool.Free(record);

@@ -43,8 +43,8 @@ protected:
     void MoveTo(ZM3dEntity *iEntity, const YxBbox &iBox) { iEntity->SetWorldMatrix(Placement(iBox)); }
     ZM3dEntity *MakeMeshEntity(const std::vector<YxVector> &iVertices, const std::vector<FloorFace> &iFaces,
                                const YxMatrix &iWorld, const char *iName = "Mesh") {
-        ZM3dEntity *entity =
-            ZMCreateTestEntity(&Context(), iName, MakeFloorMesh(&Context(), iVertices, iFaces), YxVector(0, 0, 0));
+        ZM3dEntity *entity = ZMCreateTestEntity(
+            &Context(), iName, MakeFloorMesh(&Context(), iVertices, iFaces), YxVector(0, 0, 0));
         entity->SetWorldMatrix(iWorld);
         return entity;
     }

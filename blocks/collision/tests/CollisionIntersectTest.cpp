@@ -34,7 +34,8 @@ D3 ToD(const YxVector &v) {
     return {v.x, v.y, v.z};
 }
 D3 Apply(const YxMatrix &m, D3 p) {
-    return {p.x * m[0].x + p.y * m[1].x + p.z * m[2].x + m[3].x, p.x * m[0].y + p.y * m[1].y + p.z * m[2].y + m[3].y,
+    return {p.x * m[0].x + p.y * m[1].x + p.z * m[2].x + m[3].x,
+            p.x * m[0].y + p.y * m[1].y + p.z * m[2].y + m[3].y,
             p.x * m[0].z + p.y * m[1].z + p.z * m[2].z + m[3].z};
 }
 
@@ -67,7 +68,8 @@ Points BoxPoints(const YxBbox &box, const YxMatrix &m, double scale) {
     const D3 c = (ToD(box.Max) + ToD(box.Min)) * 0.5, h = (ToD(box.Max) - ToD(box.Min)) * (0.5 * scale);
     Points points;
     for (int k = 0; k < 8; ++k)
-        points.push_back(Apply(m, {c.x + (k & 4 ? h.x : -h.x), c.y + (k & 2 ? h.y : -h.y), c.z + (k & 1 ? h.z : -h.z)}));
+        points.push_back(
+            Apply(m, {c.x + (k & 4 ? h.x : -h.x), c.y + (k & 2 ? h.y : -h.y), c.z + (k & 1 ? h.z : -h.z)}));
     return points;
 }
 std::vector<D3> BoxAxes(const YxMatrix &m) {
@@ -245,14 +247,16 @@ TEST_F(NarrowPhase, FaceFaceAgreesWithBruteForceAndKeepsTheFirstFacesWithTheSeco
         ZM3dEntity *a = MakeMeshEntity(va, fa, worldA, "A");
         ZM3dEntity *b = MakeMeshEntity(vb, fb, worldB, "B");
         auto triangle = [](const std::vector<YxVector> &v, const YxMatrix &m, int f, double scale) {
-            return Scaled({Apply(m, ToD(v[3 * f])), Apply(m, ToD(v[3 * f + 1])), Apply(m, ToD(v[3 * f + 2]))}, scale);
+            return Scaled({Apply(m, ToD(v[3 * f])), Apply(m, ToD(v[3 * f + 1])), Apply(m, ToD(v[3 * f + 2]))},
+                          scale);
         };
         // The first pair that meets, B's faces outer, A's inner.
         int expectedA = -1, expectedB = -1;
         bool ambiguous = false;
         for (int j = 0; j < 3 && expectedB < 0 && !ambiguous; ++j)
             for (int i = 0; i < 3 && expectedB < 0 && !ambiguous; ++i) {
-                const bool grown = TriangleTriangle(triangle(va, worldA, i, 1.001), triangle(vb, worldB, j, 1.001));
+                const bool grown =
+                    TriangleTriangle(triangle(va, worldA, i, 1.001), triangle(vb, worldB, j, 1.001));
                 const bool shrunk =
                     TriangleTriangle(triangle(va, worldA, i, 0.999), triangle(vb, worldB, j, 0.999));
                 ambiguous = grown != shrunk;
@@ -281,18 +285,22 @@ TEST_F(NarrowPhase, EdgeCasesOfTheFaceTests) {
     ZM3dEntity *box = MakeBox(YxBbox(YxVector(-1, -1, -1), YxVector(1, 1, 1)));
     const YxMatrix identity = YxMatrix::Identity();
     // A small mesh wholly inside the box.
-    ZM3dEntity *inner = MakeTriangle({YxVector(-0.1f, 0, 0), YxVector(0.1f, 0, 0), YxVector(0, 0.1f, 0)}, identity);
+    ZM3dEntity *inner =
+        MakeTriangle({YxVector(-0.1f, 0, 0), YxVector(0.1f, 0, 0), YxVector(0, 0.1f, 0)}, identity);
     EXPECT_TRUE(m_Manager->BoxFaceIntersection(box, FALSE, TRUE, inner));
     EXPECT_TRUE(m_Manager->BoxFaceIntersection(box, FALSE, FALSE, inner));
     // A triangle far larger than the box through its middle: no corner
     // inside, no edge crossing, only the diagonal finds it.
-    ZM3dEntity *big = MakeTriangle({YxVector(-50, -50, 0.3f), YxVector(50, -50, 0.3f), YxVector(0, 80, 0.3f)}, identity);
+    ZM3dEntity *big =
+        MakeTriangle({YxVector(-50, -50, 0.3f), YxVector(50, -50, 0.3f), YxVector(0, 80, 0.3f)}, identity);
     EXPECT_TRUE(m_Manager->BoxFaceIntersection(box, FALSE, TRUE, big));
-    ZM3dEntity *beside = MakeTriangle({YxVector(-50, -50, 1.3f), YxVector(50, -50, 1.3f), YxVector(0, 80, 1.3f)}, identity);
+    ZM3dEntity *beside =
+        MakeTriangle({YxVector(-50, -50, 1.3f), YxVector(50, -50, 1.3f), YxVector(0, 80, 1.3f)}, identity);
     EXPECT_FALSE(m_Manager->BoxFaceIntersection(box, FALSE, TRUE, beside));
 
     // Faces apart: FALSE, and the faces of the last hit stay.
-    ZM3dEntity *crossing = MakeTriangle({YxVector(0, -5, -5), YxVector(0, 5, -5), YxVector(0, 0, 5)}, identity);
+    ZM3dEntity *crossing =
+        MakeTriangle({YxVector(0, -5, -5), YxVector(0, 5, -5), YxVector(0, 0, 5)}, identity);
     ZM3dEntity *flat = MakeTriangle({YxVector(-5, 0, -5), YxVector(5, 0, -5), YxVector(0, 0, 5)}, identity);
     ASSERT_TRUE(m_Manager->FaceFaceIntersection(crossing, flat));
     ASSERT_EQ(m_Manager->GetLastTouchingFace(), 0);
@@ -313,8 +321,10 @@ TEST_F(NarrowPhase, EdgeCasesOfTheFaceTests) {
     // A 3D sprite is its two-triangle quad: of size (2, 2) it spans -1..1 in its plane.
     auto *sprite = static_cast<ZMSprite3D *>(Context().CreateObject(ZMCID_SPRITE3D, "Sprite"));
     sprite->SetSize(Yx2DVector(2, 2));
-    ZM3dEntity *through = MakeTriangle({YxVector(0.8f, 0.8f, -1), YxVector(0.9f, 0.8f, 1), YxVector(0.8f, 0.9f, 1)}, identity);
-    ZM3dEntity *outside = MakeTriangle({YxVector(1.2f, 0.8f, -1), YxVector(1.3f, 0.8f, 1), YxVector(1.2f, 0.9f, 1)}, identity);
+    ZM3dEntity *through =
+        MakeTriangle({YxVector(0.8f, 0.8f, -1), YxVector(0.9f, 0.8f, 1), YxVector(0.8f, 0.9f, 1)}, identity);
+    ZM3dEntity *outside =
+        MakeTriangle({YxVector(1.2f, 0.8f, -1), YxVector(1.3f, 0.8f, 1), YxVector(1.2f, 0.9f, 1)}, identity);
     EXPECT_TRUE(m_Manager->FaceFaceIntersection(sprite, through));
     EXPECT_FALSE(m_Manager->FaceFaceIntersection(sprite, outside));
     EXPECT_TRUE(m_Manager->FaceFaceIntersection(through, sprite));

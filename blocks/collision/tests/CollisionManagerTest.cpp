@@ -33,9 +33,11 @@ float XOf(const YxMatrix &iMatrix) {
 class CollisionManagerKit : public ::testing::Test {
 protected:
     CollisionManagerKit()
-        : m_Kit({.modules = {{"Collision", 3, Collision::ZMGetPluginInfo, Collision::RegisterBehaviorDeclarations}}}),
+        : m_Kit({.modules = {{"Collision", 3, Collision::ZMGetPluginInfo,
+                              Collision::RegisterBehaviorDeclarations}}}),
           m_Loop(m_Kit.Context(), m_Kit.Clock()) {
-        m_Manager = dynamic_cast<CollisionManagerImpl *>(m_Kit.Context().GetManagerByGuid(ZM_COLLISIONMANAGER_GUID));
+        m_Manager =
+            dynamic_cast<CollisionManagerImpl *>(m_Kit.Context().GetManagerByGuid(ZM_COLLISIONMANAGER_GUID));
         m_Unit = m_Kit.MakeBoxMesh("Unit", YxBbox(YxVector(-0.5f), YxVector(0.5f)));
     }
 
@@ -126,6 +128,11 @@ TEST_F(CollisionManagerKit, ObstacleAttributesListsAndGetters) {
     EXPECT_EQ(m_Manager->GetMovingObstacleCount(), 2);
     EXPECT_EQ(m_Manager->AddObstaclesByName(nullptr, "a"), 0);
     EXPECT_EQ(m_Manager->AddObstaclesByName(m_Kit.Level(), "door"), 0) << "names match case-sensitively";
+
+    // A destroyed obstacle leaves the broad phase with its attribute.
+    ASSERT_EQ(m_Kit.Context().DestroyObject(wall), ZMERR_OK);
+    EXPECT_EQ(m_Manager->GetBroadPhase().GetRecordCount(), 1);
+    EXPECT_EQ(m_Manager->DetectAllCollisions(0, 0).Size(), 0);
 }
 
 TEST_F(CollisionManagerKit, SceneLaunchRebuildsTheBroadPhaseAndTheHierarchyFlags) {
@@ -184,7 +191,8 @@ TEST_F(CollisionManagerKit, TheEndOfAFrameRecordsEveryMovingObstacle) {
         const int state = m_Manager->FindMovingObstacleState(carts[i]);
         ASSERT_GE(state, 0);
         EXPECT_FLOAT_EQ(XOf(m_Manager->GetMovingObstacleState(state).m_WorldMatrix), 3.0f * float(i));
-        EXPECT_FLOAT_EQ(m_Manager->GetMovingObstacleState(state).m_HierarchicalBox.Max.x, 3.0f * float(i) + 0.5f);
+        EXPECT_FLOAT_EQ(m_Manager->GetMovingObstacleState(state).m_HierarchicalBox.Max.x,
+                        3.0f * float(i) + 0.5f);
     }
     EXPECT_EQ(m_Manager->FindMovingObstacleState(nullptr), -1);
 }
@@ -201,7 +209,8 @@ protected:
         m_Loop.Frame();
         // Every field holds a value no query writes.
         m_Impact.m_OwnerEntity = m_Impact.m_ObstacleTouched = m_Impact.m_SubObstacleTouched = 0x5A5A;
-        m_Impact.m_TouchedVertex = m_Impact.m_TouchingVertex = m_Impact.m_TouchedFace = m_Impact.m_TouchingFace = 77;
+        m_Impact.m_TouchedVertex = m_Impact.m_TouchingVertex = m_Impact.m_TouchedFace =
+            m_Impact.m_TouchingFace = 77;
         for (int r = 0; r < 4; ++r)
             m_Impact.m_ImpactWorldMatrix[r] = YxVector4(-7.0f);
         m_Impact.m_ImpactPoint = m_Impact.m_ImpactNormal = YxVector(-7.0f);
@@ -313,7 +322,8 @@ TEST_F(CollisionManagerKit, ObstaclesInACorridorMustAlsoReachItsQueryBox) {
     EXPECT_TRUE(m_Manager->ObstacleBetween(from, to, 2.0f, 1.0f));
     Place(beside, BoxAt(5, 0, 2.5f));
     m_Manager->OnPlay();
-    EXPECT_FALSE(m_Manager->ObstacleBetween(from, to, 2.0f, 1.0f)) << "beside the corridor, beyond the query box";
+    EXPECT_FALSE(m_Manager->ObstacleBetween(from, to, 2.0f, 1.0f))
+        << "beside the corridor, beyond the query box";
     Place(beside, BoxAt(5, 3, 0));
     m_Manager->OnPlay();
     EXPECT_FALSE(m_Manager->ObstacleBetween(from, to, 2.0f, 1.0f)) << "above the corridor";
@@ -323,8 +333,10 @@ TEST_F(CollisionManagerKit, ObstaclesInACorridorMustAlsoReachItsQueryBox) {
 
 TEST_F(CollisionManagerKit, AllCollisionsGiveOneDescriptionPerCollidingPairWithItsOwnFaces) {
     // Two triangles crossing along the z axis, by faces.
-    ZM3dEntity *upright = MakeMesh("Upright", {YxVector(0, -5, -5), YxVector(0, 5, -5), YxVector(0, 0, 5)}, {{0, 1, 2}});
-    ZM3dEntity *flat = MakeMesh("Flat", {YxVector(-5, 0, -5), YxVector(5, 0, -5), YxVector(0, 0, 5)}, {{0, 1, 2}});
+    ZM3dEntity *upright =
+        MakeMesh("Upright", {YxVector(0, -5, -5), YxVector(0, 5, -5), YxVector(0, 0, 5)}, {{0, 1, 2}});
+    ZM3dEntity *flat =
+        MakeMesh("Flat", {YxVector(-5, 0, -5), YxVector(5, 0, -5), YxVector(0, 0, 5)}, {{0, 1, 2}});
     m_Manager->AddObstacle(upright, FALSE, ZMCOLLISION_FACE);
     m_Manager->AddObstacle(flat, FALSE, ZMCOLLISION_FACE);
     // Two boxes overlapping by boxes, and one alone.
@@ -368,11 +380,12 @@ TEST_F(CollisionManagerKit, HierarchiesAreTestedPartByPart) {
     EXPECT_FALSE(m_Manager->IsInCollision(probe, ZMCOLLISION_BOX, parent, ZMCOLLISION_BOX));
     EXPECT_EQ(m_Manager->IsInCollisionWithHierarchy(probe, ZMCOLLISION_BOX, parent, ZMCOLLISION_BOX), child);
     ZM3dEntity *sub = nullptr, *subObstacle = nullptr;
-    EXPECT_TRUE(m_Manager->IsHierarchyInCollisionWithHierarchy(parent, ZMCOLLISION_BOX, probe, ZMCOLLISION_BOX,
-                                                               &sub, &subObstacle));
+    EXPECT_TRUE(m_Manager->IsHierarchyInCollisionWithHierarchy(parent, ZMCOLLISION_BOX, probe,
+                                                               ZMCOLLISION_BOX, &sub, &subObstacle));
     EXPECT_EQ(sub, child);
     EXPECT_EQ(subObstacle, probe);
-    EXPECT_EQ(m_Manager->IsInCollisionWithHierarchy(probe, ZMCOLLISION_BOX, nullptr, ZMCOLLISION_BOX), nullptr);
+    EXPECT_EQ(m_Manager->IsInCollisionWithHierarchy(probe, ZMCOLLISION_BOX, nullptr, ZMCOLLISION_BOX),
+              nullptr);
     EXPECT_FALSE(m_Manager->IsInCollision(probe, ZMCOLLISION_NONE, child, ZMCOLLISION_NONE));
 }
 

@@ -1,5 +1,5 @@
-#include "CollisionFixture.h"
 #include "blocks/collision/ObstacleSweepAndPrune.h"
+#include "CollisionFixture.h"
 #include "foundation/containers/XRange.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,8 @@ protected:
         for (int i = 0; i < m_Broad.GetRecordCount(); ++i)
             for (int j = i + 1; j < m_Broad.GetRecordCount(); ++j)
                 if (Strict(m_Broad.GetRecord(i)->m_Box, m_Broad.GetRecord(j)->m_Box))
-                    pairs.push_back({m_Broad.GetRecord(i)->m_Entity->GetID(), m_Broad.GetRecord(j)->m_Entity->GetID()});
+                    pairs.push_back(
+                        {m_Broad.GetRecord(i)->m_Entity->GetID(), m_Broad.GetRecord(j)->m_Entity->GetID()});
         return pairs;
     }
     static std::vector<ZM3dEntity *> Copy(const XArray<ZM3dEntity *> &iFound) {
@@ -119,13 +120,15 @@ TEST_F(SweepAndPrune, AgreesWithBruteForceOverFramesOfSmallMoves) {
             const YxBbox &now = entities[i]->GetBoundingBox(FALSE);
             for (int r = 0; r < m_Broad.GetRecordCount(); ++r) {
                 if (m_Broad.GetRecord(r)->m_Entity == entities[i]) {
-                    ASSERT_TRUE(m_Broad.GetRecord(r)->m_Box.IsBoxInside(now)) << "a moving box covers its entity";
+                    ASSERT_TRUE(m_Broad.GetRecord(r)->m_Box.IsBoxInside(now))
+                        << "a moving box covers its entity";
                 }
             }
         }
         for (int q = 0; q < 5; ++q) {
-            const YxBbox query = BoxAround(YxVector(position(random), position(random) * 0.2f, position(random)),
-                                           YxVector(half(random) * 3, half(random) * 3, half(random) * 3));
+            const YxBbox query =
+                BoxAround(YxVector(position(random), position(random) * 0.2f, position(random)),
+                          YxVector(half(random) * 3, half(random) * 3, half(random) * 3));
             const std::vector<ZM3dEntity *> expected = BruteQueryBox(query);
             queriesSeen += expected.size();
             ASSERT_EQ(Copy(m_Broad.QueryBox(query)), expected);

@@ -325,8 +325,9 @@ TEST(YxShapesTest, OrientedBoxes) {
 TEST(YxShapesTest, OrientedBoxOfAPlacedBoxHoldsExactlyItsCorners) {
     std::mt19937 rng(9);
     const YxBbox src(YxVector(-2, -1, 0), YxVector(1, 3, 0.5f));
+    // Rotated and scaled boxes: a shear would leave no box to be exact about.
     for (int n = 0; n < 12; ++n) {
-        const YxMatrix m = RandomAffine(rng, Kind(n % 4));
+        const YxMatrix m = RandomAffine(rng, n % 2 ? Kind::Scaled : Kind::Rotation);
         const YxOBB o(src, m);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(o.m_Axis[i].Magnitude(), 1.0f, 1e-5) << n;
