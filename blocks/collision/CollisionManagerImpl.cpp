@@ -38,6 +38,15 @@ CollisionManagerImpl::CollisionManagerImpl(ZMContext *iContext)
     iContext->RegisterNewManager(this);
 }
 
+CollisionManagerImpl::~CollisionManagerImpl() {
+    if (m_Context->IsDestroying())
+        return;
+    // Removing an attribute after the manager is gone must not call into it.
+    ZMAttributeManager *attributes = m_Context->GetAttributeManager();
+    attributes->SetAttributeCallbackFunction(m_FixedAttribute, nullptr, nullptr);
+    attributes->SetAttributeCallbackFunction(m_MovingAttribute, nullptr, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Callbacks of the context
 

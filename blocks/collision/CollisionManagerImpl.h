@@ -21,7 +21,8 @@ class CollisionManagerImpl : public CollisionManager {
 public:
     // Registers itself with the context.
     explicit CollisionManagerImpl(ZMContext *iContext);
-    ~CollisionManagerImpl() override = default;
+    // Takes its callbacks off the obstacle attributes, which outlive it.
+    ~CollisionManagerImpl() override;
 
     ZMDWORD GetValidFunctionsMask() override {
         return ZM_MANAGER_POSTPROCESS | ZM_MANAGER_PRECLEARALL | ZM_MANAGER_ONZMINIT | ZM_MANAGER_ONZMEND |

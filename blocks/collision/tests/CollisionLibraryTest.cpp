@@ -193,6 +193,9 @@ TEST(CollisionExit, UnregistersThePrecisionTypesAndDestroysTheCollisionManager) 
     ZMContext *context = &engine.Context();
     Collision::InitCollisionManager(context);
     ASSERT_NE(context->GetManagerByGuid(ZM_COLLISIONMANAGER_GUID), nullptr);
+    auto *wall = static_cast<ZMBeObject *>(context->CreateObject(ZMCID_3DENTITY, "Wall"));
+    const int fixed = context->GetAttributeManager()->GetAttributeTypeByName("Fixed Obstacle");
+    ASSERT_EQ(wall->SetAttribute(fixed), 1);
     ZMParameterManager *types = context->GetParameterManager();
     const ZMGUID registered[] = {ZM_GEOMETRYPRECISION_GUID, ZM_GEOMETRYPRECISIONBEHAVIORAL_GUID,
                                  ZM_OBSTACLE_GUID};
@@ -204,6 +207,8 @@ TEST(CollisionExit, UnregistersThePrecisionTypesAndDestroysTheCollisionManager) 
     for (ZMGUID type : registered)
         EXPECT_LT(types->GuidToType(type), 0);
     EXPECT_EQ(Collision::ExitCollisionManager(context), ZMERR_OK);
+    // The attribute outlives the manager; removing it no longer reaches the manager.
+    EXPECT_EQ(wall->RemoveAttribute(fixed), 1);
 }
 
 } // namespace
