@@ -2,6 +2,7 @@
 
 #include "blocks/collision/CollisionLibrary.h"
 
+#include "blocks/collision/CollisionManagerImpl.h"
 #include "blocks/collision/FloorBlocks.h"
 #include "blocks/collision/FloorManagerImpl.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
@@ -14,6 +15,7 @@ namespace Collision {
 namespace {
 
 constexpr int kRecords = 3;
+constexpr int kCollisionManagerRecord = 0;
 constexpr int kFloorManagerRecord = 1;
 constexpr int kBlocksRecord = 2;
 constexpr ZMDWORD kTypeFlagHidden = 4;
@@ -34,9 +36,13 @@ int ZMGetPluginInfoCount() {
 }
 
 ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
-    if (iIndex == 0)
-        return nullptr;
-    if (iIndex == kFloorManagerRecord)
+    if (iIndex == kCollisionManagerRecord)
+        g_Info = {ZM_COLLISIONMANAGER_GUID, ZMFileExtension(""),
+                  "Collision Manager",      "Zormanel",
+                  "Collision Manager",      1,
+                  InitCollisionManager,     ZM_PLUGIN_MANAGER_DLL,
+                  ExitCollisionManager};
+    else if (iIndex == kFloorManagerRecord)
         g_Info = {ZM_FLOORMANAGER_GUID, ZMFileExtension(""),   "Floor Manager",
                   "Zormanel",           "Floor Manager",       1,
                   InitFloorManager,     ZM_PLUGIN_MANAGER_DLL, ExitFloorManager};
@@ -58,6 +64,26 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  GetNearestFloorsDeclaration, FloorSliderDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
+}
+
+ZMERROR InitCollisionManager(ZMContext *iContext) {
+    ZMParameterManager *types = iContext->GetParameterManager();
+    types->RegisterEnumType(ZM_GEOMETRYPRECISION_GUID, "Geometry Precision", "BoundingBox=1,Faces=2");
+    types->RegisterEnumType(ZM_GEOMETRYPRECISIONBEHAVIORAL_GUID, "Geometry Precision (Behavioral)",
+                            "Automatic=0,BoundingBox=1,Faces=2");
+    types->RegisterStructureType(ZM_OBSTACLE_GUID, "Obstacle", "Obstacle Type,Use Hierarchy?",
+                                 ZM_GEOMETRYPRECISION_GUID, GUID_BOOL);
+    Hide(types, ZM_GEOMETRYPRECISION_GUID);
+    new CollisionManagerImpl(iContext);
+    return ZMERR_OK;
+}
+
+ZMERROR ExitCollisionManager(ZMContext *iContext) {
+    ZMParameterManager *types = iContext->GetParameterManager();
+    for (ZMGUID type : {ZM_GEOMETRYPRECISION_GUID, ZM_GEOMETRYPRECISIONBEHAVIORAL_GUID, ZM_OBSTACLE_GUID})
+        types->UnregisterParameterType(type);
+    delete iContext->GetManagerByGuid(ZM_COLLISIONMANAGER_GUID);
+    return ZMERR_OK;
 }
 
 ZMERROR InitFloorManager(ZMContext *iContext) {

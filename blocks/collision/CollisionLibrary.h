@@ -15,12 +15,14 @@ namespace Collision {
 
 int ZMGetPluginInfoCount();
 // Fills the one record for the index asked; any other index gives the
-// record as last filled. Null for record 0, the collision manager's, which
-// the module does not make yet.
+// record as last filled.
 ZMPluginInfo *ZMGetPluginInfo(int iIndex);
 // The module's building blocks in their table order (the floor blocks so far).
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations);
 
+// The precision types and the "Obstacle" structure, then the manager.
+ZMERROR InitCollisionManager(ZMContext *iContext);
+ZMERROR ExitCollisionManager(ZMContext *iContext);
 ZMERROR InitFloorManager(ZMContext *iContext);
 ZMERROR ExitFloorManager(ZMContext *iContext);
 ZMERROR InitModule(ZMContext *iContext);

@@ -103,9 +103,6 @@ private:
                        const YxVector &iPosition);
     void ClearCache();
 
-    void StartProfile() { m_Profiler.Reset(); }
-    void StopProfile() { m_ProcessingTime += m_Profiler.Current(); }
-
     float m_LimitAngle = 0;
     float m_LimitCosine = 1;
     int m_FloorAttribute = -1;

@@ -98,6 +98,11 @@ public:
     float GetProcessingTime() const { return m_ProcessingTime; }
 
 protected:
+    // Time a manager's own work: restart the stopwatch, then add what it
+    // measured to the processing time.
+    void StartProfile() { m_Profiler.Reset(); }
+    void StopProfile() { m_ProcessingTime += m_Profiler.Current(); }
+
     ZMGUID m_ManagerGuid;
     char *m_ManagerName;
     ZMContext *m_Context;

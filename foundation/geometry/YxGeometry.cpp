@@ -110,6 +110,18 @@ void YxRay::Transform(YxRay &dest, const YxMatrix &mat) const {
     Yx3DRotateVector(&dest.m_Direction, mat, &src.m_Direction);
 }
 
+void YxOBB::Create(const YxBbox &box, const YxMatrix &mat) {
+    const YxVector center = (box.Max + box.Min) * 0.5f;
+    const YxVector half = (box.Max - box.Min) * 0.5f;
+    Yx3DMultiplyMatrixVector(&m_Center, mat, &center);
+    for (int i = 0; i < 3; ++i) {
+        const YxVector axis(mat[i][0], mat[i][1], mat[i][2]);
+        const float length = axis.Magnitude();
+        m_Axis[i] = length > 0.0f ? axis * (1.0f / length) : axis;
+        m_Extents[i] = half[i] * length;
+    }
+}
+
 BOOL YxOBB::VectorIn(const YxVector &p) const {
     const YxVector w = p - m_Center;
     for (int i = 0; i < 3; ++i)

@@ -130,6 +130,12 @@ struct YxOBB {
     YxVector m_Axis[3];
     float m_Extents[3] = {0.0f, 0.0f, 0.0f};
 
+    YxOBB() = default;
+    YxOBB(const YxBbox &box, const YxMatrix &mat) { Create(box, mat); }
+    // The box placed by mat: its scaled axes become unit axes and longer
+    // extents. An axis that mat collapses keeps a zero extent.
+    void Create(const YxBbox &box, const YxMatrix &mat);
+
     BOOL VectorIn(const YxVector &p) const;
     BOOL IsBoxInside(const YxBbox &box) const;
     bool operator==(const YxOBB &o) const;

@@ -256,6 +256,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_MANAGER_DLL, ZM_PORTALSMANAGER_GUID, "3DTransfo", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CAMERASLIBRARY_GUID, "Cameras", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CHARACTERLIBRARY_GUID, "Character", 0},
+        {ZM_PLUGIN_MANAGER_DLL, Collision::ZMGetPluginInfo(0)->m_GUID, "Collision", 0},
         {ZM_PLUGIN_MANAGER_DLL, Collision::ZMGetPluginInfo(1)->m_GUID, "Collision", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, Collision::ZMGetPluginInfo(2)->m_GUID, "Collision", 2},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CONTROLLERSLIBRARY_GUID, "Controllers", 0},

@@ -322,6 +322,31 @@ TEST(YxShapesTest, OrientedBoxes) {
     EXPECT_FALSE(copy == o);
 }
 
+TEST(YxShapesTest, OrientedBoxOfAPlacedBoxHoldsExactlyItsCorners) {
+    std::mt19937 rng(9);
+    const YxBbox src(YxVector(-2, -1, 0), YxVector(1, 3, 0.5f));
+    // Rotated and scaled boxes: a shear would leave no box to be exact about.
+    for (int n = 0; n < 12; ++n) {
+        const YxMatrix m = RandomAffine(rng, n % 2 ? Kind::Scaled : Kind::Rotation);
+        const YxOBB o(src, m);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(o.m_Axis[i].Magnitude(), 1.0f, 1e-5) << n;
+        for (int k = 0; k < 8; ++k) {
+            const YxVector corner = TransformPoint(m, Corner(src, k));
+            const YxVector w = corner - o.m_Center;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(std::fabs(DotProduct(w, o.m_Axis[i])), o.m_Extents[i], 1e-3) << n << " " << k;
+        }
+    }
+    YxOBB flat;
+    YxMatrix collapse;
+    collapse.SetIdentity();
+    collapse[2] = YxVector4(0, 0, 0, 0);
+    flat.Create(src, collapse);
+    EXPECT_EQ(flat.m_Extents[2], 0.0f);
+    EXPECT_TRUE(std::isfinite(flat.m_Axis[2].z));
+}
+
 TEST(YxShapesTest, SpheresCountTheSurfaceAsInside) {
     const YxSphere s(YxVector(1, 1, 1), 2.0f);
     EXPECT_TRUE(s.IsPointInside(YxVector(3, 1, 1)));
