@@ -138,7 +138,8 @@ void OccluderHull::BuildFlat(ZMMesh *iMesh, const YxVector *iPositions, int iStr
         const YxVector &normal = *reinterpret_cast<const YxVector *>(normals + f * normalStride);
         for (int s = 0; s < 3; ++s) {
             const int a = triangle[s], b = triangle[(s + 1) % 3];
-            if (a >= vertexCount || b >= vertexCount)
+            // A side of a degenerate triangle that ends where it starts bounds nothing.
+            if (a >= vertexCount || b >= vertexCount || a == b)
                 continue;
             const auto key = std::minmax(a, b);
             auto found = listed.find(key);
@@ -206,7 +207,8 @@ void OccluderHull::ReadHull(qhT *qh) {
     std::vector<int> vertexIndex(qh->vertex_id + 1, -1);
     FORALLvertices {
         vertexIndex[vertex->id] = m_Vertices.Size();
-        m_Vertices.PushBack(YxVector(float(vertex->point[0]), float(vertex->point[1]), float(vertex->point[2])));
+        m_Vertices.PushBack(
+            YxVector(float(vertex->point[0]), float(vertex->point[1]), float(vertex->point[2])));
     }
     std::vector<int> faceIndex(qh->facet_id + 1, -1);
     FORALLfacets {

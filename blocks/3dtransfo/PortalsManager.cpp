@@ -231,8 +231,8 @@ ZMGroup *PortalsManager::ValidTransPlaceGroup() {
     auto *group = static_cast<ZMGroup *>(object);
     for (int i = 0; i < group->GetObjectCount(); ++i)
         if (!ZMIsChildClassOf(group->GetObject(i), ZMCID_3DENTITY)) {
-            m_Context->OutputToConsoleEx(
-                "The TransPlace Group passed to the building block \"Portal Management\" contain invalid objects");
+            m_Context->OutputToConsoleEx("The TransPlace Group passed to the building block \"Portal "
+                                         "Management\" contain invalid objects");
             return nullptr;
         }
     return group;

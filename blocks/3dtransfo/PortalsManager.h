@@ -99,7 +99,8 @@ private:
     void TraversePortals(ZMPlace *iPlace, ZMPlace *iPrevious, int iDepth, const YxRect &iRect);
     // The projection of the box through the matrix into the unit viewport,
     // clipped to the rectangle; FALSE when nothing is left.
-    static BOOL ProjectClipped(const YxMatrix &iMatrix, const YxBbox &iBox, const YxRect &iClip, YxRect &oRect);
+    static BOOL ProjectClipped(const YxMatrix &iMatrix, const YxBbox &iBox, const YxRect &iClip,
+                               YxRect &oRect);
     static void AppendOnce(XObjectArray *ioArray, ZM_ID iID);
 
     void OccluderPass(ZMRenderContext *iRenderContext);

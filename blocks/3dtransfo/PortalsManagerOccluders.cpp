@@ -3,12 +3,12 @@
 
 #include "blocks/3dtransfo/PortalsManager.h"
 
+#include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMRenderContext.h"
-#include "engine/behavior/parameters/ZMParameter.h"
 #include "foundation/geometry/YxFrustum.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"

@@ -100,7 +100,8 @@ int PortalManagementBehavior(const ZMBehaviorContext &iContext) {
     if (!manager)
         return ZMBR_GENERICERROR;
     ZMObject *cameras = block->GetInputParameterObject(0);
-    manager->SetDebugCameras(ZMIsChildClassOf(cameras, ZMCID_GROUP) ? static_cast<ZMGroup *>(cameras) : nullptr);
+    manager->SetDebugCameras(ZMIsChildClassOf(cameras, ZMCID_GROUP) ? static_cast<ZMGroup *>(cameras)
+                                                                    : nullptr);
     manager->SetBehavior(block);
     manager->SetTraversalDepth(ReadInput<int>(block, 1, 0));
     if (block->IsInputActive(0)) {

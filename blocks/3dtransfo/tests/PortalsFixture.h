@@ -23,8 +23,8 @@ protected:
         return static_cast<PortalsManager *>(m_Kit.Context().GetManagerByGuid(ZM_PORTALSMANAGER_GUID));
     }
     ZMPlace *BoxPlace(const char *iName, const YxVector &iMin, const YxVector &iMax) {
-        ZM3dEntity *room = m_Kit.MakeEntity(iName, YxVector(0, 0, 0), nullptr,
-                                            m_Kit.MakeBoxMesh(iName, YxBbox(iMin, iMax)));
+        ZM3dEntity *room =
+            m_Kit.MakeEntity(iName, YxVector(0, 0, 0), nullptr, m_Kit.MakeBoxMesh(iName, YxBbox(iMin, iMax)));
         return m_Kit.MakePlace(iName, {room});
     }
     // A room of the corridor along +z: z from 10 i to 10 (i + 1).
@@ -34,7 +34,8 @@ protected:
     // A square opening of half-size 2 across z = iZ, facing the camera.
     ZM3dEntity *Portal(const char *iName, const YxVector &iCenter) {
         ZM3dEntity *portal = m_Kit.MakeEntity(
-            iName, iCenter, nullptr, m_Kit.MakeBoxMesh(iName, YxBbox(YxVector(-2, -2, -0.05f), YxVector(2, 2, 0.05f))));
+            iName, iCenter, nullptr,
+            m_Kit.MakeBoxMesh(iName, YxBbox(YxVector(-2, -2, -0.05f), YxVector(2, 2, 0.05f))));
         portal->SetFlags(portal->GetFlags() | ZM_3DENTITY_PORTAL);
         return portal;
     }
