@@ -5,7 +5,6 @@
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
-#include "engine/behavior/parameters/ZMParameterTypeFunctions.h"
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
@@ -63,9 +62,12 @@ void PushOutput(ZMBehavior *iBehavior, int iPosition) {
 
 // The output's collection, emptied; null when the behavior has none there.
 XObjectArray *EmptiedCollection(ZMBehavior *iBehavior, int iPosition) {
-    XObjectArray *array = ZMGetCollection(iBehavior->GetOutputParameter(iPosition));
-    if (array)
-        array->Resize(0);
+    ZMParameterOut *output = iBehavior->GetOutputParameter(iPosition);
+    XObjectArray *array = nullptr;
+    if (!output || output->GetGUID() != GUID_OBJECTARRAY ||
+        iBehavior->GetOutputParameterValue(iPosition, &array) != ZMERR_OK || !array)
+        return nullptr;
+    array->Resize(0);
     return array;
 }
 

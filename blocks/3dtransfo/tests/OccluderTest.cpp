@@ -13,9 +13,9 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <unistd.h>
@@ -23,8 +23,8 @@
 namespace {
 
 // The camera of the plane tests: at the origin looking along +z.
-const YxFrustum kView(YxVector(0, 0, 0), YxVector(1, 0, 0), YxVector(0, 1, 0), YxVector(0, 0, 1), 1, 100, 1.5f,
-                      1);
+const YxFrustum kView(YxVector(0, 0, 0), YxVector(1, 0, 0), YxVector(0, 1, 0), YxVector(0, 0, 1), 1, 100,
+                      1.5f, 1);
 
 struct QhullFacet {
     YxVector normal;
@@ -100,8 +100,8 @@ protected:
     // A 3D object (the class the pass hides on its own) under the parent.
     ZM3dEntity *Object3D(const char *iName, const YxVector &iAt, ZM3dEntity *iParent, float iHalf = 1) {
         auto *object = static_cast<ZM3dEntity *>(m_Kit.Context().CreateObject(ZMCID_3DOBJECT, iName));
-        object->SetCurrentMesh(m_Kit.MakeBoxMesh(iName, YxBbox(YxVector(-iHalf, -iHalf, -iHalf),
-                                                               YxVector(iHalf, iHalf, iHalf))));
+        object->SetCurrentMesh(m_Kit.MakeBoxMesh(
+            iName, YxBbox(YxVector(-iHalf, -iHalf, -iHalf), YxVector(iHalf, iHalf, iHalf))));
         object->SetPosition(&iAt);
         object->SetParent(iParent, TRUE);
         m_Kit.RenderContext()->AddObject(object);
@@ -111,7 +111,8 @@ protected:
     }
     // A square of half-size 5 across z = 10, facing the camera at the origin.
     ZM3dEntity *Screen() {
-        ZM3dEntity *screen = m_Kit.MakeEntity("Screen", YxVector(0, 0, 10), nullptr, m_Kit.MakeQuadMesh("Screen", 5));
+        ZM3dEntity *screen =
+            m_Kit.MakeEntity("Screen", YxVector(0, 0, 10), nullptr, m_Kit.MakeQuadMesh("Screen", 5));
         screen->SetAttribute(Manager()->GetOccluderAttribute());
         return screen;
     }
@@ -126,7 +127,8 @@ protected:
 };
 
 TEST_F(Occluders, AFlatSquareFacingTheCameraGivesFivePlanes) {
-    ZM3dEntity *screen = m_Kit.MakeEntity("Screen", YxVector(0, 0, 10), nullptr, m_Kit.MakeQuadMesh("Screen", 2));
+    ZM3dEntity *screen =
+        m_Kit.MakeEntity("Screen", YxVector(0, 0, 10), nullptr, m_Kit.MakeQuadMesh("Screen", 2));
     OccluderHull hull(screen->GetCurrentMesh());
     EXPECT_TRUE(hull.IsFlat());
     EXPECT_EQ(hull.GetEdgeCount(), 4) << "the square's outline, not its diagonal";
@@ -167,8 +169,10 @@ TEST_F(Occluders, ABoxHullHasSixFacesAndTwelveEdgesAsQconvexFinds) {
         EXPECT_EQ(face.vertexCount, 4);
         bool found = false;
         for (const QhullFacet &r : reference)
-            found = found || (Magnitude(r.normal - face.normal) < 1e-5f &&
-                              std::fabs(DotProduct(r.normal, hull.GetVertices()[face.vertices[0]]) + r.offset) < 1e-5f);
+            found =
+                found ||
+                (Magnitude(r.normal - face.normal) < 1e-5f &&
+                 std::fabs(DotProduct(r.normal, hull.GetVertices()[face.vertices[0]]) + r.offset) < 1e-5f);
         EXPECT_TRUE(found) << "face " << f;
     }
 }
@@ -224,8 +228,9 @@ TEST_F(Occluders, DegenerateMeshesGiveHullsThatHideNothingOrAreJoggled) {
 }
 
 TEST_F(Occluders, ACameraInsideASolidOccluderGivesNoPlanes) {
-    ZM3dEntity *room = m_Kit.MakeEntity("Room", YxVector(0, 0, 0), nullptr,
-                                        m_Kit.MakeBoxMesh("Room", YxBbox(YxVector(-5, -5, -5), YxVector(5, 5, 5))));
+    ZM3dEntity *room =
+        m_Kit.MakeEntity("Room", YxVector(0, 0, 0), nullptr,
+                         m_Kit.MakeBoxMesh("Room", YxBbox(YxVector(-5, -5, -5), YxVector(5, 5, 5))));
     OccluderHull hull(room->GetCurrentMesh());
     XArrayVector silhouette;
     XArray<YxPlane> planes;
@@ -245,8 +250,9 @@ TEST_F(Occluders, EntitiesSharingAMeshShareOneHull) {
     EXPECT_EQ(Manager()->GetOccluderHull(two), hull);
     EXPECT_EQ(Manager()->GetHullCount(), 1);
     EXPECT_EQ(Manager()->GetOccluderHull(m_Kit.MakeEntity("Bare")), nullptr) << "no mesh";
-    ZM3dEntity *faceless = m_Kit.MakeEntity("Faceless", YxVector(0, 0, 0), nullptr,
-                                            Mesh("Faceless", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {}));
+    ZM3dEntity *faceless =
+        m_Kit.MakeEntity("Faceless", YxVector(0, 0, 0), nullptr,
+                         Mesh("Faceless", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {}));
     EXPECT_EQ(Manager()->GetOccluderHull(faceless), nullptr) << "no face normals";
     m_Kit.Context().DestroyObject(box);
     EXPECT_EQ(Manager()->GetHullCount(), 0) << "the mesh's hull goes with it";
@@ -255,10 +261,12 @@ TEST_F(Occluders, EntitiesSharingAMeshShareOneHull) {
 TEST_F(Occluders, AHierarchyWhollyBehindIsHiddenForOneFrame) {
     WideCamera();
     Screen();
-    ZM3dEntity *behind = m_Kit.MakeEntity("Behind", YxVector(0, 0, 20), nullptr,
-                                          m_Kit.MakeBoxMesh("Behind", YxBbox(YxVector(-1, -1, -1), YxVector(1, 1, 1))));
-    ZM3dEntity *child = m_Kit.MakeEntity("Child", YxVector(0, 0, 22), behind,
-                                         m_Kit.MakeBoxMesh("Child", YxBbox(YxVector(-1, -1, -1), YxVector(1, 1, 1))));
+    ZM3dEntity *behind =
+        m_Kit.MakeEntity("Behind", YxVector(0, 0, 20), nullptr,
+                         m_Kit.MakeBoxMesh("Behind", YxBbox(YxVector(-1, -1, -1), YxVector(1, 1, 1))));
+    ZM3dEntity *child =
+        m_Kit.MakeEntity("Child", YxVector(0, 0, 22), behind,
+                         m_Kit.MakeBoxMesh("Child", YxBbox(YxVector(-1, -1, -1), YxVector(1, 1, 1))));
     m_Loop.Frame();
     EXPECT_FALSE(behind->IsVisible());
     EXPECT_TRUE(HiddenWithItsHierarchy(behind));

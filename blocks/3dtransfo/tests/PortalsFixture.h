@@ -6,8 +6,8 @@
 
 #include "Transfo3DFixture.h"
 #include "blocks/3dtransfo/PortalsManager.h"
+#include "blocks/common/BlockPrototypes.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
-#include "engine/behavior/parameters/ZMParameterTypeFunctions.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "render/entities/ZMCamera.h"
 #include "render/entities/ZMPlace.h"
@@ -45,7 +45,7 @@ protected:
     // The ids a collection output holds.
     static std::vector<ZM_ID> Collection(ZMBehavior *iBlock, int iOutput) {
         std::vector<ZM_ID> ids;
-        if (XObjectArray *array = ZMGetCollection(iBlock->GetOutputParameter(iOutput)))
+        if (XObjectArray *array = Blocks::ReadOutput<XObjectArray *>(iBlock, iOutput, nullptr))
             ids.assign(array->Begin(), array->End());
         return ids;
     }

@@ -138,8 +138,9 @@ TEST_F(PlacePass, WithoutCameraEveryPlaceWithPortalsStaysHidden) {
 
 TEST_F(PlacePass, TransPlaceObjectsShowOnlyInsideTheRectangleTheirPlaceIsSeenThrough) {
     auto small = [this](const char *iName, const YxVector &iAt) {
-        return m_Kit.MakeEntity(iName, iAt, nullptr,
-                                m_Kit.MakeBoxMesh(iName, YxBbox(YxVector(-0.5f, -0.5f, -0.5f), YxVector(0.5f, 0.5f, 0.5f))));
+        return m_Kit.MakeEntity(
+            iName, iAt, nullptr,
+            m_Kit.MakeBoxMesh(iName, YxBbox(YxVector(-0.5f, -0.5f, -0.5f), YxVector(0.5f, 0.5f, 0.5f))));
     };
     ZM3dEntity *ahead = small("Ahead", YxVector(0, 0, 15));
     ZM3dEntity *aside = small("Aside", YxVector(4, 4, 11));
@@ -168,7 +169,8 @@ TEST_F(PlacePass, AGroupWithANonEntityIsReportedOnceAndIgnoredForTheFrame) {
     m_Loop.Frame();
     const char *message =
         "The TransPlace Group passed to the building block \"Portal Management\" contain invalid objects";
-    EXPECT_EQ(m_Kit.Context().GetConsoleTexts(), std::vector<std::string>({message})) << "one frame of the pass";
+    EXPECT_EQ(m_Kit.Context().GetConsoleTexts(), std::vector<std::string>({message}))
+        << "one frame of the pass";
     EXPECT_TRUE(mover->IsVisible()) << "neither hidden nor shown";
     EXPECT_TRUE(Collection(block, 2).empty());
 }
@@ -237,7 +239,8 @@ TEST_F(PortalsManagerCallbacks, AutomaticPortalsJoinPlacesThatTouchOnce) {
     ZMContext &context = m_Kit.Context();
     const int entities = context.GetObjectsCountByClassID(ZMCID_3DENTITY);
     Manager()->AutoCreatePortals();
-    ASSERT_EQ(context.GetObjectsCountByClassID(ZMCID_3DENTITY), entities + 1) << "only A and B are 0.05 apart";
+    ASSERT_EQ(context.GetObjectsCountByClassID(ZMCID_3DENTITY), entities + 1)
+        << "only A and B are 0.05 apart";
     auto *portal = static_cast<ZM3dEntity *>(context.GetObjectByNameAndClass("Portal A-B", ZMCID_3DENTITY));
     ASSERT_NE(portal, nullptr);
     EXPECT_TRUE(portal->GetFlags() & ZM_3DENTITY_PORTAL);
