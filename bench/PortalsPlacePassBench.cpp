@@ -41,16 +41,19 @@ public:
         const int side = int(std::ceil(std::sqrt(float(iCount))));
         for (int i = 0; i < iCount; ++i) {
             const float x = kRoom * float(i % side), z = kRoom * float(i / side);
-            ZMMesh *box = ZMCreateTestBoxMesh(&context, "Room", YxBbox(YxVector(0, 0, 0), YxVector(kRoom, 5, kRoom)));
+            ZMMesh *box =
+                ZMCreateTestBoxMesh(&context, "Room", YxBbox(YxVector(0, 0, 0), YxVector(kRoom, 5, kRoom)));
             ZM3dEntity *room = ZMCreateTestEntity(&context, "Room", box, YxVector(x, 0, z));
             auto *place = static_cast<ZMPlace *>(context.CreateObject(ZMCID_PLACE, "Place"));
             room->SetParent(place, TRUE);
             m_Index[place] = int(m_Places.size());
             m_Places.push_back(place);
             if (i % side)
-                Join(m_Places[size_t(i - 1)], place, YxVector(x, 2.5f, z + kRoom / 2), YxVector(0.05f, 2, kOpening));
+                Join(m_Places[size_t(i - 1)], place, YxVector(x, 2.5f, z + kRoom / 2),
+                     YxVector(0.05f, 2, kOpening));
             if (i >= side)
-                Join(m_Places[size_t(i - side)], place, YxVector(x + kRoom / 2, 2.5f, z), YxVector(kOpening, 2, 0.05f));
+                Join(m_Places[size_t(i - side)], place, YxVector(x + kRoom / 2, 2.5f, z),
+                     YxVector(kOpening, 2, 0.05f));
         }
         auto *camera = static_cast<ZMCamera *>(context.CreateObject(ZMCID_CAMERA, "Camera"));
         const YxVector eye(1, 2.5f, 1), across(kRoom * float(side), 2.5f, kRoom * float(side));

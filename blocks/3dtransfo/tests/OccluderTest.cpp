@@ -295,11 +295,14 @@ TEST_F(Occluders, APartlyVisibleHierarchyLosesOnlyItsHiddenObjects) {
     ZM3dEntity *hidden = Object3D("Hidden", YxVector(0, 0, 20), group);
     ZM3dEntity *seen = Object3D("Seen", YxVector(15, 0, 20), group);
     ZM3dEntity *partly = Object3D("Partly", YxVector(10, 0, 20), group);
+    // Its bounding sphere crosses the plane through the screen's edge, its box does not.
+    ZM3dEntity *grazing = Object3D("Grazing", YxVector(8.3f, 0, 20), group);
     m_Loop.Run(2);
-    EXPECT_EQ(Visibility({group, hidden, seen, partly, screen}), "10111");
+    EXPECT_EQ(Visibility({group, hidden, seen, partly, grazing, screen}), "101101");
     EXPECT_FALSE(HiddenWithItsHierarchy(hidden)) << "hidden alone";
-    ASSERT_EQ(Manager()->GetHiddenObjects().Size(), 1);
+    ASSERT_EQ(Manager()->GetHiddenObjects().Size(), 2);
     EXPECT_EQ(Manager()->GetHiddenObjects()[0], hidden);
+    EXPECT_EQ(Manager()->GetHiddenObjects()[1], grazing);
 }
 
 TEST_F(Occluders, AnOccluderOutOfTheSceneOrHiddenHidesNothing) {
