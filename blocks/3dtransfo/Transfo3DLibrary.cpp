@@ -63,7 +63,9 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  PlayAnimation3DEntityDeclaration,
                                                  PlayGlobalAnimationDeclaration,
                                                  SetAnimationStepEntityDeclaration,
-                                                 SetGlobalAnimationStepDeclaration};
+                                                 SetGlobalAnimationStepDeclaration,
+                                                 PortalManagementDeclaration,
+                                                 SetPortalDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -104,6 +104,8 @@ TRANSFO3D_BLOCK(SetGlobalAnimationStep)
 TRANSFO3D_BLOCK(SetAnimationStepEntity)
 TRANSFO3D_BLOCK(PlayGlobalAnimation)
 TRANSFO3D_BLOCK(PlayAnimation3DEntity)
+TRANSFO3D_BLOCK(PortalManagement)
+TRANSFO3D_BLOCK(SetPortal)
 #undef TRANSFO3D_BLOCK
 int SetEulerOrientationCallback(const ZMBehaviorContext &iContext);
 int PositionOnCurveCallback(const ZMBehaviorContext &iContext);

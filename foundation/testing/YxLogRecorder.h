@@ -11,12 +11,12 @@ class YxLogRecorder {
 public:
     // Subscribes a recording listener to the library's category, registering
     // the category when the library start-up has not.
-    YxLogRecorder() {
+    YxLogRecorder() : YxLogRecorder(LibraryCategory()) {}
+    // Records another category's messages.
+    explicit YxLogRecorder(int iCategory) {
         YxLogger *logger = YxLogger::Instance();
-        if (YxLibraryLogCategory <= 0)
-            YxLibraryLogCategory = logger->RegisterCategory("YxMath");
         logger->RegisterListenerKind(kKind, Listener::Create);
-        m_Listener = static_cast<Listener *>(logger->AttachListener(kKind, kName, YxLibraryLogCategory));
+        m_Listener = static_cast<Listener *>(logger->AttachListener(kKind, kName, iCategory));
     }
     ~YxLogRecorder() { YxLogger::Instance()->RemoveListener(kName); }
     YxLogRecorder(const YxLogRecorder &) = delete;
@@ -26,6 +26,12 @@ public:
     const std::vector<std::string> &Texts() const { return m_Listener->texts; }
 
 private:
+    static int LibraryCategory() {
+        if (YxLibraryLogCategory <= 0)
+            YxLibraryLogCategory = YxLogger::Instance()->RegisterCategory("YxMath");
+        return YxLibraryLogCategory;
+    }
+
     static constexpr ZMGUID kKind{0x5EC0DE00, 0x00C0FFEE};
     static constexpr const char *kName = "test recorder";
 

@@ -40,6 +40,7 @@ struct Block {
 const char *const kConstraint = "3D Transformations/Constraint";
 const char *const kCurve = "3D Transformations/Curve";
 const char *const kAnimation = "3D Transformations/Animation";
+const char *const kPortals = "Optimizations/Portals";
 const std::vector<Parameter> kPlayInputs = {{"Animation", GUID_ANIMATION, nullptr},
                                             {"Duration", GUID_TIME, "0m 5s 0ms"},
                                             {"Progression Curve", GUID_2DCURVE, nullptr},
@@ -458,6 +459,35 @@ const Block kBlocks[] = {
      ZMCID_3DENTITY,
      {"On", "Off"},
      {"One Loop Played"}},
+    {"Portal Management",
+     ZMGUID(0x55041717, 0x30817370),
+     "Automatically hide places which can't be see through visible portals.",
+     0x10000,
+     1,
+     0,
+     {{"Debug Cameras", GUID_GROUP, nullptr},
+      {"Traversal Depth", GUID_INT, "0"},
+      {"TransPlace Objects", GUID_GROUP, nullptr}},
+     {{"Current Places", GUID_OBJECTARRAY, nullptr},
+      {"Rendered Places", GUID_OBJECTARRAY, nullptr},
+      {"Rendered TransPlace Objects", GUID_OBJECTARRAY, nullptr}},
+     {{"Automatically Create Portals", GUID_BOOL, nullptr}},
+     false,
+     kPortals,
+     ZMCID_BEOBJECT,
+     {"On", "Off"},
+     {"Exit On", "Exit Off"}},
+    {"Set Portal",
+     ZMGUID(0x465C4732, 0x30996468),
+     "Defines a 3D Entity as a portal between 2 places.",
+     0x10000,
+     1,
+     0x40000,
+     {{"Place 1", GUID_PLACE, nullptr}, {"Place 2", GUID_PLACE, nullptr}, {"Auto Fit", GUID_BOOL, "FALSE"}},
+     {},
+     {},
+     false,
+     kPortals},
 };
 
 void ExpectParameters(const std::vector<Parameter> &iExpected, int iCount,

@@ -20,10 +20,12 @@
 
 class Transfo3DFixture : public ::testing::Test {
 protected:
-    Transfo3DFixture()
+    // With a render context, the frame loop renders every frame.
+    explicit Transfo3DFixture(ZMBlockTestRender iRender = ZMBlockTestRender::None)
         : m_Kit({.modules = {{"3DTransfo", 2, Transfo3D::ZMGetPluginInfo,
-                              Transfo3D::RegisterBehaviorDeclarations}}}),
-          m_Loop(m_Kit.Context(), m_Kit.Clock()) {
+                              Transfo3D::RegisterBehaviorDeclarations}},
+                 .render = iRender}),
+          m_Loop(m_Kit.Context(), m_Kit.Clock(), m_Kit.RenderContext()) {
         m_Owner = m_Kit.MakeObject("Owner");
     }
 

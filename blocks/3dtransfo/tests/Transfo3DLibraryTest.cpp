@@ -70,7 +70,9 @@ TEST_F(Transfo3DLibrary, DeclaresItsBlocksInTheLibraryOrder) {
                            "Play Animation 3D Entity",
                            "Play Global Animation",
                            "Set Animation Step Entity",
-                           "Set Global Animation Step"};
+                           "Set Global Animation Step",
+                           "Portal Management",
+                           "Set Portal"};
     XObjectDeclarationArray declarations;
     Transfo3D::RegisterBehaviorDeclarations(&declarations);
     ASSERT_EQ(declarations.Size(), int(std::size(order)));
@@ -89,7 +91,7 @@ TEST_F(Transfo3DLibrary, ThePortalsManagerLivesFromTheInitialisationToTheExit) {
     ASSERT_NE(manager, nullptr);
     EXPECT_NE(dynamic_cast<PortalsManager *>(manager), nullptr);
     EXPECT_STREQ(manager->GetName(), "Portals Manager");
-    EXPECT_EQ(manager->GetValidFunctionsMask(), 0u);
+    EXPECT_EQ(manager->GetValidFunctionsMask(), 0x40CA61u);
     m_Kit.ExitModules();
     EXPECT_EQ(m_Kit.Context().GetManagerByGuid(ZM_PORTALSMANAGER_GUID), nullptr);
     EXPECT_EQ(Transfo3D::ExitPortalsManager(&m_Kit.Context()), ZMERR_OK) << "nothing left to end";
