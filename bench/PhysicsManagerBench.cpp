@@ -69,7 +69,8 @@ public:
         box.SetCorners(YxVector(-kHalf, -kHalf, -kHalf), YxVector(kHalf, kHalf, kHalf));
         ZMMesh *mesh = ZMCreateTestBoxMesh(&context, "Box", box);
         for (int i = 0; i < iCount; ++i)
-            Add(ZMCreateTestEntity(&context, ("Box" + std::to_string(i)).c_str(), mesh, Release(i, iCount)), FALSE);
+            Add(ZMCreateTestEntity(&context, ("Box" + std::to_string(i)).c_str(), mesh, Release(i, iCount)),
+                FALSE);
     }
     void Frame() {
         m_Time->m_LastDeltaTime = kFrameTime;
@@ -82,9 +83,9 @@ public:
 private:
     void Add(ZM3dEntity *iEntity, BOOL iFixed) {
         ZMMesh *meshes[1] = {iEntity->GetCurrentMesh()};
-        m_Manager->PhysicalizeEntity(iEntity, 1, meshes, FALSE, 0, nullptr, 0, iFixed ? "Floor" : "Box", nullptr,
-                                     iFixed, std::make_unique<kit::Material>(), 1, nullptr, FALSE, TRUE, 0, 0, 0, 0,
-                                     1, 1, 1, FALSE);
+        m_Manager->PhysicalizeEntity(iEntity, 1, meshes, FALSE, 0, nullptr, 0, iFixed ? "Floor" : "Box",
+                                     nullptr, iFixed, std::make_unique<kit::Material>(), 1, nullptr, FALSE,
+                                     TRUE, 0, 0, 0, 0, 1, 1, 1, FALSE);
         m_Last = iEntity;
     }
 
@@ -206,7 +207,12 @@ void BM_PlainBulletAtRest(benchmark::State &ioState) {
 }
 
 void Sizes(benchmark::internal::Benchmark *ioBenchmark) {
-    ioBenchmark->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)->Arg(100)->Arg(1000)->Arg(10000);
+    ioBenchmark->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Arg(10000);
     ioBenchmark->Repetitions(3);
 }
 

@@ -70,7 +70,8 @@ ZMERROR PhysicsManager::LoadData(ZMStateChunk *iChunk, ZMFile *) {
         // saved again, never used.
         kit::CompactSurface compact;
         std::unique_ptr<kit::Surface> resolved;
-        if (kit::CompactSurface::Parse(surface.bytes.data(), surface.bytes.size(), compact) == kit::Result::Ok)
+        if (kit::CompactSurface::Parse(surface.bytes.data(), surface.bytes.size(), compact) ==
+            kit::Result::Ok)
             kit::Surface::Create(compact, resolved);
         AddSurface(surface.name.CStr(), std::move(resolved), std::move(surface.bytes), 1, 0);
     }

@@ -88,8 +88,8 @@ void PhysicsManager::CreateWorld() {
     m_World->Reseed(m_KitSeed);
     m_Listener = std::make_unique<PhysicsCollisionListener>(this);
     m_World->SetListener(m_Listener.get());
-    m_WorldRecord.m_Body = CreateBallBody("NULL fixed object", 0, 0, nullptr, 0, 0, 0, 0, 1, 1, 1, nullptr, TRUE,
-                                          TRUE, nullptr, FALSE, nullptr);
+    m_WorldRecord.m_Body = CreateBallBody("NULL fixed object", 0, 0, nullptr, 0, 0, 0, 0, 1, 1, 1, nullptr,
+                                          TRUE, TRUE, nullptr, FALSE, nullptr);
 }
 
 void PhysicsManager::DestroyWorld() {
@@ -185,7 +185,8 @@ ZMERROR PhysicsManager::SequenceToBeDeleted(ZM_ID *, int) {
     const XObjectPointerArray &objects = PhysicalizedObjects();
     for (int i = 0; i < objects.Size();) {
         ZMObject *object = objects[i];
-        if (!(object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED) || !ZMIsChildClassOf(object, ZMCID_3DENTITY)) {
+        if (!(object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED) ||
+            !ZMIsChildClassOf(object, ZMCID_3DENTITY)) {
             ++i;
             continue;
         }

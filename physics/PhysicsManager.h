@@ -165,14 +165,14 @@ public:
     // passes to the record (or it is destroyed); a shift given is scaled by
     // the entity's scale in place; a collision group longer than 8
     // characters is cut in the caller's text. Null on failure.
-    PhysicsObject *PhysicalizeEntity(ZM3dEntity *iEntity, int iConvexCount, ZMMesh **iConvexMeshes, BOOL iUseBall,
-                                     int iConcaveCount, ZMMesh **iConcaveMeshes, float iBallRadius,
-                                     const char *iSurfaceName, YxVector *ioMassCentreShift, BOOL iFixed,
-                                     std::unique_ptr<kit::Material> iMaterial, float iMass, char *ioCollisionGroup,
-                                     BOOL iStartFrozen, BOOL iEnableCollision, float iLinearDamping,
-                                     float iRotationalDampingX, float iRotationalDampingY,
-                                     float iRotationalDampingZ, float iFactorX, float iFactorY, float iFactorZ,
-                                     BOOL iRebuildSurface);
+    PhysicsObject *PhysicalizeEntity(ZM3dEntity *iEntity, int iConvexCount, ZMMesh **iConvexMeshes,
+                                     BOOL iUseBall, int iConcaveCount, ZMMesh **iConcaveMeshes,
+                                     float iBallRadius, const char *iSurfaceName, YxVector *ioMassCentreShift,
+                                     BOOL iFixed, std::unique_ptr<kit::Material> iMaterial, float iMass,
+                                     char *ioCollisionGroup, BOOL iStartFrozen, BOOL iEnableCollision,
+                                     float iLinearDamping, float iRotationalDampingX,
+                                     float iRotationalDampingY, float iRotationalDampingZ, float iFactorX,
+                                     float iFactorY, float iFactorZ, BOOL iRebuildSurface);
     // With iDropSurface the entity's surface leaves the cache, and every
     // other entity made from it is unphysicalized too.
     void UnphysicalizeEntity(ZM3dEntity *iEntity, BOOL iImmediate, BOOL iDropSurface);
@@ -184,9 +184,10 @@ public:
                            BOOL iEnableCollision, const YxVector *iMassCentreShift);
     kit::Id CreatePolygonBody(const char *iName, float iMass, const kit::Surface *iSurface,
                               const kit::Material *iMaterial, float iLinearDamping, float iRotationalDampingX,
-                              float iRotationalDampingY, float iRotationalDampingZ, float iFactorX, float iFactorY,
-                              float iFactorZ, ZM3dEntity *iEntity, BOOL iStartFrozen, BOOL iFixed,
-                              char *ioCollisionGroup, BOOL iEnableCollision, const YxVector *iMassCentreShift);
+                              float iRotationalDampingY, float iRotationalDampingZ, float iFactorX,
+                              float iFactorY, float iFactorZ, ZM3dEntity *iEntity, BOOL iStartFrozen,
+                              BOOL iFixed, char *ioCollisionGroup, BOOL iEnableCollision,
+                              const YxVector *iMassCentreShift);
     // The hull of the mesh's distinct vertices, scaled; 0 when none can be built.
     int AddConvexMesh(kit::SurfaceBuilder *iBuilder, ZMMesh *iMesh, const YxVector &iScale);
     // One flat ledge per face, its client value the face material's 1-based
@@ -214,7 +215,9 @@ public:
     static void MatrixToKitRotation(kit::Quaternion &oQuaternion, const YxMatrix &iMatrix);
 
     // Loaded around the kit calls, restored after them.
-    uint16_t GetSimulationControlWord() const { return uint16_t(m_SavedControlWord | kit::kExtendedPrecision); }
+    uint16_t GetSimulationControlWord() const {
+        return uint16_t(m_SavedControlWord | kit::kExtendedPrecision);
+    }
     uint16_t GetSavedControlWord() const { return m_SavedControlWord; }
     void SaveControlWord() { m_SavedControlWord = kit::ReadControlWord(); }
 
@@ -253,8 +256,9 @@ private:
     const XObjectPointerArray &PhysicalizedObjects() const;
     void FillBodyTemplate(kit::BodyTemplate &oTemplate, kit::Quaternion &oOrientation, kit::Vector &oPosition,
                           const char *iName, float iMass, const kit::Material *iMaterial, BOOL iFixed,
-                          float iLinearDamping, const float (&iRotationalDamping)[3], const float (&iFactors)[3],
-                          char *ioCollisionGroup, const YxVector *iMassCentreShift, ZM3dEntity *iEntity);
+                          float iLinearDamping, const float (&iRotationalDamping)[3],
+                          const float (&iFactors)[3], char *ioCollisionGroup,
+                          const YxVector *iMassCentreShift, ZM3dEntity *iEntity);
     // Puts the new body into simulation and collision detection as asked.
     kit::Id StartBody(kit::Id iBody, BOOL iStartFrozen, BOOL iEnableCollision);
     const kit::Surface *BuildSurface(ZM3dEntity *iEntity, int iConvexCount, ZMMesh **iConvexMeshes,

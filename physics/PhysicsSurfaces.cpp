@@ -44,10 +44,11 @@ YxMatrix Normalized(const YxMatrix &iMatrix) {
 
 PhysicsObject *PhysicsManager::PhysicalizeEntity(
     ZM3dEntity *iEntity, int iConvexCount, ZMMesh **iConvexMeshes, BOOL iUseBall, int iConcaveCount,
-    ZMMesh **iConcaveMeshes, float iBallRadius, const char *iSurfaceName, YxVector *ioMassCentreShift, BOOL iFixed,
-    std::unique_ptr<kit::Material> iMaterial, float iMass, char *ioCollisionGroup, BOOL iStartFrozen,
-    BOOL iEnableCollision, float iLinearDamping, float iRotationalDampingX, float iRotationalDampingY,
-    float iRotationalDampingZ, float iFactorX, float iFactorY, float iFactorZ, BOOL iRebuildSurface) {
+    ZMMesh **iConcaveMeshes, float iBallRadius, const char *iSurfaceName, YxVector *ioMassCentreShift,
+    BOOL iFixed, std::unique_ptr<kit::Material> iMaterial, float iMass, char *ioCollisionGroup,
+    BOOL iStartFrozen, BOOL iEnableCollision, float iLinearDamping, float iRotationalDampingX,
+    float iRotationalDampingY, float iRotationalDampingZ, float iFactorX, float iFactorY, float iFactorZ,
+    BOOL iRebuildSurface) {
     if (PhysicsObject *existing = PhysicsRecordOf(iEntity, m_PhysicsObjectAttribute)) {
         m_Context->OutputToConsoleExBeep("Object \"%s\" has already been Physicalized", NameOf(iEntity));
         return existing;
@@ -64,8 +65,8 @@ PhysicsObject *PhysicsManager::PhysicalizeEntity(
     if (iUseBall || !iSurfaceName || !*iSurfaceName) {
         // A ball only stands in for a missing surface: it never collides then.
         body = CreateBallBody(NameOf(iEntity), iMass, iBallRadius, iMaterial.get(), iLinearDamping,
-                              iRotationalDampingX, iRotationalDampingY, iRotationalDampingZ, iFactorX, iFactorY,
-                              iFactorZ, iEntity, iStartFrozen, iFixed, ioCollisionGroup,
+                              iRotationalDampingX, iRotationalDampingY, iRotationalDampingZ, iFactorX,
+                              iFactorY, iFactorZ, iEntity, iStartFrozen, iFixed, ioCollisionGroup,
                               iUseBall ? iEnableCollision : FALSE, ioMassCentreShift);
     } else {
         surface = FindSurface(iSurfaceName, iRebuildSurface);
@@ -75,9 +76,9 @@ PhysicsObject *PhysicsManager::PhysicalizeEntity(
         if (!surface)
             return nullptr;
         body = CreatePolygonBody(NameOf(iEntity), iMass, surface, iMaterial.get(), iLinearDamping,
-                                 iRotationalDampingX, iRotationalDampingY, iRotationalDampingZ, iFactorX, iFactorY,
-                                 iFactorZ, iEntity, iStartFrozen, iFixed, ioCollisionGroup, iEnableCollision,
-                                 ioMassCentreShift);
+                                 iRotationalDampingX, iRotationalDampingY, iRotationalDampingZ, iFactorX,
+                                 iFactorY, iFactorZ, iEntity, iStartFrozen, iFixed, ioCollisionGroup,
+                                 iEnableCollision, ioMassCentreShift);
     }
     // The kit refuses bodies it cannot hold (a pose or size that is not finite).
     if (body == kit::kNoId)
@@ -95,8 +96,9 @@ PhysicsObject *PhysicsManager::PhysicalizeEntity(
     return record;
 }
 
-const kit::Surface *PhysicsManager::BuildSurface(ZM3dEntity *iEntity, int iConvexCount, ZMMesh **iConvexMeshes,
-                                                 int iConcaveCount, ZMMesh **iConcaveMeshes, const char *iName,
+const kit::Surface *PhysicsManager::BuildSurface(ZM3dEntity *iEntity, int iConvexCount,
+                                                 ZMMesh **iConvexMeshes, int iConcaveCount,
+                                                 ZMMesh **iConcaveMeshes, const char *iName,
                                                  const YxVector &iScale, BOOL iRebuildable) {
     kit::SurfaceBuilder builder;
     int added = 0;
@@ -224,19 +226,21 @@ kit::Id PhysicsManager::StartBody(kit::Id iBody, BOOL iStartFrozen, BOOL iEnable
     return iBody;
 }
 
-kit::Id PhysicsManager::CreateBallBody(const char *iName, float iMass, float iRadius, const kit::Material *iMaterial,
-                                       float iLinearDamping, float iRotationalDampingX, float iRotationalDampingY,
-                                       float iRotationalDampingZ, float iFactorX, float iFactorY, float iFactorZ,
-                                       ZM3dEntity *iEntity, BOOL iStartFrozen, BOOL iFixed, char *ioCollisionGroup,
-                                       BOOL iEnableCollision, const YxVector *iMassCentreShift) {
+kit::Id PhysicsManager::CreateBallBody(const char *iName, float iMass, float iRadius,
+                                       const kit::Material *iMaterial, float iLinearDamping,
+                                       float iRotationalDampingX, float iRotationalDampingY,
+                                       float iRotationalDampingZ, float iFactorX, float iFactorY,
+                                       float iFactorZ, ZM3dEntity *iEntity, BOOL iStartFrozen, BOOL iFixed,
+                                       char *ioCollisionGroup, BOOL iEnableCollision,
+                                       const YxVector *iMassCentreShift) {
     PhysicsSimulationScope simulation(*this);
     kit::World *world = GetWorld();
     kit::BodyTemplate bodyTemplate;
     kit::Quaternion orientation;
     kit::Vector position;
     FillBodyTemplate(bodyTemplate, orientation, position, iName, iMass, iMaterial, iFixed, iLinearDamping,
-                     {iRotationalDampingX, iRotationalDampingY, iRotationalDampingZ}, {iFactorX, iFactorY, iFactorZ},
-                     ioCollisionGroup, iMassCentreShift, iEntity);
+                     {iRotationalDampingX, iRotationalDampingY, iRotationalDampingZ},
+                     {iFactorX, iFactorY, iFactorZ}, ioCollisionGroup, iMassCentreShift, iEntity);
     kit::Id body = kit::kNoId;
     if (!world || world->CreateBall(iRadius, bodyTemplate, orientation, position, body) != kit::Result::Ok)
         return kit::kNoId;
@@ -246,8 +250,8 @@ kit::Id PhysicsManager::CreateBallBody(const char *iName, float iMass, float iRa
 kit::Id PhysicsManager::CreatePolygonBody(const char *iName, float iMass, const kit::Surface *iSurface,
                                           const kit::Material *iMaterial, float iLinearDamping,
                                           float iRotationalDampingX, float iRotationalDampingY,
-                                          float iRotationalDampingZ, float iFactorX, float iFactorY, float iFactorZ,
-                                          ZM3dEntity *iEntity, BOOL iStartFrozen, BOOL iFixed,
+                                          float iRotationalDampingZ, float iFactorX, float iFactorY,
+                                          float iFactorZ, ZM3dEntity *iEntity, BOOL iStartFrozen, BOOL iFixed,
                                           char *ioCollisionGroup, BOOL iEnableCollision,
                                           const YxVector *iMassCentreShift) {
     PhysicsSimulationScope simulation(*this);
@@ -256,8 +260,8 @@ kit::Id PhysicsManager::CreatePolygonBody(const char *iName, float iMass, const 
     kit::Quaternion orientation;
     kit::Vector position;
     FillBodyTemplate(bodyTemplate, orientation, position, iName, iMass, iMaterial, iFixed, iLinearDamping,
-                     {iRotationalDampingX, iRotationalDampingY, iRotationalDampingZ}, {iFactorX, iFactorY, iFactorZ},
-                     ioCollisionGroup, iMassCentreShift, iEntity);
+                     {iRotationalDampingX, iRotationalDampingY, iRotationalDampingZ},
+                     {iFactorX, iFactorY, iFactorZ}, ioCollisionGroup, iMassCentreShift, iEntity);
     kit::Id body = kit::kNoId;
     if (!world || !iSurface ||
         world->CreatePolygonBody(*iSurface, bodyTemplate, orientation, position, body) != kit::Result::Ok)
@@ -306,7 +310,8 @@ void PhysicsManager::AddSurface(const char *iName, std::unique_ptr<kit::Surface>
     if (entry->m_Surface && entry->m_Surface != iSurface) {
         const XObjectPointerArray &objects = PhysicalizedObjects();
         for (int i = 0; i < objects.Size(); ++i)
-            if (PhysicsObject *record = PhysicsRecordOf(static_cast<ZMBeObject *>(objects[i]), m_PhysicsObjectAttribute);
+            if (PhysicsObject *record =
+                    PhysicsRecordOf(static_cast<ZMBeObject *>(objects[i]), m_PhysicsObjectAttribute);
                 record && record->m_Surface == entry->m_Surface.get())
                 record->m_Surface = iSurface.get();
     }

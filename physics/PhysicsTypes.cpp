@@ -106,12 +106,12 @@ void PhysicsManager::RegisterParameterTypes() {
 void PhysicsManager::RegisterAttributeTypes() {
     ZMAttributeManager *attributes = m_Context->GetAttributeManager();
     attributes->AddCategory(kCategory, 0);
-    m_PhysicsObjectAttribute =
-        attributes->RegisterAttributeType("Physics Object", GUID_POINTER, ZMCID_3DENTITY, kPhysicsObjectFlags);
+    m_PhysicsObjectAttribute = attributes->RegisterAttributeType("Physics Object", GUID_POINTER,
+                                                                 ZMCID_3DENTITY, kPhysicsObjectFlags);
     attributes->SetAttributeCategory(m_PhysicsObjectAttribute, kCategory);
     attributes->SetAttributeCallbackFunction(m_PhysicsObjectAttribute, OnPhysicsObjectAttribute, this);
-    m_RaycastCarMaterialAttribute =
-        attributes->RegisterAttributeType("Physics Raycast Car Material", GUID_FLOAT, ZMCID_MATERIAL, kCarMaterialFlags);
+    m_RaycastCarMaterialAttribute = attributes->RegisterAttributeType(
+        "Physics Raycast Car Material", GUID_FLOAT, ZMCID_MATERIAL, kCarMaterialFlags);
     attributes->SetAttributeCategory(m_RaycastCarMaterialAttribute, kCategory);
 }
 

@@ -64,7 +64,8 @@ TEST_F(PhysicsFixture, AnEmptyCacheWritesNoChunkAndRuntimeSurfacesACountOfZero) 
 }
 
 TEST_F(PhysicsFixture, ALoadedChunkIsSavedAgainByteForByteAndAForeignSurfaceIsNotUsed) {
-    const std::vector<SavedSurface> surfaces = {{"Box", CompiledBox()}, {"Foreign", kForeign}, {"", CompiledBox()}};
+    const std::vector<SavedSurface> surfaces = {
+        {"Box", CompiledBox()}, {"Foreign", kForeign}, {"", CompiledBox()}};
     ZMStateChunk *loaded = Chunk(surfaces);
     EXPECT_EQ(m_Manager->LoadData(loaded, nullptr), ZMERR_OK);
     EXPECT_EQ(m_Manager->GetSurfaceCount(), 3);

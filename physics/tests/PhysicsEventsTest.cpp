@@ -3,6 +3,7 @@
 
 #include "PhysicsFixture.h"
 
+#include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMAttributeManager.h"
@@ -13,10 +14,12 @@
 namespace {
 
 // Runs frames until the ball takes part in a collision of the step.
-bool RunUntilCollision(ZMFrameLoop &ioLoop, PhysicsManager *iManager, PhysicsObject *iBall, ZMTimeManager *iTime) {
+bool RunUntilCollision(ZMFrameLoop &ioLoop, PhysicsManager *iManager, PhysicsObject *iBall,
+                       ZMTimeManager *iTime) {
     for (int frame = 0; frame < 200; ++frame) {
         ioLoop.Frame();
-        if (!iManager->GetCollisionListener()->m_Records.empty() && iBall->m_CollisionStamp == iTime->m_FrameNumber)
+        if (!iManager->GetCollisionListener()->m_Records.empty() &&
+            iBall->m_CollisionStamp == iTime->m_FrameNumber)
             return true;
     }
     return false;
@@ -74,6 +77,42 @@ TEST_F(PhysicsFixture, ContactsLinkAndUnlinkBothSidesOncePerContact) {
     EXPECT_EQ(b->m_BodiesInContact.Size(), 0);
 }
 
+TEST_F(PhysicsFixture, TheListenerLinksEachBegunContactAndUnlinksEachEnd) {
+    PhysicsObject *a = Physicalize(Box("A", YxVector(0, 5, 0)));
+    PhysicsObject *b = Physicalize(Box("B", YxVector(5, 5, 0)));
+    ASSERT_TRUE(a && b);
+    PhysicsCollisionListener *listener = m_Manager->GetCollisionListener();
+    listener->ContactCreated(a->m_Body, b->m_Body);
+    listener->ContactCreated(b->m_Body, a->m_Body);
+    EXPECT_EQ(a->m_BodiesInContact.Size(), 2);
+    EXPECT_EQ(b->m_BodiesInContact.Size(), 2);
+    listener->ContactDeleted(a->m_Body, b->m_Body);
+    EXPECT_EQ(a->m_BodiesInContact.Size(), 1);
+    EXPECT_EQ(b->m_BodiesInContact.Size(), 1);
+    // A body without an entity (the world's fixed object) is not followed.
+    listener->ContactCreated(a->m_Body, m_Manager->GetWorldRecord()->m_Body);
+    EXPECT_EQ(a->m_BodiesInContact.Size(), 1);
+    EXPECT_TRUE(listener->m_Records.empty());
+}
+
+TEST_F(PhysicsFixture, TheManagerIsKnownByItsGuidAndAsksForItsCallbacks) {
+    EXPECT_EQ(Context().GetManagerByGuid(PHYSICS_MANAGER_GUID), m_Manager);
+    EXPECT_STREQ(m_Manager->GetName(), "Physics Manager");
+    EXPECT_EQ(m_Manager->GetValidFunctionsMask(), 0x8201E5u);
+    ZMAttributeManager *attributes = Context().GetAttributeManager();
+    const int object = attributes->GetAttributeTypeByName("Physics Object");
+    ASSERT_EQ(object, m_Manager->GetPhysicsObjectAttribute());
+    // Registered with 0x4C (8 keeps its values out of files); the attribute
+    // manager adds 0x10, so that a clear-all takes the type with it.
+    EXPECT_EQ(attributes->GetAttributeFlags(object), 0x4Cu | ZM_ATTRIBUTE_COMPOSITION);
+    EXPECT_EQ(attributes->GetAttributeParameterGUID(object), GUID_POINTER);
+    EXPECT_STREQ(attributes->GetAttributeCategoryName(object), "Physics Manager");
+    const int car = attributes->GetAttributeTypeByName("Physics Raycast Car Material");
+    ASSERT_EQ(car, m_Manager->GetRaycastCarMaterialAttribute());
+    EXPECT_EQ(attributes->GetAttributeParameterGUID(car), GUID_FLOAT);
+    EXPECT_EQ(attributes->GetAttributeCompatibleClassId(car), ZMCID_MATERIAL);
+}
+
 TEST_F(PhysicsFixture, AResetEndsTheWorldAndAllPhysicsState) {
     ZM3dEntity *cube = Box("Cube", YxVector(0, 5, 0));
     ASSERT_NE(Physicalize(cube), nullptr);
@@ -86,7 +125,10 @@ TEST_F(PhysicsFixture, AResetEndsTheWorldAndAllPhysicsState) {
     Context().Reset();
     EXPECT_EQ(m_Manager->GetExistingWorld(), nullptr);
     EXPECT_EQ(m_Manager->GetPhysicsObject(cube), nullptr);
-    EXPECT_EQ(Context().GetAttributeManager()->GetGlobalAttributeListPtr(m_Manager->GetPhysicsObjectAttribute()).Size(),
+    EXPECT_EQ(Context()
+                  .GetAttributeManager()
+                  ->GetGlobalAttributeListPtr(m_Manager->GetPhysicsObjectAttribute())
+                  .Size(),
               0);
     ZMDWORD value = 1;
     spring->GetValue(&value, FALSE);

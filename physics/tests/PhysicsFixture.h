@@ -52,7 +52,8 @@ protected:
             mesh->SetVertexPosition(int(i), &iPoints[i]);
         return mesh;
     }
-    ZM3dEntity *Box(const char *iName, const YxVector &iAt, const YxVector &iHalf = YxVector(0.5f, 0.5f, 0.5f)) {
+    ZM3dEntity *Box(const char *iName, const YxVector &iAt,
+                    const YxVector &iHalf = YxVector(0.5f, 0.5f, 0.5f)) {
         return m_Kit.MakeEntity(iName, iAt, nullptr, BoxMesh(iName, iHalf));
     }
 
@@ -62,11 +63,10 @@ protected:
         const char *surface = iOptions.surface ? iOptions.surface : MakeSurfaceName(iEntity, name);
         auto material = std::make_unique<kit::Material>();
         material->elasticity = iOptions.elasticity;
-        return m_Manager->PhysicalizeEntity(iEntity, iOptions.concave ? 0 : 1, meshes, iOptions.ball,
-                                            iOptions.concave ? 1 : 0, meshes, iOptions.radius, surface, nullptr,
-                                            iOptions.fixed, std::move(material), iOptions.mass, iOptions.group,
-                                            iOptions.frozen, iOptions.collide, 0, 0, 0, 0, 1, 1, 1,
-                                            iOptions.rebuild);
+        return m_Manager->PhysicalizeEntity(
+            iEntity, iOptions.concave ? 0 : 1, meshes, iOptions.ball, iOptions.concave ? 1 : 0, meshes,
+            iOptions.radius, surface, nullptr, iOptions.fixed, std::move(material), iOptions.mass,
+            iOptions.group, iOptions.frozen, iOptions.collide, 0, 0, 0, 0, 1, 1, 1, iOptions.rebuild);
     }
     // A fixed concave square of half size 10 whose top is y = 0.
     ZM3dEntity *Floor(const char *iName = "Floor") {

@@ -135,7 +135,8 @@ TEST_F(PhysicsFixture, AScaledEntityGetsAStretchedHullAndKeepsItsScale) {
 
 TEST_F(PhysicsFixture, APhysicalizedChildIgnoresItsParentWhileItCarriesTheAttribute) {
     ZM3dEntity *parent = m_Kit.MakeEntity("Parent");
-    ZM3dEntity *child = m_Kit.MakeEntity("Child", YxVector(0, 5, 0), parent, BoxMesh("Child", YxVector(1, 1, 1)));
+    ZM3dEntity *child =
+        m_Kit.MakeEntity("Child", YxVector(0, 5, 0), parent, BoxMesh("Child", YxVector(1, 1, 1)));
     ASSERT_NE(Physicalize(child), nullptr);
     EXPECT_TRUE(child->GetMoveableFlags() & YX_MOVEABLE_DONTUPDATEFROMPARENT);
     parent->SetPosition(10, 0, 0);

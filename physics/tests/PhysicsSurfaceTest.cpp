@@ -48,7 +48,8 @@ TEST_F(PhysicsFixture, EntitiesUnderOneSurfaceNameShareItAndDropItTogether) {
 TEST_F(PhysicsFixture, DuplicatedVerticesGiveTheHullOfTheDistinctOnes) {
     // The box mesh repeats each corner on three sides: 24 vertices.
     ZM3dEntity *seams = Box("Seams", YxVector(0, 5, 0));
-    ZM3dEntity *plain = m_Kit.MakeEntity("Plain", YxVector(5, 5, 0), nullptr, PointMesh("Plain", Corners(0.5f)));
+    ZM3dEntity *plain =
+        m_Kit.MakeEntity("Plain", YxVector(5, 5, 0), nullptr, PointMesh("Plain", Corners(0.5f)));
     ASSERT_EQ(seams->GetCurrentMesh()->GetVertexCount(), 24);
     PhysicsObject *a = Physicalize(seams);
     PhysicsObject *b = Physicalize(plain);
@@ -108,7 +109,8 @@ TEST_F(PhysicsFixture, AConcaveFaceWhoseMaterialIsNotListedHasClientValueZero) {
     PhysicsBodyOptions options;
     options.concave = true;
     options.fixed = true;
-    PhysicsObject *record = Physicalize(m_Kit.MakeEntity("Ground", YxVector(0, 0, 0), nullptr, quad), options);
+    PhysicsObject *record =
+        Physicalize(m_Kit.MakeEntity("Ground", YxVector(0, 0, 0), nullptr, quad), options);
     ASSERT_NE(record, nullptr);
     const std::vector<kit::Ledge> &ledges = record->m_Surface->Ledges();
     ASSERT_EQ(ledges.size(), 2u);
@@ -144,8 +146,8 @@ TEST_F(PhysicsFixture, AMassCentreShiftIsScaledInPlace) {
     bar->SetScale(2, 1, 3);
     YxVector shift(0.1f, 0.1f, 0.1f);
     ZMMesh *meshes[1] = {bar->GetCurrentMesh()};
-    ASSERT_NE(m_Manager->PhysicalizeEntity(bar, 1, meshes, FALSE, 0, nullptr, 1, "Bar", &shift, FALSE, nullptr, 1,
-                                           nullptr, TRUE, TRUE, 0, 0, 0, 0, 1, 1, 1, FALSE),
+    ASSERT_NE(m_Manager->PhysicalizeEntity(bar, 1, meshes, FALSE, 0, nullptr, 1, "Bar", &shift, FALSE,
+                                           nullptr, 1, nullptr, TRUE, TRUE, 0, 0, 0, 0, 1, 1, 1, FALSE),
               nullptr);
     EXPECT_FLOAT_EQ(shift.x, 0.2f);
     EXPECT_FLOAT_EQ(shift.y, 0.1f);
