@@ -42,6 +42,21 @@ TEST_F(PhysicsFixture, AFrameAbove200MillisecondsCountsAs200) {
     EXPECT_FLOAT_EQ(m_Manager->m_StepTime, 0.06125f);
 }
 
+TEST_F(PhysicsFixture, TheKitRunsAtExtendedPrecisionAndTheSavedWordComesBack) {
+    EXPECT_EQ(m_Manager->GetSavedControlWord(), kit::ReadControlWord());
+    EXPECT_EQ(m_Manager->GetSimulationControlWord(), m_Manager->GetSavedControlWord() | 0x300);
+    // Simulating as it walks the list, a controller sees the simulation word.
+    ASSERT_NE(Physicalize(Box("Cube", YxVector(0, 5, 0))), nullptr);
+    struct WordReader : PhysicsStepController {
+        void PostStep() override { word = kit::ReadControlWord(); }
+        uint16_t word = 0;
+    } reader;
+    m_Manager->AddStepController(&reader);
+    m_Loop.Frame();
+    EXPECT_EQ(reader.word, m_Manager->GetSimulationControlWord());
+    EXPECT_EQ(kit::ReadControlWord(), m_Manager->GetSavedControlWord());
+}
+
 TEST_F(PhysicsFixture, PlayAfterAPauseKeepsTheTimeFactorAndAfterAResetRestoresIt) {
     m_Manager->m_TimeFactor = 0.002f;
     m_Manager->m_SmoothedFrameTime = 30;

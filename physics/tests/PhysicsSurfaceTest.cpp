@@ -116,6 +116,15 @@ TEST_F(PhysicsFixture, AConcaveFaceWhoseMaterialIsNotListedHasClientValueZero) {
     ASSERT_EQ(ledges.size(), 2u);
     EXPECT_EQ(ledges[0].GetClientValue(), 1);
     EXPECT_EQ(ledges[1].GetClientValue(), 0);
+    EXPECT_FALSE(record->m_Surface->OuterHull());
+    // A negative concave count compiles with the outer hull kept.
+    ZMMesh *meshes[1] = {quad};
+    PhysicsObject *hulled = m_Manager->PhysicalizeEntity(
+        m_Kit.MakeEntity("Hulled", YxVector(0, 0, 0), nullptr, quad), 0, nullptr, FALSE, -1, meshes, 1,
+        "Hulled", nullptr, TRUE, nullptr, 1, nullptr, TRUE, TRUE, 0, 0, 0, 0, 1, 1, 1, FALSE);
+    ASSERT_NE(hulled, nullptr);
+    EXPECT_TRUE(hulled->m_Surface->OuterHull());
+    EXPECT_EQ(hulled->m_Surface->Ledges().size(), 2u);
 }
 
 TEST_F(PhysicsFixture, BallsNeedNoSurfaceAndWithoutOneNeverCollide) {
