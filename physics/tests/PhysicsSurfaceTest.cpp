@@ -5,6 +5,7 @@
 #include "render/engine/ZMMaterial.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -70,6 +71,17 @@ TEST_F(PhysicsFixture, CoincidentVerticesFailWithNothingCached) {
     EXPECT_EQ(m_Manager->GetSurfaceCount(), 0);
     EXPECT_EQ(m_Manager->GetPhysicsObject(dot), nullptr);
     EXPECT_FALSE(dot->HasAttribute(m_Manager->GetPhysicsObjectAttribute()));
+}
+
+TEST_F(PhysicsFixture, AnEntityWhosePoseIsNotFiniteGetsNoRecord) {
+    ZM3dEntity *lost = Box("Lost", YxVector(0, 5, 0));
+    lost->SetPosition(std::nanf(""), 0, 0);
+    PhysicsBodyOptions ball;
+    ball.ball = true;
+    EXPECT_EQ(Physicalize(lost, ball), nullptr);
+    EXPECT_EQ(Physicalize(lost), nullptr);
+    EXPECT_FALSE(lost->HasAttribute(m_Manager->GetPhysicsObjectAttribute()));
+    m_Loop.Run(2);
 }
 
 TEST_F(PhysicsFixture, MisuseIsReportedOnTheConsole) {
