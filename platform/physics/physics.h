@@ -253,6 +253,8 @@ public:
     // kept from before, and keeps the rest. Refuses negative or non-finite times.
     virtual Result Advance(double seconds) = 0;
     virtual void Reseed(uint32_t seed) = 0;
+    // The seed of the solver's pseudo-random generator as it stands now.
+    virtual uint32_t GetSeed() const = 0;
     // Null removes; the listener is not owned.
     virtual void SetListener(CollisionListener *listener) = 0;
 

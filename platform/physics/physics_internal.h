@@ -107,6 +107,7 @@ public:
     double GetStepLength() const override { return m_StepLength; }
     Result Advance(double seconds) override;
     void Reseed(uint32_t seed) override;
+    uint32_t GetSeed() const override;
     void SetListener(CollisionListener *listener) override;
 
     Result CreateBall(double radius, const BodyTemplate &bodyTemplate, const Quaternion &orientation,

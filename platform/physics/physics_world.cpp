@@ -99,6 +99,10 @@ void WorldImpl::Reseed(uint32_t seed) {
     m_Solver->setRandSeed(seed);
 }
 
+uint32_t WorldImpl::GetSeed() const {
+    return uint32_t(m_Solver->getRandSeed());
+}
+
 void WorldImpl::SetListener(CollisionListener *listener) {
     m_Listener = listener;
     m_Touching.clear();

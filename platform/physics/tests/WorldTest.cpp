@@ -249,4 +249,10 @@ TEST(KitControlWord, LoadsTheWordItReads) {
     EXPECT_EQ(kit::ReadControlWord(), saved);
 }
 
+TEST_F(KitWorld, ReseedSetsTheSeedReadBack) {
+    EXPECT_EQ(world->GetSeed(), 0u);
+    world->Reseed(13);
+    EXPECT_EQ(world->GetSeed(), 13u);
+}
+
 } // namespace
