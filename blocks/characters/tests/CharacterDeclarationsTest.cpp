@@ -5,18 +5,14 @@
 #include "engine/behavior/ZMBehaviorPrototype.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/testing/blocks/ZMLibraryChecks.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Parameter {
-    const char *name;
-    ZMGUID type;
-    const char *defaultText = nullptr;
-    bool setting = false;
-};
+using Parameter = ZMExpectedParameter;
 
 struct Block {
     const char *name;
@@ -157,30 +153,6 @@ const std::vector<Block> &Blocks() {
     return blocks;
 }
 
-void ExpectParameters(const std::vector<Parameter> &iExpected, int iCount,
-                      const ZMParameterDeclaration *(ZMBehaviorPrototype::*iGet)(int) const,
-                      const ZMBehaviorPrototype *iPrototype, const char *iBlock) {
-    ASSERT_EQ(iCount, int(iExpected.size())) << iBlock;
-    for (int i = 0; i < iCount; ++i) {
-        const ZMParameterDeclaration *p = (iPrototype->*iGet)(i);
-        const Parameter &expected = iExpected[i];
-        EXPECT_STREQ(p->m_Name && *p->m_Name ? p->m_Name : nullptr, expected.name) << iBlock << " " << i;
-        EXPECT_EQ(p->m_Type, expected.type) << iBlock << " " << i;
-        EXPECT_STREQ(p->m_DefaultText, expected.defaultText) << iBlock << " " << i;
-        if (iGet == &ZMBehaviorPrototype::GetLocalParamDeclaration) {
-            EXPECT_EQ(p->m_Kind == ZM_DECLARED_SETTING, expected.setting) << iBlock << " " << i;
-        }
-    }
-}
-
-std::vector<std::string> Pins(int iCount, const char *(ZMBehaviorPrototype::*iName)(int) const,
-                              const ZMBehaviorPrototype *iPrototype) {
-    std::vector<std::string> names;
-    for (int i = 0; i < iCount; ++i)
-        names.push_back((iPrototype->*iName)(i));
-    return names;
-}
-
 TEST(CharacterDeclarations, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
     CharacterKit kit;
     for (const Block &b : Blocks()) {
@@ -210,27 +182,23 @@ TEST(CharacterDeclarations, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
             EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu) << b.name;
             EXPECT_EQ(prototype->GetCallbackArgument(), 0u) << b.name;
         }
-        EXPECT_EQ(Pins(prototype->GetInIOCount(), &ZMBehaviorPrototype::GetInIOName, prototype), b.inputs)
+        EXPECT_EQ(ZMPrototypePins(prototype->GetInIOCount(), &ZMBehaviorPrototype::GetInIOName, prototype),
+                  b.inputs)
             << b.name;
-        EXPECT_EQ(Pins(prototype->GetOutIOCount(), &ZMBehaviorPrototype::GetOutIOName, prototype), b.outputs)
+        EXPECT_EQ(ZMPrototypePins(prototype->GetOutIOCount(), &ZMBehaviorPrototype::GetOutIOName, prototype),
+                  b.outputs)
             << b.name;
-        ExpectParameters(b.inParameters, prototype->GetInParamCount(),
-                         &ZMBehaviorPrototype::GetInParamDeclaration, prototype, b.name);
-        ExpectParameters(b.outParameters, prototype->GetOutParamCount(),
-                         &ZMBehaviorPrototype::GetOutParamDeclaration, prototype, b.name);
-        ExpectParameters(b.locals, prototype->GetLocalParamCount(),
-                         &ZMBehaviorPrototype::GetLocalParamDeclaration, prototype, b.name);
+        ZMExpectPrototypeParameters(b.inParameters, prototype->GetInParamCount(),
+                                    &ZMBehaviorPrototype::GetInParamDeclaration, prototype, b.name);
+        ZMExpectPrototypeParameters(b.outParameters, prototype->GetOutParamCount(),
+                                    &ZMBehaviorPrototype::GetOutParamDeclaration, prototype, b.name);
+        ZMExpectPrototypeParameters(b.locals, prototype->GetLocalParamCount(),
+                                    &ZMBehaviorPrototype::GetLocalParamDeclaration, prototype, b.name);
     }
 }
 
 TEST(CharacterDeclarations, TheLibraryRegistersItsBlocksInItsOrder) {
-    XObjectDeclarationArray declarations;
-    Character::RegisterBehaviorDeclarations(&declarations);
-    std::vector<std::string> names;
-    for (int i = 0; i < declarations.Size(); ++i) {
-        names.push_back(declarations[i]->GetName());
-        delete declarations[i];
-    }
+    const std::vector<std::string> names = ZMRegisteredBlockNames(Character::RegisterBehaviorDeclarations);
     std::vector<std::string> expected;
     for (const Block &b : Blocks())
         expected.push_back(b.name);

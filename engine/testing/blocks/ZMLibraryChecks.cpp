@@ -38,3 +38,47 @@ void ZMExpectNoParameterTypes(ZMParameterManager *iTypes, std::span<const ZMExpe
     for (const ZMExpectedType &expected : iExpected)
         EXPECT_EQ(iTypes->GetParameterTypeDescriptionByGuid(expected.guid), nullptr) << expected.name;
 }
+
+namespace {
+
+std::string Text(const char *iText) {
+    return iText ? iText : "";
+}
+
+} // namespace
+
+void ZMExpectPrototypeParameters(const std::vector<ZMExpectedParameter> &iExpected, int iCount,
+                                 const ZMParameterDeclaration *(ZMBehaviorPrototype::*iGet)(int) const,
+                                 const ZMBehaviorPrototype *iPrototype, const char *iBlock) {
+    ASSERT_EQ(iCount, int(iExpected.size())) << iBlock;
+    for (int i = 0; i < iCount; ++i) {
+        const ZMParameterDeclaration *p = (iPrototype->*iGet)(i);
+        const ZMExpectedParameter &expected = iExpected[size_t(i)];
+        SCOPED_TRACE(std::string(iBlock) + " " + std::to_string(i) + " " + Text(expected.name));
+        EXPECT_EQ(Text(p->m_Name), Text(expected.name));
+        EXPECT_EQ(p->m_Type, expected.type);
+        EXPECT_STREQ(p->m_DefaultText, expected.defaultText);
+        if (iGet == &ZMBehaviorPrototype::GetLocalParamDeclaration) {
+            EXPECT_EQ(p->m_Kind == ZM_DECLARED_SETTING, expected.setting);
+        }
+    }
+}
+
+std::vector<std::string> ZMPrototypePins(int iCount, const char *(ZMBehaviorPrototype::*iName)(int) const,
+                                         const ZMBehaviorPrototype *iPrototype) {
+    std::vector<std::string> names;
+    for (int i = 0; i < iCount; ++i)
+        names.push_back((iPrototype->*iName)(i));
+    return names;
+}
+
+std::vector<std::string> ZMRegisteredBlockNames(ZMDECLARATIONFCT iRegister) {
+    XObjectDeclarationArray declarations;
+    iRegister(&declarations);
+    std::vector<std::string> names;
+    for (int i = 0; i < declarations.Size(); ++i) {
+        names.push_back(declarations[i]->GetName());
+        delete declarations[i];
+    }
+    return names;
+}

@@ -1,11 +1,15 @@
 #pragma once
 // Checks that block library tests share: a plug-in record against what it
-// should say, and the parameter types a library registers.
+// should say, the parameter types a library registers, and the blocks it
+// declares against its declaration table.
 
+#include "engine/behavior/ZMBehaviorPrototype.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMPluginManager.h"
 
 #include <span>
+#include <string>
+#include <vector>
 
 struct ZMExpectedRecord {
     ZMGUID guid;
@@ -31,3 +35,23 @@ struct ZMExpectedType {
 void ZMExpectParameterTypes(ZMParameterManager *iTypes, std::span<const ZMExpectedType> iExpected);
 // None of them is registered.
 void ZMExpectNoParameterTypes(ZMParameterManager *iTypes, std::span<const ZMExpectedType> iExpected);
+
+// A parameter of a prototype as a declaration table gives it. A null or an
+// empty name both stand for an unnamed parameter.
+struct ZMExpectedParameter {
+    const char *name;
+    ZMGUID type;
+    const char *defaultText = nullptr;
+    // Of a local: declared as a setting.
+    bool setting = false;
+};
+
+// One parameter list of the prototype, read with the getter of that list.
+void ZMExpectPrototypeParameters(const std::vector<ZMExpectedParameter> &iExpected, int iCount,
+                                 const ZMParameterDeclaration *(ZMBehaviorPrototype::*iGet)(int) const,
+                                 const ZMBehaviorPrototype *iPrototype, const char *iBlock);
+// The names of the prototype's inputs or outputs, read with the getter.
+std::vector<std::string> ZMPrototypePins(int iCount, const char *(ZMBehaviorPrototype::*iName)(int) const,
+                                         const ZMBehaviorPrototype *iPrototype);
+// The names of the declarations the library registers, in its order.
+std::vector<std::string> ZMRegisteredBlockNames(ZMDECLARATIONFCT iRegister);
