@@ -20,9 +20,10 @@
 
 class Transfo3DFixture : public ::testing::Test {
 protected:
-    Transfo3DFixture()
+    explicit Transfo3DFixture(ZMBlockTestRender iRender = ZMBlockTestRender::None)
         : m_Kit({.modules = {{"3DTransfo", 2, Transfo3D::ZMGetPluginInfo,
-                              Transfo3D::RegisterBehaviorDeclarations}}}),
+                              Transfo3D::RegisterBehaviorDeclarations}},
+                 .render = iRender}),
           m_Loop(m_Kit.Context(), m_Kit.Clock()) {
         m_Owner = m_Kit.MakeObject("Owner");
     }
