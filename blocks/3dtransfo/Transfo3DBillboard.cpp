@@ -60,9 +60,11 @@ BOOL TextureUp(ZMMesh *iMesh, int iFace, LocalFrame &ioFrame) {
     const float dv1 = ioFrame.points[1].v - ioFrame.points[0].v,
                 dv2 = ioFrame.points[2].v - ioFrame.points[0].v;
     const float divisor = dv1 * du2 - dv2 * du1;
+    if (!std::isfinite(divisor) || divisor == 0)
+        return FALSE;
     const YxVector along = (e1 * du2 - e2 * du1) * (1.0f / divisor);
-    if (!std::isfinite(divisor) || divisor == 0 || SquareMagnitude(along) <= kParallel ||
-        !std::isfinite(SquareMagnitude(along)))
+    const float length = SquareMagnitude(along);
+    if (!std::isfinite(length) || length <= kParallel)
         return FALSE;
     ioFrame.up = -Normalize(along);
     return TRUE;
@@ -146,7 +148,10 @@ float ScreenRatio(const LocalFrame &iFrame, ZM2_3D::ZMRenderContext *iRender, ZM
         if (y[k] > y[high])
             high = k;
     }
-    const float ratio = (y[high] - y[low]) / (iFrame.points[high].v - iFrame.points[low].v);
+    const float span = iFrame.points[high].v - iFrame.points[low].v;
+    if (span == 0)
+        return 0.0f;
+    const float ratio = (y[high] - y[low]) / span;
     return std::isfinite(ratio) ? ratio : 0.0f;
 }
 

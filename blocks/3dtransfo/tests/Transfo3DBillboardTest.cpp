@@ -130,6 +130,35 @@ TEST_F(Billboard, ASpriteScaledInsteadOfMovedChangesSizeEvenWithoutApplying) {
     EXPECT_FLOAT_EQ(size.x, 1);
 }
 
+TEST_F(Billboard, AFaceWithoutTextureDirectionsKeepsItsPlace) {
+    auto *material = dynamic_cast<ZMMaterial *>(m_Kit.Context().CreateObject(ZMCID_MATERIAL, "Paint"));
+    auto *texture = dynamic_cast<ZMTexture *>(m_Kit.Context().CreateObject(ZMCID_TEXTURE, "Picture"));
+    ASSERT_NE(texture->Create(16, 16), 0);
+    material->SetTexture(texture);
+    for (bool mapped : {true, false}) {
+        ZMMesh *quad = m_Kit.MakeQuadMesh("Quad", 1, 0xFFFFFFFF, material);
+        // Mapped: v grows downwards over the square; otherwise every vertex has one (u, v).
+        for (int i = 0; i < quad->GetVertexCount(); ++i) {
+            YxVector p;
+            quad->GetVertexPosition(i, &p);
+            quad->SetVertexTextureCoordinates(i, mapped ? (p.x + 1) / 2 : 0.5f,
+                                              mapped ? (1 - p.y) / 2 : 0.5f);
+        }
+        ZM3dEntity *panel = m_Kit.MakeEntity("Panel", YxVector(1, 2, 3));
+        panel->SetCurrentMesh(quad);
+        ZMBehavior *block = NewBillboard(panel, {{5, FALSE}});
+        SetInput(block, 0, 0);
+        Run(block);
+        SCOPED_TRACE(mapped ? "mapped" : "degenerate");
+        const YxMatrix &world = panel->GetWorldMatrix();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_TRUE(std::isfinite(world[r][c])) << r << " " << c;
+        // Only a mapped face gives a ratio to keep, by moving along the camera's axis.
+        EXPECT_EQ((Position(panel) - YxVector(1, 2, 3)).Magnitude() > 1e-3f, mapped);
+    }
+}
+
 TEST_F(Billboard, ATargetThatIsNoEntityFails) {
     ZMBehavior *block = NewBillboard(nullptr);
     EXPECT_TRUE(Fired(Run(block), "Out"));
