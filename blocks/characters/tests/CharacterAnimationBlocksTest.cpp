@@ -150,6 +150,33 @@ TEST_F(AnimationBlocks, ShareCharacterAnimationKeysSharesEqualKeysOnTheEditedMes
     EXPECT_EQ(walk->GetAnimation(0)->Shared(), twinWalk->GetAnimation(0)->Shared());
 }
 
+TEST_F(AnimationBlocks, StepFrameAndFactorPlaceTheAnimationGiven) {
+    ZMAnimation *walk = m_Kit.Animation(0);
+    struct Case {
+        const char *block;
+        float value;
+        float step;
+    };
+    for (const Case &c : {Case{"Set Animation Step", 0.25f, 0.25f}, Case{"Set Animation Frame", 15, 0.5f}}) {
+        ZMBehavior *block = NewWithAnimation(c.block, m_Kit.Hero(), 1, walk);
+        m_Kit.GraphOf(block).SetInput(block, 0, c.value);
+        EXPECT_TRUE(CharacterKit::Fired(m_Kit.Start(block), "Out")) << c.block;
+        EXPECT_NEAR(walk->GetStep(), c.step, 1e-5f) << c.block;
+        // Without a character the inputs stay as they are.
+        ZMBehavior *elsewhere = NewWithAnimation(c.block, m_Kit.m_Kit.MakeEntity("Box"), 1, walk);
+        EXPECT_FALSE(CharacterKit::Fired(m_Kit.Start(elsewhere), "Out")) << c.block;
+        EXPECT_EQ(m_Kit.Result(elsewhere), 0xA004) << c.block;
+    }
+    walk->SetMergeFactor(0.9f);
+    ZMBehavior *factor = NewWithAnimation("Set Blended Animation Factor", nullptr, 0, walk);
+    EXPECT_TRUE(CharacterKit::Fired(m_Kit.Start(factor), "Out"));
+    // "Factor" unread: one half.
+    EXPECT_FLOAT_EQ(walk->GetMergeFactor(), 0.5f);
+    m_Kit.GraphOf(factor).SetInput(factor, 1, 0.2f);
+    m_Kit.Start(factor);
+    EXPECT_FLOAT_EQ(walk->GetMergeFactor(), 0.2f);
+}
+
 TEST_F(AnimationBlocks, ExcludeFromAnimationFlagsTheHierarchyUnlessAskedNot) {
     ZMBodyPart *hips = m_Kit.Hero()->GetRootBodyPart();
     ZMBodyPart *head = PartNamed(m_Kit.Hero(), "Head");
