@@ -47,6 +47,7 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  SetQuaternionOrientationDeclaration,
                                                  SetWorldMatrixDeclaration,
                                                  TranslateDeclaration,
+                                                 BillboardDeclaration,
                                                  KeepAtConstantDistanceDeclaration,
                                                  LookAtDeclaration,
                                                  LookAtPosDeclaration,

@@ -46,6 +46,13 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {
+        AnimationSynchronizerDeclaration,       CreateBlendedAnimationDeclaration,
+        CreateBlendedAnimation2Declaration,     ExcludeFromAnimationDeclaration,
+        SetAnimationFrameDeclaration,           SetAnimationStepDeclaration,
+        SetBodypartAnimationFrameDeclaration,   SetBlendedAnimationFactorDeclaration,
+        ShareCharacterAnimationKeysDeclaration, AddAnimationDeclaration,
+        LODCharacterAnimationDeclaration,       GetNearestObjectDeclaration,
+        SetFloorReferenceObjectDeclaration,     IKPositionDeclaration,
         CharacterControllerDeclaration,         CharacterGoToDeclaration,
         CharacterCurveFollowDeclaration,        EnhancedCharacterCurveFollowDeclaration,
         EnhancedCharacterControllerDeclaration, UnlimitedControllerDeclaration};
@@ -61,12 +68,16 @@ ZMERROR ExitCallback(ZMContext *iContext) {
     return UnregisterLibraryTypes(iContext, kTypes);
 }
 
-ZMObjectDeclaration *DeclareMovementBlock(const char *iName, ZMGUID iGuid, const char *iDescription,
-                                          ZMPROTOTYPECREATIONFCT iCreate, ZMDWORD iVersion, ZMGUID iManager) {
-    ZMObjectDeclaration *declaration = DeclareBlock(
-        {iName, iGuid, iDescription, "Characters/Movement", ZMCID_CHARACTER, iCreate, iVersion, iManager});
+ZMObjectDeclaration *DeclareAnonymousBlock(const BlockDescription &iBlock) {
+    ZMObjectDeclaration *declaration = DeclareBlock(iBlock);
     declaration->SetAuthorGuid(ZMGUID(0, 0));
     return declaration;
+}
+
+ZMObjectDeclaration *DeclareMovementBlock(const char *iName, ZMGUID iGuid, const char *iDescription,
+                                          ZMPROTOTYPECREATIONFCT iCreate, ZMDWORD iVersion, ZMGUID iManager) {
+    return DeclareAnonymousBlock(
+        {iName, iGuid, iDescription, "Characters/Movement", ZMCID_CHARACTER, iCreate, iVersion, iManager});
 }
 
 void StoreJoystickTypes(const ZMBehaviorContext &iContext, int iLocal, const JoystickTypes &iTypes) {

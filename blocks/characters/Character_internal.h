@@ -18,6 +18,8 @@ namespace Character {
 
 using namespace Blocks;
 
+// A declaration of no particular author.
+ZMObjectDeclaration *DeclareAnonymousBlock(const BlockDescription &iBlock);
 // A "Characters/Movement" block for characters, author GUID none.
 ZMObjectDeclaration *DeclareMovementBlock(const char *iName, ZMGUID iGuid, const char *iDescription,
                                           ZMPROTOTYPECREATIONFCT iCreate, ZMDWORD iVersion = 0x10000,
@@ -63,6 +65,20 @@ CHARACTER_BLOCK(CharacterCurveFollow)
 CHARACTER_BLOCK(EnhancedCharacterCurveFollow)
 CHARACTER_BLOCK(EnhancedCharacterController)
 CHARACTER_BLOCK(UnlimitedController)
+CHARACTER_BLOCK(AnimationSynchronizer)
+CHARACTER_BLOCK(CreateBlendedAnimation)
+CHARACTER_BLOCK(CreateBlendedAnimation2)
+CHARACTER_BLOCK(ExcludeFromAnimation)
+CHARACTER_BLOCK(SetAnimationFrame)
+CHARACTER_BLOCK(SetAnimationStep)
+CHARACTER_BLOCK(SetBodypartAnimationFrame)
+CHARACTER_BLOCK(SetBlendedAnimationFactor)
+CHARACTER_BLOCK(ShareCharacterAnimationKeys)
+CHARACTER_BLOCK(AddAnimation)
+CHARACTER_BLOCK(LODCharacterAnimation)
+CHARACTER_BLOCK(GetNearestObject)
+CHARACTER_BLOCK(SetFloorReferenceObject)
+CHARACTER_BLOCK(IKPosition)
 #undef CHARACTER_BLOCK
 
 } // namespace Character

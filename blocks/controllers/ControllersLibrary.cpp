@@ -48,13 +48,18 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {
-        JoystickControllerDeclaration, JoystickMapperDeclaration,
-        JoystickWaiterDeclaration,     KeyEventDeclaration,
-        KeyWaiterDeclaration,          KeyboardControllerDeclaration,
-        KeyboardMapperDeclaration,     SwitchOnKeyDeclaration,
-        GetMousePositionDeclaration,   GetMouseDisplacementDeclaration,
-        MouseWaiterDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {JoystickControllerDeclaration,
+                                                 JoystickMapperDeclaration,
+                                                 JoystickWaiterDeclaration,
+                                                 KeyEventDeclaration,
+                                                 KeyWaiterDeclaration,
+                                                 KeyboardControllerDeclaration,
+                                                 KeyboardMapperDeclaration,
+                                                 SwitchOnKeyDeclaration,
+                                                 InputStringDeclaration,
+                                                 GetMousePositionDeclaration,
+                                                 GetMouseDisplacementDeclaration,
+                                                 MouseWaiterDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

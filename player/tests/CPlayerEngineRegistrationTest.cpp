@@ -273,7 +273,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
     EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 25);
-    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 33 + 16 + 6 + 11 + 7 + 4 + 18)
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 34 + 16 + 20 + 12 + 7 + 4 + 18)
         << "each block declared once: the game's, the MIDI, the sound, the video, the narrative, the "
            "3D transformation, the camera, the character, the controller, the grid square, the floor and the "
            "streaming "

@@ -54,6 +54,7 @@ TEST_F(Transfo3DLibrary, DeclaresItsBlocksInTheLibraryOrder) {
                            "Set Quaternion Orientation",
                            "Set World Matrix",
                            "Translate",
+                           "Billboard",
                            "Keep At Constant Distance",
                            "Look At",
                            "Look At Pos",

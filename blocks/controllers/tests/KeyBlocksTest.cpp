@@ -125,7 +125,7 @@ TEST(KeyBlocksWithoutInput, EveryKeyBlockSaysSoAndStops) {
     ControllersKit none(ControllersOptions(ZMBlockTestInput::None));
     // Key parameters keep their type once a manager registered it and went.
     delete new ZMFakeInputManager(&none.m_Kit.Context());
-    for (const char *name : {"Switch On Key", "Key Waiter", "Key Event"}) {
+    for (const char *name : {"Switch On Key", "Key Waiter", "Key Event", "Input String"}) {
         ZMBehavior *block = none.NewBlock(name);
         none.Start(block);
         EXPECT_EQ(none.Result(block), ZMBR_GENERICERROR) << name;
