@@ -192,13 +192,14 @@ GridSearchRecord *GridPathEngine::ShortestGridPath(ZMGrid *iGrid, int iLayerType
                 if ((record.open || record.closed) && record.g <= reachedG)
                     continue;
                 const bool wasOpen = record.open;
+                const float oldF = record.f;
                 record.g = reachedG;
                 record.parent = current;
                 record.f = reachedG + SquareDistance(i, j, iGoalX, iGoalY);
                 next->valueScratch = static_cast<int>(squareValue);
                 record.closed = false;
                 if (wasOpen)
-                    m_OpenList.Resort(next, 0);
+                    m_OpenList.Resort(next, 0, oldF);
                 else
                     m_OpenList.Insert(next, 0);
             }

@@ -143,14 +143,17 @@ public:
                                           [&](Node *iOther) { return iOther->Record(iSlot).f > f; });
         m_Nodes.insert(place, iNode);
     }
-    // Moves a node whose f was lowered towards the end.
-    void Resort(Node *iNode, int iSlot) {
-        std::size_t at = 0;
-        while (at < m_Nodes.size() && m_Nodes[at] != iNode)
-            ++at;
-        const float f = iNode->Record(iSlot).f;
-        for (; at + 1 < m_Nodes.size() && f < m_Nodes[at + 1]->Record(iSlot).f; ++at)
-            std::swap(m_Nodes[at], m_Nodes[at + 1]);
+    // Moves a node whose f was lowered from iOldF towards the end, past
+    // every node of larger f, as swapping it with its successor would.
+    void Resort(Node *iNode, int iSlot, float iOldF) {
+        auto larger = [&](float iF) {
+            return [&, iF](Node *iOther) { return iOther->Record(iSlot).f > iF; };
+        };
+        auto at = std::find(std::partition_point(m_Nodes.begin(), m_Nodes.end(), larger(iOldF)),
+                            m_Nodes.end(), iNode);
+        if (at == m_Nodes.end())
+            return;
+        std::rotate(at, at + 1, std::partition_point(at + 1, m_Nodes.end(), larger(iNode->Record(iSlot).f)));
     }
     Node *PopSmallest(int iSlot) {
         Node *node = m_Nodes.back();

@@ -165,13 +165,14 @@ void GridSearchContext::Expand(GridSquareNode *iNode, int iSlot) {
         if ((record.open || record.closed) && !(record.slowness + record.g > slowness + g))
             continue;
         const bool wasOpen = record.open;
+        const float oldF = record.f;
         record.g = g;
         record.slowness = slowness;
         record.f = g + slowness + heuristicFactor * Heuristic(neighbour.index);
         record.parent = iNode;
         record.closed = false;
         if (wasOpen)
-            squareOpenList.Resort(next, iSlot);
+            squareOpenList.Resort(next, iSlot, oldF);
         else
             squareOpenList.Insert(next, iSlot);
     }
@@ -218,7 +219,7 @@ void GridSearchContext::PassableNeighbours(int iIndex, std::vector<GridNeighbour
         if (nx < 0 || ny < 0 || nx >= searchWidth || ny >= searchLength)
             continue;
         const int index = iIndex + m_Offsets[position];
-        if (IsDroppedLinker(index))
+        if (linkersAsObstacles && IsDroppedLinker(index))
             continue;
         const ZMSquare value = searchValues ? searchValues[index] : 0;
         if (value > static_cast<ZMSquare>(threshold))

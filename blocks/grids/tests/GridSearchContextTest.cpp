@@ -341,7 +341,7 @@ TEST_F(GridSearchContextTest, EqualCostsLeaveOldestFirstAndLoweredCostsMoveBack)
         list.Insert(nodes.back().get(), 0);
     }
     nodes[3]->Record(0).f = 4;
-    list.Resort(nodes[3].get(), 0);
+    list.Resort(nodes[3].get(), 0, 7);
     std::vector<int> order;
     while (!list.IsEmpty())
         order.push_back(list.PopSmallest(0)->index);
