@@ -5,6 +5,7 @@
 #include "blocks/characters/CharacterLibrary.h"
 #include "blocks/collision/CollisionLibrary.h"
 #include "blocks/controllers/ControllersLibrary.h"
+#include "blocks/interface/InterfaceLibrary.h"
 #include "blocks/grids/GridsLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
@@ -52,7 +53,7 @@ constexpr CPlayerModule kModules[] = {
     {"Controllers", 1, Controllers::ZMGetPluginInfo, Controllers::RegisterBehaviorDeclarations, nullptr,
      kAt0},
     {"Grids", 2, Grids::ZMGetPluginInfo, Grids::RegisterBehaviorDeclarations, nullptr, kAt0},
-    {"Interface", 2, nullptr, nullptr, nullptr, kAt0},
+    {"Interface", 2, Interface::ZMGetPluginInfo, Interface::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Lights", 1, nullptr, nullptr, nullptr, kAt0},
     {"Logics", 1, nullptr, nullptr, nullptr, kAt0},
     {"Materials", 1, nullptr, nullptr, nullptr, kAt0},
