@@ -7,6 +7,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
 #include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMTexture.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +26,21 @@ struct FontCall {
     ZMDWORD flags;
     float spacing;
     Yx2DVector scale;
+    YxMatrix world;
 };
 
 class RecordingFont : public ZMTextureFont {
 public:
     RecordingFont(ZMFontManager *iManager, ZMContext *iContext, const char *iName, std::vector<FontCall> &oCalls)
         : ZMTextureFont(iManager, iContext, iName), m_Calls(oCalls) {}
-    void RenderText(ZM2_3D::ZMRenderContext *, ZMObject *iEntity, const char *iText, int, const YxRect &iRect,
+    void RenderText(ZM2_3D::ZMRenderContext *iContext, ZMObject *iEntity, const char *iText, int, const YxRect &iRect,
                     ZM_ID, ZMDWORD iFlags, BOOL) override {
         m_Calls.push_back({false, m_Name ? m_Name : "", iText, iEntity ? iEntity->GetID() : 0, iRect, iFlags,
-                           m_CharacterSpacing, m_Scale});
+                           m_CharacterSpacing, m_Scale, iContext->GetWorldTransformationMatrix()});
     }
     void RenderScreenText(ZM2_3D::ZMRenderContext *, const char *iText, const YxRect *iRect,
                           ZMDWORD iFlags) override {
-        m_Calls.push_back({true, m_Name ? m_Name : "", iText, 0, *iRect, iFlags, m_CharacterSpacing, m_Scale});
+        m_Calls.push_back({true, m_Name ? m_Name : "", iText, 0, *iRect, iFlags, m_CharacterSpacing, m_Scale, YxMatrix()});
     }
 
 private:
