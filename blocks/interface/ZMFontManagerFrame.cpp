@@ -7,11 +7,11 @@
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
-#include "render/engine/ZMRenderClassIds.h"
 #include "engine/core/ZMPluginManager.h"
 #include "engine/core/ZMUtilities.h"
 #include "plugins/managers/InputManager.h"
 #include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMTexture.h"
 #include "render/entities/ZM2dEntity.h"
@@ -149,12 +149,13 @@ void ZMFontManager::Draw2DTexts(ZM2_3D::ZMRenderContext *iContext) {
         CopyIntoFont(*text, font);
         YxRect rect = text->rect;
         if (text->flags & ZM_TEXT_VIEWPORT_SET) {
-            font->RenderText(iContext, entity, text->text, text->alignment, rect, text->background, text->flags,
-                             TRUE);
+            font->RenderText(iContext, entity, text->text, text->alignment, rect, text->background,
+                             text->flags, TRUE);
             continue;
         }
         WindowViewport viewport(iContext);
-        font->RenderText(iContext, entity, text->text, text->alignment, rect, text->background, text->flags, TRUE);
+        font->RenderText(iContext, entity, text->text, text->alignment, rect, text->background, text->flags,
+                         TRUE);
     }
 }
 
@@ -212,7 +213,8 @@ ZMERROR ZMFontManager::OnPostRender(ZMRenderContext *iContext) {
         context->SetWorldTransformationMatrix(world);
         CopyIntoFont(*text, font);
         YxRect rect = text->rect;
-        font->RenderText(context, entity, text->text, text->alignment, rect, text->background, text->flags, TRUE);
+        font->RenderText(context, entity, text->text, text->alignment, rect, text->background, text->flags,
+                         TRUE);
     }
     return ZMERR_OK;
 }
@@ -244,7 +246,8 @@ void ZMFontManager::RemapFontParameters(int iDeleted) {
         const XArray<ZM_ID> *ids = m_Context->GetObjectsListByClassID(cid);
         for (int i = 0; ids && i < ids->Size(); ++i) {
             auto *parameter = static_cast<ZMParameter *>(ZMGetObject(m_Context, (*ids)[i]));
-            if (!parameter || parameter->GetGUID() != ZM_FONTTYPE_GUID || parameter->GetDataSize() != sizeof(int))
+            if (!parameter || parameter->GetGUID() != ZM_FONTTYPE_GUID ||
+                parameter->GetDataSize() != sizeof(int))
                 continue;
             int value = 0;
             parameter->GetValue(&value, FALSE);

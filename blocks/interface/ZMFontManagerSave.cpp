@@ -129,7 +129,8 @@ ZMERROR ZMFontManager::LoadData(ZMStateChunk *iChunk, ZMFile *iFile) {
         const SavedFont &s = saved[i];
         const char *name = s.named ? s.name.c_str() : nullptr;
         ZMObject *object = ZMGetObject(m_Context, s.texture);
-        ZMTexture *texture = ZMIsChildClassOf(object, ZMCID_TEXTURE) ? static_cast<ZMTexture *>(object) : nullptr;
+        ZMTexture *texture =
+            ZMIsChildClassOf(object, ZMCID_TEXTURE) ? static_cast<ZMTexture *>(object) : nullptr;
         indices[i + 1] = GetFontIndex(name);
         if (indices[i + 1] || !texture)
             continue;

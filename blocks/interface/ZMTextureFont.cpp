@@ -8,8 +8,8 @@
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
 #include "render/engine/ZMMaterial.h"
-#include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMTexture.h"
 
 #include <algorithm>
@@ -24,8 +24,8 @@ ZMTextureFont::~ZMTextureFont() {
 
 // The layout and the glyph quads are drawn by the text layout; a plain font
 // has nothing of its own to add.
-void ZMTextureFont::RenderText(ZM2_3D::ZMRenderContext *, ZMObject *, const char *, int, const YxRect &, ZM_ID,
-                               ZMDWORD, BOOL) {}
+void ZMTextureFont::RenderText(ZM2_3D::ZMRenderContext *, ZMObject *, const char *, int, const YxRect &,
+                               ZM_ID, ZMDWORD, BOOL) {}
 
 void ZMTextureFont::RenderScreenText(ZM2_3D::ZMRenderContext *, const char *, const YxRect *, ZMDWORD) {}
 
@@ -87,7 +87,7 @@ void ZMTextureFont::BuildCharacterTable() {
     ForEachCell([&](int code, int r, int k) { m_Table[code] = {us + k * cw, vs + r * ch, cw, 0, 0, ch}; });
     if (!(m_State & ZM_FONTSTATE_FIXED)) {
         m_State |= ZM_FONTSTATE_MEASURED;
-        MeasurePixels(texture);
+        MeasurePixels(texture, cw, ch);
     }
     m_Table[0].height = ch;
     m_State |= ZM_FONTSTATE_READY;
@@ -109,7 +109,7 @@ struct InkTest {
 
 // Each cell's glyph is narrowed to its inked columns; an empty cell gets the
 // space width.
-void ZMTextureFont::MeasurePixels(ZMTexture *iTexture) {
+void ZMTextureFont::MeasurePixels(ZMTexture *iTexture, float iCellWidth, float iCellHeight) {
     ZMBitmapData &bitmap = iTexture->GetBitmapData();
     const int width = bitmap.GetWidth();
     const int height = bitmap.GetHeight();
@@ -117,9 +117,9 @@ void ZMTextureFont::MeasurePixels(ZMTexture *iTexture) {
     if (!pixels)
         return;
     const InkTest ink{bitmap.IsTransparent(), bitmap.GetTransparentColor()};
-    const float cw = m_Table[m_FirstCharacter & 0xFF].width;
+    const float cw = iCellWidth;
     const int cwp = int(width * cw);
-    const int chp = int(height * m_Table[0].height);
+    const int chp = int(height * iCellHeight);
     auto inkedColumn = [&](int x, int top) {
         if (x < 0 || x >= width)
             return false;
@@ -168,7 +168,8 @@ void ZMTextureFont::SetRenderStates(ZM2_3D::ZMRenderContext *iContext, ZMDWORD i
     iContext->SetState(YXRENDERSTATE_ALPHABLENDENABLE, TRUE);
     iContext->SetState(YXRENDERSTATE_ZWRITEENABLE, FALSE);
     iContext->SetState(YXRENDERSTATE_ZENABLE, (iTextFlags & ZM_TEXT_3D) ? TRUE : FALSE);
-    iContext->SetState(YXRENDERSTATE_SHADEMODE, (m_Properties & ZM_FONT_GRADIENT) ? YXSHADE_GOURAUD : YXSHADE_FLAT);
+    iContext->SetState(YXRENDERSTATE_SHADEMODE,
+                       (m_Properties & ZM_FONT_GRADIENT) ? YXSHADE_GOURAUD : YXSHADE_FLAT);
     iContext->SetTextureStageState(YXTSS_ADDRESS, YXTEXTURE_ADDRESSCLAMP, 0);
     iContext->SetTextureStageState(YXTSS_BLENDMODE, YXTEXTUREBLEND_MODULATEALPHA, 0);
     iContext->SetTextureStageState(YXTSS_COMBINEPRESET, 0, 1);
@@ -179,7 +180,8 @@ void ZMTextureFont::SetRenderStates(ZM2_3D::ZMRenderContext *iContext, ZMDWORD i
     if (!(m_Properties & ZM_FONT_DISABLE_FILTER)) {
         const int levels = texture->GetMipmapCount();
         magnification = YXTEXTUREFILTER_LINEAR;
-        minification = (levels > 1 || levels == -1) ? YXTEXTUREFILTER_LINEARMIPLINEAR : YXTEXTUREFILTER_LINEAR;
+        minification =
+            (levels > 1 || levels == -1) ? YXTEXTUREFILTER_LINEARMIPLINEAR : YXTEXTUREFILTER_LINEAR;
     }
     iContext->SetTextureStageState(YXTSS_MINFILTER, minification, 0);
     iContext->SetTextureStageState(YXTSS_MAGFILTER, magnification, 0);

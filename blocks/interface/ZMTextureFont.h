@@ -102,5 +102,5 @@ public:
 private:
     // The cells of the grid as entries, each from the cell's top-left.
     template <class F> void ForEachCell(F iVisit);
-    void MeasurePixels(ZMTexture *iTexture);
+    void MeasurePixels(ZMTexture *iTexture, float iCellWidth, float iCellHeight);
 };

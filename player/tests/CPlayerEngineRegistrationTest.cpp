@@ -4,9 +4,8 @@
 #include "blocks/characters/CharacterLibrary.h"
 #include "blocks/collision/CollisionLibrary.h"
 #include "blocks/controllers/ControllersLibrary.h"
-#include "blocks/interface/InterfaceLibrary.h"
-#include "render/engine/ZMFontManagerBase.h"
 #include "blocks/grids/GridsLibrary.h"
+#include "blocks/interface/InterfaceLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
@@ -19,6 +18,7 @@
 #include "plugins/managers/ZMVideoManagerPlugin.h"
 #include "plugins/paramops/ZMParamOp.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
+#include "render/engine/ZMFontManagerBase.h"
 #include "render/engine/ZMRenderEngine.h"
 
 #include <gtest/gtest.h>

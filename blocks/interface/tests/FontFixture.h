@@ -31,16 +31,18 @@ struct FontCall {
 
 class RecordingFont : public ZMTextureFont {
 public:
-    RecordingFont(ZMFontManager *iManager, ZMContext *iContext, const char *iName, std::vector<FontCall> &oCalls)
+    RecordingFont(ZMFontManager *iManager, ZMContext *iContext, const char *iName,
+                  std::vector<FontCall> &oCalls)
         : ZMTextureFont(iManager, iContext, iName), m_Calls(oCalls) {}
-    void RenderText(ZM2_3D::ZMRenderContext *iContext, ZMObject *iEntity, const char *iText, int, const YxRect &iRect,
-                    ZM_ID, ZMDWORD iFlags, BOOL) override {
+    void RenderText(ZM2_3D::ZMRenderContext *iContext, ZMObject *iEntity, const char *iText, int,
+                    const YxRect &iRect, ZM_ID, ZMDWORD iFlags, BOOL) override {
         m_Calls.push_back({false, m_Name ? m_Name : "", iText, iEntity ? iEntity->GetID() : 0, iRect, iFlags,
                            m_CharacterSpacing, m_Scale, iContext->GetWorldTransformationMatrix()});
     }
     void RenderScreenText(ZM2_3D::ZMRenderContext *, const char *iText, const YxRect *iRect,
                           ZMDWORD iFlags) override {
-        m_Calls.push_back({true, m_Name ? m_Name : "", iText, 0, *iRect, iFlags, m_CharacterSpacing, m_Scale, YxMatrix()});
+        m_Calls.push_back(
+            {true, m_Name ? m_Name : "", iText, 0, *iRect, iFlags, m_CharacterSpacing, m_Scale, YxMatrix()});
     }
 
 private:

@@ -1,12 +1,12 @@
 #include "FontFixture.h"
 
 #include "engine/behavior/parameters/ZMParameterLocal.h"
-#include "engine/core/ZMEnginePaths.h"
-#include "engine/testing/ZMTestImageReader.h"
-#include "platform/testing/ScratchFolder.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
+#include "engine/core/ZMEnginePaths.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "engine/testing/ZMTestImageReader.h"
+#include "platform/testing/ScratchFolder.h"
 #include "render/engine/ZMRenderManager.h"
 
 #include <memory>
@@ -163,7 +163,8 @@ std::unique_ptr<ZMStateChunk> Saved(FontWorld &iWorld) {
 TEST(FontChunk, FontsComeBackWithTheirGridsRectanglesFlagsAndTables) {
     FontWorld world;
     ZMContext &context = world.Context();
-    ZMTexture *inked = MakeTexture(context, "inked", 32, 16, [](int x, int) { return x % 8 >= 2 ? 0xFF000000u : 0u; });
+    ZMTexture *inked =
+        MakeTexture(context, "inked", 32, 16, [](int x, int) { return x % 8 >= 2 ? 0xFF000000u : 0u; });
     world.MakeFont("Fixed");
     YxRect rect(0, 0, 32, 16);
     Yx2DVector grid(4, 2);

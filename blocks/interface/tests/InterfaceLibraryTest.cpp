@@ -35,7 +35,8 @@ const ZMExpectedType kTypes[] = {
 };
 
 ZMBlockTestOptions InterfaceOptions() {
-    return {.modules = {{"Interface", 2, Interface::ZMGetPluginInfo, Interface::RegisterBehaviorDeclarations}}};
+    return {
+        .modules = {{"Interface", 2, Interface::ZMGetPluginInfo, Interface::RegisterBehaviorDeclarations}}};
 }
 
 int CountFontManagers(ZMContext &iContext) {
@@ -47,9 +48,9 @@ int CountFontManagers(ZMContext &iContext) {
 
 TEST(InterfaceLibrary, ItsTwoRecordsAreTheLibraryAndTheFontManager) {
     ASSERT_EQ(Interface::ZMGetPluginInfoCount(), 2);
-    ZMExpectPluginRecord(*Interface::ZMGetPluginInfo(0), {ZMGUID(0x44700134, 0x553862C0),
-                                                          "Interface Building Blocks", "Interface Building Blocks",
-                                                          4, false});
+    ZMExpectPluginRecord(
+        *Interface::ZMGetPluginInfo(0),
+        {ZMGUID(0x44700134, 0x553862C0), "Interface Building Blocks", "Interface Building Blocks", 4, false});
     ZMExpectPluginRecord(*Interface::ZMGetPluginInfo(1),
                          {ZMGUID(0x64FB5810, 0x73262D3B), "Textured Font Manager", "Font Manager", 3, true});
 }

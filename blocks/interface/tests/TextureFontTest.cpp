@@ -7,14 +7,16 @@ namespace {
 
 ZMTextureFont *Made(FontWorld &iWorld, ZMTexture *iTexture, YxRect &ioRect, Yx2DVector iGrid, BOOL iFixed,
                     int iFirst = 0, float iSpace = 0.3f) {
-    const int index = iWorld.Fonts().CreateTextureFont("F", iTexture, &ioRect, &iGrid, iFixed, iFirst, iSpace);
+    const int index =
+        iWorld.Fonts().CreateTextureFont("F", iTexture, &ioRect, &iGrid, iFixed, iFirst, iSpace);
     return iWorld.Fonts().GetFont(index);
 }
 
 TEST(TextureFont, AnEmptyFontRectangleBecomesTheWholeTextureForTheCallerToo) {
     FontWorld world;
     YxRect rect(5, 5, 5, 40);
-    ZMTextureFont *font = Made(world, MakeTexture(world.Context(), "T", 64, 32), rect, Yx2DVector(8, 4), TRUE);
+    ZMTextureFont *font =
+        Made(world, MakeTexture(world.Context(), "T", 64, 32), rect, Yx2DVector(8, 4), TRUE);
     ASSERT_NE(font, nullptr);
     EXPECT_FLOAT_EQ(rect.left, 0);
     EXPECT_FLOAT_EQ(rect.right, 64);
@@ -56,8 +58,8 @@ TEST(TextureFont, APixelScanNarrowsGlyphsToTheirInk) {
 TEST(TextureFont, AColourKeyedTextureIsMeasuredAgainstItsKey) {
     FontWorld world;
     // Every pixel opaque; only column 5 differs from the key colour.
-    ZMTexture *texture =
-        MakeTexture(world.Context(), "T", 8, 8, [](int x, int) { return x == 5 ? 0xFFFF0000u : 0xFF000000u; });
+    ZMTexture *texture = MakeTexture(world.Context(), "T", 8, 8,
+                                     [](int x, int) { return x == 5 ? 0xFFFF0000u : 0xFF000000u; });
     texture->GetBitmapData().SetTransparentColor(0xFF000000);
     texture->GetBitmapData().SetTransparent(TRUE);
     YxRect rect(0, 0, 8, 8);
