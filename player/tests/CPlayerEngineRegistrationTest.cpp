@@ -5,6 +5,7 @@
 #include "blocks/collision/CollisionLibrary.h"
 #include "blocks/controllers/ControllersLibrary.h"
 #include "blocks/grids/GridsLibrary.h"
+#include "blocks/interface/InterfaceLibrary.h"
 #include "blocks/logics/LogicsLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
@@ -18,6 +19,7 @@
 #include "plugins/managers/ZMVideoManagerPlugin.h"
 #include "plugins/paramops/ZMParamOp.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
+#include "render/engine/ZMFontManagerBase.h"
 #include "render/engine/ZMRenderEngine.h"
 #include "script/manager/ZSLManager.h"
 #include "script/manager/ZSLPlugin.h"
@@ -262,6 +264,8 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CONTROLLERSLIBRARY_GUID, "Controllers", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_GRIDSBLOCKS_GUID, "Grids", 0},
         {ZM_PLUGIN_MANAGER_DLL, GRIDMANAGER_GUID, "Grids", 1},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_INTERFACELIBRARY_GUID, "Interface", 0},
+        {ZM_PLUGIN_MANAGER_DLL, ZM_FONTMANAGER_GUID, "Interface", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_LOGICSLIBRARY_GUID, "Logics", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZSL_BEHAVIORS_GUID, "ZSL", 0},
         {ZM_PLUGIN_MANAGER_DLL, ZSL_MANAGER_GUID, "ZSL", 1},
@@ -272,7 +276,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 25);
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 26);
     EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 34 + 16 + 20 + 12 + 7 + 4 + 18)
         << "each block declared once: the game's, the MIDI, the sound, the video, the narrative, the "
            "3D transformation, the camera, the character, the controller, the grid square, the floor and the "
