@@ -291,21 +291,7 @@ TEST_F(ZSLGlobalFunctionsTest, GaussianPairs) {
 }
 
 TEST_F(ZSLGlobalFunctionsTest, TheQuasiRandomSequenceIsSobolsSecondDimension) {
-    // Sobol's sequence for the polynomial x + 1 (direction numbers
-    // m1 = 1, mk = 2 m(k-1) xor m(k-1)), generated in Gray-code order.
-    std::vector<unsigned> directions(30);
-    unsigned m = 1;
-    for (int k = 1; k <= 30; ++k) {
-        directions[k - 1] = m << (30 - k);
-        m = (m << 1) ^ m;
-    }
-    std::vector<float> expected;
-    unsigned x = 0;
-    for (unsigned n = 0; n < 5000; ++n) {
-        int c = __builtin_ctz(~n);
-        x ^= directions[c];
-        expected.push_back(static_cast<float>(x * 9.313225746154785e-10));
-    }
+    const std::vector<float> expected = ZSLSobolSecondDimension(5000);
     EXPECT_EQ(std::vector<float>(expected.begin(), expected.begin() + 8),
               (std::vector<float>{0.5f, 0.25f, 0.75f, 0.375f, 0.875f, 0.125f, 0.625f, 0.3125f}));
     // The sequence is never reset: find where it stands, then follow it.
