@@ -333,6 +333,41 @@ TEST_F(ZSLCallSemanticsTest, AFunctionOfAGlobalsScriptIsCalledFromAnotherProgram
     EXPECT_EQ(9, Int("a"));
 }
 
+TEST_F(ZSLCallSemanticsTest, AFunctionOfAGlobalsScriptRunsAlikeAsMachineCodeLinkedAcrossPrograms) {
+    ZSLProgram globals{reinterpret_cast<void *>(8), "globals.zsl"};
+    const char *source = "void main() {\n int k = 4;\n a = Twice(k) + Twice(-k) * 100;\n b = Half(k);\n}\n";
+    std::vector<ZMDWORD> results[2];
+    for (BOOL release : {FALSE, TRUE}) {
+        SCOPED_TRACE(release ? "machine code" : "word code");
+        OpenGroup(globals);
+        ASSERT_TRUE(compiler.Compile(
+            "int Twice(int x) { return x * 2 + 1; }\nint Half(int x) { return x / 2; }\n", globals));
+        ASSERT_TRUE(compiler.DeclareFunctionSignatures(globals, TRUE));
+        ASSERT_TRUE(compiler.Generate(globals, release, TRUE)) << MessagesText();
+        ZSLProgram &caller = release ? native : program;
+        Host("a");
+        Host("b");
+        OpenGroup(caller);
+        ASSERT_TRUE(compiler.Compile(source, caller));
+        ASSERT_TRUE(compiler.DeclareFunctionSignatures(caller, FALSE));
+        ASSERT_TRUE(compiler.Generate(caller, release, FALSE)) << MessagesText();
+        compiler.ResolveCrossReferences();
+        compiler.GenerateMachineCode(globals);
+        compiler.GenerateMachineCode(caller);
+        caller.Link();
+        compiler.EndCompilation();
+        if (release) {
+            ASSERT_NE(nullptr, globals.GetMachineCode());
+            ASSERT_NE(nullptr, caller.GetMachineCode());
+        }
+        EXPECT_EQ(release ? ZSL_STATE_RUNNING : ZSL_STATE_HALTED, Run(caller, {}));
+        results[release] = {machine.GetData()[Entry(caller, "a").dataOffset],
+                            machine.GetData()[Entry(caller, "b").dataOffset]};
+    }
+    EXPECT_EQ((std::vector<ZMDWORD>{9 + 100 * static_cast<ZMDWORD>(-7), 2}), results[0]);
+    EXPECT_EQ(results[0], results[1]);
+}
+
 TEST_F(ZSLCallSemanticsTest, EveryMessageAtItsLine) {
     struct Case {
         const char *body;

@@ -262,31 +262,15 @@ TEST_F(ZSLGlobalFunctionsTest, RandomNumbersComeFromTheFoundationsGenerator) {
 }
 
 TEST_F(ZSLGlobalFunctionsTest, GaussianPairs) {
-    // An earlier call may have left a spare: a call that draws nothing from
-    // the generator used it, one that draws made a new one.
-    YxSrand(11);
-    CallFloat("randg", Floats({0.0f, 1.0f}));
-    const int next = YxRand();
-    YxSrand(11);
-    if (next != YxRand())
-        CallFloat("randg", Floats({0.0f, 1.0f}));
+    DropGaussianSpare();
     for (unsigned seed : {5u, 123u, 999u}) {
         SCOPED_TRACE(seed);
         YxSrand(seed);
-        long double u, v, s;
-        do {
-            u = 2 * ((long double)YxRand() * 3.0518509e-05f) - 1;
-            v = 2 * ((long double)YxRand() * 3.0518509e-05f) - 1;
-            s = v * v + u * u;
-        } while (s >= 1.0L);
-        long double f = sqrtl((logl(s) * -2.0L) / s) * 0.25L;
+        const ZSLGaussianPair pair = ZSLDrawGaussianPair(1.0f, 4.0f, -2.0f, 0.5f);
         YxSrand(seed);
-        EXPECT_EQ(Word(CallFloat("randg", Floats({1.0f, 4.0f}))),
-                  Word(static_cast<float>(f * u * 4.0f + 1.0f)));
+        EXPECT_EQ(Word(CallFloat("randg", Floats({1.0f, 4.0f}))), Word(pair.first));
         // The spare, scaled by the second call's mean and deviation.
-        float spare = static_cast<float>(f * v);
-        EXPECT_EQ(Word(CallFloat("randg", Floats({-2.0f, 0.5f}))),
-                  Word(static_cast<float>(spare * (long double)0.5f + -2.0f)));
+        EXPECT_EQ(Word(CallFloat("randg", Floats({-2.0f, 0.5f}))), Word(pair.second));
     }
 }
 
@@ -305,10 +289,7 @@ TEST_F(ZSLGlobalFunctionsTest, TheQuasiRandomSequenceIsSobolsSecondDimension) {
 }
 
 TEST_F(ZSLGlobalFunctionsTest, TimeAndDate) {
-    const char *zone = getenv("TZ");
-    std::string saved = zone ? zone : "";
-    setenv("TZ", "Europe/Paris", 1);
-    tzset();
+    const ZSLScopedTimeZone zone("Europe/Paris");
     time_t before = time(nullptr);
     int now = CallInt("GetTime", {});
     ZMDWORD text = 0;
@@ -326,11 +307,6 @@ TEST_F(ZSLGlobalFunctionsTest, TimeAndDate) {
     }
     EXPECT_TRUE(matched) << date;
     EXPECT_EQ(date.size(), 25u);
-    if (zone)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST_F(ZSLGlobalFunctionsTest, BlockOperationsStayInsideTheScriptsMemory) {

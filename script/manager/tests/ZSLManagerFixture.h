@@ -4,6 +4,7 @@
 // scripts do.
 
 #include "engine/testing/behavior/ZMTestParameterContext.h"
+#include "foundation/math/YxRandom.h"
 #include "script/compiler/ZSLCompiler.h"
 #include "script/compiler/ZSLMachine.h"
 #include "script/compiler/ZSLProgram.h"
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -181,6 +185,17 @@ protected:
         return Data(0);
     }
 
+    // Leaves no spare value of a Gaussian draw behind: an earlier call may
+    // have left one, and a call that draws nothing from the generator used it.
+    void DropGaussianSpare() {
+        YxSrand(11);
+        CallFloat("randg", {Word(0.0f), Word(1.0f)});
+        const int next = YxRand();
+        YxSrand(11);
+        if (next != YxRand())
+            CallFloat("randg", {Word(0.0f), Word(1.0f)});
+    }
+
     // A word of the machine's data area, which scripts may write.
     ZMDWORD *Data(int iWord) { return manager->GetMachine()->GetData() + iWord; }
 
@@ -190,6 +205,48 @@ protected:
     // The script compiled from source.
     ZSLProgram script{nullptr, "Test Script"};
 };
+
+// The time zone fixed for a scope, so that local times are known.
+class ZSLScopedTimeZone {
+public:
+    explicit ZSLScopedTimeZone(const char *iZone) {
+        const char *zone = getenv("TZ");
+        m_Had = zone != nullptr;
+        m_Saved = zone ? zone : "";
+        setenv("TZ", iZone, 1);
+        tzset();
+    }
+    ~ZSLScopedTimeZone() {
+        if (m_Had)
+            setenv("TZ", m_Saved.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_Had;
+    std::string m_Saved;
+};
+
+// Two calls of randg as C++ computes them from the generator's next draws:
+// the first makes a pair (polar method, extended precision) and keeps the
+// spare, which the second scales by its own mean and deviation.
+struct ZSLGaussianPair {
+    float first, second;
+};
+inline ZSLGaussianPair ZSLDrawGaussianPair(float iMean1, float iDev1, float iMean2, float iDev2) {
+    long double u, v, s;
+    do {
+        u = 2 * ((long double)YxRand() * 3.0518509e-05f) - 1;
+        v = 2 * ((long double)YxRand() * 3.0518509e-05f) - 1;
+        s = v * v + u * u;
+    } while (s >= 1.0L);
+    const long double f = sqrtl((logl(s) * -2.0L) / s) * 0.25L;
+    const float spare = static_cast<float>(f * v);
+    return {static_cast<float>(f * u * iDev1 + iMean1),
+            static_cast<float>(spare * (long double)iDev2 + iMean2)};
+}
 
 // Sobol's sequence for the polynomial x + 1 (direction numbers m1 = 1,
 // mk = 2 m(k-1) xor m(k-1)), in Gray-code order, as floats.

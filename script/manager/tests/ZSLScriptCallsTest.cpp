@@ -90,9 +90,7 @@ std::vector<Row> DeterministicRows() {
         {"ifloor", "int", "ifloor = floori(2.9);", Bits(int(floorf(2.9f)))},
         {"iceil", "int", "iceil = ceili(2.1);", Bits(int(ceilf(2.1f)))},
         {"iround", "int", "iround = roundi(2.5) * 10 + roundi(0.4);", Bits(int(lroundf(2.5f)) * 10)},
-        {"block", "int",
-         "memset(m, 171, 6); memcpy(n, m, 8); block = n[1];",
-         0xABABu},
+        {"block", "int", "memset(m, 171, 6); memcpy(n, m, 8); block = n[1];", 0xABABu},
     };
 }
 
@@ -107,16 +105,6 @@ protected:
             oHosts.emplace_back(row.name, row.type);
         }
         return source + "}\n";
-    }
-    // Leaves no spare value of a Gaussian draw behind: a call that draws
-    // nothing used the one an earlier call left.
-    void DropGaussianSpare() {
-        YxSrand(11);
-        CallFloat("randg", {Bits(0.0f), Bits(1.0f)});
-        const int next = YxRand();
-        YxSrand(11);
-        if (next != YxRand())
-            CallFloat("randg", {Bits(0.0f), Bits(1.0f)});
     }
 };
 
@@ -140,8 +128,8 @@ TEST_F(ZSLScriptCallsTest, FiveArgumentMinmaxCallsAreAmbiguous) {
     // take the same types: by-reference parameters match by their base type.
     for (const char *call : {"minmax(3.0, 1.0, fa, fb, fc);", "minmax(7, 3, ia, ib, ic);"}) {
         std::string messages;
-        EXPECT_FALSE(CompileScript(std::string("void main() {\n int ia, ib, ic;\n float fa, fb, fc;\n ") + call +
-                                       "\n}\n",
+        EXPECT_FALSE(CompileScript(std::string("void main() {\n int ia, ib, ic;\n float fa, fb, fc;\n ") +
+                                       call + "\n}\n",
                                    FALSE, {}, &messages));
         EXPECT_EQ(messages, "error, ambiguous call to overloaded function 'minmax'\n") << call;
     }
@@ -168,12 +156,14 @@ TEST_F(ZSLScriptCallsTest, AWrongArgumentTypeDoesNotCompile) {
 }
 
 TEST_F(ZSLScriptCallsTest, RandomAndClockFunctionsInBothModes) {
-    const Hosts hosts = {{"r", "int"},  {"rf", "float"}, {"ri", "int"},     {"ru", "float"}, {"g1", "float"},
+    const Hosts hosts = {{"r", "int"},    {"rf", "float"}, {"ri", "int"},   {"ru", "float"}, {"g1", "float"},
                          {"g2", "float"}, {"q1", "float"}, {"q2", "float"}, {"t", "int"},    {"date", "str"}};
-    const std::string source = "void main() {\n r = rand();\n rf = randf();\n ri = randi(5, 8);\n"
-                               " ru = randu(2.0, 0.5);\n g1 = randg(1.0, 4.0);\n g2 = randg(-2.0, 0.5);\n"
-                               " q1 = randf2();\n q2 = randf2();\n t = GetTime();\n date = GetTimeAndDate();\n}\n";
+    const std::string source =
+        "void main() {\n r = rand();\n rf = randf();\n ri = randi(5, 8);\n"
+        " ru = randu(2.0, 0.5);\n g1 = randg(1.0, 4.0);\n g2 = randg(-2.0, 0.5);\n"
+        " q1 = randf2();\n q2 = randf2();\n t = GetTime();\n date = GetTimeAndDate();\n}\n";
     const std::vector<float> sobol = ZSLSobolSecondDimension(20000);
+    const ZSLScopedTimeZone zone("Europe/Paris");
     for (BOOL release : {FALSE, TRUE}) {
         SCOPED_TRACE(release ? "machine code" : "word code");
         std::string messages;
@@ -183,15 +173,7 @@ TEST_F(ZSLScriptCallsTest, RandomAndClockFunctionsInBothModes) {
         int draws[4];
         for (int &draw : draws)
             draw = YxRand();
-        long double u, v, s;
-        do {
-            u = 2 * ((long double)YxRand() * 3.0518509e-05f) - 1;
-            v = 2 * ((long double)YxRand() * 3.0518509e-05f) - 1;
-            s = v * v + u * u;
-        } while (s >= 1.0L);
-        const long double f = sqrtl((logl(s) * -2.0L) / s) * 0.25L;
-        const float spare = static_cast<float>(f * v);
-
+        const ZSLGaussianPair pair = ZSLDrawGaussianPair(1.0f, 4.0f, -2.0f, 0.5f);
         DropGaussianSpare();
         YxSrand(41);
         const time_t before = time(nullptr);
@@ -202,8 +184,8 @@ TEST_F(ZSLScriptCallsTest, RandomAndClockFunctionsInBothModes) {
         EXPECT_EQ(*HostWord("ri"), Bits(5 + draws[2] % 3));
         EXPECT_EQ(*HostWord("ru"),
                   Bits(static_cast<float>(2.0f + 0.5f * (1.0L - (long double)draws[3] * 6.1037019e-05f))));
-        EXPECT_EQ(*HostWord("g1"), Bits(static_cast<float>(f * u * 4.0f + 1.0f)));
-        EXPECT_EQ(*HostWord("g2"), Bits(static_cast<float>(spare * (long double)0.5f + -2.0f)));
+        EXPECT_EQ(*HostWord("g1"), Bits(pair.first));
+        EXPECT_EQ(*HostWord("g2"), Bits(pair.second));
         // The quasi-random sequence is never reset: two values that follow
         // one another.
         const float q1 = Float(*HostWord("q1"));
