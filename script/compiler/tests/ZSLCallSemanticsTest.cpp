@@ -4,15 +4,18 @@
 
 #include "ZSLScriptFixture.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace {
 
 __attribute__((force_align_arg_pointer)) int NativeAdd(int a, int b) {
+    ZSLBoundCallLog::words.insert(ZSLBoundCallLog::words.end(), {1, ZMDWORD(a), ZMDWORD(b)});
     return a + b;
 }
 
 __attribute__((force_align_arg_pointer)) float NativeHalf(float a) {
+    ZSLBoundCallLog::words.insert(ZSLBoundCallLog::words.end(), {2, std::bit_cast<ZMDWORD>(a)});
     return a / 2.0f;
 }
 
@@ -30,6 +33,7 @@ struct ZSLTestObject {
     return static_cast<int>(reinterpret_cast<intptr_t>(self));
 }
 [[gnu::thiscall, gnu::force_align_arg_pointer]] int ThunkAdd(ZSLTestObject *self, int a) {
+    ZSLBoundCallLog::words.insert(ZSLBoundCallLog::words.end(), {3, ZMDWORD(a)});
     return self->words[5] += a;
 }
 [[gnu::thiscall, gnu::force_align_arg_pointer]] float ThunkScale(ZSLTestObject *, float f) {
@@ -85,14 +89,17 @@ int g_Constructed = 0, g_Destroyed = 0, g_DestroyedSum = 0;
 
 __attribute__((force_align_arg_pointer)) void Construct(ZSLCounted *self) {
     ++g_Constructed;
+    ZSLBoundCallLog::words.push_back(4);
     self->value = 1;
 }
 __attribute__((force_align_arg_pointer)) void ConstructWith(ZSLCounted *self, int value) {
     ++g_Constructed;
+    ZSLBoundCallLog::words.insert(ZSLBoundCallLog::words.end(), {5, ZMDWORD(value)});
     self->value = value;
 }
 __attribute__((force_align_arg_pointer)) void Destroy(ZSLCounted *self) {
     ++g_Destroyed;
+    ZSLBoundCallLog::words.insert(ZSLBoundCallLog::words.end(), {6, ZMDWORD(self->value)});
     g_DestroyedSum += self->value;
 }
 
@@ -103,10 +110,18 @@ protected:
         Host("b");
         Host("c");
     }
+    // Runs the script in debug mode; the script is kept for the run in both
+    // modes.
     void RunScript(const char *iSource) {
+        source_ = iSource;
         ASSERT_TRUE(CompileAll(iSource)) << iSource << MessagesText();
         ASSERT_EQ(ZSL_STATE_HALTED, Run()) << iSource;
     }
+    void ExpectSameInBothModes(const WordList &iWords = {}, const std::function<void()> &iReset = {}) {
+        ZSLScriptFixture::ExpectSameInBothModes(source_, iWords, iReset);
+    }
+
+    std::string source_;
 };
 
 TEST_F(ZSLCallSemanticsTest, ScriptFunctionsCallEachOther) {
@@ -117,6 +132,7 @@ TEST_F(ZSLCallSemanticsTest, ScriptFunctionsCallEachOther) {
     EXPECT_EQ(720, Int("a"));
     EXPECT_EQ(15, Int("b"));
     EXPECT_EQ(12, Int("c"));
+    ExpectSameInBothModes();
 }
 
 TEST_F(ZSLCallSemanticsTest, ArgumentsHoldingCallsArePushedFirst) {
@@ -129,6 +145,7 @@ TEST_F(ZSLCallSemanticsTest, ArgumentsHoldingCallsArePushedFirst) {
     EXPECT_EQ(10, Int("a"));
     EXPECT_EQ(5, Int("b"));
     EXPECT_EQ(201, Int("c"));
+    ExpectSameInBothModes();
 }
 
 TEST_F(ZSLCallSemanticsTest, BoundFunctionsAreCalledWithTheirArguments) {
@@ -142,6 +159,7 @@ TEST_F(ZSLCallSemanticsTest, BoundFunctionsAreCalledWithTheirArguments) {
     EXPECT_EQ(9, Int("a"));
     EXPECT_EQ(2.5f, Float("f"));
     EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
+    ExpectSameInBothModes();
 }
 
 TEST_F(ZSLCallSemanticsTest, MethodsAndStaticMethodsOfBoundClasses) {
@@ -162,9 +180,9 @@ TEST_F(ZSLCallSemanticsTest, MethodsAndStaticMethodsOfBoundClasses) {
     Host("d");
     Host("f", "float");
     Host("o", "C");
-    ASSERT_TRUE(CompileAll("void main() {\n a = o.Add(5);\n b = o.Add(a) + o.Get();\n c = o.Where();\n"
-                           " d = C.Twice(21);\n f = o.Scale(1.25);\n o.Add(1);\n}\n"))
-        << MessagesText();
+    source_ = "void main() {\n a = o.Add(5);\n b = o.Add(a) + o.Get();\n c = o.Where();\n"
+              " d = C.Twice(21);\n f = o.Scale(1.25);\n o.Add(1);\n}\n";
+    ASSERT_TRUE(CompileAll(source_.c_str())) << MessagesText();
     ZSLTestObject object;
     const ZMDWORD address = static_cast<ZMDWORD>(reinterpret_cast<intptr_t>(&object));
     ASSERT_EQ(ZSL_STATE_HALTED, Run({{"o", address}}));
@@ -176,7 +194,8 @@ TEST_F(ZSLCallSemanticsTest, MethodsAndStaticMethodsOfBoundClasses) {
     EXPECT_EQ(2.5f, Float("f"));
     EXPECT_EQ(11, object.words[5]);
     EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
-    compiler.EndCompilation();
+    ExpectSameInBothModes({{"o", address}}, [&] { object = ZSLTestObject(); });
+    EXPECT_EQ(11, object.words[5]);
 
     const std::pair<const char *, const char *> faults[] = {
         {"o.Nope();", "error, 'Nope' : is not a member of 'C'"},
@@ -216,6 +235,7 @@ TEST_F(ZSLCallSemanticsTest, VariablesAreConstructedWhereDeclaredAndDestroyedWhe
     EXPECT_EQ(g_Constructed - 1 + 5, g_DestroyedSum);
     EXPECT_EQ(2, Int("a"));
     EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
+    ExpectSameInBothModes();
 }
 
 TEST_F(ZSLCallSemanticsTest, OperatorsOfClassesCallTheirMethodsOrFunctions) {
@@ -229,9 +249,8 @@ TEST_F(ZSLCallSemanticsTest, OperatorsOfClassesCallTheirMethodsOrFunctions) {
     registry.RegisterFunction("==", &equal, 0, 2, "int", "Money m", "int a");
     Hosts();
     Host("m", "Money");
-    ASSERT_TRUE(
-        CompileAll("void main() {\n a = m + 5;\n b = m[2] * 10 + m[1];\n c = (m == 7) + (m == 8) * 10;\n}\n"))
-        << MessagesText();
+    source_ = "void main() {\n a = m + 5;\n b = m[2] * 10 + m[1];\n c = (m == 7) + (m == 8) * 10;\n}\n";
+    ASSERT_TRUE(CompileAll(source_.c_str())) << MessagesText();
     ZSLTestObject object;
     object.words[1] = 4;
     object.words[2] = 3;
@@ -240,6 +259,7 @@ TEST_F(ZSLCallSemanticsTest, OperatorsOfClassesCallTheirMethodsOrFunctions) {
     EXPECT_EQ(34, Int("b"));
     EXPECT_EQ(1, Int("c"));
     EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
+    ExpectSameInBothModes({{"m", static_cast<ZMDWORD>(reinterpret_cast<intptr_t>(&object))}});
 }
 
 TEST_F(ZSLCallSemanticsTest, ValueResultsOfBoundFunctionsGoThroughATemporary) {
@@ -257,6 +277,7 @@ TEST_F(ZSLCallSemanticsTest, ValueResultsOfBoundFunctionsGoThroughATemporary) {
     EXPECT_EQ(13, Int("b"));
     EXPECT_EQ(349, Int("c"));
     EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
+    ExpectSameInBothModes();
 }
 
 TEST_F(ZSLCallSemanticsTest, StructuresAssignAndCompareMemberByMember) {
@@ -282,6 +303,7 @@ TEST_F(ZSLCallSemanticsTest, StructuresAssignAndCompareMemberByMember) {
     EXPECT_EQ(10, Int("d"));
     EXPECT_EQ(10, Int("e"));
     EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
+    ExpectSameInBothModes();
 }
 
 TEST_F(ZSLCallSemanticsTest, MembersAndElements) {
@@ -296,6 +318,7 @@ TEST_F(ZSLCallSemanticsTest, MembersAndElements) {
     EXPECT_EQ(3.0f, Float("f"));
     EXPECT_EQ(-56, Int("b"));
     EXPECT_EQ(7, Int("c"));
+    ExpectSameInBothModes();
 }
 
 TEST_F(ZSLCallSemanticsTest, AFunctionOfAGlobalsScriptIsCalledFromAnotherProgram) {
@@ -308,6 +331,41 @@ TEST_F(ZSLCallSemanticsTest, AFunctionOfAGlobalsScriptIsCalledFromAnotherProgram
     RunScript("void main() {\n int k = 4;\n a = Twice(k) + 1;\n}\n");
     compiler.ResolveCrossReferences();
     EXPECT_EQ(9, Int("a"));
+}
+
+TEST_F(ZSLCallSemanticsTest, AFunctionOfAGlobalsScriptRunsAlikeAsMachineCodeLinkedAcrossPrograms) {
+    ZSLProgram globals{reinterpret_cast<void *>(8), "globals.zsl"};
+    const char *source = "void main() {\n int k = 4;\n a = Twice(k) + Twice(-k) * 100;\n b = Half(k);\n}\n";
+    std::vector<ZMDWORD> results[2];
+    for (BOOL release : {FALSE, TRUE}) {
+        SCOPED_TRACE(release ? "machine code" : "word code");
+        OpenGroup(globals);
+        ASSERT_TRUE(compiler.Compile(
+            "int Twice(int x) { return x * 2 + 1; }\nint Half(int x) { return x / 2; }\n", globals));
+        ASSERT_TRUE(compiler.DeclareFunctionSignatures(globals, TRUE));
+        ASSERT_TRUE(compiler.Generate(globals, release, TRUE)) << MessagesText();
+        ZSLProgram &caller = release ? native : program;
+        Host("a");
+        Host("b");
+        OpenGroup(caller);
+        ASSERT_TRUE(compiler.Compile(source, caller));
+        ASSERT_TRUE(compiler.DeclareFunctionSignatures(caller, FALSE));
+        ASSERT_TRUE(compiler.Generate(caller, release, FALSE)) << MessagesText();
+        compiler.ResolveCrossReferences();
+        compiler.GenerateMachineCode(globals);
+        compiler.GenerateMachineCode(caller);
+        caller.Link();
+        compiler.EndCompilation();
+        if (release) {
+            ASSERT_NE(nullptr, globals.GetMachineCode());
+            ASSERT_NE(nullptr, caller.GetMachineCode());
+        }
+        EXPECT_EQ(release ? ZSL_STATE_RUNNING : ZSL_STATE_HALTED, Run(caller, {}));
+        results[release] = {machine.GetData()[Entry(caller, "a").dataOffset],
+                            machine.GetData()[Entry(caller, "b").dataOffset]};
+    }
+    EXPECT_EQ((std::vector<ZMDWORD>{9 + 100 * static_cast<ZMDWORD>(-7), 2}), results[0]);
+    EXPECT_EQ(results[0], results[1]);
 }
 
 TEST_F(ZSLCallSemanticsTest, EveryMessageAtItsLine) {

@@ -89,6 +89,19 @@ TEST_F(ZSLDeclarationSemanticsTest, StoredAndExternalVariablesBecomeEntries) {
     EXPECT_EQ(0, entries[2].dataOffset);
 }
 
+TEST_F(ZSLDeclarationSemanticsTest, StoredVariablesRunAlikeInBothModes) {
+    Host("r");
+    Host("x", "float");
+    const char *source = "shared int g;\nstatic float h;\nshared float w[3];\nint plain = 4;\n"
+                         "struct P { int n; float f; };\nstatic P p;\n"
+                         "int Bump(int k) { g += k; return g; }\n"
+                         "void main() {\n int i;\n for (i = 0; i < 5; i++) { w[i % 3] += Bump(i) * 0.5; }\n"
+                         " h = g * 2.5;\n p.n = plain + g;\n p.f = -h;\n r = p.n;\n x = w[1] + h;\n}\n";
+    ASSERT_TRUE(CompileAll(source)) << MessagesText();
+    ExpectSameInBothModes(source);
+    EXPECT_EQ(4 + 10, Int("r"));
+}
+
 TEST_F(ZSLDeclarationSemanticsTest, AnArrayOfSizeZeroHasOneElement) {
     EXPECT_FALSE(CompileAll("void main() {\n int a[0];\n int b[-(2)][3];\n}\n"));
     EXPECT_EQ((ZSLMessageList{{"cannot allocate an array of constant size 0", 2},

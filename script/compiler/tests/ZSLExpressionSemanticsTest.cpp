@@ -57,6 +57,20 @@ TEST_F(ZSLExpressionSemanticsTest, RandomProgramsGiveWhatCppGives) {
     }
 }
 
+TEST_F(ZSLExpressionSemanticsTest, RandomProgramsRunAlikeAsWordCodeAndMachineCode) {
+    for (unsigned seed = 1; seed <= 1000; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const ZSLGeneratedProgram generated = ZSLProgramGenerator(seed).Generate();
+        for (const ZSLGeneratedVariable &host : generated.hosts)
+            Host(host.name.c_str(), host.type.c_str());
+        ASSERT_TRUE(CompileAll(generated.source.c_str())) << generated.source << MessagesText();
+        compiler.EndCompilation();
+        ExpectSameInBothModes(generated.source);
+        if (HasFatalFailure() || HasNonfatalFailure())
+            return;
+    }
+}
+
 TEST_F(ZSLExpressionSemanticsTest, FoldedAndConvertedExpressionsAsWordCode) {
     struct Case {
         const char *statement;

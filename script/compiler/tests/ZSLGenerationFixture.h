@@ -59,6 +59,8 @@ protected:
     }
     void SetFunction(const char *iName) { compiler.m_FunctionName = compiler.Intern(iName); }
     int DataOffset() const { return compiler.m_DataOffset; }
+    // The words of the host and global variables of the last script generated.
+    int GlobalsDataSize() const { return compiler.m_GlobalsDataSize; }
     int ScopeCount() const { return compiler.m_Scopes.Size(); }
     // The scopes that CollectScopes returns, as indexes from the outermost.
     std::vector<int> CollectedScopes(int iMode) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -24,6 +25,8 @@ enum ZSLLogicForm {
 
 // Runs longer than this are a fault of the generator.
 constexpr long kMaxSteps = 200000;
+// Ints up to this size are floats exactly.
+constexpr long long kExactInts = 1 << 24;
 
 float F(ZMDWORD iWord) {
     return std::bit_cast<float>(iWord);
@@ -614,6 +617,9 @@ ZMDWORD ZSLProgramGenerator::Operate(const Expr &iExpr, ZMDWORD a, ZMDWORD b) {
         return f ? F(a) > F(b) : x > y;
     if (op == ">=")
         return f ? F(a) >= F(b) : x >= y;
+    // Machine code compares the bits of floats: 0 and -0 differ there.
+    if (op == "==" && f && a != b && F(a) == F(b))
+        m_Rejected = true;
     if (op == "==")
         return f ? F(a) == F(b) : a == b;
     // There is no float inequality: the words are compared.
@@ -661,16 +667,16 @@ ZMDWORD ZSLProgramGenerator::Run(Expr &ioExpr) {
             Run(*e.l);
             return ConstantWord(e);
         case LOGIC_PLAIN: {
-            const ZMDWORD a = Run(*e.l), b = Run(*e.r);
+            const ZMDWORD a = Truth(*e.l, Run(*e.l)), b = Truth(*e.r, Run(*e.r));
             word = isAnd ? (a != 0 && b != 0) : (a != 0 || b != 0);
             break;
         }
         default: {
-            const ZMDWORD a = Run(*e.l);
+            const ZMDWORD a = Truth(*e.l, Run(*e.l));
             if (isAnd)
-                word = a == 0 ? a : (Run(*e.r) != 0);
+                word = a == 0 ? a : (Truth(*e.r, Run(*e.r)) != 0);
             else
-                word = a != 0 ? 1 : (Run(*e.r) != 0);
+                word = a != 0 ? 1 : (Truth(*e.r, Run(*e.r)) != 0);
         }
         }
         break;
@@ -716,6 +722,14 @@ ZMDWORD ZSLProgramGenerator::Run(Expr &ioExpr) {
     // the C++ compiler chose for it.
     if (e.type == GEN_FLOAT && std::isnan(F(word)))
         m_Rejected = true;
+    // Machine code computes on the x87, whose exponent range is wider than a
+    // float's and which loads any int exactly: results agree with the
+    // machine's single operations for floats in the normal range and ints
+    // made float within 2^24.
+    if (e.type == GEN_FLOAT && F(word) != 0.0f && !std::isnormal(F(word)))
+        m_Rejected = true;
+    if (e.convert == GEN_FLOAT && std::llabs(static_cast<int>(word)) > kExactInts)
+        m_Rejected = true;
     if (e.convert == GEN_FLOAT)
         word = W(static_cast<float>(static_cast<int>(word)));
     else if (e.convert == GEN_INT)
@@ -731,6 +745,14 @@ int ZSLProgramGenerator::RunList(const std::vector<StmtPtr> &iList, size_t iFrom
 }
 
 // Statement results: 0 goes on, 1 breaks, 2 continues.
+ZMDWORD ZSLProgramGenerator::Truth(const Expr &iExpr, ZMDWORD iWord) {
+    // The machine tests a float's word, machine code its value: -0 is true
+    // for one and false for the other.
+    if (iExpr.type == GEN_FLOAT && iWord == 0x80000000u)
+        m_Rejected = true;
+    return iWord;
+}
+
 int ZSLProgramGenerator::RunStatement(const Stmt &iStmt) {
     if (m_Rejected || ++m_Steps > kMaxSteps) {
         m_Rejected = true;
@@ -742,7 +764,7 @@ int ZSLProgramGenerator::RunStatement(const Stmt &iStmt) {
         return 0;
     case Stmt::IF: {
         Expr &test = *iStmt.expr;
-        const ZMDWORD word = Run(test);
+        const ZMDWORD word = test.constant ? Run(test) : Truth(test, Run(test));
         const bool truth = !test.constant         ? word != 0
                            : test.type == GEN_INT ? ZSLReadInt(test.value.c_str()) != 0
                                                   : ReadFloat(test.value) != 0.0f;

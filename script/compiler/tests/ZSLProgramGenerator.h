@@ -12,8 +12,11 @@
 // inside expressions, increments, conversions, calls of two script functions
 // (one with a default argument), if, bounded while, do and for loops with
 // break and continue, and switch with fall-through. Programs whose run would divide an integer by 0 (or
-// -2147483648 by -1), compute a float NaN, or whose constants would divide
-// by 0 or leave the finite range, are drawn again.
+// -2147483648 by -1), compute a float NaN or a float outside the normal
+// range, make float an int beyond 2^24, compare 0 with -0 or test -0 for
+// truth, or whose constants would divide by
+// 0 or leave the finite range, are drawn again: machine code computes
+// exactly what the machine computes inside these bounds.
 
 #include "foundation/YxTypes.h"
 
@@ -77,6 +80,8 @@ private:
     ZMDWORD Run(Expr &ioExpr);
     ZMDWORD Operate(const Expr &iExpr, ZMDWORD iLeft, ZMDWORD iRight);
     ZMDWORD ConstantWord(const Expr &iExpr) const;
+    // The word of a value used as a truth value.
+    ZMDWORD Truth(const Expr &iExpr, ZMDWORD iWord);
     int RunStatement(const Stmt &iStmt);
     int RunList(const std::vector<StmtPtr> &iList, size_t iFrom);
 

@@ -124,6 +124,7 @@ TEST_F(ZSLStatementSemanticsTest, ScriptsLeaveWhatTheSameCodeComputesInCpp) {
         EXPECT_EQ(b, Int("b")) << source;
         EXPECT_EQ(c, Int("c")) << source;
         compiler.EndCompilation();
+        ExpectSameInBothModes(source);
     }
 }
 
@@ -135,6 +136,7 @@ TEST_F(ZSLStatementSemanticsTest, GlobalsAreInitialisedBeforeMainRuns) {
     ASSERT_EQ(ZSL_STATE_HALTED, Run());
     EXPECT_EQ(5, Int("a"));
     EXPECT_EQ(15, Int("b"));
+    ExpectSameInBothModes("int g = 5;\nfloat h = g * 1.5, u;\nvoid main() {\n a = g;\n b = h * 2;\n}\n");
 }
 
 TEST_F(ZSLStatementSemanticsTest, AContinueInADoLoopSkipsItsTest) {

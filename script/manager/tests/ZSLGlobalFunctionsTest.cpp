@@ -262,50 +262,20 @@ TEST_F(ZSLGlobalFunctionsTest, RandomNumbersComeFromTheFoundationsGenerator) {
 }
 
 TEST_F(ZSLGlobalFunctionsTest, GaussianPairs) {
-    // An earlier call may have left a spare: a call that draws nothing from
-    // the generator used it, one that draws made a new one.
-    YxSrand(11);
-    CallFloat("randg", Floats({0.0f, 1.0f}));
-    const int next = YxRand();
-    YxSrand(11);
-    if (next != YxRand())
-        CallFloat("randg", Floats({0.0f, 1.0f}));
+    DropGaussianSpare();
     for (unsigned seed : {5u, 123u, 999u}) {
         SCOPED_TRACE(seed);
         YxSrand(seed);
-        long double u, v, s;
-        do {
-            u = 2 * ((long double)YxRand() * 3.0518509e-05f) - 1;
-            v = 2 * ((long double)YxRand() * 3.0518509e-05f) - 1;
-            s = v * v + u * u;
-        } while (s >= 1.0L);
-        long double f = sqrtl((logl(s) * -2.0L) / s) * 0.25L;
+        const ZSLGaussianPair pair = ZSLDrawGaussianPair(1.0f, 4.0f, -2.0f, 0.5f);
         YxSrand(seed);
-        EXPECT_EQ(Word(CallFloat("randg", Floats({1.0f, 4.0f}))),
-                  Word(static_cast<float>(f * u * 4.0f + 1.0f)));
+        EXPECT_EQ(Word(CallFloat("randg", Floats({1.0f, 4.0f}))), Word(pair.first));
         // The spare, scaled by the second call's mean and deviation.
-        float spare = static_cast<float>(f * v);
-        EXPECT_EQ(Word(CallFloat("randg", Floats({-2.0f, 0.5f}))),
-                  Word(static_cast<float>(spare * (long double)0.5f + -2.0f)));
+        EXPECT_EQ(Word(CallFloat("randg", Floats({-2.0f, 0.5f}))), Word(pair.second));
     }
 }
 
 TEST_F(ZSLGlobalFunctionsTest, TheQuasiRandomSequenceIsSobolsSecondDimension) {
-    // Sobol's sequence for the polynomial x + 1 (direction numbers
-    // m1 = 1, mk = 2 m(k-1) xor m(k-1)), generated in Gray-code order.
-    std::vector<unsigned> directions(30);
-    unsigned m = 1;
-    for (int k = 1; k <= 30; ++k) {
-        directions[k - 1] = m << (30 - k);
-        m = (m << 1) ^ m;
-    }
-    std::vector<float> expected;
-    unsigned x = 0;
-    for (unsigned n = 0; n < 5000; ++n) {
-        int c = __builtin_ctz(~n);
-        x ^= directions[c];
-        expected.push_back(static_cast<float>(x * 9.313225746154785e-10));
-    }
+    const std::vector<float> expected = ZSLSobolSecondDimension(5000);
     EXPECT_EQ(std::vector<float>(expected.begin(), expected.begin() + 8),
               (std::vector<float>{0.5f, 0.25f, 0.75f, 0.375f, 0.875f, 0.125f, 0.625f, 0.3125f}));
     // The sequence is never reset: find where it stands, then follow it.
@@ -319,10 +289,7 @@ TEST_F(ZSLGlobalFunctionsTest, TheQuasiRandomSequenceIsSobolsSecondDimension) {
 }
 
 TEST_F(ZSLGlobalFunctionsTest, TimeAndDate) {
-    const char *zone = getenv("TZ");
-    std::string saved = zone ? zone : "";
-    setenv("TZ", "Europe/Paris", 1);
-    tzset();
+    const ZSLScopedTimeZone zone("Europe/Paris");
     time_t before = time(nullptr);
     int now = CallInt("GetTime", {});
     ZMDWORD text = 0;
@@ -340,11 +307,6 @@ TEST_F(ZSLGlobalFunctionsTest, TimeAndDate) {
     }
     EXPECT_TRUE(matched) << date;
     EXPECT_EQ(date.size(), 25u);
-    if (zone)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST_F(ZSLGlobalFunctionsTest, BlockOperationsStayInsideTheScriptsMemory) {

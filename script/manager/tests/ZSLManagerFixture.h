@@ -4,6 +4,8 @@
 // scripts do.
 
 #include "engine/testing/behavior/ZMTestParameterContext.h"
+#include "foundation/math/YxRandom.h"
+#include "script/compiler/ZSLCompiler.h"
 #include "script/compiler/ZSLMachine.h"
 #include "script/compiler/ZSLProgram.h"
 #include "script/compiler/ZSLRegistry.h"
@@ -12,10 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The rows of a data file transcribed from the specification: cells split
@@ -136,10 +142,126 @@ protected:
         memcpy(&value, &iBits, 4);
         return value;
     }
+    // Compiles a script from its source through the manager's compiler, as
+    // word code (debug) or machine code (release), with host variables of the
+    // types given; FALSE, with the messages, when it does not compile.
+    BOOL CompileScript(const std::string &iSource, BOOL iRelease,
+                       const std::vector<std::pair<std::string, std::string>> &iHosts,
+                       std::string *oMessages = nullptr) {
+        ZSLCompiler &compiler = *manager->GetCompiler();
+        Registry().RemoveGroup(0, FALSE);
+        Registry().BeginGroup(0);
+        script.ClearCode();
+        for (const auto &[name, type] : iHosts)
+            compiler.AddHostVariable(name.c_str(), type.c_str(), 0);
+        const BOOL compiled = compiler.CompileScript(iSource.c_str(), script, iRelease, FALSE);
+        int errors, warnings;
+        const XArray<ZSLMessage> &messages = compiler.GetMessages(errors, warnings);
+        for (int i = 0; oMessages && i < messages.Size(); ++i)
+            *oMessages += std::string(messages[i].text->CStr()) + "\n";
+        if (compiled && iRelease) {
+            script.Link();
+            EXPECT_NE(script.GetMachineCode(), nullptr) << "the translation was abandoned";
+        }
+        return compiled;
+    }
+    // Runs the compiled script on a zeroed data area, the host variables
+    // named given their words first. Machine code ends its run with a plain
+    // return: its state stays running where word code halts.
+    ZMDWORD RunScript(const std::vector<std::pair<std::string, ZMDWORD>> &iWords = {}) {
+        ZSLMachine *machine = manager->GetMachine();
+        memset(machine->GetData(), 0, sizeof(ZMDWORD) * size_t(machine->GetDataSize()));
+        for (const auto &[name, word] : iWords)
+            *HostWord(name.c_str()) = word;
+        const ZMDWORD state = manager->RunProgram(&script, "Test Script");
+        return state == ZSL_STATE_RUNNING ? ZSL_STATE_HALTED : state;
+    }
+    ZMDWORD *HostWord(const char *iName) {
+        const XClassArray<ZSLProgramEntry> &entries = script.GetEntries();
+        for (int i = 0; i < entries.Size(); ++i)
+            if (!strcmp(entries[i].name->CStr(), iName))
+                return Data(entries[i].dataOffset);
+        ADD_FAILURE() << "no host variable " << iName;
+        return Data(0);
+    }
+
+    // Leaves no spare value of a Gaussian draw behind: an earlier call may
+    // have left one, and a call that draws nothing from the generator used it.
+    void DropGaussianSpare() {
+        YxSrand(11);
+        CallFloat("randg", {Word(0.0f), Word(1.0f)});
+        const int next = YxRand();
+        YxSrand(11);
+        if (next != YxRand())
+            CallFloat("randg", {Word(0.0f), Word(1.0f)});
+    }
+
     // A word of the machine's data area, which scripts may write.
     ZMDWORD *Data(int iWord) { return manager->GetMachine()->GetData() + iWord; }
 
     ZMTestParameterContext m_Parameters;
     ZSLManager *manager = nullptr;
     ZSLProgram program{nullptr, "Test Script"};
+    // The script compiled from source.
+    ZSLProgram script{nullptr, "Test Script"};
 };
+
+// The time zone fixed for a scope, so that local times are known.
+class ZSLScopedTimeZone {
+public:
+    explicit ZSLScopedTimeZone(const char *iZone) {
+        const char *zone = getenv("TZ");
+        m_Had = zone != nullptr;
+        m_Saved = zone ? zone : "";
+        setenv("TZ", iZone, 1);
+        tzset();
+    }
+    ~ZSLScopedTimeZone() {
+        if (m_Had)
+            setenv("TZ", m_Saved.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_Had;
+    std::string m_Saved;
+};
+
+// Two calls of randg as C++ computes them from the generator's next draws:
+// the first makes a pair (polar method, extended precision) and keeps the
+// spare, which the second scales by its own mean and deviation.
+struct ZSLGaussianPair {
+    float first, second;
+};
+inline ZSLGaussianPair ZSLDrawGaussianPair(float iMean1, float iDev1, float iMean2, float iDev2) {
+    long double u, v, s;
+    do {
+        u = 2 * ((long double)YxRand() * 3.0518509e-05f) - 1;
+        v = 2 * ((long double)YxRand() * 3.0518509e-05f) - 1;
+        s = v * v + u * u;
+    } while (s >= 1.0L);
+    const long double f = sqrtl((logl(s) * -2.0L) / s) * 0.25L;
+    const float spare = static_cast<float>(f * v);
+    return {static_cast<float>(f * u * iDev1 + iMean1),
+            static_cast<float>(spare * (long double)iDev2 + iMean2)};
+}
+
+// Sobol's sequence for the polynomial x + 1 (direction numbers m1 = 1,
+// mk = 2 m(k-1) xor m(k-1)), in Gray-code order, as floats.
+inline std::vector<float> ZSLSobolSecondDimension(unsigned iCount) {
+    std::vector<unsigned> directions(30);
+    unsigned m = 1;
+    for (int k = 1; k <= 30; ++k) {
+        directions[k - 1] = m << (30 - k);
+        m = (m << 1) ^ m;
+    }
+    std::vector<float> values;
+    unsigned x = 0;
+    for (unsigned n = 0; n < iCount; ++n) {
+        x ^= directions[__builtin_ctz(~n)];
+        values.push_back(static_cast<float>(x * 9.313225746154785e-10));
+    }
+    return values;
+}

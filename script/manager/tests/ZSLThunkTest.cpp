@@ -259,4 +259,89 @@ TEST_F(ZSLThunkTest, FaultsOfMachineCodeEndTheRun) {
     }
 }
 
+// Scripts compiled from source, as word code and as machine code.
+class ZSLCompiledThunkTest : public ZSLThunkTest {
+protected:
+    ZSLCompiledThunkTest() {
+        for (const auto &[name, offset] : {std::pair<const char *, int>{"x", 0}, {"y", 4}, {"z", 8}})
+            EXPECT_TRUE(manager->RegisterMember("Vec", name, "float", offset));
+    }
+    static constexpr BOOL kModes[] = {FALSE, TRUE};
+    static const char *ModeName(BOOL iRelease) { return iRelease ? "machine code" : "word code"; }
+};
+
+TEST_F(ZSLCompiledThunkTest, ScriptsCallTheOverrideWithExactResults) {
+    const std::string source = "void main() {\n Vec at;\n at.x = 1.5;\n at.y = -2.25;\n at.z = 7.0;\n"
+                               " sides = s.Sides();\n area = s.Area(3.7);\n Vec c = s.Corner(at, 3);\n"
+                               " cx = c.x;\n cy = c.y;\n cz = c.z;\n mix = s.Mix(1, 2.5, 3, 4.5, 5);\n"
+                               " cw = ControlWord();\n}\n";
+    const Vec corner = square.Corner(Vec{1.5f, -2.25f, 7.0f}, 3);
+    for (BOOL release : kModes) {
+        SCOPED_TRACE(ModeName(release));
+        std::string messages;
+        ASSERT_TRUE(CompileScript(source, release,
+                                  {{"s", "Shape"},
+                                   {"sides", "int"},
+                                   {"area", "float"},
+                                   {"cx", "float"},
+                                   {"cy", "float"},
+                                   {"cz", "float"},
+                                   {"mix", "int"},
+                                   {"cw", "int"}},
+                                  &messages))
+            << messages;
+        ASSERT_EQ(RunScript({{"s", Word(static_cast<Shape *>(&square))}}), ZSL_STATE_HALTED);
+        EXPECT_EQ(*HostWord("sides"), 4u) << "the override of the object's class";
+        EXPECT_EQ(*HostWord("area"), Word(square.Area(3.7f)));
+        EXPECT_EQ(std::vector<ZMDWORD>({*HostWord("cx"), *HostWord("cy"), *HostWord("cz")}),
+                  std::vector<ZMDWORD>({Word(corner.x), Word(corner.y), Word(corner.z)}));
+        EXPECT_EQ(int(*HostWord("mix")), square.Mix(1, 2.5f, 3, 4.5f, 5));
+        EXPECT_EQ(*HostWord("cw"), 0x037Fu) << "thunks run under the engine's control word";
+    }
+    EXPECT_EQ(Context().GetConsoleTexts(), std::vector<std::string>{});
+}
+
+TEST_F(ZSLCompiledThunkTest, ACallOnANullObjectEndsTheRunTheEngineGoesOn) {
+    for (BOOL release : kModes) {
+        SCOPED_TRACE(ModeName(release));
+        Context().ClearConsole();
+        ASSERT_TRUE(CompileScript("void main() {\n n = 1;\n n = s.Sides();\n n = 2;\n}\n", release,
+                                  {{"s", "Shape"}, {"n", "int"}}));
+        EXPECT_EQ(RunScript(), ZSL_STATE_CALL_FAILED);
+        EXPECT_EQ(*HostWord("n"), 1u) << "the run ended at the call";
+        EXPECT_EQ(
+            Context().GetConsoleTexts(),
+            std::vector<std::string>{"ZSL Script 'Test Script' : Shape::Sides called on a null object"});
+        EXPECT_EQ(ReadControlWord(), 0x037F);
+        ASSERT_EQ(RunScript({{"s", Word(static_cast<Shape *>(&square))}}), ZSL_STATE_HALTED);
+        EXPECT_EQ(*HostWord("n"), 2u);
+    }
+}
+
+TEST_F(ZSLCompiledThunkTest, ACallOnAnObjectOfAnotherClassEndsTheRun) {
+    ZSLFunctionPointer count = ZSLMethodThunk<&ZMGroup::GetObjectCount>();
+    manager->RegisterClass("ZMGroup", int(sizeof(ZMGroup)), "Group",
+                           ZSL_CLASS_POINTER | ZSL_CLASS_ENGINE_OBJECT);
+    ASSERT_TRUE(manager->RegisterMethod("Group", "GetObjectCount", FALSE, &count, TRUE, 0, "int"));
+    ZMRegisterCoreClasses();
+    ZMUpdateClassHierarchy();
+    ZMObject *group = Context().CreateObject(ZMCID_GROUP, "group");
+    ZMObject *scene = Context().CreateObject(ZMCID_SCENE, "scene");
+    for (BOOL release : kModes) {
+        SCOPED_TRACE(ModeName(release));
+        Context().ClearConsole();
+        ASSERT_TRUE(CompileScript("void main() {\n n = g.GetObjectCount() + 7;\n}\n", release,
+                                  {{"g", "Group"}, {"n", "int"}}));
+        EXPECT_EQ(RunScript({{"g", Word(scene)}}), ZSL_STATE_CALL_FAILED);
+        EXPECT_EQ(Context().GetConsoleTexts(),
+                  std::vector<std::string>{
+                      std::string("ZSL Script 'Test Script' : Group::GetObjectCount called on a ") +
+                      ZMClassIDToString(ZMCID_SCENE)});
+        ASSERT_EQ(RunScript({{"g", Word(group)}}), ZSL_STATE_HALTED);
+        EXPECT_EQ(*HostWord("n"), 7u);
+    }
+    Context().DestroyObject(group);
+    Context().DestroyObject(scene);
+}
+
 } // namespace
