@@ -179,9 +179,9 @@ ZMERROR ZM3dPointCloud::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
         return ZMERR_INVALIDFILE;
     }
     if (iChunk->SeekIdentifier(kChunkDisplay) && iChunk->ReadInt() > 0) {
-        m_GlobalMaterial = static_cast<ZMMaterial *>(iChunk->ReadObject(m_Context));
-        if (m_GlobalMaterial && !ZMIsChildClassOf(m_GlobalMaterial, ZMCID_MATERIAL))
-            m_GlobalMaterial = nullptr;
+        // A damaged file may name an object of another class: it is not taken.
+        ZMObject *material = iChunk->ReadObject(m_Context);
+        m_GlobalMaterial = ZMIsChildClassOf(material, ZMCID_MATERIAL) ? static_cast<ZMMaterial *>(material) : nullptr;
         iChunk->ReadString();
         m_UsePointSprite = iChunk->ReadInt() ? TRUE : FALSE;
         SetLOD(std::clamp(iChunk->ReadInt(), 0, 3));
