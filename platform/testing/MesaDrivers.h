@@ -3,7 +3,7 @@
 // and its EGL library when a display is terminated (ours at exit, SDL's when
 // its video ends) and leaves a few bytes behind; LeakSanitizer then finds
 // them in code no longer mapped, which it can neither name nor be told to
-// ignore (scripts/lsan-mesa.supp names Mesa's libraries). Keeping them
+// ignore (scripts/lsan-libraries.supp names Mesa's libraries). Keeping them
 // loaded lets it name them. Call it once a test has drawn (its fixture's
 // TearDown).
 
