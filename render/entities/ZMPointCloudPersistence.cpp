@@ -181,7 +181,8 @@ ZMERROR ZM3dPointCloud::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     if (iChunk->SeekIdentifier(kChunkDisplay) && iChunk->ReadInt() > 0) {
         // A damaged file may name an object of another class: it is not taken.
         ZMObject *material = iChunk->ReadObject(m_Context);
-        m_GlobalMaterial = ZMIsChildClassOf(material, ZMCID_MATERIAL) ? static_cast<ZMMaterial *>(material) : nullptr;
+        m_GlobalMaterial =
+            ZMIsChildClassOf(material, ZMCID_MATERIAL) ? static_cast<ZMMaterial *>(material) : nullptr;
         iChunk->ReadString();
         m_UsePointSprite = iChunk->ReadInt() ? TRUE : FALSE;
         SetLOD(std::clamp(iChunk->ReadInt(), 0, 3));

@@ -1,6 +1,7 @@
 #include "render/engine/ZMTexture.h"
 #include "engine/core/ZMContext.h"
 #include "engine/testing/render/ZMRecordingRenderContext.h"
+#include "platform/testing/ScratchFolder.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderManager.h"
@@ -9,7 +10,6 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -405,13 +405,10 @@ TEST_F(TextureDevice, AMovieWithoutReaderIsReported) {
     EXPECT_EQ(texture->GetBitmapData().GetWidth(), 64) << "the image stays";
 }
 
-// DDS files: the magic, then a header whose FourCC is word 21 and caps2 word 28.
+// DDS files: the magic, then a header whose FourCC is word 21 and caps2 word 28,
+// in a folder of their own (tests run side by side).
 class DDSFiles : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const std::string &path : m_Paths)
-            unlink(path.c_str());
-    }
     std::string Write(int iBytes, DWORD iMagic, DWORD iFourCC, DWORD iCaps2) {
         std::vector<DWORD> words(size_t(iBytes + 3) / 4, 0);
         words[0] = iMagic;
@@ -419,13 +416,14 @@ protected:
             words[21] = iFourCC;
             words[28] = iCaps2;
         }
-        std::string path = testing::TempDir() + "tex" + std::to_string(m_Paths.size()) + ".dds";
+        std::string path = m_Folder / ("tex" + std::to_string(m_Paths.size()) + ".dds");
         FILE *file = fopen(path.c_str(), "wb");
         fwrite(words.data(), 1, size_t(iBytes), file);
         fclose(file);
         m_Paths.push_back(path);
         return path;
     }
+    ScratchFolder m_Folder;
     std::vector<std::string> m_Paths;
 };
 
