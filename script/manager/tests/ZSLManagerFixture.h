@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-// The rows of a data file transcribed from the specification: cells split
+// The rows of a data file of expected values, written apart from the code: cells split
 // at "|" and trimmed; "#" lines are comments.
 inline std::vector<std::vector<std::string>> ZSLReadRows(const char *iFile) {
     std::ifstream file(std::string(TUNDREL_TEST_DATA) + "/" + iFile);
