@@ -412,18 +412,8 @@ TEST(CharacterDeclarations, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
             EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu) << b.name;
             EXPECT_EQ(prototype->GetCallbackArgument(), 0u) << b.name;
         }
-        EXPECT_EQ(ZMPrototypePins(prototype->GetInIOCount(), &ZMBehaviorPrototype::GetInIOName, prototype),
-                  b.inputs)
-            << b.name;
-        EXPECT_EQ(ZMPrototypePins(prototype->GetOutIOCount(), &ZMBehaviorPrototype::GetOutIOName, prototype),
-                  b.outputs)
-            << b.name;
-        ZMExpectPrototypeParameters(b.inParameters, prototype->GetInParamCount(),
-                                    &ZMBehaviorPrototype::GetInParamDeclaration, prototype, b.name);
-        ZMExpectPrototypeParameters(b.outParameters, prototype->GetOutParamCount(),
-                                    &ZMBehaviorPrototype::GetOutParamDeclaration, prototype, b.name);
-        ZMExpectPrototypeParameters(b.locals, prototype->GetLocalParamCount(),
-                                    &ZMBehaviorPrototype::GetLocalParamDeclaration, prototype, b.name);
+        ZMExpectPrototypeLists(prototype, b.inputs, b.outputs, b.inParameters, b.outParameters, b.locals,
+                               b.name);
     }
 }
 

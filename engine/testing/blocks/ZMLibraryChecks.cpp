@@ -72,6 +72,25 @@ std::vector<std::string> ZMPrototypePins(int iCount, const char *(ZMBehaviorProt
     return names;
 }
 
+void ZMExpectPrototypeLists(const ZMBehaviorPrototype *iPrototype, const std::vector<std::string> &iInputs,
+                            const std::vector<std::string> &iOutputs,
+                            const std::vector<ZMExpectedParameter> &iInParameters,
+                            const std::vector<ZMExpectedParameter> &iOutParameters,
+                            const std::vector<ZMExpectedParameter> &iLocals, const char *iBlock) {
+    EXPECT_EQ(ZMPrototypePins(iPrototype->GetInIOCount(), &ZMBehaviorPrototype::GetInIOName, iPrototype),
+              iInputs)
+        << iBlock;
+    EXPECT_EQ(ZMPrototypePins(iPrototype->GetOutIOCount(), &ZMBehaviorPrototype::GetOutIOName, iPrototype),
+              iOutputs)
+        << iBlock;
+    ZMExpectPrototypeParameters(iInParameters, iPrototype->GetInParamCount(),
+                                &ZMBehaviorPrototype::GetInParamDeclaration, iPrototype, iBlock);
+    ZMExpectPrototypeParameters(iOutParameters, iPrototype->GetOutParamCount(),
+                                &ZMBehaviorPrototype::GetOutParamDeclaration, iPrototype, iBlock);
+    ZMExpectPrototypeParameters(iLocals, iPrototype->GetLocalParamCount(),
+                                &ZMBehaviorPrototype::GetLocalParamDeclaration, iPrototype, iBlock);
+}
+
 std::vector<std::string> ZMRegisteredBlockNames(ZMDECLARATIONFCT iRegister) {
     XObjectDeclarationArray declarations;
     iRegister(&declarations);

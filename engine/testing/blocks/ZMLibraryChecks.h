@@ -53,5 +53,11 @@ void ZMExpectPrototypeParameters(const std::vector<ZMExpectedParameter> &iExpect
 // The names of the prototype's inputs or outputs, read with the getter.
 std::vector<std::string> ZMPrototypePins(int iCount, const char *(ZMBehaviorPrototype::*iName)(int) const,
                                          const ZMBehaviorPrototype *iPrototype);
+// The prototype's inputs, outputs, input and output parameters and locals.
+void ZMExpectPrototypeLists(const ZMBehaviorPrototype *iPrototype, const std::vector<std::string> &iInputs,
+                            const std::vector<std::string> &iOutputs,
+                            const std::vector<ZMExpectedParameter> &iInParameters,
+                            const std::vector<ZMExpectedParameter> &iOutParameters,
+                            const std::vector<ZMExpectedParameter> &iLocals, const char *iBlock);
 // The names of the declarations the library registers, in its order.
 std::vector<std::string> ZMRegisteredBlockNames(ZMDECLARATIONFCT iRegister);
