@@ -456,6 +456,10 @@ void ZMBehavior::RepairFrom(ZMLoadedGraphMarks &ioMarks) {
                 tops.PushBack(sub);
                 continue;
             }
+            // Graphs that are neither top-level nor scripts are not wired
+            // after the load, yet a sub-behavior deleted alone must leave
+            // the graph that lists it.
+            sub->m_Parent = graph->m_ID;
             ++level.next;
             ioMarks[sub] = kGraphOnTheWay;
             levels.PushBack({sub, 0});

@@ -347,6 +347,31 @@ TEST_F(FileSaveTest, AGraphListingItselfOrAnAncestorLosesThatEntry) {
     }
 }
 
+// A graph that is neither top-level nor a script loads with its sub-behaviors
+// tied to it, so that deleting one of them alone leaves no stale entry.
+TEST_F(FileSaveTest, ASubBehaviorOfALooseGraphLeavesItWhenDeletedAlone) {
+    for (ZMDWORD loadFlags : {ZMDWORD(0), ZMDWORD(ZM_FILE_ONLYBEHAVIORS)}) {
+        SCOPED_TRACE(loadFlags);
+        ZMBehavior *outer = NewGraph(Context(), "outer");
+        ASSERT_EQ(outer->AddSubBehavior(NewGraph(Context(), "inner")), ZMERR_OK);
+        const std::string path = Save({outer}, 0);
+        DestroyNamed({"outer", "inner"});
+
+        ZMFile file(Context());
+        ASSERT_EQ(file.LoadFile(path.c_str(), nullptr, loadFlags), ZMERR_OK);
+        auto *loadedOuter =
+            static_cast<ZMBehavior *>(Context()->GetObjectByNameAndClass("outer", ZMCID_BEHAVIOR));
+        auto *loadedInner =
+            static_cast<ZMBehavior *>(Context()->GetObjectByNameAndClass("inner", ZMCID_BEHAVIOR));
+        ASSERT_TRUE(loadedOuter && loadedInner);
+        ASSERT_EQ(loadedOuter->GetSubBehaviorCount(), 1);
+        EXPECT_EQ(loadedInner->GetParent(), loadedOuter);
+        Context()->DestroyObject(loadedInner);
+        EXPECT_EQ(loadedOuter->GetSubBehaviorCount(), 0);
+        DestroyNamed({"outer", "inner"});
+    }
+}
+
 namespace {
 
 // An object that hands the next one of a chain to the file it is saved in.
