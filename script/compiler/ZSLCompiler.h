@@ -52,7 +52,8 @@ enum ZSLEmission {
 // A member of a structure that an operator of its own copies or compares.
 struct ZSLStructureOperator {
     int offset;
-    int size;
+    int size; // of one element
+    int count;
     ZSLFunction *function;
     BOOL method;
 };
@@ -340,6 +341,13 @@ private:
                        XArray<ZSLStructureOperator> &ioList);
     // With the right and left addresses on the operand stack, which stay.
     void StructureStretch(int iOffset, int iSize, BOOL iCopy, XString *iFailure, int iLine);
+    // Calls the operator of an array member on each pair of elements, from
+    // the right and left element addresses on the operand stack.
+    void StructureElementLoop(const ZSLStructureOperator &iEntry, BOOL iCopy, BOOL iLast, XString *iFailure,
+                              int iLine);
+    void EmitOperatorCall(const ZSLStructureOperator &iEntry, int iLine);
+    // The counter variable of an element loop.
+    XString *DeclareLoopCounter(int iLabel, int &oAddress, int &oLoad);
     // Construction and destruction take the object's address from the
     // operand stack: the constructor (destructor) call, the members of a
     // structure that need it, the elements of an array from the last.

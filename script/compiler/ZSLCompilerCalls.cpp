@@ -98,19 +98,23 @@ void ZSLCompiler::ListOperators(const ZSLType *iType, const XString &iOperator, 
         two.PushBack(ZSLQualifiedType(type.type, 0));
         ZSLCallMatch match = ZSL_MATCH_NONE;
         ZSLFunction *function = nullptr;
-        if (type.GetElementCount() < 2 && (type.type->GetFlags() & ZSL_TYPE_HAS_MEMBERS))
+        const int size = type.type->GetSize();
+        const int count = type.GetElementCount() < 2 ? 1 : type.GetElementCount();
+        if (type.type->GetFlags() & ZSL_TYPE_HAS_MEMBERS)
             function = m_Registry.ResolveMethodCall(type.type, iOperator, one, match, FALSE);
         if (function && match == ZSL_MATCH_EXACT) {
-            ioList.PushBack({offset, type.type->GetSize(), function, TRUE});
+            ioList.PushBack({offset, size, count, function, TRUE});
             continue;
         }
-        function =
-            type.GetElementCount() < 2 ? m_Registry.ResolveFunctionCall(iOperator, two, match) : nullptr;
-        if (function && match == ZSL_MATCH_EXACT)
-            ioList.PushBack({offset, type.type->GetSize(), function, FALSE});
-        else if ((type.type->GetFlags() & ZSL_TYPE_STRUCT) &&
-                 (type.type->GetFlags() & ZSL_TYPE_NEEDS_CONSTRUCTION) && type.GetElementCount() < 2)
-            ListOperators(type.type, iOperator, offset, ioList);
+        function = m_Registry.ResolveFunctionCall(iOperator, two, match);
+        if (function && match == ZSL_MATCH_EXACT) {
+            ioList.PushBack({offset, size, count, function, FALSE});
+        } else if ((type.type->GetFlags() & ZSL_TYPE_STRUCT) &&
+                   (type.type->GetFlags() & ZSL_TYPE_NEEDS_CONSTRUCTION)) {
+            // Each element of an array of such structures has its own members.
+            for (int i = 0; i < count; ++i)
+                ListOperators(type.type, iOperator, offset + i * size, ioList);
+        }
     }
 }
 
@@ -149,7 +153,7 @@ BOOL ZSLCompiler::StructureOperation(const char *iOperator, ZSLNode *iNode, ZSLV
         if (to > from)
             StructureStretch(from, to - from, copy, failure, line);
         if (i < list.Size())
-            from = list[i].offset + list[i].size;
+            from = list[i].offset + list[i].size * list[i].count;
     }
     Emit(at, "pO", 0, ZSLOP_SWAP);
     for (int i = 0; i < list.Size(); ++i) {
@@ -158,14 +162,11 @@ BOOL ZSLCompiler::StructureOperation(const char *iOperator, ZSLNode *iNode, ZSLV
         if (!last)
             Emit(at, "pOi", 1, ZSLOP_DUP_BLOCK, 2);
         Emit(at, "pOipOpOi", 1, ZSLOP_ADD_I, entry.offset, 0, ZSLOP_SWAP, 1, ZSLOP_ADD_I, entry.offset);
-        // A method is called on the left part with the right one; a
-        // function takes the left part first.
-        if (!entry.method)
-            Emit(at, "pO", 0, ZSLOP_SWAP);
-        int operation = entry.method ? ZSLOP_NATIVE_METHOD_INT : ZSLOP_NATIVE_INT;
-        if (entry.function->GetCodeWord2() == 1)
-            operation += ZSLOP_NATIVE_STD - ZSLOP_NATIVE;
-        Emit(at, "pOiF", 2, operation, entry.method ? 1 : 2, &entry.function->CodeWord1());
+        if (entry.count > 1) {
+            StructureElementLoop(entry, copy, last, failure, line);
+            continue;
+        }
+        EmitOperatorCall(entry, line);
         if (copy)
             Emit(at, "pO", 0, ZSLOP_POP);
         else if (!last)
@@ -181,6 +182,56 @@ BOOL ZSLCompiler::StructureOperation(const char *iOperator, ZSLNode *iNode, ZSLV
     ioValue.kind = ZSL_VALUE_COMPUTED;
     ioValue.text = nullptr;
     return TRUE;
+}
+
+void ZSLCompiler::EmitOperatorCall(const ZSLStructureOperator &iEntry, int iLine) {
+    const ZSLCodePosition at = ZSLAppendAt(iLine);
+    // A method is called on the left part with the right one; a function
+    // takes the left part first.
+    if (!iEntry.method)
+        Emit(at, "pO", 0, ZSLOP_SWAP);
+    int operation = iEntry.method ? ZSLOP_NATIVE_METHOD_INT : ZSLOP_NATIVE_INT;
+    if (iEntry.function->GetCodeWord2() == 1)
+        operation += ZSLOP_NATIVE_STD - ZSLOP_NATIVE;
+    Emit(at, "pOiF", 2, operation, iEntry.method ? 1 : 2, &iEntry.function->CodeWord1());
+}
+
+void ZSLCompiler::StructureElementLoop(const ZSLStructureOperator &iEntry, BOOL iCopy, BOOL iLast,
+                                       XString *iFailure, int iLine) {
+    const int n = m_LabelCounter;
+    m_LabelCounter += 4;
+    int address = 0, load = 0;
+    XString *counter = DeclareLoopCounter(n, address, load);
+    XString *loop = Label(n), *done = Label(n + 1), *differs = Label(n + 2), *agreed = Label(n + 3);
+    const ZSLCodePosition at = ZSLAppendAt(iLine);
+    // The array's right and left addresses stay under each turn, which
+    // offsets copies of them to element counter - 1.
+    Emit(at, "pOVpOipO", 1, address, counter, 1, ZSLOP_STORE, iEntry.count, 0, ZSLOP_POP);
+    Emit(at, "LpOVpOJ", loop, 1, load, counter, 1, ZSLOP_JUMP_IF_FALSE, done);
+    Emit(at, "pOi", 1, ZSLOP_DUP_BLOCK, 2);
+    for (int side = 0; side < 2; ++side) {
+        Emit(at, "pOVpOi", 1, load, counter, 1, ZSLOP_SUB_I, 1);
+        if (iEntry.size > 1)
+            Emit(at, "pOi", 1, ZSLOP_MUL_I, iEntry.size);
+        Emit(at, "pOpO", 0, ZSLOP_ADD_I, 0, ZSLOP_SWAP);
+    }
+    EmitOperatorCall(iEntry, iLine);
+    if (iCopy)
+        Emit(at, "pO", 0, ZSLOP_POP);
+    else
+        Emit(at, "pOJ", 1, ZSLOP_JUMP_IF_FALSE, iLast ? iFailure : differs);
+    Emit(at, "pOVpOpOpOJ", 1, address, counter, 0, ZSLOP_PRE_DEC_I, 0, ZSLOP_POP, 1, ZSLOP_JUMP, loop);
+    Emit(at, "LpOpO", done, 0, ZSLOP_POP, 0, ZSLOP_POP);
+    if (iCopy)
+        return;
+    // Every element pair agreed: the last member's result is true.
+    if (iLast) {
+        Emit(at, "pOi", 1, ZSLOP_NOP, 1);
+        return;
+    }
+    // The structure's own two addresses lie under the array's at a failure.
+    Emit(at, "pOJLpOpOpOJL", 1, ZSLOP_JUMP, agreed, differs, 0, ZSLOP_POP, 0, ZSLOP_POP, 1, ZSLOP_JUMP,
+         iFailure, agreed);
 }
 
 void ZSLCompiler::StructureStretch(int iOffset, int iSize, BOOL iCopy, XString *iFailure, int iLine) {
@@ -272,15 +323,22 @@ void ZSLCompiler::ConstructMembers(const ZSLType *iType, BOOL iConstruct) {
     }
 }
 
+XString *ZSLCompiler::DeclareLoopCounter(int iLabel, int &oAddress, int &oLoad) {
+    char name[48];
+    snprintf(name, sizeof(name), "0ConstructorVar%d", iLabel);
+    // Declared in the scope being generated, with a line no message names.
+    DeclareVariable(name, ZSLQualifiedType(BuiltIn("int"), 0), -2, FALSE, ZSL_NODE_DECLARATION);
+    const BOOL global = IsGlobalVariable(name);
+    oAddress = global ? ZSLOP_ADDR_GLOBAL : ZSLOP_ADDR_LOCAL;
+    oLoad = global ? ZSLOP_LOAD_GLOBAL : ZSLOP_LOAD_LOCAL;
+    return Intern(name);
+}
+
 void ZSLCompiler::ElementLoop(const ZSLQualifiedType &iType, int iCount, BOOL iConstruct) {
     const int n = m_LabelCounter;
     m_LabelCounter += 2;
-    char name[48];
-    snprintf(name, sizeof(name), "0ConstructorVar%d", n);
-    // Declared in the scope being generated, with a line no message names.
-    DeclareVariable(name, ZSLQualifiedType(BuiltIn("int"), 0), -2, FALSE, ZSL_NODE_DECLARATION);
-    XString *counter = Intern(name);
-    const int address = IsGlobalVariable(name) ? ZSLOP_ADDR_GLOBAL : ZSLOP_ADDR_LOCAL;
+    int address = 0, load = 0;
+    XString *counter = DeclareLoopCounter(n, address, load);
     const ZSLType *type = iType.type;
     const int size = (type->GetFlags() & ZSL_TYPE_BY_REFERENCE) ? 4 : type->GetSize();
     const ZSLCodePosition at = ZSLAppendAt(ZSL_NO_LINE);

@@ -306,6 +306,43 @@ TEST_F(ZSLCallSemanticsTest, StructuresAssignAndCompareMemberByMember) {
     ExpectSameInBothModes();
 }
 
+// Arrays of such members, last or not, and arrays of structures holding
+// them: a failing element leaves the operand stack as it found it.
+TEST_F(ZSLCallSemanticsTest, ArrayMembersOfStructuresUseTheirElementsOperators) {
+    static int (*const assign)(ZSLTag *, ZSLTag *) __attribute__((thiscall)) = TagAssign;
+    static int (*const equal)(ZSLTag *, ZSLTag *) __attribute__((thiscall)) = TagEqual;
+    registry.RegisterType("Tag", sizeof(ZSLTag), nullptr,
+                          ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_VALUE | ZSL_TYPE_NEEDS_CONSTRUCTION);
+    registry.RegisterMember("Tag", "value", "int value", 0);
+    registry.RegisterMethod("Tag", "=", FALSE, &assign, 1, 1, "int", "Tag t");
+    registry.RegisterMethod("Tag", "==", FALSE, &equal, 1, 1, "int", "Tag t");
+    for (const char *name : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        Host(name);
+    RunScript("struct First { Tag tags[3]; int k; };\nstruct Last { int k; Tag tags[2]; };\n"
+              "struct In { Tag t; int k; };\nstruct Outer { int n; In ins[2]; };\n"
+              "void main() {\n First x, y;\n x.tags[0].value = 1;\n x.tags[1].value = 2;\n"
+              " x.tags[2].value = 3;\n x.k = 4;\n y = x;\n"
+              " a = y.tags[0].value + y.tags[1].value * 1000 + y.tags[2].value * 1000000 + y.k * 100000000;\n"
+              " b = (x == y) + (x != y) * 10;\n y.tags[1].value = 5;\n c = (x == y) + (x != y) * 10;\n"
+              " Last p, q;\n p.k = 1;\n p.tags[0].value = 7;\n p.tags[1].value = 8;\n q = p;\n"
+              " d = q.tags[0].value + q.tags[1].value * 1000 + (p == q) * 1000000;\n"
+              " q.tags[0].value = 9;\n e = (p == q) + (p != q) * 10;\n"
+              " Outer s, t;\n s.n = 0;\n s.ins[0].t.value = 1;\n s.ins[0].k = 0;\n"
+              " s.ins[1].t.value = 6;\n s.ins[1].k = 2;\n t = s;\n"
+              " f = t.ins[0].t.value + t.ins[1].t.value * 1000 + t.ins[1].k * 1000000;\n"
+              " g = (s == t) + (s != t) * 10;\n t.ins[0].t.value = 2;\n h = (s == t) + (s != t) * 10;\n}\n");
+    EXPECT_EQ(101 + 102000 + 103000000 + 400000000, Int("a"));
+    EXPECT_EQ(1, Int("b"));
+    EXPECT_EQ(10, Int("c"));
+    EXPECT_EQ(107 + 108000 + 1000000, Int("d"));
+    EXPECT_EQ(10, Int("e"));
+    EXPECT_EQ(101 + 106000 + 2000000, Int("f"));
+    EXPECT_EQ(1, Int("g"));
+    EXPECT_EQ(10, Int("h"));
+    EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
+    ExpectSameInBothModes();
+}
+
 TEST_F(ZSLCallSemanticsTest, MembersAndElements) {
     Hosts();
     Host("f", "float");
