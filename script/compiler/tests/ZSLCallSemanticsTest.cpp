@@ -238,6 +238,40 @@ TEST_F(ZSLCallSemanticsTest, VariablesAreConstructedWhereDeclaredAndDestroyedWhe
     ExpectSameInBothModes();
 }
 
+// Shared and static variables of such types are the store's: built once when
+// declared, not at each run, and they keep their values from run to run.
+TEST_F(ZSLCallSemanticsTest, SharedAndStaticVariablesOfConstructedTypesLiveInTheStore) {
+    static void (*const construct)(ZSLCounted *) = Construct;
+    static void (*const destroy)(ZSLCounted *) = Destroy;
+    g_Constructed = g_Destroyed = g_DestroyedSum = 0;
+    registry.RegisterType("Counted", sizeof(ZSLCounted), nullptr,
+                          ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_VALUE | ZSL_TYPE_NEEDS_CONSTRUCTION);
+    registry.RegisterMember("Counted", "value", "int value", 0);
+    registry.RegisterConstructor("Counted", "__newCounted", &construct, 0, 0, "void");
+    registry.RegisterDestructor("Counted", "__destCounted", &destroy, 0, 0, "void");
+    Hosts();
+    Host("c2");
+    ASSERT_TRUE(CompileAll(
+        "shared Counted counter;\nstatic Counted pair[2];\n"
+        "void main() {\n counter.value = counter.value + 1;\n pair[1].value = pair[1].value + 10;\n"
+        " a = counter.value;\n b = pair[1].value;\n c2 = pair[0].value;\n}\n"))
+        << MessagesText();
+    EXPECT_EQ(3, g_Constructed);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(ZSL_STATE_HALTED, machine.Run(&program));
+        EXPECT_EQ(1 + run, Int("a"));
+        EXPECT_EQ(1 + 10 * run, Int("b"));
+        EXPECT_EQ(1, Int("c2"));
+    }
+    EXPECT_EQ(3, g_Constructed);
+    EXPECT_EQ(0, g_Destroyed);
+    store.Reinitialise();
+    EXPECT_EQ(3, g_Destroyed);
+    EXPECT_EQ(3 + 21 + 1, g_DestroyedSum);
+    EXPECT_EQ(6, g_Constructed);
+}
+
 TEST_F(ZSLCallSemanticsTest, OperatorsOfClassesCallTheirMethodsOrFunctions) {
     static int (*const plus)(ZSLTestObject *, int) __attribute__((thiscall)) = ThunkPlus;
     static int (*const at)(ZSLTestObject *, int) __attribute__((thiscall)) = ThunkAt;
