@@ -44,6 +44,7 @@ protected:
 constexpr ZMDWORD X = 0, Y = 1, I = 2, J = 3, K = 4, B = 5;
 
 TEST_F(ZSLExpressionSemanticsTest, RandomProgramsGiveWhatCppGives) {
+    ZSLProgramGenerator::RegisterBoundFunctions(registry);
     for (unsigned seed = 1; seed <= 1000; ++seed) {
         const ZSLGeneratedProgram generated = ZSLProgramGenerator(seed).Generate();
         for (const ZSLGeneratedVariable &host : generated.hosts)
@@ -58,6 +59,7 @@ TEST_F(ZSLExpressionSemanticsTest, RandomProgramsGiveWhatCppGives) {
 }
 
 TEST_F(ZSLExpressionSemanticsTest, RandomProgramsRunAlikeAsWordCodeAndMachineCode) {
+    ZSLProgramGenerator::RegisterBoundFunctions(registry);
     for (unsigned seed = 1; seed <= 1000; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         const ZSLGeneratedProgram generated = ZSLProgramGenerator(seed).Generate();

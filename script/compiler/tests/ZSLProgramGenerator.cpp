@@ -1,6 +1,7 @@
 #include "ZSLProgramGenerator.h"
 
 #include "script/compiler/ZSLDeclarationText.h"
+#include "script/compiler/ZSLRegistry.h"
 
 #include <algorithm>
 #include <bit>
@@ -48,7 +49,28 @@ std::string IntText(int iValue) {
     return std::to_string(iValue);
 }
 
+// The bound functions, computed as Run computes them.
+ZMDWORD BoundMix(ZMDWORD iP, ZMDWORD iQ) {
+    return iP * 5 + iQ;
+}
+float BoundShift(float iU) {
+    return iU - 2.0f;
+}
+__attribute__((force_align_arg_pointer)) int NativeMix(int iP, int iQ) {
+    return static_cast<int>(BoundMix(static_cast<ZMDWORD>(iP), static_cast<ZMDWORD>(iQ)));
+}
+__attribute__((force_align_arg_pointer)) float NativeShift(float iU) {
+    return BoundShift(iU);
+}
+
 } // namespace
+
+void ZSLProgramGenerator::RegisterBoundFunctions(ZSLRegistry &ioRegistry) {
+    static int (*const mix)(int, int) = NativeMix;
+    static float (*const shift)(float) = NativeShift;
+    ioRegistry.RegisterFunction("n0", &mix, 0, 2, "int", "int p", "int q");
+    ioRegistry.RegisterFunction("n1", &shift, 0, 1, "float", "float u");
+}
 
 struct ZSLProgramGenerator::Expr {
     enum Kind {
@@ -290,9 +312,12 @@ ZSLProgramGenerator::ExprPtr ZSLProgramGenerator::IntExpr(int iDepth) {
 ZSLProgramGenerator::ExprPtr ZSLProgramGenerator::Call(bool iFloat, int iDepth) {
     auto e = std::make_unique<Expr>();
     e->kind = Expr::CALL;
-    e->op = iFloat ? "h1" : "h0";
+    // Script functions h0, h1 or bound functions n0, n1; a bound function
+    // takes all its arguments.
+    const bool bound = Chance(40);
+    e->op = std::string(bound ? "n" : "h") + (iFloat ? "1" : "0");
     e->l = Chance(50) ? IntExpr(iDepth - 1) : FloatExpr(iDepth - 1);
-    if (!iFloat && Chance(50))
+    if (!iFloat && (bound || Chance(50)))
         e->r = IntExpr(iDepth - 1);
     return e;
 }
@@ -575,8 +600,8 @@ void ZSLProgramGenerator::Analyse(Expr &ioExpr) {
         Convert(*e.r, e.type);
         return;
     case Expr::CALL:
-        // h0(int p, int q = 3) and h1(float u).
-        e.type = e.op == "h1" ? GEN_FLOAT : GEN_INT;
+        // h0(int p, int q = 3), n0(int p, int q), h1(float u) and n1(float u).
+        e.type = e.op.back() == '1' ? GEN_FLOAT : GEN_INT;
         Convert(*e.l, e.type);
         if (e.r)
             Convert(*e.r, GEN_INT);
@@ -706,8 +731,12 @@ ZMDWORD ZSLProgramGenerator::Run(Expr &ioExpr) {
             word = W(F(a) * 0.5f + 1.0f);
             break;
         }
+        if (e.op == "n1") {
+            word = W(BoundShift(F(a)));
+            break;
+        }
         const ZMDWORD b = e.r ? Run(*e.r) : 3;
-        word = a * 2 - b;
+        word = e.op == "n0" ? BoundMix(a, b) : a * 2 - b;
         break;
     }
     case Expr::ASSIGN: {

@@ -10,7 +10,7 @@
 // A script is one main function over host variables (globals), locals,
 // members of a structure and elements of arrays: every operator, assignments
 // inside expressions, increments, conversions, calls of two script functions
-// (one with a default argument), if, bounded while, do and for loops with
+// (one with a default argument) and of two bound functions, if, bounded while, do and for loops with
 // break and continue, and switch with fall-through. Programs whose run would divide an integer by 0 (or
 // -2147483648 by -1), compute a float NaN or a float outside the normal
 // range, make float an int beyond 2^24, compare 0 with -0 or test -0 for
@@ -39,10 +39,14 @@ struct ZSLGeneratedProgram {
     std::vector<ZSLGeneratedVariable> hosts;
 };
 
+class ZSLRegistry;
+
 class ZSLProgramGenerator {
 public:
     explicit ZSLProgramGenerator(unsigned iSeed) : m_Random(iSeed) {}
     ZSLGeneratedProgram Generate();
+    // The bound functions the programs call, declared as the manager would.
+    static void RegisterBoundFunctions(ZSLRegistry &ioRegistry);
 
 private:
     struct Expr;
