@@ -456,7 +456,12 @@ TEST_F(ZSLCallSemanticsTest, EveryMessageAtItsLine) {
         {"\n i = q[1];", {{"error, 'q' undeclared identifier", 2}}},
         {"\n i = p.v[\"x\"];", {{"error, index must be an integer", 2}}},
         {"\n f(1) = 3;", {{"error, bad affectation left value", 2}}},
+        {"\n i = t(1, 1);", {{"error, ambiguous call to overloaded function 't'", 2}}},
     };
+    // Two overloads that fit a call of two ints equally well.
+    static int (*const add)(int, int) = NativeAdd;
+    registry.RegisterFunction("t", &add, 0, 2, "int", "int a", "float b");
+    registry.RegisterFunction("t", &add, 0, 2, "int", "float a", "int b");
     for (const Case &c : cases) {
         const std::string source =
             std::string("struct P { int x; int v[3]; };\nint f(int x, int y = 1) { return x; }\n"
