@@ -9,6 +9,7 @@
 #include "script/compiler/ZSLRegistry.h"
 #include "script/compiler/ZSLSharedStore.h"
 #include "script/compiler/ZSLStringTable.h"
+#include "script/manager/ZSLScriptRecord.h"
 
 #include <cstring>
 
@@ -64,9 +65,11 @@ ZSLManager::ZSLManager(ZMContext *iContext)
     MapBuiltInParameterTypes();
     BindSettings();
     ApplySettings(nullptr);
+    CreateRootFolders();
 }
 
 ZSLManager::~ZSLManager() {
+    DestroyScripts();
     UnbindSettings();
 }
 
@@ -110,16 +113,19 @@ void ZSLManager::ApplySettings(const char *iName) {
 }
 
 void ZSLManager::ChangeSizes() {
-    if (m_Machine->SetSizes(m_StackSize, m_DataSize))
+    if (m_Machine->SetSizes(m_StackSize, m_DataSize)) {
+        // The compiled code addresses the former areas.
+        for (ZSLScriptRecord *record : m_Records)
+            record->DiscardCode();
         m_SharedStore->Refresh();
+    }
     m_Flags &= ~ZSL_FLAG_SIZE_CHANGE_WAITING;
 }
 
-ZMERROR ZSLManager::LoadData(ZMStateChunk *iChunk, ZMFile *) {
-    return iChunk ? ZMERR_OK : ZMERR_INVALIDPARAMETER;
-}
-
 ZMERROR ZSLManager::PostClearAll() {
+    EmptyTree();
+    // Kept, they would refuse the texts of the next load and drop out of its save.
+    DestroyGlobalScripts();
     m_SharedStore->Clear();
     m_Flags = (m_Flags | ZSL_FLAG_NO_SCRIPT) & ~ZSL_FLAG_SAVE_ALWAYS;
     return ZMERR_OK;

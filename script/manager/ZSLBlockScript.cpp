@@ -1,0 +1,162 @@
+// The script of one "Run ZSL" block: its text (its own, or its block's
+// first input parameter), its block's name and execution function, and the
+// run of its program.
+
+#include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/persistence/ZMDataPacking.h"
+#include "script/compiler/ZSLProgram.h"
+#include "script/manager/ZSLManager.h"
+#include "script/manager/ZSLRunBlock.h"
+#include "script/manager/ZSLScriptContext.h"
+#include "script/manager/ZSLScriptRecord.h"
+
+#include <cstring>
+
+namespace {
+
+// The stored form of a parameter text's checksum: four bytes, least
+// significant first, and a zero.
+constexpr int kChecksumLength = 5;
+
+const char *TextOf(const void *iValue) {
+    return iValue ? static_cast<const char *>(iValue) : "";
+}
+
+} // namespace
+
+ZSLBlockScript::ZSLBlockScript(ZSLManager *iManager, ZSLProgram *iProgram, ZMBehavior *iBlock,
+                               ScriptContextBB *iContext)
+    : ZSLSharedScript(iManager, iProgram), m_Block(iBlock), m_Context(iContext),
+      m_Text(ZSL_DEFAULT_SCRIPT_TEXT) {
+    m_Flags = ZSL_RECORD_COMPILE_ON_LOAD;
+}
+
+ZSLBlockScript::~ZSLBlockScript() = default;
+
+BOOL ZSLBlockScript::TextFromParameter() const {
+    ZMParameterIn *parameter = m_Block ? m_Block->GetInputParameter(0) : nullptr;
+    return parameter && parameter->GetGUID() == ZSL_SCRIPT_PARAMETER_GUID;
+}
+
+ZMParameter *ZSLBlockScript::TextSource() const {
+    ZMParameterIn *parameter = m_Block->GetInputParameter(0);
+    return parameter ? parameter->GetRealSource() : nullptr;
+}
+
+BOOL ZSLBlockScript::GetText(XString &oText) {
+    if (m_Main && m_Main->GetKind() == ZSL_SCRIPT_BLOCK)
+        return m_Main->GetText(oText);
+    if (!TextFromParameter()) {
+        oText = m_Text;
+        return TRUE;
+    }
+    const void *value = m_Block->GetInputParameterReadDataPtr(0);
+    if (!value)
+        return FALSE;
+    oText = static_cast<const char *>(value);
+    return TRUE;
+}
+
+BOOL ZSLBlockScript::SetText(const char *iText) {
+    const char *text = iText ? iText : "";
+    if (!TextFromParameter()) {
+        if (m_Main || m_Text == text)
+            return FALSE;
+        m_Text = text;
+        DiscardCode();
+        return TRUE;
+    }
+    ZMParameter *source = TextSource();
+    if (!source || m_Main || !strcmp(TextOf(source->GetReadDataPtr(TRUE)), text))
+        return FALSE;
+    source->SetValue(text, int(strlen(text)) + 1);
+    DiscardCode();
+    RefreshChecksum(text);
+    return TRUE;
+}
+
+BOOL ZSLBlockScript::RefreshChecksum(const char *iText) {
+    const char *text = iText ? iText : TextOf(m_Block->GetInputParameterReadDataPtr(0));
+    const ZMDWORD checksum = ZMComputeDataCRC(text, int(strlen(text)), 0);
+    ZMDWORD old = 0;
+    if (m_Text.Length() == kChecksumLength)
+        for (int i = 3; i >= 0; --i)
+            old = (old << 8) | static_cast<unsigned char>(m_Text[i]);
+    char stored[kChecksumLength] = {};
+    for (int i = 0; i < 4; ++i)
+        stored[i] = char((checksum >> (8 * i)) & 0xFF);
+    m_Text.Create(stored, kChecksumLength);
+    return checksum == old;
+}
+
+BOOL ZSLBlockScript::IsSaved() {
+    return !m_Block || (m_Block->GetObjectFlags() & ZM_OBJECT_DYNAMIC) != ZM_OBJECT_DYNAMIC;
+}
+
+void ZSLBlockScript::SetName(const char *iName) {
+    if (m_Block)
+        m_Block->SetName(iName ? iName : "", FALSE);
+    ZSLSharedScript::SetName(iName);
+}
+
+void ZSLBlockScript::DiscardCode() {
+    if (m_Main)
+        return;
+    ZSLScriptRecord::DiscardCode();
+    if (!TextFromParameter() && m_Block)
+        m_Block->SetFunction((m_Flags & ZSL_RECORD_INDIRECT) ? ZSLRunIndirect : ZSLRunNotCompiled);
+}
+
+ZSLSharedScript *ZSLBlockScript::SetMain(ZSLSharedScript *iOther) {
+    ZSLSharedScript *main = ZSLSharedScript::SetMain(iOther);
+    if (m_Block)
+        m_Block->SetName(m_Program ? m_Program->GetName().CStr() : "", FALSE);
+    return main;
+}
+
+void ZSLBlockScript::Unshare(BOOL iKeepListed) {
+    XString text;
+    const BOOL got = GetText(text);
+    ZSLSharedScript::Unshare(iKeepListed);
+    if (got)
+        SetText(text.CStr());
+}
+
+BOOL ZSLBlockScript::DeclareParameters() {
+    return TRUE;
+}
+
+void ZSLBlockScript::Link() {
+    if (!m_Block)
+        return;
+    if (!HasCode()) {
+        m_Block->SetFunction(TextFromParameter() ? ZSLRunIndirect : ZSLRunNotCompiled);
+        return;
+    }
+    m_Block->SetFunction(TextFromParameter() ? ZSLRunIndirect : ZSLRunDirect);
+}
+
+ZMDWORD ZSLBlockScript::RecompileIfChanged() {
+    if (HasCode() && (!TextFromParameter() || RefreshChecksum(nullptr)))
+        return 0;
+    int errors = 0, warnings = 0;
+    ZSLBlockScript *self = this;
+    m_Manager->CompileScripts(errors, warnings, &self, 1, nullptr, ZSL_COMPILE_FORCE | ZSL_COMPILE_QUIET);
+    return HasCode() ? ZSL_RUN_RECOMPILED : ZSL_RUN_NOT_COMPILED;
+}
+
+BOOL ZSLBlockScript::BeginRun() {
+    for (ZSLBinding *binding : m_Bindings)
+        binding->Read();
+    if (m_Context)
+        m_Context->block = m_Block;
+    return TRUE;
+}
+
+BOOL ZSLBlockScript::EndRun(BOOL iWrite) {
+    if (iWrite)
+        for (ZSLBinding *binding : m_Bindings)
+            binding->Write();
+    return TRUE;
+}
