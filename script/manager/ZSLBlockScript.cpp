@@ -3,17 +3,28 @@
 // run of its program.
 
 #include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
+#include "engine/core/ZMContext.h"
 #include "engine/persistence/ZMDataPacking.h"
+#include "script/compiler/ZSLCompiler.h"
 #include "script/compiler/ZSLProgram.h"
+#include "script/compiler/ZSLRegistry.h"
+#include "script/manager/ZSLBindingMaker.h"
 #include "script/manager/ZSLManager.h"
 #include "script/manager/ZSLRunBlock.h"
 #include "script/manager/ZSLScriptContext.h"
 #include "script/manager/ZSLScriptRecord.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
+
+const char *NameOf(const ZMObject *iObject) {
+    return iObject && iObject->GetName() ? iObject->GetName() : "";
+}
 
 // The stored form of a parameter text's checksum: four bytes, least
 // significant first, and a zero.
@@ -123,17 +134,69 @@ void ZSLBlockScript::Unshare(BOOL iKeepListed) {
         SetText(text.CStr());
 }
 
+int ZSLBlockScript::FirstScriptParameter() const {
+    return TextFromParameter() ? 1 : 0;
+}
+
 BOOL ZSLBlockScript::DeclareParameters() {
+    ZSLCompiler *compiler = m_Manager->GetCompiler();
+    ZSLRegistry *registry = m_Manager->GetRegistry();
+    auto declare = [&](auto *iParameter) {
+        ZSLType *type = m_Manager->GetTypeFromParameterGuid(iParameter->GetGUID());
+        if (!type)
+            type = registry->GetNullType();
+        compiler->AddHostVariable(iParameter->GetName() ? iParameter->GetName() : "", type,
+                                  ZMDWORD(m_Manager->GetTypeCategory(type)));
+    };
+    for (int i = FirstScriptParameter(); i < m_Block->GetInputParameterCount(); ++i)
+        declare(m_Block->GetInputParameter(i));
+    compiler->AddHostVariable("bc", registry->GetType("BehaviorContext"), 0);
+    for (int i = 0; i < m_Block->GetOutputParameterCount(); ++i)
+        declare(m_Block->GetOutputParameter(i));
+    ZSLType *flag = registry->GetType("bool");
+    for (int i = 0; i < m_Block->GetInputCount(); ++i)
+        compiler->AddHostVariable(NameOf(m_Block->GetInput(i)), flag, 0);
+    for (int i = 0; i < m_Block->GetOutputCount(); ++i)
+        compiler->AddHostVariable(NameOf(m_Block->GetOutput(i)), flag, 0);
     return TRUE;
+}
+
+int ZSLBlockScript::ExternalCount() const {
+    return m_Block->GetInputParameterCount() - FirstScriptParameter() + 1 +
+           m_Block->GetOutputParameterCount() + m_Block->GetInputCount() + m_Block->GetOutputCount();
 }
 
 void ZSLBlockScript::Link() {
     if (!m_Block)
         return;
+    std::vector<const ZSLProgramEntry *> externals;
+    if (HasCode())
+        for (const ZSLProgramEntry &entry : m_Program->GetEntries())
+            if (entry.kind == ZSL_ENTRY_HOST)
+                externals.push_back(&entry);
+    // A variable the compiler left out would shift every binding after it.
+    if (HasCode() && int(externals.size()) != ExternalCount())
+        m_Program->ClearCode();
     if (!HasCode()) {
         m_Block->SetFunction(TextFromParameter() ? ZSLRunIndirect : ZSLRunNotCompiled);
         return;
     }
+    const bool keep = m_Manager->GetContext()->IsPlaying() && m_GlobalsCopy;
+    KeepBindings(keep ? 1 : 0);
+    if (!keep)
+        MakeGlobalsCopy();
+    ZSLBindingMaker maker{this, externals};
+    for (int i = FirstScriptParameter(); i < m_Block->GetInputParameterCount(); ++i)
+        maker.Input(m_Block->GetInputParameter(i));
+    maker.Context(&m_Context);
+    for (int i = 0; i < m_Block->GetOutputParameterCount(); ++i)
+        maker.Output(m_Block->GetOutputParameter(i));
+    for (int i = 0; i < m_Block->GetInputCount(); ++i)
+        maker.Flag(m_Block->GetInput(i), ZSLFlagBinding::INPUT);
+    const int outputs = m_Block->GetOutputCount();
+    for (int i = 0; i < outputs; ++i)
+        maker.Flag(m_Block->GetOutput(i),
+                   outputs == 1 ? ZSLFlagBinding::SINGLE_OUTPUT : ZSLFlagBinding::OUTPUT);
     m_Block->SetFunction(TextFromParameter() ? ZSLRunIndirect : ZSLRunDirect);
 }
 

@@ -62,6 +62,7 @@ ZSLManager::ZSLManager(ZMContext *iContext)
       m_Compiler(new ZSLCompiler(*m_Strings, *m_Registry, m_SharedStore.get())) {
     iContext->RegisterNewManager(this);
     RegisterGlobalFunctions();
+    RegisterScriptContext();
     MapBuiltInParameterTypes();
     BindSettings();
     ApplySettings(nullptr);
@@ -136,6 +137,7 @@ ZMERROR ZSLManager::OnReset() {
         return ZMERR_OK;
     if (m_Flags & ZSL_FLAG_SIZE_CHANGE_WAITING)
         ChangeSizes();
+    ResetBlockGlobals();
     m_SharedStore->Reinitialise();
     return ZMERR_OK;
 }

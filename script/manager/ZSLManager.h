@@ -204,6 +204,8 @@ public:
     void RegisterValueTypeBindings();
     void RegisterCoreClasses();
     void RegisterRenderClasses();
+    // The services of block scripts' variable "bc"; 0 when no group opens.
+    int RegisterScriptContext();
 
     // Runs the program on the machine. A bound call that fails or a fault of
     // machine code ends the run with a console line and the state
@@ -230,6 +232,8 @@ public:
     const std::vector<ZSLScriptRecord *> &GetRecords() const { return m_Records; }
     BOOL IsRegistered(const ZSLScriptRecord *iRecord) const;
     ZSLBlockScript *FindBlockScript(const ZMBehavior *iBlock) const;
+    // The block table's entry of the block becomes the record.
+    void MapBlockScript(ZMBehavior *iBlock, ZSLBlockScript *iRecord);
     ZSLScriptNode *GetRootFolder(ZSLRootFolder iRoot) const { return m_Roots[iRoot]; }
     ScriptContextBB *GetScriptContext() const { return m_ScriptContext; }
     // A record's declaration group.
@@ -272,6 +276,8 @@ private:
                              const char *const *iArguments);
 
     void CreateRootFolders();
+    // Each sharing group's own globals back in place, its sharers' copies made anew.
+    void ResetBlockGlobals();
     // The tree, the global scripts and the script context go.
     void DestroyScripts();
     void ReleaseScriptName(const char *iName);

@@ -39,11 +39,6 @@ std::string NextName(const std::string &iName) {
 
 } // namespace
 
-ScriptContext::ScriptContext(ZMContext *iContext)
-    : context(iContext), messageManager(iContext->GetMessageManager()),
-      variableManager(iContext->GetVariableManager()), attributeManager(iContext->GetAttributeManager()),
-      timeManager(iContext->GetTimeManager()), renderManager(iContext->GetRenderManager()) {}
-
 void ZSLManager::CreateRootFolders() {
     m_Roots[ZSL_ROOT_GLOBAL] = new ZSLScriptNode(nullptr, "Global ZSL");
     m_Roots[ZSL_ROOT_BLOCKS] = new ZSLScriptNode(nullptr, "Run ZSL");
@@ -70,6 +65,15 @@ void ZSLManager::EmptyTree() {
             m_Roots[root]->Empty();
 }
 
+void ZSLManager::ResetBlockGlobals() {
+    for (ZSLScriptRecord *record : m_Records)
+        if (record->GetKind() == ZSL_SCRIPT_BLOCK && static_cast<ZSLBlockScript *>(record)->GetSharers())
+            static_cast<ZSLBlockScript *>(record)->MakeGlobalsCurrent();
+    for (ZSLScriptRecord *record : m_Records)
+        if (record->GetKind() == ZSL_SCRIPT_BLOCK && static_cast<ZSLBlockScript *>(record)->GetMain())
+            static_cast<ZSLBlockScript *>(record)->ResetGlobalsCopy();
+}
+
 void ZSLManager::DestroyGlobalScripts() {
     std::vector<ZSLGlobalScript *> globals;
     for (ZSLScriptRecord *record : m_Records)
@@ -88,6 +92,15 @@ ZSLBlockScript *ZSLManager::FindBlockScript(const ZMBehavior *iBlock) const {
         if (block == iBlock)
             return record;
     return nullptr;
+}
+
+void ZSLManager::MapBlockScript(ZMBehavior *iBlock, ZSLBlockScript *iRecord) {
+    for (auto &entry : m_Blocks)
+        if (entry.first == iBlock) {
+            entry.second = iRecord;
+            return;
+        }
+    m_Blocks.emplace_back(iBlock, iRecord);
 }
 
 ZSLScriptRecord *ZSLManager::FindScript(const char *iName, const char *iText, ZMBehavior *iBlock) {
@@ -128,7 +141,7 @@ ZSLBlockScript *ZSLManager::CreateBlockScript(ZMBehavior *iBlock) {
         m_ScriptContext = new ScriptContextBB(m_Context);
     ZSLBlockScript *record = new ZSLBlockScript(this, nullptr, iBlock, m_ScriptContext);
     record->SetProgram(new ZSLProgram(record, "Unnamed"));
-    m_Blocks.emplace_back(iBlock, record);
+    MapBlockScript(iBlock, record);
     m_Flags &= ~ZSL_FLAG_NO_SCRIPT;
     return record;
 }

@@ -3,6 +3,7 @@
 // block's first local parameter ("MultiLocal"); each function answers 0.
 
 #include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/ZMBehaviorPrototype.h"
 
 class ZSLBlockScript;
 
@@ -19,3 +20,9 @@ int ZSLRunNotCompiled(const ZMBehaviorContext &iContext);
 int ZSLRunDirect(const ZMBehaviorContext &iContext);
 // Compiles first when the program holds no code or its parameter text changed.
 int ZSLRunIndirect(const ZMBehaviorContext &iContext);
+
+// The block's callback: a record for a new block (also a copy), its
+// registration when attached, its release when detached or deleted.
+int ZSLRunBlockCallback(const ZMBehaviorContext &iContext);
+ZMERROR ZSLCreateRunBlockPrototype(ZMBehaviorPrototype **oPrototype);
+ZMObjectDeclaration *ZSLDeclareRunBlock();

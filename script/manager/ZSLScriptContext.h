@@ -29,3 +29,5 @@ struct ScriptContextBB : ScriptContext {
 
     ZMBehavior *block = nullptr;
 };
+
+static_assert(sizeof(ScriptContext) == 24 && sizeof(ScriptContextBB) == 28, "scripts know the sizes");

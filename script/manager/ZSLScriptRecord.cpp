@@ -7,6 +7,7 @@
 #include "script/compiler/ZSLMachine.h"
 #include "script/compiler/ZSLProgram.h"
 #include "script/compiler/ZSLRegistry.h"
+#include "script/compiler/ZSLSharedStore.h"
 #include "script/manager/ZSLManager.h"
 
 #include <algorithm>
@@ -22,13 +23,47 @@ int ZSLGlobalRanges::TotalSize() const {
     return total;
 }
 
-ZSLGlobalsCopy::ZSLGlobalsCopy(ZSLGlobalRanges *iRanges) : m_Ranges(iRanges) {
+ZSLGlobalsCopy::ZSLGlobalsCopy(ZSLGlobalRanges *iRanges, ZSLSharedStore *iStore, ZSLProgram *iProgram)
+    : m_Ranges(iRanges) {
     m_Buffer.Resize(iRanges->TotalSize());
+    memset(m_Buffer.Begin(), 0, size_t(m_Buffer.Size()));
+    if (!iStore)
+        return;
+    int offset = 0;
+    for (const ZSLGlobalRange &range : iRanges->ranges) {
+        const char *start = reinterpret_cast<const char *>(range.address);
+        for (const ZSLSharedRecord &record : iStore->GetConstructorRecords()) {
+            const char *address = static_cast<const char *>(iStore->GetRecordAddress(record));
+            if (record.program != iProgram || address < start || address >= start + range.size)
+                continue;
+            void *copy = m_Buffer.Begin() + offset + (address - start);
+            m_Calls.Insert(m_Calls.Begin(), {copy, record.function, record.program});
+            ++m_ConstructionCount;
+            for (const ZSLSharedRecord &destroyer : iStore->GetDestructorRecords())
+                if (destroyer.program == iProgram && iStore->GetRecordAddress(destroyer) == address) {
+                    m_Calls.PushBack({copy, destroyer.function, destroyer.program});
+                    break;
+                }
+        }
+        offset += range.size;
+    }
+    RunCalls(0, m_ConstructionCount);
 }
 
 ZSLGlobalsCopy::~ZSLGlobalsCopy() {
+    RunCalls(m_ConstructionCount, m_Calls.Size());
     if (m_Ranges->owner == this)
         m_Ranges->owner = nullptr;
+}
+
+void ZSLGlobalsCopy::RunCalls(int iFirst, int iEnd) const {
+    for (int i = iFirst; i < iEnd; ++i)
+        reinterpret_cast<void (*)(void *)>(m_Calls[i].function)(m_Calls[i].address);
+}
+
+void ZSLGlobalsCopy::Reset() {
+    RunCalls(m_ConstructionCount, m_Calls.Size());
+    RunCalls(0, m_ConstructionCount);
 }
 
 void ZSLGlobalsCopy::Read() {
@@ -92,10 +127,24 @@ BOOL ZSLGlobalScript::GetText(XString &oText) {
     return TRUE;
 }
 
+void ZSLSharedScript::MakeGlobalsCurrent() {
+    if (!m_GlobalsCopy)
+        return;
+    m_GlobalsCopy->Read();
+    if (m_Ranges)
+        m_Ranges->owner = m_GlobalsCopy;
+}
+
+void ZSLSharedScript::ResetGlobalsCopy() {
+    if (m_GlobalsCopy)
+        m_GlobalsCopy->Reset();
+}
+
 ZSLSharedScript::~ZSLSharedScript() {
+    // The globals copy works on the ranges.
+    DeleteBindings();
     FreeRanges();
     delete m_Sharers;
-    DeleteBindings();
 }
 
 void ZSLSharedScript::DeleteBindings() {
@@ -103,6 +152,28 @@ void ZSLSharedScript::DeleteBindings() {
         delete binding;
     m_Bindings.Clear();
     m_GlobalsCopy = nullptr;
+}
+
+void ZSLSharedScript::KeepBindings(int iCount) {
+    while (m_Bindings.Size() > iCount) {
+        ZSLBinding *binding = m_Bindings[m_Bindings.Size() - 1];
+        m_Bindings.RemoveAt(m_Bindings.End() - 1);
+        if (binding == m_GlobalsCopy)
+            m_GlobalsCopy = nullptr;
+        delete binding;
+    }
+}
+
+void ZSLSharedScript::MakeGlobalsCopy() {
+    ZSLGlobalRanges *ranges = m_Ranges ? m_Ranges : (m_Main ? m_Main->m_Ranges : nullptr);
+    m_GlobalsCopy = nullptr;
+    if (!ranges)
+        return;
+    const bool own = ranges == m_Ranges;
+    m_GlobalsCopy = new ZSLGlobalsCopy(ranges, own ? nullptr : m_Manager->GetSharedStore(), m_Program);
+    m_Bindings.PushBack(m_GlobalsCopy);
+    if (own)
+        ranges->owner = m_GlobalsCopy;
 }
 
 void ZSLSharedScript::FreeRanges() {
@@ -146,12 +217,13 @@ BOOL ZSLSharedScript::Compile() {
     if (result)
         m_Program->Link();
     registry->RemoveGroup(group, mode == ZSL_MODE_DEBUG && result);
-    Link();
-    if (m_Sharers) {
+    // The ranges first: the copies that Link makes are sized by them.
+    if (m_Sharers)
         ComputeGlobalRanges();
+    Link();
+    if (m_Sharers)
         for (ZSLSharedScript *sharer : *m_Sharers)
             sharer->Link();
-    }
     return result;
 }
 
@@ -197,16 +269,16 @@ void ZSLSharedScript::RemoveSharer(ZSLSharedScript *iSharer) {
     if (m_Sharers->Size() == 0) {
         delete m_Sharers;
         m_Sharers = nullptr;
+        // The copy works on the ranges: it goes before them.
+        DropGlobalsCopy();
         FreeRanges();
-        m_GlobalsCopy = nullptr;
     }
 }
 
 void ZSLSharedScript::ComputeGlobalRanges() {
-    const XClassArray<ZSLProgramEntry> &entries = m_Program->GetEntries();
     ZSLMachine *machine = m_Manager->GetMachine();
     std::vector<ZSLGlobalRange> found;
-    for (const ZSLProgramEntry &entry : entries) {
+    for (const ZSLProgramEntry &entry : m_Program->GetEntries()) {
         if (entry.kind != ZSL_ENTRY_STATIC)
             continue;
         ZSLGlobalRange range;
@@ -218,28 +290,68 @@ void ZSLSharedScript::ComputeGlobalRanges() {
         }
         found.push_back(range);
     }
-    if (!found.empty()) {
-        if (!m_Ranges)
-            m_Ranges = new ZSLGlobalRanges;
-        m_Ranges->ranges.Clear();
-        std::sort(found.begin(), found.end(),
-                  [](const ZSLGlobalRange &a, const ZSLGlobalRange &b) { return a.address < b.address; });
-        for (const ZSLGlobalRange &range : found) {
-            const int last = m_Ranges->ranges.Size() - 1;
-            ZSLGlobalRange *previous = last >= 0 ? &m_Ranges->ranges[last] : nullptr;
-            if (previous && reinterpret_cast<char *>(previous->address) + previous->size ==
-                                reinterpret_cast<char *>(range.address))
-                previous->size += range.size;
-            else
-                m_Ranges->ranges.PushBack(range);
-        }
+    std::sort(found.begin(), found.end(),
+              [](const ZSLGlobalRange &a, const ZSLGlobalRange &b) { return a.address < b.address; });
+    std::vector<ZSLGlobalRange> merged;
+    for (const ZSLGlobalRange &range : found) {
+        ZSLGlobalRange *previous = merged.empty() ? nullptr : &merged.back();
+        if (previous && reinterpret_cast<char *>(previous->address) + previous->size ==
+                            reinterpret_cast<char *>(range.address))
+            previous->size += range.size;
+        else
+            merged.push_back(range);
     }
-    if (m_Ranges && m_Ranges->ranges.Size() == 0)
+    if (SameRanges(merged))
+        return;
+    // Copies of the former ranges would copy the wrong bytes.
+    DropGlobalsCopies();
+    if (merged.empty()) {
         FreeRanges();
+        return;
+    }
+    if (!m_Ranges)
+        m_Ranges = new ZSLGlobalRanges;
+    m_Ranges->ranges.Clear();
+    for (const ZSLGlobalRange &range : merged)
+        m_Ranges->ranges.PushBack(range);
+}
+
+bool ZSLSharedScript::SameRanges(const std::vector<ZSLGlobalRange> &iRanges) const {
+    const int count = m_Ranges ? m_Ranges->ranges.Size() : 0;
+    if (count != int(iRanges.size()))
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (m_Ranges->ranges[i].address != iRanges[size_t(i)].address ||
+            m_Ranges->ranges[i].size != iRanges[size_t(i)].size)
+            return false;
+    return true;
+}
+
+void ZSLSharedScript::DropGlobalsCopy() {
+    if (!m_GlobalsCopy)
+        return;
+    m_Bindings.Remove(m_GlobalsCopy);
+    delete m_GlobalsCopy;
+    m_GlobalsCopy = nullptr;
+}
+
+void ZSLSharedScript::DropGlobalsCopies() {
+    DropGlobalsCopy();
+    if (m_Sharers)
+        for (ZSLSharedScript *sharer : *m_Sharers)
+            sharer->DropGlobalsCopy();
 }
 
 void ZSLSharedScript::Unshare(BOOL iKeepListed) {
     ZSLProgram *program = new ZSLProgram(this, m_Program ? m_Program->GetName().CStr() : "");
+    // The bindings and the globals copy belong to the shared program, whose
+    // ranges may go with the main's last sharer: they go first.
+    if (m_Main) {
+        ZSLGlobalRanges *ranges = m_Main->m_Ranges;
+        if (ranges && m_GlobalsCopy && ranges->owner == m_GlobalsCopy && m_Main->m_GlobalsCopy)
+            m_Main->m_GlobalsCopy->Read();
+    }
+    DeleteBindings();
     if (!iKeepListed && m_Main)
         m_Main->RemoveSharer(this);
     m_Program = program;
@@ -256,6 +368,11 @@ ZSLSharedScript *ZSLSharedScript::PromoteSharer() {
     m_Program->SetOwner(this);
     first->m_Program = shared;
     shared->SetOwner(first);
+    // The sharers' globals copies work on this record's ranges, which go.
+    for (int i = 1; i < m_Sharers->Size(); ++i)
+        (*m_Sharers)[i]->DeleteBindings();
+    DeleteBindings();
+    FreeRanges();
     for (int i = 1; i < m_Sharers->Size(); ++i) {
         ZSLSharedScript *sharer = (*m_Sharers)[i];
         first->AddSharer(sharer);
@@ -264,6 +381,10 @@ ZSLSharedScript *ZSLSharedScript::PromoteSharer() {
     }
     delete m_Sharers;
     m_Sharers = nullptr;
+    first->Link();
+    if (first->m_Sharers)
+        for (ZSLSharedScript *sharer : *first->m_Sharers)
+            sharer->Link();
     return first;
 }
 

@@ -10,10 +10,13 @@
 #include "foundation/containers/XRange.h"
 #include "foundation/containers/XString.h"
 
+#include <vector>
+
 class ZMBehavior;
 class ZMParameter;
 class ZSLManager;
 class ZSLProgram;
+class ZSLSharedStore;
 struct ScriptContextBB;
 
 // Record kinds.
@@ -58,16 +61,31 @@ struct ZSLGlobalRanges {
 // the program: swapped into the ranges before the record's run.
 class ZSLGlobalsCopy : public ZSLBinding {
 public:
-    explicit ZSLGlobalsCopy(ZSLGlobalRanges *iRanges);
+    // With the shared store, the copy gets the constructions and
+    // destructions that the store keeps for the program's variables in the
+    // ranges, and is constructed at once.
+    ZSLGlobalsCopy(ZSLGlobalRanges *iRanges, ZSLSharedStore *iStore, ZSLProgram *iProgram);
+    // Runs the destructions.
     ~ZSLGlobalsCopy() override;
     // Swaps this copy in, saving the current owner's values first.
     void Read() override;
     // Saves the ranges' values into this copy.
     void Write() override;
+    // The destructions, then the constructions again.
+    void Reset();
 
 private:
+    struct Call {
+        void *address;
+        ZMDWORD function;
+        ZSLProgram *program;
+    };
+    void RunCalls(int iFirst, int iEnd) const;
+
     ZSLGlobalRanges *m_Ranges;
     XArray<char> m_Buffer;
+    XArray<Call> m_Calls;
+    int m_ConstructionCount = 0;
 };
 
 class ZSLScriptRecord {
@@ -143,6 +161,10 @@ public:
 
     ZSLGlobalRanges *GetGlobalRanges() const { return m_Ranges; }
     ZSLGlobalsCopy *GetGlobalsCopy() const { return m_GlobalsCopy; }
+    // For the manager's reset: a main's own globals go back into the
+    // ranges; a sharer's copy is made anew.
+    void MakeGlobalsCurrent();
+    void ResetGlobalsCopy();
 
 protected:
     // The program's global variables, sorted and merged; none leaves no ranges.
@@ -151,6 +173,14 @@ protected:
     void RemoveSharer(ZSLSharedScript *iSharer);
     void FreeRanges();
     void DeleteBindings();
+    bool SameRanges(const std::vector<ZSLGlobalRange> &iRanges) const;
+    // The globals copy leaves the bindings; with the sharers' too.
+    void DropGlobalsCopy();
+    void DropGlobalsCopies();
+    // Deletes the bindings from that position on.
+    void KeepBindings(int iCount);
+    // A copy of the globals on the record's own ranges, or its main's.
+    void MakeGlobalsCopy();
 
     ZSLSharedScript *m_Main = nullptr;
     XArray<ZSLSharedScript *> *m_Sharers = nullptr;
@@ -192,6 +222,11 @@ public:
     BOOL RefreshChecksum(const char *iText);
 
 private:
+    friend struct ZSLBindingMaker;
+    // The first input parameter that is a script variable.
+    int FirstScriptParameter() const;
+    // The number of external variables DeclareParameters declares.
+    int ExternalCount() const;
     // The parameter that holds the text, following a shared input; null without source.
     ZMParameter *TextSource() const;
 
