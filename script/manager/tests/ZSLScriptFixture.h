@@ -27,6 +27,8 @@ protected:
     ZMBehavior *Block(const char *iName, const ZSLBlockShape &iShape = {}) {
         ZMBehavior *block = ZMAsBehavior(Context().CreateObject(ZMCID_BEHAVIOR, iName));
         block->CreateLocalParameter("MultiLocal", GUID_POINTER);
+        // As the prototype of "Run ZSL" makes it.
+        block->SetFunction(ZSLRunNotCompiled);
         if (iShape.textParameter) {
             ZMParameterIn *text = block->CreateInputParameter("Script", ZSL_SCRIPT_PARAMETER_GUID);
             ZMParameterLocal *source = Context().CreateParameterLocal("Text", ZSL_SCRIPT_PARAMETER_GUID);
