@@ -178,3 +178,77 @@ TEST(ZSLRunBlockDeclarationTest, TheLibraryDeclaresRunZsl) {
 }
 
 } // namespace
+
+namespace {
+
+class ZSLRunBlockCallbackTest : public ZSLBlockRunTest {
+protected:
+    int Call(ZMBehavior *iBlock, ZMDWORD iMessage) {
+        ZMBehaviorContext context;
+        context.Behavior = iBlock;
+        context.Context = &Context();
+        context.CallbackMessage = iMessage;
+        return ZSLRunBlockCallback(context);
+    }
+    // Created and attached, with the text.
+    ZMBehavior *Attached(const char *iName, const char *iText) {
+        ZMBehavior *block = Block(iName);
+        EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_CREATE), 0);
+        ZSLBlockScript *record = ZSLBlockRecord(block);
+        EXPECT_NE(record, nullptr);
+        record->SetText(iText);
+        EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_ATTACH), 0);
+        EXPECT_TRUE(record->GetFlags() & ZSL_RECORD_ATTACHED);
+        return block;
+    }
+};
+
+TEST_F(ZSLRunBlockCallbackTest, DetachingOneOfTwoSharersLeavesTheOtherRunningTheProgram) {
+    ZMBehavior *first = Attached("Shared", "void main() { }");
+    ZMBehavior *second = Attached("Shared", "void main() { }");
+    ZSLBlockScript *main = ZSLBlockRecord(first);
+    ZSLBlockScript *sharer = ZSLBlockRecord(second);
+    ASSERT_EQ(sharer->GetMain(), main);
+    Compile({main});
+
+    EXPECT_EQ(Call(first, ZMBEHAVIOR_CALLBACK_DETACH), 0);
+    EXPECT_EQ(ZSLBlockRecord(second), main) << "the record others share serves the other block";
+    EXPECT_EQ(main->GetBlock(), second);
+    EXPECT_EQ(manager->FindBlockScript(second), main);
+    EXPECT_TRUE(manager->IsRegistered(main));
+    EXPECT_EQ(ZSLBlockRecord(first), sharer);
+    EXPECT_EQ(sharer->GetBlock(), first);
+    EXPECT_FALSE(manager->IsRegistered(sharer));
+    EXPECT_EQ(sharer->GetMain(), nullptr);
+    EXPECT_EQ(second->GetFunction(), ZSLRunDirect);
+    Context().ClearConsole();
+    Activate(second);
+    EXPECT_EQ(Context().GetConsoleTexts(), Lines{});
+
+    EXPECT_EQ(Call(first, ZMBEHAVIOR_CALLBACK_DELETE), 0);
+    EXPECT_EQ(ZSLBlockRecord(first), nullptr);
+    EXPECT_EQ(manager->FindBlockScript(first), nullptr);
+    EXPECT_EQ(manager->GetRecords(), (std::vector<ZSLScriptRecord *>{main}));
+}
+
+TEST_F(ZSLRunBlockCallbackTest, DeletingAnAttachedBlockDetachesItFirst) {
+    ZMBehavior *block = Attached("Alone", "void main() { }");
+    ZMBehavior *other = Attached("Other", "void main() { }");
+    EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_DELETE), 0);
+    EXPECT_EQ(manager->GetRecords(), (std::vector<ZSLScriptRecord *>{ZSLBlockRecord(other)}));
+    EXPECT_EQ(manager->GetRootFolder(ZSL_ROOT_BLOCKS)->children.size(), 1u);
+    XString name("Alone");
+    manager->MakeUniqueScriptName(name);
+    EXPECT_STREQ(name.CStr(), "Alone") << "the name was released";
+}
+
+TEST_F(ZSLRunBlockCallbackTest, DetachOrDeleteWithoutRecordAnswers0xA000) {
+    ZMBehavior *block = Block("Bare");
+    EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_DETACH), 0xA000);
+    EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_DELETE), 0xA000);
+    EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_ATTACH), 0);
+    EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_PAUSE), 0);
+    EXPECT_TRUE(manager->GetRecords().empty());
+}
+
+} // namespace
