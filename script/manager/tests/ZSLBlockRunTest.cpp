@@ -3,6 +3,7 @@
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMBehaviorContext.h"
 #include "script/compiler/ZSLProgram.h"
+#include "script/manager/ZSLBindings.h"
 #include "script/manager/ZSLScriptContext.h"
 #include "script/manager/tests/ZSLScriptFixture.h"
 
@@ -249,6 +250,29 @@ TEST_F(ZSLRunBlockCallbackTest, DetachOrDeleteWithoutRecordAnswers0xA000) {
     EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_ATTACH), 0);
     EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_PAUSE), 0);
     EXPECT_TRUE(manager->GetRecords().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZSLBindingTest, ABlockBindingCopiesTheSmallerSizeAndZeroesTheRest) {
+    struct Case {
+        int storage, value;
+    };
+    for (const Case &c : {Case{8, 16}, Case{16, 4}, Case{12, 12}, Case{4, 0}}) {
+        SCOPED_TRACE(std::to_string(c.storage) + " from " + std::to_string(c.value));
+        std::vector<ZMDWORD> words(1 + 8, 0xCCCCCCCC);
+        ZMDWORD *storage = words.data() + 1;
+        std::vector<unsigned char> value(size_t(c.value) + 1, 0xAB);
+        ZSLBlockInBinding(storage, c.storage, value.data(), c.value).Read();
+        EXPECT_EQ(words[0], ZMDWORD(reinterpret_cast<uintptr_t>(storage))) << "the reference word";
+        const unsigned char *bytes = reinterpret_cast<const unsigned char *>(storage);
+        for (int i = 0; i < c.storage; ++i)
+            EXPECT_EQ(bytes[i], i < c.value ? 0xAB : 0) << i;
+        for (int i = c.storage; i < 32; ++i)
+            EXPECT_EQ(bytes[i], 0xCC) << "nothing beyond the storage, " << i;
+    }
 }
 
 } // namespace
