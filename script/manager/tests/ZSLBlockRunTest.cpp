@@ -118,6 +118,26 @@ TEST_F(ZSLBlockRunTest, BlocksSharingAProgramCountTheirOwnGlobals) {
     EXPECT_GE(Output(second, 0), 1);
 }
 
+TEST_F(ZSLBlockRunTest, ASharersGlobalsSurviveARecompilationOnlyWhilePlaying) {
+    const char *script = "static int counter;\nvoid main() { counter = counter + 1; c = counter; }";
+    ZMBehavior *first = IntegerBlock("Counter", {}, {"c"});
+    ZMBehavior *second = IntegerBlock("Counter", {}, {"c"});
+    ZSLBlockScript *main = Record(first, script);
+    Record(second, script);
+    Compile({main});
+    Activate(second);
+    Activate(second);
+    ASSERT_EQ(Output(second, 0), 2);
+    Context().Play();
+    Compile({main}, ZSL_COMPILE_FORCE);
+    Activate(second);
+    EXPECT_EQ(Output(second, 0), 3) << "kept while playing";
+    Context().Pause();
+    Compile({main}, ZSL_COMPILE_FORCE);
+    Activate(second);
+    EXPECT_EQ(Output(second, 0), 1) << "made anew when stopped";
+}
+
 TEST_F(ZSLBlockRunTest, ABlockWithoutCodeSaysSo) {
     ZSLBlockScript *record = Script("Run ZSL", nullptr);
     Context().ClearConsole();
