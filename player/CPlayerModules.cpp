@@ -64,7 +64,7 @@ constexpr CPlayerModule kModules[] = {
     {"Narratives", 1, Narratives::ZMGetPluginInfo, Narratives::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"ParticleSystems", 2, nullptr, nullptr, nullptr, kAt0},
     {"Sounds", 1, Sounds::ZMGetPluginInfo, Sounds::RegisterBehaviorDeclarations, nullptr, kAt0},
-    {"ZSL", 2, ZSL::ZMGetPluginInfo, nullptr, nullptr, kAt0},
+    {"ZSL", 2, ZSL::ZMGetPluginInfo, ZSL::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Video", 1, Video::ZMGetPluginInfo, Video::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Visuals", 1, nullptr, nullptr, nullptr, kAt0},
     {"WorldEnv", 1, nullptr, nullptr, nullptr, kAt0},

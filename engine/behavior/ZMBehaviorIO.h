@@ -29,6 +29,8 @@ public:
     ZMDWORD GetType() const { return m_ObjectFlags & ZM_OBJECT_IOTYPEMASK; }
     void SetType(ZMDWORD iType);
     BOOL IsActive() const { return (m_ObjectFlags & ZM_BEHAVIORIO_ACTIVE) != 0; }
+    // The flags word itself, for script variables bound to the activation bit.
+    ZMDWORD *GetFlagsWord() { return &m_ObjectFlags; }
     ZMBehavior *GetOwner() const { return m_Owner; }
     void SetOwner(ZMBehavior *iOwner) { m_Owner = iOwner; }
 

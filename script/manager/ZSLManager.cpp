@@ -9,6 +9,7 @@
 #include "script/compiler/ZSLRegistry.h"
 #include "script/compiler/ZSLSharedStore.h"
 #include "script/compiler/ZSLStringTable.h"
+#include "script/manager/ZSLScriptRecord.h"
 
 #include <cstring>
 
@@ -61,12 +62,15 @@ ZSLManager::ZSLManager(ZMContext *iContext)
       m_Compiler(new ZSLCompiler(*m_Strings, *m_Registry, m_SharedStore.get())) {
     iContext->RegisterNewManager(this);
     RegisterGlobalFunctions();
+    RegisterScriptContext();
     MapBuiltInParameterTypes();
     BindSettings();
     ApplySettings(nullptr);
+    CreateRootFolders();
 }
 
 ZSLManager::~ZSLManager() {
+    DestroyScripts();
     UnbindSettings();
 }
 
@@ -110,16 +114,19 @@ void ZSLManager::ApplySettings(const char *iName) {
 }
 
 void ZSLManager::ChangeSizes() {
-    if (m_Machine->SetSizes(m_StackSize, m_DataSize))
+    if (m_Machine->SetSizes(m_StackSize, m_DataSize)) {
+        // The compiled code addresses the former areas.
+        for (ZSLScriptRecord *record : m_Records)
+            record->DiscardCode();
         m_SharedStore->Refresh();
+    }
     m_Flags &= ~ZSL_FLAG_SIZE_CHANGE_WAITING;
 }
 
-ZMERROR ZSLManager::LoadData(ZMStateChunk *iChunk, ZMFile *) {
-    return iChunk ? ZMERR_OK : ZMERR_INVALIDPARAMETER;
-}
-
 ZMERROR ZSLManager::PostClearAll() {
+    EmptyTree();
+    // Kept, they would refuse the texts of the next load and drop out of its save.
+    DestroyGlobalScripts();
     m_SharedStore->Clear();
     m_Flags = (m_Flags | ZSL_FLAG_NO_SCRIPT) & ~ZSL_FLAG_SAVE_ALWAYS;
     return ZMERR_OK;
@@ -130,6 +137,7 @@ ZMERROR ZSLManager::OnReset() {
         return ZMERR_OK;
     if (m_Flags & ZSL_FLAG_SIZE_CHANGE_WAITING)
         ChangeSizes();
+    ResetBlockGlobals();
     m_SharedStore->Reinitialise();
     return ZMERR_OK;
 }

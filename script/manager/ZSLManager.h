@@ -15,18 +15,28 @@
 #include "foundation/containers/XHashTable.h"
 #include "script/manager/ZSLThunks.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class XString;
+class ZMBehavior;
+class ZSLBlockScript;
 class ZSLCompiler;
+class ZSLGlobalScript;
 class ZSLMachine;
 class ZSLProgram;
 class ZSLRegistry;
+class ZSLScriptRecord;
 class ZSLSharedStore;
 class ZSLStringTable;
 class ZSLType;
+struct ScriptContextBB;
+struct ZSLMessage;
+struct ZSLSavedNode;
+struct ZSLScriptNode;
 
 constexpr ZMGUID ZSL_MANAGER_GUID(0x4F243100, 0x28AB3F51);
 // The parameter type whose values are scripts' texts.
@@ -59,6 +69,17 @@ constexpr ZMDWORD ZSL_FLAG_NO_SCRIPT = 0x20;
 constexpr ZMDWORD ZSL_FLAG_SAVE_ALWAYS = 0x40;
 constexpr ZMDWORD ZSL_FLAG_SAVE_WITHOUT_GLOBALS = 0x100;
 
+// Flags of CompileScripts.
+constexpr ZMDWORD ZSL_COMPILE_FORCE = 0x1;
+constexpr ZMDWORD ZSL_COMPILE_QUIET = 0x2;
+
+// The root folders of the script tree.
+enum ZSLRootFolder {
+    ZSL_ROOT_GLOBAL = 0,
+    ZSL_ROOT_BLOCKS = 1,
+    ZSL_ROOT_ACTIONS = 2,
+};
+
 // States of a run that did not end in the machine (bit 1 set, as every
 // final state): a bound call failed, or the run's machine code faulted.
 constexpr ZMDWORD ZSL_STATE_CALL_FAILED = 0x12;
@@ -70,10 +91,19 @@ public:
     explicit ZSLManager(ZMContext *iContext);
     ~ZSLManager() override;
 
+    // The global-script and block-script trees, or null when there is
+    // nothing to save.
+    ZMStateChunk *SaveData(ZMFile *iFile) override;
+    // A damaged chunk is dropped with one console line; the load goes on.
     ZMERROR LoadData(ZMStateChunk *iChunk, ZMFile *iFile) override;
+    // Empties the tree and destroys the global scripts, whose names go.
     ZMERROR PostClearAll() override;
     ZMERROR OnReset() override;
     ZMERROR OnPause() override;
+    // Registers and compiles the loaded block scripts.
+    ZMERROR PostLoad() override;
+    // Gives copied "Run ZSL" blocks their scripts.
+    ZMERROR OnPostCopy(ZMDependencyContext &iCopy) override;
     ZMDWORD GetValidFunctionsMask() override;
 
     // The registration operations. A function value is the address of a
@@ -106,12 +136,43 @@ public:
     // Turns the text into a name scripts may declare; TRUE when it changed.
     virtual BOOL MakeIdentifier(XString &ioText);
     virtual XHashTable<ZMGUID, ZSLType *> *GetParameterGuidTable();
+
+    // The script records. The name of a global script is made unique in
+    // place; none is made for a text that is not empty and equals an
+    // existing script's. The caller adds the leaf.
+    virtual ZSLGlobalScript *CreateGlobalScript(XString &ioName, const char *iText);
+    virtual ZSLBlockScript *CreateBlockScript(ZMBehavior *iBlock);
+    // Registers the record: it shares an alike block script's program, or
+    // gets a unique name. The record, as the records table holds it.
+    virtual ZSLScriptRecord *AddBlockScript(ZSLBlockScript *iRecord, BOOL iLoading);
+    virtual BOOL DestroyGlobalScript(ZSLGlobalScript *iRecord);
+    virtual BOOL RemoveBlockScript(ZSLBlockScript *iRecord);
+    virtual BOOL DestroyBlockScript(ZSLBlockScript *iRecord);
+    // Removes the first leaf of the record in the folder's subtree.
+    virtual BOOL RemoveScriptNode(ZSLScriptNode *iFolder, ZSLScriptRecord *iRecord);
+
+    // Compilation: 0 debug, 1 release.
+    virtual int GetCompileMode();
+    virtual void SetCompileMode(int iMode);
+    // The global scripts that need it, compiled together; FALSE at the first
+    // failure, with the failing program when one is known.
+    virtual BOOL CompileGlobalScripts(ZSLProgram *&oFailing, XArray<ZSLMessage> &ioMessages);
+    // The global scripts, then the records, in release mode; the caller's
+    // list, when given, is extended with the messages written.
+    virtual void CompileScripts(int &oErrors, int &oWarnings, ZSLBlockScript *const *iRecords, int iCount,
+                                XArray<ZSLMessage> *ioMessages, ZMDWORD iFlags);
+    virtual void OutputMessage(const char *iText, BOOL iBeep);
+    virtual void OutputMessages(const XArray<ZSLMessage> &iMessages);
+    // TRUE when the message names a script and a line.
+    virtual BOOL FormatMessage(XString &oText, const ZSLMessage &iMessage);
     // 3 for "String", 2 for engine object classes, 1 for the object array,
     // 0 for any other type.
     int GetTypeCategory(const ZSLType *iType) const;
 
     // The string table's stored copy of the text.
     virtual XString *InternString(const char *iText);
+    // Counts the name up until no script uses it, and reserves it.
+    virtual void MakeUniqueScriptName(XString &ioName);
     virtual ZMDWORD *GetFlags();
 
     // The declaration operations of the managers that declare themselves:
@@ -143,6 +204,8 @@ public:
     void RegisterValueTypeBindings();
     void RegisterCoreClasses();
     void RegisterRenderClasses();
+    // The services of block scripts' variable "bc"; 0 when no group opens.
+    int RegisterScriptContext();
 
     // Runs the program on the machine. A bound call that fails or a fault of
     // machine code ends the run with a console line and the state
@@ -159,6 +222,22 @@ public:
     ZSLCompiler *GetCompiler() const { return m_Compiler.get(); }
     int GetStackSize() const { return m_StackSize; }
     int GetDataSize() const { return m_DataSize; }
+
+    // The first record, in records-table order, whose source text equals the
+    // text; with a block, only block scripts of blocks named iName with the
+    // block's numbers of inputs, outputs and parameters. None for the
+    // default text of "Run ZSL".
+    ZSLScriptRecord *FindScript(const char *iName, const char *iText, ZMBehavior *iBlock);
+    // The registered records, in the order they were registered.
+    const std::vector<ZSLScriptRecord *> &GetRecords() const { return m_Records; }
+    BOOL IsRegistered(const ZSLScriptRecord *iRecord) const;
+    ZSLBlockScript *FindBlockScript(const ZMBehavior *iBlock) const;
+    // The block table's entry of the block becomes the record.
+    void MapBlockScript(ZMBehavior *iBlock, ZSLBlockScript *iRecord);
+    ZSLScriptNode *GetRootFolder(ZSLRootFolder iRoot) const { return m_Roots[iRoot]; }
+    ScriptContextBB *GetScriptContext() const { return m_ScriptContext; }
+    // A record's declaration group.
+    static int GroupOf(const void *iRecord) { return static_cast<int>(reinterpret_cast<intptr_t>(iRecord)); }
 
     // The registrations refused so far, one line each ("<operation> <name>").
     const std::vector<std::string> &GetRefusedRegistrations() const { return m_Refused; }
@@ -196,6 +275,28 @@ private:
                              ZMDWORD iCallWord, int iArgumentCount, const char *iReturn,
                              const char *const *iArguments);
 
+    void CreateRootFolders();
+    // Each sharing group's own globals back in place, its sharers' copies made anew.
+    void ResetBlockGlobals();
+    // The tree, the global scripts and the script context go.
+    void DestroyScripts();
+    void ReleaseScriptName(const char *iName);
+    void EmptyTree();
+    void DestroyGlobalScripts();
+    void DestroyProgramAndRecord(ZSLScriptRecord *iRecord);
+    void AddMessage(XArray<ZSLMessage> &ioMessages, const char *iFormat, ...)
+        __attribute__((format(printf, 3, 4)));
+    void AddCompilerMessages(XArray<ZSLMessage> &ioMessages, int &ioErrors, int &ioWarnings);
+    BOOL NeedsCompiling(const ZSLBlockScript *iRecord, ZMDWORD iFlags) const;
+    const char *ModeWord() const;
+    // Saving and loading (ZSLManagerSave.cpp).
+    BOOL HoldsBlockOfFile(ZMFile *iFile) const;
+    void WriteFolder(ZMStateChunk &ioChunk, ZMFile *iFile, const ZSLScriptNode &iFolder);
+    void WriteLeaf(ZMStateChunk &ioChunk, ZMFile *iFile, ZSLScriptRecord *iRecord);
+    // Makes the records and folders of a node read from a chunk.
+    void MakeNode(const ZSLSavedNode &iNode, ZSLScriptNode *ioParent);
+    void CopyBlockScript(ZMBehavior *iSource, ZMBehavior *iCopy);
+
     SettingsWatcher m_Watcher{*this};
     std::unique_ptr<ZSLStringTable> m_Strings;
     std::unique_ptr<ZSLRegistry> m_Registry;
@@ -211,4 +312,13 @@ private:
     int m_ShowWarnings = 1;
     ZMDWORD m_Flags = ZSL_FLAG_NO_SCRIPT;
     std::vector<std::string> m_Refused;
+    int m_CompileMode = 0;
+    // The records table and the block table, in insertion order.
+    std::vector<ZSLScriptRecord *> m_Records;
+    std::vector<std::pair<ZMBehavior *, ZSLBlockScript *>> m_Blocks;
+    std::vector<std::string> m_UsedNames;
+    // Records read by LoadData with their main's block, for PostLoad.
+    std::vector<std::pair<ZSLBlockScript *, ZMBehavior *>> m_PendingLoads;
+    ZSLScriptNode *m_Roots[3] = {};
+    ScriptContextBB *m_ScriptContext = nullptr;
 };

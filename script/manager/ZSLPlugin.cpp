@@ -1,10 +1,12 @@
 #include "script/manager/ZSLPlugin.h"
 
+#include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMContext.h"
 #include "script/manager/ZSLManager.h"
+#include "script/manager/ZSLRunBlock.h"
 
 namespace ZSL {
 
@@ -61,6 +63,10 @@ ZMERROR InitInstance(ZMContext *iContext) {
 ZMERROR ExitInstance(ZMContext *iContext) {
     delete iContext->GetManagerByGuid(ZSL_MANAGER_GUID);
     return ZMERR_OK;
+}
+
+void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
+    ZMRegisterBehavior(*oDeclarations, ZSLDeclareRunBlock());
 }
 
 } // namespace ZSL

@@ -14,5 +14,7 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex);
 // with no manager, when the engine's "String" type is missing.
 ZMERROR InitInstance(ZMContext *iContext);
 ZMERROR ExitInstance(ZMContext *iContext);
+// The library's one block, "Run ZSL".
+void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations);
 
 } // namespace ZSL

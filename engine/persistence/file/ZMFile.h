@@ -183,6 +183,8 @@ public:
     int LinkObjectAnimations(ZMObject *iCharacter);
     void RemapManagerInt(ZMGUID iManager, const int *iTable, int iCount);
     BOOL IsObjectInFile(ZM_ID iID) const;
+    // The name given to the save being made.
+    const XString &GetFileName() const { return m_FileName; }
     // -1 when the id was not added for saving.
     int GetObjectFileIndex(ZM_ID iID) const;
     // 0 outside the entries.

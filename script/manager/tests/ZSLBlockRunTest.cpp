@@ -1,0 +1,298 @@
+#include "engine/behavior/ZMBehaviorIO.h"
+#include "engine/behavior/ZMDeclarationRegistry.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
+#include "engine/core/ZMBehaviorContext.h"
+#include "script/compiler/ZSLProgram.h"
+#include "script/manager/ZSLBindings.h"
+#include "script/manager/ZSLScriptContext.h"
+#include "script/manager/tests/ZSLScriptFixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A block with Integer inputs and outputs, each input fed by a local.
+class ZSLBlockRunTest : public ZSLScriptFixture {
+protected:
+    ZMBehavior *IntegerBlock(const char *iName, std::vector<std::pair<const char *, int>> iInputs,
+                             std::vector<const char *> iOutputs, std::vector<const char *> iPins = {"Out"}) {
+        ZMBehavior *block = Block(iName, {.inputs = 1, .outputs = 0});
+        for (const auto &[name, value] : iInputs) {
+            ZMParameterIn *input = block->CreateInputParameter(name, GUID_INT);
+            ZMParameterLocal *source = Context().CreateParameterLocal(name, GUID_INT);
+            source->SetValue(&value, sizeof value);
+            input->SetDirectSource(source);
+        }
+        for (const char *name : iOutputs)
+            block->CreateOutputParameter(name, GUID_INT);
+        for (const char *pin : iPins)
+            block->AddOutput(pin);
+        return block;
+    }
+    ZSLBlockScript *Compiled(ZMBehavior *iBlock, const char *iText) {
+        ZSLBlockScript *record = Record(iBlock, iText);
+        int errors = -1;
+        Compile({record}, 0, &errors);
+        EXPECT_EQ(errors, 0) << iText;
+        EXPECT_TRUE(record->HasCode());
+        return record;
+    }
+    // One activation of input 0, through the block's function.
+    void Activate(ZMBehavior *iBlock) {
+        iBlock->ActivateInput(0);
+        ZMBehaviorContext context;
+        context.Behavior = iBlock;
+        context.Context = &Context();
+        EXPECT_EQ(iBlock->GetFunction()(context), 0);
+    }
+    static int Output(ZMBehavior *iBlock, int iPosition) {
+        int value = -1;
+        iBlock->GetOutputParameterValue(iPosition, &value);
+        return value;
+    }
+    static std::vector<int> ActiveOutputs(ZMBehavior *iBlock) {
+        std::vector<int> active;
+        for (int i = 0; i < iBlock->GetOutputCount(); ++i)
+            if (iBlock->IsOutputActive(i))
+                active.push_back(i);
+        return active;
+    }
+};
+
+TEST_F(ZSLBlockRunTest, AScriptComputesFromItsInputsIntoItsOutput) {
+    ZMBehavior *block = IntegerBlock("Sum", {{"a", 1}, {"b", 2}}, {"c"});
+    Compiled(block, "void main() { c = a + b; }");
+    EXPECT_EQ(block->GetFunction(), ZSLRunDirect);
+    Activate(block);
+    EXPECT_EQ(Output(block, 0), 3);
+    EXPECT_EQ(ActiveOutputs(block), std::vector<int>{0}) << "a single output is active unless set to 0";
+    EXPECT_FALSE(block->IsInputActive(0)) << "inputs are inactive after the run";
+}
+
+TEST_F(ZSLBlockRunTest, OutputsAreActiveExactlyWhenTheirVariablesAreSet) {
+    struct Case {
+        const char *script;
+        std::vector<const char *> pins;
+        std::vector<int> active;
+    };
+    const Case cases[] = {
+        {"void main() { Out = 0; }", {"Out"}, {}},
+        {"void main() { }", {"Out"}, {0}},
+        {"void main() { Second = 1; }", {"First", "Second"}, {1}},
+        {"void main() { }", {"First", "Second"}, {}},
+        {"void main() { First = In; Second = !In; }", {"First", "Second"}, {0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        ZMBehavior *block = IntegerBlock("Pins", {}, {}, c.pins);
+        Compiled(block, c.script);
+        Activate(block);
+        EXPECT_EQ(ActiveOutputs(block), c.active);
+        EXPECT_FALSE(block->IsInputActive(0));
+    }
+}
+
+TEST_F(ZSLBlockRunTest, BlocksSharingAProgramCountTheirOwnGlobals) {
+    const char *script = "static int counter;\nvoid main() { counter = counter + 1; c = counter; }";
+    ZMBehavior *first = IntegerBlock("Counter", {}, {"c"});
+    ZMBehavior *second = IntegerBlock("Counter", {}, {"c"});
+    ZSLBlockScript *main = Record(first, script);
+    ZSLBlockScript *sharer = Record(second, script);
+    ASSERT_EQ(sharer->GetMain(), main);
+    Compile({main});
+    ASSERT_NE(main->GetGlobalsCopy(), nullptr);
+    ASSERT_NE(sharer->GetGlobalsCopy(), nullptr);
+    Activate(first);
+    Activate(first);
+    Activate(second);
+    Activate(first);
+    EXPECT_EQ(Output(first, 0), 3);
+    EXPECT_EQ(Output(second, 0), 1);
+    Activate(second);
+    EXPECT_EQ(Output(second, 0), 2);
+
+    // The main goes: its first sharer runs on with the program.
+    manager->RemoveBlockScript(main);
+    manager->DestroyBlockScript(main);
+    Activate(second);
+    EXPECT_GE(Output(second, 0), 1);
+}
+
+TEST_F(ZSLBlockRunTest, ASharersGlobalsSurviveARecompilationOnlyWhilePlaying) {
+    const char *script = "static int counter;\nvoid main() { counter = counter + 1; c = counter; }";
+    ZMBehavior *first = IntegerBlock("Counter", {}, {"c"});
+    ZMBehavior *second = IntegerBlock("Counter", {}, {"c"});
+    ZSLBlockScript *main = Record(first, script);
+    Record(second, script);
+    Compile({main});
+    Activate(second);
+    Activate(second);
+    ASSERT_EQ(Output(second, 0), 2);
+    Context().Play();
+    Compile({main}, ZSL_COMPILE_FORCE);
+    Activate(second);
+    EXPECT_EQ(Output(second, 0), 3) << "kept while playing";
+    Context().Pause();
+    Compile({main}, ZSL_COMPILE_FORCE);
+    Activate(second);
+    EXPECT_EQ(Output(second, 0), 1) << "made anew when stopped";
+}
+
+TEST_F(ZSLBlockRunTest, ABlockWithoutCodeSaysSo) {
+    ZSLBlockScript *record = Script("Run ZSL", nullptr);
+    Context().ClearConsole();
+    Activate(record->GetBlock());
+    EXPECT_EQ(Context().GetConsoleTexts(), (Lines{"ZSL Script 'Run ZSL' is not compiled."}));
+}
+
+TEST_F(ZSLBlockRunTest, AParameterTextCompilesTwiceThenOnlyWhenItChanges) {
+    ZMBehavior *block = Block("Texted", {.textParameter = true});
+    ZSLBlockScript *record = Record(block);
+    ZMParameter *source = block->GetInputParameter(0)->GetRealSource();
+    const char text[] = "void main() { }";
+    source->SetValue(text, sizeof text);
+    EXPECT_EQ(record->RecompileIfChanged(), ZSL_RUN_RECOMPILED);
+    EXPECT_EQ(block->GetFunction(), ZSLRunIndirect);
+    EXPECT_EQ(record->RecompileIfChanged(), ZSL_RUN_RECOMPILED);
+    EXPECT_EQ(record->RecompileIfChanged(), 0u);
+    const char changed[] = "void main() { int a; }";
+    source->SetValue(changed, sizeof changed);
+    EXPECT_EQ(record->RecompileIfChanged(), ZSL_RUN_RECOMPILED);
+    EXPECT_EQ(record->RecompileIfChanged(), 0u);
+    const char broken[] = "void main() { a = ; }";
+    source->SetValue(broken, sizeof broken);
+    EXPECT_EQ(record->RecompileIfChanged(), ZSL_RUN_NOT_COMPILED);
+    Context().ClearConsole();
+    Activate(block);
+    EXPECT_EQ(Context().GetConsoleTexts(), (Lines{"ZSL Script 'Texted' is not compiled."}));
+}
+
+TEST_F(ZSLBlockRunTest, TheScriptContextHoldsTheRunningBlock) {
+    ZMBehavior *block = IntegerBlock("Context", {}, {});
+    ZSLBlockScript *record = Compiled(block, "void main() { }");
+    Activate(block);
+    EXPECT_EQ(record->GetContext()->block, block);
+}
+
+TEST(ZSLRunBlockDeclarationTest, TheLibraryDeclaresRunZsl) {
+    XObjectDeclarationArray declarations;
+    ZSL::RegisterBehaviorDeclarations(&declarations);
+    ASSERT_EQ(declarations.Size(), 1);
+    ZMObjectDeclaration *declaration = declarations[0];
+    EXPECT_STREQ(declaration->GetName(), "Run ZSL");
+    EXPECT_STREQ(declaration->GetDescription(), "Run a ZSL script");
+    EXPECT_STREQ(declaration->GetCategory(), "ZSL");
+    EXPECT_EQ(declaration->GetGuid(), ZMGUID(0x021E6FA7, 0x6FE74610));
+    EXPECT_EQ(declaration->GetAuthorGuid(), ZMGUID(0x5A4F524D, 0x414E454C));
+    EXPECT_EQ(declaration->GetVersion(), 0x10000u);
+    EXPECT_EQ(declaration->GetCompatibleClassId(), ZMCID_BEOBJECT);
+    ZMBehaviorPrototype *prototype = nullptr;
+    ASSERT_EQ(declaration->GetCreationFunction()(&prototype), ZMERR_OK);
+    EXPECT_TRUE(prototype->IsRunTimePrototype());
+    EXPECT_EQ(prototype->GetBehaviorFlags(), 0x4F040000u);
+    EXPECT_EQ(prototype->GetFunction(), ZSLRunNotCompiled);
+    EXPECT_EQ(prototype->GetCallbackFunction(), ZSLRunBlockCallback);
+    EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu);
+    delete prototype;
+    for (ZMObjectDeclaration *made : declarations)
+        delete made;
+}
+
+} // namespace
+
+namespace {
+
+class ZSLRunBlockCallbackTest : public ZSLBlockRunTest {
+protected:
+    int Call(ZMBehavior *iBlock, ZMDWORD iMessage) {
+        ZMBehaviorContext context;
+        context.Behavior = iBlock;
+        context.Context = &Context();
+        context.CallbackMessage = iMessage;
+        return ZSLRunBlockCallback(context);
+    }
+    // Created and attached, with the text.
+    ZMBehavior *Attached(const char *iName, const char *iText) {
+        ZMBehavior *block = Block(iName);
+        EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_CREATE), 0);
+        ZSLBlockScript *record = ZSLBlockRecord(block);
+        EXPECT_NE(record, nullptr);
+        record->SetText(iText);
+        EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_ATTACH), 0);
+        EXPECT_TRUE(record->GetFlags() & ZSL_RECORD_ATTACHED);
+        return block;
+    }
+};
+
+TEST_F(ZSLRunBlockCallbackTest, DetachingOneOfTwoSharersLeavesTheOtherRunningTheProgram) {
+    ZMBehavior *first = Attached("Shared", "void main() { }");
+    ZMBehavior *second = Attached("Shared", "void main() { }");
+    ZSLBlockScript *main = ZSLBlockRecord(first);
+    ZSLBlockScript *sharer = ZSLBlockRecord(second);
+    ASSERT_EQ(sharer->GetMain(), main);
+    Compile({main});
+
+    EXPECT_EQ(Call(first, ZMBEHAVIOR_CALLBACK_DETACH), 0);
+    EXPECT_EQ(ZSLBlockRecord(second), main) << "the record others share serves the other block";
+    EXPECT_EQ(main->GetBlock(), second);
+    EXPECT_EQ(manager->FindBlockScript(second), main);
+    EXPECT_TRUE(manager->IsRegistered(main));
+    EXPECT_EQ(ZSLBlockRecord(first), sharer);
+    EXPECT_EQ(sharer->GetBlock(), first);
+    EXPECT_FALSE(manager->IsRegistered(sharer));
+    EXPECT_EQ(sharer->GetMain(), nullptr);
+    EXPECT_EQ(second->GetFunction(), ZSLRunDirect);
+    Context().ClearConsole();
+    Activate(second);
+    EXPECT_EQ(Context().GetConsoleTexts(), Lines{});
+
+    EXPECT_EQ(Call(first, ZMBEHAVIOR_CALLBACK_DELETE), 0);
+    EXPECT_EQ(ZSLBlockRecord(first), nullptr);
+    EXPECT_EQ(manager->FindBlockScript(first), nullptr);
+    EXPECT_EQ(manager->GetRecords(), (std::vector<ZSLScriptRecord *>{main}));
+}
+
+TEST_F(ZSLRunBlockCallbackTest, DeletingAnAttachedBlockDetachesItFirst) {
+    ZMBehavior *block = Attached("Alone", "void main() { }");
+    ZMBehavior *other = Attached("Other", "void main() { }");
+    EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_DELETE), 0);
+    EXPECT_EQ(manager->GetRecords(), (std::vector<ZSLScriptRecord *>{ZSLBlockRecord(other)}));
+    EXPECT_EQ(manager->GetRootFolder(ZSL_ROOT_BLOCKS)->children.size(), 1u);
+    XString name("Alone");
+    manager->MakeUniqueScriptName(name);
+    EXPECT_STREQ(name.CStr(), "Alone") << "the name was released";
+}
+
+TEST_F(ZSLRunBlockCallbackTest, DetachOrDeleteWithoutRecordAnswers0xA000) {
+    ZMBehavior *block = Block("Bare");
+    EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_DETACH), 0xA000);
+    EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_DELETE), 0xA000);
+    EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_ATTACH), 0);
+    EXPECT_EQ(Call(block, ZMBEHAVIOR_CALLBACK_PAUSE), 0);
+    EXPECT_TRUE(manager->GetRecords().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZSLBindingTest, ABlockBindingCopiesTheSmallerSizeAndZeroesTheRest) {
+    struct Case {
+        int storage, value;
+    };
+    for (const Case &c : {Case{8, 16}, Case{16, 4}, Case{12, 12}, Case{4, 0}}) {
+        SCOPED_TRACE(std::to_string(c.storage) + " from " + std::to_string(c.value));
+        std::vector<ZMDWORD> words(1 + 8, 0xCCCCCCCC);
+        ZMDWORD *storage = words.data() + 1;
+        std::vector<unsigned char> value(size_t(c.value) + 1, 0xAB);
+        ZSLBlockInBinding(storage, c.storage, value.data(), c.value).Read();
+        EXPECT_EQ(words[0], ZMDWORD(reinterpret_cast<uintptr_t>(storage))) << "the reference word";
+        const unsigned char *bytes = reinterpret_cast<const unsigned char *>(storage);
+        for (int i = 0; i < c.storage; ++i)
+            EXPECT_EQ(bytes[i], i < c.value ? 0xAB : 0) << i;
+        for (int i = c.storage; i < 32; ++i)
+            EXPECT_EQ(bytes[i], 0xCC) << "nothing beyond the storage, " << i;
+    }
+}
+
+} // namespace
