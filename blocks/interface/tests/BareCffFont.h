@@ -1,7 +1,7 @@
 #pragma once
 // A bare CFF font (no sfnt wrapper, so not TrueType) written byte by byte:
-// family "Tundrel Plain", the glyphs space to Z of the standard character
-// set, each a box of its own width.
+// the family given, the glyphs space to Z of the standard character set,
+// each a box of its own width.
 
 #include <cstdint>
 #include <string>
@@ -60,10 +60,15 @@ inline Bytes Glyph(int iGlyph) {
     return glyph;
 }
 
-inline std::string Font() {
+// The PostScript name is the family without its spaces.
+inline std::string Font(const std::string &iFamily) {
     const Bytes header{1, 0, 4, 2};
-    const Bytes names = Index({Bytes{'T', 'u', 'n', 'd', 'r', 'e', 'l', 'P', 'l', 'a', 'i', 'n'}});
-    const std::string family = "Tundrel Plain";
+    Bytes postScriptName;
+    for (char c : iFamily)
+        if (c != ' ')
+            postScriptName.push_back(uint8_t(c));
+    const Bytes names = Index({postScriptName});
+    const std::string &family = iFamily;
     const Bytes strings = Index({Bytes(family.begin(), family.end())});
     const Bytes globalSubrs = Index({});
     std::vector<Bytes> glyphs;

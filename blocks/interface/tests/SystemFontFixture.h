@@ -1,7 +1,7 @@
 #pragma once
 // The system fonts of the tests: a fontconfig of their own with DejaVu Sans,
-// Liberation Sans, a face without TrueType outlines ("Tundrel Plain") and
-// the metric aliases (so that "Arial" resolves to Liberation Sans), set
+// Liberation Sans, faces without TrueType outlines ("Tundrel Plain" and one
+// whose name holds "=") and the metric aliases (so that "Arial" resolves to Liberation Sans), set
 // before anything reads fonts, and a block test context with the Interface
 // library whose font manager lists them.
 
@@ -20,6 +20,9 @@
 #include <filesystem>
 #include <string>
 
+// A family whose name would change the entries of an enum text.
+constexpr const char *kOddFamily = "Tundrel=Odd";
+
 class TestFontConfiguration {
 public:
     TestFontConfiguration() {
@@ -30,7 +33,8 @@ public:
                                  "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"})
             std::filesystem::create_symlink(
                 file, fonts + "/" + std::filesystem::path(file).filename().string(), ignored);
-        m_Folder.Write("fonts/Plain.cff", bare_cff::Font());
+        m_Folder.Write("fonts/Plain.cff", bare_cff::Font("Tundrel Plain"));
+        m_Folder.Write("fonts/Odd.cff", bare_cff::Font(kOddFamily));
         const std::string config = m_Folder.Write(
             "fonts.conf",
             "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"

@@ -79,7 +79,8 @@ using FontPtr = std::unique_ptr<fonts::Font, FontDeleter>;
 
 TEST_F(SystemFonts, FontNameListsTheFamiliesOfFontconfigAndTheNamesItResolvesOntoThem) {
     std::vector<std::string> expected = FcListFamilies();
-    ASSERT_FALSE(expected.empty());
+    ASSERT_NE(std::find(expected.begin(), expected.end(), kOddFamily), expected.end());
+    std::erase(expected, kOddFamily);
     expected.push_back("Arial");
     std::sort(expected.begin(), expected.end());
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
@@ -105,6 +106,8 @@ TEST_F(SystemFonts, FontNameListsTheFamiliesOfFontconfigAndTheNamesItResolvesOnt
     EXPECT_EQ(m_Fonts->CreateSystemFont(nullptr, 0, 400, FALSE, FALSE, 1, 0), 0);
     EXPECT_EQ(m_Fonts->FindSystemFont("Liberation Sans"), 2);
     EXPECT_EQ(m_Fonts->FindSystemFont("liberation sans"), -1);
+    EXPECT_EQ(m_Fonts->FindSystemFont(kOddFamily), -1) << "left out of the enum text";
+    EXPECT_EQ(m_Fonts->FindSystemFont("Odd"), -1);
 }
 
 TEST_F(SystemFonts, TexturesAreNamedByTheirFaceResolutionAndAttributes) {
@@ -243,7 +246,8 @@ image = Image.new("L", (width, rows * cell), 0)
 draw = ImageDraw.Draw(image)
 for code in range(32, rows * 16):
     x, y = (code % 16) * cell, (code // 16) * cell
-    draw.rectangle([x, y, x + advances[code] - 1, y + height - 1], fill=0)
+    if advances[code] > 0:
+        draw.rectangle([x, y, x + advances[code] - 1, y + height - 1], fill=0)
     try:
         character = bytes([code]).decode("cp1252")
     except UnicodeDecodeError:
