@@ -101,8 +101,9 @@ const BlockRow &FindBlockRow(const char *iName) {
 
 // The blocks built so far, in the order of the table.
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {CreateFontDeclaration, DeleteFontDeclaration,
-                                                 SetFontPropertiesDeclaration, CreateSystemFontDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {SetCaretPositionDeclaration, CreateFontDeclaration,
+                                                 DeleteFontDeclaration, SetFontPropertiesDeclaration,
+                                                 CreateSystemFontDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

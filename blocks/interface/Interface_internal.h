@@ -16,6 +16,7 @@ const BlockRow &FindBlockRow(const char *iName);
     ZMObjectDeclaration *Name##Declaration();                                                                \
     ZMERROR Create##Name##Prototype(ZMBehaviorPrototype **oPrototype);                                       \
     int Name##Behavior(const ZMBehaviorContext &iContext);
+INTERFACE_BLOCK(SetCaretPosition)
 INTERFACE_BLOCK(CreateFont)
 INTERFACE_BLOCK(DeleteFont)
 INTERFACE_BLOCK(SetFontProperties)

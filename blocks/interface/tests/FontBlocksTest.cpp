@@ -12,6 +12,7 @@
 #include "engine/testing/blocks/ZMLibraryChecks.h"
 #include "foundation/math/YxColor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -128,10 +129,17 @@ TEST_F(FontBlocks, EachBlockIsDeclaredAndBuiltAsItsTableSays) {
         ZMExpectPrototypeLists(prototype, {"In"}, b.outputs, b.inParameters, b.outParameters, b.locals,
                                b.name);
     }
-    std::vector<std::string> expected;
-    for (const Block &b : Blocks())
-        expected.push_back(b.name);
-    EXPECT_EQ(ZMRegisteredBlockNames(Interface::RegisterBehaviorDeclarations), expected);
+}
+
+TEST(InterfaceBlocks, TheBuiltBlocksAreRegisteredInTheOrderOfTheTable) {
+    const std::vector<std::string> built = {"Set Caret Position", "Create Font", "Delete Font",
+                                            "Set Font Properties", "Create System Font"};
+    EXPECT_EQ(ZMRegisteredBlockNames(Interface::RegisterBehaviorDeclarations), built);
+    std::vector<std::string> inTable;
+    for (const Interface::BlockRow &row : Interface::kBlocks)
+        if (std::find(built.begin(), built.end(), row.name) != built.end())
+            inTable.push_back(row.name);
+    EXPECT_EQ(inTable, built);
 }
 
 TEST_F(FontBlocks, CreateFontCutsAFixedOrProportionalFontOutOfTheWholeTexture) {
