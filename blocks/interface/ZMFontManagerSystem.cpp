@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,8 +193,12 @@ int ZMFontManager::CreateSystemFont(const char *iKey, int iFace, int iWeight, BO
     if (m_SystemFonts.FindPtr(XString(iKey)))
         return 1;
     const int size = iSize ? iSize : DefaultSize(iResolution);
-    const int height = -int(std::lround(double(size) * fonts::kScreenPixelsPerInch / kPointsPerInch));
-    fonts::Font *font = fonts::CreateFont(face, height, iWeight, iItalic != FALSE, iUnderline != FALSE);
+    const long long height = -std::llround(double(size) * fonts::kScreenPixelsPerInch / kPointsPerInch);
+    // A saved size whose pixel height no integer holds asks for no font.
+    if (height < INT32_MIN || height > INT32_MAX)
+        return 0;
+    fonts::Font *font =
+        fonts::CreateFont(face, int32_t(height), iWeight, iItalic != FALSE, iUnderline != FALSE);
     if (!font)
         return 0;
     m_SystemFonts.Insert(XString(iKey), font);

@@ -10,6 +10,7 @@
 #include "platform/testing/PythonOracle.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -149,11 +150,14 @@ TEST_F(SystemFonts, TexturesAreNamedByTheirFaceResolutionAndAttributes) {
     EXPECT_EQ(kept->GetObjectFlags() & ZM_OBJECT_DYNAMIC, 0u);
 }
 
-TEST_F(SystemFonts, ResolutionCodesTooLargeForATextureGiveNone) {
+TEST_F(SystemFonts, ResolutionsAndSizesTooLargeForATextureOrAFontGiveNone) {
     EXPECT_EQ(Texture("DejaVu Sans", 1 << 30), nullptr);
     EXPECT_EQ(Texture("DejaVu Sans", 0), nullptr);
     EXPECT_EQ(Texture("DejaVu Sans", -4), nullptr);
     EXPECT_EQ(m_Fonts->GetSystemFontCount(), 0);
+    for (int size : {INT32_MAX, INT32_MIN})
+        EXPECT_EQ(m_Fonts->CreateSystemFont("huge", Face("DejaVu Sans"), 400, FALSE, FALSE, 1, size), 0)
+            << size;
 }
 
 TEST_F(SystemFonts, SizeZeroAtResolutionOneMakesSevenPixelCells) {
