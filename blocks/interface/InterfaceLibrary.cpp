@@ -2,12 +2,15 @@
 
 #include "blocks/interface/InterfaceLibrary.h"
 
+#include "blocks/interface/Interface_internal.h"
+
 #include "blocks/common/BlockLibraries.h"
 #include "blocks/interface/ZMFontManager.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMContext.h"
 #include "render/engine/ZMRenderClassIds.h"
 
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -89,8 +92,21 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
     return &g_Records[iIndex == 1 ? 1 : 0];
 }
 
-// A row's block is declared here once the block is built; none is yet.
-void RegisterBehaviorDeclarations(XObjectDeclarationArray *) {}
+const BlockRow &FindBlockRow(const char *iName) {
+    for (const BlockRow &row : kBlocks)
+        if (std::strcmp(row.name, iName) == 0)
+            return row;
+    return kBlocks[0];
+}
+
+// The blocks built so far, in the order of the table.
+void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
+    ZMObjectDeclaration *(*const declare[])() = {SetCaretPositionDeclaration, CreateFontDeclaration,
+                                                 DeleteFontDeclaration, SetFontPropertiesDeclaration,
+                                                 CreateSystemFontDeclaration};
+    for (auto make : declare)
+        ZMRegisterBehavior(*oDeclarations, make());
+}
 
 ZMERROR InitCallback(ZMContext *iContext) {
     try {
@@ -99,13 +115,8 @@ ZMERROR InitCallback(ZMContext *iContext) {
         iContext->OutputToConsole(e.what(), FALSE);
     }
     RegisterLibraryTypes(iContext, kTypes);
-    // The parameter manager reads an empty declaration as one unnamed value;
-    // the font faces are not listed yet, so the list is emptied.
-    ZMParameterManager *types = iContext->GetParameterManager();
-    if (ZMEnumDesc *faces = types->GetEnumDescByType(types->GuidToType(ZM_FONTNAME_GUID))) {
-        faces->m_Values.Clear();
-        faces->m_Names.Clear();
-    }
+    // The font faces are listed when the context starts.
+    ZMSetEnumValues(iContext->GetParameterManager(), ZM_FONTNAME_GUID, "");
     return ZMERR_OK;
 }
 

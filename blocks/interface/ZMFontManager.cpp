@@ -39,6 +39,7 @@ ZMFontManager::ZMFontManager(ZMContext *iContext) : ZMFontManagerBase(iContext, 
     m_ScreenContext = s_MakeScreenContext ? s_MakeScreenContext() : nullptr;
     if (!m_ScreenContext)
         throw std::runtime_error("Font Manager -- Unable to create a screen compatible DC");
+    m_SelectedFont = m_ScreenContext;
 }
 
 ZMFontManager::~ZMFontManager() {
@@ -47,6 +48,7 @@ ZMFontManager::~ZMFontManager() {
     m_Fonts.Clear();
     delete m_DebugFont;
     ClearTexts();
+    DeleteSystemFonts();
     fonts::DeleteFont(m_ScreenContext);
 }
 
@@ -122,6 +124,8 @@ void ZMFontManager::UpdateFontTypeEnum() {
 void ZMFontManager::RemoveFont(int iIndex, BOOL iDestroyTexture) {
     ZMTextureFont *font = FontAt(iIndex);
     m_Fonts.EraseAt(iIndex - 1);
+    // Kept by texture name, so a font named otherwise leaves it for a rebuild.
+    DeleteSystemFont(font->m_Name);
     ZMTexture *texture = font->GetTexture();
     delete font;
     if (!iDestroyTexture || !texture || (texture->GetObjectFlags() & ZM_OBJECT_DYNAMIC) != ZM_OBJECT_DYNAMIC)
@@ -165,6 +169,7 @@ void ZMFontManager::DrawText(ZM2_3D::ZMRenderContext *iRenderContext, int iFont,
 
 ZMERROR ZMFontManager::OnZMInit() {
     RegisterFontTypeEnum();
+    EnumerateSystemFonts();
     return ZMERR_OK;
 }
 
@@ -178,5 +183,6 @@ ZMERROR ZMFontManager::PostClearAll() {
     RegisterFontTypeEnum();
     DeleteLostFonts();
     ClearTexts();
+    DeleteSystemFonts();
     return ZMERR_OK;
 }

@@ -12,12 +12,15 @@
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XHashTable.h"
 #include "foundation/containers/XRange.h"
+#include "foundation/containers/XString.h"
 #include "render/engine/ZMFontManagerBase.h"
 
 namespace fonts {
 struct Font;
-}
+struct CharWidths;
+} // namespace fonts
 class ZM2dEntity;
+class ZMParameterManager;
 
 constexpr ZMGUID ZM_FONTTYPE_GUID(0x64FB5811, 0x33862D3B);
 constexpr const char *kFontManagerName = "Font Manager";
@@ -124,6 +127,40 @@ public:
     int GetQueuedTextCount() const { return m_2DTexts.Size() + m_3DTexts.Size(); }
     int GetQueuedRectangleCount() const { return m_Rectangles.Size(); }
 
+    // System fonts. "Font Name" lists the installed faces (and the names the
+    // system resolves onto them) sorted, each with its position from 0; 1,
+    // or 0 without a parameter manager.
+    int EnumerateSystemFonts();
+    // The face of that position in "Font Name"; null outside the list.
+    const char *GetSystemFontName(int iFace);
+    // The face of that exact name in "Font Name"; -1 when it lacks one.
+    int FindSystemFont(const char *iName);
+    // A font of the face kept under the key: 1 when one is kept, 0 for a
+    // null key, a face outside the list or a font that cannot be made.
+    // Size 0 takes the resolution's default; a negative size asks for a
+    // cell height, a positive one for a character height, in points.
+    virtual int CreateSystemFont(const char *iKey, int iFace, int iWeight, BOOL iItalic, BOOL iUnderline,
+                                 int iResolution, int iSize);
+    // The face rasterised into a texture of 16 columns of 8 x resolution
+    // pixel cells (8 rows, 16 when extended), white with the glyphs'
+    // coverage as alpha; the texture of the same name when it exists. Null
+    // for a face outside the list or a font or texture that cannot be made.
+    virtual ZMTexture *CreateSystemFontTexture(int iFace, int iResolution, BOOL iExtended, int iWeight,
+                                               BOOL iItalic, BOOL iUnderline, BOOL iControlCharacters,
+                                               BOOL iDynamic, int iSize);
+    // Selects the font kept under the key for the metric readers (0 when
+    // none is); a null key selects back the font it replaced.
+    int SelectSystemFont(const char *iKey);
+    void DeleteSystemFont(const char *iKey);
+    // Whether the selected font has TrueType outlines.
+    int IsTrueTypeFont();
+    // Of the selected font, for the codes first to last (bytes): the space
+    // before, the ink's width and the space after, or the advances; 0 when
+    // they cannot be read.
+    int GetCharABCWidths(int iFirst, int iLast, fonts::CharWidths *oWidths);
+    int GetCharWidths(int iFirst, int iLast, int *oWidths);
+    int GetSystemFontCount() const { return m_SystemFonts.Size(); }
+
     // The font context made at construction; tests replace the maker.
     using ScreenContextMaker = fonts::Font *(*)();
     static ScreenContextMaker s_MakeScreenContext;
@@ -148,6 +185,8 @@ private:
     void DrawRectangles(ZM2_3D::ZMRenderContext *iContext);
     void RemapFontParameters(int iDeleted);
     void DropTextsOf(const XArray<ZM_ID> &iGone);
+    void DeleteSystemFonts();
+    void RasteriseFace(ZMTexture *iTexture, fonts::Font *iFont, int iRows, BOOL iControlCharacters);
 
     XArray<ZMTextureFont *> m_Fonts;
     ZMTextureFont *m_DebugFont = nullptr;
@@ -157,4 +196,13 @@ private:
     XHashTable<ZM_ID, ZMTextData *> m_TextData{8};
     BOOL m_RebuildAfterLoad = FALSE;
     fonts::Font *m_ScreenContext = nullptr;
+    // Keyed by the name of the texture each font was made for.
+    XHashTable<XString, fonts::Font *> m_SystemFonts{16};
+    // What the metric readers read: the screen context's font unless one
+    // was selected, and the font that selection replaced.
+    fonts::Font *m_SelectedFont = nullptr;
+    fonts::Font *m_ReplacedFont = nullptr;
 };
+
+// Replaces the values of an enum type; an empty text leaves it without any.
+void ZMSetEnumValues(ZMParameterManager *iTypes, ZMGUID iType, const char *iValues);

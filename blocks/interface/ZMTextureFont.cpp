@@ -5,6 +5,7 @@
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMUtilities.h"
+#include "platform/fonts/fonts.h"
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
 #include "render/engine/ZMMaterial.h"
@@ -87,7 +88,8 @@ void ZMTextureFont::BuildCharacterTable() {
     ForEachCell([&](int code, int r, int k) { m_Table[code] = {us + k * cw, vs + r * ch, cw, 0, 0, ch}; });
     if (!(m_State & ZM_FONTSTATE_FIXED)) {
         m_State |= ZM_FONTSTATE_MEASURED;
-        MeasurePixels(texture, cw, ch);
+        if (!MeasureSystemFont(texture))
+            MeasurePixels(texture, cw, ch);
     }
     m_Table[0].height = ch;
     m_State |= ZM_FONTSTATE_READY;
@@ -146,6 +148,32 @@ void ZMTextureFont::MeasurePixels(ZMTexture *iTexture, float iCellWidth, float i
         entry.width = std::max(0.0f, cw - j / float(width) - m / float(width));
     });
     bitmap.ReleaseSurfacePtr();
+}
+
+// Outline fonts place the ink after its space before and leave the space
+// after it; other fonts give plain advances. Failed reads keep the cells.
+bool ZMTextureFont::MeasureSystemFont(ZMTexture *iTexture) {
+    if (!m_Manager || !m_Manager->SelectSystemFont(iTexture->GetName()))
+        return false;
+    const float width = float(iTexture->GetBitmapData().GetWidth());
+    if (m_Manager->IsTrueTypeFont()) {
+        fonts::CharWidths abc[kFontCharacterCount];
+        if (m_Manager->GetCharABCWidths(0, kFontCharacterCount - 1, abc))
+            for (int code = 0; code < kFontCharacterCount; ++code) {
+                ZMCharacterEntry &entry = m_Table[code];
+                entry.u += abc[code].a / width;
+                entry.width = float(uint32_t(abc[code].b)) / width;
+                entry.before = abc[code].a / width;
+                entry.after = abc[code].c / width;
+            }
+    } else {
+        int advances[kFontCharacterCount];
+        if (m_Manager->GetCharWidths(0, kFontCharacterCount - 1, advances))
+            for (int code = 0; code < kFontCharacterCount; ++code)
+                m_Table[code].width = advances[code] / width;
+    }
+    m_Manager->SelectSystemFont(nullptr);
+    return true;
 }
 
 void ZMTextureFont::SetRenderStates(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iTextFlags) {

@@ -103,4 +103,7 @@ private:
     // The cells of the grid as entries, each from the cell's top-left.
     template <class F> void ForEachCell(F iVisit);
     void MeasurePixels(ZMTexture *iTexture, float iCellWidth, float iCellHeight);
+    // From the metrics of the system font kept for the texture; false when
+    // the manager keeps none.
+    bool MeasureSystemFont(ZMTexture *iTexture);
 };

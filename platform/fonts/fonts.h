@@ -44,7 +44,8 @@ struct TextMetrics {
     int32_t weight = 0;
     bool italic = false;
     bool underline = false;
-    bool outline = false; // scalable outlines rather than fixed bitmaps
+    bool outline = false;  // scalable outlines rather than fixed bitmaps
+    bool trueType = false; // scalable outlines of an sfnt (TrueType or OpenType) face
 };
 
 // A character's horizontal layout: space before the ink (a), the ink's width
@@ -57,6 +58,10 @@ struct CharWidths {
 
 // Family names of the installed fonts, sorted, each once.
 std::vector<std::string> EnumerateFamilies();
+// Names that fontconfig's rules bind to an installed family without being
+// installed themselves (such as "Arial" on Liberation Sans): each resolves to
+// that family. Sorted, each once.
+std::vector<std::string> EnumerateSubstitutes();
 
 // Height < 0: the characters' em height in pixels; height > 0: the cell
 // height (ascent + descent); 0: a default size. Weight 100 to 900 (0: normal).

@@ -130,6 +130,7 @@ void ComputeMetrics(Font &font) {
     m.italic = font.desc.italic;
     m.underline = font.desc.underline;
     m.outline = FT_IS_SCALABLE(face);
+    m.trueType = m.outline && FT_IS_SFNT(face);
 }
 
 int32_t PixelsPerEm(FT_Face face, int32_t height) {
@@ -142,7 +143,47 @@ int32_t PixelsPerEm(FT_Face face, int32_t height) {
     return std::max(1, int32_t(std::lround(double(height) * face->units_per_EM / (ascent + descent))));
 }
 
+// The other names the configuration's aliases add to a request for the
+// name; with `strong`, only those bound as strongly as the name itself.
+std::vector<std::string> AliasNames(const std::string &name, bool strong) {
+    std::vector<std::string> names;
+    FcPattern *pattern = FcPatternCreate();
+    if (!pattern)
+        return names;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(name.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcValue value;
+    FcValueBinding binding;
+    for (int j = 1; FcPatternGetWithBinding(pattern, FC_FAMILY, j, &value, &binding) == FcResultMatch; ++j)
+        if (value.type == FcTypeString && (!strong || binding == FcValueBindingStrong))
+            names.push_back(reinterpret_cast<const char *>(value.u.s));
+    FcPatternDestroy(pattern);
+    return names;
+}
+
+// A name stands for the family when its own aliases bind the family strongly
+// (a metric-compatible replacement, not a mere preference) and it resolves
+// to it.
+bool StandsFor(const std::string &name, const std::string &family) {
+    const std::vector<std::string> strong = AliasNames(name, true);
+    Match match;
+    return std::find(strong.begin(), strong.end(), family) != strong.end() &&
+           FindFace(name.c_str(), kWeightNormal, false, match) && match.family == family;
+}
+
 } // namespace
+
+std::vector<std::string> EnumerateSubstitutes() {
+    const std::vector<std::string> families = EnumerateFamilies();
+    std::vector<std::string> substitutes;
+    for (const std::string &family : families)
+        for (const std::string &name : AliasNames(family, false))
+            if (!std::binary_search(families.begin(), families.end(), name) && StandsFor(name, family))
+                substitutes.push_back(name);
+    std::sort(substitutes.begin(), substitutes.end());
+    substitutes.erase(std::unique(substitutes.begin(), substitutes.end()), substitutes.end());
+    return substitutes;
+}
 
 std::vector<std::string> EnumerateFamilies() {
     std::vector<std::string> families;

@@ -277,11 +277,16 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
     EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 26);
-    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 34 + 16 + 20 + 12 + 7 + 4 + 18 + 1)
-        << "each block declared once: the game's, the MIDI, the sound, the video, the narrative, the "
-           "3D transformation, the camera, the character, the controller, the grid square, the floor and the "
-           "streaming "
-           "blocks, and the script block";
+    // The blocks each library declares, one line a library.
+    const std::pair<const char *, int> declared[] = {
+        {"Game", 13},      {"MIDI", 5},     {"Sounds", 16},    {"Video", 9},        {"Narratives", 29},
+        {"3DTransfo", 34}, {"Cameras", 16}, {"Character", 20}, {"Controllers", 12}, {"Grids", 7},
+        {"Collision", 4},  {"Logics", 18},  {"Interface", 5},  {"ZSL", 1},
+    };
+    int blocks = 0;
+    for (const auto &[library, count] : declared)
+        blocks += count;
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), blocks) << "each block declared once";
     EXPECT_NE(ZMGetObjectDeclarationFromGuid(ZMGUID(0x33f87132, 0x20655847)), nullptr);
 }
 

@@ -28,6 +28,26 @@ TEST(Fonts, EnumerationListsTheInstalledFamiliesOnce) {
         EXPECT_NE(std::find(families.begin(), families.end(), installed), families.end()) << installed;
 }
 
+TEST(Fonts, SubstitutesAreNamesTheConfigurationBindsToAnInstalledFamily) {
+    const std::vector<std::string> families = fonts::EnumerateFamilies();
+    const std::vector<std::string> substitutes = fonts::EnumerateSubstitutes();
+    EXPECT_TRUE(std::is_sorted(substitutes.begin(), substitutes.end()));
+    EXPECT_EQ(std::adjacent_find(substitutes.begin(), substitutes.end()), substitutes.end());
+    for (const char *metricAlias : {"Arial", "Times New Roman", "Courier New"})
+        EXPECT_NE(std::find(substitutes.begin(), substitutes.end(), metricAlias), substitutes.end())
+            << metricAlias;
+    for (const char *generic : {"sans-serif", "serif", "monospace", "Helvetica"})
+        EXPECT_EQ(std::find(substitutes.begin(), substitutes.end(), generic), substitutes.end()) << generic;
+    for (const std::string &name : substitutes) {
+        EXPECT_FALSE(std::binary_search(families.begin(), families.end(), name)) << name;
+        FontPtr font = MakeFont(name.c_str(), -16);
+        ASSERT_NE(font, nullptr) << name;
+        EXPECT_TRUE(
+            std::binary_search(families.begin(), families.end(), fonts::GetResolvedFamily(font.get())))
+            << name;
+    }
+}
+
 TEST(Fonts, FaceNamesResolveToTheClosestInstalledFace) {
     struct Case {
         const char *asked;
@@ -77,6 +97,7 @@ TEST(Fonts, HeightsAskForEmOrCellHeights) {
     EXPECT_GT(m.averageCharWidth, 0);
     EXPECT_GE(m.maxCharWidth, m.averageCharWidth);
     EXPECT_TRUE(m.outline);
+    EXPECT_TRUE(m.trueType) << "an sfnt face";
     ASSERT_TRUE(fonts::GetTextMetrics(cell.get(), m));
     EXPECT_NEAR(m.height, 30, 1);
     EXPECT_FALSE(fonts::GetTextMetrics(nullptr, m));
