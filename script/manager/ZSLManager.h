@@ -143,6 +143,13 @@ public:
     void RegisterValueTypeBindings();
     void RegisterCoreClasses();
     void RegisterRenderClasses();
+    // Steps of the value-type binder: every value type with its aliases,
+    // then the stopwatch's methods.
+    void DeclareValueTypes();
+    void RegisterTimerMethods();
+    // Steps of the core-class binder: the class declarations, then "GUID".
+    void DeclareCoreClasses();
+    void RegisterGuidTypes();
 
     // Runs the program on the machine. A bound call that fails or a fault of
     // machine code ends the run with a console line and the state
