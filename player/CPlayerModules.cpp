@@ -22,6 +22,7 @@
 #include "rasterizers/dx7/ZMDX7Rasterizer.h"
 #include "rasterizers/opengl/ZMGLRasterizer.h"
 #include "render/engine/ZMRenderEngine.h"
+#include "script/manager/ZMFlagEnumManager.h"
 #include "script/manager/ZSLPlugin.h"
 
 namespace {
@@ -43,7 +44,7 @@ constexpr CPlayerModule kModules[] = {
     {"ZMParamOp", 1, ZMParamOp::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"InputManager", 1, DX5Input::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"SoundManager", 1, SoundManager::ZMGetPluginInfo, nullptr, nullptr, kNone},
-    {"ZMFEMgr", 1, nullptr, nullptr, nullptr, kNone},
+    {"ZMFEMgr", 1, ZMFEMgr::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"VideoManager", 1, VideoManager::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"3DTransfo", 2, Transfo3D::ZMGetPluginInfo, Transfo3D::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"BBAddons", 1, nullptr, nullptr, nullptr, kAt0},

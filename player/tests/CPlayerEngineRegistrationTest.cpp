@@ -21,6 +21,7 @@
 #include "rasterizers/common/ZMRasterizerTypes.h"
 #include "render/engine/ZMFontManagerBase.h"
 #include "render/engine/ZMRenderEngine.h"
+#include "script/manager/ZMFlagEnumManager.h"
 #include "script/manager/ZSLManager.h"
 #include "script/manager/ZSLPlugin.h"
 
@@ -269,6 +270,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_LOGICSLIBRARY_GUID, "Logics", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZSL_BEHAVIORS_GUID, "ZSL", 0},
         {ZM_PLUGIN_MANAGER_DLL, ZSL_MANAGER_GUID, "ZSL", 1},
+        {ZM_PLUGIN_MANAGER_DLL, FLAG_ENUM_MANAGER_GUID, "ZMFEMgr", 0},
     };
     for (const auto &b : built) {
         ZMPluginEntry *entry = Plugins()->FindPluginByGuid(b.guid, b.category);

@@ -2,12 +2,18 @@
 // order. Each declares its part of the script vocabulary as the engine's
 // classes, value types and enumerations gain their bindings.
 
+#include "script/compiler/ZSLRegistry.h"
 #include "script/manager/ZSLManager.h"
 
-void ZSLManager::RegisterEngineEnums() {}
+void ZSLManager::RegisterValueTypeBindings() {
+    DeclareValueTypes();
+    RegisterTimerMethods();
+}
 
-void ZSLManager::RegisterValueTypeBindings() {}
-
-void ZSLManager::RegisterCoreClasses() {}
+void ZSLManager::RegisterCoreClasses() {
+    GetRegistry()->BeginGroup(ZSLRegistry::AUTOMATIC_GROUP);
+    DeclareCoreClasses();
+    RegisterGuidTypes();
+}
 
 void ZSLManager::RegisterRenderClasses() {}

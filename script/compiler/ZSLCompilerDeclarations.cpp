@@ -220,7 +220,7 @@ BOOL ZSLCompiler::DeclareStructs(ZSLProgram *const *iPrograms, int iCount) {
             const ZSLNode *members = node->GetChild(1);
             for (int m = 0; members->kind == ZSL_NODE_STRUCT_MEMBERS && m < members->GetChildCount(); ++m) {
                 const char *typeName = ZSLNodeText(members->GetChild(m)->GetChild(0));
-                if (m_Registry.GetType(typeName) == m_Registry.GetNullType())
+                if (m_Registry.FindType(typeName) == m_Registry.GetNullType())
                     table.AddDependency(entry, table.Entry(typeName));
             }
         }
@@ -256,7 +256,7 @@ void ZSLCompiler::DeclareStruct(const ZSLNode *iStruct) {
     for (int i = 0; members->kind == ZSL_NODE_STRUCT_MEMBERS && i < members->GetChildCount(); ++i) {
         const ZSLNode *member = members->GetChild(i);
         const char *typeName = ZSLNodeText(member->GetChild(0));
-        ZSLType *type = m_Registry.GetType(typeName);
+        ZSLType *type = m_Registry.FindType(typeName);
         if (type == m_Registry.GetNullType()) {
             ReportError(member->line, "error, struct '%s', '%s' unknow type", name->CStr(), typeName);
             continue;
@@ -311,7 +311,7 @@ BOOL ZSLCompiler::DeclareFunctionSignatures(ZSLProgram &ioProgram, BOOL iGlobals
 
 void ZSLCompiler::DeclareSignature(const ZSLNode *iSignature) {
     const char *returnName = ZSLNodeText(iSignature->GetChild(0)->GetChild(0));
-    ZSLType *returnType = m_Registry.GetType(returnName);
+    ZSLType *returnType = m_Registry.FindType(returnName);
     if (returnType == m_Registry.GetNullType())
         ReportError(iSignature->line, "error, '%s' unknow type", returnName);
     XString *name = Intern(ZSLNodeText(iSignature->GetChild(1)));
@@ -324,7 +324,7 @@ void ZSLCompiler::DeclareSignature(const ZSLNode *iSignature) {
     BOOL defaulted = FALSE;
     for (int i = 0; parameters && i < parameters->GetChildCount(); ++i) {
         const ZSLNode *parameter = parameters->GetChild(i);
-        ZSLType *type = m_Registry.GetType(ZSLNodeText(parameter->GetChild(0)->GetChild(0)));
+        ZSLType *type = m_Registry.FindType(ZSLNodeText(parameter->GetChild(0)->GetChild(0)));
         ZSLQualifiedType parameterType(type, 0);
         const ZSLNode *declarator = parameter->GetChild(1)->GetChild(0);
         if (declarator->GetChild(0)->kind == ZSL_NODE_ARRAY_DECLARED)
@@ -363,7 +363,7 @@ void ZSLCompiler::DeclareSignature(const ZSLNode *iSignature) {
 
 ZSLVariable *ZSLCompiler::DeclareVariables(ZSLNode *iDeclaration, BOOL iInSignature) {
     const char *typeName = ZSLNodeText(iDeclaration->GetChild(0)->GetChild(0));
-    ZSLType *type = m_Registry.GetType(typeName);
+    ZSLType *type = m_Registry.FindType(typeName);
     if (type == m_Registry.GetNullType()) {
         ReportError(iDeclaration->line, "error, '%s' unknow type", typeName);
         return nullptr;

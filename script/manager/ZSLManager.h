@@ -206,6 +206,13 @@ public:
     void RegisterRenderClasses();
     // The services of block scripts' variable "bc"; 0 when no group opens.
     int RegisterScriptContext();
+    // Steps of the value-type binder: every value type with its aliases,
+    // then the stopwatch's methods.
+    void DeclareValueTypes();
+    void RegisterTimerMethods();
+    // Steps of the core-class binder: the class declarations, then "GUID".
+    void DeclareCoreClasses();
+    void RegisterGuidTypes();
 
     // Runs the program on the machine. A bound call that fails or a fault of
     // machine code ends the run with a console line and the state

@@ -118,6 +118,9 @@ public:
     ZMFlagsDesc *GetFlagsDescByType(int iType) const;
     ZMStructDesc *GetStructDescByType(int iType) const;
 
+    // Gives every parameter of the old type (inputs, outputs and locals) the new one.
+    void ReplaceParameterType(ZMGUID iOldType, ZMGUID iNewType);
+
     // Rebuilds the "Registered Parameter" enum when types changed since.
     void UpdateRegisteredParameterEnum();
 

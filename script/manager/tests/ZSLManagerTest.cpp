@@ -62,7 +62,7 @@ TEST_F(ZSLManagerTest, TheManagerOfTheContext) {
     EXPECT_EQ(manager->GetValidFunctionsMask(), 0x20C221u);
     EXPECT_EQ(*manager->GetFlags(), ZSL_FLAG_NO_SCRIPT);
     EXPECT_EQ(manager->LoadData(nullptr, nullptr), ZMERR_INVALIDPARAMETER);
-    EXPECT_EQ(manager->GetRefusedRegistrations().size(), 35u) << "the built-in types still to be bound";
+    EXPECT_EQ(manager->GetRefusedRegistrations().size(), 25u) << "the classes still to be bound";
     ZSL::ExitInstance(&Context());
     EXPECT_EQ(Context().GetManagerByGuid(ZSL_MANAGER_GUID), nullptr);
     EXPECT_EQ(Context().GetVariableManager()->GetVariable("ZSL/Stack Size"), nullptr) << "settings unbound";
@@ -180,7 +180,7 @@ TEST_F(ZSLManagerTest, InternedStringsAreOneCopy) {
 
 TEST_F(ZSLManagerTest, TheBuiltInParameterTypes) {
     // Every row is mapped when its type is declared, else refused by name:
-    // the types of the value-type and class binders are still to come.
+    // the types of the class binders are still to come.
     std::vector<std::string> refused;
     for (const std::vector<std::string> &row : ZSLReadRows("parameter_types.txt")) {
         SCOPED_TRACE(row[0]);
@@ -196,8 +196,10 @@ TEST_F(ZSLManagerTest, TheBuiltInParameterTypes) {
         EXPECT_EQ(manager->GetParameterGuidFromTypeName(row[0].c_str()), guid);
     }
     EXPECT_EQ(manager->GetRefusedRegistrations(), refused);
-    EXPECT_EQ(refused.size(), 35u);
-    EXPECT_EQ(manager->GetParameterGuidTable()->Size(), 3);
+    EXPECT_EQ(refused.size(), 25u);
+    // The 13 rows of declared types, 25 GUIDs of engine enumerations (two
+    // share one), "Attribute" and "Message".
+    EXPECT_EQ(manager->GetParameterGuidTable()->Size(), 13 + 25 + 2);
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST_F(ZSLRegistrationTest, OverloadsAndDuplicates) {
 }
 
 TEST_F(ZSLRegistrationTest, ConstructorsNeedADeclaredType) {
-    EXPECT_FALSE(manager->RegisterGlobalFunction("__newYxMatrix", &m_Function, FALSE, 0, "void"));
+    EXPECT_FALSE(manager->RegisterGlobalFunction("__newYxUndeclared", &m_Function, FALSE, 0, "void"));
     EXPECT_TRUE(manager->RegisterGlobalFunction("__newYxVector", &m_Function, FALSE, 0, "void"));
     EXPECT_TRUE(manager->RegisterGlobalFunction("__newYxVector", &m_Function, FALSE, 3, "void", "float x",
                                                 "float y", "float z"));
@@ -97,7 +97,7 @@ TEST_F(ZSLRegistrationTest, ConstructorsNeedADeclaredType) {
     EXPECT_TRUE(vector->GetFlags() & ZSL_TYPE_HAS_DESTRUCTOR);
     EXPECT_EQ(Overloads("__newYxVector").size(), 2u);
     EXPECT_TRUE(manager->RegisterGlobalFunction("_helper", &m_Function, FALSE, 0, "int"));
-    EXPECT_EQ(Refusals(), std::vector<std::string>{"RegisterGlobalFunction __newYxMatrix"});
+    EXPECT_EQ(Refusals(), std::vector<std::string>{"RegisterGlobalFunction __newYxUndeclared"});
 }
 
 TEST_F(ZSLRegistrationTest, StaticAndInstanceMethodsOfOneName) {
@@ -125,8 +125,8 @@ TEST_F(ZSLRegistrationTest, TypesBasesMembersEnumsAndConstants) {
     EXPECT_TRUE(manager->RegisterClass("ZMTargetCamera", 80, "TargetCamera", ZSL_CLASS_POINTER));
     EXPECT_TRUE(manager->RegisterBaseClasses("TargetCamera", "Camera", nullptr));
     EXPECT_FALSE(manager->RegisterBaseClasses("TargetCamera", "Missing", "Camera", nullptr));
-    EXPECT_TRUE(manager->RegisterTypedef("ZMDWORD", "int", nullptr));
-    EXPECT_FALSE(manager->RegisterTypedef("ZMDWORD", "int", nullptr));
+    EXPECT_TRUE(manager->RegisterTypedef("ZMCOUNT", "int", nullptr));
+    EXPECT_FALSE(manager->RegisterTypedef("ZMCOUNT", "int", nullptr));
     EXPECT_TRUE(manager->RegisterMember("Vector", "x", "float", 0));
     EXPECT_FALSE(manager->RegisterMember("Vector", "x", "float", 0));
     EXPECT_TRUE(manager->RegisterEnum("ZM_MODE"));
@@ -145,7 +145,7 @@ TEST_F(ZSLRegistrationTest, TypesBasesMembersEnumsAndConstants) {
     EXPECT_EQ(Registry().FindConstant("seven")->GetType(), Registry().GetType("int"));
     EXPECT_EQ(Refusals(),
               (std::vector<std::string>{"RegisterClass Other", "RegisterBaseClasses TargetCamera Missing",
-                                        "RegisterTypedef ZMDWORD", "RegisterMember x", "RegisterEnum int",
+                                        "RegisterTypedef ZMCOUNT", "RegisterMember x", "RegisterEnum int",
                                         "RegisterEnumValue ZM_ON", "RegisterEnumValue ZM_OFF"}));
 }
 

@@ -67,7 +67,8 @@ protected:
         Method("Name", ZSLMethodThunk<&Shape::Name>(), 0, "String");
         ZSLFunctionPointer control = ZSLGlobalThunk<&ReadControlWord>();
         manager->RegisterGlobalFunction("ControlWord", &control, FALSE, 0, "int");
-        EXPECT_EQ(manager->GetRefusedRegistrations().size(), 35u) << "only the built-in types still to come";
+        EXPECT_EQ(manager->GetRefusedRegistrations().size(), 26u)
+            << "only the classes still to come and the string type, declared already";
     }
     template <typename... Texts>
     void Method(const char *iName, ZSLFunctionPointer iThunk, int iCount, const char *iResult,
