@@ -75,6 +75,7 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  BoxFaceIntersectionDeclaration,
                                                  FaceFaceIntersectionDeclaration,
                                                  FrustumObjectIntersectionDeclaration,
+                                                 CharacterKeepOnFloorLimitsDeclaration,
                                                  DeclareFloorsDeclaration,
                                                  FloorManagerSetupDeclaration,
                                                  GetNearestFloorsDeclaration,

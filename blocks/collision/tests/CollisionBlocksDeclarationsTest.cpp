@@ -1,6 +1,6 @@
-// The obstacle, intersection, detection, prevention and influence blocks'
-// declarations and prototypes against one table, and the order the
-// library registers all its blocks in.
+// The obstacle, intersection, detection, prevention, influence and floor
+// limit blocks' declarations and prototypes against one table, and the
+// order the library registers all its blocks in.
 
 #include "CollisionBlocksFixture.h"
 #include "engine/behavior/ZMBehaviorPrototype.h"
@@ -22,7 +22,8 @@ struct Block {
     const char *category;
     ZMDWORD version;
     ZM_CLASSID compatibleClass;
-    bool needsCollisionManager;
+    // None when zero.
+    ZMGUID neededManager;
     ZMDWORD prototypeFlags;
     ZMDWORD behaviorFlags;
     std::vector<std::string> inputs;
@@ -31,6 +32,7 @@ struct Block {
     std::vector<Parameter> outParameters = {};
     std::vector<Parameter> locals = {};
     bool callback = false;
+    ZMGUID author = ZMGUID(0x5A4F524D, 0x414E454C);
 };
 
 const ZMGUID kObstacle(0x01238843, 0xff881c6e);
@@ -52,7 +54,7 @@ const std::vector<Block> &Blocks() {
          "Collisions/Obstacle",
          0x10000,
          ZMCID_3DENTITY,
-         true,
+         ZM_COLLISIONMANAGER_GUID,
          4,
          0x40000,
          kIn,
@@ -63,7 +65,7 @@ const std::vector<Block> &Blocks() {
          "Collisions/Obstacle",
          0x10000,
          ZMCID_BEOBJECT,
-         true,
+         ZM_COLLISIONMANAGER_GUID,
          1,
          0,
          kIn,
@@ -76,7 +78,7 @@ const std::vector<Block> &Blocks() {
          "Collisions/Character",
          0x10000,
          ZMCID_CHARACTER,
-         true,
+         ZM_COLLISIONMANAGER_GUID,
          4,
          0x40000,
          kOnOff,
@@ -90,7 +92,7 @@ const std::vector<Block> &Blocks() {
          "Collisions/3D Entity",
          0x10000,
          ZMCID_3DENTITY,
-         true,
+         ZM_COLLISIONMANAGER_GUID,
          1,
          0x40000,
          kIn,
@@ -118,7 +120,7 @@ const std::vector<Block> &Blocks() {
          "Collisions/3D Entity",
          0x20000,
          ZMCID_BEOBJECT,
-         true,
+         ZM_COLLISIONMANAGER_GUID,
          1,
          0,
          {"On", "Off", "Loop In"},
@@ -138,13 +140,13 @@ const std::vector<Block> &Blocks() {
          {{"Impact Data", kImpactData, nullptr, true}},
          true},
         {"Prevent Collision", ZMGUID(0x301971f0, 0x7919343f), "Collisions/3D Entity", 0x10000, ZMCID_3DENTITY,
-         true, 1, 0x40000, kOnOff, kPrevention, kQueryInputs},
+         ZM_COLLISIONMANAGER_GUID, 1, 0x40000, kOnOff, kPrevention, kQueryInputs},
         {"Test Bounding Box Y Overlapping",
          ZMGUID(0x01ad010b, 0x01bd010b),
          "Collisions/3D Entity",
          0x10000,
          ZMCID_3DENTITY,
-         false,
+         ZMGUID(),
          4,
          0,
          kIn,
@@ -155,7 +157,7 @@ const std::vector<Block> &Blocks() {
          "Collisions/Influence",
          0x20000,
          ZMCID_3DENTITY,
-         true,
+         ZM_COLLISIONMANAGER_GUID,
          4,
          0x40000,
          {"In", "Loop In"},
@@ -171,7 +173,7 @@ const std::vector<Block> &Blocks() {
          "Collisions/Influence",
          0x10000,
          ZMCID_3DENTITY,
-         true,
+         ZM_COLLISIONMANAGER_GUID,
          1,
          0x40000,
          {"In", "Loop In"},
@@ -186,7 +188,7 @@ const std::vector<Block> &Blocks() {
          "Collisions/Intersection",
          0x10000,
          ZMCID_BEOBJECT,
-         false,
+         ZMGUID(),
          1,
          0,
          kIn,
@@ -200,7 +202,7 @@ const std::vector<Block> &Blocks() {
          "Collisions/Intersection",
          0x10000,
          ZMCID_BEOBJECT,
-         true,
+         ZM_COLLISIONMANAGER_GUID,
          1,
          0,
          kIn,
@@ -214,7 +216,7 @@ const std::vector<Block> &Blocks() {
          "Collisions/Intersection",
          0x10000,
          ZMCID_BEOBJECT,
-         true,
+         ZM_COLLISIONMANAGER_GUID,
          1,
          0,
          kIn,
@@ -225,7 +227,7 @@ const std::vector<Block> &Blocks() {
          "Collisions/Intersection",
          0x10000,
          ZMCID_BEOBJECT,
-         true,
+         ZM_COLLISIONMANAGER_GUID,
          1,
          0,
          kIn,
@@ -236,12 +238,27 @@ const std::vector<Block> &Blocks() {
          "Collisions/Intersection",
          0x10000,
          ZMCID_CAMERA,
-         false,
+         ZMGUID(),
          1,
          0x40000,
          kIn,
          kTrueFalse,
          {{"Object", GUID_3DENTITY}, {"Local", GUID_BOOL, "FALSE"}, {"Hierarchy", GUID_BOOL, "FALSE"}}},
+        {"Character Keep On Floor Limits",
+         ZMGUID(0x788061fb, 0x249f29a1),
+         "Characters/Constraint",
+         0x10000,
+         ZMCID_CHARACTER,
+         ZM_FLOORMANAGER_GUID,
+         4,
+         0,
+         kIn,
+         {"Out"},
+         {},
+         {},
+         {{nullptr, GUID_VECTOR}},
+         true,
+         ZMGUID(0, 0)},
     };
     return blocks;
 }
@@ -257,11 +274,11 @@ TEST_F(CollisionBlockDeclarations, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
         EXPECT_EQ(declaration->GetType(), 4) << b.name;
         EXPECT_EQ(declaration->GetVersion(), b.version) << b.name;
         EXPECT_EQ(declaration->GetCompatibleClassId(), b.compatibleClass) << b.name;
-        EXPECT_EQ(declaration->GetAuthorGuid(), ZMGUID(0x5A4F524D, 0x414E454C)) << b.name;
+        EXPECT_EQ(declaration->GetAuthorGuid(), b.author) << b.name;
         EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel") << b.name;
-        ASSERT_EQ(declaration->GetManagerNeededCount(), b.needsCollisionManager ? 1 : 0) << b.name;
-        if (b.needsCollisionManager) {
-            EXPECT_EQ(declaration->GetManagerNeeded(0), ZM_COLLISIONMANAGER_GUID) << b.name;
+        ASSERT_EQ(declaration->GetManagerNeededCount(), b.neededManager.IsNull() ? 0 : 1) << b.name;
+        if (!b.neededManager.IsNull()) {
+            EXPECT_EQ(declaration->GetManagerNeeded(0), b.neededManager) << b.name;
         }
 
         ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(b.guid);
@@ -294,6 +311,7 @@ TEST(CollisionLibraryOrder, BlocksAreAppendedInTheLibrarysTableOrder) {
                                                "Box Face Intersection",
                                                "Face Face Intersection",
                                                "Frustum Object Intersection",
+                                               "Character Keep On Floor Limits",
                                                "Declare Floors",
                                                "Floor Manager Setup",
                                                "Get Nearest Floors",

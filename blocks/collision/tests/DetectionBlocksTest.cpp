@@ -202,6 +202,24 @@ TEST_F(MultiCollisionDetection, TouchedFaceShowsTheFirstObjectsFaceFromTheTouchi
     EXPECT_EQ(GraphOf(block).Output<int>(block, 6), unset) << "\"Object 2 Face\" waits for \"Touching Face\"";
 }
 
+TEST_F(MultiCollisionDetection, ANegativeSavedIndexHandsOutNoRecord) {
+    MakePairs();
+    ZMBehavior *block = MakeBlock();
+    Run(block, kOn);
+    const int saved = -5;
+    block->SetOutputParameterValue(0, &saved, sizeof(saved));
+    const ZMFrameRecord &next = Run(block, kLoopIn);
+    EXPECT_TRUE(Fired(next, "All Collisions parsed"));
+    EXPECT_EQ(GraphOf(block).Output<int>(block, 0), saved);
+
+    ZMBehavior *first = MakeBlock();
+    first->SetVersion(0x10000);
+    LastGraph().SendCallback(first, ZMBEHAVIOR_CALLBACK_LOAD);
+    Run(first, 0);
+    first->SetOutputParameterValue(0, &saved, sizeof(saved));
+    EXPECT_EQ(Run(first, 1).fired, std::vector<std::string>{"Exit On"}) << "the first version ends";
+}
+
 TEST_F(MultiCollisionDetection, ABlockSavedWithTheFirstVersionRunsTheFirstVersionsFunction) {
     MakePairs();
     ZMBehavior *block = MakeBlock();
