@@ -2,6 +2,7 @@
 
 #include "blocks/collision/CollisionLibrary.h"
 
+#include "blocks/collision/CollisionBlocks.h"
 #include "blocks/collision/CollisionManagerImpl.h"
 #include "blocks/collision/FloorBlocks.h"
 #include "blocks/collision/FloorManagerImpl.h"
@@ -60,8 +61,25 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {DeclareFloorsDeclaration, FloorManagerSetupDeclaration,
-                                                 GetNearestFloorsDeclaration, FloorSliderDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {AddObstacleDeclaration,
+                                                 DeclareObstaclesDeclaration,
+                                                 CharacterPreventFromCollisionDeclaration,
+                                                 CollisionDetectionDeclaration,
+                                                 MultiCollisionDetectionDeclaration,
+                                                 PreventCollisionDeclaration,
+                                                 TestBoundingBoxYOverlappingDeclaration,
+                                                 AvoidObstaclesDeclaration,
+                                                 HomeOnEntityDeclaration,
+                                                 SphereSphereIntersectionDeclaration,
+                                                 BoxBoxIntersectionDeclaration,
+                                                 BoxFaceIntersectionDeclaration,
+                                                 FaceFaceIntersectionDeclaration,
+                                                 FrustumObjectIntersectionDeclaration,
+                                                 CharacterKeepOnFloorLimitsDeclaration,
+                                                 DeclareFloorsDeclaration,
+                                                 FloorManagerSetupDeclaration,
+                                                 GetNearestFloorsDeclaration,
+                                                 FloorSliderDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -17,7 +17,8 @@ int ZMGetPluginInfoCount();
 // Fills the one record for the index asked; any other index gives the
 // record as last filled.
 ZMPluginInfo *ZMGetPluginInfo(int iIndex);
-// The module's building blocks in their table order (the floor blocks so far).
+// The module's building blocks in their table order (the obstacle, collision, floor and floor limit blocks so
+// far).
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations);
 
 // The precision types and the "Obstacle" structure, then the manager.

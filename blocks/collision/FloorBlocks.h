@@ -1,6 +1,7 @@
 #pragma once
-// The "Collisions/Floors" building blocks: the floor manager reached from a
-// composition. Each block has its declaration, its prototype and its
+// The building blocks that reach the floor manager from a composition: the
+// "Collisions/Floors" blocks and the character constraint that stops at
+// the floors' limits. Each block has its declaration, its prototype and its
 // behavior function; none keeps state outside its behavior's parameters.
 
 #include "engine/behavior/ZMDeclarationRegistry.h"
@@ -15,6 +16,9 @@ COLLISION_BLOCK(DeclareFloors)
 COLLISION_BLOCK(FloorManagerSetup)
 COLLISION_BLOCK(GetNearestFloors)
 COLLISION_BLOCK(FloorSlider)
+COLLISION_BLOCK(CharacterKeepOnFloorLimits)
 #undef COLLISION_BLOCK
+
+int CharacterKeepOnFloorLimitsCallback(const ZMBehaviorContext &iContext);
 
 } // namespace Collision

@@ -283,7 +283,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
     const std::pair<const char *, int> declared[] = {
         {"Game", 13},      {"MIDI", 5},     {"Sounds", 16},    {"Video", 9},        {"Narratives", 29},
         {"3DTransfo", 34}, {"Cameras", 16}, {"Character", 20}, {"Controllers", 12}, {"Grids", 7},
-        {"Collision", 4},  {"Logics", 18},  {"Interface", 5},  {"ZSL", 1},
+        {"Collision", 19},  {"Logics", 18},  {"Interface", 5},  {"ZSL", 1},
     };
     int blocks = 0;
     for (const auto &[library, count] : declared)

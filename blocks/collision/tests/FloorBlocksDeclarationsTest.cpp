@@ -1,4 +1,5 @@
-// The floor blocks' declarations and prototypes against one table.
+// The floor blocks' declarations and prototypes against one table; the
+// library's order is checked with the other blocks'.
 
 #include "FloorBlocksFixture.h"
 #include "engine/behavior/ZMBehaviorPrototype.h"
@@ -33,7 +34,6 @@ struct Block {
 
 const ZMGUID kZormanel(0x5A4F524D, 0x414E454C);
 
-// In the order the library appends them.
 const Block kBlocks[] = {
     {"Declare Floors",
      ZMGUID(0x8e43cd12, 0x98dc215d),
@@ -119,11 +119,9 @@ void ExpectParameters(const std::vector<Parameter> &iExpected, int iCount,
 
 using FloorBlockDeclarations = FloorBlocksFixture;
 
-TEST_F(FloorBlockDeclarations, AreAppendedInTheirOrderAndBuiltAsTheTableSays) {
-    ASSERT_EQ(ZMGetObjectDeclarationCount(), int(std::size(kBlocks)));
-    for (int i = 0; i < int(std::size(kBlocks)); ++i) {
-        const Block &b = kBlocks[i];
-        ZMObjectDeclaration *declaration = ZMGetObjectDeclaration(i);
+TEST_F(FloorBlockDeclarations, AreBuiltAsTheTableSays) {
+    for (const Block &b : kBlocks) {
+        ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(b.guid);
         ASSERT_NE(declaration, nullptr) << b.name;
         EXPECT_STREQ(declaration->GetName(), b.name);
         EXPECT_EQ(declaration->GetGuid(), b.guid) << b.name;

@@ -29,15 +29,16 @@ protected:
         m_Floors = dynamic_cast<FloorManager *>(m_Kit.Context().GetManagerByGuid(ZM_FLOORMANAGER_GUID));
     }
 
-    // A graph of the owner holding the block, acting on the target (the
-    // owner for null), its input parameters at their defaults, mirrored so
-    // that its inputs start it and its outputs show.
-    ZMBehavior *NewBlock(const char *iName, ZMObject *iTarget = nullptr) {
+    // A graph of the owner (the fixture's behavioral object for null)
+    // holding the block, acting on the target (the owner for null), its
+    // input parameters at their defaults, mirrored so that its inputs start
+    // it and its outputs show.
+    ZMBehavior *NewBlock(const char *iName, ZMObject *iTarget = nullptr, ZMBeObject *iOwner = nullptr) {
         ZMBlockGraph &graph = *m_Graphs.emplace_back(std::make_unique<ZMBlockGraph>(m_Kit.Context()));
         ZMBehavior *block = iTarget ? graph.AddBlock(iName, iTarget) : graph.AddBlock(iName);
         FeedDefaults(block);
         graph.Mirror(block);
-        graph.AttachTo(m_Owner);
+        graph.AttachTo(iOwner ? iOwner : m_Owner);
         m_Loop.Watch(graph);
         return block;
     }

@@ -1,0 +1,322 @@
+// The obstacle, intersection, detection, prevention, influence and floor
+// limit blocks' declarations and prototypes against one table, and the
+// order the library registers all its blocks in.
+
+#include "CollisionBlocksFixture.h"
+#include "engine/behavior/ZMBehaviorPrototype.h"
+#include "engine/behavior/ZMDeclarationRegistry.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/testing/blocks/ZMLibraryChecks.h"
+#include "render/engine/ZMRenderClassIds.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Parameter = ZMExpectedParameter;
+
+struct Block {
+    const char *name;
+    ZMGUID guid;
+    const char *category;
+    ZMDWORD version;
+    ZM_CLASSID compatibleClass;
+    // None when zero.
+    ZMGUID neededManager;
+    ZMDWORD prototypeFlags;
+    ZMDWORD behaviorFlags;
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    std::vector<Parameter> inParameters;
+    std::vector<Parameter> outParameters = {};
+    std::vector<Parameter> locals = {};
+    bool callback = false;
+    ZMGUID author = ZMGUID(0x5A4F524D, 0x414E454C);
+};
+
+const ZMGUID kObstacle(0x01238843, 0xff881c6e);
+const ZMGUID kBehavioralPrecision(0x5f3b233c, 0x33ae36b6);
+const ZMGUID kImpactData(0x507f4ca4, 0x548e153c);
+
+const std::vector<Parameter> kQueryInputs = {{"Geometry Precision", kBehavioralPrecision, "0"},
+                                             {"Detection Tests", GUID_INT, "0"},
+                                             {"Safe Position Tests", GUID_INT, "0"}};
+const std::vector<std::string> kOnOff = {"On", "Off"};
+const std::vector<std::string> kPrevention = {"Collision Occured", "No Collision"};
+const std::vector<std::string> kTrueFalse = {"True", "False"};
+const std::vector<std::string> kIn = {"In"};
+
+const std::vector<Block> &Blocks() {
+    static const std::vector<Block> blocks = {
+        {"Add Obstacle",
+         ZMGUID(0x321a42c4, 0x006133d5),
+         "Collisions/Obstacle",
+         0x10000,
+         ZMCID_3DENTITY,
+         ZM_COLLISIONMANAGER_GUID,
+         4,
+         0x40000,
+         kIn,
+         {"Out"},
+         {}},
+        {"Declare Obstacles",
+         ZMGUID(0x21dc34e8, 0xd512cd89),
+         "Collisions/Obstacle",
+         0x10000,
+         ZMCID_BEOBJECT,
+         ZM_COLLISIONMANAGER_GUID,
+         1,
+         0,
+         kIn,
+         kIn,
+         {{"Key Substring", GUID_STRING, "Obstacle"},
+          {"Moving", GUID_BOOL, "FALSE"},
+          {"Geometry", kObstacle, "BoundingBox;FALSE"}}},
+        {"Character Prevent From Collision",
+         ZMGUID(0x319971f0, 0x7919193f),
+         "Collisions/Character",
+         0x10000,
+         ZMCID_CHARACTER,
+         ZM_COLLISIONMANAGER_GUID,
+         4,
+         0x40000,
+         kOnOff,
+         kPrevention,
+         kQueryInputs,
+         {{"BodyPart Touched", GUID_BODYPART},
+          {"Touched Obstacle", GUID_3DENTITY},
+          {"Touched Sub Obstacle", GUID_3DENTITY}}},
+        {"Collision Detection",
+         ZMGUID(0x56204f19, 0x682801e8),
+         "Collisions/3D Entity",
+         0x10000,
+         ZMCID_3DENTITY,
+         ZM_COLLISIONMANAGER_GUID,
+         1,
+         0x40000,
+         kIn,
+         kTrueFalse,
+         {{"Geometry Precision", kBehavioralPrecision, "Automatic"},
+          {"Detection Tests", GUID_INT, "0"},
+          {"Safe Position Tests", GUID_INT, "0"}},
+         {{"Object Part", GUID_3DENTITY},
+          {"Touched Obstacle", GUID_3DENTITY},
+          {"Touched Sub Obstacle", GUID_3DENTITY},
+          {"Touched Face", GUID_INT},
+          {"Touching Face", GUID_INT},
+          {"Touched Vertex", GUID_INT},
+          {"Touching Vertex", GUID_INT},
+          {"Impact Point", GUID_VECTOR},
+          {"Impact Normal", GUID_VECTOR},
+          {"Impact Orientation", GUID_MATRIX}},
+         {{"Impact Data", kImpactData,
+           "Object Part,Touched Obstacle,Touched Sub Obstacle,Touched Face,Touching Face,Touched Vertex,"
+           "Touching Vertex,Impact World Matrix,Impact Point,Impact Normal",
+           true}},
+         true},
+        {"Multi Collision Detection",
+         ZMGUID(0x56204f09, 0x611101e8),
+         "Collisions/3D Entity",
+         0x20000,
+         ZMCID_BEOBJECT,
+         ZM_COLLISIONMANAGER_GUID,
+         1,
+         0,
+         {"On", "Off", "Loop In"},
+         {"Exit On", "Exit Off", "All Collisions parsed", "Loop Out"},
+         {{"Geometry Precision", kBehavioralPrecision, "Automatic"}},
+         {{"Index", GUID_INT, "0"},
+          {"Object 1", GUID_3DENTITY},
+          {"Object 2", GUID_3DENTITY},
+          {"Object 1 Part", GUID_3DENTITY},
+          {"Object 2 Part", GUID_3DENTITY},
+          {"Object 1 Face", GUID_INT},
+          {"Object 2 Face", GUID_INT},
+          {"Object 1 Vertex", GUID_INT},
+          {"Object 2 Vertex", GUID_INT},
+          {"Impact Point", GUID_VECTOR},
+          {"Impact Normal", GUID_VECTOR}},
+         {{"Impact Data", kImpactData, nullptr, true}},
+         true},
+        {"Prevent Collision", ZMGUID(0x301971f0, 0x7919343f), "Collisions/3D Entity", 0x10000, ZMCID_3DENTITY,
+         ZM_COLLISIONMANAGER_GUID, 1, 0x40000, kOnOff, kPrevention, kQueryInputs},
+        {"Test Bounding Box Y Overlapping",
+         ZMGUID(0x01ad010b, 0x01bd010b),
+         "Collisions/3D Entity",
+         0x10000,
+         ZMCID_3DENTITY,
+         ZMGUID(),
+         4,
+         0,
+         kIn,
+         {"A above B", "B above A", "A above B, overlapped", "B above A, overlapped", "A and B overlapped"},
+         {{"ObjectA", GUID_3DENTITY}, {"ObjectB", GUID_3DENTITY}}},
+        {"Avoid Obstacles",
+         ZMGUID(0x39460907, 0x30f329af),
+         "Collisions/Influence",
+         0x20000,
+         ZMCID_3DENTITY,
+         ZM_COLLISIONMANAGER_GUID,
+         4,
+         0x40000,
+         {"In", "Loop In"},
+         {"Loop Out"},
+         {{"Direction", GUID_VECTOR, "0,0,1"},
+          {"Referential", GUID_3DENTITY},
+          {"Inertia", GUID_FLOAT, "0.5"},
+          {"Influence Factor", GUID_FLOAT, "2"},
+          {"Keep On Floor", GUID_BOOL, "TRUE"}},
+         {{"New Direction", GUID_VECTOR}}},
+        {"Home on Entity",
+         ZMGUID(0x71234f96, 0x34321e45),
+         "Collisions/Influence",
+         0x10000,
+         ZMCID_3DENTITY,
+         ZM_COLLISIONMANAGER_GUID,
+         1,
+         0x40000,
+         {"In", "Loop In"},
+         {"Target Reach", "Obstacle Reach", "Loop Out"},
+         {{"Destination", GUID_3DENTITY},
+          {"Initial Velocity", GUID_FLOAT, "1"},
+          {"Inertia (0 to 1)", GUID_FLOAT, "0.5"},
+          {"Obstacle Influence Factor", GUID_FLOAT, "1.5"}},
+         {{"Object Hit", GUID_3DENTITY}}},
+        {"Sphere Sphere Intersection",
+         ZMGUID(0x198531f9, 0x60f66c57),
+         "Collisions/Intersection",
+         0x10000,
+         ZMCID_BEOBJECT,
+         ZMGUID(),
+         1,
+         0,
+         kIn,
+         kTrueFalse,
+         {{"Entity 0", GUID_3DENTITY},
+          {"Entity 1", GUID_3DENTITY},
+          {"Hierarchy 0", GUID_BOOL, "FALSE"},
+          {"Hierarchy 1", GUID_BOOL, "FALSE"}}},
+        {"Box Box Intersection",
+         ZMGUID(0x64154401, 0x76cf37af),
+         "Collisions/Intersection",
+         0x10000,
+         ZMCID_BEOBJECT,
+         ZM_COLLISIONMANAGER_GUID,
+         1,
+         0,
+         kIn,
+         kTrueFalse,
+         {{"Entity 0", GUID_3DENTITY},
+          {"Entity 1", GUID_3DENTITY},
+          {"Hierarchy 0", GUID_BOOL, "FALSE"},
+          {"Hierarchy 1", GUID_BOOL, "FALSE"}}},
+        {"Box Face Intersection",
+         ZMGUID(0x0f1c5480, 0x04a811cb),
+         "Collisions/Intersection",
+         0x10000,
+         ZMCID_BEOBJECT,
+         ZM_COLLISIONMANAGER_GUID,
+         1,
+         0,
+         kIn,
+         kTrueFalse,
+         {{"Entity 1", GUID_3DENTITY}, {"Entity 2", GUID_3DENTITY}, {"Hierarchy 1", GUID_BOOL, "FALSE"}}},
+        {"Face Face Intersection",
+         ZMGUID(0x11426a61, 0x1a815584),
+         "Collisions/Intersection",
+         0x10000,
+         ZMCID_BEOBJECT,
+         ZM_COLLISIONMANAGER_GUID,
+         1,
+         0,
+         kIn,
+         kTrueFalse,
+         {{"Entity 1", GUID_3DENTITY}, {"Entity 2", GUID_3DENTITY}}},
+        {"Frustum Object Intersection",
+         ZMGUID(0x4d6075e1, 0x2dda272e),
+         "Collisions/Intersection",
+         0x10000,
+         ZMCID_CAMERA,
+         ZMGUID(),
+         1,
+         0x40000,
+         kIn,
+         kTrueFalse,
+         {{"Object", GUID_3DENTITY}, {"Local", GUID_BOOL, "FALSE"}, {"Hierarchy", GUID_BOOL, "FALSE"}}},
+        {"Character Keep On Floor Limits",
+         ZMGUID(0x788061fb, 0x249f29a1),
+         "Characters/Constraint",
+         0x10000,
+         ZMCID_CHARACTER,
+         ZM_FLOORMANAGER_GUID,
+         4,
+         0,
+         kIn,
+         {"Out"},
+         {},
+         {},
+         {{nullptr, GUID_VECTOR}},
+         true,
+         ZMGUID(0, 0)},
+    };
+    return blocks;
+}
+
+using CollisionBlockDeclarations = CollisionBlocksFixture;
+
+TEST_F(CollisionBlockDeclarations, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
+    for (const Block &b : Blocks()) {
+        ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(b.guid);
+        ASSERT_NE(declaration, nullptr) << b.name;
+        EXPECT_STREQ(declaration->GetName(), b.name);
+        EXPECT_STREQ(declaration->GetCategory(), b.category) << b.name;
+        EXPECT_EQ(declaration->GetType(), 4) << b.name;
+        EXPECT_EQ(declaration->GetVersion(), b.version) << b.name;
+        EXPECT_EQ(declaration->GetCompatibleClassId(), b.compatibleClass) << b.name;
+        EXPECT_EQ(declaration->GetAuthorGuid(), b.author) << b.name;
+        EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel") << b.name;
+        ASSERT_EQ(declaration->GetManagerNeededCount(), b.neededManager.IsNull() ? 0 : 1) << b.name;
+        if (!b.neededManager.IsNull()) {
+            EXPECT_EQ(declaration->GetManagerNeeded(0), b.neededManager) << b.name;
+        }
+
+        ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(b.guid);
+        ASSERT_NE(prototype, nullptr) << b.name;
+        EXPECT_STREQ(prototype->GetName(), b.name);
+        EXPECT_EQ(prototype->GetFlags(), b.prototypeFlags) << b.name;
+        EXPECT_EQ(prototype->GetBehaviorFlags(), b.behaviorFlags) << b.name;
+        EXPECT_NE(prototype->GetFunction(), nullptr) << b.name;
+        EXPECT_EQ(prototype->GetCallbackFunction() != nullptr, b.callback) << b.name;
+        if (b.callback) {
+            EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu) << b.name;
+        }
+        ZMExpectPrototypeLists(prototype, b.inputs, b.outputs, b.inParameters, b.outParameters, b.locals,
+                               b.name);
+    }
+}
+
+TEST(CollisionLibraryOrder, BlocksAreAppendedInTheLibrarysTableOrder) {
+    const std::vector<std::string> expected = {"Add Obstacle",
+                                               "Declare Obstacles",
+                                               "Character Prevent From Collision",
+                                               "Collision Detection",
+                                               "Multi Collision Detection",
+                                               "Prevent Collision",
+                                               "Test Bounding Box Y Overlapping",
+                                               "Avoid Obstacles",
+                                               "Home on Entity",
+                                               "Sphere Sphere Intersection",
+                                               "Box Box Intersection",
+                                               "Box Face Intersection",
+                                               "Face Face Intersection",
+                                               "Frustum Object Intersection",
+                                               "Character Keep On Floor Limits",
+                                               "Declare Floors",
+                                               "Floor Manager Setup",
+                                               "Get Nearest Floors",
+                                               "Floor Slider"};
+    EXPECT_EQ(ZMRegisteredBlockNames(Collision::RegisterBehaviorDeclarations), expected);
+}
+
+} // namespace
