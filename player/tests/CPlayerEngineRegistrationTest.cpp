@@ -1,5 +1,6 @@
 #include "blocks/3dtransfo/PortalsManager.h"
 #include "blocks/3dtransfo/Transfo3DLibrary.h"
+#include "blocks/bbaddons/BBAddonsLibrary.h"
 #include "blocks/cameras/CamerasLibrary.h"
 #include "blocks/characters/CharacterLibrary.h"
 #include "blocks/collision/CollisionLibrary.h"
@@ -11,6 +12,7 @@
 #include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
 #include "blocks/video/VideoBlocks.h"
+#include "blocks/visuals/VisualsLibrary.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/ZMEngineStartUp.h"
 #include "player/CPlayerEngine.h"
@@ -256,6 +258,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_BEHAVIOR_DLL, Narratives::ZMGetPluginInfo(0)->m_GUID, "Narratives", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_TRANSFO3DLIBRARY_GUID, "3DTransfo", 0},
         {ZM_PLUGIN_MANAGER_DLL, ZM_PORTALSMANAGER_GUID, "3DTransfo", 1},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_BBADDONSLIBRARY_GUID, "BBAddons", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CAMERASLIBRARY_GUID, "Cameras", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CHARACTERLIBRARY_GUID, "Character", 0},
         {ZM_PLUGIN_MANAGER_DLL, Collision::ZMGetPluginInfo(0)->m_GUID, "Collision", 0},
@@ -268,6 +271,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_MANAGER_DLL, ZM_FONTMANAGER_GUID, "Interface", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_LOGICSLIBRARY_GUID, "Logics", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZSL_BEHAVIORS_GUID, "ZSL", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_VISUALSLIBRARY_GUID, "Visuals", 0},
         {ZM_PLUGIN_MANAGER_DLL, ZSL_MANAGER_GUID, "ZSL", 1},
     };
     for (const auto &b : built) {
@@ -277,11 +281,10 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
     EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 26);
-    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 34 + 16 + 20 + 12 + 7 + 4 + 18)
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 34 + 16 + 20 + 12 + 7 + 4 + 18 + 1 + 1)
         << "each block declared once: the game's, the MIDI, the sound, the video, the narrative, the "
-           "3D transformation, the camera, the character, the controller, the grid square, the floor and the "
-           "streaming "
-           "blocks";
+           "3D transformation, the camera, the character, the controller, the grid square, the floor, the "
+           "streaming, the add-on and the visual blocks";
     EXPECT_NE(ZMGetObjectDeclarationFromGuid(ZMGUID(0x33f87132, 0x20655847)), nullptr);
 }
 
