@@ -30,8 +30,8 @@ struct AttributeType {
 const AttributeType kAttributes[] = {
     {BBAddons::kCasterAttribute, GUID_NONE, ZMCID_3DOBJECT, ZM_ATTRIBUTE_PERMANENT,
      BBAddons::ZMShadowStencilCasterCallback},
-    {BBAddons::kMeshDataAttribute, GUID_POINTER, ZMCID_MESH, ZM_ATTRIBUTE_PERMANENT | ZM_ATTRIBUTE_NOTSAVED | 0x4,
-     BBAddons::ZMSSCMeshCallback},
+    {BBAddons::kMeshDataAttribute, GUID_POINTER, ZMCID_MESH,
+     ZM_ATTRIBUTE_PERMANENT | ZM_ATTRIBUTE_NOTSAVED | 0x4, BBAddons::ZMSSCMeshCallback},
 };
 
 ZMPluginInfo g_Info;

@@ -105,22 +105,14 @@ int CountOccluders(const XObjectPointerArray &iCasters, const YxVector &iLight, 
 // The states under which the volumes change the stencil buffer only.
 void SetStencilCountStates(ZM2_3D::ZMRenderContext *iRender) {
     iRender->SetTexture(nullptr);
-    const DWORD states[][2] = {{YXRENDERSTATE_FILLMODE, YXFILL_SOLID},
-                               {YXRENDERSTATE_LIGHTING, 0},
-                               {YXRENDERSTATE_SHADEMODE, 1},
-                               {YXRENDERSTATE_ZENABLE, 1},
-                               {YXRENDERSTATE_ZWRITEENABLE, 0},
-                               {YXRENDERSTATE_ZFUNC, 4},
-                               {YXRENDERSTATE_ALPHABLENDENABLE, 1},
-                               {YXRENDERSTATE_SRCBLEND, YXBLEND_ZERO},
-                               {YXRENDERSTATE_DESTBLEND, YXBLEND_ONE},
-                               {YXRENDERSTATE_ALPHATESTENABLE, 0},
-                               {YXRENDERSTATE_STENCILENABLE, 1},
-                               {YXRENDERSTATE_STENCILMASK, 255},
-                               {YXRENDERSTATE_STENCILWRITEMASK, 255},
-                               {YXRENDERSTATE_STENCILFUNC, 8},
-                               {YXRENDERSTATE_STENCILFAIL, 1},
-                               {YXRENDERSTATE_STENCILZFAIL, 1}};
+    const DWORD states[][2] = {{YXRENDERSTATE_FILLMODE, YXFILL_SOLID}, {YXRENDERSTATE_LIGHTING, 0},
+                               {YXRENDERSTATE_SHADEMODE, 1},           {YXRENDERSTATE_ZENABLE, 1},
+                               {YXRENDERSTATE_ZWRITEENABLE, 0},        {YXRENDERSTATE_ZFUNC, 4},
+                               {YXRENDERSTATE_ALPHABLENDENABLE, 1},    {YXRENDERSTATE_SRCBLEND, YXBLEND_ZERO},
+                               {YXRENDERSTATE_DESTBLEND, YXBLEND_ONE}, {YXRENDERSTATE_ALPHATESTENABLE, 0},
+                               {YXRENDERSTATE_STENCILENABLE, 1},       {YXRENDERSTATE_STENCILMASK, 255},
+                               {YXRENDERSTATE_STENCILWRITEMASK, 255},  {YXRENDERSTATE_STENCILFUNC, 8},
+                               {YXRENDERSTATE_STENCILFAIL, 1},         {YXRENDERSTATE_STENCILZFAIL, 1}};
     for (const auto &state : states)
         iRender->SetState(state[0], state[1]);
 }
@@ -255,12 +247,12 @@ void ZMShadowVolumeRenderer::DrawShadowQuad(DWORD iColor) {
         return;
     YxRect view;
     m_Render->GetViewRect(view);
-    const YxVector4 corners[4] = {YxVector4(view.left, view.top, 0.5f, 1), YxVector4(view.right, view.top, 0.5f, 1),
-                                  YxVector4(view.right, view.bottom, 0.5f, 1),
-                                  YxVector4(view.left, view.bottom, 0.5f, 1)};
+    const YxVector4 corners[4] = {
+        YxVector4(view.left, view.top, 0.5f, 1), YxVector4(view.right, view.top, 0.5f, 1),
+        YxVector4(view.right, view.bottom, 0.5f, 1), YxVector4(view.left, view.bottom, 0.5f, 1)};
     for (int i = 0; i < 4; ++i) {
-        std::memcpy(static_cast<BYTE *>(data->Positions.Ptr) + size_t(i) * data->Positions.Stride, &corners[i],
-                    sizeof(YxVector4));
+        std::memcpy(static_cast<BYTE *>(data->Positions.Ptr) + size_t(i) * data->Positions.Stride,
+                    &corners[i], sizeof(YxVector4));
         std::memcpy(static_cast<BYTE *>(data->Colors.Ptr) + size_t(i) * data->Colors.Stride, &iColor,
                     sizeof(DWORD));
     }
@@ -291,7 +283,8 @@ void DrawCaster(ZMShadowVolumeRenderer &ioRenderer, ZM3dEntity *iCaster, const Y
     }
     if (!data->IsUsable())
         return;
-    if (ZMShadowLightDiffers(data->m_LightPosition, light) || (data->m_Flags & ZMShadowMeshData::kRecomputeFacing)) {
+    if (ZMShadowLightDiffers(data->m_LightPosition, light) ||
+        (data->m_Flags & ZMShadowMeshData::kRecomputeFacing)) {
         data->ComputeFacing(mesh, light);
         data->m_Flags &= ~ZMShadowMeshData::kRecomputeFacing;
     }

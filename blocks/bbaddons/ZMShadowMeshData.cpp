@@ -1,7 +1,7 @@
 #include "blocks/bbaddons/ZMShadowMeshData.h"
 
-#include "foundation/containers/XHashTable.h"
 #include "engine/core/ZMContext.h"
+#include "foundation/containers/XHashTable.h"
 #include "foundation/math/YxTruncate.h"
 #include "render/meshes/ZMMesh.h"
 
@@ -17,7 +17,9 @@ struct PositionHash {
     }
 };
 struct PositionEqual {
-    bool operator()(const YxVector &a, const YxVector &b) const { return a.x == b.x && a.y == b.y && a.z == b.z; }
+    bool operator()(const YxVector &a, const YxVector &b) const {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    }
 };
 
 struct Edge {
@@ -113,8 +115,9 @@ int ZMShadowMeshData::Build(ZMMesh *iMesh) {
     m_Faces.Resize(0);
     if (m_FaceCount > ZM_SHADOW_MAXFACES || m_VertexCount > ZM_SHADOW_MAXVERTICES) {
         if (ZMContext *context = iMesh->GetContext())
-            context->OutputToConsoleEx("Shadow Stencil: mesh %s has too many faces or vertices to cast a shadow",
-                                       iMesh->GetName() ? iMesh->GetName() : "");
+            context->OutputToConsoleEx(
+                "Shadow Stencil: mesh %s has too many faces or vertices to cast a shadow",
+                iMesh->GetName() ? iMesh->GetName() : "");
         return 0;
     }
     XArray<int> weld;

@@ -161,9 +161,9 @@ void DestroyHelpers(ZMContext *iContext, const ShadowRecord &iRecord) {
 void DrawFadeQuad(ZM2_3D::ZMRenderContext *iRender, float iWidth, float iHeight, const DWORD iColors[4]) {
     iRender->SetTexture(nullptr, FALSE, 0);
     const DWORD fog = iRender->GetState(YXRENDERSTATE_FOGENABLE);
-    const DWORD states[][2] = {{YXRENDERSTATE_ALPHATESTENABLE, 0}, {YXRENDERSTATE_CULLMODE, YXCULL_NONE},
-                               {YXRENDERSTATE_FOGENABLE, 0},       {YXRENDERSTATE_ZFUNC, YXCMP_ALWAYS},
-                               {YXRENDERSTATE_ZWRITEENABLE, 0},    {YXRENDERSTATE_ALPHABLENDENABLE, 1},
+    const DWORD states[][2] = {{YXRENDERSTATE_ALPHATESTENABLE, 0},    {YXRENDERSTATE_CULLMODE, YXCULL_NONE},
+                               {YXRENDERSTATE_FOGENABLE, 0},          {YXRENDERSTATE_ZFUNC, YXCMP_ALWAYS},
+                               {YXRENDERSTATE_ZWRITEENABLE, 0},       {YXRENDERSTATE_ALPHABLENDENABLE, 1},
                                {YXRENDERSTATE_SRCBLEND, YXBLEND_ONE}, {YXRENDERSTATE_DESTBLEND, YXBLEND_ONE}};
     for (const auto &state : states)
         iRender->SetState(state[0], state[1]);
@@ -233,8 +233,10 @@ YxBbox CameraSpaceBox(ZMCamera *iCamera, const YxBbox &iWorldBox) {
             box.Min = box.Max = local;
             continue;
         }
-        box.Min = YxVector(std::min(box.Min.x, local.x), std::min(box.Min.y, local.y), std::min(box.Min.z, local.z));
-        box.Max = YxVector(std::max(box.Max.x, local.x), std::max(box.Max.y, local.y), std::max(box.Max.z, local.z));
+        box.Min = YxVector(std::min(box.Min.x, local.x), std::min(box.Min.y, local.y),
+                           std::min(box.Min.z, local.z));
+        box.Max = YxVector(std::max(box.Max.x, local.x), std::max(box.Max.y, local.y),
+                           std::max(box.Max.z, local.z));
     }
     return box;
 }
@@ -249,13 +251,17 @@ DWORD Gray(float iLevel) {
 }
 
 // Draws the silhouette into the texture; f lightens it with the distance.
-void DrawSilhouette(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iOwner, const ShadowRecord &iRecord, float iFade,
-                    BOOL iSoft) {
+void DrawSilhouette(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iOwner, const ShadowRecord &iRecord,
+                    float iFade, BOOL iSoft) {
     iRender->SetCurrentMaterial(nullptr, TRUE);
-    const DWORD states[][2] = {{YXRENDERSTATE_ALPHATESTENABLE, 0}, {YXRENDERSTATE_WRAP0, 0},
-                               {YXRENDERSTATE_CULLMODE, YXCULL_CW}, {YXRENDERSTATE_SRCBLEND, YXBLEND_ONE},
-                               {YXRENDERSTATE_DESTBLEND, YXBLEND_ZERO}, {YXRENDERSTATE_ALPHABLENDENABLE, 0},
-                               {YXRENDERSTATE_ZENABLE, 0},          {YXRENDERSTATE_ZWRITEENABLE, 0}};
+    const DWORD states[][2] = {{YXRENDERSTATE_ALPHATESTENABLE, 0},
+                               {YXRENDERSTATE_WRAP0, 0},
+                               {YXRENDERSTATE_CULLMODE, YXCULL_CW},
+                               {YXRENDERSTATE_SRCBLEND, YXBLEND_ONE},
+                               {YXRENDERSTATE_DESTBLEND, YXBLEND_ZERO},
+                               {YXRENDERSTATE_ALPHABLENDENABLE, 0},
+                               {YXRENDERSTATE_ZENABLE, 0},
+                               {YXRENDERSTATE_ZWRITEENABLE, 0}};
     for (const auto &state : states)
         iRender->SetState(state[0], state[1]);
     const YxMatrix view = iRender->GetViewTransformationMatrix();
@@ -312,8 +318,9 @@ ShadowView PlaceCamera(ZMCamera *iCamera, ZM3dEntity *iOwner, ZMLight *iLight, f
     return view;
 }
 
-ShadowView RenderShadowTexture(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iOwner, const ShadowRecord &iRecord,
-                               ZMLight *iLight, float iMin, float iMax, BOOL iSoft) {
+ShadowView RenderShadowTexture(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iOwner,
+                               const ShadowRecord &iRecord, ZMLight *iLight, float iMin, float iMax,
+                               BOOL iSoft) {
     ZMMaterial *background = iRender->GetBackgroundMaterial();
     ZMTexture *backgroundTexture = background ? background->GetTexture(0) : nullptr;
     const YxColor backgroundColor = background ? background->GetDiffuse() : YxColor();
@@ -325,7 +332,8 @@ ShadowView RenderShadowTexture(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iOw
     }
     iRender->AttachViewpointToCamera(iRecord.camera);
     if (iRender->SetRenderTarget(iRecord.texture, 0)) {
-        const ZMDWORD options = iRender->GetRenderOptions() & ~(ZM_RENDER_USECAMERARATIO | ZM_RENDER_DOBACKTOFRONT);
+        const ZMDWORD options =
+            iRender->GetRenderOptions() & ~(ZM_RENDER_USECAMERARATIO | ZM_RENDER_DOBACKTOFRONT);
         iRender->PrepareViewpoint(options);
         iRender->Clear(ZM_RENDER_CLEARZ | ZM_RENDER_CLEARBACK | ZM_RENDER_CLEARVIEWPORT);
         if (view.cast)
@@ -379,7 +387,8 @@ void SetProjectiveEffect(ZMMaterial *iProjection, ZMCamera *iCamera) {
 
 // Each vertex's clip code, and its texture coordinates on the channel unless projected.
 bool ClipVertices(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iReceiver, ZMMesh *iMesh, int iChannel,
-                  const ShadowRecord &iRecord, ZMLight *iLight, const ShadowView &iView, std::vector<DWORD> &oCodes) {
+                  const ShadowRecord &iRecord, ZMLight *iLight, const ShadowView &iView,
+                  std::vector<DWORD> &oCodes) {
     ZMCamera *camera = iRecord.camera;
     const bool directional = iLight->GetType() == YX_LIGHTDIREC;
     const bool projective = !directional && ProjectiveDriver(iRender);
@@ -426,7 +435,8 @@ bool ClipVertices(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iReceiver, ZMMes
 }
 
 // The faces turned to the light with some part in its frustum.
-std::vector<WORD> KeptFaces(ZMMesh *iMesh, const std::vector<DWORD> &iCodes, const YxVector &iLightDirection) {
+std::vector<WORD> KeptFaces(ZMMesh *iMesh, const std::vector<DWORD> &iCodes,
+                            const YxVector &iLightDirection) {
     std::vector<WORD> kept;
     ZMDWORD normalStride = 0;
     const BYTE *normals = static_cast<const BYTE *>(iMesh->GetFaceNormalsPtr(&normalStride));
@@ -457,17 +467,16 @@ YxFrustum LightFrustum(ZMCamera *iCamera) {
     int width = 1;
     int height = 1;
     iCamera->GetAspectRatio(width, height);
-    return YxFrustum(position, right, up, dir, iCamera->GetFrontPlane(), iCamera->GetBackPlane(), iCamera->GetFov(),
-                     width ? float(height) / float(width) : 1.0f);
+    return YxFrustum(position, right, up, dir, iCamera->GetFrontPlane(), iCamera->GetBackPlane(),
+                     iCamera->GetFov(), width ? float(height) / float(width) : 1.0f);
 }
 
 void UpdateReceiver(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iReceiver, const ShadowRecord &iRecord,
                     ZMLight *iLight, const ShadowView &iView) {
     ZMMesh *mesh = iReceiver->GetCurrentMesh();
     int channel = mesh->GetChannelByMaterial(iRecord.projection);
-    if (!iView.cast ||
-        YxIntersect::FrustumOBB(LightFrustum(iRecord.camera), iReceiver->GetBoundingBox(TRUE),
-                                iReceiver->GetWorldMatrix()) == 0) {
+    if (!iView.cast || YxIntersect::FrustumOBB(LightFrustum(iRecord.camera), iReceiver->GetBoundingBox(TRUE),
+                                               iReceiver->GetWorldMatrix()) == 0) {
         if (channel >= 0)
             mesh->ActivateChannel(channel, FALSE);
         return;
@@ -503,8 +512,9 @@ void UpdateReceiver(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iReceiver, con
 } // namespace
 
 ZMObjectDeclaration *ShadowCasterDeclaration() {
-    return DeclareBlock({"ShadowCaster", ZMGUID(0x0718360b, 0x71e5002f), "Projects a shadow of the target object.",
-                         "Visuals/Shadows", ZMCID_3DENTITY, CreateShadowCasterPrototype});
+    return DeclareBlock({"ShadowCaster", ZMGUID(0x0718360b, 0x71e5002f),
+                         "Projects a shadow of the target object.", "Visuals/Shadows", ZMCID_3DENTITY,
+                         CreateShadowCasterPrototype});
 }
 
 ZMERROR CreateShadowCasterPrototype(ZMBehaviorPrototype **oPrototype) {

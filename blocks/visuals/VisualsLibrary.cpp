@@ -29,7 +29,8 @@ const LibraryType kTypes[] = {
      "Interface=1,Processing=2,Rendering=4,Parametric Operation=8,Animation Management=16,IK Management=32,"
      "Total Behavior=64,Behavior Execution=128"},
     {"Behavioral Statistics", kHiddenFlagsType, ZM_BEHAVIORALSTATISTICS_GUID,
-     "Active Objects Executed=1,Behaviors Executed=2,Building Blocks Executed=4,Links Parsed=8,Links Delayed=16"},
+     "Active Objects Executed=1,Behaviors Executed=2,Building Blocks Executed=4,Links Parsed=8,Links "
+     "Delayed=16"},
     {"Renderal Statistics", kHiddenFlagsType, ZM_RENDERALSTATISTICS_GUID,
      "Faces Drawn=1,Lines Drawn=2,Points Drawn=4,Objects Drawn=8,Vertices Processed=16"},
     {"Video Memory Statistics", kHiddenFlagsType, ZM_VIDEOMEMORYSTATISTICS_GUID,
@@ -67,8 +68,8 @@ void HideType(ZMParameterManager *iTypes, ZMGUID iGuid) {
 void RegisterAttributes(ZMAttributeManager *iAttributes) {
     iAttributes->AddCategory(kCategory, 0);
     for (const AttributeType &attribute : kAttributes) {
-        const int type = iAttributes->RegisterAttributeType(attribute.name, attribute.parameterType,
-                                                            attribute.compatibleClass, ZM_ATTRIBUTE_PERMANENT);
+        const int type = iAttributes->RegisterAttributeType(
+            attribute.name, attribute.parameterType, attribute.compatibleClass, ZM_ATTRIBUTE_PERMANENT);
         iAttributes->SetAttributeCategory(type, kCategory);
         if (attribute.defaultValue)
             iAttributes->SetAttributeDefaultValue(type, attribute.defaultValue);

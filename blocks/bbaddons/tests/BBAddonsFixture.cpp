@@ -11,7 +11,8 @@
 #include <tuple>
 
 ZMMesh *MakeSharedCornerCube(ZMBlockTestContext &ioKit, const char *iName) {
-    ZMMesh *box = ioKit.MakeBoxMesh("Corners", YxBbox(YxVector(-0.5f, -0.5f, -0.5f), YxVector(0.5f, 0.5f, 0.5f)));
+    ZMMesh *box =
+        ioKit.MakeBoxMesh("Corners", YxBbox(YxVector(-0.5f, -0.5f, -0.5f), YxVector(0.5f, 0.5f, 0.5f)));
     auto *mesh = static_cast<ZMMesh *>(ioKit.Context().CreateObject(ZMCID_MESH, iName));
     std::map<std::tuple<float, float, float>, int> corners;
     std::vector<int> index(box->GetVertexCount());
@@ -38,7 +39,8 @@ ZMMesh *MakeSharedCornerCube(ZMBlockTestContext &ioKit, const char *iName) {
     return mesh;
 }
 
-ZM3dEntity *MakeObject3D(ZMBlockTestContext &ioKit, const char *iName, ZMMesh *iMesh, const YxVector &iPosition) {
+ZM3dEntity *MakeObject3D(ZMBlockTestContext &ioKit, const char *iName, ZMMesh *iMesh,
+                         const YxVector &iPosition) {
     auto *entity = static_cast<ZM3dEntity *>(ioKit.Context().CreateObject(ZMCID_3DOBJECT, iName));
     entity->SetCurrentMesh(iMesh);
     entity->SetPosition(&iPosition);

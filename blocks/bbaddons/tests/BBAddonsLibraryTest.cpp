@@ -13,8 +13,10 @@
 namespace {
 
 const ZMExpectedType kTypes[] = {
-    {"Frame Rate", ZMGUID(0x5e4c1dcf, 0x662c4495), ZM_PARAMETERTYPE_ENUMS, "Free=1,Synchronize to Screen=2,Limit=3"},
-    {"Behavioral Rate", ZMGUID(0x677f3843, 0x4e7a3fd0), ZM_PARAMETERTYPE_ENUMS, "Linked to Frame Rate=1,Limit=2"},
+    {"Frame Rate", ZMGUID(0x5e4c1dcf, 0x662c4495), ZM_PARAMETERTYPE_ENUMS,
+     "Free=1,Synchronize to Screen=2,Limit=3"},
+    {"Behavioral Rate", ZMGUID(0x677f3843, 0x4e7a3fd0), ZM_PARAMETERTYPE_ENUMS,
+     "Linked to Frame Rate=1,Limit=2"},
     {"Rasterizer Api", ZMGUID(0x0ebe7d72, 0x04a07b9f), ZM_PARAMETERTYPE_ENUMS,
      "Unknown=0,OpenGL=1,DirectX5=2,DirectX7=3,DirectX8=4,DirectX9=5"},
 };
@@ -44,8 +46,8 @@ void ExpectAttributes(ZMAttributeManager *iAttributes) {
 
 TEST(BBAddonsLibrary, AnyIndexGivesTheOneRecord) {
     ASSERT_EQ(BBAddons::ZMGetPluginInfoCount(), 1);
-    const ZMExpectedRecord expected = {ZMGUID(0x42c66d45, 0x4d7c47f6), "Building blocks AddOns 1", "AddOns1", 4,
-                                       true};
+    const ZMExpectedRecord expected = {ZMGUID(0x42c66d45, 0x4d7c47f6), "Building blocks AddOns 1", "AddOns1",
+                                       4, true};
     ZMExpectPluginRecord(*BBAddons::ZMGetPluginInfo(0), expected);
     EXPECT_EQ(BBAddons::ZMGetPluginInfo(3), BBAddons::ZMGetPluginInfo(0));
     ZMExpectPluginRecord(*BBAddons::ZMGetPluginInfo(3), expected);
@@ -72,8 +74,9 @@ TEST(BBAddonsDeclarations, ShadowStencilIsDeclaredWithARunTimePrototype) {
     ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(guid);
     ASSERT_NE(declaration, nullptr);
     EXPECT_STREQ(declaration->GetName(), "ShadowStencil");
-    EXPECT_STREQ(declaration->GetDescription(), "Use the stencil buffer to create a shadow volume that cast on "
-                                                "objects using the ShadowStencil attribute.");
+    EXPECT_STREQ(declaration->GetDescription(),
+                 "Use the stencil buffer to create a shadow volume that cast on "
+                 "objects using the ShadowStencil attribute.");
     EXPECT_STREQ(declaration->GetCategory(), "Visuals/Shadows");
     EXPECT_EQ(declaration->GetType(), 4);
     EXPECT_EQ(declaration->GetVersion(), 0x10000u);

@@ -99,7 +99,8 @@ void ExpectInOrder(const std::vector<std::string> &iCalls, const std::vector<std
     for (const std::string &call : iCalls)
         if (next < iExpected.size() && call == iExpected[next])
             ++next;
-    EXPECT_EQ(next, iExpected.size()) << "missing from the frame: " << (next < iExpected.size() ? iExpected[next] : "");
+    EXPECT_EQ(next, iExpected.size())
+        << "missing from the frame: " << (next < iExpected.size() ? iExpected[next] : "");
 }
 
 std::vector<std::string> Texts(const std::vector<ZMRasterizerCall> &iCalls) {
@@ -117,13 +118,39 @@ TEST_F(ShadowStencil, OneFrameCountsTheCubesSilhouetteIntoTheStencilAndDarkensWh
     EXPECT_EQ(frame.runs[0].result, ZMBR_ACTIVATENEXTFRAME);
 
     const std::string rs = "SetRenderState ";
-    ExpectInOrder(Texts(Log().GetCalls()),
-                  {rs + "8 3",  rs + "9 1",   rs + "7 1",  rs + "14 0",  rs + "23 4",  rs + "27 1", rs + "19 1",
-                   rs + "20 2", rs + "15 0",  rs + "52 1", rs + "58 255", rs + "59 255", rs + "56 8", rs + "53 1",
-                   rs + "54 1", "Clear 64 stencil 0", "SetTransformMatrix 3", "SetTransformMatrix 1", rs + "22 3",
-                   rs + "55 7", "DrawPrimitive 4 8 24", rs + "22 2", rs + "55 8", "DrawPrimitive 4 8 24", rs + "7 0",
-                   rs + "55 1", rs + "57 0", rs + "56 6", rs + "22 1", "DrawPrimitive 6 4 0", rs + "52 0", rs + "7 1",
-                   "SetTransformMatrix 3"});
+    ExpectInOrder(Texts(Log().GetCalls()), {rs + "8 3",
+                                            rs + "9 1",
+                                            rs + "7 1",
+                                            rs + "14 0",
+                                            rs + "23 4",
+                                            rs + "27 1",
+                                            rs + "19 1",
+                                            rs + "20 2",
+                                            rs + "15 0",
+                                            rs + "52 1",
+                                            rs + "58 255",
+                                            rs + "59 255",
+                                            rs + "56 8",
+                                            rs + "53 1",
+                                            rs + "54 1",
+                                            "Clear 64 stencil 0",
+                                            "SetTransformMatrix 3",
+                                            "SetTransformMatrix 1",
+                                            rs + "22 3",
+                                            rs + "55 7",
+                                            "DrawPrimitive 4 8 24",
+                                            rs + "22 2",
+                                            rs + "55 8",
+                                            "DrawPrimitive 4 8 24",
+                                            rs + "7 0",
+                                            rs + "55 1",
+                                            rs + "57 0",
+                                            rs + "56 6",
+                                            rs + "22 1",
+                                            "DrawPrimitive 6 4 0",
+                                            rs + "52 0",
+                                            rs + "7 1",
+                                            "SetTransformMatrix 3"});
 
     // Element 14 (row 3, column 2) is scaled while the volumes draw, then put back.
     std::vector<YxMatrix> projections;
@@ -147,7 +174,8 @@ TEST_F(ShadowStencil, OneFrameCountsTheCubesSilhouetteIntoTheStencilAndDarkensWh
     ASSERT_NE(quad, nullptr);
     YxPrimitiveData data = quad->vertices.Data();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(*reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(data.Colors.Ptr) + i * data.Colors.Stride),
+        EXPECT_EQ(*reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(data.Colors.Ptr) +
+                                                   i * data.Colors.Stride),
                   m_Material->GetDiffuse().GetRGBA());
 }
 
@@ -166,9 +194,8 @@ TEST_F(ShadowStencil, TheVolumeJoinsTheLitSidesCornersToTheirExtrudedCopies) {
         const auto *p = reinterpret_cast<const YxVector *>(static_cast<const BYTE *>(data.Positions.Ptr) +
                                                            i * data.Positions.Stride);
         EXPECT_EQ(p[0].x, 0.5f) << "a corner of the side facing the light";
-        const YxVector &extruded =
-            *reinterpret_cast<const YxVector *>(static_cast<const BYTE *>(data.Positions.Ptr) +
-                                                (i + 1) * data.Positions.Stride);
+        const YxVector &extruded = *reinterpret_cast<const YxVector *>(
+            static_cast<const BYTE *>(data.Positions.Ptr) + (i + 1) * data.Positions.Stride);
         const YxVector expected = p[0] + (p[0] - light) * 20.0f;
         EXPECT_FLOAT_EQ(extruded.x, expected.x);
         EXPECT_FLOAT_EQ(extruded.y, expected.y);

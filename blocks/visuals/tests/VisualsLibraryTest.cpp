@@ -2,8 +2,8 @@
 // initialisation registers, what its exit leaves, and the functions of the
 // "ZBuffer Only" and "Shadow Caster Receiver" attributes.
 
-#include "blocks/bbaddons/BBAddonsLibrary.h"
 #include "blocks/visuals/VisualsLibrary.h"
+#include "blocks/bbaddons/BBAddonsLibrary.h"
 #include "blocks/visuals/Visuals_internal.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterTypes.h"
@@ -32,12 +32,14 @@ const ZMExpectedType kRemovedTypes[] = {
      "Interface=1,Processing=2,Rendering=4,Parametric Operation=8,Animation Management=16,IK Management=32,"
      "Total Behavior=64,Behavior Execution=128"},
     {"Behavioral Statistics", ZMGUID(0x3b542289, 0x2f627abb), kHiddenFlags,
-     "Active Objects Executed=1,Behaviors Executed=2,Building Blocks Executed=4,Links Parsed=8,Links Delayed=16"},
+     "Active Objects Executed=1,Behaviors Executed=2,Building Blocks Executed=4,Links Parsed=8,Links "
+     "Delayed=16"},
     {"Renderal Statistics", ZMGUID(0x54a578a6, 0x53f144d4), kHiddenFlags,
      "Faces Drawn=1,Lines Drawn=2,Points Drawn=4,Objects Drawn=8,Vertices Processed=16"},
 };
 const ZMExpectedType kKeptTypes[] = {
-    {"Curve Rendering", ZMGUID(0x4d236301, 0x5be530bc), ZM_PARAMETERTYPE_ENUMS, "Plane=0,Cross=1,Tube=2,2D=3,Line=4"},
+    {"Curve Rendering", ZMGUID(0x4d236301, 0x5be530bc), ZM_PARAMETERTYPE_ENUMS,
+     "Plane=0,Cross=1,Tube=2,2D=3,Line=4"},
     {"Video Memory Statistics", ZMGUID(0x2e296a28, 0x0cea2489), kHiddenFlags,
      "Nb Textures=1,Textures Size=2,Nb Sprites=4,Sprites Size=8,Total Video Memory=16,Rendering Buffers=32"},
 };
@@ -62,7 +64,8 @@ ZMBlockTestModule VisualsModule() {
 
 TEST(VisualsLibrary, AnyIndexGivesTheOneRecord) {
     ASSERT_EQ(Visuals::ZMGetPluginInfoCount(), 1);
-    const ZMExpectedRecord expected = {ZMGUID(0x1a357e90, 0x30f82648), "Visual building blocks", "Visuals", 4, true};
+    const ZMExpectedRecord expected = {ZMGUID(0x1a357e90, 0x30f82648), "Visual building blocks", "Visuals", 4,
+                                       true};
     ZMExpectPluginRecord(*Visuals::ZMGetPluginInfo(0), expected);
     EXPECT_EQ(Visuals::ZMGetPluginInfo(5), Visuals::ZMGetPluginInfo(0));
     ZMExpectPluginRecord(*Visuals::ZMGetPluginInfo(5), expected);
@@ -103,22 +106,28 @@ TEST(VisualsLibrary, EachContextRegistersTheTypesAndTheExitLeavesTwo) {
 }
 
 TEST(VisualsLibrary, BothModulesShareOneVisualsCategory) {
-    ZMBlockTestContext kit({.modules = {{"BBAddons", 1, BBAddons::ZMGetPluginInfo, BBAddons::RegisterBehaviorDeclarations},
-                                        VisualsModule()}});
+    ZMBlockTestContext kit(
+        {.modules = {{"BBAddons", 1, BBAddons::ZMGetPluginInfo, BBAddons::RegisterBehaviorDeclarations},
+                     VisualsModule()}});
     ZMAttributeManager *attributes = kit.Context().GetAttributeManager();
     const int category = attributes->GetCategoryByName("Visuals FX");
     ASSERT_GE(category, 0);
     int named = 0;
     for (int i = 0; i < attributes->GetCategoryCount(); ++i)
-        named += std::string(attributes->GetCategoryName(i) ? attributes->GetCategoryName(i) : "") == "Visuals FX";
+        named +=
+            std::string(attributes->GetCategoryName(i) ? attributes->GetCategoryName(i) : "") == "Visuals FX";
     EXPECT_EQ(named, 1);
-    for (const char *name : {"Shadow Stencil Caster", "SSCMesh", "Reflected Object", "Shadow Caster Receiver"})
-        EXPECT_EQ(attributes->GetAttributeCategory(attributes->GetAttributeTypeByName(name)), category) << name;
+    for (const char *name :
+         {"Shadow Stencil Caster", "SSCMesh", "Reflected Object", "Shadow Caster Receiver"})
+        EXPECT_EQ(attributes->GetAttributeCategory(attributes->GetAttributeTypeByName(name)), category)
+            << name;
 }
 
 class VisualsAttributes : public ::testing::Test {
 protected:
-    int Type(const char *iName) { return m_Kit.Context().GetAttributeManager()->GetAttributeTypeByName(iName); }
+    int Type(const char *iName) {
+        return m_Kit.Context().GetAttributeManager()->GetAttributeTypeByName(iName);
+    }
     ZM3dEntity *Object3D(const char *iName, ZMMesh *iMesh) {
         auto *entity = static_cast<ZM3dEntity *>(m_Kit.Context().CreateObject(ZMCID_3DOBJECT, iName));
         entity->SetCurrentMesh(iMesh);
