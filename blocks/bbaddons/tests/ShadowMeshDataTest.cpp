@@ -6,6 +6,10 @@
 #include "blocks/bbaddons/ZMShadowMeshData.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMAttributeManager.h"
+#include "engine/core/ZMClassRegistry.h"
+#include "engine/core/ZMObjectArray.h"
+#include "engine/persistence/file/ZMFile.h"
+#include "platform/testing/ScratchFolder.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
 
@@ -199,6 +203,51 @@ TEST_F(ShadowMeshData, TheModuleExitFreesTheDataOfEveryCarrier) {
     m_Kit.ExitModules();
     EXPECT_LT(AttributeType(m_Kit, "SSCMesh"), 0);
     EXPECT_EQ(caster->GetMesh(0)->GetAttributeCount(), 0);
+}
+
+ZMShadowMeshData *DataOf(ZMMesh *iMesh, int iType) {
+    auto *value = dynamic_cast<ZMParameter *>(iMesh->GetAttributeParameter(iType));
+    ZMShadowMeshData *data = nullptr;
+    if (value)
+        value->GetValue(&data);
+    return data;
+}
+
+// The address is run-time data: a loaded mesh gets data of its own, never the saved one.
+TEST_F(ShadowMeshData, ASavedCompositionHoldsNoMeshDataAddress) {
+    ZMMesh *mesh = MakeSharedCornerCube(m_Kit, "Cube");
+    ZM3dEntity *caster = MakeObject3D(m_Kit, "Caster", mesh);
+    caster->SetAttribute(AttributeType(m_Kit, "Shadow Stencil Caster"));
+    const int dataType = AttributeType(m_Kit, "SSCMesh");
+    ZMShadowMeshData *original = DataOf(mesh, dataType);
+    ASSERT_NE(original, nullptr);
+
+    ScratchFolder folder;
+    const std::string path = folder / "casters.zmo";
+    ZMFile *save = m_Kit.Context().CreateZMFile();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->StartSave(path.c_str(), 0), ZMERR_OK);
+    EXPECT_EQ(save->SaveObject(caster, 0), ZMERR_OK);
+    EXPECT_EQ(save->SaveObject(mesh, 0), ZMERR_OK);
+    EXPECT_EQ(save->EndSave(), ZMERR_OK);
+    m_Kit.Context().DeleteZMFile(save);
+
+    ZMFile *load = m_Kit.Context().CreateZMFile();
+    ZMObjectArray loaded;
+    EXPECT_EQ(load->LoadFile(path.c_str(), &loaded, 0), ZMERR_OK);
+    m_Kit.Context().DeleteZMFile(load);
+    int meshes = 0;
+    for (int i = 0; i < loaded.Size(); ++i) {
+        auto *copy = dynamic_cast<ZMMesh *>(m_Kit.Context().GetObject(loaded.GetIdAtPosition(i)));
+        if (!copy || copy == mesh)
+            continue;
+        ++meshes;
+        ZMShadowMeshData *data = DataOf(copy, dataType);
+        EXPECT_NE(data, original);
+        if (data)
+            EXPECT_EQ(data->m_FaceCount, 12) << "built for the loaded mesh";
+    }
+    EXPECT_EQ(meshes, 1);
 }
 
 } // namespace

@@ -112,7 +112,10 @@ std::vector<std::string> Texts(const std::vector<ZMRasterizerCall> &iCalls) {
 
 TEST_F(ShadowStencil, OneFrameCountsTheCubesSilhouetteIntoTheStencilAndDarkensWhereItIsSet) {
     const YxMatrix projection = m_Kit.RenderContext()->GetProjectionTransformationMatrix();
+    ZMCallbackRecord &beforeTransparent = m_Kit.RenderContext()->GetTransparentCallBacks();
+    ASSERT_EQ(beforeTransparent.GetPostCallBackCount(), 0);
     const ZMFrameRecord &frame = Frame();
+    EXPECT_EQ(beforeTransparent.GetPostCallBackCount(), 1) << "drawn before the transparent objects";
     EXPECT_EQ(frame.fired, std::vector<std::string>{"Exit On"});
     ASSERT_EQ(frame.runs.size(), 1u);
     EXPECT_EQ(frame.runs[0].result, ZMBR_ACTIVATENEXTFRAME);
