@@ -65,12 +65,15 @@ std::vector<WORD> PlainNeighbours(ZMMesh *iMesh) {
     }
     std::unordered_map<uint64_t, std::pair<int, int>> edges;
     const int faces = iMesh->GetFaceCount();
-    auto key = [&](int a, int b) { return a < b ? (uint64_t(a) << 32) | uint32_t(b) : (uint64_t(b) << 32) | uint32_t(a); };
+    auto key = [&](int a, int b) {
+        return a < b ? (uint64_t(a) << 32) | uint32_t(b) : (uint64_t(b) << 32) | uint32_t(a);
+    };
     for (int f = 0; f < faces; ++f) {
         int v[3];
         iMesh->GetFaceVertexIndex(f, v[0], v[1], v[2]);
         for (int k = 0; k < 3; ++k) {
-            auto [it, added] = edges.emplace(key(weld[v[k]], weld[v[(k + 1) % 3]]), std::make_pair(f, 0xFFFF));
+            auto [it, added] =
+                edges.emplace(key(weld[v[k]], weld[v[(k + 1) % 3]]), std::make_pair(f, 0xFFFF));
             if (!added)
                 it->second.second = f;
         }

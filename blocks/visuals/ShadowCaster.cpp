@@ -81,9 +81,12 @@ ShadowRecord ReadRecord(ZMBehavior *iBlock) {
     return record;
 }
 
-int NextPowerOfTwo(int iValue) {
+// The setting comes from the composition: its side is bounded before any allocation.
+constexpr int kMaxTextureSide = 2048;
+
+int TextureSide(int iSetting) {
     int side = 1;
-    while (side < iValue && side < (1 << 30))
+    while (side < iSetting && side < kMaxTextureSide)
         side <<= 1;
     return side;
 }
@@ -142,7 +145,7 @@ ShadowRecord CreateHelpers(ZMBehavior *iBlock) {
 
 void ApplySettings(ZMBehavior *iBlock) {
     ShadowRecord record = ReadRecord(iBlock);
-    const int side = NextPowerOfTwo(ReadLocal(iBlock, kResolution, kDefaultResolution));
+    const int side = TextureSide(ReadLocal(iBlock, kResolution, kDefaultResolution));
     if (record.texture && record.texture->GetBitmapData().GetWidth() != side)
         record.texture->Create(side, side, 32);
     if (iBlock->GetLocalParameterCount() >= 3)

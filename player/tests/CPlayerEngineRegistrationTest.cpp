@@ -280,7 +280,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 26);
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 28);
     EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 34 + 16 + 20 + 12 + 7 + 4 + 18 + 1 + 1)
         << "each block declared once: the game's, the MIDI, the sound, the video, the narrative, the "
            "3D transformation, the camera, the character, the controller, the grid square, the floor, the "

@@ -228,7 +228,6 @@ TEST_F(ShadowMeshData, ASavedCompositionHoldsNoMeshDataAddress) {
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(save->StartSave(path.c_str(), 0), ZMERR_OK);
     EXPECT_EQ(save->SaveObject(caster, 0), ZMERR_OK);
-    EXPECT_EQ(save->SaveObject(mesh, 0), ZMERR_OK);
     EXPECT_EQ(save->EndSave(), ZMERR_OK);
     m_Kit.Context().DeleteZMFile(save);
 
@@ -244,8 +243,9 @@ TEST_F(ShadowMeshData, ASavedCompositionHoldsNoMeshDataAddress) {
         ++meshes;
         ZMShadowMeshData *data = DataOf(copy, dataType);
         EXPECT_NE(data, original);
-        if (data)
+        if (data) {
             EXPECT_EQ(data->m_FaceCount, 12) << "built for the loaded mesh";
+        }
     }
     EXPECT_EQ(meshes, 1);
 }

@@ -9,6 +9,7 @@
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMFrameLoop.h"
 #include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
+#include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
@@ -79,7 +80,8 @@ protected:
         return calls;
     }
     const ZMFrameRecord &Frame() {
-        Log().Clear();
+        if (m_Kit.RasterizerLog())
+            Log().Clear();
         return m_Loop.Frame();
     }
     int Occluders() { return m_Graph.Output<int>(m_Block, 0); }
@@ -317,6 +319,71 @@ TEST_F(ShadowStencil, OffEndsTheBlock) {
     EXPECT_EQ(frame.fired, std::vector<std::string>{"Exit Off"});
     EXPECT_EQ(m_Loop.LastResult(m_Block), ZMBR_OK);
     EXPECT_TRUE(FromStencilClear().empty());
+}
+
+// On OpenGL (8 stencil bits): a cube between a light and a floor, seen
+// from behind the light. The floor pixels inside the cube's shadow, the
+// square the light projects the cube's lit side to, take the material's
+// colour; the floor outside keeps its own and the cube is not darkened.
+class ShadowStencilPixels : public ShadowStencil {
+protected:
+    ShadowStencilPixels() : ShadowStencil(ZMBlockTestRender::OpenGL) {}
+};
+
+TEST_F(ShadowStencilPixels, TheFloorDarkensExactlyInsideTheProjectedFootprint) {
+    ZM2_3D::ZMRenderContext *render = m_Kit.RenderContext();
+    if (!render)
+        GTEST_SKIP() << "no OpenGL context here";
+    m_Material->SetDiffuse(YxColor(0.2f, 0.2f, 0.2f, 1));
+    const YxVector light(0, 0, -4);
+    const YxVector cube(0, 0, -1.5f);
+    m_Light->SetPosition(&light);
+    m_Caster->SetPosition(&cube);
+    m_Kit.MakeEntity("Floor", YxVector(0, 0, 0), nullptr, m_Kit.MakeQuadMesh("Floor", 2));
+    // Square, so that the view fills the square surface.
+    m_Kit.MakeCamera("Eye", YxVector(0, 0, -6), true)->SetAspectRatio(1, 1);
+    Frame();
+    const std::vector<DWORD> pixels = m_Kit.OpenGL()->ReadBack();
+    ASSERT_FALSE(pixels.empty());
+    // In the camera's space (it looks down +z from z = -6): the lit side at
+    // z = -2 spans +-0.5, the light 2 further back, so the shadow spans +-1
+    // on the floor at z = 0; the cube hides the floor within +-0.75.
+    auto rect = [&](float iHalf, float iDepth) {
+        const Yx2DVector a = m_Kit.OpenGL()->ProjectToPixels(YxVector(-iHalf, iHalf, iDepth));
+        const Yx2DVector b = m_Kit.OpenGL()->ProjectToPixels(YxVector(iHalf, -iHalf, iDepth));
+        return YxRect(a.x, a.y, b.x, b.y);
+    };
+    const YxRect floor = rect(2, 6), footprint = rect(1, 6), hidden = rect(0.5f, 4);
+    auto near = [](float v, float edge) { return std::fabs(v - edge) < 1.5f; };
+    auto inside = [](const YxRect &r, float x, float y) {
+        return x > r.left && x < r.right && y > r.top && y < r.bottom;
+    };
+    const int width = render->GetWidth();
+    int shadowed = 0;
+    int lit = 0;
+    for (int y = 0; y < render->GetHeight(); ++y)
+        for (int x = 0; x < width; ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
+            const bool onEdge = near(px, footprint.left) || near(px, footprint.right) ||
+                                near(py, footprint.top) || near(py, footprint.bottom) ||
+                                near(px, hidden.left) || near(px, hidden.right) || near(py, hidden.top) ||
+                                near(py, hidden.bottom) || near(px, floor.left) || near(px, floor.right) ||
+                                near(py, floor.top) || near(py, floor.bottom);
+            if (onEdge || !inside(floor, px, py))
+                continue;
+            const YxColor pixel(pixels[y * width + x]);
+            if (inside(hidden, px, py)) {
+                EXPECT_GT(pixel.r, 0.5f) << x << "," << y << ": the cube is not in its own shadow";
+            } else if (inside(footprint, px, py)) {
+                EXPECT_NEAR(pixel.r, 0.2f, 2.0f / 255) << x << "," << y;
+                ++shadowed;
+            } else {
+                EXPECT_NEAR(pixel.r, 1.0f, 2.0f / 255) << x << "," << y;
+                ++lit;
+            }
+        }
+    EXPECT_GT(shadowed, 0);
+    EXPECT_GT(lit, 0);
 }
 
 TEST(ShadowStencilAlone, WithoutARenderContextTheBlockStaysActive) {

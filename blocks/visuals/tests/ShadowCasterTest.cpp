@@ -47,8 +47,10 @@ static_assert(sizeof(Record) == 24);
 const ZMGUID kShadowCasterGuid(0x0718360b, 0x71e5002f);
 
 TEST(ShadowCasterDeclaration, IsDeclaredAsItsTableSays) {
-    ZMBlockTestContext kit({.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}}});
-    EXPECT_EQ(ZMRegisteredBlockNames(Visuals::RegisterBehaviorDeclarations), std::vector<std::string>{"ShadowCaster"});
+    ZMBlockTestContext kit(
+        {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}}});
+    EXPECT_EQ(ZMRegisteredBlockNames(Visuals::RegisterBehaviorDeclarations),
+              std::vector<std::string>{"ShadowCaster"});
     ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(kShadowCasterGuid);
     ASSERT_NE(declaration, nullptr);
     EXPECT_STREQ(declaration->GetName(), "ShadowCaster");
@@ -99,7 +101,8 @@ protected:
         floor->Rotate(1, 0, 0, -std::numbers::pi_v<float> / 2);
         EXPECT_EQ(m_Kit.Level()->AddObject(floor), ZMERR_OK);
         m_Kit.LevelScene()->Activate(floor, FALSE);
-        floor->SetAttribute(m_Kit.Context().GetAttributeManager()->GetAttributeTypeByName("Shadow Caster Receiver"));
+        floor->SetAttribute(
+            m_Kit.Context().GetAttributeManager()->GetAttributeTypeByName("Shadow Caster Receiver"));
         return floor;
     }
     Record ReadRecord() { return m_Graph.Local<Record>(m_Block, kRecord); }
@@ -117,8 +120,9 @@ protected:
         return (std::sqrt(DotProduct(d, d)) - 5) / 45;
     }
 
-    ZMBlockTestContext m_Kit{{.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}},
-                              .render = ZMBlockTestRender::Recording}};
+    ZMBlockTestContext m_Kit{
+        {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}},
+         .render = ZMBlockTestRender::Recording}};
     ZMBlockGraph m_Graph{m_Kit.Context()};
     ZMFrameLoop m_Loop{m_Kit.Context(), m_Kit.Clock(), m_Kit.RenderContext()};
     ZM3dEntity *m_Owner = nullptr;
@@ -130,11 +134,13 @@ protected:
 TEST_F(ShadowCaster, ItsHelpersAreNeitherListedNorSavedAndTheTextureSideIsAPowerOfTwo) {
     const Record record = ReadRecord();
     ZMObject *helpers[] = {record.camera, record.texture, record.projection, record.black};
-    const char *names[] = {"ShadowCaster Camera", "ShadowCaster Texture", "SC Material", "ShadowCasterBlackMaterial"};
+    const char *names[] = {"ShadowCaster Camera", "ShadowCaster Texture", "SC Material",
+                           "ShadowCasterBlackMaterial"};
     for (int i = 0; i < 4; ++i) {
         ASSERT_NE(helpers[i], nullptr) << names[i];
         EXPECT_STREQ(helpers[i]->GetName(), names[i]);
-        EXPECT_EQ(helpers[i]->GetObjectFlags() & ZM_OBJECT_NOTTOBELISTEDANDSAVED, ZMDWORD(ZM_OBJECT_NOTTOBELISTEDANDSAVED));
+        EXPECT_EQ(helpers[i]->GetObjectFlags() & ZM_OBJECT_NOTTOBELISTEDANDSAVED,
+                  ZMDWORD(ZM_OBJECT_NOTTOBELISTEDANDSAVED));
     }
     EXPECT_EQ(record.receiverAttribute,
               m_Kit.Context().GetAttributeManager()->GetAttributeTypeByName("Shadow Caster Receiver"));
@@ -143,7 +149,8 @@ TEST_F(ShadowCaster, ItsHelpersAreNeitherListedNorSavedAndTheTextureSideIsAPower
         int setting;
         int side;
     };
-    for (const Case c : {Case{100, 128}, Case{128, 128}, Case{129, 256}}) {
+    // A side from a file is bounded: no texture of 2^30 x 2^30 texels.
+    for (const Case c : {Case{100, 128}, Case{128, 128}, Case{129, 256}, Case{1 << 30, 2048}, Case{-5, 1}}) {
         m_Graph.SetSetting(m_Block, kResolution, c.setting);
         EXPECT_EQ(ReadRecord().texture->GetBitmapData().GetWidth(), c.side) << c.setting;
         EXPECT_EQ(ReadRecord().texture->GetBitmapData().GetHeight(), c.side) << c.setting;
@@ -180,7 +187,8 @@ TEST_F(ShadowCaster, AFrameDrawsTheSilhouetteIntoTheTextureAndProjectsItOnTheFlo
     const float f = Fade();
     const DWORD gray = YxColor(f, f, f, f).GetRGBA();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(*reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(data.Colors.Ptr) + i * data.Colors.Stride),
+        EXPECT_EQ(*reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(data.Colors.Ptr) +
+                                                   i * data.Colors.Stride),
                   gray);
 
     // The floor multiplies its colours by the texture on a channel of its own.
