@@ -306,9 +306,7 @@ ShadowView PlaceCamera(ZMCamera *iCamera, ZM3dEntity *iOwner, ZMLight *iLight, f
     view.cast = distance < iMax;
     if (!view.cast)
         distance = iMax;
-    // Equal distances give 0 / 0: a NaN fade counts as none.
-    const float fade = (distance - iMin) / (iMax - iMin);
-    view.fade = fade > 0 ? std::min(fade, 1.0f) : 0.0f;
+    view.fade = std::clamp((distance - iMin) / (iMax - iMin), 0.0f, 1.0f);
     const YxBbox local = CameraSpaceBox(iCamera, box);
     view.width = local.Max.x - local.Min.x;
     view.height = local.Max.y - local.Min.y;

@@ -197,6 +197,31 @@ TEST_F(ShadowCaster, AFrameDrawsTheSilhouetteIntoTheTextureAndProjectsItOnTheFlo
     EXPECT_EQ(ReadRecord().projection->GetEffect(), YXEFFECT_NONE) << "the recording driver cannot project";
 }
 
+// The first fan drawn while the texture is the target: the fade quad's colours.
+std::vector<DWORD> FadeColours(const ZMRasterizerCallLog &iLog) {
+    bool inTexture = false;
+    for (const ZMRasterizerCall &call : iLog.GetCalls()) {
+        if (call.name == "SetTargetTexture")
+            inTexture = call.args[0] != 0;
+        if (!inTexture || call.name != "DrawPrimitive" || call.args[0] != YXPRIMITIVE_TRIANGLEFAN)
+            continue;
+        YxPrimitiveData data = call.vertices.Data();
+        std::vector<DWORD> colours;
+        for (int i = 0; i < data.VertexCount; ++i)
+            colours.push_back(*reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(data.Colors.Ptr) +
+                                                               i * data.Colors.Stride));
+        return colours;
+    }
+    return {};
+}
+
+TEST_F(ShadowCaster, ALightCloserThanTheMinimumKeepsTheSilhouetteFullyDark) {
+    m_Graph.SetInput(m_Block, kMinDistance, 20.0f);
+    Frame();
+    const DWORD dark = YxColor(0, 0, 0, 0).GetRGBA();
+    EXPECT_EQ(FadeColours(*m_Kit.RasterizerLog()), (std::vector<DWORD>{dark, dark, dark, dark}));
+}
+
 TEST_F(ShadowCaster, APointLightsCoordinatesFollowTheLightCamerasView) {
     Frame();
     ASSERT_GE(Channel(), 0);
