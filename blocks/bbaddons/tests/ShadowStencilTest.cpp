@@ -386,6 +386,56 @@ TEST_F(ShadowStencilPixels, TheFloorDarkensExactlyInsideTheProjectedFootprint) {
     EXPECT_GT(lit, 0);
 }
 
+// What the volumes rely on: the rasterizer keeps a scaled depth term of the
+// projection it is given. The floor drawn again after the scene, once as it
+// is and once under the term scaled by 1.001 (nearer, so that the redraw
+// passes the depth test), lands where the term predicts (32-bit depths).
+struct DepthRedraw {
+    ZM3dEntity *floor;
+    float scale;
+};
+
+void RedrawFloor(ZMRenderContext *iRenderContext, ZMRenderObject *, void *iArgument) {
+    auto *render = static_cast<ZM2_3D::ZMRenderContext *>(iRenderContext);
+    const auto *redraw = static_cast<const DepthRedraw *>(iArgument);
+    const YxMatrix kept = render->GetProjectionTransformationMatrix();
+    YxMatrix projection = kept;
+    projection[3][2] *= redraw->scale;
+    render->SetProjectionTransformationMatrix(projection);
+    render->SetState(YXRENDERSTATE_ZENABLE, 1);
+    render->SetState(YXRENDERSTATE_ZWRITEENABLE, 1);
+    render->SetState(YXRENDERSTATE_ZFUNC, YXCMP_ALWAYS);
+    redraw->floor->Render(render, 0);
+    render->SetProjectionTransformationMatrix(kept);
+}
+
+TEST_F(ShadowStencilPixels, TheScaledDepthTermReachesTheDepthBuffer) {
+    ZM2_3D::ZMRenderContext *render = m_Kit.RenderContext();
+    if (!render)
+        GTEST_SKIP() << "no OpenGL context here";
+    m_Graph.Activate(1);
+    m_Caster->Show(ZMHIDE);
+    ZM3dEntity *floor = m_Kit.MakeEntity("Floor", YxVector(0, 0, 0), nullptr, m_Kit.MakeQuadMesh("Floor", 2));
+    m_Kit.MakeCamera("Eye", YxVector(0, 0, -6), true)->SetAspectRatio(1, 1);
+    // A pixel off the quad's diagonal.
+    const int pixel = (render->GetHeight() / 4) * render->GetWidth() + render->GetWidth() / 3;
+    double depth[2];
+    const float scales[2] = {1.0f, 1.001f};
+    for (int i = 0; i < 2; ++i) {
+        DepthRedraw redraw{floor, scales[i]};
+        render->AddPostRenderCallBack(RedrawFloor, &redraw);
+        Frame();
+        render->RemovePostRenderCallBack(RedrawFloor, &redraw);
+        const std::vector<DWORD> depths = m_Kit.OpenGL()->ReadBack(YXBUFFER_DEPTHBUFFER);
+        ASSERT_FALSE(depths.empty());
+        depth[i] = double(depths[pixel]) / 4294967295.0;
+    }
+    // Depth = P22 + P32 / z at the floor's view depth z = 6; the edit moves it by 0.001 x P32 / 6.
+    const double p32 = render->GetProjectionTransformationMatrix()[3][2];
+    EXPECT_LT(depth[1], depth[0]);
+    EXPECT_NEAR(depth[1] - depth[0], 0.001 * p32 / 6.0, 2e-6);
+}
+
 TEST(ShadowStencilAlone, WithoutARenderContextTheBlockStaysActive) {
     ZMBlockTestContext kit({.modules = {BBAddonsModule()}});
     ZMBehavior *block = ZMNewBlock(kit.Context(), ZMGUID(0x60a873c5, 0x51245a67), "ShadowStencil");
