@@ -1,6 +1,7 @@
 #include "player/CPlayerModules.h"
 
 #include "blocks/3dtransfo/Transfo3DLibrary.h"
+#include "blocks/bbaddons/BBAddonsLibrary.h"
 #include "blocks/cameras/CamerasLibrary.h"
 #include "blocks/characters/CharacterLibrary.h"
 #include "blocks/collision/CollisionLibrary.h"
@@ -12,6 +13,7 @@
 #include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
 #include "blocks/video/VideoBlocks.h"
+#include "blocks/visuals/VisualsLibrary.h"
 #include "player/blocks/QuorpDateTimeBB.h"
 #include "player/blocks/QuorpInputBB.h"
 #include "plugins/managers/DX5InputPlugin.h"
@@ -47,7 +49,7 @@ constexpr CPlayerModule kModules[] = {
     {"ZMFEMgr", 1, ZMFEMgr::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"VideoManager", 1, VideoManager::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"3DTransfo", 2, Transfo3D::ZMGetPluginInfo, Transfo3D::RegisterBehaviorDeclarations, nullptr, kAt0},
-    {"BBAddons", 1, nullptr, nullptr, nullptr, kAt0},
+    {"BBAddons", 1, BBAddons::ZMGetPluginInfo, BBAddons::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"BBAddons2", 1, nullptr, nullptr, nullptr, kAt0},
     {"Cameras", 1, Cameras::ZMGetPluginInfo, Cameras::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Character", 1, Character::ZMGetPluginInfo, Character::RegisterBehaviorDeclarations, nullptr, kAt0},
@@ -67,7 +69,7 @@ constexpr CPlayerModule kModules[] = {
     {"Sounds", 1, Sounds::ZMGetPluginInfo, Sounds::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"ZSL", 2, ZSL::ZMGetPluginInfo, ZSL::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Video", 1, Video::ZMGetPluginInfo, Video::RegisterBehaviorDeclarations, nullptr, kAt0},
-    {"Visuals", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"WorldEnv", 1, nullptr, nullptr, nullptr, kAt0},
     {"Physics", 2, nullptr, nullptr, nullptr, kAt0},
     {"QuorpInputBB", QuorpInputBB::kPluginCount, QuorpInputBB::ZMGetPluginInfo,

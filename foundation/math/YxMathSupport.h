@@ -5,6 +5,7 @@
 
 #include "foundation/math/YxMatrix.h"
 #include "foundation/math/YxSseMatrix.h"
+#include "foundation/math/YxTruncate.h"
 
 #include <emmintrin.h>
 
@@ -12,12 +13,8 @@
 #include <cmath>
 
 // The processor's conversions answer INT_MIN for NaN and for values outside
-// the 32-bit range; both code paths of the colour packers rely on that.
-inline int YxTruncateToInt(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0))
-        return INT_MIN;
-    return int(v);
-}
+// the 32-bit range (YxTruncateToInt, and rounding here); both code paths of
+// the colour packers rely on that.
 
 // Rounds to nearest, ties to even (the processor's default rounding).
 inline int YxRoundToInt(double v) {

@@ -1,5 +1,6 @@
 #include "blocks/3dtransfo/PortalsManager.h"
 #include "blocks/3dtransfo/Transfo3DLibrary.h"
+#include "blocks/bbaddons/BBAddonsLibrary.h"
 #include "blocks/cameras/CamerasLibrary.h"
 #include "blocks/characters/CharacterLibrary.h"
 #include "blocks/collision/CollisionLibrary.h"
@@ -11,6 +12,7 @@
 #include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
 #include "blocks/video/VideoBlocks.h"
+#include "blocks/visuals/VisualsLibrary.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/ZMEngineStartUp.h"
 #include "player/CPlayerEngine.h"
@@ -257,6 +259,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_BEHAVIOR_DLL, Narratives::ZMGetPluginInfo(0)->m_GUID, "Narratives", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_TRANSFO3DLIBRARY_GUID, "3DTransfo", 0},
         {ZM_PLUGIN_MANAGER_DLL, ZM_PORTALSMANAGER_GUID, "3DTransfo", 1},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_BBADDONSLIBRARY_GUID, "BBAddons", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CAMERASLIBRARY_GUID, "Cameras", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CHARACTERLIBRARY_GUID, "Character", 0},
         {ZM_PLUGIN_MANAGER_DLL, Collision::ZMGetPluginInfo(0)->m_GUID, "Collision", 0},
@@ -269,6 +272,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_MANAGER_DLL, ZM_FONTMANAGER_GUID, "Interface", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_LOGICSLIBRARY_GUID, "Logics", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZSL_BEHAVIORS_GUID, "ZSL", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_VISUALSLIBRARY_GUID, "Visuals", 0},
         {ZM_PLUGIN_MANAGER_DLL, ZSL_MANAGER_GUID, "ZSL", 1},
         {ZM_PLUGIN_MANAGER_DLL, FLAG_ENUM_MANAGER_GUID, "ZMFEMgr", 0},
     };
@@ -278,12 +282,13 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 26);
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 28);
     // The blocks each library declares, one line a library.
     const std::pair<const char *, int> declared[] = {
-        {"Game", 13},      {"MIDI", 5},     {"Sounds", 16},    {"Video", 9},        {"Narratives", 29},
-        {"3DTransfo", 34}, {"Cameras", 16}, {"Character", 20}, {"Controllers", 12}, {"Grids", 7},
-        {"Collision", 19},  {"Logics", 18},  {"Interface", 5},  {"ZSL", 1},
+        {"Game", 13},        {"MIDI", 5},       {"Sounds", 16},    {"Video", 9},
+        {"Narratives", 29},  {"3DTransfo", 34}, {"Cameras", 16},   {"Character", 20},
+        {"Controllers", 12}, {"Grids", 7},      {"Collision", 19}, {"Logics", 18},
+        {"Interface", 5},    {"ZSL", 1},        {"BBAddons", 1},   {"Visuals", 1},
     };
     int blocks = 0;
     for (const auto &[library, count] : declared)
