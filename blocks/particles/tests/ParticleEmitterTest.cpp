@@ -182,6 +182,8 @@ TEST_F(ParticleEmitterTest, TheMaximumNumberInputCapsTheLiveParticles) {
         emitter->Emit();
         EXPECT_EQ(emitter->GetLiveCount(), 3);
     }
+    for (Particle *p : Live(emitter))
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u) << "the pool starts on a 16-byte boundary";
     EXPECT_EQ(emitter->GetPoolSize(), 100);
 }
 
