@@ -122,6 +122,11 @@ public:
     void ReadInputs(ZMBehavior *iBehavior);
     // One burst.
     void Emit();
+    // Moves every live particle by the frame's delta time (milliseconds);
+    // those whose life ran out at the last update go back to the free list.
+    void Update(float iDelta);
+    int GetImpactCount() const { return m_Impacts.Size(); }
+    int GetNextImpact() const { return m_NextImpact; }
 
     void SetManager(ParticleManager *iManager) { m_Manager = iManager; }
     ParticleManager *GetManager() const { return m_Manager; }
@@ -167,6 +172,11 @@ private:
     void SetSizes(Particle &ioParticle, float iInverseLife) const;
     void SetTextureFrames(Particle &ioParticle) const;
     void SetFactors(Particle &ioParticle) const;
+    // Unlinks the particle from the live list onto the free list; its successor.
+    Particle *Kill(Particle &ioParticle);
+    float GravityPull(float iDelta) const;
+    void AnimateTexture(Particle &ioParticle, float iStep) const;
+    void RecordTrail(const Particle &iParticle);
     BOOL VersionMatches(ZMBehavior *iBehavior) const;
     void ReadPoolSettings(ZMBehavior *iBehavior);
     void EnableInputs(ZMBehavior *iBehavior) const;
