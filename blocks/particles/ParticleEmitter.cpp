@@ -14,6 +14,7 @@
 #include "render/entities/ZM3dEntity.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 using Blocks::ReadInput;
@@ -87,6 +88,16 @@ template <class T> void ReadInto(ZMBehavior *iBehavior, int iPosition, T &ioValu
     ioValue = ReadInput(iBehavior, iPosition, ioValue);
 }
 
+// FALSE, with the records left empty, when memory runs out.
+bool ResizeTrails(std::vector<ParticleTrail> &oTrails, size_t iCount) {
+    try {
+        oTrails.resize(iCount);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
 void DestroyOutputParameter(ZMBehavior *iBehavior, int iPosition) {
     if (ZMParameterOut *parameter = iBehavior->RemoveOutputParameter(iPosition))
         iBehavior->GetContext()->DestroyObject(parameter);
@@ -118,18 +129,19 @@ BOOL ParticleEmitter::AllocatePool() {
     bool fits = !__builtin_mul_overflow(count, sizeof(Particle), &poolBytes) &&
                 !__builtin_add_overflow(poolBytes, kPoolAlignment, &poolBytes) &&
                 !__builtin_mul_overflow(trail, sizeof(Particle), &trailBytes) &&
-                !__builtin_mul_overflow(trailBytes, count, &trailBytes);
+                !__builtin_mul_overflow(trailBytes, count, &trailBytes) && poolBytes <= SIZE_MAX &&
+                trailBytes <= SIZE_MAX;
     if (fits) {
         block.reset(new (std::nothrow) unsigned char[static_cast<size_t>(poolBytes)]);
         fits = block != nullptr;
     }
     if (fits && trail > 0) {
-        trails.resize(static_cast<size_t>(count));
+        fits = ResizeTrails(trails, static_cast<size_t>(count));
         for (ParticleTrail &entry : trails) {
-            entry.copies.reset(new (std::nothrow) Particle[static_cast<size_t>(trail)]);
-            fits = fits && entry.copies;
             if (!fits)
                 break;
+            entry.copies.reset(new (std::nothrow) Particle[static_cast<size_t>(trail)]);
+            fits = entry.copies != nullptr;
         }
     }
     if (!fits) {

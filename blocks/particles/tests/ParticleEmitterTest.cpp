@@ -228,6 +228,12 @@ TEST_F(ParticleEmitterTest, TrailsComeWithThePoolAndASizeBeyondMemoryKeepsTheOld
     EXPECT_NE(Context().GetConsoleLines()[0].text.find("2147483647"), std::string::npos);
     emitter->Emit();
     EXPECT_GT(emitter->GetLiveCount(), live) << "the old pool still serves";
+    Context().ClearConsole();
+    SetLocal(behavior, kTrailSetting, 0);
+    Setting(emitter, behavior, kMaximumNumberSetting, INT_MAX / 32);
+    EXPECT_EQ(emitter->GetPoolSize(), 100)
+        << "a pool beyond the address space is refused before it is allocated";
+    EXPECT_EQ(Context().GetConsoleLines().size(), 1u);
 }
 
 TEST_F(ParticleEmitterTest, OutputsImpactsAddsTheImpactPinsAndTheirParameters) {
