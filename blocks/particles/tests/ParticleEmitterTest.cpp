@@ -3,6 +3,8 @@
 #include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "foundation/math/YxRandom.h"
+#include "render/engine/ZMRenderClassIds.h"
+#include "render/meshes/ZMMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +339,30 @@ TEST_F(ParticleEmitterTest, TheLineModeCarriesTheSpreadingWithoutADraw) {
     for (Particle *p : Live(emitter)) {
         EXPECT_FLOAT_EQ(p->position.w, 0.25f);
         EXPECT_FLOAT_EQ(p->velocity.w, 0.125f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ParticleEmitterTest, AnObjectWithoutFacesEmitsStillParticlesFromItsOwner) {
+    ZMBehavior *behavior = nullptr;
+    ParticleEmitter *emitter = System(OBJECT_SYSTEM_GUID, Frame("Object", YxVector(2, 3, 4)), &behavior);
+    ObjectEmitter *object = dynamic_cast<ObjectEmitter *>(emitter);
+    ASSERT_NE(object, nullptr);
+    ZMMesh *empty = static_cast<ZMMesh *>(Context().CreateObject(ZMCID_MESH, "Empty"));
+    for (ZMMesh *source : {static_cast<ZMMesh *>(nullptr), empty}) {
+        object->SetEmissionSource(source);
+        emitter->AllocatePool();
+        emitter->Emit();
+        ASSERT_GT(emitter->GetLiveCount(), 0);
+        for (Particle *p : Live(emitter)) {
+            EXPECT_FLOAT_EQ(p->position.x, 2);
+            EXPECT_FLOAT_EQ(p->position.z, 4);
+            EXPECT_FLOAT_EQ(p->velocity.x, 0);
+            EXPECT_FLOAT_EQ(p->velocity.z, 0);
+        }
     }
 }
 
