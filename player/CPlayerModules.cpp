@@ -11,6 +11,7 @@
 #include "blocks/logics/LogicsLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
+#include "blocks/particles/ParticleSystemsLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
 #include "blocks/video/VideoBlocks.h"
 #include "blocks/visuals/VisualsLibrary.h"
@@ -65,7 +66,8 @@ constexpr CPlayerModule kModules[] = {
     {"Meshes", 2, nullptr, nullptr, nullptr, kAt0},
     {"Midi", 2, Midi::ZMGetPluginInfo, Midi::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Narratives", 1, Narratives::ZMGetPluginInfo, Narratives::RegisterBehaviorDeclarations, nullptr, kAt0},
-    {"ParticleSystems", 2, nullptr, nullptr, nullptr, kAt0},
+    {"ParticleSystems", 2, ParticleSystems::ZMGetPluginInfo, ParticleSystems::RegisterBehaviorDeclarations,
+     nullptr, kAt0},
     {"Sounds", 1, Sounds::ZMGetPluginInfo, Sounds::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"ZSL", 2, ZSL::ZMGetPluginInfo, ZSL::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Video", 1, Video::ZMGetPluginInfo, Video::RegisterBehaviorDeclarations, nullptr, kAt0},

@@ -10,6 +10,7 @@
 #include "blocks/logics/LogicsLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
+#include "blocks/particles/ParticleSystemsLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
 #include "blocks/video/VideoBlocks.h"
 #include "blocks/visuals/VisualsLibrary.h"
@@ -271,6 +272,8 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_INTERFACELIBRARY_GUID, "Interface", 0},
         {ZM_PLUGIN_MANAGER_DLL, ZM_FONTMANAGER_GUID, "Interface", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_LOGICSLIBRARY_GUID, "Logics", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, PARTICLE_SYSTEMS_LIBRARY_GUID, "ParticleSystems", 0},
+        {ZM_PLUGIN_MANAGER_DLL, PARTICLE_MANAGER_GUID, "ParticleSystems", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZSL_BEHAVIORS_GUID, "ZSL", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_VISUALSLIBRARY_GUID, "Visuals", 0},
         {ZM_PLUGIN_MANAGER_DLL, ZSL_MANAGER_GUID, "ZSL", 1},
@@ -282,7 +285,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 28);
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 29);
     // The blocks each library declares, one line a library.
     const std::pair<const char *, int> declared[] = {
         {"Game", 13},        {"MIDI", 5},       {"Sounds", 16},    {"Video", 9},
