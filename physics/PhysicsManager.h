@@ -284,7 +284,8 @@ private:
     void UpdateEntityFromBody(ZM3dEntity *iEntity);
     void DrawDebugSprings(ZM2_3D::ZMRenderContext *iContext);
     void DrawDebugSurfaces(ZM2_3D::ZMRenderContext *iContext);
-    void DrawDebugSurface(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, const PhysicsObject &iRecord);
+    void DrawDebugSurface(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity,
+                          const PhysicsObject &iRecord);
     // The material of the debug material id, else the manager's own.
     ZMMaterial *DebugMaterial();
     const XObjectPointerArray &PhysicalizedObjects() const;

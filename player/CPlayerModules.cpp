@@ -12,6 +12,7 @@
 #include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/sounds/SoundsLibrary.h"
 #include "blocks/video/VideoBlocks.h"
+#include "physics/blocks/PhysicsLibrary.h"
 #include "player/blocks/QuorpDateTimeBB.h"
 #include "player/blocks/QuorpInputBB.h"
 #include "plugins/managers/DX5InputPlugin.h"
@@ -68,7 +69,7 @@ constexpr CPlayerModule kModules[] = {
     {"Video", 1, Video::ZMGetPluginInfo, Video::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Visuals", 1, nullptr, nullptr, nullptr, kAt0},
     {"WorldEnv", 1, nullptr, nullptr, nullptr, kAt0},
-    {"Physics", 2, nullptr, nullptr, nullptr, kAt0},
+    {"Physics", 2, Physics::ZMGetPluginInfo, Physics::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"QuorpInputBB", QuorpInputBB::kPluginCount, QuorpInputBB::ZMGetPluginInfo,
      QuorpInputBB::RegisterBehaviorDeclarations, nullptr, kEvery},
     {"QuorpDateTimeBB", QuorpDateTimeBB::kPluginCount, QuorpDateTimeBB::ZMGetPluginInfo,

@@ -168,7 +168,8 @@ void ShapeMeshInputs(ZMBehavior *iBlock) {
     if (options & kUseBall)
         ShapeInput(iBlock, position++, "Ball Radius", GUID_FLOAT);
     while (iBlock->GetInputParameterCount() > position)
-        iBlock->GetContext()->DestroyObject(iBlock->RemoveInputParameter(iBlock->GetInputParameterCount() - 1));
+        iBlock->GetContext()->DestroyObject(
+            iBlock->RemoveInputParameter(iBlock->GetInputParameterCount() - 1));
 }
 
 int PhysicalizeCallback(const ZMBehaviorContext &iContext) {
@@ -233,14 +234,14 @@ int UnPhysicalizeFunction(const ZMBehaviorContext &iContext) {
 }
 
 ZMERROR CreateUnPhysicalizePrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePhysicsPrototype({"UnPhysicalize",
-                                 {"In"},
-                                 {"Out"},
-                                 {{kInput, "Remove Silently", GUID_BOOL, "FALSE"},
-                                  {kInput, "Destroy Surface", GUID_BOOL, "FALSE"}},
-                                 kTargetable,
-                                 UnPhysicalizeFunction},
-                                oPrototype);
+    return MakePhysicsPrototype(
+        {"UnPhysicalize",
+         {"In"},
+         {"Out"},
+         {{kInput, "Remove Silently", GUID_BOOL, "FALSE"}, {kInput, "Destroy Surface", GUID_BOOL, "FALSE"}},
+         kTargetable,
+         UnPhysicalizeFunction},
+        oPrototype);
 }
 
 } // namespace

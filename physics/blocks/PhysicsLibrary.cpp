@@ -17,7 +17,8 @@
 namespace {
 
 const LibraryType kTypes[] = {
-    {"", kHiddenFlagsType, PHYSICS_IMPULSEFLAGS_GUID, "2 pos instead of dir=1,Constant Force=2,Apply at Center=4"},
+    {"", kHiddenFlagsType, PHYSICS_IMPULSEFLAGS_GUID,
+     "2 pos instead of dir=1,Constant Force=2,Apply at Center=4"},
     {"", kHiddenFlagsType, PHYSICS_TORQUEFLAGS_GUID, "Constant Force=1"},
     {"", kHiddenFlagsType, PHYSICS_PROPERTYFLAGS_GUID,
      "Fixed=1,Friction=2,Elasticity=4,Mass=8,Collision_Group=16,Enable Different X Friction=32,Different X "
@@ -54,8 +55,9 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {
-        PhysicalizeDeclaration,         ModifyPhysicsGlobalsDeclaration,  UnPhysicalizeDeclaration,
-        ModifyPhysicsPropertiesDeclaration, GetPhysicsPropertiesDeclaration, PhysicsDebugRenderingDeclaration,
+        PhysicalizeDeclaration,          ModifyPhysicsGlobalsDeclaration,
+        UnPhysicalizeDeclaration,        ModifyPhysicsPropertiesDeclaration,
+        GetPhysicsPropertiesDeclaration, PhysicsDebugRenderingDeclaration,
     };
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
@@ -76,7 +78,9 @@ PhysicsManager *Manager(ZMContext *iContext) {
 }
 
 bool IsTypeOf(ZMContext *iContext, ZMGUID iType, ZMGUID iExpected) {
-    return iType == iExpected || iContext->GetParameterManager()->IsDerivedFromGuid(iType, iExpected);
+    ZMParameterManager *types = iContext->GetParameterManager();
+    return types->GuidToType(iType) >= 0 &&
+           (iType == iExpected || types->IsDerivedFromGuid(iType, iExpected));
 }
 
 bool HasInput(ZMBehavior *iBlock, int iPosition, ZMGUID iType) {
@@ -99,8 +103,8 @@ ZMMesh *ReadMesh(ZMBehavior *iBlock, int iPosition) {
 }
 
 ZMObjectDeclaration *DeclarePhysicsBlock(const char *iName, ZMGUID iGuid, const char *iDescription,
-                                         const char *iCategory, ZM_CLASSID iClass, ZMPROTOTYPECREATIONFCT iCreate,
-                                         ZMDWORD iVersion) {
+                                         const char *iCategory, ZM_CLASSID iClass,
+                                         ZMPROTOTYPECREATIONFCT iCreate, ZMDWORD iVersion) {
     return DeclareBlock({iName, iGuid, iDescription, iCategory, iClass, iCreate, iVersion});
 }
 

@@ -37,4 +37,5 @@ class ZMParameterOut;
 // The "Is Physicalized" operation: 1 in the result when the entity the
 // first operand names (through a shared input, its real source) has a
 // physics record, else 0.
-void IsPhysicalized(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iFirst, ZMParameterIn *iSecond);
+void IsPhysicalized(ZMContext *iContext, ZMParameterOut *iResult, ZMParameterIn *iFirst,
+                    ZMParameterIn *iSecond);

@@ -248,22 +248,23 @@ int DebugRenderingFunction(const ZMBehaviorContext &iContext) {
 }
 
 ZMERROR CreateDebugRenderingPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePhysicsPrototype({"Physics Debug Rendering",
-                                 {"In"},
-                                 {"Out"},
-                                 {{kInput, "Show", PHYSICS_DEBUGFLAGS_GUID, "Physics Springs,Physics Surfaces"},
-                                  {kInput, "Physics Surfaces Rendering Material", GUID_MATERIAL}},
-                                 0,
-                                 DebugRenderingFunction},
-                                oPrototype);
+    return MakePhysicsPrototype(
+        {"Physics Debug Rendering",
+         {"In"},
+         {"Out"},
+         {{kInput, "Show", PHYSICS_DEBUGFLAGS_GUID, "Physics Springs,Physics Surfaces"},
+          {kInput, "Physics Surfaces Rendering Material", GUID_MATERIAL}},
+         0,
+         DebugRenderingFunction},
+        oPrototype);
 }
 
 } // namespace
 
 ZMObjectDeclaration *ModifyPhysicsPropertiesDeclaration() {
     return DeclarePhysicsBlock("Modify Physics Properties", kModifyPropertiesGuid,
-                               "Change dynamic properties of the physicallized object", "Physics/Modification",
-                               ZMCID_3DENTITY, CreateModifyPropertiesPrototype);
+                               "Change dynamic properties of the physicallized object",
+                               "Physics/Modification", ZMCID_3DENTITY, CreateModifyPropertiesPrototype);
 }
 
 ZMObjectDeclaration *GetPhysicsPropertiesDeclaration() {

@@ -54,8 +54,8 @@ ZMObjectDeclaration *PhysicsDebugRenderingDeclaration();
 
 // A declaration and a run-time prototype with the common values.
 ZMObjectDeclaration *DeclarePhysicsBlock(const char *iName, ZMGUID iGuid, const char *iDescription,
-                                         const char *iCategory, ZM_CLASSID iClass, ZMPROTOTYPECREATIONFCT iCreate,
-                                         ZMDWORD iVersion = 0x10000);
+                                         const char *iCategory, ZM_CLASSID iClass,
+                                         ZMPROTOTYPECREATIONFCT iCreate, ZMDWORD iVersion = 0x10000);
 ZMERROR MakePhysicsPrototype(const PrototypeDescription &iBlock, ZMBehaviorPrototype **oPrototype);
 
 } // namespace Physics

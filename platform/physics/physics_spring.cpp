@@ -66,8 +66,8 @@ void SpringAction::updateAction(btCollisionWorld *, btScalar step) {
 
 Spring::Spring(World &world, const SpringTemplate &springTemplate, double globalDamping)
     : m_GlobalDamping(globalDamping), m_World(static_cast<WorldImpl *>(&world)),
-      m_Length(springTemplate.length), m_Constant(springTemplate.constant),
-      m_Damping(springTemplate.damping), m_Action(std::make_unique<SpringAction>(*this)) {
+      m_Length(springTemplate.length), m_Constant(springTemplate.constant), m_Damping(springTemplate.damping),
+      m_Action(std::make_unique<SpringAction>(*this)) {
     const SpringTemplate &t = springTemplate;
     bool usable = IsUsableValue(t.length) && IsUsableValue(t.constant) && IsUsableValue(t.damping) &&
                   IsUsableValue(globalDamping);

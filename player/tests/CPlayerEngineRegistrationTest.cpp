@@ -13,6 +13,8 @@
 #include "blocks/video/VideoBlocks.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/ZMEngineStartUp.h"
+#include "physics/PhysicsManager.h"
+#include "physics/blocks/PhysicsLibrary.h"
 #include "player/CPlayerEngine.h"
 #include "player/CPlayerModules.h"
 #include "plugins/managers/ZMDirectSoundPlugin.h"
@@ -269,6 +271,8 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_LOGICSLIBRARY_GUID, "Logics", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZSL_BEHAVIORS_GUID, "ZSL", 0},
         {ZM_PLUGIN_MANAGER_DLL, ZSL_MANAGER_GUID, "ZSL", 1},
+        {ZM_PLUGIN_BEHAVIOR_DLL, PHYSICS_LIBRARY_GUID, "Physics", 0},
+        {ZM_PLUGIN_MANAGER_DLL, PHYSICS_MANAGER_GUID, "Physics", 1},
     };
     for (const auto &b : built) {
         ZMPluginEntry *entry = Plugins()->FindPluginByGuid(b.guid, b.category);
@@ -276,12 +280,11 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 26);
-    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 34 + 16 + 20 + 12 + 7 + 4 + 18)
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 27);
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 34 + 16 + 20 + 12 + 7 + 4 + 18 + 6)
         << "each block declared once: the game's, the MIDI, the sound, the video, the narrative, the "
-           "3D transformation, the camera, the character, the controller, the grid square, the floor and the "
-           "streaming "
-           "blocks";
+           "3D transformation, the camera, the character, the controller, the grid square, the floor, the "
+           "streaming and the physics blocks";
     EXPECT_NE(ZMGetObjectDeclarationFromGuid(ZMGUID(0x33f87132, 0x20655847)), nullptr);
 }
 
