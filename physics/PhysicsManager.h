@@ -229,6 +229,21 @@ public:
     // Nothing when the spring has no entry.
     void RemoveDebugSpring(const kit::Spring *iSpring);
     void ClearDebugSprings() { m_DebugSprings.Clear(); }
+    // The springs of the system's own kinds alive, so that a handle read
+    // from a parameter is checked before it is followed.
+    void RegisterSpring(kit::Spring *iSpring) {
+        m_Springs.Insert(reinterpret_cast<uintptr_t>(iSpring), iSpring);
+    }
+    void ForgetSpring(kit::Spring *iSpring) {
+        auto entry = m_Springs.Find(reinterpret_cast<uintptr_t>(iSpring));
+        if (entry != m_Springs.End())
+            m_Springs.Remove(entry);
+    }
+    // Null when no spring alive has that address.
+    kit::Spring *FindSpring(uintptr_t iHandle) const {
+        kit::Spring *const *spring = m_Springs.FindPtr(iHandle);
+        return spring ? *spring : nullptr;
+    }
     int GetDebugSpringCount() const { return m_DebugSprings.Size(); }
     // Null when the spring has no entry.
     const PhysicsDebugSpring *GetDebugSpring(const kit::Spring *iSpring) const {
@@ -318,6 +333,7 @@ private:
     // Made by the manager for the debug drawing of surfaces.
     ZMMaterial *m_OwnDebugMaterial = nullptr;
     XHashTable<const kit::Spring *, PhysicsDebugSpring> m_DebugSprings;
+    XHashTable<uintptr_t, kit::Spring *> m_Springs;
     uint32_t m_KitSeed = 0;
     XArray<PhysicsObject *> m_Records;
 };

@@ -215,7 +215,7 @@ ZMERROR CreatePhysicalizePrototype(ZMBehaviorPrototype **oPrototype) {
                                   {kInput, "Rot Speed Dampening", GUID_FLOAT, "0.1"},
                                   {kInput, "Surface Name", PHYSICS_SURFACE_GUID},
                                   {kInput, "Convex", GUID_MESH}},
-                                 kTargetable | 0x4000000,
+                                 kTargetable | kPhysicalizeFlags,
                                  PhysicalizeFunction,
                                  PhysicalizeCallback},
                                 oPrototype);

@@ -54,11 +54,16 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {
-        PhysicalizeDeclaration,          ModifyPhysicsGlobalsDeclaration,
-        UnPhysicalizeDeclaration,        ModifyPhysicsPropertiesDeclaration,
-        GetPhysicsPropertiesDeclaration, PhysicsDebugRenderingDeclaration,
-    };
+    ZMObjectDeclaration *(*const declare[])() = {PhysicalizeDeclaration,
+                                                 SetPhysicsSpringDeclaration,
+                                                 ModifyPhysicsGlobalsDeclaration,
+                                                 UnPhysicalizeDeclaration,
+                                                 ModifyPhysicsPropertiesDeclaration,
+                                                 ModifyPhysicsSpringDeclaration,
+                                                 DestroyPhysicsSpringDeclaration,
+                                                 GetPhysicsPropertiesDeclaration,
+                                                 PhysicsDebugRenderingDeclaration,
+                                                 GetPhysicsSpringPropertiesDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -40,11 +40,6 @@ enum PhysicsObjectType { kNotPhysicalized, kSolid, kPhantom, kForceField, kBuoya
 constexpr float kShortestStep = 0.005f;
 constexpr float kLongestStep = 0.1f;
 
-template <class T> void WritePin(ZMBehavior *iBlock, int iPosition, ZMGUID iType, const T &iValue) {
-    if (IsOfType(iBlock->GetContext(), iBlock->GetOutputParameter(iPosition), iType))
-        WriteOutput(iBlock, iPosition, iValue);
-}
-
 void WriteText(ZMBehavior *iBlock, int iPosition, const std::string &iText) {
     if (IsOfType(iBlock->GetContext(), iBlock->GetOutputParameter(iPosition), GUID_STRING))
         iBlock->SetOutputParameterValue(iPosition, iText.c_str(), int(iText.size() + 1));

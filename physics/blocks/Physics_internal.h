@@ -11,6 +11,7 @@
 #include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "physics/PhysicsManager.h"
 
+class ZM3dEntity;
 class ZMMesh;
 
 namespace Physics {
@@ -19,6 +20,10 @@ using namespace Blocks;
 
 // Behavior flag of the blocks that act on the object their target names.
 constexpr ZMDWORD kTargetable = 0x40000;
+// The further behavior flags the library's table gives the physicalize and
+// the creation blocks.
+constexpr ZMDWORD kPhysicalizeFlags = 0x4000000;
+constexpr ZMDWORD kCreationFlags = 0x8000000;
 
 PhysicsManager *Manager(ZMContext *iContext);
 
@@ -43,14 +48,40 @@ template <class T> T ReadSetting(ZMBehavior *iBlock, int iPosition, ZMGUID iType
 const char *ReadText(ZMBehavior *iBlock, int iPosition);
 // The mesh a "Mesh" input names; null when none.
 ZMMesh *ReadMesh(ZMBehavior *iBlock, int iPosition);
+// The 3D entity a "3D Entity" input names; null when none.
+ZM3dEntity *ReadEntity(ZMBehavior *iBlock, int iPosition);
+
+// Only into an output of the type (or one derived from it).
+template <class T> void WritePin(ZMBehavior *iBlock, int iPosition, ZMGUID iType, const T &iValue) {
+    if (IsOfType(iBlock->GetContext(), iBlock->GetOutputParameter(iPosition), iType))
+        WriteOutput(iBlock, iPosition, iValue);
+}
+
+// Handles of kit objects: the address of the object, 0 for none. Read from
+// an input of the handle type (through its real source), written into an
+// output of it.
+ZMDWORD ReadHandle(ZMBehavior *iBlock, int iPosition, ZMGUID iType);
+void WriteHandle(ZMBehavior *iBlock, int iPosition, ZMGUID iType, const void *iObject);
+// The source of input 0 set to 0 and, with iEverywhere, every handle
+// parameter holding the handle.
+void ClearHandle(ZMBehavior *iBlock, PhysicsManager *iManager, ZMDWORD iHandle, BOOL iEverywhere);
+// While the Boolean setting is true the block has its one handle output,
+// named and typed after the setting's name; while false it has none.
+void RetrieveOutputUpdate(ZMBehavior *iBlock, int iSetting, int iOutput);
+// RetrieveOutputUpdate for setting 0 and output 0 on creation and edited settings.
+int PhysicsRetrieveCallback(const ZMBehaviorContext &iContext);
 
 // The blocks' declarations, in the module's order.
 ZMObjectDeclaration *PhysicalizeDeclaration();
+ZMObjectDeclaration *SetPhysicsSpringDeclaration();
 ZMObjectDeclaration *ModifyPhysicsGlobalsDeclaration();
 ZMObjectDeclaration *UnPhysicalizeDeclaration();
 ZMObjectDeclaration *ModifyPhysicsPropertiesDeclaration();
+ZMObjectDeclaration *ModifyPhysicsSpringDeclaration();
+ZMObjectDeclaration *DestroyPhysicsSpringDeclaration();
 ZMObjectDeclaration *GetPhysicsPropertiesDeclaration();
 ZMObjectDeclaration *PhysicsDebugRenderingDeclaration();
+ZMObjectDeclaration *GetPhysicsSpringPropertiesDeclaration();
 
 // A declaration and a run-time prototype with the common values.
 ZMObjectDeclaration *DeclarePhysicsBlock(const char *iName, ZMGUID iGuid, const char *iDescription,

@@ -281,7 +281,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
     EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 27);
-    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 34 + 16 + 20 + 12 + 7 + 4 + 18 + 6)
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 34 + 16 + 20 + 12 + 7 + 4 + 18 + 10)
         << "each block declared once: the game's, the MIDI, the sound, the video, the narrative, the "
            "3D transformation, the camera, the character, the controller, the grid square, the floor, the "
            "streaming and the physics blocks";

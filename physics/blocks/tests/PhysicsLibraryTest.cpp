@@ -1,4 +1,4 @@
-// The module head: its two records, its six declarations in their order,
+// The module head: its two records, its declarations in their order,
 // its nine types, the "Is Physicalized" operation and the run-time
 // prototypes.
 
@@ -48,16 +48,24 @@ struct Declared {
 const Declared kDeclared[] = {
     {"Physicalize", ZMGUID(0x210657D4, 0x52BE1084), "Physics/Creation", 33, 0x4040000,
      "Makes an object part of the physics world", true},
+    {"Set Physics Spring", ZMGUID(0x243D2287, 0x09C21271), "Physics/Creation", 33, 0x8040000,
+     "Creates a Physics Springs between two objects", true},
     {"Modify Physics Globals", ZMGUID(0x38A15C52, 0x581B7B9E), "Physics/Modification", 19, 0,
      "Modifies globals settings of the physics world", false},
     {"UnPhysicalize", ZMGUID(0x342E1060, 0x589765A3), "Physics/Destruction", 33, 0x40000,
      "Remove a physics object from the physics simulation.", false},
     {"Modify Physics Properties", ZMGUID(0x5C5F42AA, 0x13264894), "Physics/Modification", 33, 0x40000,
      "Change dynamic properties of the physicallized object", true},
+    {"Modify Physics Spring", ZMGUID(0x4FDE04BA, 0x0D32133D), "Physics/Modification", 19, 0,
+     "Change dynamically the properties of the given physics spring", false},
+    {"Destroy Physics Spring", ZMGUID(0x02B43613, 0x69EC5545), "Physics/Destruction", 19, 0,
+     "Destroy the given physics spring", false},
     {"Get Physics Properties", ZMGUID(0x19C263A9, 0x60D524CD), "Physics/Control", 33, 0x40000,
      "Get dynamic properties of the physicallized object", false},
     {"Physics Debug Rendering", ZMGUID(0x5EAB4916, 0x440E3E54), "Physics/Special", 19, 0,
      "Enables/Disables the rendering of physics stuffs", false},
+    {"Get Physics Spring Properties", ZMGUID(0x61ED6392, 0x6DB07CEB), "Physics/Modification", 19, 0,
+     "Get properties of a Physics Spring", false},
 };
 
 void ExpectSameRecord(const ZMPluginInfo &iA, const ZMPluginInfo &iB) {
@@ -112,7 +120,7 @@ TEST(PhysicsLibrary, ItsInitialisationMakesTheManagerAndTheNineTypesInOrder) {
 
 class PhysicsDeclarations : public PhysicsBlocksFixture {};
 
-TEST_F(PhysicsDeclarations, SixBlocksInTheirOrderEachAsItsTableSays) {
+TEST_F(PhysicsDeclarations, TheBlocksInTheirOrderEachAsItsTableSays) {
     std::vector<std::string> expected;
     for (const Declared &d : kDeclared)
         expected.push_back(d.name);
