@@ -26,7 +26,8 @@ constexpr ZMDWORD kManagerFunctions = 0x8201E5;
 } // namespace
 
 PhysicsManager::PhysicsManager(ZMContext *iContext)
-    : ZMBaseManager(iContext, PHYSICS_MANAGER_GUID, "Physics Manager"), m_Surfaces(kCacheBuckets) {
+    : ZMBaseManager(iContext, PHYSICS_MANAGER_GUID, "Physics Manager"), m_Surfaces(kCacheBuckets),
+      m_DebugSprings(kCacheBuckets) {
     iContext->RegisterNewManager(this);
     RegisterParameterTypes();
 }
@@ -94,6 +95,7 @@ void PhysicsManager::CreateWorld() {
 
 void PhysicsManager::DestroyWorld() {
     m_StepControllers.Clear();
+    ClearDebugSprings();
     if (m_World) {
         PhysicsSimulationScope simulation(*this);
         m_World->SetListener(nullptr);

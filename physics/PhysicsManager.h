@@ -25,6 +25,9 @@ class ZMBeObject;
 class ZMMaterial;
 class ZMMesh;
 class ZMParameter;
+namespace ZM2_3D {
+class ZMRenderContext;
+}
 
 constexpr ZMGUID PHYSICS_MANAGER_GUID(0x02B90B3D, 0x518D34DF);
 // The manager's chunk in compositions starts with this identifier.
@@ -129,6 +132,15 @@ struct PhysicsSurfaceEntry {
     int m_Rebuildable = 0;
 };
 
+// A spring's two ends as the debug drawing keeps them: each in its
+// entity's frame, or in world coordinates without an entity.
+struct PhysicsDebugSpring {
+    YxVector m_AnchorA;
+    YxVector m_AnchorB;
+    ZM3dEntity *m_EntityA = nullptr;
+    ZM3dEntity *m_EntityB = nullptr;
+};
+
 class PhysicsManager : public ZMBaseManager {
 public:
     // Registers itself with the context and the four parameter types.
@@ -146,6 +158,8 @@ public:
     ZMERROR OnPostReset() override;
     ZMERROR OnPlay() override;
     ZMERROR SequenceToBeDeleted(ZM_ID *iObjects, int iCount) override;
+    // Draws what the debug flags ask for; 0.
+    ZMERROR OnPostRender(ZMRenderContext *iContext) override;
     ZMDWORD GetValidFunctionsMask() override;
 
     // The world, created first when there is none.
@@ -206,6 +220,36 @@ public:
     // Null when no entry has that name.
     const PhysicsSurfaceEntry *GetSurfaceEntry(const char *iName) const;
 
+    // Debug drawing: the springs as green lines (flag 1), the compiled
+    // surfaces of the polygon bodies as triangles of the debug material (flag 2).
+    void DrawDebug(ZMRenderContext *iContext);
+    // With store-debug-info set, the template's anchors under the spring,
+    // replacing what was there; nothing otherwise.
+    void RecordDebugSpring(const kit::Spring *iSpring, const kit::SpringTemplate &iTemplate);
+    // Nothing when the spring has no entry.
+    void RemoveDebugSpring(const kit::Spring *iSpring);
+    void ClearDebugSprings() { m_DebugSprings.Clear(); }
+    // The springs of the system's own kinds alive, so that a handle read
+    // from a parameter is checked before it is followed.
+    void RegisterSpring(kit::Spring *iSpring) {
+        m_Springs.Insert(reinterpret_cast<uintptr_t>(iSpring), iSpring);
+    }
+    void ForgetSpring(kit::Spring *iSpring) {
+        auto entry = m_Springs.Find(reinterpret_cast<uintptr_t>(iSpring));
+        if (entry != m_Springs.End())
+            m_Springs.Remove(entry);
+    }
+    // Null when no spring alive has that address.
+    kit::Spring *FindSpring(uintptr_t iHandle) const {
+        kit::Spring *const *spring = m_Springs.FindPtr(iHandle);
+        return spring ? *spring : nullptr;
+    }
+    int GetDebugSpringCount() const { return m_DebugSprings.Size(); }
+    // Null when the spring has no entry.
+    const PhysicsDebugSpring *GetDebugSpring(const kit::Spring *iSpring) const {
+        return m_DebugSprings.FindPtr(iSpring);
+    }
+
     // The array grows by doubling, from 2.
     void AddStepController(PhysicsStepController *iController);
     void RemoveStepController(PhysicsStepController *iController);
@@ -253,6 +297,12 @@ private:
     void CreateWorld();
     void DestroyWorld();
     void UpdateEntityFromBody(ZM3dEntity *iEntity);
+    void DrawDebugSprings(ZM2_3D::ZMRenderContext *iContext);
+    void DrawDebugSurfaces(ZM2_3D::ZMRenderContext *iContext);
+    void DrawDebugSurface(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity,
+                          const PhysicsObject &iRecord);
+    // The material of the debug material id, else the manager's own.
+    ZMMaterial *DebugMaterial();
     const XObjectPointerArray &PhysicalizedObjects() const;
     void FillBodyTemplate(kit::BodyTemplate &oTemplate, kit::Quaternion &oOrientation, kit::Vector &oPosition,
                           const char *iName, float iMass, const kit::Material *iMaterial, BOOL iFixed,
@@ -282,6 +332,8 @@ private:
     uint16_t m_SavedControlWord = 0;
     // Made by the manager for the debug drawing of surfaces.
     ZMMaterial *m_OwnDebugMaterial = nullptr;
+    XHashTable<const kit::Spring *, PhysicsDebugSpring> m_DebugSprings;
+    XHashTable<uintptr_t, kit::Spring *> m_Springs;
     uint32_t m_KitSeed = 0;
     XArray<PhysicsObject *> m_Records;
 };

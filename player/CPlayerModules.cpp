@@ -15,6 +15,7 @@
 #include "blocks/sounds/SoundsLibrary.h"
 #include "blocks/video/VideoBlocks.h"
 #include "blocks/visuals/VisualsLibrary.h"
+#include "physics/blocks/PhysicsLibrary.h"
 #include "player/blocks/QuorpDateTimeBB.h"
 #include "player/blocks/QuorpInputBB.h"
 #include "plugins/managers/DX5InputPlugin.h"
@@ -73,7 +74,7 @@ constexpr CPlayerModule kModules[] = {
     {"Video", 1, Video::ZMGetPluginInfo, Video::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"WorldEnv", 1, nullptr, nullptr, nullptr, kAt0},
-    {"Physics", 2, nullptr, nullptr, nullptr, kAt0},
+    {"Physics", 2, Physics::ZMGetPluginInfo, Physics::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"QuorpInputBB", QuorpInputBB::kPluginCount, QuorpInputBB::ZMGetPluginInfo,
      QuorpInputBB::RegisterBehaviorDeclarations, nullptr, kEvery},
     {"QuorpDateTimeBB", QuorpDateTimeBB::kPluginCount, QuorpDateTimeBB::ZMGetPluginInfo,

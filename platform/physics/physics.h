@@ -240,7 +240,7 @@ public:
     // A world with the kit's defaults: gravity (0, -9.81, 0), an internal
     // step of 1/66 s, no listener, seed 0.
     static Result Create(std::unique_ptr<World> &out);
-    // Destroys constraints, actions, bodies and shapes, in that order.
+    // Destroys constraints, springs, bodies and shapes, in that order.
     virtual ~World() = default;
 
     // Refuses a gravity that is not finite.
@@ -264,8 +264,9 @@ public:
                               const Vector &position, Id &out) = 0;
     virtual Result CreatePolygonBody(const Surface &surface, const BodyTemplate &bodyTemplate,
                                      const Quaternion &orientation, const Vector &position, Id &out) = 0;
+    // The springs anchored to the body go with it.
     virtual Result DeleteBody(Id body, Deletion how) = 0;
-    // Destroys any kit object of the world; a body goes at once.
+    // Destroys any kit object of the world; a body goes at once, with the springs anchored to it.
     virtual Result Destroy(Id object) = 0;
     // Puts the object on the list of objects woken at the next step.
     virtual Result Wake(Id object) = 0;
@@ -309,6 +310,94 @@ public:
     virtual Result GetRotationSpeed(Id body, RotationSpeed &out) const = 0;
     // The phantom the body was converted to, kNoId when none.
     virtual Result GetPhantom(Id body, Id &out) const = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Springs
+
+class SpringAction;
+class WorldImpl;
+
+struct SpringAnchor {
+    // A body of the world; the world's fixed body holds an end in place.
+    Id body = kNoId;
+    // In world coordinates when the spring is made; the end then moves with its body.
+    Vector position;
+};
+
+struct SpringTemplate {
+    SpringAnchor anchors[2];
+    // Rest length (metres).
+    double length = 1;
+    // Newtons per metre of stretch: absolute, not scaled by the bodies' masses.
+    double constant = 0;
+    // Newton-seconds per metre of the ends' relative speed along the spring.
+    double damping = 0;
+    // The same over the whole relative speed of the ends; read by DampedSpring only.
+    double globalDamping = 0;
+};
+
+// A spring between two anchors, stepped by the world as an action. Callers
+// derive from the two kinds; a spring made in a world is owned by it from
+// then on: World::Destroy with its id, the deletion of either anchor's body
+// and the world's end delete it (through the virtual destructor, so it must
+// come from new unless it goes before all three), and a caller may delete
+// it itself. A template with an unknown body or a value
+// that is not finite (a length or constant below 0 included) makes a spring
+// without an id, which the world never steps.
+class Spring {
+public:
+    static constexpr int kStiffType = 460;
+    static constexpr int kDampedType = 461;
+
+    virtual ~Spring();
+    Spring(const Spring &) = delete;
+    Spring &operator=(const Spring &) = delete;
+
+    Id GetId() const { return m_Id; }
+    virtual int GetType() const = 0;
+    // Each refuses a value that is not finite or is below 0.
+    Result SetLength(double length);
+    Result SetConstant(double constant);
+    Result SetDamping(double damping);
+    double GetLength() const { return m_Length; }
+    double GetConstant() const { return m_Constant; }
+    double GetDamping() const { return m_Damping; }
+    Id GetAnchorBody(int end) const;
+    // The end (0 or 1) in world coordinates as its body stands now.
+    Result GetAnchorWorldPosition(int end, Vector &out) const;
+
+protected:
+    Spring(World &world, const SpringTemplate &springTemplate, double globalDamping);
+    Result SetGlobalDampingValue(double damping);
+    double m_GlobalDamping = 0;
+
+private:
+    friend class SpringAction;
+    WorldImpl *m_World = nullptr;
+    Id m_Id = kNoId;
+    Id m_Bodies[2] = {kNoId, kNoId};
+    // The ends in their bodies' simulated frames.
+    Vector m_Local[2];
+    double m_Length = 0, m_Constant = 0, m_Damping = 0;
+    std::unique_ptr<SpringAction> m_Action;
+};
+
+// Pulls its ends towards the rest length, damped along the spring.
+class StiffSpring : public Spring {
+public:
+    StiffSpring(World &world, const SpringTemplate &springTemplate) : Spring(world, springTemplate, 0) {}
+    int GetType() const override { return kStiffType; }
+};
+
+// A stiff spring whose ends also lose their whole relative speed by the global damping.
+class DampedSpring : public Spring {
+public:
+    DampedSpring(World &world, const SpringTemplate &springTemplate)
+        : Spring(world, springTemplate, springTemplate.globalDamping) {}
+    int GetType() const override { return kDampedType; }
+    Result SetGlobalDamping(double damping) { return SetGlobalDampingValue(damping); }
+    double GetGlobalDamping() const { return m_GlobalDamping; }
 };
 
 } // namespace kit

@@ -147,14 +147,28 @@ public:
     // Called by KitDynamicsWorld between collision detection and solving.
     void ScanContacts();
 
+    // Springs: an id of their own, stepped as the action given.
+    Result AddSpring(Spring *spring, btActionInterface *action, Id &out);
+    void RemoveSpring(Id id, btActionInterface *action);
+    // The body's Bullet body, null when the id names no body.
+    btRigidBody *RigidOf(Id id) const;
+    bool IsFixedBody(Id id) const;
+
 private:
     struct Slot {
         uint32_t generation = 1;
         std::unique_ptr<Body> body;
+        // Not owned by the slot: the spring frees its slot when deleted.
+        Spring *spring = nullptr;
     };
     typedef std::pair<Id, Id> Pair;
 
     Body *Find(Id id) const;
+    Spring *FindSpring(Id id) const;
+    // A free slot, false when every id is taken.
+    bool TakeSlot(uint32_t &slot);
+    Id IdOf(uint32_t slot) const;
+    void DeleteSprings(Id body);
     Result AddBody(std::unique_ptr<Body> body, std::shared_ptr<CoreShape> shape,
                    const BodyTemplate &bodyTemplate, const Quaternion &orientation, const Vector &position,
                    Id &out);

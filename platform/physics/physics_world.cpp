@@ -55,8 +55,10 @@ WorldImpl::WorldImpl()
 }
 
 WorldImpl::~WorldImpl() {
-    // No constraints or actions yet; then the bodies, whose shapes go with
-    // the last body that uses them.
+    // The springs first, each freeing its own slot; then the bodies, whose
+    // shapes go with the last body that uses them.
+    for (size_t i = 0; i < m_Slots.size(); ++i)
+        delete m_Slots[i].spring;
     for (Slot &slot : m_Slots)
         if (slot.body)
             m_Dynamics->removeRigidBody(slot.body->rigid.get());
@@ -117,9 +119,34 @@ Body *WorldImpl::Find(Id id) const {
     return m_Slots[slot].body.get();
 }
 
+Spring *WorldImpl::FindSpring(Id id) const {
+    const uint32_t slot = id & kSlotMask;
+    if (id == kNoId || slot >= m_Slots.size() || m_Slots[slot].generation != id >> kSlotBits)
+        return nullptr;
+    return m_Slots[slot].spring;
+}
+
+bool WorldImpl::TakeSlot(uint32_t &slot) {
+    if (m_FreeSlots.empty() && m_Slots.size() > kSlotMask)
+        return false;
+    if (m_FreeSlots.empty()) {
+        slot = uint32_t(m_Slots.size());
+        m_Slots.emplace_back();
+    } else {
+        slot = m_FreeSlots.back();
+        m_FreeSlots.pop_back();
+    }
+    return true;
+}
+
+Id WorldImpl::IdOf(uint32_t slot) const {
+    return (m_Slots[slot].generation << kSlotBits) | slot;
+}
+
 void WorldImpl::FreeSlot(Id id) {
     Slot &slot = m_Slots[id & kSlotMask];
     slot.body.reset();
+    slot.spring = nullptr;
     slot.generation = slot.generation + 1 == kGenerationLimit ? 1 : slot.generation + 1;
     m_FreeSlots.push_back(id & kSlotMask);
 }
@@ -170,18 +197,11 @@ Result WorldImpl::AddBody(std::unique_ptr<Body> body, std::shared_ptr<CoreShape>
         !std::isfinite(t.linearDamping) || (t.massCentre && !IsUsablePoint(*t.massCentre)) ||
         !IsUsableMaterial(t.material))
         return Result::InvalidParam;
-    if (m_FreeSlots.empty() && m_Slots.size() > kSlotMask)
-        return Result::InvalidParam;
     uint32_t slot;
-    if (m_FreeSlots.empty()) {
-        slot = uint32_t(m_Slots.size());
-        m_Slots.emplace_back();
-    } else {
-        slot = m_FreeSlots.back();
-        m_FreeSlots.pop_back();
-    }
+    if (!TakeSlot(slot))
+        return Result::InvalidParam;
     Body &b = *body;
-    b.id = (m_Slots[slot].generation << kSlotBits) | slot;
+    b.id = IdOf(slot);
     b.mass = t.mass;
     b.inertia = {b.core.unitInertia.x * t.mass * t.factors[0], b.core.unitInertia.y * t.mass * t.factors[1],
                  b.core.unitInertia.z * t.mass * t.factors[2]};
@@ -240,6 +260,7 @@ Result WorldImpl::DeleteBody(Id id, Deletion how) {
         return Result::UnknownId;
     if (how == Deletion::Settling)
         WakeTouching(*body);
+    DeleteSprings(id);
     m_Dynamics->removeRigidBody(body->rigid.get());
     auto gone = [id](const Pair &p) { return p.first == id || p.second == id; };
     m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), gone), m_Touching.end());
@@ -250,6 +271,10 @@ Result WorldImpl::DeleteBody(Id id, Deletion how) {
 }
 
 Result WorldImpl::Destroy(Id object) {
+    if (Spring *spring = FindSpring(object)) {
+        delete spring;
+        return Result::Ok;
+    }
     return DeleteBody(object, Deletion::Immediate);
 }
 

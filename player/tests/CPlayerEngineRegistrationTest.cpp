@@ -16,6 +16,8 @@
 #include "blocks/visuals/VisualsLibrary.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/ZMEngineStartUp.h"
+#include "physics/PhysicsManager.h"
+#include "physics/blocks/PhysicsLibrary.h"
 #include "player/CPlayerEngine.h"
 #include "player/CPlayerModules.h"
 #include "plugins/managers/ZMDirectSoundPlugin.h"
@@ -278,6 +280,8 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_VISUALSLIBRARY_GUID, "Visuals", 0},
         {ZM_PLUGIN_MANAGER_DLL, ZSL_MANAGER_GUID, "ZSL", 1},
         {ZM_PLUGIN_MANAGER_DLL, FLAG_ENUM_MANAGER_GUID, "ZMFEMgr", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, PHYSICS_LIBRARY_GUID, "Physics", 0},
+        {ZM_PLUGIN_MANAGER_DLL, PHYSICS_MANAGER_GUID, "Physics", 1},
     };
     for (const auto &b : built) {
         ZMPluginEntry *entry = Plugins()->FindPluginByGuid(b.guid, b.category);
@@ -285,13 +289,13 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 29);
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 30);
     // The blocks each library declares, one line a library.
     const std::pair<const char *, int> declared[] = {
-        {"Game", 13},        {"MIDI", 5},       {"Sounds", 16},    {"Video", 9},
-        {"Narratives", 29},  {"3DTransfo", 34}, {"Cameras", 16},   {"Character", 20},
-        {"Controllers", 12}, {"Grids", 7},      {"Collision", 19}, {"Logics", 18},
-        {"Interface", 5},    {"ZSL", 1},        {"BBAddons", 1},   {"Visuals", 1},
+        {"Game", 13},      {"MIDI", 5},     {"Sounds", 16},    {"Video", 9},        {"Narratives", 29},
+        {"3DTransfo", 34}, {"Cameras", 16}, {"Character", 20}, {"Controllers", 12}, {"Grids", 7},
+        {"Collision", 19}, {"Logics", 18},  {"Interface", 5},  {"ZSL", 1},          {"BBAddons", 1},
+        {"Visuals", 1},    {"Physics", 10},
     };
     int blocks = 0;
     for (const auto &[library, count] : declared)

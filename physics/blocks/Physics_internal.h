@@ -1,0 +1,92 @@
+#pragma once
+// What the physics blocks share: the manager, their declarations, and reads
+// by position that look at the parameter first. The blocks' prototypes
+// record no pins, so a behavior holds whatever its composition gave it:
+// a read finds the parameter at that position and of the expected type
+// (or one derived from it), else it keeps the fallback.
+
+#include "blocks/common/BlockPrototypes.h"
+#include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
+#include "physics/PhysicsManager.h"
+
+class ZM3dEntity;
+class ZMMesh;
+
+namespace Physics {
+
+using namespace Blocks;
+
+// Behavior flag of the blocks that act on the object their target names.
+constexpr ZMDWORD kTargetable = 0x40000;
+// The further behavior flags the library's table gives the physicalize and
+// the creation blocks.
+constexpr ZMDWORD kPhysicalizeFlags = 0x4000000;
+constexpr ZMDWORD kCreationFlags = 0x8000000;
+
+PhysicsManager *Manager(ZMContext *iContext);
+
+// Whether the type is iType or derives from it.
+bool IsTypeOf(ZMContext *iContext, ZMGUID iType, ZMGUID iExpected);
+// Whether the parameter (of any kind) exists and is of the type.
+template <class P> bool IsOfType(ZMContext *iContext, P *iParameter, ZMGUID iType) {
+    return iParameter && IsTypeOf(iContext, iParameter->GetGUID(), iType);
+}
+// The input and the source it reads from are both of the type.
+bool HasInput(ZMBehavior *iBlock, int iPosition, ZMGUID iType);
+
+template <class T> T ReadPin(ZMBehavior *iBlock, int iPosition, ZMGUID iType, T iFallback) {
+    return HasInput(iBlock, iPosition, iType) ? ReadInput(iBlock, iPosition, iFallback) : iFallback;
+}
+template <class T> T ReadSetting(ZMBehavior *iBlock, int iPosition, ZMGUID iType, T iFallback) {
+    return IsOfType(iBlock->GetContext(), iBlock->GetLocalParameter(iPosition), iType)
+               ? ReadLocal(iBlock, iPosition, iFallback)
+               : iFallback;
+}
+// The text of a "String" input (or a type derived from it); null when none.
+const char *ReadText(ZMBehavior *iBlock, int iPosition);
+// The mesh a "Mesh" input names; null when none.
+ZMMesh *ReadMesh(ZMBehavior *iBlock, int iPosition);
+// The 3D entity a "3D Entity" input names; null when none.
+ZM3dEntity *ReadEntity(ZMBehavior *iBlock, int iPosition);
+
+// Only into an output of the type (or one derived from it).
+template <class T> void WritePin(ZMBehavior *iBlock, int iPosition, ZMGUID iType, const T &iValue) {
+    if (IsOfType(iBlock->GetContext(), iBlock->GetOutputParameter(iPosition), iType))
+        WriteOutput(iBlock, iPosition, iValue);
+}
+
+// Handles of kit objects: the address of the object, 0 for none. Read from
+// an input of the handle type (through its real source), written into an
+// output of it.
+ZMDWORD ReadHandle(ZMBehavior *iBlock, int iPosition, ZMGUID iType);
+void WriteHandle(ZMBehavior *iBlock, int iPosition, ZMGUID iType, const void *iObject);
+// The source of input 0 set to 0 and, with iEverywhere, every handle
+// parameter holding the handle.
+void ClearHandle(ZMBehavior *iBlock, PhysicsManager *iManager, ZMDWORD iHandle, BOOL iEverywhere);
+// While the Boolean setting is true the block has its one handle output,
+// named and typed after the setting's name; while false it has none.
+void RetrieveOutputUpdate(ZMBehavior *iBlock, int iSetting, int iOutput);
+// RetrieveOutputUpdate for setting 0 and output 0 on creation and edited settings.
+int PhysicsRetrieveCallback(const ZMBehaviorContext &iContext);
+
+// The blocks' declarations, in the module's order.
+ZMObjectDeclaration *PhysicalizeDeclaration();
+ZMObjectDeclaration *SetPhysicsSpringDeclaration();
+ZMObjectDeclaration *ModifyPhysicsGlobalsDeclaration();
+ZMObjectDeclaration *UnPhysicalizeDeclaration();
+ZMObjectDeclaration *ModifyPhysicsPropertiesDeclaration();
+ZMObjectDeclaration *ModifyPhysicsSpringDeclaration();
+ZMObjectDeclaration *DestroyPhysicsSpringDeclaration();
+ZMObjectDeclaration *GetPhysicsPropertiesDeclaration();
+ZMObjectDeclaration *PhysicsDebugRenderingDeclaration();
+ZMObjectDeclaration *GetPhysicsSpringPropertiesDeclaration();
+
+// A declaration and a run-time prototype with the common values.
+ZMObjectDeclaration *DeclarePhysicsBlock(const char *iName, ZMGUID iGuid, const char *iDescription,
+                                         const char *iCategory, ZM_CLASSID iClass,
+                                         ZMPROTOTYPECREATIONFCT iCreate, ZMDWORD iVersion = 0x10000);
+ZMERROR MakePhysicsPrototype(const PrototypeDescription &iBlock, ZMBehaviorPrototype **oPrototype);
+
+} // namespace Physics

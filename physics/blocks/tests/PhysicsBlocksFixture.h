@@ -1,0 +1,188 @@
+#pragma once
+// The "Physics" module registered in a block test context, and its blocks
+// with the pins a composition gives them: the prototypes declare none, so
+// each test block is built from its block's table of inputs, outputs,
+// parameters and settings.
+
+#include "engine/behavior/ZMDeclarationRegistry.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
+#include "engine/testing/blocks/ZMBlockDriver.h"
+#include "engine/testing/blocks/ZMBlockGraph.h"
+#include "engine/testing/blocks/ZMBlockTestContext.h"
+#include "engine/testing/blocks/ZMFrameLoop.h"
+#include "physics/PhysicsManager.h"
+#include "physics/blocks/PhysicsLibrary.h"
+#include "render/engine/ZMRenderClassIds.h"
+#include "render/entities/ZM3dEntity.h"
+#include "render/meshes/ZMMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class PinKind { Input, Output, Setting };
+
+struct PhysicsPin {
+    PinKind kind;
+    const char *name;
+    ZMGUID type;
+    const char *defaultText = nullptr;
+};
+
+inline const ZMBlockTestModule kPhysicsModule{"Physics", 2, Physics::ZMGetPluginInfo,
+                                              Physics::RegisterBehaviorDeclarations};
+
+// The pins of the blocks as compositions hold them.
+inline std::vector<PhysicsPin> PhysicalizePins() {
+    return {{PinKind::Input, "Fixed", GUID_BOOL, "FALSE"},
+            {PinKind::Input, "Friction", GUID_FLOAT, "0.7"},
+            {PinKind::Input, "Elasticity", GUID_FLOAT, "0.4"},
+            {PinKind::Input, "Mass", GUID_FLOAT, "1.0"},
+            {PinKind::Input, "Collision Group", GUID_STRING},
+            {PinKind::Input, "Start Frozen", GUID_BOOL, "FALSE"},
+            {PinKind::Input, "Enable Collision", GUID_BOOL, "TRUE"},
+            {PinKind::Input, "Shift Mass Center", GUID_VECTOR, "0,0,0"},
+            {PinKind::Input, "Linear Speed Dampening", GUID_FLOAT, "0.1"},
+            {PinKind::Input, "Rot Speed Dampening", GUID_FLOAT, "0.1"},
+            {PinKind::Input, "Surface Name", PHYSICS_SURFACE_GUID},
+            {PinKind::Input, "Convex 1", GUID_MESH},
+            {PinKind::Setting, "Convex Count", GUID_INT, "1"},
+            {PinKind::Setting, "Concave Count", GUID_INT, "0"},
+            {PinKind::Setting, "Physicallize Options", PHYSICS_PHYSICALIZEOPTIONS_GUID,
+             "Auto Mass Center,Use Convex Hull"}};
+}
+inline std::vector<PhysicsPin> ModifyPropertiesPins() {
+    return {
+        {PinKind::Input, "Fixed", GUID_BOOL, "FALSE"},
+        {PinKind::Input, "Friction", GUID_FLOAT, "0.7"},
+        {PinKind::Input, "Elasticity", GUID_FLOAT, "0.4"},
+        {PinKind::Input, "Mass", GUID_FLOAT, "1.0"},
+        {PinKind::Input, "Collision Group", GUID_STRING},
+        {PinKind::Input, "Enable Diff X Friction", GUID_BOOL, "FALSE"},
+        {PinKind::Input, "Different X Friction", GUID_FLOAT, "0.0"},
+        {PinKind::Setting, "Just Change", PHYSICS_PROPERTYFLAGS_GUID,
+         "Fixed,Friction,Elasticity,Mass,Collision_Group,Enable Different X Friction,Different X Friction"}};
+}
+inline std::vector<PhysicsPin> GetPropertiesPins() {
+    return {{PinKind::Output, "Fixed", GUID_BOOL},
+            {PinKind::Output, "Friction", GUID_FLOAT},
+            {PinKind::Output, "Elasticity", GUID_FLOAT},
+            {PinKind::Output, "Mass", GUID_FLOAT},
+            {PinKind::Output, "Collision Group", GUID_STRING},
+            {PinKind::Output, "Mass Center", GUID_VECTOR},
+            {PinKind::Output, "Type", PHYSICS_OBJECTTYPE_GUID}};
+}
+inline std::vector<PhysicsPin> ModifyGlobalsPins() {
+    return {{PinKind::Input, "Gravity", GUID_VECTOR, "0,-9.81,0"},
+            {PinKind::Input, "Physics Time Factor", GUID_FLOAT, "1"},
+            {PinKind::Input, "Simulation Rate [10-200]", GUID_FLOAT, "66"},
+            {PinKind::Input, "Stop Storing Debug Info", GUID_BOOL, "FALSE"},
+            {PinKind::Input, "Force Rebuild Surfaces", GUID_BOOL, "FALSE"},
+            {PinKind::Input, "Unphysicalize Everything", GUID_BOOL, "FALSE"}};
+}
+inline std::vector<PhysicsPin> UnPhysicalizePins() {
+    return {{PinKind::Input, "Remove Silently", GUID_BOOL, "FALSE"},
+            {PinKind::Input, "Destroy Surface", GUID_BOOL, "FALSE"}};
+}
+inline std::vector<PhysicsPin> DebugRenderingPins() {
+    return {{PinKind::Input, "Show", PHYSICS_DEBUGFLAGS_GUID, "Physics Springs,Physics Surfaces"},
+            {PinKind::Input, "Physics Surfaces Rendering Material", GUID_MATERIAL}};
+}
+
+class PhysicsBlocksFixture : public ::testing::Test {
+protected:
+    explicit PhysicsBlocksFixture(ZMBlockTestRender iRender = ZMBlockTestRender::None)
+        : m_Kit({.modules = {kPhysicsModule}, .render = iRender}), m_Loop(Context(), m_Kit.Clock()) {}
+
+    ZMTestContext &Context() { return m_Kit.Context(); }
+    PhysicsManager *Manager() {
+        return static_cast<PhysicsManager *>(Context().GetManagerByGuid(PHYSICS_MANAGER_GUID));
+    }
+
+    // "In", "Out" and the pins, made on the behavior in order.
+    static void BuildPins(ZMBehavior *iBlock, const std::vector<PhysicsPin> &iPins) {
+        iBlock->CreateInput("In");
+        iBlock->CreateOutput("Out");
+        for (const PhysicsPin &pin : iPins) {
+            if (pin.kind == PinKind::Input) {
+                iBlock->CreateInputParameter(pin.name, pin.type);
+            } else if (pin.kind == PinKind::Output) {
+                iBlock->CreateOutputParameter(pin.name, pin.type);
+            } else {
+                ZMParameterLocal *setting = iBlock->CreateLocalParameter(pin.name, pin.type);
+                setting->ModifyObjectFlags(ZM_PARAMETEROUT_SETTINGS, 0);
+                if (pin.defaultText)
+                    setting->SetStringValue(pin.defaultText);
+            }
+        }
+    }
+    // A block driven on its own, acting on the target.
+    ZMBehavior *NewBlock(const char *iName, const std::vector<PhysicsPin> &iPins,
+                         ZMObject *iTarget = nullptr) {
+        ZMObjectDeclaration *declaration = FindDeclaration(iName);
+        EXPECT_NE(declaration, nullptr) << iName;
+        ZMBehavior *block = ZMNewBlock(Context(), declaration->GetGuid(), iName);
+        BuildPins(block, iPins);
+        if (block->IsTargetable())
+            ZMSetBlockTarget(Context(), block, iTarget);
+        return block;
+    }
+    // The same block in a graph that is a script of a new object, so that
+    // its callback finds an owner.
+    ZMBehavior *OwnedBlock(const char *iName, const std::vector<PhysicsPin> &iPins,
+                           ZMObject *iTarget = nullptr, ZMBeObject *iOwner = nullptr) {
+        m_Graphs.push_back(std::make_unique<ZMBlockGraph>(Context()));
+        ZMBlockGraph &graph = *m_Graphs.back();
+        ZMBehavior *block = graph.AddBlock(iName, iTarget);
+        BuildPins(block, iPins);
+        graph.AttachTo(iOwner ? iOwner : m_Kit.MakeObject(iName));
+        return block;
+    }
+    template <class T>
+    void Feed(ZMBehavior *iBlock, int iPosition, const T &iValue, ZMGUID iType = ZMGUID()) {
+        ZMFeedInput(Context(), iBlock, iPosition, &iValue, sizeof(T), iType);
+    }
+    void FeedText(ZMBehavior *iBlock, int iPosition, const char *iText) {
+        ZMFeedInput(Context(), iBlock, iPosition, iText, int(std::char_traits<char>::length(iText) + 1),
+                    GUID_STRING);
+    }
+    void FeedObject(ZMBehavior *iBlock, int iPosition, ZMObject *iObject) {
+        const ZM_ID id = iObject ? iObject->GetID() : 0;
+        ZMFeedInput(Context(), iBlock, iPosition, &id, sizeof(id));
+    }
+    template <class T> T Setting(ZMBehavior *iBlock, int iPosition) {
+        T value{};
+        iBlock->GetLocalParameterValue(iPosition, &value);
+        return value;
+    }
+    template <class T> void SetSettingQuietly(ZMBehavior *iBlock, int iPosition, const T &iValue) {
+        iBlock->SetLocalParameterValue(iPosition, &iValue, sizeof(T));
+    }
+
+    // A cube of half size 0.5 with its mesh, at the position.
+    ZM3dEntity *Cube(const char *iName, const YxVector &iAt) {
+        YxBbox box;
+        box.SetCorners(YxVector(-0.5f, -0.5f, -0.5f), YxVector(0.5f, 0.5f, 0.5f));
+        return m_Kit.MakeEntity(iName, iAt, nullptr, m_Kit.MakeBoxMesh(iName, box));
+    }
+    // A "Physicalize" block on the entity fed with its current mesh and
+    // surface name, run once; its result.
+    int PhysicalizeWithBlock(ZM3dEntity *iEntity, float iMass = 1) {
+        ZMBehavior *block = NewBlock("Physicalize", PhysicalizePins(), iEntity);
+        Feed(block, 3, iMass);
+        FeedObject(block, 11, iEntity->GetCurrentMesh());
+        XString name;
+        FeedText(block, 10, MakeSurfaceName(iEntity, name));
+        return ZMRunBlock(block);
+    }
+    std::vector<std::string> Console() { return Context().GetConsoleTexts(); }
+
+    ZMBlockTestContext m_Kit;
+    ZMFrameLoop m_Loop;
+    std::vector<std::unique_ptr<ZMBlockGraph>> m_Graphs;
+};

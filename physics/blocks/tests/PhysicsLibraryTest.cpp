@@ -1,0 +1,204 @@
+// The module head: its two records, its declarations in their order,
+// its nine types, the "Is Physicalized" operation and the run-time
+// prototypes.
+
+#include "PhysicsBlocksFixture.h"
+
+#include "engine/behavior/ZMBehaviorPrototype.h"
+#include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/behavior/parameters/ZMParameterOperation.h"
+#include "engine/behavior/parameters/ZMParameterTypes.h"
+#include "engine/core/ZMClassRegistry.h"
+#include "engine/testing/blocks/ZMLibraryChecks.h"
+
+namespace {
+
+constexpr ZMDWORD kHiddenFlags = ZM_PARAMETERTYPE_FLAGS | ZM_PARAMETERTYPE_HIDDEN;
+
+const ZMExpectedType kTypes[] = {
+    {"", PHYSICS_IMPULSEFLAGS_GUID, kHiddenFlags,
+     "2 pos instead of dir=1,Constant Force=2,Apply at Center=4"},
+    {"", PHYSICS_TORQUEFLAGS_GUID, kHiddenFlags, "Constant Force=1"},
+    {"", PHYSICS_PROPERTYFLAGS_GUID, kHiddenFlags,
+     "Fixed=1,Friction=2,Elasticity=4,Mass=8,Collision_Group=16,Enable Different X Friction=32,Different X "
+     "Friction=64"},
+    {"Collision Filter", PHYSICS_COLLISIONFILTER_GUID, ZM_PARAMETERTYPE_ENUMS | ZM_PARAMETERTYPE_HIDDEN,
+     "Single Object=1,A Group of Objects=2,Every Objects=3"},
+    {"", PHYSICS_PHYSICALIZEOPTIONS_GUID, kHiddenFlags,
+     "Use Ball=1,Auto Mass Center=2,Rebuild Surface=4,Use Convex Hull=8"},
+    {"", PHYSICS_DEBUGFLAGS_GUID, kHiddenFlags, "Physics Springs=1,Physics Surfaces=2"},
+    {"Car_OFF_Flags", PHYSICS_CAROFFFLAGS_GUID, kHiddenFlags, "Body=1,Wheels=2"},
+    {"Car_Settings_Flags", PHYSICS_CARSETTINGSFLAGS_GUID, kHiddenFlags,
+     "Analogical Inputs=1,Raycast Car=2,Ackerman Steering=4,Manual Gearbox=8"},
+    {"Physics Object Type", PHYSICS_OBJECTTYPE_GUID, ZM_PARAMETERTYPE_ENUMS,
+     "Not Physicalized=0,Solid Physics Object=1,Pure Phantom=2,Forcefield=3,Buoyancy=4"},
+};
+
+struct Declared {
+    const char *name;
+    ZMGUID guid;
+    const char *category;
+    ZM_CLASSID compatibleClass;
+    ZMDWORD behaviorFlags;
+    const char *description;
+    bool callback;
+};
+
+// In the module's order.
+const Declared kDeclared[] = {
+    {"Physicalize", ZMGUID(0x210657D4, 0x52BE1084), "Physics/Creation", 33, 0x4040000,
+     "Makes an object part of the physics world", true},
+    {"Set Physics Spring", ZMGUID(0x243D2287, 0x09C21271), "Physics/Creation", 33, 0x8040000,
+     "Creates a Physics Springs between two objects", true},
+    {"Modify Physics Globals", ZMGUID(0x38A15C52, 0x581B7B9E), "Physics/Modification", 19, 0,
+     "Modifies globals settings of the physics world", false},
+    {"UnPhysicalize", ZMGUID(0x342E1060, 0x589765A3), "Physics/Destruction", 33, 0x40000,
+     "Remove a physics object from the physics simulation.", false},
+    {"Modify Physics Properties", ZMGUID(0x5C5F42AA, 0x13264894), "Physics/Modification", 33, 0x40000,
+     "Change dynamic properties of the physicallized object", true},
+    {"Modify Physics Spring", ZMGUID(0x4FDE04BA, 0x0D32133D), "Physics/Modification", 19, 0,
+     "Change dynamically the properties of the given physics spring", false},
+    {"Destroy Physics Spring", ZMGUID(0x02B43613, 0x69EC5545), "Physics/Destruction", 19, 0,
+     "Destroy the given physics spring", false},
+    {"Get Physics Properties", ZMGUID(0x19C263A9, 0x60D524CD), "Physics/Control", 33, 0x40000,
+     "Get dynamic properties of the physicallized object", false},
+    {"Physics Debug Rendering", ZMGUID(0x5EAB4916, 0x440E3E54), "Physics/Special", 19, 0,
+     "Enables/Disables the rendering of physics stuffs", false},
+    {"Get Physics Spring Properties", ZMGUID(0x61ED6392, 0x6DB07CEB), "Physics/Modification", 19, 0,
+     "Get properties of a Physics Spring", false},
+};
+
+void ExpectSameRecord(const ZMPluginInfo &iA, const ZMPluginInfo &iB) {
+    EXPECT_EQ(iA.m_GUID, iB.m_GUID);
+    EXPECT_STREQ(iA.m_Description.CStr(), iB.m_Description.CStr());
+    EXPECT_STREQ(iA.m_Author.CStr(), iB.m_Author.CStr());
+    EXPECT_STREQ(iA.m_Summary.CStr(), iB.m_Summary.CStr());
+    EXPECT_EQ(iA.m_Version, iB.m_Version);
+    EXPECT_EQ(iA.m_Type, iB.m_Type);
+    EXPECT_EQ(iA.m_InitInstanceFct, iB.m_InitInstanceFct);
+    EXPECT_EQ(iA.m_ExitInstanceFct, iB.m_ExitInstanceFct);
+}
+
+TEST(PhysicsLibrary, ItsTwoRecordsAreTheLibraryAndTheManagerAndStayTheSame) {
+    ASSERT_EQ(Physics::ZMGetPluginInfoCount(), 2);
+    ZMExpectPluginRecord(*Physics::ZMGetPluginInfo(0),
+                         {PHYSICS_LIBRARY_GUID, "Physics Building Blocks", "Physics", 4, false});
+    const ZMPluginInfo first[2] = {*Physics::ZMGetPluginInfo(0), *Physics::ZMGetPluginInfo(1)};
+    // The manager's record has an initialisation and no exit.
+    const ZMPluginInfo &manager = first[1];
+    EXPECT_EQ(manager.m_GUID, PHYSICS_MANAGER_GUID);
+    EXPECT_STREQ(manager.m_Description.CStr(), "IVP Physics Manager");
+    EXPECT_STREQ(manager.m_Summary.CStr(), "Physics Manager");
+    EXPECT_STREQ(manager.m_Author.CStr(), "Zormanel");
+    EXPECT_STREQ(manager.m_Extension.CStr(), "");
+    EXPECT_EQ(manager.m_Version, 1u);
+    EXPECT_EQ(manager.m_Type, 3);
+    EXPECT_EQ(manager.m_InitInstanceFct, Physics::InitManager);
+    EXPECT_EQ(manager.m_ExitInstanceFct, nullptr);
+    // A caller may have written into a record: the next call fills it again.
+    Physics::ZMGetPluginInfo(1)->m_Description = "changed";
+    Physics::ZMGetPluginInfo(0)->m_Type = 99;
+    for (int i = 0; i < 2; ++i)
+        ExpectSameRecord(*Physics::ZMGetPluginInfo(i), first[i]);
+}
+
+TEST(PhysicsLibrary, ItsInitialisationMakesTheManagerAndTheNineTypesInOrder) {
+    ZMBlockTestContext kit({.modules = {kPhysicsModule}});
+    EXPECT_NE(kit.Context().GetManagerByGuid(PHYSICS_MANAGER_GUID), nullptr);
+    ZMParameterManager *types = kit.Context().GetParameterManager();
+    ZMExpectParameterTypes(types, kTypes);
+    int previous = -1;
+    for (const ZMExpectedType &type : kTypes) {
+        const int index = types->GuidToType(type.guid);
+        EXPECT_GT(index, previous) << type.values;
+        previous = index;
+        EXPECT_TRUE(types->IsDerivedFromGuid(type.guid, GUID_INT)) << type.values;
+    }
+    EXPECT_NE(types->GetOperationFunction(PHYSICS_ISPHYSICALIZED_GUID, GUID_BOOL, GUID_3DENTITY, GUID_NONE),
+              nullptr);
+}
+
+class PhysicsDeclarations : public PhysicsBlocksFixture {};
+
+TEST_F(PhysicsDeclarations, TheBlocksInTheirOrderEachAsItsTableSays) {
+    std::vector<std::string> expected;
+    for (const Declared &d : kDeclared)
+        expected.push_back(d.name);
+    EXPECT_EQ(ZMRegisteredBlockNames(Physics::RegisterBehaviorDeclarations), expected);
+    for (const Declared &d : kDeclared) {
+        ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(d.guid);
+        ASSERT_NE(declaration, nullptr) << d.name;
+        EXPECT_STREQ(declaration->GetName(), d.name);
+        EXPECT_STREQ(declaration->GetDescription(), d.description) << d.name;
+        EXPECT_STREQ(declaration->GetCategory(), d.category) << d.name;
+        EXPECT_EQ(declaration->GetType(), 4) << d.name;
+        EXPECT_EQ(declaration->GetVersion(), 0x10000u) << d.name;
+        EXPECT_EQ(declaration->GetCompatibleClassId(), d.compatibleClass) << d.name;
+        EXPECT_EQ(declaration->GetAuthorGuid(), ZMGUID(0x5A4F524D, 0x414E454C)) << d.name;
+        EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel") << d.name;
+        EXPECT_EQ(declaration->GetManagerNeededCount(), 0) << d.name;
+
+        ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(d.guid);
+        ASSERT_NE(prototype, nullptr) << d.name;
+        EXPECT_NE(prototype->IsRunTimePrototype(), 0) << d.name;
+        EXPECT_EQ(prototype->GetFlags(), 1u) << d.name;
+        EXPECT_EQ(prototype->GetBehaviorFlags(), d.behaviorFlags) << d.name;
+        EXPECT_NE(prototype->GetFunction(), nullptr) << d.name;
+        EXPECT_EQ(prototype->GetCallbackFunction() != nullptr, d.callback) << d.name;
+        if (d.callback) {
+            EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu) << d.name;
+        }
+        // Pins come from the composition: the prototype records none.
+        ZMExpectPrototypeLists(prototype, {}, {}, {}, {}, {}, d.name);
+        ZMBehavior *block = ZMNewBlock(Context(), d.guid, d.name);
+        EXPECT_EQ(block->GetInputCount() + block->GetOutputCount() + block->GetInputParameterCount() +
+                      block->GetOutputParameterCount() + block->GetLocalParameterCount(),
+                  0)
+            << d.name;
+    }
+}
+
+class IsPhysicalized : public PhysicsBlocksFixture {
+protected:
+    template <class T> T *Make(ZM_CLASSID iClass, const char *iName, ZMGUID iType) {
+        auto *parameter = static_cast<T *>(Context().CreateObject(iClass, iName));
+        parameter->SetGUID(iType);
+        return parameter;
+    }
+    BOOL Run(ZMParameterIn *iOperand) {
+        ZMParameterOperationFunction function = Context().GetParameterManager()->GetOperationFunction(
+            PHYSICS_ISPHYSICALIZED_GUID, GUID_BOOL, GUID_3DENTITY, GUID_NONE);
+        EXPECT_NE(function, nullptr);
+        BOOL value = 7;
+        m_Result->SetValue(&value, sizeof(value));
+        function(&Context(), m_Result, iOperand, nullptr);
+        m_Result->GetValue(&value);
+        return value;
+    }
+
+    ZMParameterOut *m_Result = Make<ZMParameterOut>(ZMCID_PARAMETEROUT, "Result", GUID_BOOL);
+};
+
+TEST_F(IsPhysicalized, IsOneOnlyForAPhysicalizedEntityFollowingSharedInputs) {
+    ZM3dEntity *cube = Cube("Cube", YxVector(0, 0, 0));
+    auto *local = Make<ZMParameterLocal>(ZMCID_PARAMETERLOCAL, "Entity", GUID_3DENTITY);
+    auto *shared = Make<ZMParameterIn>(ZMCID_PARAMETERIN, "Shared", GUID_3DENTITY);
+    auto *operand = Make<ZMParameterIn>(ZMCID_PARAMETERIN, "Operand", GUID_3DENTITY);
+    shared->SetDirectSource(local);
+    operand->ShareSourceWith(shared);
+    Context().ClearConsole();
+
+    EXPECT_EQ(Run(nullptr), FALSE);
+    EXPECT_EQ(Run(Make<ZMParameterIn>(ZMCID_PARAMETERIN, "Unlinked", GUID_3DENTITY)), FALSE) << "no source";
+    EXPECT_EQ(Run(operand), FALSE) << "no object";
+    const ZM_ID id = cube->GetID();
+    local->SetValue(&id, sizeof(id));
+    EXPECT_EQ(Run(operand), FALSE) << "never physicalized";
+    EXPECT_TRUE(Console().empty());
+
+    ASSERT_EQ(PhysicalizeWithBlock(cube), 0);
+    EXPECT_EQ(Run(operand), TRUE);
+    EXPECT_TRUE(Console().empty());
+}
+
+} // namespace
