@@ -47,6 +47,7 @@ public:
     const std::vector<GridLinker *> &GetLinkers() const { return m_Linkers; }
     int GetSquareNodeCount() const { return static_cast<int>(m_SquareNodes.size()); }
     GridSquareNode *GetSquareNode(int iIndex) { return m_SquareNodes[iIndex].get(); }
+    const std::vector<std::unique_ptr<GridSquareNode>> &GetSquareNodes() const { return m_SquareNodes; }
     // The position in the path-finding layer list of a layer type, -1 for
     // a type not in it.
     int GetLayerSlot(int iLayerType) const;
@@ -54,6 +55,7 @@ public:
     int GetSlotCount() const { return m_SlotCount; }
     GridSearchContext *GetSlot(int iSlot) { return m_Slots[iSlot].get(); }
     ZMAttributeManager *GetAttributeManager() const { return m_Attributes; }
+    ZMGridManagerBase *GetGridManager() const { return m_Grids; }
     // Slot iSlot's records of the first iCount square nodes, cleared.
     void ClearSquareRecords(int iSlot, int iCount);
 
