@@ -318,13 +318,16 @@ void AssemblePath(GridSearchContext &ioContext, int iSlot) {
     GridLinker *first = ChildOf(ioContext, iSlot, &ioContext.startNode);
     const int firstSquare = SquareOf(*first);
     const int lastSquare = SquareOf(*ParentOf(&ioContext.goalNode, iSlot));
-    ioContext.chosenStartSideSegment = TakeSegment(ioContext.startSideSegments, [&](const GridPathSegment &iSegment) {
-        return iSegment.GetSquare(iSegment.GetSquareCount() - 1) == firstSquare;
-    });
-    ioContext.chosenGoalSideSegment = TakeSegment(
-        ioContext.goalSideSegments, [&](const GridPathSegment &iSegment) { return iSegment.GetSquare(0) == lastSquare; });
+    ioContext.chosenStartSideSegment =
+        TakeSegment(ioContext.startSideSegments, [&](const GridPathSegment &iSegment) {
+            return iSegment.GetSquare(iSegment.GetSquareCount() - 1) == firstSquare;
+        });
+    ioContext.chosenGoalSideSegment =
+        TakeSegment(ioContext.goalSideSegments,
+                    [&](const GridPathSegment &iSegment) { return iSegment.GetSquare(0) == lastSquare; });
     const GridPathSegment *startSide = ioContext.chosenStartSideSegment.get();
-    if (!startSide || !ioContext.chosenGoalSideSegment || startSide->GetSquare(0) != SquareOf(ioContext.startNode)) {
+    if (!startSide || !ioContext.chosenGoalSideSegment ||
+        startSide->GetSquare(0) != SquareOf(ioContext.startNode)) {
         StepFail(ioContext, iSlot);
         return;
     }

@@ -43,9 +43,9 @@ GridPathFollower::GridPathFollower(ZMMessageManager *iMessages, ZMAttributeManag
       m_JoyLeft(iMessages->AddMessageType("Joy_Left")), m_JoyRight(iMessages->AddMessageType("Joy_Right")) {}
 
 void GridPathFollower::Setup(const GridFollowerSetup &iSetup, GridPath &ioPath, int iObstacleAttribute) {
-    static const Step directions[6] = {
-        &GridPathFollower::DirectionX, &GridPathFollower::DirectionMinusX, &GridPathFollower::DirectionY,
-        &GridPathFollower::DirectionMinusY, &GridPathFollower::DirectionZ, &GridPathFollower::DirectionMinusZ};
+    static const Step directions[6] = {&GridPathFollower::DirectionX, &GridPathFollower::DirectionMinusX,
+                                       &GridPathFollower::DirectionY, &GridPathFollower::DirectionMinusY,
+                                       &GridPathFollower::DirectionZ, &GridPathFollower::DirectionMinusZ};
     m_Path.Clear();
     m_Path.length = 0.0f;
     m_Path.TakeFrom(ioPath);
@@ -201,7 +201,8 @@ bool GridPathFollower::EndSegment() {
     }
     // The character comes out of the teleporter on the new segment's first square.
     m_SquareIndex = 1;
-    m_Grid->Get3dPosFrom2dCoords(&m_Position, m_Current->GetSquare(0) % m_Width, m_Current->GetSquare(0) / m_Width);
+    m_Grid->Get3dPosFrom2dCoords(&m_Position, m_Current->GetSquare(0) % m_Width,
+                                 m_Current->GetSquare(0) / m_Width);
     m_TeleportWatch.Reset();
     m_State = GRIDFOLLOWER_ENTERING;
     m_Phase = &GridPathFollower::EnterTeleporter;
@@ -295,7 +296,6 @@ void GridPathFollower::SteerAvoid() {
     Turn(0.99f);
     Send(m_JoyUp);
 }
-
 
 void GridPathFollower::DirectionX() {
     const Axes axes(m_Character);

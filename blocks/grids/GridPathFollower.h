@@ -75,8 +75,8 @@ typedef std::vector<std::unique_ptr<GridSquareNode>> GridSquareNodes;
 class GridPathFollower {
 public:
     // The square nodes and the followers are the engine's.
-    GridPathFollower(ZMMessageManager *iMessages, ZMAttributeManager *iAttributes, const GridSquareNodes *iSquares,
-                     const GridFollowers *iFollowers);
+    GridPathFollower(ZMMessageManager *iMessages, ZMAttributeManager *iAttributes,
+                     const GridSquareNodes *iSquares, const GridFollowers *iFollowers);
     GridPathFollower(const GridPathFollower &) = delete;
     GridPathFollower &operator=(const GridPathFollower &) = delete;
 
