@@ -2,13 +2,7 @@
 // direct paths on one grid, chains of linkers between grids, the cheapest
 // chain against networkx, and time slices that end where the budget ends.
 
-#include "GridPathFixture.h"
-
-#include "blocks/grids/GridLinkerSearch.h"
-#include "blocks/grids/GridPath.h"
-#include "engine/behavior/parameters/ZMParameter.h"
-#include "engine/testing/ZMFakeClock.h"
-#include "render/entities/ZM3dEntity.h"
+#include "GridProblemFixture.h"
 
 #include <cstdio>
 #include <fstream>
@@ -19,55 +13,8 @@
 
 namespace {
 
-struct Problem {
-    YxVector start;
-    YxVector goal;
-    bool useLinkers = true;
-    bool linkersAsObstacles = false;
-    float ms = 1e9f;
-};
-
-class GridLinkerSearchTest : public GridPathFixture {
+class GridLinkerSearchTest : public GridProblemFixture {
 protected:
-    // An owner at the origin carrying the attributes of the linker layer
-    // types given, with their values (teleport costs).
-    ZM3dEntity *Owner(std::initializer_list<std::pair<int, float>> iAttributes) {
-        auto *owner = static_cast<ZM3dEntity *>(Context().CreateObject(ZMCID_3DENTITY, "Owner"));
-        for (auto [type, value] : iAttributes) {
-            const int attribute = Attributes()->GetAttributeTypeByName(m_Manager->GetLayerTypeName(type));
-            EXPECT_EQ(owner->SetAttribute(attribute), 1);
-            static_cast<ZMParameter *>(owner->GetAttributeParameter(attribute))->SetValue(&value);
-        }
-        return owner;
-    }
-    GridSearchContext &Pose(ZM3dEntity *iOwner, const Problem &iProblem) {
-        if (m_Paths.GetGridCount() == 0) {
-            EXPECT_EQ(Build(), 1);
-        }
-        m_Paths.GrowSlots(1);
-        GridSearchContext &context = *m_Paths.GetSlot(0);
-        context.Reset();
-        context.Setup(iOwner, iProblem.start, nullptr, iProblem.goal, m_Walk, 254, 0.0f, iProblem.useLinkers,
-                      iProblem.linkersAsObstacles, 1.0f, iProblem.ms, 1, true, false, StepStart);
-        return context;
-    }
-    // Calls the step, a fresh budget each time, until the search ends; the
-    // steps called, in order.
-    static std::vector<GridSearchStep> Solve(GridSearchContext &ioContext) {
-        std::vector<GridSearchStep> calls;
-        while (ioContext.state == GRIDSEARCH_SEARCHING && calls.size() < 100000) {
-            ioContext.stopwatch.Reset();
-            calls.push_back(ioContext.step);
-            ioContext.step(ioContext, 0);
-        }
-        return calls;
-    }
-    static int Square(ZMGrid *iGrid, int iX, int iY) { return iX + iY * iGrid->GetWidth(); }
-    static YxVector Centre(ZMGrid *iGrid, int iX, int iY) {
-        YxVector centre;
-        iGrid->Get3dPosFrom2dCoords(&centre, iX, iY);
-        return centre;
-    }
     // Each segment's grid and squares, in travel order.
     static std::string Describe(const GridPath &iPath) {
         std::ostringstream text;
@@ -89,14 +36,6 @@ protected:
             EXPECT_LE(std::abs(a / width - b / width), 1);
         }
     }
-    ZMGrid *NamedGrid(const char *iName, int iWidth, int iLength, const YxVector &iCorner) {
-        ZMGrid *grid = NewGrid(iWidth, iLength, iCorner);
-        grid->SetName(iName);
-        Layer(grid, m_Walk);
-        return grid;
-    }
-
-    ZMFakeClock m_Clock;
 };
 
 TEST_F(GridLinkerSearchTest, OneGridGivesOneSegmentInTravelOrder) {
@@ -131,7 +70,10 @@ TEST_F(GridLinkerSearchTest, ProblemsWithoutPathEndInStateThree) {
         Problem problem;
         int state;
     } cases[] = {
-        {"start and goal in one square", {{m_LinkA, 1.0f}}, {YxVector(1.2f, 0, 1.2f), YxVector(1.8f, 0, 1.7f)}, 3},
+        {"start and goal in one square",
+         {{m_LinkA, 1.0f}},
+         {YxVector(1.2f, 0, 1.2f), YxVector(1.8f, 0, 1.7f)},
+         3},
         {"goal on a Start linker the owner may not use",
          {{m_LinkB, 1.0f}},
          {Centre(a, 1, 1), Centre(a, 5, 5), true, true},
@@ -147,13 +89,7 @@ TEST_F(GridLinkerSearchTest, ProblemsWithoutPathEndInStateThree) {
         {"the same problem through the linkers", {{m_LinkA, 1.0f}}, {Centre(a, 1, 1), Centre(b, 6, 6)}, 2},
     };
     for (const Case &c : cases) {
-        ZM3dEntity *owner = Owner({});
-        for (auto [type, value] : c.attributes) {
-            const int attribute = Attributes()->GetAttributeTypeByName(m_Manager->GetLayerTypeName(type));
-            owner->SetAttribute(attribute);
-            static_cast<ZMParameter *>(owner->GetAttributeParameter(attribute))->SetValue(&value);
-        }
-        GridSearchContext &context = Pose(owner, c.problem);
+        GridSearchContext &context = Pose(Owner(c.attributes), c.problem);
         Solve(context);
         EXPECT_EQ(context.state, c.state) << c.what;
     }
@@ -175,7 +111,8 @@ TEST_F(GridLinkerSearchTest, TwoGridsJoinAtTheirLinkers) {
     EXPECT_EQ(startSide.gridId, m_Paths.GetGridEntry(a)->id);
     EXPECT_EQ(goalSide.gridId, m_Paths.GetGridEntry(b)->id);
     EXPECT_FLOAT_EQ(context.path.length, 5.0f + 1.0f + 5.0f + 1.0f);
-    EXPECT_FLOAT_EQ(context.goalNode.Record(0).g, 5.0f + 2.5f + 5.0f) << "walks and the owner's teleport cost";
+    EXPECT_FLOAT_EQ(context.goalNode.Record(0).g, 5.0f + 2.5f + 5.0f)
+        << "walks and the owner's teleport cost";
     EXPECT_EQ(context.path.goal, context.goal);
 }
 
@@ -268,7 +205,8 @@ TEST_F(GridLinkerSearchTest, ThreeGridsChainTheCheapestWayNetworkxFinds) {
         const double expected = NetworkxCost(graph, "start", "goal");
         if (expected < 0.0)
             GTEST_SKIP() << "python3 with networkx is needed (scripts/install-deps)";
-        GridSearchContext &context = Pose(Owner({{m_LinkA, test.linkA}, {m_LinkB, test.linkB}}), {start, goal});
+        GridSearchContext &context =
+            Pose(Owner({{m_LinkA, test.linkA}, {m_LinkB, test.linkB}}), {start, goal});
         Solve(context);
         ASSERT_EQ(context.state, GRIDSEARCH_FOUND);
         EXPECT_NEAR(context.goalNode.Record(0).g, expected, 1e-3) << test.chain;
