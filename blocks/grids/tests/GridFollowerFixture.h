@@ -13,6 +13,7 @@
 #include "engine/behavior/parameters/ZMStructHelper.h"
 #include "engine/core/ZMMessageManager.h"
 #include "engine/testing/blocks/ZMJoyCharacter.h"
+#include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMCharacter.h"
 
 #include <memory>
@@ -20,7 +21,8 @@
 
 class GridFollowerFixture : public GridProblemFixture {
 protected:
-    GridFollowerFixture() : m_ObstacleAttribute(Attributes()->GetAttributeTypeByName("Path Finding Obstacle")) {
+    GridFollowerFixture()
+        : m_ObstacleAttribute(Attributes()->GetAttributeTypeByName("Path Finding Obstacle")) {
         // The scene messages are delivered in, as a frame's process step sets it.
         Context().GetBehaviorContext().CurrentScene = Context().GetCurrentScene();
     }
@@ -38,6 +40,15 @@ protected:
     }
     ZMJoyCharacter &Joy(const YxVector &iPosition) {
         return *m_Joys.emplace_back(std::make_unique<ZMJoyCharacter>(Context(), "Walker", iPosition));
+    }
+    // No follower and no character left (characters are obstacles too).
+    void ClearWalkers() {
+        m_Followers.clear();
+        for (auto &joy : m_Joys) {
+            Context().DestroyObject(joy->Root());
+            Context().DestroyObject(joy->Character());
+        }
+        m_Joys.clear();
     }
     // A follower block's behavior with that many outputs and its two
     // output parameters.
@@ -60,7 +71,8 @@ protected:
     // The "Path Finding Obstacle" attribute with its three members.
     void Obstacle(ZMBeObject *iObject, int iMask, float iCollision, float iAvoid) {
         iObject->SetAttribute(m_ObstacleAttribute);
-        ZMStructHelper members(static_cast<ZMParameter *>(iObject->GetAttributeParameter(m_ObstacleAttribute)));
+        ZMStructHelper members(
+            static_cast<ZMParameter *>(iObject->GetAttributeParameter(m_ObstacleAttribute)));
         members.GetMember(0)->SetValue(&iMask);
         members.GetMember(1)->SetValue(&iCollision);
         members.GetMember(2)->SetValue(&iAvoid);

@@ -160,7 +160,8 @@ TEST_F(GridPathFollowerTest, ToAndFroWalksTheLastSegmentBackAndForth) {
         onB = true;
         EXPECT_EQ(follower.GetGrid(), m_B) << "once on B it stays there";
         const YxVector at = PositionOf(joy.Character());
-        const bool isNearEnd = FlatDistance(at, endSquare) < 0.6f, isNearGoal = FlatDistance(at, m_Goal) < 0.6f;
+        const bool isNearEnd = FlatDistance(at, endSquare) < 0.6f,
+                   isNearGoal = FlatDistance(at, m_Goal) < 0.6f;
         nearEnd += isNearEnd && !wasNearEnd;
         nearGoal += isNearGoal && !wasNearGoal;
         wasNearEnd = isNearEnd;
