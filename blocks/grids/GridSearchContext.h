@@ -124,6 +124,8 @@ public:
     std::unique_ptr<GridPathSegment> pendingDirectSegment;
     float bestDirectCost = std::numeric_limits<float>::max();
     GridPath path;
+    // The id under which the path is kept, -1 until the engine gives one.
+    int pathId = -1;
 
 private:
     void Expand(GridSquareNode *iNode, int iSlot);

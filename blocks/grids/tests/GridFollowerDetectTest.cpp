@@ -15,8 +15,8 @@ protected:
     // A follower of a straight path along its row, its character at the
     // position facing the heading, with the obstacle attribute unless the
     // radius is negative.
-    GridPathFollower &Walker(const YxVector &iAt, const YxVector &iHeading, int iMask = 1, float iRadius = 0.5f,
-                             float iAvoid = 1.0f, GridFollowerSetup iSetup = {}) {
+    GridPathFollower &Walker(const YxVector &iAt, const YxVector &iHeading, int iMask = 1,
+                             float iRadius = 0.5f, float iAvoid = 1.0f, GridFollowerSetup iSetup = {}) {
         ZMJoyCharacter &joy = Joy(iAt);
         const YxVector up(0, 1, 0);
         joy.Character()->SetOrientation(&iHeading, &up);
@@ -58,7 +58,8 @@ TEST_F(GridFollowerDetectTest, FollowersWithinBothCollisionRadiiAreCollidedAndPu
         int otherMask;
         bool collides;
         float push;
-    } cases[] = {{1.0f, 1, true, 0.0f}, {0.8f, 3, true, 0.2f}, {1.2f, 1, false, 0.0f}, {0.8f, 2, false, 0.0f}};
+    } cases[] = {
+        {1.0f, 1, true, 0.0f}, {0.8f, 3, true, 0.2f}, {1.2f, 1, false, 0.0f}, {0.8f, 2, false, 0.0f}};
     for (const Case &c : cases) {
         ClearWalkers();
         const YxVector at(4.5f, 0, 8.5f);
