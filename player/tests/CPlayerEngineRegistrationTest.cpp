@@ -277,11 +277,10 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
     EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 26);
-    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 34 + 16 + 20 + 12 + 7 + 4 + 18)
+    EXPECT_EQ(ZMGetObjectDeclarationCount(), 13 + 5 + 16 + 9 + 29 + 34 + 16 + 20 + 12 + 7 + 3 + 4 + 18)
         << "each block declared once: the game's, the MIDI, the sound, the video, the narrative, the "
-           "3D transformation, the camera, the character, the controller, the grid square, the floor and the "
-           "streaming "
-           "blocks";
+           "3D transformation, the camera, the character, the controller, the grid square, the grid "
+           "path-finding, the floor and the streaming blocks";
     EXPECT_NE(ZMGetObjectDeclarationFromGuid(ZMGUID(0x33f87132, 0x20655847)), nullptr);
 }
 

@@ -25,8 +25,8 @@ protected:
         return owner;
     }
     int Register(ZM3dEntity *iOwner, float iMs = 1.0f) {
-        return Engine().RegisterProblem(iOwner, Centre(m_A, 1, 1), nullptr, Centre(m_B, 6, 4), m_Walk, 254, 0.0f,
-                                        true, false, 1.0f, iMs, 1, true, false);
+        return Engine().RegisterProblem(iOwner, Centre(m_A, 1, 1), nullptr, Centre(m_B, 6, 4), m_Walk, 254,
+                                        0.0f, true, false, 1.0f, iMs, 1, true, false);
     }
     // Frames of the engine until the owner's search ends.
     void Search(ZM3dEntity *iOwner) {
