@@ -1,5 +1,6 @@
 #include "blocks/grids/GridManager.h"
 
+#include "blocks/grids/GridPathEngine.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
@@ -99,6 +100,25 @@ GridManager::GridManager(ZMContext *iContext)
     : ZMGridManagerBase(iContext, GRIDMANAGER_GUID, "Grid Manager") {
     InitLayerTypes();
     iContext->RegisterNewManager(this);
+}
+
+GridManager::~GridManager() = default;
+
+ZMERROR GridManager::PreProcess() {
+    if (m_Engine)
+        m_Engine->Process();
+    return ZMERR_OK;
+}
+
+ZMERROR GridManager::OnReset() {
+    m_Engine.reset();
+    m_Engine = std::make_unique<GridPathEngine>(this, m_Context->GetMessageManager(),
+                                                m_Context->GetAttributeManager());
+    return ZMERR_OK;
+}
+
+int GridManager::SequenceToBeDeleted(ZM_ID *, int) {
+    return m_Engine ? m_Engine->CheckDeletedObjects() : 0;
 }
 
 // Layer types.

@@ -10,9 +10,11 @@
 
 #include "foundation/math/YxColor.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class GridPathEngine;
 struct YxBbox;
 class ZMLayer;
 
@@ -24,12 +26,15 @@ public:
     ZMStateChunk *SaveData(ZMFile *iFile) override;
     ZMERROR LoadData(ZMStateChunk *iChunk, ZMFile *iFile) override;
     ZMERROR PostClearAll() override;
-    // The path-finding engine does not exist yet: nothing runs per frame.
-    ZMERROR PreProcess() override { return ZMERR_OK; }
+    ~GridManager() override;
+
+    // The path-finding engine's frame step, before behaviors run.
+    ZMERROR PreProcess() override;
     ZMERROR OnZMInit() override;
-    ZMERROR OnReset() override { return ZMERR_OK; }
-    // Nothing to forget without a path-finding engine.
-    int SequenceToBeDeleted(ZM_ID *, int) override { return 0; }
+    // A fresh path-finding engine: problems, paths and followers are gone.
+    ZMERROR OnReset() override;
+    // The engine forgets what belongs to objects about to be deleted.
+    int SequenceToBeDeleted(ZM_ID *iIds, int iCount) override;
     ZMERROR PostLoad() override { return ZMERR_OK; }
     ZMERROR PreSave() override;
     ZMDWORD GetValidFunctionsMask() override {
@@ -46,6 +51,9 @@ public:
     int SetLayerTypeColor(int iType, const YxColor *iColor) override;
     int GetLayerTypeColor(int iType, YxColor *oColor) override;
     int GetLayerTypeCount() override { return static_cast<int>(m_Types.size()); }
+
+    // Null before the first reset.
+    GridPathEngine *GetPathFindingEngine() const { return m_Engine.get(); }
 
     int GetClassificationFromName(const char *iName) override;
     const char *GetClassificationName(int iClassification) override;
@@ -98,6 +106,7 @@ private:
     int m_ClassificationCategory = -1;
     std::vector<LayerType> m_Types;
     XObjectPointerArray m_NoGrids;
+    std::unique_ptr<GridPathEngine> m_Engine;
 };
 
 // The context's grid manager, null when none is registered.

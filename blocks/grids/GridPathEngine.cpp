@@ -25,10 +25,16 @@ const ZMSquare *LayerValues(ZMGrid *iGrid, int iLayerType) {
 
 GridPathEngine::GridPathEngine(ZMGridManagerBase *iGrids, ZMMessageManager *iMessages,
                                ZMAttributeManager *iAttributes)
-    : m_Grids(iGrids), m_Messages(iMessages), m_Attributes(iAttributes) {}
+    : m_Grids(iGrids), m_Messages(iMessages), m_Attributes(iAttributes),
+      m_ObstacleAttribute(iAttributes ? iAttributes->GetAttributeTypeByName("Path Finding Obstacle") : -1) {}
 
+// Followers are deleted without being stopped: the objects they would
+// show again may already be gone.
 GridPathEngine::~GridPathEngine() {
-    Clear();
+    for (GridLinker *linker : m_Linkers)
+        delete linker;
+    for (auto it = m_KeptPaths.Begin(); it != m_KeptPaths.End(); ++it)
+        delete it->value;
 }
 
 GridEntry *GridPathEngine::GetGridEntry(ZMGrid *iGrid) const {
@@ -240,6 +246,8 @@ void GridPathEngine::Clear() {
     m_LayerSlots.clear();
     m_SquareNodes.clear();
     m_LargestSquareCount = 0;
+    DropProblems();
+    DropFollowers();
     m_GraphCleared = true;
 }
 

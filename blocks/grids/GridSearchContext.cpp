@@ -80,6 +80,15 @@ void GridSearchContext::Setup(ZM3dEntity *iOwner, const YxVector &iStartInOwner,
     step = iFirstStep;
 }
 
+void GridSearchContext::EmptyEndNodes() {
+    for (GridLinker *node : {&startNode, &goalNode}) {
+        node->connections.clear();
+        for (GridLinkerPaths &paths : node->layerPaths)
+            paths = GridLinkerPaths{paths.layerType, {}, {}, {}};
+        std::fill(node->extraEdges.begin(), node->extraEdges.end(), GridExtraEdge());
+    }
+}
+
 void GridSearchContext::Reset() {
     state = GRIDSEARCH_SEARCHING;
     startGrid = goalGrid = searchGrid = nullptr;
@@ -88,17 +97,16 @@ void GridSearchContext::Reset() {
     squareOpenList.Clear();
     phase = 0;
     found = nullptr;
-    for (GridLinker *node : {&startNode, &goalNode}) {
-        node->connections.clear();
-        for (GridLinkerPaths &paths : node->layerPaths)
-            paths = GridLinkerPaths{paths.layerType, {}, {}, {}};
-        std::fill(node->extraEdges.begin(), node->extraEdges.end(), GridExtraEdge());
-    }
+    EmptyEndNodes();
     path.Clear();
     path.length = 0.0f;
     startSideSegments.clear();
     goalSideSegments.clear();
     pendingDirectSegment.reset();
+    chosenStartSideSegment.reset();
+    chosenGoalSideSegment.reset();
+    currentLinker = nullptr;
+    linkerIterator = 0;
     bestDirectCost = std::numeric_limits<float>::max();
 }
 
@@ -201,8 +209,11 @@ bool GridSearchContext::IsDroppedLinker(int iIndex) const {
     const GridLinker *linker = m_Engine->GetSquareNode(iIndex)->linkers[searchGridId];
     if (!linker || linker->IsDoor())
         return false;
-    const bool carried = owner && linker->attribute >= 0 && owner->HasAttribute(linker->attribute);
-    return !(carried && iIndex == targetIndex);
+    return !(OwnerCarries(linker) && iIndex == targetIndex);
+}
+
+bool GridSearchContext::OwnerCarries(const GridLinker *iLinker) const {
+    return owner && iLinker->attribute >= 0 && owner->HasAttribute(iLinker->attribute);
 }
 
 void GridSearchContext::PassableNeighbours(int iIndex, std::vector<GridNeighbour> &oNeighbours) const {

@@ -56,6 +56,8 @@ public:
                int iHeuristicMethod, bool iDiagonal, bool iOptimizePath, GridSearchStep iFirstStep);
     // Back to searching with nothing searched, found or kept.
     void Reset();
+    // Start and goal nodes without connections, layer paths or extra edges.
+    void EmptyEndNodes();
     // Start and goal nodes room for that many slots and layers.
     void ResizeNodes(int iSlots, int iLayerCount);
 
@@ -71,6 +73,8 @@ public:
     // The segment of the finished square search, squares added at the back
     // (from the found square to the start) or at the front.
     GridPathSegment *FillSegment(int iSlot, bool iAtBack) const;
+    // Whether the owner carries the linker's attribute, which lets it pass.
+    bool OwnerCarries(const GridLinker *iLinker) const;
 
     GridPathEngine *GetEngine() const { return m_Engine; }
     int state = GRIDSEARCH_SEARCHING;
@@ -108,13 +112,20 @@ public:
     GridLinker goalNode;
     GridSquareNode *found = nullptr;
     int phase = 0;
+    GridLinker *currentLinker = nullptr;
+    // Position in the linker list of the grid being connected.
+    int linkerIterator = 0;
     GridLinker *segmentLinker = nullptr;
     GridLinker *segmentSecondLinker = nullptr;
     std::vector<std::unique_ptr<GridPathSegment>> startSideSegments;
     std::vector<std::unique_ptr<GridPathSegment>> goalSideSegments;
+    std::unique_ptr<GridPathSegment> chosenStartSideSegment;
+    std::unique_ptr<GridPathSegment> chosenGoalSideSegment;
     std::unique_ptr<GridPathSegment> pendingDirectSegment;
     float bestDirectCost = std::numeric_limits<float>::max();
     GridPath path;
+    // The id under which the path is kept, -1 until the engine gives one.
+    int pathId = -1;
 
 private:
     void Expand(GridSquareNode *iNode, int iSlot);

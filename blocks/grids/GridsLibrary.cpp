@@ -4,6 +4,7 @@
 
 #include "blocks/common/BlockLibraries.h"
 #include "blocks/grids/GridManager.h"
+#include "blocks/grids/GridsPathBlocks.h"
 #include "blocks/grids/GridsSquareBlocks.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
@@ -48,6 +49,7 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     RegisterSquareBlockDeclarations(oDeclarations);
+    RegisterPathBlockDeclarations(oDeclarations);
 }
 
 ZMERROR InitInstance(ZMContext *iContext) {

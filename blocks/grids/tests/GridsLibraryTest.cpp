@@ -86,6 +86,8 @@ struct Row {
     ZM_CLASSID compatible;
     ZMDWORD behaviorFlags;
     int inputs, outputs, inParameters, outParameters, locals;
+    const char *category = "Grids/Basic";
+    ZMDWORD version = 0x10000;
 };
 
 const Row kRows[] = {
@@ -96,13 +98,36 @@ const Row kRows[] = {
     {"Set Square From 3D Pos", {0x73a67252, 0x1d5b39c1}, 19, 0, 1, 1, 4, 0, 0},
     {"Switch If Square", {0x254074c1, 0x22c0397e}, 19, 0xE000200, 1, 2, 3, 1, 0},
     {"3D Entity Fill", {0x672f0997, 0x563644cc}, 19, 0, 1, 1, 4, 0, 1},
+    {"Grid Path Init", {0x74d12456, 0x6f481719}, 19, 0x200, 1, 2, 1, 0, 0, "Grids/Path Finding"},
+    {"Grid Path Solver",
+     {0x17e75566, 0x0c5625a6},
+     33,
+     0x8040000,
+     2,
+     2,
+     12,
+     2,
+     2,
+     "Grids/Path Finding",
+     0x20000},
+    {"Character Grid Path Follow",
+     {0x6d0a6dd3, 0x43765df4},
+     40,
+     0x50000,
+     3,
+     4,
+     11,
+     2,
+     1,
+     "Grids/Path Finding"},
 };
+constexpr int kBlockCount = sizeof(kRows) / sizeof(kRows[0]);
 
-TEST(GridsLibrary, TheSquareBlocksAreDeclaredInOrder) {
+TEST(GridsLibrary, TheBlocksAreDeclaredInOrder) {
     XObjectDeclarationArray declarations;
     Grids::RegisterBehaviorDeclarations(&declarations);
-    ASSERT_EQ(declarations.Size(), 7);
-    for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(declarations.Size(), kBlockCount);
+    for (int i = 0; i < kBlockCount; ++i) {
         EXPECT_STREQ(declarations[i]->GetName(), kRows[i].name) << i;
         EXPECT_EQ(declarations[i]->GetGuid(), kRows[i].guid) << kRows[i].name;
         delete declarations[i];
@@ -111,10 +136,10 @@ TEST(GridsLibrary, TheSquareBlocksAreDeclaredInOrder) {
     for (const Row &row : kRows) {
         ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(row.guid);
         ASSERT_NE(declaration, nullptr) << row.name;
-        EXPECT_STREQ(declaration->GetCategory(), "Grids/Basic") << row.name;
+        EXPECT_STREQ(declaration->GetCategory(), row.category) << row.name;
         EXPECT_EQ(declaration->GetCompatibleClassId(), row.compatible) << row.name;
         EXPECT_EQ(declaration->GetType(), 4) << row.name;
-        EXPECT_EQ(declaration->GetVersion(), 0x10000u) << row.name;
+        EXPECT_EQ(declaration->GetVersion(), row.version) << row.name;
         EXPECT_EQ(declaration->GetAuthorGuid(), ZMGUID(0x5A4F524D, 0x414E454C)) << row.name;
         ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(row.guid);
         ASSERT_NE(prototype, nullptr) << row.name;
