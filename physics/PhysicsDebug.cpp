@@ -14,6 +14,9 @@
 #include "render/engine/ZMRenderContext.h"
 #include "render/entities/ZM3dEntity.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr ZMDWORD kDrawSprings = 1;
@@ -32,6 +35,25 @@ void WritePosition(YxPrimitiveData *ioData, int iVertex, const YxVector &iPoint)
                        YxVector4(iPoint.x, iPoint.y, iPoint.z, 1.0f));
     else
         YxStridedWrite(ioData->Positions.Ptr, ioData->Positions.Stride, iVertex, iPoint);
+}
+
+// A draw takes at most as many vertices as 16-bit indices can name: more
+// are drawn in several, each of whole primitives.
+template <class Fill>
+void DrawInBatches(ZM2_3D::ZMRenderContext *iContext, DWORD iFlags, YXPRIMITIVETYPE iType, int iPerPrimitive,
+                   int iVertices, Fill iFill) {
+    const int batch = 0xFFFF - 0xFFFF % iPerPrimitive;
+    for (int first = 0; first < iVertices; first += batch) {
+        const int count = std::min(batch, iVertices - first);
+        YxPrimitiveData *data = iContext->GetDrawPrimitiveStructure(iFlags, count);
+        WORD *indices = iContext->GetDrawPrimitiveIndices(count);
+        if (!data || !indices)
+            return;
+        iFill(data, first, count);
+        for (int i = 0; i < count; ++i)
+            indices[i] = WORD(i);
+        iContext->DrawPrimitive(iType, indices, count, data);
+    }
 }
 
 void SetLineStates(ZM2_3D::ZMRenderContext *iContext, DWORD iZWrite) {
@@ -97,26 +119,25 @@ void PhysicsManager::RemoveDebugSpring(const kit::Spring *iSpring) {
 }
 
 void PhysicsManager::DrawDebugSprings(ZM2_3D::ZMRenderContext *iContext) {
-    const int vertices = 2 * m_DebugSprings.Size();
-    YxPrimitiveData *data = iContext->GetDrawPrimitiveStructure(kSpringVertices, vertices);
-    WORD *indices = iContext->GetDrawPrimitiveIndices(vertices);
-    if (!data || !indices)
-        return;
-    SetLineStates(iContext, 0);
-    const DWORD green = YxColorFromFloats(0, 1, 0, 1);
-    int v = 0;
+    std::vector<YxVector> ends;
+    ends.reserve(2 * m_DebugSprings.Size());
     for (auto it = m_DebugSprings.Begin(); it != m_DebugSprings.End(); ++it) {
         const PhysicsDebugSpring &spring = it->value;
-        WritePosition(data, v, AnchorInWorld(spring.m_EntityA, spring.m_AnchorA));
-        WritePosition(data, v + 1, AnchorInWorld(spring.m_EntityB, spring.m_AnchorB));
-        for (int end = v; end < v + 2; ++end) {
-            YxStridedWrite(data->Colors.Ptr, data->Colors.Stride, end, green);
-            indices[end] = WORD(end);
-        }
-        v += 2;
+        ends.push_back(AnchorInWorld(spring.m_EntityA, spring.m_AnchorA));
+        ends.push_back(AnchorInWorld(spring.m_EntityB, spring.m_AnchorB));
     }
+    if (ends.empty())
+        return;
+    SetLineStates(iContext, 0);
     iContext->SetWorldTransformationMatrix(YxMatrix::Identity());
-    iContext->DrawPrimitive(YXPRIMITIVE_LINELIST, indices, vertices, data);
+    const DWORD green = YxColorFromFloats(0, 1, 0, 1);
+    DrawInBatches(iContext, kSpringVertices, YXPRIMITIVE_LINELIST, 2, int(ends.size()),
+                  [&](YxPrimitiveData *ioData, int iFirst, int iCount) {
+                      for (int v = 0; v < iCount; ++v) {
+                          WritePosition(ioData, v, ends[iFirst + v]);
+                          YxStridedWrite(ioData->Colors.Ptr, ioData->Colors.Stride, v, green);
+                      }
+                  });
 }
 
 ZMMaterial *PhysicsManager::DebugMaterial() {
@@ -158,30 +179,15 @@ void PhysicsManager::DrawDebugSurfaces(ZM2_3D::ZMRenderContext *iContext) {
 
 void PhysicsManager::DrawDebugSurface(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity,
                                       const PhysicsObject &iRecord) {
-    const std::vector<kit::Ledge> &ledges = iRecord.m_Surface->Ledges();
-    size_t triangles = 0;
-    for (const kit::Ledge &ledge : ledges)
-        triangles += ledge.Triangles().size();
-    const int vertices = int(3 * triangles);
-    YxPrimitiveData *data = iContext->GetDrawPrimitiveStructure(kSurfaceVertices, vertices);
-    WORD *indices = iContext->GetDrawPrimitiveIndices(vertices);
-    if (!data || !indices || vertices == 0)
-        return;
-    int v = 0;
-    for (const kit::Ledge &ledge : ledges) {
+    std::vector<YxVector> corners;
+    for (const kit::Ledge &ledge : iRecord.m_Surface->Ledges()) {
         const std::vector<kit::Vector> &points = ledge.Points();
-        for (const kit::Ledge::Triangle &triangle : ledge.Triangles()) {
-            YxVector corner[3];
+        for (const kit::Ledge::Triangle &triangle : ledge.Triangles())
             for (int c = 0; c < 3; ++c)
-                corner[c] = Narrow(points[triangle.corners[c]]);
-            const YxVector normal = CrossProduct(corner[1] - corner[0], corner[2] - corner[0]);
-            for (int c = 0; c < 3; ++c, ++v) {
-                WritePosition(data, v, corner[c]);
-                YxStridedWrite(data->Normals.Ptr, data->Normals.Stride, v, normal);
-                indices[v] = WORD(v);
-            }
-        }
+                corners.push_back(Narrow(points[triangle.corners[c]]));
     }
+    if (corners.empty())
+        return;
     // The surface was built at the entity's scale.
     const YxVector unit(1, 1, 1);
     iEntity->SetScale(&unit, FALSE, TRUE);
@@ -192,7 +198,17 @@ void PhysicsManager::DrawDebugSurface(ZM2_3D::ZMRenderContext *iContext, ZM3dEnt
     YxMatrix biased = projection;
     biased[3][2] = kDepthBias;
     iContext->SetProjectionTransformationMatrix(biased);
-    iContext->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, indices, vertices, data);
+    DrawInBatches(iContext, kSurfaceVertices, YXPRIMITIVE_TRIANGLELIST, 3, int(corners.size()),
+                  [&](YxPrimitiveData *ioData, int iFirst, int iCount) {
+                      for (int v = 0; v < iCount; v += 3) {
+                          const YxVector *corner = &corners[iFirst + v];
+                          const YxVector normal = CrossProduct(corner[1] - corner[0], corner[2] - corner[0]);
+                          for (int c = 0; c < 3; ++c) {
+                              WritePosition(ioData, v + c, corner[c]);
+                              YxStridedWrite(ioData->Normals.Ptr, ioData->Normals.Stride, v + c, normal);
+                          }
+                      }
+                  });
     // The projection as it was, whatever its element held.
     iContext->SetProjectionTransformationMatrix(projection);
 }

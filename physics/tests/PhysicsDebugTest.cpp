@@ -124,6 +124,29 @@ TEST_F(PhysicsDebug, SpringsAreOneGreenLineListUnderTheirStatesAndNoSpringDrawsN
             EXPECT_EQ(world[r][c], r == c ? 1.0f : 0.0f) << r << c;
 }
 
+// A draw names its vertices with 16-bit indices: more springs than that
+// are drawn in several line lists, every index naming a vertex of its own.
+TEST_F(PhysicsDebug, SpringsBeyondWhatSixteenBitIndicesNameDrawInSeveralLists) {
+    ZM3dEntity *a = Body("A", YxVector(2, 0, 0), true);
+    const int springs = 40000;
+    for (int i = 0; i < springs; ++i)
+        new PhysicsStiffSpring(m_Manager, ToWorld({2, 3, 0}, a, {2, 0, 0}));
+    ASSERT_EQ(m_Manager->GetDebugSpringCount(), springs);
+
+    Draw(1);
+    std::vector<int> counts;
+    for (const ZMRasterizerCall &call : Log().GetCalls()) {
+        if (call.name != "DrawPrimitive")
+            continue;
+        counts.push_back(call.vertices.count);
+        ASSERT_EQ(int(call.vertices.indices.size()), call.vertices.count);
+        EXPECT_EQ(call.vertices.indices.back(), WORD(call.vertices.count - 1));
+        EXPECT_NEAR(Position(call.vertices, call.vertices.count - 1).y, 0, 1e-5)
+            << "a body end closes each list";
+    }
+    EXPECT_EQ(counts, (std::vector<int>{65534, 2 * springs - 65534}));
+}
+
 TEST_F(PhysicsDebug, AWorldAnchoredEndStaysAndABodyEndFollowsItsBody) {
     ZM3dEntity *ball = Body("Falling", YxVector(0, 0, 0), true);
     new PhysicsStiffSpring(m_Manager, ToWorld({0, 4, 0}, ball, {0, 0.25, 0}, 0));
