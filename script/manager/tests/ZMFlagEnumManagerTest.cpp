@@ -31,7 +31,9 @@ protected:
         type->m_TypeFlags |= ZM_PARAMETERTYPE_USER | iFlags;
         return type;
     }
-    void Load() { Context().ExecuteManagersPostLoad(); }
+    // The bridge's own part of a load: the script manager's compilation
+    // after a load writes its own lines.
+    void Load() { bridge->PostLoad(); }
 
     const ZSLType *Type(const char *iName) { return Registry().GetType(iName); }
     bool Declared(const char *iName) { return Type(iName) != Registry().GetNullType(); }
@@ -210,7 +212,7 @@ TEST_F(ZMFlagEnumManagerTest, ItsPostLoadRunsBeforeThoseOfDefaultPriority) {
     ASSERT_EQ(Context().RegisterNewManager(probe), ZMERR_OK);
     ZMFEMgr::InitInstance(&Context());
     AddUserEnum(kSpeed, "Speed", "Slow,Fast");
-    Load();
+    Context().ExecuteManagersPostLoad();
     EXPECT_EQ(probe->calls, 1);
     EXPECT_TRUE(probe->sawSpeed);
 }
