@@ -117,6 +117,30 @@ protected:
         ASSERT_TRUE(CompileAll(iSource)) << iSource << MessagesText();
         ASSERT_EQ(ZSL_STATE_HALTED, Run()) << iSource;
     }
+    // "Counted", whose constructors and destructor count their calls, the
+    // counters set to 0.
+    void RegisterCounted() {
+        static void (*const construct)(ZSLCounted *) = Construct;
+        static void (*const constructWith)(ZSLCounted *, int) = ConstructWith;
+        static void (*const destroy)(ZSLCounted *) = Destroy;
+        g_Constructed = g_Destroyed = g_DestroyedSum = 0;
+        registry.RegisterType("Counted", sizeof(ZSLCounted), nullptr,
+                              ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_VALUE | ZSL_TYPE_NEEDS_CONSTRUCTION);
+        registry.RegisterMember("Counted", "value", "int value", 0);
+        registry.RegisterConstructor("Counted", "__newCounted", &construct, 0, 0, "void");
+        registry.RegisterConstructor("Counted", "__newCounted", &constructWith, 0, 1, "void", "int value");
+        registry.RegisterDestructor("Counted", "__destCounted", &destroy, 0, 0, "void");
+    }
+    // "Tag", whose "=" and "==" are its own methods.
+    void RegisterTag() {
+        static int (*const assign)(ZSLTag *, ZSLTag *) __attribute__((thiscall)) = TagAssign;
+        static int (*const equal)(ZSLTag *, ZSLTag *) __attribute__((thiscall)) = TagEqual;
+        registry.RegisterType("Tag", sizeof(ZSLTag), nullptr,
+                              ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_VALUE | ZSL_TYPE_NEEDS_CONSTRUCTION);
+        registry.RegisterMember("Tag", "value", "int value", 0);
+        registry.RegisterMethod("Tag", "=", FALSE, &assign, 1, 1, "int", "Tag t");
+        registry.RegisterMethod("Tag", "==", FALSE, &equal, 1, 1, "int", "Tag t");
+    }
     void ExpectSameInBothModes(const WordList &iWords = {}, const std::function<void()> &iReset = {}) {
         ZSLScriptFixture::ExpectSameInBothModes(source_, iWords, iReset);
     }
@@ -214,15 +238,7 @@ TEST_F(ZSLCallSemanticsTest, MethodsAndStaticMethodsOfBoundClasses) {
 }
 
 TEST_F(ZSLCallSemanticsTest, VariablesAreConstructedWhereDeclaredAndDestroyedWhenTheirScopeEnds) {
-    static void (*const construct)(ZSLCounted *) = Construct;
-    static void (*const constructWith)(ZSLCounted *, int) = ConstructWith;
-    static void (*const destroy)(ZSLCounted *) = Destroy;
-    g_Constructed = g_Destroyed = g_DestroyedSum = 0;
-    registry.RegisterType("Counted", sizeof(ZSLCounted), nullptr,
-                          ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_VALUE | ZSL_TYPE_NEEDS_CONSTRUCTION);
-    registry.RegisterConstructor("Counted", "__newCounted", &construct, 0, 0, "void");
-    registry.RegisterConstructor("Counted", "__newCounted", &constructWith, 0, 1, "void", "int value");
-    registry.RegisterDestructor("Counted", "__destCounted", &destroy, 0, 0, "void");
+    RegisterCounted();
     Hosts();
     RunScript("struct Holder { int n; Counted c; Counted d[3]; };\n"
               "void f() { Counted x; }\n"
@@ -241,14 +257,7 @@ TEST_F(ZSLCallSemanticsTest, VariablesAreConstructedWhereDeclaredAndDestroyedWhe
 // Shared and static variables of such types are the store's: built once when
 // declared, not at each run, and they keep their values from run to run.
 TEST_F(ZSLCallSemanticsTest, SharedAndStaticVariablesOfConstructedTypesLiveInTheStore) {
-    static void (*const construct)(ZSLCounted *) = Construct;
-    static void (*const destroy)(ZSLCounted *) = Destroy;
-    g_Constructed = g_Destroyed = g_DestroyedSum = 0;
-    registry.RegisterType("Counted", sizeof(ZSLCounted), nullptr,
-                          ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_VALUE | ZSL_TYPE_NEEDS_CONSTRUCTION);
-    registry.RegisterMember("Counted", "value", "int value", 0);
-    registry.RegisterConstructor("Counted", "__newCounted", &construct, 0, 0, "void");
-    registry.RegisterDestructor("Counted", "__destCounted", &destroy, 0, 0, "void");
+    RegisterCounted();
     Hosts();
     Host("c2");
     ASSERT_TRUE(CompileAll(
@@ -315,13 +324,7 @@ TEST_F(ZSLCallSemanticsTest, ValueResultsOfBoundFunctionsGoThroughATemporary) {
 }
 
 TEST_F(ZSLCallSemanticsTest, StructuresAssignAndCompareMemberByMember) {
-    static int (*const assign)(ZSLTag *, ZSLTag *) __attribute__((thiscall)) = TagAssign;
-    static int (*const equal)(ZSLTag *, ZSLTag *) __attribute__((thiscall)) = TagEqual;
-    registry.RegisterType("Tag", sizeof(ZSLTag), nullptr,
-                          ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_VALUE | ZSL_TYPE_NEEDS_CONSTRUCTION);
-    registry.RegisterMember("Tag", "value", "int value", 0);
-    registry.RegisterMethod("Tag", "=", FALSE, &assign, 1, 1, "int", "Tag t");
-    registry.RegisterMethod("Tag", "==", FALSE, &equal, 1, 1, "int", "Tag t");
+    RegisterTag();
     Hosts();
     Host("d");
     Host("e");
@@ -343,13 +346,7 @@ TEST_F(ZSLCallSemanticsTest, StructuresAssignAndCompareMemberByMember) {
 // Arrays of such members, last or not, and arrays of structures holding
 // them: a failing element leaves the operand stack as it found it.
 TEST_F(ZSLCallSemanticsTest, ArrayMembersOfStructuresUseTheirElementsOperators) {
-    static int (*const assign)(ZSLTag *, ZSLTag *) __attribute__((thiscall)) = TagAssign;
-    static int (*const equal)(ZSLTag *, ZSLTag *) __attribute__((thiscall)) = TagEqual;
-    registry.RegisterType("Tag", sizeof(ZSLTag), nullptr,
-                          ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_VALUE | ZSL_TYPE_NEEDS_CONSTRUCTION);
-    registry.RegisterMember("Tag", "value", "int value", 0);
-    registry.RegisterMethod("Tag", "=", FALSE, &assign, 1, 1, "int", "Tag t");
-    registry.RegisterMethod("Tag", "==", FALSE, &equal, 1, 1, "int", "Tag t");
+    RegisterTag();
     for (const char *name : {"a", "b", "c", "d", "e", "f", "g", "h"})
         Host(name);
     RunScript("struct First { Tag tags[3]; int k; };\nstruct Last { int k; Tag tags[2]; };\n"
