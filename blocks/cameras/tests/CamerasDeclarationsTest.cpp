@@ -192,32 +192,12 @@ using CamerasDeclarations = CamerasFixture;
 
 TEST_F(CamerasDeclarations, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
     for (const Block &b : Blocks()) {
-        ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(b.guid);
-        ASSERT_NE(declaration, nullptr) << b.name;
-        EXPECT_STREQ(declaration->GetName(), b.name);
-        EXPECT_STREQ(declaration->GetDescription(), b.description) << b.name;
-        EXPECT_STREQ(declaration->GetCategory(), b.category) << b.name;
-        EXPECT_EQ(declaration->GetType(), 4) << b.name;
-        EXPECT_EQ(declaration->GetVersion(), b.version) << b.name;
-        EXPECT_EQ(declaration->GetCompatibleClassId(), b.compatibleClass) << b.name;
-        EXPECT_EQ(declaration->GetAuthorGuid(), ZMGUID(0x5A4F524D, 0x414E454C)) << b.name;
-        EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel") << b.name;
-        ASSERT_EQ(declaration->GetManagerNeededCount(), b.needsInput ? 1 : 0) << b.name;
-        if (b.needsInput) {
-            EXPECT_EQ(declaration->GetManagerNeeded(0), ZM_INPUTMANAGER_GUID) << b.name;
-        }
-
-        ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(b.guid);
-        ASSERT_NE(prototype, nullptr) << b.name;
-        EXPECT_STREQ(prototype->GetName(), b.name);
-        EXPECT_EQ(prototype->GetFlags(), 1u) << b.name;
-        EXPECT_EQ(prototype->GetBehaviorFlags(), b.behaviorFlags) << b.name;
-        EXPECT_NE(prototype->GetFunction(), nullptr) << b.name;
-        EXPECT_EQ(prototype->GetCallbackFunction() != nullptr, b.callbackMask != 0) << b.name;
-        if (b.callbackMask) {
-            EXPECT_EQ(prototype->GetCallbackMask(), b.callbackMask) << b.name;
-            EXPECT_EQ(prototype->GetCallbackArgument(), 0u) << b.name;
-        }
+        const ZMBehaviorPrototype *prototype = ZMExpectDeclaredBlock(
+            {b.name, b.guid, b.description, b.category, b.version, b.compatibleClass,
+             ZMGUID(0x5A4F524D, 0x414E454C), b.needsInput ? ZM_INPUTMANAGER_GUID : ZMGUID(0, 0), 1u,
+             b.behaviorFlags, b.callbackMask});
+        if (!prototype)
+            continue;
         ZMExpectPrototypeLists(prototype, b.inputs, b.outputs, b.inParameters, b.outParameters, b.locals,
                                b.name);
     }

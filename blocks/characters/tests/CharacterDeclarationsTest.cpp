@@ -384,34 +384,13 @@ const std::vector<Block> &Blocks() {
 TEST(CharacterDeclarations, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
     CharacterKit kit;
     for (const Block &b : Blocks()) {
-        ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(b.guid);
-        ASSERT_NE(declaration, nullptr) << b.name;
-        EXPECT_STREQ(declaration->GetName(), b.name);
-        EXPECT_STREQ(declaration->GetDescription(), b.description) << b.name;
-        EXPECT_STREQ(declaration->GetCategory(), b.category) << b.name;
-        EXPECT_EQ(declaration->GetType(), 4) << b.name;
-        EXPECT_EQ(declaration->GetVersion(), b.version) << b.name;
-        EXPECT_EQ(declaration->GetCompatibleClassId(), b.compatibleClass) << b.name;
-        EXPECT_EQ(declaration->GetAuthorGuid(),
-                  b.engineAuthor ? ZMGUID(0x5A4F524D, 0x414E454C) : ZMGUID(0, 0))
-            << b.name;
-        EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel") << b.name;
-        ASSERT_EQ(declaration->GetManagerNeededCount(), b.neededManager ? 1 : 0) << b.name;
-        if (b.neededManager) {
-            EXPECT_EQ(declaration->GetManagerNeeded(0), *b.neededManager) << b.name;
-        }
-
-        ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(b.guid);
-        ASSERT_NE(prototype, nullptr) << b.name;
-        EXPECT_STREQ(prototype->GetName(), b.name);
-        EXPECT_EQ(prototype->GetFlags(), b.prototypeFlags) << b.name;
-        EXPECT_EQ(prototype->GetBehaviorFlags(), b.behaviorFlags) << b.name;
-        EXPECT_NE(prototype->GetFunction(), nullptr) << b.name;
-        EXPECT_EQ(prototype->GetCallbackFunction() != nullptr, b.callback) << b.name;
-        if (b.callback) {
-            EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu) << b.name;
-            EXPECT_EQ(prototype->GetCallbackArgument(), 0u) << b.name;
-        }
+        const ZMBehaviorPrototype *prototype = ZMExpectDeclaredBlock(
+            {b.name, b.guid, b.description, b.category, b.version, ZM_CLASSID(b.compatibleClass),
+             b.engineAuthor ? ZMGUID(0x5A4F524D, 0x414E454C) : ZMGUID(0, 0),
+             b.neededManager ? *b.neededManager : ZMGUID(0, 0), b.prototypeFlags, b.behaviorFlags,
+             b.callback ? 0xFFFFFFFFu : 0u});
+        if (!prototype)
+            continue;
         ZMExpectPrototypeLists(prototype, b.inputs, b.outputs, b.inParameters, b.outParameters, b.locals,
                                b.name);
     }

@@ -267,30 +267,11 @@ using CollisionBlockDeclarations = CollisionBlocksFixture;
 
 TEST_F(CollisionBlockDeclarations, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
     for (const Block &b : Blocks()) {
-        ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(b.guid);
-        ASSERT_NE(declaration, nullptr) << b.name;
-        EXPECT_STREQ(declaration->GetName(), b.name);
-        EXPECT_STREQ(declaration->GetCategory(), b.category) << b.name;
-        EXPECT_EQ(declaration->GetType(), 4) << b.name;
-        EXPECT_EQ(declaration->GetVersion(), b.version) << b.name;
-        EXPECT_EQ(declaration->GetCompatibleClassId(), b.compatibleClass) << b.name;
-        EXPECT_EQ(declaration->GetAuthorGuid(), b.author) << b.name;
-        EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel") << b.name;
-        ASSERT_EQ(declaration->GetManagerNeededCount(), b.neededManager.IsNull() ? 0 : 1) << b.name;
-        if (!b.neededManager.IsNull()) {
-            EXPECT_EQ(declaration->GetManagerNeeded(0), b.neededManager) << b.name;
-        }
-
-        ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(b.guid);
-        ASSERT_NE(prototype, nullptr) << b.name;
-        EXPECT_STREQ(prototype->GetName(), b.name);
-        EXPECT_EQ(prototype->GetFlags(), b.prototypeFlags) << b.name;
-        EXPECT_EQ(prototype->GetBehaviorFlags(), b.behaviorFlags) << b.name;
-        EXPECT_NE(prototype->GetFunction(), nullptr) << b.name;
-        EXPECT_EQ(prototype->GetCallbackFunction() != nullptr, b.callback) << b.name;
-        if (b.callback) {
-            EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu) << b.name;
-        }
+        const ZMBehaviorPrototype *prototype = ZMExpectDeclaredBlock(
+            {b.name, b.guid, nullptr, b.category, b.version, b.compatibleClass, b.author, b.neededManager,
+             b.prototypeFlags, b.behaviorFlags, b.callback ? 0xFFFFFFFFu : 0u});
+        if (!prototype)
+            continue;
         ZMExpectPrototypeLists(prototype, b.inputs, b.outputs, b.inParameters, b.outParameters, b.locals,
                                b.name);
     }

@@ -1,5 +1,6 @@
 #include "engine/testing/blocks/ZMLibraryChecks.h"
 
+#include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterTypes.h"
 
 #include <gtest/gtest.h>
@@ -100,4 +101,40 @@ std::vector<std::string> ZMRegisteredBlockNames(ZMDECLARATIONFCT iRegister) {
         delete declarations[i];
     }
     return names;
+}
+
+const ZMBehaviorPrototype *ZMExpectDeclaredBlock(const ZMExpectedBlock &iExpected) {
+    SCOPED_TRACE(iExpected.name);
+    ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(iExpected.guid);
+    ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(iExpected.guid);
+    if (!declaration || !prototype) {
+        ADD_FAILURE() << "not declared";
+        return nullptr;
+    }
+    EXPECT_STREQ(declaration->GetName(), iExpected.name);
+    if (iExpected.description) {
+        EXPECT_STREQ(declaration->GetDescription(), iExpected.description);
+    }
+    EXPECT_STREQ(declaration->GetCategory(), iExpected.category);
+    EXPECT_EQ(declaration->GetType(), 4);
+    EXPECT_EQ(declaration->GetVersion(), iExpected.version);
+    EXPECT_EQ(declaration->GetCompatibleClassId(), iExpected.compatibleClass);
+    EXPECT_EQ(declaration->GetAuthorGuid(), iExpected.author);
+    EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel");
+    const int needed = iExpected.neededManager.IsNull() ? 0 : 1;
+    EXPECT_EQ(declaration->GetManagerNeededCount(), needed);
+    if (needed && declaration->GetManagerNeededCount() == 1) {
+        EXPECT_EQ(declaration->GetManagerNeeded(0), iExpected.neededManager);
+    }
+
+    EXPECT_STREQ(prototype->GetName(), iExpected.name);
+    EXPECT_EQ(prototype->GetFlags(), iExpected.prototypeFlags);
+    EXPECT_EQ(prototype->GetBehaviorFlags(), iExpected.behaviorFlags);
+    EXPECT_NE(prototype->GetFunction(), nullptr);
+    EXPECT_EQ(prototype->GetCallbackFunction() != nullptr, iExpected.callbackMask != 0);
+    if (iExpected.callbackMask) {
+        EXPECT_EQ(prototype->GetCallbackMask(), iExpected.callbackMask);
+        EXPECT_EQ(prototype->GetCallbackArgument(), 0u);
+    }
+    return prototype;
 }

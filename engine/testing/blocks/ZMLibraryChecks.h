@@ -61,3 +61,24 @@ void ZMExpectPrototypeLists(const ZMBehaviorPrototype *iPrototype, const std::ve
                             const std::vector<ZMExpectedParameter> &iLocals, const char *iBlock);
 // The names of the declarations the library registers, in its order.
 std::vector<std::string> ZMRegisteredBlockNames(ZMDECLARATIONFCT iRegister);
+
+// A block's declaration and its prototype's record as a declaration table
+// gives them (type 4, author name "Zormanel", a function, callback argument 0).
+struct ZMExpectedBlock {
+    const char *name;
+    ZMGUID guid;
+    // Null: not checked.
+    const char *description;
+    const char *category;
+    ZMDWORD version;
+    ZM_CLASSID compatibleClass;
+    ZMGUID author;
+    // The null GUID for none.
+    ZMGUID neededManager;
+    ZMDWORD prototypeFlags;
+    ZMDWORD behaviorFlags;
+    // 0 for no callback.
+    ZMDWORD callbackMask;
+};
+// The block's prototype, or null (reported) when it is not declared.
+const ZMBehaviorPrototype *ZMExpectDeclaredBlock(const ZMExpectedBlock &iExpected);
