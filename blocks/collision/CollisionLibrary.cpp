@@ -78,6 +78,7 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  FaceFaceIntersectionDeclaration,
                                                  FrustumObjectIntersectionDeclaration,
                                                  CharacterKeepOnFloorDeclaration,
+                                                 EnhancedCharacterKeepOnFloorDeclaration,
                                                  CharacterKeepOnFloorLimitsDeclaration,
                                                  ObjectKeepOnFloorDeclaration,
                                                  ObjectKeepOnFloorV2Declaration,

@@ -9,6 +9,8 @@
 #include "foundation/math/YxVector.h"
 
 class ZM3dEntity;
+class FloorManager;
+struct FloorNearestInfo;
 
 namespace Collision {
 
@@ -22,11 +24,20 @@ COLLISION_BLOCK(GetNearestFloors)
 COLLISION_BLOCK(FloorSlider)
 COLLISION_BLOCK(CharacterKeepOnFloorLimits)
 COLLISION_BLOCK(CharacterKeepOnFloor)
+COLLISION_BLOCK(EnhancedCharacterKeepOnFloor)
 COLLISION_BLOCK(ObjectKeepOnFloor)
 #undef COLLISION_BLOCK
 
 int CharacterKeepOnFloorLimitsCallback(const ZMBehaviorContext &iContext);
 int CharacterKeepOnFloorCallback(const ZMBehaviorContext &iContext);
+int EnhancedCharacterKeepOnFloorCallback(const ZMBehaviorContext &iContext);
+// The entity's world axes in the order the direction (1 "X" to 6 "-Z")
+// gives them; null outputs are skipped.
+void GetAxesByDirection(ZM3dEntity *iEntity, int iDirection, YxVector *oA, YxVector *oB, YxVector *oC);
+// The floors under the four corners, an upper floor chosen only below the
+// step height or over nothing; the mask of the corners without floor.
+int ProbeRectangleCorners(FloorManager *iFloors, const YxVector *iCorners, FloorNearestInfo *oRecords,
+                          int *oResults, float iStepHeight);
 
 // "Object Keep On Floor V2" runs the function of its "Object Extents": the
 // bottom centre of the box or its four bottom corners.
