@@ -226,7 +226,8 @@ BOOL KeepOnFloor(ZMBehavior *iBlock, ZMCharacter *iCharacter, FloorManager *iFlo
     if (!root)
         return FALSE;
     Rectangle rectangle;
-    RectangleCorners(iCharacter, root, ReadInput(iBlock, kCharacterDirection, 1), extents, rectangle.work.corners);
+    RectangleCorners(iCharacter, root, ReadInput(iBlock, kCharacterDirection, 1), extents,
+                     rectangle.work.corners);
     MeasureRectangle(iFloors, step, rectangle);
     if (rectangle.upperSeen)
         *ioVelocity = YxVector(0, 0, 0);

@@ -20,8 +20,8 @@ constexpr int kKeepOnFloorPriority = -32100;
 ZMObjectDeclaration *DeclareKeepOnFloor(const char *iName, ZMGUID iGuid, const char *iDescription,
                                         const char *iCategory, ZM_CLASSID iClass,
                                         ZMPROTOTYPECREATIONFCT iCreate) {
-    ZMObjectDeclaration *declaration = ZMCreateBlockDeclaration({ZMGUID(0, 0), "Zormanel", 0x10000}, iName,
-                                                                iDescription, iCategory, iGuid, iClass, iCreate);
+    ZMObjectDeclaration *declaration = ZMCreateBlockDeclaration(
+        {ZMGUID(0, 0), "Zormanel", 0x10000}, iName, iDescription, iCategory, iGuid, iClass, iCreate);
     declaration->NeedManager(ZM_FLOORMANAGER_GUID);
     return declaration;
 }
@@ -38,12 +38,13 @@ YxVector BottomCenter(const YxBbox &iBox) {
 ZMObjectDeclaration *ObjectKeepOnFloorDeclaration() {
     return DeclareKeepOnFloor("Object Keep On Floor", ZMGUID(0x43617677, 0x7de15e12),
                               "Drops or lifts a 3D entity once onto the nearest floor.",
-                              "3D Transformations/Constraint", ZMCID_3DENTITY, CreateObjectKeepOnFloorPrototype);
+                              "3D Transformations/Constraint", ZMCID_3DENTITY,
+                              CreateObjectKeepOnFloorPrototype);
 }
 
 ZMERROR CreateObjectKeepOnFloorPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Object Keep On Floor", {"In"}, {"Out"}, {}, kTargetable, ObjectKeepOnFloorBehavior},
-                         oPrototype);
+    return MakePrototype(
+        {"Object Keep On Floor", {"In"}, {"Out"}, {}, kTargetable, ObjectKeepOnFloorBehavior}, oPrototype);
 }
 
 int ObjectKeepOnFloorBehavior(const ZMBehaviorContext &iContext) {
@@ -73,7 +74,12 @@ ZMObjectDeclaration *CharacterKeepOnFloorDeclaration() {
 }
 
 ZMERROR CreateCharacterKeepOnFloorPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Character Keep On Floor", {"In"}, {"Out"}, {}, 0, CharacterKeepOnFloorBehavior,
+    return MakePrototype({"Character Keep On Floor",
+                          {"In"},
+                          {"Out"},
+                          {},
+                          0,
+                          CharacterKeepOnFloorBehavior,
                           CharacterKeepOnFloorCallback},
                          oPrototype);
 }

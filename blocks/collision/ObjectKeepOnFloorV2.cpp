@@ -146,7 +146,8 @@ float FindFloorEdgeCrossing(ZM3dEntity *iFloor, const YxVector &iA, const YxVect
         float along = 0;
         if (!YxIntersect::SegmentPlane(YxRay(iA, iB), plane, crossing, along))
             continue;
-        if (crossing.x < std::min(va.x, vb.x) - kEdgeMargin || crossing.x > std::max(va.x, vb.x) + kEdgeMargin)
+        if (crossing.x < std::min(va.x, vb.x) - kEdgeMargin ||
+            crossing.x > std::max(va.x, vb.x) + kEdgeMargin)
             continue;
         const float value = SquareMagnitude(crossing - iB);
         if (value < best) {
@@ -217,8 +218,8 @@ void WriteOutputs(const Frame &iFrame, Query &ioHit, float iOldDistance) {
     if (ioHit.result != ZMFLOOR_NOFLOOR) {
         const FloorHit &hit = ioHit.Hit();
         WriteOutput(block, kFloorOutput, hit.m_Floor);
-        iFrame.floors->ReadFloorAttribute(FloorEntity(block->GetContext(), hit.m_Floor), nullptr, nullptr, &type,
-                                          nullptr, nullptr);
+        iFrame.floors->ReadFloorAttribute(FloorEntity(block->GetContext(), hit.m_Floor), nullptr, nullptr,
+                                          &type, nullptr, nullptr);
         slope = std::acos(std::clamp(Normalize(hit.m_Normal).y, -1.0f, 1.0f));
     }
     WriteOutput(block, kFloorTypeOutput, type);
@@ -343,7 +344,8 @@ struct Best {
         if (iQuery.result == ZMFLOOR_UP && iQuery.record.m_Up.m_Distance > distance) {
             distance = iQuery.record.m_Up.m_Distance;
             upperSeen = TRUE;
-        } else if (iQuery.result == ZMFLOOR_DOWN && !upperSeen && iQuery.record.m_Down.m_Distance > distance) {
+        } else if (iQuery.result == ZMFLOOR_DOWN && !upperSeen &&
+                   iQuery.record.m_Down.m_Distance > distance) {
             distance = iQuery.record.m_Down.m_Distance;
         }
     }
@@ -415,7 +417,8 @@ BOOL KeepBoxInBoundary(const Frame &iFrame, Corners &ioCurrent, int iMask, Best 
         int corner = 0;
         Crossing crossing;
         if (!FarthestCrossing(iFrame, ioCurrent, previous, mask, &corner, &crossing)) {
-            iFrame.block->GetContext()->OutputToConsole("No Replacement found : replacing at the old one", TRUE);
+            iFrame.block->GetContext()->OutputToConsole("No Replacement found : replacing at the old one",
+                                                        TRUE);
             entity->SetWorldMatrix(last, FALSE);
             ioCurrent = previous;
             mask = 0;
@@ -526,11 +529,11 @@ int ObjectKeepOnFloorV2Callback(const ZMBehaviorContext &iContext) {
 }
 
 ZMObjectDeclaration *ObjectKeepOnFloorV2Declaration() {
-    ZMObjectDeclaration *declaration = ZMCreateBlockDeclaration(
-        {ZMGUID(0, 0), "Zormanel", 0x10000}, "Object Keep On Floor V2",
-        "Keeps a 3D entity on the floors, tilted to them and inside their borders.",
-        "3D Transformations/Constraint", ZMGUID(0x3de853bd, 0x133d0d2e), ZMCID_3DENTITY,
-        CreateObjectKeepOnFloorV2Prototype);
+    ZMObjectDeclaration *declaration =
+        ZMCreateBlockDeclaration({ZMGUID(0, 0), "Zormanel", 0x10000}, "Object Keep On Floor V2",
+                                 "Keeps a 3D entity on the floors, tilted to them and inside their borders.",
+                                 "3D Transformations/Constraint", ZMGUID(0x3de853bd, 0x133d0d2e),
+                                 ZMCID_3DENTITY, CreateObjectKeepOnFloorV2Prototype);
     declaration->NeedManager(ZM_FLOORMANAGER_GUID);
     return declaration;
 }

@@ -49,15 +49,18 @@ BOOL SphereTriangleContact(SphereTriangleTest &ioTest) {
     const YxVector &a = At(ioTest.m_Positions, ioTest.m_PositionStride, face[0]);
     const YxVector &b = At(ioTest.m_Positions, ioTest.m_PositionStride, face[1]);
     const YxVector &c = At(ioTest.m_Positions, ioTest.m_PositionStride, face[2]);
-    const YxVector &n = At(ioTest.m_Normals, ioTest.m_NormalStride, ioTest.m_Face);
     const YxVector &s = *ioTest.m_Center;
     const float r = ioTest.m_Radius;
 
-    // In front of the face and nearer than r to its plane.
+    // In front of the face and nearer than r to its plane. A mesh's normals
+    // are unit only to about 1e-4; made exactly unit, the feet found below
+    // lie in the face's plane and a push keeps the move along the face.
     const YxVector pa = s - a;
-    const float h = DotProduct(n, pa);
+    const YxVector &meshNormal = At(ioTest.m_Normals, ioTest.m_NormalStride, ioTest.m_Face);
+    const float h = DotProduct(meshNormal, pa);
     if (!(h > 0 && h < r))
         return FALSE;
+    const YxVector n = Normalize(meshNormal);
     YxVector d, rr, z;
     float lab, lac, lbc;
     if (!EdgeOf(b - a, &d, &lab) || !EdgeOf(c - a, &rr, &lac) || !EdgeOf(c - b, &z, &lbc))
@@ -195,7 +198,8 @@ DWORD *ClassifyAround(ZMMesh *iMesh, const SphereTriangleTest &iTest) {
     const int vertices = iMesh->GetVertexCount();
     if (vertices < kClassifyFromVertices)
         return nullptr;
-    auto *codes = static_cast<DWORD *>(YxMemoryManager::Instance()->GetScratchData(vertices * int(sizeof(DWORD))));
+    auto *codes =
+        static_cast<DWORD *>(YxMemoryManager::Instance()->GetScratchData(vertices * int(sizeof(DWORD))));
     if (!codes)
         return nullptr;
     const YxVector half(iTest.m_Radius, iTest.m_Radius, iTest.m_Radius);
@@ -211,7 +215,8 @@ DWORD *ClassifyAround(ZMMesh *iMesh, const SphereTriangleTest &iTest) {
 
 void SlideAgainstObject(ZMBeObject *iObject, Slide &ioSlide) {
     auto *object = dynamic_cast<ZM3dEntity *>(iObject);
-    if (!object || object == ioSlide.moving || !NearBox(object->GetBoundingBox(FALSE), ioSlide.sample, ioSlide.radius))
+    if (!object || object == ioSlide.moving ||
+        !NearBox(object->GetBoundingBox(FALSE), ioSlide.sample, ioSlide.radius))
         return;
     ZMMesh *mesh = object->GetCurrentMesh();
     if (!mesh)
@@ -357,8 +362,12 @@ int ObjectSliderBehavior(const ZMBehaviorContext &iContext) {
     const YxVector origin = previous ? *previous : position;
     int steps = accuracy > 0 ? SubSteps(accuracy, position - origin, radius) : 0;
     const YxVector step = (position - origin) * (1.0f / float(steps + 1));
-    Slide slide{target, accuracy > 0 ? origin : position, radius, &steps,
-                dynamic_cast<ZMGroup *>(block->GetLocalParameterObject(kTouchedGroup)), FALSE};
+    Slide slide{target,
+                accuracy > 0 ? origin : position,
+                radius,
+                &steps,
+                dynamic_cast<ZMGroup *>(block->GetLocalParameterObject(kTouchedGroup)),
+                FALSE};
     for (int done = 0; done <= steps; ++done) {
         if (accuracy > 0) {
             slide.sample += step;

@@ -134,8 +134,8 @@ TEST(GetAxesByDirection, EachDirectionOrdersTheAxesAndAnUnknownOneTakesZ) {
     const struct {
         int direction;
         YxVector a, b, c;
-    } cases[] = {{1, u, r, d}, {2, -u, r, -d}, {3, r, d, u}, {4, -r, d, -u}, {5, d, u, r}, {6, -d, u, -r},
-                 {0, d, u, r}, {9, d, u, r}};
+    } cases[] = {{1, u, r, d}, {2, -u, r, -d}, {3, r, d, u}, {4, -r, d, -u},
+                 {5, d, u, r}, {6, -d, u, -r}, {0, d, u, r}, {9, d, u, r}};
     for (const auto &c : cases) {
         YxVector a, b, cc;
         Collision::GetAxesByDirection(entity, c.direction, &a, &b, &cc);

@@ -54,7 +54,8 @@ TEST_F(CharacterKeepOnFloor, TheReferenceObjectGoesOntoTheFloorAboveWheneverTher
     MakeHero({"FloorRef"}, 0.5f);
     EXPECT_EQ(m_Block->GetPriority(), -32100);
     EXPECT_TRUE(Fired(Run(m_Block), "Out"));
-    ExpectNear(PositionOf(m_Hero), YxVector(1, 5, 2)) << "lifted onto the ceiling, the farther hit";
+    // Lifted onto the ceiling, the farther hit.
+    ExpectNear(PositionOf(m_Hero), YxVector(1, 5, 2));
     EXPECT_FALSE(m_Block->IsInputActive(0));
 }
 
@@ -64,12 +65,14 @@ TEST_F(CharacterKeepOnFloor, WithoutReferenceTheBoxBottomCentreIsProbed) {
     ExpectNear(PositionOf(m_Hero), YxVector(1, 5.5f, 2));
     m_Hero->SetPosition(30, 7, 2);
     EXPECT_TRUE(Fired(Run(m_Block), "Out"));
-    ExpectNear(PositionOf(m_Hero), YxVector(30, 7, 2)) << "no floor there";
+    // No floor there.
+    ExpectNear(PositionOf(m_Hero), YxVector(30, 7, 2));
 }
 
 TEST_F(CharacterKeepOnFloor, ThePriorityIsSetOnCreationLoadAndStateReading) {
     MakeHero({}, 7);
-    for (ZMDWORD message : {ZMBEHAVIOR_CALLBACK_CREATE, ZMBEHAVIOR_CALLBACK_LOAD, ZMBEHAVIOR_CALLBACK_READSTATE}) {
+    for (ZMDWORD message :
+         {ZMBEHAVIOR_CALLBACK_CREATE, ZMBEHAVIOR_CALLBACK_LOAD, ZMBEHAVIOR_CALLBACK_READSTATE}) {
         m_Block->SetPriority(0);
         EXPECT_EQ(LastGraph().SendCallback(m_Block, message), ZMBR_OK);
         EXPECT_EQ(m_Block->GetPriority(), -32100) << message;

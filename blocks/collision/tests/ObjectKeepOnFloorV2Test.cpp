@@ -19,10 +19,10 @@ class ObjectKeepOnFloorV2 : public CollisionBlocksFixture {
 protected:
     // A 10 by 10 floor around the origin rising by half a unit a unit of x.
     ZM3dEntity *MakeSlope() {
-        ZMMesh *mesh = MakeFloorMesh(&m_Kit.Context(),
-                                     {YxVector(-5, -2.5f, -5), YxVector(-5, -2.5f, 5), YxVector(5, 2.5f, 5),
-                                      YxVector(5, 2.5f, -5)},
-                                     {{0, 1, 2}, {0, 2, 3}});
+        ZMMesh *mesh = MakeFloorMesh(
+            &m_Kit.Context(),
+            {YxVector(-5, -2.5f, -5), YxVector(-5, -2.5f, 5), YxVector(5, 2.5f, 5), YxVector(5, 2.5f, -5)},
+            {{0, 1, 2}, {0, 2, 3}});
         ZM3dEntity *slope = m_Kit.MakeEntity("Slope", YxVector(0, 0, 0), nullptr, mesh);
         m_Floors->AddFloorObject(slope, ZMFLOOR_FACES, FALSE, 3, FALSE, FALSE);
         return slope;
@@ -35,7 +35,9 @@ protected:
     template <class T> void Set(ZMBehavior *iBlock, int iPosition, T iValue) {
         GraphOf(iBlock).SetInput(iBlock, iPosition, iValue);
     }
-    template <class T> T Out(ZMBehavior *iBlock, int iPosition) { return GraphOf(iBlock).Output<T>(iBlock, iPosition); }
+    template <class T> T Out(ZMBehavior *iBlock, int iPosition) {
+        return GraphOf(iBlock).Output<T>(iBlock, iPosition);
+    }
     static float Bottom(ZM3dEntity *iBox) { return iBox->GetBoundingBox(FALSE).Min.y; }
 };
 
@@ -139,8 +141,8 @@ TEST_F(KeepInBoundary, BoxCornersOverTheEdgeAreSlidBackOntoTheFloor) {
 TEST_F(ObjectKeepOnFloorV2, BoxModeLiftsByTheLargestCornerDistance) {
     MakeSquareFloor("Ground");
     ZMMesh *square = MakeFloorCells(&m_Kit.Context(), {{0, 0}}, 10);
-    m_Floors->AddFloorObject(m_Kit.MakeEntity("Step", YxVector(0.5f, 0.3f, -5), nullptr, square), ZMFLOOR_FACES,
-                             FALSE, 0, FALSE, FALSE);
+    m_Floors->AddFloorObject(m_Kit.MakeEntity("Step", YxVector(0.5f, 0.3f, -5), nullptr, square),
+                             ZMFLOOR_FACES, FALSE, 0, FALSE, FALSE);
     ZM3dEntity *box = MakeBox("Box", Cube(YxVector(0.25f, 1.5f, 0)));
     ZMBehavior *block = MakeBlock(box, 2);
     const ZMFrameRecord &record = Run(block, kOn);

@@ -2,8 +2,8 @@
 // frame in a graph, and its sphere-triangle test against a closest-point
 // search done the textbook way.
 
-#include "CollisionBlocksFixture.h"
 #include "blocks/collision/ObjectSlider.h"
+#include "CollisionBlocksFixture.h"
 #include "engine/core/ZMGroup.h"
 
 #include <cmath>
