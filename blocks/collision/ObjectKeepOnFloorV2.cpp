@@ -162,14 +162,15 @@ float FindFloorEdgeCrossing(ZM3dEntity *iFloor, const YxVector &iA, const YxVect
 
 namespace {
 
-// The nearest crossing of the segment with an outer edge of the floor's
-// faces under it: FALSE when no face gives one below the limit.
+// A crossing of a segment with a face edge's vertical plane: its squared
+// distance to the segment's end, the point and the edge.
 struct Crossing {
     float value = kCrossingLimit;
     YxVector point, start, end;
 };
 
-// kNoFaces when the segment passes over no face at all.
+// kNoFaces when the segment passes over no face at all, kNoEdge when the
+// faces it passes over give no crossing below the limit.
 enum CrossingSearch { kNoFaces, kNoEdge, kFound };
 
 CrossingSearch NearestCrossing(ZM3dEntity *iFloor, const YxVector &iA, const YxVector &iB, Crossing *oBest) {

@@ -234,7 +234,7 @@ void SlideAgainstObject(ZMBeObject *iObject, Slide &ioSlide) {
     test.m_Faces = mesh->GetFacesIndices();
     if (!test.m_Positions || !test.m_Normals || !test.m_Faces)
         return;
-    const DWORD *codes = ClassifyAround(mesh, test);
+    DWORD *codes = ClassifyAround(mesh, test);
     BOOL touched = FALSE;
     for (int f = 0; f < mesh->GetFaceCount(); ++f) {
         const WORD *face = test.m_Faces + 3 * f;
@@ -252,7 +252,7 @@ void SlideAgainstObject(ZMBeObject *iObject, Slide &ioSlide) {
         touched = TRUE;
     }
     if (codes)
-        YxMemoryManager::Instance()->ReleaseScratch(const_cast<DWORD *>(codes));
+        YxMemoryManager::Instance()->ReleaseScratch(codes);
     if (!touched)
         return;
     if (ioSlide.touchedGroup) {

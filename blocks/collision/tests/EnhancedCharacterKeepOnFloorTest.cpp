@@ -126,6 +126,20 @@ TEST_F(EnhancedKeepOnFloor, TheExtentsDisplayShowsTheCornersAndGoesWithTheBehavi
     EXPECT_EQ(m_Kit.Context().GetObject(meshId), nullptr);
 }
 
+TEST_F(EnhancedKeepOnFloor, ADirectionAlongTheUpAxisStillDrawsAFiniteRectangle) {
+    // "X" takes the up axis forward: it has no horizontal part, and the
+    // rectangle falls back to the world's z rather than to no direction.
+    MakeSquareFloor("Ground");
+    MakeHero(0.01f);
+    LastGraph().SetInput(m_Block, kDirection, 1);
+    LastGraph().SetSetting(m_Block, kShowExtents, BOOL(TRUE));
+    EXPECT_TRUE(Fired(Run(m_Block, kOn), "Exit On"));
+    ZMMesh *mesh = dynamic_cast<ZM3dEntity *>(m_Block->GetLocalParameterObject(kDisplay))->GetCurrentMesh();
+    YxVector corner;
+    mesh->GetVertexPosition(0, &corner);
+    ExpectNear(corner, YxVector(-0.1f, 0, 0.1f));
+}
+
 TEST(GetAxesByDirection, EachDirectionOrdersTheAxesAndAnUnknownOneTakesZ) {
     ZMTestRenderEngine engine;
     ZM3dEntity *entity = ZMCreateTestEntity(&engine.Context(), "Turned", nullptr, YxVector(0, 0, 0));

@@ -133,8 +133,9 @@ TEST_F(KeepInBoundary, WithNoFloorAtThePreviousProbeEitherThePointGoesBackToTheL
 TEST_F(KeepInBoundary, BoxCornersOverTheEdgeAreSlidBackOntoTheFloor) {
     Stand(2, YxVector(4, 0.5f, 0), YxVector(5.2f, 0.5f, 0));
     Step();
-    EXPECT_LE(m_Box->GetBoundingBox(FALSE).Max.x, 5 + 1e-4);
-    EXPECT_GT(PositionOf(m_Box).x, 4.3f);
+    // Corner 4 went farthest past the edge x = 5: its foot on the edge, a
+    // tenth of the way back towards where it was.
+    ExpectNear(PositionOf(m_Box), YxVector(5.2f - (5.7f - 5 + 0.12f), 0.5f, 0));
     EXPECT_NEAR(Bottom(m_Box), 0, 1e-4);
 }
 
