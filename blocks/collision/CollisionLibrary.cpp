@@ -6,6 +6,7 @@
 #include "blocks/collision/CollisionManagerImpl.h"
 #include "blocks/collision/FloorBlocks.h"
 #include "blocks/collision/FloorManagerImpl.h"
+#include "blocks/collision/ObjectSlider.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMAttributeManager.h"
@@ -66,6 +67,7 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  CharacterPreventFromCollisionDeclaration,
                                                  CollisionDetectionDeclaration,
                                                  MultiCollisionDetectionDeclaration,
+                                                 ObjectSliderDeclaration,
                                                  PreventCollisionDeclaration,
                                                  TestBoundingBoxYOverlappingDeclaration,
                                                  AvoidObstaclesDeclaration,
@@ -75,7 +77,11 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  BoxFaceIntersectionDeclaration,
                                                  FaceFaceIntersectionDeclaration,
                                                  FrustumObjectIntersectionDeclaration,
+                                                 CharacterKeepOnFloorDeclaration,
+                                                 EnhancedCharacterKeepOnFloorDeclaration,
                                                  CharacterKeepOnFloorLimitsDeclaration,
+                                                 ObjectKeepOnFloorDeclaration,
+                                                 ObjectKeepOnFloorV2Declaration,
                                                  DeclareFloorsDeclaration,
                                                  FloorManagerSetupDeclaration,
                                                  GetNearestFloorsDeclaration,

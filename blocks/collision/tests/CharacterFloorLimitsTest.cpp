@@ -49,6 +49,17 @@ TEST_F(FloorLimits, ACornerOverAHolePushesTheCharacterPastItsPreviousPositionWhi
     ExpectNear(Previous(), YxVector(1, 0, 0));
 }
 
+TEST_F(FloorLimits, WithoutTheCallbackThePreviousPositionIsZeroSoTheFirstPushGoesTowardsTheOrigin) {
+    MakeHero({"FloorRef"});
+    // As a block that was never attached nor loaded: its local keeps the
+    // type's default.
+    LastGraph().SetSetting(m_Block, 0, YxVector(0, 0, 0));
+    m_Hero->SetPosition(4.8f, 3, 2);
+    Run(m_Block);
+    ExpectNear(PositionOf(m_Hero), YxVector(4.8f - 1.5f * 4.8f, 3 - 1.5f * 3, 2 - 1.5f * 2));
+    ExpectNear(Previous(), YxVector(0, 0, 0));
+}
+
 TEST_F(FloorLimits, TwoCornersBeyondOneSideClampTwiceUnlessAnotherFloorIsUnderThem) {
     MakeHero({});
     ASSERT_EQ(m_Hero->GetFloorReferenceObject(), nullptr);
