@@ -63,8 +63,8 @@ ZMERROR MakeTextPrototype(const char *iName, ZMBEHAVIORFCT iFunction, ZMBehavior
 ZMObjectDeclaration *DeclareTextBlock(const char *iName, const char *iDescription,
                                       ZMPROTOTYPECREATIONFCT iCreate) {
     const BlockRow &row = FindBlockRow(iName);
-    return DeclareBlock(
-        {row.name, row.guid, iDescription, row.category, row.compatibleClass, iCreate, row.version, row.neededManager});
+    return DeclareBlock({row.name, row.guid, iDescription, row.category, row.compatibleClass, iCreate,
+                         row.version, row.neededManager});
 }
 
 ZMDWORD TextProperties(ZMBehavior *iBlock) {
@@ -167,7 +167,8 @@ void DrawText3DCallBack(ZMRenderContext *iContext, ZMRenderObject *iObject, void
 } // namespace
 
 ZMObjectDeclaration *Text2DDeclaration() {
-    return DeclareTextBlock("2D Text", "Display a text on a 2D Frame, using a texture font", CreateText2DPrototype);
+    return DeclareTextBlock("2D Text", "Display a text on a 2D Frame, using a texture font",
+                            CreateText2DPrototype);
 }
 
 ZMObjectDeclaration *Text3DDeclaration() {
@@ -277,7 +278,8 @@ int DrawText2D(ZM2_3D::ZMRenderContext *iContext, ZM2dEntity *iEntity, ZM_ID iBe
     YxRect view;
     iContext->GetViewRect(view);
     if (iEntity->IsRatioOffset())
-        rect = YxRect(rect.left + view.left, rect.top + view.top, rect.right + view.left, rect.bottom + view.top);
+        rect = YxRect(rect.left + view.left, rect.top + view.top, rect.right + view.left,
+                      rect.bottom + view.top);
     const DWORD fog = iContext->GetState(YXRENDERSTATE_FOGENABLE);
     iContext->SetState(YXRENDERSTATE_FOGENABLE, FALSE);
     if (iEntity->IsClippedToCamera()) {

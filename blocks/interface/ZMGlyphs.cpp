@@ -80,8 +80,8 @@ struct Caret {
 
 } // namespace
 
-void ZMDrawTextBackground(ZM2_3D::ZMRenderContext *iContext, ZMMaterial *iMaterial, const YxRect &iRect, BOOL iLit,
-                          BOOL i3D) {
+void ZMDrawTextBackground(ZM2_3D::ZMRenderContext *iContext, ZMMaterial *iMaterial, const YxRect &iRect,
+                          BOOL iLit, BOOL i3D) {
     if (!iMaterial)
         return;
     const DWORD format = i3D ? (iLit ? 0x207 : 0x215) : (iLit ? 0x206 : 0x214);
@@ -125,8 +125,8 @@ void ZMTextureFont::DrawCaret(ZM2_3D::ZMRenderContext *iContext, float iX, float
     iContext->DrawPrimitive(YXPRIMITIVE_TRIANGLEFAN, nullptr, 4, data);
 }
 
-void ZMTextureFont::DrawShadowedGlyphs(ZM2_3D::ZMRenderContext *iContext, const char *iText, int iCount, float iX,
-                                       float iY, float iZ, const YxRect *iClip, ZMDWORD iFlags,
+void ZMTextureFont::DrawShadowedGlyphs(ZM2_3D::ZMRenderContext *iContext, const char *iText, int iCount,
+                                       float iX, float iY, float iZ, const YxRect *iClip, ZMDWORD iFlags,
                                        ZMCompiledText *iCompiled) {
     if ((m_ShadowColor >> 24) != 0) {
         const ZMDWORD color = m_StartColor;
@@ -196,8 +196,7 @@ void ZMTextureFont::DrawGlyphs(ZM2_3D::ZMRenderContext *iContext, const char *iT
     }
     const BOOL gradient = (m_Properties & ZM_FONT_GRADIENT) != 0;
     const ZMDWORD topColor = gradient ? Blend(m_StartColor, m_EndColor, topFraction) : m_StartColor;
-    const ZMDWORD bottomColor =
-        gradient ? Blend(m_EndColor, m_StartColor, 1 - bottomFraction) : m_StartColor;
+    const ZMDWORD bottomColor = gradient ? Blend(m_EndColor, m_StartColor, 1 - bottomFraction) : m_StartColor;
     const BOOL showCaret = (iFlags & ZM_TEXT_SHOW_CARET) != 0;
     BOOL caretPending = FALSE;
     BOOL stopped = FALSE;
@@ -207,7 +206,8 @@ void ZMTextureFont::DrawGlyphs(ZM2_3D::ZMRenderContext *iContext, const char *iT
         const int chunk = std::min(kMaxGlyphsPerDraw, iCount - first);
         YxPrimitiveData *data = iCompiled ? iCompiled->AllocateVertices(format, 4 * chunk)
                                           : iContext->GetDrawPrimitiveStructure(format, 4 * chunk);
-        WORD *indices = iCompiled ? iCompiled->AllocateIndices(6 * chunk) : iContext->GetDrawPrimitiveIndices(6 * chunk);
+        WORD *indices =
+            iCompiled ? iCompiled->AllocateIndices(6 * chunk) : iContext->GetDrawPrimitiveIndices(6 * chunk);
         if (!data || !indices)
             return;
         int glyphs = 0;

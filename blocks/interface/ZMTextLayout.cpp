@@ -282,12 +282,12 @@ void ZMTextureFont::RenderText(ZM2_3D::ZMRenderContext *iContext, ZMObject *iEnt
     iContext->SetState(YXRENDERSTATE_ZENABLE, depthTest);
 }
 
-void ZMTextureFont::RenderScreenText(ZM2_3D::ZMRenderContext *iContext, const char *iText, const YxRect *iRect,
-                                     ZMDWORD iFlags) {
+void ZMTextureFont::RenderScreenText(ZM2_3D::ZMRenderContext *iContext, const char *iText,
+                                     const YxRect *iRect, ZMDWORD iFlags) {
     if (!iContext || !iText || !iRect)
         return;
-    const YxRect inner(iRect->left + m_Margins.left, iRect->top + m_Margins.top, iRect->right - m_Margins.right,
-                       iRect->bottom - m_Margins.bottom);
+    const YxRect inner(iRect->left + m_Margins.left, iRect->top + m_Margins.top,
+                       iRect->right - m_Margins.right, iRect->bottom - m_Margins.bottom);
     if (ZMTexture *texture = GetTexture())
         m_TextureSize = Yx2DVector(float(texture->GetBitmapData().GetWidth()),
                                    float(texture->GetBitmapData().GetHeight()));
@@ -296,6 +296,6 @@ void ZMTextureFont::RenderScreenText(ZM2_3D::ZMRenderContext *iContext, const ch
     SetRenderStates(iContext, iFlags);
     m_CurrentSpacing = s;
     m_SpaceAdvance = W * Advance(m_Table[' ']) + s;
-    DrawGlyphs(iContext, iText, int(std::strlen(iText)), inner.left + m_Offset.x, inner.top, 0, &inner, iFlags,
-               nullptr);
+    DrawGlyphs(iContext, iText, int(std::strlen(iText)), inner.left + m_Offset.x, inner.top, 0, &inner,
+               iFlags, nullptr);
 }

@@ -4,11 +4,11 @@
 
 #include "FontFixture.h"
 
+#include "blocks/interface/ZMScreenPrimitives.h"
 #include "engine/core/ZMUtilities.h"
 #include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
 #include "foundation/containers/YxStrided.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
-#include "blocks/interface/ZMScreenPrimitives.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
 
@@ -80,7 +80,7 @@ TEST_F(TextLayout, TopLeftPutsTheFirstPenAtTheCornerRoundedAndNumbersEachQuad) {
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0]->vertices.flags & 0xFFFF, 0x234u);
     // Pen (10, 20); glyphs 4 pixels wide and high.
-    const float expected[8][2] = {{9.75f, 20}, {13.75f, 20}, {13.75f, 24}, {9.75f, 24},
+    const float expected[8][2] = {{9.75f, 20},  {13.75f, 20}, {13.75f, 24}, {9.75f, 24},
                                   {13.75f, 20}, {17.75f, 20}, {17.75f, 24}, {13.75f, 24}};
     for (int i = 0; i < 8; ++i) {
         EXPECT_FLOAT_EQ(Position(draws[0], i).x, expected[i][0]) << i;
@@ -186,7 +186,9 @@ TEST_F(TextLayout, TheCaretIsASpaceWideAtTheEndAndAsWideAsTheGlyphItPrecedes) {
     EXPECT_EQ(Color(carets[0], 0), 0x80FFFFFFu);
 
     m_Font->m_Table['b'].width = 2 / 64.0f;
-    Render("a\x08" "b", YxRect(0, 0, 100, 100), ZM_TEXT_SHOW_CARET);
+    Render("a\x08"
+           "b",
+           YxRect(0, 0, 100, 100), ZM_TEXT_SHOW_CARET);
     carets = Draws(YXPRIMITIVE_TRIANGLEFAN);
     ASSERT_EQ(carets.size(), 1u);
     EXPECT_FLOAT_EQ(Position(carets[0], 0).x, 4);
