@@ -27,15 +27,16 @@ enum { kFont, kText, kAlignment, kMargins, kOffset, kIndentation, kBackground, k
 class TextBlocks : public ::testing::Test {
 protected:
     TextBlocks()
-        : m_Kit({.modules = {{"Interface", 2, Interface::ZMGetPluginInfo, Interface::RegisterBehaviorDeclarations}},
+        : m_Kit({.modules = {{"Interface", 2, Interface::ZMGetPluginInfo,
+                              Interface::RegisterBehaviorDeclarations}},
                  .render = ZMBlockTestRender::Recording,
                  .width = 128,
                  .height = 128}) {
         m_Fonts = static_cast<ZMFontManager *>(Context().GetManagerByGuid(ZM_FONTMANAGER_GUID));
         YxRect rect(0, 0, 64, 64);
         Yx2DVector grid(16, 16);
-        m_FontIndex = m_Fonts->CreateTextureFont("cells", MakeTexture(Context(), "cells", 64, 64), &rect, &grid,
-                                                 TRUE, 0, 0.3f);
+        m_FontIndex = m_Fonts->CreateTextureFont("cells", MakeTexture(Context(), "cells", 64, 64), &rect,
+                                                 &grid, TRUE, 0, 0.3f);
     }
     ZMContext &Context() { return m_Kit.Context(); }
     ZM2_3D::ZMRenderContext *RC() { return m_Kit.RenderContext(); }
@@ -149,7 +150,8 @@ TEST_F(TextBlocks, TwoDTextDrawsAfterItsEntityEveryFrameUntilOff) {
     EXPECT_EQ(RC()->GetState(YXRENDERSTATE_FOGENABLE), DWORD(TRUE));
     bool fogOff = false;
     for (const ZMRasterizerCall &call : m_Kit.RasterizerLog()->GetCalls())
-        fogOff = fogOff || (call.name == "SetRenderState" && call.args[0] == YXRENDERSTATE_FOGENABLE && call.args[1] == 0);
+        fogOff = fogOff || (call.name == "SetRenderState" && call.args[0] == YXRENDERSTATE_FOGENABLE &&
+                            call.args[1] == 0);
     EXPECT_TRUE(fogOff) << "no fog while the text draws";
     EXPECT_EQ(graph.Output<int>(block, 1), 2);
     // Margins 2 around two lines of two 4-pixel glyphs.
