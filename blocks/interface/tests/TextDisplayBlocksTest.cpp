@@ -211,4 +211,17 @@ TEST_F(TextBlocks, ThreeDTextLaysOutOnItsScaledPlaneAndBoxesTheText) {
     EXPECT_FLOAT_EQ(box.Min.y, -extents.bottom);
 }
 
+TEST_F(TextBlocks, ABareEntityOutsideTheViewKeepsTheInvertedDefaultBox) {
+    ZM3dEntity *entity = m_Kit.MakeEntity("bare");
+    entity->GetSceneGraphNode()->ModifyFlags(ZM_SCENEGRAPHNODE_ALLOUTSIDE, 0);
+    ZMBlockGraph graph(Context());
+    ZMBehavior *block = TextBlock(graph, "3D Text", entity, "ab");
+    graph.Mirror(block);
+    graph.Frame({0});
+    const YxBbox &box = entity->GetBoundingBox(FALSE);
+    EXPECT_FLOAT_EQ(box.Max.x, -1000000);
+    EXPECT_FLOAT_EQ(box.Min.y, 1000000);
+    EXPECT_EQ(PostCallBacks(entity), 1);
+}
+
 } // namespace

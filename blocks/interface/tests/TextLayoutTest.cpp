@@ -98,6 +98,19 @@ TEST_F(TextLayout, TopLeftPutsTheFirstPenAtTheCornerRoundedAndNumbersEachQuad) {
     EXPECT_FLOAT_EQ(m_Font->m_TextExtents.right - m_Font->m_TextExtents.left, 8);
 }
 
+TEST_F(TextLayout, TheVertexFormatFollowsTheSpaceAndTheLighting) {
+    const struct {
+        ZMDWORD flags, properties, format;
+    } cases[] = {{0, 0, 0x234}, {ZM_TEXT_3D, 0, 0x215}, {ZM_TEXT_3D, ZM_FONT_LIGHTING, 0x207}};
+    for (const auto &c : cases) {
+        m_Font->m_Properties = c.properties;
+        Render("a", YxRect(-1, -1, 1, 1), c.flags);
+        const auto draws = Draws();
+        ASSERT_EQ(draws.size(), 1u) << c.format;
+        EXPECT_EQ(draws[0]->vertices.flags & 0xFFFF, c.format);
+    }
+}
+
 TEST_F(TextLayout, LinesBreakAsTheFlagsSay) {
     // 'W' is wider than the 22-pixel lines.
     m_Font->m_Table['W'].width = 0.5f;

@@ -6,14 +6,14 @@
 #include "SystemFontFixture.h"
 
 #include "engine/behavior/ZMBehavior.h"
+#include "engine/core/ZMScene.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/render/ZMGLTestRenderContext.h"
+#include "foundation/math/YxColor.h"
 #include "platform/testing/PythonOracle.h"
-#include "engine/core/ZMScene.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/entities/ZM2dEntity.h"
-#include "foundation/math/YxColor.h"
 
 #include <sstream>
 #include <string>
@@ -62,7 +62,8 @@ print(run.stderr.split()[0], int((expected > 128).sum()), int((drawn > 128).sum(
 class TextPixels : public ::testing::Test {
 protected:
     TextPixels()
-        : m_Kit({.modules = {{"Interface", 2, Interface::ZMGetPluginInfo, Interface::RegisterBehaviorDeclarations}},
+        : m_Kit({.modules = {{"Interface", 2, Interface::ZMGetPluginInfo,
+                              Interface::RegisterBehaviorDeclarations}},
                  .render = ZMBlockTestRender::OpenGL,
                  .width = kWidth,
                  .height = kHeight}) {}
@@ -76,8 +77,8 @@ TEST_F(TextPixels, HelloMatchesTheAtlasCellsAtItsQuads) {
     ZMContext &context = m_Kit.Context();
     auto *fonts = static_cast<ZMFontManager *>(context.GetManagerByGuid(ZM_FONTMANAGER_GUID));
     fonts->EnumerateSystemFonts();
-    ZMTexture *atlas =
-        fonts->CreateSystemFontTexture(fonts->FindSystemFont("DejaVu Sans"), 2, FALSE, 400, FALSE, FALSE, FALSE, TRUE, 0);
+    ZMTexture *atlas = fonts->CreateSystemFontTexture(fonts->FindSystemFont("DejaVu Sans"), 2, FALSE, 400,
+                                                      FALSE, FALSE, FALSE, TRUE, 0);
     ASSERT_NE(atlas, nullptr);
     YxRect whole;
     Yx2DVector grid(16, 8);
