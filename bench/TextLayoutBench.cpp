@@ -37,7 +37,8 @@ public:
             m_Text += words;
         m_Text.resize(kCharacters);
         for (int i = 0; i < kParagraphs; ++i)
-            m_Entities.push_back(static_cast<ZM2dEntity *>(context.CreateObject(ZMCID_2DENTITY, "paragraph")));
+            m_Entities.push_back(
+                static_cast<ZM2dEntity *>(context.CreateObject(ZMCID_2DENTITY, "paragraph")));
     }
     ~TextFrame() { Interface::ExitCallback(&m_Recording.Context()); }
     bool Ready() const { return m_Font != nullptr; }
