@@ -278,8 +278,13 @@ void ZMTextureFont::DrawGlyphs(ZM2_3D::ZMRenderContext *iContext, const char *iT
             x = right + W * e.after + m_CurrentSpacing;
             ++glyphs;
         }
-        if (glyphs > 0)
-            iContext->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, indices, 6 * glyphs, data);
+        if (glyphs > 0) {
+            // Only the glyphs' vertices, which lie first: skipped characters
+            // leave the rest unwritten.
+            YxPrimitiveData drawn = *data;
+            drawn.VertexCount = 4 * glyphs;
+            iContext->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, indices, 6 * glyphs, &drawn);
+        }
         if (iCompiled)
             iCompiled->RebaseIndices(6 * chunk, 6 * glyphs);
         for (const Caret &caret : carets) {

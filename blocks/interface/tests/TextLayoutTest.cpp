@@ -145,9 +145,9 @@ TEST_F(TextLayout, JustifiedLinesEndAtTheInnerRightEdge) {
         Render(text, YxRect(0, 0, 34, 100), ZM_TEXT_JUSTIFIED);
         const auto draws = Draws();
         ASSERT_EQ(draws.size(), 1u) << text;
-        // The top-right corner of the last quad.
-        const auto &indices = draws[0]->vertices.indices;
-        const int last = indices[indices.size() - 6] + 1;
+        // The top-right corner of the last quad; the space has none.
+        ASSERT_EQ(draws[0]->vertices.count, 16) << text;
+        const int last = 13;
         EXPECT_FLOAT_EQ(Position(draws[0], last).x, 31 - 0.25f) << text;
         EXPECT_FLOAT_EQ(Position(draws[0], 0).x, 1 - 0.25f) << text;
     }
