@@ -174,6 +174,20 @@ TEST_F(TextLayout, ClippedTopsMoveTheirTexturesAndGradientsByTheClippedFraction)
     EXPECT_EQ(Color(draws[0], 3), 0xFF0000C8u);
 }
 
+TEST_F(TextLayout, AGlyphWhoseInkStartsInsideTheClipIsNotStretched) {
+    // The pen starts a pixel left of the clip, the ink two pixels after it.
+    m_Font->m_Table['a'].before = 2 / 64.0f;
+    m_Font->m_Table['a'].width = 2 / 64.0f;
+    m_Font->m_Offset = Yx2DVector(-1, 0);
+    m_Font->m_Margins = YxRect(10, 0, 0, 0);
+    Render("a", YxRect(0, 0, 100, 100), ZM_TEXT_CLIP_TO_DIMENSION);
+    const auto draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_FLOAT_EQ(Position(draws[0], 0).x, 10.75f);
+    EXPECT_FLOAT_EQ(UV(draws[0], 0).x, m_Font->m_Table['a'].u + 0.25f / 64);
+    EXPECT_FLOAT_EQ(UV(draws[0], 1).x, m_Font->m_Table['a'].u + 2 / 64.0f);
+}
+
 TEST_F(TextLayout, AShadowOfAlphaZeroDrawsNoShadowPass) {
     m_Font->m_Properties = ZM_FONT_SHADOW;
     for (ZMDWORD shadow : {0x00000000u, 0x80000000u}) {
