@@ -101,8 +101,9 @@ const BlockRow &FindBlockRow(const char *iName) {
 
 // The blocks built so far, in the order of the table.
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {SetCaretPositionDeclaration, CreateFontDeclaration,
-                                                 DeleteFontDeclaration, SetFontPropertiesDeclaration,
+    ZMObjectDeclaration *(*const declare[])() = {Text2DDeclaration,           Text3DDeclaration,
+                                                 SetCaretPositionDeclaration, CreateFontDeclaration,
+                                                 DeleteFontDeclaration,       SetFontPropertiesDeclaration,
                                                  CreateSystemFontDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());

@@ -6,6 +6,11 @@
 #include "blocks/interface/InterfaceLibrary.h"
 
 struct ZMBehaviorContext;
+class ZM2dEntity;
+class ZM3dEntity;
+namespace ZM2_3D {
+class ZMRenderContext;
+}
 
 namespace Interface {
 
@@ -16,6 +21,8 @@ const BlockRow &FindBlockRow(const char *iName);
     ZMObjectDeclaration *Name##Declaration();                                                                \
     ZMERROR Create##Name##Prototype(ZMBehaviorPrototype **oPrototype);                                       \
     int Name##Behavior(const ZMBehaviorContext &iContext);
+INTERFACE_BLOCK(Text2D)
+INTERFACE_BLOCK(Text3D)
 INTERFACE_BLOCK(SetCaretPosition)
 INTERFACE_BLOCK(CreateFont)
 INTERFACE_BLOCK(DeleteFont)
@@ -23,6 +30,11 @@ INTERFACE_BLOCK(SetFontProperties)
 INTERFACE_BLOCK(CreateSystemFont)
 #undef INTERFACE_BLOCK
 
+// The draw procedures of "2D Text" and "3D Text", for the behavior of that
+// id: 1, or 0 when the text is missing (3D: the manager or font too).
+int DrawText2D(ZM2_3D::ZMRenderContext *iContext, ZM2dEntity *iEntity, ZM_ID iBehavior);
+int DrawText3D(ZM2_3D::ZMRenderContext *iContext, ZM3dEntity *iEntity, ZM_ID iBehavior);
+int TextBlockCallback(const ZMBehaviorContext &iContext);
 int SetFontPropertiesCallback(const ZMBehaviorContext &iContext);
 int CreateSystemFontCallback(const ZMBehaviorContext &iContext);
 

@@ -48,8 +48,30 @@ ZMFontManager::~ZMFontManager() {
     m_Fonts.Clear();
     delete m_DebugFont;
     ClearTexts();
+    for (auto *e = m_CompiledTexts.Begin(); e != m_CompiledTexts.End(); ++e)
+        delete e->value;
+    m_CompiledTexts.Clear();
     DeleteSystemFonts();
     fonts::DeleteFont(m_ScreenContext);
+}
+
+ZMCompiledText *ZMFontManager::GetCompiledText(ZM_ID iEntity) {
+    ZMCompiledText **found = m_CompiledTexts.FindPtr(iEntity);
+    return found ? *found : nullptr;
+}
+
+ZMCompiledText *ZMFontManager::CreateCompiledText(ZM_ID iEntity) {
+    DeleteCompiledText(iEntity);
+    auto *text = new ZMCompiledText;
+    m_CompiledTexts.Insert(iEntity, text);
+    return text;
+}
+
+void ZMFontManager::DeleteCompiledText(ZM_ID iEntity) {
+    if (ZMCompiledText *text = GetCompiledText(iEntity)) {
+        delete text;
+        m_CompiledTexts.Remove(iEntity);
+    }
 }
 
 ZMTextureFont *ZMFontManager::NewFont(const char *iName) {

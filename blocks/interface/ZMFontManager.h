@@ -8,6 +8,7 @@
 // render engine writes its debug texts through it with the font
 // "QDebugFont", which has no index.
 
+#include "blocks/interface/ZMCompiledText.h"
 #include "blocks/interface/ZMTextureFont.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XHashTable.h"
@@ -20,6 +21,7 @@ struct Font;
 struct CharWidths;
 } // namespace fonts
 class ZM2dEntity;
+class ZM3dEntity;
 class ZMParameterManager;
 
 constexpr ZMGUID ZM_FONTTYPE_GUID(0x64FB5811, 0x33862D3B);
@@ -62,6 +64,15 @@ struct ZMTextData {
     float caretSize = 0;
     ZM_ID caretMaterial = 0;
     YxRect clipRect;
+};
+
+// One line of a layout: its characters from start, count negated when the
+// line begins a paragraph.
+struct ZMTextLine {
+    const char *start = nullptr;
+    int count = 0;
+    int spaces = 0;
+    float width = 0;
 };
 
 // A rectangle queued for the frame. Border size 0: filled only; positive:
@@ -122,6 +133,13 @@ public:
     void UpdateFontTypeEnum();
     void ClearTexts();
 
+    // The cached drawing of an entity's compiled text; null when none.
+    ZMCompiledText *GetCompiledText(ZM_ID iEntity);
+    // A new empty one, replacing (and destroying) the entity's old one.
+    ZMCompiledText *CreateCompiledText(ZM_ID iEntity);
+    void DeleteCompiledText(ZM_ID iEntity);
+    int GetCompiledTextCount() const { return m_CompiledTexts.Size(); }
+
     int GetFontCount() const { return m_Fonts.Size(); }
     ZMTextureFont *GetDebugFont() const { return m_DebugFont; }
     int GetQueuedTextCount() const { return m_2DTexts.Size() + m_3DTexts.Size(); }
@@ -169,6 +187,9 @@ public:
     // 0x1FFFF.
     int m_TextVersion = 0;
     ZM2dEntity *m_EntityUnderMouse = nullptr;
+    // The lines of the layout in progress, shared by every font: layouts
+    // run one at a time.
+    XArray<ZMTextLine> m_LayoutLines;
 
 protected:
     // A new font of the kind this manager makes.
@@ -194,6 +215,7 @@ private:
     XArray<ZMTextData *> m_2DTexts;
     XArray<ZMTextData *> m_3DTexts;
     XHashTable<ZM_ID, ZMTextData *> m_TextData{8};
+    XHashTable<ZM_ID, ZMCompiledText *> m_CompiledTexts{8};
     BOOL m_RebuildAfterLoad = FALSE;
     fonts::Font *m_ScreenContext = nullptr;
     // Keyed by the name of the texture each font was made for.
@@ -203,6 +225,10 @@ private:
     fonts::Font *m_SelectedFont = nullptr;
     fonts::Font *m_ReplacedFont = nullptr;
 };
+
+// The entity's world matrix without its scale, y and z turned over: the
+// frame a 3D text is laid out in.
+YxMatrix ZMTextWorldMatrix(ZM3dEntity *iEntity);
 
 // Replaces the values of an enum type; an empty text leaves it without any.
 void ZMSetEnumValues(ZMParameterManager *iTypes, ZMGUID iType, const char *iValues);

@@ -179,6 +179,18 @@ void ZMFontManager::DrawRectangles(ZM2_3D::ZMRenderContext *iContext) {
     }
 }
 
+YxMatrix ZMTextWorldMatrix(ZM3dEntity *iEntity) {
+    YxMatrix world = iEntity->GetWorldMatrix();
+    YxVector scale;
+    iEntity->GetScale(&scale, FALSE);
+    const float divisors[3] = {scale.x, -scale.y, -scale.z};
+    for (int row = 0; row < 3; ++row)
+        if (divisors[row] != 0)
+            for (int c = 0; c < 3; ++c)
+                (&world[row].x)[c] /= divisors[row];
+    return world;
+}
+
 ZMERROR ZMFontManager::OnPostRender(ZMRenderContext *iContext) {
     auto *context = static_cast<ZM2_3D::ZMRenderContext *>(iContext);
     ZM3dEntity *viewpoint = context->GetViewpoint();
@@ -202,15 +214,7 @@ ZMERROR ZMFontManager::OnPostRender(ZMRenderContext *iContext) {
         ZMTextureFont *font = GetFont(text->font);
         if (!font)
             continue;
-        YxMatrix world = entity->GetWorldMatrix();
-        YxVector scale;
-        entity->GetScale(&scale, FALSE);
-        const float divisors[3] = {scale.x, -scale.y, -scale.z};
-        for (int row = 0; row < 3; ++row)
-            if (divisors[row] != 0)
-                for (int c = 0; c < 3; ++c)
-                    (&world[row].x)[c] /= divisors[row];
-        context->SetWorldTransformationMatrix(world);
+        context->SetWorldTransformationMatrix(ZMTextWorldMatrix(entity));
         CopyIntoFont(*text, font);
         YxRect rect = text->rect;
         font->RenderText(context, entity, text->text, text->alignment, rect, text->background, text->flags,
@@ -273,6 +277,12 @@ ZMERROR ZMFontManager::SequenceToBeDeleted(ZM_ID *, int) {
     }
     if (removed)
         UpdateFontTypeEnum();
+    XArray<ZM_ID> compiledGone;
+    for (auto *e = m_CompiledTexts.Begin(); e != m_CompiledTexts.End(); ++e)
+        if (IsGone(m_Context, e->key))
+            compiledGone.PushBack(e->key);
+    for (ZM_ID id : compiledGone)
+        DeleteCompiledText(id);
     for (XArray<ZMTextData *> *list : {&m_3DTexts, &m_2DTexts})
         for (int i = list->Size() - 1; i >= 0; --i)
             if (IsGone(m_Context, (*list)[i]->entity))

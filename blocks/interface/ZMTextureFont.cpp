@@ -23,13 +23,6 @@ ZMTextureFont::~ZMTextureFont() {
     ZMDeleteString(m_Name);
 }
 
-// The layout and the glyph quads are drawn by the text layout; a plain font
-// has nothing of its own to add.
-void ZMTextureFont::RenderText(ZM2_3D::ZMRenderContext *, ZMObject *, const char *, int, const YxRect &,
-                               ZM_ID, ZMDWORD, BOOL) {}
-
-void ZMTextureFont::RenderScreenText(ZM2_3D::ZMRenderContext *, const char *, const YxRect *, ZMDWORD) {}
-
 ZMTexture *ZMTextureFont::GetTexture() const {
     ZMObject *texture = ZMGetObject(m_Context, m_Texture);
     return ZMIsChildClassOf(texture, ZMCID_TEXTURE) ? static_cast<ZMTexture *>(texture) : nullptr;

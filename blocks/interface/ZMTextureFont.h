@@ -9,7 +9,9 @@
 #include "foundation/geometry/YxGeometry.h"
 #include "foundation/geometry/YxRect.h"
 
+class ZMCompiledText;
 class ZMContext;
+class ZMMaterial;
 class ZMObject;
 class ZMFontManager;
 class ZMTexture;
@@ -61,6 +63,20 @@ public:
     void BuildCharacterTable();
     void SetRenderStates(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iTextFlags);
 
+    // Of the manager's layout lines: the widest line and the total height;
+    // the line count, kept in the font too.
+    int MeasureLines(float &oWidest, float &oHeight);
+    // One line of iCount characters from the pen, clipped to iClip; into
+    // the compiled text too when the flags say "Compiled".
+    void DrawGlyphs(ZM2_3D::ZMRenderContext *iContext, const char *iText, int iCount, float iX, float iY,
+                    float iZ, const YxRect *iClip, ZMDWORD iFlags, ZMCompiledText *iCompiled);
+    // The same, after the shadow pass when the shadow colour shows.
+    void DrawShadowedGlyphs(ZM2_3D::ZMRenderContext *iContext, const char *iText, int iCount, float iX,
+                            float iY, float iZ, const YxRect *iClip, ZMDWORD iFlags,
+                            ZMCompiledText *iCompiled);
+    void DrawCaret(ZM2_3D::ZMRenderContext *iContext, float iX, float iTop, float iWidth, float iHeight,
+                   DWORD iFormat);
+
     BOOL IsReady() const { return (m_State & ZM_FONTSTATE_READY) != 0; }
     const char *GetName() const { return m_Name; }
     ZMTexture *GetTexture() const;
@@ -100,6 +116,14 @@ public:
     ZMContext *m_Context;
 
 private:
+    // The layout texture size for the flags and the font's spacing, W
+    // units of the space character included.
+    void UpdateLayoutSize(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags);
+    float SpacingOf(float iW) const;
+    void BreakLines(const char *iText, float iW, float iSpacing, float iSpaceAdvance, float iAvailable,
+                    ZMDWORD iFlags);
+    void FitEntity(ZMObject *iEntity, YxRect &ioOuter, float iTop, float iWidest, float iHeight,
+                   ZMDWORD iFlags);
     // The cells of the grid as entries, each from the cell's top-left.
     template <class F> void ForEachCell(F iVisit);
     void MeasurePixels(ZMTexture *iTexture, float iCellWidth, float iCellHeight);
@@ -107,3 +131,7 @@ private:
     // the manager keeps none.
     bool MeasureSystemFont(ZMTexture *iTexture);
 };
+
+// The material's quad behind a text; nothing without a material.
+void ZMDrawTextBackground(ZM2_3D::ZMRenderContext *iContext, ZMMaterial *iMaterial, const YxRect &iRect,
+                          BOOL iLit, BOOL i3D);

@@ -132,8 +132,9 @@ TEST_F(FontBlocks, EachBlockIsDeclaredAndBuiltAsItsTableSays) {
 }
 
 TEST(InterfaceBlocks, TheBuiltBlocksAreRegisteredInTheOrderOfTheTable) {
-    const std::vector<std::string> built = {"Set Caret Position", "Create Font", "Delete Font",
-                                            "Set Font Properties", "Create System Font"};
+    const std::vector<std::string> built = {"2D Text",           "3D Text",     "Set Caret Position",
+                                            "Create Font",       "Delete Font", "Set Font Properties",
+                                            "Create System Font"};
     EXPECT_EQ(ZMRegisteredBlockNames(Interface::RegisterBehaviorDeclarations), built);
     std::vector<std::string> inTable;
     for (const Interface::BlockRow &row : Interface::kBlocks)
