@@ -25,7 +25,9 @@ public:
     void operator()(ClothParticle &ioA, ClothParticle &ioB, Constraint iKind) const {
         const YxVector d = ioB.position - ioA.position;
         const float length = m_Lengths[iKind];
-        const float u = m_K * (length / (length + d.Dot(d)) - 0.5f);
+        // Summed in the order of the vector pass.
+        const float squared = (d.x * d.x + d.y * d.y) + d.z * d.z;
+        const float u = m_K * (length / (length + squared) - 0.5f);
         if (!ioA.hangObject)
             ioA.position -= u * d;
         if (!ioB.hangObject)
