@@ -51,8 +51,9 @@ void DestroyCloth(ZMBehavior *iBlock) {
     WriteLocal<Cloth *>(iBlock, kClothLocal, nullptr);
 }
 
+// The local's bytes are never taken for a cloth: after a load they are
+// whatever the file held.
 void CreateCloth(ZMBehavior *iBlock) {
-    DestroyCloth(iBlock);
     WriteLocal(iBlock, kClothLocal, new Cloth(iBlock->GetContext()));
 }
 

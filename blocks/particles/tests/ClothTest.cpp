@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -232,6 +233,26 @@ TEST_F(ClothSystemBlockTest, TheBlockHangsItsClothOnItsTargetFromOnToOff) {
     EXPECT_LT(middle.y, 0) << "the rest falls";
     EXPECT_EQ(graph.Frame({1}), std::vector<std::string>{"Exit Off"});
     EXPECT_EQ(ZMRunBlock(block, 1), 0) << "\"Off\" ends the block";
+}
+
+TEST_F(ClothSystemBlockTest, ALoadMakesANewClothWhateverTheLocalHeld) {
+    ZM3dEntity *owner = m_Kit.MakeEntity("Curtain");
+    ZMBlockGraph graph(Context(), "Cloth System");
+    graph.AttachTo(owner);
+    ZMBehavior *block = graph.Block();
+    Cloth *created = nullptr;
+    block->GetLocalParameterValue(0, &created);
+    ASSERT_NE(created, nullptr);
+    Cloth *const stale = reinterpret_cast<Cloth *>(static_cast<std::uintptr_t>(0xDEADBEE0u));
+    block->SetLocalParameterValue(0, &stale, sizeof(stale));
+    graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_LOAD);
+    Cloth *loaded = nullptr;
+    block->GetLocalParameterValue(0, &loaded);
+    ASSERT_NE(loaded, stale);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetEntity(), owner);
+    EXPECT_EQ(loaded->GetParticleCount(), 900);
+    delete created;
 }
 
 TEST_F(ClothSystemBlockTest, AHangArrayOfOtherColumnTypesHangsNothing) {

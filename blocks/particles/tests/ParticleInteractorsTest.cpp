@@ -132,6 +132,38 @@ TEST_F(ParticleInteractorsTest, BoxesActOnlyWhenTheyOverlapTheOwnersBox) {
     }
 }
 
+TEST_F(ParticleInteractorsTest, AVortexTurnsPositionsByAnAngleThatFallsWithDistance) {
+    Carrier(PA_VORTEX, YxVector(0, 0, 0), YxVector(0, 0, 1));
+    Manage(PI_VORTEX, 0);
+    for (float distance : {1.0f, 3.0f}) {
+        Particle &p = Emitted(YxVector(distance, 0, 0), YxVector(0, 0, 0));
+        m_Emitter->Update(10);
+        const YxVector turned(p.position.x, p.position.y, p.position.z);
+        EXPECT_NEAR(turned.Magnitude(), distance, 1e-5f);
+        EXPECT_NEAR(turned.z, 0, 1e-6f);
+        EXPECT_NEAR(std::atan2(std::fabs(turned.y), turned.x), 1 / (distance * distance + 1), 1e-5f)
+            << distance;
+    }
+}
+
+TEST_F(ParticleInteractorsTest, ATunnelsMouthSetsTheVelocityAlongItsAxis) {
+    Carrier(PA_TUNNEL, YxVector(0, 0, 0));
+    Manage(PI_TUNNEL, 0);
+    const struct {
+        YxVector position;
+        YxVector expected;
+    } cases[] = {
+        {YxVector(0.5f, -0.5f, 0.5f), YxVector(0, 0, 0.05f)},
+        {YxVector(1.5f, 0, 0.5f), YxVector(0.01f, 0, 0)},
+        {YxVector(0, 0, 1.5f), YxVector(0.01f, 0, 0)},
+    };
+    for (const auto &c : cases) {
+        Particle &p = Emitted(c.position, YxVector(0.01f, 0, 0));
+        m_Emitter->Update(10);
+        ExpectVector(Velocity(p), c.expected, "tunnel");
+    }
+}
+
 // The projection of the Part, in double precision, for a sprite at the
 // origin looking along its Z axis with no rotation.
 struct ProjectorReference {
