@@ -85,8 +85,9 @@ void HangFromArray(ZMBehavior *iBlock, Cloth &ioCloth) {
 void ReadInputs(ZMBehavior *iBlock, Cloth &ioCloth) {
     ZMMesh *mesh = ioCloth.GetMesh();
     ZMMaterial *material = MaterialOf(iBlock->GetInputParameterObject(kMaterial));
-    if (mesh && mesh->GetMaterialCount() > 0 && mesh->GetMaterial(0) != material)
-        mesh->ReplaceMaterial(mesh->GetMaterial(0), material, FALSE);
+    ZMMaterial *first = mesh && mesh->GetMaterialCount() > 0 ? mesh->GetMaterial(0) : nullptr;
+    if (mesh && first != material)
+        mesh->ReplaceMaterial(first, material, FALSE);
     ioCloth.SetInversePointMass(1 / ReadInput(iBlock, kPointMass, 1.0f));
     ioCloth.SetDamping(ReadInput(iBlock, kDamping, 0.95f));
     ioCloth.SetTightness(ReadInput(iBlock, kTightness, 1.0f));

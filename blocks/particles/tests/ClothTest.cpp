@@ -217,11 +217,14 @@ TEST_F(ClothSystemBlockTest, TheBlockHangsItsClothOnItsTargetFromOnToOff) {
         array->SetElementValue(row, 1, const_cast<Yx2DVector *>(&uv), sizeof(uv));
     }
     graph.SetObject(block, 0, array);
+    auto *material = static_cast<ZMMaterial *>(Context().CreateObject(ZMCID_MATERIAL, "Velvet"));
+    graph.SetObject(block, 1, material);
 
     EXPECT_EQ(graph.Frame({0}), std::vector<std::string>{"Exit On"});
     ZMMesh *mesh = owner->GetCurrentMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_STREQ(mesh->GetName(), "ClothMesh");
+    EXPECT_EQ(mesh->GetFaceMaterial(0), material);
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(graph.Frame().empty());
     YxVector first, last, middle;
