@@ -78,11 +78,31 @@ enum ParticleVariance {
     PV_TEXTURESPEED = 4096,
 };
 // Flags of "Particle Interactors Managing".
-enum ParticleInteractor { PI_GRAVITY = 1, PI_GLOBALWIND = 2, PI_LOCALWIND = 4, PI_ATMOSPHERE = 64 };
+enum ParticleInteractor {
+    PI_GRAVITY = 1,
+    PI_GLOBALWIND = 2,
+    PI_LOCALWIND = 4,
+    PI_MAGNET = 8,
+    PI_VORTEX = 16,
+    PI_DISRUPTIONBOX = 32,
+    PI_ATMOSPHERE = 64,
+    PI_MUTATIONBOX = 128,
+    PI_TUNNEL = 256,
+    PI_PROJECTOR = 512,
+};
 constexpr int kWindInteractors = PI_GLOBALWIND | PI_LOCALWIND | PI_ATMOSPHERE;
 // Flags of "Particle Deflectors Managing": the six shapes, then the two options.
+enum ParticleDeflector {
+    DF_PLANE = 1,
+    DF_INFINITEPLANE = 2,
+    DF_CYLINDER = 4,
+    DF_SPHERE = 8,
+    DF_BOX = 16,
+    DF_OBJECT = 32,
+};
 constexpr int kDeflectorShapes = 0x3F;
 constexpr int kOutputsImpacts = 64;
+constexpr int kDieOnImpact = 128;
 // Values of "Particle Rendering".
 enum ParticleRendering {
     PR_POINT = 1,
@@ -126,6 +146,12 @@ public:
     // those whose life ran out at the last update go back to the free list.
     void Update(float iDelta);
     int GetImpactCount() const { return m_Impacts.Size(); }
+    const ParticleImpact &GetImpact(int iPosition) const { return m_Impacts[iPosition]; }
+    void AddImpact(const ParticleImpact &iImpact);
+    // Unlinks the particle from the live list onto the free list; its successor.
+    Particle *Kill(Particle &ioParticle);
+    // The owner as an entity; null when it is gone.
+    ZM3dEntity *OwnerEntity() const;
     int GetNextImpact() const { return m_NextImpact; }
 
     void SetManager(ParticleManager *iManager) { m_Manager = iManager; }
@@ -155,8 +181,6 @@ public:
     int GetDeflectorMessage() const { return m_DeflectorMessage; }
 
 protected:
-    // The owner as an entity; null when it is gone.
-    ZM3dEntity *OwnerEntity() const;
     float Vary(float iBase, float iVariance, int iFlag) const;
     ZMContext *Context() const { return m_Context; }
     float YawVariance() const { return m_YawVariance; }
@@ -172,8 +196,6 @@ private:
     void SetSizes(Particle &ioParticle, float iInverseLife) const;
     void SetTextureFrames(Particle &ioParticle) const;
     void SetFactors(Particle &ioParticle) const;
-    // Unlinks the particle from the live list onto the free list; its successor.
-    Particle *Kill(Particle &ioParticle);
     float GravityPull(float iDelta) const;
     void AnimateTexture(Particle &ioParticle, float iStep) const;
     void RecordTrail(const Particle &iParticle);

@@ -3,6 +3,8 @@
 #include "blocks/particles/ParticleSystemsLibrary.h"
 
 #include "blocks/common/BlockLibraries.h"
+#include "blocks/particles/ClothSystemBlock.h"
+#include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterTypes.h"
@@ -66,7 +68,10 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
     return iIndex == 0 || iIndex == 1 ? &g_Info[iIndex] : nullptr;
 }
 
-void RegisterBehaviorDeclarations(XObjectDeclarationArray *) {}
+// The nine particle-system blocks come before the cloth.
+void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
+    ZMRegisterBehavior(*oDeclarations, ClothSystemDeclaration());
+}
 
 ZMERROR InitInstance(ZMContext *iContext) {
     new ParticleManager(iContext);

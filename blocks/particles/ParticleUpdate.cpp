@@ -1,9 +1,11 @@
 // One frame of the live particles: gravity, integration, evolutions,
-// texture frames, lifetime, trails and the owner's box. Colour, colour
+// texture frames, lifetime, trails and the owner's box, between the
+// interactors and the deflectors. Colour, colour
 // delta, position and velocity are moved as aligned 4-float vectors.
 
 #include "blocks/particles/ParticleEmitter.h"
 
+#include "blocks/particles/ParticleInteractors.h"
 #include "blocks/particles/ParticleManager.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMAttributeManager.h"
@@ -93,6 +95,10 @@ void ParticleEmitter::RecordTrail(const Particle &iParticle) {
     trail.writePosition = (trail.writePosition + 1) % m_TrailCount;
 }
 
+void ParticleEmitter::AddImpact(const ParticleImpact &iImpact) {
+    m_Impacts.PushBack(iImpact);
+}
+
 void ParticleEmitter::Update(float iDelta) {
     m_Impacts.Clear();
     m_NextImpact = 0;
@@ -100,6 +106,8 @@ void ParticleEmitter::Update(float iDelta) {
         return;
     const bool gravity = (m_Interactors & PI_GRAVITY) != 0;
     const float pull = gravity ? GravityPull(iDelta) : 0;
+    if (m_Manager)
+        ParticleRunInteractors(*m_Manager, *this, iDelta);
     const bool sizes = (m_Evolutions & PE_SIZE) != 0;
     const bool frames = (m_Evolutions & PE_TEXTURE) != 0 && m_RenderingMode != PR_OBJECT;
     const bool trails = m_TrailCount > 0 && static_cast<int>(m_Trails.size()) == m_PoolSize;
@@ -142,4 +150,6 @@ void ParticleEmitter::Update(float iDelta) {
     const YxBbox box(YxVector(low[0], low[1], low[2]), YxVector(high[0], high[1], high[2]));
     if (ZM3dEntity *owner = OwnerEntity())
         owner->SetBoundingBox(&box, FALSE);
+    if (m_Manager)
+        ParticleRunDeflectors(*m_Manager, *this, iDelta);
 }
