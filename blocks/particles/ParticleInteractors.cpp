@@ -181,13 +181,17 @@ void Funnel(ZM3dEntity &iCarrier, const TunnelFrame &iTunnel, const YxVector &iL
     const float u = q * q + 1;
     if (std::fabs(iLocal.x) >= u || std::fabs(iLocal.y) >= u)
         return;
-    const YxVector towards(2 * iLocal.x * q / u, 2 * iLocal.y * q / u, 1 / iTunnel.shape);
+    // A flat funnel pulls straight along its axis.
+    const YxVector towards = iTunnel.shape != 0
+                                 ? YxVector(2 * iLocal.x * q / u, 2 * iLocal.y * q / u, 1 / iTunnel.shape)
+                                 : YxVector(0, 0, 1);
     YxVector d;
     iCarrier.TransformVector(&d, &towards);
     d.Normalize();
     const YxVector velocity = Velocity(ioParticle);
     const float speed = velocity.Magnitude();
-    const YxVector n = velocity * (1 / speed);
+    // A particle at rest has no heading of its own: it takes the funnel's.
+    const YxVector n = speed > 0 ? velocity * (1 / speed) : d;
     const float k = iTunnel.rate * iTunnel.values.attractionDirection * ioParticle.weight;
     const YxVector turned = n + (d - n) * k;
     const float newSpeed = speed + iTunnel.rate * (iTunnel.values.velocity - speed) *

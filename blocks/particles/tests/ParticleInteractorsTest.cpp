@@ -164,7 +164,18 @@ TEST_F(ParticleInteractorsTest, ATunnelsMouthSetsTheVelocityAlongItsAxis) {
     }
 }
 
-// The projection of the Part, in double precision, for a sprite at the
+TEST_F(ParticleInteractorsTest, AParticleAtRestInATunnelsFunnelTakesItsDirection) {
+    Carrier(PA_TUNNEL, YxVector(0, 0, 0));
+    Manage(PI_TUNNEL, 0);
+    Particle &p = Emitted(YxVector(0, 0, -0.5f), YxVector(0, 0, 0));
+    m_Emitter->Update(10);
+    const YxVector v = Velocity(p);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_TRUE(std::isfinite(v[axis])) << axis;
+    EXPECT_GE(v.z, 0) << "towards the mouth";
+}
+
+// The projector's projection, in double precision, for a sprite at the
 // origin looking along its Z axis with no rotation.
 struct ProjectorReference {
     double fov, aspect, depth, width, height;
