@@ -24,7 +24,9 @@ struct Fonts {
         texture = static_cast<ZMTexture *>(engine.Context().CreateObject(ZMCID_TEXTURE, "Font"));
         texture->Create(32, 32, 32, 0);
         manager = new ZMFontManager(&engine.Context());
-        manager->OnZMInit();
+        // The chunk needs the font type, not the list of the system's faces,
+        // which takes seconds to make under the sanitizers.
+        manager->RegisterFontTypeEnum();
     }
     ZMTestRenderEngine engine;
     ZMTexture *texture = nullptr;
