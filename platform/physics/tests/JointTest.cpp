@@ -62,11 +62,13 @@ TEST_F(Joints, AHingeAboutWorldZLetsTheBodyTurnOnlyAboutZ) {
 
 TEST_F(Joints, ABallOnABallJointSwingsWithThePendulumPeriod) {
     world->SetGravity({0, -9.81, 0});
+    ASSERT_EQ(world->SetStepLength(1.0 / 240), kit::Result::Ok);
     // Wide enough that the ball never rests long enough to fall asleep; the
     // period grows by θ²/16 (0.6 %) over the small-swing one.
     const double length = 1.5, amplitude = 0.3;
     const kit::Id anchor = Anchor();
-    const kit::Id ball = Ball(0.02, Template(), {length * std::sin(amplitude), -length * std::cos(amplitude), 0});
+    const double radius = 0.2;
+    const kit::Id ball = Ball(radius, Template(), {length * std::sin(amplitude), -length * std::cos(amplitude), 0});
     Constraint(Joint(anchor, ball, 3, 0));
     // The times x crosses zero going down.
     std::vector<double> crossings;
@@ -81,7 +83,9 @@ TEST_F(Joints, ABallOnABallJointSwingsWithThePendulumPeriod) {
     }
     ASSERT_EQ(crossings.size(), 4u);
     const double period = (crossings[3] - crossings[0]) / 3;
-    const double expected = 2 * std::numbers::pi * std::sqrt(length / 9.81);
+    // A solid ball swinging about a point at its centre's distance.
+    const double expected =
+        2 * std::numbers::pi * std::sqrt((length * length + 0.4 * radius * radius) / (9.81 * length));
     EXPECT_NEAR(period, expected, 0.02 * expected);
 }
 
