@@ -370,7 +370,8 @@ public:
     virtual Result SetControllerRotationLimits(Id controller, const Vector &limits) = 0;
     virtual Result SetControllerFactors(Id controller, double force, double damp, double torque,
                                         double angularDamp) = 0;
-    virtual Result SetControllerTarget(Id controller, const Vector &position, const Quaternion &orientation) = 0;
+    virtual Result SetControllerTarget(Id controller, const Vector &position,
+                                       const Quaternion &orientation) = 0;
     // Puts the object on the list of objects woken at the next step.
     virtual Result Wake(Id object) = 0;
 

@@ -57,7 +57,8 @@ bool UsableConstraint(const ConstraintTemplate &t) {
 }
 
 bool AllOfKind(const AxisFreedom (&axes)[3], AxisKind kind) {
-    return std::all_of(std::begin(axes), std::end(axes), [kind](const AxisFreedom &a) { return a.kind == kind; });
+    return std::all_of(std::begin(axes), std::end(axes),
+                       [kind](const AxisFreedom &a) { return a.kind == kind; });
 }
 
 // Bullet's limit pair: equal locks the axis, lower above upper frees it.
@@ -90,6 +91,8 @@ std::unique_ptr<btTypedConstraint> MakeSixAxes(btRigidBody &a, btRigidBody &b, c
         six->getRotationalLimitMotor(i)->m_damping = btScalar(t.dampFactor);
     }
     six->getTranslationalLimitMotor()->m_damping = btScalar(t.dampFactor);
+    // A limit stops the body rather than throwing it back.
+    six->getTranslationalLimitMotor()->m_restitution = 0;
     for (int axis = 0; axis < 6; ++axis)
         six->setParam(BT_CONSTRAINT_STOP_ERP, erp, axis);
     return six;
@@ -294,7 +297,8 @@ Result WorldImpl::SetMotorMaxSpeed(Id motor, double radiansPerSecond) {
 Result WorldImpl::SetMotorPower(Id motor, double watts) {
     if (!IsUsableLimit(watts))
         return Result::InvalidParam;
-    return SetOn<MotorAction>(FindJoint(motor, ObjectKind::Motor), [&](MotorAction &m) { m.m_Power = watts; });
+    return SetOn<MotorAction>(FindJoint(motor, ObjectKind::Motor),
+                              [&](MotorAction &m) { m.m_Power = watts; });
 }
 
 Result WorldImpl::SetMotorMaxTorque(Id motor, double newtonMetres) {
@@ -352,8 +356,10 @@ Result WorldImpl::SetControllerTarget(Id controller, const Vector &position, con
                                   orientation.z * orientation.z + orientation.w * orientation.w);
     if (!body || !IsUsablePoint(position) || !(norm > 1e-12) || !std::isfinite(norm))
         return Result::InvalidParam;
-    const Quaternion unit{orientation.x / norm, orientation.y / norm, orientation.z / norm, orientation.w / norm};
-    static_cast<ControllerAction *>(joint->action.get())->m_Target = CoreTransform(body->core, position, unit);
+    const Quaternion unit{orientation.x / norm, orientation.y / norm, orientation.z / norm,
+                          orientation.w / norm};
+    static_cast<ControllerAction *>(joint->action.get())->m_Target =
+        CoreTransform(body->core, position, unit);
     return Result::Ok;
 }
 

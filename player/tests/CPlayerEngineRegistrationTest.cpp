@@ -295,7 +295,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {"Game", 13},      {"MIDI", 5},     {"Sounds", 16},    {"Video", 9},        {"Narratives", 29},
         {"3DTransfo", 34}, {"Cameras", 16}, {"Character", 20}, {"Controllers", 12}, {"Grids", 7},
         {"Collision", 19}, {"Logics", 18},  {"Interface", 5},  {"ZSL", 1},          {"BBAddons", 1},
-        {"Visuals", 1},    {"Physics", 10},
+        {"Visuals", 1},    {"Physics", 24},
     };
     int blocks = 0;
     for (const auto &[library, count] : declared)

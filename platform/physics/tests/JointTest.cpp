@@ -68,7 +68,8 @@ TEST_F(Joints, ABallOnABallJointSwingsWithThePendulumPeriod) {
     const double length = 1.5, amplitude = 0.3;
     const kit::Id anchor = Anchor();
     const double radius = 0.2;
-    const kit::Id ball = Ball(radius, Template(), {length * std::sin(amplitude), -length * std::cos(amplitude), 0});
+    const kit::Id ball =
+        Ball(radius, Template(), {length * std::sin(amplitude), -length * std::cos(amplitude), 0});
     Constraint(Joint(anchor, ball, 3, 0));
     // The times x crosses zero going down.
     std::vector<double> crossings;
@@ -179,7 +180,8 @@ TEST_F(Joints, AMotionControllerFollowsATargetMovingAtOneUnitPerSecond) {
     double error = 0;
     for (int frame = 0; frame * 0.016 < 2; ++frame) {
         target.x += 0.016;
-        ASSERT_EQ(world->SetControllerTarget(controller, target, {0, 0, 0.38268343, 0.92387953}), kit::Result::Ok);
+        ASSERT_EQ(world->SetControllerTarget(controller, target, {0, 0, 0.38268343, 0.92387953}),
+                  kit::Result::Ok);
         ASSERT_EQ(world->Advance(0.016), kit::Result::Ok);
         const kit::Vector at = Position(ball);
         error = std::hypot(at.x - target.x, at.y - target.y, at.z - target.z);
