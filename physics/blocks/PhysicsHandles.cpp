@@ -45,6 +45,68 @@ void WriteHandle(ZMBehavior *iBlock, int iPosition, ZMGUID iType, const void *iO
     WritePin(iBlock, iPosition, iType, handle);
 }
 
+void WriteId(ZMBehavior *iBlock, int iPosition, ZMGUID iType, kit::Id iObject) {
+    WritePin(iBlock, iPosition, iType, ZMDWORD(iObject));
+}
+
+kit::Id HandleObject(ZMBehavior *iBlock, PhysicsManager *iManager, ZMGUID iType) {
+    const ZMDWORD handle = ReadHandle(iBlock, 0, iType);
+    kit::World *world = iManager ? iManager->GetExistingWorld() : nullptr;
+    if (!world || handle == 0)
+        return kit::kNoId;
+    if (iType == PHYSICS_SPRING_GUID) {
+        const kit::Spring *spring = iManager->FindSpring(handle);
+        return spring ? spring->GetId() : kit::kNoId;
+    }
+    const kit::ObjectKind kind =
+        iType == PHYSICS_MOTOR_GUID ? kit::ObjectKind::Motor : kit::ObjectKind::Constraint;
+    return world->GetKind(kit::Id(handle)) == kind ? kit::Id(handle) : kit::kNoId;
+}
+
+kit::Id DestroyPhysicsHandle(ZMBehavior *iBlock, PhysicsManager *iManager, ZMGUID iType,
+                             const char *iInvalidMessage) {
+    iBlock->ActivateInput(0, FALSE);
+    const kit::Id object = HandleObject(iBlock, iManager, iType);
+    if (object == kit::kNoId)
+        iBlock->GetContext()->OutputToConsoleExBeep("%s", iInvalidMessage);
+    return object;
+}
+
+int DestroyHandleBlock(ZMBehavior *iBlock, ZMGUID iType, const char *iInvalidMessage) {
+    PhysicsManager *manager = Manager(iBlock->GetContext());
+    const kit::Id object = DestroyPhysicsHandle(iBlock, manager, iType, iInvalidMessage);
+    if (object == kit::kNoId)
+        return ZMBR_TARGETERROR;
+    ClearHandle(iBlock, manager, ReadHandle(iBlock, 0, iType), ReadSetting<BOOL>(iBlock, 0, GUID_BOOL, TRUE));
+    manager->GetWorld()->Destroy(object);
+    iBlock->ActivateOutput(0);
+    return ZMBR_OK;
+}
+
+int StartCreation(ZMBehavior *iBlock, CreationRecords &oRecords) {
+    iBlock->ActivateInput(0, FALSE);
+    oRecords.manager = Manager(iBlock->GetContext());
+    if (!oRecords.manager)
+        return ZMBR_GENERICERROR;
+    oRecords.first = oRecords.manager->GetPhysicsObject(TargetEntity(iBlock), FALSE, TRUE);
+    oRecords.second = oRecords.manager->GetPhysicsObject(ReadEntity(iBlock, 0), FALSE, TRUE);
+    if (!oRecords.first || !oRecords.second)
+        return ZMBR_ACTIVATENEXTFRAME;
+    if (oRecords.first == oRecords.second) {
+        iBlock->GetContext()->OutputToConsoleExBeep(
+            "%s", "Creating a physics constraint is only permitted if the two physics objects are different");
+        return ZMBR_GENERICERROR;
+    }
+    return kCreationProceeds;
+}
+
+kit::Vector WorldPoint(const YxVector &iPosition, ZM3dEntity *iReferential) {
+    YxVector world = iPosition;
+    if (iReferential)
+        iReferential->Transform(&world, &iPosition);
+    return {world.x, world.y, world.z};
+}
+
 void ClearHandle(ZMBehavior *iBlock, PhysicsManager *iManager, ZMDWORD iHandle, BOOL iEverywhere) {
     const ZMDWORD none = 0;
     if (ZMParameter *source = iBlock->GetInputParameter(0)->GetRealSource())

@@ -54,16 +54,19 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {PhysicalizeDeclaration,
-                                                 SetPhysicsSpringDeclaration,
-                                                 ModifyPhysicsGlobalsDeclaration,
-                                                 UnPhysicalizeDeclaration,
-                                                 ModifyPhysicsPropertiesDeclaration,
-                                                 ModifyPhysicsSpringDeclaration,
-                                                 DestroyPhysicsSpringDeclaration,
-                                                 GetPhysicsPropertiesDeclaration,
-                                                 PhysicsDebugRenderingDeclaration,
-                                                 GetPhysicsSpringPropertiesDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {
+        PhysicalizeDeclaration,           SetPhysicsSpringDeclaration,
+        SetPhysicsBallJointDeclaration,   SetPhysicsHingeDeclaration,
+        PhysicsImpulseDeclaration,        PhysicsTorqueDeclaration,
+        MotionControllerDeclaration,      ModifyPhysicsGlobalsDeclaration,
+        UnPhysicalizeDeclaration,         ModifyPhysicsPropertiesDeclaration,
+        ModifyPhysicsSpringDeclaration,   ModifyPhysicsMotorDeclaration,
+        DestroyPhysicsSpringDeclaration,  DestroyPhysicsConstraintDeclaration,
+        DestroyPhysicsMotorDeclaration,   SetPhysicsConstraintDeclaration,
+        PhysicsCollisionEventDeclaration, PhysicsIsContactDeclaration,
+        SetPhysicsMotorDeclaration,       GetPhysicsPropertiesDeclaration,
+        GetPhysicsSpeedDeclaration,       BeamPhysicsObjectDeclaration,
+        PhysicsDebugRenderingDeclaration, GetPhysicsSpringPropertiesDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -24,37 +24,18 @@ constexpr ZMGUID kGetSpringGuid(0x61ED6392, 0x6DB07CEB);
 constexpr ZMGUID kDestroySpringGuid(0x02B43613, 0x69EC5545);
 
 constexpr const char *kInvalidSpring = "Invalid Physics Spring Parameter";
-constexpr const char *kSameObjects =
-    "Creating a physics constraint is only permitted if the two physics objects are different";
-
-// The point in world coordinates: through the referential when there is one.
-kit::Vector WorldAnchor(const YxVector &iPosition, ZM3dEntity *iReferential) {
-    YxVector world = iPosition;
-    if (iReferential)
-        iReferential->Transform(&world, &iPosition);
-    return {world.x, world.y, world.z};
-}
 
 int SetSpringFunction(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
-    block->ActivateInput(0, FALSE);
-    PhysicsManager *manager = Manager(block->GetContext());
-    if (!manager)
-        return ZMBR_GENERICERROR;
-    PhysicsObject *first = manager->GetPhysicsObject(TargetEntity(block), FALSE, TRUE);
-    PhysicsObject *second = manager->GetPhysicsObject(ReadEntity(block, 0), FALSE, TRUE);
-    // Not physicalized yet: again next frame.
-    if (!first || !second)
-        return ZMBR_ACTIVATENEXTFRAME;
-    if (first == second) {
-        block->GetContext()->OutputToConsoleExBeep("%s", kSameObjects);
-        return ZMBR_GENERICERROR;
-    }
+    CreationRecords records;
+    if (const int result = StartCreation(block, records); result != kCreationProceeds)
+        return result;
+    PhysicsManager *manager = records.manager;
     kit::SpringTemplate t;
-    t.anchors[0] = {first->m_Body,
-                    WorldAnchor(ReadPin(block, 1, GUID_VECTOR, YxVector(0, 0, 0)), ReadEntity(block, 2))};
-    t.anchors[1] = {second->m_Body,
-                    WorldAnchor(ReadPin(block, 3, GUID_VECTOR, YxVector(0, 0, 0)), ReadEntity(block, 4))};
+    t.anchors[0] = {records.first->m_Body,
+                    WorldPoint(ReadPin(block, 1, GUID_VECTOR, YxVector(0, 0, 0)), ReadEntity(block, 2))};
+    t.anchors[1] = {records.second->m_Body,
+                    WorldPoint(ReadPin(block, 3, GUID_VECTOR, YxVector(0, 0, 0)), ReadEntity(block, 4))};
     t.length = ReadPin(block, 5, GUID_FLOAT, 1.0f);
     t.constant = ReadPin(block, 6, GUID_FLOAT, 0.002f);
     t.damping = ReadPin(block, 7, GUID_FLOAT, 0.1f);
@@ -173,19 +154,7 @@ ZMERROR CreateGetSpringPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 int DestroySpringFunction(const ZMBehaviorContext &iContext) {
-    ZMBehavior *block = iContext.Behavior;
-    block->ActivateInput(0, FALSE);
-    PhysicsManager *manager = Manager(block->GetContext());
-    kit::Spring *spring = SpringOf(block, manager);
-    if (!spring)
-        return ZMBR_TARGETERROR;
-    ClearHandle(block, manager, ReadHandle(block, 0, PHYSICS_SPRING_GUID),
-                ReadSetting<BOOL>(block, 0, GUID_BOOL, TRUE));
-    kit::World *world = manager->GetWorld();
-    world->Wake(spring->GetAnchorBody(0));
-    world->Destroy(spring->GetId());
-    block->ActivateOutput(0);
-    return ZMBR_OK;
+    return DestroyHandleBlock(iContext.Behavior, PHYSICS_SPRING_GUID, kInvalidSpring);
 }
 
 ZMERROR CreateDestroySpringPrototype(ZMBehaviorPrototype **oPrototype) {

@@ -65,6 +65,36 @@ void WriteHandle(ZMBehavior *iBlock, int iPosition, ZMGUID iType, const void *iO
 // The source of input 0 set to 0 and, with iEverywhere, every handle
 // parameter holding the handle.
 void ClearHandle(ZMBehavior *iBlock, PhysicsManager *iManager, ZMDWORD iHandle, BOOL iEverywhere);
+// A kit id into an output of the handle type.
+void WriteId(ZMBehavior *iBlock, int iPosition, ZMGUID iType, kit::Id iObject);
+// The live kit object the handle in input 0 names, of the kind its type
+// names: a spring's address is checked against the manager's springs, a
+// constraint's or motor's id against the world. None otherwise.
+kit::Id HandleObject(ZMBehavior *iBlock, PhysicsManager *iManager, ZMGUID iType);
+// The destroy blocks' first step: "In" off and the object input 0's handle
+// (read through its real source) names; none, with the message, when it
+// names nothing of its kind.
+kit::Id DestroyPhysicsHandle(ZMBehavior *iBlock, PhysicsManager *iManager, ZMGUID iType,
+                             const char *iInvalidMessage);
+// A whole destroy block: the handle checked (else the message and 0xA004),
+// cleared in its source and, with setting 0, everywhere, then the object
+// destroyed, its first body woken by the world.
+int DestroyHandleBlock(ZMBehavior *iBlock, ZMGUID iType, const char *iInvalidMessage);
+
+// The creation blocks' common start: "In" off, the records of the target
+// and of "Object2" (the world's for none). Not physicalized yet gives 1
+// (again next frame), one record twice the message and 0xA000; else
+// kCreationProceeds with the records.
+constexpr int kCreationProceeds = -1;
+struct CreationRecords {
+    PhysicsManager *manager = nullptr;
+    PhysicsObject *first = nullptr;
+    PhysicsObject *second = nullptr;
+};
+int StartCreation(ZMBehavior *iBlock, CreationRecords &oRecords);
+// The point in world coordinates: through the referential when there is one.
+kit::Vector WorldPoint(const YxVector &iPosition, ZM3dEntity *iReferential);
+
 // While the Boolean setting is true the block has its one handle output,
 // named and typed after the setting's name; while false it has none.
 void RetrieveOutputUpdate(ZMBehavior *iBlock, int iSetting, int iOutput);
@@ -82,6 +112,20 @@ ZMObjectDeclaration *DestroyPhysicsSpringDeclaration();
 ZMObjectDeclaration *GetPhysicsPropertiesDeclaration();
 ZMObjectDeclaration *PhysicsDebugRenderingDeclaration();
 ZMObjectDeclaration *GetPhysicsSpringPropertiesDeclaration();
+ZMObjectDeclaration *SetPhysicsConstraintDeclaration();
+ZMObjectDeclaration *SetPhysicsHingeDeclaration();
+ZMObjectDeclaration *SetPhysicsBallJointDeclaration();
+ZMObjectDeclaration *SetPhysicsMotorDeclaration();
+ZMObjectDeclaration *ModifyPhysicsMotorDeclaration();
+ZMObjectDeclaration *DestroyPhysicsConstraintDeclaration();
+ZMObjectDeclaration *DestroyPhysicsMotorDeclaration();
+ZMObjectDeclaration *PhysicsImpulseDeclaration();
+ZMObjectDeclaration *PhysicsTorqueDeclaration();
+ZMObjectDeclaration *BeamPhysicsObjectDeclaration();
+ZMObjectDeclaration *GetPhysicsSpeedDeclaration();
+ZMObjectDeclaration *MotionControllerDeclaration();
+ZMObjectDeclaration *PhysicsIsContactDeclaration();
+ZMObjectDeclaration *PhysicsCollisionEventDeclaration();
 
 // A declaration and a run-time prototype with the common values.
 ZMObjectDeclaration *DeclarePhysicsBlock(const char *iName, ZMGUID iGuid, const char *iDescription,

@@ -228,6 +228,90 @@ struct RotationSpeed {
     Vector axis;
 };
 
+// What an id names.
+enum class ObjectKind {
+    None,
+    Body,
+    Spring,
+    Constraint,
+    Motor,
+    MotionController,
+};
+
+enum class AxisKind : int32_t {
+    Free = 0,
+    Fixed = 1,
+    // Kept between two limit values.
+    Limited = 2,
+};
+
+struct AxisFreedom {
+    AxisKind kind = AxisKind::Free;
+    // Of a limited axis, in either order: the kit takes the smaller as the
+    // lower limit. Metres along, or radians about, the axis.
+    double limits[2] = {0, 0};
+};
+
+// A joint between a reference and an attached body, about a frame: the
+// fixing position and rotation. Without a fixing position the frame sits at
+// the reference body's origin; without a rotation it has its axes. The
+// translation and rotation freedoms are along and about the frame's axes.
+// Three fixed translations and three free rotations make a ball joint, two
+// fixed rotations about x and y with z free a hinge about the frame's z.
+struct ConstraintTemplate {
+    // The world's fixed body stands for "nothing" at either side.
+    Id reference = kNoId;
+    Id attached = kNoId;
+    // In world coordinates instead of the reference body's own frame.
+    bool frameInWorld = false;
+    std::optional<Vector> fixingPosition;
+    // Rows read "frame axes in reference = rotation * frame axes".
+    std::optional<Transform> fixingRotation;
+    // Where the frame sits on the attached body, in the fixing position's
+    // coordinates, when not where it sits on the reference (a ball joint
+    // between two points pulls the points together).
+    std::optional<Vector> attachedPosition;
+    // The attached body's frame turned by this (in the same coordinates as
+    // the fixing rotation) instead of sharing the reference's frame.
+    std::optional<Transform> attachedRotation;
+    AxisFreedom translation[3];
+    AxisFreedom rotation[3];
+    // How firmly a drift is corrected (1: the kit's usual share per step)
+    // and how strongly the limits damp; both above 0. The third factor is
+    // kept with them.
+    double forceFactor = 1;
+    double dampFactor = 1;
+    double thirdFactor = 1;
+};
+
+// Turns a body about an axle fixed in it, from one anchor to the other.
+struct MotorTemplate {
+    Id body = kNoId;
+    // World positions when the motor is made; the axle then turns with its body.
+    Vector anchors[2];
+    // Radians per second, signed about the axle.
+    double maxSpeed = 0;
+    // Watts: the torque is at most the power over the speed.
+    double power = 0;
+    // Newton-metres.
+    double maxTorque = 0;
+};
+
+// Pulls a body towards a target pose each step: forces per world axis at
+// most the translation limits, torques at most the rotation limits.
+struct MotionControllerTemplate {
+    Id body = kNoId;
+    Vector translationLimits = {100, 100, 100};
+    // The same limit about the three axes until set apart.
+    double rotationLimit = 100;
+    // Shares of the position error and of the speed corrected per step,
+    // and the same for the orientation and the rotation speed.
+    double forceFactor = 0.8;
+    double dampFactor = 1.2;
+    double torqueFactor = 0.8;
+    double angularDampFactor = 1.2;
+};
+
 enum class Deletion {
     // Gone now; bodies resting on it sleep on.
     Immediate,
@@ -240,7 +324,7 @@ public:
     // A world with the kit's defaults: gravity (0, -9.81, 0), an internal
     // step of 1/66 s, no listener, seed 0.
     static Result Create(std::unique_ptr<World> &out);
-    // Destroys constraints, springs, bodies and shapes, in that order.
+    // Destroys motion controllers, motors, constraints, springs, bodies and shapes, in that order.
     virtual ~World() = default;
 
     // Refuses a gravity that is not finite.
@@ -266,8 +350,28 @@ public:
                                      const Quaternion &orientation, const Vector &position, Id &out) = 0;
     // The springs anchored to the body go with it.
     virtual Result DeleteBody(Id body, Deletion how) = 0;
-    // Destroys any kit object of the world; a body goes at once, with the springs anchored to it.
+    // Destroys any kit object of the world; a body goes at once, with the
+    // springs, constraints, motors and motion controllers on it. The first
+    // body a spring, constraint, motor or controller acted on is woken at
+    // the next step.
     virtual Result Destroy(Id object) = 0;
+    virtual ObjectKind GetKind(Id object) const = 0;
+
+    // Both bodies must be of the world and different; limits and factors finite.
+    virtual Result CreateConstraint(const ConstraintTemplate &constraintTemplate, Id &out) = 0;
+    // A body of the world, two distinct finite anchors, finite limits not below 0.
+    virtual Result CreateMotor(const MotorTemplate &motorTemplate, Id &out) = 0;
+    virtual Result SetMotorMaxSpeed(Id motor, double radiansPerSecond) = 0;
+    virtual Result SetMotorPower(Id motor, double watts) = 0;
+    virtual Result SetMotorMaxTorque(Id motor, double newtonMetres) = 0;
+    // The target starts at the body's pose.
+    virtual Result CreateMotionController(const MotionControllerTemplate &controllerTemplate, Id &out) = 0;
+    virtual Result SetControllerTranslationLimits(Id controller, const Vector &limits) = 0;
+    virtual Result SetControllerRotationLimits(Id controller, const Vector &limits) = 0;
+    virtual Result SetControllerFactors(Id controller, double force, double damp, double torque,
+                                        double angularDamp) = 0;
+    virtual Result SetControllerTarget(Id controller, const Vector &position,
+                                       const Quaternion &orientation) = 0;
     // Puts the object on the list of objects woken at the next step.
     virtual Result Wake(Id object) = 0;
 
@@ -303,7 +407,8 @@ public:
     virtual Result AddRotationChange(Id body, const Vector &change) = 0;
     // An impulse at a world position, at once.
     virtual Result Push(Id body, const Vector &position, const Vector &impulse) = 0;
-    // Puts the body's frame at a pose and stops it. A repeated move (a body
+    // Puts the body's frame at a pose and stops it, dropping the speed
+    // changes still pending. A repeated move (a body
     // beamed every frame) leaves the broadphase to the next step.
     virtual Result Move(Id body, const Vector &position, const Quaternion &orientation, bool repeated) = 0;
     virtual Result GetSpeed(Id body, Vector &out) const = 0;

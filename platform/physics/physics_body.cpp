@@ -327,6 +327,8 @@ Result WorldImpl::Move(Id id, const Vector &position, const Quaternion &orientat
     if (!IsUsablePoint(position) || !std::isfinite(length) || length == 0)
         return Result::InvalidParam;
     btRigidBody &rigid = *body->rigid;
+    // Stopped: the speed changes still pending go too.
+    body->pendingLinear = body->pendingRotation = Vector();
     rigid.setLinearVelocity(btVector3(0, 0, 0));
     rigid.setAngularVelocity(btVector3(0, 0, 0));
     rigid.setCenterOfMassTransform(

@@ -74,6 +74,17 @@ struct Body {
 
 class WorldImpl;
 
+// A constraint, a motor or a motion controller: what Bullet steps for it
+// (a constraint, or an action run after every internal step) and the bodies
+// it acts on, the first woken when it goes.
+struct Joint {
+    virtual ~Joint() = default;
+    ObjectKind kind = ObjectKind::Constraint;
+    Id bodies[2] = {kNoId, kNoId};
+    std::unique_ptr<btTypedConstraint> constraint;
+    std::unique_ptr<btActionInterface> action;
+};
+
 // Tells Bullet which pairs of bodies are looked at closely: never one
 // without collision detection, never two of one named group. Pairs stay in
 // the broadphase either way, so switching detection keeps Bullet's order.
@@ -117,6 +128,19 @@ public:
     Result DeleteBody(Id body, Deletion how) override;
     Result Destroy(Id object) override;
     Result Wake(Id object) override;
+    ObjectKind GetKind(Id object) const override;
+
+    Result CreateConstraint(const ConstraintTemplate &constraintTemplate, Id &out) override;
+    Result CreateMotor(const MotorTemplate &motorTemplate, Id &out) override;
+    Result SetMotorMaxSpeed(Id motor, double radiansPerSecond) override;
+    Result SetMotorPower(Id motor, double watts) override;
+    Result SetMotorMaxTorque(Id motor, double newtonMetres) override;
+    Result CreateMotionController(const MotionControllerTemplate &controllerTemplate, Id &out) override;
+    Result SetControllerTranslationLimits(Id controller, const Vector &limits) override;
+    Result SetControllerRotationLimits(Id controller, const Vector &limits) override;
+    Result SetControllerFactors(Id controller, double force, double damp, double torque,
+                                double angularDamp) override;
+    Result SetControllerTarget(Id controller, const Vector &position, const Quaternion &orientation) override;
 
     Result GetTransform(Id body, Transform &out) const override;
     Result SetClientValue(Id body, void *client) override;
@@ -153,6 +177,8 @@ public:
     // The body's Bullet body, null when the id names no body.
     btRigidBody *RigidOf(Id id) const;
     bool IsFixedBody(Id id) const;
+    // The mass-centre frame of a body Bullet steps, its own frame in world coordinates.
+    btTransform OwnFrame(Id id) const;
 
 private:
     struct Slot {
@@ -160,6 +186,7 @@ private:
         std::unique_ptr<Body> body;
         // Not owned by the slot: the spring frees its slot when deleted.
         Spring *spring = nullptr;
+        std::unique_ptr<Joint> joint;
     };
     typedef std::pair<Id, Id> Pair;
 
@@ -169,6 +196,12 @@ private:
     bool TakeSlot(uint32_t &slot);
     Id IdOf(uint32_t slot) const;
     void DeleteSprings(Id body);
+    // A joint of the kind, null when the id names none.
+    Joint *FindJoint(Id id, ObjectKind kind) const;
+    Joint *FindAnyJoint(Id id) const;
+    Result AddJoint(std::unique_ptr<Joint> joint, Id &out);
+    void RemoveJoint(Id id);
+    void DeleteJoints(Id body);
     Result AddBody(std::unique_ptr<Body> body, std::shared_ptr<CoreShape> shape,
                    const BodyTemplate &bodyTemplate, const Quaternion &orientation, const Vector &position,
                    Id &out);

@@ -55,8 +55,11 @@ WorldImpl::WorldImpl()
 }
 
 WorldImpl::~WorldImpl() {
-    // The springs first, each freeing its own slot; then the bodies, whose
-    // shapes go with the last body that uses them.
+    // The joints, then the springs, each freeing its own slot; then the
+    // bodies, whose shapes go with the last body that uses them.
+    for (size_t i = 0; i < m_Slots.size(); ++i)
+        if (m_Slots[i].joint)
+            RemoveJoint(IdOf(uint32_t(i)));
     for (size_t i = 0; i < m_Slots.size(); ++i)
         delete m_Slots[i].spring;
     for (Slot &slot : m_Slots)
@@ -126,6 +129,13 @@ Spring *WorldImpl::FindSpring(Id id) const {
     return m_Slots[slot].spring;
 }
 
+Joint *WorldImpl::FindAnyJoint(Id id) const {
+    const uint32_t slot = id & kSlotMask;
+    if (id == kNoId || slot >= m_Slots.size() || m_Slots[slot].generation != id >> kSlotBits)
+        return nullptr;
+    return m_Slots[slot].joint.get();
+}
+
 bool WorldImpl::TakeSlot(uint32_t &slot) {
     if (m_FreeSlots.empty() && m_Slots.size() > kSlotMask)
         return false;
@@ -147,6 +157,7 @@ void WorldImpl::FreeSlot(Id id) {
     Slot &slot = m_Slots[id & kSlotMask];
     slot.body.reset();
     slot.spring = nullptr;
+    slot.joint.reset();
     slot.generation = slot.generation + 1 == kGenerationLimit ? 1 : slot.generation + 1;
     m_FreeSlots.push_back(id & kSlotMask);
 }
@@ -261,6 +272,7 @@ Result WorldImpl::DeleteBody(Id id, Deletion how) {
     if (how == Deletion::Settling)
         WakeTouching(*body);
     DeleteSprings(id);
+    DeleteJoints(id);
     m_Dynamics->removeRigidBody(body->rigid.get());
     auto gone = [id](const Pair &p) { return p.first == id || p.second == id; };
     m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), gone), m_Touching.end());
@@ -272,10 +284,25 @@ Result WorldImpl::DeleteBody(Id id, Deletion how) {
 
 Result WorldImpl::Destroy(Id object) {
     if (Spring *spring = FindSpring(object)) {
+        Wake(spring->GetAnchorBody(0));
         delete spring;
         return Result::Ok;
     }
+    if (Joint *joint = FindAnyJoint(object)) {
+        Wake(joint->bodies[0]);
+        RemoveJoint(object);
+        return Result::Ok;
+    }
     return DeleteBody(object, Deletion::Immediate);
+}
+
+ObjectKind WorldImpl::GetKind(Id object) const {
+    if (Find(object))
+        return ObjectKind::Body;
+    if (FindSpring(object))
+        return ObjectKind::Spring;
+    const Joint *joint = FindAnyJoint(object);
+    return joint ? joint->kind : ObjectKind::None;
 }
 
 Result WorldImpl::Wake(Id object) {

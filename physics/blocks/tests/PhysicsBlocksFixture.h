@@ -21,11 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-enum class PinKind { Input, Output, Setting };
+// A local is a plain local parameter; a setting is flagged as one.
+enum class PinKind { Input, Output, Setting, Local };
 
 struct PhysicsPin {
     PinKind kind;
@@ -104,15 +106,22 @@ protected:
         return static_cast<PhysicsManager *>(Context().GetManagerByGuid(PHYSICS_MANAGER_GUID));
     }
 
-    // "In", "Out" and the pins, made on the behavior in order.
-    static void BuildPins(ZMBehavior *iBlock, const std::vector<PhysicsPin> &iPins) {
-        iBlock->CreateInput("In");
-        iBlock->CreateOutput("Out");
+    // The inputs and outputs ("In" and "Out" unless given) and the pins,
+    // made on the behavior in order.
+    static void BuildPins(ZMBehavior *iBlock, const std::vector<PhysicsPin> &iPins,
+                          const std::vector<const char *> &iInputs = {"In"},
+                          const std::vector<const char *> &iOutputs = {"Out"}) {
+        for (const char *input : iInputs)
+            iBlock->CreateInput(input);
+        for (const char *output : iOutputs)
+            iBlock->CreateOutput(output);
         for (const PhysicsPin &pin : iPins) {
             if (pin.kind == PinKind::Input) {
                 iBlock->CreateInputParameter(pin.name, pin.type);
             } else if (pin.kind == PinKind::Output) {
                 iBlock->CreateOutputParameter(pin.name, pin.type);
+            } else if (pin.kind == PinKind::Local) {
+                iBlock->CreateLocalParameter(pin.name, pin.type);
             } else {
                 ZMParameterLocal *setting = iBlock->CreateLocalParameter(pin.name, pin.type);
                 setting->ModifyObjectFlags(ZM_PARAMETEROUT_SETTINGS, 0);
@@ -122,12 +131,13 @@ protected:
         }
     }
     // A block driven on its own, acting on the target.
-    ZMBehavior *NewBlock(const char *iName, const std::vector<PhysicsPin> &iPins,
-                         ZMObject *iTarget = nullptr) {
+    ZMBehavior *NewBlock(const char *iName, const std::vector<PhysicsPin> &iPins, ZMObject *iTarget = nullptr,
+                         const std::vector<const char *> &iInputs = {"In"},
+                         const std::vector<const char *> &iOutputs = {"Out"}) {
         ZMObjectDeclaration *declaration = FindDeclaration(iName);
         EXPECT_NE(declaration, nullptr) << iName;
         ZMBehavior *block = ZMNewBlock(Context(), declaration->GetGuid(), iName);
-        BuildPins(block, iPins);
+        BuildPins(block, iPins, iInputs, iOutputs);
         if (block->IsTargetable())
             ZMSetBlockTarget(Context(), block, iTarget);
         return block;
@@ -179,6 +189,50 @@ protected:
         XString name;
         FeedText(block, 10, MakeSurfaceName(iEntity, name));
         return ZMRunBlock(block);
+    }
+    // An undamped cube, fixed when iFixed, through "Physicalize".
+    ZM3dEntity *Body(const char *iName, const YxVector &iAt, float iMass = 1, BOOL iFixed = FALSE) {
+        return Undamped(Cube(iName, iAt), iMass, iFixed);
+    }
+    ZM3dEntity *Undamped(ZM3dEntity *iCube, float iMass = 1, BOOL iFixed = FALSE) {
+        ZMBehavior *block = NewBlock("Physicalize", PhysicalizePins(), iCube);
+        Feed(block, 0, iFixed);
+        Feed(block, 3, iMass);
+        Feed(block, 8, 0.0f);
+        Feed(block, 9, 0.0f);
+        FeedObject(block, 11, iCube->GetCurrentMesh());
+        XString name;
+        FeedText(block, 10, MakeSurfaceName(iCube, name));
+        EXPECT_EQ(ZMRunBlock(block), 0);
+        return iCube;
+    }
+    kit::World *World() { return Manager()->GetWorld(); }
+    kit::Id BodyOf(ZM3dEntity *iEntity) { return Manager()->GetPhysicsObject(iEntity)->m_Body; }
+    // The handle in the block's output 0; 0 without one.
+    static ZMDWORD Handle(ZMBehavior *iBlock) {
+        ZMDWORD handle = 0;
+        if (ZMParameterOut *output = iBlock->GetOutputParameter(0))
+            std::memcpy(&handle, output->GetReadDataPtr(), sizeof(handle));
+        return handle;
+    }
+    kit::Vector Spin(ZM3dEntity *iEntity) {
+        kit::RotationSpeed turn;
+        EXPECT_EQ(World()->GetRotationSpeed(BodyOf(iEntity), turn), kit::Result::Ok);
+        return turn.local;
+    }
+    kit::Vector Speed(ZM3dEntity *iEntity) {
+        kit::Vector speed;
+        EXPECT_EQ(World()->GetSpeed(BodyOf(iEntity), speed), kit::Result::Ok);
+        return speed;
+    }
+    kit::Vector Where(ZM3dEntity *iEntity) {
+        kit::Transform pose;
+        EXPECT_EQ(World()->GetTransform(BodyOf(iEntity), pose), kit::Result::Ok);
+        return {pose.position[0], pose.position[1], pose.position[2]};
+    }
+    void Steps(int iCount) {
+        for (int i = 0; i < iCount; ++i)
+            ASSERT_EQ(World()->Advance(World()->GetStepLength()), kit::Result::Ok);
     }
     std::vector<std::string> Console() { return Context().GetConsoleTexts(); }
 

@@ -55,12 +55,6 @@ protected:
         ZMSetSetting<BOOL>(block, 0, TRUE);
         return block;
     }
-    ZMDWORD Handle(ZMBehavior *iBlock) {
-        ZMDWORD handle = 0;
-        if (ZMParameterOut *output = iBlock->GetOutputParameter(0))
-            std::memcpy(&handle, output->GetReadDataPtr(), sizeof(handle));
-        return handle;
-    }
     kit::Spring *Made(ZMBehavior *iBlock) { return Manager()->FindSpring(Handle(iBlock)); }
     // Runs a block whose input 0 holds the handle; its result.
     int OnHandle(ZMBehavior *iBlock, ZMDWORD iHandle) {
