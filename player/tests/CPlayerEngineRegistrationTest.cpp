@@ -294,7 +294,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
     const std::pair<const char *, int> declared[] = {
         {"Game", 13},      {"MIDI", 5},     {"Sounds", 16},    {"Video", 9},        {"Narratives", 29},
         {"3DTransfo", 34}, {"Cameras", 16}, {"Character", 20}, {"Controllers", 12}, {"Grids", 7},
-        {"Collision", 19}, {"Logics", 18},  {"Interface", 5},  {"ZSL", 1},          {"BBAddons", 1},
+        {"Collision", 19}, {"Logics", 18},  {"Interface", 5},  {"ZSL", 1},          {"BBAddons", 3},
         {"Visuals", 1},    {"Physics", 10},
     };
     int blocks = 0;
