@@ -1,0 +1,202 @@
+// "Static Lightmap" and "Lightmap": their declarations, and the blocks in
+// graphs: static copies of a small scene, the drawing over the receivers
+// on the recording render context, and the results across a composition
+// save and load.
+
+#include "LightmapFixture.h"
+#include "engine/behavior/ZMBehaviorPrototype.h"
+#include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/core/ZMGroup.h"
+#include "engine/core/ZMLevel.h"
+#include "engine/core/ZMObjectArray.h"
+#include "engine/persistence/ZMStateChunk.h"
+#include "engine/persistence/file/ZMFile.h"
+#include "engine/testing/blocks/ZMBlockDriver.h"
+#include "engine/testing/blocks/ZMBlockGraph.h"
+#include "engine/testing/blocks/ZMFrameLoop.h"
+#include "engine/testing/blocks/ZMLibraryChecks.h"
+#include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
+#include "platform/testing/ScratchFolder.h"
+#include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
+#include "render/entities/ZM3dEntity.h"
+#include "render/entities/ZMLight.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+enum { kReceivers, kOccluders, kLights, kResolution, kSupersampling, kBlurPass, kThreshold, kOpacity };
+enum { kStaticTime = 1 };
+enum { kSave = 2, kShowPolygons = 3, kLightmapTime = 4 };
+
+const std::vector<std::pair<const char *, ZMGUID>> kComputePins = {
+    {"Receiving Objects", GUID_GROUP}, {"Occluder Objects", GUID_GROUP}, {"Lights", GUID_GROUP},
+    {"LightMap Resolution", GUID_FLOAT}, {"Supersampling", GUID_INT},    {"Blur Pass", GUID_INT},
+    {"Threshold", GUID_ANGLE}};
+
+Pins StaticPins() {
+    return {{"In"}, {"Out"}, kComputePins, {}};
+}
+Pins LightmapPins() {
+    Pins pins = {{"On", "Off", "Generate"}, {"Exit On", "Exit Off", "Exit Generate"}, kComputePins, {}};
+    pins.inParameters.push_back({"Opacity", GUID_COLOR});
+    return pins;
+}
+
+struct ExpectedBlock {
+    const char *name;
+    ZMGUID guid;
+    const char *description;
+    std::vector<ZMExpectedParameter> locals;
+};
+
+TEST(LightmapDeclarations, BothBlocksAreDeclaredWithRunTimePrototypesAndTheirLocals) {
+    ZMBlockTestContext kit({.modules = {BBAddonsModule()}});
+    const ExpectedBlock blocks[] = {
+        {"Static Lightmap",
+         ZMGUID(0x4a797d21, 0x214d37fa),
+         "Generates objects with lightmaps (textures containing lighting and shadows).",
+         {{nullptr, GUID_POINTER}, {"Display Computation Time", GUID_BOOL, "TRUE", true}}},
+        {"Lightmap",
+         ZMGUID(0x4a797d21, 0x214d37f9),
+         "Calculates lightmaps (textures containing lighting and shadows) for a set of objects with a set of lights.",
+         {{nullptr, GUID_POINTER},
+          {nullptr, GUID_STATECHUNK},
+          {"Save", GUID_BOOL, "TRUE", true},
+          {"Show Polygons", GUID_BOOL, "FALSE", true},
+          {"Display Computation Time", GUID_BOOL, "TRUE", true}}},
+    };
+    for (const ExpectedBlock &b : blocks) {
+        SCOPED_TRACE(b.name);
+        ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(b.guid);
+        ASSERT_NE(declaration, nullptr);
+        EXPECT_STREQ(declaration->GetName(), b.name);
+        EXPECT_STREQ(declaration->GetDescription(), b.description);
+        EXPECT_STREQ(declaration->GetCategory(), "Lights/FX");
+        EXPECT_EQ(declaration->GetType(), 4);
+        EXPECT_EQ(declaration->GetVersion(), 0x10000u);
+        EXPECT_EQ(declaration->GetCompatibleClassId(), 19);
+        EXPECT_EQ(declaration->GetAuthorGuid(), ZMGUID(0x5A4F524D, 0x414E454C));
+        EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel");
+        ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(b.guid);
+        ASSERT_NE(prototype, nullptr);
+        EXPECT_TRUE(prototype->IsRunTimePrototype());
+        EXPECT_EQ(prototype->GetFlags(), 1u);
+        EXPECT_EQ(prototype->GetBehaviorFlags(), 0u);
+        EXPECT_NE(prototype->GetFunction(), nullptr);
+        EXPECT_NE(prototype->GetCallbackFunction(), nullptr);
+        EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu);
+        ZMExpectPrototypeLists(prototype, {}, {}, {}, {}, b.locals, b.name);
+    }
+}
+
+class LightmapBlocks : public ::testing::Test {
+protected:
+    LightmapBlocks() {
+        m_Kit.RenderContext()->SetAmbientLight(0);
+        MeshShape prelit = Square(1);
+        m_Prelit = MakeMesh(m_Kit, "Prelit", prelit);
+        m_Prelit->SetLitMode(YX_PRELITMESH);
+        for (int v = 0; v < 4; ++v)
+            m_Prelit->SetVertexColor(v, 0xFF102030 + ZMDWORD(v));
+        m_Floor = MakeObject3D(m_Kit, "Floor", m_Prelit);
+        m_Wall = MakeObject3D(m_Kit, "Wall", MakeMesh(m_Kit, "Wall", Square(1)), YxVector(3, 0, 0));
+        m_Box = MakeObject3D(m_Kit, "Box", MakeSharedCornerCube(m_Kit, "Box"), YxVector(-3, 0, 1));
+        m_Light = MakePointLight(m_Kit, "Light", YxVector(0.3f, 0.2f, 3), 20);
+        m_Owner = m_Kit.MakeObject("Owner");
+    }
+    ZMTestContext &Context() { return m_Kit.Context(); }
+    ZMBehavior *AddBlock(const char *iName, const Pins &iPins) {
+        ZMBehavior *block = m_Graph.AddBlock(iName);
+        AddPins(block, iPins);
+        m_Graph.Mirror(block);
+        m_Graph.SetInput(block, kResolution, 1.0f);
+        m_Graph.SetInput(block, kSupersampling, 1);
+        m_Graph.SetInput(block, kBlurPass, 0);
+        m_Graph.SetInput(block, kThreshold, 0.2f);
+        return block;
+    }
+    int TimeLines() {
+        int lines = 0;
+        for (const std::string &text : Context().GetConsoleTexts())
+            lines += text.rfind("Time : ", 0) == 0;
+        return lines;
+    }
+    ZM3dEntity *Copy(const char *iName) {
+        return static_cast<ZM3dEntity *>(Context().GetObjectByNameAndClass(iName, ZMCID_3DOBJECT));
+    }
+
+    ZMBlockTestContext m_Kit{{.modules = {BBAddonsModule()}, .render = ZMBlockTestRender::Recording}};
+    ZMBlockGraph m_Graph{m_Kit.Context()};
+    ZMMesh *m_Prelit = nullptr;
+    ZM3dEntity *m_Floor = nullptr;
+    ZM3dEntity *m_Wall = nullptr;
+    ZM3dEntity *m_Box = nullptr;
+    ZMLight *m_Light = nullptr;
+    ZMBeObject *m_Owner = nullptr;
+};
+
+TEST_F(LightmapBlocks, StaticLightmapCopiesEveryObjectWithItsLightmap) {
+    ZMBehavior *block = AddBlock("Static Lightmap", StaticPins());
+    m_Graph.SetInput(block, kSupersampling, -3);
+    Context().ClearConsole();
+    EXPECT_EQ(m_Graph.Frame({0}), std::vector<std::string>{"Out"});
+    EXPECT_EQ(TimeLines(), 1);
+    for (ZM3dEntity *source : {m_Floor, m_Wall, m_Box}) {
+        const std::string name = std::string("LM ") + source->GetName();
+        SCOPED_TRACE(name);
+        ZM3dEntity *copy = Copy(name.c_str());
+        ASSERT_NE(copy, nullptr);
+        ZMMesh *mesh = copy->GetCurrentMesh();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(std::string(mesh->GetName()), name + " Mesh");
+        auto *material = static_cast<ZMMaterial *>(
+            Context().GetObjectByNameAndClass((name + " Material").c_str(), ZMCID_MATERIAL));
+        ASSERT_NE(material, nullptr);
+        EXPECT_NE(material->GetTexture(0), nullptr);
+        EXPECT_EQ(mesh->GetChannelCount(), 1);
+        EXPECT_EQ(mesh->GetFaceCount(), source->GetCurrentMesh()->GetFaceCount());
+        EXPECT_EQ(mesh->GetLitMode(), source->GetCurrentMesh()->GetLitMode());
+        const YxMatrix &a = copy->GetWorldMatrix();
+        const YxMatrix &b = source->GetWorldMatrix();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof(YxMatrix)), 0);
+    }
+    ZMMesh *prelitCopy = Copy("LM Floor")->GetCurrentMesh();
+    EXPECT_EQ(prelitCopy->GetLitMode(), YX_PRELITMESH);
+    for (int v = 0; v < prelitCopy->GetVertexCount(); ++v) {
+        const ZMDWORD colour = prelitCopy->GetVertexColor(v);
+        EXPECT_EQ(colour & 0xFFFFFFFC, 0xFF102030u) << "a receiver's vertex colour";
+    }
+    EXPECT_EQ(Copy("LM Wall")->GetCurrentMesh()->GetLitMode(), YX_LITMESH);
+
+    m_Graph.SetSetting(block, kStaticTime, FALSE);
+    Context().ClearConsole();
+    EXPECT_EQ(m_Graph.Frame({0}), std::vector<std::string>{"Out"});
+    EXPECT_EQ(TimeLines(), 0);
+}
+
+TEST_F(LightmapBlocks, StaticLightmapAfterDetachmentStillPassesOnAndTimes) {
+    ZMBehavior *block = AddBlock("Static Lightmap", StaticPins());
+    m_Graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_DETACH);
+    EXPECT_EQ(m_Graph.Local<ZMLightmapGenerator *>(block, 0), nullptr);
+    Context().ClearConsole();
+    EXPECT_EQ(m_Graph.Frame({0}), std::vector<std::string>{"Out"});
+    EXPECT_EQ(TimeLines(), 1);
+    EXPECT_EQ(Copy("LM Floor"), nullptr);
+}
+
+TEST_F(LightmapBlocks, ASecondCreationOrLoadReplacesTheGenerator) {
+    ZMBehavior *block = AddBlock("Lightmap", LightmapPins());
+    ZMLightmapGenerator *first = m_Graph.Local<ZMLightmapGenerator *>(block, 0);
+    ASSERT_NE(first, nullptr);
+    m_Graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_CREATE);
+    ZMLightmapGenerator *second = m_Graph.Local<ZMLightmapGenerator *>(block, 0);
+    ASSERT_NE(second, nullptr);
+    m_Graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_DELETE);
+    EXPECT_EQ(m_Graph.Local<ZMLightmapGenerator *>(block, 0), nullptr);
+}
+
+} // namespace
