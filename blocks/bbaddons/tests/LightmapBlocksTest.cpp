@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -197,6 +198,139 @@ TEST_F(LightmapBlocks, ASecondCreationOrLoadReplacesTheGenerator) {
     ASSERT_NE(second, nullptr);
     m_Graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_DELETE);
     EXPECT_EQ(m_Graph.Local<ZMLightmapGenerator *>(block, 0), nullptr);
+}
+
+class LightmapDrawing : public LightmapBlocks {
+protected:
+    LightmapDrawing() {
+        m_Block = AddBlock("Lightmap", LightmapPins());
+        m_Graph.SetObject(m_Block, kReceivers, m_Kit.MakeGroup("Receivers", {m_Floor}));
+        m_Graph.SetObject(m_Block, kLights, m_Kit.MakeGroup("Lights", {m_Light}));
+        m_Graph.SetObject(m_Block, kOccluders, m_Kit.MakeGroup("Occluders"));
+        m_Graph.SetInput(m_Block, kOpacity, YxColor(1, 1, 1, 1));
+        m_Graph.AttachTo(m_Owner);
+        m_Kit.RenderContext()->AddObject(m_Floor);
+        m_Kit.MakeCamera("Camera", YxVector(0, 0, -5), true);
+        m_Loop.Watch(m_Graph);
+    }
+    const ZMFrameRecord &Frame() {
+        m_Kit.RasterizerLog()->Clear();
+        return m_Loop.Frame();
+    }
+    // The frame's calls from the lightmap drawing's first state on (depth writes off).
+    std::vector<const ZMRasterizerCall *> FromLightmap() {
+        std::vector<const ZMRasterizerCall *> calls;
+        for (const ZMRasterizerCall &call : m_Kit.RasterizerLog()->GetCalls())
+            if (!calls.empty() || (call.name == "SetRenderState" && call.args[0] == 14 && call.args[1] == 0))
+                calls.push_back(&call);
+        return calls;
+    }
+    std::vector<const ZMRasterizerCall *> Draws() {
+        std::vector<const ZMRasterizerCall *> draws;
+        for (const ZMRasterizerCall *call : FromLightmap())
+            if (call->name == "DrawPrimitive" && call->args[0] == YXPRIMITIVE_TRIANGLELIST)
+                draws.push_back(call);
+        return draws;
+    }
+    static std::vector<ZMDWORD> Colours(const ZMRasterizerCall &iDraw) {
+        const YxPrimitiveData data = iDraw.vertices.Data();
+        std::vector<ZMDWORD> colours;
+        for (int i = 0; i < data.VertexCount; ++i) {
+            ZMDWORD colour;
+            std::memcpy(&colour, static_cast<const BYTE *>(data.Colors.Ptr) + i * data.Colors.Stride, 4);
+            colours.push_back(colour);
+        }
+        return colours;
+    }
+    // The blending and depth states the drawing sets, up to its first draw.
+    std::vector<std::string> States() {
+        std::vector<std::string> states;
+        for (const ZMRasterizerCall *call : FromLightmap()) {
+            if (call->name == "DrawPrimitive")
+                break;
+            if (call->name == "SetRenderState" && call->args[0] != 15 && call->args[0] < 128)
+                states.push_back(std::to_string(call->args[0]) + "=" + std::to_string(call->args[1]));
+        }
+        return states;
+    }
+
+    ZMFrameLoop m_Loop{m_Kit.Context(), m_Kit.Clock(), m_Kit.RenderContext()};
+    ZMBehavior *m_Block = nullptr;
+};
+
+TEST_F(LightmapDrawing, GenerateComputesAndDrawsEachFrameWithoutExitOn) {
+    m_Graph.Activate(2);
+    const ZMFrameRecord &first = Frame();
+    EXPECT_EQ(first.fired, std::vector<std::string>{"Exit Generate"});
+    ASSERT_EQ(first.runs.size(), 1u);
+    EXPECT_EQ(first.runs[0].result, ZMBR_ACTIVATENEXTFRAME);
+    ZMLightmapGenerator *generator = m_Graph.Local<ZMLightmapGenerator *>(m_Block, 0);
+    ASSERT_NE(generator, nullptr);
+    ASSERT_EQ(generator->GetResults().size(), 1u);
+    const size_t patches = generator->GetResults()[0]->patches.size();
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        const ZMFrameRecord &record = Frame();
+        EXPECT_TRUE(record.fired.empty());
+        ASSERT_EQ(Draws().size(), patches);
+        const std::vector<std::string> states = States();
+        const std::vector<std::string> expected = {"14=0", "22=3", "27=1", "19=1", "20=3"};
+        ASSERT_GE(states.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + 5), expected);
+        EXPECT_EQ(Draws()[0]->vertices.count, 4);
+        EXPECT_EQ(Draws()[0]->vertices.indices.size(), 6u);
+        for (ZMDWORD colour : Colours(*Draws()[0]))
+            EXPECT_EQ(colour, 0xFFFFFFFFu);
+    }
+}
+
+TEST_F(LightmapDrawing, ShownPolygonsTakeTheSameColoursEveryFrameAndLeaveRandAlone) {
+    m_Graph.SetSetting(m_Block, kShowPolygons, TRUE);
+    m_Graph.Activate(2);
+    Frame();
+    // The first three values of the C runtime's sequence from seed 1: 41, 18467, 6334, blue first.
+    const ZMDWORD colour = YxColorFromFloats(6334 / 32767.0f, 18467 / 32767.0f, 41 / 32767.0f, 1);
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        std::srand(5);
+        const int expected = std::rand();
+        std::srand(5);
+        Frame();
+        EXPECT_EQ(std::rand(), expected) << "the process-wide sequence is untouched";
+        ASSERT_EQ(Draws().size(), 1u);
+        for (ZMDWORD drawn : Colours(*Draws()[0]))
+            EXPECT_EQ(drawn, colour);
+        const std::vector<std::string> states = States();
+        ASSERT_GE(states.size(), 5u);
+        EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + 5),
+                  (std::vector<std::string>{"14=0", "22=3", "19=2", "20=1", "27=0"}));
+    }
+    ZMLightmapGenerator *generator = m_Graph.Local<ZMLightmapGenerator *>(m_Block, 0);
+    EXPECT_EQ(generator->GetResults()[0]->patches[0]->vertices[0].colour, 0xFFFFFFFFu) << "set back after drawing";
+}
+
+TEST_F(LightmapDrawing, AnOpacityChangeColoursEveryDrawnVertexTheNextFrame) {
+    m_Graph.Activate(2);
+    Frame();
+    const YxColor half(0.5f, 0.25f, 1.0f, 0.5f);
+    m_Graph.SetInput(m_Block, kOpacity, half);
+    Frame();
+    ASSERT_EQ(Draws().size(), 1u);
+    for (ZMDWORD drawn : Colours(*Draws()[0]))
+        EXPECT_EQ(drawn, half.GetRGBA());
+}
+
+TEST_F(LightmapDrawing, OffWithGenerateComputesThenStopsTheDrawing) {
+    m_Graph.Activate(2);
+    m_Graph.Activate(1);
+    const ZMFrameRecord &both = Frame();
+    EXPECT_EQ(both.fired, (std::vector<std::string>{"Exit Off", "Exit Generate"}));
+    ASSERT_EQ(both.runs.size(), 1u);
+    EXPECT_EQ(both.runs[0].result, ZMBR_OK);
+    ZMLightmapGenerator *generator = m_Graph.Local<ZMLightmapGenerator *>(m_Block, 0);
+    EXPECT_EQ(generator->GetResults().size(), 1u) << "computed before stopping";
+    Frame();
+    EXPECT_TRUE(Draws().empty());
 }
 
 } // namespace
