@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -331,6 +332,95 @@ TEST_F(LightmapDrawing, OffWithGenerateComputesThenStopsTheDrawing) {
     EXPECT_EQ(generator->GetResults().size(), 1u) << "computed before stopping";
     Frame();
     EXPECT_TRUE(Draws().empty());
+}
+
+class LightmapSaving : public LightmapDrawing {
+protected:
+    LightmapSaving() {
+        m_Graph.Activate(2);
+        Frame();
+        m_Generator = m_Graph.Local<ZMLightmapGenerator *>(m_Block, 0);
+    }
+    // The level with its objects saved into a composition and loaded back.
+    std::vector<ZMObject *> SaveAndLoad() {
+        const std::string path = m_Folder / "lightmap.zmo";
+        std::vector<ZMObject *> saved = {m_Kit.Level()};
+        ZMFile *save = Context().CreateZMFile();
+        EXPECT_EQ(save->StartSave(path.c_str(), 0), ZMERR_OK);
+        EXPECT_EQ(save->SaveObjects(saved.data(), int(saved.size()), 0), ZMERR_OK);
+        EXPECT_EQ(save->EndSave(), ZMERR_OK);
+        Context().DeleteZMFile(save);
+        ZMFile *load = Context().CreateZMFile();
+        ZMObjectArray loaded;
+        EXPECT_EQ(load->LoadFile(path.c_str(), &loaded, 0), ZMERR_OK);
+        Context().DeleteZMFile(load);
+        std::vector<ZMObject *> objects;
+        for (int i = 0; i < loaded.Size(); ++i)
+            objects.push_back(Context().GetObject(loaded.GetIdAtPosition(i)));
+        return objects;
+    }
+    ZMBehavior *LoadedBlock(const std::vector<ZMObject *> &iObjects) {
+        for (ZMObject *object : iObjects) {
+            ZMBehavior *script = ZMAsBehavior(object);
+            for (int i = 0; script && i < script->GetSubBehaviorCount(); ++i) {
+                ZMBehavior *block = script->GetSubBehavior(i);
+                if (block != m_Block && block->GetPrototypeGuid() == m_Block->GetPrototypeGuid())
+                    return block;
+            }
+        }
+        return nullptr;
+    }
+    static int ChunkBytes(ZMBehavior *iBlock) {
+        auto **chunk = static_cast<ZMStateChunk **>(iBlock->GetLocalParameterReadDataPtr(1));
+        return chunk && *chunk ? (*chunk)->GetDataSize() : -1;
+    }
+
+    ScratchFolder m_Folder;
+    ZMLightmapGenerator *m_Generator = nullptr;
+};
+
+TEST_F(LightmapSaving, SavedResultsComeBackWithTheLoadedBlock) {
+    const std::vector<ZMObject *> loaded = SaveAndLoad();
+    EXPECT_EQ(ChunkBytes(m_Block), 0) << "emptied after the save";
+    ZMBehavior *block = LoadedBlock(loaded);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(ChunkBytes(block), 0) << "emptied after the load";
+    auto *generator = m_Graph.Local<ZMLightmapGenerator *>(block, 0);
+    ASSERT_NE(generator, nullptr);
+    ASSERT_EQ(generator->GetResults().size(), 1u);
+    const ZMLightmapObject &before = *m_Generator->GetResults()[0];
+    const ZMLightmapObject &after = *generator->GetResults()[0];
+    ZMObject *receiver = Context().GetObject(after.object);
+    ASSERT_NE(receiver, nullptr);
+    EXPECT_STREQ(receiver->GetName(), "Floor");
+    EXPECT_NE(std::find(loaded.begin(), loaded.end(), receiver), loaded.end()) << "the loaded floor";
+    ASSERT_EQ(after.patches.size(), before.patches.size());
+    const ZMLightmapPatch &a = *before.patches[0];
+    const ZMLightmapPatch &b = *after.patches[0];
+    ASSERT_NE(b.texture, nullptr);
+    EXPECT_NE(std::find(loaded.begin(), loaded.end(), b.texture), loaded.end()) << "the loaded texture";
+    EXPECT_STREQ(b.texture->GetName(), a.texture->GetName());
+    EXPECT_EQ(b.indices, a.indices);
+    ASSERT_EQ(b.vertices.size(), a.vertices.size());
+    EXPECT_EQ(std::memcmp(b.vertices.data(), a.vertices.data(), a.vertices.size() * sizeof(ZMLightmapVertex)), 0);
+    EXPECT_TRUE(b.faceNumbers.empty());
+}
+
+TEST_F(LightmapSaving, WithoutSaveTheTexturesArePrivateDuringTheSaveAndNothingIsKept) {
+    m_Graph.SetSetting(m_Block, kSave, FALSE);
+    ZMTexture *texture = m_Generator->GetResults()[0]->patches[0]->texture;
+    m_Graph.SendCallback(m_Block, ZMBEHAVIOR_CALLBACK_PRESAVE);
+    EXPECT_EQ(texture->GetObjectFlags() & ZM_OBJECT_PRIVATE, ZMDWORD(ZM_OBJECT_PRIVATE));
+    EXPECT_EQ(ChunkBytes(m_Block), 0);
+    m_Graph.SendCallback(m_Block, ZMBEHAVIOR_CALLBACK_POSTSAVE);
+    EXPECT_EQ(texture->GetObjectFlags() & ZM_OBJECT_PRIVATE, 0u);
+
+    const std::vector<ZMObject *> loaded = SaveAndLoad();
+    EXPECT_EQ(texture->GetObjectFlags() & ZM_OBJECT_PRIVATE, 0u) << "public again after the save";
+    EXPECT_EQ(ChunkBytes(m_Block), 0);
+    ZMBehavior *block = LoadedBlock(loaded);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(m_Graph.Local<ZMLightmapGenerator *>(block, 0)->GetResults().empty());
 }
 
 } // namespace
