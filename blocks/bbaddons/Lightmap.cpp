@@ -18,7 +18,16 @@
 namespace BBAddons {
 namespace {
 
-enum Parameter { kReceivers, kOccluders, kLights, kResolution, kSupersampling, kBlurPass, kThreshold, kOpacity };
+enum Parameter {
+    kReceivers,
+    kOccluders,
+    kLights,
+    kResolution,
+    kSupersampling,
+    kBlurPass,
+    kThreshold,
+    kOpacity
+};
 enum LightmapInput { kOn, kOff, kGenerate };
 constexpr int kGeneratorLocal = 0;
 constexpr int kChunkLocal = 1;
@@ -180,23 +189,27 @@ int ZMLightmapCallback(const ZMBehaviorContext &iContext) {
 
 ZMObjectDeclaration *StaticLightmapDeclaration() {
     return DeclareBlock({"Static Lightmap", ZMGUID(0x4a797d21, 0x214d37fa),
-                         "Generates objects with lightmaps (textures containing lighting and shadows).", "Lights/FX",
-                         ZMCID_BEOBJECT, CreateStaticLightmapPrototype});
+                         "Generates objects with lightmaps (textures containing lighting and shadows).",
+                         "Lights/FX", ZMCID_BEOBJECT, CreateStaticLightmapPrototype});
 }
 
 ZMObjectDeclaration *LightmapDeclaration() {
-    return DeclareBlock({"Lightmap", ZMGUID(0x4a797d21, 0x214d37f9),
-                         "Calculates lightmaps (textures containing lighting and shadows) for a set of objects with "
-                         "a set of lights.",
-                         "Lights/FX", ZMCID_BEOBJECT, CreateLightmapPrototype});
+    return DeclareBlock(
+        {"Lightmap", ZMGUID(0x4a797d21, 0x214d37f9),
+         "Calculates lightmaps (textures containing lighting and shadows) for a set of objects with "
+         "a set of lights.",
+         "Lights/FX", ZMCID_BEOBJECT, CreateLightmapPrototype});
 }
 
 namespace {
 
 std::vector<ParameterDescription> ComputeParameters() {
-    return {{kInput, "Receiving Objects", GUID_GROUP},  {kInput, "Occluder Objects", GUID_GROUP},
-            {kInput, "Lights", GUID_GROUP},             {kInput, "LightMap Resolution", GUID_FLOAT, "1"},
-            {kInput, "Supersampling", GUID_INT, "1"},   {kInput, "Blur Pass", GUID_INT, "0"},
+    return {{kInput, "Receiving Objects", GUID_GROUP},
+            {kInput, "Occluder Objects", GUID_GROUP},
+            {kInput, "Lights", GUID_GROUP},
+            {kInput, "LightMap Resolution", GUID_FLOAT, "1"},
+            {kInput, "Supersampling", GUID_INT, "1"},
+            {kInput, "Blur Pass", GUID_INT, "0"},
             {kInput, "Threshold", GUID_ANGLE, "0:10"}};
 }
 
@@ -206,9 +219,9 @@ ZMERROR CreateStaticLightmapPrototype(ZMBehaviorPrototype **oPrototype) {
     std::vector<ParameterDescription> parameters = ComputeParameters();
     parameters.push_back({kLocal, nullptr, GUID_POINTER});
     parameters.push_back({kSetting, "Display Computation Time", GUID_BOOL, "TRUE"});
-    return MakePrototype({"Static Lightmap", {"In"}, {"Out"}, parameters, 0, ZMStaticLightmap,
-                          ZMStaticLightmapCallback},
-                         oPrototype, ZMCreateRuntimeBehaviorPrototype);
+    return MakePrototype(
+        {"Static Lightmap", {"In"}, {"Out"}, parameters, 0, ZMStaticLightmap, ZMStaticLightmapCallback},
+        oPrototype, ZMCreateRuntimeBehaviorPrototype);
 }
 
 ZMERROR CreateLightmapPrototype(ZMBehaviorPrototype **oPrototype) {

@@ -275,8 +275,8 @@ void ZMLightmapGenerator::ChooseAxes(const YxVector &iScaled) {
     m_MinorAxis = secondLarger ? pair[0] : pair[1];
 }
 
-void ZMLightmapGenerator::ComputeGroup(ZMLightmapObject &ioEntry, const ZMLightmapFaceGroup &iGroup, int iIndex,
-                                       float iResolution) {
+void ZMLightmapGenerator::ComputeGroup(ZMLightmapObject &ioEntry, const ZMLightmapFaceGroup &iGroup,
+                                       int iIndex, float iResolution) {
     m_Group = &iGroup;
     const YxVector extent = iGroup.box.Max - iGroup.box.Min;
     const YxVector scaled(2 * m_Scale.x * extent.x, 2 * m_Scale.y * extent.y, 2 * m_Scale.z * extent.z);
@@ -317,7 +317,8 @@ void ZMLightmapGenerator::ComputeGroup(ZMLightmapObject &ioEntry, const ZMLightm
     }
     YxVector corners[3];
     for (int k = 0; k < 3; ++k) {
-        const ZMLightmapVertex &vertex = patch.vertices[std::min<size_t>(patch.indices[k], patch.vertices.size() - 1)];
+        const ZMLightmapVertex &vertex =
+            patch.vertices[std::min<size_t>(patch.indices[k], patch.vertices.size() - 1)];
         const YxVector local(vertex.x, vertex.y, vertex.z);
         m_CurrentObject->Transform(&corners[k], &local);
     }
@@ -419,6 +420,16 @@ void ZMLightmapGenerator::SelectLights(const ZMLightmapFaceGroup &iGroup) {
 }
 
 void ZMLightmapGenerator::SelectOccluders() {
+    m_LightSamples.clear();
+    for (int j = 0; j < m_AffectingLights.Size(); ++j) {
+        auto *light = static_cast<ZMLight *>(m_AffectingLights[j]);
+        const YxMatrix &world = light->GetWorldMatrix();
+        m_LightSamples.push_back({int(light->GetType()), Row(world, 3), Normalize(Row(world, 2)),
+                                  light->GetColor(), light->GetConstantAttenuation(),
+                                  light->GetLinearAttenuation(), light->GetQuadraticAttenuation(),
+                                  light->GetRange(), std::cos(0.5f * light->GetFallOff()),
+                                  std::cos(0.5f * light->GetHotSpot()), light->GetFallOffShape()});
+    }
     const bool flip = DotProduct(m_RectangleNormal, m_GroupPlane.m_Normal) > 0;
     m_LightOccluders.resize(std::max<size_t>(m_LightOccluders.size(), size_t(m_AffectingLights.Size())));
     for (int j = 0; j < m_AffectingLights.Size(); ++j) {
@@ -429,8 +440,8 @@ void ZMLightmapGenerator::SelectOccluders() {
             if (flip)
                 sides[k] = -sides[k];
         }
-        XObjectPointerArray &list = m_LightOccluders[size_t(j)];
-        list.Clear();
+        std::vector<ZM3dEntity *> &list = m_LightOccluders[size_t(j)];
+        list.clear();
         for (int i = 0; i < m_Occluders.Size(); ++i) {
             ZM3dEntity *occluder = AsEntity(m_Occluders[i]);
             ZMMesh *mesh = occluder ? occluder->GetCurrentMesh() : nullptr;
@@ -442,15 +453,15 @@ void ZMLightmapGenerator::SelectOccluders() {
             for (int k = 0; inside && k < 4; ++k)
                 inside = sides[k].Classify(box, world) <= 0;
             if (inside)
-                list.PushBack(occluder);
+                list.push_back(occluder);
         }
     }
 }
 
 uint32_t ZMLightmapGenerator::Texel(const YxColor &iSum) const {
     const float weight = m_SampleStep * m_SampleStep;
-    const YxColor c(iSum.r * weight + m_Ambient.r, iSum.g * weight + m_Ambient.g, iSum.b * weight + m_Ambient.b,
-                    1.0f);
+    const YxColor c(iSum.r * weight + m_Ambient.r, iSum.g * weight + m_Ambient.g,
+                    iSum.b * weight + m_Ambient.b, 1.0f);
     return c.GetRGBA();
 }
 
@@ -538,54 +549,42 @@ void ZMLightmapGenerator::ComputeSmoothTexels(uint32_t *ioPixels, int iWidth, in
 }
 
 void ZMLightmapGenerator::LightPoint(YxColor &ioSum, const YxVector &iPoint, const YxVector &iNormal) {
-    for (m_CurrentLight = 0; m_CurrentLight < m_AffectingLights.Size(); ++m_CurrentLight) {
-        auto *light = dynamic_cast<ZMLight *>(m_AffectingLights[m_CurrentLight]);
-        if (!light)
-            continue;
-        const YxMatrix &world = light->GetWorldMatrix();
-        const YxVector pos = Row(world, 3);
-        const YxVector dir = Normalize(Row(world, 2));
-        const float c = light->GetConstantAttenuation();
-        const float l = light->GetLinearAttenuation();
-        const float q = light->GetQuadraticAttenuation();
+    for (m_CurrentLight = 0; m_CurrentLight < int(m_LightSamples.size()); ++m_CurrentLight) {
+        const LightSample &light = m_LightSamples[size_t(m_CurrentLight)];
         float intensity = 0;
-        YxVector from = pos;
-        const YXLIGHT_TYPE type = light->GetType();
-        if (type == YX_LIGHTPOINT || type == YX_LIGHTSPOT) {
-            const YxVector v = pos - iPoint;
+        YxVector from = light.position;
+        if (light.type == YX_LIGHTPOINT || light.type == YX_LIGHTSPOT) {
+            const YxVector v = light.position - iPoint;
             const float dist = Magnitude(v);
-            const float r = light->GetRange();
-            if (!(dist < r))
+            if (!(dist < light.range))
                 continue;
             const YxVector toLight = v * (1.0f / dist);
-            const float t = (r - dist) / r;
-            intensity = DotProduct(iNormal, toLight) * (c + (l + q * t) * t);
-            if (type == YX_LIGHTSPOT) {
-                const float cosA = -DotProduct(dir, toLight);
-                const float cosF = std::cos(0.5f * light->GetFallOff());
-                const float cosH = std::cos(0.5f * light->GetHotSpot());
-                if (cosA <= cosF)
+            const float t = (light.range - dist) / light.range;
+            intensity =
+                DotProduct(iNormal, toLight) * (light.constant + (light.linear + light.quadratic * t) * t);
+            if (light.type == YX_LIGHTSPOT) {
+                const float cosA = -DotProduct(light.direction, toLight);
+                if (cosA <= light.cosFallOff)
                     continue;
                 float spot = 1.0f;
-                if (cosA <= cosH) {
-                    spot = (cosA - cosF) / (cosH - cosF);
-                    if (light->GetFallOffShape() != 1.0f)
-                        spot = std::pow(spot, light->GetFallOffShape());
+                if (cosA <= light.cosHotSpot) {
+                    spot = (cosA - light.cosFallOff) / (light.cosHotSpot - light.cosFallOff);
+                    if (light.shape != 1.0f)
+                        spot = std::pow(spot, light.shape);
                 }
                 intensity *= spot;
             }
-        } else if (type == YX_LIGHTDIREC) {
-            intensity = -DotProduct(dir, iNormal);
-            from = iPoint + dir * -kDirectionalDistance;
+        } else if (light.type == YX_LIGHTDIREC) {
+            intensity = -DotProduct(light.direction, iNormal);
+            from = iPoint + light.direction * -kDirectionalDistance;
         } else
             continue;
         YxColor transmission;
         if (intensity > 0 && TraceToLight(m_CurrentObject, from, iPoint, transmission)) {
-            const YxColor &colour = light->GetColor();
-            ioSum.r += transmission.r * colour.r * intensity;
-            ioSum.g += transmission.g * colour.g * intensity;
-            ioSum.b += transmission.b * colour.b * intensity;
-            ioSum.a += transmission.a * colour.a * intensity;
+            ioSum.r += transmission.r * light.colour.r * intensity;
+            ioSum.g += transmission.g * light.colour.g * intensity;
+            ioSum.b += transmission.b * light.colour.b * intensity;
+            ioSum.a += transmission.a * light.colour.a * intensity;
         }
     }
 }
@@ -600,17 +599,19 @@ BOOL ZMLightmapGenerator::TraceToLight(ZM3dEntity *iReceiver, const YxVector &iF
     oTransmission = YxColor(1, 1, 1, 0);
     if (size_t(m_CurrentLight) >= m_LightOccluders.size())
         return TRUE;
-    const XObjectPointerArray &list = m_LightOccluders[size_t(m_CurrentLight)];
+    const std::vector<ZM3dEntity *> &list = m_LightOccluders[size_t(m_CurrentLight)];
+    if (list.empty())
+        return TRUE;
     const float length = Magnitude(iTo - iFrom);
     const YxRay segment(iFrom, iTo);
-    for (int i = 0; i < list.Size(); ++i) {
-        ZM3dEntity *occluder = AsEntity(list[i]);
+    for (ZM3dEntity *occluder : list) {
         ++m_TestedBoxes;
         if (!YxIntersect::SegmentBox(segment, occluder->GetBoundingBox(FALSE)))
             continue;
         ++m_BoxHits;
         YxIntersectionDesc hit;
-        if (!occluder->RayIntersection(&iFrom, &iTo, &hit, nullptr, ZM_RAYINTERSECTION(0)) || hit.Distance > length)
+        if (!occluder->RayIntersection(&iFrom, &iTo, &hit, nullptr, ZM_RAYINTERSECTION(0)) ||
+            hit.Distance > length)
             continue;
         if (occluder == iReceiver && IsGroupFace(hit.FaceIndex))
             continue;
@@ -673,7 +674,8 @@ void ZMLightmapBlur(ZMTexture *ioTexture, const int iKernel[9], int iScale) {
                     for (int c = 0; c < 3; ++c)
                         for (int r = 0; r < 3; ++r)
                             sum += iKernel[3 * c + r] *
-                                   int((pixels[size_t(y + r - 1) * size_t(w) + size_t(x + c - 1)] >> shift) & 0xFF);
+                                   int((pixels[size_t(y + r - 1) * size_t(w) + size_t(x + c - 1)] >> shift) &
+                                       0xFF);
                     packed |= (uint32_t(sum / iScale) & 0xFF) << shift;
                 }
                 out[at] = packed;

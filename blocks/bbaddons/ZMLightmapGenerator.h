@@ -5,11 +5,11 @@
 // then the packing of an object's textures into one, the static "LM"
 // objects, the drawing over the receivers and the saved results.
 
+#include "engine/persistence/ZMIdentifiers.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/geometry/YxGeometry.h"
 #include "foundation/math/YxColor.h"
 #include "foundation/math/YxMatrix.h"
-#include "engine/persistence/ZMIdentifiers.h"
 
 #include <cstdint>
 #include <memory>
@@ -106,7 +106,8 @@ private:
     void ComputeSmoothTexels(uint32_t *ioPixels, int iWidth, int iHeight);
     uint32_t Texel(const YxColor &iSum) const;
     void LightPoint(YxColor &ioSum, const YxVector &iPoint, const YxVector &iNormal);
-    BOOL TraceToLight(ZM3dEntity *iReceiver, const YxVector &iFrom, const YxVector &iTo, YxColor &oTransmission);
+    BOOL TraceToLight(ZM3dEntity *iReceiver, const YxVector &iFrom, const YxVector &iTo,
+                      YxColor &oTransmission);
     BOOL GetTransmission(ZM3dEntity *iOccluder, const YxIntersectionDesc &iHit, YxColor &ioTransmission);
     BOOL IsGroupFace(int iFace) const;
     void DestroyTexture(ZMTexture *iTexture, ZMDWORD iFlags);
@@ -119,8 +120,18 @@ private:
     std::vector<std::unique_ptr<ZMLightmapObject>> m_Results;
     XObjectPointerArray m_Receivers;
     XObjectPointerArray m_Occluders;
+    // What one affecting light gives every sample of the group, read once per group.
+    struct LightSample {
+        int type;
+        YxVector position;
+        YxVector direction;
+        YxColor colour;
+        float constant, linear, quadratic, range;
+        float cosFallOff, cosHotSpot, shape;
+    };
     // One list per affecting light, grown with the affecting lights.
-    std::vector<XObjectPointerArray> m_LightOccluders;
+    std::vector<std::vector<ZM3dEntity *>> m_LightOccluders;
+    std::vector<LightSample> m_LightSamples;
     XObjectPointerArray m_Lights;
     XObjectPointerArray m_AffectingLights;
     int m_CurrentLight = 0;

@@ -151,14 +151,15 @@ void ZMLightmapGenerator::PackObjectTextures(ZMLightmapObject &ioEntry) {
         usedH = std::max(usedH, y + size.h);
         if (const uint32_t *source = Pixels(patch.texture)) {
             for (int row = 0; row < size.h; ++row)
-                std::memcpy(target + size_t(y + row) * size_t(m) + size_t(x), source + size_t(row) * size_t(size.w),
-                            size_t(size.w) * 4);
+                std::memcpy(target + size_t(y + row) * size_t(m) + size_t(x),
+                            source + size_t(row) * size_t(size.w), size_t(size.w) * 4);
             patch.texture->GetBitmapData().ReleaseSurfacePtr();
         }
         const auto offset = uint16_t(combined->vertices.size());
         for (uint16_t index : patch.indices)
             combined->indices.push_back(uint16_t(index + offset));
-        combined->faceNumbers.insert(combined->faceNumbers.end(), patch.faceNumbers.begin(), patch.faceNumbers.end());
+        combined->faceNumbers.insert(combined->faceNumbers.end(), patch.faceNumbers.begin(),
+                                     patch.faceNumbers.end());
         for (ZMLightmapVertex vertex : patch.vertices) {
             vertex.u = vertex.u * float(size.w) / float(m) + float(x) / float(m);
             vertex.v = vertex.v * float(size.h) / float(m) + float(y) / float(m);
@@ -224,7 +225,8 @@ void ZMLightmapGenerator::BuildStaticObject(ZMContext *iContext, const ZMLightma
     const std::string name = "LM " + NameOf(iSource);
     auto *object = static_cast<ZM3dEntity *>(iContext->CreateObject(ZMCID_3DOBJECT, name.c_str()));
     auto *mesh = static_cast<ZMMesh *>(iContext->CreateObject(ZMCID_MESH, (name + " Mesh").c_str()));
-    auto *material = static_cast<ZMMaterial *>(iContext->CreateObject(ZMCID_MATERIAL, (name + " Material").c_str()));
+    auto *material =
+        static_cast<ZMMaterial *>(iContext->CreateObject(ZMCID_MATERIAL, (name + " Material").c_str()));
     if (!object || !mesh || !material)
         return;
     AddToComposition(object);
@@ -270,7 +272,8 @@ void ZMLightmapGenerator::BuildStaticObject(ZMContext *iContext, const ZMLightma
     int offset = 0;
     for (const auto &patch : iEntry.patches) {
         for (size_t k = 0; k + 2 < patch->indices.size(); k += 3, ++face) {
-            mesh->SetFaceVertexIndex(face, uint16_t(patch->indices[k] + offset), uint16_t(patch->indices[k + 1] + offset),
+            mesh->SetFaceVertexIndex(face, uint16_t(patch->indices[k] + offset),
+                                     uint16_t(patch->indices[k + 1] + offset),
                                      uint16_t(patch->indices[k + 2] + offset));
             const size_t number = k / 3;
             if (number < patch->faceNumbers.size())

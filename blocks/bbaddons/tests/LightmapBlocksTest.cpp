@@ -34,10 +34,13 @@ enum { kReceivers, kOccluders, kLights, kResolution, kSupersampling, kBlurPass, 
 enum { kStaticTime = 1 };
 enum { kSave = 2, kShowPolygons = 3, kLightmapTime = 4 };
 
-const std::vector<std::pair<const char *, ZMGUID>> kComputePins = {
-    {"Receiving Objects", GUID_GROUP}, {"Occluder Objects", GUID_GROUP}, {"Lights", GUID_GROUP},
-    {"LightMap Resolution", GUID_FLOAT}, {"Supersampling", GUID_INT},    {"Blur Pass", GUID_INT},
-    {"Threshold", GUID_ANGLE}};
+const std::vector<std::pair<const char *, ZMGUID>> kComputePins = {{"Receiving Objects", GUID_GROUP},
+                                                                   {"Occluder Objects", GUID_GROUP},
+                                                                   {"Lights", GUID_GROUP},
+                                                                   {"LightMap Resolution", GUID_FLOAT},
+                                                                   {"Supersampling", GUID_INT},
+                                                                   {"Blur Pass", GUID_INT},
+                                                                   {"Threshold", GUID_ANGLE}};
 
 Pins StaticPins() {
     return {{"In"}, {"Out"}, kComputePins, {}};
@@ -64,7 +67,8 @@ TEST(LightmapDeclarations, BothBlocksAreDeclaredWithRunTimePrototypesAndTheirLoc
          {{nullptr, GUID_POINTER}, {"Display Computation Time", GUID_BOOL, "TRUE", true}}},
         {"Lightmap",
          ZMGUID(0x4a797d21, 0x214d37f9),
-         "Calculates lightmaps (textures containing lighting and shadows) for a set of objects with a set of lights.",
+         "Calculates lightmaps (textures containing lighting and shadows) for a set of objects with a set of "
+         "lights.",
          {{nullptr, GUID_POINTER},
           {nullptr, GUID_STATECHUNK},
           {"Save", GUID_BOOL, "TRUE", true},
@@ -307,7 +311,8 @@ TEST_F(LightmapDrawing, ShownPolygonsTakeTheSameColoursEveryFrameAndLeaveRandAlo
                   (std::vector<std::string>{"14=0", "22=3", "19=2", "20=1", "27=0"}));
     }
     ZMLightmapGenerator *generator = m_Graph.Local<ZMLightmapGenerator *>(m_Block, 0);
-    EXPECT_EQ(generator->GetResults()[0]->patches[0]->vertices[0].colour, 0xFFFFFFFFu) << "set back after drawing";
+    EXPECT_EQ(generator->GetResults()[0]->patches[0]->vertices[0].colour, 0xFFFFFFFFu)
+        << "set back after drawing";
 }
 
 TEST_F(LightmapDrawing, AnOpacityChangeColoursEveryDrawnVertexTheNextFrame) {
@@ -402,7 +407,8 @@ TEST_F(LightmapSaving, SavedResultsComeBackWithTheLoadedBlock) {
     EXPECT_STREQ(b.texture->GetName(), a.texture->GetName());
     EXPECT_EQ(b.indices, a.indices);
     ASSERT_EQ(b.vertices.size(), a.vertices.size());
-    EXPECT_EQ(std::memcmp(b.vertices.data(), a.vertices.data(), a.vertices.size() * sizeof(ZMLightmapVertex)), 0);
+    EXPECT_EQ(std::memcmp(b.vertices.data(), a.vertices.data(), a.vertices.size() * sizeof(ZMLightmapVertex)),
+              0);
     EXPECT_TRUE(b.faceNumbers.empty());
 }
 

@@ -20,7 +20,8 @@ float Radians(float iDegrees) {
 // Two faces sharing the edge (0, 1): face 0 faces +z, face 1 is turned by the angle about that edge.
 MeshShape Hinge(float iDegrees) {
     const float a = Radians(iDegrees);
-    return {{{0, 0, 0}, {1, 0, 0}, {0.5f, 1, 0}, {0.5f, -std::cos(a), std::sin(a)}}, {{{0, 1, 2}}, {{1, 0, 3}}}};
+    return {{{0, 0, 0}, {1, 0, 0}, {0.5f, 1, 0}, {0.5f, -std::cos(a), std::sin(a)}},
+            {{{0, 1, 2}}, {{1, 0, 3}}}};
 }
 
 std::vector<int> Sorted(std::vector<int> v) {

@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-ZMMesh *MakeMesh(ZMBlockTestContext &ioKit, const char *iName, const MeshShape &iShape, ZMMaterial *iMaterial) {
+ZMMesh *MakeMesh(ZMBlockTestContext &ioKit, const char *iName, const MeshShape &iShape,
+                 ZMMaterial *iMaterial) {
     auto *mesh = static_cast<ZMMesh *>(ioKit.Context().CreateObject(ZMCID_MESH, iName));
     mesh->SetVertexCount(int(iShape.positions.size()));
     for (size_t i = 0; i < iShape.positions.size(); ++i)

@@ -54,10 +54,12 @@ protected:
     static ZMBitmapData &Bitmap(const ZMLightmapPatch &iPatch) { return iPatch.texture->GetBitmapData(); }
     // The flat pass's sample of a texel of the 2 x 2 floor, one sample per texel.
     static YxVector FlatSample(int x, int y, int w, int h) {
-        return YxVector(-1 + (float(x) - 0.5f) * 2 / float(w - 2), -1 + (float(y) - 0.5f) * 2 / float(h - 2), 0.01f);
+        return YxVector(-1 + (float(x) - 0.5f) * 2 / float(w - 2), -1 + (float(y) - 0.5f) * 2 / float(h - 2),
+                        0.01f);
     }
     // Every texel inside the ring against the factor of its sample, grey, within 1 of 255.
-    void ExpectInterior(const ZMLightmapPatch &iPatch, const std::function<float(const YxVector &)> &iFactor) {
+    void ExpectInterior(const ZMLightmapPatch &iPatch,
+                        const std::function<float(const YxVector &)> &iFactor) {
         ZMBitmapData &bitmap = Bitmap(iPatch);
         const int w = bitmap.GetWidth();
         const int h = bitmap.GetHeight();
@@ -132,7 +134,8 @@ TEST_F(LightmapGenerator, APointLightFollowsItsAttenuationFormula) {
     const YxVector at(0.3f, -0.2f, 2);
     AddPointLight(at, 0.5f, 0.3f, 0.2f);
     const ZMLightmapPatch &patch = Compute(2, -1);
-    ExpectInterior(patch, [&](const YxVector &p) { return PointLightFactor(p, kUp, at, kRange, 0.5f, 0.3f, 0.2f); });
+    ExpectInterior(patch,
+                   [&](const YxVector &p) { return PointLightFactor(p, kUp, at, kRange, 0.5f, 0.3f, 0.2f); });
 }
 
 TEST_F(LightmapGenerator, ASpotRampsBetweenItsHotSpotAndItsFallOff) {

@@ -49,7 +49,8 @@ protected:
         const auto &vertices = iEntry.patches[0]->vertices;
         const ZMLightmapVertex &low = vertices[2 * iPatch];
         const ZMLightmapVertex &high = vertices[2 * iPatch + 1];
-        return YxRect(low.u * float(iWidth), low.v * float(iHeight), high.u * float(iWidth), high.v * float(iHeight));
+        return YxRect(low.u * float(iWidth), low.v * float(iHeight), high.u * float(iWidth),
+                      high.v * float(iHeight));
     }
 
     ZMBlockTestContext m_Kit{{.modules = {BBAddonsModule()}, .render = ZMBlockTestRender::Recording}};
@@ -116,7 +117,8 @@ TEST_F(LightmapOutput, PlacedRectanglesNeverOverlap) {
         entry.object = m_Floor->GetID();
         const int count = 2 + int(random() % 9);
         for (int i = 0; i < count; ++i)
-            entry.patches.push_back(Patch(4 << (random() % 4), 4 << (random() % 4), 0xFF000000u + ZMDWORD(i)));
+            entry.patches.push_back(
+                Patch(4 << (random() % 4), 4 << (random() % 4), 0xFF000000u + ZMDWORD(i)));
         m_Generator.PackObjectTextures(entry);
         ZMBitmapData &bitmap = entry.patches[0]->texture->GetBitmapData();
         const size_t placed = entry.patches[0]->vertices.size() / 2;
@@ -167,7 +169,8 @@ TEST_F(LightmapResults, SavedResultsComeBackWithoutFaceNumbers) {
     EXPECT_EQ(b.texture, a.texture);
     EXPECT_EQ(b.indices, a.indices);
     ASSERT_EQ(b.vertices.size(), a.vertices.size());
-    EXPECT_EQ(std::memcmp(b.vertices.data(), a.vertices.data(), a.vertices.size() * sizeof(ZMLightmapVertex)), 0);
+    EXPECT_EQ(std::memcmp(b.vertices.data(), a.vertices.data(), a.vertices.size() * sizeof(ZMLightmapVertex)),
+              0);
     EXPECT_TRUE(b.faceNumbers.empty());
     EXPECT_FALSE(a.faceNumbers.empty());
 }
@@ -203,9 +206,9 @@ TEST_F(LightmapResults, ChunksThatCannotBeTrustedLoadAsEmptyResults) {
         uint16_t index;
     };
     const Case cases[] = {
-        {"too many objects", 1000000, 1, 3, 3, 0}, {"too many patches", 1, 0x7FFFFFFF, 3, 3, 0},
+        {"too many objects", 1000000, 1, 3, 3, 0},    {"too many patches", 1, 0x7FFFFFFF, 3, 3, 0},
         {"too many indices", 1, 1, 0x40000000, 3, 0}, {"too many vertices", 1, 1, 3, 0x10000000, 0},
-        {"negative count", 1, 1, -3, 3, 0},          {"index past the vertices", 1, 1, 3, 3, 3},
+        {"negative count", 1, 1, -3, 3, 0},           {"index past the vertices", 1, 1, 3, 3, 3},
     };
     ZMTexture *texture = m_Generator.GetResults()[0]->patches[0]->texture;
     for (const Case &c : cases) {
