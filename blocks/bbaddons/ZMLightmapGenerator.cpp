@@ -183,7 +183,9 @@ ZMLightmapGenerator::ZMLightmapGenerator(ZMContext *iContext) : m_Context(iConte
     m_Ambient = YxColor(0, 0, 0, 0);
 }
 
+// The drawing callbacks name the generator: none may outlive it.
 ZMLightmapGenerator::~ZMLightmapGenerator() {
+    DetachDrawing();
     Clear(TRUE);
 }
 

@@ -6,6 +6,7 @@
 #include "LightmapFixture.h"
 #include "engine/core/ZMGroup.h"
 #include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMLight.h"
@@ -257,6 +258,28 @@ TEST_F(LightmapGenerator, AnOpaqueOccluderShadowsAndATransparentOneTints) {
     EXPECT_NEAR(Channel(pixel, 16), centre * 1.0f * 255, 1);
     EXPECT_NEAR(Channel(pixel, 8), centre * 0.75f * 255, 1);
     EXPECT_NEAR(Channel(pixel, 0), centre * 0.625f * 255, 1);
+}
+
+TEST_F(LightmapGenerator, ATexturedOccluderIsReadInsideItsImageWhateverTheCoordinates) {
+    const YxVector at(0.07f, -0.03f, 4);
+    AddPointLight(at);
+    auto *image = static_cast<ZMTexture *>(m_Kit.Context().CreateObject(ZMCID_TEXTURE, "Image"));
+    ASSERT_TRUE(image->Create(2, 2, 32, 0));
+    auto *texels = reinterpret_cast<ZMDWORD *>(image->GetBitmapData().LockSurfacePtr(-1));
+    std::fill(texels, texels + 4, 0x80FF0000u);
+    image->GetBitmapData().ReleaseSurfacePtr();
+    ZMMaterial *glass = MakeTransparentMaterial(m_Kit, "Glass", YxColor(1, 1, 1, 1));
+    glass->SetTexture(image);
+    // A mode that leaves the coordinates as they are, far outside the image.
+    glass->SetTextureAddressMode(YXTEXTURE_ADDRESSMODE(5));
+    ZM3dEntity *blocker = AddOccluder("Blocker", Blocker(2), glass);
+    for (int v = 0; v < 4; ++v)
+        blocker->GetCurrentMesh()->SetVertexTextureCoordinates(v, 10, 10);
+    const ZMDWORD pixel = Bitmap(Compute(2, -1)).GetPixel(4, 4);
+    const float centre = PointLightFactor(FlatSample(4, 4, 8, 8), kUp, at, kRange, 1, 0, 0);
+    const float alpha = 128 / 255.0f;
+    EXPECT_NEAR(Channel(pixel, 16), centre * 255, 1);
+    EXPECT_NEAR(Channel(pixel, 8), centre * (1 - alpha) * 255, 1) << "tinted by the image's last texel";
 }
 
 TEST_F(LightmapGenerator, TheFirstOccluderOfTheListDecidesNotTheNearest) {

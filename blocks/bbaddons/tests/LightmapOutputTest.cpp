@@ -173,6 +173,8 @@ TEST_F(LightmapResults, SavedResultsComeBackWithoutFaceNumbers) {
               0);
     EXPECT_TRUE(b.faceNumbers.empty());
     EXPECT_FALSE(a.faceNumbers.empty());
+    // Both name the same texture: one owner destroys it.
+    m_Loaded.Clear(FALSE);
 }
 
 TEST_F(LightmapResults, TheVerticesAreEightLittleEndianWords) {
@@ -235,6 +237,48 @@ TEST_F(LightmapResults, ChunksThatCannotBeTrustedLoadAsEmptyResults) {
     m_Chunk->CloseChunk();
     m_Loaded.LoadResults(m_Chunk);
     EXPECT_TRUE(m_Loaded.GetResults().empty()) << "no identifier";
+}
+
+// Results of one patch with that many vertices, loaded from a chunk.
+void LoadPatch(ZMLightmapGenerator &ioGenerator, ZMStateChunk *ioChunk, ZM_ID iObject, ZMTexture *iTexture,
+               int iVertices) {
+    ioChunk->StartWrite();
+    ioChunk->WriteIdentifier(ZM_LIGHTMAP_CHUNK_IDENTIFIER);
+    ioChunk->WriteInt(1);
+    ioChunk->WriteObjectID(iObject);
+    ioChunk->WriteInt(1);
+    ioChunk->WriteObject(iTexture);
+    ioChunk->WriteInt(3);
+    const uint16_t indices[4] = {0, 1, 2, 0};
+    ioChunk->WriteBufferNoSizeWords(6, indices);
+    ioChunk->WriteInt(iVertices);
+    std::vector<ZMLightmapVertex> vertices(static_cast<size_t>(iVertices));
+    for (size_t i = 0; i < vertices.size(); ++i)
+        vertices[i].sourceVertex = int(i % 4);
+    ioChunk->WriteBufferNoSizeDwords(int(vertices.size() * sizeof(ZMLightmapVertex)), vertices.data());
+    ioChunk->CloseChunk();
+    ioGenerator.LoadResults(ioChunk);
+}
+
+TEST_F(LightmapResults, StaticCopiesNeedVerticesThatSixteenBitIndicesReach) {
+    ZMTexture *texture = m_Generator.GetResults()[0]->patches[0]->texture;
+    struct Case {
+        int vertices;
+        bool built;
+    };
+    for (const Case &c : {Case{65536, false}, Case{65535, true}}) {
+        SCOPED_TRACE(c.vertices);
+        LoadPatch(m_Loaded, m_Chunk, m_Floor->GetID(), texture, c.vertices);
+        ASSERT_EQ(m_Loaded.GetResults().size(), 1u);
+        m_Loaded.BuildStaticObjects(&m_Kit.Context());
+        auto *copy =
+            static_cast<ZM3dEntity *>(m_Kit.Context().GetObjectByNameAndClass("LM Floor", ZMCID_3DOBJECT));
+        EXPECT_EQ(copy != nullptr, c.built);
+        if (copy) {
+            EXPECT_EQ(copy->GetCurrentMesh()->GetVertexCount(), c.vertices);
+        }
+        m_Loaded.Clear(FALSE);
+    }
 }
 
 TEST_F(LightmapResults, PrivateTexturesAreFlaggedAndFreedAgain) {
