@@ -87,7 +87,10 @@ uint32_t Extrapolate(uint32_t a, uint32_t b) {
     return out;
 }
 
-void ExtrapolateBorder(ZMTexture *ioTexture) {
+} // namespace
+
+// The outer ring from the two texels inside it, the sides first, then the rows with the corners.
+void ZMLightmapGenerator::ExtrapolateBorder(ZMTexture *ioTexture) {
     ZMBitmapData &bitmap = ioTexture->GetBitmapData();
     const int w = bitmap.GetWidth();
     const int h = bitmap.GetHeight();
@@ -107,6 +110,8 @@ void ExtrapolateBorder(ZMTexture *ioTexture) {
         }
     bitmap.ReleaseSurfacePtr();
 }
+
+namespace {
 
 float Wrapped(float x, YXTEXTURE_ADDRESSMODE iMode) {
     const float whole = std::trunc(x);

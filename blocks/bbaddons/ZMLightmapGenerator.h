@@ -105,6 +105,7 @@ private:
     void ComputeFlatTexels(uint32_t *ioPixels, int iWidth, int iHeight);
     void ComputeSmoothTexels(uint32_t *ioPixels, int iWidth, int iHeight);
     uint32_t Texel(const YxColor &iSum) const;
+    static void ExtrapolateBorder(ZMTexture *ioTexture);
     void LightPoint(YxColor &ioSum, const YxVector &iPoint, const YxVector &iNormal);
     BOOL TraceToLight(ZM3dEntity *iReceiver, const YxVector &iFrom, const YxVector &iTo,
                       YxColor &oTransmission);
