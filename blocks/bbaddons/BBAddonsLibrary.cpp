@@ -50,7 +50,8 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {ShadowStencilDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {ShadowStencilDeclaration, LightmapDeclaration,
+                                                 StaticLightmapDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

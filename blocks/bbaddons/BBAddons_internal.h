@@ -1,6 +1,6 @@
 #pragma once
 // What the library's blocks share: the attribute functions of the stencil
-// shadow casters and the blocks' declarations.
+// shadow casters and the blocks' declarations and functions.
 
 #include "blocks/common/BlockPrototypes.h"
 
@@ -20,5 +20,17 @@ void ZMSSCMeshCallback(int iType, BOOL iSet, ZMBeObject *iObject, void *iArgumen
 ZMObjectDeclaration *ShadowStencilDeclaration();
 ZMERROR CreateShadowStencilPrototype(ZMBehaviorPrototype **oPrototype);
 int ShadowStencilBehavior(const ZMBehaviorContext &iContext);
+
+ZMObjectDeclaration *StaticLightmapDeclaration();
+ZMObjectDeclaration *LightmapDeclaration();
+ZMERROR CreateStaticLightmapPrototype(ZMBehaviorPrototype **oPrototype);
+ZMERROR CreateLightmapPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMStaticLightmap(const ZMBehaviorContext &iContext);
+int ZMLightmap(const ZMBehaviorContext &iContext);
+int ZMStaticLightmapCallback(const ZMBehaviorContext &iContext);
+int ZMLightmapCallback(const ZMBehaviorContext &iContext);
+// The computing step of each block: parameters to the generator, then the time on the console.
+void ZMStaticLightmapCompute(const ZMBehaviorContext &iContext);
+void ZMLightmapCompute(const ZMBehaviorContext &iContext);
 
 } // namespace BBAddons
