@@ -11,53 +11,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A block with Integer inputs and outputs, each input fed by a local.
-class ZSLBlockRunTest : public ZSLScriptFixture {
-protected:
-    ZMBehavior *IntegerBlock(const char *iName, std::vector<std::pair<const char *, int>> iInputs,
-                             std::vector<const char *> iOutputs, std::vector<const char *> iPins = {"Out"}) {
-        ZMBehavior *block = Block(iName, {.inputs = 1, .outputs = 0});
-        for (const auto &[name, value] : iInputs) {
-            ZMParameterIn *input = block->CreateInputParameter(name, GUID_INT);
-            ZMParameterLocal *source = Context().CreateParameterLocal(name, GUID_INT);
-            source->SetValue(&value, sizeof value);
-            input->SetDirectSource(source);
-        }
-        for (const char *name : iOutputs)
-            block->CreateOutputParameter(name, GUID_INT);
-        for (const char *pin : iPins)
-            block->AddOutput(pin);
-        return block;
-    }
-    ZSLBlockScript *Compiled(ZMBehavior *iBlock, const char *iText) {
-        ZSLBlockScript *record = Record(iBlock, iText);
-        int errors = -1;
-        Compile({record}, 0, &errors);
-        EXPECT_EQ(errors, 0) << iText;
-        EXPECT_TRUE(record->HasCode());
-        return record;
-    }
-    // One activation of input 0, through the block's function.
-    void Activate(ZMBehavior *iBlock) {
-        iBlock->ActivateInput(0);
-        ZMBehaviorContext context;
-        context.Behavior = iBlock;
-        context.Context = &Context();
-        EXPECT_EQ(iBlock->GetFunction()(context), 0);
-    }
-    static int Output(ZMBehavior *iBlock, int iPosition) {
-        int value = -1;
-        iBlock->GetOutputParameterValue(iPosition, &value);
-        return value;
-    }
-    static std::vector<int> ActiveOutputs(ZMBehavior *iBlock) {
-        std::vector<int> active;
-        for (int i = 0; i < iBlock->GetOutputCount(); ++i)
-            if (iBlock->IsOutputActive(i))
-                active.push_back(i);
-        return active;
-    }
-};
+class ZSLBlockRunTest : public ZSLScriptFixture {};
 
 TEST_F(ZSLBlockRunTest, AScriptComputesFromItsInputsIntoItsOutput) {
     ZMBehavior *block = IntegerBlock("Sum", {{"a", 1}, {"b", 2}}, {"c"});
