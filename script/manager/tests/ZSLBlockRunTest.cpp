@@ -1,4 +1,5 @@
 #include "engine/behavior/ZMBehaviorIO.h"
+#include "engine/behavior/ZMBehaviorPrototype.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMBehaviorContext.h"
@@ -247,6 +248,42 @@ TEST(ZSLBindingTest, ABlockBindingCopiesTheSmallerSizeAndZeroesTheRest) {
         for (int i = c.storage; i < 32; ++i)
             EXPECT_EQ(bytes[i], 0xCC) << "nothing beyond the storage, " << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+class ZSLManagerCallbackTest : public ZSLScriptFixture {};
+
+TEST_F(ZSLManagerCallbackTest, ACopiedRunZslBlockSharesItsSourcesProgram) {
+    ZMBehaviorPrototype *prototype = nullptr;
+    ASSERT_EQ(ZSLCreateRunBlockPrototype(&prototype), ZMERR_OK);
+    ZMBehavior *source = ZMAsBehavior(Context().CreateObject(ZMCID_BEHAVIOR, "Copied"));
+    ASSERT_EQ(source->InitFromPrototype(prototype), ZMERR_OK);
+    delete prototype;
+    source->SetPrototypeGuid(ZSL_RUN_BLOCK_GUID);
+    source->CreateOutputParameter("c", GUID_INT);
+    ZSLBlockScript *record = ZSLBlockRecord(source);
+    ASSERT_NE(record, nullptr) << "made by the creation callback";
+    record->SetText("static int n;\nvoid main() { n = n + 1; c = n * 10; }");
+    manager->AddBlockScript(record, FALSE);
+    int errors = -1;
+    Compile({record}, 0, &errors);
+    ASSERT_EQ(errors, 0);
+    Activate(source);
+
+    ZMBehavior *copy = ZMAsBehavior(Context().CopyObject(source));
+    ASSERT_NE(copy, nullptr);
+    ZSLBlockScript *copied = manager->FindBlockScript(copy);
+    ASSERT_NE(copied, nullptr) << "the copy made its record when it was created";
+    EXPECT_EQ(copied->GetMain(), record);
+    EXPECT_EQ(ZSLBlockRecord(copy), copied);
+    EXPECT_TRUE(manager->IsRegistered(record));
+    Activate(copy);
+    EXPECT_EQ(Output(copy, 0), 10) << "the copy counts its own globals";
+    Activate(source);
+    EXPECT_EQ(Output(source, 0), 20);
 }
 
 } // namespace
