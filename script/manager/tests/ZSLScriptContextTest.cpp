@@ -1,5 +1,6 @@
 #include "script/manager/ZSLScriptContext.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMLevel.h"
@@ -220,6 +221,62 @@ TEST_F(ZSLScriptContextTest, TheBlockServicesActForTheRunningBlock) {
     XString name("kept");
     Services().GetOwnerScriptName(name);
     EXPECT_STREQ(name.CStr(), "kept") << "a block of no script";
+}
+
+} // namespace
+
+namespace {
+
+// Object and string parameters bound to block scripts.
+class ZSLObjectBindingTest : public ZSLScriptContextTest {
+protected:
+    ZMBehavior *ObjectBlock(ZMObject *iEntity, ZMObject *iOutput) {
+        ZMBehavior *block = Block("Objects", {.inputs = 1, .outputs = 0});
+        ZMParameterIn *input = block->CreateInputParameter("e", GUID_3DENTITY);
+        ZMParameterLocal *source = Context().CreateParameterLocal("e", GUID_3DENTITY);
+        const ZM_ID id = iEntity ? iEntity->GetID() : 0;
+        source->SetValue(&id, sizeof id);
+        input->SetDirectSource(source);
+        ZMParameterIn *text = block->CreateInputParameter("s", GUID_STRING);
+        ZMParameterLocal *words = Context().CreateParameterLocal("s", GUID_STRING);
+        words->SetValue("hello", 6);
+        text->SetDirectSource(words);
+        ZMParameterOut *output = block->CreateOutputParameter("o", GUID_OBJECT);
+        const ZM_ID outputId = iOutput ? iOutput->GetID() : 0;
+        output->SetValue(&outputId, sizeof outputId);
+        block->AddOutput("Out");
+        return block;
+    }
+    static ZM_ID OutputId(ZMBehavior *iBlock) {
+        ZM_ID id = 0xFFFFFFFF;
+        iBlock->GetOutputParameterValue(0, &id);
+        return id;
+    }
+};
+
+TEST_F(ZSLObjectBindingTest, ObjectsAndTextsCrossIntoAndOutOfTheScript) {
+    ZMObject *entity = Context().CreateObject(ZMCID_3DOBJECT, "Entity");
+    ZMObject *previous = Context().CreateObject(ZMCID_3DOBJECT, "Previous");
+    struct Case {
+        const char *script;
+        ZM_ID output;
+        Lines console;
+    };
+    const Case cases[] = {
+        {"void main(){ o = e; }", entity->GetID(), {}},
+        {"void main(){ o = NULL; }", 0, {}},
+        {"void main(){ bc.OutputToConsole(s); }", previous->GetID(), {"hello"}},
+        {"void main(){ if (e == NULL) o = NULL; }", previous->GetID(), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        ZMBehavior *block = ObjectBlock(entity, previous);
+        Compiled(block, c.script);
+        Context().ClearConsole();
+        Activate(block);
+        EXPECT_EQ(OutputId(block), c.output);
+        EXPECT_EQ(Context().GetConsoleTexts(), c.console);
+    }
 }
 
 } // namespace
