@@ -93,6 +93,18 @@ TEST_F(ZSLBlockRunTest, ASharersGlobalsSurviveARecompilationOnlyWhilePlaying) {
     EXPECT_EQ(Output(second, 0), 1) << "made anew when stopped";
 }
 
+TEST_F(ZSLBlockRunTest, ARunEndedByAFaultStillWritesItsOutputs) {
+    ZMBehavior *block = IntegerBlock("Faulty", {{"a", 1}, {"b", 2}}, {"c"});
+    Compiled(block, "void main() { c = 5; int z = a - a; c = b / z; }");
+    Context().ClearConsole();
+    Activate(block);
+    EXPECT_EQ(Output(block, 0), 5) << "the variables set before the fault are written";
+    EXPECT_EQ(Context().GetConsoleTexts().size(), 1u);
+    EXPECT_FALSE(block->IsInputActive(0));
+    Activate(block);
+    EXPECT_EQ(Output(block, 0), 5) << "the block runs again";
+}
+
 TEST_F(ZSLBlockRunTest, ABlockWithoutCodeSaysSo) {
     ZSLBlockScript *record = Script("Run ZSL", nullptr);
     Context().ClearConsole();
