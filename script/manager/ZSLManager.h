@@ -206,6 +206,9 @@ public:
     void RegisterRenderClasses();
     // The services of block scripts' variable "bc"; 0 when no group opens.
     int RegisterScriptContext();
+    // The least declarations of the types the services name that no binder
+    // has declared yet: the object classes, as engine object pointers.
+    void DeclareServiceTypes();
     // Steps of the value-type binder: every value type with its aliases,
     // then the stopwatch's methods.
     void DeclareValueTypes();
@@ -281,6 +284,8 @@ private:
     BOOL RegisterMethodTexts(const char *iClass, const char *iName, BOOL iStatic, const void *iFunction,
                              ZMDWORD iCallWord, int iArgumentCount, const char *iReturn,
                              const char *const *iArguments);
+    // The methods of a service table of the script context.
+    void RegisterServices(const char *iClass, const void *iServices, int iCount);
 
     void CreateRootFolders();
     // Each sharing group's own globals back in place, its sharers' copies made anew.

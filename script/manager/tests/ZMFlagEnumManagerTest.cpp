@@ -31,9 +31,22 @@ protected:
         type->m_TypeFlags |= ZM_PARAMETERTYPE_USER | iFlags;
         return type;
     }
-    // The bridge's own part of a load: the script manager's compilation
-    // after a load writes its own lines.
-    void Load() { bridge->PostLoad(); }
+    void Load() { Context().ExecuteManagersPostLoad(); }
+    // The console lines of the bridge: the script manager's post-load, which
+    // runs after the bridge's, ends each load with its compile summary.
+    std::vector<ZMConsoleLine> BridgeLines() {
+        std::vector<ZMConsoleLine> lines;
+        for (const ZMConsoleLine &line : Context().GetConsoleLines())
+            if (line.text != "# 0 error(s), 0 warning(s)")
+                lines.push_back(line);
+        return lines;
+    }
+    std::vector<std::string> BridgeTexts() {
+        std::vector<std::string> texts;
+        for (const ZMConsoleLine &line : BridgeLines())
+            texts.push_back(line.text);
+        return texts;
+    }
 
     const ZSLType *Type(const char *iName) { return Registry().GetType(iName); }
     bool Declared(const char *iName) { return Type(iName) != Registry().GetNullType(); }
@@ -81,7 +94,7 @@ TEST_F(ZMFlagEnumManagerTest, ScriptsUseAUserEnumerationAfterTheLoad) {
     EXPECT_EQ(Value("Fast")->GetValue(), 1u);
     EXPECT_EQ(Value("Fast")->GetType(), Type("Speed"));
     EXPECT_EQ(manager->GetTypeFromParameterGuid(kSpeed), Type("Speed"));
-    EXPECT_EQ(Context().GetConsoleTexts(), std::vector<std::string>{});
+    EXPECT_EQ(BridgeTexts(), std::vector<std::string>{});
 
     // A script variable of the type exchanges its value with a parameter of it.
     ZMParameterLocal *speed = m_Parameters.Make<ZMParameterLocal>(kSpeed, "Speed");
@@ -121,11 +134,12 @@ TEST_F(ZMFlagEnumManagerTest, ATypeNamedLikeAScriptTypeIsReported) {
         Context().ClearConsole();
         ZMParameterTypeDesc *type = AddUserEnum(kOther, name, "Clash0,Clash1");
         Load();
-        ASSERT_EQ(Context().GetConsoleLines().size(), 1u);
-        EXPECT_EQ(Context().GetConsoleLines()[0].text,
-                  "<" + std::string(name) + "> enum/flag is already used in ZSLManager, please change it\n" +
-                      kTitle);
-        EXPECT_TRUE(Context().GetConsoleLines()[0].beep);
+        const std::vector<ZMConsoleLine> lines = BridgeLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text, "<" + std::string(name) +
+                                     "> enum/flag is already used in ZSLManager, please change it\n" +
+                                     kTitle);
+        EXPECT_TRUE(lines[0].beep);
         EXPECT_EQ(Value("Clash0"), nullptr) << "its values are not declared";
         EXPECT_EQ(manager->GetTypeFromParameterGuid(kOther), nullptr);
         ASSERT_EQ(Types().UnregisterParameterType(type->m_Guid), ZMERR_OK);
@@ -136,7 +150,7 @@ TEST_F(ZMFlagEnumManagerTest, ATypeNamedLikeAScriptTypeIsReported) {
 TEST_F(ZMFlagEnumManagerTest, AValueNamedLikeAnotherIsReportedAlone) {
     AddUserEnum(kSpeed, "Meshes", "ZMCID_MESH=5,Plain=6,while=7");
     Load();
-    EXPECT_EQ(Context().GetConsoleTexts(),
+    EXPECT_EQ(BridgeTexts(),
               std::vector<std::string>{
                   "<Meshes: ZMCID_MESH>, value's name is already used in ZSL, please change it\n"
                   "<Meshes: while>, value's name is already used in ZSL, please change it\n" +
@@ -160,7 +174,7 @@ TEST_F(ZMFlagEnumManagerTest, HiddenBuiltInAndEmptyTypesGiveNothing) {
         EXPECT_FALSE(Declared(name)) << name;
     EXPECT_EQ(Value("Covert"), nullptr);
     EXPECT_EQ(Value("Engine"), nullptr);
-    EXPECT_EQ(Context().GetConsoleTexts(), std::vector<std::string>{});
+    EXPECT_EQ(BridgeTexts(), std::vector<std::string>{});
     const std::vector<ZMUICallbackStruct> requests = BridgeRequests();
     ASSERT_EQ(requests.size(), 1u) << "also when nothing was bound";
     EXPECT_EQ(requests[0].Param1, 0u);
@@ -173,7 +187,7 @@ TEST_F(ZMFlagEnumManagerTest, EachLoadReplacesThePreviousBinding) {
     Load();
     Load();
     EXPECT_TRUE(Declared("Speed"));
-    EXPECT_EQ(Context().GetConsoleTexts(), std::vector<std::string>{}) << "the same names again";
+    EXPECT_EQ(BridgeTexts(), std::vector<std::string>{}) << "the same names again";
     ASSERT_EQ(Types().UnregisterParameterType(speed->m_Guid), ZMERR_OK);
     AddUserEnum(kOther, "Gear", "Low,High");
     Load();

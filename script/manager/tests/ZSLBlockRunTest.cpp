@@ -1,4 +1,5 @@
 #include "engine/behavior/ZMBehaviorIO.h"
+#include "engine/behavior/ZMBehaviorPrototype.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMBehaviorContext.h"
@@ -11,53 +12,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A block with Integer inputs and outputs, each input fed by a local.
-class ZSLBlockRunTest : public ZSLScriptFixture {
-protected:
-    ZMBehavior *IntegerBlock(const char *iName, std::vector<std::pair<const char *, int>> iInputs,
-                             std::vector<const char *> iOutputs, std::vector<const char *> iPins = {"Out"}) {
-        ZMBehavior *block = Block(iName, {.inputs = 1, .outputs = 0});
-        for (const auto &[name, value] : iInputs) {
-            ZMParameterIn *input = block->CreateInputParameter(name, GUID_INT);
-            ZMParameterLocal *source = Context().CreateParameterLocal(name, GUID_INT);
-            source->SetValue(&value, sizeof value);
-            input->SetDirectSource(source);
-        }
-        for (const char *name : iOutputs)
-            block->CreateOutputParameter(name, GUID_INT);
-        for (const char *pin : iPins)
-            block->AddOutput(pin);
-        return block;
-    }
-    ZSLBlockScript *Compiled(ZMBehavior *iBlock, const char *iText) {
-        ZSLBlockScript *record = Record(iBlock, iText);
-        int errors = -1;
-        Compile({record}, 0, &errors);
-        EXPECT_EQ(errors, 0) << iText;
-        EXPECT_TRUE(record->HasCode());
-        return record;
-    }
-    // One activation of input 0, through the block's function.
-    void Activate(ZMBehavior *iBlock) {
-        iBlock->ActivateInput(0);
-        ZMBehaviorContext context;
-        context.Behavior = iBlock;
-        context.Context = &Context();
-        EXPECT_EQ(iBlock->GetFunction()(context), 0);
-    }
-    static int Output(ZMBehavior *iBlock, int iPosition) {
-        int value = -1;
-        iBlock->GetOutputParameterValue(iPosition, &value);
-        return value;
-    }
-    static std::vector<int> ActiveOutputs(ZMBehavior *iBlock) {
-        std::vector<int> active;
-        for (int i = 0; i < iBlock->GetOutputCount(); ++i)
-            if (iBlock->IsOutputActive(i))
-                active.push_back(i);
-        return active;
-    }
-};
+class ZSLBlockRunTest : public ZSLScriptFixture {};
 
 TEST_F(ZSLBlockRunTest, AScriptComputesFromItsInputsIntoItsOutput) {
     ZMBehavior *block = IntegerBlock("Sum", {{"a", 1}, {"b", 2}}, {"c"});
@@ -136,6 +91,18 @@ TEST_F(ZSLBlockRunTest, ASharersGlobalsSurviveARecompilationOnlyWhilePlaying) {
     Compile({main}, ZSL_COMPILE_FORCE);
     Activate(second);
     EXPECT_EQ(Output(second, 0), 1) << "made anew when stopped";
+}
+
+TEST_F(ZSLBlockRunTest, ARunEndedByAFaultStillWritesItsOutputs) {
+    ZMBehavior *block = IntegerBlock("Faulty", {{"a", 1}, {"b", 2}}, {"c"});
+    Compiled(block, "void main() { c = 5; int z = a - a; c = b / z; }");
+    Context().ClearConsole();
+    Activate(block);
+    EXPECT_EQ(Output(block, 0), 5) << "the variables set before the fault are written";
+    EXPECT_EQ(Context().GetConsoleTexts().size(), 1u);
+    EXPECT_FALSE(block->IsInputActive(0));
+    Activate(block);
+    EXPECT_EQ(Output(block, 0), 5) << "the block runs again";
 }
 
 TEST_F(ZSLBlockRunTest, ABlockWithoutCodeSaysSo) {
@@ -293,6 +260,42 @@ TEST(ZSLBindingTest, ABlockBindingCopiesTheSmallerSizeAndZeroesTheRest) {
         for (int i = c.storage; i < 32; ++i)
             EXPECT_EQ(bytes[i], 0xCC) << "nothing beyond the storage, " << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+class ZSLManagerCallbackTest : public ZSLScriptFixture {};
+
+TEST_F(ZSLManagerCallbackTest, ACopiedRunZslBlockSharesItsSourcesProgram) {
+    ZMBehaviorPrototype *prototype = nullptr;
+    ASSERT_EQ(ZSLCreateRunBlockPrototype(&prototype), ZMERR_OK);
+    ZMBehavior *source = ZMAsBehavior(Context().CreateObject(ZMCID_BEHAVIOR, "Copied"));
+    ASSERT_EQ(source->InitFromPrototype(prototype), ZMERR_OK);
+    delete prototype;
+    source->SetPrototypeGuid(ZSL_RUN_BLOCK_GUID);
+    source->CreateOutputParameter("c", GUID_INT);
+    ZSLBlockScript *record = ZSLBlockRecord(source);
+    ASSERT_NE(record, nullptr) << "made by the creation callback";
+    record->SetText("static int n;\nvoid main() { n = n + 1; c = n * 10; }");
+    manager->AddBlockScript(record, FALSE);
+    int errors = -1;
+    Compile({record}, 0, &errors);
+    ASSERT_EQ(errors, 0);
+    Activate(source);
+
+    ZMBehavior *copy = ZMAsBehavior(Context().CopyObject(source));
+    ASSERT_NE(copy, nullptr);
+    ZSLBlockScript *copied = manager->FindBlockScript(copy);
+    ASSERT_NE(copied, nullptr) << "the copy made its record when it was created";
+    EXPECT_EQ(copied->GetMain(), record);
+    EXPECT_EQ(ZSLBlockRecord(copy), copied);
+    EXPECT_TRUE(manager->IsRegistered(record));
+    Activate(copy);
+    EXPECT_EQ(Output(copy, 0), 10) << "the copy counts its own globals";
+    Activate(source);
+    EXPECT_EQ(Output(source, 0), 20);
 }
 
 } // namespace

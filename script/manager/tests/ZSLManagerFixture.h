@@ -47,13 +47,15 @@ inline std::vector<std::vector<std::string>> ZSLReadRows(const char *iFile) {
     return rows;
 }
 
-class ZSLManagerFixture : public testing::Test {
+// Engine: what makes the context (ZMTestParameterContext, or a context with
+// render classes), which has Context().
+template <class Engine> class ZSLManagerFixtureOn : public testing::Test {
 protected:
-    ZSLManagerFixture() {
+    ZSLManagerFixtureOn() {
         ZSL::InitInstance(&Context());
         manager = static_cast<ZSLManager *>(Context().GetManagerByGuid(ZSL_MANAGER_GUID));
     }
-    ~ZSLManagerFixture() override { ZSL::ExitInstance(&Context()); }
+    ~ZSLManagerFixtureOn() override { ZSL::ExitInstance(&Context()); }
 
     ZMTestContext &Context() { return m_Parameters.Context(); }
     ZSLRegistry &Registry() { return *manager->GetRegistry(); }
@@ -199,12 +201,14 @@ protected:
     // A word of the machine's data area, which scripts may write.
     ZMDWORD *Data(int iWord) { return manager->GetMachine()->GetData() + iWord; }
 
-    ZMTestParameterContext m_Parameters;
+    Engine m_Parameters;
     ZSLManager *manager = nullptr;
     ZSLProgram program{nullptr, "Test Script"};
     // The script compiled from source.
     ZSLProgram script{nullptr, "Test Script"};
 };
+
+using ZSLManagerFixture = ZSLManagerFixtureOn<ZMTestParameterContext>;
 
 // The time zone fixed for a scope, so that local times are known.
 class ZSLScopedTimeZone {

@@ -5,6 +5,9 @@
 
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
+#include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
+#include "engine/core/ZMBehaviorContext.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "script/manager/ZSLRunBlock.h"
 #include "script/manager/ZSLScriptRecord.h"
@@ -22,8 +25,55 @@ struct ZSLBlockShape {
     bool textParameter = false;
 };
 
-class ZSLScriptFixture : public ZSLManagerFixture {
+template <class Engine> class ZSLScriptFixtureOn : public ZSLManagerFixtureOn<Engine> {
 protected:
+    using ZSLManagerFixtureOn<Engine>::Context;
+    using ZSLManagerFixtureOn<Engine>::manager;
+
+    // A block with Integer inputs and outputs, each input fed by a local.
+    ZMBehavior *IntegerBlock(const char *iName, std::vector<std::pair<const char *, int>> iInputs,
+                             std::vector<const char *> iOutputs, std::vector<const char *> iPins = {"Out"}) {
+        ZMBehavior *block = Block(iName, {.inputs = 1, .outputs = 0});
+        for (const auto &[name, value] : iInputs) {
+            ZMParameterIn *input = block->CreateInputParameter(name, GUID_INT);
+            ZMParameterLocal *source = Context().CreateParameterLocal(name, GUID_INT);
+            source->SetValue(&value, sizeof value);
+            input->SetDirectSource(source);
+        }
+        for (const char *name : iOutputs)
+            block->CreateOutputParameter(name, GUID_INT);
+        for (const char *pin : iPins)
+            block->AddOutput(pin);
+        return block;
+    }
+    ZSLBlockScript *Compiled(ZMBehavior *iBlock, const char *iText) {
+        ZSLBlockScript *record = Record(iBlock, iText);
+        int errors = -1;
+        Compile({record}, 0, &errors);
+        EXPECT_EQ(errors, 0) << iText;
+        EXPECT_TRUE(record->HasCode());
+        return record;
+    }
+    // One activation of input 0, through the block's function.
+    void Activate(ZMBehavior *iBlock) {
+        iBlock->ActivateInput(0);
+        ZMBehaviorContext context;
+        context.Behavior = iBlock;
+        context.Context = &Context();
+        EXPECT_EQ(iBlock->GetFunction()(context), 0);
+    }
+    static int Output(ZMBehavior *iBlock, int iPosition) {
+        int value = -1;
+        iBlock->GetOutputParameterValue(iPosition, &value);
+        return value;
+    }
+    static std::vector<int> ActiveOutputs(ZMBehavior *iBlock) {
+        std::vector<int> active;
+        for (int i = 0; i < iBlock->GetOutputCount(); ++i)
+            if (iBlock->IsOutputActive(i))
+                active.push_back(i);
+        return active;
+    }
     ZMBehavior *Block(const char *iName, const ZSLBlockShape &iShape = {}) {
         ZMBehavior *block = ZMAsBehavior(Context().CreateObject(ZMCID_BEHAVIOR, iName));
         block->CreateLocalParameter("MultiLocal", GUID_POINTER);
@@ -81,3 +131,5 @@ protected:
     }
     static std::string Name(const ZMObject *iObject) { return iObject->GetName() ? iObject->GetName() : ""; }
 };
+
+using ZSLScriptFixture = ZSLScriptFixtureOn<ZMTestParameterContext>;
