@@ -207,8 +207,16 @@ public:
     // The services of block scripts' variable "bc"; 0 when no group opens.
     int RegisterScriptContext();
     // Steps of the value-type binder: every value type with its aliases,
-    // then the stopwatch's methods.
+    // then the math types' bindings in the binder's order, the stopwatch's
+    // methods among them.
     void DeclareValueTypes();
+    void RegisterVectorMethods();
+    void RegisterVector4Methods();
+    void RegisterVector2DMethods();
+    void RegisterMatrixMethods();
+    void RegisterQuaternionMethods();
+    void RegisterRectMethods();
+    void RegisterColorMethods();
     void RegisterTimerMethods();
     // Steps of the core-class binder: the class declarations, then "GUID".
     void DeclareCoreClasses();
