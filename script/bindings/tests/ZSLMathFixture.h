@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+// The values of a script's input host variables.
+struct ZSLMathInputs {
+    float a[4] = {}, b[4] = {}, c[4] = {};
+    float s = 0.0f;
+    int k = 0;
+};
+
 class ZSLMathFixture : public ZSLManagerFixture {
 protected:
     // Inputs a0..a3, b0..b3, c0..c3, s and k (int); outputs r0..r15 and n (int).
@@ -31,11 +38,7 @@ protected:
         ASSERT_TRUE(CompileScript("void main() {\n" + iBody + "\n}\n", iRelease, Hosts(), &messages))
             << messages << iBody;
     }
-    struct Inputs {
-        float a[4] = {}, b[4] = {}, c[4] = {};
-        float s = 0.0f;
-        int k = 0;
-    };
+    typedef ZSLMathInputs Inputs;
     // Runs the compiled script on the inputs; the state of the run.
     ZMDWORD Run(const Inputs &iIn) {
         std::vector<std::pair<std::string, ZMDWORD>> words;
@@ -51,6 +54,26 @@ protected:
     float Out(int i) { return Float(*HostWord(("r" + std::to_string(i)).c_str())); }
     int OutInt() { return int(*HostWord("n")); }
     static ZMDWORD Bits(float f) { return Word(f); }
+    // The code word of the type's first method of the name.
+    ZMDWORD MethodCode(const char *iType, const char *iName) {
+        const ZSLOverloadSet *set = Registry().FindMethods(Registry().GetType(iType), XString(iName));
+        EXPECT_NE(set, nullptr) << iType << " " << iName;
+        return set ? set->GetFunctions()[0]->CodeWord1() : 0;
+    }
+    // The code word of the global function of the name whose parameters
+    // have the script types given.
+    ZMDWORD GlobalCode(const char *iName, const std::vector<std::string> &iTypes) {
+        for (ZSLFunction *function : Overloads(iName)) {
+            const XArray<ZSLQualifiedType *> &parameters = function->GetParameters();
+            bool same = parameters.Size() == int(iTypes.size());
+            for (int i = 0; same && i < parameters.Size(); ++i)
+                same = iTypes[size_t(i)] == parameters[i]->type->GetCanonicalName()->CStr();
+            if (same)
+                return function->CodeWord1();
+        }
+        ADD_FAILURE() << "no " << iName << " of " << iTypes.size() << " such parameters";
+        return 0;
+    }
 
     // Components in a range that keeps products finite.
     Inputs RandomInputs() {
