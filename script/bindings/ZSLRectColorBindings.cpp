@@ -44,12 +44,15 @@ struct ScriptRect : YxRect {
         SetDimension(iPosition, iSize);
     }
     void SetDimensionValues(float x, float y, float w, float h) { SetDimension(x, y, w, h); }
-    void SetCenterPoints(const Yx2DVector &iCenter, const Yx2DVector &iHalfSize) { SetCenter(iCenter, iHalfSize); }
+    void SetCenterPoints(const Yx2DVector &iCenter, const Yx2DVector &iHalfSize) {
+        SetCenter(iCenter, iHalfSize);
+    }
     void SetCenterValues(float cx, float cy, float hw, float hh) { SetCenter(cx, cy, hw, hh); }
     void BoundingOf(const Yx2DVector &p1, const Yx2DVector &p2) {
         const bool xOrdered = p1.x < p2.x;
         const bool yOrdered = p1.y < p2.y;
-        SetCorners(xOrdered ? p1.x : p2.x, yOrdered ? p1.y : p2.y, xOrdered ? p2.x : p1.x, yOrdered ? p2.y : p1.y);
+        SetCorners(xOrdered ? p1.x : p2.x, yOrdered ? p1.y : p2.y, xOrdered ? p2.x : p1.x,
+                   yOrdered ? p2.y : p1.y);
     }
     void Normalize() {
         if (left > right)
@@ -172,7 +175,9 @@ void ZSLManager::RegisterRectMethods() {
     using S = ScriptRect;
     static const ZSLBinding kConstructors[] = {
         {"__newYxRect", ZSLConstructorThunk<YxRect>(), "void", {}},
-        {"__newYxRect", ZSLConstructorThunk<YxRect, float, float, float, float>(), "void",
+        {"__newYxRect",
+         ZSLConstructorThunk<YxRect, float, float, float, float>(),
+         "void",
          {"float", "float", "float", "float"}},
     };
     ZSLRegisterGlobals(*this, kConstructors);
@@ -199,13 +204,20 @@ void ZSLManager::RegisterRectMethods() {
         {"SetBottomRight", M_<&YxRect::SetBottomRight>(), "void", {v}},
         {"GetBottomRight", M_<&S::BottomRight>(), "Yx2DVector&", {}},
         {"Clear", M_<&S::Clear>(), "void", {}},
-        {"SetCorners", M_<&S::SetCornerPoints>(), "void",
+        {"SetCorners",
+         M_<&S::SetCornerPoints>(),
+         "void",
          {"const Yx2DVector& topleft", "const Yx2DVector& bottomright"}},
         {"SetCorners", M_<&S::SetCornerValues>(), "void", {"float l", "float t", "float r", "float b"}},
-        {"SetDimension", M_<&S::SetDimensionPoints>(), "void",
+        {"SetDimension",
+         M_<&S::SetDimensionPoints>(),
+         "void",
          {"const Yx2DVector& position", "const Yx2DVector& size"}},
         {"SetDimension", M_<&S::SetDimensionValues>(), "void", {"float x", "float y", "float w", "float h"}},
-        {"SetCenter", M_<&S::SetCenterPoints>(), "void", {"const Yx2DVector& center", "const Yx2DVector& halfsize"}},
+        {"SetCenter",
+         M_<&S::SetCenterPoints>(),
+         "void",
+         {"const Yx2DVector& center", "const Yx2DVector& halfsize"}},
         {"SetCenter", M_<&S::SetCenterValues>(), "void", {"float cx", "float cy", "float hw", "float hh"}},
         {"Bounding", M_<&S::BoundingOf>(), "void", {"const Yx2DVector& p1", "const Yx2DVector& p2"}},
         {"Normalize", M_<&S::Normalize>(), "void", {}},
@@ -215,7 +227,9 @@ void ZSLManager::RegisterRectMethods() {
         {"VMove", M_<&YxRect::VMove>(), "void", {"float v"}},
         {"HTranslate", M_<&YxRect::HTranslate>(), "void", {"float h"}},
         {"VTranslate", M_<&YxRect::VTranslate>(), "void", {"float v"}},
-        {"TransformFromHomogeneous", M_<&S::PointFromHomogeneous>(), "void",
+        {"TransformFromHomogeneous",
+         M_<&S::PointFromHomogeneous>(),
+         "void",
          {"Yx2DVector& dest", "const Yx2DVector& srchom"}},
         {"Scale", M_<&YxRect::Scale>(), "void", {"const Yx2DVector& s"}},
         {"Inflate", M_<&YxRect::Inflate>(), "void", {"const Yx2DVector& pt"}},
@@ -226,12 +240,23 @@ void ZSLManager::RegisterRectMethods() {
         {"IsInside", M_<&S::IsInsidePoint>(), "BOOL", {"const Yx2DVector& pt"}},
         {"IsNull", M_<&S::IsNullRect>(), "BOOL", {}},
         {"Clip", M_<&S::ClipRect>(), "BOOL", {clip}},
-        {"Clip", M_<&S::ClipPoint>(), "void", {"Yx2DVector& pt = NODEFAULT", "BOOL excluderightbottom = TRUE"}},
-        {"Transform", M_<&S::TransformRects>(), "void", {"const YxRect& destScreen", "const YxRect& srcScreen"}},
-        {"Transform", M_<&S::TransformSizes>(), "void",
+        {"Clip",
+         M_<&S::ClipPoint>(),
+         "void",
+         {"Yx2DVector& pt = NODEFAULT", "BOOL excluderightbottom = TRUE"}},
+        {"Transform",
+         M_<&S::TransformRects>(),
+         "void",
+         {"const YxRect& destScreen", "const YxRect& srcScreen"}},
+        {"Transform",
+         M_<&S::TransformSizes>(),
+         "void",
          {"const Yx2DVector& destScreenSize", "const Yx2DVector& srcScreenSize"}},
         {"TransformToHomogeneous", M_<&YxRect::TransformToHomogeneous>(), "void", {"const YxRect& screen"}},
-        {"TransformFromHomogeneous", M_<&YxRect::TransformFromHomogeneous>(), "void", {"const YxRect& screen"}},
+        {"TransformFromHomogeneous",
+         M_<&YxRect::TransformFromHomogeneous>(),
+         "void",
+         {"const YxRect& screen"}},
         {"+=", M_<&S::AddAssign>(), "YxRect&", {t}},
         {"-=", M_<&S::SubtractAssign>(), "YxRect&", {t}},
         {"*=", M_<&S::MultiplyAssign>(), "YxRect&", {t}},
@@ -254,7 +279,9 @@ void ZSLManager::RegisterColorMethods() {
         {"__newYxColor", ZSLConstructorThunk<YxColor, ZMDWORD>(), "void", {"ZMDWORD"}},
         {"__newYxColor", ZSLConstructorThunk<S, float>(), "void", {"float"}},
         {"__newYxColor", ZSLConstructorThunk<S, float, float, float>(), "void", {"float", "float", "float"}},
-        {"__newYxColor", ZSLConstructorThunk<YxColor, float, float, float, float>(), "void",
+        {"__newYxColor",
+         ZSLConstructorThunk<YxColor, float, float, float, float>(),
+         "void",
          {"float", "float", "float", "float"}},
         {"__newYxColor", ZSLConstructorThunk<S, int, int, int>(), "void", {"int", "int", "int"}},
         {"__newYxColor", ZSLConstructorThunk<S, int, int, int, int>(), "void", {"int", "int", "int", "int"}},
@@ -264,14 +291,24 @@ void ZSLManager::RegisterColorMethods() {
     static const ZSLBinding kMethods[] = {
         {"Clear", M_<&S::Clear>(), "void", {}},
         {"Check", M_<&S::Check>(), "void", {}},
-        {"Set", M_<static_cast<SetFloats4>(&S::Set)>(), "void",
+        {"Set",
+         M_<static_cast<SetFloats4>(&S::Set)>(),
+         "void",
          {"const float _r", "const float _g", "const float _b", "const float _a"}},
-        {"Set", M_<static_cast<SetFloats3>(&S::Set)>(), "void", {"const float _r", "const float _g", "const float _b"}},
+        {"Set",
+         M_<static_cast<SetFloats3>(&S::Set)>(),
+         "void",
+         {"const float _r", "const float _g", "const float _b"}},
         {"Set", M_<static_cast<SetFloat>(&S::Set)>(), "void", {"const float _r"}},
         {"Set", M_<static_cast<SetPacked>(&S::Set)>(), "void", {"const ZMDWORD col"}},
-        {"Set", M_<static_cast<SetInts4>(&S::Set)>(), "void",
+        {"Set",
+         M_<static_cast<SetInts4>(&S::Set)>(),
+         "void",
          {"const int _r", "const int _g", "const int _b", "const int _a"}},
-        {"Set", M_<static_cast<SetInts3>(&S::Set)>(), "void", {"const int _r", "const int _g", "const int _b"}},
+        {"Set",
+         M_<static_cast<SetInts3>(&S::Set)>(),
+         "void",
+         {"const int _r", "const int _g", "const int _b"}},
         {"GetRGBA", M_<&YxColor::GetRGBA>(), "ZMDWORD", {}},
         {"GetRGB", M_<&S::GetRGB>(), "ZMDWORD", {}},
         {"GetSquareDistance", M_<&S::GetSquareDistance>(), "float", {"const YxColor& color"}},
@@ -296,9 +333,13 @@ void ZSLManager::RegisterColorMethods() {
     };
     ZSLRegisterGlobals(*this, kGlobals);
     static const ZSLBinding kStatics[] = {
-        {"Convert", G<&ConvertFloats>(), "ZMDWORD",
+        {"Convert",
+         G<&ConvertFloats>(),
+         "ZMDWORD",
          {"float _r = NODEFAULT", "float _g = NODEFAULT", "float _b = NODEFAULT", "float _a = 1.0f"}},
-        {"Convert", G<&ConvertInts>(), "ZMDWORD",
+        {"Convert",
+         G<&ConvertInts>(),
+         "ZMDWORD",
          {"int _r = NODEFAULT", "int _g = NODEFAULT", "int _b = NODEFAULT", "int _a = 255"}},
     };
     ZSLRegisterMethods(*this, "YxColor", kStatics, TRUE);

@@ -138,7 +138,9 @@ void ZSLManager::RegisterVectorMethods() {
     static const ZSLBinding kConstructors[] = {
         {"__newYxVector", G<&NewVector>(), "void", {}},
         {"__newYxVector", ZSLConstructorThunk<YxVector, float>(), "void", {"float iF"}},
-        {"__newYxVector", ZSLConstructorThunk<YxVector, float, float, float>(), "void",
+        {"__newYxVector",
+         ZSLConstructorThunk<YxVector, float, float, float>(),
+         "void",
          {"float iX", "float iY", "float iZ"}},
     };
     ZSLRegisterGlobals(*this, kConstructors);
@@ -182,22 +184,32 @@ void ZSLManager::RegisterVectorMethods() {
         {"Minimize", G<&MinimizeOf>(), "const YxVector", {kV1, kV2}},
         {"Maximize", G<&MaximizeOf>(), "const YxVector", {kV1, kV2}},
         {"Interpolate", G<&InterpolateOf>(), "const YxVector", {"float step", kV1, kV2}},
-        {"SquareMagnitude", G<static_cast<float (*)(const YxVector &)>(&::SquareMagnitude)>(), "float",
+        {"SquareMagnitude",
+         G<static_cast<float (*)(const YxVector &)>(&::SquareMagnitude)>(),
+         "float",
          {"const YxVector& iV"}},
-        {"Magnitude", G<static_cast<float (*)(const YxVector &)>(&::Magnitude)>(), "float",
+        {"Magnitude",
+         G<static_cast<float (*)(const YxVector &)>(&::Magnitude)>(),
+         "float",
          {"const YxVector& iV"}},
         {"InvSquareMagnitude", G<&InvSquareMagnitudeOf>(), "float", {"const YxVector& iV"}},
         {"InvMagnitude", G<&::InvMagnitude>(), "float", {"const YxVector& iV"}},
-        {"Normalize", G<static_cast<YxVector (*)(const YxVector &)>(&::Normalize)>(), "YxVector",
+        {"Normalize",
+         G<static_cast<YxVector (*)(const YxVector &)>(&::Normalize)>(),
+         "YxVector",
          {"const YxVector& iV"}},
         {"DotProduct", G<&Dot3>(), "float", {"const YxVector& iiV1", "const YxVector& iiV2"}},
         {"CrossProduct", G<&Cross3>(), "YxVector", {"const YxVector& iiV1", "const YxVector& iiV2"}},
         {"Reflect", G<&ReflectOf>(), "YxVector", {"const YxVector& iiV1", "const YxVector& iiV2"}},
         {"Absolute", G<&AbsoluteOf>(), "YxVector", {"const YxVector& iiV1"}},
-        {"Rotate", G<static_cast<YxVector (*)(const YxMatrix &, const YxVector &)>(&::Rotate)>(), "YxVector",
+        {"Rotate",
+         G<static_cast<YxVector (*)(const YxMatrix &, const YxVector &)>(&::Rotate)>(),
+         "YxVector",
          {"const YxMatrix& iM", "const YxVector& iPt"}},
-        {"Rotate", G<static_cast<YxVector (*)(const YxVector &, const YxVector &, float)>(&::Rotate)>(),
-         "YxVector", {"const YxVector& iV", "const YxVector&", "float"}},
+        {"Rotate",
+         G<static_cast<YxVector (*)(const YxVector &, const YxVector &, float)>(&::Rotate)>(),
+         "YxVector",
+         {"const YxVector& iV", "const YxVector&", "float"}},
     };
     ZSLRegisterGlobals(*this, kGlobals);
 }
@@ -208,7 +220,9 @@ void ZSLManager::RegisterVector4Methods() {
     static const ZSLBinding kConstructors[] = {
         {"__newYxVector4", ZSLConstructorThunk<YxVector4>(), "void", {}},
         {"__newYxVector4", ZSLConstructorThunk<YxVector4, float>(), "void", {"float iF"}},
-        {"__newYxVector4", ZSLConstructorThunk<YxVector4, float, float, float, float>(), "void",
+        {"__newYxVector4",
+         ZSLConstructorThunk<YxVector4, float, float, float, float>(),
+         "void",
          {"float iX", "float iY", "float iZ", "float iW"}},
     };
     ZSLRegisterGlobals(*this, kConstructors);

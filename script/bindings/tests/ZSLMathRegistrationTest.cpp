@@ -82,8 +82,8 @@ TEST_F(ZSLMathRegistrationTest, EachTypeHasItsNumberOfEachKind) {
         const char *type;
         int constructors, members, methods, globals, statics;
     } expected[] = {
-        {"Vector", 3, 3, 16, 29, 0},    {"Vector4", 3, 1, 16, 11, 0},   {"Vector2D", 4, 2, 26, 2, 0},
-        {"Matrix", 1, 0, 13, 24, 0},    {"Quaternion", 3, 5, 16, 6, 0}, {"Rect", 2, 4, 50, 2, 0},
+        {"Vector", 3, 3, 16, 29, 0}, {"Vector4", 3, 1, 16, 11, 0},   {"Vector2D", 4, 2, 26, 2, 0},
+        {"Matrix", 1, 0, 13, 24, 0}, {"Quaternion", 3, 5, 16, 6, 0}, {"Rect", 2, 4, 50, 2, 0},
         {"Color", 7, 4, 17, 7, 2},
     };
     for (const auto &e : expected) {
@@ -103,7 +103,8 @@ TEST_F(ZSLMathRegistrationTest, EveryRowIsRegisteredInItsOrder) {
     for (const auto &row : ZSLBindingRows("math_bindings.txt")) {
         if (row[1] == "member")
             continue;
-        const std::string what = row[0] + " " + row[1] + " " + row[2] + " (" + std::to_string(row.size() - 4) + ")";
+        const std::string what =
+            row[0] + " " + row[1] + " " + row[2] + " (" + std::to_string(row.size() - 4) + ")";
         const ZSLOverloadSet *set = SetOf(row);
         ASSERT_NE(set, nullptr) << what;
         const int index = Find(set, row);
@@ -152,7 +153,8 @@ TEST_F(ZSLMathRegistrationTest, MembersHaveTheirTypesAndOffsets) {
     for (const auto &[type, count] : perType)
         EXPECT_EQ(Registry().GetType(type.c_str())->GetMembers().Size(), count) << type;
     for (const char *inherited : {"x", "y", "z"})
-        EXPECT_NE(Registry().FindMember(Registry().GetType("Vector4"), XString(inherited)), nullptr) << inherited;
+        EXPECT_NE(Registry().FindMember(Registry().GetType("Vector4"), XString(inherited)), nullptr)
+            << inherited;
 }
 
 } // namespace

@@ -24,7 +24,8 @@ std::string CopyMatrix(const char *iName) {
     for (int row = 0; row < 4; ++row) {
         lines += " Vector4 row" + std::to_string(row) + " = " + iName + "[" + std::to_string(row) + "];\n";
         for (int c = 0; c < 4; ++c)
-            lines += " r" + std::to_string(row * 4 + c) + " = row" + std::to_string(row) + "." + kXYZW[c] + ";\n";
+            lines +=
+                " r" + std::to_string(row * 4 + c) + " = row" + std::to_string(row) + "." + kXYZW[c] + ";\n";
     }
     return lines;
 }
@@ -39,7 +40,8 @@ class ZSLMatrixBindingsTest : public ZSLMathFixture {
 protected:
     void ExpectMatrix(const YxMatrix &iExpected, const char *iWhat) {
         for (int i = 0; i < 16; ++i)
-            EXPECT_EQ(Bits(Out(i)), Bits(static_cast<const float *>(iExpected)[i])) << iWhat << " element " << i;
+            EXPECT_EQ(Bits(Out(i)), Bits(static_cast<const float *>(iExpected)[i]))
+                << iWhat << " element " << i;
     }
     // Both modes, random inputs given a form by iShape.
     void ExpectMatrices(const std::string &iBody, const std::function<void(Inputs &)> &iShape,
@@ -97,30 +99,32 @@ TEST_F(ZSLMatrixBindingsTest, ProjectionsFollowTheirFormulas) {
         m[3][3] = 1.0f;
         return m;
     });
-    ExpectMatrices(" Matrix m;\n m.OrthographicRect(a0, a1, a2, a3, b0, b1);\n", RectShape, [](const Inputs &in) {
-        YxMatrix m = Zeroed();
-        const float l = in.a[0], r = in.a[1], t = in.a[2], b = in.a[3], n = in.b[0], f = in.b[1];
-        m[0][0] = 2.0f / (r - l);
-        m[1][1] = 2.0f / (t - b);
-        m[2][2] = 1.0f / (f - n);
-        m[3][0] = -(r + l) / (r - l);
-        m[3][1] = -(t + b) / (t - b);
-        m[3][2] = -n / (f - n);
-        m[3][3] = 1.0f;
-        return m;
-    });
-    ExpectMatrices(" Matrix m;\n m.PerspectiveRect(a0, a1, a2, a3, b0, b1);\n", RectShape, [](const Inputs &in) {
-        YxMatrix m = Zeroed();
-        const float l = in.a[0], r = in.a[1], t = in.a[2], b = in.a[3], n = in.b[0], f = in.b[1];
-        m[0][0] = 2.0f * n / (r - l);
-        m[1][1] = 2.0f * n / (t - b);
-        m[2][0] = -(r + l) / (r - l);
-        m[2][1] = -(t + b) / (t - b);
-        m[2][2] = f / (f - n);
-        m[3][2] = -n * f / (f - n);
-        m[2][3] = 1.0f;
-        return m;
-    });
+    ExpectMatrices(
+        " Matrix m;\n m.OrthographicRect(a0, a1, a2, a3, b0, b1);\n", RectShape, [](const Inputs &in) {
+            YxMatrix m = Zeroed();
+            const float l = in.a[0], r = in.a[1], t = in.a[2], b = in.a[3], n = in.b[0], f = in.b[1];
+            m[0][0] = 2.0f / (r - l);
+            m[1][1] = 2.0f / (t - b);
+            m[2][2] = 1.0f / (f - n);
+            m[3][0] = -(r + l) / (r - l);
+            m[3][1] = -(t + b) / (t - b);
+            m[3][2] = -n / (f - n);
+            m[3][3] = 1.0f;
+            return m;
+        });
+    ExpectMatrices(
+        " Matrix m;\n m.PerspectiveRect(a0, a1, a2, a3, b0, b1);\n", RectShape, [](const Inputs &in) {
+            YxMatrix m = Zeroed();
+            const float l = in.a[0], r = in.a[1], t = in.a[2], b = in.a[3], n = in.b[0], f = in.b[1];
+            m[0][0] = 2.0f * n / (r - l);
+            m[1][1] = 2.0f * n / (t - b);
+            m[2][0] = -(r + l) / (r - l);
+            m[2][1] = -(t + b) / (t - b);
+            m[2][2] = f / (f - n);
+            m[3][2] = -n * f / (f - n);
+            m[2][3] = 1.0f;
+            return m;
+        });
 }
 
 TEST_F(ZSLMatrixBindingsTest, PerspectiveMakesWTheDepthAndOrthographicKeepsIt) {
@@ -147,8 +151,10 @@ TEST_F(ZSLMatrixBindingsTest, ProductsAreTheAffineProduct) {
         return p;
     };
     const std::string translate = " m[3].Set(c0, c1, c2, 1.0);\n n[3].Set(c1, c2, c3, 1.0);\n";
-    ExpectMatrices(build + translate + " m = m * n;\n", [](Inputs &) {}, product);
-    ExpectMatrices(build + translate + " m *= n;\n", [](Inputs &) {}, product);
+    ExpectMatrices(
+        build + translate + " m = m * n;\n", [](Inputs &) {}, product);
+    ExpectMatrices(
+        build + translate + " m *= n;\n", [](Inputs &) {}, product);
 }
 
 TEST_F(ZSLMatrixBindingsTest, PointsTransformWithWTakenAsOne) {
@@ -160,8 +166,9 @@ TEST_F(ZSLMatrixBindingsTest, PointsTransformWithWTakenAsOne) {
     for (BOOL release : {FALSE, TRUE})
         for (const auto &c : cases) {
             SCOPED_TRACE(c.body);
-            Compile(std::string(" Matrix m;\n Yx3DMatrixFromEulerAngles(m, a0, a1, a2);\n m[3].Set(c0, c1, c2, c3);\n"
-                                " Vector b(b0, b1, b2);\n Vector4 b4(b0, b1, b2, b3);\n") +
+            Compile(std::string(
+                        " Matrix m;\n Yx3DMatrixFromEulerAngles(m, a0, a1, a2);\n m[3].Set(c0, c1, c2, c3);\n"
+                        " Vector b(b0, b1, b2);\n Vector4 b4(b0, b1, b2, b3);\n") +
                         c.body + ZSLCopyOut("v", kXYZW, c.count),
                     release);
             for (int trial = 0; trial < 12 && !HasFailure(); ++trial) {
@@ -170,19 +177,22 @@ TEST_F(ZSLMatrixBindingsTest, PointsTransformWithWTakenAsOne) {
                 YxMatrix m = Euler(in.a, in.c);
                 m[3].w = in.c[3];
                 for (int i = 0; i < c.count; ++i) {
-                    const float expected = in.b[0] * m[0][i] + in.b[1] * m[1][i] + in.b[2] * m[2][i] + m[3][i];
+                    const float expected =
+                        in.b[0] * m[0][i] + in.b[1] * m[1][i] + in.b[2] * m[2][i] + m[3][i];
                     EXPECT_EQ(Bits(Out(i)), Bits(expected)) << i;
                 }
             }
         }
     // Matrix first: the matrix's own "*" hides these from scripts.
-    YxMatrix m = Euler(std::vector<float>{0.3f, -0.2f, 1.1f}.data(), std::vector<float>{5.0f, 6.0f, 7.0f}.data());
+    YxMatrix m =
+        Euler(std::vector<float>{0.3f, -0.2f, 1.1f}.data(), std::vector<float>{5.0f, 6.0f, 7.0f}.data());
     m[3].w = 2.0f;
     const YxVector4 v(1.0f, 2.0f, 3.0f, 0.0f);
     for (const char *type : {"Vector", "Vector4"}) {
         float result[4] = {};
-        ASSERT_EQ(CallBound(ZSLOP_NATIVE, GlobalCode("*", {"Matrix", type}), {Word(result), Word(&m), Word(&v)}),
-                  ZSL_STATE_HALTED);
+        ASSERT_EQ(
+            CallBound(ZSLOP_NATIVE, GlobalCode("*", {"Matrix", type}), {Word(result), Word(&m), Word(&v)}),
+            ZSL_STATE_HALTED);
         for (int i = 0; i < (type[6] ? 4 : 3); ++i)
             EXPECT_EQ(Bits(result[i]), Bits(v.x * m[0][i] + v.y * m[1][i] + v.z * m[2][i] + m[3][i]))
                 << type << " " << i << ": a w of 0 still adds the translation";
@@ -227,14 +237,17 @@ TEST_F(ZSLMatrixBindingsTest, ARowOutsideTheMatrixEndsTheRun) {
 
 TEST_F(ZSLMatrixBindingsTest, AnInverseIntoItsOwnMatrixIsTheInverse) {
     for (const char *function : {"Yx3DInverseMatrix", "Yx3DInverseMatrix44"}) {
-        Compile(std::string(" Matrix m;\n Yx3DMatrixFromEulerAngles(m, 0.5, -0.25, 1.0);\n m[3].Set(4.0, 5.0, 6.0, 1.0);\n"
-                            " Matrix i;\n Yx3DMatrixFromEulerAngles(i, 0.5, -0.25, 1.0);\n i[3].Set(4.0, 5.0, 6.0, 1.0);\n ") +
+        Compile(std::string(" Matrix m;\n Yx3DMatrixFromEulerAngles(m, 0.5, -0.25, 1.0);\n m[3].Set(4.0, "
+                            "5.0, 6.0, 1.0);\n"
+                            " Matrix i;\n Yx3DMatrixFromEulerAngles(i, 0.5, -0.25, 1.0);\n i[3].Set(4.0, "
+                            "5.0, 6.0, 1.0);\n ") +
                     function + "(m, m);\n Matrix p = m * i;\n" + CopyMatrix("p"),
                 TRUE);
         ASSERT_EQ(Run(Inputs()), ZSL_STATE_HALTED);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(Out(r * 4 + c), r == c ? 1.0f : 0.0f, 1e-5f) << function << " [" << r << "][" << c << "]";
+                EXPECT_NEAR(Out(r * 4 + c), r == c ? 1.0f : 0.0f, 1e-5f)
+                    << function << " [" << r << "][" << c << "]";
     }
 }
 
@@ -260,7 +273,8 @@ TEST_F(ZSLMatrixBindingsTest, QuaternionOperationsMatchTheFoundation) {
             for (int trial = 0; trial < 12 && !HasFailure(); ++trial) {
                 const Inputs in = RandomInputs();
                 ASSERT_EQ(Run(in), ZSL_STATE_HALTED);
-                const YxQuaternion q(in.a[0], in.a[1], in.a[2], in.a[3]), p(in.b[0], in.b[1], in.b[2], in.b[3]);
+                const YxQuaternion q(in.a[0], in.a[1], in.a[2], in.a[3]),
+                    p(in.b[0], in.b[1], in.b[2], in.b[3]);
                 const YxQuaternion expected = c.expect(q, p, in.s);
                 for (int i = 0; i < 4; ++i)
                     EXPECT_EQ(Bits(Out(i)), Bits(expected[i])) << i;
@@ -274,8 +288,10 @@ TEST_F(ZSLMatrixBindingsTest, QuaternionMembersOverlapAndMagnitudeIsSquared) {
     Inputs in;
     in.s = 0.75f;
     for (BOOL release : {FALSE, TRUE}) {
-        Compile(" Quaternion q;\n r0 = q.x; r1 = q.y; r2 = q.z; r3 = q.angle;\n Quaternion t(0.0, 0.0, 0.0, 2.0);\n"
-                " r4 = Magnitude(t);\n t.angle = s;\n r5 = DotProduct(t, t);\n Vector a(1.0, 2.0, 3.0);\n t.axis = a;\n"
+        Compile(" Quaternion q;\n r0 = q.x; r1 = q.y; r2 = q.z; r3 = q.angle;\n Quaternion t(0.0, 0.0, 0.0, "
+                "2.0);\n"
+                " r4 = Magnitude(t);\n t.angle = s;\n r5 = DotProduct(t, t);\n Vector a(1.0, 2.0, 3.0);\n "
+                "t.axis = a;\n"
                 " r6 = t.x; r7 = t.y; r8 = t.z;\n r9 = t == t;\n r10 = t != q;\n",
                 release);
         ASSERT_EQ(Run(in), ZSL_STATE_HALTED);
@@ -287,7 +303,9 @@ TEST_F(ZSLMatrixBindingsTest, QuaternionMembersOverlapAndMagnitudeIsSquared) {
 }
 
 TEST_F(ZSLMatrixBindingsTest, RotationsForwardToTheFoundation) {
-    Compile(" Vector axis(a0, a1, a2);\n Quaternion q(axis, s);\n Matrix m;\n q.ToMatrix(m);\n" + CopyMatrix("m"), TRUE);
+    Compile(" Vector axis(a0, a1, a2);\n Quaternion q(axis, s);\n Matrix m;\n q.ToMatrix(m);\n" +
+                CopyMatrix("m"),
+            TRUE);
     for (int trial = 0; trial < 8; ++trial) {
         const Inputs in = RandomInputs();
         ASSERT_EQ(Run(in), ZSL_STATE_HALTED);

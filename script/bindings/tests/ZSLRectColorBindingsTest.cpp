@@ -54,18 +54,17 @@ TEST_F(ZSLRectColorBindingsTest, IsInsideTellsOutsidePartlyAndWholly) {
         float rect[4], clip[4];
         int inside;
     } cases[] = {
-        {{10, 0, 20, 10}, {0, 0, 10, 10}, 0},   // a left edge on the clip's right edge is outside
-        {{-10, 0, 0, 10}, {0, 0, 10, 10}, 2},   // a right edge on its left edge is not
-        {{0, 10, 10, 20}, {0, 0, 10, 10}, 0},   // nor a top edge on its bottom edge
-        {{0, 0, 10, 10}, {0, 0, 5, 5}, 2},
-        {{0, 0, 10, 10}, {-1, -1, 11, 11}, 1},
-        {{0, 0, 10, 10}, {0, 0, 10, 10}, 1},
-        {{30, 30, 40, 40}, {0, 0, 10, 10}, 0},
+        {{10, 0, 20, 10}, {0, 0, 10, 10}, 0}, // a left edge on the clip's right edge is outside
+        {{-10, 0, 0, 10}, {0, 0, 10, 10}, 2}, // a right edge on its left edge is not
+        {{0, 10, 10, 20}, {0, 0, 10, 10}, 0}, // nor a top edge on its bottom edge
+        {{0, 0, 10, 10}, {0, 0, 5, 5}, 2},    {{0, 0, 10, 10}, {-1, -1, 11, 11}, 1},
+        {{0, 0, 10, 10}, {0, 0, 10, 10}, 1},  {{30, 30, 40, 40}, {0, 0, 10, 10}, 0},
     };
     for (const auto &c : cases) {
         const Inputs in = Rects(c.rect, c.clip);
         for (BOOL release : {FALSE, TRUE}) {
-            Compile(" Rect a(a0, a1, a2, a3);\n Rect b(b0, b1, b2, b3);\n n = a.IsInside(b);\n r0 = a.IsOutside(b);\n"
+            Compile(" Rect a(a0, a1, a2, a3);\n Rect b(b0, b1, b2, b3);\n n = a.IsInside(b);\n r0 = "
+                    "a.IsOutside(b);\n"
                     " r1 = a.Clip(b);\n r2 = a.left; r3 = a.top; r4 = a.right; r5 = a.bottom;\n",
                     release);
             ASSERT_EQ(Run(in), ZSL_STATE_HALTED);
@@ -82,7 +81,8 @@ TEST_F(ZSLRectColorBindingsTest, IsInsideTellsOutsidePartlyAndWholly) {
                 expected = clipped;
             }
             for (int i = 0; i < 4; ++i)
-                EXPECT_EQ(Out(2 + i), expected[i]) << "edge " << i << (c.inside ? "" : ": outside, unchanged");
+                EXPECT_EQ(Out(2 + i), expected[i])
+                    << "edge " << i << (c.inside ? "" : ": outside, unchanged");
         }
     }
 }
@@ -105,9 +105,8 @@ TEST_F(ZSLRectColorBindingsTest, PointClipKeepsOffTheRightAndBottomByDefault) {
         const char *call;
         float x, y, ex, ey;
     } cases[] = {
-        {"a.Clip(p)", 15, 3, 9, 3},        {"a.Clip(p, FALSE)", 15, 3, 10, 3},
-        {"a.Clip(p)", -4, 12, 0, 9},       {"a.Clip(p, FALSE)", -4, 12, 0, 10},
-        {"a.Clip(p)", 10, 10, 9, 9},       {"a.Clip(p)", 4, 5, 4, 5},
+        {"a.Clip(p)", 15, 3, 9, 3},          {"a.Clip(p, FALSE)", 15, 3, 10, 3}, {"a.Clip(p)", -4, 12, 0, 9},
+        {"a.Clip(p, FALSE)", -4, 12, 0, 10}, {"a.Clip(p)", 10, 10, 9, 9},        {"a.Clip(p)", 4, 5, 4, 5},
     };
     for (const auto &c : cases) {
         const Inputs in = Rects({0, 0, 10, 10}, {c.x, c.y, 0, 0});
@@ -141,9 +140,18 @@ TEST_F(ZSLRectColorBindingsTest, RectangleOperationsMatchSinglePrecision) {
              const float cx = r[0] + (r[2] - r[0]) * 0.5f, cy = r[1] + (r[3] - r[1]) * 0.5f;
              return Floats{cx - v[0], cy - v[1], cx + v[0], cy + v[1]};
          }},
-        {"a += v", [](const float *r, const float *v, float) { return Floats{r[0] + v[0], r[1] + v[1], r[2] + v[0], r[3] + v[1]}; }},
-        {"a -= v", [](const float *r, const float *v, float) { return Floats{r[0] - v[0], r[1] - v[1], r[2] - v[0], r[3] - v[1]}; }},
-        {"a *= v", [](const float *r, const float *v, float) { return Floats{r[0] * v[0], r[1] * v[1], r[2] * v[0], r[3] * v[1]}; }},
+        {"a += v",
+         [](const float *r, const float *v, float) {
+             return Floats{r[0] + v[0], r[1] + v[1], r[2] + v[0], r[3] + v[1]};
+         }},
+        {"a -= v",
+         [](const float *r, const float *v, float) {
+             return Floats{r[0] - v[0], r[1] - v[1], r[2] - v[0], r[3] - v[1]};
+         }},
+        {"a *= v",
+         [](const float *r, const float *v, float) {
+             return Floats{r[0] * v[0], r[1] * v[1], r[2] * v[0], r[3] * v[1]};
+         }},
         {"a /= v",
          [](const float *r, const float *v, float) {
              const float h = 1.0f / v[0], w = 1.0f / v[1];
@@ -151,10 +159,17 @@ TEST_F(ZSLRectColorBindingsTest, RectangleOperationsMatchSinglePrecision) {
          }},
         {"a.Normalize()",
          [](const float *r, const float *, float) {
-             return Floats{std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]), std::max(r[1], r[3])};
+             return Floats{std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]),
+                           std::max(r[1], r[3])};
          }},
-        {"a.SetWidth(s)", [](const float *r, const float *, float s) { return Floats{r[0], r[1], r[0] + s, r[3]}; }},
-        {"a.Clear()", [](const float *, const float *, float) { return Floats{0, 0, 0, 0}; }},
+        {"a.SetWidth(s)",
+         [](const float *r, const float *, float s) {
+             return Floats{r[0], r[1], r[0] + s, r[3]};
+         }},
+        {"a.Clear()",
+         [](const float *, const float *, float) {
+             return Floats{0, 0, 0, 0};
+         }},
     };
     for (const auto &c : cases)
         for (BOOL release : {FALSE, TRUE}) {
@@ -192,8 +207,8 @@ TEST_F(ZSLRectColorBindingsTest, ConvertPacksAChannelThatIsNotANumberAsZero) {
     // The float form is the first "Convert".
     const ZMDWORD code = MethodCode("Color", "Convert");
     ZMDWORD packed = 0;
-    ASSERT_EQ(CallBound(ZSLOP_NATIVE_INT, code, {Word(NAN), Word(1.0f), Word(INFINITY), Word(-INFINITY)}, nullptr,
-                        &packed),
+    ASSERT_EQ(CallBound(ZSLOP_NATIVE_INT, code, {Word(NAN), Word(1.0f), Word(INFINITY), Word(-INFINITY)},
+                        nullptr, &packed),
               ZSL_STATE_HALTED);
     EXPECT_EQ(packed, 0x0000FFFFu);
 }
@@ -232,8 +247,9 @@ TEST_F(ZSLRectColorBindingsTest, ColourArithmeticAndDistances) {
     for (const auto &c : cases)
         for (BOOL release : {FALSE, TRUE}) {
             SCOPED_TRACE(c.expression);
-            Compile(std::string(" Color a(a0, a1, a2, a3);\n Color b(b0, b1, b2, b3);\n Color v = ") + c.expression +
-                        ";\n" + ZSLCopyOut("v", kChannels, 4) + " r4 = a.GetSquareDistance(b);\n n = a == a;\n",
+            Compile(std::string(" Color a(a0, a1, a2, a3);\n Color b(b0, b1, b2, b3);\n Color v = ") +
+                        c.expression + ";\n" + ZSLCopyOut("v", kChannels, 4) +
+                        " r4 = a.GetSquareDistance(b);\n n = a == a;\n",
                     release);
             for (int trial = 0; trial < 12 && !HasFailure(); ++trial) {
                 const Inputs in = RandomInputs();

@@ -79,8 +79,8 @@ protected:
                     ASSERT_EQ(Run(in), ZSL_STATE_HALTED);
                     const Floats expected = c.expect(in);
                     for (size_t i = 0; i < expected.size(); ++i)
-                        EXPECT_EQ(Bits(Out(int(i))), Bits(expected[i])) << "component " << i << ": " << Out(int(i))
-                                                                        << " for " << expected[i];
+                        EXPECT_EQ(Bits(Out(int(i))), Bits(expected[i]))
+                            << "component " << i << ": " << Out(int(i)) << " for " << expected[i];
                 }
             }
     }
@@ -110,25 +110,35 @@ TEST_F(ZSLVectorBindingsTest, VectorOperationsMatchSinglePrecision) {
     auto minus = [](float x, float y) { return x - y; };
     auto times = [](float x, float y) { return x * y; };
     auto over = [](float x, float y) { return x / y; };
-    const auto dot = [](const Inputs &in) { return in.a[0] * in.b[0] + in.a[1] * in.b[1] + in.a[2] * in.b[2]; };
-    const auto square = [](const Inputs &in) { return in.a[0] * in.a[0] + in.a[1] * in.a[1] + in.a[2] * in.a[2]; };
+    const auto dot = [](const Inputs &in) {
+        return in.a[0] * in.b[0] + in.a[1] * in.b[1] + in.a[2] * in.b[2];
+    };
+    const auto square = [](const Inputs &in) {
+        return in.a[0] * in.a[0] + in.a[1] * in.a[1] + in.a[2] * in.a[2];
+    };
     ExpectBitForBit({
         {V3("a * b"), [&](const Inputs &in) { return Each(in, 3, times); }},
         {V3("a / b"), [&](const Inputs &in) { return Each(in, 3, over); }},
         {V3("a * s"), [](const Inputs &in) { return EachScalar(in, 3, [&](float x) { return x * in.s; }); }},
         {V3("s * a"), [](const Inputs &in) { return EachScalar(in, 3, [&](float x) { return x * in.s; }); }},
-        {V3("a / s"), [](const Inputs &in) { return EachScalar(in, 3, [&](float x) { return x * (1.0f / in.s); }); }},
+        {V3("a / s"),
+         [](const Inputs &in) { return EachScalar(in, 3, [&](float x) { return x * (1.0f / in.s); }); }},
         {V3("a + s"), [](const Inputs &in) { return EachScalar(in, 3, [&](float x) { return x + in.s; }); }},
         {V3("a - s"), [](const Inputs &in) { return EachScalar(in, 3, [&](float x) { return x - in.s; }); }},
         {After("a += b", "a", 3), [&](const Inputs &in) { return Each(in, 3, plus); }},
         {After("a -= b", "a", 3), [&](const Inputs &in) { return Each(in, 3, minus); }},
         {After("a *= b", "a", 3), [&](const Inputs &in) { return Each(in, 3, times); }},
         {After("a /= b", "a", 3), [&](const Inputs &in) { return Each(in, 3, over); }},
-        {After("a *= s", "a", 3), [](const Inputs &in) { return EachScalar(in, 3, [&](float x) { return x * in.s; }); }},
+        {After("a *= s", "a", 3),
+         [](const Inputs &in) { return EachScalar(in, 3, [&](float x) { return x * in.s; }); }},
         {After("a /= s", "a", 3),
          [](const Inputs &in) { return EachScalar(in, 3, [&](float x) { return x * (1.0f / in.s); }); }},
-        {After("a.Absolute()", "a", 3), [](const Inputs &in) { return EachScalar(in, 3, [](float x) { return std::fabs(x); }); }},
-        {After("a.Set(b0, s, a2)", "a", 3), [](const Inputs &in) { return Floats{in.b[0], in.s, in.a[2]}; }},
+        {After("a.Absolute()", "a", 3),
+         [](const Inputs &in) { return EachScalar(in, 3, [](float x) { return std::fabs(x); }); }},
+        {After("a.Set(b0, s, a2)", "a", 3),
+         [](const Inputs &in) {
+             return Floats{in.b[0], in.s, in.a[2]};
+         }},
         {After("a.Normalize()", "a", 3),
          [](const Inputs &in) {
              YxVector v = A(in);
@@ -144,10 +154,14 @@ TEST_F(ZSLVectorBindingsTest, VectorOperationsMatchSinglePrecision) {
         {F("Magnitude(a)"), [](const Inputs &in) { return Floats{Magnitude(A(in))}; }},
         {F("InvMagnitude(a)"), [](const Inputs &in) { return Floats{InvMagnitude(A(in))}; }},
         {V3("Normalize(a)"), [](const Inputs &in) { return Of(Normalize(A(in))); }},
-        {F("Min(a)"), [](const Inputs &in) { return Floats{std::fmin(std::fmin(in.a[0], in.a[1]), in.a[2])}; }},
-        {F("Max(a)"), [](const Inputs &in) { return Floats{std::fmax(std::fmax(in.a[0], in.a[1]), in.a[2])}; }},
-        {V3("Minimize(a, b)"), [](const Inputs &in) { return Each(in, 3, [](float x, float y) { return std::fmin(x, y); }); }},
-        {V3("Maximize(a, b)"), [](const Inputs &in) { return Each(in, 3, [](float x, float y) { return std::fmax(x, y); }); }},
+        {F("Min(a)"),
+         [](const Inputs &in) { return Floats{std::fmin(std::fmin(in.a[0], in.a[1]), in.a[2])}; }},
+        {F("Max(a)"),
+         [](const Inputs &in) { return Floats{std::fmax(std::fmax(in.a[0], in.a[1]), in.a[2])}; }},
+        {V3("Minimize(a, b)"),
+         [](const Inputs &in) { return Each(in, 3, [](float x, float y) { return std::fmin(x, y); }); }},
+        {V3("Maximize(a, b)"),
+         [](const Inputs &in) { return Each(in, 3, [](float x, float y) { return std::fmax(x, y); }); }},
         {V3("Interpolate(s, a, b)"),
          [](const Inputs &in) { return Each(in, 3, [&](float x, float y) { return x + in.s * (y - x); }); }},
         {V3("CrossProduct(a, b)"),
@@ -160,7 +174,8 @@ TEST_F(ZSLVectorBindingsTest, VectorOperationsMatchSinglePrecision) {
              const float twice = 2.0f * dot(in);
              return Each(in, 3, [&](float x, float y) { return twice * y - x; });
          }},
-        {V3("Absolute(a)"), [](const Inputs &in) { return EachScalar(in, 3, [](float x) { return std::fabs(x); }); }},
+        {V3("Absolute(a)"),
+         [](const Inputs &in) { return EachScalar(in, 3, [](float x) { return std::fabs(x); }); }},
     });
 }
 
@@ -173,7 +188,8 @@ TEST_F(ZSLVectorBindingsTest, Vector4OperationsMatchSinglePrecision) {
         {V4("a4 / b4"), [&](const Inputs &in) { return Each(in, 4, over); }},
         {V4("a4 * s"), [](const Inputs &in) { return EachScalar(in, 4, [&](float x) { return x * in.s; }); }},
         {V4("s * a4"), [](const Inputs &in) { return EachScalar(in, 4, [&](float x) { return x * in.s; }); }},
-        {V4("a4 / s"), [](const Inputs &in) { return EachScalar(in, 4, [&](float x) { return x * (1.0f / in.s); }); }},
+        {V4("a4 / s"),
+         [](const Inputs &in) { return EachScalar(in, 4, [&](float x) { return x * (1.0f / in.s); }); }},
         {V4("a4 + s"), [](const Inputs &in) { return EachScalar(in, 4, [&](float x) { return x + in.s; }); }},
         {After("a4 += b4", "a4", 4), [&](const Inputs &in) { return Each(in, 4, plus); }},
         {After("a4 /= b4", "a4", 4), [&](const Inputs &in) { return Each(in, 4, over); }},
@@ -185,7 +201,8 @@ TEST_F(ZSLVectorBindingsTest, Vector4OperationsMatchSinglePrecision) {
          }},
         {After("a4 /= s", "a4", 4),
          [](const Inputs &in) { return EachScalar(in, 4, [&](float x) { return x * (1.0f / in.s); }); }},
-        {F("a4.Dot(b4)"), [](const Inputs &in) { return Floats{in.a[0] * in.b[0] + in.a[1] * in.b[1] + in.a[2] * in.b[2]}; }},
+        {F("a4.Dot(b4)"),
+         [](const Inputs &in) { return Floats{in.a[0] * in.b[0] + in.a[1] * in.b[1] + in.a[2] * in.b[2]}; }},
     });
 }
 
@@ -198,7 +215,8 @@ TEST_F(ZSLVectorBindingsTest, Vector2DOperationsMatchSinglePrecision) {
         {V2("p / q"), [&](const Inputs &in) { return Each(in, 2, over); }},
         {V2("p * s"), [](const Inputs &in) { return EachScalar(in, 2, [&](float x) { return x * in.s; }); }},
         {V2("s * p"), [](const Inputs &in) { return EachScalar(in, 2, [&](float x) { return x * in.s; }); }},
-        {V2("p / s"), [](const Inputs &in) { return EachScalar(in, 2, [&](float x) { return x * (1.0f / in.s); }); }},
+        {V2("p / s"),
+         [](const Inputs &in) { return EachScalar(in, 2, [&](float x) { return x * (1.0f / in.s); }); }},
         {V2("s / p"), [](const Inputs &in) { return EachScalar(in, 2, [&](float x) { return in.s / x; }); }},
         {After("p /= q", "p", 2), [&](const Inputs &in) { return Each(in, 2, over); }},
         {After("p.Normalize()", "p", 2),
@@ -206,9 +224,13 @@ TEST_F(ZSLVectorBindingsTest, Vector2DOperationsMatchSinglePrecision) {
              const float inverse = 1.0f / std::sqrt(in.a[0] * in.a[0] + in.a[1] * in.a[1]);
              return Floats{in.a[0] * inverse, in.a[1] * inverse};
          }},
-        {V2("p.Cross()"), [](const Inputs &in) { return Floats{-in.a[1], in.a[0]}; }},
+        {V2("p.Cross()"),
+         [](const Inputs &in) {
+             return Floats{-in.a[1], in.a[0]};
+         }},
         {F("p.Dot(q)"), [](const Inputs &in) { return Floats{in.a[0] * in.b[0] + in.a[1] * in.b[1]}; }},
-        {F("p.Magnitude()"), [](const Inputs &in) { return Floats{std::sqrt(in.a[0] * in.a[0] + in.a[1] * in.a[1])}; }},
+        {F("p.Magnitude()"),
+         [](const Inputs &in) { return Floats{std::sqrt(in.a[0] * in.a[0] + in.a[1] * in.a[1])}; }},
         {F("p.Min()"), [](const Inputs &in) { return Floats{std::fmin(in.a[0], in.a[1])}; }},
     });
 }
@@ -239,9 +261,11 @@ TEST_F(ZSLVectorBindingsTest, OperatorsHiddenByMembersComputeAsWell) {
             std::vector<ZMDWORD> words = {Word(result), Word(in.a)};
             if (c.types.size() == 2)
                 words.push_back(Word(in.b));
-            ASSERT_EQ(CallBound(ZSLOP_NATIVE, GlobalCode(c.name, c.types), words), ZSL_STATE_HALTED) << c.name;
+            ASSERT_EQ(CallBound(ZSLOP_NATIVE, GlobalCode(c.name, c.types), words), ZSL_STATE_HALTED)
+                << c.name;
             for (int i = 0; i < c.count; ++i)
-                EXPECT_EQ(Bits(result[i]), Bits(c.op(in.a[i], in.b[i]))) << c.name << " " << c.types[0] << " " << i;
+                EXPECT_EQ(Bits(result[i]), Bits(c.op(in.a[i], in.b[i])))
+                    << c.name << " " << c.types[0] << " " << i;
         }
 }
 
@@ -341,8 +365,9 @@ TEST_F(ZSLVectorBindingsTest, IndexesGiveTheValuesOwnComponents) {
     for (const auto &t : types)
         for (int i = 0; i < t.count; ++i) {
             ZMDWORD address = 0;
-            EXPECT_EQ(CallBound(ZSLOP_NATIVE_METHOD_INT, MethodCode(t.type, "[]"), {Word(i)}, value, &address),
-                      ZSL_STATE_HALTED);
+            EXPECT_EQ(
+                CallBound(ZSLOP_NATIVE_METHOD_INT, MethodCode(t.type, "[]"), {Word(i)}, value, &address),
+                ZSL_STATE_HALTED);
             EXPECT_EQ(address, Word(&value[i])) << t.type << " " << i;
         }
 }
