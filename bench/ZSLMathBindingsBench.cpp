@@ -82,11 +82,13 @@ public:
         return registry.FindMethods(registry.GetType(iType), XString(iName))->GetFunctions()[0]->CodeWord1();
     }
     ZMDWORD MatrixTimesVector() {
-        for (ZSLFunction *function : m_Manager->GetRegistry()->FindFunctions(XString("*"))->GetFunctions()) {
-            const XArray<ZSLQualifiedType *> &parameters = function->GetParameters();
+        const XArray<ZSLFunction *> &functions =
+            m_Manager->GetRegistry()->FindFunctions(XString("*"))->GetFunctions();
+        for (int i = 0; i < functions.Size(); ++i) {
+            const XArray<ZSLQualifiedType *> &parameters = functions[i]->GetParameters();
             if (parameters.Size() == 2 && !strcmp(parameters[0]->type->GetName()->CStr(), "Matrix") &&
                 !strcmp(parameters[1]->type->GetName()->CStr(), "Vector"))
-                return function->CodeWord1();
+                return functions[i]->CodeWord1();
         }
         return 0;
     }
