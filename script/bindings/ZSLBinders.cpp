@@ -7,6 +7,13 @@
 
 void ZSLManager::RegisterValueTypeBindings() {
     DeclareValueTypes();
+    RegisterVectorMethods();
+    RegisterVector4Methods();
+    RegisterVector2DMethods();
+    RegisterMatrixMethods();
+    RegisterQuaternionMethods();
+    RegisterRectMethods();
+    RegisterColorMethods();
     RegisterTimerMethods();
 }
 

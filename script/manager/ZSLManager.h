@@ -210,8 +210,16 @@ public:
     // has declared yet: the object classes, as engine object pointers.
     void DeclareServiceTypes();
     // Steps of the value-type binder: every value type with its aliases,
-    // then the stopwatch's methods.
+    // then the math types' bindings in the binder's order, the stopwatch's
+    // methods among them.
     void DeclareValueTypes();
+    void RegisterVectorMethods();
+    void RegisterVector4Methods();
+    void RegisterVector2DMethods();
+    void RegisterMatrixMethods();
+    void RegisterQuaternionMethods();
+    void RegisterRectMethods();
+    void RegisterColorMethods();
     void RegisterTimerMethods();
     // Steps of the core-class binder: the class declarations, then "GUID".
     void DeclareCoreClasses();

@@ -88,14 +88,14 @@ TEST_F(ZSLRegistrationTest, OverloadsAndDuplicates) {
 
 TEST_F(ZSLRegistrationTest, ConstructorsNeedADeclaredType) {
     EXPECT_FALSE(manager->RegisterGlobalFunction("__newYxUndeclared", &m_Function, FALSE, 0, "void"));
-    EXPECT_TRUE(manager->RegisterGlobalFunction("__newYxVector", &m_Function, FALSE, 0, "void"));
-    EXPECT_TRUE(manager->RegisterGlobalFunction("__newYxVector", &m_Function, FALSE, 3, "void", "float x",
-                                                "float y", "float z"));
-    EXPECT_TRUE(manager->RegisterGlobalFunction("__destYxVector", &m_Function, FALSE, 0, "void"));
-    const ZSLType *vector = Registry().GetType("Vector");
+    EXPECT_TRUE(manager->RegisterGlobalFunction("__newYxMemoryMappedFile", &m_Function, FALSE, 0, "void"));
+    EXPECT_TRUE(manager->RegisterGlobalFunction("__newYxMemoryMappedFile", &m_Function, FALSE, 3, "void",
+                                                "float x", "float y", "float z"));
+    EXPECT_TRUE(manager->RegisterGlobalFunction("__destYxMemoryMappedFile", &m_Function, FALSE, 0, "void"));
+    const ZSLType *vector = Registry().GetType("MemoryMappedFile");
     EXPECT_TRUE(vector->GetFlags() & ZSL_TYPE_HAS_CONSTRUCTOR);
     EXPECT_TRUE(vector->GetFlags() & ZSL_TYPE_HAS_DESTRUCTOR);
-    EXPECT_EQ(Overloads("__newYxVector").size(), 2u);
+    EXPECT_EQ(Overloads("__newYxMemoryMappedFile").size(), 2u);
     EXPECT_TRUE(manager->RegisterGlobalFunction("_helper", &m_Function, FALSE, 0, "int"));
     EXPECT_EQ(Refusals(), std::vector<std::string>{"RegisterGlobalFunction __newYxUndeclared"});
 }
@@ -127,8 +127,8 @@ TEST_F(ZSLRegistrationTest, TypesBasesMembersEnumsAndConstants) {
     EXPECT_FALSE(manager->RegisterBaseClasses("TargetCamera", "Missing", "Camera", nullptr));
     EXPECT_TRUE(manager->RegisterTypedef("ZMCOUNT", "int", nullptr));
     EXPECT_FALSE(manager->RegisterTypedef("ZMCOUNT", "int", nullptr));
-    EXPECT_TRUE(manager->RegisterMember("Vector", "x", "float", 0));
-    EXPECT_FALSE(manager->RegisterMember("Vector", "x", "float", 0));
+    EXPECT_TRUE(manager->RegisterMember("MemoryMappedFile", "x", "float", 0));
+    EXPECT_FALSE(manager->RegisterMember("MemoryMappedFile", "x", "float", 0));
     EXPECT_TRUE(manager->RegisterEnum("ZM_MODE"));
     EXPECT_FALSE(manager->RegisterEnum("int"));
     EXPECT_TRUE(manager->RegisterEnumValue("ZM_MODE", "ZM_ON", 1));
