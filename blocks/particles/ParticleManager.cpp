@@ -132,6 +132,11 @@ ParticleManager::ParticleManager(ZMContext *iContext)
 ParticleManager::~ParticleManager() {
     if (ZMVariableManager *variables = m_Context->GetVariableManager())
         variables->UnBind(kCountVariable);
+    // The attribute types outlive the manager: their events must not reach it.
+    if (ZMAttributeManager *attributes = m_Context->GetAttributeManager())
+        for (int type : m_AttributeTypes)
+            if (type >= 0)
+                attributes->SetAttributeCallbackFunction(type, nullptr, nullptr);
     delete[] QuadIndexBuffer.indices;
     QuadIndexBuffer = IndexBuffer();
 }
