@@ -144,20 +144,22 @@ ZMMaterial *PhysicsManager::DebugMaterial() {
     ZMObject *chosen = m_Context->GetObject(m_DebugMaterialId);
     if (chosen && ZMIsChildClassOf(chosen, ZMCID_MATERIAL))
         return static_cast<ZMMaterial *>(chosen);
-    if (m_OwnDebugMaterial)
-        return m_OwnDebugMaterial;
-    m_OwnDebugMaterial = static_cast<ZMMaterial *>(m_Context->CreateObject(ZMCID_MATERIAL));
-    if (!m_OwnDebugMaterial)
+    ZMObject *own = m_Context->GetObject(m_OwnDebugMaterial);
+    if (own && ZMIsChildClassOf(own, ZMCID_MATERIAL))
+        return static_cast<ZMMaterial *>(own);
+    auto *material = static_cast<ZMMaterial *>(m_Context->CreateObject(ZMCID_MATERIAL));
+    if (!material)
         return nullptr;
-    m_OwnDebugMaterial->ModifyObjectFlags(ZM_OBJECT_NOTTOBELISTEDANDSAVED, 0);
-    m_OwnDebugMaterial->SetAmbient(YxColor(0, 0, 0, 0));
-    m_OwnDebugMaterial->SetDiffuse(YxColor(0, 0.9f, 0, 0.5f));
-    m_OwnDebugMaterial->SetEmissive(YxColor(0, 0.2f, 0, 0));
-    m_OwnDebugMaterial->SetSpecular(YxColor(0, 0, 0, 0));
-    m_OwnDebugMaterial->EnableAlphaBlend(TRUE);
-    m_OwnDebugMaterial->SetSourceBlend(YXBLEND_SRCALPHA);
-    m_OwnDebugMaterial->SetDestBlend(YXBLEND_INVSRCALPHA);
-    return m_OwnDebugMaterial;
+    m_OwnDebugMaterial = material->GetID();
+    material->ModifyObjectFlags(ZM_OBJECT_NOTTOBELISTEDANDSAVED, 0);
+    material->SetAmbient(YxColor(0, 0, 0, 0));
+    material->SetDiffuse(YxColor(0, 0.9f, 0, 0.5f));
+    material->SetEmissive(YxColor(0, 0.2f, 0, 0));
+    material->SetSpecular(YxColor(0, 0, 0, 0));
+    material->EnableAlphaBlend(TRUE);
+    material->SetSourceBlend(YXBLEND_SRCALPHA);
+    material->SetDestBlend(YXBLEND_INVSRCALPHA);
+    return material;
 }
 
 void PhysicsManager::DrawDebugSurfaces(ZM2_3D::ZMRenderContext *iContext) {

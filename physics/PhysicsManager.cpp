@@ -57,7 +57,7 @@ ZMERROR PhysicsManager::OnZMInit() {
     SaveControlWord();
     RegisterAttributeTypes();
     m_World.reset();
-    m_OwnDebugMaterial = nullptr;
+    m_OwnDebugMaterial = 0;
     m_StoreDebugInfo = TRUE;
     m_DebugFlags = 0;
     m_DebugMaterialId = -1;
@@ -104,10 +104,13 @@ void PhysicsManager::DestroyWorld() {
     }
     m_WorldRecord.m_Body = kit::kNoId;
     m_WorldRecord.m_BodiesInContact.Clear();
-    if (m_OwnDebugMaterial) {
-        m_Context->DestroyObjectByID(m_OwnDebugMaterial->GetID());
-        m_OwnDebugMaterial = nullptr;
-    }
+    // A clear has deleted it already; the id then names nothing, or an
+    // object made since, which is left alone.
+    ZMObject *own = m_Context->GetObject(m_OwnDebugMaterial);
+    if (own && ZMIsChildClassOf(own, ZMCID_MATERIAL) &&
+        (own->GetObjectFlags() & ZM_OBJECT_NOTTOBELISTEDANDSAVED))
+        m_Context->DestroyObjectByID(m_OwnDebugMaterial);
+    m_OwnDebugMaterial = 0;
     m_DebugFlags = 0;
     m_StoreDebugInfo = TRUE;
     m_DebugMaterialId = -1;

@@ -331,7 +331,8 @@ private:
     XArray<PhysicsStepController *> m_StepControllers;
     uint16_t m_SavedControlWord = 0;
     // Made by the manager for the debug drawing of surfaces.
-    ZMMaterial *m_OwnDebugMaterial = nullptr;
+    // By id: a clear or the composition may delete it behind the manager.
+    ZM_ID m_OwnDebugMaterial = 0;
     XHashTable<const kit::Spring *, PhysicsDebugSpring> m_DebugSprings;
     XHashTable<uintptr_t, kit::Spring *> m_Springs;
     uint32_t m_KitSeed = 0;
