@@ -273,6 +273,9 @@ ZMERROR GridManager::OnZMInit() {
 }
 
 ZMERROR GridManager::PostClearAll() {
+    // Its problems and followers named objects that are gone; the next reset
+    // makes a fresh engine.
+    m_Engine.reset();
     ClearLayerTypes();
     InitLayerTypes();
     SetLayerTypeName(1, kDefaultTypeName);
