@@ -161,6 +161,8 @@ public:
     // Code word 1 of the constructor (iConstructor non-zero) or destructor
     // of the type, or null.
     ZMDWORD *FindConstructor(const ZSLType *iType, BOOL iConstructor) const;
+    // The record of that constructor or destructor, or null.
+    ZSLFunction *FindConstructorFunction(const ZSLType *iType, BOOL iConstructor) const;
     const XString *GetNativeName(const ZSLType *iType) const;
 
 private:

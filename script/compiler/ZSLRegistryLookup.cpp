@@ -175,13 +175,17 @@ const XString *ZSLRegistry::GetNativeName(const ZSLType *iType) const {
     return native ? *native : iType->GetName();
 }
 
-ZMDWORD *ZSLRegistry::FindConstructor(const ZSLType *iType, BOOL iConstructor) const {
+ZSLFunction *ZSLRegistry::FindConstructorFunction(const ZSLType *iType, BOOL iConstructor) const {
     std::string name = iConstructor ? "__new" : "__dest";
     name += GetNativeName(iType)->CStr();
     XString key(name.c_str());
     if (!FindFunctions(key))
         return nullptr;
     ZSLCallMatch match;
-    ZSLFunction *function = ResolveFunctionCall(key, XClassArray<ZSLQualifiedType>(), match);
+    return ResolveFunctionCall(key, XClassArray<ZSLQualifiedType>(), match);
+}
+
+ZMDWORD *ZSLRegistry::FindConstructor(const ZSLType *iType, BOOL iConstructor) const {
+    ZSLFunction *function = FindConstructorFunction(iType, iConstructor);
     return function ? &function->CodeWord1() : nullptr;
 }

@@ -1,8 +1,11 @@
 #include "script/compiler/ZSLSharedStore.h"
 
+#include "script/compiler/ZSLCallNative.h"
+#include "script/compiler/ZSLDeclarationText.h"
 #include "script/compiler/ZSLMachine.h"
 #include "script/compiler/ZSLRegistry.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -65,7 +68,7 @@ ZSLSharedVariable *ZSLSharedStore::Declare(const ZSLQualifiedType &iType, const 
 void ZSLSharedStore::Reinitialise() {
     Refresh();
     Run(m_Destructors);
-    Run(m_Constructors);
+    RunConstructors();
 }
 
 void ZSLSharedStore::Clear() {
@@ -86,6 +89,7 @@ void ZSLSharedStore::Reset() {
     }
     m_Names.Clear();
     m_Constructors.Clear();
+    m_ConstructorArguments.clear();
     m_Destructors.Clear();
     m_Data = m_Machine.GetData();
     m_TopOffset = m_Machine.GetDataSize();
@@ -100,6 +104,44 @@ void *ZSLSharedStore::GetRecordAddress(const ZSLSharedRecord &iRecord) const {
 void ZSLSharedStore::Run(const XArray<ZSLSharedRecord> &iRecords) const {
     for (int i = 0; i < iRecords.Size(); ++i)
         reinterpret_cast<Function>(iRecords[i].function)(GetRecordAddress(iRecords[i]));
+}
+
+void ZSLSharedStore::RunConstructors() const {
+    for (int i = 0; i < m_Constructors.Size(); ++i)
+        RunConstructor(i);
+}
+
+// A constructor whose parameters have defaults is given them, as a script's
+// declaration gives them, after the address, which is resolved at each run.
+void ZSLSharedStore::RunConstructor(int iRecord) const {
+    std::vector<ZMDWORD> words = m_ConstructorArguments[iRecord];
+    words[0] = static_cast<ZMDWORD>(reinterpret_cast<uintptr_t>(GetRecordAddress(m_Constructors[iRecord])));
+    ZSLCallNative(reinterpret_cast<const void *>(m_Constructors[iRecord].function), words.data(),
+                  static_cast<int>(words.size()), nullptr, FALSE);
+}
+
+std::vector<ZMDWORD> ZSLSharedStore::ConstructorArguments(const ZSLFunction &iConstructor) const {
+    std::vector<ZMDWORD> words = {0};
+    const XArray<ZSLQualifiedType *> &parameters = iConstructor.GetParameters();
+    for (int i = 0; i < parameters.Size(); ++i) {
+        const ZSLQualifiedType &parameter = *parameters[i];
+        if (!(parameter.flags & ZSL_QUAL_HAS_DEFAULT))
+            continue;
+        // Defaults are kept as floats; other types than numbers take none.
+        const float value = std::bit_cast<float>(parameter.extra);
+        const ZSLType *type = parameter.type;
+        ZMDWORD word = 0;
+        if (type->IsSameType(*m_Registry.GetType("float")))
+            word = parameter.extra;
+        else if (type->IsSameType(*m_Registry.GetType("bool")))
+            word = value != 0.0f;
+        else if (type->IsSameType(*m_Registry.GetType("int")) ||
+                 type->IsSameType(*m_Registry.GetType("short")) ||
+                 type->IsSameType(*m_Registry.GetType("char")) || (type->GetFlags() & ZSL_TYPE_ENUM))
+            word = static_cast<ZMDWORD>(ZSLTruncate(value));
+        words.push_back(word);
+    }
+    return words;
 }
 
 // A constructor without code is none: there would be nothing to call.
@@ -151,9 +193,10 @@ void ZSLSharedStore::ConstructArray(const ZSLType *iType, int iCount, int iOffse
 }
 
 void ZSLSharedStore::ConstructValue(const ZSLType *iType, int iOffset, ZSLProgram *iProgram) {
-    const ZSLSharedRecord constructor = {iOffset, *m_Registry.FindConstructor(iType, TRUE), iProgram};
-    reinterpret_cast<Function>(constructor.function)(GetRecordAddress(constructor));
-    m_Constructors.PushBack(constructor);
+    ZSLFunction &function = *m_Registry.FindConstructorFunction(iType, TRUE);
+    m_Constructors.PushBack({iOffset, function.CodeWord1(), iProgram});
+    m_ConstructorArguments.push_back(ConstructorArguments(function));
+    RunConstructor(m_Constructors.Size() - 1);
     const ZMDWORD *destructor = m_Registry.FindConstructor(iType, FALSE);
     if (destructor && *destructor)
         m_Destructors.PushBack({iOffset, *destructor, iProgram});

@@ -7,6 +7,8 @@
 
 #include "script/compiler/ZSLType.h"
 
+#include <vector>
+
 class ZSLStringTable;
 class ZSLRegistry;
 class ZSLMachine;
@@ -75,6 +77,10 @@ private:
     void ConstructArray(const ZSLType *iType, int iCount, int iOffset, ZSLProgram *iProgram);
     void ConstructValue(const ZSLType *iType, int iOffset, ZSLProgram *iProgram);
     void Run(const XArray<ZSLSharedRecord> &iRecords) const;
+    void RunConstructors() const;
+    void RunConstructor(int iRecord) const;
+    // The argument words of a call of the constructor, the address left 0.
+    std::vector<ZMDWORD> ConstructorArguments(const ZSLFunction &iConstructor) const;
     BOOL HasConstructor(const ZSLType *iType) const;
 
     [[maybe_unused]] ZSLStringTable &m_Strings;
@@ -85,6 +91,9 @@ private:
     XHashTable<const char *, ZSLSharedVariable *> m_Names;
     int m_TopOffset = 0;
     XArray<ZSLSharedRecord> m_Constructors;
+    // The words each constructor record is called with: the address, then
+    // the defaults of the constructor's parameters that have one.
+    std::vector<std::vector<ZMDWORD>> m_ConstructorArguments;
     XArray<ZSLSharedRecord> m_Destructors;
     // The machine's data area the variables live in.
     ZMDWORD m_DataVersion = 0;

@@ -26,6 +26,19 @@ std::vector<Call> g_Calls;
     g_Calls.push_back({'d', iAddress});
     *static_cast<int *>(iAddress) = 0;
 }
+// A constructor of a value whose two parameters have defaults.
+struct PairCall {
+    void *address;
+    int a;
+    float b;
+    bool operator==(const PairCall &) const = default;
+};
+std::vector<PairCall> g_PairCalls;
+[[gnu::force_align_arg_pointer]] void NewPair(void *iAddress, int iA, float iB) {
+    g_PairCalls.push_back({iAddress, iA, iB});
+}
+void (*const s_NewPair)(void *, int, float) = &NewPair;
+
 void (*const s_New)(void *) = &NewCounter;
 void (*const s_Delete)(void *) = &DeleteCounter;
 
@@ -112,6 +125,19 @@ TEST_F(ZSLSharedStoreTest, ObjectsAreConstructedAndReinitialised) {
     store.Reinitialise();
     EXPECT_EQ((std::vector<Call>{{'c', storage}, {'d', storage}, {'c', storage}}), g_Calls);
     EXPECT_EQ(1, store.Size()) << "reinitialising keeps the variables";
+}
+
+// The constructor of a declaration without arguments gets its defaults, at
+// the declaration and again at each reinitialisation.
+TEST_F(ZSLSharedStoreTest, AConstructorIsGivenTheDefaultsOfItsParameters) {
+    g_PairCalls.clear();
+    registry.RegisterType("Pair", 8, nullptr, ZSL_TYPE_VALUE);
+    registry.RegisterConstructor("Pair", "__newPair", &s_NewPair, 0, 2, "void", "int a = 3", "float b = 1.5");
+    ZSLSharedVariable *pair = store.Declare(Type("Pair"), "pair", &first);
+    ASSERT_NE(nullptr, pair);
+    EXPECT_EQ((std::vector<PairCall>{{Storage(pair), 3, 1.5f}}), g_PairCalls);
+    store.Reinitialise();
+    EXPECT_EQ((std::vector<PairCall>{{Storage(pair), 3, 1.5f}, {Storage(pair), 3, 1.5f}}), g_PairCalls);
 }
 
 TEST_F(ZSLSharedStoreTest, ArraysOfStructuresConstructEveryMemberOfEveryElement) {
