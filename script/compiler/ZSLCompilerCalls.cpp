@@ -501,9 +501,10 @@ void ZSLCompiler::EmitNativeCall(ZSLFunction &iFunction, int iWords, BOOL iWante
     const ZSLCodePosition at = ZSLAppendAt(iLine);
     const ZSLType *result = iFunction.GetReturnType().type;
     const BOOL isVoid = IsType(result, "void");
-    int operation = (iMethod ? ZSLOP_NATIVE_METHOD : ZSLOP_NATIVE) + (isVoid                    ? 0
-                                                                      : IsType(result, "float") ? 2
-                                                                                                : 1);
+    // A float reference comes back as an address, in a word like any other.
+    const BOOL floatValue =
+        IsType(result, "float") && !(iFunction.GetReturnType().flags & ZSL_QUAL_REFERENCE);
+    int operation = (iMethod ? ZSLOP_NATIVE_METHOD : ZSLOP_NATIVE) + (isVoid ? 0 : floatValue ? 2 : 1);
     // Call word 1: the function removes its own arguments.
     if (iFunction.GetCodeWord2() == 1)
         operation += ZSLOP_NATIVE_STD - ZSLOP_NATIVE;

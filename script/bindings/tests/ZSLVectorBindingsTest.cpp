@@ -381,13 +381,32 @@ TEST_F(ZSLVectorBindingsTest, AnIndexOutsideTheValueEndsTheRun) {
         for (const auto &c : cases) {
             SCOPED_TRACE(c.body);
             Compile(kPrelude + std::string(c.body) + "\n n = 1;", release);
-            // Only the refused indices run here: the compiler reads a "float&"
-            // result as a float, not as the address it is.
             Inputs in;
             in.k = c.bad;
             EXPECT_EQ(Run(in), ZSL_STATE_CALL_FAILED);
             EXPECT_EQ(OutInt(), 0) << "the run ended at the call";
         }
+}
+
+// A "float&" result is an address: reading through it gives the component,
+// in both modes.
+TEST_F(ZSLVectorBindingsTest, AnIndexReadFromAScriptGivesTheComponent) {
+    const struct {
+        const char *body;
+        int count;
+    } cases[] = {{" r0 = a[k];", 3}, {" r0 = a4[k];", 4}, {" r0 = p[k];", 2}};
+    Inputs in;
+    for (int i = 0; i < 4; ++i)
+        in.a[i] = 1.5f + i;
+    for (BOOL release : {FALSE, TRUE})
+        for (const auto &c : cases)
+            for (int i = 0; i < c.count; ++i) {
+                SCOPED_TRACE(testing::Message() << c.body << " " << i << " release " << release);
+                Compile(kPrelude + std::string(c.body), release);
+                in.k = i;
+                ASSERT_EQ(Run(in), ZSL_STATE_HALTED);
+                EXPECT_EQ(Out(0), in.a[i]);
+            }
 }
 
 } // namespace
