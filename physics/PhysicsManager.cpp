@@ -8,6 +8,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMTimeManager.h"
 #include "render/engine/ZMMaterial.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
 
 #include <cmath>

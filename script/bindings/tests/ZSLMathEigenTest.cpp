@@ -5,6 +5,7 @@
 #if __has_include(<eigen3/Eigen/Dense>)
 
 #include "foundation/math/YxMatrix.h"
+#include "foundation/math/YxQuaternion.h"
 #include "script/bindings/tests/ZSLMathFixture.h"
 
 #include <eigen3/Eigen/Dense>
