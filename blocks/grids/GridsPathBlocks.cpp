@@ -162,7 +162,8 @@ T *ResultObject(const ZMBehaviorContext &iContext, ZM_CLASSID iClass, const char
 }
 
 // Hands the found path over by the path type; false when the type makes no result.
-bool HandOver(const ZMBehaviorContext &iContext, GridPathEngine &ioEngine, ZM3dEntity *iTarget, float *oLength) {
+bool HandOver(const ZMBehaviorContext &iContext, GridPathEngine &ioEngine, ZM3dEntity *iTarget,
+              float *oLength) {
     ZMBehavior *behavior = iContext.Behavior;
     bool created = false;
     switch (ReadLocal<int>(behavior, kPathType, 0)) {
@@ -209,14 +210,14 @@ int PoseProblem(ZMBehavior *iBehavior, GridPathEngine &ioEngine, ZM3dEntity *iTa
     const YxVector goal = ReadInput(iBehavior, current ? kGoalPosition : kGoalReference, YxVector(0, 0, 0));
     const int layer = ReadInput(iBehavior, kObstacleLayer, 0);
     if (layer != 0 &&
-        ioEngine.RegisterProblem(iTarget, start, reference, goal, layer, ReadInput(iBehavior, kObstacleThreshold, 0),
-                                 ReadInput(iBehavior, kSlowingFactor, 0.0f),
-                                 ReadInput<BOOL>(iBehavior, kUseLinkers, FALSE) != FALSE,
-                                 ReadInput<BOOL>(iBehavior, kLinkersAsObstacles, FALSE) != FALSE,
-                                 ReadInput(iBehavior, kHeuristicFactor, 0.0f), ReadInput(iBehavior, kMsPerFrame, 0.0f),
-                                 ReadInput(iBehavior, kHeuristicMethod, 0),
-                                 ReadInput<BOOL>(iBehavior, kDiagonal, FALSE) != FALSE,
-                                 ReadLocal<BOOL>(iBehavior, kOptimizePath, FALSE) != FALSE) == 1)
+        ioEngine.RegisterProblem(
+            iTarget, start, reference, goal, layer, ReadInput(iBehavior, kObstacleThreshold, 0),
+            ReadInput(iBehavior, kSlowingFactor, 0.0f),
+            ReadInput<BOOL>(iBehavior, kUseLinkers, FALSE) != FALSE,
+            ReadInput<BOOL>(iBehavior, kLinkersAsObstacles, FALSE) != FALSE,
+            ReadInput(iBehavior, kHeuristicFactor, 0.0f), ReadInput(iBehavior, kMsPerFrame, 0.0f),
+            ReadInput(iBehavior, kHeuristicMethod, 0), ReadInput<BOOL>(iBehavior, kDiagonal, FALSE) != FALSE,
+            ReadLocal<BOOL>(iBehavior, kOptimizePath, FALSE) != FALSE) == 1)
         return ZMBR_ACTIVATENEXTFRAME;
     iBehavior->ActivateOutput(kNotFound);
     return ZMBR_TARGETERROR;
@@ -347,7 +348,8 @@ int GridPathSolverCallback(const ZMBehaviorContext &iContext) {
 int CharacterGridPathFollowBehavior(const ZMBehaviorContext &iContext) {
     ZMBehavior *behavior = iContext.Behavior;
     ZMObject *target = behavior->GetTarget();
-    auto *character = ZMIsChildClassOf(target, ZMCID_CHARACTER) ? static_cast<ZMCharacter *>(target) : nullptr;
+    auto *character =
+        ZMIsChildClassOf(target, ZMCID_CHARACTER) ? static_cast<ZMCharacter *>(target) : nullptr;
     const int id = ReadInput(behavior, kFollowPathId, -1);
     GridPathEngine *engine = EngineOf(iContext);
     if (!character || id < 0 || !engine) {

@@ -3,11 +3,11 @@
 // built, problems solved into path ids, point lists and curves, and
 // characters following the kept paths.
 
+#include "blocks/grids/GridsPathBlocks.h"
 #include "blocks/grids/GridManager.h"
 #include "blocks/grids/GridPathEngine.h"
 #include "blocks/grids/GridSearchContext.h"
 #include "blocks/grids/GridsLibrary.h"
-#include "blocks/grids/GridsPathBlocks.h"
 #include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
@@ -37,7 +37,18 @@ namespace {
 
 using Fired = std::vector<std::string>;
 
-enum Solver { kStart, kGoal, kGoalRef, kMethod, kFactor, kDiagonal, kLayer, kThreshold, kSlowing, kUseLinkers };
+enum Solver {
+    kStart,
+    kGoal,
+    kGoalRef,
+    kMethod,
+    kFactor,
+    kDiagonal,
+    kLayer,
+    kThreshold,
+    kSlowing,
+    kUseLinkers
+};
 
 // The Grids module in a playing level with one 10 x 6 grid of unit squares
 // and its walk layer, and an entity that poses the problems.
@@ -81,7 +92,8 @@ protected:
         return graph;
     }
     // The engine's step, then one run of each graph; what each fired.
-    std::vector<Fired> Frame(std::initializer_list<ZMBlockGraph *> iGraphs, std::initializer_list<int> iInputs = {}) {
+    std::vector<Fired> Frame(std::initializer_list<ZMBlockGraph *> iGraphs,
+                             std::initializer_list<int> iInputs = {}) {
         m_Manager->PreProcess();
         std::vector<Fired> fired;
         for (ZMBlockGraph *graph : iGraphs)
