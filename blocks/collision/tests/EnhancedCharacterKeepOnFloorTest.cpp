@@ -88,7 +88,7 @@ TEST_F(EnhancedKeepOnFloor, WithoutDetectionOffsetACharacterSinksThroughTheUpper
 
 TEST_F(EnhancedKeepOnFloor, ABehaviorOfTheOldVersionStopsWithItsMessage) {
     MakeHero(0.01f);
-    delete m_Block->RemoveOutputParameter(kVelocityOut);
+    m_Kit.Context().DestroyObject(m_Block->RemoveOutputParameter(kVelocityOut));
     ASSERT_EQ(m_Block->GetOutputParameterCount(), 4);
     m_Kit.Context().ClearConsole();
     EXPECT_EQ(ZMRunBlock(m_Block, kOn), 40968);

@@ -8,6 +8,8 @@
 #include "script/manager/ZSLScriptContext.h"
 #include "script/manager/tests/ZSLScriptFixture.h"
 
+#include <memory>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -272,8 +274,11 @@ TEST_F(ZSLManagerCallbackTest, ACopiedRunZslBlockSharesItsSourcesProgram) {
     ZMBehaviorPrototype *prototype = nullptr;
     ASSERT_EQ(ZSLCreateRunBlockPrototype(&prototype), ZMERR_OK);
     ZMBehavior *source = ZMAsBehavior(Context().CreateObject(ZMCID_BEHAVIOR, "Copied"));
+    // Blocks and their records keep the prototype's names: it lives as long
+    // as the registry's would, to the end of the process.
+    static std::unique_ptr<ZMBehaviorPrototype> kept;
+    kept.reset(prototype);
     ASSERT_EQ(source->InitFromPrototype(prototype), ZMERR_OK);
-    delete prototype;
     source->SetPrototypeGuid(ZSL_RUN_BLOCK_GUID);
     source->CreateOutputParameter("c", GUID_INT);
     ZSLBlockScript *record = ZSLBlockRecord(source);
