@@ -7,6 +7,7 @@
 #include "blocks/collision/ObjectSlider.h"
 
 #include "blocks/collision/CollisionBlocks_internal.h"
+#include "blocks/common/BlockRecords.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMBehaviorContext.h"
 #include "engine/core/ZMContext.h"
@@ -18,9 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <memory>
-#include <unordered_map>
 
 namespace Collision {
 
@@ -141,33 +139,9 @@ constexpr int kClassifyFromVertices = 65;
 // A sub-step is kept this much shorter than the radius.
 constexpr float kStepMargin = 0.1f;
 
-// The previous-position record of each slider. Only the block's own record
-// is ever freed: a loaded local holds an address of another run.
-std::unordered_map<const ZMBehavior *, std::unique_ptr<YxVector>> &Records() {
-    static std::unordered_map<const ZMBehavior *, std::unique_ptr<YxVector>> records;
-    return records;
-}
-
-// The record's address in local 1 (a 32-bit word in compositions).
-using RecordAddress = ZMDWORD;
+// The previous-position record of each slider.
+Blocks::BlockRecords<YxVector> g_Records;
 static_assert(sizeof(YxVector) == 12, "the previous position is a 12-byte record");
-static_assert(sizeof(RecordAddress) == 4, "local 1 keeps a 4-byte address");
-
-void NewRecord(ZMBehavior *iBlock) {
-    auto &record = Records()[iBlock];
-    record = std::make_unique<YxVector>(0, 0, 0);
-    WriteLocal(iBlock, kPreviousRecord, RecordAddress(reinterpret_cast<uintptr_t>(record.get())));
-}
-
-void FreeRecord(ZMBehavior *iBlock) {
-    if (Records().erase(iBlock))
-        WriteLocal(iBlock, kPreviousRecord, RecordAddress(0));
-}
-
-YxVector *RecordOf(ZMBehavior *iBlock) {
-    auto found = Records().find(iBlock);
-    return found == Records().end() ? nullptr : found->second.get();
-}
 
 // What one frame's tests share.
 struct Slide {
@@ -326,11 +300,11 @@ ZMERROR CreateObjectSliderPrototype(ZMBehaviorPrototype **oPrototype) {
 int ObjectSliderCallback(const ZMBehaviorContext &iContext) {
     switch (iContext.CallbackMessage) {
     case ZMBEHAVIOR_CALLBACK_DELETE:
-        FreeRecord(iContext.Behavior);
+        g_Records.Free(iContext.Behavior, kPreviousRecord);
         break;
     case ZMBEHAVIOR_CALLBACK_CREATE:
     case ZMBEHAVIOR_CALLBACK_LOAD:
-        NewRecord(iContext.Behavior);
+        g_Records.New(iContext.Behavior, kPreviousRecord);
         break;
     default:
         break;
@@ -348,7 +322,7 @@ int ObjectSliderBehavior(const ZMBehaviorContext &iContext) {
         block->ActivateOutput(kNoContact);
         return ZMBR_TARGETERROR;
     }
-    YxVector *previous = RecordOf(block);
+    YxVector *previous = g_Records.Of(block);
     YxVector position;
     target->GetPosition(&position);
     if (TakeInput(block, kOn) && previous)

@@ -1,6 +1,7 @@
 #include "blocks/grids/GridsSquareBlocks.h"
 
 #include "blocks/grids/GridManager.h"
+#include "blocks/grids/GridsLayerSlider.h"
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/ZMBehaviorPrototype.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
@@ -181,6 +182,7 @@ struct BlockDeclaration {
     const char *description;
     ZM_CLASSID compatibleClass;
     ZMPROTOTYPECREATIONFCT create;
+    ZMDWORD version = kVersion;
 };
 
 const BlockDeclaration kBlocks[] = {
@@ -191,6 +193,9 @@ const BlockDeclaration kBlocks[] = {
     {"Get Pos From Value", ZM_GETPOSFROMVALUE_GUID,
      "Gets the positions of all squares of a layer whose value passes a test.", ZMCID_BEOBJECT,
      CreateGetPosFromValueProto},
+    {"Layer Slider", ZM_LAYERSLIDER_GUID,
+     "Impede the 3d object to enter into no-null squares of a specific layers.", ZMCID_3DENTITY,
+     CreateLayerSliderProto, 0x20000},
     {"Set Grid Priority", ZM_SETGRIDPRIORITY_GUID, "Sets the grid's priority.", ZMCID_GRID,
      CreateSetGridPriorityProto},
     {"Set Square From 3D Pos", ZM_SETSQUAREFROM3DPOS_GUID, "Sets the value of a square.", ZMCID_BEOBJECT,
@@ -250,7 +255,7 @@ ZMGrid *NextSquare(GridManager *iManager, Enumeration &ioState, int iLayerType, 
 void RegisterSquareBlockDeclarations(XObjectDeclarationArray *oDeclarations) {
     for (const BlockDeclaration &block : kBlocks)
         ZMRegisterBehavior(*oDeclarations,
-                           ZMCreateBlockDeclaration({kAuthorGuid, "Zormanel", kVersion}, block.name,
+                           ZMCreateBlockDeclaration({kAuthorGuid, "Zormanel", block.version}, block.name,
                                                     block.description, kCategory, block.guid,
                                                     block.compatibleClass, block.create));
 }

@@ -17,7 +17,8 @@ struct ZMBehaviorContext;
 
 namespace Grids {
 
-// Appends the seven declarations, in the library's order.
+// Appends the eight declarations of "Grids/Basic", "Layer Slider" among
+// them, in the library's order.
 void RegisterSquareBlockDeclarations(XObjectDeclarationArray *oDeclarations);
 
 int FillLayerBehavior(const ZMBehaviorContext &iContext);

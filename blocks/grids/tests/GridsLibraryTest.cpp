@@ -94,6 +94,7 @@ const Row kRows[] = {
     {"Fill Layer", {0x513344bb, 0x6b943d9f}, 19, 0, 1, 1, 2, 0, 0},
     {"Get Square From 3D Pos", {0x00a376e0, 0x326609e6}, 19, 0, 1, 1, 3, 1, 0},
     {"Get Pos From Value", {0x670616ad, 0x2a5c54ac}, 19, 0, 2, 2, 3, 2, 1},
+    {"Layer Slider", {0x7bac6da2, 0x1cbe76ed}, 33, 0x4040200, 2, 2, 2, 0, 4, "Grids/Basic", 0x20000},
     {"Set Grid Priority", {0x74412551, 0x6146504c}, 50, 0x40000, 1, 1, 1, 0, 0},
     {"Set Square From 3D Pos", {0x73a67252, 0x1d5b39c1}, 19, 0, 1, 1, 4, 0, 0},
     {"Switch If Square", {0x254074c1, 0x22c0397e}, 19, 0xE000200, 1, 2, 3, 1, 0},
