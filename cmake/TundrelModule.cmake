@@ -29,6 +29,12 @@ function(tundrel_module)
     # The test cases (mostly GoogleTest's macros) keep line tables only, all a
     # failure's backtrace needs: a quarter less compile time, smaller links.
     target_compile_options(${M_NAME}_tests PRIVATE -g1)
+    # Under the sanitizers the test cases themselves are not optimised: the
+    # undefined-behaviour checks double the optimiser's time on GoogleTest's
+    # macros, while the engine code they call stays optimised and checked.
+    if(TUNDREL_SANITIZE)
+      target_compile_options(${M_NAME}_tests PRIVATE -O0)
+    endif()
     target_compile_definitions(${M_NAME}_tests PRIVATE
       TUNDREL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     gtest_discover_tests(${M_NAME}_tests DISCOVERY_TIMEOUT 60
