@@ -183,10 +183,11 @@ int ZMSetRenderOrder(const ZMBehaviorContext &iContext) {
     const BOOL last = ReadInput<BOOL>(block, 1, FALSE);
     ZMDWORD remove = 0;
     ZMDWORD add = Switch(YX_MOVEABLE_RENDERFIRST, first, remove);
-    if (!first)
-        entity->SetZOrder(ReadInput(block, 2, 0));
     add |= Switch(YX_MOVEABLE_RENDERLAST, last, remove);
     entity->ModifyMoveableFlags(add, remove);
+    // Clearing the first flag resets the priority: it is given afterwards.
+    if (!first)
+        entity->SetZOrder(ReadInput(block, 2, 0));
     PassOn(block);
     return ZMBR_OK;
 }
