@@ -71,8 +71,12 @@ int Timed(const ZMBehaviorContext &iContext, float iDuration, float iDelta) {
 
 void Retype(ZMBehavior *iBlock, ZMBEHAVIORFCT iFunction, ZMGUID iType, const char *iName) {
     iBlock->SetFunction(iFunction);
-    if (ZMParameterIn *duration = iBlock->GetInputParameter(kDuration))
-        duration->SetGUID(iType, TRUE, iName);
+    ZMParameterIn *duration = iBlock->GetInputParameter(kDuration);
+    if (!duration)
+        return;
+    // A parameter of the type already keeps its name through the retyping.
+    duration->SetGUID(iType, TRUE, iName);
+    duration->SetName(iName);
 }
 
 ZMERROR CreateLightColorProgressionPrototype(ZMBehaviorPrototype **oPrototype) {
