@@ -6,6 +6,7 @@
 #include "blocks/worldenv/WorldEnvLibrary.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMLevel.h"
+#include "engine/core/ZMScene.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
 #include "engine/testing/blocks/ZMFrameLoop.h"
@@ -333,6 +334,20 @@ TEST_F(SkyCubes, TheCubeMapDrawsItsMaterialAsASkyMapAndGivesItsEffectBack) {
     entity->GetScale(&scale);
     EXPECT_FLOAT_EQ(scale.x, 3.0f);
     EXPECT_FALSE(m_Kit.RenderContext()->GetClearBackground());
+}
+
+TEST_F(SkyCubes, ANewSceneTakesTheCubeAlongWithItsOwner) {
+    Make("Sky Around");
+    On();
+    ZM3dEntity *entity = Entity();
+    ZMScene *scene = m_Kit.LevelScene();
+    ASSERT_TRUE(entity->IsInScene(scene));
+    scene->RemoveObjectFromScene(m_Owner);
+    m_Graph.SendCallback(m_Block, ZMBEHAVIOR_CALLBACK_NEWSCENE);
+    EXPECT_FALSE(entity->IsInScene(scene)) << "the owner is not in the new scene";
+    scene->AddObjectToScene(m_Owner);
+    m_Graph.SendCallback(m_Block, ZMBEHAVIOR_CALLBACK_NEWSCENE);
+    EXPECT_TRUE(entity->IsInScene(scene));
 }
 
 } // namespace
