@@ -8,6 +8,7 @@
 #include "blocks/controllers/ControllersLibrary.h"
 #include "blocks/grids/GridsLibrary.h"
 #include "blocks/interface/InterfaceLibrary.h"
+#include "blocks/lights/LightsLibrary.h"
 #include "blocks/logics/LogicsLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
@@ -15,6 +16,7 @@
 #include "blocks/sounds/SoundsLibrary.h"
 #include "blocks/video/VideoBlocks.h"
 #include "blocks/visuals/VisualsLibrary.h"
+#include "blocks/worldenv/WorldEnvLibrary.h"
 #include "physics/blocks/PhysicsLibrary.h"
 #include "player/blocks/QuorpDateTimeBB.h"
 #include "player/blocks/QuorpInputBB.h"
@@ -61,7 +63,7 @@ constexpr CPlayerModule kModules[] = {
      kAt0},
     {"Grids", 2, Grids::ZMGetPluginInfo, Grids::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Interface", 2, Interface::ZMGetPluginInfo, Interface::RegisterBehaviorDeclarations, nullptr, kAt0},
-    {"Lights", 1, nullptr, nullptr, nullptr, kAt0},
+    {"Lights", 1, Lights::ZMGetPluginInfo, Lights::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Logics", 1, Logics::ZMGetPluginInfo, Logics::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Materials", 1, nullptr, nullptr, nullptr, kAt0},
     {"Meshes", 2, nullptr, nullptr, nullptr, kAt0},
@@ -73,7 +75,7 @@ constexpr CPlayerModule kModules[] = {
     {"ZSL", 2, ZSL::ZMGetPluginInfo, ZSL::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Video", 1, Video::ZMGetPluginInfo, Video::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations, nullptr, kAt0},
-    {"WorldEnv", 1, nullptr, nullptr, nullptr, kAt0},
+    {"WorldEnv", 1, WorldEnv::ZMGetPluginInfo, WorldEnv::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Physics", 2, Physics::ZMGetPluginInfo, Physics::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"QuorpInputBB", QuorpInputBB::kPluginCount, QuorpInputBB::ZMGetPluginInfo,
      QuorpInputBB::RegisterBehaviorDeclarations, nullptr, kEvery},

@@ -58,6 +58,14 @@ ZMObjectDeclaration *DeclareBlock(const BlockDescription &iBlock) {
     return declaration;
 }
 
+ZMObject *CreateHelperObject(ZMBehavior *iBlock, ZM_CLASSID iClass, const char *iName) {
+    const ZMDWORD options = iBlock->IsDynamic() ? ZM_CREATION_DYNAMIC : ZM_CREATION_NONAMECHECK;
+    ZMObject *object = iBlock->GetContext()->CreateObject(iClass, iName, options);
+    if (object)
+        object->ModifyObjectFlags(ZM_OBJECT_NOTTOBELISTEDANDSAVED, 0);
+    return object;
+}
+
 ZM3dEntity *TargetEntity(ZMBehavior *iBlock) {
     return dynamic_cast<ZM3dEntity *>(iBlock->GetTarget());
 }

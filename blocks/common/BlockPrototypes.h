@@ -62,6 +62,10 @@ struct BlockDescription {
 };
 ZMObjectDeclaration *DeclareBlock(const BlockDescription &iBlock);
 
+// A helper object the block makes for itself: never listed nor saved,
+// dynamic when the block is; null when it cannot be made.
+ZMObject *CreateHelperObject(ZMBehavior *iBlock, ZM_CLASSID iClass, const char *iName);
+
 // The block's target as a 3D entity; null for none or another kind of object.
 ZM3dEntity *TargetEntity(ZMBehavior *iBlock);
 ZM3dEntity *InputEntity(ZMBehavior *iBlock, int iPosition);

@@ -18,6 +18,25 @@ constexpr const char *kProjectionMaterialName = "SC Material";
 void DepthOnlySwitch(int iType, BOOL iSet, ZMBeObject *iObject, void *iArgument);
 void ReceiverCleanUp(int iType, BOOL iSet, ZMBeObject *iObject, void *iArgument);
 
+// Object render settings.
+ZMObjectDeclaration *BlinkDeclaration();
+ZMERROR CreateBlinkPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMBlink(const ZMBehaviorContext &iContext);
+int ZMBlinkCallback(const ZMBehaviorContext &iContext);
+ZMObjectDeclaration *MakeTransparentDeclaration();
+ZMERROR CreateMakeTransparentPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMMakeTransparent(const ZMBehaviorContext &iContext);
+ZMObjectDeclaration *SetZBufferDeclaration();
+ZMERROR CreateSetZBufferPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMSetZBuffer(const ZMBehaviorContext &iContext);
+ZMObjectDeclaration *SetRenderOrderDeclaration();
+ZMERROR CreateSetRenderOrderPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMSetRenderOrder(const ZMBehaviorContext &iContext);
+ZMObjectDeclaration *UseZInformationDeclaration();
+ZMERROR CreateUseZInformationPrototype(ZMBehaviorPrototype **oPrototype);
+// A callback only: it acts on play and load.
+int ZMUseZInformation(const ZMBehaviorContext &iContext);
+
 ZMObjectDeclaration *ShadowCasterDeclaration();
 ZMERROR CreateShadowCasterPrototype(ZMBehaviorPrototype **oPrototype);
 int ShadowCasterBehavior(const ZMBehaviorContext &iContext);

@@ -7,6 +7,7 @@
 #include "blocks/controllers/ControllersLibrary.h"
 #include "blocks/grids/GridsLibrary.h"
 #include "blocks/interface/InterfaceLibrary.h"
+#include "blocks/lights/LightsLibrary.h"
 #include "blocks/logics/LogicsLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
@@ -14,6 +15,7 @@
 #include "blocks/sounds/SoundsLibrary.h"
 #include "blocks/video/VideoBlocks.h"
 #include "blocks/visuals/VisualsLibrary.h"
+#include "blocks/worldenv/WorldEnvLibrary.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/ZMEngineStartUp.h"
 #include "physics/PhysicsManager.h"
@@ -278,6 +280,8 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_MANAGER_DLL, PARTICLE_MANAGER_GUID, "ParticleSystems", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZSL_BEHAVIORS_GUID, "ZSL", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_VISUALSLIBRARY_GUID, "Visuals", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_WORLDENVLIBRARY_GUID, "WorldEnv", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_LIGHTSLIBRARY_GUID, "Lights", 0},
         {ZM_PLUGIN_MANAGER_DLL, ZSL_MANAGER_GUID, "ZSL", 1},
         {ZM_PLUGIN_MANAGER_DLL, FLAG_ENUM_MANAGER_GUID, "ZMFEMgr", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, PHYSICS_LIBRARY_GUID, "Physics", 0},
@@ -289,13 +293,13 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 30);
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 32);
     // The blocks each library declares, one line a library.
     const std::pair<const char *, int> declared[] = {
         {"Game", 13},      {"MIDI", 5},     {"Sounds", 16},         {"Video", 9},        {"Narratives", 29},
         {"3DTransfo", 34}, {"Cameras", 16}, {"Character", 20},      {"Controllers", 12}, {"Grids", 11},
         {"Collision", 24}, {"Logics", 18},  {"Interface", 7},       {"ZSL", 1},          {"BBAddons", 3},
-        {"Visuals", 1},    {"Physics", 24}, {"ParticleSystems", 1},
+        {"Visuals", 6},    {"Physics", 24}, {"ParticleSystems", 1}, {"WorldEnv", 8},     {"Lights", 11},
     };
     int blocks = 0;
     for (const auto &[library, count] : declared)
