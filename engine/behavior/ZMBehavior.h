@@ -122,6 +122,10 @@ struct ZMBehaviorGraphData {
 
 class ZMBehavior : public ZMSceneObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMBehavior *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_BEHAVIOR) ? static_cast<ZMBehavior *>(iO) : nullptr;
+    }
     explicit ZMBehavior(ZMContext *iContext = nullptr, const char *iName = nullptr);
     // Releases the interface chunk and the block and graph data; the pins,
     // sub-behaviors, links and operations are context objects.

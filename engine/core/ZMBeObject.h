@@ -33,6 +33,10 @@ struct ZMAttributePair {
 
 class ZMBeObject : public ZMSceneObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMBeObject *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_BEOBJECT) ? static_cast<ZMBeObject *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMBeObject)
     static const char *GetDependencies(int iOption, int iMode);
     static int GetDependenciesCount(int iMode);

@@ -86,6 +86,10 @@ struct ZMColumnFormat {
 
 class ZMDataArray : public ZMBeObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMDataArray *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_DATAARRAY) ? static_cast<ZMDataArray *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMDataArray)
     static const char *GetDependencies(int iOption, int iMode);
     static int GetDependenciesCount(int iMode);

@@ -14,6 +14,10 @@
 
 class ZMGroup : public ZMBeObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMGroup *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_GROUP) ? static_cast<ZMGroup *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMGroup)
     static const char *GetDependencies(int iOption, int iMode);
     static int GetDependenciesCount(int iMode);

@@ -13,6 +13,10 @@ constexpr ZMGUID ZM_GUID_LEVEL(0x10584787, 0x76932F77);
 
 class ZMLevel : public ZMBeObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMLevel *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_LEVEL) ? static_cast<ZMLevel *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMLevel)
     // Levels offer no dependency options: what they hold is always followed.
     static const char *GetDependencies(int, int) { return nullptr; }

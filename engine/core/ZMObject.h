@@ -66,6 +66,8 @@ constexpr ZMGUID ZM_GUID_OBJECT(0x30EC20AB, 0x6DF6517D);
 
 class ZMObject {
 public:
+    // Every object is an object; null for null.
+    static ZMObject *Cast(ZMObject *iO) { return ZMIsChildClassOf(iO, ZMCID_OBJECT) ? iO : nullptr; }
     // With a context the object gets its id from the context's object manager.
     explicit ZMObject(ZMContext *iContext = nullptr, const char *iName = nullptr);
     ZMObject(const ZMObject &) = delete;

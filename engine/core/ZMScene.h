@@ -56,6 +56,10 @@ struct ZMSceneObjectDesc {
 
 class ZMScene : public ZMBeObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMScene *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_SCENE) ? static_cast<ZMScene *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMScene)
     static const char *GetDependencies(int, int) { return nullptr; }
     static int GetDependenciesCount(int) { return 0; }

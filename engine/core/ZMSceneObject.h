@@ -12,6 +12,10 @@ constexpr ZMDWORD ZM_SCENEOBJECT_COPYSCENES = 1;
 
 class ZMSceneObject : public ZMObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMSceneObject *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_SCENEOBJECT) ? static_cast<ZMSceneObject *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMSceneObject)
     static const char *GetDependencies(int iOption, int iMode);
     static int GetDependenciesCount(int iMode);

@@ -36,6 +36,10 @@ constexpr int ZMWAVESOUND_MAXREADERFAILURES = 8;
 
 class ZMWaveSound : public ZMSound {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMWaveSound *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_WAVESOUND) ? static_cast<ZMWaveSound *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMWaveSound)
 
     explicit ZMWaveSound(ZMContext *iContext = nullptr, const char *iName = nullptr);

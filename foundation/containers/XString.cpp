@@ -2,6 +2,7 @@
 
 #include "foundation/memory/YxMemoryManager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -572,8 +573,23 @@ void YxTempString::Release() {
     m_String = nullptr;
 }
 
-XStringTokenizer::XStringTokenizer(const char *iString, const char *iSeparators)
-    : m_Copy(iString), m_Separators(iSeparators ? iSeparators : "") {}
+XStringTokenizer::XStringTokenizer(const char *iString, const char *iSeparators) : m_Copy(iString) {
+    // The separators go behind the text's terminator in the copy's buffer, so
+    // they live as long as the tokenizer whatever becomes of the caller's.
+    XString &copy = *m_Copy;
+    const int length = copy.Length();
+    const int room = XString::MAXLENGTH - length - 1;
+    const int count = iSeparators ? std::min(static_cast<int>(strlen(iSeparators)), room) : 0;
+    if (count <= 0) {
+        m_Separators = "";
+        return;
+    }
+    copy.Reserve(static_cast<XWORD>(length + 1 + count));
+    char *separators = copy.Str() + length + 1;
+    memcpy(separators, iSeparators, static_cast<size_t>(count));
+    separators[count] = '\0';
+    m_Separators = separators;
+}
 
 const char *XStringTokenizer::NextToken(const char *iPrevToken) {
     XString &copy = *m_Copy;

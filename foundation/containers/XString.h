@@ -208,7 +208,7 @@ private:
 // Splits a private copy of a text at any of a set of separator characters.
 class XStringTokenizer {
 public:
-    // The separators are not copied: the caller keeps them alive.
+    // The separators are copied along with the text.
     XStringTokenizer(const char *iString, const char *iSeparators);
 
     // The token after iPrevToken (the first one for null), or null at the end.

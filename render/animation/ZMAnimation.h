@@ -58,6 +58,10 @@ enum ZM_SECONDARYANIMATION_FLAGS : ZMDWORD {
 
 class ZMAnimation : public ZMSceneObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMAnimation *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_ANIMATION) ? static_cast<ZMAnimation *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMAnimation)
 
     explicit ZMAnimation(ZMContext *iContext = nullptr, const char *iName = nullptr);

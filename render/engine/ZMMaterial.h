@@ -12,6 +12,7 @@
 #include "foundation/math/YxColor.h"
 #include "foundation/math/YxMatrix.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
+#include "render/engine/ZMRenderClassIds.h"
 
 class ZM3dEntity;
 class ZMParameter;
@@ -39,6 +40,10 @@ constexpr int ZM_MATERIAL_TEXTURECOUNT = 4;
 
 class ZMMaterial : public ZMBeObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMMaterial *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_MATERIAL) ? static_cast<ZMMaterial *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMMaterial)
 
     explicit ZMMaterial(ZMContext *iContext = nullptr, const char *iName = nullptr);

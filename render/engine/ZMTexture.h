@@ -10,6 +10,7 @@
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMBitmapData.h"
 #include "foundation/containers/XArray.h"
+#include "render/engine/ZMRenderClassIds.h"
 
 class ZMRasterizerContext;
 struct ZMTextureDesc;
@@ -21,6 +22,10 @@ class ZMRenderContext;
 
 class ZMTexture : public ZMBeObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMTexture *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_TEXTURE) ? static_cast<ZMTexture *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMTexture)
 
     // Takes an object index from the context's render manager, and the

@@ -14,6 +14,7 @@
 
 #include "foundation/geometry/YxRect.h"
 #include "foundation/math/YxVector.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZMRenderObject.h"
 
 class ZMMaterial;
@@ -56,6 +57,10 @@ enum ZM_2DENTITY_FLAGS : ZMDWORD {
 
 class ZM2dEntity : public ZMRenderObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZM2dEntity *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_2DENTITY) ? static_cast<ZM2dEntity *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZM2dEntity)
     // Options 1 "Material" and 2 "Children" in the copy, delete and save modes.
     static const char *GetDependencies(int iOption, int iMode);

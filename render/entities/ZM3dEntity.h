@@ -86,6 +86,10 @@ constexpr ZMDWORD ZMRENDER_MATRIXSET = 0x100;
 
 class ZM3dEntity : public ZMRenderObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZM3dEntity *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_3DENTITY) ? static_cast<ZM3dEntity *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZM3dEntity)
     // Blocks start a cache line, which the layout of the fields counts on.
     static constexpr int kBlockAlignment = 64;

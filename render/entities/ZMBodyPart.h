@@ -35,6 +35,10 @@ static_assert(sizeof(ZMBodyPartJoint) == 40);
 
 class ZMBodyPart : public ZM3dObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMBodyPart *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_BODYPART) ? static_cast<ZMBodyPart *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMBodyPart)
 
     explicit ZMBodyPart(ZMContext *iContext = nullptr, const char *iName = nullptr);

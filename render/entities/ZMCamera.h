@@ -24,6 +24,10 @@ constexpr const char *ZM_CAMERA_WINDOWATTRIBUTE = "6UjqYm2yz9RwhzNkwu6Ynhp";
 
 class ZMCamera : public ZM3dEntity {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMCamera *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_CAMERA) ? static_cast<ZMCamera *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMCamera)
     static const char *GetDependencies(int, int) { return nullptr; }
     static int GetDependenciesCount(int) { return 0; }
@@ -91,6 +95,10 @@ struct ZMTargetCameraTraits {
 // The target is marked ZM_3DENTITY_TARGETCAMERA.
 class ZMTargetCamera : public ZMTargetedEntity<ZMCamera, ZMTargetCameraTraits> {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMTargetCamera *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_TARGETCAMERA) ? static_cast<ZMTargetCamera *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMTargetCamera)
 
     explicit ZMTargetCamera(ZMContext *iContext = nullptr, const char *iName = nullptr);

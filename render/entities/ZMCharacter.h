@@ -27,6 +27,10 @@ static_assert(sizeof(ZMSecondaryAnimationSlot) == 7 * 4);
 
 class ZMCharacter : public ZM3dEntity {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMCharacter *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_CHARACTER) ? static_cast<ZMCharacter *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMCharacter)
     // Copy mode: option 1 "Share Animations".
     static const char *GetDependencies(int iOption, int iMode);

@@ -9,12 +9,17 @@
 // A curve draws itself as a line strip in a mesh of its own.
 
 #include "foundation/math/YxColor.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
 
 class ZMCurve;
 
 class ZMCurvePoint : public ZM3dEntity {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMCurvePoint *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_CURVEPOINT) ? static_cast<ZMCurvePoint *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMCurvePoint)
 
     explicit ZMCurvePoint(ZMContext *iContext = nullptr, const char *iName = nullptr);
@@ -92,6 +97,10 @@ private:
 
 class ZMCurve : public ZM3dEntity {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMCurve *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_CURVE) ? static_cast<ZMCurve *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMCurve)
 
     explicit ZMCurve(ZMContext *iContext = nullptr, const char *iName = nullptr);

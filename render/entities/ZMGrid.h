@@ -9,6 +9,7 @@
 // values in colour; they are never saved.
 
 #include "engine/core/ZMObjectArrays.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMLayer.h"
 
@@ -27,6 +28,10 @@ constexpr int ZMGRID_MAXSIZE = 128;
 
 class ZMGrid : public ZM3dEntity {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMGrid *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_GRID) ? static_cast<ZMGrid *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMGrid)
     // Option 1 "Layers", copy mode only.
     static const char *GetDependencies(int iOption, int iMode);

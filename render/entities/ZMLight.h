@@ -19,6 +19,10 @@ constexpr ZMDWORD ZM_LIGHT_SPECULAR = 0x200;
 
 class ZMLight : public ZM3dEntity {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMLight *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_LIGHT) ? static_cast<ZMLight *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMLight)
     static const char *GetDependencies(int, int) { return nullptr; }
     static int GetDependenciesCount(int) { return 0; }
@@ -98,6 +102,10 @@ struct ZMTargetLightTraits {
 // The target is marked ZM_3DENTITY_TARGETLIGHT.
 class ZMTargetLight : public ZMTargetedEntity<ZMLight, ZMTargetLightTraits> {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMTargetLight *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_TARGETLIGHT) ? static_cast<ZMTargetLight *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMTargetLight)
 
     explicit ZMTargetLight(ZMContext *iContext = nullptr, const char *iName = nullptr);

@@ -20,6 +20,10 @@ struct ZMPortalLink {
 
 class ZMPlace : public ZM3dEntity {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMPlace *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_PLACE) ? static_cast<ZMPlace *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMPlace)
     // Option 1 "Portals" in the copy, delete and save modes.
     static const char *GetDependencies(int iOption, int iMode);

@@ -12,6 +12,7 @@
 #include "foundation/geometry/YxFrustum.h"
 #include "foundation/memory/YxFixedSizePool.h"
 #include "foundation/system/YxProfiler.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
 
 #include <vector>
@@ -244,6 +245,10 @@ struct CloudVBRecord {
 
 class ZM3dPointCloud : public ZM3dEntity {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZM3dPointCloud *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_3DPOINTCLOUD) ? static_cast<ZM3dPointCloud *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZM3dPointCloud)
     static const char *GetDependencies(int, int) { return nullptr; }
     static int GetDependenciesCount(int) { return 0; }

@@ -13,6 +13,10 @@ class ZMRenderContext;
 
 class ZMRenderObject : public ZMBeObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMRenderObject *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_RENDEROBJECT) ? static_cast<ZMRenderObject *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMRenderObject)
     // No dependency options of its own.
     static const char *GetDependencies(int, int) { return nullptr; }

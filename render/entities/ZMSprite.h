@@ -11,6 +11,7 @@
 #include "foundation/math/YxColor.h"
 #include "rasterizers/common/ZMRasterizerObjects.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM2dEntity.h"
 
 class ZMMovieReader;
@@ -19,6 +20,10 @@ struct ZMBitmapProperties;
 
 class ZMSprite : public ZM2dEntity {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMSprite *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_SPRITE) ? static_cast<ZMSprite *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMSprite)
     static const char *GetDependencies(int, int) { return nullptr; }
     static int GetDependenciesCount(int) { return 0; }

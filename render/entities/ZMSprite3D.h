@@ -7,6 +7,7 @@
 
 #include "foundation/geometry/YxRect.h"
 #include "foundation/math/YxVector.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
 
 class ZMMaterial;
@@ -20,6 +21,10 @@ enum YXSPRITE3D_TYPE : int {
 
 class ZMSprite3D : public ZM3dEntity {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMSprite3D *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_SPRITE3D) ? static_cast<ZMSprite3D *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMSprite3D)
     // Option 1 "Material" in the copy, delete and save modes.
     static const char *GetDependencies(int iOption, int iMode);

@@ -14,6 +14,7 @@
 #include "foundation/math/YxVector.h"
 #include "rasterizers/common/YxVertexFormat.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZMCallbackRecord.h"
 
 class ZM3dEntity;
@@ -202,6 +203,10 @@ void ZMOrderForVertexCache(XArray<WORD> &ioIndices, int iVertexCount, int iCache
 
 class ZMMesh : public ZMBeObject {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMMesh *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_MESH) ? static_cast<ZMMesh *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMMesh)
     // One option, "Material", in the copy, delete and save modes.
     static const char *GetDependencies(int iOption, int iMode);

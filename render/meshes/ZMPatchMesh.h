@@ -9,6 +9,7 @@
 
 #include "foundation/containers/XBitArray.h"
 #include "foundation/containers/XClassArray.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/meshes/ZMMesh.h"
 
 #include <cstddef>
@@ -74,6 +75,10 @@ struct ZMPatchChannel {
 
 class ZMPatchMesh : public ZMMesh {
 public:
+    // The object typed as this class when it is one or derives from it, else null.
+    static ZMPatchMesh *Cast(ZMObject *iO) {
+        return ZMIsChildClassOf(iO, ZMCID_PATCHMESH) ? static_cast<ZMPatchMesh *>(iO) : nullptr;
+    }
     ZM_DECLARE_CLASS(ZMPatchMesh)
     static const char *GetDependencies(int, int) { return nullptr; }
     static int GetDependenciesCount(int) { return 0; }

@@ -6,7 +6,12 @@
 #include "script/manager/ZSLManager.h"
 
 void ZSLManager::RegisterValueTypeBindings() {
+    GetRegistry()->BeginGroup(ZSLRegistry::AUTOMATIC_GROUP);
     DeclareValueTypes();
+    RegisterPlatformQueries();
+    RegisterBaseStringMethods();
+    RegisterStringMethods();
+    RegisterStringTokenizerMethods();
     RegisterVectorMethods();
     RegisterVector4Methods();
     RegisterVector2DMethods();
@@ -15,6 +20,8 @@ void ZSLManager::RegisterValueTypeBindings() {
     RegisterRectMethods();
     RegisterColorMethods();
     RegisterTimerMethods();
+    RegisterBitArrayMethods();
+    RegisterTypedArrayBinders();
 }
 
 void ZSLManager::RegisterCoreClasses() {
@@ -23,4 +30,9 @@ void ZSLManager::RegisterCoreClasses() {
     RegisterGuidTypes();
 }
 
-void ZSLManager::RegisterRenderClasses() {}
+void ZSLManager::RegisterRenderClasses() {
+    GetRegistry()->BeginGroup(ZSLRegistry::AUTOMATIC_GROUP);
+    DeclareRenderClasses();
+    RegisterIntersectionDescMembers();
+    RegisterCasts();
+}

@@ -159,10 +159,6 @@ struct GuidFunction {
 
 } // namespace
 
-void ZSLManager::DeclareCoreClasses() {
-    RegisterClass("ZMGUID", sizeof(ZMGUID), "GUID", ZSL_CLASS_VALUE);
-}
-
 void ZSLManager::RegisterGuidTypes() {
     ZSLRegistry &registry = *GetRegistry();
     registry.RegisterEnum("PGUID");

@@ -128,6 +128,8 @@ BOOL ZSLRegistry::RegisterTypedef(const char *iName, const char *iTarget, const 
         return FALSE;
     ZSLType *target = FindType(iTarget);
     ZSLType *type = new ZSLType(entry, target->GetId(), target->GetSize(), target->GetFlags());
+    // A second name converts as the type it names.
+    type->m_Conversions = target->m_Conversions;
     if (!iScriptName)
         type->m_Alias = target;
     *m_Types.FindPtr(entry->CStr()) = type;

@@ -221,9 +221,26 @@ public:
     void RegisterRectMethods();
     void RegisterColorMethods();
     void RegisterTimerMethods();
+    // "YxGetPlatform" and "YxGetOs".
+    void RegisterPlatformQueries();
+    // Each string type's constructors and destructor, then its methods.
+    void RegisterBaseStringMethods();
+    void RegisterStringMethods();
+    void RegisterStringTokenizerMethods();
+    void RegisterBitArrayMethods();
+    // One typed array: its class, constructor, destructor and methods.
+    template <class A>
+    void RegisterTypedArrayMethods(const char *iClass, const char *iScriptName, const char *iElement);
+    // The arrays of integers, floats, 3D, 2D and 4D vectors and strings.
+    void RegisterTypedArrayBinders();
     // Steps of the core-class binder: the class declarations, then "GUID".
     void DeclareCoreClasses();
     void RegisterGuidTypes();
+    // Steps of the render-class binder: the class declarations, the members
+    // of "IntersectionDesc", and last the static "Cast" of each class.
+    void DeclareRenderClasses();
+    void RegisterIntersectionDescMembers();
+    void RegisterCasts();
 
     // Runs the program on the machine. A bound call that fails or a fault of
     // machine code ends the run with a console line and the state

@@ -414,6 +414,17 @@ TEST(XStringTokenizer, SplitsAtAnySeparator) {
     }
 }
 
+TEST(XStringTokenizer, KeepsItsOwnSeparators) {
+    std::string separators = ", ";
+    XStringTokenizer tokenizer("one, two three", separators.c_str());
+    separators.assign(64, 'e'); // the caller's text changes, then goes
+    separators = std::string();
+    std::vector<std::string> tokens;
+    for (const char *t = tokenizer.NextToken(nullptr); t; t = tokenizer.NextToken(t))
+        tokens.push_back(t);
+    EXPECT_EQ(tokens, (std::vector<std::string>{"one", "two", "three"}));
+}
+
 TEST(XUtils, Near2PowerAndLowestBit) {
     struct Case {
         int n, power;

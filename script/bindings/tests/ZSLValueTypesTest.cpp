@@ -61,7 +61,9 @@ TEST_F(ZSLValueTypesTest, ScriptsDeclareValuesByEitherName) {
     int i = 0;
     for (const auto &row : ZSLBindingRows("value_types.txt"))
         for (int column : {0, 1})
-            source += " " + row[column] + " v" + std::to_string(i++) + ";\n";
+            // A tokenizer is only made of a text and its separators.
+            source += " " + row[column] + " v" + std::to_string(i++) +
+                      (row[0] == "StringTokenizer" ? "(\"a b\", \" \");\n" : ";\n");
     for (const auto &row : ZSLBindingRows("aliases.txt"))
         source += " " + row[0] + " v" + std::to_string(i++) + " = 1;\n";
     source += " Attribute a = 3;\n Message m = a;\n int n = m;\n}\n";

@@ -57,6 +57,20 @@ TEST_F(ZSLRegistryTest, TypedefAndAliasNames) {
     EXPECT_EQ(3, Id("Flag"));
 }
 
+TEST_F(ZSLRegistryTest, ASecondNameConvertsAsItsType) {
+    EXPECT_TRUE(registry.RegisterTypedef("XWORD", "short", nullptr));
+    EXPECT_TRUE(registry.RegisterTypedef("ZMDWORD", "int", "Key"));
+    const struct {
+        const char *from, *to;
+        int conversion;
+    } cases[] = {
+        {"XWORD", "int", 2}, {"XWORD", "float", 2}, {"XWORD", "short", 1}, {"XWORD", "str", 0},
+        {"int", "XWORD", 2}, {"Key", "float", 2},   {"Key", "XWORD", 2},   {"BOOL", "int", 2},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Type(c.from)->ConversionTo(*Type(c.to)), c.conversion) << c.from << " -> " << c.to;
+}
+
 TEST_F(ZSLRegistryTest, ScriptNamedTypedefIsItsOwnCanonicalName) {
     EXPECT_TRUE(registry.RegisterTypedef("ZMDWORD", "int", "Key"));
     ZSLType *key = Type("Key");

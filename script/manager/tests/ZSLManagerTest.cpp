@@ -62,7 +62,8 @@ TEST_F(ZSLManagerTest, TheManagerOfTheContext) {
     EXPECT_EQ(manager->GetValidFunctionsMask(), 0x20C221u);
     EXPECT_EQ(*manager->GetFlags(), ZSL_FLAG_NO_SCRIPT);
     EXPECT_EQ(manager->LoadData(nullptr, nullptr), ZMERR_INVALIDPARAMETER);
-    EXPECT_EQ(manager->GetRefusedRegistrations().size(), 9u) << "the classes still to be bound";
+    EXPECT_EQ(manager->GetRefusedRegistrations().size(), 2u)
+        << "the render classes' second scene object and the class still to be bound";
     ZSL::ExitInstance(&Context());
     EXPECT_EQ(Context().GetManagerByGuid(ZSL_MANAGER_GUID), nullptr);
     EXPECT_EQ(Context().GetVariableManager()->GetVariable("ZSL/Stack Size"), nullptr) << "settings unbound";
@@ -195,12 +196,14 @@ TEST_F(ZSLManagerTest, TheBuiltInParameterTypes) {
         EXPECT_EQ(manager->GetTypeFromParameterGuid(guid), type);
         EXPECT_EQ(manager->GetParameterGuidFromTypeName(row[0].c_str()), guid);
     }
+    EXPECT_EQ(refused.size(), 1u);
+    // The render classes declare the core's scene object again first.
+    refused.insert(refused.begin(), "RegisterClass ZMSceneObject");
     EXPECT_EQ(manager->GetRefusedRegistrations(), refused);
-    EXPECT_EQ(refused.size(), 9u);
-    // The 13 rows of value types, the 16 object classes the script
-    // context's services declare, 25 GUIDs of engine enumerations (two
-    // share one), "Attribute" and "Message".
-    EXPECT_EQ(manager->GetParameterGuidTable()->Size(), 13 + 16 + 25 + 2);
+    // The 13 rows of value types, the 24 object classes the core and render
+    // class declarations name, 25 GUIDs of engine enumerations (two share
+    // one), "Attribute" and "Message".
+    EXPECT_EQ(manager->GetParameterGuidTable()->Size(), 13 + 24 + 25 + 2);
 }
 
 } // namespace

@@ -122,9 +122,9 @@ TEST_F(ZSLRegistrationTest, StaticAndInstanceMethodsOfOneName) {
 
 TEST_F(ZSLRegistrationTest, TypesBasesMembersEnumsAndConstants) {
     EXPECT_FALSE(manager->RegisterClass("Other", 4, "Camera", ZSL_CLASS_POINTER)) << "primary name taken";
-    EXPECT_TRUE(manager->RegisterClass("ZMTargetCamera", 80, "TargetCamera", ZSL_CLASS_POINTER));
-    EXPECT_TRUE(manager->RegisterBaseClasses("TargetCamera", "Camera", nullptr));
-    EXPECT_FALSE(manager->RegisterBaseClasses("TargetCamera", "Missing", "Camera", nullptr));
+    EXPECT_TRUE(manager->RegisterClass("ZMSpotCamera", 80, "SpotCamera", ZSL_CLASS_POINTER));
+    EXPECT_TRUE(manager->RegisterBaseClasses("SpotCamera", "Camera", nullptr));
+    EXPECT_FALSE(manager->RegisterBaseClasses("SpotCamera", "Missing", "Camera", nullptr));
     EXPECT_TRUE(manager->RegisterTypedef("ZMCOUNT", "int", nullptr));
     EXPECT_FALSE(manager->RegisterTypedef("ZMCOUNT", "int", nullptr));
     EXPECT_TRUE(manager->RegisterMember("MemoryMappedFile", "x", "float", 0));
@@ -144,7 +144,7 @@ TEST_F(ZSLRegistrationTest, TypesBasesMembersEnumsAndConstants) {
     EXPECT_EQ(half->GetType(), Registry().GetType("float"));
     EXPECT_EQ(Registry().FindConstant("seven")->GetType(), Registry().GetType("int"));
     EXPECT_EQ(Refusals(),
-              (std::vector<std::string>{"RegisterClass Other", "RegisterBaseClasses TargetCamera Missing",
+              (std::vector<std::string>{"RegisterClass Other", "RegisterBaseClasses SpotCamera Missing",
                                         "RegisterTypedef ZMCOUNT", "RegisterMember x", "RegisterEnum int",
                                         "RegisterEnumValue ZM_ON", "RegisterEnumValue ZM_OFF"}));
 }

@@ -67,8 +67,8 @@ protected:
         Method("Name", ZSLMethodThunk<&Shape::Name>(), 0, "String");
         ZSLFunctionPointer control = ZSLGlobalThunk<&ReadControlWord>();
         manager->RegisterGlobalFunction("ControlWord", &control, FALSE, 0, "int");
-        EXPECT_EQ(manager->GetRefusedRegistrations().size(), 10u)
-            << "only the classes still to come and the string type, declared already";
+        EXPECT_EQ(manager->GetRefusedRegistrations().size(), 3u)
+            << "only the class still to come, the second scene object and the string type, declared already";
     }
     template <typename... Texts>
     void Method(const char *iName, ZSLFunctionPointer iThunk, int iCount, const char *iResult,
