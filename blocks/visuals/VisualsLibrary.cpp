@@ -94,7 +94,9 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {ShadowCasterDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {SimpleShadowDeclaration, TextureRenderDeclaration,
+                                                 PlanarReflectionDeclaration, PlanarShadowDeclaration,
+                                                 ShadowCasterDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }
