@@ -88,7 +88,8 @@ private:
 };
 
 // Drawn with the mirrored matrix and the culling it needs.
-void DrawMirrored(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iEntity, const YxMatrix &iMirror, bool iShown) {
+void DrawMirrored(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iEntity, const YxMatrix &iMirror,
+                  bool iShown) {
     iRender->SetWorldTransformationMatrix(iMirror * iEntity->GetWorldMatrix());
     const ZMDWORD flags = iEntity->GetMoveableFlags();
     iEntity->SetMoveableFlags(flags ^ YX_MOVEABLE_INDIRECTMATRIX);
@@ -118,7 +119,8 @@ void DrawReflection(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iObject, ZMMes
         return;
     }
     DrawMirrored(iRender, iObject, iMirror, iObject->IsVisible());
-    for (ZM3dEntity *child = iObject->HierarchyParser(nullptr); child; child = iObject->HierarchyParser(child))
+    for (ZM3dEntity *child = iObject->HierarchyParser(nullptr); child;
+         child = iObject->HierarchyParser(child))
         DrawMirrored(iRender, child, iMirror, child->IsVisible() && !child->IsHiddenByParent());
 }
 
@@ -132,8 +134,8 @@ void PreRenderThunk(ZMRenderContext *iRender, ZMRenderObject *iOwner, void *iArg
 
 ZMObjectDeclaration *PlanarReflectionDeclaration() {
     return DeclareBlock({"Planar Reflection", ZMGUID(0x44fe1b3c, 0x29ba3445),
-                         "Creates a reflection on a plane of objects in a group.", "Visuals/FX", ZMCID_3DENTITY,
-                         CreatePlanarReflectionPrototype});
+                         "Creates a reflection on a plane of objects in a group.", "Visuals/FX",
+                         ZMCID_3DENTITY, CreatePlanarReflectionPrototype});
 }
 
 ZMERROR CreatePlanarReflectionPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -190,15 +192,15 @@ int ZMPlanarReflectionPreRender(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iO
     }
     {
         const MirroredLights lights(iRender, iOwner->GetContext(), mirror);
-        ZMForEachGroupMember(iOwner->GetContext(), kReflectedAttribute, groups, iOwner,
-                             [&](ZM3dEntity *iObject, ZMMesh *iMesh) {
-                                 DrawReflection(iRender, iObject, iMesh, mirror);
-                             });
+        ZMForEachGroupMember(
+            iOwner->GetContext(), kReflectedAttribute, groups, iOwner,
+            [&](ZM3dEntity *iObject, ZMMesh *iMesh) { DrawReflection(iRender, iObject, iMesh, mirror); });
     }
     if (mode == kStencilDiscard && stencilWasOn == 0)
         iRender->SetState(YXRENDERSTATE_STENCILENABLE, 0);
-    if (mode == kClipDiscard && clipPlanesWereOn == 0)
-        iRender->SetState(YXRENDERSTATE_CLIPPLANEENABLE, 0);
+    // Planes the scene had on stay as it had them, not all four.
+    if (mode == kClipDiscard)
+        iRender->SetState(YXRENDERSTATE_CLIPPLANEENABLE, clipPlanesWereOn);
     iRender->SetWorldTransformationMatrix(iOwner->GetWorldMatrix());
     return 1;
 }

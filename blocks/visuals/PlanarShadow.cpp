@@ -59,8 +59,9 @@ public:
             m_Render->SetState(YXRENDERSTATE_STENCILMASK, m_Mask);
             if (!m_StencilWasOn)
                 m_Render->SetState(YXRENDERSTATE_STENCILENABLE, 0);
-        } else if (m_Mode == kClipDiscard && m_ClipPlanes == 0) {
-            m_Render->SetState(YXRENDERSTATE_CLIPPLANEENABLE, 0);
+        } else if (m_Mode == kClipDiscard) {
+            // Planes the scene had on stay as it had them, not all four.
+            m_Render->SetState(YXRENDERSTATE_CLIPPLANEENABLE, m_ClipPlanes);
         }
     }
     StateSaver(const StateSaver &) = delete;
@@ -98,9 +99,10 @@ void ShadowStates(ZM2_3D::ZMRenderContext *iRender) {
 }
 
 void UseOwnerBit(ZM2_3D::ZMRenderContext *iRender, DWORD iBit) {
-    const DWORD states[][2] = {{YXRENDERSTATE_STENCILENABLE, 1},       {YXRENDERSTATE_STENCILPASS, kStencilKeep},
-                               {YXRENDERSTATE_STENCILREF, 255},        {YXRENDERSTATE_STENCILMASK, iBit},
-                               {YXRENDERSTATE_STENCILWRITEMASK, iBit}, {YXRENDERSTATE_STENCILFUNC, YXCMP_EQUAL}};
+    const DWORD states[][2] = {
+        {YXRENDERSTATE_STENCILENABLE, 1},       {YXRENDERSTATE_STENCILPASS, kStencilKeep},
+        {YXRENDERSTATE_STENCILREF, 255},        {YXRENDERSTATE_STENCILMASK, iBit},
+        {YXRENDERSTATE_STENCILWRITEMASK, iBit}, {YXRENDERSTATE_STENCILFUNC, YXCMP_EQUAL}};
     for (const auto &state : states)
         iRender->SetState(state[0], state[1]);
 }
@@ -179,7 +181,8 @@ void DrawCaster(const ShadowDraw &iDraw, ZM3dEntity *iCaster, ZMMesh *iMesh, con
         return;
     }
     DrawCurrentMesh(iDraw, iCaster, iPlanes);
-    for (ZM3dEntity *child = iCaster->HierarchyParser(nullptr); child; child = iCaster->HierarchyParser(child))
+    for (ZM3dEntity *child = iCaster->HierarchyParser(nullptr); child;
+         child = iCaster->HierarchyParser(child))
         if (child->IsVisible() && !child->IsHiddenByParent())
             DrawCurrentMesh(iDraw, child, iPlanes);
 }

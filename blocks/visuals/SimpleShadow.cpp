@@ -177,8 +177,8 @@ void MapShadow(ZMMesh *iMesh, ZMMaterial *iMaterial, const SelectedFloor &iFloor
         const float uv[2] = {0.5f + iK * iFloor.scale.x * (iFloor.position.x - p.x),
                              0.5f + iK * iFloor.scale.z * (iFloor.position.z - p.z)};
         std::memcpy(uvs + size_t(i) * uvStride, uv, sizeof(uv));
-        codes[size_t(i)] = (uv[0] < 0 ? kBelowU : 0u) | (uv[0] > 1 ? kAboveU : 0u) | (uv[1] < 0 ? kBelowV : 0u) |
-                           (uv[1] > 1 ? kAboveV : 0u);
+        codes[size_t(i)] = (uv[0] < 0 ? kBelowU : 0u) | (uv[0] > 1 ? kAboveU : 0u) |
+                           (uv[1] < 0 ? kBelowV : 0u) | (uv[1] > 1 ? kAboveV : 0u);
     }
     std::vector<WORD> kept;
     const WORD *faces = iMesh->GetFacesIndices();

@@ -33,8 +33,9 @@ constexpr int kMaxSide = 2048;
 
 // Rows right, up and direction of the camera for each cube face.
 constexpr float kCubeFaceAxes[kCubeFaces][3][3] = {
-    {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},  {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},  {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+    {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
 };
 
 // The background and the attached camera, replaced for one render and put back.
@@ -164,25 +165,26 @@ ZMObjectDeclaration *TextureRenderDeclaration() {
 }
 
 ZMERROR CreateTextureRenderPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Texture Render",
-                          {"In"},
-                          {"Out"},
-                          {{kInput, "Camera", GUID_CAMERA},
-                           {kInput, "Background Color", GUID_COLOR, "128,128,128,255"},
-                           {kInput, "Background Texture", GUID_TEXTURE},
-                           {kLocal, nullptr, GUID_NONE},
-                           {kSetting, nullptr, GUID_NONE},
-                           {kSetting, nullptr, GUID_NONE},
-                           {kSetting, "Render Options", GUID_RENDEROPTIONS,
-                            "Use Camera Ratio,Clear ZBuffer,Clear Back Buffer,Clear Stencil,Clear Only Viewport"},
-                           {kSetting, "(CubeMap) Render Face by Face", GUID_BOOL, "FALSE"},
-                           {kSetting, "Update System Memory", GUID_BOOL, "FALSE"}},
-                          0x40000,
-                          ZMTextureRender,
-                          ZMTextureRenderCallback,
-                          0xFFFFFFFF,
-                          4},
-                         oPrototype);
+    return MakePrototype(
+        {"Texture Render",
+         {"In"},
+         {"Out"},
+         {{kInput, "Camera", GUID_CAMERA},
+          {kInput, "Background Color", GUID_COLOR, "128,128,128,255"},
+          {kInput, "Background Texture", GUID_TEXTURE},
+          {kLocal, nullptr, GUID_NONE},
+          {kSetting, nullptr, GUID_NONE},
+          {kSetting, nullptr, GUID_NONE},
+          {kSetting, "Render Options", GUID_RENDEROPTIONS,
+           "Use Camera Ratio,Clear ZBuffer,Clear Back Buffer,Clear Stencil,Clear Only Viewport"},
+          {kSetting, "(CubeMap) Render Face by Face", GUID_BOOL, "FALSE"},
+          {kSetting, "Update System Memory", GUID_BOOL, "FALSE"}},
+         0x40000,
+         ZMTextureRender,
+         ZMTextureRenderCallback,
+         0xFFFFFFFF,
+         4},
+        oPrototype);
 }
 
 int ZMTextureRender(const ZMBehaviorContext &iContext) {
@@ -195,9 +197,10 @@ int ZMTextureRender(const ZMBehaviorContext &iContext) {
     if (!render)
         return ZMBR_OK;
     auto *camera = dynamic_cast<ZMCamera *>(block->GetInputParameterObject(kCamera));
-    const RenderSetup setup(render, camera, true,
-                            ReadInput<YxColor>(block, kBackgroundColor, YxColor(0.5f, 0.5f, 0.5f, 1)).GetRGBA(),
-                            dynamic_cast<ZMTexture *>(block->GetInputParameterObject(kBackgroundTexture)));
+    const RenderSetup setup(
+        render, camera, true,
+        ReadInput<YxColor>(block, kBackgroundColor, YxColor(0.5f, 0.5f, 0.5f, 1)).GetRGBA(),
+        dynamic_cast<ZMTexture *>(block->GetInputParameterObject(kBackgroundTexture)));
     if (!texture->IsInVideoMemory())
         texture->SystemToVideoMemory(render, FALSE);
     const ZMDWORD options = RenderOptions(block, render);
@@ -228,9 +231,10 @@ int ZMTextureRenderV1(const ZMBehaviorContext &iContext) {
     auto *render = dynamic_cast<ZM2_3D::ZMRenderContext *>(iContext.MainRenderContext);
     if (!render)
         return ZMBR_OK;
-    const RenderSetup setup(render, dynamic_cast<ZMCamera *>(block->GetInputParameterObject(kCamera)), false,
-                            ReadInput<YxColor>(block, kBackgroundColor, YxColor(0.5f, 0.5f, 0.5f, 1)).GetRGBA(),
-                            dynamic_cast<ZMTexture *>(block->GetInputParameterObject(kBackgroundTexture)));
+    const RenderSetup setup(
+        render, dynamic_cast<ZMCamera *>(block->GetInputParameterObject(kCamera)), false,
+        ReadInput<YxColor>(block, kBackgroundColor, YxColor(0.5f, 0.5f, 0.5f, 1)).GetRGBA(),
+        dynamic_cast<ZMTexture *>(block->GetInputParameterObject(kBackgroundTexture)));
     if (!texture->IsInVideoMemory())
         texture->SystemToVideoMemory(render, FALSE);
     RenderInto(render, texture, 0, RenderOptions(block, render));

@@ -4,11 +4,11 @@
 // rectangle of the owner's box on the plane and the four planes through a
 // point and the rectangle's edges.
 
+#include "engine/core/ZMAttributeManager.h"
+#include "engine/core/ZMContext.h"
 #include "foundation/geometry/YxGeometry.h"
 #include "foundation/math/YxMatrix.h"
 #include "foundation/math/YxVector.h"
-#include "engine/core/ZMAttributeManager.h"
-#include "engine/core/ZMContext.h"
 
 #include <cstdint>
 
