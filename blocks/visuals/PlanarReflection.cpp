@@ -158,8 +158,9 @@ int ZMPlanarReflection(const ZMBehaviorContext &iContext) {
     }
     if (TakeInput(block, kOn))
         block->ActivateOutput(kExitOn);
+    // Unbatched: the reflection must be drawn right before the owner itself.
     if (ZM3dEntity *owner = TargetEntity(block))
-        owner->AttachPreRenderCallBack(PreRenderThunk, ZMBehaviorArgument(block->GetID()), TRUE);
+        owner->AttachPreRenderCallBack(PreRenderThunk, ZMBehaviorArgument(block->GetID()), TRUE, TRUE);
     return ZMBR_ACTIVATENEXTFRAME;
 }
 

@@ -224,9 +224,10 @@ int ZMPlanarShadow(const ZMBehaviorContext &iContext) {
     int stencil = 0;
     if (render)
         render->GetPixelFormat(nullptr, nullptr, &stencil);
+    // Unbatched: both must run right beside the owner's own draw.
     if (ReadLocal<BOOL>(block, kDiscard, TRUE) && stencil > 0)
-        owner->AttachPreRenderCallBack(PreRenderThunk, nullptr, TRUE);
-    owner->AttachPostRenderCallBack(PostRenderThunk, ZMBehaviorArgument(block->GetID()), TRUE);
+        owner->AttachPreRenderCallBack(PreRenderThunk, nullptr, TRUE, TRUE);
+    owner->AttachPostRenderCallBack(PostRenderThunk, ZMBehaviorArgument(block->GetID()), TRUE, TRUE);
     return ZMBR_ACTIVATENEXTFRAME;
 }
 
