@@ -192,10 +192,14 @@ int ZMPlanarReflectionPreRender(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iO
         ZMSetEdgeClipPlanes(iRender, planes);
     }
     {
+        // Drawn now, under the mirrored matrices, not handed to a batch that draws them later as they are.
+        const BOOL batching = iRender->IsBatchingActive();
+        iRender->SetBatchingActive(FALSE);
         const MirroredLights lights(iRender, iOwner->GetContext(), mirror);
         ZMForEachGroupMember(
             iOwner->GetContext(), kReflectedAttribute, groups, iOwner,
             [&](ZM3dEntity *iObject, ZMMesh *iMesh) { DrawReflection(iRender, iObject, iMesh, mirror); });
+        iRender->SetBatchingActive(batching);
     }
     if (mode == kStencilDiscard && stencilWasOn == 0)
         iRender->SetState(YXRENDERSTATE_STENCILENABLE, 0);
