@@ -4,7 +4,6 @@
 // flattening matrix to the same vertices.
 #include "bench/ZMGoalRatios.h"
 #include "blocks/visuals/VisualsLibrary.h"
-#include "blocks/visuals/Visuals_internal.h"
 #include "blocks/visuals/ZMPlanarGeometry.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMAttributeManager.h"

@@ -29,6 +29,7 @@ enum Parameter { kTexture, kSizeScale, kMaximumHeight };
 enum Local { kData };
 
 constexpr int kMaxFloors = 50;
+constexpr const char *kMaterialName = "SimpleShadow Material";
 constexpr float kDefaultScale = 2.0f;
 constexpr float kDefaultHeight = 100.0f;
 // Clip codes of a vertex outside the shadow square.
@@ -86,8 +87,8 @@ void RemoveChannels(ZMContext *iContext, const ShadowRecord &iRecord) {
 
 ZMMaterial *CreateMaterial(ZMBehavior *iBlock) {
     const ZMDWORD options = iBlock->IsDynamic() ? 0x10 : 0;
-    auto *material = static_cast<ZMMaterial *>(
-        iBlock->GetContext()->CreateObject(ZMCID_MATERIAL, "SimpleShadow Material", options));
+    auto *material =
+        static_cast<ZMMaterial *>(iBlock->GetContext()->CreateObject(ZMCID_MATERIAL, kMaterialName, options));
     if (!material)
         return nullptr;
     material->ModifyObjectFlags(ZM_OBJECT_NOTTOBELISTEDANDSAVED, 0);
@@ -102,6 +103,15 @@ ZMMaterial *CreateMaterial(ZMBehavior *iBlock) {
 
 void DestroyMaterial(ZMContext *iContext, const ShadowRecord &iRecord) {
     if (ZMMaterial *material = RecordMaterial(iContext, iRecord))
+        iContext->DestroyObject(material);
+}
+
+// The record read back from a composition holds the ids of another run: only
+// a material of this block's kind is taken for the one it held.
+void DestroyHeldMaterial(ZMContext *iContext, const ShadowRecord &iRecord) {
+    ZMMaterial *material = RecordMaterial(iContext, iRecord);
+    if (material && material->GetName() && std::strcmp(material->GetName(), kMaterialName) == 0 &&
+        (material->GetObjectFlags() & ZM_OBJECT_NOTTOBELISTEDANDSAVED))
         iContext->DestroyObject(material);
 }
 
@@ -282,7 +292,7 @@ int ZMSimpleShadowCallback(const ZMBehaviorContext &iContext) {
         break;
     case ZMBEHAVIOR_CALLBACK_CREATE:
     case ZMBEHAVIOR_CALLBACK_LOAD: {
-        DestroyMaterial(context, ReadRecord(block));
+        DestroyHeldMaterial(context, ReadRecord(block));
         ShadowRecord record{};
         ZMMaterial *material = CreateMaterial(block);
         record.material = material ? material->GetID() : 0;

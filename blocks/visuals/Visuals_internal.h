@@ -4,11 +4,7 @@
 
 #include "blocks/common/BlockPrototypes.h"
 
-class ZM3dEntity;
 class ZMBeObject;
-namespace ZM2_3D {
-class ZMRenderContext;
-}
 
 namespace Visuals {
 
@@ -41,14 +37,9 @@ int ZMTextureRenderCallback(const ZMBehaviorContext &iContext);
 ZMObjectDeclaration *PlanarReflectionDeclaration();
 ZMERROR CreatePlanarReflectionPrototype(ZMBehaviorPrototype **oPrototype);
 int ZMPlanarReflection(const ZMBehaviorContext &iContext);
-// The owner's one-frame pre-render callback; 1.
-int ZMPlanarReflectionPreRender(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iOwner, ZM_ID iBehavior);
 
 ZMObjectDeclaration *PlanarShadowDeclaration();
 ZMERROR CreatePlanarShadowPrototype(ZMBehaviorPrototype **oPrototype);
 int ZMPlanarShadow(const ZMBehaviorContext &iContext);
-// The owner's one-frame callbacks around its drawing; 1.
-int ZMPlanarShadowPreRender(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iOwner);
-int ZMPlanarShadowPostRender(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iOwner, ZM_ID iBehavior);
 
 } // namespace Visuals

@@ -2,7 +2,7 @@
 // What the planar blocks compute on their owner's plane: the matrix that
 // flattens a mesh onto the plane from a light, the mirror matrix, the
 // rectangle of the owner's box on the plane and the four planes through a
-// point and the rectangle's edges.
+// point and the rectangle's edges; and the render callbacks of the blocks.
 
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMContext.h"
@@ -84,6 +84,12 @@ YxVector ZMUnitNormal(const YxVector &iNormal);
 bool ZMViewerInFront(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iOwner, const YxVector &iNormal);
 // The edge planes as user clip planes 2, 0, 1, 3, all four enabled.
 void ZMSetEdgeClipPlanes(ZM2_3D::ZMRenderContext *iRender, const YxPlane iPlanes[4]);
+
+// The one-frame callbacks "Planar Reflection" and "Planar Shadow" give
+// their owner, around its drawing, for the behavior of that id; 1.
+int ZMPlanarReflectionPreRender(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iOwner, ZM_ID iBehavior);
+int ZMPlanarShadowPreRender(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iOwner);
+int ZMPlanarShadowPostRender(ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iOwner, ZM_ID iBehavior);
 
 // A behavior's id as a render callback's argument, and back.
 inline void *ZMBehaviorArgument(ZM_ID iBehavior) {

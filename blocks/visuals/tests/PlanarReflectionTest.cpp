@@ -4,6 +4,7 @@
 
 #include "blocks/visuals/VisualsLibrary.h"
 #include "blocks/visuals/Visuals_internal.h"
+#include "blocks/visuals/ZMPlanarGeometry.h"
 #include "blocks/visuals/tests/PlanarTestScene.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMFrameLoop.h"

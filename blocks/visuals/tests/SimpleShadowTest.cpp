@@ -98,6 +98,20 @@ TEST_F(SimpleShadow, TheMaterialIsMadeOnCreationAndAFreshRecordStored) {
     EXPECT_EQ(m_Kit.Context().GetObject(second), nullptr) << "deletion frees it";
 }
 
+TEST_F(SimpleShadow, ALoadedRecordNamingAnotherObjectDestroysNothingOfIt) {
+    // The saved record's id now names another material of the composition.
+    auto *other = static_cast<ZMMaterial *>(m_Kit.Context().CreateObject(ZMCID_MATERIAL, "Wall"));
+    Record stale = ReadRecord();
+    const ZM_ID held = stale.material;
+    stale.material = other->GetID();
+    m_Block->SetLocalParameterValue(0, &stale, sizeof(stale));
+    m_Graph.SendCallback(m_Block, ZMBEHAVIOR_CALLBACK_LOAD);
+    EXPECT_EQ(m_Kit.Context().GetObject(other->GetID()), other);
+    EXPECT_NE(Material(), nullptr);
+    EXPECT_NE(ReadRecord().material, other->GetID());
+    m_Kit.Context().DestroyObject(m_Kit.Context().GetObject(held));
+}
+
 TEST_F(SimpleShadow, AFloorBeneathGetsTheChannelWithTheSquaresCoordinates) {
     ZM3dEntity *floor = MakeFloor("Floor", YxVector(0, 0, 0));
     ZMTexture *blob = static_cast<ZMTexture *>(m_Kit.Context().CreateObject(ZMCID_TEXTURE, "Blob"));
