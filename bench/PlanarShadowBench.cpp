@@ -9,6 +9,7 @@
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
+#include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMLight.h"
@@ -93,7 +94,7 @@ void BM_PlanarShadowPlainLoop(benchmark::State &state) {
     const int count = mesh->GetVertexCount();
     ZMDWORD stride = 0;
     const auto *positions = static_cast<const BYTE *>(mesh->GetPositionsPtr(&stride));
-    std::vector<YxVector> out(size_t(count));
+    std::vector<YxVector> out(static_cast<size_t>(count));
     for (auto _ : state) {
         for (ZM3dEntity *caster : scene.casters) {
             YxMatrix full;

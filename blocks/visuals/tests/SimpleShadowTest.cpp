@@ -112,6 +112,18 @@ TEST_F(SimpleShadow, ALoadedRecordNamingAnotherObjectDestroysNothingOfIt) {
     m_Kit.Context().DestroyObject(m_Kit.Context().GetObject(held));
 }
 
+TEST_F(SimpleShadow, AFloorCountBeyondTheFiftyIdsOfALoadedRecordIsBounded) {
+    ZM3dEntity *floor = MakeFloor("Floor", YxVector(0, 0, 0));
+    for (const int count : {1 << 20, -7}) {
+        Record damaged = ReadRecord();
+        damaged.floorCount = count;
+        m_Block->SetLocalParameterValue(0, &damaged, sizeof(damaged));
+        m_Loop.Frame();
+        EXPECT_EQ(ReadRecord().floorCount, 1) << count;
+        EXPECT_GE(Channel(floor), 0) << count;
+    }
+}
+
 TEST_F(SimpleShadow, AFloorBeneathGetsTheChannelWithTheSquaresCoordinates) {
     ZM3dEntity *floor = MakeFloor("Floor", YxVector(0, 0, 0));
     ZMTexture *blob = static_cast<ZMTexture *>(m_Kit.Context().CreateObject(ZMCID_TEXTURE, "Blob"));
