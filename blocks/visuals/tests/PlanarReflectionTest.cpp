@@ -22,7 +22,11 @@ enum { kDiscard };
 
 class ReflectionScene {
 public:
-    ReflectionScene() {
+    explicit ReflectionScene(int iStencilBits = 8, DWORD iClipPlanes = 0)
+        : m_Kit({.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}},
+                 .render = ZMBlockTestRender::Recording,
+                 .stencilBits = iStencilBits,
+                 .clipPlanes = iClipPlanes}) {
         m_Owner = ZMMakePlate(m_Kit, "Mirror", 2, YxVector(0, -1, 8));
         const YxBbox cube(YxVector(-0.5f, -0.5f, -0.5f), YxVector(0.5f, 0.5f, 0.5f));
         m_Cube = m_Kit.MakeEntity("Cube", YxVector(0, 0.5f, 8), nullptr, m_Kit.MakeBoxMesh("Cube", cube));
@@ -54,9 +58,7 @@ public:
         return draws;
     }
 
-    ZMBlockTestContext m_Kit{
-        {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}},
-         .render = ZMBlockTestRender::Recording}};
+    ZMBlockTestContext m_Kit;
     ZMBlockGraph m_Graph{m_Kit.Context()};
     ZMFrameLoop m_Loop{m_Kit.Context(), m_Kit.Clock(), m_Kit.RenderContext()};
     ZM3dEntity *m_Owner = nullptr;
@@ -137,6 +139,26 @@ TEST(PlanarReflection, WithStencilTheMirrorIsMarkedFirstAndTheReflectionKeptInsi
     EXPECT_EQ(scene.Render()->GetState(YXRENDERSTATE_STENCILMASK), 0x1u);
     EXPECT_EQ(scene.Render()->GetState(YXRENDERSTATE_STENCILENABLE), 0u) << "off before";
     EXPECT_EQ(scene.m_Owner->GetMoveableFlags() & YX_MOVEABLE_STENCILONLY, 0u);
+}
+
+TEST(PlanarReflection, WithoutStencilClipPlanesConfineItAndTheirStateEndsAsItBegan) {
+    for (const DWORD before : {DWORD(0), DWORD(1)}) {
+        ReflectionScene scene(0, 6);
+        scene.Render()->SetState(YXRENDERSTATE_CLIPPLANEENABLE, before);
+        scene.Callback();
+        std::vector<DWORD> slots;
+        bool allFour = false;
+        for (const ZMRasterizerCall &call : scene.Log().GetCalls()) {
+            if (call.name == "SetUserClipPlane")
+                slots.push_back(call.args[0]);
+            allFour = allFour || (call.name == "SetRenderState" &&
+                                  call.args[0] == YXRENDERSTATE_CLIPPLANEENABLE && call.args[1] == 15);
+        }
+        EXPECT_EQ(slots, (std::vector<DWORD>{2, 0, 1, 3})) << before;
+        EXPECT_TRUE(allFour) << before;
+        EXPECT_EQ(scene.Render()->GetState(YXRENDERSTATE_CLIPPLANEENABLE), before);
+        EXPECT_EQ(scene.Draws().size(), 2u) << "the cube and its child, no stencil pass";
+    }
 }
 
 TEST(PlanarReflection, AViewerBehindTheMirrorSeesNoReflectionAndOffStopsIt) {
