@@ -96,7 +96,9 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {BlinkDeclaration,           MakeTransparentDeclaration,
                                                  SetZBufferDeclaration,      SetRenderOrderDeclaration,
-                                                 UseZInformationDeclaration, ShadowCasterDeclaration};
+                                                 SimpleShadowDeclaration,    TextureRenderDeclaration,
+                                                 UseZInformationDeclaration, PlanarReflectionDeclaration,
+                                                 PlanarShadowDeclaration,    ShadowCasterDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

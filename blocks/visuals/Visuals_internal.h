@@ -42,4 +42,23 @@ ZMERROR CreateShadowCasterPrototype(ZMBehaviorPrototype **oPrototype);
 int ShadowCasterBehavior(const ZMBehaviorContext &iContext);
 int ShadowCasterCallback(const ZMBehaviorContext &iContext);
 
+ZMObjectDeclaration *SimpleShadowDeclaration();
+ZMERROR CreateSimpleShadowPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMSimpleShadow(const ZMBehaviorContext &iContext);
+int ZMSimpleShadowCallback(const ZMBehaviorContext &iContext);
+
+ZMObjectDeclaration *TextureRenderDeclaration();
+ZMERROR CreateTextureRenderPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMTextureRender(const ZMBehaviorContext &iContext);
+int ZMTextureRenderV1(const ZMBehaviorContext &iContext);
+int ZMTextureRenderCallback(const ZMBehaviorContext &iContext);
+
+ZMObjectDeclaration *PlanarReflectionDeclaration();
+ZMERROR CreatePlanarReflectionPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMPlanarReflection(const ZMBehaviorContext &iContext);
+
+ZMObjectDeclaration *PlanarShadowDeclaration();
+ZMERROR CreatePlanarShadowPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMPlanarShadow(const ZMBehaviorContext &iContext);
+
 } // namespace Visuals

@@ -51,7 +51,8 @@ TEST(ShadowCasterDeclaration, IsDeclaredAsItsTableSays) {
         {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}}});
     EXPECT_EQ(ZMRegisteredBlockNames(Visuals::RegisterBehaviorDeclarations),
               (std::vector<std::string>{"Blink", "Make Transparent", "Set Z Buffer", "Set Render Order",
-                                        "Use Z information", "ShadowCaster"}));
+                                        "Simple Shadow", "Texture Render", "Use Z information",
+                                        "Planar Reflection", "Planar Shadow", "ShadowCaster"}));
     ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(kShadowCasterGuid);
     ASSERT_NE(declaration, nullptr);
     EXPECT_STREQ(declaration->GetName(), "ShadowCaster");

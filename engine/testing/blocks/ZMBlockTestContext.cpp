@@ -22,11 +22,14 @@ ZMBlockTestContext::ZMBlockTestContext(const ZMBlockTestOptions &iOptions) {
         m_Engine = std::make_unique<ZMTestRenderEngine>();
         m_Context = &m_Engine->Context();
         break;
-    case ZMBlockTestRender::Recording:
-        m_Recording = std::make_unique<ZMRecordingRenderContext>(ZMRecordingDriverScript(), iOptions.width,
-                                                                 iOptions.height);
+    case ZMBlockTestRender::Recording: {
+        ZMRecordingDriverScript driver;
+        driver.caps3D.MaxClipPlanes = iOptions.clipPlanes;
+        m_Recording = std::make_unique<ZMRecordingRenderContext>(driver, iOptions.width, iOptions.height,
+                                                                 iOptions.stencilBits);
         m_Context = &m_Recording->Context();
         break;
+    }
     case ZMBlockTestRender::OpenGL:
         m_OpenGL = std::make_unique<ZMGLTestRenderContext>(iOptions.width, iOptions.height);
         m_Context = &m_OpenGL->Context();

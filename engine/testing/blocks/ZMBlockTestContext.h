@@ -83,6 +83,9 @@ struct ZMBlockTestOptions {
     bool sound = false;
     int width = 64;
     int height = 64;
+    // The recording render context's stencil bits and its driver's user clip planes.
+    int stencilBits = 8;
+    DWORD clipPlanes = 0;
 };
 
 class ZMBlockTestContext {

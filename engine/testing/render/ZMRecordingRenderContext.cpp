@@ -17,13 +17,13 @@ std::vector<ZMRasterizerInfo> RecordingRasterizer(ZMRasterizerCallLog *iLog,
 } // namespace
 
 ZMRecordingRenderContext::ZMRecordingRenderContext(const ZMRecordingDriverScript &iDriver, int iWidth,
-                                                   int iHeight)
+                                                   int iHeight, int iStencilBits)
     : m_Engine(RecordingRasterizer(&m_Log, iDriver)) {
     m_Window =
         wnd::CreateNode("Recording", "Recording", nullptr, nullptr, sys::Rect{0, 0, iWidth, iHeight}, 0);
     const ZMIntRect rect{0, 0, iWidth, iHeight};
     m_RenderContext = static_cast<ZM2_3D::ZMRenderContext *>(
-        m_Engine.Manager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, 8));
+        m_Engine.Manager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, iStencilBits));
     m_RenderContext->UpdateProjection(TRUE);
     Rasterizer()->SetTransformMatrix(YXTRANSFORM_VIEW, YxMatrix::Identity());
 }

@@ -16,7 +16,7 @@
 class ZMRecordingRenderContext {
 public:
     explicit ZMRecordingRenderContext(const ZMRecordingDriverScript &iDriver = ZMRecordingDriverScript(),
-                                      int iWidth = 64, int iHeight = 64);
+                                      int iWidth = 64, int iHeight = 64, int iStencilBits = 8);
     ~ZMRecordingRenderContext();
     ZMRecordingRenderContext(const ZMRecordingRenderContext &) = delete;
     ZMRecordingRenderContext &operator=(const ZMRecordingRenderContext &) = delete;
