@@ -54,7 +54,8 @@ ZMObjectAnimation *AnimationFor(ZMContext *iContext, const std::string &iName, Z
     if (animation) {
         animation->ClearAll();
     } else {
-        animation = static_cast<ZMObjectAnimation *>(iContext->CreateObject(ZMCID_OBJECTANIMATION, iName.c_str()));
+        animation =
+            static_cast<ZMObjectAnimation *>(iContext->CreateObject(ZMCID_OBJECTANIMATION, iName.c_str()));
         AddToLevel(iContext, animation);
     }
     if (animation)
@@ -63,7 +64,8 @@ ZMObjectAnimation *AnimationFor(ZMContext *iContext, const std::string &iName, Z
 }
 
 ZMKeyedAnimation *EmptyKeyedAnimation(ZMContext *iContext, const char *iName) {
-    auto *keyed = static_cast<ZMKeyedAnimation *>(iContext->GetObjectByNameAndClass(iName, ZMCID_KEYEDANIMATION));
+    auto *keyed =
+        static_cast<ZMKeyedAnimation *>(iContext->GetObjectByNameAndClass(iName, ZMCID_KEYEDANIMATION));
     if (!keyed) {
         keyed = static_cast<ZMKeyedAnimation *>(iContext->CreateObject(ZMCID_KEYEDANIMATION, iName));
         AddToLevel(iContext, keyed);
@@ -83,7 +85,8 @@ ZM3dEntity *Recorded(ZMObject *iObject, bool iGrouped, int iSlot) {
                                                     : nullptr;
 }
 
-void Start(ZMContext *iContext, ZMBehavior *iBlock, AnimationRecord &ioRecord, ZMObject *iObject, bool iGrouped) {
+void Start(ZMContext *iContext, ZMBehavior *iBlock, AnimationRecord &ioRecord, ZMObject *iObject,
+           bool iGrouped) {
     auto *group = dynamic_cast<ZMGroup *>(iObject);
     const int count = iGrouped ? (group ? group->GetObjectCount() : 0) : 1;
     ioRecord.animations.assign(size_t(count), nullptr);

@@ -52,10 +52,10 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {
-        AnimationRecorderDeclaration, SynchroRecorderDeclaration, SynchroPlayerDeclaration,
-        HardwareLevelDeclaration,     ShadowStencilDeclaration,   LightmapDeclaration,
-        StaticLightmapDeclaration,    TimeSettingsDeclaration,    OutputToConsoleDeclaration,
-        SetListenerPropertiesDeclaration, ReadConfigDeclaration,  WriteConfigDeclaration};
+        AnimationRecorderDeclaration,     SynchroRecorderDeclaration, SynchroPlayerDeclaration,
+        HardwareLevelDeclaration,         ShadowStencilDeclaration,   LightmapDeclaration,
+        StaticLightmapDeclaration,        TimeSettingsDeclaration,    OutputToConsoleDeclaration,
+        SetListenerPropertiesDeclaration, ReadConfigDeclaration,      WriteConfigDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

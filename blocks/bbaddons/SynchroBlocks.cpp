@@ -69,7 +69,7 @@ template <class Record> bool KeepRecord(const ZMBehaviorContext &iContext) {
 // 0 for a cell the array does not hold.
 float Cell(const ZMDataArray *iArray, int iRow, Column iColumn) {
     float value = 0;
-    if (iRow < 0 || iRow >= iArray->GetRowCount() || iArray->GetElementValue(iRow, iColumn, &value) != ZMERR_OK)
+    if (iRow < 0 || iRow >= iArray->GetRowCount() || !iArray->GetElementValue(iRow, iColumn, &value))
         return 0;
     return value;
 }
@@ -105,7 +105,7 @@ void StartRecording(ZMContext *iContext, ZMBehavior *iBlock, RecorderRecord &ioR
     while (ioRecord.array->GetColumnCount() > 0)
         ioRecord.array->RemoveColumn(0);
     for (int column = 0; column < 3; ++column)
-        ioRecord.array->InsertColumn(column, ZMARRAYTYPE_FLOAT, kColumns[column]);
+        ioRecord.array->InsertColumn(-1, ZMARRAYTYPE_FLOAT, kColumns[column]);
     ioRecord.start = iNow;
     ioRecord.noKeyHeld = true;
 }
@@ -154,8 +154,8 @@ ZMERROR CreateSynchroPlayerPrototype(ZMBehaviorPrototype **oPrototype) {
 ZMObjectDeclaration *SynchroRecorderDeclaration() {
     return DeclareBlock({"Synchro Recorder", ZMGUID(0x62ea3812, 0x1ed661a6),
                          "Records key presses into an array until Escape is pressed.",
-                         "Narratives/Streaming Recording", ZMCID_BEOBJECT, CreateSynchroRecorderPrototype, 0x10000,
-                         ZM_INPUTMANAGER_GUID});
+                         "Narratives/Streaming Recording", ZMCID_BEOBJECT, CreateSynchroRecorderPrototype,
+                         0x10000, ZM_INPUTMANAGER_GUID});
 }
 
 ZMObjectDeclaration *SynchroPlayerDeclaration() {

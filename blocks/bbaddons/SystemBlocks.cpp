@@ -109,7 +109,8 @@ ZMObjectDeclaration *OutputToConsoleDeclaration() {
 ZMObjectDeclaration *SetListenerPropertiesDeclaration() {
     return DeclareBlock({"Set Listener Properties", ZMGUID(0xbcfde546, 0xfeefd18b),
                          "Sets the gain and the 3D factors of the sound listener.", "Sounds/Global",
-                         ZMCID_BEOBJECT, CreateSetListenerPropertiesPrototype, 0x10000, ZM_SOUNDMANAGER_GUID});
+                         ZMCID_BEOBJECT, CreateSetListenerPropertiesPrototype, 0x10000,
+                         ZM_SOUNDMANAGER_GUID});
 }
 
 ZMObjectDeclaration *TimeSettingsDeclaration() {

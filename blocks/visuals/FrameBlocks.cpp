@@ -66,18 +66,18 @@ struct StatisticOutput {
 // operations, 5 total behavior, 6 animation, 7 IK, 8 behavior execution, 9
 // to 13 the behavioral counts.
 constexpr StatisticOutput kOutputs[] = {
-    {kGeneralTime, 1, kProfileTime, 1},    {kGeneralTime, 2, kProfileTime, 2},
-    {kGeneralTime, 4, kProfileTime, 3},    {kGeneralTime, 8, kProfileTime, 4},
-    {kGeneralTime, 16, kProfileTime, 6},   {kGeneralTime, 32, kProfileTime, 7},
-    {kGeneralTime, 64, kProfileTime, 5},   {kGeneralTime, 128, kProfileTime, 8},
-    {kBehavioral, 1, kProfileCount, 9},    {kBehavioral, 2, kProfileCount, 10},
-    {kBehavioral, 4, kProfileCount, 11},   {kBehavioral, 8, kProfileCount, 12},
-    {kBehavioral, 16, kProfileCount, 13},  {kRendering, 1, kProfileCount, -1},
-    {kRendering, 2, kProfileCount, -1},    {kRendering, 4, kProfileCount, -1},
-    {kRendering, 8, kProfileCount, -1},    {kRendering, 16, kProfileCount, -1},
-    {kVideoMemory, 1, kVideo, 0},          {kVideoMemory, 2, kVideo, 1},
-    {kVideoMemory, 4, kVideo, 2},          {kVideoMemory, 8, kVideo, 3},
-    {kVideoMemory, 16, kVideo, 4},         {kVideoMemory, 32, kVideo, 5},
+    {kGeneralTime, 1, kProfileTime, 1},   {kGeneralTime, 2, kProfileTime, 2},
+    {kGeneralTime, 4, kProfileTime, 3},   {kGeneralTime, 8, kProfileTime, 4},
+    {kGeneralTime, 16, kProfileTime, 6},  {kGeneralTime, 32, kProfileTime, 7},
+    {kGeneralTime, 64, kProfileTime, 5},  {kGeneralTime, 128, kProfileTime, 8},
+    {kBehavioral, 1, kProfileCount, 9},   {kBehavioral, 2, kProfileCount, 10},
+    {kBehavioral, 4, kProfileCount, 11},  {kBehavioral, 8, kProfileCount, 12},
+    {kBehavioral, 16, kProfileCount, 13}, {kRendering, 1, kProfileCount, -1},
+    {kRendering, 2, kProfileCount, -1},   {kRendering, 4, kProfileCount, -1},
+    {kRendering, 8, kProfileCount, -1},   {kRendering, 16, kProfileCount, -1},
+    {kVideoMemory, 1, kVideo, 0},         {kVideoMemory, 2, kVideo, 1},
+    {kVideoMemory, 4, kVideo, 2},         {kVideoMemory, 8, kVideo, 3},
+    {kVideoMemory, 16, kVideo, 4},        {kVideoMemory, 32, kVideo, 5},
 };
 
 ZMERROR CreateStatisticsPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -131,8 +131,8 @@ ZMDWORD SettingBits(ZMBehavior *iBlock, Setting iSetting) {
     return ReadLocal<ZMDWORD>(iBlock, iSetting, 0);
 }
 
-void WriteStatistic(ZMBehavior *iBlock, int iOutput, const StatisticOutput &iStat, const ZMProfileStats &iProfile,
-                    const ZMVideoMemoryStats &iVideo) {
+void WriteStatistic(ZMBehavior *iBlock, int iOutput, const StatisticOutput &iStat,
+                    const ZMProfileStats &iProfile, const ZMVideoMemoryStats &iVideo) {
     if (iStat.source == kProfileTime) {
         WriteOutput(iBlock, iOutput, iProfile.values[iStat.index]);
     } else if (iStat.source == kProfileCount && iStat.index >= 0) {
@@ -152,8 +152,9 @@ void WriteStatistic(ZMBehavior *iBlock, int iOutput, const StatisticOutput &iSta
 // ---- "FPS"
 
 ZMERROR CreateFPSPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"FPS", {"In"}, {"Out"}, {{kOutput, "Fps", GUID_FLOAT}}, 0, ZMFPS, nullptr, 0xFFFFFFFF, 4},
-                         oPrototype);
+    return MakePrototype(
+        {"FPS", {"In"}, {"Out"}, {{kOutput, "Fps", GUID_FLOAT}}, 0, ZMFPS, nullptr, 0xFFFFFFFF, 4},
+        oPrototype);
 }
 
 // ---- "Display Score"
@@ -171,8 +172,15 @@ ZMERROR CreateDisplayScorePrototype(ZMBehaviorPrototype **oPrototype) {
     for (int digit = 1; digit < kDigits; ++digit)
         parameters.push_back({kLocal, "DisplayScore", GUID_SPRITE});
     parameters.push_back({kLocal, "Active", GUID_BOOL, "FALSE"});
-    return MakePrototype({"Display Score", {"On", "Off"}, {"Exit On", "Exit Off"}, parameters, 0, ZMDisplayScore,
-                          ZMDisplayScoreCallback, 0xFFFFFFFF, 4},
+    return MakePrototype({"Display Score",
+                          {"On", "Off"},
+                          {"Exit On", "Exit Off"},
+                          parameters,
+                          0,
+                          ZMDisplayScore,
+                          ZMDisplayScoreCallback,
+                          0xFFFFFFFF,
+                          4},
                          oPrototype);
 }
 
@@ -182,7 +190,9 @@ void *ScoreArgument(ZMBehavior *iBlock) {
 }
 
 void DisplayScoreRender(ZMRenderContext *iRenderContext, ZMRenderObject *, void *iArgument) {
-    auto *block = iRenderContext ? dynamic_cast<ZMBehavior *>(iRenderContext->ZMGetObject(ZM_ID(reinterpret_cast<uintptr_t>(iArgument)))) : nullptr;
+    auto *block = iRenderContext ? dynamic_cast<ZMBehavior *>(iRenderContext->ZMGetObject(
+                                       ZM_ID(reinterpret_cast<uintptr_t>(iArgument))))
+                                 : nullptr;
     RenderContext *render = RenderOf(iRenderContext);
     if (!block || !render)
         return;
@@ -214,7 +224,8 @@ void RemoveScoreDrawing(ZMRenderContext *iRender, ZMBehavior *iBlock) {
 }
 
 ZMRenderContext *RenderOfRun(const ZMBehaviorContext &iContext) {
-    return iContext.MainRenderContext ? iContext.MainRenderContext : iContext.Context->GetPlayerRenderContext();
+    return iContext.MainRenderContext ? iContext.MainRenderContext
+                                      : iContext.Context->GetPlayerRenderContext();
 }
 
 // Finds the sprites of the digits 1 to 9 from the name of the sprite of 0.
@@ -246,13 +257,15 @@ int FindDigits(ZMContext *iContext, ZMBehavior *iBlock) {
 } // namespace
 
 ZMObjectDeclaration *SetRenderOptionsDeclaration() {
-    return DeclareBlock({"Set Render Options", ZMGUID(0x4d586c55, 0x5250236a), "Sets the flags of the render context.",
-                         "World Environments/Global", ZMCID_BEOBJECT, CreateSetRenderOptionsPrototype, 5});
+    return DeclareBlock({"Set Render Options", ZMGUID(0x4d586c55, 0x5250236a),
+                         "Sets the flags of the render context.", "World Environments/Global", ZMCID_BEOBJECT,
+                         CreateSetRenderOptionsPrototype, 5});
 }
 
 ZMObjectDeclaration *StatisticsDeclaration() {
-    return DeclareBlock({"Statistics", ZMGUID(0x5fb70201, 0x65595af3), "Returns the statistics of the system.",
-                         "Optimizations/System", ZMCID_BEOBJECT, CreateStatisticsPrototype});
+    return DeclareBlock({"Statistics", ZMGUID(0x5fb70201, 0x65595af3),
+                         "Returns the statistics of the system.", "Optimizations/System", ZMCID_BEOBJECT,
+                         CreateStatisticsPrototype});
 }
 
 ZMObjectDeclaration *FPSDeclaration() {
@@ -261,8 +274,8 @@ ZMObjectDeclaration *FPSDeclaration() {
 }
 
 ZMObjectDeclaration *DisplayScoreDeclaration() {
-    return DeclareBlock({"Display Score", ZMGUID(0x0fc45543, 0x55b012c3), "Displays a score in 2D.", "Visuals/Text",
-                         ZMCID_BEOBJECT, CreateDisplayScorePrototype});
+    return DeclareBlock({"Display Score", ZMGUID(0x0fc45543, 0x55b012c3), "Displays a score in 2D.",
+                         "Visuals/Text", ZMCID_BEOBJECT, CreateDisplayScorePrototype});
 }
 
 int ZMSetRenderOptions(const ZMBehaviorContext &iContext) {

@@ -61,27 +61,48 @@ struct ShowHideBlock {
     ZMBEHAVIORFCT function;
 };
 
-const ShowHideBlock kShowMouseCursor = {"Show Mouse Cursor", ZMGUID(0x16f6368f, 0x506b60fc),
-                                        "Shows or hides the mouse cursor.", ZMCID_BEOBJECT, 1, 0, "Show",
+const ShowHideBlock kShowMouseCursor = {"Show Mouse Cursor",
+                                        ZMGUID(0x16f6368f, 0x506b60fc),
+                                        "Shows or hides the mouse cursor.",
+                                        ZMCID_BEOBJECT,
+                                        1,
+                                        0,
+                                        "Show",
                                         ZMShowMouseCursor};
-const ShowHideBlock kShow2DEntity = {"Show 2D Entity", ZMGUID(0xababa123, 0x123ababa), "Shows a 2D entity.",
-                                     ZMCID_2DENTITY, 4, kTargetable, nullptr, OnTarget<ShowObject<ZMSHOW>>};
-const ShowHideBlock kShow = {"Show", ZMGUID(0xa85a213a, 0xef78d52a), "Shows an object.", ZMCID_BEOBJECT, 1,
-                             kTargetable, "Hierarchy", OnTarget<ShowByHierarchy<ZMSHOW>>};
-const ShowHideBlock kHide2DEntity = {"Hide 2D Entity", ZMGUID(0x13579753, 0x13579753), "Hides a 2D entity.",
-                                     ZMCID_2DENTITY, 4, kTargetable, nullptr, OnTarget<ShowObject<ZMHIDE>>};
-const ShowHideBlock kHideHierarchy = {"Hide Hierarchy", ZMGUID(0x27447f6b, 0x22aa0c59),
-                                      "Hides an entity with its hierarchy.", ZMCID_BEOBJECT, 1, kTargetable, nullptr,
+const ShowHideBlock kShow2DEntity = {
+    "Show 2D Entity", ZMGUID(0xababa123, 0x123ababa), "Shows a 2D entity.", ZMCID_2DENTITY, 4, kTargetable,
+    nullptr,          OnTarget<ShowObject<ZMSHOW>>};
+const ShowHideBlock kShow = {
+    "Show",      ZMGUID(0xa85a213a, 0xef78d52a),   "Shows an object.", ZMCID_BEOBJECT, 1, kTargetable,
+    "Hierarchy", OnTarget<ShowByHierarchy<ZMSHOW>>};
+const ShowHideBlock kHide2DEntity = {
+    "Hide 2D Entity", ZMGUID(0x13579753, 0x13579753), "Hides a 2D entity.", ZMCID_2DENTITY, 4, kTargetable,
+    nullptr,          OnTarget<ShowObject<ZMHIDE>>};
+const ShowHideBlock kHideHierarchy = {"Hide Hierarchy",
+                                      ZMGUID(0x27447f6b, 0x22aa0c59),
+                                      "Hides an entity with its hierarchy.",
+                                      ZMCID_BEOBJECT,
+                                      1,
+                                      kTargetable,
+                                      nullptr,
                                       OnTarget<ShowObject<ZMHIERARCHICALHIDE>>};
-const ShowHideBlock kHide = {"Hide", ZMGUID(0x31d97d82, 0x78d54d98), "Hides an object.", ZMCID_BEOBJECT, 1,
-                             kTargetable, "Hierarchy", OnTarget<ShowByHierarchy<ZMHIDE>>};
+const ShowHideBlock kHide = {
+    "Hide",      ZMGUID(0x31d97d82, 0x78d54d98),   "Hides an object.", ZMCID_BEOBJECT, 1, kTargetable,
+    "Hierarchy", OnTarget<ShowByHierarchy<ZMHIDE>>};
 
 template <const ShowHideBlock &Block> ZMERROR CreatePrototype(ZMBehaviorPrototype **oPrototype) {
     std::vector<ParameterDescription> parameters;
     if (Block.parameter)
         parameters.push_back({kInput, Block.parameter, GUID_BOOL, "FALSE"});
-    return MakePrototype({Block.name, {"In"}, {"Out"}, parameters, Block.behaviorFlags, Block.function, nullptr,
-                          0xFFFFFFFF, Block.prototypeFlags},
+    return MakePrototype({Block.name,
+                          {"In"},
+                          {"Out"},
+                          parameters,
+                          Block.behaviorFlags,
+                          Block.function,
+                          nullptr,
+                          0xFFFFFFFF,
+                          Block.prototypeFlags},
                          oPrototype);
 }
 

@@ -96,9 +96,9 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {
-        ShadowCasterDeclaration,    HideDeclaration,         HideHierarchyDeclaration, Hide2DEntityDeclaration,
-        ShowDeclaration,            Show2DEntityDeclaration, ShowMouseCursorDeclaration, DisplayScoreDeclaration,
-        FPSDeclaration,             StatisticsDeclaration,   SetRenderOptionsDeclaration};
+        ShadowCasterDeclaration, HideDeclaration,         HideHierarchyDeclaration,   Hide2DEntityDeclaration,
+        ShowDeclaration,         Show2DEntityDeclaration, ShowMouseCursorDeclaration, DisplayScoreDeclaration,
+        FPSDeclaration,          StatisticsDeclaration,   SetRenderOptionsDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }
