@@ -157,10 +157,12 @@ TEST_F(SynchroRecorderTest, TheResetMessageClosesAnOpenRecording) {
 }
 
 TEST_F(RecordingTest, TheInputEditMessageNamesAndTypesTheKeys) {
-    ZMBehavior *block =
-        Block("Synchro Recorder",
-              {{"On"}, {}, {{"N", GUID_STRING}, {"Min", GUID_FLOAT}, {"Max", GUID_FLOAT}, {"a", GUID_INT}, {"b", GUID_INT}},
-               {}});
+    ZMBehavior *block = Block(
+        "Synchro Recorder",
+        {{"On"},
+         {},
+         {{"N", GUID_STRING}, {"Min", GUID_FLOAT}, {"Max", GUID_FLOAT}, {"a", GUID_INT}, {"b", GUID_INT}},
+         {}});
     m_Graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_PARAMETERSEDITED);
     for (int i = 3; i < 5; ++i) {
         ZMParameterIn *key = block->GetInputParameter(i);
@@ -252,10 +254,11 @@ TEST_F(RecordingTest, SynchroPlayerWithoutAnArrayReportsIt) {
     EXPECT_EQ(m_Loop.LastResult(player), 40968);
 }
 
-const Pins kAnimationPins = {{"On", "Off"},
-                             {"Out On", "Out Off"},
-                             {{"Object(s)", GUID_3DENTITY}, {"Animation Name", GUID_STRING}, {"Frame Step", GUID_INT}},
-                             {{"Animation", GUID_OBJECTANIMATION}}};
+const Pins kAnimationPins = {
+    {"On", "Off"},
+    {"Out On", "Out Off"},
+    {{"Object(s)", GUID_3DENTITY}, {"Animation Name", GUID_STRING}, {"Frame Step", GUID_INT}},
+    {{"Animation", GUID_OBJECTANIMATION}}};
 
 class AnimationRecorderTest : public RecordingTest {
 protected:

@@ -52,7 +52,12 @@ const std::vector<Block> &Blocks() {
         {"Hardware Level", ZMGUID(0x1b241485, 0x1f572aac), "Optimizations/System", {}, 0x1, 0, {}},
         {"Time Settings", ZMGUID(0x060a0f8c, 0x09203b5f), "Optimizations/System", {}, 0, 0, {}},
         {"Output To Console", ZMGUID(0x18655b3f, 0x68291dc3), "Logics/Strings", {}, 0x40000, 0, {}},
-        {"Set Listener Properties", ZMGUID(0xbcfde546, 0xfeefd18b), "Sounds/Global", ZM_SOUNDMANAGER_GUID, 0, 0,
+        {"Set Listener Properties",
+         ZMGUID(0xbcfde546, 0xfeefd18b),
+         "Sounds/Global",
+         ZM_SOUNDMANAGER_GUID,
+         0,
+         0,
          {}},
         {"Read Config", ZMGUID(0x4a888d94, 0x21ccccfa), "Narratives/Config", {}, 0x400, 0, {}},
         {"Write Config", ZMGUID(0x4a797d94, 0x21ab5cfa), "Narratives/Config", {}, 0, 0, {}},
@@ -63,9 +68,9 @@ const std::vector<Block> &Blocks() {
 TEST(BBAddonsSystemDeclarations, EveryBlockIsDeclaredAsItsTableSays) {
     ZMBlockTestContext kit({.modules = {BBAddonsModule()}});
     for (const Block &b : Blocks()) {
-        const ZMBehaviorPrototype *prototype =
-            ZMExpectDeclaredBlock({b.name, b.guid, nullptr, b.category, 0x10000, 19, ZMGUID(0x5A4F524D, 0x414E454C),
-                                   b.neededManager, 1u, b.behaviorFlags, b.callbackMask});
+        const ZMBehaviorPrototype *prototype = ZMExpectDeclaredBlock(
+            {b.name, b.guid, nullptr, b.category, 0x10000, 19, ZMGUID(0x5A4F524D, 0x414E454C),
+             b.neededManager, 1u, b.behaviorFlags, b.callbackMask});
         if (!prototype)
             continue;
         EXPECT_TRUE(const_cast<ZMBehaviorPrototype *>(prototype)->IsRunTimePrototype()) << b.name;
@@ -74,12 +79,19 @@ TEST(BBAddonsSystemDeclarations, EveryBlockIsDeclaredAsItsTableSays) {
 }
 
 // The module's whole order; the blocks declared so far keep their places in it.
-const char *const kOrder[] = {
-    "Animation Recorder", "Copy Buffer to Texture", "Synchro Recorder", "Synchro Player", "Lens Flare",
-    "Replace Rendering", "Combine Texture", "Filter Texture", "Water Texture", "Blend Textures", "Hardware Level",
-    "Volumetric Fog", "ShadowStencil", "Lightmap", "Static Lightmap", "Gauge", "Time Settings", "Get Texture Info",
-    "Movie Load", "Pixel Value", "Output To Console", "Set Listener Properties", "Create Decal",
-    "Set Material Effect", "Read Config", "Write Config"};
+const char *const kOrder[] = {"Animation Recorder", "Copy Buffer to Texture",
+                              "Synchro Recorder",   "Synchro Player",
+                              "Lens Flare",         "Replace Rendering",
+                              "Combine Texture",    "Filter Texture",
+                              "Water Texture",      "Blend Textures",
+                              "Hardware Level",     "Volumetric Fog",
+                              "ShadowStencil",      "Lightmap",
+                              "Static Lightmap",    "Gauge",
+                              "Time Settings",      "Get Texture Info",
+                              "Movie Load",         "Pixel Value",
+                              "Output To Console",  "Set Listener Properties",
+                              "Create Decal",       "Set Material Effect",
+                              "Read Config",        "Write Config"};
 
 TEST(BBAddonsSystemDeclarations, TheModuleDeclaresItsBlocksInItsOrder) {
     const std::vector<std::string> names = ZMRegisteredBlockNames(BBAddons::RegisterBehaviorDeclarations);

@@ -20,7 +20,8 @@
 
 namespace {
 
-const Pins kWritePins = {{"In"}, {"Out"}, {{"Section", GUID_STRING}, {"Entry", GUID_STRING}, {"Data", GUID_INT}}, {}};
+const Pins kWritePins = {
+    {"In"}, {"Out"}, {{"Section", GUID_STRING}, {"Entry", GUID_STRING}, {"Data", GUID_INT}}, {}};
 const Pins kReadPins = {{"In"},
                         {"Out", "Entry Not Present"},
                         {{"Section", GUID_STRING}, {"Entry", GUID_STRING}},
@@ -163,7 +164,8 @@ protected:
         return block;
     }
 
-    ZMBlockTestContext m_Kit{{.modules = {BBAddonsModule()}, .render = ZMBlockTestRender::Recording, .sound = true}};
+    ZMBlockTestContext m_Kit{
+        {.modules = {BBAddonsModule()}, .render = ZMBlockTestRender::Recording, .sound = true}};
     ZMBlockGraph m_Graph{m_Kit.Context()};
 };
 
@@ -293,7 +295,8 @@ TEST_F(SystemBlocksTest, MinDeltaTimeZeroKeepsTheMinimum) {
     EXPECT_FLOAT_EQ(time->GetMinimumDeltaTime(), before);
 }
 
-const Pins kHardwarePins = {{"In"}, {"TL", "Hardware", "Software"}, {}, {{"Current Api", ZM_RASTERIZERAPI_GUID}}};
+const Pins kHardwarePins = {
+    {"In"}, {"TL", "Hardware", "Software"}, {}, {{"Current Api", ZM_RASTERIZERAPI_GUID}}};
 
 TEST_F(SystemBlocksTest, HardwareLevelFollowsTheDriverDescription) {
     auto *renders = static_cast<ZMRenderManager *>(m_Kit.RenderManager());
