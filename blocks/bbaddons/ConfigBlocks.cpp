@@ -8,7 +8,6 @@
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "foundation/config/YxUserConfigKey.h"
-#include "platform/system/system.h"
 
 #include <cstring>
 #include <string>
@@ -18,6 +17,10 @@ namespace BBAddons {
 namespace {
 
 enum { kSection, kEntry, kData };
+// The registry's access masks and its success status.
+constexpr DWORD kQueryValue = 1;
+constexpr DWORD kSetValue = 2;
+constexpr long kStoreOk = 0;
 enum { kOut, kEntryNotPresent };
 
 const char *Text(ZMBehavior *iBlock, int iPosition) {
@@ -80,7 +83,7 @@ int ZMWriteConfig(const ZMBehaviorContext &iContext) {
     PassOn(block);
     const std::string data = SourceText(block->GetInputParameter(kData));
     YxUserConfigKey store;
-    if (store.OpenSection(Text(block, kSection), sys::kKeySetValue) == sys::kRegistryOk)
+    if (store.OpenSection(Text(block, kSection), kSetValue) == kStoreOk)
         store.WriteString(Text(block, kEntry), data.c_str());
     return ZMBR_OK;
 }
@@ -92,7 +95,7 @@ int ZMReadConfig(const ZMBehaviorContext &iContext) {
     bool read = false;
     {
         YxUserConfigKey store;
-        read = store.OpenSection(Text(block, kSection), sys::kKeyQueryValue) == sys::kRegistryOk &&
+        read = store.OpenSection(Text(block, kSection), kQueryValue) == kStoreOk &&
                store.ReadString(Text(block, kEntry), value) >= 0;
     }
     block->ActivateOutput(read ? kOut : kEntryNotPresent);

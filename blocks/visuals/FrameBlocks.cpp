@@ -54,7 +54,9 @@ enum Setting { kFrameRateSetting, kGeneralTime, kBehavioral, kRendering, kVideoM
 
 // One output parameter: the setting whose flag (or boolean, for bit 0)
 // enables it and where its value comes from.
-enum Source { kProfileTime, kProfileCount, kVideo };
+// The render context counts no drawn faces, lines, points, objects or
+// vertices: those outputs are enabled by their flags but not written.
+enum Source { kProfileTime, kProfileCount, kRenderCount, kVideo };
 struct StatisticOutput {
     Setting setting;
     ZMDWORD bit;
@@ -72,9 +74,9 @@ constexpr StatisticOutput kOutputs[] = {
     {kGeneralTime, 64, kProfileTime, 5},  {kGeneralTime, 128, kProfileTime, 8},
     {kBehavioral, 1, kProfileCount, 9},   {kBehavioral, 2, kProfileCount, 10},
     {kBehavioral, 4, kProfileCount, 11},  {kBehavioral, 8, kProfileCount, 12},
-    {kBehavioral, 16, kProfileCount, 13}, {kRendering, 1, kProfileCount, -1},
-    {kRendering, 2, kProfileCount, -1},   {kRendering, 4, kProfileCount, -1},
-    {kRendering, 8, kProfileCount, -1},   {kRendering, 16, kProfileCount, -1},
+    {kBehavioral, 16, kProfileCount, 13}, {kRendering, 1, kRenderCount, 0},
+    {kRendering, 2, kRenderCount, 0},     {kRendering, 4, kRenderCount, 0},
+    {kRendering, 8, kRenderCount, 0},     {kRendering, 16, kRenderCount, 0},
     {kVideoMemory, 1, kVideo, 0},         {kVideoMemory, 2, kVideo, 1},
     {kVideoMemory, 4, kVideo, 2},         {kVideoMemory, 8, kVideo, 3},
     {kVideoMemory, 16, kVideo, 4},        {kVideoMemory, 32, kVideo, 5},
@@ -131,21 +133,34 @@ ZMDWORD SettingBits(ZMBehavior *iBlock, Setting iSetting) {
     return ReadLocal<ZMDWORD>(iBlock, iSetting, 0);
 }
 
+void WriteVideoStatistic(ZMBehavior *iBlock, int iOutput, int iIndex, const ZMVideoMemoryStats &iVideo) {
+    switch (iIndex) {
+    case 0:
+        return WriteOutput(iBlock, iOutput, iVideo.textureCount);
+    case 1:
+        return WriteOutput(iBlock, iOutput, iVideo.textureBytes);
+    case 2:
+        return WriteOutput(iBlock, iOutput, iVideo.spriteCount);
+    case 3:
+        return WriteOutput(iBlock, iOutput, iVideo.spriteBytes);
+    case 4:
+        return WriteOutput(iBlock, iOutput, iVideo.totalVideoMemory);
+    default:
+        return WriteOutput(iBlock, iOutput, iVideo.renderingBuffers);
+    }
+}
+
 void WriteStatistic(ZMBehavior *iBlock, int iOutput, const StatisticOutput &iStat,
                     const ZMProfileStats &iProfile, const ZMVideoMemoryStats &iVideo) {
     if (iStat.source == kProfileTime) {
         WriteOutput(iBlock, iOutput, iProfile.values[iStat.index]);
-    } else if (iStat.source == kProfileCount && iStat.index >= 0) {
+    } else if (iStat.source == kProfileCount) {
+        // Counts are kept as 32-bit integers in the profile's slots.
         int count = 0;
         std::memcpy(&count, &iProfile.values[iStat.index], sizeof(count));
         WriteOutput(iBlock, iOutput, count);
     } else if (iStat.source == kVideo) {
-        const float floats[] = {0, iVideo.textureBytes, 0, iVideo.spriteBytes, 0, iVideo.renderingBuffers};
-        const int counts[] = {iVideo.textureCount, 0, iVideo.spriteCount, 0, iVideo.totalVideoMemory, 0};
-        if (iStat.index % 2 == 0 && iStat.index != 5)
-            WriteOutput(iBlock, iOutput, counts[iStat.index]);
-        else
-            WriteOutput(iBlock, iOutput, floats[iStat.index]);
+        WriteVideoStatistic(iBlock, iOutput, iStat.index, iVideo);
     }
 }
 

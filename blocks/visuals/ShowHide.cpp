@@ -59,6 +59,7 @@ struct ShowHideBlock {
     // The "Hierarchy" or "Show" input parameter, when the block has one.
     const char *parameter;
     ZMBEHAVIORFCT function;
+    bool needsInput = false;
 };
 
 const ShowHideBlock kShowMouseCursor = {"Show Mouse Cursor",
@@ -68,7 +69,8 @@ const ShowHideBlock kShowMouseCursor = {"Show Mouse Cursor",
                                         1,
                                         0,
                                         "Show",
-                                        ZMShowMouseCursor};
+                                        ZMShowMouseCursor,
+                                        true};
 const ShowHideBlock kShow2DEntity = {
     "Show 2D Entity", ZMGUID(0xababa123, 0x123ababa), "Shows a 2D entity.", ZMCID_2DENTITY, 4, kTargetable,
     nullptr,          OnTarget<ShowObject<ZMSHOW>>};
@@ -107,7 +109,7 @@ template <const ShowHideBlock &Block> ZMERROR CreatePrototype(ZMBehaviorPrototyp
 }
 
 template <const ShowHideBlock &Block> ZMObjectDeclaration *Declare() {
-    const ZMGUID manager = Block.function == ZMShowMouseCursor ? ZM_INPUTMANAGER_GUID : ZMGUID();
+    const ZMGUID manager = Block.needsInput ? ZM_INPUTMANAGER_GUID : ZMGUID();
     return DeclareBlock({Block.name, Block.guid, Block.description, kCategory, Block.compatibleClass,
                          CreatePrototype<Block>, 0x10000, manager});
 }

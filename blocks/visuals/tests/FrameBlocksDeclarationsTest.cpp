@@ -35,9 +35,9 @@ struct Block {
 
 std::vector<ZMExpectedParameter> StatisticsOutputs() {
     std::vector<ZMExpectedParameter> outputs = {{"Frame Rate", GUID_FLOAT}};
-    for (const char *name : {"Interface Time", "Processing Time", "Rendering Time", "Parametric operations Time",
-                             "Animation Management Time", "IK Management Time", "Total Behavior Time",
-                             "Behavior Execution Time"})
+    for (const char *name : {"Interface Time", "Processing Time", "Rendering Time",
+                             "Parametric operations Time", "Animation Management Time", "IK Management Time",
+                             "Total Behavior Time", "Behavior Execution Time"})
         outputs.push_back({name, GUID_TIME});
     for (const char *name : {"Active Object Executed", "Behaviors Executed", "Building Block Executed",
                              "Links Parsed", "Links Delayed", "Faces Drawn", "Lines Drawn", "Points Drawn",
@@ -59,10 +59,23 @@ std::vector<ZMExpectedParameter> ScoreLocals() {
     return locals;
 }
 
-Block ShowHide(const char *iName, ZMGUID iGuid, ZM_CLASSID iClass, ZMDWORD iPrototypeFlags, ZMDWORD iBehaviorFlags,
-               std::vector<ZMExpectedParameter> iParameters) {
-    return {iName, iGuid, nullptr, "Visuals/Show-Hide", 0x10000, iClass, iGuid == ZMGUID(0x16f6368f, 0x506b60fc),
-            iPrototypeFlags, iBehaviorFlags, 0, {"In"}, {"Out"}, iParameters, {}, {}};
+Block ShowHide(const char *iName, ZMGUID iGuid, ZM_CLASSID iClass, ZMDWORD iPrototypeFlags,
+               ZMDWORD iBehaviorFlags, std::vector<ZMExpectedParameter> iParameters) {
+    return {iName,
+            iGuid,
+            nullptr,
+            "Visuals/Show-Hide",
+            0x10000,
+            iClass,
+            iGuid == ZMGUID(0x16f6368f, 0x506b60fc),
+            iPrototypeFlags,
+            iBehaviorFlags,
+            0,
+            {"In"},
+            {"Out"},
+            iParameters,
+            {},
+            {}};
 }
 
 const std::vector<Block> &Blocks() {
@@ -72,7 +85,8 @@ const std::vector<Block> &Blocks() {
         ShowHide("Hide 2D Entity", ZMGUID(0x13579753, 0x13579753), 27, 4, 0x40000, {}),
         ShowHide("Show", ZMGUID(0xa85a213a, 0xef78d52a), 19, 1, 0x40000, {{"Hierarchy", GUID_BOOL, "FALSE"}}),
         ShowHide("Show 2D Entity", ZMGUID(0xababa123, 0x123ababa), 27, 4, 0x40000, {}),
-        ShowHide("Show Mouse Cursor", ZMGUID(0x16f6368f, 0x506b60fc), 19, 1, 0, {{"Show", GUID_BOOL, "FALSE"}}),
+        ShowHide("Show Mouse Cursor", ZMGUID(0x16f6368f, 0x506b60fc), 19, 1, 0,
+                 {{"Show", GUID_BOOL, "FALSE"}}),
         {"Display Score",
          ZMGUID(0x0fc45543, 0x55b012c3),
          "Displays a score in 2D.",
@@ -123,7 +137,8 @@ const std::vector<Block> &Blocks() {
            "Behavior,Behavior Execution",
            true},
           {"Behavioral", ZM_BEHAVIORALSTATISTICS_GUID,
-           "Active Objects Executed,Behaviors Executed,Building Blocks Executed,Links Parsed,Links Delayed", true},
+           "Active Objects Executed,Behaviors Executed,Building Blocks Executed,Links Parsed,Links Delayed",
+           true},
           {"Rendering", ZM_RENDERALSTATISTICS_GUID,
            "Faces Drawn,Lines Drawn,Points Drawn,Objects Drawn,Vertices Processed", true},
           {"Video Memory", ZM_VIDEOMEMORYSTATISTICS_GUID,
@@ -141,7 +156,8 @@ const std::vector<Block> &Blocks() {
          {"In"},
          {"Out"},
          {{"Render Options", GUID_RENDEROPTIONS,
-           "Background Sprites,Foreground Sprites,Use Camera Ratio,Clear ZBuffer,Clear Back Buffer,Clear Stencil "
+           "Background Sprites,Foreground Sprites,Use Camera Ratio,Clear ZBuffer,Clear Back Buffer,Clear "
+           "Stencil "
            "Buffer,Buffer Swapping,Clear Only Viewport"},
           {"Global Shade Mode", GUID_SHADEMODE, "Material Default"},
           {"Use Textures", GUID_BOOL, "TRUE"},
@@ -160,23 +176,56 @@ TEST(VisualsFrameDeclarations, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
     ZMBlockTestContext kit({.modules = {Module()}});
     for (const Block &b : Blocks()) {
         const ZMBehaviorPrototype *prototype = ZMExpectDeclaredBlock(
-            {b.name, b.guid, b.description, b.category, b.version, b.compatibleClass, ZMGUID(0x5A4F524D, 0x414E454C),
-             b.needsInput ? ZM_INPUTMANAGER_GUID : ZMGUID(), b.prototypeFlags, b.behaviorFlags, b.callbackMask});
+            {b.name, b.guid, b.description, b.category, b.version, b.compatibleClass,
+             ZMGUID(0x5A4F524D, 0x414E454C), b.needsInput ? ZM_INPUTMANAGER_GUID : ZMGUID(), b.prototypeFlags,
+             b.behaviorFlags, b.callbackMask});
         if (!prototype)
             continue;
-        ZMExpectPrototypeLists(prototype, b.inputs, b.outputs, b.inParameters, b.outParameters, b.locals, b.name);
+        ZMExpectPrototypeLists(prototype, b.inputs, b.outputs, b.inParameters, b.outParameters, b.locals,
+                               b.name);
     }
 }
 
 // The library's whole order; the blocks declared so far keep their places in it.
-const char *const kOrder[] = {
-    "Change Sprite Slot", "Display Progression Bar", "Edit 2D Entity", "Set Color Key 2D", "Set Rectangles",
-    "Set 2D Parent", "Set 2D Position", "Set 2D Material", "Blink", "Make Transparent", "Vertex Render",
-    "Motion Blur", "Global Blur", "Planar Filter", "Set Z Buffer", "Set Render Order", "Simple Shadow", "Solid Trail",
-    "Texture Render", "Use Z information", "Planar Reflection", "Planar Shadow", "ShadowCaster", "Render Curve",
-    "Mark System", "Hide", "Hide Hierarchy", "Hide 2D Entity", "Show", "Show 2D Entity", "Show Object Information",
-    "Show Mouse Cursor", "Set 3DSprite Mode", "Sprite Movie Player", "Sprite Multi Angle", "Display Score", "FPS",
-    "Statistics", "Set Render Options"};
+const char *const kOrder[] = {"Change Sprite Slot",
+                              "Display Progression Bar",
+                              "Edit 2D Entity",
+                              "Set Color Key 2D",
+                              "Set Rectangles",
+                              "Set 2D Parent",
+                              "Set 2D Position",
+                              "Set 2D Material",
+                              "Blink",
+                              "Make Transparent",
+                              "Vertex Render",
+                              "Motion Blur",
+                              "Global Blur",
+                              "Planar Filter",
+                              "Set Z Buffer",
+                              "Set Render Order",
+                              "Simple Shadow",
+                              "Solid Trail",
+                              "Texture Render",
+                              "Use Z information",
+                              "Planar Reflection",
+                              "Planar Shadow",
+                              "ShadowCaster",
+                              "Render Curve",
+                              "Mark System",
+                              "Hide",
+                              "Hide Hierarchy",
+                              "Hide 2D Entity",
+                              "Show",
+                              "Show 2D Entity",
+                              "Show Object Information",
+                              "Show Mouse Cursor",
+                              "Set 3DSprite Mode",
+                              "Sprite Movie Player",
+                              "Sprite Multi Angle",
+                              "Display Score",
+                              "FPS",
+                              "Statistics",
+                              "Set Render Options"};
 
 TEST(VisualsFrameDeclarations, TheLibraryDeclaresItsBlocksInItsOrder) {
     const std::vector<std::string> names = ZMRegisteredBlockNames(Visuals::RegisterBehaviorDeclarations);
