@@ -102,6 +102,19 @@ TEST_F(FrameBlocksTest, StatisticsWritesOnlyTheChosenOutputs) {
     EXPECT_FALSE(m_Kit.Context().IsProfilingEnabled());
 }
 
+TEST_F(FrameBlocksTest, StatisticsCountsTheBehaviorStep) {
+    ZMBehavior *block = Block("Statistics");
+    m_Graph.AttachTo(m_Kit.MakeObject("Owner"));
+    ZMFrameLoop loop(m_Kit.Context(), m_Kit.Clock(), Render());
+    loop.Watch(m_Graph);
+    m_Graph.Activate(0);
+    loop.Run(3);
+    // The block itself runs in every profiled frame.
+    EXPECT_GE(m_Graph.Output<int>(block, 11), 1);
+    EXPECT_GE(m_Graph.Output<int>(block, 9), 1);
+    EXPECT_FLOAT_EQ(m_Graph.Output<float>(block, 0), 50.0f);
+}
+
 TEST_F(FrameBlocksTest, StatisticsGivesTheRenderingBufferMemory) {
     ZMBehavior *block = Block("Statistics");
     m_Graph.Frame({0});
