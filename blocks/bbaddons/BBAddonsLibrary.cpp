@@ -4,6 +4,7 @@
 #include "blocks/bbaddons/BBAddonsLibrary.h"
 
 #include "blocks/bbaddons/BBAddons_internal.h"
+#include "blocks/bbaddons/SystemBlocks_internal.h"
 #include "blocks/common/BlockLibraries.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMAttributeManager.h"
@@ -50,8 +51,11 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {ShadowStencilDeclaration, LightmapDeclaration,
-                                                 StaticLightmapDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {
+        AnimationRecorderDeclaration,     SynchroRecorderDeclaration, SynchroPlayerDeclaration,
+        HardwareLevelDeclaration,         ShadowStencilDeclaration,   LightmapDeclaration,
+        StaticLightmapDeclaration,        TimeSettingsDeclaration,    OutputToConsoleDeclaration,
+        SetListenerPropertiesDeclaration, ReadConfigDeclaration,      WriteConfigDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -4,6 +4,7 @@
 #include "blocks/visuals/VisualsLibrary.h"
 
 #include "blocks/common/BlockLibraries.h"
+#include "blocks/visuals/FrameBlocks_internal.h"
 #include "blocks/visuals/Visuals_internal.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
@@ -94,11 +95,26 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {BlinkDeclaration,           MakeTransparentDeclaration,
-                                                 SetZBufferDeclaration,      SetRenderOrderDeclaration,
-                                                 SimpleShadowDeclaration,    TextureRenderDeclaration,
-                                                 UseZInformationDeclaration, PlanarReflectionDeclaration,
-                                                 PlanarShadowDeclaration,    ShadowCasterDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {BlinkDeclaration,
+                                                 MakeTransparentDeclaration,
+                                                 SetZBufferDeclaration,
+                                                 SetRenderOrderDeclaration,
+                                                 SimpleShadowDeclaration,
+                                                 TextureRenderDeclaration,
+                                                 UseZInformationDeclaration,
+                                                 PlanarReflectionDeclaration,
+                                                 PlanarShadowDeclaration,
+                                                 ShadowCasterDeclaration,
+                                                 HideDeclaration,
+                                                 HideHierarchyDeclaration,
+                                                 Hide2DEntityDeclaration,
+                                                 ShowDeclaration,
+                                                 Show2DEntityDeclaration,
+                                                 ShowMouseCursorDeclaration,
+                                                 DisplayScoreDeclaration,
+                                                 FPSDeclaration,
+                                                 StatisticsDeclaration,
+                                                 SetRenderOptionsDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -3,6 +3,7 @@
 #include "engine/core/ZMContext.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -33,6 +34,27 @@ ZMTestSoundSource *ZMTestSoundManager::GetTestSource(ZMSOUNDHANDLE iSource) cons
 void ZMTestSoundManager::Note(const std::string &iWhat, ZMSOUNDHANDLE iSource) {
     ZMTestSoundSource *source = GetTestSource(iSource);
     m_Calls.push_back(iWhat + " " + std::to_string(source ? source->m_Number : 0));
+}
+
+void ZMTestSoundManager::UpdateListenerSettings(ZMDWORD iMask, ZMListenerSettings *ioSettings, BOOL iSet) {
+    char note[40];
+    std::snprintf(note, sizeof(note), "listener %s 0x%x", iSet ? "set" : "get", unsigned(iMask));
+    m_Calls.push_back(note);
+    const struct {
+        ZMDWORD bit;
+        float ZMListenerSettings::*value;
+    } fields[] = {{0x100000, &ZMListenerSettings::m_DistanceFactor},
+                  {0x200000, &ZMListenerSettings::m_DopplerFactor},
+                  {0x400000, &ZMListenerSettings::m_RollOff},
+                  {0x1000000, &ZMListenerSettings::m_GlobalGain}};
+    for (const auto &field : fields) {
+        if (!(iMask & field.bit) || !ioSettings)
+            continue;
+        if (iSet)
+            m_Listener.*field.value = ioSettings->*field.value;
+        else
+            ioSettings->*field.value = m_Listener.*field.value;
+    }
 }
 
 ZMSOUNDHANDLE ZMTestSoundManager::NewSource(std::unique_ptr<ZMTestSoundSource> iSource) {

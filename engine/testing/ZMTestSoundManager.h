@@ -4,7 +4,8 @@
 // device's would. The operations that a test follows are noted in order
 // ("play 1", "play loop 1", "stop 1", "position 0 1", "release 1",
 // "duplicate 1", "internal stop 1", "internal play 1"), sources named by
-// their number, counted from 1 in creation order.
+// their number, counted from 1 in creation order; listener updates are
+// noted with their mask ("listener set 0x1700000").
 
 #include "engine/core/ZMSoundManager.h"
 
@@ -62,12 +63,14 @@ public:
                         BOOL iSet) override;
     void Update3DSettings(ZMSOUNDHANDLE iSource, ZMDWORD iMask, ZMWaveSound3DSettings *ioSettings,
                           BOOL iSet) override;
-    void UpdateListenerSettings(ZMDWORD, ZMListenerSettings *, BOOL) override {}
+    // Writes or reads the settings the mask selects in m_Listener.
+    void UpdateListenerSettings(ZMDWORD iMask, ZMListenerSettings *ioSettings, BOOL iSet) override;
     BOOL IsInitialized() override { return TRUE; }
     void InternalStop(ZMSOUNDHANDLE iSource) override;
     void InternalPlay(ZMSOUNDHANDLE iSource, BOOL iLoop) override;
 
     std::vector<std::string> m_Calls;
+    ZMListenerSettings m_Listener;
     ZMDWORD m_Capabilities = 0;
     // Sources asked for from now on are refused.
     BOOL m_RefuseSources = FALSE;

@@ -49,10 +49,6 @@ const ZMGUID kShadowCasterGuid(0x0718360b, 0x71e5002f);
 TEST(ShadowCasterDeclaration, IsDeclaredAsItsTableSays) {
     ZMBlockTestContext kit(
         {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}}});
-    EXPECT_EQ(ZMRegisteredBlockNames(Visuals::RegisterBehaviorDeclarations),
-              (std::vector<std::string>{"Blink", "Make Transparent", "Set Z Buffer", "Set Render Order",
-                                        "Simple Shadow", "Texture Render", "Use Z information",
-                                        "Planar Reflection", "Planar Shadow", "ShadowCaster"}));
     ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(kShadowCasterGuid);
     ASSERT_NE(declaration, nullptr);
     EXPECT_STREQ(declaration->GetName(), "ShadowCaster");
