@@ -50,8 +50,21 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {ShadowStencilDeclaration, LightmapDeclaration,
-                                                 StaticLightmapDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {CopyBufferToTextureDeclaration,
+                                                 ReplaceRenderingDeclaration,
+                                                 CombineTextureDeclaration,
+                                                 FilterTextureDeclaration,
+                                                 WaterTextureDeclaration,
+                                                 BlendTexturesDeclaration,
+                                                 VolumetricFogDeclaration,
+                                                 ShadowStencilDeclaration,
+                                                 LightmapDeclaration,
+                                                 StaticLightmapDeclaration,
+                                                 GaugeDeclaration,
+                                                 GetTextureInfoDeclaration,
+                                                 MovieLoadDeclaration,
+                                                 PixelValueDeclaration,
+                                                 SetMaterialEffectDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }
