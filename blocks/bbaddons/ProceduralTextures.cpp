@@ -144,9 +144,9 @@ int ZMFilterTextureBlock(const ZMBehaviorContext &iContext) {
 }
 
 ZMObjectDeclaration *BlendTexturesDeclaration() {
-    return DeclareBlock({"Blend Textures", ZMGUID(0x53ee4292, 0x7d932bb1),
-                         "Blends two textures into the target texture.", "Materials-Textures/Procedural Textures",
-                         ZMCID_TEXTURE, CreateBlendTexturesPrototype});
+    return DeclareBlock(
+        {"Blend Textures", ZMGUID(0x53ee4292, 0x7d932bb1), "Blends two textures into the target texture.",
+         "Materials-Textures/Procedural Textures", ZMCID_TEXTURE, CreateBlendTexturesPrototype});
 }
 
 ZMERROR CreateBlendTexturesPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -165,7 +165,8 @@ ZMERROR CreateBlendTexturesPrototype(ZMBehaviorPrototype **oPrototype) {
 ZMObjectDeclaration *WaterTextureDeclaration() {
     return DeclareBlock({"Water Texture", ZMGUID(0x3df93ddc, 0x9c89c141),
                          "Ripples the target texture, one step per activation.",
-                         "Materials-Textures/Procedural Textures", ZMCID_TEXTURE, CreateWaterTexturePrototype});
+                         "Materials-Textures/Procedural Textures", ZMCID_TEXTURE,
+                         CreateWaterTexturePrototype});
 }
 
 ZMERROR CreateWaterTexturePrototype(ZMBehaviorPrototype **oPrototype) {

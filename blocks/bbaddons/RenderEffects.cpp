@@ -368,7 +368,8 @@ void ZMGaugeRestoreRect(ZMBehavior *iBehavior, ZMObject *iEntity) {
     if (!entity)
         return;
     ZMScene *scene = entity->GetContext()->GetCurrentScene();
-    ZMStateChunk *initial = scene && entity->IsInScene(scene) ? scene->GetObjectInitialValue(entity) : nullptr;
+    ZMStateChunk *initial =
+        scene && entity->IsInScene(scene) ? scene->GetObjectInitialValue(entity) : nullptr;
     if (initial) {
         entity->Load(initial, nullptr);
         return;
@@ -421,9 +422,8 @@ ZMERROR CreateReplaceRenderingPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMObjectDeclaration *GaugeDeclaration() {
-    return DeclareBlock({"Gauge", ZMGUID(0x6a777fc4, 0x1dc17b23),
-                         "Turns a 2D entity into a progression bar.", "Visuals/2D", ZMCID_2DENTITY,
-                         CreateGaugePrototype});
+    return DeclareBlock({"Gauge", ZMGUID(0x6a777fc4, 0x1dc17b23), "Turns a 2D entity into a progression bar.",
+                         "Visuals/2D", ZMCID_2DENTITY, CreateGaugePrototype});
 }
 
 ZMERROR CreateGaugePrototype(ZMBehaviorPrototype **oPrototype) {

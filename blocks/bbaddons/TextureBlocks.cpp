@@ -319,8 +319,9 @@ int ZMSetMaterialEffectCallback(const ZMBehaviorContext &iContext) {
 }
 
 ZMObjectDeclaration *PixelValueDeclaration() {
-    return DeclareBlock({"Pixel Value", ZMGUID(0x473167b6, 0x48f75a1d), "Reads the colour of a texture's pixel.",
-                         "Materials-Textures/Texture", ZMCID_TEXTURE, CreatePixelValuePrototype});
+    return DeclareBlock({"Pixel Value", ZMGUID(0x473167b6, 0x48f75a1d),
+                         "Reads the colour of a texture's pixel.", "Materials-Textures/Texture",
+                         ZMCID_TEXTURE, CreatePixelValuePrototype});
 }
 
 ZMERROR CreatePixelValuePrototype(ZMBehaviorPrototype **oPrototype) {
@@ -362,9 +363,13 @@ ZMObjectDeclaration *MovieLoadDeclaration() {
 }
 
 ZMERROR CreateMovieLoadPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype(
-        {"Movie Load", {"On"}, {"Loaded", "Error"}, {{kInput, "Movie File", GUID_STRING}}, 0x40000, ZMMovieLoad},
-        oPrototype, ZMCreateRuntimeBehaviorPrototype);
+    return MakePrototype({"Movie Load",
+                          {"On"},
+                          {"Loaded", "Error"},
+                          {{kInput, "Movie File", GUID_STRING}},
+                          0x40000,
+                          ZMMovieLoad},
+                         oPrototype, ZMCreateRuntimeBehaviorPrototype);
 }
 
 ZMObjectDeclaration *CombineTextureDeclaration() {
@@ -387,8 +392,8 @@ ZMERROR CreateCombineTexturePrototype(ZMBehaviorPrototype **oPrototype) {
 
 ZMObjectDeclaration *CopyBufferToTextureDeclaration() {
     return DeclareBlock({"Copy Buffer to Texture", ZMGUID(0x0ef6070d, 0x67166889),
-                         "Copies a rectangle of the frame buffer into a texture.", "Materials-Textures/Texture",
-                         ZMCID_TEXTURE, CreateCopyBufferToTexturePrototype});
+                         "Copies a rectangle of the frame buffer into a texture.",
+                         "Materials-Textures/Texture", ZMCID_TEXTURE, CreateCopyBufferToTexturePrototype});
 }
 
 ZMERROR CreateCopyBufferToTexturePrototype(ZMBehaviorPrototype **oPrototype) {

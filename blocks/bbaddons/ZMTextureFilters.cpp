@@ -99,8 +99,9 @@ struct Neighbours {
 };
 
 Neighbours Around(const DWORD *iPixels, int iWidth, int iHeight, int iX, int iY, DWORD iBorder) {
-    return {At(iPixels, iWidth, iHeight, iX - 1, iY, iBorder), At(iPixels, iWidth, iHeight, iX + 1, iY, iBorder),
-            At(iPixels, iWidth, iHeight, iX, iY - 1, iBorder), At(iPixels, iWidth, iHeight, iX, iY + 1, iBorder)};
+    return {
+        At(iPixels, iWidth, iHeight, iX - 1, iY, iBorder), At(iPixels, iWidth, iHeight, iX + 1, iY, iBorder),
+        At(iPixels, iWidth, iHeight, iX, iY - 1, iBorder), At(iPixels, iWidth, iHeight, iX, iY + 1, iBorder)};
 }
 
 DWORD WaterPixelScalar(const Neighbours &iN, DWORD iPrevious, int iDamping, bool iRounded) {
@@ -175,8 +176,10 @@ void WideRow(const DWORD *iCurrent, DWORD *ioPrevious, int iWidth, int iY, DWORD
         const __m128i ud = _mm_avg_epu8(Load(row + x - iWidth), Load(row + x + iWidth));
         const __m128i lr = _mm_avg_epu8(left, right);
         const __m128i previous = Load(out + x);
-        const __m128i low = DampPacked(RoundedSumHalf(ud, lr, false), _mm_unpacklo_epi8(previous, zero), shift);
-        const __m128i high = DampPacked(RoundedSumHalf(ud, lr, true), _mm_unpackhi_epi8(previous, zero), shift);
+        const __m128i low =
+            DampPacked(RoundedSumHalf(ud, lr, false), _mm_unpacklo_epi8(previous, zero), shift);
+        const __m128i high =
+            DampPacked(RoundedSumHalf(ud, lr, true), _mm_unpackhi_epi8(previous, zero), shift);
         _mm_store_si128(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(low, high));
         before = centre;
         centre = after;
@@ -292,7 +295,8 @@ void ZMWaterStepWideScalar(const DWORD *iCurrent, DWORD *ioPrevious, int iWidth,
         const bool inner = y > 0 && y < iHeight - 1;
         DWORD *row = ioPrevious + size_t(y) * iWidth;
         for (int x = 0; x < iWidth; ++x)
-            row[x] = WaterPixelScalar(Around(iCurrent, iWidth, iHeight, x, y, iBorder), row[x], iDamping, inner);
+            row[x] =
+                WaterPixelScalar(Around(iCurrent, iWidth, iHeight, x, y, iBorder), row[x], iDamping, inner);
     }
 }
 

@@ -29,18 +29,19 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const Pins kGaugePins = {{"On", "Off"},
-                         {"Exit On", "Exit Off"},
-                         {{"Bar Progression", GUID_PERCENTAGE},
-                          {"Orientation", GUID_SPRITETEXTALIGNMENT},
-                          {"Stretch", GUID_BOOL}},
-                         {}};
+const Pins kGaugePins = {
+    {"On", "Off"},
+    {"Exit On", "Exit Off"},
+    {{"Bar Progression", GUID_PERCENTAGE}, {"Orientation", GUID_SPRITETEXTALIGNMENT}, {"Stretch", GUID_BOOL}},
+    {}};
 const Pins kFogPins = {{"On", "Off"},
                        {"Exit On", "Exit Off"},
                        {{"Material", GUID_MATERIAL}, {"FogDensity", GUID_PERCENTAGE}, {"Group", GUID_GROUP}},
                        {}};
-const Pins kReplacePins = {
-    {"On", "Off"}, {"Exit On", "Exit Off"}, {{"In Material", GUID_MATERIAL}, {"Out Material", GUID_MATERIAL}}, {}};
+const Pins kReplacePins = {{"On", "Off"},
+                           {"Exit On", "Exit Off"},
+                           {{"In Material", GUID_MATERIAL}, {"Out Material", GUID_MATERIAL}},
+                           {}};
 
 void ExpectRect(const YxRect &iRect, const YxRect &iExpected) {
     EXPECT_FLOAT_EQ(iRect.left, iExpected.left);
@@ -214,6 +215,8 @@ TEST_F(Effects, VolumetricFogRunsUntilOffAndLeavesTheChannel) {
     ZMMaterial *fogMaterial = Material("Fog", YxColor(1, 1, 1, 1));
     ZMMesh *mesh = m_Kit.MakeBoxMesh("Box", YxBbox(YxVector(-1, -1, -1), YxVector(1, 1, 1)));
     ZM3dEntity *object = MakeObject3D(m_Kit, "Object", mesh, YxVector(0, 0, 10));
+    m_Kit.RenderContext()->AddObject(object);
+    m_Kit.MakeCamera("Eye", YxVector(0, 0, -5), true);
     ZMBlockGraph graph(m_Kit.Context());
     ZMBehavior *block = graph.AddBlock("Volumetric Fog", m_Kit.MakeEntity("Plane", YxVector(0, 5, 0)));
     AddPins(block, kFogPins);
@@ -236,10 +239,16 @@ TEST_F(Effects, VolumetricFogRunsUntilOffAndLeavesTheChannel) {
 TEST_F(Effects, ReplaceRenderingDrawsTheOutMaterialAndPutsTheInMaterialBack) {
     ZMMaterial *in = Material("In", YxColor(1, 0, 0, 1));
     ZMMaterial *out = Material("Out", YxColor(0, 1, 0, 1));
+    m_Kit.MakeCamera("Eye", YxVector(0, 0, -5), true);
+    // Lit drawing sets each material on the rasterizer.
+    m_Kit.MakeLight("Light", YxVector(0, 5, 0));
     for (BOOL perObject : {FALSE, TRUE}) {
         SCOPED_TRACE(perObject);
-        ZMMesh *mesh = m_Kit.MakeBoxMesh("Box", YxBbox(YxVector(-1, -1, -1), YxVector(1, 1, 1)), 0xFFFFFFFF, in);
+        ZMMesh *mesh =
+            m_Kit.MakeBoxMesh("Box", YxBbox(YxVector(-1, -1, -1), YxVector(1, 1, 1)), 0xFFFFFFFF, in);
+        mesh->SetLitMode(YX_LITMESH);
         ZM3dEntity *object = MakeObject3D(m_Kit, "Object", mesh, YxVector(0, 0, 10));
+        m_Kit.RenderContext()->AddObject(object);
         ZMBlockGraph graph(m_Kit.Context());
         ZMBehavior *block = graph.AddBlock("Replace Rendering", object);
         AddPins(block, kReplacePins);
@@ -255,19 +264,21 @@ TEST_F(Effects, ReplaceRenderingDrawsTheOutMaterialAndPutsTheInMaterialBack) {
         m_Kit.RasterizerLog()->Clear();
         loop.Run(1);
         std::vector<float> greens, reds;
+
         for (const ZMRasterizerCall &call : m_Kit.RasterizerLog()->GetCalls()) {
             if (call.name != "SetMaterial")
                 continue;
             greens.push_back(call.material.Diffuse[1]);
             reds.push_back(call.material.Diffuse[0]);
         }
-        EXPECT_NE(std::find(greens.begin(), greens.end(), 1.0f), greens.end()) << "drawn with the out material";
+        EXPECT_NE(std::find(greens.begin(), greens.end(), 1.0f), greens.end())
+            << "drawn with the out material";
         EXPECT_EQ(std::find(reds.begin(), reds.end(), 1.0f), reds.end()) << "never with the in material";
         EXPECT_EQ(mesh->GetMaterial(0), in);
         EXPECT_EQ(loop.LastResult(block), 1);
         graph.Activate(1);
         loop.Run(1);
-        m_Kit.Level()->RemoveObject(object);
+        m_Kit.RenderContext()->RemoveObject(object);
     }
 }
 

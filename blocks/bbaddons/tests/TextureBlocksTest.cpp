@@ -28,15 +28,22 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const Pins kPixelValuePins = {{"In"},
-                              {"In Range", "Out Range"},
-                              {{"Slot", GUID_INT}, {"(U,V)", GUID_2DVECTOR}, {"Address Mode", GUID_ADDRESSMODE}},
-                              {{"Pixel", GUID_COLOR}}};
+const Pins kPixelValuePins = {
+    {"In"},
+    {"In Range", "Out Range"},
+    {{"Slot", GUID_INT}, {"(U,V)", GUID_2DVECTOR}, {"Address Mode", GUID_ADDRESSMODE}},
+    {{"Pixel", GUID_COLOR}}};
 const Pins kCombinePins = {
-    {"In"}, {"Out"}, {{"Color Texture", GUID_TEXTURE}, {"Color Filter", GUID_COLOR}, {"Alpha Texture", GUID_TEXTURE}}, {}};
+    {"In"},
+    {"Out"},
+    {{"Color Texture", GUID_TEXTURE}, {"Color Filter", GUID_COLOR}, {"Alpha Texture", GUID_TEXTURE}},
+    {}};
 const Pins kWaterPins = {{"In"}, {"Out"}, {{"Damping", GUID_INT}, {"Border Color", GUID_COLOR}}, {}};
 const Pins kBlendPins = {
-    {"In"}, {"Out"}, {{"Texture 1", GUID_TEXTURE}, {"Texture 2", GUID_TEXTURE}, {"Blend Factor", GUID_PERCENTAGE}}, {}};
+    {"In"},
+    {"Out"},
+    {{"Texture 1", GUID_TEXTURE}, {"Texture 2", GUID_TEXTURE}, {"Blend Factor", GUID_PERCENTAGE}},
+    {}};
 const Pins kFilterPins = {{"In"},
                           {"Out"},
                           {{"Matrix Row 1", GUID_VECTOR},
@@ -123,7 +130,8 @@ TEST_F(TextureBlocks, PixelValueReadsThroughTheAddressModes) {
         {TRUE, {nan, 0.5f}, 0, 0, 31, {"In Range"}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.uv.x) + "," + std::to_string(c.uv.y) + " mode " + std::to_string(c.mode));
+        SCOPED_TRACE(std::to_string(c.uv.x) + "," + std::to_string(c.uv.y) + " mode " +
+                     std::to_string(c.mode));
         m_Graph.SetSetting(block, 1, c.homogeneous);
         m_Graph.SetInput(block, 1, c.uv);
         m_Graph.SetInput(block, 2, c.mode);
@@ -143,13 +151,16 @@ TEST_F(TextureBlocks, PixelValueSwitchesItsParameterLayout) {
     const auto layout = [&] {
         std::vector<std::pair<std::string, ZMGUID>> parameters;
         for (int i = 0; i < block->GetInputParameterCount(); ++i)
-            parameters.emplace_back(block->GetInputParameter(i)->GetName(), block->GetInputParameter(i)->GetGUID());
+            parameters.emplace_back(block->GetInputParameter(i)->GetName(),
+                                    block->GetInputParameter(i)->GetGUID());
         return parameters;
     };
     using Layout = std::vector<std::pair<std::string, ZMGUID>>;
     m_Graph.SetSetting(block, 0, FALSE);
-    EXPECT_EQ(layout(), (Layout{{"Slot", GUID_INT}, {"U", GUID_FLOAT}, {"V", GUID_FLOAT},
-                                {"Adress Mode", GUID_ADDRESSMODE}}));
+    EXPECT_EQ(
+        layout(),
+        (Layout{
+            {"Slot", GUID_INT}, {"U", GUID_FLOAT}, {"V", GUID_FLOAT}, {"Adress Mode", GUID_ADDRESSMODE}}));
     m_Graph.SetSetting(block, 1, FALSE);
     EXPECT_EQ(layout().size(), 4u) << "a second edit in the same layout changes nothing";
     m_Graph.SetInput(block, 1, 8.0f);
@@ -157,7 +168,8 @@ TEST_F(TextureBlocks, PixelValueSwitchesItsParameterLayout) {
     m_Graph.SetInput(block, 3, 1);
     EXPECT_EQ(m_Graph.Frame({0}), (Names{"In Range", "Out Range"}));
     m_Graph.SetSetting(block, 0, TRUE);
-    EXPECT_EQ(layout(), (Layout{{"Slot", GUID_INT}, {"(U,V)", GUID_2DVECTOR}, {"Address Mode", GUID_ADDRESSMODE}}));
+    EXPECT_EQ(layout(),
+              (Layout{{"Slot", GUID_INT}, {"(U,V)", GUID_2DVECTOR}, {"Address Mode", GUID_ADDRESSMODE}}));
 }
 
 TEST_F(TextureBlocks, PixelValueAndTextureInfoWithoutTextureReturnMinusSix) {
@@ -193,7 +205,8 @@ TEST_F(TextureBlocks, MovieLoadFiresLoadedForAMovieAndErrorForAMissingFile) {
     ScratchFolder folder;
     ASSERT_TRUE(ZMWriteTestMovie(folder / "clip.avi", 2, 2, std::vector<DWORD>(8, 0xFF00FF00)));
     ZMTexture *texture = Uniform("Screen", 0);
-    ZMBehavior *block = Block("Movie Load", texture, {{"On"}, {"Loaded", "Error"}, {{"Movie File", GUID_STRING}}, {}});
+    ZMBehavior *block =
+        Block("Movie Load", texture, {{"On"}, {"Loaded", "Error"}, {{"Movie File", GUID_STRING}}, {}});
     m_Graph.SetText(block, 0, (folder / "clip.avi").c_str());
     EXPECT_EQ(m_Graph.Frame({0}), Names{"Loaded"});
     EXPECT_EQ(texture->GetBitmapData().GetSlotCount(), 2);
@@ -235,7 +248,8 @@ TEST_F(TextureBlocks, CombineTextureCopiesOrKeepsTheColoursAndTakesBlueAsAlpha) 
         const std::vector<DWORD> pixels = PixelsOf(texture);
         for (int i = 0; i < 64; ++i) {
             const int x = i % 8, y = i / 8;
-            const DWORD expected = (c.expected(target(x, y), colour(x, y)) & 0x00FFFFFF) | (alpha(x, y) << 24);
+            const DWORD expected =
+                (c.expected(target(x, y), colour(x, y)) & 0x00FFFFFF) | (alpha(x, y) << 24);
             ASSERT_EQ(pixels[i], expected) << i;
         }
     }
@@ -261,7 +275,9 @@ TEST_F(TextureBlocks, CombineTextureSkipsTexturesOfAnotherSizeAndNeedsATexture) 
 // Sets the feature bits for the test and gives the saved ones back.
 class Features {
 public:
-    explicit Features(DWORD iBits) : m_Saved(YxGetProcessorFeatures()) { YxModifyProcessorFeatures(iBits, ~iBits); }
+    explicit Features(DWORD iBits) : m_Saved(YxGetProcessorFeatures()) {
+        YxModifyProcessorFeatures(iBits, ~iBits);
+    }
     ~Features() { YxModifyProcessorFeatures(m_Saved, ~m_Saved); }
 
 private:
@@ -289,7 +305,8 @@ TEST_F(TextureBlocks, WaterTextureAddsItsSecondSlotAndClearsBothBeforeASave) {
 TEST_F(TextureBlocks, WaterTextureStepsIntoTheOtherSlotAndMakesItCurrent) {
     const Features sse2(BBAddons::kFeatureMMX | BBAddons::kFeatureSSE2);
     const int size = 30;
-    ZMTexture *texture = MakeTexture("Water", size, size, [](int x, int y) { return DWORD(x * 8 + y * 1000); });
+    ZMTexture *texture =
+        MakeTexture("Water", size, size, [](int x, int y) { return DWORD(x * 8 + y * 1000); });
     ZMBehavior *block = WaterBlock(texture);
     m_Graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_ATTACH);
     m_Graph.SetInput(block, 0, 3);
@@ -310,6 +327,17 @@ TEST_F(TextureBlocks, BlendAndWaterDoNothingWithoutTheMMXFeature) {
     m_Graph.SetObject(blend, 1, Uniform("Two", 0xFFFFFFFF));
     EXPECT_EQ(m_Graph.Frame({0}), Names{});
     EXPECT_EQ(PixelsOf(target), std::vector<DWORD>(256, 0x10101010));
+
+    ZMBlockGraph graph(Context());
+    ZMTexture *water = Uniform("Water", 0x80808080);
+    ZMBehavior *ripple = graph.AddBlock("Water Texture");
+    AddPins(ripple, kWaterPins);
+    graph.Mirror(ripple);
+    graph.AttachTo(water);
+    graph.SendCallback(ripple, ZMBEHAVIOR_CALLBACK_ATTACH);
+    EXPECT_EQ(graph.Frame({0}), Names{});
+    EXPECT_EQ(water->GetBitmapData().GetCurrentSlot(), 0);
+    EXPECT_EQ(PixelsOf(water, 0), std::vector<DWORD>(256, 0x80808080));
 }
 
 TEST_F(TextureBlocks, BlendTexturesMixesTheTwoIntoTheTarget) {
@@ -330,7 +358,8 @@ TEST_F(TextureBlocks, FilterTextureTakesThePathOfTheMMXBit) {
         const Features chosen(features);
         ZMTexture *texture = MakeTexture("Picture", 8, 8, ramp);
         std::vector<DWORD> expected = PixelsOf(texture);
-        (features ? BBAddons::ZMFilterPixelsPacked : BBAddons::ZMFilterPixelsPlain)(expected.data(), 8, 8, kernel, 0);
+        (features ? BBAddons::ZMFilterPixelsPacked : BBAddons::ZMFilterPixelsPlain)(expected.data(), 8, 8,
+                                                                                    kernel, 0);
         ZMBlockGraph graph(Context());
         ZMBehavior *block = graph.AddBlock("Filter Texture", texture);
         AddPins(block, kFilterPins);

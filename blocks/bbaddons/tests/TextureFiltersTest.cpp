@@ -96,7 +96,8 @@ std::vector<DWORD> RandomImage(int iCount, unsigned iSeed) {
 std::vector<DWORD> Reference(const std::string &iHead, int iWidth, int iHeight,
                              std::initializer_list<const std::vector<DWORD> *> iImages) {
     std::ostringstream input;
-    input << iHead.substr(0, iHead.find(' ')) << " " << iWidth << " " << iHeight << iHead.substr(iHead.find(' '));
+    input << iHead.substr(0, iHead.find(' ')) << " " << iWidth << " " << iHeight
+          << iHead.substr(iHead.find(' '));
     for (const auto *image : iImages)
         for (DWORD pixel : *image)
             input << " " << pixel;
@@ -152,11 +153,13 @@ TEST(TextureBlend, PackedAndScalarEqualTheReference) {
             const auto first = RandomImage(count, 1 + count);
             const auto second = RandomImage(count, 2 + count);
             std::vector<DWORD> packed(count), scalar(count);
-            BBAddons::ZMBlendTexturePixels(packed.data(), first.data(), second.data(), count, std::stof(factor));
+            BBAddons::ZMBlendTexturePixels(packed.data(), first.data(), second.data(), count,
+                                           std::stof(factor));
             BBAddons::ZMBlendTexturePixelsScalar(scalar.data(), first.data(), second.data(), count,
                                                  std::stof(factor));
             EXPECT_EQ(packed, scalar);
-            EXPECT_EQ(packed, Reference(std::string("blend ") + factor, size.width, size.height, {&first, &second}));
+            EXPECT_EQ(packed,
+                      Reference(std::string("blend ") + factor, size.width, size.height, {&first, &second}));
         }
     }
 }
@@ -189,7 +192,8 @@ TEST(TextureWater, PlainStepPackedAndScalarEqualTheReference) {
             const auto current = RandomImage(count, 3 + count);
             const auto previous = RandomImage(count, 4 + count);
             auto packed = previous, scalar = previous;
-            BBAddons::ZMWaterStep(current.data(), packed.data(), size.width, size.height, c.border, c.damping);
+            BBAddons::ZMWaterStep(current.data(), packed.data(), size.width, size.height, c.border,
+                                  c.damping);
             BBAddons::ZMWaterStepScalar(current.data(), scalar.data(), size.width, size.height, c.border,
                                         c.damping);
             EXPECT_EQ(packed, scalar);
@@ -209,7 +213,8 @@ TEST(TextureWater, WideStepOnAlignedRowsEqualsItsReferenceAndItsScalarForm) {
             const auto previous = RandomImage(count, 6 + count);
             Pixels now(current, true), packed(previous, true), scalar(previous, true);
             ASSERT_TRUE(BBAddons::ZMWaterStepWideFits(now.Data(), packed.Data(), size.width, size.height));
-            BBAddons::ZMWaterStepWide(now.Data(), packed.Data(), size.width, size.height, c.border, c.damping);
+            BBAddons::ZMWaterStepWide(now.Data(), packed.Data(), size.width, size.height, c.border,
+                                      c.damping);
             BBAddons::ZMWaterStepWideScalar(now.Data(), scalar.Data(), size.width, size.height, c.border,
                                             c.damping);
             EXPECT_EQ(packed.Values(), scalar.Values());
@@ -225,7 +230,8 @@ TEST(TextureWater, RowsTheWideStepCannotTakeGetThePlainStep) {
         Size size;
         bool aligned;
     };
-    for (const Case &c : {Case{{30, 6}, true}, Case{{16, 6}, false}, Case{{8, 6}, true}, Case{{16, 2}, true}}) {
+    for (const Case &c :
+         {Case{{30, 6}, true}, Case{{16, 6}, false}, Case{{8, 6}, true}, Case{{16, 2}, true}}) {
         SCOPED_TRACE(std::to_string(c.size.width) + "x" + std::to_string(c.size.height) +
                      (c.aligned ? " aligned" : " unaligned"));
         const int count = c.size.width * c.size.height;
@@ -285,7 +291,8 @@ TEST(TextureConvolution, EachPathEqualsItsOwnReference) {
     const Features mmx(kFeatureMMX | kFeatureSSE2);
     for (const Size &size : kSizes) {
         for (const KernelCase &c : kKernels) {
-            SCOPED_TRACE(std::string(c.label) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            SCOPED_TRACE(std::string(c.label) + " " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
             const auto image = RandomImage(size.width * size.height, 9 + size.width);
             auto packed = image, plain = image;
             BBAddons::ZMFilterPixelsPacked(packed.data(), size.width, size.height, c.kernel, c.scale);
