@@ -70,8 +70,7 @@ int ZMBlendTextures(const ZMBehaviorContext &iContext) {
     const DWORD *b = Pixels(second);
     if (destination && a && b)
         ZMBlendTexturePixels(destination, a, b, count, factor);
-    first->GetBitmapData().ReleaseSurfacePtr();
-    second->GetBitmapData().ReleaseSurfacePtr();
+    // Only the target changed: the sources keep their device copies.
     target->GetBitmapData().ReleaseSurfacePtr();
     return ZMBR_OK;
 }

@@ -117,7 +117,6 @@ void CombineColours(ZMBehavior *iBlock, BYTE *ioTarget, int iWidth, int iHeight)
         std::memcpy(ioTarget, pixels, bytes);
     else
         MixColours(ioTarget, pixels, bytes, filter);
-    bitmap.ReleaseSurfacePtr();
 }
 
 void CombineAlpha(ZMBehavior *iBlock, BYTE *ioTarget, int iWidth, int iHeight) {
@@ -141,6 +140,30 @@ ZMParameter *FeedingParameter(ZMBehavior *iBlock, int iPosition) {
     if (ZMParameterIn *shared = input->GetSharedSource())
         return shared->GetRealSource();
     return input->GetRealSource();
+}
+
+// Cuts the source to the frame and the destination to the texture, each
+// cut taken from both so that they keep one size; FALSE when nothing is left.
+bool ClipTogether(YxRect &ioSource, YxRect &ioDestination, int iFrameWidth, int iFrameHeight,
+                  int iTextureWidth, int iTextureHeight) {
+    const float values[] = {ioSource.left,      ioSource.top,      ioSource.right,      ioSource.bottom,
+                            ioDestination.left, ioDestination.top, ioDestination.right, ioDestination.bottom};
+    for (float value : values)
+        if (!std::isfinite(value))
+            return false;
+    const float left = std::max({0.0f, -ioSource.left, -ioDestination.left});
+    const float top = std::max({0.0f, -ioSource.top, -ioDestination.top});
+    const float right =
+        std::max({0.0f, ioSource.right - float(iFrameWidth), ioDestination.right - float(iTextureWidth)});
+    const float bottom =
+        std::max({0.0f, ioSource.bottom - float(iFrameHeight), ioDestination.bottom - float(iTextureHeight)});
+    for (YxRect *rect : {&ioSource, &ioDestination}) {
+        rect->left += left;
+        rect->top += top;
+        rect->right -= right;
+        rect->bottom -= bottom;
+    }
+    return ioSource.GetWidth() > 0 && ioSource.GetHeight() > 0;
 }
 
 ZMRenderManager *RenderManagerOf(ZMContext *iContext) {
@@ -266,7 +289,13 @@ int ZMCopyBufferToTexture(const ZMBehaviorContext &iContext) {
     auto *render = dynamic_cast<ZM2_3D::ZMRenderContext *>(iContext.MainRenderContext);
     if (!render)
         return ZMBR_OK;
-    texture->CopyContext(render, &source, &destination);
+    YxRect from = source;
+    YxRect to = destination;
+    ZMBitmapData &bitmap = texture->GetBitmapData();
+    if (!ClipTogether(from, to, render->GetWidth(), render->GetHeight(), bitmap.GetWidth(),
+                      bitmap.GetHeight()))
+        return ZMBR_OK;
+    texture->CopyContext(render, &from, &to);
     if (ReadLocal<BOOL>(block, 0, FALSE))
         texture->VideoToSystemMemory();
     return ZMBR_OK;
