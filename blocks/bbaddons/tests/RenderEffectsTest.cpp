@@ -7,6 +7,7 @@
 #include "engine/core/ZMGroup.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/core/ZMScene.h"
+#include "engine/testing/blocks/ZMBlockDriver.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMFrameLoop.h"
 #include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
@@ -144,6 +145,25 @@ TEST_F(Gauge, DetachingLoadsTheSceneInitialValueWhenThereIsOne) {
     graph.Frame({0});
     graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_DETACH);
     ExpectRect(RectOf(bar), YxRect(0, 0, 50, 50));
+}
+
+TEST_F(Gauge, ANewTargetGetsTheBarAndThePreviousOneItsRectangleBack) {
+    ZM2dEntity *first = Make<ZM2dEntity>(ZMCID_2DENTITY, "First", YxRect(0, 0, 100, 10));
+    ZM2dEntity *second = Make<ZM2dEntity>(ZMCID_2DENTITY, "Second", YxRect(0, 20, 40, 30));
+    ZMBlockGraph graph(m_Kit.Context());
+    ZMBehavior *block = Attach(graph, first, 0.5f, 4, TRUE);
+    graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_PARAMETERSEDITED);
+    ASSERT_EQ(block->GetLocalParameterCount(), 2);
+    EXPECT_EQ(block->GetLocalParameterObject(1), first);
+    graph.Frame({0});
+    ExpectRect(RectOf(first), YxRect(0, 0, 50, 10));
+    ZMSetBlockTarget(m_Kit.Context(), block, second);
+    graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_PARAMETERSEDITED);
+    EXPECT_EQ(block->GetLocalParameterObject(1), second);
+    ExpectRect(RectOf(first), YxRect(0, 0, 100, 10));
+    graph.Frame({});
+    ExpectRect(RectOf(second), YxRect(0, 20, 20, 30));
+    ExpectRect(RectOf(first), YxRect(0, 0, 100, 10));
 }
 
 class Effects : public ::testing::Test {
