@@ -64,7 +64,8 @@ template <bool Packed> void BM_Convolution(benchmark::State &ioState) {
     Image image = RandomImage(side, 6);
     const int kernel[9] = {1, 2, 1, 2, 8, 2, 1, 2, 1};
     for (auto _ : ioState) {
-        (Packed ? BBAddons::ZMFilterPixelsPacked : BBAddons::ZMFilterPixelsPlain)(image.get(), side, side, kernel, 0);
+        (Packed ? BBAddons::ZMFilterPixelsPacked : BBAddons::ZMFilterPixelsPlain)(image.get(), side, side,
+                                                                                  kernel, 0);
         benchmark::ClobberMemory();
     }
     SetPixels(ioState, side);
