@@ -52,10 +52,14 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {
-        AnimationRecorderDeclaration,     SynchroRecorderDeclaration, SynchroPlayerDeclaration,
-        HardwareLevelDeclaration,         ShadowStencilDeclaration,   LightmapDeclaration,
-        StaticLightmapDeclaration,        TimeSettingsDeclaration,    OutputToConsoleDeclaration,
-        SetListenerPropertiesDeclaration, ReadConfigDeclaration,      WriteConfigDeclaration};
+        AnimationRecorderDeclaration, CopyBufferToTextureDeclaration, SynchroRecorderDeclaration,
+        SynchroPlayerDeclaration,     ReplaceRenderingDeclaration,    CombineTextureDeclaration,
+        FilterTextureDeclaration,     WaterTextureDeclaration,        BlendTexturesDeclaration,
+        HardwareLevelDeclaration,     VolumetricFogDeclaration,       ShadowStencilDeclaration,
+        LightmapDeclaration,          StaticLightmapDeclaration,      GaugeDeclaration,
+        TimeSettingsDeclaration,      GetTextureInfoDeclaration,      MovieLoadDeclaration,
+        PixelValueDeclaration,        OutputToConsoleDeclaration,     SetListenerPropertiesDeclaration,
+        SetMaterialEffectDeclaration, ReadConfigDeclaration,          WriteConfigDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -5,6 +5,9 @@
 #include "blocks/common/BlockPrototypes.h"
 
 class ZMBeObject;
+class ZMMesh;
+class ZMRenderContext;
+class ZM3dEntity;
 
 namespace BBAddons {
 
@@ -32,5 +35,61 @@ int ZMLightmapCallback(const ZMBehaviorContext &iContext);
 // The computing step of each block: parameters to the generator, then the time on the console.
 void ZMStaticLightmapCompute(const ZMBehaviorContext &iContext);
 void ZMLightmapCompute(const ZMBehaviorContext &iContext);
+
+// The texture blocks.
+ZMObjectDeclaration *PixelValueDeclaration();
+ZMObjectDeclaration *GetTextureInfoDeclaration();
+ZMObjectDeclaration *MovieLoadDeclaration();
+ZMObjectDeclaration *CombineTextureDeclaration();
+ZMObjectDeclaration *CopyBufferToTextureDeclaration();
+ZMObjectDeclaration *SetMaterialEffectDeclaration();
+ZMObjectDeclaration *BlendTexturesDeclaration();
+ZMObjectDeclaration *WaterTextureDeclaration();
+ZMObjectDeclaration *FilterTextureDeclaration();
+ZMERROR CreatePixelValuePrototype(ZMBehaviorPrototype **oPrototype);
+ZMERROR CreateGetTextureInfoPrototype(ZMBehaviorPrototype **oPrototype);
+ZMERROR CreateMovieLoadPrototype(ZMBehaviorPrototype **oPrototype);
+ZMERROR CreateCombineTexturePrototype(ZMBehaviorPrototype **oPrototype);
+ZMERROR CreateCopyBufferToTexturePrototype(ZMBehaviorPrototype **oPrototype);
+ZMERROR CreateSetMaterialEffectPrototype(ZMBehaviorPrototype **oPrototype);
+ZMERROR CreateBlendTexturesPrototype(ZMBehaviorPrototype **oPrototype);
+ZMERROR CreateWaterTexturePrototype(ZMBehaviorPrototype **oPrototype);
+ZMERROR CreateFilterTexturePrototype(ZMBehaviorPrototype **oPrototype);
+int ZMPixelValue(const ZMBehaviorContext &iContext);
+int ZMPixelValueCallback(const ZMBehaviorContext &iContext);
+int ZMGetTextureInfo(const ZMBehaviorContext &iContext);
+int ZMMovieLoad(const ZMBehaviorContext &iContext);
+int ZMCombineTexture(const ZMBehaviorContext &iContext);
+int ZMCopyBufferToTexture(const ZMBehaviorContext &iContext);
+int ZMSetMaterialEffect(const ZMBehaviorContext &iContext);
+int ZMSetMaterialEffectCallback(const ZMBehaviorContext &iContext);
+int ZMBlendTextures(const ZMBehaviorContext &iContext);
+int ZMBlendTexturesCallback(const ZMBehaviorContext &iContext);
+int ZMWaterTexture(const ZMBehaviorContext &iContext);
+int ZMWaterTextureCallback(const ZMBehaviorContext &iContext);
+// "Filter Texture"; ZMFilterTexture is the routine it calls.
+int ZMFilterTextureBlock(const ZMBehaviorContext &iContext);
+
+// The render effect blocks.
+ZMObjectDeclaration *VolumetricFogDeclaration();
+ZMObjectDeclaration *ReplaceRenderingDeclaration();
+ZMObjectDeclaration *GaugeDeclaration();
+ZMERROR CreateVolumetricFogPrototype(ZMBehaviorPrototype **oPrototype);
+ZMERROR CreateReplaceRenderingPrototype(ZMBehaviorPrototype **oPrototype);
+ZMERROR CreateGaugePrototype(ZMBehaviorPrototype **oPrototype);
+int ZMVolumetricFog(const ZMBehaviorContext &iContext);
+// Writes the fog coordinates of the entity's mesh; 40964 without a fog plane entity.
+int ZMVolumetricFogRender(ZMRenderContext *iRender, ZM3dEntity *iEntity, ZMBehavior *iBehavior);
+int ZMReplaceRendering(const ZMBehaviorContext &iContext);
+int ZMReplaceMaterialPreRender(ZMRenderContext *iRender, ZM3dEntity *iEntity, void *iArgument);
+int ZMReplaceMaterialPostRender(ZMRenderContext *iRender, ZM3dEntity *iEntity, void *iArgument);
+void ZMReplaceMaterialMeshPreRender(ZMRenderContext *iRender, ZM3dEntity *iEntity, ZMMesh *iMesh,
+                                    void *iArgument);
+void ZMReplaceMaterialMeshPostRender(ZMRenderContext *iRender, ZM3dEntity *iEntity, ZMMesh *iMesh,
+                                     void *iArgument);
+int ZMGauge(const ZMBehaviorContext &iContext);
+int ZMGaugeCallback(const ZMBehaviorContext &iContext);
+// Gives the 2D entity back its scene initial value, else the kept rectangle.
+void ZMGaugeRestoreRect(ZMBehavior *iBehavior, ZMObject *iEntity);
 
 } // namespace BBAddons

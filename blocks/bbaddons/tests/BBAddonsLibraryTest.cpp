@@ -94,4 +94,127 @@ TEST(BBAddonsDeclarations, ShadowStencilIsDeclaredWithARunTimePrototype) {
     ZMExpectPrototypeLists(prototype, {}, {}, {}, {}, {}, "ShadowStencil");
 }
 
+struct ExpectedBlock {
+    const char *name;
+    ZMGUID guid;
+    const char *category;
+    ZM_CLASSID compatibleClass;
+    ZMDWORD behaviorFlags;
+    bool callback;
+    ZMDWORD callbackMask;
+    std::vector<ZMExpectedParameter> locals;
+};
+
+const ExpectedBlock kTextureAndEffectBlocks[] = {
+    {"Pixel Value",
+     ZMGUID(0x473167b6, 0x48f75a1d),
+     "Materials-Textures/Texture",
+     31,
+     0x40000,
+     true,
+     0xA40,
+     {{"Use 2D Vector", GUID_BOOL, "TRUE", true}, {"Homogeneous", GUID_BOOL, "TRUE", true}}},
+    {"Get Texture Info",
+     ZMGUID(0x250c4d8d, 0x288960d9),
+     "Narratives/Object Management",
+     31,
+     0x40000,
+     false,
+     0,
+     {}},
+    {"Movie Load", ZMGUID(0x798e26a9, 0x34e4169e), "Narratives/Object Management", 31, 0x40000, false, 0, {}},
+    {"Combine Texture",
+     ZMGUID(0x84be2329, 0xaed66ce1),
+     "Materials-Textures/Texture",
+     31,
+     0x40000,
+     false,
+     0,
+     {}},
+    {"Copy Buffer to Texture",
+     ZMGUID(0x0ef6070d, 0x67166889),
+     "Materials-Textures/Texture",
+     31,
+     0x40000,
+     false,
+     0,
+     {{"Update System Memory", GUID_BOOL, "FALSE", true}}},
+    {"Set Material Effect",
+     ZMGUID(0x3bd73009, 0x7aa01dac),
+     "Materials-Textures/Basic",
+     30,
+     0x4040000,
+     true,
+     0x400,
+     {}},
+    {"Blend Textures",
+     ZMGUID(0x53ee4292, 0x7d932bb1),
+     "Materials-Textures/Procedural Textures",
+     31,
+     0x40000,
+     true,
+     0xFFFFFFFF,
+     {}},
+    {"Water Texture",
+     ZMGUID(0x3df93ddc, 0x9c89c141),
+     "Materials-Textures/Procedural Textures",
+     31,
+     0,
+     true,
+     0xFFFFFFFF,
+     {}},
+    {"Filter Texture",
+     ZMGUID(0x52df323c, 0x39dc1211),
+     "Materials-Textures/Texture",
+     31,
+     0x40000,
+     false,
+     0,
+     {}},
+    {"Volumetric Fog", ZMGUID(0xb0f1ca98, 0xe9dabe5f), "Visuals/FX", 33, 0x40000, false, 0, {}},
+    {"Replace Rendering",
+     ZMGUID(0x208f0030, 0x652f088e),
+     "Visuals/FX",
+     41,
+     0x40000,
+     false,
+     0,
+     {{"Per Object", GUID_BOOL, "FALSE", true}}},
+    {"Gauge",
+     ZMGUID(0x6a777fc4, 0x1dc17b23),
+     "Visuals/2D",
+     27,
+     0x40000,
+     true,
+     0xFFFFFFFF,
+     {{nullptr, GUID_RECT}}},
+};
+
+TEST(BBAddonsDeclarations, TextureAndEffectBlocksAreDeclaredAsTheirTableSays) {
+    ZMBlockTestContext kit({.modules = {BBAddonsModule()}});
+    for (const ExpectedBlock &expected : kTextureAndEffectBlocks) {
+        SCOPED_TRACE(expected.name);
+        ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(expected.guid);
+        ASSERT_NE(declaration, nullptr);
+        EXPECT_STREQ(declaration->GetName(), expected.name);
+        EXPECT_STREQ(declaration->GetCategory(), expected.category);
+        EXPECT_EQ(declaration->GetType(), 4);
+        EXPECT_EQ(declaration->GetVersion(), 0x10000u);
+        EXPECT_EQ(declaration->GetCompatibleClassId(), expected.compatibleClass);
+        EXPECT_EQ(declaration->GetAuthorGuid(), ZMGUID(0x5A4F524D, 0x414E454C));
+        EXPECT_EQ(declaration->GetManagerNeededCount(), 0);
+        ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(expected.guid);
+        ASSERT_NE(prototype, nullptr);
+        EXPECT_TRUE(prototype->IsRunTimePrototype());
+        EXPECT_EQ(prototype->GetFlags(), 1u);
+        EXPECT_EQ(prototype->GetBehaviorFlags(), expected.behaviorFlags);
+        EXPECT_NE(prototype->GetFunction(), nullptr);
+        EXPECT_EQ(prototype->GetCallbackFunction() != nullptr, expected.callback);
+        if (expected.callback) {
+            EXPECT_EQ(prototype->GetCallbackMask(), expected.callbackMask);
+        }
+        ZMExpectPrototypeLists(prototype, {}, {}, {}, {}, expected.locals, expected.name);
+    }
+}
+
 } // namespace
