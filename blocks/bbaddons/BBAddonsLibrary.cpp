@@ -51,7 +51,7 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {ShadowStencilDeclaration, LightmapDeclaration,
-                                                 StaticLightmapDeclaration};
+                                                 StaticLightmapDeclaration, CreateDecalDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

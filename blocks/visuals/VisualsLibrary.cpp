@@ -94,7 +94,7 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {ShadowCasterDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {ShadowCasterDeclaration, MarkSystemDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -23,4 +23,9 @@ ZMERROR CreateShadowCasterPrototype(ZMBehaviorPrototype **oPrototype);
 int ShadowCasterBehavior(const ZMBehaviorContext &iContext);
 int ShadowCasterCallback(const ZMBehaviorContext &iContext);
 
+ZMObjectDeclaration *MarkSystemDeclaration();
+ZMERROR CreateMarkSystemPrototype(ZMBehaviorPrototype **oPrototype);
+int MarkSystemBehavior(const ZMBehaviorContext &iContext);
+int MarkSystemCallback(const ZMBehaviorContext &iContext);
+
 } // namespace Visuals

@@ -50,7 +50,7 @@ TEST(ShadowCasterDeclaration, IsDeclaredAsItsTableSays) {
     ZMBlockTestContext kit(
         {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}}});
     EXPECT_EQ(ZMRegisteredBlockNames(Visuals::RegisterBehaviorDeclarations),
-              std::vector<std::string>{"ShadowCaster"});
+              (std::vector<std::string>{"ShadowCaster", "Mark System"}));
     ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(kShadowCasterGuid);
     ASSERT_NE(declaration, nullptr);
     EXPECT_STREQ(declaration->GetName(), "ShadowCaster");
