@@ -171,14 +171,14 @@ TEST_F(MarkSystem, AMarkIsDrawnEachActiveFrameUntilOff) {
     EXPECT_TRUE(quiet.fired.empty());
     EXPECT_EQ(m_Loop.LastResult(m_Block), ZMBR_ACTIVATENEXTFRAME);
     EXPECT_EQ(Draws(), 1);
+    EXPECT_EQ(Frame({kOn}).fired, std::vector<std::string>{"Exit On"});
+    EXPECT_EQ(Pool()->RecordsInUse(), 0) << "On clears the marks";
+    Frame({kMark});
     EXPECT_EQ(Frame({kOff}).fired, std::vector<std::string>{"Exit Off"});
     const float lifetime = Pool()->MarkRecords()[0].lifetime;
     Frame();
     EXPECT_EQ(Draws(), 0);
     EXPECT_EQ(Pool()->MarkRecords()[0].lifetime, lifetime) << "an inactive block's marks do not age";
-    m_Graph.Activate(kOn);
-    Frame();
-    EXPECT_EQ(Pool()->RecordsInUse(), 0) << "On clears the marks";
 }
 
 TEST_F(MarkSystem, MarkAndEndMarkInOneFrameEndTheStripAndFireBoth) {
