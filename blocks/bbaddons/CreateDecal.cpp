@@ -56,8 +56,8 @@ YxFrustum CameraFrustum(ZMCamera *iCamera, ZM3dEntity *iTarget) {
     int width = 1;
     int height = 1;
     iCamera->GetAspectRatio(width, height);
-    YxFrustum frustum(origin, right, up, dir, iCamera->GetFrontPlane(), iCamera->GetBackPlane(), iCamera->GetFov(),
-                      width != 0 ? float(height) / float(width) : 1.0f);
+    YxFrustum frustum(origin, right, up, dir, iCamera->GetFrontPlane(), iCamera->GetBackPlane(),
+                      iCamera->GetFov(), width != 0 ? float(height) / float(width) : 1.0f);
     frustum.Transform(iTarget->GetInverseWorldMatrix());
     return frustum;
 }
@@ -305,8 +305,8 @@ void ZMWeldMeshVertices(ZMMesh *ioMesh) {
 
 ZMObjectDeclaration *CreateDecalDeclaration() {
     return DeclareBlock({"Create Decal", ZMGUID(0x27b71ada, 0x22191538),
-                         "Creates a decal (object and mesh) on the targeted object.", "Mesh Modifications/Creation",
-                         ZMCID_3DOBJECT, CreateCreateDecalPrototype});
+                         "Creates a decal (object and mesh) on the targeted object.",
+                         "Mesh Modifications/Creation", ZMCID_3DOBJECT, CreateCreateDecalPrototype});
 }
 
 ZMERROR CreateCreateDecalPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -344,7 +344,8 @@ int CreateDecalBehavior(const ZMBehaviorContext &iContext) {
     const YxFrustum frustum = CameraFrustum(camera, target);
     const ZMDWORD creation = ReadLocal<BOOL>(block, kDynamic, TRUE) ? 0x10 : 0;
     const std::string name = std::string(target->GetName() ? target->GetName() : "") + "_Decal";
-    auto *decal = dynamic_cast<ZM3dEntity *>(iContext.Context->CreateObject(ZMCID_3DOBJECT, name.c_str(), creation));
+    auto *decal =
+        dynamic_cast<ZM3dEntity *>(iContext.Context->CreateObject(ZMCID_3DOBJECT, name.c_str(), creation));
     auto *decalMesh =
         dynamic_cast<ZMMesh *>(iContext.Context->CreateObject(ZMCID_MESH, (name + "Mesh").c_str(), creation));
     if (!decalMesh || !decal)

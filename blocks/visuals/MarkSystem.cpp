@@ -51,9 +51,8 @@ void *AsArgument(ZM_ID iId) {
 
 // Position iPosition made the named parameter of that type, created when the block has just that many.
 void ShapeParameter(ZMBehavior *iBlock, int iPosition, const char *iName, ZMGUID iType) {
-    if (ZMParameterIn *parameter = iPosition < iBlock->GetInputParameterCount()
-                                       ? iBlock->GetInputParameter(iPosition)
-                                       : nullptr) {
+    if (ZMParameterIn *parameter =
+            iPosition < iBlock->GetInputParameterCount() ? iBlock->GetInputParameter(iPosition) : nullptr) {
         parameter->SetName(iName);
         parameter->SetGUID(iType);
     } else if (iBlock->GetInputParameterCount() == iPosition) {
@@ -79,7 +78,8 @@ void SizeAndShape(ZMContext *iContext, ZMBehavior *iBlock, ZMMarkPool *iPool) {
     const BOOL continuous = ReadLocal<BOOL>(iBlock, kContinuousMarks, FALSE);
     BOOL decals = ReadLocal<BOOL>(iBlock, kDecalMarks, FALSE);
     if (decals && continuous) {
-        iContext->OutputToConsole("Decal Marks are incompatible with Continuoud Marks : Decal disabled", TRUE);
+        iContext->OutputToConsole("Decal Marks are incompatible with Continuoud Marks : Decal disabled",
+                                  TRUE);
         decals = FALSE;
         WriteLocal(iBlock, kDecalMarks, decals);
     }
@@ -257,7 +257,8 @@ void ZMMarkPoolRender(ZMRenderContext *iRender, ZMRenderObject *, void *iArgumen
     if (!render)
         return;
     ZMContext *context = render->GetContext();
-    auto *block = dynamic_cast<ZMBehavior *>(context->GetObject(ZM_ID(reinterpret_cast<uintptr_t>(iArgument))));
+    auto *block =
+        dynamic_cast<ZMBehavior *>(context->GetObject(ZM_ID(reinterpret_cast<uintptr_t>(iArgument))));
     ZMMarkPool *pool = block ? Visuals::Pool(block) : nullptr;
     if (!pool)
         return;

@@ -258,7 +258,8 @@ void DrawDecal(MarkBatch &ioBatch, ZMContext *iContext, ZMDecalRecord &ioDecal) 
         ioBatch.Vertex(position, ioDecal.packedColor, vertex.u, vertex.v);
     }
     for (size_t i = 0; i + 2 < ioDecal.indices.size(); i += 3)
-        ioBatch.Triangle(base + ioDecal.indices[i], base + ioDecal.indices[i + 1], base + ioDecal.indices[i + 2]);
+        ioBatch.Triangle(base + ioDecal.indices[i], base + ioDecal.indices[i + 1],
+                         base + ioDecal.indices[i + 2]);
 }
 
 // The decal mark's box: six planes, with the outcode bit of each.
@@ -349,8 +350,9 @@ DecalGeometry CutDecal(ZMMesh *iMesh, const DecalBox &iBox, const YxVector &iN, 
                     index = int(whole.vertices.size());
                     whole.vertices.push_back(
                         {YxStridedRead<YxVector>(positions, int(positionStride), corner[k]), 0, 0});
-                    whole.normals.push_back(normals ? YxStridedRead<YxVector>(normals, int(normalStride), corner[k])
-                                                    : faceNormal);
+                    whole.normals.push_back(
+                        normals ? YxStridedRead<YxVector>(normals, int(normalStride), corner[k])
+                                : faceNormal);
                 }
                 whole.indices.push_back(index);
             }
@@ -665,7 +667,8 @@ void ZMMarkPool::AddDecalMark(const ZMMarkRequest &iRequest) {
         MakeDecalBox(p, n, d, e, n * h * scale.inverse, d * h * scale.inverse, e * h * scale.inverse);
     DecalGeometry geometry = CutDecal(mesh, box, n, iRequest.wholeFaces);
     // Counts and indices are 16-bit: a larger decal is refused.
-    if (geometry.vertices.size() > size_t(kMaxDecalCount) || geometry.indices.size() > size_t(kMaxDecalCount)) {
+    if (geometry.vertices.size() > size_t(kMaxDecalCount) ||
+        geometry.indices.size() > size_t(kMaxDecalCount)) {
         PushFree(m_FreeDecals, record);
         return;
     }
@@ -764,7 +767,8 @@ void ZMMarkPool::Draw(ZM2_3D::ZMRenderContext *iRender, ZMContext *iContext, flo
     const int indices = decals ? 2 * m_DecalIndices : 6 * m_InUse;
     if (vertices <= 0)
         return;
-    YxPrimitiveData *data = iRender->GetDrawPrimitiveStructure(kMarkVertexFlags, std::min(vertices, kBatchVertices));
+    YxPrimitiveData *data =
+        iRender->GetDrawPrimitiveStructure(kMarkVertexFlags, std::min(vertices, kBatchVertices));
     WORD *buffer = iRender->GetDrawPrimitiveIndices(std::min(indices, kBatchIndices));
     if (!data || !buffer)
         return;

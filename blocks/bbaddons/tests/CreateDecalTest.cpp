@@ -39,8 +39,9 @@ const Pins kCreateDecalPins = {{"In"},
 TEST(CreateDecalDeclaration, IsDeclaredWithARunTimePrototype) {
     ZMBlockTestContext kit({.modules = {BBAddonsModule()}});
     const ZMBehaviorPrototype *prototype = ZMExpectDeclaredBlock(
-        {"Create Decal", ZMGUID(0x27b71ada, 0x22191538), "Creates a decal (object and mesh) on the targeted object.",
-         "Mesh Modifications/Creation", 0x10000, 41, ZMGUID(0x5A4F524D, 0x414E454C), ZMGUID(0, 0), 1u, 0x40000u, 0u});
+        {"Create Decal", ZMGUID(0x27b71ada, 0x22191538),
+         "Creates a decal (object and mesh) on the targeted object.", "Mesh Modifications/Creation", 0x10000,
+         41, ZMGUID(0x5A4F524D, 0x414E454C), ZMGUID(0, 0), 1u, 0x40000u, 0u});
     ASSERT_NE(prototype, nullptr);
     EXPECT_TRUE(const_cast<ZMBehaviorPrototype *>(prototype)->IsRunTimePrototype());
     // The pins and parameters come from the composition; the setting is the prototype's.
@@ -77,7 +78,8 @@ protected:
     }
     ZMMesh *Run() {
         m_Graph.Frame({0});
-        auto *decal = dynamic_cast<ZM3dEntity *>(m_Kit.Context().GetObject(m_Graph.Output<ZM_ID>(m_Block, 0)));
+        auto *decal =
+            dynamic_cast<ZM3dEntity *>(m_Kit.Context().GetObject(m_Graph.Output<ZM_ID>(m_Block, 0)));
         EXPECT_NE(decal, nullptr);
         return decal ? decal->GetCurrentMesh() : nullptr;
     }
@@ -193,7 +195,8 @@ TEST_F(CreateDecal, GeneratedUVsProjectFromTheCamera) {
         mesh->GetVertexPosition(i, &p);
         float uv[2];
         ZMDWORD stride = 0;
-        std::memcpy(uv, static_cast<BYTE *>(mesh->GetTextureCoordinatesPtr(&stride)) + i * stride, sizeof(uv));
+        std::memcpy(uv, static_cast<BYTE *>(mesh->GetTextureCoordinatesPtr(&stride)) + i * stride,
+                    sizeof(uv));
         if (Magnitude(p) < 1e-6f) {
             centre = true;
             EXPECT_NEAR(uv[0], 0.5f, 1e-4f);
@@ -273,9 +276,14 @@ TEST(ClipPolygonToPlane, ReportsUnchangedClippedOrDropped) {
     const Case cases[] = {
         {"inside", {{-1, 0, 0}, {-1, 1, 0}, {-2, 0, 0}}, 1, {{-1, 0, 0}, {-1, 1, 0}, {-2, 0, 0}}},
         {"outside", {{1, 0, 0}, {1, 1, 0}, {2, 0, 0}}, 0, {{1, 0, 0}, {1, 1, 0}, {2, 0, 0}}},
-        {"across", {{-1, 0, 0}, {1, 0, 0}, {1, 2, 0}, {-1, 2, 0}}, 2, {{0, 0, 0}, {0, 2, 0}, {-1, 2, 0}, {-1, 0, 0}}},
+        {"across",
+         {{-1, 0, 0}, {1, 0, 0}, {1, 2, 0}, {-1, 2, 0}},
+         2,
+         {{0, 0, 0}, {0, 2, 0}, {-1, 2, 0}, {-1, 0, 0}}},
         // Just outside after an inside vertex: dropped, not replaced by a crossing.
-        {"a hair outside", {{-1, -1, 0}, {1e-8f, 0, 0}, {-1, 1, 0}, {-2, 0, 0}}, 2,
+        {"a hair outside",
+         {{-1, -1, 0}, {1e-8f, 0, 0}, {-1, 1, 0}, {-2, 0, 0}},
+         2,
          {{-1, 1, 0}, {-2, 0, 0}, {-1, -1, 0}}},
     };
     for (const Case &c : cases) {
@@ -294,11 +302,10 @@ TEST(ClipPolygonToPlane, ReportsUnchangedClippedOrDropped) {
 
 TEST(WeldMeshVertices, MergesExactlyEqualPositionsAndRemapsTheFaces) {
     ZMBlockTestContext kit;
-    ZMMesh *mesh = ZMCreateTestMesh(
-        &kit.Context(), "Pair",
-        {YxVector(0, 0, 0), YxVector(1, 0, 0), YxVector(0, 1, 0), YxVector(1, 0, 0), YxVector(1, 1e-6f, 0),
-         YxVector(0, 1, 0)},
-        {0, 1, 2, 3, 4, 5});
+    ZMMesh *mesh = ZMCreateTestMesh(&kit.Context(), "Pair",
+                                    {YxVector(0, 0, 0), YxVector(1, 0, 0), YxVector(0, 1, 0),
+                                     YxVector(1, 0, 0), YxVector(1, 1e-6f, 0), YxVector(0, 1, 0)},
+                                    {0, 1, 2, 3, 4, 5});
     BBAddons::ZMWeldMeshVertices(mesh);
     ASSERT_EQ(mesh->GetVertexCount(), 4);
     int v[3];

@@ -180,7 +180,8 @@ TEST_F(MarkPool, AfterAnEndTheNextRequestStartsANewStrip) {
     std::vector<DWORD> kinds;
     for (const ZMMarkRecord *r = group->head; r; r = r->next)
         kinds.push_back(r->kind);
-    EXPECT_EQ(kinds, (std::vector<DWORD>{ZMMARK_STRIPFIRST, ZMMARK_STRIPLAST, ZMMARK_STRIPNEXT, ZMMARK_STRIPFIRST}));
+    EXPECT_EQ(kinds,
+              (std::vector<DWORD>{ZMMARK_STRIPFIRST, ZMMARK_STRIPLAST, ZMMARK_STRIPNEXT, ZMMARK_STRIPFIRST}));
     Draw();
     const std::vector<const ZMRasterizerCall *> draws = Draws();
     ASSERT_EQ(draws.size(), 1u);
@@ -241,7 +242,8 @@ TEST_F(MarkPool, ASingleMarkOnAReferentialIsInItsSpace) {
     m_Pool.AddSingleMark(request);
     const ZMMarkRecord &record = m_Pool.MarkRecords()[0];
     // n = +y, no direction: d = Y x n is zero, so d = +z and e = n x d = +x.
-    const YxVector corners[4] = {YxVector(-1, 1, 1), YxVector(1, 1, 1), YxVector(-1, 1, -1), YxVector(1, 1, -1)};
+    const YxVector corners[4] = {YxVector(-1, 1, 1), YxVector(1, 1, 1), YxVector(-1, 1, -1),
+                                 YxVector(1, 1, -1)};
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(record.points[i].x, corners[i].x, 1e-5f) << i;
         EXPECT_NEAR(record.points[i].y, corners[i].y, 1e-5f) << i;
@@ -381,9 +383,9 @@ TEST_F(DecalMarks, ADecalBeyondSixteenBitsIsRefused) {
     std::vector<WORD> faces;
     for (int f = 0; f < 22000; ++f)
         faces.insert(faces.end(), {0, 1, 2});
-    ZMMesh *mesh = ZMCreateTestMesh(&m_Kit.Context(), "Heavy",
-                                    {YxVector(-0.1f, -0.1f, 0), YxVector(-0.1f, 0.1f, 0), YxVector(0.1f, 0.1f, 0)},
-                                    faces);
+    ZMMesh *mesh = ZMCreateTestMesh(
+        &m_Kit.Context(), "Heavy",
+        {YxVector(-0.1f, -0.1f, 0), YxVector(-0.1f, 0.1f, 0), YxVector(0.1f, 0.1f, 0)}, faces);
     m_Wall->SetCurrentMesh(mesh);
     m_Pool.AddDecalMark(DecalMark());
     EXPECT_EQ(m_Pool.DecalIndexTotal(), 0);

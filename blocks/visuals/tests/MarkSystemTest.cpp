@@ -38,8 +38,8 @@ ZMBlockTestModule VisualsModule() {
 TEST(MarkSystemDeclaration, IsDeclaredAsItsTableSays) {
     ZMBlockTestContext kit({.modules = {VisualsModule()}});
     const ZMBehaviorPrototype *prototype = ZMExpectDeclaredBlock(
-        {"Mark System", kMarkSystemGuid, "Creates single or continuous marks on surfaces.", "Visuals/FX", 0x10000,
-         19, ZMGUID(0x5A4F524D, 0x414E454C), ZMGUID(0, 0), 1u, 0x7000000u, 0xFFFFFFFFu});
+        {"Mark System", kMarkSystemGuid, "Creates single or continuous marks on surfaces.", "Visuals/FX",
+         0x10000, 19, ZMGUID(0x5A4F524D, 0x414E454C), ZMGUID(0, 0), 1u, 0x7000000u, 0xFFFFFFFFu});
     ASSERT_NE(prototype, nullptr);
     ZMExpectPrototypeLists(prototype, {"On", "Off", "Mark"}, {"Exit On", "Exit Off", "Exit Mark"},
                            {{"Position", GUID_VECTOR, "0,0,0"},

@@ -78,7 +78,8 @@ ZMMesh *ZMCreateTestMesh(ZMContext *iContext, const char *iName, const std::vect
     for (int i = 0; i < int(iPositions.size()); ++i)
         mesh->SetVertexPosition(i, &iPositions[size_t(i)]);
     for (int f = 0; f < int(iFaces.size() / 3); ++f)
-        mesh->SetFaceVertexIndex(f, iFaces[size_t(3 * f)], iFaces[size_t(3 * f + 1)], iFaces[size_t(3 * f + 2)]);
+        mesh->SetFaceVertexIndex(f, iFaces[size_t(3 * f)], iFaces[size_t(3 * f + 1)],
+                                 iFaces[size_t(3 * f + 2)]);
     mesh->BuildNormals();
     return mesh;
 }
