@@ -15,6 +15,7 @@
 #include "render/entities/ZM3dEntity.h"
 
 #include <cstdint>
+#include <map>
 
 namespace Visuals {
 namespace {
@@ -41,8 +42,33 @@ constexpr int kDefaultMaximum = 200;
 constexpr float kDefaultTextureScale = 0.2f;
 constexpr float kSupportExtent = 10000;
 
+// The pools made, with the block owning each: after a load the local holds
+// whatever bytes the file had, which name a pool only when they name one
+// this block made.
+std::map<const ZMMarkPool *, const ZMBehavior *> &Owners() {
+    static std::map<const ZMMarkPool *, const ZMBehavior *> owners;
+    return owners;
+}
+
 ZMMarkPool *Pool(ZMBehavior *iBlock) {
-    return ReadLocal<ZMMarkPool *>(iBlock, kPool, nullptr);
+    ZMMarkPool *pool = ReadLocal<ZMMarkPool *>(iBlock, kPool, nullptr);
+    const auto owner = Owners().find(pool);
+    return owner != Owners().end() && owner->second == iBlock ? pool : nullptr;
+}
+
+void FreePool(ZMBehavior *iBlock) {
+    if (ZMMarkPool *pool = Pool(iBlock)) {
+        Owners().erase(pool);
+        delete pool;
+    }
+    WriteLocal<ZMMarkPool *>(iBlock, kPool, nullptr);
+}
+
+ZMMarkPool *NewPool(ZMBehavior *iBlock) {
+    auto *pool = new ZMMarkPool;
+    Owners()[pool] = iBlock;
+    WriteLocal(iBlock, kPool, pool);
+    return pool;
 }
 
 void *AsArgument(ZM_ID iId) {
@@ -223,15 +249,13 @@ int MarkSystemCallback(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
     switch (iContext.CallbackMessage) {
     case ZMBEHAVIOR_CALLBACK_DELETE:
-        delete Pool(block);
-        WriteLocal<ZMMarkPool *>(block, kPool, nullptr);
+        FreePool(block);
         break;
     case ZMBEHAVIOR_CALLBACK_CREATE:
     case ZMBEHAVIOR_CALLBACK_LOAD: {
         // A second creation or load must not leak the pool made before.
-        delete Pool(block);
-        auto *pool = new ZMMarkPool;
-        WriteLocal(block, kPool, pool);
+        FreePool(block);
+        ZMMarkPool *pool = NewPool(block);
         pool->Clear();
         SizeAndShape(iContext.Context, block, pool);
         break;

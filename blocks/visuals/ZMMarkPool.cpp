@@ -17,6 +17,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -411,6 +412,15 @@ YxVector Quantised(const YxVector &iV) {
     return YxVector(clear(iV.x), clear(iV.y), clear(iV.z));
 }
 
+// The count comes from a composition: one the process cannot hold gives no records.
+template <class Record> std::vector<Record> Allocate(size_t iCount) {
+    try {
+        return std::vector<Record>(iCount);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 } // namespace
 
 BOOL ZMClipPolygonByPlane(std::vector<YxVector> &ioPolygon, const YxPlane &iPlane) {
@@ -484,12 +494,10 @@ void ZMMarkPool::Resize(int iMaximum, BOOL iDecals) {
     const size_t maximum = size_t(iMaximum > 0 ? iMaximum : 0);
     const size_t current = iDecals ? m_Decals.size() : m_Marks.size();
     const bool otherKind = iDecals ? !m_Marks.empty() : !m_Decals.empty();
-    if (current != maximum) {
-        if (iDecals)
-            m_Decals = std::vector<ZMDecalRecord>(maximum);
-        else
-            m_Marks = std::vector<ZMMarkRecord>(maximum);
-    }
+    if (current != maximum && iDecals)
+        m_Decals = Allocate<ZMDecalRecord>(maximum);
+    else if (current != maximum)
+        m_Marks = Allocate<ZMMarkRecord>(maximum);
     if (iDecals)
         m_Marks = {};
     else

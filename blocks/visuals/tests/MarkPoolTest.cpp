@@ -7,6 +7,7 @@
 #include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
 #include "engine/testing/render/ZMTestEntities.h"
 #include "foundation/containers/YxStrided.h"
+#include "foundation/math/YxRandom.h"
 #include "rasterizers/common/ZMRasterizerTypes.h"
 #include "render/engine/ZMRenderClassIds.h"
 
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 #include <random>
 
 namespace {
@@ -250,6 +253,37 @@ TEST_F(MarkPool, ASingleMarkOnAReferentialIsInItsSpace) {
         EXPECT_NEAR(record.points[i].z, corners[i].z, 1e-5f) << i;
     }
     EXPECT_EQ(record.referentialId, entity->GetID());
+}
+
+// "Maximum Marks" comes from a composition: a count no process can hold makes
+// an empty pool, a negative one too.
+TEST_F(MarkPool, AnImpossibleMaximumGivesAnEmptyPool) {
+    for (const int maximum : {-5, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(maximum);
+        m_Pool.Resize(4, FALSE);
+        m_Pool.Resize(maximum, FALSE);
+        EXPECT_TRUE(m_Pool.MarkRecords().empty());
+        m_Pool.AddSingleMark(Mark(YxVector(0, 0, 0)));
+        EXPECT_EQ(m_Pool.RecordsInUse(), 0);
+        EXPECT_TRUE(m_Pool.CheckLists());
+    }
+}
+
+TEST_F(MarkPool, ARandomOrientationTurnsTheQuadByTheNextDraw) {
+    m_Pool.Resize(1, FALSE);
+    ZMMarkRequest request = Mark(YxVector(0, 0, 0));
+    request.randomOrientation = TRUE;
+    YxSrand(11);
+    const float angle = float(YxRand()) * 2 * std::numbers::pi_v<float> / 32767;
+    YxSrand(11);
+    m_Pool.AddSingleMark(request);
+    // Unturned, the first corner lies at d - e = (-0.5, 0, 0.5) about +y.
+    const YxVector d = Rotate(YxVector(0, 0, 0.5f), YxVector(0, 1, 0), angle);
+    const YxVector e = CrossProduct(YxVector(0, 1, 0), d);
+    const YxVector &corner = m_Pool.MarkRecords()[0].points[0];
+    EXPECT_NEAR(corner.x, d.x - e.x, 1e-5f);
+    EXPECT_NEAR(corner.z, d.z - e.z, 1e-5f);
+    EXPECT_GT(std::fabs(corner.x + 0.5f) + std::fabs(corner.z - 0.5f), 1e-3f) << "the seed gives a turn";
 }
 
 TEST_F(MarkPool, EachMaterialGroupIsOneBiasedTriangleList) {

@@ -227,4 +227,16 @@ TEST_F(MarkSystem, ResetClearsAndDeletionFreesThePool) {
     EXPECT_EQ(Pool(), nullptr);
 }
 
+// A loaded local holds the saved bytes: they are never taken for a pool to free.
+TEST_F(MarkSystem, ALoadedLocalIsNeverFreedAsAPool) {
+    ZMMarkPool *other = m_Graph.Local<ZMMarkPool *>(m_Graph.AddBlock("Mark System"), kPool);
+    for (ZMMarkPool *saved : {reinterpret_cast<ZMMarkPool *>(uintptr_t(0x1234)), other}) {
+        m_Block->SetLocalParameterValue(kPool, &saved, sizeof(saved));
+        m_Graph.SendCallback(m_Block, ZMBEHAVIOR_CALLBACK_LOAD);
+        ASSERT_NE(Pool(), nullptr);
+        EXPECT_NE(Pool(), saved);
+    }
+    EXPECT_EQ(other->MarkRecords().size(), 200u) << "the other block's pool is whole";
+}
+
 } // namespace
