@@ -59,7 +59,8 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
         LightmapDeclaration,          StaticLightmapDeclaration,      GaugeDeclaration,
         TimeSettingsDeclaration,      GetTextureInfoDeclaration,      MovieLoadDeclaration,
         PixelValueDeclaration,        OutputToConsoleDeclaration,     SetListenerPropertiesDeclaration,
-        SetMaterialEffectDeclaration, ReadConfigDeclaration,          WriteConfigDeclaration};
+        CreateDecalDeclaration,       SetMaterialEffectDeclaration,   ReadConfigDeclaration,
+        WriteConfigDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

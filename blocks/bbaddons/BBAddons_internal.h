@@ -3,6 +3,8 @@
 // shadow casters and the blocks' declarations and functions.
 
 #include "blocks/common/BlockPrototypes.h"
+#include "foundation/containers/XArray.h"
+#include "foundation/geometry/YxFrustum.h"
 
 class ZMBeObject;
 class ZMMesh;
@@ -91,5 +93,26 @@ int ZMGauge(const ZMBehaviorContext &iContext);
 int ZMGaugeCallback(const ZMBehaviorContext &iContext);
 // Gives the 2D entity back its scene initial value, else the kept rectangle.
 void ZMGaugeRestoreRect(ZMBehavior *iBehavior, ZMObject *iEntity);
+
+// Outcode bits of a point against a frustum, the second plane of each
+// opposite pair only when the first is clear.
+enum ZMFRUSTUM_OUTCODE : DWORD {
+    ZMFRUSTUM_LEFT = 0x10,
+    ZMFRUSTUM_RIGHT = 0x20,
+    ZMFRUSTUM_UP = 0x40,
+    ZMFRUSTUM_BOTTOM = 0x80,
+    ZMFRUSTUM_NEAR = 0x100,
+    ZMFRUSTUM_FAR = 0x200,
+};
+DWORD ZMFrustumOutcode(const YxFrustum &iFrustum, const YxVector &iPoint);
+// 1: the polygon lay wholly inside (left as it was); 2: clipped to the
+// inside of the plane; 0: too little remained, the polygon is dropped.
+int ZMClipPolygonToPlane(XArrayVector &ioPolygon, const YxPlane &iPlane);
+// Merges the vertices of exactly equal positions (positions only move).
+void ZMWeldMeshVertices(ZMMesh *ioMesh);
+
+ZMObjectDeclaration *CreateDecalDeclaration();
+ZMERROR CreateCreateDecalPrototype(ZMBehaviorPrototype **oPrototype);
+int CreateDecalBehavior(const ZMBehaviorContext &iContext);
 
 } // namespace BBAddons

@@ -105,6 +105,7 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  PlanarReflectionDeclaration,
                                                  PlanarShadowDeclaration,
                                                  ShadowCasterDeclaration,
+                                                 MarkSystemDeclaration,
                                                  HideDeclaration,
                                                  HideHierarchyDeclaration,
                                                  Hide2DEntityDeclaration,

@@ -61,4 +61,9 @@ ZMObjectDeclaration *PlanarShadowDeclaration();
 ZMERROR CreatePlanarShadowPrototype(ZMBehaviorPrototype **oPrototype);
 int ZMPlanarShadow(const ZMBehaviorContext &iContext);
 
+ZMObjectDeclaration *MarkSystemDeclaration();
+ZMERROR CreateMarkSystemPrototype(ZMBehaviorPrototype **oPrototype);
+int MarkSystemBehavior(const ZMBehaviorContext &iContext);
+int MarkSystemCallback(const ZMBehaviorContext &iContext);
+
 } // namespace Visuals

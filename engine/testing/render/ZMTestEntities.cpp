@@ -2,6 +2,9 @@
 
 #include "render/engine/ZMRenderClassIds.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 ZMMesh *NewMesh(ZMContext *iContext, const char *iName, int iVertices, int iFaces) {
@@ -67,4 +70,61 @@ ZM3dEntity *ZMCreateTestEntity(ZMContext *iContext, const char *iName, ZMMesh *i
     entity->SetCurrentMesh(iMesh);
     entity->SetPosition(&iPosition);
     return entity;
+}
+
+ZMMesh *ZMCreateTestMesh(ZMContext *iContext, const char *iName, const std::vector<YxVector> &iPositions,
+                         const std::vector<WORD> &iFaces) {
+    ZMMesh *mesh = NewMesh(iContext, iName, int(iPositions.size()), int(iFaces.size() / 3));
+    for (int i = 0; i < int(iPositions.size()); ++i)
+        mesh->SetVertexPosition(i, &iPositions[size_t(i)]);
+    for (int f = 0; f < int(iFaces.size() / 3); ++f)
+        mesh->SetFaceVertexIndex(f, iFaces[size_t(3 * f)], iFaces[size_t(3 * f + 1)],
+                                 iFaces[size_t(3 * f + 2)]);
+    mesh->BuildNormals();
+    return mesh;
+}
+
+namespace {
+
+// Two faces of the quad of corners a (0, 0), b (0, 1), c (1, 1), d (1, 0)
+// in (u, v), U x V pointing outwards.
+void AddQuad(std::vector<WORD> &ioFaces, int a, int b, int c, int d) {
+    ioFaces.insert(ioFaces.end(), {WORD(a), WORD(b), WORD(c), WORD(a), WORD(c), WORD(d)});
+}
+
+} // namespace
+
+ZMMesh *ZMCreateTestGridMesh(ZMContext *iContext, const char *iName, int iQuads, float iSide) {
+    std::vector<YxVector> positions;
+    const int side = iQuads + 1;
+    const float start = -0.5f * iSide * float(iQuads);
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            positions.emplace_back(start + iSide * float(i), 0.0f, start + iSide * float(j));
+    std::vector<WORD> faces;
+    for (int i = 0; i < iQuads; ++i)
+        for (int j = 0; j < iQuads; ++j)
+            AddQuad(faces, i * side + j, i * side + j + 1, (i + 1) * side + j + 1, (i + 1) * side + j);
+    return ZMCreateTestMesh(iContext, iName, positions, faces);
+}
+
+ZMMesh *ZMCreateTestSphereMesh(ZMContext *iContext, const char *iName, float iRadius, int iRings,
+                               int iSegments) {
+    std::vector<YxVector> positions;
+    for (int ring = 0; ring <= iRings; ++ring) {
+        const float polar = std::numbers::pi_v<float> * float(ring) / float(iRings);
+        for (int segment = 0; segment <= iSegments; ++segment) {
+            const float azimuth = 2 * std::numbers::pi_v<float> * float(segment) / float(iSegments);
+            positions.emplace_back(iRadius * std::sin(polar) * std::cos(azimuth), iRadius * std::cos(polar),
+                                   iRadius * std::sin(polar) * std::sin(azimuth));
+        }
+    }
+    std::vector<WORD> faces;
+    const int row = iSegments + 1;
+    for (int ring = 0; ring < iRings; ++ring)
+        for (int segment = 0; segment < iSegments; ++segment) {
+            const int top = ring * row + segment;
+            AddQuad(faces, top + row, top, top + 1, top + row + 1);
+        }
+    return ZMCreateTestMesh(iContext, iName, positions, faces);
 }
