@@ -14,7 +14,16 @@ void ZSLManager::RegisterValueTypeBindings() {
     RegisterQuaternionMethods();
     RegisterRectMethods();
     RegisterColorMethods();
+    RegisterBboxMethods();
+    RegisterSphereMethods();
     RegisterTimerMethods();
+    RegisterRayMethods();
+    RegisterConeMethods();
+    RegisterOBBMethods();
+    RegisterPlaneMethods();
+    RegisterFrustumMethods();
+    RegisterIntersectMethods();
+    RegisterDistanceMethods();
 }
 
 void ZSLManager::RegisterCoreClasses() {

@@ -220,7 +220,16 @@ public:
     void RegisterQuaternionMethods();
     void RegisterRectMethods();
     void RegisterColorMethods();
+    void RegisterBboxMethods();
+    void RegisterSphereMethods();
     void RegisterTimerMethods();
+    void RegisterRayMethods();
+    void RegisterConeMethods();
+    void RegisterOBBMethods();
+    void RegisterPlaneMethods();
+    void RegisterFrustumMethods();
+    void RegisterIntersectMethods();
+    void RegisterDistanceMethods();
     // Steps of the core-class binder: the class declarations, then "GUID".
     void DeclareCoreClasses();
     void RegisterGuidTypes();
