@@ -10,8 +10,9 @@
 
 namespace {
 
+// In the foundation's order of the terms, so that results compare exactly.
 float Dot(const YxVector &a, const YxVector &b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
+    return (a.z * b.z + a.y * b.y) + a.x * b.x;
 }
 
 // A plane against a box: the near corner's value when it is positive, 0
@@ -33,10 +34,12 @@ float ClassifyBox(const YxPlane &p, const YxBbox &b) {
 YxVector Row(const YxMatrix &m, int i) {
     return YxVector(m[i][0], m[i][1], m[i][2]);
 }
+// The matrix applied to a point, with translation, as the foundation
+// rounds it.
 YxVector Place(const YxMatrix &m, const YxVector &p) {
-    return YxVector(p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0],
-                    p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1],
-                    p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2]);
+    YxVector r;
+    Yx3DMultiplyMatrixVector(&r, m, &p);
+    return r;
 }
 
 struct PlacedBox {
@@ -110,8 +113,8 @@ protected:
             ioIn.b[i] = half(m_Random);
     }
     static std::string Frustum() {
-        return " Frustum f(Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1), 1, 100, 1.5, "
-               "0.75);\n";
+        return " Vector eye(0, 0, 0); Vector right(1, 0, 0); Vector up(0, 1, 0); Vector dir(0, 0, 1);\n"
+               " Frustum f(eye, right, up, dir, 1, 100, 1.5, 0.75);\n";
     }
     static YxFrustum CFrustum() {
         return YxFrustum(YxVector(0, 0, 0), YxVector(1, 0, 0), YxVector(0, 1, 0), YxVector(0, 0, 1), 1.0f,
@@ -133,16 +136,17 @@ TEST_F(ZSLCullingBindingsTest, APlaneClassifiesBoxesByTheirNearestCorner) {
         Inputs in;
         std::copy_n(c.min, 3, in.a);
         std::copy_n(c.max, 3, in.b);
-        EXPECT_EQ(
-            Outputs(" Plane p(0, 1, 0, 0);\n Bbox b; b.SetCorners(Vector(a0, a1, a2), Vector(b0, b1, b2));\n"
-                    " r0 = p.Classify(b);\n",
-                    in, 1)[0],
-            c.value)
+        EXPECT_EQ(Outputs(" Plane p(0, 1, 0, 0);\n Vector lo(a0, a1, a2); Vector hi(b0, b1, b2);\n Bbox b; "
+                          "b.SetCorners(lo, hi);\n"
+                          " r0 = p.Classify(b);\n",
+                          in, 1)[0],
+                  c.value)
             << c.min[1] << " to " << c.max[1];
     }
     for (BOOL release : {FALSE, TRUE}) {
         Compile(
-            " Plane p(Vector(a0, a1, a2), a3);\n Vector c(c0, c1, c2); Vector h(b0, b1, b2);\n"
+            " Vector normal(a0, a1, a2);\n Plane p(normal, a3);\n Vector c(c0, c1, c2); Vector h(b0, b1, "
+            "b2);\n"
             " Bbox b; b.SetCenter(c, h);\n r0 = p.Classify(b);\n r1 = p.Classify(c);\n r2 = p.Distance(c);\n"
             " Vector n = p.NearestPoint(c);\n r3 = n.x; r4 = n.y; r5 = n.z;\n",
             release);
@@ -175,20 +179,18 @@ TEST_F(ZSLCullingBindingsTest, XClassifyGivesTheCentreWhereClassifyGivesTheNeare
                 Inputs(), 2);
     EXPECT_EQ(r, (Floats{5, 4.5f}));
     for (BOOL release : {FALSE, TRUE}) {
-        Compile(
-            MatrixScript() +
-                " Plane p(Vector(s, k, 1), -3);\n Bbox b; b.SetCorners(Vector(-1, 2, 0), Vector(3, 4, 1));\n"
-                " r0 = p.Classify(b, m);\n Vector ax[4];\n Vector h = b.GetHalfSize();\n"
-                " ax[0] = Vector(m[0][0], m[0][1], m[0][2]) * h.x;\n"
-                " ax[1] = Vector(m[1][0], m[1][1], m[1][2]) * h.y;\n"
-                " ax[2] = Vector(m[2][0], m[2][1], m[2][2]) * h.z;\n"
-                " ax[3] = b.GetCenter(); ax[3].Set(ax[3].x, ax[3].y, ax[3].z);\n"
-                " Vector c = b.GetCenter();\n"
-                " ax[3].x = c.x * m[0][0] + c.y * m[1][0] + c.z * m[2][0] + m[3][0];\n"
-                " ax[3].y = c.x * m[0][1] + c.y * m[1][1] + c.z * m[2][1] + m[3][1];\n"
-                " ax[3].z = c.x * m[0][2] + c.y * m[1][2] + c.z * m[2][2] + m[3][2];\n"
-                " r1 = p.XClassify(ax[0]);\n",
-            release);
+        Compile(MatrixScript() + " Vector normal(s, k, 1); Vector lo(-1, 2, 0); Vector hi(3, 4, 1);\n"
+                                 " Plane p(normal, -3);\n Bbox b; b.SetCorners(lo, hi);\n"
+                                 " r0 = p.Classify(b, m);\n Vector ax[4];\n Vector h = b.GetHalfSize();\n"
+                                 " ax[0].Set(m[0].x, m[0].y, m[0].z); ax[0] *= h.x;\n"
+                                 " ax[1].Set(m[1].x, m[1].y, m[1].z); ax[1] *= h.y;\n"
+                                 " ax[2].Set(m[2].x, m[2].y, m[2].z); ax[2] *= h.z;\n"
+                                 " Vector c = b.GetCenter();\n"
+                                 " ax[3].x = c.x * m[0].x + c.y * m[1].x + c.z * m[2].x + m[3].x;\n"
+                                 " ax[3].y = c.x * m[0].y + c.y * m[1].y + c.z * m[2].y + m[3].y;\n"
+                                 " ax[3].z = c.x * m[0].z + c.y * m[1].z + c.z * m[2].z + m[3].z;\n"
+                                 " r1 = p.XClassify(ax[0]);\n",
+                release);
         for (int trial = 0; trial < 30 && !HasFailure(); ++trial) {
             const YxMatrix m = RandomPlacement();
             Inputs in = MatrixInputs(m);
@@ -198,7 +200,12 @@ TEST_F(ZSLCullingBindingsTest, XClassifyGivesTheCentreWhereClassifyGivesTheNeare
             const YxPlane p(YxVector(in.s, float(in.k), 1), -3);
             const YxBbox b(YxVector(-1, 2, 0), YxVector(3, 4, 1));
             EXPECT_EQ(Bits(Out(0)), Bits(ClassifyPlaced(p, b, m)));
-            EXPECT_EQ(Bits(Out(1)), Bits(XClassify(p, PlacedBox(b, m))));
+            // The script placed the centre itself, term by term.
+            PlacedBox axes(b, m);
+            const YxVector c = (b.Max + b.Min) * 0.5f;
+            for (int i = 0; i < 3; ++i)
+                axes.center[i] = c.x * m[0][i] + c.y * m[1][i] + c.z * m[2][i] + m[3][i];
+            EXPECT_EQ(Bits(Out(1)), Bits(XClassify(p, axes)));
         }
     }
 }
@@ -212,16 +219,18 @@ TEST_F(ZSLCullingBindingsTest, AFaceGivesItsNearestVertexOrZeroAcross) {
     for (const auto &c : cases) {
         Inputs in;
         in.a[0] = c.y0, in.a[1] = c.y1, in.a[2] = c.y2;
-        EXPECT_EQ(Outputs(" Plane p(0, 1, 0, 0);\n r0 = p.ClassifyFace(Vector(1, a0, 0), Vector(0, a1, 1), "
-                          "Vector(-1, a2, 0));\n",
-                          in, 1)[0],
-                  c.value)
+        EXPECT_EQ(
+            Outputs(" Plane p(0, 1, 0, 0);\n Vector u(1, a0, 0); Vector v(0, a1, 1); Vector w(-1, a2, 0);\n"
+                    " r0 = p.ClassifyFace(u, v, w);\n",
+                    in, 1)[0],
+            c.value)
             << c.y0 << " " << c.y1 << " " << c.y2;
     }
     for (BOOL release : {FALSE, TRUE}) {
-        Compile(" Plane p(Vector(s, 1, -0.5), 2);\n"
-                " r0 = p.ClassifyFace(Vector(a0, a1, a2), Vector(b0, b1, b2), Vector(c0, c1, c2));\n",
-                release);
+        Compile(
+            " Vector normal(s, 1, -0.5); Vector u(a0, a1, a2); Vector v(b0, b1, b2); Vector w(c0, c1, c2);\n"
+            " Plane p(normal, 2);\n r0 = p.ClassifyFace(u, v, w);\n",
+            release);
         for (int trial = 0; trial < 30 && !HasFailure(); ++trial) {
             Inputs in = RandomInputs();
             in.s *= 0.01f;
@@ -237,10 +246,12 @@ TEST_F(ZSLCullingBindingsTest, AFaceGivesItsNearestVertexOrZeroAcross) {
 TEST_F(ZSLCullingBindingsTest, PlanesAreBuiltAsTheirConstructorsSay) {
     const Floats r =
         Outputs(" Plane z;\n r0 = z.m_Normal.x; r1 = z.m_Normal.y; r2 = z.m_Normal.z; r3 = z.m_D;\n"
-                " Plane a(Vector(0, 2, 0), Vector(5, 3, 1));\n r4 = a.m_Normal.y; r5 = a.m_D;\n"
-                " Plane b(Vector(0, 0, 1), Vector(1, 0, 1), Vector(0, 1, 1));\n r6 = b.GetNormal().z; r7 = "
+                " Vector n2(0, 2, 0); Vector through(5, 3, 1); Vector p0(0, 0, 1); Vector p1(1, 0, 1); "
+                "Vector p2(0, 1, 1);"
+                " Vector n3(1, 2, 3);\n Plane a(n2, through);\n r4 = a.m_Normal.y; r5 = a.m_D;\n"
+                " Plane b(p0, p1, p2);\n r6 = b.GetNormal().z; r7 = "
                 "b.m_D;\n Plane c = -b;\n r8 = c.m_Normal.z; r9 = c.m_D;\n r10 = c == b;\n"
-                " r11 = -c == b;\n Plane d(Vector(1, 2, 3), 4);\n r12 = d.m_Normal.z; r13 = d.m_D;\n",
+                " r11 = -c == b;\n Plane d(n3, 4);\n r12 = d.m_Normal.z; r13 = d.m_D;\n",
                 Inputs(), 14);
     YxPlane a, b;
     a.Create(YxVector(0, 2, 0), YxVector(5, 3, 1));
@@ -268,10 +279,11 @@ TEST_F(ZSLCullingBindingsTest, AFrustumGivesTheFirstPlaneOutsideOrTheSign) {
         Inputs in;
         in.a[0] = c.box.Min.x, in.a[1] = c.box.Min.y, in.a[2] = c.box.Min.z;
         in.b[0] = c.box.Max.x, in.b[1] = c.box.Max.y, in.b[2] = c.box.Max.z;
-        const Floats r = Outputs(Frustum() + MatrixScript() +
-                                     " Bbox b; b.SetCorners(Vector(a0, a1, a2), Vector(b0, b1, b2));\n"
-                                     " r0 = f.Classify(b);\n m.SetIdentity();\n r1 = f.Classify(b, m);\n",
-                                 in, 2);
+        const Floats r =
+            Outputs(Frustum() + MatrixScript() +
+                        " Vector lo(a0, a1, a2); Vector hi(b0, b1, b2);\n Bbox b; b.SetCorners(lo, hi);\n"
+                        " r0 = f.Classify(b);\n m.SetIdentity();\n r1 = f.Classify(b, m);\n",
+                    in, 2);
         EXPECT_EQ((r[0] > 0) - (r[0] < 0), c.sign) << c.what;
         EXPECT_EQ(Bits(r[0]),
                   Bits(ClassifyFrustum(f, [&](const YxPlane &p) { return ClassifyBox(p, c.box); })))
@@ -293,7 +305,7 @@ TEST_F(ZSLCullingBindingsTest, FrustumPointsOnAPlaneAreInside) {
     for (const auto &c : cases) {
         Inputs in;
         in.a[0] = c.x, in.a[1] = c.y, in.a[2] = c.z;
-        EXPECT_EQ(Outputs(Frustum() + " r0 = f.IsInside(Vector(a0, a1, a2));\n", in, 1)[0], c.inside)
+        EXPECT_EQ(Outputs(Frustum() + " Vector p(a0, a1, a2);\n r0 = f.IsInside(p);\n", in, 1)[0], c.inside)
             << c.x << "," << c.y << "," << c.z;
     }
 }
@@ -342,17 +354,18 @@ TEST_F(ZSLCullingBindingsTest, VerticesAndTransformsForward) {
 }
 
 TEST_F(ZSLCullingBindingsTest, AnOrientedBoxFromAScaledPlacement) {
-    const Floats r =
-        Outputs(" Matrix m; m.SetIdentity();\n m[0][0] = 2; m[1][1] = 2; m[2][2] = 2; m[3][0] = 7;\n"
-                " Bbox b; b.SetCorners(Vector(-1, 0, 1), Vector(3, 1, 4));\n OBB o(b, m);\n"
-                " r0 = o.GetAxis(0).x; r1 = o.GetAxis(1).y; r2 = o.GetAxis(2).z; r3 = o.GetAxis(0).y;\n"
-                " r4 = o.GetExtent(0); r5 = o.GetExtent(1); r6 = o.GetExtent(2);\n"
-                " r7 = o.GetCenter().x; r8 = o.GetCenter().y; r9 = o.GetCenter().z;\n"
-                " r10 = o.VectorIn(Vector(11, 0, 2)); r11 = o.VectorIn(Vector(13.01, 0, 2));\n"
-                " Bbox c; c.SetCorners(Vector(5, 0, 2), Vector(13, 2, 8));\n"
-                " r12 = o.IsBoxInside(c); o.GetExtent(1) = 5; r13 = o.GetExtent(1);\n"
-                " OBB p; p.Create(b, m);\n r14 = p == o; o.GetExtent(1) = 1; r15 = p == o;\n",
-                Inputs(), 16);
+    const Floats r = Outputs(
+        " Matrix m; m.SetIdentity();\n m[0].x = 2; m[1].y = 2; m[2].z = 2; m[3].x = 7;\n"
+        " Vector lo(-1, 0, 1); Vector hi(3, 1, 4); Vector edge(11, 0, 2); Vector beyond(13.01, 0, 2);\n"
+        " Vector clo(5, 0, 2); Vector chi(13, 2, 8);\n Bbox b; b.SetCorners(lo, hi);\n OBB o(b, m);\n"
+        " r0 = o.GetAxis(0).x; r1 = o.GetAxis(1).y; r2 = o.GetAxis(2).z; r3 = o.GetAxis(0).y;\n"
+        " r4 = o.GetExtent(0); r5 = o.GetExtent(1); r6 = o.GetExtent(2);\n"
+        " r7 = o.GetCenter().x; r8 = o.GetCenter().y; r9 = o.GetCenter().z;\n"
+        " r10 = o.VectorIn(edge); r11 = o.VectorIn(beyond);\n"
+        " Bbox c; c.SetCorners(clo, chi);\n"
+        " r12 = o.IsBoxInside(c); o.GetExtent(1) = 5; r13 = o.GetExtent(1);\n"
+        " OBB p; p.Create(b, m);\n r14 = p == o; o.GetExtent(1) = 1; r15 = p == o;\n",
+        Inputs(), 16);
     // Half-sizes 2, 0.5, 1.5 doubled; the centre (1, 0.5, 2.5) doubled and moved by 7 along x.
     EXPECT_EQ(r, (Floats{1, 1, 1, 0, 4, 1, 3, 9, 1, 5, 1, 0, 1, 5, 0, 1}));
 }

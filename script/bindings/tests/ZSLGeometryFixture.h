@@ -63,11 +63,13 @@ protected:
     static std::string MatrixScript() {
         std::string lines = " Matrix m;\n m.SetIdentity();\n";
         const char *rows[3] = {"a", "b", "c"};
+        const char *columns[3] = {"x", "y", "z"};
+        // A script indexes a matrix by row; "m[i][j]" would index an array.
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column)
-                lines += " m[" + std::to_string(row) + "][" + std::to_string(column) + "] = " + rows[row] +
+                lines += " m[" + std::to_string(row) + "]." + columns[column] + " = " + rows[row] +
                          std::to_string(column) + ";";
-            lines += " m[3][" + std::to_string(row) + "] = " + rows[row] + "3;\n";
+            lines += " m[3]." + std::string(columns[row]) + " = " + rows[row] + "3;\n";
         }
         return lines;
     }

@@ -63,8 +63,9 @@ protected:
         return in;
     }
     static std::string TwoRaysScript() {
-        return " Ray r0(Vector(a0, a1, a2), Vector(c0, c1, c2), n);\n"
-               " Ray r1(Vector(b0, b1, b2), Vector(a3, b3, c3), n);\n";
+        return " Vector o0(a0, a1, a2); Vector d0(c0, c1, c2); Vector o1(b0, b1, b2); Vector d1(a3, b3, "
+               "c3);\n"
+               " Ray q0(o0, d0, n);\n Ray q1(o1, d1, n);\n";
     }
 };
 
@@ -91,10 +92,10 @@ TEST_F(ZSLIntersectBindingsTest, TwoProbeDistancesAreTheCallsAndTheClosestPoints
         const std::string name = c.name;
         for (BOOL release : {FALSE, TRUE}) {
             Compile(TwoRaysScript() + " float t0 = -7; float t1 = -7; float u0 = -7; float u1 = -7;\n" +
-                        " r0 = Distance." + name + "SquareDistance(r0, r1, t0, t1);\n" +
+                        " r0 = Distance." + name + "SquareDistance(q0, q1, t0, t1);\n" +
                         " r1 = t0; r2 = t1;\n" + " r3 = Distance." + name +
-                        "Distance(r0, r1, u0);\n r4 = u0; r5 = u1;\n" + " r6 = Distance." + name +
-                        "SquareDistance(r0, r1);\n",
+                        "Distance(q0, q1, u0);\n r4 = u0; r5 = u1;\n" + " r6 = Distance." + name +
+                        "SquareDistance(q0, q1);\n",
                     release);
             for (int trial = 0; trial < 8 && !HasFailure(); ++trial) {
                 const YxRay a = RandomRay(10.0f), b = RandomRay(10.0f);
@@ -145,8 +146,8 @@ TEST_F(ZSLIntersectBindingsTest, PointDistancesAreTheCallsAndTheClosestPoint) {
         for (BOOL release : {FALSE, TRUE}) {
             Compile(TwoRaysScript() +
                         " float t0 = -7; float u0 = -7;\n Vector p(b0, b1, b2);\n r0 = Distance." + c.name +
-                        "SquareDistance(p, r0, t0);\n r1 = t0;\n r2 = Distance." + c.name +
-                        "Distance(p, r0, u0);\n r3 = u0;\n r4 = Distance." + c.name + "Distance(p, r0);\n",
+                        "SquareDistance(p, q0, t0);\n r1 = t0;\n r2 = Distance." + c.name +
+                        "Distance(p, q0, u0);\n r3 = u0;\n r4 = Distance." + c.name + "Distance(p, q0);\n",
                     release);
             for (int trial = 0; trial < 12 && !HasFailure(); ++trial) {
                 const YxRay a = RandomRay(10.0f), b = RandomRay(10.0f);
@@ -173,10 +174,11 @@ TEST_F(ZSLIntersectBindingsTest, PointDistancesAreTheCallsAndTheClosestPoint) {
 }
 
 TEST_F(ZSLIntersectBindingsTest, APointThreeAboveTheUnitSegment) {
-    const Floats r = Outputs(" Ray seg(Vector(0, 0, 0), Vector(1, 0, 0), n);\n Vector p(0, 3, 0);\n"
-                             " float t = -7; float u = -7;\n r0 = Distance.PointSegmentDistance(p, seg, t);\n"
-                             " r1 = Distance.PointSegmentSquareDistance(p, seg, u);\n r2 = t; r3 = u;\n",
-                             Inputs(), 4);
+    const Floats r =
+        Outputs(" Vector o(0, 0, 0); Vector along(1, 0, 0);\n Ray seg(o, along, n);\n Vector p(0, 3, 0);\n"
+                " float t = -7; float u = -7;\n r0 = Distance.PointSegmentDistance(p, seg, t);\n"
+                " r1 = Distance.PointSegmentSquareDistance(p, seg, u);\n r2 = t; r3 = u;\n",
+                Inputs(), 4);
     EXPECT_EQ(r, (Floats{3, 9, 0, 0}));
 }
 
@@ -218,13 +220,13 @@ TEST_F(ZSLIntersectBindingsTest, ProbesAgainstBoxesAreTheCallsAndTheSampledPoint
         SCOPED_TRACE(c.name);
         for (BOOL release : {FALSE, TRUE}) {
             Compile(
-                TwoRaysScript() + " Bbox b; b.SetCenter(Vector(0, 0, 0), Vector(s, 2, 3));\n" +
+                TwoRaysScript() +
+                    " Vector center(0, 0, 0); Vector half(s, 2, 3);\n Bbox b; b.SetCenter(center, half);\n" +
                     " Vector in; Vector out(-7, -7, -7); Vector inn(-7, -7, -7); Vector outn(-7, -7, -7);\n" +
-                    " k = Intersect." + c.name + "(r0, b);\n" + " n = Intersect." + c.name +
-                    "(r0, b, in, out, inn);\n" +
+                    " r12 = Intersect." + c.name + "(q0, b);\n" + " r13 = Intersect." + c.name +
+                    "(q0, b, in, out, inn);\n" +
                     " r0 = in.x; r1 = in.y; r2 = in.z; r3 = out.x; r4 = out.y; r5 = out.z;\n"
-                    " r6 = inn.x; r7 = inn.y; r8 = inn.z; r9 = outn.x; r10 = outn.y; r11 = outn.z;\n"
-                    " r12 = k;\n",
+                    " r6 = inn.x; r7 = inn.y; r8 = inn.z; r9 = outn.x; r10 = outn.y; r11 = outn.z;\n",
                 release);
             for (int trial = 0; trial < 30 && !HasFailure(); ++trial) {
                 const YxRay a = RandomRay(6.0f);
@@ -234,7 +236,7 @@ TEST_F(ZSLIntersectBindingsTest, ProbesAgainstBoxesAreTheCallsAndTheSampledPoint
                 const YxBbox box(YxVector(-in.s, -2, -3), YxVector(in.s, 2, 3));
                 YxVector inPoint, outPoint(-7, -7, -7), inNormal(-7, -7, -7);
                 const int hit = c.points(a, box, inPoint, &outPoint, &inNormal, nullptr);
-                EXPECT_EQ(OutInt(), hit);
+                EXPECT_EQ(Out(13), float(hit));
                 EXPECT_EQ(Out(12), float(c.plain(a, box)));
                 const Floats expected = {inPoint.x,  inPoint.y,  inPoint.z,  outPoint.x,
                                          outPoint.y, outPoint.z, inNormal.x, inNormal.y,
@@ -297,13 +299,14 @@ TEST_F(ZSLIntersectBindingsTest, ProbesAgainstFacesAreTheCallsAndTheSampledCross
         for (BOOL release : {FALSE, TRUE}) {
             Compile(TwoRaysScript() +
                         " Vector v0(-3, -2, s); Vector v1(4, -1, 0.5); Vector v2(0, 3, -1);\n"
-                        " Vector nn = CrossProduct(v1 - v0, v2 - v0);\n Vector res; float dist; int i1 = -7; "
+                        " Vector e1 = v1; e1 -= v0; Vector e2 = v2; e2 -= v0; Vector nn = CrossProduct(e1, "
+                        "e2);\n Vector res; float dist; int i1 = -7; "
                         "int i2 = "
                         "-7;\n" +
-                        " n = Intersect." + c.name + "(r0, v0, v1, v2, nn, res, dist, i1, i2);\n" +
+                        " r8 = Intersect." + c.name + "(q0, v0, v1, v2, nn, res, dist, i1, i2);\n" +
                         " r0 = res.x; r1 = res.y; r2 = res.z; r3 = dist; r4 = i1; r5 = i2;\n" +
-                        " Vector res2; float dist2;\n k = Intersect." + c.name +
-                        "(r0, v0, v1, v2, nn, res2, dist2);\n r6 = k; r7 = dist2;\n",
+                        " Vector res2; float dist2;\n r6 = Intersect." + c.name +
+                        "(q0, v0, v1, v2, nn, res2, dist2);\n r7 = dist2;\n",
                     release);
             for (int trial = 0; trial < 30 && !HasFailure(); ++trial) {
                 const YxRay a = RandomRay(6.0f);
@@ -316,7 +319,7 @@ TEST_F(ZSLIntersectBindingsTest, ProbesAgainstFacesAreTheCallsAndTheSampledCross
                 float dist = 0, dist2 = 0;
                 int i1 = -7, i2 = -7;
                 const int hit = c.nine(a, v[0], v[1], v[2], n, res, dist, i1, i2);
-                EXPECT_EQ(OutInt(), hit);
+                EXPECT_EQ(Out(8), float(hit));
                 if (hit) {
                     const Floats expected = {res.x, res.y, res.z, dist, float(i1), float(i2)};
                     for (int i = 0; i < 6; ++i)
@@ -354,9 +357,10 @@ TEST_F(ZSLIntersectBindingsTest, ProbesAgainstPlanesAreTheCallsAndTheSampledSide
         SCOPED_TRACE(c.name);
         for (BOOL release : {FALSE, TRUE}) {
             Compile(TwoRaysScript() +
-                        " Plane p(Vector(0.6, 0, 0.8), s);\n Vector q(-7, -7, -7); float d = -7;\n" +
-                        " n = Intersect." + c.name +
-                        "(r0, p, q, d);\n r0 = q.x; r1 = q.y; r2 = q.z; r3 = d;\n",
+                        " Vector normal(0.6, 0, 0.8);\n Plane p(normal, s);\n Vector q(-7, -7, -7); float d "
+                        "= -7;\n" +
+                        " r4 = Intersect." + c.name +
+                        "(q0, p, q, d);\n r0 = q.x; r1 = q.y; r2 = q.z; r3 = d;\n",
                     release);
             for (int trial = 0; trial < 30 && !HasFailure(); ++trial) {
                 const YxRay a = RandomRay(6.0f);
@@ -367,7 +371,7 @@ TEST_F(ZSLIntersectBindingsTest, ProbesAgainstPlanesAreTheCallsAndTheSampledSide
                 YxVector q(-7, -7, -7);
                 float d = -7;
                 const int hit = c.call(a, p, q, d);
-                EXPECT_EQ(OutInt(), hit);
+                EXPECT_EQ(Out(4), float(hit));
                 const Floats expected = {q.x, q.y, q.z, d};
                 for (int i = 0; i < 4; ++i)
                     EXPECT_EQ(Bits(Out(i)), Bits(expected[size_t(i)])) << i;
@@ -391,8 +395,8 @@ TEST_F(ZSLIntersectBindingsTest, RaysAgainstSpheresWriteOnlyWhatTheyFind) {
     int counts[3] = {};
     for (BOOL release : {FALSE, TRUE}) {
         Compile(TwoRaysScript() +
-                    " Sphere sp(Vector(1, -1, 0.5), s);\n"
-                    " Vector e(-7, -7, -7); Vector x(-7, -7, -7);\n n = Intersect.RaySphere(r0, sp, e, x);\n"
+                    " Vector center(1, -1, 0.5);\n Sphere sp(center, s);\n"
+                    " Vector e(-7, -7, -7); Vector x(-7, -7, -7);\n n = Intersect.RaySphere(q0, sp, e, x);\n"
                     " r0 = e.x; r1 = e.y; r2 = e.z; r3 = x.x; r4 = x.y; r5 = x.z;\n"
                     " Bbox b(1.5);\n r6 = Intersect.SphereAABB(sp, b);\n",
                 release);
@@ -447,11 +451,11 @@ TEST_F(ZSLIntersectBindingsTest, BoxFacePlaneAndFrustumTestsAreTheCalls) {
          [](const YxVector *v, const YxBbox &b, const YxMatrix &m, const YxPlane &) {
              return float(YxIntersect::AABBOBB(YxBbox(v[0], v[0] + YxVector(1, 2, 3)), YxOBB(b, m)));
          }},
-        {"Intersect.OBBOBB(o, OBB(c, m))",
+        {"Intersect.OBBOBB(o, oc)",
          [](const YxVector *v, const YxBbox &b, const YxMatrix &m, const YxPlane &) {
              return float(YxIntersect::OBBOBB(YxOBB(b, m), YxOBB(YxBbox(v[0], v[0] + YxVector(1, 2, 3)), m)));
          }},
-        {"Intersect.AABBFace(b, v0, v1, v2, CrossProduct(v1 - v0, v2 - v0))",
+        {"Intersect.AABBFace(b, v0, v1, v2, n0)",
          [](const YxVector *v, const YxBbox &b, const YxMatrix &, const YxPlane &) {
              return float(YxIntersect::AABBFace(b, v[0], v[1], v[2], CrossProduct(v[1] - v[0], v[2] - v[0])));
          }},
@@ -477,9 +481,7 @@ TEST_F(ZSLIntersectBindingsTest, BoxFacePlaneAndFrustumTestsAreTheCalls) {
          [&](const YxVector *, const YxBbox &b, const YxMatrix &m, const YxPlane &) {
              return float(YxIntersect::FrustumBox(frustum, b, m));
          }},
-        {"Intersect.FaceFace(v0, v1, v2, CrossProduct(v1 - v0, v2 - v0), v1, v2, c.Max, CrossProduct(v2 - "
-         "v1, "
-         "c.Max - v1))",
+        {"Intersect.FaceFace(v0, v1, v2, n0, v1, v2, top, n1)",
          [](const YxVector *v, const YxBbox &, const YxMatrix &, const YxPlane &) {
              const YxVector top = v[0] + YxVector(1, 2, 3);
              return float(YxIntersect::FaceFace(v[0], v[1], v[2], CrossProduct(v[1] - v[0], v[2] - v[0]),
@@ -489,16 +491,21 @@ TEST_F(ZSLIntersectBindingsTest, BoxFacePlaneAndFrustumTestsAreTheCalls) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.call);
         for (BOOL release : {FALSE, TRUE}) {
-            Compile(MatrixScript() +
-                        " Vector v0(a3, b3, c3); Vector v1(c3, a3, -b3); Vector v2(s, 1, -s);\n"
-                        " Bbox b; b.SetCorners(Vector(-1, -2, -1), Vector(2, 1, 3));\n"
-                        " Bbox c; c.SetCorners(v0, v0 + Vector(1, 2, 3));\n OBB o(b, m);\n"
-                        " Plane p(Vector(0, 0.6, 0.8), s);\n"
-                        " Frustum f(Vector(0, 0, -5), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1), 1, "
-                        "20, 1.2, "
-                        "1);\n r0 = " +
-                        c.call + ";\n",
-                    release);
+            Compile(
+                MatrixScript() +
+                    " Vector v0(a3, b3, c3); Vector v1(c3, a3, -b3); Vector v2(s, 1, -s);\n"
+                    " Vector step(1, 2, 3); Vector lo(-1, -2, -1); Vector hi(2, 1, 3); Vector top = v0; top "
+                    "+= step;\n"
+                    " Bbox b; b.SetCorners(lo, hi);\n Bbox c; c.SetCorners(v0, top);\n OBB o(b, m); OBB "
+                    "oc(c, m);\n"
+                    " Vector pn(0, 0.6, 0.8);\n Plane p(pn, s);\n"
+                    " Vector eye(0, 0, -5); Vector right(1, 0, 0); Vector up(0, 1, 0); Vector dir(0, 0, 1);\n"
+                    " Frustum f(eye, right, up, dir, 1, 20, 1.2, 1);\n"
+                    " Vector e1 = v1; e1 -= v0; Vector e2 = v2; e2 -= v0; Vector n0 = CrossProduct(e1, e2);\n"
+                    " Vector e3 = v2; e3 -= v1; Vector e4 = top; e4 -= v1; Vector n1 = CrossProduct(e3, "
+                    "e4);\n r0 = " +
+                    c.call + ";\n",
+                release);
             for (int trial = 0; trial < 25 && !HasFailure(); ++trial) {
                 const YxMatrix m = RandomPlacement();
                 Inputs in = MatrixInputs(m);
@@ -516,14 +523,16 @@ TEST_F(ZSLIntersectBindingsTest, BoxFacePlaneAndFrustumTestsAreTheCalls) {
 TEST_F(ZSLIntersectBindingsTest, FacePointsPlanesAndMovingSpheresAreTheCalls) {
     for (BOOL release : {FALSE, TRUE}) {
         Compile(" Vector v0(a0, a1, a2); Vector v1(b0, b1, b2); Vector v2(c0, c1, c2);\n"
-                " Vector nn = CrossProduct(v1 - v0, v2 - v0);\n"
-                " Vector pt = v0 * 0.2 + v1 * 0.3 + v2 * 0.5;\n int i1 = -7; int i2 = -7;\n"
-                " n = Intersect.PointInFace(pt, v0, v1, v2, nn, i1, i2);\n r0 = i1; r1 = i2;\n"
+                " Vector e1 = v1; e1 -= v0; Vector e2 = v2; e2 -= v0; Vector nn = CrossProduct(e1, e2);\n"
+                " Vector pt = v0; pt *= 0.2; Vector m1 = v1; m1 *= 0.3; Vector m2 = v2; m2 *= 0.5;\n"
+                " pt += m1; pt += m2;\n int i1 = -7; int i2 = -7;\n"
+                " r12 = Intersect.PointInFace(pt, v0, v1, v2, nn, i1, i2);\n r0 = i1; r1 = i2;\n"
                 " float w0; float w1; float w2;\n Intersect.GetPointCoefficients(pt, v0, v1, v2, i1, i2, w0, "
                 "w1, w2);\n"
                 " r2 = w0; r3 = w1; r4 = w2;\n"
-                " Plane p1(v0, v1, v2); Plane p2(Vector(1, 0, 0), s); Plane p3(Vector(0, 1, 0.5), a3);\n"
-                " Vector q(-7, -7, -7);\n k = Intersect.Planes(p1, p2, p3, q);\n r5 = k; r6 = q.x; r7 = q.y; "
+                " Vector x1(1, 0, 0); Vector y1(0, 1, 0.5);\n Plane p1(v0, v1, v2); Plane p2(x1, s); Plane "
+                "p3(y1, a3);\n"
+                " Vector q(-7, -7, -7);\n r5 = Intersect.Planes(p1, p2, p3, q);\n r6 = q.x; r7 = q.y; "
                 "r8 = q.z;\n"
                 " Sphere s1(v0, 2); Sphere s2(v1, 1.5);\n float c1 = -7; float c2 = -7;\n"
                 " r9 = Intersect.SphereSphere(s1, v2, s2, v0, c1, c2);\n r10 = c1; r11 = c2;\n",
@@ -539,8 +548,9 @@ TEST_F(ZSLIntersectBindingsTest, FacePointsPlanesAndMovingSpheresAreTheCalls) {
             const YxVector n = CrossProduct(v1 - v0, v2 - v0);
             const YxVector pt = v0 * 0.2f + v1 * 0.3f + v2 * 0.5f;
             int i1 = -7, i2 = -7;
-            EXPECT_EQ(OutInt(), YxIntersect::PointInFace(pt, v0, v1, v2, n, i1, i2));
-            EXPECT_NE(OutInt(), 0) << "a point of weights 0.2, 0.3 and 0.5 lies in the face";
+            const int inside = YxIntersect::PointInFace(pt, v0, v1, v2, n, i1, i2);
+            EXPECT_EQ(Out(12), float(inside));
+            EXPECT_NE(inside, 0) << "a point of weights 0.2, 0.3 and 0.5 lies in the face";
             EXPECT_EQ(Out(0), float(i1));
             EXPECT_EQ(Out(1), float(i2));
             float w[3];

@@ -24,7 +24,8 @@ Text Parse(std::string iText) {
         text.hasDefault = iText.find("NODEFAULT", equals) == std::string::npos;
         iText.resize(equals);
     }
-    text.reference = iText.find_first_of("&*") != std::string::npos;
+    // An array parameter is passed as the address of its first element.
+    text.reference = iText.find_first_of("&*[") != std::string::npos;
     if (iText.rfind("const ", 0) == 0)
         iText.erase(0, 6);
     const size_t end = iText.find_first_of(" &*");

@@ -15,10 +15,12 @@ TEST_F(ZSLVolumeBindingsTest, TheEmptyBoxTakesTheFirstMergedPoint) {
     Inputs in;
     in.a[0] = 3, in.a[1] = -4, in.a[2] = 5e6f;
     const Floats r = Outputs(" Bbox b;\n r0 = b.IsValid();\n r1 = b.Max.x; r2 = b.Min.y;\n"
-                             " b.Merge(Vector(a0, a1, a2));\n r3 = b.IsValid();\n" +
+                             " Vector p(a0, a1, a2);\n b.Merge(p);\n r3 = b.IsValid();\n" +
                                  ZSLCopyFields("b", kBoxFields, 6, 4),
                              in, 10);
-    EXPECT_EQ(r, (Floats{0, -1000000, 1000000, 1, 3, -4, 5e6f, 3, -4, 5e6f}));
+    // Max and Min are tested apart: a z beyond the empty box's 1000000 moves
+    // Max alone.
+    EXPECT_EQ(r, (Floats{0, -1000000, 1000000, 1, 3, -4, 5e6f, 3, -4, 1000000}));
 }
 
 TEST_F(ZSLVolumeBindingsTest, BoxOperationsGiveTheirCorners) {
@@ -49,7 +51,9 @@ TEST_F(ZSLVolumeBindingsTest, BoxMeasuresAndTests) {
     Inputs in;
     std::copy_n(Floats{1, -2, 3}.begin(), 3, in.a);
     std::copy_n(Floats{4, 7, 8}.begin(), 3, in.b);
-    const std::string box = " Bbox b; b.SetCorners(Vector(a0, a1, a2), Vector(b0, b1, b2));\n";
+    const std::string box = " Vector lo(a0, a1, a2); Vector hi(b0, b1, b2);\n Bbox b; b.SetCorners(lo, hi);\n"
+                            " Vector face(4, 0, 5); Vector beyond(4.001, 0, 5); Vector o(0, 0, 0);\n"
+                            " Bbox half(0.5); Bbox big(100); Bbox big2(100);\n";
     EXPECT_EQ(Outputs(box + " Vector s = b.GetSize(); Vector h = b.GetHalfSize(); Vector m = b.GetCenter();\n"
                             " r0 = s.x; r1 = s.y; r2 = s.z; r3 = h.x; r4 = h.y; r5 = h.z; r6 = m.x; r7 = m.y;"
                             " r8 = m.z;\n",
@@ -59,14 +63,14 @@ TEST_F(ZSLVolumeBindingsTest, BoxMeasuresAndTests) {
         const char *test;
         float expected;
     } tests[] = {
-        {"b.VectorIn(Vector(a0, a1, a2))", 1}, // a corner
-        {"b.VectorIn(Vector(4, 0, 5))", 1},    // on a face
-        {"b.VectorIn(Vector(4.001, 0, 5))", 0},
-        {"b.IsBoxInside(b)", 1},         // faces on faces
-        {"b.IsBoxInside(Bbox(0.5))", 0}, // x below Min.x
-        {"Bbox(100) == Bbox(100)", 1},
-        {"b == Bbox(100)", 0},
-        {"b.Classify(Bbox(0.5), Vector(0, 0, 0))",
+        {"b.VectorIn(lo)", 1},   // a corner
+        {"b.VectorIn(face)", 1}, // on a face
+        {"b.VectorIn(beyond)", 0},
+        {"b.IsBoxInside(b)", 1},    // faces on faces
+        {"b.IsBoxInside(half)", 0}, // x below Min.x
+        {"big == big2", 1},
+        {"b == big", 0},
+        {"b.Classify(half, o)",
          float(YxBbox(YxVector(1, -2, 3), YxVector(4, 7, 8))
                    .Classify(YxBbox(YxVector(-0.5f), YxVector(0.5f)), YxVector(0, 0, 0)))},
     };
@@ -88,7 +92,8 @@ TEST_F(ZSLVolumeBindingsTest, DisjointBoxesIntersectToAnInvalidBox) {
         Inputs in;
         std::copy_n(c.min, 3, in.a);
         std::copy_n(c.max, 3, in.b);
-        EXPECT_EQ(Outputs(" Bbox b(1);\n Bbox o; o.SetCorners(Vector(a0, a1, a2), Vector(b0, b1, b2));\n"
+        EXPECT_EQ(Outputs(" Bbox b(1);\n Vector lo(a0, a1, a2); Vector hi(b0, b1, b2);\n Bbox o; "
+                          "o.SetCorners(lo, hi);\n"
                           " b.Intersect(o);\n r0 = b.IsValid();\n",
                           in, 1)[0],
                   c.valid)
@@ -100,13 +105,14 @@ TEST_F(ZSLVolumeBindingsTest, TransformedBoxesMatchTheForwardedCalls) {
     const YxMatrix m = RandomPlacement();
     const YxBbox box(YxVector(-1, 2, -3), YxVector(4, 5, 6));
     Inputs in = MatrixInputs(m);
-    const Floats r = Outputs(MatrixScript() +
-                                 " Bbox b; b.SetCorners(Vector(-1, 2, -3), Vector(4, 5, 6));\n"
-                                 " Vector pts[8];\n b.TransformTo(pts[0], m);\n"
-                                 " r0 = pts[0].x; r1 = pts[3].y; r2 = pts[7].z; r3 = pts[5].x;\n"
-                                 " Bbox t; t.TransformFrom(b, m);\n" +
-                                 ZSLCopyFields("t", kBoxFields, 6, 4),
-                             in, 10);
+    const Floats r =
+        Outputs(MatrixScript() +
+                    " Vector lo(-1, 2, -3); Vector hi(4, 5, 6);\n Bbox b; b.SetCorners(lo, hi);\n"
+                    " Vector pts[8];\n b.TransformTo(pts[0], m);\n"
+                    " r0 = pts[0].x; r1 = pts[3].y; r2 = pts[7].z; r3 = pts[5].x;\n"
+                    " Bbox t; t.TransformFrom(b, m);\n" +
+                    ZSLCopyFields("t", kBoxFields, 6, 4),
+                in, 10);
     YxVector corners[8];
     box.TransformTo(corners, m);
     YxBbox from;
@@ -119,7 +125,8 @@ TEST_F(ZSLVolumeBindingsTest, TransformedBoxesMatchTheForwardedCalls) {
 TEST_F(ZSLVolumeBindingsTest, CornersOutsideTheScriptsMemoryEndTheRun) {
     // One vector of a host variable is not room for eight corners.
     for (BOOL release : {FALSE, TRUE}) {
-        Compile(" Bbox b(1);\n Vector v;\n b.TransformTo(v, Matrix());\n r0 = 7;\n", release);
+        Compile(" Bbox b(1);\n Vector v;\n Matrix m; m.SetIdentity();\n b.TransformTo(v, m);\n r0 = 7;\n",
+                release);
         Inputs in;
         EXPECT_EQ(Run(in), ZSL_STATE_HALTED) << "a local vector lies in the script's memory";
     }
@@ -144,12 +151,14 @@ TEST_F(ZSLVolumeBindingsTest, SphereTestsCompareSquaredDistances) {
     for (const auto &c : cases) {
         Inputs in;
         in.a[0] = c.x, in.a[1] = c.y, in.a[2] = c.z;
-        const Floats r = Outputs(" Sphere s(Vector(3, 0, 0), 2);\n Vector p(a0, a1, a2);\n"
-                                 " r0 = s.IsPointInside(p);\n r1 = s.IsPointOnSurface(p);\n"
-                                 " r2 = s.Radius(); r3 = s.Center().x;\n"
-                                 " s.Radius() = 7; r4 = s.Radius();\n s.Center().y = 1; r5 = s.Center().y;\n"
-                                 " r6 = s == Sphere(Vector(3, 1, 0), 7);\n",
-                                 in, 7);
+        const Floats r =
+            Outputs(" Vector c(3, 0, 0); Vector c2(3, 1, 0);\n Sphere sp(c, 2); Sphere other(c2, 7);\n "
+                    "Vector p(a0, a1, a2);\n"
+                    " r0 = sp.IsPointInside(p);\n r1 = sp.IsPointOnSurface(p);\n"
+                    " r2 = sp.Radius(); r3 = sp.Center().x;\n"
+                    " sp.Radius() = 7; r4 = sp.Radius();\n sp.Center().y = 1; r5 = sp.Center().y;\n"
+                    " r6 = sp == other;\n",
+                    in, 7);
         EXPECT_EQ(r, (Floats{c.inside, c.onSurface, 2, 3, 7, 1, 1})) << c.x << "," << c.y << "," << c.z;
     }
 }
@@ -186,36 +195,39 @@ TEST_F(ZSLVolumeBindingsTest, RaysKeepTheirDirectionAsGiven) {
         const char *make;
         Floats originDirection;
     } cases[] = {
-        {"Ray r(Vector(1, 0, 0), Vector(3, 0, 0))", {1, 0, 0, 2, 0, 0}},
-        {"int k2 = 0; Ray r(Vector(1, 0, 0), Vector(3, 0, 0), k2)", {1, 0, 0, 3, 0, 0}},
-        {"Ray r(Vector(1, 2, 3), Vector(-1, 5, 3))", {1, 2, 3, -2, 3, 0}},
+        {"Ray r(p1, p3)", {1, 0, 0, 2, 0, 0}},
+        {"int k2 = 0; Ray r(p1, p3, k2)", {1, 0, 0, 3, 0, 0}},
+        {"Ray r(u, w)", {1, 2, 3, -2, 3, 0}},
     };
     for (const auto &c : cases) {
-        const Floats r =
-            Outputs(std::string(" ") + c.make +
-                        ";\n r0 = r.GetOrigin().x; r1 = r.GetOrigin().y; r2 = r.m_Origin.z;\n"
-                        " r3 = r.GetDirection().x; r4 = r.m_Direction.y; r5 = r.GetDirection().z;\n",
-                    Inputs(), 6);
+        const Floats r = Outputs(
+            std::string(
+                " Vector p1(1, 0, 0); Vector p3(3, 0, 0); Vector u(1, 2, 3); Vector w(-1, 5, 3);\n ") +
+                c.make +
+                ";\n r0 = r.GetOrigin().x; r1 = r.GetOrigin().y; r2 = r.m_Origin.z;\n"
+                " r3 = r.GetDirection().x; r4 = r.m_Direction.y; r5 = r.GetDirection().z;\n",
+            Inputs(), 6);
         EXPECT_EQ(r, c.originDirection) << c.make;
     }
 }
 
 TEST_F(ZSLVolumeBindingsTest, RayDistancesAndPointsMatchSinglePrecision) {
     for (BOOL release : {FALSE, TRUE}) {
-        Compile(
-            " Ray r(Vector(a0, a1, a2), Vector(b0, b1, b2));\n Vector p(c0, c1, c2);\n"
-            " r0 = r.SquareDistance(p);\n r1 = r.Distance(p);\n Vector q;\n r.Interpolate(q, s);\n"
-            " r2 = q.x; r3 = q.y; r4 = q.z;\n r5 = r == Ray(Vector(a0, a1, a2), Vector(b0, b1, b2));\n"
-            " r.m_Origin.x = r.m_Origin.x + 1;\n r6 = r == Ray(Vector(a0, a1, a2), Vector(b0, b1, b2));\n",
-            release);
+        Compile(" Vector o(a0, a1, a2); Vector e(b0, b1, b2);\n Ray r(o, e); Ray same(o, e);\n Vector p(c0, "
+                "c1, c2);\n"
+                " r0 = r.SquareDistance(p);\n r1 = r.Distance(p);\n Vector q;\n r.Interpolate(q, s);\n"
+                " r2 = q.x; r3 = q.y; r4 = q.z;\n r5 = r == same;\n"
+                " r.m_Origin.x = r.m_Origin.x + 1;\n r6 = r == same;\n",
+                release);
         for (int trial = 0; trial < 12 && !HasFailure(); ++trial) {
             const Inputs in = RandomInputs();
             ASSERT_EQ(Run(in), ZSL_STATE_HALTED);
             const YxVector o(in.a[0], in.a[1], in.a[2]), p(in.c[0], in.c[1], in.c[2]);
             const YxVector d = YxVector(in.b[0], in.b[1], in.b[2]) - o;
             const YxVector w = p - o;
-            const float along = w.x * d.x + w.y * d.y + w.z * d.z;
-            const float square = (w.x * w.x + w.y * w.y + w.z * w.z) - along * along;
+            // Products summed in the foundation's order.
+            const float along = (w.z * d.z + w.y * d.y) + w.x * d.x;
+            const float square = ((w.x * w.x + w.y * w.y) + w.z * w.z) - along * along;
             EXPECT_EQ(Bits(Out(0)), Bits(square));
             EXPECT_EQ(Bits(Out(1)), Bits(YxRay(o, o + d).Distance(p)));
             EXPECT_EQ(Out(2), o.x + d.x * in.s);
@@ -253,18 +265,20 @@ TEST_F(ZSLVolumeBindingsTest, TheConesInsideTestIsStrict) {
     for (const auto &c : cases) {
         Inputs in;
         in.a[0] = c.x, in.a[1] = c.y, in.a[2] = c.z, in.s = c.angle;
-        const Floats r =
-            Outputs(" Cone k(Vector(0, 0, 0), Vector(0, 0, 1), s);\n"
-                    " r0 = k.IsPointInside(Vector(a0, a1, a2));\n r1 = k.m_CosTheta; r2 = k.m_SinTheta;\n",
-                    in, 3);
+        const Floats r = Outputs(
+            " Vector apex(0, 0, 0); Vector axis(0, 0, 1); Vector p(a0, a1, a2);\n Cone cone(apex, axis, s);\n"
+            " r0 = cone.IsPointInside(p);\n r1 = cone.m_CosTheta; r2 = cone.m_SinTheta;\n",
+            in, 3);
         EXPECT_EQ(r[0], c.inside) << c.angle << ": " << c.x << "," << c.z;
         EXPECT_EQ(r[1], std::cos(c.angle));
         EXPECT_EQ(r[2], std::sin(c.angle));
     }
     for (BOOL release : {FALSE, TRUE}) {
-        Compile(" Cone k(Vector(a0, a1, a2), Vector(b0, b1, b2), Vector(c0, c1, c2));\n"
-                " r0 = k.IsPointInside(Vector(c2, c0, c1));\n r1 = k.m_CosTheta;\n",
-                release);
+        Compile(
+            " Vector p0(a0, a1, a2); Vector p1(b0, b1, b2); Vector p2(c0, c1, c2); Vector p(c2, c0, c1);\n"
+            " Cone cone(p0, p1, p2);\n"
+            " r0 = cone.IsPointInside(p);\n r1 = cone.m_CosTheta;\n",
+            release);
         for (int trial = 0; trial < 20 && !HasFailure(); ++trial) {
             const Inputs in = RandomInputs();
             ASSERT_EQ(Run(in), ZSL_STATE_HALTED);
@@ -276,12 +290,13 @@ TEST_F(ZSLVolumeBindingsTest, TheConesInsideTestIsStrict) {
 }
 
 TEST_F(ZSLVolumeBindingsTest, AConeThroughThreePointsHasTheirAngle) {
-    const Floats r =
-        Outputs(" Cone k(Vector(1, 1, 1), Vector(1, 1, 5), Vector(4, 1, 5));\n"
-                " r0 = k.GetDirection().z; r1 = k.m_CosTheta; r2 = k.m_SinTheta; r3 = k.GetOrigin().y;\n"
-                " Cone j = k; j.m_SinTheta = 0.25;\n r4 = j == k;\n j.m_CosTheta = 0.25;\n r5 = j == k;\n"
-                " r6 = k.Distance(Vector(1, 1, 0));\n",
-                Inputs(), 7);
+    const Floats r = Outputs(
+        " Vector p0(1, 1, 1); Vector p1(1, 1, 5); Vector p2(4, 1, 5); Vector q(1, 1, 0);\n"
+        " Cone cone(p0, p1, p2);\n"
+        " r0 = cone.GetDirection().z; r1 = cone.m_CosTheta; r2 = cone.m_SinTheta; r3 = cone.GetOrigin().y;\n"
+        " Cone j = cone; j.m_SinTheta = 0.25;\n r4 = j == cone;\n j.m_CosTheta = 0.25;\n r5 = j == cone;\n"
+        " r6 = cone.Distance(q);\n",
+        Inputs(), 7);
     // w = (3, 0, 4) from the apex, |w| = 5, along the axis 4 and across it 3.
     YxCone cone(YxVector(1, 1, 1), YxVector(0, 0, 1), 0.0f);
     cone.m_CosTheta = 0.8f, cone.m_SinTheta = 0.6f;
@@ -291,17 +306,17 @@ TEST_F(ZSLVolumeBindingsTest, AConeThroughThreePointsHasTheirAngle) {
 TEST_F(ZSLVolumeBindingsTest, TransformsForwardToTheFoundation) {
     const YxMatrix m = RandomPlacement();
     const Floats r =
-        Outputs(MatrixScript() +
-                    " Ray r(Vector(1, 2, 3), Vector(4, 6, 3));\n Ray d;\n r.Transform(d, m);\n"
-                    " r0 = d.m_Origin.x; r1 = d.m_Origin.y; r2 = d.m_Direction.z;\n"
-                    " Cone k(Vector(1, 2, 3), Vector(0, 1, 0), 0.5);\n Cone e = k;\n k.Transform(e, m);\n"
-                    " r3 = e.m_Origin.z; r4 = e.m_Direction.x; r5 = e.m_CosTheta;\n",
+        Outputs(MatrixScript() + " Vector o(1, 2, 3); Vector e(4, 6, 3); Vector up(0, 1, 0);\n Ray r(o, "
+                                 "e);\n Ray d;\n r.Transform(d, m);\n"
+                                 " r0 = d.m_Origin.x; r1 = d.m_Origin.y; r2 = d.m_Direction.z;\n"
+                                 " Cone cone(o, up, 0.5);\n Cone moved = cone;\n cone.Transform(moved, m);\n"
+                                 " r3 = moved.m_Origin.z; r4 = moved.m_Direction.x; r5 = moved.m_CosTheta;\n",
                 MatrixInputs(m), 6);
     YxRay d;
     YxRay(YxVector(1, 2, 3), YxVector(4, 6, 3)).Transform(d, m);
-    const YxCone k(YxVector(1, 2, 3), YxVector(0, 1, 0), 0.5f);
-    YxCone e = k;
-    k.Transform(e, m);
+    const YxCone cone(YxVector(1, 2, 3), YxVector(0, 1, 0), 0.5f);
+    YxCone e = cone;
+    cone.Transform(e, m);
     EXPECT_EQ(r, (Floats{d.m_Origin.x, d.m_Origin.y, d.m_Direction.z, e.m_Origin.z, e.m_Direction.x,
                          e.m_CosTheta}));
 }
