@@ -5,9 +5,9 @@
 #include "script/bindings/ZSLMathBindings.h"
 #include "script/manager/ZSLManager_internal.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace {
 

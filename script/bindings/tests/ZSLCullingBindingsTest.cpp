@@ -370,4 +370,24 @@ TEST_F(ZSLCullingBindingsTest, AnOrientedBoxFromAScaledPlacement) {
     EXPECT_EQ(r, (Floats{1, 1, 1, 0, 4, 1, 3, 9, 1, 5, 1, 0, 1, 5, 0, 1}));
 }
 
+// An axis or extent outside 0 to 2 would reach past the box: the run ends.
+TEST_F(ZSLCullingBindingsTest, AnIndexOutsideTheOrientedBoxEndsTheRun) {
+    const struct {
+        const char *statement;
+        ZMDWORD state;
+    } cases[] = {
+        {"r0 = o.GetAxis(2).z", ZSL_STATE_HALTED},
+        {"r0 = o.GetAxis(3).z", ZSL_STATE_CALL_FAILED},
+        {"r0 = o.GetExtent(-1)", ZSL_STATE_CALL_FAILED},
+        {"r0 = o.GetExtent(0)", ZSL_STATE_HALTED},
+    };
+    for (const auto &c : cases)
+        for (BOOL release : {FALSE, TRUE}) {
+            Compile(std::string(" Bbox b(1);\n Matrix m; m.SetIdentity();\n OBB o(b, m);\n ") + c.statement +
+                        ";\n",
+                    release);
+            EXPECT_EQ(Run(Inputs()), c.state) << c.statement;
+        }
+}
+
 } // namespace

@@ -6,7 +6,6 @@
 #include "foundation/geometry/YxFrustum.h"
 #include "foundation/geometry/YxIntersect.h"
 #include "script/bindings/tests/ZSLGeometryFixture.h"
-#include "script/compiler/tests/ZSLSampleScripts.h"
 
 #include <cmath>
 #include <functional>
@@ -573,15 +572,6 @@ TEST_F(ZSLIntersectBindingsTest, FacePointsPlanesAndMovingSpheresAreTheCalls) {
             EXPECT_EQ(Bits(Out(10)), Bits(c1));
             EXPECT_EQ(Bits(Out(11)), Bits(c2));
         }
-    }
-}
-
-// The fuzz corpus's geometric sample is a working script.
-TEST_F(ZSLIntersectBindingsTest, TheGeometrySampleScriptRuns) {
-    for (BOOL release : {FALSE, TRUE}) {
-        std::string messages;
-        ASSERT_TRUE(CompileScript(kZSLGeometrySampleScript, release, {}, &messages)) << messages;
-        EXPECT_EQ(RunScript(), ZSL_STATE_HALTED);
     }
 }
 

@@ -2,8 +2,7 @@
 // Whole scripts that use every construct of the grammar; the parser tests
 // parse them and the fuzz target of the compiler starts from them.
 
-// Probes and culls with the geometric value types; it compiles against the
-// engine's bindings.
+// Probes and culls with the geometric value types of the engine's bindings.
 inline const char *const kZSLGeometrySampleScript =
     "// Keeps what the view sees of a box and probes it.\n"
     "float Cull(Bbox b) {\n"

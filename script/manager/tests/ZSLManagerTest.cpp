@@ -62,7 +62,7 @@ TEST_F(ZSLManagerTest, TheManagerOfTheContext) {
     EXPECT_EQ(manager->GetValidFunctionsMask(), 0x20C221u);
     EXPECT_EQ(*manager->GetFlags(), ZSL_FLAG_NO_SCRIPT);
     EXPECT_EQ(manager->LoadData(nullptr, nullptr), ZMERR_INVALIDPARAMETER);
-    EXPECT_EQ(manager->GetRefusedRegistrations().size(), 9u) << "the classes still to be bound";
+    EXPECT_EQ(ZSLRefusalsButDuplicateAccessors(*manager).size(), 9u) << "the classes still to be bound";
     ZSL::ExitInstance(&Context());
     EXPECT_EQ(Context().GetManagerByGuid(ZSL_MANAGER_GUID), nullptr);
     EXPECT_EQ(Context().GetVariableManager()->GetVariable("ZSL/Stack Size"), nullptr) << "settings unbound";
@@ -195,7 +195,7 @@ TEST_F(ZSLManagerTest, TheBuiltInParameterTypes) {
         EXPECT_EQ(manager->GetTypeFromParameterGuid(guid), type);
         EXPECT_EQ(manager->GetParameterGuidFromTypeName(row[0].c_str()), guid);
     }
-    EXPECT_EQ(manager->GetRefusedRegistrations(), refused);
+    EXPECT_EQ(ZSLRefusalsButDuplicateAccessors(*manager), refused);
     EXPECT_EQ(refused.size(), 9u);
     // The 13 rows of value types, the 16 object classes the script
     // context's services declare, 25 GUIDs of engine enumerations (two

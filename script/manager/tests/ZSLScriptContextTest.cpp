@@ -60,7 +60,7 @@ protected:
 TEST_F(ZSLScriptContextTest, EveryServiceIsDeclaredWithoutARefusal) {
     // Only the parameter types of object classes wait for their classes'
     // script names.
-    for (const std::string &line : manager->GetRefusedRegistrations())
+    for (const std::string &line : ZSLRefusalsButDuplicateAccessors(*manager))
         EXPECT_EQ(line.rfind("MapTypeToParameterGuid ", 0), 0u) << line;
     ZSLType *type = Registry().GetType("BehaviorContext");
     ASSERT_NE(type, Registry().GetNullType());

@@ -67,7 +67,7 @@ protected:
         Method("Name", ZSLMethodThunk<&Shape::Name>(), 0, "String");
         ZSLFunctionPointer control = ZSLGlobalThunk<&ReadControlWord>();
         manager->RegisterGlobalFunction("ControlWord", &control, FALSE, 0, "int");
-        EXPECT_EQ(manager->GetRefusedRegistrations().size(), 10u)
+        EXPECT_EQ(ZSLRefusalsButDuplicateAccessors(*manager).size(), 10u)
             << "only the classes still to come and the string type, declared already";
     }
     template <typename... Texts>
