@@ -74,19 +74,31 @@ void YxFrustum::Transform(const YxMatrix &mat) {
     Update();
 }
 
-float YxFrustum::Classify(const YxBbox &box) const {
+// A multiplied-together verdict of six small values underflows to 0 and
+// would report an inside box as crossing; the largest value has the same
+// sign without that loss.
+template <typename PlaneValue> float YxFrustum::ClassifyPlanes(PlaneValue iValue) const {
     const YxPlane *planes[6] = {&m_NearPlane,  &m_FarPlane, &m_LeftPlane,
                                 &m_RightPlane, &m_UpPlane,  &m_BottomPlane};
-    float product = 1.0f;
-    bool cut = false;
+    float largest = -INFINITY;
     for (const YxPlane *plane : planes) {
-        const float v = plane->Classify(box);
+        const float v = iValue(*plane);
         if (v > 0.0f)
             return v;
-        cut |= v == 0.0f;
-        product *= v;
+        largest = std::fmax(largest, v);
     }
-    return cut ? 0.0f : -product;
+    return largest;
+}
+
+float YxFrustum::Classify(const YxBbox &box) const {
+    return ClassifyPlanes([&](const YxPlane &plane) { return plane.Classify(box); });
+}
+
+float YxFrustum::Classify(const YxBbox &box, const YxMatrix &mat) const {
+    const YxVector h = (box.Max - box.Min) * 0.5f;
+    const YxVector a0 = YxRowXyz(mat, 0) * h.x, a1 = YxRowXyz(mat, 1) * h.y, a2 = YxRowXyz(mat, 2) * h.z;
+    const YxVector center = YxTransformPoint(mat, (box.Max + box.Min) * 0.5f);
+    return ClassifyPlanes([&](const YxPlane &plane) { return plane.XClassify(a0, a1, a2, center); });
 }
 
 BOOL YxFrustum::IsInside(const YxVector &p) const {

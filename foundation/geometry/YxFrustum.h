@@ -28,8 +28,12 @@ public:
     // Positive when the box lies wholly outside a plane (the first such
     // plane's value, planes taken near, far, left, right, up, bottom), 0 when
     // no plane has it outside but one cuts it, negative when the box lies
-    // wholly inside (minus the product of the six planes' values).
+    // wholly inside (the largest of the six planes' values, the nearest
+    // plane's).
     float Classify(const YxBbox &box) const;
+    // The box placed by mat, each plane giving the value of its center when
+    // the box lies on one side (YxPlane::XClassify).
+    float Classify(const YxBbox &box, const YxMatrix &mat) const;
     // Points on the boundary are inside.
     BOOL IsInside(const YxVector &p) const;
     // Compares the defining values only.
@@ -65,6 +69,9 @@ public:
     const YxPlane &GetBottomPlane() const { return m_BottomPlane; }
 
 private:
+    // The first positive value of the planes (near, far, left, right, up,
+    // bottom), else the largest.
+    template <typename PlaneValue> float ClassifyPlanes(PlaneValue iValue) const;
     // Offsets of the near corners from the eye, in ComputeVertices' order.
     void NearOffsets(YxVector *corners) const;
 

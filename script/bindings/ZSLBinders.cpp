@@ -19,7 +19,16 @@ void ZSLManager::RegisterValueTypeBindings() {
     RegisterQuaternionMethods();
     RegisterRectMethods();
     RegisterColorMethods();
+    RegisterBboxMethods();
+    RegisterSphereMethods();
     RegisterTimerMethods();
+    RegisterRayMethods();
+    RegisterConeMethods();
+    RegisterOBBMethods();
+    RegisterPlaneMethods();
+    RegisterFrustumMethods();
+    RegisterIntersectMethods();
+    RegisterDistanceMethods();
     RegisterBitArrayMethods();
     RegisterTypedArrayBinders();
 }

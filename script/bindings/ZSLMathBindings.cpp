@@ -7,7 +7,7 @@ void ZSLRegisterMethods(ZSLManager &iManager, const char *iClass, std::span<cons
     for (const ZSLBinding &row : iRows) {
         const char *const *a = row.arguments;
         iManager.RegisterMethod(iClass, row.name, iStatic, &row.function, !iStatic, row.ArgumentCount(),
-                                row.result, a[0], a[1], a[2], a[3], a[4], a[5]);
+                                row.result, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
     }
 }
 
@@ -15,7 +15,7 @@ void ZSLRegisterGlobals(ZSLManager &iManager, std::span<const ZSLBinding> iRows)
     for (const ZSLBinding &row : iRows) {
         const char *const *a = row.arguments;
         iManager.RegisterGlobalFunction(row.name, &row.function, FALSE, row.ArgumentCount(), row.result, a[0],
-                                        a[1], a[2], a[3], a[4], a[5]);
+                                        a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
     }
 }
 

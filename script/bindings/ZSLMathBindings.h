@@ -14,11 +14,11 @@ struct ZSLBinding {
     ZSLFunctionPointer function;
     const char *result;
     // Unused texts stay null.
-    const char *arguments[6];
+    const char *arguments[9];
 
     int ArgumentCount() const {
         int count = 0;
-        while (count < 6 && arguments[count])
+        while (count < 9 && arguments[count])
             ++count;
         return count;
     }

@@ -599,7 +599,11 @@ void ZSLCompiler::CompleteDefaults(ZSLNode *ioArguments, const ZSLFunction &iFun
         const float value = std::bit_cast<float>(parameter.extra);
         char text[64] = "";
         ZSLNodeKind kind = ZSL_NODE_EMPTY;
-        if (IsType(type, "bool")) {
+        // An output left out (a reference or pointer whose default is NULL)
+        // is passed as no address, whatever the type it points to.
+        if (parameter.flags & ZSL_QUAL_REFERENCE) {
+            kind = ZSL_NODE_EMPTY;
+        } else if (IsType(type, "bool")) {
             kind = ZSL_NODE_BOOL;
             snprintf(text, sizeof(text), "%s", value != 0.0f ? "true" : "false");
         } else if (IsType(type, "char")) {

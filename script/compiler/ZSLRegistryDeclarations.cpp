@@ -81,6 +81,11 @@ XString *ZSLRegistry::ParseDeclaration(const char *iText, ZMDWORD &oFlags, ZMDWO
     while (IsParameterNameChar(*p))
         ++p;
     p = SkipSpace(p);
+    // Declarations have no arrays: an array parameter ("YxVector v[8]")
+    // takes the address of its first element, which a script passes as it
+    // passes a reference.
+    if (*p == '[')
+        oFlags |= ZSL_QUAL_REFERENCE;
     if (*p == '=') {
         std::string text = DefaultText(SkipSpace(p + 1));
         if (iDefault && text != "NODEFAULT") {

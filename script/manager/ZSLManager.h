@@ -220,6 +220,8 @@ public:
     void RegisterQuaternionMethods();
     void RegisterRectMethods();
     void RegisterColorMethods();
+    void RegisterBboxMethods();
+    void RegisterSphereMethods();
     void RegisterTimerMethods();
     // "YxGetPlatform" and "YxGetOs".
     void RegisterPlatformQueries();
@@ -233,6 +235,13 @@ public:
     void RegisterTypedArrayMethods(const char *iClass, const char *iScriptName, const char *iElement);
     // The arrays of integers, floats, 3D, 2D and 4D vectors and strings.
     void RegisterTypedArrayBinders();
+    void RegisterRayMethods();
+    void RegisterConeMethods();
+    void RegisterOBBMethods();
+    void RegisterPlaneMethods();
+    void RegisterFrustumMethods();
+    void RegisterIntersectMethods();
+    void RegisterDistanceMethods();
     // Steps of the core-class binder: the class declarations, then "GUID".
     void DeclareCoreClasses();
     void RegisterGuidTypes();

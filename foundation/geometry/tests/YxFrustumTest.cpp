@@ -206,10 +206,27 @@ TEST(YxFrustumTest, ClassifyBoxes) {
         }
     }
     const YxBbox inner(YxVector(-0.2f, -0.2f, 1.2f), YxVector(0.2f, 0.2f, 1.8f));
-    float product = 1.0f;
+    float nearest = -INFINITY;
     for (int i = 0; i < 6; ++i)
-        product *= Plane(f, i).Classify(inner);
-    EXPECT_FLOAT_EQ(f.Classify(inner), -product);
+        nearest = std::max(nearest, Plane(f, i).Classify(inner));
+    EXPECT_EQ(f.Classify(inner), nearest) << "the plane nearest to an inside box";
+}
+
+// Planes a few thousandths from a box: six such values multiplied together
+// fall below the smallest float, and the box must still read as inside. A
+// large frustum keeps its sign too.
+TEST(YxFrustumTest, ClassifyKeepsInsideForTinyAndHugeFrustums) {
+    const YxVector right(1, 0, 0), up(0, 1, 0), dir(0, 0, 1);
+    const struct {
+        float nearPlane, farPlane, half;
+    } cases[] = {{0.001f, 0.003f, 0.0001f}, {1e-8f, 3e-8f, 1e-10f}, {1000.0f, 1e8f, 1e6f}};
+    for (const auto &c : cases) {
+        const YxFrustum f(YxVector(0, 0, 0), right, up, dir, c.nearPlane, c.farPlane, 1.5f, 1.0f);
+        const float z = (c.nearPlane + c.farPlane) * 0.5f;
+        const YxBbox box(YxVector(-c.half, -c.half, z - c.half), YxVector(c.half, c.half, z + c.half));
+        EXPECT_LT(f.Classify(box), 0.0f) << "near " << c.nearPlane;
+        EXPECT_LT(f.Classify(box, YxMatrix::Identity()), 0.0f) << "near " << c.nearPlane;
+    }
 }
 
 TEST(YxFrustumTest, EqualityComparesTheDefiningValues) {

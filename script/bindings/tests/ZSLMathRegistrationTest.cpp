@@ -36,12 +36,14 @@ TEST_F(ZSLMathRegistrationTest, EachTypeHasItsNumberOfEachKind) {
 
 TEST_F(ZSLMathRegistrationTest, EveryRowIsRegisteredInItsOrder) {
     ExpectRegisteredInOrder(ZSLBindingRows("math_bindings.txt"));
-    // The other binders' refusals (parameter-type mappings of classes not
-    // bound yet, the render classes' second scene object) are theirs.
+    // The other binders' refusals are the parameter-type mappings of classes
+    // not bound yet, the render classes' second scene object and the
+    // geometric types' duplicate accessors.
+    const std::multiset<std::string> duplicates = RefusedRows("geometry_bindings.txt");
     for (const std::string &refused : manager->GetRefusedRegistrations())
-        if (refused != "RegisterClass ZMSceneObject") {
-            EXPECT_EQ(refused.rfind("MapTypeToParameterGuid ", 0), 0u) << refused;
-        }
+        EXPECT_TRUE(refused.rfind("MapTypeToParameterGuid ", 0) == 0 ||
+                    refused == "RegisterClass ZMSceneObject" || duplicates.count(refused))
+            << refused;
 }
 
 TEST_F(ZSLMathRegistrationTest, MethodsAreTheTablesAndNoMore) {
@@ -49,22 +51,62 @@ TEST_F(ZSLMathRegistrationTest, MethodsAreTheTablesAndNoMore) {
 }
 
 TEST_F(ZSLMathRegistrationTest, MembersHaveTheirTypesAndOffsets) {
-    std::map<std::string, int> perType;
-    for (const auto &row : ZSLBindingRows("math_bindings.txt")) {
-        if (row[1] != "member")
-            continue;
-        ++perType[row[0]];
-        const ZSLType *type = Registry().GetType(row[0].c_str());
-        const ZSLMember *member = Registry().FindMember(type, XString(row[2].c_str()));
-        ASSERT_NE(member, nullptr) << row[0] << "." << row[2];
-        EXPECT_EQ(std::string(member->GetType().type->GetCanonicalName()->CStr()), Canonical(row[3]));
-        EXPECT_EQ(member->GetOffset(), int(ZSLNumber(row[4]))) << row[0] << "." << row[2];
-    }
-    for (const auto &[type, count] : perType)
-        EXPECT_EQ(Registry().GetType(type.c_str())->GetMembers().Size(), count) << type;
+    ExpectMembers("math_bindings.txt");
     for (const char *inherited : {"x", "y", "z"})
         EXPECT_NE(Registry().FindMember(Registry().GetType("Vector4"), XString(inherited)), nullptr)
             << inherited;
+}
+
+TEST_F(ZSLMathRegistrationTest, GeometricTypesHaveTheirNumberOfEachKind) {
+    std::map<std::string, std::map<std::string, int>> counts;
+    for (const auto &row : ZSLBindingRows("geometry_bindings.txt"))
+        ++counts[row[0]][row[1]];
+    const struct {
+        const char *type;
+        int constructors, members, methods, refused, globals, statics;
+    } expected[] = {
+        {"Bbox", 2, 2, 17, 0, 0, 0},    {"Sphere", 2, 0, 5, 0, 0, 0},     {"Ray", 3, 2, 7, 2, 0, 0},
+        {"Cone", 3, 4, 6, 2, 0, 0},     {"OBB", 2, 0, 9, 5, 0, 0},        {"Plane", 5, 2, 11, 0, 1, 0},
+        {"Frustum", 2, 0, 24, 8, 0, 0}, {"Intersect", 0, 0, 0, 0, 0, 36}, {"Distance", 0, 0, 0, 0, 0, 18},
+    };
+    for (const auto &e : expected) {
+        auto &c = counts[e.type];
+        EXPECT_EQ(c["new"], e.constructors) << e.type;
+        EXPECT_EQ(c["member"], e.members) << e.type;
+        EXPECT_EQ(c["method"], e.methods) << e.type;
+        EXPECT_EQ(c["refused"], e.refused) << e.type;
+        EXPECT_EQ(c["global"], e.globals) << e.type;
+        EXPECT_EQ(c["static"], e.statics) << e.type;
+    }
+    EXPECT_EQ(counts.size(), std::size(expected));
+}
+
+TEST_F(ZSLMathRegistrationTest, GeometricRowsAreRegisteredInTheirOrder) {
+    ExpectRowsInOrder("geometry_bindings.txt");
+    ExpectOnlyTheRowsMethods("geometry_bindings.txt");
+    ExpectMembers("geometry_bindings.txt");
+    for (const char *type : {"Sphere", "OBB", "Frustum"})
+        EXPECT_EQ(Registry().GetType(type)->GetMembers().Size(), 0) << type;
+}
+
+// The duplicate accessors are refused, those and no other, in their order:
+// one form of each stays.
+TEST_F(ZSLMathRegistrationTest, TheDuplicateAccessorsAreRefused) {
+    std::vector<std::string> expected, refused;
+    for (const auto &row : ZSLBindingRows("geometry_bindings.txt"))
+        if (row[1] == "refused")
+            expected.push_back("RegisterMethod Yx" + row[0] + "::" + row[2]);
+    for (const std::string &line : manager->GetRefusedRegistrations())
+        if (line.rfind("MapTypeToParameterGuid ", 0) != 0)
+            refused.push_back(line);
+    EXPECT_EQ(refused, expected);
+    for (const auto &row : ZSLBindingRows("geometry_bindings.txt"))
+        if (row[1] == "refused") {
+            const ZSLOverloadSet *set =
+                Registry().FindMethods(Registry().GetType(row[0].c_str()), XString(row[2].c_str()));
+            ASSERT_NE(set, nullptr) << row[0] << " " << row[2];
+            EXPECT_EQ(set->GetFunctions().Size(), 1) << row[0] << " " << row[2];
+        }
 }
 
 } // namespace

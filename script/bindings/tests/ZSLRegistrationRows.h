@@ -22,7 +22,8 @@ inline ZSLDeclaredText ZSLParseText(std::string iText) {
         text.hasDefault = iText.find("NODEFAULT", equals) == std::string::npos;
         iText.resize(equals);
     }
-    text.reference = iText.find_first_of("&*") != std::string::npos;
+    // An array parameter is passed as the address of its first element.
+    text.reference = iText.find_first_of("&*[") != std::string::npos;
     if (iText.rfind("const ", 0) == 0)
         iText.erase(0, 6);
     const size_t end = iText.find_first_of(" &*");
@@ -82,7 +83,7 @@ protected:
         std::map<const ZSLOverloadSet *, int> last;
         std::map<const ZSLOverloadSet *, std::set<int>> seen;
         for (const auto &row : iRows) {
-            if (row[1] == "member")
+            if (row[1] == "member" || row[1] == "refused")
                 continue;
             if (row[1] == "dest") {
                 EXPECT_NE(Registry().FindConstructor(Registry().GetType(row[0].c_str()), FALSE), nullptr)
@@ -119,6 +120,31 @@ protected:
                 Registry().HasMethod(type, XString(key.second.c_str())) ? methods->GetFunctions().Size() : 0;
             EXPECT_EQ(registered, count) << key.first << " " << key.second;
         }
+    }
+    // The refusal log's lines of the rows the interface refuses (the log
+    // names the engine types, "Yx" and the script name for the geometric
+    // ones).
+    static std::multiset<std::string> RefusedRows(const char *iFile) {
+        std::multiset<std::string> lines;
+        for (const auto &row : ZSLBindingRows(iFile))
+            if (row[1] == "refused")
+                lines.insert("RegisterMethod Yx" + row[0] + "::" + row[2]);
+        return lines;
+    }
+    void ExpectMembers(const char *iFile) {
+        std::map<std::string, int> perType;
+        for (const auto &row : ZSLBindingRows(iFile)) {
+            if (row[1] != "member")
+                continue;
+            ++perType[row[0]];
+            const ZSLType *type = Registry().GetType(row[0].c_str());
+            const ZSLMember *member = Registry().FindMember(type, XString(row[2].c_str()));
+            ASSERT_NE(member, nullptr) << row[0] << "." << row[2];
+            EXPECT_EQ(std::string(member->GetType().type->GetCanonicalName()->CStr()), Canonical(row[3]));
+            EXPECT_EQ(member->GetOffset(), int(ZSLNumber(row[4]))) << row[0] << "." << row[2];
+        }
+        for (const auto &[type, count] : perType)
+            EXPECT_EQ(Registry().GetType(type.c_str())->GetMembers().Size(), count) << type;
     }
     // The rows of each kind per type.
     static std::map<std::string, std::map<std::string, int>>

@@ -9,6 +9,21 @@
 
 namespace {
 
+// v, plus 10 for a float output given, which gets v, and 100 for an int
+// output given, which gets v too.
+__attribute__((force_align_arg_pointer)) int NativeOutputs(int v, float *f, int *i) {
+    int result = v;
+    if (f) {
+        *f = float(v);
+        result += 10;
+    }
+    if (i) {
+        *i = v;
+        result += 100;
+    }
+    return result;
+}
+
 __attribute__((force_align_arg_pointer)) int NativeAdd(int a, int b) {
     ZSLBoundCallLog::words.insert(ZSLBoundCallLog::words.end(), {1, ZMDWORD(a), ZMDWORD(b)});
     return a + b;
@@ -183,6 +198,21 @@ TEST_F(ZSLCallSemanticsTest, BoundFunctionsAreCalledWithTheirArguments) {
     EXPECT_EQ(9, Int("a"));
     EXPECT_EQ(2.5f, Float("f"));
     EXPECT_EQ(machine.GetStackBase(), machine.GetStackTop());
+    ExpectSameInBothModes();
+}
+
+// Outputs left out arrive as no address, so the bound function writes none.
+TEST_F(ZSLCallSemanticsTest, OutputsLeftOutArriveAsNull) {
+    static int (*const outputs)(int, float *, int *) = NativeOutputs;
+    registry.RegisterFunction("Outputs", &outputs, 0, 3, "int", "int v = NODEFAULT", "float* f = NULL",
+                              "int& i = NULL");
+    Hosts();
+    Host("f", "float");
+    RunScript("void main() {\n f = 5;\n a = Outputs(1);\n b = Outputs(2, f);\n c = Outputs(3, f, b);\n}\n");
+    EXPECT_EQ(1, Int("a")) << "neither output given";
+    EXPECT_EQ(113, Int("c"));
+    EXPECT_EQ(3.0f, Float("f"));
+    EXPECT_EQ(3, Int("b")) << "written through the int output";
     ExpectSameInBothModes();
 }
 

@@ -45,6 +45,10 @@ TEST_F(ZSLDeclarationsTest, DeclarationTexts) {
         {"float& Angle", "float", ZSL_QUAL_REFERENCE, kUntouched},
         {"Vector& oPos", "Vector", ZSL_QUAL_REFERENCE, kUntouched},
         {"YxVector & oPos", "YxVector", ZSL_QUAL_REFERENCE, kUntouched},
+        // No arrays: an array parameter passes its first element's address.
+        {"const YxVector boxaxis[4]", "YxVector", ZSL_QUAL_REFERENCE, kUntouched},
+        {"Vector corners [8]", "Vector", ZSL_QUAL_REFERENCE, kUntouched},
+        {"const Vector v", "Vector", 0, kUntouched},
         {"  const  int const * oQuot", "int", ZSL_QUAL_REFERENCE, kUntouched},
         {"str s", "str", 0, kUntouched},
         {"float iScale = 1.0f", "float", ZSL_QUAL_HAS_DEFAULT, Bits(1.0f)},

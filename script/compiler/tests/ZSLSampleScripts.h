@@ -2,6 +2,43 @@
 // Whole scripts that use every construct of the grammar; the parser tests
 // parse them and the fuzz target of the compiler starts from them.
 
+// Probes and culls with the geometric value types of the engine's bindings.
+inline const char *const kZSLGeometrySampleScript =
+    "// Keeps what the view sees of a box and probes it.\n"
+    "float Cull(Bbox b) {\n"
+    "    Frustum f;\n"
+    "    Matrix m;\n"
+    "    m.SetIdentity();\n"
+    "    if (f.Classify(b) > 0.0) return 1.0;\n"
+    "    Vector up(0, 1, 0);\n"
+    "    Plane p(up, 0);\n"
+    "    Vector ax[4];\n"
+    "    ax[3] = b.GetCenter();\n"
+    "    return p.XClassify(ax[0]) + f.Classify(b, m) + p.ClassifyFace(ax[0], ax[1], ax[3]);\n"
+    "}\n"
+    "void main() {\n"
+    "    Bbox b(2.0);\n"
+    "    Vector from(-5, 0, 0), to(1, 0, 0), axis(0, 0, 1);\n"
+    "    b.Merge(to);\n"
+    "    Ray r(from, to);\n"
+    "    Vector in, out;\n"
+    "    float t = 0;\n"
+    "    if (Intersect.RayBox(r, b, in, out) && Distance.PointRayDistance(in, r, t) < 10.0) {\n"
+    "        Sphere s(in, 0.5);\n"
+    "        Cone c(from, axis, 0.3);\n"
+    "        Matrix m;\n"
+    "        m.SetIdentity();\n"
+    "        OBB o(b, m);\n"
+    "        t += Intersect.RaySphere(r, s, in, out);\n"
+    "        t += c.IsPointInside(out);\n"
+    "        if (o.VectorIn(in)) t += 1.0;\n"
+    "    }\n"
+    "    Frustum f;\n"
+    "    Vector corners[8];\n"
+    "    f.ComputeVertices(corners[0]);\n"
+    "    t += Cull(b) + Distance.SegmentSegmentDistance(r, r) + corners[7].z;\n"
+    "}\n";
+
 inline const char *const kZSLSampleScripts[] = {
     // A behaviour script.
     "// Moves the owner along its path.\n"
@@ -44,4 +81,5 @@ inline const char *const kZSLSampleScripts[] = {
     "enum Empty { };\n"
     "struct Nothing { };\n"
     "int table[3];\n",
+    kZSLGeometrySampleScript,
 };

@@ -49,6 +49,20 @@ inline std::vector<std::vector<std::string>> ZSLReadRows(const char *iFile) {
 
 // Engine: what makes the context (ZMTestParameterContext, or a context with
 // render classes), which has Context().
+// The manager's refusals but the second, duplicate accessors that the
+// geometric value types register on purpose (the first of each pair stays).
+inline std::vector<std::string> ZSLRefusalsButDuplicateAccessors(const ZSLManager &iManager) {
+    std::vector<std::string> refusals;
+    for (const std::string &line : iManager.GetRefusedRegistrations()) {
+        bool duplicate = false;
+        for (const char *type : {"YxRay::", "YxCone::", "YxOBB::", "YxFrustum::"})
+            duplicate = duplicate || line.rfind(std::string("RegisterMethod ") + type, 0) == 0;
+        if (!duplicate)
+            refusals.push_back(line);
+    }
+    return refusals;
+}
+
 template <class Engine> class ZSLManagerFixtureOn : public testing::Test {
 protected:
     ZSLManagerFixtureOn() {

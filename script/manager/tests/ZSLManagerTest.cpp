@@ -62,7 +62,7 @@ TEST_F(ZSLManagerTest, TheManagerOfTheContext) {
     EXPECT_EQ(manager->GetValidFunctionsMask(), 0x20C221u);
     EXPECT_EQ(*manager->GetFlags(), ZSL_FLAG_NO_SCRIPT);
     EXPECT_EQ(manager->LoadData(nullptr, nullptr), ZMERR_INVALIDPARAMETER);
-    EXPECT_EQ(manager->GetRefusedRegistrations().size(), 2u)
+    EXPECT_EQ(ZSLRefusalsButDuplicateAccessors(*manager).size(), 2u)
         << "the render classes' second scene object and the class still to be bound";
     ZSL::ExitInstance(&Context());
     EXPECT_EQ(Context().GetManagerByGuid(ZSL_MANAGER_GUID), nullptr);
@@ -199,7 +199,7 @@ TEST_F(ZSLManagerTest, TheBuiltInParameterTypes) {
     EXPECT_EQ(refused.size(), 1u);
     // The render classes declare the core's scene object again first.
     refused.insert(refused.begin(), "RegisterClass ZMSceneObject");
-    EXPECT_EQ(manager->GetRefusedRegistrations(), refused);
+    EXPECT_EQ(ZSLRefusalsButDuplicateAccessors(*manager), refused);
     // The 13 rows of value types, the 24 object classes the core and render
     // class declarations name, 25 GUIDs of engine enumerations (two share
     // one), "Attribute" and "Message".

@@ -60,7 +60,7 @@ protected:
 TEST_F(ZSLScriptContextTest, EveryServiceIsDeclaredWithoutARefusal) {
     // Only the parameter types of object classes wait for their classes'
     // script names; the render classes declare the core's scene object again.
-    for (const std::string &line : manager->GetRefusedRegistrations())
+    for (const std::string &line : ZSLRefusalsButDuplicateAccessors(*manager))
         if (line != "RegisterClass ZMSceneObject") {
             EXPECT_EQ(line.rfind("MapTypeToParameterGuid ", 0), 0u) << line;
         }

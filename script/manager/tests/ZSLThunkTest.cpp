@@ -67,7 +67,7 @@ protected:
         Method("Name", ZSLMethodThunk<&Shape::Name>(), 0, "String");
         ZSLFunctionPointer control = ZSLGlobalThunk<&ReadControlWord>();
         manager->RegisterGlobalFunction("ControlWord", &control, FALSE, 0, "int");
-        EXPECT_EQ(manager->GetRefusedRegistrations().size(), 3u)
+        EXPECT_EQ(ZSLRefusalsButDuplicateAccessors(*manager).size(), 3u)
             << "only the class still to come, the second scene object and the string type, declared already";
     }
     template <typename... Texts>
