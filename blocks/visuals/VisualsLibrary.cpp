@@ -4,6 +4,7 @@
 #include "blocks/visuals/VisualsLibrary.h"
 
 #include "blocks/common/BlockLibraries.h"
+#include "blocks/visuals/Effects_internal.h"
 #include "blocks/visuals/Visuals_internal.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
@@ -94,7 +95,8 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {ShadowCasterDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {VertexRenderDeclaration, MotionBlurDeclaration, GlobalBlurDeclaration,
+                                                 PlanarFilterDeclaration, ShadowCasterDeclaration, RenderCurveDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }
