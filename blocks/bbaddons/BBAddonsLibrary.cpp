@@ -50,7 +50,7 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {ShadowStencilDeclaration, LightmapDeclaration,
+    ZMObjectDeclaration *(*const declare[])() = {LensFlareDeclaration, ShadowStencilDeclaration, LightmapDeclaration,
                                                  StaticLightmapDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());

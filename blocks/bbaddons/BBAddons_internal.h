@@ -5,6 +5,8 @@
 #include "blocks/common/BlockPrototypes.h"
 
 class ZMBeObject;
+class ZMRenderContext;
+class ZMRenderObject;
 
 namespace BBAddons {
 
@@ -32,5 +34,12 @@ int ZMLightmapCallback(const ZMBehaviorContext &iContext);
 // The computing step of each block: parameters to the generator, then the time on the console.
 void ZMStaticLightmapCompute(const ZMBehaviorContext &iContext);
 void ZMLightmapCompute(const ZMBehaviorContext &iContext);
+
+ZMObjectDeclaration *LensFlareDeclaration();
+ZMERROR CreateLensFlarePrototype(ZMBehaviorPrototype **oPrototype);
+int ZMLensFlare(const ZMBehaviorContext &iContext);
+int ZMLensFlareCallback(const ZMBehaviorContext &iContext);
+// The temporary post-render callback, given the behavior's id.
+void ZMLensFlareRender(ZMRenderContext *iContext, ZMRenderObject *iObject, void *iArgument);
 
 } // namespace BBAddons

@@ -96,7 +96,8 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {VertexRenderDeclaration, MotionBlurDeclaration, GlobalBlurDeclaration,
-                                                 PlanarFilterDeclaration, ShadowCasterDeclaration, RenderCurveDeclaration};
+                                                 PlanarFilterDeclaration, SolidTrailDeclaration, ShadowCasterDeclaration,
+                                                 RenderCurveDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }
