@@ -294,8 +294,8 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
     const std::pair<const char *, int> declared[] = {
         {"Game", 13},      {"MIDI", 5},     {"Sounds", 16},         {"Video", 9},        {"Narratives", 29},
         {"3DTransfo", 34}, {"Cameras", 16}, {"Character", 20},      {"Controllers", 12}, {"Grids", 10},
-        {"Collision", 24}, {"Logics", 18},  {"Interface", 7},       {"ZSL", 1},          {"BBAddons", 3},
-        {"Visuals", 1},    {"Physics", 24}, {"ParticleSystems", 1},
+        {"Collision", 24}, {"Logics", 18},  {"Interface", 7},       {"ZSL", 1},          {"BBAddons", 4},
+        {"Visuals", 7},    {"Physics", 24}, {"ParticleSystems", 1},
     };
     int blocks = 0;
     for (const auto &[library, count] : declared)

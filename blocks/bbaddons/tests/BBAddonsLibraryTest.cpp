@@ -69,7 +69,7 @@ TEST(BBAddonsLibrary, EachContextRegistersTheTypesUntilItsModulesExit) {
 TEST(BBAddonsDeclarations, ShadowStencilIsDeclaredWithARunTimePrototype) {
     ZMBlockTestContext kit({.modules = {BBAddonsModule()}});
     EXPECT_EQ(ZMRegisteredBlockNames(BBAddons::RegisterBehaviorDeclarations),
-              (std::vector<std::string>{"ShadowStencil", "Lightmap", "Static Lightmap"}));
+              (std::vector<std::string>{"Lens Flare", "ShadowStencil", "Lightmap", "Static Lightmap"}));
     const ZMGUID guid(0x60a873c5, 0x51245a67);
     ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(guid);
     ASSERT_NE(declaration, nullptr);

@@ -50,7 +50,8 @@ TEST(ShadowCasterDeclaration, IsDeclaredAsItsTableSays) {
     ZMBlockTestContext kit(
         {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}}});
     EXPECT_EQ(ZMRegisteredBlockNames(Visuals::RegisterBehaviorDeclarations),
-              std::vector<std::string>{"ShadowCaster"});
+              (std::vector<std::string>{"Vertex Render", "Motion Blur", "Global Blur", "Planar Filter",
+                                        "Solid Trail", "ShadowCaster", "Render Curve"}));
     ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(kShadowCasterGuid);
     ASSERT_NE(declaration, nullptr);
     EXPECT_STREQ(declaration->GetName(), "ShadowCaster");
