@@ -87,7 +87,8 @@ void BM_PlainSquareFill(benchmark::State &state) {
             YxPrimitiveData *data = scene.Render()->GetDrawPrimitiveStructure(0x205, 4 * count);
             WORD *indices = scene.Render()->GetDrawPrimitiveIndices(6 * count);
             for (int j = 0; j < count; ++j) {
-                const YxVector &p = *reinterpret_cast<const YxVector *>(positions + size_t(first + j) * stride);
+                const YxVector &p =
+                    *reinterpret_cast<const YxVector *>(positions + size_t(first + j) * stride);
                 const YxVector corners[4] = {p + up - right, p + up + right, p - up + right, p - up - right};
                 for (int c = 0; c < 4; ++c) {
                     YxStridedWrite(data->Positions.Ptr, data->Positions.Stride, 4 * j + c, corners[c]);

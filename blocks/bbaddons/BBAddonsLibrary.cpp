@@ -50,8 +50,8 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {LensFlareDeclaration, ShadowStencilDeclaration, LightmapDeclaration,
-                                                 StaticLightmapDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {LensFlareDeclaration, ShadowStencilDeclaration,
+                                                 LightmapDeclaration, StaticLightmapDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

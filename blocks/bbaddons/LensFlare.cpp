@@ -3,8 +3,8 @@
 // after the scene. Each element fades in while the light is in its cone
 // and in view, and fades out when something hides the light.
 
-#include "blocks/bbaddons/BBAddons_internal.h"
 #include "blocks/bbaddons/LensFlare.h"
+#include "blocks/bbaddons/BBAddons_internal.h"
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMBehaviorContext.h"
@@ -50,7 +50,8 @@ ZMLight *TargetLight(ZMBehavior *iBlock) {
 
 // The cell's value when the column holds that kind (and parameter type).
 template <class T>
-bool ReadCell(const ZMDataArray &iArray, int iRow, int iColumn, ZM_ARRAYTYPE iKind, ZMGUID iType, T &ioField) {
+bool ReadCell(const ZMDataArray &iArray, int iRow, int iColumn, ZM_ARRAYTYPE iKind, ZMGUID iType,
+              T &ioField) {
     if (iColumn >= iArray.GetColumnCount() || iArray.GetColumnType(iColumn) != iKind)
         return false;
     if (iKind == ZMARRAYTYPE_PARAMETER && iArray.GetColumnParameterGuid(iColumn) != iType)
@@ -142,7 +143,8 @@ void SetTextureAndStates(ZM2_3D::ZMRenderContext *iRender, ZMTexture *iTexture, 
     DWORD filter = YXTEXTUREFILTER_LINEAR;
     if (iTexture) {
         iTexture->SetAsCurrent(iRender, FALSE, 0);
-        const int width = iTexture->GetBitmapData().GetWidth(), height = iTexture->GetBitmapData().GetHeight();
+        const int width = iTexture->GetBitmapData().GetWidth(),
+                  height = iTexture->GetBitmapData().GetHeight();
         ioView.inverseWidth = width > 0 ? 1.0f / float(width) : 1.0f;
         ioView.inverseHeight = height > 0 ? 1.0f / float(height) : 1.0f;
         if (iTexture->GetMipmapCount() > 0)
@@ -152,9 +154,12 @@ void SetTextureAndStates(ZM2_3D::ZMRenderContext *iRender, ZMTexture *iTexture, 
     }
     iRender->SetTextureStageState(YXTSS_MAGFILTER, filter, 0);
     iRender->SetTextureStageState(YXTSS_MINFILTER, filter, 0);
-    const DWORD states[][2] = {{YXRENDERSTATE_ZENABLE, 0},           {YXRENDERSTATE_ZWRITEENABLE, 0},
-                               {YXRENDERSTATE_WRAP0, 0},             {YXRENDERSTATE_CULLMODE, YXCULL_NONE},
-                               {YXRENDERSTATE_SRCBLEND, YXBLEND_SRCALPHA}, {YXRENDERSTATE_DESTBLEND, YXBLEND_ONE},
+    const DWORD states[][2] = {{YXRENDERSTATE_ZENABLE, 0},
+                               {YXRENDERSTATE_ZWRITEENABLE, 0},
+                               {YXRENDERSTATE_WRAP0, 0},
+                               {YXRENDERSTATE_CULLMODE, YXCULL_NONE},
+                               {YXRENDERSTATE_SRCBLEND, YXBLEND_SRCALPHA},
+                               {YXRENDERSTATE_DESTBLEND, YXBLEND_ONE},
                                {YXRENDERSTATE_ALPHABLENDENABLE, 1}};
     for (const auto &state : states)
         iRender->SetState(state[0], state[1]);
@@ -163,8 +168,8 @@ void SetTextureAndStates(ZM2_3D::ZMRenderContext *iRender, ZMTexture *iTexture, 
     iRender->SetTextureStageState(YXTSS_TEXTURETRANSFORMFLAGS, 0, 0);
 }
 
-void WriteQuad(YxPrimitiveData *ioData, WORD *oIndices, int iQuad, const ZMFlareRecord &iRecord, float iFactor,
-               const FlareView &iView) {
+void WriteQuad(YxPrimitiveData *ioData, WORD *oIndices, int iQuad, const ZMFlareRecord &iRecord,
+               float iFactor, const FlareView &iView) {
     const YxVector a(iView.light.x, iView.light.y, iView.light.z - iView.nearPlane);
     const float r = iView.nearPlane / iView.light.z;
     const YxVector centre(a.x * iRecord.position * r, a.y * iRecord.position * r, iView.nearPlane);
@@ -197,7 +202,8 @@ void WriteQuad(YxPrimitiveData *ioData, WORD *oIndices, int iQuad, const ZMFlare
         oIndices[6 * iQuad + i] = quad[i];
 }
 
-void DrawFlares(ZM2_3D::ZMRenderContext *iRender, ZMFlareBlock &ioData, const FlareView &iView, float iDelta) {
+void DrawFlares(ZM2_3D::ZMRenderContext *iRender, ZMFlareBlock &ioData, const FlareView &iView,
+                float iDelta) {
     const int count = int(ioData.records.size());
     YxPrimitiveData *data = iRender->GetDrawPrimitiveStructure(kFlareFlags, 4 * count);
     WORD *indices = data ? iRender->GetDrawPrimitiveIndices(6 * count) : nullptr;
@@ -222,8 +228,8 @@ bool UpdateVisibility(ZM2_3D::ZMRenderContext *iRender, ZMFlareBlock &ioData, co
     YxRect window;
     iRender->GetWindowRect(window, FALSE);
     YxIntersectionDesc hit;
-    ZMRenderObject *picked =
-        iRender->Pick(YxTruncateToInt(screen.x + window.left), YxTruncateToInt(screen.y + window.top), &hit, FALSE);
+    ZMRenderObject *picked = iRender->Pick(YxTruncateToInt(screen.x + window.left),
+                                           YxTruncateToInt(screen.y + window.top), &hit, FALSE);
     YxVector eye;
     iView.camera->GetPosition(&eye);
     ZMFlareRecord *records = ioData.records.data();
@@ -293,13 +299,17 @@ void ZMLensFlareRender(ZMRenderContext *iContext, ZMRenderObject *, void *iArgum
     const float factor = block->GetVersion() == kScaledVersion ? view.nearPlane * 0.990099f : 1.0f;
     view.halfWidth = scale.x * 0.5f * factor;
     view.halfHeight = scale.y * 0.5f * factor;
-    SetTextureAndStates(render, dynamic_cast<ZMTexture *>(block->GetInputParameterObject(kFlareTexture)), view);
+    SetTextureAndStates(render, dynamic_cast<ZMTexture *>(block->GetInputParameterObject(kFlareTexture)),
+                        view);
     DrawFlares(render, *data, view, context->GetTimeManager()->GetLastDeltaTime());
 }
 
 ZMObjectDeclaration *LensFlareDeclaration() {
-    BlockDescription description{"Lens Flare", ZMGUID(0x76926718, 0x7ee807d5),
-                                 "Renders the light with a specific light texture.", "Lights/FX", ZMCID_LIGHT,
+    BlockDescription description{"Lens Flare",
+                                 ZMGUID(0x76926718, 0x7ee807d5),
+                                 "Renders the light with a specific light texture.",
+                                 "Lights/FX",
+                                 ZMCID_LIGHT,
                                  CreateLensFlarePrototype};
     description.version = kScaledVersion;
     return DeclareBlock(description);

@@ -19,7 +19,15 @@ namespace {
 
 enum Input { kOn, kOff };
 enum Output { kExitOn, kExitOff };
-enum FilterParameter { kFilterColor, kAdditionalColor, kTexture, kSourceBlend, kDestBlend, kMagMode, kMinMode };
+enum FilterParameter {
+    kFilterColor,
+    kAdditionalColor,
+    kTexture,
+    kSourceBlend,
+    kDestBlend,
+    kMagMode,
+    kMinMode
+};
 enum BlurParameter { kMaterial };
 
 constexpr DWORD kFilterFlags = YXVD_COLORS | YXVD_SPECULARCOLORS | YXVD_TEXCOORDS1;
@@ -73,7 +81,8 @@ void FollowMessages(const ZMBehaviorContext &iContext, StartStop iStart, StartSt
             iStart(render, block);
         break;
     case ZMBEHAVIOR_CALLBACK_NEWSCENE:
-        if (iContext.Context->IsPlaying() && block->IsActive() && block->IsActiveInScene(iContext.CurrentScene))
+        if (iContext.Context->IsPlaying() && block->IsActive() &&
+            block->IsActiveInScene(iContext.CurrentScene))
             iStart(render, block);
         else
             iStop(render, block);
@@ -118,8 +127,8 @@ void SetStates(ZM2_3D::ZMRenderContext *iRender, std::initializer_list<std::pair
 
 ZMObjectDeclaration *PlanarFilterDeclaration() {
     return DeclareBlock({"Planar Filter", ZMGUID(0x00cd320b, 0x32ed010b),
-                         "Sets an filter color and an additionnal color to recover all the scene.", "Visuals/FX",
-                         ZMCID_BEOBJECT, CreatePlanarFilterPrototype});
+                         "Sets an filter color and an additionnal color to recover all the scene.",
+                         "Visuals/FX", ZMCID_BEOBJECT, CreatePlanarFilterPrototype});
 }
 
 ZMERROR CreatePlanarFilterPrototype(ZMBehaviorPrototype **oPrototype) {

@@ -5,6 +5,7 @@
 // point's vector is kept, so that no NaN reaches the draw.
 
 #include "blocks/visuals/Effects_internal.h"
+#include "blocks/visuals/VisualsLibrary.h"
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMBehaviorContext.h"
@@ -18,7 +19,6 @@
 #include "render/engine/ZMVertexBuffer.h"
 #include "render/entities/ZMCurve.h"
 #include "render/meshes/ZMMesh.h"
-#include "blocks/visuals/VisualsLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +37,8 @@ enum Mode { kPlane, kCross, kTube, k2D, kLine };
 // The driver stores vertex colours with red in the low byte.
 constexpr DWORD kRedLowCapability = 0x4000;
 constexpr DWORD kRibbonFlags = YXVD_POSITIONS | YXVD_CLIP | YXVD_COLORS | YXVD_TEXCOORDS1;
-constexpr DWORD kLitTubeFlags = ZM_VERTEXDATA_DYNAMIC | YXVD_POSITIONS | YXVD_NORMALS | YXVD_CLIP | YXVD_TEXCOORDS1;
+constexpr DWORD kLitTubeFlags =
+    ZM_VERTEXDATA_DYNAMIC | YXVD_POSITIONS | YXVD_NORMALS | YXVD_CLIP | YXVD_TEXCOORDS1;
 constexpr DWORD kTubeFlags = ZM_VERTEXDATA_DYNAMIC | kRibbonFlags;
 // The most vertices 16-bit indices reach.
 constexpr int kMaxIndexedVertices = 65535;
@@ -106,7 +107,8 @@ float TextureU(const CurveSettings &iSettings, int iIndex, int iCount) {
     return float(iIndex) / float(iCount - 1) * iSettings.textureScale.x + iSettings.textureOffset;
 }
 
-void Write(YxPrimitiveData *ioData, int iVertex, const YxVector &iPosition, float iU, float iV, DWORD iColour) {
+void Write(YxPrimitiveData *ioData, int iVertex, const YxVector &iPosition, float iU, float iV,
+           DWORD iColour) {
     YxStridedWrite(ioData->Positions.Ptr, ioData->Positions.Stride, iVertex, iPosition);
     YxStridedWrite(ioData->TexCoords[0].Ptr, ioData->TexCoords[0].Stride, iVertex, Yx2DVector(iU, iV));
     if (ioData->Colors.Ptr)
@@ -128,7 +130,8 @@ Frame FrameAt(const YxVector &iUp, const YxVector &iTangent, const Frame &iPrevi
 
 } // namespace
 
-void ZMCurveRenderPlane(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath, const CurveSettings &iSettings) {
+void ZMCurveRenderPlane(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath,
+                        const CurveSettings &iSettings) {
     const int n = iPath.Count();
     YxPrimitiveData *data = iRender->GetDrawPrimitiveStructure(kRibbonFlags, 2 * n);
     if (!data)
@@ -145,7 +148,8 @@ void ZMCurveRenderPlane(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath
     iRender->DrawPrimitive(YXPRIMITIVE_TRIANGLESTRIP, nullptr, 0, data);
 }
 
-void ZMCurveRenderCross(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath, const CurveSettings &iSettings) {
+void ZMCurveRenderCross(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath,
+                        const CurveSettings &iSettings) {
     const int n = iPath.Count();
     YxPrimitiveData *data = iRender->GetDrawPrimitiveStructure(kRibbonFlags, 4 * n);
     if (!data)
@@ -156,8 +160,10 @@ void ZMCurveRenderCross(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath
         const YxVector &p = iPath.points[size_t(i)];
         const float u = TextureU(iSettings, i, n);
         Write(data, 2 * i, p + frame.up * iSettings.size.x, u, 0, iSettings.colour);
-        Write(data, 2 * i + 1, p - frame.up * iSettings.size.x, u, iSettings.textureScale.y, iSettings.colour);
-        YxStridedWrite(data->Positions.Ptr, data->Positions.Stride, 2 * n + 2 * i, p + frame.side * iSettings.size.y);
+        Write(data, 2 * i + 1, p - frame.up * iSettings.size.x, u, iSettings.textureScale.y,
+              iSettings.colour);
+        YxStridedWrite(data->Positions.Ptr, data->Positions.Stride, 2 * n + 2 * i,
+                       p + frame.side * iSettings.size.y);
         YxStridedWrite(data->Positions.Ptr, data->Positions.Stride, 2 * n + 2 * i + 1,
                        p - frame.side * iSettings.size.y);
     }
@@ -215,7 +221,8 @@ void DrawWholeTube(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath, con
 
 // Too many vertices for 16-bit indices: each pair of rings, over runs of
 // points that share their end point, as a strip of its own.
-void DrawTubeInBatches(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath, const CurveSettings &iSettings) {
+void DrawTubeInBatches(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath,
+                       const CurveSettings &iSettings) {
     const int n = iPath.Count(), t = iSettings.tesselation;
     constexpr int kRun = kMaxIndexedVertices / 2;
     for (int k = 0; k < t; ++k)
@@ -237,7 +244,8 @@ void DrawTubeInBatches(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath,
 
 } // namespace
 
-void ZMCurveRenderTube(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath, const CurveSettings &iSettings) {
+void ZMCurveRenderTube(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath,
+                       const CurveSettings &iSettings) {
     iRender->SetState(YXRENDERSTATE_CULLMODE, YXCULL_NONE);
     if (iSettings.tesselation * iPath.Count() <= kMaxIndexedVertices)
         DrawWholeTube(iRender, iPath, iSettings);
@@ -245,7 +253,8 @@ void ZMCurveRenderTube(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath,
         DrawTubeInBatches(iRender, iPath, iSettings);
 }
 
-void ZMCurveRender2D(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath, const CurveSettings &iSettings) {
+void ZMCurveRender2D(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath,
+                     const CurveSettings &iSettings) {
     iRender->SetState(YXRENDERSTATE_CULLMODE, YXCULL_NONE);
     const int n = iPath.Count();
     YxPrimitiveData *data = iRender->GetDrawPrimitiveStructure(kRibbonFlags, 2 * n);
@@ -268,7 +277,8 @@ void ZMCurveRender2D(ZM2_3D::ZMRenderContext *iRender, const CurvePath &iPath, c
         const YxVector &q = camera.points[size_t(i)];
         const YxVector &tangent = camera.tangents[size_t(i)];
         across = UnitOr(YxVector(-tangent.y, tangent.x, 0), across);
-        const YxVector offset(across.x * iSettings.size.x * q.z / w, across.y * iSettings.size.x * q.z / h, 0);
+        const YxVector offset(across.x * iSettings.size.x * q.z / w, across.y * iSettings.size.x * q.z / h,
+                              0);
         const float u = TextureU(iSettings, i, n);
         Write(data, 2 * i, q - offset, u, iSettings.textureScale.y, iSettings.colour);
         Write(data, 2 * i + 1, q + offset, u, 0, iSettings.colour);

@@ -100,7 +100,8 @@ struct SquareSource {
 
 // Squares [iFirst, iFirst + iCount) as one triangle list.
 void DrawSquares(ZM2_3D::ZMRenderContext *iRender, const SquareSource &iSource, int iFirst, int iCount) {
-    const DWORD flags = YXVD_POSITIONS | YXVD_CLIP | YXVD_TEXCOORDS1 | (iSource.colours ? DWORD(YXVD_COLORS) : 0u);
+    const DWORD flags =
+        YXVD_POSITIONS | YXVD_CLIP | YXVD_TEXCOORDS1 | (iSource.colours ? DWORD(YXVD_COLORS) : 0u);
     YxPrimitiveData *data = iRender->GetDrawPrimitiveStructure(flags, 4 * iCount);
     WORD *indices = iRender->GetDrawPrimitiveIndices(6 * iCount);
     if (!data || !indices)
@@ -109,15 +110,17 @@ void DrawSquares(ZM2_3D::ZMRenderContext *iRender, const SquareSource &iSource, 
     const YxVector a = iSource.up - iSource.right, b = iSource.up + iSource.right;
     for (int j = 0; j < iCount; ++j) {
         const int i = iFirst + j;
-        const YxVector &p = *reinterpret_cast<const YxVector *>(iSource.positions + size_t(i) * iSource.positionStride);
+        const YxVector &p =
+            *reinterpret_cast<const YxVector *>(iSource.positions + size_t(i) * iSource.positionStride);
         const float s = iSource.weights ? iSource.weights->GetVertexWeight(i) : 1.0f;
         const YxVector corners[4] = {p + a * s, p + b * s, p - a * s, p - b * s};
         for (int c = 0; c < 4; ++c) {
             YxStridedWrite(data->Positions.Ptr, data->Positions.Stride, 4 * j + c, corners[c]);
             YxStridedWrite(data->TexCoords[0].Ptr, data->TexCoords[0].Stride, 4 * j + c, uvs[c]);
             if (iSource.colours)
-                YxStridedWrite(data->Colors.Ptr, data->Colors.Stride, 4 * j + c,
-                               *reinterpret_cast<const DWORD *>(iSource.colours + size_t(i) * iSource.colourStride));
+                YxStridedWrite(
+                    data->Colors.Ptr, data->Colors.Stride, 4 * j + c,
+                    *reinterpret_cast<const DWORD *>(iSource.colours + size_t(i) * iSource.colourStride));
         }
         const WORD k = WORD(4 * j);
         const WORD square[6] = {k, WORD(k + 1), WORD(k + 2), k, WORD(k + 2), WORD(k + 3)};

@@ -95,9 +95,9 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {VertexRenderDeclaration, MotionBlurDeclaration, GlobalBlurDeclaration,
-                                                 PlanarFilterDeclaration, SolidTrailDeclaration, ShadowCasterDeclaration,
-                                                 RenderCurveDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {
+        VertexRenderDeclaration, MotionBlurDeclaration,   GlobalBlurDeclaration, PlanarFilterDeclaration,
+        SolidTrailDeclaration,   ShadowCasterDeclaration, RenderCurveDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

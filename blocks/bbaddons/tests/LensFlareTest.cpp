@@ -3,8 +3,8 @@
 // on the near plane, what the flare array's columns set, and what stops
 // the drawing.
 
-#include "blocks/bbaddons/BBAddonsLibrary.h"
 #include "blocks/bbaddons/LensFlare.h"
+#include "blocks/bbaddons/BBAddonsLibrary.h"
 #include "blocks/bbaddons/tests/BBAddonsFixture.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMDataArray.h"
@@ -29,12 +29,11 @@ using BBAddons::ZMFlareBlock;
 using BBAddons::ZMFlareRecord;
 
 const ZMGUID kLensFlare(0x76926718, 0x7ee807d5);
-const Pins kLensFlarePins = {{"On", "Off"},
-                             {"Exit On", "Exit Off"},
-                             {{"Flare Array", GUID_DATAARRAY},
-                              {"Flare Texture", GUID_TEXTURE},
-                              {"Size Scale", GUID_2DVECTOR}},
-                             {}};
+const Pins kLensFlarePins = {
+    {"On", "Off"},
+    {"Exit On", "Exit Off"},
+    {{"Flare Array", GUID_DATAARRAY}, {"Flare Texture", GUID_TEXTURE}, {"Size Scale", GUID_2DVECTOR}},
+    {}};
 
 TEST(LensFlareDeclaration, IsDeclaredWithARunTimePrototype) {
     ZMBlockTestContext kit({.modules = {BBAddonsModule()}});
@@ -112,8 +111,8 @@ protected:
     }
     static float Alpha(const ZMRasterizerCall &iDraw, int iQuad) {
         const YxPrimitiveData data = iDraw.vertices.Data();
-        const DWORD colour =
-            *reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(data.Colors.Ptr) + 4 * iQuad * data.Colors.Stride);
+        const DWORD colour = *reinterpret_cast<const DWORD *>(static_cast<const BYTE *>(data.Colors.Ptr) +
+                                                              4 * iQuad * data.Colors.Stride);
         return float(colour >> 24) / 255;
     }
     static YxVector Centre(const ZMRasterizerCall &iDraw, int iQuad) {
@@ -161,7 +160,8 @@ TEST_F(LensFlare, AnOccluderFadesTheElementOutFromWhereItWas) {
     Frame();
     Frame();
     const YxBbox wall(YxVector(-5, -5, -0.5f), YxVector(5, 5, 0.5f));
-    m_Kit.RenderContext()->AddObject(m_Kit.MakeEntity("Wall", YxVector(0, 0, 10), nullptr, m_Kit.MakeBoxMesh("Wall", wall)));
+    m_Kit.RenderContext()->AddObject(
+        m_Kit.MakeEntity("Wall", YxVector(0, 0, 10), nullptr, m_Kit.MakeBoxMesh("Wall", wall)));
     std::vector<float> alphas;
     for (int frame = 0; frame < 10; ++frame)
         if (const ZMRasterizerCall *draw = Frame())

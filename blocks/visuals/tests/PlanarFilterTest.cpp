@@ -3,11 +3,11 @@
 // blur's background clearing and random opacity.
 
 #include "blocks/visuals/VisualsLibrary.h"
+#include "engine/core/ZMScene.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
 #include "engine/testing/blocks/ZMFrameLoop.h"
 #include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
-#include "engine/core/ZMScene.h"
 #include "engine/testing/render/ZMGLTestRenderContext.h"
 #include "foundation/math/YxRandom.h"
 #include "render/engine/ZMMaterial.h"
@@ -80,8 +80,8 @@ TEST_F(PlanarFilter, OnDrawsOneQuadOverTheViewEachFrameUntilOff) {
     YxPrimitiveData data = quad.Data();
     YxRect view;
     m_Kit.RenderContext()->GetViewRect(view);
-    const float corners[4][2] = {{view.left, view.top}, {view.right, view.top}, {view.right, view.bottom},
-                                 {view.left, view.bottom}};
+    const float corners[4][2] = {
+        {view.left, view.top}, {view.right, view.top}, {view.right, view.bottom}, {view.left, view.bottom}};
     for (int i = 0; i < 4; ++i) {
         const float *p = reinterpret_cast<const float *>(static_cast<const BYTE *>(data.Positions.Ptr) +
                                                          i * data.Positions.Stride);
@@ -166,7 +166,8 @@ TEST_F(GlobalBlur, BackgroundClearingIsOffWhileStarted) {
         const char *what;
         ZMDWORD message;
     };
-    for (const Case c : {Case{"pause", ZMBEHAVIOR_CALLBACK_PAUSE}, Case{"deletion", ZMBEHAVIOR_CALLBACK_DELETE}}) {
+    for (const Case c :
+         {Case{"pause", ZMBEHAVIOR_CALLBACK_PAUSE}, Case{"deletion", ZMBEHAVIOR_CALLBACK_DELETE}}) {
         m_Graph.Activate(0);
         Frame();
         ASSERT_FALSE(Clears()) << c.what;

@@ -51,7 +51,8 @@ protected:
     void UsePoints(std::initializer_list<YxVector> iPoints) {
         m_Curve->RemoveAllControlPoints();
         for (const YxVector &p : iPoints) {
-            auto *point = static_cast<ZMCurvePoint *>(m_Kit.Context().CreateObject(ZMCID_CURVEPOINT, "Point"));
+            auto *point =
+                static_cast<ZMCurvePoint *>(m_Kit.Context().CreateObject(ZMCID_CURVEPOINT, "Point"));
             point->SetPosition(&p);
             m_Curve->AddControlPoint(point);
         }
@@ -76,9 +77,9 @@ protected:
         return Draws();
     }
 
-    ZMBlockTestContext m_Kit{{.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo,
-                                           Visuals::RegisterBehaviorDeclarations}},
-                              .render = ZMBlockTestRender::Recording}};
+    ZMBlockTestContext m_Kit{
+        {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}},
+         .render = ZMBlockTestRender::Recording}};
     ZMBlockGraph m_Graph{m_Kit.Context()};
     ZMFrameLoop m_Loop{m_Kit.Context(), m_Kit.Clock(), m_Kit.RenderContext()};
     ZMCurve *m_Curve = nullptr;

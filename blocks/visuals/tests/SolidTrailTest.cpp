@@ -23,7 +23,8 @@ class SolidTrail : public ::testing::Test {
 protected:
     SolidTrail() {
         m_Owner = static_cast<ZM3dEntity *>(m_Kit.Context().CreateObject(ZMCID_3DOBJECT, "Blade"));
-        m_Owner->SetCurrentMesh(m_Kit.MakeBoxMesh("Blade", YxBbox(YxVector(-1, -0.5f, -0.1f), YxVector(1, 0.5f, 0.1f))));
+        m_Owner->SetCurrentMesh(
+            m_Kit.MakeBoxMesh("Blade", YxBbox(YxVector(-1, -0.5f, -0.1f), YxVector(1, 0.5f, 0.1f))));
         m_Kit.Level()->AddObject(m_Owner);
         m_Kit.LevelScene()->Activate(m_Owner, FALSE);
         m_Block = m_Graph.AddBlock("Solid Trail");
@@ -39,8 +40,8 @@ protected:
         return p;
     }
 
-    ZMBlockTestContext m_Kit{{.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo,
-                                           Visuals::RegisterBehaviorDeclarations}}}};
+    ZMBlockTestContext m_Kit{
+        {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}}}};
     ZMBlockGraph m_Graph{m_Kit.Context()};
     ZMFrameLoop m_Loop{m_Kit.Context(), m_Kit.Clock(), m_Kit.RenderContext()};
     ZM3dEntity *m_Owner = nullptr;
@@ -57,8 +58,8 @@ TEST_F(SolidTrail, AttachmentMakesARibbonOfFortyOnePairsBetweenTheFarthestVertic
         int a, b, c;
         Mesh()->GetFaceVertexIndex(face, a, b, c);
         const int i = face % 2 == 0 ? face + 1 : face;
-        const std::vector<int> expected = face % 2 == 0 ? std::vector<int>{i - 1, i + 1, i}
-                                                        : std::vector<int>{i + 1, i + 2, i};
+        const std::vector<int> expected =
+            face % 2 == 0 ? std::vector<int>{i - 1, i + 1, i} : std::vector<int>{i + 1, i + 2, i};
         EXPECT_EQ((std::vector<int>{a, b, c}), expected) << face;
     }
     const float v[] = {0, 0, 0, 1, 1, 0, 0, 1, 1};

@@ -63,9 +63,9 @@ protected:
         return mesh;
     }
 
-    ZMBlockTestContext m_Kit{{.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo,
-                                           Visuals::RegisterBehaviorDeclarations}},
-                              .render = ZMBlockTestRender::Recording}};
+    ZMBlockTestContext m_Kit{
+        {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}},
+         .render = ZMBlockTestRender::Recording}};
     ZMBlockGraph m_Graph{m_Kit.Context()};
     ZMFrameLoop m_Loop{m_Kit.Context(), m_Kit.Clock(), m_Kit.RenderContext()};
     ZM3dEntity *m_Owner = nullptr;
@@ -151,7 +151,8 @@ TEST_F(VertexRender, DeletionDestroysTheLightMaterialAndTheCallbackFindsNoBlock)
     auto *material = static_cast<ZMMaterial *>(m_Block->GetLocalParameterObject(kLightMaterial));
     ASSERT_NE(material, nullptr);
     EXPECT_STREQ(material->GetName(), "MLMaterial");
-    EXPECT_EQ(material->GetObjectFlags() & ZM_OBJECT_NOTTOBELISTEDANDSAVED, ZMDWORD(ZM_OBJECT_NOTTOBELISTEDANDSAVED));
+    EXPECT_EQ(material->GetObjectFlags() & ZM_OBJECT_NOTTOBELISTEDANDSAVED,
+              ZMDWORD(ZM_OBJECT_NOTTOBELISTEDANDSAVED));
     const ZM_ID id = material->GetID();
     m_Graph.Activate(0);
     Frame();
@@ -162,12 +163,11 @@ TEST_F(VertexRender, DeletionDestroysTheLightMaterialAndTheCallbackFindsNoBlock)
 
 class MotionBlur : public OwnerDrawing {
 protected:
-    MotionBlur()
-        : OwnerDrawing("Motion Blur", nullptr) {
+    MotionBlur() : OwnerDrawing("Motion Blur", nullptr) {
         m_Material = static_cast<ZMMaterial *>(m_Kit.Context().CreateObject(ZMCID_MATERIAL, "Skin"));
         m_Material->SetDiffuse(YxColor(1, 1, 1, 0.8f));
-        m_Owner->SetCurrentMesh(
-            m_Kit.MakeBoxMesh("Box", YxBbox(YxVector(-1, -1, -1), YxVector(1, 1, 1)), 0xFFFFFFFF, m_Material));
+        m_Owner->SetCurrentMesh(m_Kit.MakeBoxMesh("Box", YxBbox(YxVector(-1, -1, -1), YxVector(1, 1, 1)),
+                                                  0xFFFFFFFF, m_Material));
         // Lit, so that each drawing sets the material's colours on the device.
         m_Owner->GetCurrentMesh()->SetLitMode(YX_LITMESH);
     }
