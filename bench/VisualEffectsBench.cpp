@@ -1,14 +1,15 @@
-// The per-frame drawing of two visual effects on the NULL rasterizer:
-// "Vertex Render" over a 16,000-vertex mesh, and "Render Curve" as an
-// 8-sided tube over a 1,000-point curve, each against a plain loop filling
-// the same vertex arrays.
+// The per-frame drawing of two visual effects on the recording render
+// context: "Vertex Render" over a 16,000-vertex mesh, and "Render Curve" as
+// an 8-sided tube over a 1,000-point curve, each against a plain loop
+// filling the same vertex arrays and drawing them the same way (both sides
+// pay the recording's copy of the draw).
 #include "bench/ZMGoalRatios.h"
-#include "blocks/visuals/Effects_internal.h"
+#include "blocks/visuals/VisualEffects.h"
 #include "blocks/visuals/VisualsLibrary.h"
 #include "engine/testing/blocks/ZMBlockDriver.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
+#include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
 #include "foundation/containers/YxStrided.h"
-#include "platform/window/window.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
@@ -28,27 +29,17 @@ constexpr int kVertices = 16000;
 constexpr int kCurvePoints = 1000;
 constexpr int kSides = 8;
 
-// A block test context with a render context on the NULL rasterizer.
+// A block test context on the recording render context, its log emptied each frame.
 class Scene {
 public:
-    Scene() {
-        m_Window = wnd::CreateNode("Bench", "Bench", nullptr, nullptr, sys::Rect{0, 0, 64, 64}, 0);
-        const ZMIntRect rect{0, 0, 64, 64};
-        m_Render = static_cast<ZM2_3D::ZMRenderContext *>(
-            m_Kit.RenderManager()->CreateRenderContext(m_Window, 0, &rect, FALSE, 32, 24, 8));
-    }
-    ~Scene() {
-        m_Kit.RenderManager()->DestroyRenderContext(m_Render);
-        wnd::DestroyNode(m_Window);
-    }
     ZMBlockTestContext &Kit() { return m_Kit; }
-    ZM2_3D::ZMRenderContext *Render() const { return m_Render; }
+    ZM2_3D::ZMRenderContext *Render() const { return m_Kit.RenderContext(); }
+    void NextFrame() { m_Kit.RasterizerLog()->Clear(); }
 
 private:
     ZMBlockTestContext m_Kit{
-        {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}}}};
-    wnd::Node *m_Window = nullptr;
-    ZM2_3D::ZMRenderContext *m_Render = nullptr;
+        {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}},
+         .render = ZMBlockTestRender::Recording}};
 };
 
 ZMMesh *CloudMesh(ZMContext &iContext) {
@@ -67,8 +58,10 @@ void BM_VertexRenderFrame(benchmark::State &state) {
     owner->SetCurrentMesh(CloudMesh(scene.Kit().Context()));
     ZMBehavior *block = ZMNewBlock(scene.Kit().Context(), ZMGUID(0xcc030377, 0x897aaaaa), "Vertex Render");
     void *argument = Visuals::IdArgument(block);
-    for (auto _ : state)
+    for (auto _ : state) {
+        scene.NextFrame();
         Visuals::ZMVertexRender(scene.Render(), owner, argument);
+    }
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 BENCHMARK(BM_VertexRenderFrame);
@@ -81,7 +74,8 @@ void BM_PlainSquareFill(benchmark::State &state) {
     const auto *positions = static_cast<const BYTE *>(mesh->GetPositionsPtr(&stride));
     const YxVector up(0, 0.5f, 0), right(0.5f, 0, 0);
     constexpr int kBatch = 16383;
-    for (auto _ : state)
+    for (auto _ : state) {
+        scene.NextFrame();
         for (int first = 0; first < kVertices; first += kBatch) {
             const int count = std::min(kBatch, kVertices - first);
             YxPrimitiveData *data = scene.Render()->GetDrawPrimitiveStructure(0x205, 4 * count);
@@ -102,6 +96,7 @@ void BM_PlainSquareFill(benchmark::State &state) {
             benchmark::DoNotOptimize(indices);
             scene.Render()->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, indices, 6 * count, data);
         }
+    }
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 BENCHMARK(BM_PlainSquareFill);
@@ -122,8 +117,10 @@ void BM_RenderCurveTubeFrame(benchmark::State &state) {
     const int sides = kSides;
     ZMFeedInput(scene.Kit().Context(), block, 6, &sides, sizeof sides);
     void *argument = Visuals::IdArgument(block);
-    for (auto _ : state)
+    for (auto _ : state) {
+        scene.NextFrame();
         Visuals::ZMRenderCurveCallback(scene.Render(), curve, argument);
+    }
     state.SetItemsProcessed(state.iterations() * kCurvePoints * kSides);
 }
 BENCHMARK(BM_RenderCurveTubeFrame);
@@ -136,6 +133,7 @@ void BM_PlainTubeFill(benchmark::State &state) {
     const auto *positions = static_cast<const BYTE *>(mesh->GetPositionsPtr(&stride));
     const int n = mesh->GetVertexCount();
     for (auto _ : state) {
+        scene.NextFrame();
         YxPrimitiveData *data = scene.Render()->GetDrawPrimitiveStructure(0x10000215, kSides * n);
         WORD *indices = scene.Render()->GetDrawPrimitiveIndices(2 * kSides * n);
         for (int k = 0; k < kSides; ++k) {

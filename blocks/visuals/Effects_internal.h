@@ -3,10 +3,9 @@
 // declarations and functions, and how a render callback finds the behavior
 // it was registered for (by id, so that a deleted behavior is never read).
 
+#include "blocks/visuals/VisualEffects.h"
 #include "blocks/visuals/Visuals_internal.h"
 #include "engine/core/ZMContext.h"
-
-#include <cstdint>
 
 namespace ZM2_3D {
 class ZMRenderContext;
@@ -16,12 +15,6 @@ class ZMRenderObject;
 
 namespace Visuals {
 
-inline void *IdArgument(ZM_ID iID) {
-    return reinterpret_cast<void *>(static_cast<uintptr_t>(iID));
-}
-inline void *IdArgument(ZMBehavior *iBlock) {
-    return IdArgument(iBlock->GetID());
-}
 // The behavior of the id a callback holds; null once it is deleted.
 ZMBehavior *BlockOfArgument(ZMContext *iContext, void *iArgument);
 // The render context a render callback receives, as the render engine's.
@@ -44,7 +37,6 @@ ZMObjectDeclaration *VertexRenderDeclaration();
 ZMERROR CreateVertexRenderPrototype(ZMBehaviorPrototype **oPrototype);
 int ZMVertexRenderBehavior(const ZMBehaviorContext &iContext);
 int ZMVertexRenderCallback(const ZMBehaviorContext &iContext);
-void ZMVertexRender(ZMRenderContext *iContext, ZMRenderObject *iObject, void *iArgument);
 
 ZMObjectDeclaration *MotionBlurDeclaration();
 ZMERROR CreateMotionBlurPrototype(ZMBehaviorPrototype **oPrototype);
@@ -60,6 +52,5 @@ int ZMSolidTrailCallback(const ZMBehaviorContext &iContext);
 ZMObjectDeclaration *RenderCurveDeclaration();
 ZMERROR CreateRenderCurvePrototype(ZMBehaviorPrototype **oPrototype);
 int ZMRenderCurve(const ZMBehaviorContext &iContext);
-void ZMRenderCurveCallback(ZMRenderContext *iContext, ZMRenderObject *iObject, void *iArgument);
 
 } // namespace Visuals

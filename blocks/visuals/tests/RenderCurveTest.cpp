@@ -3,7 +3,7 @@
 // colour packing and index order, the screen width of the 2D ribbon, and
 // what stops the drawing.
 
-#include "blocks/visuals/Effects_internal.h"
+#include "blocks/visuals/VisualEffects.h"
 #include "blocks/visuals/VisualsLibrary.h"
 #include "engine/core/ZMScene.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
