@@ -221,6 +221,19 @@ TEST_F(MotionBlur, AMovingOwnerIsDrawnAtEachKeptMatrixWithTheTwoRampsOfAlpha) {
     ASSERT_EQ(alphas.size(), expected.size());
     for (size_t i = 0; i < alphas.size(); ++i)
         EXPECT_NEAR(alphas[i], expected[i], 1e-5f) << i;
+    // Each drawing at its kept matrix: the owner's place k frames ago.
+    std::vector<float> places;
+    for (const ZMRasterizerCall &call : m_Kit.RasterizerLog()->GetCalls())
+        if (call.name == "SetTransformMatrix" && call.args[0] == YXTRANSFORM_WORLD)
+            places.push_back(std::round(call.matrix[3][0] / 0.05f));
+    std::vector<float> kept = {11};
+    for (int k = d; k < n; ++k)
+        kept.push_back(float(11 - k));
+    for (int k = d - 1; k >= 0; --k)
+        kept.push_back(float(11 - k));
+    kept.push_back(11);
+    EXPECT_NE(std::search(places.begin(), places.end(), kept.begin(), kept.end()), places.end())
+        << "the owner's matrix, the kept ones, then the owner's again";
     EXPECT_FLOAT_EQ(m_Material->GetDiffuse().a, 0.8f) << "the material is restored";
     EXPECT_FALSE(m_Material->AlphaBlendEnabled());
     EXPECT_EQ(m_Material->GetSourceBlend(), YXBLEND_ONE);
