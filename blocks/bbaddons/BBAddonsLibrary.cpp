@@ -52,15 +52,19 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {
-        AnimationRecorderDeclaration, CopyBufferToTextureDeclaration, SynchroRecorderDeclaration,
-        SynchroPlayerDeclaration,     ReplaceRenderingDeclaration,    CombineTextureDeclaration,
-        FilterTextureDeclaration,     WaterTextureDeclaration,        BlendTexturesDeclaration,
-        HardwareLevelDeclaration,     VolumetricFogDeclaration,       ShadowStencilDeclaration,
-        LightmapDeclaration,          StaticLightmapDeclaration,      GaugeDeclaration,
-        TimeSettingsDeclaration,      GetTextureInfoDeclaration,      MovieLoadDeclaration,
-        PixelValueDeclaration,        OutputToConsoleDeclaration,     SetListenerPropertiesDeclaration,
-        CreateDecalDeclaration,       SetMaterialEffectDeclaration,   ReadConfigDeclaration,
-        WriteConfigDeclaration};
+        AnimationRecorderDeclaration, CopyBufferToTextureDeclaration,
+        SynchroRecorderDeclaration,   SynchroPlayerDeclaration,
+        LensFlareDeclaration,         ReplaceRenderingDeclaration,
+        CombineTextureDeclaration,    FilterTextureDeclaration,
+        WaterTextureDeclaration,      BlendTexturesDeclaration,
+        HardwareLevelDeclaration,     VolumetricFogDeclaration,
+        ShadowStencilDeclaration,     LightmapDeclaration,
+        StaticLightmapDeclaration,    GaugeDeclaration,
+        TimeSettingsDeclaration,      GetTextureInfoDeclaration,
+        MovieLoadDeclaration,         PixelValueDeclaration,
+        OutputToConsoleDeclaration,   SetListenerPropertiesDeclaration,
+        CreateDecalDeclaration,       SetMaterialEffectDeclaration,
+        ReadConfigDeclaration,        WriteConfigDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -10,6 +10,7 @@ class ZMBeObject;
 class ZMMesh;
 class ZMRenderContext;
 class ZM3dEntity;
+class ZMRenderObject;
 
 namespace BBAddons {
 
@@ -114,5 +115,12 @@ void ZMWeldMeshVertices(ZMMesh *ioMesh);
 ZMObjectDeclaration *CreateDecalDeclaration();
 ZMERROR CreateCreateDecalPrototype(ZMBehaviorPrototype **oPrototype);
 int CreateDecalBehavior(const ZMBehaviorContext &iContext);
+
+ZMObjectDeclaration *LensFlareDeclaration();
+ZMERROR CreateLensFlarePrototype(ZMBehaviorPrototype **oPrototype);
+int ZMLensFlare(const ZMBehaviorContext &iContext);
+int ZMLensFlareCallback(const ZMBehaviorContext &iContext);
+// The temporary post-render callback, given the behavior's id.
+void ZMLensFlareRender(ZMRenderContext *iContext, ZMRenderObject *iObject, void *iArgument);
 
 } // namespace BBAddons

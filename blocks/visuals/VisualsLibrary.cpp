@@ -4,6 +4,7 @@
 #include "blocks/visuals/VisualsLibrary.h"
 
 #include "blocks/common/BlockLibraries.h"
+#include "blocks/visuals/Effects_internal.h"
 #include "blocks/visuals/FrameBlocks_internal.h"
 #include "blocks/visuals/Visuals_internal.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
@@ -97,14 +98,20 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {BlinkDeclaration,
                                                  MakeTransparentDeclaration,
+                                                 VertexRenderDeclaration,
+                                                 MotionBlurDeclaration,
+                                                 GlobalBlurDeclaration,
+                                                 PlanarFilterDeclaration,
                                                  SetZBufferDeclaration,
                                                  SetRenderOrderDeclaration,
                                                  SimpleShadowDeclaration,
+                                                 SolidTrailDeclaration,
                                                  TextureRenderDeclaration,
                                                  UseZInformationDeclaration,
                                                  PlanarReflectionDeclaration,
                                                  PlanarShadowDeclaration,
                                                  ShadowCasterDeclaration,
+                                                 RenderCurveDeclaration,
                                                  MarkSystemDeclaration,
                                                  HideDeclaration,
                                                  HideHierarchyDeclaration,

@@ -78,33 +78,23 @@ TEST(BBAddonsSystemDeclarations, EveryBlockIsDeclaredAsItsTableSays) {
     }
 }
 
-// The module's whole order; the blocks declared so far keep their places in it.
-const char *const kOrder[] = {"Animation Recorder", "Copy Buffer to Texture",
-                              "Synchro Recorder",   "Synchro Player",
-                              "Lens Flare",         "Replace Rendering",
-                              "Combine Texture",    "Filter Texture",
-                              "Water Texture",      "Blend Textures",
-                              "Hardware Level",     "Volumetric Fog",
-                              "ShadowStencil",      "Lightmap",
-                              "Static Lightmap",    "Gauge",
-                              "Time Settings",      "Get Texture Info",
-                              "Movie Load",         "Pixel Value",
-                              "Output To Console",  "Set Listener Properties",
-                              "Create Decal",       "Set Material Effect",
-                              "Read Config",        "Write Config"};
+// The module's whole order.
+const std::vector<std::string> kOrder = {"Animation Recorder", "Copy Buffer to Texture",
+                                         "Synchro Recorder",   "Synchro Player",
+                                         "Lens Flare",         "Replace Rendering",
+                                         "Combine Texture",    "Filter Texture",
+                                         "Water Texture",      "Blend Textures",
+                                         "Hardware Level",     "Volumetric Fog",
+                                         "ShadowStencil",      "Lightmap",
+                                         "Static Lightmap",    "Gauge",
+                                         "Time Settings",      "Get Texture Info",
+                                         "Movie Load",         "Pixel Value",
+                                         "Output To Console",  "Set Listener Properties",
+                                         "Create Decal",       "Set Material Effect",
+                                         "Read Config",        "Write Config"};
 
 TEST(BBAddonsSystemDeclarations, TheModuleDeclaresItsBlocksInItsOrder) {
-    const std::vector<std::string> names = ZMRegisteredBlockNames(BBAddons::RegisterBehaviorDeclarations);
-    std::vector<std::string> inOrder;
-    for (const char *name : kOrder)
-        if (std::find(names.begin(), names.end(), name) != names.end())
-            inOrder.push_back(name);
-    EXPECT_EQ(names, inOrder);
-    EXPECT_LE(names.size(), std::size(kOrder));
-    for (const char *name : {"ShadowStencil", "Lightmap", "Static Lightmap"})
-        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
-    for (const Block &b : Blocks())
-        EXPECT_NE(std::find(names.begin(), names.end(), b.name), names.end()) << b.name;
+    EXPECT_EQ(ZMRegisteredBlockNames(BBAddons::RegisterBehaviorDeclarations), kOrder);
 }
 
 } // namespace
