@@ -20,6 +20,7 @@
 #include "render/entities/ZMLight.h"
 #include "render/meshes/YxIntersectionDesc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -202,22 +203,32 @@ void WriteQuad(YxPrimitiveData *ioData, WORD *oIndices, int iQuad, const ZMFlare
         oIndices[6 * iQuad + i] = quad[i];
 }
 
-void DrawFlares(ZM2_3D::ZMRenderContext *iRender, ZMFlareBlock &ioData, const FlareView &iView,
-                float iDelta) {
-    const int count = int(ioData.records.size());
-    YxPrimitiveData *data = iRender->GetDrawPrimitiveStructure(kFlareFlags, 4 * count);
-    WORD *indices = data ? iRender->GetDrawPrimitiveIndices(6 * count) : nullptr;
+// Four corners an element: the 16-bit indices reach 65,535 with 16,383 elements.
+constexpr int kFlaresPerDraw = 16383;
+
+void DrawFlareBatch(ZM2_3D::ZMRenderContext *iRender, ZMFlareRecord *ioRecords, int iCount,
+                    const FlareView &iView, float iDelta) {
+    YxPrimitiveData *data = iRender->GetDrawPrimitiveStructure(kFlareFlags, 4 * iCount);
+    WORD *indices = data ? iRender->GetDrawPrimitiveIndices(6 * iCount) : nullptr;
     if (!indices)
         return;
-    iRender->SetWorldTransformationMatrix(iView.camera->GetWorldMatrix());
     int quads = 0;
-    for (ZMFlareRecord &record : ioData.records) {
+    for (int i = 0; i < iCount; ++i) {
         float factor = 0;
-        if (Fade(record, iDelta, factor))
-            WriteQuad(data, indices, quads++, record, factor, iView);
+        if (Fade(ioRecords[i], iDelta, factor))
+            WriteQuad(data, indices, quads++, ioRecords[i], factor, iView);
     }
     if (quads > 0)
         iRender->DrawPrimitive(YXPRIMITIVE_TRIANGLELIST, indices, 6 * quads, data);
+}
+
+void DrawFlares(ZM2_3D::ZMRenderContext *iRender, ZMFlareBlock &ioData, const FlareView &iView,
+                float iDelta) {
+    iRender->SetWorldTransformationMatrix(iView.camera->GetWorldMatrix());
+    const int count = int(ioData.records.size());
+    for (int first = 0; first < count; first += kFlaresPerDraw)
+        DrawFlareBatch(iRender, ioData.records.data() + first, std::min(kFlaresPerDraw, count - first), iView,
+                       iDelta);
 }
 
 // False when the light is hidden and every element has faded out.

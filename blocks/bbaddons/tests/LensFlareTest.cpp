@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -99,15 +101,20 @@ protected:
         m_Graph.Activate(0);
     }
     ZMFlareBlock *Data() { return m_Graph.Local<ZMFlareBlock *>(m_Block, 0); }
-    // The frame's flare draw (positions, diffuse colours, one coordinate set); null when none.
-    const ZMRasterizerCall *Frame() {
+    // The frame's flare draws (positions, diffuse colours, one coordinate set).
+    std::vector<const ZMRasterizerCall *> FrameDraws() {
         m_Kit.RasterizerLog()->Clear();
         m_Loop.Frame();
-        const ZMRasterizerCall *draw = nullptr;
+        std::vector<const ZMRasterizerCall *> draws;
         for (const ZMRasterizerCall &call : m_Kit.RasterizerLog()->GetCalls())
             if (call.name == "DrawPrimitive" && (call.vertices.flags & 0xFFFF) == 0x215)
-                draw = &call;
-        return draw;
+                draws.push_back(&call);
+        return draws;
+    }
+    // The frame's last flare draw; null when none.
+    const ZMRasterizerCall *Frame() {
+        const std::vector<const ZMRasterizerCall *> draws = FrameDraws();
+        return draws.empty() ? nullptr : draws.back();
     }
     static float Alpha(const ZMRasterizerCall &iDraw, int iQuad) {
         const YxPrimitiveData data = iDraw.vertices.Data();
@@ -124,7 +131,7 @@ protected:
         return sum * 0.25f;
     }
     // An array with a rectangle and a position column, one row per position.
-    ZMDataArray *PositionArray(std::initializer_list<float> iPositions) {
+    ZMDataArray *PositionArray(const std::vector<float> &iPositions) {
         auto *array = static_cast<ZMDataArray *>(m_Kit.Context().CreateObject(ZMCID_DATAARRAY, "Flares"));
         array->InsertColumn(-1, ZMARRAYTYPE_PARAMETER, "Rect", GUID_RECT);
         array->InsertColumn(-1, ZMARRAYTYPE_FLOAT, "Position");
@@ -177,6 +184,18 @@ TEST_F(LensFlare, AnOccluderFadesTheElementOutFromWhereItWas) {
         expected.push_back(std::round(a * 5) / 5);
     EXPECT_EQ(alphas, expected);
     EXPECT_EQ(Data()->records[0].state, DWORD(BBAddons::ZMFLARE_HIDDEN));
+}
+
+TEST_F(LensFlare, MoreElementsThanSixteenBitIndicesReachAreDrawnInBatches) {
+    m_Graph.SetObject(m_Block, 0, PositionArray(std::vector<float>(20000, 0.5f)));
+    const std::vector<const ZMRasterizerCall *> draws = FrameDraws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0]->vertices.indices.size(), 6u * 16383);
+    EXPECT_EQ(draws[1]->vertices.indices.size(), 6u * (20000 - 16383));
+    for (const ZMRasterizerCall *draw : draws) {
+        const WORD last = *std::max_element(draw->vertices.indices.begin(), draw->vertices.indices.end());
+        EXPECT_EQ(int(last), int(draw->vertices.indices.size() / 6 * 4 - 1)) << "no index wraps";
+    }
 }
 
 TEST_F(LensFlare, PositionZeroLiesAtTheCentreAndMinusOneMirrorsTheLight) {
