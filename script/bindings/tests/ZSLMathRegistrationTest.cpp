@@ -82,8 +82,8 @@ TEST_F(ZSLMathRegistrationTest, GeometricTypesHaveTheirNumberOfEachKind) {
 }
 
 TEST_F(ZSLMathRegistrationTest, GeometricRowsAreRegisteredInTheirOrder) {
-    ExpectRowsInOrder("geometry_bindings.txt");
-    ExpectOnlyTheRowsMethods("geometry_bindings.txt");
+    ExpectRegisteredInOrder(ZSLBindingRows("geometry_bindings.txt"));
+    ExpectMethodCounts(ZSLBindingRows("geometry_bindings.txt"));
     ExpectMembers("geometry_bindings.txt");
     for (const char *type : {"Sphere", "OBB", "Frustum"})
         EXPECT_EQ(Registry().GetType(type)->GetMembers().Size(), 0) << type;
