@@ -599,7 +599,9 @@ void ZSLCompiler::CompleteDefaults(ZSLNode *ioArguments, const ZSLFunction &iFun
         const float value = std::bit_cast<float>(parameter.extra);
         char text[64] = "";
         ZSLNodeKind kind = ZSL_NODE_EMPTY;
-        if (IsType(type, "bool")) {
+        if ((parameter.flags & ZSL_QUAL_REFERENCE) && !IsType(type, "str")) {
+            // A pointer's default is the null address, whatever it points to.
+        } else if (IsType(type, "bool")) {
             kind = ZSL_NODE_BOOL;
             snprintf(text, sizeof(text), "%s", value != 0.0f ? "true" : "false");
         } else if (IsType(type, "char")) {

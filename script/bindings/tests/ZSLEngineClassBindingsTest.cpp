@@ -7,6 +7,7 @@
 #include "engine/testing/render/ZMRecordingRenderContext.h"
 #include "engine/testing/render/ZMScriptSpies.h"
 #include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderManager.h"
 #include "render/entities/ZMCamera.h"
 #include "render/entities/ZMPlace.h"
 #include "script/bindings/tests/ZSLRegistrationRows.h"
@@ -191,6 +192,225 @@ TEST_F(ZSLEngineClassCallsTest, ACallWithoutItsOptionalArgumentsPassesTheirDefau
             EXPECT_EQ(m_Log.front(), c.logged) << c.script << (release ? " (machine code)" : "");
         }
     EXPECT_EQ(Context().GetConsoleTexts(), std::vector<std::string>{});
+}
+
+// Two scenes of the same entities: one moved by a script, one by the same
+// C++ calls.
+struct TwinScene {
+    ZM3dEntity *parent, *child;
+    ZMCamera *camera;
+    ZMTargetCamera *targetCamera;
+    ZM3dEntity *target;
+    ZMLight *light;
+    ZMPlace *room, *hall;
+    ZM3dEntity *door;
+
+    TwinScene(ZMContext &iContext, const std::string &iName) {
+        auto make = [&](ZM_CLASSID iClass, const char *iWhat) {
+            return iContext.CreateObject(iClass, (iName + iWhat).c_str());
+        };
+        parent = static_cast<ZM3dEntity *>(make(ZMCID_3DENTITY, "parent"));
+        child = static_cast<ZM3dEntity *>(make(ZMCID_3DENTITY, "child"));
+        camera = static_cast<ZMCamera *>(make(ZMCID_CAMERA, "camera"));
+        targetCamera = static_cast<ZMTargetCamera *>(make(ZMCID_TARGETCAMERA, "target camera"));
+        target = static_cast<ZM3dEntity *>(make(ZMCID_3DENTITY, "target"));
+        light = static_cast<ZMLight *>(make(ZMCID_LIGHT, "light"));
+        room = static_cast<ZMPlace *>(make(ZMCID_PLACE, "room"));
+        hall = static_cast<ZMPlace *>(make(ZMCID_PLACE, "hall"));
+        door = static_cast<ZM3dEntity *>(make(ZMCID_3DENTITY, "door"));
+        child->SetParent(parent);
+        targetCamera->SetTarget(target);
+        door->SetFlags(door->GetFlags() | ZM_3DENTITY_PORTAL);
+    }
+    std::vector<std::pair<std::string, ZMDWORD>> Words() const {
+        auto word = [](const void *p) { return ZMDWORD(reinterpret_cast<uintptr_t>(p)); };
+        return {{"p", word(parent)}, {"k", word(child)},   {"cam", word(camera)}, {"tc", word(targetCamera)},
+                {"l", word(light)},  {"room", word(room)}, {"hall", word(hall)},  {"door", word(door)}};
+    }
+};
+
+TEST_F(ZSLEngineClassCallsTest, ScriptTransformationsAndGettersMatchTheSameCppCalls) {
+    const std::string body = R"( p.SetPosition(1.0, 2.0, 3.0);
+ p.Rotate(w, 0.7);
+ k.Translate(v, p);
+ k.SetScale(2.0, 0.5, 2.0);
+ p.AddScale(v, true);
+ Vector up(0.0, 0.0, 1.0);
+ k.SetOrientation(w, up);
+ cam.SetFov(0.9);
+ cam.SetPosition(v, k);
+ cam.LookAt(w, p, true);
+ l.SetLightPower(0.5);
+ l.SetRange(40.0);
+ room.AddPortal(hall, door);
+ k.GetPosition(o0);
+ k.GetPosition(o1, p);
+ k.Transform(o2, v, p);
+ k.GetScale(o3, false);
+ m0 = k.GetWorldMatrix();
+ m1 = cam.GetInverseWorldMatrix();
+ f0 = cam.GetFov();
+ f1 = l.GetRange();
+ n0 = room.GetPortalCount();
+ t = tc.GetTarget();
+ h = room.GetPortal(0, portal);
+)";
+    for (BOOL release : {FALSE, TRUE}) {
+        TwinScene scripted(Context(), release ? "machine " : "word ");
+        TwinScene twin(Context(), release ? "machine twin " : "word twin ");
+        YxVector out[4];
+        YxMatrix matrices[2];
+        auto words = scripted.Words();
+        for (int i = 0; i < 4; ++i)
+            words.push_back({"o" + std::to_string(i), Word(&out[i])});
+        words.push_back({"m0", Word(&matrices[0])});
+        words.push_back({"m1", Word(&matrices[1])});
+        auto hosts = std::vector<std::pair<std::string, std::string>>{
+            {"p", "Entity3D"}, {"k", "Entity3D"}, {"cam", "Camera"}, {"tc", "Camera"},
+            {"l", "Light"},    {"room", "Place"}, {"hall", "Place"}, {"door", "Entity3D"},
+            {"o0", "Vector"},  {"o1", "Vector"},  {"o2", "Vector"},  {"o3", "Vector"},
+            {"m0", "Matrix"},  {"m1", "Matrix"},  {"f0", "float"},   {"f1", "float"},
+            {"n0", "int"},     {"t", "Entity3D"}, {"h", "Place"},    {"portal", "Entity3D"}};
+        Run(body, hosts, words, release);
+
+        const YxVector v(1.0f, 2.0f, 3.0f), w(0.0f, 1.0f, 0.0f), up(0.0f, 0.0f, 1.0f);
+        twin.parent->SetPosition(1.0f, 2.0f, 3.0f);
+        twin.parent->Rotate(&w, 0.7f);
+        twin.child->Translate(&v, twin.parent);
+        twin.child->SetScale(2.0f, 0.5f, 2.0f);
+        twin.parent->AddScale(&v, TRUE);
+        twin.child->SetOrientation(&w, &up);
+        twin.camera->SetFov(0.9f);
+        twin.camera->SetPosition(&v, twin.child);
+        twin.camera->LookAt(&w, twin.parent, TRUE);
+        twin.light->SetLightPower(0.5f);
+        twin.light->SetRange(40.0f);
+        twin.room->AddPortal(twin.hall, twin.door);
+        YxVector expected[4];
+        twin.child->GetPosition(&expected[0]);
+        twin.child->GetPosition(&expected[1], twin.parent);
+        twin.child->Transform(&expected[2], &v, twin.parent);
+        twin.child->GetScale(&expected[3], FALSE);
+
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(out[i][c], expected[i][c]) << "o" << i << "[" << c << "]";
+        EXPECT_EQ(memcmp(&matrices[0], &twin.child->GetWorldMatrix(), sizeof(YxMatrix)), 0);
+        EXPECT_EQ(memcmp(&matrices[1], &twin.camera->GetInverseWorldMatrix(), sizeof(YxMatrix)), 0);
+        EXPECT_EQ(
+            memcmp(&scripted.parent->GetWorldMatrix(), &twin.parent->GetWorldMatrix(), sizeof(YxMatrix)), 0);
+        EXPECT_EQ(
+            memcmp(&scripted.camera->GetWorldMatrix(), &twin.camera->GetWorldMatrix(), sizeof(YxMatrix)), 0);
+        EXPECT_EQ(Float(*HostWord("f0")), twin.camera->GetFov());
+        EXPECT_EQ(Float(*HostWord("f1")), twin.light->GetRange());
+        EXPECT_EQ(scripted.light->GetLightPower(), 0.5f);
+        EXPECT_EQ(int(*HostWord("n0")), twin.room->GetPortalCount());
+        EXPECT_EQ(twin.room->GetPortalCount(), 1);
+        // The target camera's own GetTarget, through the camera's binding.
+        EXPECT_EQ(*HostWord("t"), Word(scripted.target));
+        EXPECT_EQ(*HostWord("h"), Word(scripted.hall));
+        EXPECT_EQ(*HostWord("portal"), Word(scripted.door)) << "the portal comes back through the pointer";
+    }
+    EXPECT_EQ(Context().GetConsoleTexts(), std::vector<std::string>{});
+}
+
+TEST_F(ZSLEngineClassCallsTest, DebugShapesQueuedByAScriptEqualThoseOfCpp) {
+    ZMRenderManager *manager = m_Parameters.Manager();
+    const std::string body = R"( rm.RegisterSphere(s, 0xFF00FF00);
+ rm.RegisterSphere(s, 0xFF0000FF, 3.0, m, 8);
+ rm.RegisterAABB(b, 0xFFFFFFFF);
+ rm.RegisterPoint(v, 0x80808080, 2.0);
+ Rect r(1.0, 2.0, 30.0, 40.0);
+ rm.RegisterRectangle(r, 0xFF102030);
+ rm.RegisterParabolic(v, w, v, 2.0, 12, 0xFF00FFFF);
+)";
+    YxMatrix transform;
+    transform.SetIdentity();
+    transform[3][0] = 7.0f;
+    for (BOOL release : {FALSE, TRUE}) {
+        const_cast<ZMDebugDrawState &>(manager->GetDebugDrawState()).Reset();
+        const YxVector v(1.0f, 2.0f, 3.0f), w(0.0f, 1.0f, 0.0f);
+        YxSphere sphere(v, 2.0f);
+        YxBbox box(w, v);
+        Run(body, {{"rm", "RenderManager"}, {"m", "Matrix"}, {"s", "Sphere"}, {"b", "Bbox"}},
+            {{"rm", Word(manager)}, {"m", Word(&transform)}, {"s", Word(&sphere)}, {"b", Word(&box)}},
+            release);
+        ZMRenderManager twin(&Context());
+        twin.RegisterSphere(YxSphere(v, 2.0f), 0xFF00FF00);
+        twin.RegisterSphere(YxSphere(v, 2.0f), 0xFF0000FF, 3.0f, &transform, 8);
+        twin.RegisterAABB(YxBbox(w, v), 0xFFFFFFFF);
+        twin.RegisterPoint(v, 0x80808080, 2.0f);
+        twin.RegisterRectangle(YxRect(1.0f, 2.0f, 30.0f, 40.0f), 0xFF102030);
+        twin.RegisterParabolic(v, w, v, 2.0f, 12, 0xFF00FFFF);
+        const ZMDebugDrawState &got = manager->GetDebugDrawState(), &want = twin.GetDebugDrawState();
+        auto same = [](const auto &a, const auto &b) {
+            if (a.Size() != b.Size())
+                return false;
+            for (int i = 0; i < a.Size(); ++i)
+                if (memcmp(&a[i], &b[i], sizeof(a[i])) != 0)
+                    return false;
+            return true;
+        };
+        ASSERT_EQ(got.Spheres.Size(), 2);
+        EXPECT_EQ(got.Spheres[0].Shape.Subdivisions, 32);
+        EXPECT_TRUE(same(got.Spheres, want.Spheres));
+        EXPECT_TRUE(same(got.Boxes, want.Boxes));
+        EXPECT_TRUE(same(got.Points, want.Points));
+        EXPECT_TRUE(same(got.Rectangles, want.Rectangles));
+        EXPECT_TRUE(same(got.Trajectories, want.Trajectories));
+    }
+}
+
+TEST_F(ZSLEngineClassCallsTest, RenderContextCallsReachTheirOperations) {
+    ZM2_3D::ZMRenderContext *context = RenderContext();
+    const std::string body = R"( rc.SetAmbientLight(0.5, 0.25, 1.0);
+ n0 = rc.GetAmbientLight();
+ rc.SetAmbientLight(0xFF112233);
+ n1 = rc.GetAmbientLight();
+ n2 = rc.GetPixelFormat();
+ n3 = rc.GetWidth();
+ rc.SetFogStart(3.0);
+ f0 = rc.GetFogStart();
+ e = rc.Pick(10, 10, d);
+ Vector2D q(20.0, 20.0);
+ d2 = rc.Pick2D(q);
+)";
+    for (BOOL release : {FALSE, TRUE}) {
+        Run(body,
+            {{"rc", "RenderContext"},
+             {"n0", "int"},
+             {"n1", "int"},
+             {"n2", "int"},
+             {"n3", "int"},
+             {"f0", "float"},
+             {"e", "RenderObject"},
+             {"d", "IntersectionDesc"},
+             {"d2", "Entity2D"}},
+            {{"rc", Word(context)}}, release);
+        context->SetAmbientLight(0.5f, 0.25f, 1.0f);
+        EXPECT_EQ(*HostWord("n0"), context->GetAmbientLight()) << "three numbers";
+        context->SetAmbientLight(ZMDWORD(0xFF112233));
+        EXPECT_EQ(*HostWord("n1"), context->GetAmbientLight()) << "one colour";
+        EXPECT_NE(*HostWord("n0"), *HostWord("n1"));
+        EXPECT_EQ(*HostWord("n2"), ZMDWORD(context->GetPixelFormat()));
+        EXPECT_EQ(int(*HostWord("n3")), context->GetWidth());
+        EXPECT_EQ(Float(*HostWord("f0")), 3.0f);
+        YxIntersectionDesc desc;
+        EXPECT_EQ(*HostWord("e"), Word(context->Pick(10, 10, &desc)));
+        EXPECT_EQ(*HostWord("d2"), Word(context->Pick2D(Yx2DVector(20.0f, 20.0f))));
+    }
+}
+
+TEST_F(ZSLEngineClassCallsTest, AnEntityMethodOnAFailedCastEndsTheRun) {
+    ZMObject *light = Context().CreateObject(ZMCID_LIGHT, "not a sprite");
+    for (BOOL release : {FALSE, TRUE}) {
+        Context().ClearConsole();
+        Run(" Sprite s;\n s = Sprite.Cast(o);\n s.SetPickable();", {{"o", "Object"}}, {{"o", Word(light)}},
+            release, ZSL_STATE_CALL_FAILED);
+        ASSERT_EQ(Context().GetConsoleTexts().size(), 1u);
+        EXPECT_NE(Context().GetConsoleTexts()[0].find("called on a null object"), std::string::npos)
+            << Context().GetConsoleTexts()[0];
+    }
 }
 
 } // namespace
