@@ -42,6 +42,17 @@ void ZSLManager::RegisterCoreClasses() {
 void ZSLManager::RegisterRenderClasses() {
     GetRegistry()->BeginGroup(ZSLRegistry::AUTOMATIC_GROUP);
     DeclareRenderClasses();
+    RegisterRenderContextMethods();
     RegisterIntersectionDescMembers();
+    RegisterRenderObjectMethods();
+    Register2dEntityMethods();
+    RegisterSpriteMethods();
+    Register3dEntityMethods();
+    RegisterAnimationMethods();
+    RegisterCharacterMethods();
+    RegisterLightMethods();
+    RegisterCameraMethods();
+    RegisterPlaceMethods();
+    RegisterRenderManagerMethods();
     RegisterCasts();
 }

@@ -601,7 +601,7 @@ void ZSLCompiler::CompleteDefaults(ZSLNode *ioArguments, const ZSLFunction &iFun
         ZSLNodeKind kind = ZSL_NODE_EMPTY;
         // An output left out (a reference or pointer whose default is NULL)
         // is passed as no address, whatever the type it points to.
-        if (parameter.flags & ZSL_QUAL_REFERENCE) {
+        if ((parameter.flags & ZSL_QUAL_REFERENCE) && !IsType(type, "str")) {
             kind = ZSL_NODE_EMPTY;
         } else if (IsType(type, "bool")) {
             kind = ZSL_NODE_BOOL;
@@ -611,7 +611,8 @@ void ZSLCompiler::CompleteDefaults(ZSLNode *ioArguments, const ZSLFunction &iFun
             const char character = static_cast<char>(ZSLTruncate(value));
             const BOOL escaped = character == '\'' || character == '\\';
             snprintf(text, sizeof(text), escaped ? "'\\%c'" : "'%c'", character);
-        } else if (IsType(type, "int") || IsType(type, "short")) {
+        } else if (IsType(type, "int") || IsType(type, "short") || (type->GetFlags() & ZSL_TYPE_ENUM)) {
+            // An enumeration's default is the value it names.
             kind = ZSL_NODE_INT;
             snprintf(text, sizeof(text), "%d", ZSLTruncate(value));
         } else if (IsType(type, "float")) {

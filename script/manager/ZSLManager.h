@@ -250,6 +250,18 @@ public:
     void DeclareRenderClasses();
     void RegisterIntersectionDescMembers();
     void RegisterCasts();
+    // The render-class binders of the engine's classes, in their order.
+    void RegisterRenderContextMethods();
+    void RegisterRenderObjectMethods();
+    void Register2dEntityMethods();
+    void RegisterSpriteMethods();
+    void Register3dEntityMethods();
+    void RegisterAnimationMethods();
+    void RegisterCharacterMethods();
+    void RegisterLightMethods();
+    void RegisterCameraMethods();
+    void RegisterPlaceMethods();
+    void RegisterRenderManagerMethods();
 
     // Runs the program on the machine. A bound call that fails or a fault of
     // machine code ends the run with a console line and the state

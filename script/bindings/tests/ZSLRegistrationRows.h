@@ -11,6 +11,8 @@ struct ZSLDeclaredText {
     std::string type;
     bool reference = false;
     bool hasDefault = false;
+    // Classes held by reference take their first star as their own form.
+    bool referenceOfPointerClass = false;
 };
 
 // A declaration text's type, whether it is a reference or address, and
@@ -24,6 +26,10 @@ inline ZSLDeclaredText ZSLParseText(std::string iText) {
     }
     // An array parameter is passed as the address of its first element.
     text.reference = iText.find_first_of("&*[") != std::string::npos;
+    const size_t star = iText.find('*');
+    text.referenceOfPointerClass =
+        iText.find('&') != std::string::npos ||
+        (star != std::string::npos && iText.find('*', star + 1) != std::string::npos);
     if (iText.rfind("const ", 0) == 0)
         iText.erase(0, 6);
     const size_t end = iText.find_first_of(" &*");
@@ -49,7 +55,10 @@ protected:
         if (Canonical(text.type) != iRegistered.type->GetCanonicalName()->CStr() ||
             Registry().FindType(text.type.c_str())->GetId() != iRegistered.type->GetId())
             return false;
-        if (((iRegistered.flags & ZSL_QUAL_REFERENCE) != 0) != text.reference)
+        const bool reference = (iRegistered.type->GetFlags() & ZSL_TYPE_BY_REFERENCE)
+                                   ? text.referenceOfPointerClass
+                                   : text.reference;
+        if (((iRegistered.flags & ZSL_QUAL_REFERENCE) != 0) != reference)
             return false;
         return iResult || ((iRegistered.flags & ZSL_QUAL_HAS_DEFAULT) != 0) == text.hasDefault;
     }

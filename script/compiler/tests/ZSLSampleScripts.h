@@ -77,6 +77,18 @@ inline const char *const kZSLSampleScripts[] = {
     "    return v % (high + 1);\n"
     "}\n"
     "void Reset() { }\n",
+    // An entity script: transformations, a cast, the render context.
+    "void main() {\n"
+    "    Vector p;\n"
+    "    ent.GetPosition(p, NULL);\n"
+    "    ent.SetPosition(p.x + 1.0, p.y, p.z);\n"
+    "    ent.Rotate(0.0, 1.0, 0.0, 0.1);\n"
+    "    Camera c;\n"
+    "    c = Camera.Cast(ent);\n"
+    "    if (c) c.SetFov(c.GetFov() * 0.5);\n"
+    "    rc.SetAmbientLight(0xFF202020);\n"
+    "    mgr.RegisterSphere(s, 0xFFFF0000, 2.0);\n"
+    "}\n",
     // Declarations only.
     "enum Empty { };\n"
     "struct Nothing { };\n"

@@ -1,0 +1,43 @@
+#pragma once
+// What the engine-class binders share: a method binding as a row (name,
+// thunk, result text, argument texts) whose count of argument texts the
+// compiler checks against the bound C++ method, and the loop that registers
+// a table of rows as methods of one class.
+
+#include "script/manager/ZSLManager.h"
+#include "script/manager/ZSLThunks.h"
+
+#include <span>
+
+struct ZSLMethodRow {
+    static constexpr int kMaxArguments = 8;
+
+    const char *name;
+    ZSLFunctionPointer function;
+    const char *result;
+    int count;
+    // Unused texts stay null.
+    const char *arguments[kMaxArguments];
+};
+
+// The member function type of class C with the function type S, to name one
+// overload: ZSLMember<void(const YxVector *), ZM3dEntity>.
+template <typename S, typename C> using ZSLMember = S C::*;
+
+namespace zsl {
+template <typename L> struct Count;
+template <typename... A> struct Count<TypeList<A...>> { static constexpr int value = int(sizeof...(A)); };
+} // namespace zsl
+
+// The row of method M, called on objects of class C (M's own class unless
+// the method is one of a base). A text too many or too few does not compile.
+template <auto M, typename C = typename zsl::MethodTraits<decltype(M)>::Class, typename... T>
+ZSLMethodRow ZSLMethod(const char *iName, const char *iResult, T... iArguments) {
+    constexpr int kCount = zsl::Count<typename zsl::MethodTraits<decltype(M)>::Arguments>::value;
+    static_assert(sizeof...(T) == kCount, "one argument text for each argument of the method");
+    static_assert(kCount <= ZSLMethodRow::kMaxArguments);
+    return {iName, ZSLMethodThunk<M, C>(), iResult, kCount, {static_cast<const char *>(iArguments)...}};
+}
+
+// Registers each row as a method of the class, the object passed to it.
+void ZSLRegisterMethodRows(ZSLManager &iManager, const char *iClass, std::span<const ZSLMethodRow> iRows);
