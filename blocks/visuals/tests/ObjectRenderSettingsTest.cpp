@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,7 +133,7 @@ protected:
     ZMBlockGraph m_Graph{m_Kit.Context()};
 };
 
-TEST_F(ObjectRenderSettings, EveryBlockIsDeclaredAsItsTableSaysInTheLibrarysOrder) {
+TEST_F(ObjectRenderSettings, EveryBlockIsDeclaredAsItsTableSays) {
     for (const Block &b : Blocks()) {
         SCOPED_TRACE(b.name);
         const ZMBehaviorPrototype *prototype = ZMGetPrototypeFromGuid(b.guid);
@@ -159,11 +160,10 @@ TEST_F(ObjectRenderSettings, EveryBlockIsDeclaredAsItsTableSaysInTheLibrarysOrde
                                pins ? std::vector<std::string>{"Out"} : std::vector<std::string>{},
                                b.inParameters, {}, b.locals, b.name);
     }
+    // Their places in the library's order are the library's declaration test's.
     const std::vector<std::string> names = ZMRegisteredBlockNames(Visuals::RegisterBehaviorDeclarations);
-    const std::vector<std::string> order = {"Blink", "Make Transparent", "Set Z Buffer", "Set Render Order",
-                                            "Use Z information"};
-    ASSERT_GE(names.size(), order.size());
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5), order);
+    for (const Block &b : Blocks())
+        EXPECT_NE(std::find(names.begin(), names.end(), b.name), names.end()) << b.name;
 }
 
 TEST_F(ObjectRenderSettings, BlinkHidesForTheHiddenFramesThenShowsForTheShownOnes) {
