@@ -25,6 +25,12 @@ int I(ZMDWORD iWord) {
 ZMDWORD *At(ZMDWORD iAddress) {
     return reinterpret_cast<ZMDWORD *>(iAddress);
 }
+// A word at any address: texts hand out the addresses of their characters.
+ZMDWORD LoadWord(ZMDWORD iAddress) {
+    ZMDWORD word;
+    std::memcpy(&word, reinterpret_cast<const void *>(iAddress), sizeof(word));
+    return word;
+}
 ZMDWORD Address(const void *iPointer) {
     return reinterpret_cast<ZMDWORD>(iPointer);
 }
@@ -114,9 +120,9 @@ void ZSLMachine::InitHandlers() {
         *m.Frame(j) = *m.DataWord(m.Pop());
     };
     h[ZSLOP_POP] = [](ZSLMachine &m, ZMDWORD) { m.Pop(); };
-    h[ZSLOP_LOAD_INDIRECT] = [](ZSLMachine &m, ZMDWORD) { m.Top() = *At(m.Top()); };
+    h[ZSLOP_LOAD_INDIRECT] = [](ZSLMachine &m, ZMDWORD) { m.Top() = LoadWord(m.Top()); };
     h[ZSLOP_LOAD_AT] = [](ZSLMachine &m, ZMDWORD) {
-        Binary(m.m_StackTop, [](ZMDWORD a, ZMDWORD b) { return *At(a + b); });
+        Binary(m.m_StackTop, [](ZMDWORD a, ZMDWORD b) { return LoadWord(a + b); });
     };
     h[ZSLOP_SWAP] = [](ZSLMachine &m, ZMDWORD) {
         ZMDWORD y = m.m_StackTop[-1];

@@ -386,6 +386,7 @@ TEST_F(ZSLContainerBindingsTest, AnIndexOutsideTheElementsEndsTheRun) {
     for (const char *body : bodies)
         for (BOOL release : {FALSE, TRUE}) {
             SCOPED_TRACE(body);
+            ZSLFailingRunLeaks ended;
             Run(body, release, ZSL_STATE_CALL_FAILED);
         }
 }

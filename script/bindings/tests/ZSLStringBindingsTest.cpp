@@ -97,7 +97,7 @@ TEST_F(ZSLStringBindingsTest, OperationsAgreeWithStdStringOnRandomTexts) {
     };
     for (int trial = 0; trial < 40; ++trial) {
         const std::string a = text(), b = trial % 5 == 0 ? a : text();
-        const int k = int(random()) - int(random());
+        const int k = int(random() - random());
         const float f = float(int(random() % 200001) - 100000) / 64.0f;
         const int st = int(random() % (a.size() + 1));
         const BOOL release = trial % 2;
@@ -193,6 +193,7 @@ TEST_F(ZSLStringBindingsTest, AnIndexOutsideTheCharactersEndsTheRun) {
         for (BOOL release : {FALSE, TRUE}) {
             SCOPED_TRACE(body);
             Compile(body, release);
+            ZSLFailingRunLeaks ended;
             EXPECT_EQ(Run(), ZSL_STATE_CALL_FAILED);
         }
     Compile(" String s(\"ab\");\n char c = s[1];\n n0 = c;\n", TRUE);

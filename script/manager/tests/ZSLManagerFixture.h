@@ -3,6 +3,9 @@
 // its plug-in, and word code that calls registered functions as compiled
 // scripts do.
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include "engine/testing/behavior/ZMTestParameterContext.h"
 #include "foundation/math/YxRandom.h"
 #include "script/compiler/ZSLCompiler.h"
@@ -49,6 +52,26 @@ inline std::vector<std::vector<std::string>> ZSLReadRows(const char *iFile) {
 
 // Engine: what makes the context (ZMTestParameterContext, or a context with
 // render classes), which has Context().
+// A run that an error ends leaves the storage of its constructed locals to
+// the process: the machine has no unwinding to run their destructors. Runs
+// expected to fail are made inside one of these so the leak check keeps
+// watching everything else.
+class ZSLFailingRunLeaks {
+public:
+    ZSLFailingRunLeaks() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+    }
+    ~ZSLFailingRunLeaks() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+    ZSLFailingRunLeaks(const ZSLFailingRunLeaks &) = delete;
+    ZSLFailingRunLeaks &operator=(const ZSLFailingRunLeaks &) = delete;
+};
+
 // The manager's refusals but the second, duplicate accessors that the
 // geometric value types register on purpose (the first of each pair stays).
 inline std::vector<std::string> ZSLRefusalsButDuplicateAccessors(const ZSLManager &iManager) {
