@@ -94,9 +94,24 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {BlinkDeclaration,           MakeTransparentDeclaration,
-                                                 SetZBufferDeclaration,      SetRenderOrderDeclaration,
-                                                 UseZInformationDeclaration, ShadowCasterDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {ChangeSpriteSlotDeclaration,
+                                                 DisplayProgressionBarDeclaration,
+                                                 Edit2DEntityDeclaration,
+                                                 SetColorKey2DDeclaration,
+                                                 SetRectanglesDeclaration,
+                                                 Set2DParentDeclaration,
+                                                 Set2DPositionDeclaration,
+                                                 Set2DMaterialDeclaration,
+                                                 BlinkDeclaration,
+                                                 MakeTransparentDeclaration,
+                                                 SetZBufferDeclaration,
+                                                 SetRenderOrderDeclaration,
+                                                 UseZInformationDeclaration,
+                                                 ShadowCasterDeclaration,
+                                                 ShowObjectInformationDeclaration,
+                                                 Set3DSpriteModeDeclaration,
+                                                 SpriteMoviePlayerDeclaration,
+                                                 SpriteMultiAngleDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,11 +160,13 @@ TEST_F(ObjectRenderSettings, EveryBlockIsDeclaredAsItsTableSaysInTheLibrarysOrde
                                pins ? std::vector<std::string>{"Out"} : std::vector<std::string>{},
                                b.inParameters, {}, b.locals, b.name);
     }
-    const std::vector<std::string> names = ZMRegisteredBlockNames(Visuals::RegisterBehaviorDeclarations);
     const std::vector<std::string> order = {"Blink", "Make Transparent", "Set Z Buffer", "Set Render Order",
                                             "Use Z information"};
-    ASSERT_GE(names.size(), order.size());
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5), order);
+    std::vector<std::string> these;
+    for (const std::string &name : ZMRegisteredBlockNames(Visuals::RegisterBehaviorDeclarations))
+        if (std::find(order.begin(), order.end(), name) != order.end())
+            these.push_back(name);
+    EXPECT_EQ(these, order);
 }
 
 TEST_F(ObjectRenderSettings, BlinkHidesForTheHiddenFramesThenShowsForTheShownOnes) {

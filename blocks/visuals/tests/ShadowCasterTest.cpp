@@ -50,8 +50,12 @@ TEST(ShadowCasterDeclaration, IsDeclaredAsItsTableSays) {
     ZMBlockTestContext kit(
         {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}}});
     EXPECT_EQ(ZMRegisteredBlockNames(Visuals::RegisterBehaviorDeclarations),
-              (std::vector<std::string>{"Blink", "Make Transparent", "Set Z Buffer", "Set Render Order",
-                                        "Use Z information", "ShadowCaster"}));
+              (std::vector<std::string>{"Change Sprite Slot", "Display Progression Bar", "Edit 2D Entity",
+                                        "Set Color Key 2D", "Set Rectangles", "Set 2D Parent",
+                                        "Set 2D Position", "Set 2D Material", "Blink", "Make Transparent",
+                                        "Set Z Buffer", "Set Render Order", "Use Z information",
+                                        "ShadowCaster", "Show Object Information", "Set 3DSprite Mode",
+                                        "Sprite Movie Player", "Sprite Multi Angle"}));
     ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(kShadowCasterGuid);
     ASSERT_NE(declaration, nullptr);
     EXPECT_STREQ(declaration->GetName(), "ShadowCaster");
