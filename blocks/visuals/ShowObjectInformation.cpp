@@ -106,7 +106,9 @@ void DrawNormals(Render *iRender, ZM3dEntity *iEntity, const NormalLines &iLines
     iRender->SetTexture(nullptr, FALSE, 0);
     iRender->SetWorldTransformationMatrix(iEntity->GetWorldMatrix());
     YxPrimitiveData *data =
-        iRender->GetDrawPrimitiveStructure(iLines.material ? kLitLines : kColoredLines, 2 * iLines.count);
+        iLines.count > 0 ? iRender->GetDrawPrimitiveStructure(iLines.material ? kLitLines : kColoredLines,
+                                                              2 * iLines.count)
+                         : nullptr;
     if (!data)
         return;
     for (int i = 0; i < iLines.count; ++i) {
@@ -121,8 +123,6 @@ void DrawNormals(Render *iRender, ZM3dEntity *iEntity, const NormalLines &iLines
                 At<DWORD>(data->Colors, end) = iLines.color;
         }
     }
-    if (iLines.count <= 0)
-        return;
     if (iLines.material)
         iLines.material->SetAsCurrent(iRender, TRUE, 0);
     iRender->DrawPrimitive(YXPRIMITIVE_LINELIST, nullptr, 0, data);

@@ -175,10 +175,13 @@ int ZMSpriteMultiAngle(const ZMBehaviorContext &iContext) {
     PassOn(block);
     const BOOL mirroring = ReadInput<BOOL>(block, kMirroring, FALSE);
     ZMSprite3D *sprite = MultiSprite(block);
-    ZM3dEntity *viewpoint = iContext.MainRenderContext ? iContext.MainRenderContext->GetViewpoint() : nullptr;
-    if (!sprite || !viewpoint)
+    if (!sprite)
         return ZMBR_OK;
     PlaceAtOwner(sprite, block->GetOwner());
+    // Without a view there is no angle to choose a texture by.
+    ZM3dEntity *viewpoint = iContext.MainRenderContext ? iContext.MainRenderContext->GetViewpoint() : nullptr;
+    if (!viewpoint)
+        return ZMBR_OK;
     YxVector camera, at;
     viewpoint->GetPosition(&camera);
     sprite->GetPosition(&at);

@@ -238,6 +238,19 @@ TEST_F(ShowObjectInformation, LocalDrawsTheLocalBoxUnderTheEntitysMatrix) {
     EXPECT_EQ(std::memcmp(&world->matrix, &m_Cube->GetWorldMatrix(), sizeof(YxMatrix)), 0);
 }
 
+TEST_F(ShowObjectInformation, TheHierarchicalBoxTakesTheChildrenIn) {
+    const YxBbox unit(YxVector(-0.5f, -0.5f, -0.5f), YxVector(0.5f, 0.5f, 0.5f));
+    m_Kit.MakeEntity("Child", YxVector(3, 0, 5), m_Cube, m_Kit.MakeBoxMesh("Child", unit));
+    for (const BOOL hierarchical : {FALSE, TRUE}) {
+        m_Graph.SetInput(m_Block, kHierarchical, hierarchical);
+        const std::vector<ZMRasterizerCall> calls = Frame();
+        const auto draws = Draws(calls);
+        ASSERT_EQ(draws.size(), 1u);
+        ExpectBox(*draws[0], YxVector(-0.5f, -0.5f, 4.5f), YxVector(hierarchical ? 3.5f : 0.5f, 0.5f, 5.5f),
+                  0xFFFFFFFF);
+    }
+}
+
 TEST_F(ShowObjectInformation, NormalsGiveTwoLineEndsPerVertexAndPerFace) {
     m_Graph.SetInput(m_Block, kShowBox, BOOL(FALSE));
     m_Graph.SetInput(m_Block, kShowVertexNormals, BOOL(TRUE));

@@ -234,8 +234,9 @@ protected:
         m_Loop.SetStep(32);
     }
     struct Played {
-        // The slot shown each time "Slot Complete" fired, -1 when the sprite refused it.
+        // "Current Slot" each time "Slot Complete" fired, and those the sprite refused.
         std::vector<int> slots;
+        std::vector<int> refused;
         std::vector<int> completions;
         int lastResult;
     };
@@ -257,14 +258,15 @@ protected:
         graph.AttachTo(m_Kit.MakeObject("Projector"));
         m_Loop.Watch(graph);
         graph.Activate(0);
-        Played played{{}, {}, -1};
+        Played played{{}, {}, {}, -1};
         for (int frame = 0; frame < iFrames; ++frame) {
-            m_Sprite->SetCurrentSlot(0);
             const ZMFrameRecord &record = m_Loop.Frame();
             for (const std::string &fired : record.fired) {
                 if (fired == "Slot Complete") {
                     const int slot = graph.Output<int>(block, 0);
-                    played.slots.push_back(m_Sprite->GetCurrentSlot() == slot || slot == 0 ? slot : -1);
+                    played.slots.push_back(slot);
+                    if (m_Sprite->GetCurrentSlot() != slot)
+                        played.refused.push_back(slot);
                 } else if (fired == "Movie Complete") {
                     played.completions.push_back(frame);
                 }
@@ -304,6 +306,7 @@ TEST_F(SpriteMoviePlayer, PlaysTheSlotsEvenlyForwardAndBackward) {
         // Four frames per slot: the slot fires on the first of them.
         const Played played = Play(c.start, c.end, c.duration, int(c.slots.size()) * 4);
         EXPECT_EQ(played.slots, c.slots);
+        EXPECT_TRUE(played.refused.empty());
         EXPECT_TRUE(played.completions.empty());
         EXPECT_EQ(played.lastResult, ZMBR_ACTIVATENEXTFRAME);
     }
@@ -327,7 +330,9 @@ TEST_F(SpriteMoviePlayer, AnOldIntegerDurationCountsMilliseconds) {
 TEST_F(SpriteMoviePlayer, SlotsBeyondTheSpriteAreAskedOnceAndRefused) {
     m_Sprite->SetCurrentSlot(3);
     const Played played = Play(12, 12, 1280, 6);
-    EXPECT_EQ(played.slots, std::vector<int>{-1}) << "slot 10 asked on the first frame only";
+    EXPECT_EQ(played.slots, std::vector<int>{10}) << "slot 10 asked on the first frame only";
+    EXPECT_EQ(played.refused, std::vector<int>{10});
+    EXPECT_EQ(m_Sprite->GetCurrentSlot(), 3);
 }
 
 TEST_F(SpriteMoviePlayer, AnEmptyNegativeOrUndefinedDurationEndsAtOnceWithoutOutput) {
