@@ -444,8 +444,9 @@ TEST_F(ProgressionBar, OffAndTheLifecycleMessagesTakeTheBarAwayAndDeletionToo) {
     EXPECT_EQ(SpriteCallbacks(), 1);
     EXPECT_EQ(Frame({1}).size(), 0u) << "Off removes the bar before the frame draws";
     EXPECT_EQ(SpriteCallbacks(), 0);
-    for (const ZMDWORD message : {ZMBEHAVIOR_CALLBACK_DETACH, ZMBEHAVIOR_CALLBACK_PAUSE,
-                                  ZMBEHAVIOR_CALLBACK_RESET, ZMBEHAVIOR_CALLBACK_DEACTIVATESCRIPT}) {
+    for (const ZMDWORD message :
+         {ZMBEHAVIOR_CALLBACK_DELETE, ZMBEHAVIOR_CALLBACK_DETACH, ZMBEHAVIOR_CALLBACK_PAUSE,
+          ZMBEHAVIOR_CALLBACK_RESET, ZMBEHAVIOR_CALLBACK_DEACTIVATESCRIPT}) {
         Frame({0});
         ASSERT_EQ(SpriteCallbacks(), 1);
         m_Graph.SendCallback(m_Block, message);
