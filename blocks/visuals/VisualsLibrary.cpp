@@ -96,7 +96,15 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {BlinkDeclaration,
+    ZMObjectDeclaration *(*const declare[])() = {ChangeSpriteSlotDeclaration,
+                                                 DisplayProgressionBarDeclaration,
+                                                 Edit2DEntityDeclaration,
+                                                 SetColorKey2DDeclaration,
+                                                 SetRectanglesDeclaration,
+                                                 Set2DParentDeclaration,
+                                                 Set2DPositionDeclaration,
+                                                 Set2DMaterialDeclaration,
+                                                 BlinkDeclaration,
                                                  MakeTransparentDeclaration,
                                                  VertexRenderDeclaration,
                                                  MotionBlurDeclaration,
@@ -118,7 +126,11 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  Hide2DEntityDeclaration,
                                                  ShowDeclaration,
                                                  Show2DEntityDeclaration,
+                                                 ShowObjectInformationDeclaration,
                                                  ShowMouseCursorDeclaration,
+                                                 Set3DSpriteModeDeclaration,
+                                                 SpriteMoviePlayerDeclaration,
+                                                 SpriteMultiAngleDeclaration,
                                                  DisplayScoreDeclaration,
                                                  FPSDeclaration,
                                                  StatisticsDeclaration,

@@ -5,6 +5,8 @@
 #include "blocks/common/BlockPrototypes.h"
 
 class ZMBeObject;
+class ZMRenderContext;
+class ZMRenderObject;
 
 namespace Visuals {
 
@@ -65,5 +67,54 @@ ZMObjectDeclaration *MarkSystemDeclaration();
 ZMERROR CreateMarkSystemPrototype(ZMBehaviorPrototype **oPrototype);
 int MarkSystemBehavior(const ZMBehaviorContext &iContext);
 int MarkSystemCallback(const ZMBehaviorContext &iContext);
+
+// 2D entity and sprite setters.
+ZMObjectDeclaration *ChangeSpriteSlotDeclaration();
+ZMERROR CreateChangeSpriteSlotPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMChangeSpriteSlot(const ZMBehaviorContext &iContext);
+ZMObjectDeclaration *SetColorKey2DDeclaration();
+ZMERROR CreateSetColorKey2DPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMSetColorKey2D(const ZMBehaviorContext &iContext);
+ZMObjectDeclaration *SetRectanglesDeclaration();
+ZMERROR CreateSetRectanglesPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMSetRectangles(const ZMBehaviorContext &iContext);
+ZMObjectDeclaration *Set2DParentDeclaration();
+ZMERROR CreateSet2DParentPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMSet2DParent(const ZMBehaviorContext &iContext);
+ZMObjectDeclaration *Set2DPositionDeclaration();
+ZMERROR CreateSet2DPositionPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMSet2DPosition(const ZMBehaviorContext &iContext);
+ZMObjectDeclaration *Set2DMaterialDeclaration();
+ZMERROR CreateSet2DMaterialPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMSet2DMaterial(const ZMBehaviorContext &iContext);
+ZMObjectDeclaration *Edit2DEntityDeclaration();
+ZMERROR CreateEdit2DEntityPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMEdit2DEntity(const ZMBehaviorContext &iContext);
+int ZMEdit2DEntityCallback(const ZMBehaviorContext &iContext);
+ZMObjectDeclaration *DisplayProgressionBarDeclaration();
+ZMERROR CreateDisplayProgressionBarPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMDisplayProgressionBar(const ZMBehaviorContext &iContext);
+int ZMDisplayProgressionBarCallback(const ZMBehaviorContext &iContext);
+// Post-sprite callback of the render context; the argument is the block's id.
+void ZMDisplayProgressionBarRender(ZMRenderContext *iRenderContext, ZMRenderObject *iObject, void *iArgument);
+
+// Object information.
+ZMObjectDeclaration *ShowObjectInformationDeclaration();
+ZMERROR CreateShowObjectInformationPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMShowObjectInformation(const ZMBehaviorContext &iContext);
+// One-frame post-render callback of the target; the argument is the block's id.
+void ZMShowObjectInformationRender(ZMRenderContext *iRenderContext, ZMRenderObject *iObject, void *iArgument);
+
+// Sprites.
+ZMObjectDeclaration *Set3DSpriteModeDeclaration();
+ZMERROR CreateSet3DSpriteModePrototype(ZMBehaviorPrototype **oPrototype);
+int ZMSet3DSpriteMode(const ZMBehaviorContext &iContext);
+ZMObjectDeclaration *SpriteMoviePlayerDeclaration();
+ZMERROR CreateSpriteMoviePlayerPrototype(ZMBehaviorPrototype **oPrototype);
+int ZMSpriteMoviePlayer(const ZMBehaviorContext &iContext);
+ZMObjectDeclaration *SpriteMultiAngleDeclaration();
+ZMERROR CreateSpriteMultiAnglePrototype(ZMBehaviorPrototype **oPrototype);
+int ZMSpriteMultiAngle(const ZMBehaviorContext &iContext);
+int ZMSpriteMultiAngleCallback(const ZMBehaviorContext &iContext);
 
 } // namespace Visuals

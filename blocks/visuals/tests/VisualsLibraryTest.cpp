@@ -58,6 +58,53 @@ const ExpectedAttribute kAttributes[] = {
     {"Shadow Caster Receiver", GUID_NONE, 41, nullptr},
 };
 
+struct DeclaredBlock {
+    const char *name;
+    ZMGUID guid;
+};
+// Every block of the library, in the order its declarations are registered.
+const DeclaredBlock kDeclarationOrder[] = {
+    {"Change Sprite Slot", ZMGUID(0x70f8028c, 0x723215e7)},
+    {"Display Progression Bar", ZMGUID(0x04cf37cd, 0x7a246b85)},
+    {"Edit 2D Entity", ZMGUID(0x7fc54c91, 0x3f486670)},
+    {"Set Color Key 2D", ZMGUID(0x7bda540c, 0x39782384)},
+    {"Set Rectangles", ZMGUID(0x3bcf7052, 0x59f40417)},
+    {"Set 2D Parent", ZMGUID(0x14c70f07, 0x4f2a100a)},
+    {"Set 2D Position", ZMGUID(0x32d30604, 0x23b163fc)},
+    {"Set 2D Material", ZMGUID(0x3f7e5bff, 0x02326a71)},
+    {"Blink", ZMGUID(0xf00d010a, 0xfa0d010a)},
+    {"Make Transparent", ZMGUID(0x16cc600c, 0x702836d1)},
+    {"Vertex Render", ZMGUID(0xcc030377, 0x897aaaaa)},
+    {"Motion Blur", ZMGUID(0x06d0b04b, 0x1d4ea106)},
+    {"Global Blur", ZMGUID(0x37f1163d, 0x35ad3e6b)},
+    {"Planar Filter", ZMGUID(0x00cd320b, 0x32ed010b)},
+    {"Set Z Buffer", ZMGUID(0x1d2d378d, 0x4a4f36b6)},
+    {"Set Render Order", ZMGUID(0x6f8b6782, 0x21554283)},
+    {"Simple Shadow", ZMGUID(0x79b95ed0, 0x3e4a01f5)},
+    {"Solid Trail", ZMGUID(0xd00d010a, 0xe00d010a)},
+    {"Texture Render", ZMGUID(0x67fc7084, 0x141154f7)},
+    {"Use Z information", ZMGUID(0x01f60adc, 0x39b02cb8)},
+    {"Planar Reflection", ZMGUID(0x44fe1b3c, 0x29ba3445)},
+    {"Planar Shadow", ZMGUID(0x731072fa, 0x56cf087f)},
+    {"ShadowCaster", ZMGUID(0x0718360b, 0x71e5002f)},
+    {"Render Curve", ZMGUID(0x215c7794, 0x7ac40f5d)},
+    {"Mark System", ZMGUID(0x09a06075, 0x760a4720)},
+    {"Hide", ZMGUID(0x31d97d82, 0x78d54d98)},
+    {"Hide Hierarchy", ZMGUID(0x27447f6b, 0x22aa0c59)},
+    {"Hide 2D Entity", ZMGUID(0x13579753, 0x13579753)},
+    {"Show", ZMGUID(0xa85a213a, 0xef78d52a)},
+    {"Show 2D Entity", ZMGUID(0xababa123, 0x123ababa)},
+    {"Show Object Information", ZMGUID(0x17cb4c57, 0x00f525fb)},
+    {"Show Mouse Cursor", ZMGUID(0x16f6368f, 0x506b60fc)},
+    {"Set 3DSprite Mode", ZMGUID(0x0c5d0457, 0xc64c7000)},
+    {"Sprite Movie Player", ZMGUID(0x4c1d16ac, 0x1877604a)},
+    {"Sprite Multi Angle", ZMGUID(0x1ef926bd, 0x01ad167f)},
+    {"Display Score", ZMGUID(0x0fc45543, 0x55b012c3)},
+    {"FPS", ZMGUID(0xa58a313a, 0xe7f8d32a)},
+    {"Statistics", ZMGUID(0x5fb70201, 0x65595af3)},
+    {"Set Render Options", ZMGUID(0x4d586c55, 0x5250236a)},
+};
+
 ZMBlockTestModule VisualsModule() {
     return {"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations};
 }
@@ -69,6 +116,24 @@ TEST(VisualsLibrary, AnyIndexGivesTheOneRecord) {
     ZMExpectPluginRecord(*Visuals::ZMGetPluginInfo(0), expected);
     EXPECT_EQ(Visuals::ZMGetPluginInfo(5), Visuals::ZMGetPluginInfo(0));
     ZMExpectPluginRecord(*Visuals::ZMGetPluginInfo(5), expected);
+}
+
+TEST(VisualsLibrary, DeclarationsComeInTheLibrarysOrderWithTheirGuids) {
+    ASSERT_EQ(std::size(kDeclarationOrder), 39u);
+    XObjectDeclarationArray declarations;
+    Visuals::RegisterBehaviorDeclarations(&declarations);
+    ASSERT_EQ(declarations.Size(), 39);
+    size_t next = 0;
+    for (int i = 0; i < declarations.Size(); ++i) {
+        const std::string name = declarations[i]->GetName();
+        while (next < std::size(kDeclarationOrder) && name != kDeclarationOrder[next].name)
+            ++next;
+        ASSERT_LT(next, std::size(kDeclarationOrder)) << name << " is out of order or not of the library";
+        EXPECT_EQ(declarations[i]->GetGuid(), kDeclarationOrder[next].guid) << name;
+        ++next;
+    }
+    for (int i = 0; i < declarations.Size(); ++i)
+        delete declarations[i];
 }
 
 TEST(VisualsLibrary, EachContextRegistersTheTypesAndTheExitLeavesTwo) {
