@@ -3,6 +3,7 @@
 // animations, handed out when the recording stops.
 
 #include "blocks/bbaddons/SystemBlocks_internal.h"
+#include "blocks/common/BlockRecords.h"
 #include "engine/behavior/ZMBehaviorPrototype.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
@@ -38,8 +39,11 @@ struct AnimationRecord {
     int frameCounter = 0;
 };
 
+// Each block's own record; the local keeps only its address.
+BlockRecords<AnimationRecord> g_Records;
+
 AnimationRecord *RecordOf(ZMBehavior *iBlock) {
-    return ReadLocal<AnimationRecord *>(iBlock, kRecord, nullptr);
+    return g_Records.Of(iBlock);
 }
 
 void AddToLevel(ZMContext *iContext, ZMSceneObject *iObject) {
@@ -205,12 +209,10 @@ int ZMAnimationRecorderCallback(const ZMBehaviorContext &iContext) {
     switch (iContext.CallbackMessage) {
     case ZMBEHAVIOR_CALLBACK_CREATE:
     case ZMBEHAVIOR_CALLBACK_LOAD:
-        delete RecordOf(block);
-        WriteLocal<AnimationRecord *>(block, kRecord, new AnimationRecord);
+        g_Records.New(block, kRecord);
         break;
     case ZMBEHAVIOR_CALLBACK_DELETE:
-        delete RecordOf(block);
-        WriteLocal<AnimationRecord *>(block, kRecord, nullptr);
+        g_Records.Free(block, kRecord);
         break;
     case ZMBEHAVIOR_CALLBACK_RESET:
         if (AnimationRecord *record = RecordOf(block))

@@ -5,6 +5,7 @@
 
 #include "blocks/bbaddons/LensFlare.h"
 #include "blocks/bbaddons/BBAddons_internal.h"
+#include "blocks/common/BlockRecords.h"
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMBehaviorContext.h"
@@ -41,8 +42,11 @@ void *IdArgument(ZMBehavior *iBlock) {
     return reinterpret_cast<void *>(static_cast<uintptr_t>(iBlock->GetID()));
 }
 
+// Each block's own records; the local keeps only their address.
+BlockRecords<ZMFlareBlock> g_Blocks;
+
 ZMFlareBlock *BlockData(ZMBehavior *iBlock) {
-    return ReadLocal<ZMFlareBlock *>(iBlock, kBlock, nullptr);
+    return g_Blocks.Of(iBlock);
 }
 
 ZMLight *TargetLight(ZMBehavior *iBlock) {
@@ -366,15 +370,11 @@ int ZMLensFlareCallback(const ZMBehaviorContext &iContext) {
     switch (iContext.CallbackMessage) {
     case ZMBEHAVIOR_CALLBACK_CREATE:
     case ZMBEHAVIOR_CALLBACK_LOAD: {
-        delete BlockData(block);
-        auto *data = new ZMFlareBlock;
-        data->records.assign(1, ZMFlareRecord{});
-        WriteLocal(block, kBlock, data);
+        g_Blocks.New(block, kBlock)->records.assign(1, ZMFlareRecord{});
         break;
     }
     case ZMBEHAVIOR_CALLBACK_DELETE:
-        delete BlockData(block);
-        WriteLocal<ZMFlareBlock *>(block, kBlock, nullptr);
+        g_Blocks.Free(block, kBlock);
         break;
     default:
         break;

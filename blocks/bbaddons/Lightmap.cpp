@@ -5,6 +5,7 @@
 
 #include "blocks/bbaddons/BBAddons_internal.h"
 #include "blocks/bbaddons/ZMLightmapGenerator.h"
+#include "blocks/common/BlockRecords.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMBehaviorContext.h"
 #include "engine/core/ZMContext.h"
@@ -39,21 +40,20 @@ constexpr int kLightmapTimeSetting = 4;
 constexpr float kResolutionFallback = 4.0f;
 constexpr float kThresholdFallback = 0.5f;
 
+// Each block's own generator; the local keeps only its address.
+BlockRecords<ZMLightmapGenerator> g_Generators;
+
 ZMLightmapGenerator *Generator(ZMBehavior *iBlock) {
-    return ReadLocal<ZMLightmapGenerator *>(iBlock, kGeneratorLocal, nullptr);
+    return g_Generators.Of(iBlock);
 }
 
 void DestroyGenerator(ZMBehavior *iBlock) {
-    delete Generator(iBlock);
-    WriteLocal<ZMLightmapGenerator *>(iBlock, kGeneratorLocal, nullptr);
+    g_Generators.Free(iBlock, kGeneratorLocal);
 }
 
 // A held generator goes first: a second creation or load message leaks nothing.
 ZMLightmapGenerator *NewGenerator(const ZMBehaviorContext &iContext) {
-    DestroyGenerator(iContext.Behavior);
-    auto *generator = new ZMLightmapGenerator(iContext.Context);
-    WriteLocal(iContext.Behavior, kGeneratorLocal, generator);
-    return generator;
+    return g_Generators.New(iContext.Behavior, kGeneratorLocal, iContext.Context);
 }
 
 ZMStateChunk *Chunk(ZMBehavior *iBlock) {

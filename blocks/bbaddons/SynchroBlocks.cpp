@@ -3,6 +3,7 @@
 // impulses at the recorded times.
 
 #include "blocks/bbaddons/SystemBlocks_internal.h"
+#include "blocks/common/BlockRecords.h"
 #include "engine/behavior/ZMBehaviorPrototype.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
@@ -44,8 +45,14 @@ struct PlayerRecord {
     int nextRow = 0;
 };
 
+// Each block's own record; the local keeps only its address.
+template <class Record> BlockRecords<Record> &Records() {
+    static BlockRecords<Record> records;
+    return records;
+}
+
 template <class Record> Record *RecordOf(ZMBehavior *iBlock) {
-    return ReadLocal<Record *>(iBlock, 0, nullptr);
+    return Records<Record>().Of(iBlock);
 }
 
 // Allocates the block's record on creation and load, frees it on deletion.
@@ -54,12 +61,10 @@ template <class Record> bool KeepRecord(const ZMBehaviorContext &iContext) {
     switch (iContext.CallbackMessage) {
     case ZMBEHAVIOR_CALLBACK_CREATE:
     case ZMBEHAVIOR_CALLBACK_LOAD:
-        delete RecordOf<Record>(block);
-        WriteLocal<Record *>(block, 0, new Record);
+        Records<Record>().New(block, 0);
         return true;
     case ZMBEHAVIOR_CALLBACK_DELETE:
-        delete RecordOf<Record>(block);
-        WriteLocal<Record *>(block, 0, nullptr);
+        Records<Record>().Free(block, 0);
         return true;
     default:
         return false;

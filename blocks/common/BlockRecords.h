@@ -8,15 +8,16 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace Blocks {
 
 template <class Record> class BlockRecords {
 public:
     // A fresh record in place of the block's earlier one, its address in the local.
-    Record *New(ZMBehavior *iBlock, int iLocal) {
+    template <class... Arguments> Record *New(ZMBehavior *iBlock, int iLocal, Arguments &&...iArguments) {
         std::unique_ptr<Record> &record = m_Records[iBlock];
-        record = std::make_unique<Record>();
+        record = std::make_unique<Record>(std::forward<Arguments>(iArguments)...);
         WriteLocal(iBlock, iLocal, Address(reinterpret_cast<std::uintptr_t>(record.get())));
         return record.get();
     }

@@ -3,6 +3,7 @@
 // which reshapes the block's inputs, outputs and tenth and eleventh input
 // parameters.
 
+#include "blocks/common/BlockRecords.h"
 #include "blocks/visuals/Visuals_internal.h"
 #include "blocks/visuals/ZMMarkPool.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
@@ -15,7 +16,6 @@
 #include "render/entities/ZM3dEntity.h"
 
 #include <cstdint>
-#include <map>
 
 namespace Visuals {
 namespace {
@@ -42,33 +42,20 @@ constexpr int kDefaultMaximum = 200;
 constexpr float kDefaultTextureScale = 0.2f;
 constexpr float kSupportExtent = 10000;
 
-// The pools made, with the block owning each: after a load the local holds
-// whatever bytes the file had, which name a pool only when they name one
-// this block made.
-std::map<const ZMMarkPool *, const ZMBehavior *> &Owners() {
-    static std::map<const ZMMarkPool *, const ZMBehavior *> owners;
-    return owners;
-}
+// Each block's own pool; the local keeps only its address, and after a load
+// it holds nothing of this run.
+Blocks::BlockRecords<ZMMarkPool> g_Pools;
 
 ZMMarkPool *Pool(ZMBehavior *iBlock) {
-    ZMMarkPool *pool = ReadLocal<ZMMarkPool *>(iBlock, kPool, nullptr);
-    const auto owner = Owners().find(pool);
-    return owner != Owners().end() && owner->second == iBlock ? pool : nullptr;
+    return g_Pools.Of(iBlock);
 }
 
 void FreePool(ZMBehavior *iBlock) {
-    if (ZMMarkPool *pool = Pool(iBlock)) {
-        Owners().erase(pool);
-        delete pool;
-    }
-    WriteLocal<ZMMarkPool *>(iBlock, kPool, nullptr);
+    g_Pools.Free(iBlock, kPool);
 }
 
 ZMMarkPool *NewPool(ZMBehavior *iBlock) {
-    auto *pool = new ZMMarkPool;
-    Owners()[pool] = iBlock;
-    WriteLocal(iBlock, kPool, pool);
-    return pool;
+    return g_Pools.New(iBlock, kPool);
 }
 
 void *AsArgument(ZM_ID iId) {

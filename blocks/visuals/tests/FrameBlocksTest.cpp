@@ -229,6 +229,7 @@ TEST_F(DisplayScoreTest, ADeletedBlockLeavesNoDrawingBehind) {
     m_Graph.Activate(0);
     m_Loop.Run(1);
     m_Sprites[3]->SetPosition(Yx2DVector(-50, -50));
+    m_Graph.Forget(block);
     ASSERT_EQ(m_Kit.Context().DestroyObject(block), ZMERR_OK);
     m_Loop.Run(2);
     EXPECT_FLOAT_EQ(X(3), -50);

@@ -256,7 +256,8 @@ TEST_F(SimpleShadow, MoreThanFiftyFloorsUseTheFirstFifty) {
         EXPECT_EQ(record.floors[i], list[i]->GetID()) << i;
 }
 
-TEST_F(SimpleShadow, WithoutTheFloorManagerNothingIsShadowed) {
+// A kit of its own, without the collision module: one kit at a time.
+TEST(SimpleShadowAlone, WithoutTheFloorManagerNothingIsShadowed) {
     ZMBlockTestContext kit(
         {.modules = {{"Visuals", 1, Visuals::ZMGetPluginInfo, Visuals::RegisterBehaviorDeclarations}}});
     ZMBlockGraph graph(kit.Context());

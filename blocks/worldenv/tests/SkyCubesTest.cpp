@@ -154,9 +154,9 @@ TEST_F(SkyCubes, TheSixFacedCubesHaveTheirVerticesFacesAndMaterials) {
         ZMTexture *front = static_cast<ZMTexture *>(m_Kit.Context().CreateObject(ZMCID_TEXTURE, "Front"));
         graph.SetObject(block, 2, front);
         graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_LOAD);
-        ZM3dEntity *entity = graph.Local<SkyRecord>(block, 0).entity;
-        if (std::string(c.block) == "Clouds Around")
-            entity = graph.Local<CloudsRecord>(block, 0).entity;
+        ZM3dEntity *entity = std::string(c.block) == "Clouds Around"
+                                 ? graph.Local<CloudsRecord>(block, 0).entity
+                                 : graph.Local<SkyRecord>(block, 0).entity;
         ASSERT_NE(entity, nullptr);
         EXPECT_STREQ(entity->GetName(), c.entity);
         EXPECT_FALSE(entity->IsVisible());

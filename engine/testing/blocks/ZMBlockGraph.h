@@ -31,6 +31,8 @@ public:
     // The first block added; null before.
     ZMBehavior *Block() const { return m_Blocks.empty() ? nullptr : m_Blocks.front(); }
     const std::vector<ZMBehavior *> &Blocks() const { return m_Blocks; }
+    // A block the test destroys itself leaves the list the frame loop reads.
+    void Forget(ZMBehavior *iBlock) { std::erase(m_Blocks, iBlock); }
 
     // A block of the declaration (by name or GUID) in the graph, acting on
     // the graph's owner, or with a target on that object (none for null).
