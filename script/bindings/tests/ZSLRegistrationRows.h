@@ -4,6 +4,7 @@
 
 #include "script/bindings/tests/ZSLBindingsFixture.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -11,6 +12,8 @@ struct ZSLDeclaredText {
     std::string type;
     bool reference = false;
     bool hasDefault = false;
+    // An address ("*") rather than a reference.
+    bool pointer = false;
 };
 
 // A declaration text's type, whether it is a reference or address, and
@@ -23,13 +26,14 @@ inline ZSLDeclaredText ZSLParseText(std::string iText) {
         iText.resize(equals);
     }
     text.reference = iText.find_first_of("&*") != std::string::npos;
+    text.pointer = std::count(iText.begin(), iText.end(), '*') == 1 && iText.find('&') == std::string::npos;
     if (iText.rfind("const ", 0) == 0)
         iText.erase(0, 6);
     const size_t end = iText.find_first_of(" &*");
     text.type = iText.substr(0, end);
-    // Scripts hold a character pointer as a text.
-    if (text.type == "char" && iText.find('*') != std::string::npos) {
-        text.type = "str";
+    // Scripts hold a character pointer as a text, any other address as "ptr".
+    if ((text.type == "char" || text.type == "void") && text.pointer) {
+        text.type = text.type == "char" ? "str" : "ptr";
         text.reference = false;
     }
     return text;
@@ -48,7 +52,10 @@ protected:
         if (Canonical(text.type) != iRegistered.type->GetCanonicalName()->CStr() ||
             Registry().FindType(text.type.c_str())->GetId() != iRegistered.type->GetId())
             return false;
-        if (((iRegistered.flags & ZSL_QUAL_REFERENCE) != 0) != text.reference)
+        // An address of a class that scripts hold by reference is the value itself.
+        const bool reference =
+            text.reference && !(text.pointer && (iRegistered.type->GetFlags() & ZSL_TYPE_BY_REFERENCE));
+        if (((iRegistered.flags & ZSL_QUAL_REFERENCE) != 0) != reference)
             return false;
         return iResult || ((iRegistered.flags & ZSL_QUAL_HAS_DEFAULT) != 0) == text.hasDefault;
     }
