@@ -162,8 +162,6 @@ void ZSLManager::RegisterBitmapDataMethods() {
 }
 
 void ZSLManager::RegisterWaveSoundMethods() {
-    // The sound handle that "PlayMinion" gives: a word scripts hand back.
-    RegisterTypedef("ZMSOUNDHANDLE", "int", nullptr);
     typedef ZMWaveSound W;
     static const ZSLBinding kMethods[] = {
         ZSLMethodRow<&W::PlayMinion>(

@@ -18,7 +18,6 @@ struct ScriptObject : ZMObject {
 };
 
 typedef ZMObject *(ZMBeObject::*RemoveScriptAt)(int);
-typedef ZMObject *(ZMBeObject::*RemoveScriptById)(ZM_ID);
 typedef ZMBeObject *(ZMGroup::*RemoveObjectAt)(int);
 typedef void (ZMGroup::*RemoveObjectItself)(ZMBeObject *);
 
@@ -69,8 +68,8 @@ void ZSLManager::RegisterBeObjectMethods() {
         ZSLMethodRow<&ZMBeObject::AddScript>("AddScript", {"ZMERROR", {"ZMObject* iBehavior"}}),
         ZSLMethodRow<RemoveScriptAt(&ZMBeObject::RemoveScript)>("RemoveScript",
                                                                 {"ZMObject*", {"int iPosition"}}),
-        ZSLMethodRow<RemoveScriptById(&ZMBeObject::RemoveScript)>("RemoveScript",
-                                                                  {"ZMObject*", {"ZM_ID iBehavior"}}),
+        // "ZM_ID" is a second name of "int" to scripts: the overload by
+        // position serves a script's call by identifier too.
         ZSLMethodRow<&ZMBeObject::RemoveAllScripts>("RemoveAllScripts", {"ZMERROR", {}}),
         ZSLMethodRow<&ZMBeObject::GetScript>("GetScript", {"ZMObject*", {"int iPosition"}}),
         ZSLMethodRow<&ZMBeObject::GetScriptCount>("GetScriptCount", {"int", {}}),

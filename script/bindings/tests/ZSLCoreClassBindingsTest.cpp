@@ -59,8 +59,7 @@ protected:
 };
 
 TEST_F(ZSLCoreClassBindingsTest, EveryRowIsRegisteredInItsOrderWithThePartsCounts) {
-    // "ZM_ID" is a second name of "int": the row repeats the overload before
-    // it, which the registry refuses.
+    // "ZM_ID" is a second name of "int": the row's overload is the one before it.
     const std::vector<std::string> repeated = {"BeObject", "method", "RemoveScript", "ZMObject*",
                                                "ZM_ID iBehavior"};
     std::map<std::string, int> methods;
@@ -70,8 +69,15 @@ TEST_F(ZSLCoreClassBindingsTest, EveryRowIsRegisteredInItsOrderWithThePartsCount
             methods[type] = (kinds.count("method") ? kinds.at("method") : 0) +
                             (kinds.count("static") ? kinds.at("static") : 0);
         const auto found = std::find(rows.begin(), rows.end(), repeated);
-        if (found != rows.end())
+        if (found != rows.end()) {
+            const std::vector<std::string> byPosition = {"BeObject", "method", "RemoveScript", "ZMObject*",
+                                                         "int iPosition"};
+            const ZSLOverloadSet *set = SetOf(*found);
+            EXPECT_EQ(set->GetFunctions().Size(), 1);
+            EXPECT_EQ(Find(set, *found), Find(set, byPosition));
+            EXPECT_EQ(Find(set, byPosition), 0);
             rows.erase(found);
+        }
         ExpectRegisteredInOrder(rows);
         ExpectMethodCounts(rows);
     }
@@ -81,12 +87,10 @@ TEST_F(ZSLCoreClassBindingsTest, EveryRowIsRegisteredInItsOrderWithThePartsCount
         {"ObjectArray", 13}, {"Curve2D", 7},    {"Curve2DPoint", 18}, {"WaveFormat", 0},
     };
     EXPECT_EQ(methods, expected);
-    const auto &refused = manager->GetRefusedRegistrations();
-    EXPECT_EQ(std::count(refused.begin(), refused.end(), "RegisterMethod ZMBeObject::RemoveScript"), 1);
     for (const char *table : kTables)
         for (const auto &row : ZSLBindingRows(table))
-            for (const std::string &line : refused)
-                if (line.find("::" + row[2]) != std::string::npos && row[2] != "RemoveScript")
+            for (const std::string &line : manager->GetRefusedRegistrations())
+                if (line.find("::" + row[2]) != std::string::npos)
                     ADD_FAILURE() << line;
 }
 
