@@ -182,6 +182,9 @@ public:
     BOOL Load(ZMStateChunk *iChunk, ZMFile *iFile, const ZMBitmapDataIdentifiers &iIds);
 
 private:
+    // The script bindings reach the fields scripts see as members.
+    friend struct ZSLBitmapDataLayout;
+
     struct Movie {
         XString m_FileName;
         ZMMovieReader *m_Reader = nullptr;

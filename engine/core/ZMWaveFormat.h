@@ -4,6 +4,8 @@
 
 #include "engine/core/ZMTypes.h"
 
+#include <cstddef>
+
 struct ZMWaveFormat {
     WORD wFormatTag;
     WORD nChannels;
@@ -13,6 +15,14 @@ struct ZMWaveFormat {
     WORD wBitsPerSample;
     WORD cbSize;
 };
+
+// The platform record's offsets; unpacked, the structure ends padded to 20
+// bytes where the platform's packed record has 18.
+static_assert(offsetof(ZMWaveFormat, wFormatTag) == 0 && offsetof(ZMWaveFormat, nChannels) == 2 &&
+              offsetof(ZMWaveFormat, nSamplesPerSec) == 4 && offsetof(ZMWaveFormat, nAvgBytesPerSec) == 8 &&
+              offsetof(ZMWaveFormat, nBlockAlign) == 12 && offsetof(ZMWaveFormat, wBitsPerSample) == 14 &&
+              offsetof(ZMWaveFormat, cbSize) == 16);
+static_assert(sizeof(ZMWaveFormat) == 20);
 
 // The tag of uncompressed samples.
 constexpr WORD ZM_WAVE_FORMAT_PCM = 1;

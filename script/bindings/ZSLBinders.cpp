@@ -36,7 +36,18 @@ void ZSLManager::RegisterValueTypeBindings() {
 void ZSLManager::RegisterCoreClasses() {
     GetRegistry()->BeginGroup(ZSLRegistry::AUTOMATIC_GROUP);
     DeclareCoreClasses();
+    RegisterObjectMethods();
     RegisterGuidTypes();
+    RegisterBitmapDataMethods();
+    RegisterDataArrayMethods();
+    RegisterGroupMethods();
+    RegisterBeObjectMethods();
+    RegisterObjectArrayMethods();
+    Register2dCurveMethods();
+    Register2dCurvePointMethods();
+    RegisterSceneMethods();
+    RegisterWaveSoundMethods();
+    RegisterWaveFormatMembers();
 }
 
 void ZSLManager::RegisterRenderClasses() {

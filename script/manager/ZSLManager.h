@@ -242,9 +242,22 @@ public:
     void RegisterFrustumMethods();
     void RegisterIntersectMethods();
     void RegisterDistanceMethods();
-    // Steps of the core-class binder: the class declarations, then "GUID".
+    // Steps of the core-class binder: the class declarations, then each
+    // class's binder in the binder's order.
     void DeclareCoreClasses();
+    void RegisterObjectMethods();
     void RegisterGuidTypes();
+    void RegisterBitmapDataMethods();
+    // "DataRow" and "Array".
+    void RegisterDataArrayMethods();
+    void RegisterGroupMethods();
+    void RegisterBeObjectMethods();
+    void RegisterObjectArrayMethods();
+    void Register2dCurveMethods();
+    void Register2dCurvePointMethods();
+    void RegisterSceneMethods();
+    void RegisterWaveSoundMethods();
+    void RegisterWaveFormatMembers();
     // Steps of the render-class binder: the class declarations, the members
     // of "IntersectionDesc", and last the static "Cast" of each class.
     void DeclareRenderClasses();

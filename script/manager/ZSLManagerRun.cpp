@@ -13,6 +13,7 @@
 #include "script/manager/ZSLManager.h"
 #include "script/manager/ZSLManager_internal.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <csignal>
 #include <cstdarg>
@@ -107,6 +108,20 @@ ZMDWORD ZSLManager::RunProgram(ZSLProgram *iProgram, const char *iScriptName) {
 void ZSLManager::LendBlock(const void *iBlock, int iSize) {
     if (t_Run && iBlock && iSize > 0)
         t_Run->lent.emplace_back(static_cast<const char *>(iBlock), iSize);
+}
+
+void ZSLLendToRun(const void *iBlock, int iSize) {
+    if (t_Run)
+        t_Run->manager->LendBlock(iBlock, iSize);
+}
+
+void ZSLEndLoan(const void *iBlock) {
+    if (!t_Run)
+        return;
+    auto &lent = t_Run->lent;
+    lent.erase(
+        std::remove_if(lent.begin(), lent.end(), [&](const auto &loan) { return loan.first == iBlock; }),
+        lent.end());
 }
 
 void ZSLNoteException(const char *iText) {

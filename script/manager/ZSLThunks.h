@@ -47,6 +47,11 @@ enum ZSLCallFailure {
     ZSL_CALL_EXCEPTION = 2,
 };
 
+// Lends a block of engine memory to the current script run (memcpy and
+// memset may reach it) until the loan ends or the run does; nothing outside
+// a run.
+void ZSLLendToRun(const void *iBlock, int iSize);
+void ZSLEndLoan(const void *iBlock);
 // Keeps the text of the exception being handled for ZSLBoundCallFailed.
 void ZSLNoteException(const char *iText);
 // Writes the failure of the thunk's call and ends the script run that made it;

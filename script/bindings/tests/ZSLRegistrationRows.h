@@ -4,6 +4,7 @@
 
 #include "script/bindings/tests/ZSLBindingsFixture.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -13,6 +14,8 @@ struct ZSLDeclaredText {
     bool hasDefault = false;
     // Classes held by reference take their first star as their own form.
     bool referenceOfPointerClass = false;
+    // An address ("*") rather than a reference.
+    bool pointer = false;
 };
 
 // A declaration text's type, whether it is a reference or address, and
@@ -30,13 +33,14 @@ inline ZSLDeclaredText ZSLParseText(std::string iText) {
     text.referenceOfPointerClass =
         iText.find('&') != std::string::npos ||
         (star != std::string::npos && iText.find('*', star + 1) != std::string::npos);
+    text.pointer = std::count(iText.begin(), iText.end(), '*') == 1 && iText.find('&') == std::string::npos;
     if (iText.rfind("const ", 0) == 0)
         iText.erase(0, 6);
     const size_t end = iText.find_first_of(" &*");
     text.type = iText.substr(0, end);
-    // Scripts hold a character pointer as a text.
-    if (text.type == "char" && iText.find('*') != std::string::npos) {
-        text.type = "str";
+    // Scripts hold a character pointer as a text, any other address as "ptr".
+    if ((text.type == "char" || text.type == "void") && text.pointer) {
+        text.type = text.type == "char" ? "str" : "ptr";
         text.reference = false;
     }
     return text;

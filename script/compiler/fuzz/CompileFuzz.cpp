@@ -88,6 +88,20 @@ std::vector<FuzzInput> MakeSeeds() {
         Bytes("struct H { Val v[2]; int n; };\nint g(int k) { Val y; if (k) return Add(k); return 0; }\n"
               "void main() { H h; Val w; hostObj.Set(hostObj.Get() + w.x); hostInt = Obj.Make()[2] +"
               " (hostObj + 1) + g(h.n) + h.v[1].x; }\n"));
+    // Calls of engine objects' methods as scripts make them: defaults left
+    // out, operators of value types, a call's result as the object of the next.
+    for (const char *script : {
+             "void main() { g.Show(); n0 = o.IsUpToDate() + o.IsInterfaceObj(); o.SetName(\"named\"); }\n",
+             "void main() { b.SetCubeMap(TRUE); n0 = b.GetSlotCount(); b.SetVolumeMap(FALSE);"
+             " n1 = b.IsVolumeMap() + b.ToRestore(); }\n",
+             "void main() { int v = 7; r.PushFront(v); r += t; r += r; n0 = r.IsHere(v); r.PopBack(); n1 = "
+             "r[0]; }\n",
+             "void main() { n0 = l.Erase(o); n1 = l.EraseAt(-1) + l.EraseAt(l.Size()); n2 = l.PopBack() == "
+             "NULL; }\n",
+             "void main() { Vector2D t(1.0, 3.0); c.GetControlPoint(1).SetInTangent(t);"
+             " c.DeleteControlPoint(d.GetControlPoint(1)); f0 = c.GetY(0.25); }\n",
+         })
+        seeds.push_back(Bytes(script));
     return seeds;
 }
 

@@ -216,6 +216,18 @@ TEST_F(ZSLCallSemanticsTest, OutputsLeftOutArriveAsNull) {
     ExpectSameInBothModes();
 }
 
+// A call without the argument passes the value the default's name stands for.
+TEST_F(ZSLCallSemanticsTest, AnEnumerationDefaultPassesItsValue) {
+    static int (*const add)(int, int) = NativeAdd;
+    registry.RegisterEnum("Mode");
+    registry.RegisterEnumValue("Mode", "MODE_TWO", 2);
+    registry.RegisterFunction("Pick", &add, 0, 2, "int", "int a = NODEFAULT", "Mode m = MODE_TWO");
+    Hosts();
+    RunScript("void main() {\n a = Pick(40);\n}\n");
+    EXPECT_EQ(42, Int("a"));
+    ExpectSameInBothModes();
+}
+
 TEST_F(ZSLCallSemanticsTest, MethodsAndStaticMethodsOfBoundClasses) {
     static int (*const get)(ZSLTestObject *) __attribute__((thiscall)) = ThunkGet;
     static int (*const where)(void *) __attribute__((thiscall)) = ThunkWhere;
