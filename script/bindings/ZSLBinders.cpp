@@ -34,5 +34,15 @@ void ZSLManager::RegisterRenderClasses() {
     GetRegistry()->BeginGroup(ZSLRegistry::AUTOMATIC_GROUP);
     DeclareRenderClasses();
     RegisterIntersectionDescMembers();
+    RegisterPointCloudMethods();
+    RegisterMeshMethods();
+    RegisterTextureMethods();
+    RegisterMaterialMethods();
+    RegisterLayerMethods();
+    RegisterGridMethods();
+    RegisterSprite3DMethods();
+    RegisterCurveMethods();
+    RegisterCurvePointMethods();
+    RegisterPatchMeshMethods();
     RegisterCasts();
 }

@@ -18,6 +18,8 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -107,6 +109,17 @@ ZMDWORD ZSLManager::RunProgram(ZSLProgram *iProgram, const char *iScriptName) {
 void ZSLManager::LendBlock(const void *iBlock, int iSize) {
     if (t_Run && iBlock && iSize > 0)
         t_Run->lent.emplace_back(static_cast<const char *>(iBlock), iSize);
+}
+
+void ZSLLendRunBlock(const void *iBlock, int iSize) {
+    if (t_Run)
+        t_Run->manager->LendBlock(iBlock, iSize);
+}
+
+void ZSLExpectScriptBytes(const void *iAddress, int iSize, const char *iWhat) {
+    if (!ZSLIsScriptMemory(iAddress, iSize))
+        throw std::out_of_range(std::string(iWhat) + " of " + std::to_string(iSize) +
+                                " bytes outside the script's memory");
 }
 
 void ZSLNoteException(const char *iText) {

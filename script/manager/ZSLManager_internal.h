@@ -9,3 +9,9 @@ bool ZSLIsScriptMemory(const void *iAddress, int iSize);
 // Writes "ZSL Script '<name>' : " and the text on the console and ends the
 // current run; returns when no run is active.
 void ZSLScriptFailed(const char *iFormat, ...) __attribute__((format(printf, 1, 2)));
+// Lets the current run's memset and memcpy reach the block until the run
+// ends; nothing for a null block or outside a run.
+void ZSLLendRunBlock(const void *iBlock, int iSize);
+// Throws, ending the run that made the bound call, unless iSize bytes at the
+// address lie in script memory or a lent block; iWhat names the value.
+void ZSLExpectScriptBytes(const void *iAddress, int iSize, const char *iWhat);
