@@ -607,7 +607,8 @@ void ZSLCompiler::CompleteDefaults(ZSLNode *ioArguments, const ZSLFunction &iFun
             const char character = static_cast<char>(ZSLTruncate(value));
             const BOOL escaped = character == '\'' || character == '\\';
             snprintf(text, sizeof(text), escaped ? "'\\%c'" : "'%c'", character);
-        } else if (IsType(type, "int") || IsType(type, "short")) {
+        } else if (IsType(type, "int") || IsType(type, "short") || (type->GetFlags() & ZSL_TYPE_ENUM)) {
+            // An enumeration's default is the value its text names.
             kind = ZSL_NODE_INT;
             snprintf(text, sizeof(text), "%d", ZSLTruncate(value));
         } else if (IsType(type, "float")) {

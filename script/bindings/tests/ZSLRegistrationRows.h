@@ -4,6 +4,7 @@
 
 #include "script/bindings/tests/ZSLBindingsFixture.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -32,6 +33,11 @@ inline ZSLDeclaredText ZSLParseText(std::string iText) {
         text.type = "str";
         text.reference = false;
     }
+    // And an untyped address as a pointer word.
+    if (text.type == "void" && iText.find('*') != std::string::npos) {
+        text.type = "ptr";
+        text.reference = false;
+    }
     return text;
 }
 
@@ -48,7 +54,11 @@ protected:
         if (Canonical(text.type) != iRegistered.type->GetCanonicalName()->CStr() ||
             Registry().FindType(text.type.c_str())->GetId() != iRegistered.type->GetId())
             return false;
-        if (((iRegistered.flags & ZSL_QUAL_REFERENCE) != 0) != text.reference)
+        // The star of an engine class held by pointer is the class's own.
+        const bool pointerClass = (iRegistered.type->GetFlags() & ZSL_CLASS_POINTER) != 0 &&
+                                  std::count(iText.begin(), iText.end(), '*') == 1 &&
+                                  iText.find('&') == std::string::npos;
+        if (((iRegistered.flags & ZSL_QUAL_REFERENCE) != 0) != (text.reference && !pointerClass))
             return false;
         return iResult || ((iRegistered.flags & ZSL_QUAL_HAS_DEFAULT) != 0) == text.hasDefault;
     }
