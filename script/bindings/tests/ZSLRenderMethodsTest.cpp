@@ -133,6 +133,9 @@ protected:
         }
     }
 
+    int Int(const char *iName) { return int(*HostWord(iName)); }
+    float FloatOf(const char *iName) { return Float(*HostWord(iName)); }
+
     XString m_Name{"selection"};
 };
 
@@ -190,6 +193,164 @@ TEST_F(ZSLRenderMethodsTest, CloudMeshGridAndCurvePointCallsPassTheirDefaults) {
                        {"SetLinear()", "SetLinear", {0}},
                        {"UseTCB()", "UseTCB", {1}},
                    });
+}
+
+TEST_F(ZSLRenderMethodsTest, ANewAttributeDescriptionHasTheEngineDefaults) {
+    for (ZMDWORD state :
+         RunBoth(" CloudAttribute d;\n a = d.ValueType;\n b = d.BitsPerValue;\n c = d.Flags;\n"
+                 " e = d.Name.Length();\n",
+                 {{"a", "int"}, {"b", "int"}, {"c", "int"}, {"e", "int"}},
+                 {{"a", 7}, {"b", 7}, {"c", 7}, {"e", 7}}, [&] {
+                     EXPECT_EQ(Int("a"), ATTRIBUT_INT);
+                     EXPECT_EQ(Int("b"), 0);
+                     EXPECT_EQ(Int("c"), 1);
+                     EXPECT_EQ(Int("e"), 0);
+                 }))
+        EXPECT_EQ(state, ZMDWORD(ZSL_STATE_HALTED));
+}
+
+TEST_F(ZSLRenderMethodsTest, ANullSelectionOrIteratorEndsTheRun) {
+    const struct {
+        const char *type, *call, *line;
+    } kCases[] = {
+        {"CloudSelection", "n = o.GetPointCount();", "CloudSelection::GetPointCount called on a null object"},
+        {"CloudSelection", "o.SetVisible(TRUE);", "CloudSelection::SetVisible called on a null object"},
+        {"CloudIterator", "n = o.NextPoint();", "CloudIterator::NextPoint called on a null object"},
+    };
+    for (const auto &c : kCases) {
+        Context().ClearConsole();
+        for (ZMDWORD state : RunBoth(c.call, {{"o", c.type}, {"n", "int"}}, {{"o", 0}}))
+            EXPECT_EQ(state, ZMDWORD(ZSL_STATE_CALL_FAILED)) << c.call;
+        const std::string line = std::string("ZSL Script 'Test Script' : ") + c.line;
+        EXPECT_EQ(Context().GetConsoleTexts(), (std::vector<std::string>{line, line}));
+    }
+}
+
+// The edits of the script, made by C++ on the twin.
+void EditTwin(ZMMesh &ioMesh) {
+    const YxVector corners[] = {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {2, 3, 1}};
+    ioMesh.SetVertexCount(4);
+    for (int i = 0; i < 4; ++i)
+        ioMesh.SetVertexPosition(i, &corners[i]);
+    ioMesh.SetFaceCount(2);
+    ioMesh.SetFaceVertexIndex(0, 0, 1, 2);
+    ioMesh.SetFaceVertexIndex(1, 1, 3, 2);
+    ioMesh.SetVertexTextureCoordinates(3, 0.25f, 0.75f);
+    ioMesh.SetVertexColor(2, 0xFF00FF00);
+    ioMesh.BuildNormals();
+    const YxVector up(0, 0, 1);
+    ioMesh.SetVertexNormal(1, &up);
+    const YxVector shift(1, -1, 0.5f);
+    ioMesh.ScaleVertices(2, 1, 1);
+    ioMesh.ScaleVertices(const_cast<YxVector *>(&shift), nullptr);
+    ioMesh.AddChannelExt(nullptr, TRUE, CHANNELTYPE_FLOAT2);
+    ioMesh.SetVertexTextureCoordinates(1, 0.5f, 0.125f, 0);
+}
+
+TEST_F(ZSLRenderMethodsTest, MeshEditsOfScriptsEqualTheSameCallsInCpp) {
+    const char *kScript =
+        " Vector a(0.0, 0.0, 0.0);\n Vector b(2.0, 0.0, 0.0);\n Vector c(0.0, 3.0, 0.0);\n"
+        " Vector d(2.0, 3.0, 1.0);\n Vector up(0.0, 0.0, 1.0);\n Vector shift(1.0, -1.0, 0.5);\n"
+        " m.SetVertexCount(4);\n m.SetVertexPosition(0, a);\n m.SetVertexPosition(1, b);\n"
+        " m.SetVertexPosition(2, c);\n m.SetVertexPosition(3, d);\n m.SetFaceCount(2);\n"
+        " m.SetFaceVertexIndex(0, 0, 1, 2);\n m.SetFaceVertexIndex(1, 1, 3, 2);\n"
+        " m.SetVertexTextureCoordinates(3, 0.25, 0.75);\n m.SetVertexColor(2, 0xFF00FF00);\n"
+        " m.BuildNormals();\n m.SetVertexNormal(1, up);\n m.ScaleVertices(2.0, 1.0, 1.0);\n"
+        " m.ScaleVertices(shift);\n m.AddChannelExt(null, TRUE, CHANNELTYPE_FLOAT2);\n"
+        " m.SetVertexTextureCoordinates(1, 0.5, 0.125, 0);\n"
+        " int i0, i1, i2;\n m.GetFaceVertexIndex(1, i0, i1, i2);\n f0 = i0;\n f1 = i1;\n f2 = i2;\n"
+        " float u, v;\n m.GetVertexTextureCoordinates(3, u, v);\n tu = u;\n tv = v;\n"
+        " Vector p;\n m.GetVertexPosition(3, p);\n px = p.x;\n py = p.y;\n pz = p.z;\n"
+        " Vector fn = m.GetFaceNormal(0);\n nz = fn.z;\n r = m.GetRadius();\n";
+    const Hosts hosts = {{"m", "Mesh"},   {"f0", "int"},   {"f1", "int"},   {"f2", "int"},
+                         {"tu", "float"}, {"tv", "float"}, {"px", "float"}, {"py", "float"},
+                         {"pz", "float"}, {"nz", "float"}, {"r", "float"}};
+    for (BOOL release : kModes) {
+        SCOPED_TRACE(release ? "machine code" : "word code");
+        ZMMesh scripted(&Context(), "scripted"), twin(&Context(), "twin");
+        EditTwin(twin);
+        std::string messages;
+        ASSERT_TRUE(
+            CompileScript(std::string("void main() {\n") + kScript + "}\n", release, hosts, &messages))
+            << messages;
+        ASSERT_EQ(RunScript({{"m", Word(&scripted)}}), ZMDWORD(ZSL_STATE_HALTED));
+        ASSERT_EQ(scripted.GetVertexCount(), twin.GetVertexCount());
+        for (int i = 0; i < twin.GetVertexCount(); ++i) {
+            YxVector sp, tp, sn, tn;
+            scripted.GetVertexPosition(i, &sp);
+            twin.GetVertexPosition(i, &tp);
+            scripted.GetVertexNormal(i, &sn);
+            twin.GetVertexNormal(i, &tn);
+            EXPECT_EQ(memcmp(&sp, &tp, sizeof sp), 0) << "position " << i;
+            EXPECT_EQ(memcmp(&sn, &tn, sizeof sn), 0) << "normal " << i;
+            EXPECT_EQ(scripted.GetVertexColor(i), twin.GetVertexColor(i)) << i;
+            for (int channel : {-1, 0}) {
+                float su, sv, tu, tv;
+                scripted.GetVertexTextureCoordinates(i, &su, &sv, channel);
+                twin.GetVertexTextureCoordinates(i, &tu, &tv, channel);
+                EXPECT_EQ(su, tu) << i << " channel " << channel;
+                EXPECT_EQ(sv, tv) << i << " channel " << channel;
+            }
+        }
+        ASSERT_EQ(scripted.GetFaceCount(), twin.GetFaceCount());
+        EXPECT_EQ(memcmp(scripted.GetFacesIndices(), twin.GetFacesIndices(), 6 * sizeof(WORD)), 0);
+        EXPECT_EQ(scripted.GetChannelCount(), twin.GetChannelCount());
+        EXPECT_EQ(scripted.GetChannelType(0), CHANNELTYPE_FLOAT2);
+        int v0, v1, v2;
+        twin.GetFaceVertexIndex(1, v0, v1, v2);
+        EXPECT_EQ(std::vector<int>({Int("f0"), Int("f1"), Int("f2")}), std::vector<int>({v0, v1, v2}));
+        float u, v;
+        twin.GetVertexTextureCoordinates(3, &u, &v);
+        EXPECT_EQ(FloatOf("tu"), u);
+        EXPECT_EQ(FloatOf("tv"), v);
+        YxVector p;
+        twin.GetVertexPosition(3, &p);
+        EXPECT_EQ(std::vector<float>({FloatOf("px"), FloatOf("py"), FloatOf("pz")}),
+                  std::vector<float>({p.x, p.y, p.z}));
+        EXPECT_EQ(FloatOf("nz"), twin.GetFaceNormal(0).z);
+        EXPECT_EQ(FloatOf("r"), twin.GetRadius());
+    }
+}
+
+TEST_F(ZSLRenderMethodsTest, CurveQueriesOfScriptsEqualTheSameCallsInCpp) {
+    ZMCurve curve(&Context(), "curve");
+    ZMCurvePoint points[3] = {ZMCurvePoint(&Context(), "p0"), ZMCurvePoint(&Context(), "p1"),
+                              ZMCurvePoint(&Context(), "p2")};
+    const YxVector at[] = {{0, 0, 0}, {4, 1, 0}, {6, 5, 2}};
+    for (int i = 0; i < 3; ++i) {
+        points[i].SetPosition(&at[i]);
+        curve.AddControlPoint(&points[i]);
+    }
+    points[1].SetTension(0.5f);
+    const char *kScript = " Vector p, d;\n c.GetPos(0.3, p, d);\n px = p.x;\n py = p.y;\n dz = d.z;\n"
+                          " c.GetLocalPos(0.8, p);\n qy = p.y;\n len = c.GetLength();\n"
+                          " n = c.GetControlPointCount();\n pl = c.GetControlPoint(1).GetLength();\n"
+                          " Vector tin, tout;\n e = c.GetTangents(1, tin, tout);\n tx = tout.x;\n";
+    const Hosts hosts = {{"c", "Curve"},  {"px", "float"},  {"py", "float"}, {"dz", "float"},
+                         {"qy", "float"}, {"len", "float"}, {"n", "int"},    {"pl", "float"},
+                         {"e", "int"},    {"tx", "float"}};
+    YxVector pos, dir, local, in, out;
+    curve.GetPos(0.3f, &pos, &dir);
+    curve.GetLocalPos(0.8f, &local);
+    const float length = curve.GetLength();
+    const ZMERROR tangents = curve.GetTangents(1, &in, &out);
+    for (BOOL release : kModes) {
+        std::string messages;
+        ASSERT_TRUE(
+            CompileScript(std::string("void main() {\n") + kScript + "}\n", release, hosts, &messages))
+            << messages;
+        ASSERT_EQ(RunScript({{"c", Word(&curve)}}), ZMDWORD(ZSL_STATE_HALTED));
+        EXPECT_EQ(FloatOf("px"), pos.x);
+        EXPECT_EQ(FloatOf("py"), pos.y);
+        EXPECT_EQ(FloatOf("dz"), dir.z);
+        EXPECT_EQ(FloatOf("qy"), local.y);
+        EXPECT_EQ(FloatOf("len"), length);
+        EXPECT_EQ(Int("n"), 3);
+        EXPECT_EQ(FloatOf("pl"), points[1].GetLength());
+        EXPECT_EQ(Int("e"), tangents);
+        EXPECT_EQ(FloatOf("tx"), out.x);
+    }
+    curve.RemoveAllControlPoints();
 }
 
 } // namespace
