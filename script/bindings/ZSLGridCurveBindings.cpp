@@ -13,58 +13,56 @@
 
 namespace {
 
-struct ScriptLayer : ZMLayer {
-    static constexpr int kSquare = int(sizeof(ZMSquare));
-    void Set(int x, int y, void *iValue) {
-        ZSLExpectScriptBytes(iValue, kSquare, "layer value");
-        SetValue(x, y, iValue);
+constexpr int kSquare = int(sizeof(ZMSquare));
+
+void SetValue(ZMLayer *iLayer, int x, int y, void *iValue) {
+    ZSLExpectScriptBytes(iValue, kSquare, "layer value");
+    iLayer->SetValue(x, y, iValue);
+}
+void GetValue(ZMLayer *iLayer, int x, int y, void *oValue) {
+    ZSLExpectScriptBytes(oValue, kSquare, "layer value");
+    iLayer->GetValue(x, y, oValue);
+}
+BOOL SetValue2(ZMLayer *iLayer, int x, int y, void *iValue) {
+    ZSLExpectScriptBytes(iValue, kSquare, "layer value");
+    return iLayer->SetValue2(x, y, iValue);
+}
+BOOL GetValue2(ZMLayer *iLayer, int x, int y, void *oValue) {
+    ZSLExpectScriptBytes(oValue, kSquare, "layer value");
+    return iLayer->GetValue2(x, y, oValue);
+}
+ZMSquare *Squares(ZMLayer *iLayer) {
+    ZMSquare *squares = iLayer->GetSquareArray();
+    ZSLLendRunBlock(squares, iLayer->GetValueCount() * kSquare);
+    return squares;
+}
+void SetSquares(ZMLayer *iLayer, ZMSquare *iSquares) {
+    if (!iSquares || iSquares == iLayer->GetSquareArray()) {
+        iLayer->SetSquareArray(iSquares);
+        return;
     }
-    void Get(int x, int y, void *oValue) {
-        ZSLExpectScriptBytes(oValue, kSquare, "layer value");
-        GetValue(x, y, oValue);
-    }
-    BOOL Set2(int x, int y, void *iValue) {
-        ZSLExpectScriptBytes(iValue, kSquare, "layer value");
-        return SetValue2(x, y, iValue);
-    }
-    BOOL Get2(int x, int y, void *oValue) {
-        ZSLExpectScriptBytes(oValue, kSquare, "layer value");
-        return GetValue2(x, y, oValue);
-    }
-    ZMSquare *Squares() {
-        ZMSquare *squares = GetSquareArray();
-        ZSLLendRunBlock(squares, GetValueCount() * kSquare);
-        return squares;
-    }
-    void SetSquares(ZMSquare *iSquares) {
-        if (!iSquares || iSquares == GetSquareArray()) {
-            SetSquareArray(iSquares);
-            return;
-        }
-        const int count = OwnerCellCount();
-        ZSLExpectScriptBytes(iSquares, count * kSquare, "square array");
-        ZMSquare *owned = new ZMSquare[size_t(std::max(count, 1))];
-        std::copy(iSquares, iSquares + count, owned);
-        SetSquareArray(owned);
-    }
-};
+    const int count = iLayer->OwnerCellCount();
+    ZSLExpectScriptBytes(iSquares, count * kSquare, "square array");
+    ZMSquare *owned = new ZMSquare[size_t(std::max(count, 1))];
+    std::copy(iSquares, iSquares + count, owned);
+    iLayer->SetSquareArray(owned);
+}
 
 } // namespace
 
 void ZSLManager::RegisterLayerMethods() {
     using L = ZMLayer;
-    using S = ScriptLayer;
     static const ZSLBinding kRows[] = {
         ZSLMethodRow<&L::SetType>("SetType", "void", "int Type"),
         ZSLMethodRow<&L::GetType>("GetType", "int"),
         ZSLMethodRow<&L::SetFormat>("SetFormat", "void", "int Format"),
         ZSLMethodRow<&L::GetFormat>("GetFormat", "int"),
-        ZSLMethodRow<&S::Set>("SetValue", "void", "int x", "int y", "void *val"),
-        ZSLMethodRow<&S::Get>("GetValue", "void", "int x", "int y", "void *val"),
-        ZSLMethodRow<&S::Set2>("SetValue2", "XBOOL", "int x", "int y", "void *val"),
-        ZSLMethodRow<&S::Get2>("GetValue2", "XBOOL", "int x", "int y", "void *val"),
-        ZSLMethodRow<&S::Squares>("GetSquareArray", "ZMSquare *"),
-        ZSLMethodRow<&S::SetSquares>("SetSquareArray", "void", "ZMSquare *sqarray"),
+        ZSLMethodRow<&SetValue>("SetValue", "void", "int x", "int y", "void *val"),
+        ZSLMethodRow<&GetValue>("GetValue", "void", "int x", "int y", "void *val"),
+        ZSLMethodRow<&SetValue2>("SetValue2", "XBOOL", "int x", "int y", "void *val"),
+        ZSLMethodRow<&GetValue2>("GetValue2", "XBOOL", "int x", "int y", "void *val"),
+        ZSLMethodRow<&Squares>("GetSquareArray", "ZMSquare *"),
+        ZSLMethodRow<&SetSquares>("SetSquareArray", "void", "ZMSquare *sqarray"),
         ZSLMethodRow<&L::SetVisible>("SetVisible", "void", "XBOOL vis = TRUE"),
         // The object-level query, which the layer overrides.
         ZSLMethodRow<&ZMObject::IsVisible, L>("IsVisible", "XBOOL"),

@@ -10,24 +10,30 @@
 
 namespace {
 
-struct ScriptMaterial : ZMMaterial {
-    const YxColor &Ambient() const { return ZSLKeepResult(GetAmbient()); }
-    const YxColor &Diffuse() const { return ZSLKeepResult(GetDiffuse()); }
-    const YxColor &Specular() const { return ZSLKeepResult(GetSpecular()); }
-    const YxColor &Emissive() const { return ZSLKeepResult(GetEmissive()); }
-    int ParameterSize(const char *iName) const {
-        const ZMParameter *parameter = iName ? FindShaderParameter(iName) : nullptr;
-        return parameter ? parameter->GetDataSize() : 0;
-    }
-    void SetParameterValue(char *iName, void *iBuffer) {
-        ZSLExpectScriptBytes(iBuffer, ParameterSize(iName), "shader parameter value");
-        SetShaderParamValue(iName, iBuffer);
-    }
-    void GetParameterValue(char *iName, void *oBuffer) {
-        ZSLExpectScriptBytes(oBuffer, ParameterSize(iName), "shader parameter value");
-        GetShaderParamValue(iName, oBuffer);
-    }
-};
+const YxColor &Ambient(const ZMMaterial *iMaterial) {
+    return ZSLKeepResult(iMaterial->GetAmbient());
+}
+const YxColor &Diffuse(const ZMMaterial *iMaterial) {
+    return ZSLKeepResult(iMaterial->GetDiffuse());
+}
+const YxColor &Specular(const ZMMaterial *iMaterial) {
+    return ZSLKeepResult(iMaterial->GetSpecular());
+}
+const YxColor &Emissive(const ZMMaterial *iMaterial) {
+    return ZSLKeepResult(iMaterial->GetEmissive());
+}
+int ParameterSize(const ZMMaterial *iMaterial, const char *iName) {
+    const ZMParameter *parameter = iName ? iMaterial->FindShaderParameter(iName) : nullptr;
+    return parameter ? parameter->GetDataSize() : 0;
+}
+void SetParameterValue(ZMMaterial *iMaterial, char *iName, void *iBuffer) {
+    ZSLExpectScriptBytes(iBuffer, ParameterSize(iMaterial, iName), "shader parameter value");
+    iMaterial->SetShaderParamValue(iName, iBuffer);
+}
+void GetParameterValue(ZMMaterial *iMaterial, char *iName, void *oBuffer) {
+    ZSLExpectScriptBytes(oBuffer, ParameterSize(iMaterial, iName), "shader parameter value");
+    iMaterial->GetShaderParamValue(iName, oBuffer);
+}
 
 } // namespace
 
@@ -53,17 +59,16 @@ void ZSLManager::RegisterTextureMethods() {
 
 void ZSLManager::RegisterMaterialMethods() {
     using M = ZMMaterial;
-    using S = ScriptMaterial;
     static const ZSLBinding kRows[] = {
         ZSLMethodRow<&M::GetPower>("GetPower", "float"),
         ZSLMethodRow<&M::SetPower>("SetPower", "void", "float iPower"),
-        ZSLMethodRow<&S::Ambient>("GetAmbient", "const YxColor&"),
+        ZSLMethodRow<&Ambient>("GetAmbient", "const YxColor&"),
         ZSLMethodRow<&M::SetAmbient>("SetAmbient", "void", "const YxColor& Color"),
-        ZSLMethodRow<&S::Diffuse>("GetDiffuse", "const YxColor&"),
+        ZSLMethodRow<&Diffuse>("GetDiffuse", "const YxColor&"),
         ZSLMethodRow<&M::SetDiffuse>("SetDiffuse", "void", "const YxColor& Color"),
-        ZSLMethodRow<&S::Specular>("GetSpecular", "const YxColor&"),
+        ZSLMethodRow<&Specular>("GetSpecular", "const YxColor&"),
         ZSLMethodRow<&M::SetSpecular>("SetSpecular", "void", "const YxColor& Color"),
-        ZSLMethodRow<&S::Emissive>("GetEmissive", "const YxColor&"),
+        ZSLMethodRow<&Emissive>("GetEmissive", "const YxColor&"),
         ZSLMethodRow<&M::SetEmissive>("SetEmissive", "void", "const YxColor& Color"),
         ZSLMethodRow<&M::GetTexture>("GetTexture", "ZMTexture*", "int TexIndex = 0"),
         ZSLMethodRow<ZSLOverload<void(ZMTexture *)>(&M::SetTexture)>("SetTexture", "void", "ZMTexture * Tex"),
@@ -110,12 +115,10 @@ void ZSLManager::RegisterMaterialMethods() {
                                                                           "int TexIndex", "ZMTexture * Tex"),
         ZSLMethodRow<&M::GetEffectParameter>("GetEffectParameter", "ZMParameter*"),
         ZSLMethodRow<&M::SetShaderByName>("SetShaderByName", "void", "const char* iName"),
-        ZSLMethodRow<&S::SetParameterValue>("SetShaderParamValue", "void", "char* iParamName",
-                                            "void* iBuffer"),
+        ZSLMethodRow<&SetParameterValue>("SetShaderParamValue", "void", "char* iParamName", "void* iBuffer"),
         ZSLMethodRow<&M::SetShaderParamObject>("SetShaderParamObject", "BOOL", "const char* iName",
                                                "ZMObject* iObject"),
-        ZSLMethodRow<&S::GetParameterValue>("GetShaderParamValue", "void", "char* iParamName",
-                                            "void* oBuffer"),
+        ZSLMethodRow<&GetParameterValue>("GetShaderParamValue", "void", "char* iParamName", "void* oBuffer"),
         ZSLMethodRow<&M::GetShaderParamObject>("GetShaderParamObject", "ZMObject*", "const char* iName"),
     };
     ZSLRegisterMethods(*this, "ZMMaterial", kRows);

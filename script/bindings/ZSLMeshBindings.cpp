@@ -16,56 +16,51 @@ void *Lent(void *iBlock, int iSize) {
     return iBlock;
 }
 
-struct ScriptMesh : Mesh {
-    using Accessor = void *(Mesh::*)(ZMDWORD *);
-    // A vertex array of the mesh and its stride, lent for every vertex.
-    void *Vertices(void *iBlock, ZMDWORD iStride, ZMDWORD *oStride) {
-        if (oStride)
-            *oStride = iStride;
-        return Lent(iBlock, int(iStride) * GetVertexCount());
-    }
-    template <Accessor A> void *Array(ZMDWORD *oStride) {
-        ZMDWORD stride = 0;
-        void *block = (this->*A)(&stride);
-        return Vertices(block, stride, oStride);
-    }
-    void *TextureCoordinates(ZMDWORD *oStride, int iChannel) {
-        ZMDWORD stride = 0;
-        void *block = GetTextureCoordinatesPtr(&stride, iChannel);
-        return Vertices(block, stride, oStride);
-    }
-    WORD *FaceIndices() {
-        return static_cast<WORD *>(Lent(GetFacesIndices(), 3 * GetFaceCount() * int(sizeof(WORD))));
-    }
-    float *Weights() {
-        return static_cast<float *>(
-            Lent(GetVertexWeightsPtr(), GetVertexWeightsCount() * int(sizeof(float))));
-    }
-    // The bytes the mesh copies for the vertex of the channel, 0 when it
-    // copies none.
-    int VertexDataSize(int iIndex, int iChannel) const {
-        if (iChannel < 0 || iChannel >= GetChannelCount() || iIndex < 0 || iIndex >= GetVertexCount())
-            return 0;
-        return ZMChannelElementSize(GetChannelType(iChannel));
-    }
-    void SetData(int iIndex, int iChannel, void *iData) {
-        ZSLExpectScriptBytes(iData, VertexDataSize(iIndex, iChannel), "vertex data");
-        SetVertexData(iIndex, iChannel, iData);
-    }
-    void GetData(int iIndex, int iChannel, void *oData) {
-        ZSLExpectScriptBytes(oData, VertexDataSize(iIndex, iChannel), "vertex data");
-        GetVertexData(iIndex, iChannel, oData);
-    }
-};
-
-struct ScriptPatchMesh : ZMPatchMesh {
-    YxVector *Vertices() {
-        return static_cast<YxVector *>(Lent(GetVerts(), GetVertCount() * int(sizeof(YxVector))));
-    }
-    YxVector *Vectors() {
-        return static_cast<YxVector *>(Lent(GetVecs(), GetVecCount() * int(sizeof(YxVector))));
-    }
-};
+// A vertex array of the mesh and its stride, lent for every vertex.
+void *Vertices(const Mesh *iMesh, void *iBlock, ZMDWORD iStride, ZMDWORD *oStride) {
+    if (oStride)
+        *oStride = iStride;
+    return Lent(iBlock, int(iStride) * iMesh->GetVertexCount());
+}
+template <void *(Mesh::*A)(ZMDWORD *)> void *VertexArray(Mesh *iMesh, ZMDWORD *oStride) {
+    ZMDWORD stride = 0;
+    void *block = (iMesh->*A)(&stride);
+    return Vertices(iMesh, block, stride, oStride);
+}
+void *TextureCoordinates(Mesh *iMesh, ZMDWORD *oStride, int iChannel) {
+    ZMDWORD stride = 0;
+    void *block = iMesh->GetTextureCoordinatesPtr(&stride, iChannel);
+    return Vertices(iMesh, block, stride, oStride);
+}
+WORD *FaceIndices(Mesh *iMesh) {
+    return static_cast<WORD *>(Lent(iMesh->GetFacesIndices(), 3 * iMesh->GetFaceCount() * int(sizeof(WORD))));
+}
+float *Weights(Mesh *iMesh) {
+    return static_cast<float *>(
+        Lent(iMesh->GetVertexWeightsPtr(), iMesh->GetVertexWeightsCount() * int(sizeof(float))));
+}
+// The bytes the mesh copies for the vertex of the channel, 0 when it copies
+// none.
+int VertexDataSize(const Mesh *iMesh, int iIndex, int iChannel) {
+    if (iChannel < 0 || iChannel >= iMesh->GetChannelCount() || iIndex < 0 ||
+        iIndex >= iMesh->GetVertexCount())
+        return 0;
+    return ZMChannelElementSize(iMesh->GetChannelType(iChannel));
+}
+void SetData(Mesh *iMesh, int iIndex, int iChannel, void *iData) {
+    ZSLExpectScriptBytes(iData, VertexDataSize(iMesh, iIndex, iChannel), "vertex data");
+    iMesh->SetVertexData(iIndex, iChannel, iData);
+}
+void GetData(Mesh *iMesh, int iIndex, int iChannel, void *oData) {
+    ZSLExpectScriptBytes(oData, VertexDataSize(iMesh, iIndex, iChannel), "vertex data");
+    iMesh->GetVertexData(iIndex, iChannel, oData);
+}
+YxVector *PatchVertices(ZMPatchMesh *iMesh) {
+    return static_cast<YxVector *>(Lent(iMesh->GetVerts(), iMesh->GetVertCount() * int(sizeof(YxVector))));
+}
+YxVector *PatchVectors(ZMPatchMesh *iMesh) {
+    return static_cast<YxVector *>(Lent(iMesh->GetVecs(), iMesh->GetVecCount() * int(sizeof(YxVector))));
+}
 
 void RegisterVertexMethods(ZSLManager &iManager) {
     static const ZSLBinding kRows[] = {
@@ -103,14 +98,13 @@ void RegisterVertexMethods(ZSLManager &iManager) {
         ZSLMethodRow<&Mesh::SetVertexTextureCoordinates>("SetVertexTextureCoordinates", "void",
                                                          "int Index = NODEFAULT", "float u = NODEFAULT",
                                                          "float v = NODEFAULT", "int channel = -1"),
-        ZSLMethodRow<&ScriptMesh::Array<&Mesh::GetColorsPtr>>("GetColorsPtr", "void*", "ZMDWORD* Stride"),
-        ZSLMethodRow<&ScriptMesh::Array<&Mesh::GetSpecularColorsPtr>>("GetSpecularColorsPtr", "void*",
-                                                                      "ZMDWORD* Stride"),
-        ZSLMethodRow<&ScriptMesh::Array<&Mesh::GetNormalsPtr>>("GetNormalsPtr", "void*", "ZMDWORD* Stride"),
-        ZSLMethodRow<&ScriptMesh::Array<&Mesh::GetPositionsPtr>>("GetPositionsPtr", "void*",
-                                                                 "ZMDWORD* Stride"),
-        ZSLMethodRow<&ScriptMesh::TextureCoordinates>("GetTextureCoordinatesPtr", "void*",
-                                                      "ZMDWORD* Stride = NODEFAULT", "int channel = -1"),
+        ZSLMethodRow<&VertexArray<&Mesh::GetColorsPtr>>("GetColorsPtr", "void*", "ZMDWORD* Stride"),
+        ZSLMethodRow<&VertexArray<&Mesh::GetSpecularColorsPtr>>("GetSpecularColorsPtr", "void*",
+                                                                "ZMDWORD* Stride"),
+        ZSLMethodRow<&VertexArray<&Mesh::GetNormalsPtr>>("GetNormalsPtr", "void*", "ZMDWORD* Stride"),
+        ZSLMethodRow<&VertexArray<&Mesh::GetPositionsPtr>>("GetPositionsPtr", "void*", "ZMDWORD* Stride"),
+        ZSLMethodRow<&TextureCoordinates>("GetTextureCoordinatesPtr", "void*", "ZMDWORD* Stride = NODEFAULT",
+                                          "int channel = -1"),
         ZSLMethodRow<&Mesh::GetVertexColor>("GetVertexColor", "ZMDWORD", "int iIndex"),
         ZSLMethodRow<&Mesh::GetVertexSpecularColor>("GetVertexSpecularColor", "ZMDWORD", "int iIndex"),
         ZSLMethodRow<&Mesh::GetVertexNormal>("GetVertexNormal", "void", "int iIndex", "YxVector* oNormal"),
@@ -138,7 +132,7 @@ void RegisterFaceMethods(ZSLManager &iManager) {
     static const ZSLBinding kRows[] = {
         ZSLMethodRow<&Mesh::GetFaceCount>("GetFaceCount", "int"),
         ZSLMethodRow<&Mesh::SetFaceCount>("SetFaceCount", "BOOL", "int iCount"),
-        ZSLMethodRow<&ScriptMesh::FaceIndices>("GetFacesIndices", "WORD*"),
+        ZSLMethodRow<&FaceIndices>("GetFacesIndices", "WORD*"),
         ZSLMethodRow<&Mesh::GetFaceVertexIndex>("GetFaceVertexIndex", "void", "int Index", "int& Vertex1",
                                                 "int& Vertex2", "int& Vertex3"),
         ZSLMethodRow<&Mesh::GetFaceMaterial>("GetFaceMaterial", "ZMMaterial*", "int iFace"),
@@ -206,7 +200,7 @@ void RegisterChannelMethods(ZSLManager &iManager) {
         ZSLMethodRow<&Mesh::GetMaterial>("GetMaterial", "ZMMaterial*", "int iIndex"),
         ZSLMethodRow<&Mesh::GetVertexWeightsCount>("GetVertexWeightsCount", "int"),
         ZSLMethodRow<&Mesh::SetVertexWeightsCount>("SetVertexWeightsCount", "void", "int iCount"),
-        ZSLMethodRow<&ScriptMesh::Weights>("GetVertexWeightsPtr", "float*"),
+        ZSLMethodRow<&Weights>("GetVertexWeightsPtr", "float*"),
         ZSLMethodRow<&Mesh::GetVertexWeight>("GetVertexWeight", "float", "int iIndex"),
         ZSLMethodRow<&Mesh::SetVertexWeight>("SetVertexWeight", "void", "int iIndex", "float iWeight"),
         ZSLMethodRow<&Mesh::SetVerticesRendered>("SetVerticesRendered", "void", "int iCount"),
@@ -225,10 +219,8 @@ void RegisterChannelMethods(ZSLManager &iManager) {
         ZSLMethodRow<&Mesh::SetChannelType>("SetChannelType", "void", "int ChanIndex = NODEFAULT",
                                             "ChannelType ChanType = NODEFAULT",
                                             "XBOOL ForceReallocation = FALSE"),
-        ZSLMethodRow<&ScriptMesh::SetData>("SetVertexData", "void", "int Index", "int ChanIndex",
-                                           "void* DataSrc"),
-        ZSLMethodRow<&ScriptMesh::GetData>("GetVertexData", "void", "int Index", "int ChanIndex",
-                                           "void* DataDest"),
+        ZSLMethodRow<&SetData>("SetVertexData", "void", "int Index", "int ChanIndex", "void* DataSrc"),
+        ZSLMethodRow<&GetData>("GetVertexData", "void", "int Index", "int ChanIndex", "void* DataDest"),
     };
     ZSLRegisterMethods(iManager, "ZMMesh", kRows);
 }
@@ -255,11 +247,11 @@ void ZSLManager::RegisterPatchMeshMethods() {
         ZSLMethodRow<&P::GetVertCount>("GetVertCount", "int"),
         ZSLMethodRow<&P::SetVert>("SetVert", "void", "int index", "YxVector* cp"),
         ZSLMethodRow<&P::GetVert>("GetVert", "void", "int index", "YxVector* cp"),
-        ZSLMethodRow<&ScriptPatchMesh::Vertices>("GetVerts", "YxVector*"),
+        ZSLMethodRow<&PatchVertices>("GetVerts", "YxVector*"),
         ZSLMethodRow<&P::GetVecCount>("GetVecCount", "int"),
         ZSLMethodRow<&P::SetVec>("SetVec", "void", "int index", "YxVector* cp"),
         ZSLMethodRow<&P::GetVec>("GetVec", "void", "int index", "YxVector* cp"),
-        ZSLMethodRow<&ScriptPatchMesh::Vectors>("GetVecs", "YxVector*"),
+        ZSLMethodRow<&PatchVectors>("GetVecs", "YxVector*"),
         ZSLMethodRow<&P::SetEdgeCount>("SetEdgeCount", "void", "int count"),
         ZSLMethodRow<&P::GetEdgeCount>("GetEdgeCount", "int"),
         ZSLMethodRow<&P::SetPatchCount>("SetPatchCount", "void", "int count"),

@@ -11,9 +11,9 @@ namespace {
 using Cloud = ZM3dPointCloud;
 
 // Scripts name an attribute by a view of its text.
-struct ScriptCloud : Cloud {
-    int IndexByName(const XBaseString &iName) const { return GetCloudAttributeIndexByName(XString(iName)); }
-};
+int IndexByName(const Cloud *iCloud, const XBaseString &iName) {
+    return iCloud->GetCloudAttributeIndexByName(XString(iName));
+}
 
 struct EnumValue {
     const char *name;
@@ -92,8 +92,7 @@ void RegisterCloudMethods(ZSLManager &iManager) {
                                                      "const CloudAttributeDescription& iAttributeDesc"),
         ZSLMethodRow<&Cloud::UnRegisterCloudAttribute>("UnRegisterCloudAttribute", "void",
                                                        "int iAttributeIndex"),
-        ZSLMethodRow<&ScriptCloud::IndexByName>("GetCloudAttributeIndexByName", "int",
-                                                "const XBaseString& iName"),
+        ZSLMethodRow<&IndexByName>("GetCloudAttributeIndexByName", "int", "const XBaseString& iName"),
         ZSLMethodRow<&Cloud::GetCloudAttributeCount>("GetCloudAttributeCount", "int"),
         ZSLMethodRow<&Cloud::GetCloudAttributeDescription>(
             "GetCloudAttributeDescription", "const CloudAttributeDescription&", "int iAttributeIndex"),

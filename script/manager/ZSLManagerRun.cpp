@@ -117,7 +117,7 @@ void ZSLLendRunBlock(const void *iBlock, int iSize) {
 }
 
 void ZSLExpectScriptBytes(const void *iAddress, int iSize, const char *iWhat) {
-    if (!ZSLIsScriptMemory(iAddress, iSize))
+    if (iSize > 0 && !ZSLIsScriptMemory(iAddress, iSize))
         throw std::out_of_range(std::string(iWhat) + " of " + std::to_string(iSize) +
                                 " bytes outside the script's memory");
 }

@@ -13,5 +13,6 @@ void ZSLScriptFailed(const char *iFormat, ...) __attribute__((format(printf, 1, 
 // ends; nothing for a null block or outside a run.
 void ZSLLendRunBlock(const void *iBlock, int iSize);
 // Throws, ending the run that made the bound call, unless iSize bytes at the
-// address lie in script memory or a lent block; iWhat names the value.
+// address lie in script memory or a lent block (none to check for 0); iWhat
+// names the value.
 void ZSLExpectScriptBytes(const void *iAddress, int iSize, const char *iWhat);

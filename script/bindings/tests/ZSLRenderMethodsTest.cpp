@@ -353,4 +353,140 @@ TEST_F(ZSLRenderMethodsTest, CurveQueriesOfScriptsEqualTheSameCallsInCpp) {
     curve.RemoveAllControlPoints();
 }
 
+// A mesh of three vertices with a two-float channel.
+void MakeTriangle(ZMMesh &ioMesh) {
+    const YxVector corners[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    ioMesh.SetVertexCount(3);
+    for (int i = 0; i < 3; ++i)
+        ioMesh.SetVertexPosition(i, &corners[i]);
+    ioMesh.SetFaceCount(1);
+    ioMesh.SetFaceVertexIndex(0, 0, 1, 2);
+    ioMesh.AddChannelExt(nullptr, TRUE, CHANNELTYPE_FLOAT2);
+}
+
+TEST_F(ZSLRenderMethodsTest, ScriptsCopyVertexDataThroughTheirOwnVariables) {
+    ZMMesh mesh(&Context(), "mesh");
+    MakeTriangle(mesh);
+    const char *kScript = " Vector2D uv(0.5, 0.25);\n m.SetVertexData(1, 0, uv);\n Vector2D back;\n"
+                          " m.GetVertexData(1, 0, back);\n u = back.y;\n";
+    for (ZMDWORD state : RunBoth(kScript, {{"m", "Mesh"}, {"u", "float"}}, {{"m", Word(&mesh)}},
+                                 [&] { EXPECT_EQ(FloatOf("u"), 0.25f); }))
+        EXPECT_EQ(state, ZMDWORD(ZSL_STATE_HALTED));
+    float data[2] = {};
+    ASSERT_TRUE(mesh.GetVertexData(1, 0, data));
+    EXPECT_EQ(data[0], 0.5f);
+    EXPECT_EQ(data[1], 0.25f);
+}
+
+TEST_F(ZSLRenderMethodsTest, ValuesAreReadAndWrittenOnlyInScriptMemory) {
+    ZMMesh mesh(&Context(), "mesh");
+    MakeTriangle(mesh);
+    ZMLayer layer(&Context(), "layer");
+    ZMMaterial material(&Context(), "material");
+    std::vector<ZMDWORD> heap(4, 0);
+    ZSLMachine *machine = manager->GetMachine();
+    const ZMDWORD inside = Word(machine->GetData() + 4);
+    // Four bytes before the end of the data area: a 4-byte value fits, an
+    // 8-byte one does not.
+    const ZMDWORD lastWord = Word(machine->GetData() + machine->GetDataSize() - 1);
+    const ZMDWORD outside = Word(heap.data());
+    const ZMDWORD gain = Word("Gain");
+    const struct {
+        const char *className, *method;
+        const void *object;
+        std::vector<ZMDWORD> arguments;
+        bool runs;
+    } kCases[] = {
+        {"Mesh", "SetVertexData", &mesh, {1, 0, inside}, true},
+        {"Mesh", "GetVertexData", &mesh, {1, 0, inside}, true},
+        {"Mesh", "SetVertexData", &mesh, {1, 0, outside}, false},
+        {"Mesh", "GetVertexData", &mesh, {1, 0, outside}, false},
+        {"Mesh", "GetVertexData", &mesh, {1, 0, lastWord}, false},
+        // No such channel or vertex: the mesh copies nothing.
+        {"Mesh", "SetVertexData", &mesh, {1, 5, outside}, true},
+        {"Mesh", "GetVertexData", &mesh, {7, 0, outside}, true},
+        {"Layer", "SetValue", &layer, {0, 0, lastWord}, true},
+        {"Layer", "GetValue2", &layer, {0, 0, inside}, true},
+        {"Layer", "SetValue", &layer, {0, 0, outside}, false},
+        {"Layer", "GetValue", &layer, {0, 0, outside}, false},
+        {"Layer", "SetValue2", &layer, {0, 0, outside}, false},
+        {"Layer", "GetValue2", &layer, {0, 0, outside}, false},
+        // Without a shader the material has no parameter to copy.
+        {"Material", "SetShaderParamValue", &material, {gain, outside}, true},
+        {"Material", "GetShaderParamValue", &material, {gain, outside}, true},
+    };
+    for (const auto &c : kCases) {
+        const ZSLOverloadSet *set =
+            Registry().FindMethods(Registry().FindType(c.className), XString(c.method));
+        ASSERT_NE(set, nullptr) << c.method;
+        Context().ClearConsole();
+        const ZMDWORD state =
+            CallBound(ZSLOP_NATIVE_STD_METHOD, set->GetFunctions()[0]->CodeWord1(), c.arguments, c.object);
+        EXPECT_EQ(state, ZMDWORD(c.runs ? ZSL_STATE_HALTED : ZSL_STATE_CALL_FAILED))
+            << c.method << " at " << std::hex << c.arguments.back();
+        if (!c.runs) {
+            EXPECT_EQ(Context().GetConsoleLines().size(), 1u) << c.method;
+        }
+    }
+    EXPECT_EQ(heap, std::vector<ZMDWORD>(4, 0)) << "nothing reached memory outside the script";
+}
+
+TEST_F(ZSLRenderMethodsTest, ArraysOfTheMeshAreLentForTheirWholeSize) {
+    ZMMesh mesh(&Context(), "mesh");
+    MakeTriangle(mesh);
+    ZMDWORD stride = 0;
+    const void *positions = mesh.GetPositionsPtr(&stride);
+    const void *faces = mesh.GetFacesIndices();
+    ZSLMachine *machine = manager->GetMachine();
+    const ZMDWORD strideWord = Word(machine->GetData());
+    const ZMDWORD destination = Word(machine->GetData() + 8);
+    const ZMDWORD copy = Code(Function("memcpy", 3));
+    auto method = [&](const char *iName) {
+        return Registry()
+            .FindMethods(Registry().FindType("Mesh"), XString(iName))
+            ->GetFunctions()[0]
+            ->CodeWord1();
+    };
+    // One run: the accessor, then memcpy from the block it returned.
+    auto run = [&](ZMDWORD iAccessor, std::vector<ZMDWORD> iArguments, const void *iBlock, int iCount) {
+        program.ClearCode();
+        program.EmitWord(ZSLOperationWord(ZSLOP_NATIVE_STD_METHOD_INT, ZMDWORD(iArguments.size()) + 3));
+        for (ZMDWORD word : iArguments)
+            program.EmitWord(word);
+        program.EmitWord(Word(&mesh));
+        program.EmitWord(ZMDWORD(iArguments.size()));
+        program.EmitWord(iAccessor);
+        program.EmitWord(ZSLOperationWord(ZSLOP_NATIVE_INT, 5));
+        for (ZMDWORD word : {destination, Word(iBlock), ZMDWORD(iCount)})
+            program.EmitWord(word);
+        program.EmitWord(3);
+        program.EmitWord(copy);
+        program.EmitWord(ZSLOperationWord(ZSLOP_HALT, 0));
+        return manager->RunProgram(&program, "Test Script");
+    };
+    const int size = int(stride) * 3;
+    EXPECT_EQ(run(method("GetPositionsPtr"), {strideWord}, positions, size), ZMDWORD(ZSL_STATE_HALTED));
+    EXPECT_EQ(memcmp(machine->GetData() + 8, positions, size_t(size)), 0);
+    EXPECT_EQ(*machine->GetData(), stride) << "the stride comes back too";
+    EXPECT_EQ(run(method("GetPositionsPtr"), {strideWord}, positions, size + 1),
+              ZMDWORD(ZSL_STATE_CALL_FAILED));
+    EXPECT_EQ(run(method("GetFacesIndices"), {}, faces, 6), ZMDWORD(ZSL_STATE_HALTED));
+    EXPECT_EQ(run(method("GetFacesIndices"), {}, faces, 8), ZMDWORD(ZSL_STATE_CALL_FAILED));
+    EXPECT_EQ(run(method("GetVertexCount"), {}, positions, 4), ZMDWORD(ZSL_STATE_CALL_FAILED))
+        << "a block no accessor lent";
+}
+
+TEST_F(ZSLRenderMethodsTest, ABitmapMethodOnATextureReadsTheTexturesBitmap) {
+    static const ZSLFunctionPointer kWidth = ZSLMethodThunk<&ZMBitmapData::GetWidth>();
+    manager->RegisterMethod("ZMBitmapData", "GetWidth", FALSE, &kWidth, TRUE, 0, "int");
+    ZMTexture texture(&Context(), "texture");
+    ASSERT_TRUE(texture.Create(24, 8));
+    ASSERT_EQ(reinterpret_cast<char *>(&texture.GetBitmapData()) - reinterpret_cast<char *>(&texture),
+              Registry().FindType("BeObject")->GetSize())
+        << "scripts find the bitmap after the behavioral object";
+    for (ZMDWORD state : RunBoth("w = t.GetWidth();", {{"t", "Texture"}, {"w", "int"}},
+                                 {{"t", Word(&texture)}}, [&] { EXPECT_EQ(Int("w"), 24); }))
+        EXPECT_EQ(state, ZMDWORD(ZSL_STATE_HALTED));
+}
+
 } // namespace
