@@ -88,6 +88,31 @@ public:
         seen.Note("GetTVCount", {double(c)});
         return ZMPatchMesh::GetTVCount(c);
     }
+    void ModifierUVMove(int c) override { seen.Note("ModifierUVMove", {double(c)}); }
+    void SetModifierUV(int i, float u, float v, int c) override {
+        seen.Note("SetModifierUV", {double(i), u, v, double(c)});
+    }
+    void GetModifierUV(int i, float *, float *, int c) override {
+        seen.Note("GetModifierUV", {double(i), double(c)});
+    }
+    void GetVertexTextureCoordinates(int i, float *, float *, int c) override {
+        seen.Note("GetVertexTextureCoordinates", {double(i), double(c)});
+    }
+    void *GetTextureCoordinatesPtr(ZMDWORD *, int c) override {
+        seen.Note("GetTextureCoordinatesPtr", {double(c)});
+        return nullptr;
+    }
+    void SetTVPatchCount(int n, int c) override { seen.Note("SetTVPatchCount", {double(n), double(c)}); }
+    int GetTVPatchCount(int c) const override { return seen.Note("GetTVPatchCount", {double(c)}), 0; }
+    void SetTVCount(int n, int c) override { seen.Note("SetTVCount", {double(n), double(c)}); }
+    void SetTV(int i, float u, float v, int c) override { seen.Note("SetTV", {double(i), u, v, double(c)}); }
+    void GetTV(int i, float *, float *, int c) const override { seen.Note("GetTV", {double(i), double(c)}); }
+    void ActivateChannel(int i, BOOL a) override { seen.Note("ActivateChannel", {double(i), double(a)}); }
+    void LitChannel(int i, BOOL l) override { seen.Note("LitChannel", {double(i), double(l)}); }
+    void Clean(BOOL k) override { seen.Note("Clean", {double(k)}); }
+    int AddChannelExt(ZMMaterial *m, BOOL copy, ChannelType t) override {
+        return seen.Note("AddChannelExt", {double(m != nullptr), double(copy), double(t)}), -1;
+    }
     void ScaleVertices(float x, float y, float z, YxVector *p) override {
         seen.Note("ScaleVertices", {x, y, z, double(p != nullptr)});
         ZMPatchMesh::ScaleVertices(x, y, z, p);

@@ -112,14 +112,16 @@ protected:
         }
         return states;
     }
-    // Each call on the spy (host "o" of the type; "name" a String) reaches it with the
+    // Each call on the spy (host "o" of the type; "name" a String, "f" a
+    // float and "i" an int for the outputs) reaches it with the
     // arguments of the case, in both modes.
     template <class Spy>
     void ExpectDefaults(const char *iType, Spy &ioSpy, std::initializer_list<DefaultCase> iCases) {
         for (const DefaultCase &c : iCases) {
             std::vector<std::string> names;
             std::vector<std::vector<double>> arguments;
-            const auto states = RunBoth(std::string("o.") + c.call + ";", {{"o", iType}, {"name", "String"}},
+            const auto states = RunBoth(std::string("o.") + c.call + ";",
+                                        {{"o", iType}, {"name", "String"}, {"f", "float"}, {"i", "int"}},
                                         {{"o", Word(&ioSpy)}, {"name", Word(&m_Name)}}, [&] {
                                             names.push_back(ioSpy.seen.name);
                                             arguments.push_back(ioSpy.seen.arguments);
@@ -178,6 +180,20 @@ TEST_F(ZSLRenderMethodsTest, CloudMeshGridAndCurvePointCallsPassTheirDefaults) {
             {"SetVertexTextureCoordinates(0, 0.5, 0.25)", "SetVertexTextureCoordinates", {0, 0.5, 0.25, -1}},
             {"GetTVCount()", "GetTVCount", {-1}},
             {"ScaleVertices(1.0, 2.0, 3.0)", "ScaleVertices", {1, 2, 3, 0}},
+            {"ModifierUVMove()", "ModifierUVMove", {-1}},
+            {"SetModifierUV(2, 0.5, 0.75)", "SetModifierUV", {2, 0.5, 0.75, -1}},
+            {"GetModifierUV(2, f, f)", "GetModifierUV", {2, -1}},
+            {"GetVertexTextureCoordinates(1, f, f)", "GetVertexTextureCoordinates", {1, -1}},
+            {"GetTextureCoordinatesPtr(i)", "GetTextureCoordinatesPtr", {-1}},
+            {"SetTVPatchCount(3)", "SetTVPatchCount", {3, -1}},
+            {"GetTVPatchCount()", "GetTVPatchCount", {-1}},
+            {"SetTVCount(4)", "SetTVCount", {4, -1}},
+            {"SetTV(1, 0.25, 0.5)", "SetTV", {1, 0.25, 0.5, -1}},
+            {"GetTV(1, f, f)", "GetTV", {1, -1}},
+            {"ActivateChannel(2)", "ActivateChannel", {2, 1}},
+            {"LitChannel(2)", "LitChannel", {2, 1}},
+            {"Clean()", "Clean", {0}},
+            {"AddChannelExt(null)", "AddChannelExt", {0, 1, 0}},
         });
     ZMSpyGrid grid(&Context(), "grid");
     ExpectDefaults("Grid", grid,
