@@ -163,6 +163,8 @@ public:
     // The colours and power the rasterizer receives.
     const YxMaterialParams &GetMaterialParams() const { return m_Material; }
     DWORD GetPackedState() const { return m_State; }
+    // The shader parameter of the name, null without one.
+    ZMParameter *FindShaderParameter(const char *iName) const;
 
 private:
     // Bits and fields of the packed state word.
@@ -214,7 +216,6 @@ private:
     void SetAddressStates(ZMRasterizerContext *iRaster, int iStage) const;
     static void SetFloatStageState(ZMRasterizerContext *iRaster, int iStage, DWORD iState, float iValue);
     void DestroyEffectParameter();
-    ZMParameter *FindShaderParameter(const char *iName) const;
     void SaveShaderSection(ZMStateChunk *iChunk);
     void SaveShaderDependencies(ZMFile *iFile, ZMDWORD iFlags);
     void LoadShaderSection(ZMStateChunk *iChunk);

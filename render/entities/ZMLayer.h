@@ -66,11 +66,13 @@ public:
     // Set by the grid when it shows the values, cleared by every change.
     BOOL IsDisplayUpToDate() const { return m_DisplayUpToDate != 0; }
     void SetDisplayUpToDate() { m_DisplayUpToDate = 1; }
+    // The number of cells of the owner grid, 0 without owner.
+    int OwnerCellCount() const;
+    // The number of values of the square array.
+    int GetValueCount() const { return m_ValueCount; }
 
 private:
     static constexpr ZMDWORD kVisible = 1;
-    // The number of cells of the owner grid, 0 without owner.
-    int OwnerCellCount() const;
     // The index of the cell, -1 outside the owner grid or the values.
     int CellIndex(int iX, int iY) const;
     void ReplaceValues(ZMSquare *iValues, int iCount);

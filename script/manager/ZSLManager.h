@@ -275,6 +275,18 @@ public:
     void RegisterCameraMethods();
     void RegisterPlaceMethods();
     void RegisterRenderManagerMethods();
+    // Render-class binders of the clouds, meshes, textures and materials,
+    // grids with their layers, 3D sprites and curves.
+    void RegisterPointCloudMethods();
+    void RegisterMeshMethods();
+    void RegisterPatchMeshMethods();
+    void RegisterTextureMethods();
+    void RegisterMaterialMethods();
+    void RegisterLayerMethods();
+    void RegisterGridMethods();
+    void RegisterSprite3DMethods();
+    void RegisterCurveMethods();
+    void RegisterCurvePointMethods();
 
     // Runs the program on the machine. A bound call that fails or a fault of
     // machine code ends the run with a console line and the state

@@ -19,6 +19,8 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -122,6 +124,12 @@ void ZSLEndLoan(const void *iBlock) {
     lent.erase(
         std::remove_if(lent.begin(), lent.end(), [&](const auto &loan) { return loan.first == iBlock; }),
         lent.end());
+}
+
+void ZSLExpectScriptBytes(const void *iAddress, int iSize, const char *iWhat) {
+    if (iSize > 0 && !ZSLIsScriptMemory(iAddress, iSize))
+        throw std::out_of_range(std::string(iWhat) + " of " + std::to_string(iSize) +
+                                " bytes outside the script's memory");
 }
 
 void ZSLNoteException(const char *iText) {

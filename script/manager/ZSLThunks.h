@@ -15,6 +15,8 @@
 //                                      arguments; it calls self->Method(...),
 //                                      so a virtual method runs the override
 //                                      of the object's own class (call word 1);
+//   ZSLMethodThunk<&Function>()        the same for a function R F(Class*, ...)
+//                                      that a binding supplies as a method;
 //   ZSLConstructorThunk<T, A...>()     cdecl (storage, arguments): builds a T
 //                                      in the storage, nothing for a null one;
 //   ZSLDestructorThunk<T>()            cdecl (storage): destroys the T there.
@@ -220,6 +222,14 @@ template <typename R, typename C, typename... A>
 struct MethodTraits<R (C::*)(A...) noexcept> : MethodTraits<R (C::*)(A...)> {};
 template <typename R, typename C, typename... A>
 struct MethodTraits<R (C::*)(A...) const noexcept> : MethodTraits<R (C::*)(A...)> {};
+// A method that the binding supplies as a function of the object, its first
+// argument: the engine class itself is bound, so that its virtual operations
+// called from the function run the object's own overrides.
+template <typename R, typename C, typename... A> struct MethodTraits<R (*)(C *, A...)> {
+    using ResultType = R;
+    using Class = std::remove_const_t<C>;
+    using Arguments = TypeList<A...>;
+};
 
 // FALSE, after reporting, when the object cannot take the call.
 template <typename C> bool CheckObject(ZSLFunctionPointer iThunk, C *iSelf) {
@@ -234,16 +244,22 @@ template <typename C> bool CheckObject(ZSLFunctionPointer iThunk, C *iSelf) {
 
 template <auto M, typename C, typename R, typename Arguments> struct MethodThunk;
 template <auto M, typename C, typename R, typename... A> struct MethodThunk<M, C, R, TypeList<A...>> {
+    template <typename... T> static decltype(auto) Apply(C *iSelf, T &&...iArguments) {
+        if constexpr (std::is_member_function_pointer_v<decltype(M)>)
+            return (iSelf->*M)(static_cast<T &&>(iArguments)...);
+        else
+            return M(iSelf, static_cast<T &&>(iArguments)...);
+    }
     static ZSL_THISCALL_THUNK typename Result<R>::Type Call(C *iSelf, Word<A>... iWords) noexcept {
         if (!CheckObject(Address(), iSelf))
             return Zero<typename Result<R>::Type>();
-        return Invoke<R>(Address(), [&]() -> R { return (iSelf->*M)(Argument<A>::Get(iWords)...); });
+        return Invoke<R>(Address(), [&]() -> R { return Apply(iSelf, Argument<A>::Get(iWords)...); });
     }
     static ZSL_THISCALL_THUNK std::add_pointer_t<R> CallInto(C *iSelf, std::add_pointer_t<R> oResult,
                                                              Word<A>... iWords) noexcept {
         if (!CheckObject(Address(), iSelf))
             return oResult;
-        return InvokeInto(Address(), oResult, [&] { return (iSelf->*M)(Argument<A>::Get(iWords)...); });
+        return InvokeInto(Address(), oResult, [&] { return Apply(iSelf, Argument<A>::Get(iWords)...); });
     }
     static ZSLFunctionPointer Address() {
         if constexpr (kReturnsValue<R>)

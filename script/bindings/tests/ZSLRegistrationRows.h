@@ -43,6 +43,11 @@ inline ZSLDeclaredText ZSLParseText(std::string iText) {
         text.type = text.type == "char" ? "str" : "ptr";
         text.reference = false;
     }
+    // And an untyped address as a pointer word.
+    if (text.type == "void" && iText.find('*') != std::string::npos) {
+        text.type = "ptr";
+        text.reference = false;
+    }
     return text;
 }
 

@@ -41,6 +41,11 @@ public:
     }
 };
 
+// A method that a binding supplies as a function of the object.
+int TwiceTheSides(const Shape *iShape, int iPlus) {
+    return 2 * iShape->Sides() + iPlus;
+}
+
 unsigned short ReadControlWord() {
     unsigned short word = 0;
     asm volatile("fnstcw %0" : "=m"(word));
@@ -65,6 +70,7 @@ protected:
         Method("IsRound", ZSLMethodThunk<&Shape::IsRound>(), 1, "bool", "bool iStrict");
         Method("Initial", ZSLMethodThunk<&Shape::Initial>(), 0, "char");
         Method("Name", ZSLMethodThunk<&Shape::Name>(), 0, "String");
+        Method("TwiceTheSides", ZSLMethodThunk<&TwiceTheSides>(), 1, "int", "int iPlus");
         ZSLFunctionPointer control = ZSLGlobalThunk<&ReadControlWord>();
         manager->RegisterGlobalFunction("ControlWord", &control, FALSE, 0, "int");
         EXPECT_EQ(ZSLRefusalsButDuplicateAccessors(*manager).size(), 3u)
@@ -347,6 +353,18 @@ TEST_F(ZSLCompiledThunkTest, ACallOnAnObjectOfAnotherClassEndsTheRun) {
     }
     Context().DestroyObject(group);
     Context().DestroyObject(scene);
+}
+
+TEST_F(ZSLThunkTest, AFunctionOfTheObjectIsCalledAsAMethod) {
+    ZMDWORD result = 0;
+    ASSERT_EQ(CallMethod(ZSLOP_NATIVE_STD_METHOD_INT, "TwiceTheSides", &square, {5}, &result),
+              ZSL_STATE_HALTED);
+    EXPECT_EQ(result, 13u) << "the override of the object's class";
+    Shape shape;
+    ASSERT_EQ(CallMethod(ZSLOP_NATIVE_STD_METHOD_INT, "TwiceTheSides", &shape, {5}, &result),
+              ZSL_STATE_HALTED);
+    EXPECT_EQ(result, 5u);
+    EXPECT_EQ(CallMethod(ZSLOP_NATIVE_STD_METHOD_INT, "TwiceTheSides", nullptr, {5}), ZSL_STATE_CALL_FAILED);
 }
 
 } // namespace
