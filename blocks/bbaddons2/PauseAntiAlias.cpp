@@ -101,6 +101,16 @@ void ShowReduced(ZM2_3D::ZMRenderContext *iOffScreen, ZM2_3D::ZMRenderContext *i
     ioWindow->CopyFromMemoryBuffer(&window, YXBUFFER_BACKBUFFER, reduced);
 }
 
+// The off-screen context is this call's own: it goes at once, even while
+// the behaviors run (their destructions wait for the frame's end), so that
+// its teardown cannot take the window's place as the current context later.
+void DestroyNow(ZMContext *ioContext, ZMRenderManager *ioManager, ZM2_3D::ZMRenderContext *iRender) {
+    const BOOL deferring = ioContext->IsDeferringDestruction();
+    ioContext->SetDeferredDestruction(FALSE);
+    ioManager->DestroyRenderContext(iRender);
+    ioContext->SetDeferredDestruction(deferring);
+}
+
 // Pauses with a fresh still image; the failure goes to the console.
 int Pause(const ZMBehaviorContext &iContext, ZM2_3D::ZMRenderContext *ioRender) {
     ZMBehavior *block = iContext.Behavior;
@@ -212,7 +222,7 @@ int ZMAntiAliasSnapshot(const ZMBehaviorContext &iContext, int iLevel) {
     offScreen->AttachViewpointToCamera(render->GetAttachedCamera());
     offScreen->Render(0);
     ShowReduced(offScreen, render, blockLevel, int(scale), YxRect(0, 0, width * scale, height * scale));
-    manager->DestroyRenderContext(offScreen);
+    DestroyNow(iContext.Context, manager, offScreen);
     render->MakeCurrent();
     return 1;
 }

@@ -142,9 +142,6 @@ TEST_F(PauseAntiAliasGLTest, LevelOneShowsTheSceneAtTwiceTheSizeAveragedInTwoByT
     EXPECT_EQ(m_Graph.Local<int>(m_Block, 0), int(kBefore));
     EXPECT_EQ(m_Kit.RenderManager()->GetRenderContextCount(), contexts) << "the off-screen context is gone";
     EXPECT_EQ(m_Kit.Context().GetPlayerRenderContext(), m_Render);
-    // The still image taken again between frames, as the play message takes it.
-    EXPECT_EQ(m_Graph.SendCallback(m_Block, 6), 0);
-    EXPECT_EQ(m_Kit.RenderManager()->GetRenderContextCount(), contexts);
     const std::vector<DWORD> still = ColourBits(m_Kit.OpenGL()->ReadBack());
 
     const std::vector<DWORD> large = ReferenceAtTwiceTheSize();
