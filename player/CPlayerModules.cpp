@@ -2,6 +2,7 @@
 
 #include "blocks/3dtransfo/Transfo3DLibrary.h"
 #include "blocks/bbaddons/BBAddonsLibrary.h"
+#include "blocks/bbaddons2/BBAddons2Library.h"
 #include "blocks/cameras/CamerasLibrary.h"
 #include "blocks/characters/CharacterLibrary.h"
 #include "blocks/collision/CollisionLibrary.h"
@@ -54,7 +55,7 @@ constexpr CPlayerModule kModules[] = {
     {"VideoManager", 1, VideoManager::ZMGetPluginInfo, nullptr, nullptr, kNone},
     {"3DTransfo", 2, Transfo3D::ZMGetPluginInfo, Transfo3D::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"BBAddons", 1, BBAddons::ZMGetPluginInfo, BBAddons::RegisterBehaviorDeclarations, nullptr, kAt0},
-    {"BBAddons2", 1, nullptr, nullptr, nullptr, kAt0},
+    {"BBAddons2", 1, BBAddons2::ZMGetPluginInfo, BBAddons2::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Cameras", 1, Cameras::ZMGetPluginInfo, Cameras::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Character", 1, Character::ZMGetPluginInfo, Character::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Collision", 3, Collision::ZMGetPluginInfo, Collision::RegisterBehaviorDeclarations, nullptr,

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -130,6 +131,26 @@ enum class UserFolder { Config, Cache, State };
 std::string GetUserFolder(UserFolder kind);
 // The same folder, made (private to the user) when missing.
 bool MakeUserFolder(UserFolder kind, std::string &path);
+
+// ---------------------------------------------------------------------------
+// The desktop's "edit" operation
+
+// Opens an existing regular file in the program the desktop associates with
+// it. The path (the engine's form) is refused when its host path names no
+// regular file or starts with '-', so that a launcher never takes it for an
+// option. The POSIX back end starts the launcher, found on PATH, with the
+// host path as its one argument and no shell, and waits for it: true when
+// it started and exited with 0. The headless back end records the host path
+// and gives the scripted answer.
+bool EditFile(const char *path);
+// The launcher's program name or path; null or empty gives back "xdg-open".
+void SetEditLauncher(const char *launcher);
+std::string EditLauncher();
+// Headless back end: the answer of the next calls (true at first), and the
+// host paths asked for so far, oldest first.
+void SetHeadlessEditResult(bool result);
+const std::vector<std::string> &HeadlessEditRequests();
+void ClearHeadlessEditRequests();
 
 // ---------------------------------------------------------------------------
 // Modules and shared libraries

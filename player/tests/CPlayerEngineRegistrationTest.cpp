@@ -1,6 +1,7 @@
 #include "blocks/3dtransfo/PortalsManager.h"
 #include "blocks/3dtransfo/Transfo3DLibrary.h"
 #include "blocks/bbaddons/BBAddonsLibrary.h"
+#include "blocks/bbaddons2/BBAddons2Library.h"
 #include "blocks/cameras/CamerasLibrary.h"
 #include "blocks/characters/CharacterLibrary.h"
 #include "blocks/collision/CollisionLibrary.h"
@@ -265,6 +266,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_TRANSFO3DLIBRARY_GUID, "3DTransfo", 0},
         {ZM_PLUGIN_MANAGER_DLL, ZM_PORTALSMANAGER_GUID, "3DTransfo", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_BBADDONSLIBRARY_GUID, "BBAddons", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_BBADDONS2LIBRARY_GUID, "BBAddons2", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CAMERASLIBRARY_GUID, "Cameras", 0},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_CHARACTERLIBRARY_GUID, "Character", 0},
         {ZM_PLUGIN_MANAGER_DLL, Collision::ZMGetPluginInfo(0)->m_GUID, "Collision", 0},
@@ -293,13 +295,14 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 32);
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 33);
     // The blocks each library declares, one line a library.
     const std::pair<const char *, int> declared[] = {
         {"Game", 13},      {"MIDI", 5},     {"Sounds", 16},         {"Video", 9},        {"Narratives", 29},
         {"3DTransfo", 34}, {"Cameras", 16}, {"Character", 20},      {"Controllers", 12}, {"Grids", 11},
         {"Collision", 24}, {"Logics", 18},  {"Interface", 7},       {"ZSL", 1},          {"BBAddons", 26},
         {"Visuals", 39},   {"Physics", 24}, {"ParticleSystems", 1}, {"WorldEnv", 8},     {"Lights", 11},
+        {"BBAddons2", 6},
     };
     int blocks = 0;
     for (const auto &[library, count] : declared)
