@@ -116,12 +116,24 @@ void Axes(ZM3dEntity *iCharacter, int iDirection, YxVector *oForward, YxVector *
     YxVector dir, up, right;
     iCharacter->GetOrientation(&dir, &up, &right);
     switch (iDirection) {
-    case 1: *oForward = right, *oSide = -dir; break;
-    case 2: *oForward = -right, *oSide = dir; break;
-    case 3: *oForward = up, *oSide = right; break;
-    case 4: *oForward = -up, *oSide = -right; break;
-    case 5: *oForward = dir, *oSide = right; break;
-    default: *oForward = -dir, *oSide = -right; break;
+    case 1:
+        *oForward = right, *oSide = -dir;
+        break;
+    case 2:
+        *oForward = -right, *oSide = dir;
+        break;
+    case 3:
+        *oForward = up, *oSide = right;
+        break;
+    case 4:
+        *oForward = -up, *oSide = -right;
+        break;
+    case 5:
+        *oForward = dir, *oSide = right;
+        break;
+    default:
+        *oForward = -dir, *oSide = -right;
+        break;
     }
 }
 
@@ -224,7 +236,12 @@ int CharacterGoToNodeBehavior(const ZMBehaviorContext &iContext) {
         block->ActivateOutput(kCantGo);
         return kNoCharacter;
     }
-    Walk walk{block, ReachGraph(block, kNodalPath), character, nullptr, Messages(iContext), YxVector(0, 0, 0),
+    Walk walk{block,
+              ReachGraph(block, kNodalPath),
+              character,
+              nullptr,
+              Messages(iContext),
+              YxVector(0, 0, 0),
               ZM3dEntity::Cast(block->GetInputParameterObject(kGoalNode)),
               ReadInput<BOOL>(block, kMarkOccupation, FALSE) != FALSE};
     walk.reference = character->GetFloorReferenceObject();
@@ -267,10 +284,11 @@ int CharacterGoToNodeCallback(const ZMBehaviorContext &iContext) {
 } // namespace
 
 ZMObjectDeclaration *CharacterGoToNodeDeclaration() {
-    return ZMCreateBlockDeclaration({ZMGUID(0, 0), "Zormanel", 0x10000}, "Character Go To Node",
-                                    "Makes the target character walk to the selected node by the shortest path.",
-                                    "3D Transformations/Nodal Path", ZMGUID(0x4c710f65, 0x32ed4ea6),
-                                    ZMCID_CHARACTER, CreateCharacterGoToNodePrototype);
+    return ZMCreateBlockDeclaration(
+        {ZMGUID(0, 0), "Zormanel", 0x10000}, "Character Go To Node",
+        "Makes the target character walk to the selected node by the shortest path.",
+        "3D Transformations/Nodal Path", ZMGUID(0x4c710f65, 0x32ed4ea6), ZMCID_CHARACTER,
+        CreateCharacterGoToNodePrototype);
 }
 
 ZMERROR CreateCharacterGoToNodePrototype(ZMBehaviorPrototype **oPrototype) {

@@ -212,7 +212,8 @@ void NodalPathGraph::ResetActivity() {
     for (NodalPathNode &node : m_Nodes) {
         node.occupant = 0;
         for (NodalPathLink &link : node.links)
-            link.flags = (link.flags & kStoredActive) ? link.flags | kCurrentActive : link.flags & ~kCurrentActive;
+            link.flags =
+                (link.flags & kStoredActive) ? link.flags | kCurrentActive : link.flags & ~kCurrentActive;
     }
 }
 
@@ -238,6 +239,7 @@ ZMBeObject *NodalPathGraph::FindPath(ZMBeObject *iStart, ZMBeObject *iGoal, ZMGr
     if (!start || !goal)
         return nullptr;
     const int usable = iUseStoredActivity ? kStoredActive : kCurrentActive;
+    m_LoweredOpen = 0;
     start->g = 0;
     start->parent = nullptr;
     start->h = start->f = Magnitude(goal->position - start->position);
@@ -268,7 +270,9 @@ ZMBeObject *NodalPathGraph::FindPath(ZMBeObject *iStart, ZMBeObject *iGoal, ZMGr
             t.searchFlags &= ~kClosed;
             t.h = Magnitude(goal->position - t.position);
             t.f = cost + t.h;
-            if (!(t.searchFlags & kOpen)) {
+            if (t.searchFlags & kOpen) {
+                ++m_LoweredOpen;
+            } else {
                 t.searchFlags |= kOpen;
                 InsertOpen(open, &t);
             }
@@ -280,7 +284,9 @@ ZMBeObject *NodalPathGraph::FindPath(ZMBeObject *iStart, ZMBeObject *iGoal, ZMGr
 }
 
 ZMBeObject *NodalPathGraph::BuildPath(NodalPathNode *iStart, NodalPathNode *iGoal, ZMGroup *iPathGroup) {
-    auto object = [this](const NodalPathNode *iNode) { return ZMBeObject::Cast(m_Context->GetObject(iNode->object)); };
+    auto object = [this](const NodalPathNode *iNode) {
+        return ZMBeObject::Cast(m_Context->GetObject(iNode->object));
+    };
     if (!iPathGroup) {
         for (NodalPathNode *node = iGoal; node->parent; node = node->parent)
             if (node->parent == iStart)
@@ -365,9 +371,12 @@ void SetDebugStates(ZM2_3D::ZMRenderContext *iRender) {
     iRender->SetWorldTransformationMatrix(identity);
     iRender->SetViewTransformationMatrix(identity);
     iRender->SetTexture(nullptr);
-    const DWORD states[][2] = {{YXRENDERSTATE_ALPHATESTENABLE, 0}, {YXRENDERSTATE_ZENABLE, 1},
-                               {YXRENDERSTATE_CULLMODE, YXCULL_NONE}, {YXRENDERSTATE_ZWRITEENABLE, 0},
-                               {YXRENDERSTATE_ALPHABLENDENABLE, 1}, {YXRENDERSTATE_SRCBLEND, YXBLEND_SRCALPHA},
+    const DWORD states[][2] = {{YXRENDERSTATE_ALPHATESTENABLE, 0},
+                               {YXRENDERSTATE_ZENABLE, 1},
+                               {YXRENDERSTATE_CULLMODE, YXCULL_NONE},
+                               {YXRENDERSTATE_ZWRITEENABLE, 0},
+                               {YXRENDERSTATE_ALPHABLENDENABLE, 1},
+                               {YXRENDERSTATE_SRCBLEND, YXBLEND_SRCALPHA},
                                {YXRENDERSTATE_DESTBLEND, YXBLEND_INVSRCALPHA}};
     for (const auto &state : states)
         iRender->SetState(state[0], state[1]);

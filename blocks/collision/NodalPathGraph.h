@@ -96,6 +96,10 @@ public:
     void Save(ZMStateChunk *iChunk);
     void Load(ZMStateChunk *iChunk);
 
+    // How often the last search lowered the cost of a node already open,
+    // which then kept its place in the open list.
+    int GetLoweredOpenCount() const { return m_LoweredOpen; }
+
     // Post-render callback; the argument is the graph.
     static void DebugDraw(ZMRenderContext *iContext, ZMRenderObject *iObject, void *iGraph);
 
@@ -109,5 +113,6 @@ private:
     std::vector<NodalPathNode> m_Nodes;
     int m_LinkCount = 0;
     int m_Capacity = 10;
+    int m_LoweredOpen = 0;
     ZMContext *m_Context;
 };

@@ -110,7 +110,8 @@ int Attach(const ZMBehaviorContext &iContext) {
     ZMAttributeManager *attributes = iContext.Context->GetAttributeManager();
     if (owner && owner->HasAttribute(attributes->GetAttributeTypeByName(kAttribute)))
         return kAlreadyNetwork;
-    const int type = attributes->RegisterAttributeType(kAttribute, GUID_VOIDBUF, ZMCID_GROUP, kAttributeFlags);
+    const int type =
+        attributes->RegisterAttributeType(kAttribute, GUID_VOIDBUF, ZMCID_GROUP, kAttributeFlags);
     PublishGraph(owner, type, NewGraph(block));
     ShowDebugDisplayWhenAsked(block);
     return 0;
@@ -134,7 +135,8 @@ void Load(const ZMBehaviorContext &iContext) {
     ZMAttributeManager *attributes = iContext.Context->GetAttributeManager();
     int type = attributes->GetAttributeTypeByName(kAttribute);
     if (type < 0)
-        type = attributes->RegisterAttributeType(kAttribute, GUID_VOIDBUF, ZMCID_BEOBJECT, kLoadedAttributeFlags);
+        type = attributes->RegisterAttributeType(kAttribute, GUID_VOIDBUF, ZMCID_BEOBJECT,
+                                                 kLoadedAttributeFlags);
     PublishGraph(ZMBeObject::Cast(block->GetOwner()), type, graph);
     ShowDebugDisplayWhenAsked(block);
 }
@@ -203,7 +205,8 @@ int ActivateLinkBehavior(const ZMBehaviorContext &iContext) {
 
 ZMObjectDeclaration *DeclareNodalPathBlock(const char *iName, ZMGUID iGuid, const char *iDescription,
                                            ZM_CLASSID iClass, ZMPROTOTYPECREATIONFCT iCreate) {
-    return DeclareCollisionBlock(iName, iGuid, iDescription, kCategory, iClass, iCreate, 0x10000, kAnyContext);
+    return DeclareCollisionBlock(iName, iGuid, iDescription, kCategory, iClass, iCreate, 0x10000,
+                                 kAnyContext);
 }
 
 } // namespace
@@ -252,14 +255,19 @@ ZMObjectDeclaration *UpdateNodalPathDeclaration() {
 }
 
 ZMERROR CreateUpdateNodalPathPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype(
-        {"Update Nodal Path", {"In"}, {"Out"}, {{kInput, "Nodal Path", GUID_GROUP}}, 0, UpdateNodalPathBehavior},
-        oPrototype);
+    return MakePrototype({"Update Nodal Path",
+                          {"In"},
+                          {"Out"},
+                          {{kInput, "Nodal Path", GUID_GROUP}},
+                          0,
+                          UpdateNodalPathBehavior},
+                         oPrototype);
 }
 
 ZMObjectDeclaration *ActivateNodeDeclaration() {
     return DeclareNodalPathBlock("Activate Node", ZMGUID(0x092a4e59, 0x4009769c),
-                                 "Activates or deactivates a node.", ZMCID_BEOBJECT, CreateActivateNodePrototype);
+                                 "Activates or deactivates a node.", ZMCID_BEOBJECT,
+                                 CreateActivateNodePrototype);
 }
 
 ZMERROR CreateActivateNodePrototype(ZMBehaviorPrototype **oPrototype) {

@@ -89,7 +89,8 @@ int CurvedPathCallback(const ZMBehaviorContext &iContext) {
     case ZMBEHAVIOR_CALLBACK_CREATE:
     case ZMBEHAVIOR_CALLBACK_LOAD:
         block->SetLocalParameterObject(kPathLocal, CreateHelperObject(block, ZMCID_GROUP, kPathGroupName));
-        block->SetOutputParameterObject(kPathOutput, CreateHelperObject(block, ZMCID_CURVE, "FindCurvedPath"));
+        block->SetOutputParameterObject(kPathOutput,
+                                        CreateHelperObject(block, ZMCID_CURVE, "FindCurvedPath"));
         break;
     case ZMBEHAVIOR_CALLBACK_DELETE:
         if (ZMObject *group = block->GetLocalParameterObject(kPathLocal))
@@ -110,7 +111,8 @@ int FindPathBehavior(const ZMBehaviorContext &iContext) {
     ZMBeObject *start = InputObject(block, kStart), *goal = InputObject(block, kGoal);
     if (!IsNode(graph, start) || !IsNode(graph, goal))
         return kNotNodes;
-    return Report(block, SearchInto(graph, start, goal, ZMGroup::Cast(block->GetOutputParameterObject(kPathOutput))));
+    return Report(
+        block, SearchInto(graph, start, goal, ZMGroup::Cast(block->GetOutputParameterObject(kPathOutput))));
 }
 
 // The member of the group nearest to the point; the first met of equals.
@@ -141,7 +143,8 @@ int EntityFindNodalPathBehavior(const ZMBehaviorContext &iContext) {
     ZMBeObject *start = NearestMember(group, WorldPosition(target));
     ZMBeObject *goal = InputObject(block, kEntityGoal);
     RequireNodes(graph, start, goal);
-    return Report(block, SearchInto(graph, start, goal, ZMGroup::Cast(block->GetOutputParameterObject(kPathOutput))));
+    return Report(
+        block, SearchInto(graph, start, goal, ZMGroup::Cast(block->GetOutputParameterObject(kPathOutput))));
 }
 
 void RebuildCurve(ZMBehavior *iBlock, ZMCurve *ioCurve, ZMGroup *iPath) {
@@ -150,7 +153,8 @@ void RebuildCurve(ZMBehavior *iBlock, ZMCurve *ioCurve, ZMGroup *iPath) {
     ioCurve->RemoveAllControlPoints();
     const ZMDWORD options = iBlock->IsDynamic() ? ZM_CREATION_DYNAMIC : 0;
     for (int i = 0; i < iPath->GetObjectCount(); ++i) {
-        auto *point = ZMCurvePoint::Cast(iBlock->GetContext()->CreateObject(ZMCID_CURVEPOINT, "CurvePoint", options));
+        auto *point =
+            ZMCurvePoint::Cast(iBlock->GetContext()->CreateObject(ZMCID_CURVEPOINT, "CurvePoint", options));
         if (!point)
             continue;
         const YxVector position = WorldPosition(iPath->GetObject(i));
@@ -178,7 +182,8 @@ int FindCurvedNodalPathBehavior(const ZMBehaviorContext &iContext) {
 
 ZMObjectDeclaration *DeclareSearchBlock(const char *iName, ZMGUID iGuid, const char *iDescription,
                                         ZM_CLASSID iClass, ZMPROTOTYPECREATIONFCT iCreate) {
-    return DeclareCollisionBlock(iName, iGuid, iDescription, kCategory, iClass, iCreate, 0x10000, kAnyContext);
+    return DeclareCollisionBlock(iName, iGuid, iDescription, kCategory, iClass, iCreate, 0x10000,
+                                 kAnyContext);
 }
 
 const std::vector<const char *> kOutcomes = {"Path Found", "No Path Found"};

@@ -121,7 +121,14 @@ const std::vector<Block> &Blocks() {
           {"Turn With Messages", GUID_BOOL, "TRUE", true},
           {"Rotation Speed", GUID_PERCENTAGE, "100", true}},
          ZMGUID(0, 0)},
-        {"Update Nodal Path", ZMGUID(0x21647449, 0x51126c00), ZMCID_BEOBJECT, 0, false, kIn, kOut, {kNodalPath}},
+        {"Update Nodal Path",
+         ZMGUID(0x21647449, 0x51126c00),
+         ZMCID_BEOBJECT,
+         0,
+         false,
+         kIn,
+         kOut,
+         {kNodalPath}},
     };
     return blocks;
 }
@@ -130,10 +137,9 @@ using NodalPathDeclarations = FloorBlocksFixture;
 
 TEST_F(NodalPathDeclarations, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
     for (const Block &b : Blocks()) {
-        const ZMBehaviorPrototype *prototype =
-            ZMExpectDeclaredBlock({b.name, b.guid, nullptr, "3D Transformations/Nodal Path", 0x10000,
-                                   b.compatibleClass, b.author, ZMGUID(), 1, b.behaviorFlags,
-                                   b.callback ? 0xFFFFFFFFu : 0u, b.function});
+        const ZMBehaviorPrototype *prototype = ZMExpectDeclaredBlock(
+            {b.name, b.guid, nullptr, "3D Transformations/Nodal Path", 0x10000, b.compatibleClass, b.author,
+             ZMGUID(), 1, b.behaviorFlags, b.callback ? 0xFFFFFFFFu : 0u, b.function});
         if (!prototype)
             continue;
         ZMExpectPrototypeLists(prototype, b.inputs, b.outputs, b.inParameters, b.outParameters, b.locals,
