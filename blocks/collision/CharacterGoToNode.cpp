@@ -75,6 +75,13 @@ bool OccupiedByAnother(const Walk &iWalk, ZM3dEntity *iNode) {
     return occupant && occupant != iWalk.character;
 }
 
+// Frees the node when this character holds it: a character that walked on
+// must not free the node another one has claimed since.
+void Release(const Walk &iWalk, ZM3dEntity *iNode) {
+    if (iWalk.graph->GetOccupant(iNode) == iWalk.character)
+        iWalk.graph->SetOccupant(iNode, nullptr);
+}
+
 ZM3dEntity *NextStep(const Walk &iWalk, ZM3dEntity *iFrom, int iStored, int iAvoid) {
     return ZM3dEntity::Cast(iWalk.graph->FindPath(iFrom, iWalk.goal, nullptr, iStored, iAvoid));
 }
@@ -82,7 +89,7 @@ ZM3dEntity *NextStep(const Walk &iWalk, ZM3dEntity *iFrom, int iStored, int iAvo
 int StartWalk(const Walk &iWalk) {
     ZMBehavior *block = iWalk.block;
     if (ZM3dEntity *current = LocalNode(block, kCurrentNode); current && iWalk.mark)
-        iWalk.graph->SetOccupant(current, nullptr);
+        Release(iWalk, current);
     block->ActivateInput(kIn, FALSE);
     ZM3dEntity *best = nullptr;
     float bestDistance = kFarAway;
@@ -187,7 +194,7 @@ int ContinueWalk(const Walk &iWalk) {
     ZM3dEntity *current = LocalNode(block, kCurrentNode);
     ZM3dEntity *next = LocalNode(block, kNextNode);
     if (current && iWalk.mark && Magnitude(Flat(current) - iWalk.r) > guard)
-        iWalk.graph->SetOccupant(current, nullptr);
+        Release(iWalk, current);
     if (!next)
         return kNoNextNode;
     if (current && iWalk.mark && OccupiedByAnother(iWalk, next) && next != iWalk.goal)

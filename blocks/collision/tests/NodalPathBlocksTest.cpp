@@ -2,7 +2,7 @@
 // on a group, its saved chunk and resets, the switches, the three searches
 // and the thrown texts the behavior manager writes on the console.
 
-#include "FloorBlocksFixture.h"
+#include "NodalPathNetwork.h"
 #include "blocks/collision/NodalPathGraph.h"
 #include "blocks/common/BlockPrototypes.h"
 #include "engine/behavior/parameters/ZMParameter.h"
@@ -18,37 +18,12 @@ namespace {
 
 enum { kAttach = 3, kDetach = 4, kPreSave = 1, kPostSave = 10, kLoad = 11, kReset = 9 };
 
-// Four nodes along x in a group made a nodal path: 0 <-> 1 <-> 2 -> 3, and
-// an entity that is no node.
-class NodalPathBlocks : public FloorBlocksFixture {
+// Four nodes along x in a group made a nodal path: 0 <-> 1 <-> 2 -> 3.
+class NodalPathBlocks : public NodalPathNetwork {
 protected:
     NodalPathBlocks() {
-        for (int i = 0; i < 4; ++i) {
-            const std::string name = "Node" + std::to_string(i);
-            m_Nodes.push_back(m_Kit.MakeEntity(name.c_str(), YxVector(float(i), 0, 0)));
-        }
-        m_Group = m_Kit.MakeGroup("Network", {m_Nodes[0], m_Nodes[1], m_Nodes[2], m_Nodes[3]});
-        m_Creator = NewBlock("Create Nodal Path", nullptr, m_Group);
-        NodalPathGraph *graph = Graph();
-        if (!graph)
-            return;
-        for (ZM3dEntity *node : m_Nodes)
-            graph->AddNode(node->GetID());
-        for (auto [from, to] : {std::pair{0, 1}, {1, 0}, {1, 2}, {2, 1}, {2, 3}})
-            graph->AddLink(from, to, 3, 1);
-        graph->RefreshDistances();
-    }
-    int AttributeType() {
-        return m_Kit.Context().GetAttributeManager()->GetAttributeTypeByName("Nodal Path");
-    }
-    // The graph the group's attribute names.
-    NodalPathGraph *Graph(ZMGroup *iGroup = nullptr) {
-        auto *value =
-            dynamic_cast<ZMParameter *>((iGroup ? iGroup : m_Group)->GetAttributeParameter(AttributeType()));
-        ZMDWORD address = 0;
-        if (value)
-            value->GetValue(&address);
-        return NodalPathGraph::FromAddress(&m_Kit.Context(), address);
+        Build({YxVector(0, 0, 0), YxVector(1, 0, 0), YxVector(2, 0, 0), YxVector(3, 0, 0)},
+              {{0, 1}, {1, 0}, {1, 2}, {2, 1}, {2, 3}});
     }
     ZMBehavior *Search(const char *iName, ZMObject *iTarget = nullptr) {
         ZMBehavior *block = NewBlock(iName, iTarget);
@@ -64,16 +39,6 @@ protected:
             members.push_back(iGroup->GetObject(i));
         return members;
     }
-    bool ConsoleHas(const char *iText) {
-        for (const std::string &line : m_Kit.Context().GetConsoleTexts())
-            if (line.find(iText) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    std::vector<ZM3dEntity *> m_Nodes;
-    ZMGroup *m_Group = nullptr;
-    ZMBehavior *m_Creator = nullptr;
 };
 
 TEST_F(NodalPathBlocks, CreateNodalPathMakesTheGroupANetworkOnce) {
