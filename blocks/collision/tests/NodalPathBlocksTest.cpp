@@ -10,6 +10,7 @@
 #include "engine/core/ZMGroup.h"
 #include "engine/core/ZMUtilities.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZMCurve.h"
 
 #include <string>
@@ -79,6 +80,21 @@ TEST_F(NodalPathBlocks, SavedChunkLoadsBackTheSameGraphAndResetsRestoreIt) {
     EXPECT_EQ(loaded->FindLink(m_Nodes[1], m_Nodes[2])->flags, 3);
     EXPECT_EQ(loaded->FindLink(m_Nodes[2], m_Nodes[3])->flags, 0);
     EXPECT_EQ(loaded->GetOccupant(m_Nodes[1]), nullptr);
+}
+
+TEST_F(NodalPathBlocks, ALoadRegistersTheAttributeOnlyWhenItIsMissing) {
+    ZMAttributeManager *attributes = m_Kit.Context().GetAttributeManager();
+    GraphOf(m_Creator).SendCallback(m_Creator, kPreSave);
+    GraphOf(m_Creator).SendCallback(m_Creator, kLoad);
+    EXPECT_EQ(attributes->GetAttributeCompatibleClassId(AttributeType()), ZMCID_GROUP)
+        << "the module's stays";
+    EXPECT_EQ(attributes->GetAttributeFlags(AttributeType()), 0x24u);
+    attributes->UnregisterAttributeTypeByName("Nodal Path");
+    GraphOf(m_Creator).SendCallback(m_Creator, kLoad);
+    ASSERT_GE(AttributeType(), 0);
+    EXPECT_EQ(attributes->GetAttributeCompatibleClassId(AttributeType()), ZMCID_BEOBJECT);
+    EXPECT_EQ(attributes->GetAttributeFlags(AttributeType()), 32u);
+    EXPECT_NE(Graph(), nullptr) << "the group points at the loaded graph";
 }
 
 TEST_F(NodalPathBlocks, ActivateLinkOneWayOrBothAndActivateNode) {
@@ -157,6 +173,10 @@ TEST_F(NodalPathBlocks, FindCurvedNodalPathReplacesItsCurveOnlyWhenAPathIsFound)
         Run(find);
         ASSERT_EQ(curve->GetControlPointCount(), points) << start << " to " << goal;
     }
+    EXPECT_EQ(curve->GetObjectFlags() & ZM_OBJECT_NOTTOBELISTEDANDSAVED,
+              ZMDWORD(ZM_OBJECT_NOTTOBELISTEDANDSAVED));
+    EXPECT_EQ(curve->GetControlPoint(0)->GetObjectFlags() & ZM_OBJECT_NOTTOBELISTEDANDSAVED, 0u)
+        << "its points are listed and saved";
     YxVector position;
     curve->GetControlPoint(0)->GetPosition(&position);
     ExpectNear(position, YxVector(3, 0, 0));
