@@ -330,11 +330,12 @@ void NodalPathGraph::Load(ZMStateChunk *iChunk) {
     const int version = iChunk->ReadInt();
     if (version != 1 && version != 2)
         return;
-    // Every node takes at least three words: a count beyond what the chunk
-    // can hold comes from damaged data.
+    // Every node takes at least its object, its occupant (version 2) and its
+    // link count: a count beyond what the chunk can hold comes from damaged data.
     const int count = iChunk->ReadInt();
     const int words = iChunk->GetDataSize() / 4 - iChunk->GetCurrentPos();
-    const int nodes = count > 0 && count <= words / 3 ? count : 0;
+    const int nodeWords = version == 2 ? 3 : 2;
+    const int nodes = count > 0 && count <= words / nodeWords ? count : 0;
     Clear();
     m_Capacity = std::max(nodes, 1);
     m_Nodes.reserve(m_Capacity);

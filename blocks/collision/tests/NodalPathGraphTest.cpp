@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iomanip>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -281,6 +282,21 @@ TEST_F(NodalPathStoredForm, VersionOneHasNoOccupantsAndUnknownDataLeavesTheGraph
     EXPECT_EQ(loaded.GetNode(1)->occupant, 0u);
     EXPECT_EQ(loaded.GetLinkCount(), 2);
 
+    // Nodes without links take two words each in the first version.
+    ZMStateChunk bare(0, nullptr);
+    bare.StartWrite();
+    bare.WriteIdentifier(NodalPathGraph::kChunkIdentifier);
+    bare.WriteInt(1);
+    bare.WriteInt(3);
+    for (int i = 0; i < 3; ++i) {
+        bare.WriteObject(m_Nodes[i]);
+        bare.WriteInt(0);
+    }
+    bare.CloseChunk();
+    NodalPathGraph unlinked(&m_Kit.Context());
+    unlinked.Load(&bare);
+    EXPECT_EQ(unlinked.GetNodeCount(), 3);
+
     for (const auto &[identifier, version] : {std::pair{NodalPathGraph::kChunkIdentifier, 3}, {0x1234u, 2}}) {
         ZMStateChunk other(0, nullptr);
         other.StartWrite();
@@ -334,7 +350,9 @@ TEST_F(NodalPathStoredForm, DamagedCountsAndTargetsAreNeverTrusted) {
 std::vector<double> NetworkxCosts(const std::vector<YxVector> &iPoints,
                                   const std::vector<std::tuple<int, int, float>> &iLinks,
                                   const std::vector<std::pair<int, int>> &iQueries) {
-    const std::string script = testing::TempDir() + "nodal_path_graph.py";
+    // One script per graph and process: the sizes may run side by side.
+    const std::string script = testing::TempDir() + "nodal_path_graph_" + std::to_string(iPoints.size()) +
+                               "_" + std::to_string(getpid()) + ".py";
     std::ofstream out(script);
     out << std::setprecision(9) << "import math, networkx\ng = networkx.DiGraph()\np = {}\n";
     for (size_t i = 0; i < iPoints.size(); ++i)
