@@ -6,6 +6,7 @@
 #include "blocks/collision/CollisionManagerImpl.h"
 #include "blocks/collision/FloorBlocks.h"
 #include "blocks/collision/FloorManagerImpl.h"
+#include "blocks/collision/NodalPathBlocks.h"
 #include "blocks/collision/ObjectSlider.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
@@ -85,7 +86,15 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  DeclareFloorsDeclaration,
                                                  FloorManagerSetupDeclaration,
                                                  GetNearestFloorsDeclaration,
-                                                 FloorSliderDeclaration};
+                                                 FloorSliderDeclaration,
+                                                 ActivateLinkDeclaration,
+                                                 ActivateNodeDeclaration,
+                                                 CreateNodalPathDeclaration,
+                                                 EntityFindNodalPathDeclaration,
+                                                 FindCurvedNodalPathDeclaration,
+                                                 FindPathDeclaration,
+                                                 CharacterGoToNodeDeclaration,
+                                                 UpdateNodalPathDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -9,6 +9,7 @@
 #include "engine/testing/blocks/ZMLibraryChecks.h"
 #include "render/engine/ZMRenderClassIds.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -374,31 +375,53 @@ TEST_F(CollisionBlockDeclarations, EveryBlockIsDeclaredAndBuiltAsItsTableSays) {
 }
 
 TEST(CollisionLibraryOrder, BlocksAreAppendedInTheLibrarysTableOrder) {
-    const std::vector<std::string> expected = {"Add Obstacle",
-                                               "Declare Obstacles",
-                                               "Character Prevent From Collision",
-                                               "Collision Detection",
-                                               "Multi Collision Detection",
-                                               "Object Slider",
-                                               "Prevent Collision",
-                                               "Test Bounding Box Y Overlapping",
-                                               "Avoid Obstacles",
-                                               "Home on Entity",
-                                               "Sphere Sphere Intersection",
-                                               "Box Box Intersection",
-                                               "Box Face Intersection",
-                                               "Face Face Intersection",
-                                               "Frustum Object Intersection",
-                                               "Character Keep On Floor",
-                                               "Enhanced Character Keep On Floor",
-                                               "Character Keep On Floor Limits",
-                                               "Object Keep On Floor",
-                                               "Object Keep On Floor V2",
-                                               "Declare Floors",
-                                               "Floor Manager Setup",
-                                               "Get Nearest Floors",
-                                               "Floor Slider"};
-    EXPECT_EQ(ZMRegisteredBlockNames(Collision::RegisterBehaviorDeclarations), expected);
+    const struct {
+        const char *name, *category;
+        ZMGUID guid;
+    } expected[] = {
+        {"Add Obstacle", "Collisions/Obstacle", ZMGUID(0x321a42c4, 0x006133d5)},
+        {"Declare Obstacles", "Collisions/Obstacle", ZMGUID(0x21dc34e8, 0xd512cd89)},
+        {"Character Prevent From Collision", "Collisions/Character", ZMGUID(0x319971f0, 0x7919193f)},
+        {"Collision Detection", "Collisions/3D Entity", ZMGUID(0x56204f19, 0x682801e8)},
+        {"Multi Collision Detection", "Collisions/3D Entity", ZMGUID(0x56204f09, 0x611101e8)},
+        {"Object Slider", "Collisions/3D Entity", ZMGUID(0x13603db0, 0x16bc321a)},
+        {"Prevent Collision", "Collisions/3D Entity", ZMGUID(0x301971f0, 0x7919343f)},
+        {"Test Bounding Box Y Overlapping", "Collisions/3D Entity", ZMGUID(0x01ad010b, 0x01bd010b)},
+        {"Avoid Obstacles", "Collisions/Influence", ZMGUID(0x39460907, 0x30f329af)},
+        {"Home on Entity", "Collisions/Influence", ZMGUID(0x71234f96, 0x34321e45)},
+        {"Sphere Sphere Intersection", "Collisions/Intersection", ZMGUID(0x198531f9, 0x60f66c57)},
+        {"Box Box Intersection", "Collisions/Intersection", ZMGUID(0x64154401, 0x76cf37af)},
+        {"Box Face Intersection", "Collisions/Intersection", ZMGUID(0x0f1c5480, 0x04a811cb)},
+        {"Face Face Intersection", "Collisions/Intersection", ZMGUID(0x11426a61, 0x1a815584)},
+        {"Frustum Object Intersection", "Collisions/Intersection", ZMGUID(0x4d6075e1, 0x2dda272e)},
+        {"Character Keep On Floor", "Characters/Constraint", ZMGUID(0xdbac2124, 0x6adcbfa4)},
+        {"Enhanced Character Keep On Floor", "Characters/Constraint", ZMGUID(0xdbde2424, 0x6addef12)},
+        {"Character Keep On Floor Limits", "Characters/Constraint", ZMGUID(0x788061fb, 0x249f29a1)},
+        {"Object Keep On Floor", "3D Transformations/Constraint", ZMGUID(0x43617677, 0x7de15e12)},
+        {"Object Keep On Floor V2", "3D Transformations/Constraint", ZMGUID(0x3de853bd, 0x133d0d2e)},
+        {"Declare Floors", "Collisions/Floors", ZMGUID(0x8e43cd12, 0x98dc215d)},
+        {"Floor Manager Setup", "Collisions/Floors", ZMGUID(0x3a271561, 0x1d8c4b45)},
+        {"Get Nearest Floors", "Collisions/Floors", ZMGUID(0x6dad424e, 0x54b6003d)},
+        {"Floor Slider", "Collisions/Floors", ZMGUID(0x136044b0, 0x1c59b21a)},
+        {"Activate Link", "3D Transformations/Nodal Path", ZMGUID(0x51df79d8, 0x294163a3)},
+        {"Activate Node", "3D Transformations/Nodal Path", ZMGUID(0x092a4e59, 0x4009769c)},
+        {"Create Nodal Path", "3D Transformations/Nodal Path", ZMGUID(0x435b3d9c, 0x3a8e41f6)},
+        {"Entity Find Nodal Path", "3D Transformations/Nodal Path", ZMGUID(0x170a5187, 0x42f10a3a)},
+        {"Find Curved Nodal Path", "3D Transformations/Nodal Path", ZMGUID(0x72542b8a, 0x6fe901c7)},
+        {"Find Path", "3D Transformations/Nodal Path", ZMGUID(0x078c60de, 0x6c744614)},
+        {"Character Go To Node", "3D Transformations/Nodal Path", ZMGUID(0x4c710f65, 0x32ed4ea6)},
+        {"Update Nodal Path", "3D Transformations/Nodal Path", ZMGUID(0x21647449, 0x51126c00)},
+    };
+    XObjectDeclarationArray declarations;
+    Collision::RegisterBehaviorDeclarations(&declarations);
+    ASSERT_EQ(declarations.Size(), int(std::size(expected)));
+    for (int i = 0; i < declarations.Size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_STREQ(declarations[i]->GetName(), expected[i].name);
+        EXPECT_STREQ(declarations[i]->GetCategory(), expected[i].category);
+        EXPECT_EQ(declarations[i]->GetGuid(), expected[i].guid);
+        delete declarations[i];
+    }
 }
 
 } // namespace

@@ -130,7 +130,7 @@ const ZMBehaviorPrototype *ZMExpectDeclaredBlock(const ZMExpectedBlock &iExpecte
     EXPECT_STREQ(prototype->GetName(), iExpected.name);
     EXPECT_EQ(prototype->GetFlags(), iExpected.prototypeFlags);
     EXPECT_EQ(prototype->GetBehaviorFlags(), iExpected.behaviorFlags);
-    EXPECT_NE(prototype->GetFunction(), nullptr);
+    EXPECT_EQ(prototype->GetFunction() != nullptr, iExpected.function);
     EXPECT_EQ(prototype->GetCallbackFunction() != nullptr, iExpected.callbackMask != 0);
     if (iExpected.callbackMask) {
         EXPECT_EQ(prototype->GetCallbackMask(), iExpected.callbackMask);

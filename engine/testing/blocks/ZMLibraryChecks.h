@@ -79,6 +79,8 @@ struct ZMExpectedBlock {
     ZMDWORD behaviorFlags;
     // 0 for no callback.
     ZMDWORD callbackMask;
+    // A block that only reacts to messages has no function.
+    bool function = true;
 };
 // The block's prototype, or null (reported) when it is not declared.
 const ZMBehaviorPrototype *ZMExpectDeclaredBlock(const ZMExpectedBlock &iExpected);
