@@ -6,7 +6,7 @@
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 
-#include <set>
+#include <map>
 
 namespace {
 
@@ -155,7 +155,7 @@ TEST(LogicsDeclarations, TheDeclaredRowsKeepTheTableOrderAndValues) {
     XObjectDeclarationArray declarations;
     Logics::RegisterBehaviorDeclarations(&declarations);
     ASSERT_EQ(std::size(kRows), 128u);
-    std::set<std::string> streaming;
+    std::map<std::string, int> perCategory;
     size_t row = 0;
     for (int i = 0; i < declarations.Size(); ++i) {
         ZMObjectDeclaration *declaration = declarations[i];
@@ -173,10 +173,11 @@ TEST(LogicsDeclarations, TheDeclaredRowsKeepTheTableOrderAndValues) {
         EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel");
         EXPECT_EQ(declaration->GetManagerNeededCount(), 0);
         EXPECT_NE(declaration->GetCreationFunction(), nullptr);
-        if (std::strcmp(expected.category, "Logics/Streaming") == 0)
-            streaming.insert(expected.name);
+        ++perCategory[expected.category];
     }
-    EXPECT_EQ(streaming.size(), 18u) << "every streaming block is declared";
+    EXPECT_EQ(perCategory["Logics/Streaming"], 18) << "every streaming block is declared";
+    EXPECT_EQ(perCategory["Logics/Loops"], 11) << "every loop block is declared";
+    EXPECT_EQ(perCategory["Logics/Message"], 7) << "every message block is declared";
     for (int i = 0; i < declarations.Size(); ++i)
         delete declarations[i];
 }
