@@ -298,7 +298,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
     const std::pair<const char *, int> declared[] = {
         {"Game", 13},      {"MIDI", 5},     {"Sounds", 16},         {"Video", 9},        {"Narratives", 29},
         {"3DTransfo", 34}, {"Cameras", 16}, {"Character", 20},      {"Controllers", 12}, {"Grids", 11},
-        {"Collision", 24}, {"Logics", 18},  {"Interface", 7},       {"ZSL", 1},          {"BBAddons", 26},
+        {"Collision", 24}, {"Logics", 31},  {"Interface", 7},       {"ZSL", 1},          {"BBAddons", 26},
         {"Visuals", 27},   {"Physics", 24}, {"ParticleSystems", 1}, {"WorldEnv", 8},     {"Lights", 11},
     };
     int blocks = 0;

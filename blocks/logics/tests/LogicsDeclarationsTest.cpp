@@ -156,6 +156,7 @@ TEST(LogicsDeclarations, TheDeclaredRowsKeepTheTableOrderAndValues) {
     Logics::RegisterBehaviorDeclarations(&declarations);
     ASSERT_EQ(std::size(kRows), 128u);
     std::set<std::string> streaming;
+    std::set<std::string> calculator;
     size_t row = 0;
     for (int i = 0; i < declarations.Size(); ++i) {
         ZMObjectDeclaration *declaration = declarations[i];
@@ -175,8 +176,11 @@ TEST(LogicsDeclarations, TheDeclaredRowsKeepTheTableOrderAndValues) {
         EXPECT_NE(declaration->GetCreationFunction(), nullptr);
         if (std::strcmp(expected.category, "Logics/Streaming") == 0)
             streaming.insert(expected.name);
+        if (std::strcmp(expected.category, "Logics/Calculator") == 0)
+            calculator.insert(expected.name);
     }
     EXPECT_EQ(streaming.size(), 18u) << "every streaming block is declared";
+    EXPECT_EQ(calculator.size(), 13u) << "every calculator block is declared";
     for (int i = 0; i < declarations.Size(); ++i)
         delete declarations[i];
 }
