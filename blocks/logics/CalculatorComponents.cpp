@@ -259,6 +259,18 @@ constexpr ZMDWORD kVectorTag = 0x70000000;
 // The flags type of the vector's settings, the table's entry for tag 0.
 constexpr ZMGUID kModifyVectorSettingsGuid(0x741F6152, 0x574D1DC6);
 
+// The types the component settings table modifies, in its order; the
+// table itself is keyed by the flags types of the settings.
+const ZMGUID kModifiableTypes[kComponentSettingsCount] = {GUID_2DVECTOR,    GUID_BOX,  GUID_COLOR,  GUID_EULERANGLES,
+                                                          GUID_QUATERNION, GUID_RECT, GUID_VECTOR, GUID_VECTOR4};
+
+int ModifiableIndex(ZMGUID iType) {
+    for (int i = 0; i < kComponentSettingsCount; ++i)
+        if (kModifiableTypes[i] == iType)
+            return i;
+    return -1;
+}
+
 ZMDWORD SettingsOf(ZMBehavior *iBlock) {
     return ReadLocal<ZMDWORD>(iBlock, 0, kVectorTag);
 }
@@ -322,8 +334,7 @@ void ModifyComponentEdited(const ZMBehaviorContext &iContext) {
     ZMParameterIn *vin = block->GetInputParameter(0);
     if (!vin)
         return;
-    const ZMGUID type = vin->GetGUID();
-    int entry = FindComponentSettingsByGuid(type.d1, type.d2);
+    int entry = ModifiableIndex(vin->GetGUID());
     if (entry < 0) {
         vin->SetGUID(GUID_VECTOR);
         Complain(iContext, "Modify Component : type set to parameter input not allowed");
