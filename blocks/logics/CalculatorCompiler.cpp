@@ -55,12 +55,14 @@ enum OperatorId : ZMDWORD {
 
 // The order decides which row matches first; precedence 0 opens.
 const OperatorRow CalculatorOperatorTable[] = {
-    {kAdd, "+", 1, 2},          {kSubtract, "-", 1, 3},     {kMultiply, "*", 1, 4},     {kDivide, "/", 1, 5},
-    {kOpen, "(", 1, 0},         {kClose, ")", 1, 256},      {kSine, "SIN(", 4, 0},      {kCosine, "COS(", 4, 0},
-    {kTangent, "TAN(", 4, 0},   {kComponentX, ".X", 2, 7},  {kComponentY, ".Y", 2, 7},  {kComponentZ, ".Z", 2, 7},
-    {kAbsolute, "ABS(", 4, 0},  {kSquareRoot, "SQRT(", 5, 0}, {kArcSine, "ASIN(", 5, 0}, {kArcCosine, "ACOS(", 5, 0},
-    {kArcTangent, "ATAN(", 5, 0}, {kPower, "^", 1, 6},      {kLogarithm, "LN(", 3, 0},  {kExponential, "EXP(", 4, 0},
-    {kRemainder, "\\", 1, 5},   {0, nullptr, 0, 0},
+    {kAdd, "+", 1, 2},           {kSubtract, "-", 1, 3},       {kMultiply, "*", 1, 4},
+    {kDivide, "/", 1, 5},        {kOpen, "(", 1, 0},           {kClose, ")", 1, 256},
+    {kSine, "SIN(", 4, 0},       {kCosine, "COS(", 4, 0},      {kTangent, "TAN(", 4, 0},
+    {kComponentX, ".X", 2, 7},   {kComponentY, ".Y", 2, 7},    {kComponentZ, ".Z", 2, 7},
+    {kAbsolute, "ABS(", 4, 0},   {kSquareRoot, "SQRT(", 5, 0}, {kArcSine, "ASIN(", 5, 0},
+    {kArcCosine, "ACOS(", 5, 0}, {kArcTangent, "ATAN(", 5, 0}, {kPower, "^", 1, 6},
+    {kLogarithm, "LN(", 3, 0},   {kExponential, "EXP(", 4, 0}, {kRemainder, "\\", 1, 5},
+    {0, nullptr, 0, 0},
 };
 
 constexpr float kPi = 3.14159265358979f;
@@ -366,7 +368,8 @@ bool AddOrSubtract(Evaluation &ioRun, float iSign, CalculatorValue &oValue) {
     if (!TwoOperands(ioRun, l, r) || l.kind != r.kind)
         return false;
     // Adding the negated operand is exactly subtracting it.
-    oValue = IsVector(l) ? Vector(l.x + iSign * r.x, l.y + iSign * r.y, l.z + iSign * r.z) : Scalar(l.x + iSign * r.x);
+    oValue = IsVector(l) ? Vector(l.x + iSign * r.x, l.y + iSign * r.y, l.z + iSign * r.z)
+                         : Scalar(l.x + iSign * r.x);
     return true;
 }
 
@@ -574,8 +577,8 @@ int CalculatorCompile(const char *iExpression, ZMBehavior *iBehavior, std::vecto
     return 0;
 }
 
-int CalculatorEvaluate(const std::vector<CalculatorItem> &iProgram, ZMBehavior *iBehavior, bool iCrossLeftFirst,
-                       CalculatorValue &oValue) {
+int CalculatorEvaluate(const std::vector<CalculatorItem> &iProgram, ZMBehavior *iBehavior,
+                       bool iCrossLeftFirst, CalculatorValue &oValue) {
     Evaluation run{iProgram, iProgram.size(), iBehavior, iCrossLeftFirst};
     oValue = {};
     if (!Evaluate(run, oValue)) {

@@ -4,6 +4,7 @@
 
 #include "blocks/logics/Calculator_internal.h"
 #include "blocks/logics/ComponentSettings_internal.h"
+#include "blocks/logics/LogicsLibrary.h"
 #include "blocks/logics/Logics_internal.h"
 #include "engine/behavior/ZMBehaviorPrototype.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
@@ -14,7 +15,6 @@
 #include "engine/behavior/parameters/ZMStructHelper.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMUtilities.h"
-#include "blocks/logics/LogicsLibrary.h"
 
 #include <cstdio>
 #include <string>
@@ -261,8 +261,9 @@ constexpr ZMGUID kModifyVectorSettingsGuid(0x741F6152, 0x574D1DC6);
 
 // The types the component settings table modifies, in its order; the
 // table itself is keyed by the flags types of the settings.
-const ZMGUID kModifiableTypes[kComponentSettingsCount] = {GUID_2DVECTOR,    GUID_BOX,  GUID_COLOR,  GUID_EULERANGLES,
-                                                          GUID_QUATERNION, GUID_RECT, GUID_VECTOR, GUID_VECTOR4};
+const ZMGUID kModifiableTypes[kComponentSettingsCount] = {GUID_2DVECTOR,    GUID_BOX,        GUID_COLOR,
+                                                          GUID_EULERANGLES, GUID_QUATERNION, GUID_RECT,
+                                                          GUID_VECTOR,      GUID_VECTOR4};
 
 int ModifiableIndex(ZMGUID iType) {
     for (int i = 0; i < kComponentSettingsCount; ++i)

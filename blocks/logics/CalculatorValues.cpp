@@ -268,7 +268,8 @@ int RandomFloats(ZMParameterManager *iTypes, ZMGUID iType) {
 }
 
 // The draw written for a type whose limits are read as iMin and iMax.
-void WriteRandomFloats(ZMBehavior *iBlock, int iCount, bool iRectangle, const float *iMin, const float *iMax) {
+void WriteRandomFloats(ZMBehavior *iBlock, int iCount, bool iRectangle, const float *iMin,
+                       const float *iMax) {
     float value[4];
     for (int i = 0; i < iCount; ++i)
         value[i] = RandomBetween(iMin[i], iMax[i]);
@@ -332,8 +333,7 @@ int PerSecondBehavior(const ZMBehaviorContext &iContext) {
     for (int i = 0; i < count; ++i) {
         ZMParameterOut *output = block->GetOutputParameter(i);
         std::vector<float> value(size_t(output->GetDataSize()) / sizeof(float));
-        if (value.empty() ||
-            ReadInputBytes(block, i, value.data(), int(value.size() * sizeof(float))) < 0)
+        if (value.empty() || ReadInputBytes(block, i, value.data(), int(value.size() * sizeof(float))) < 0)
             continue;
         for (float &component : value)
             component *= factor;
@@ -412,7 +412,8 @@ int GetDeltaTimeTruncatedBehavior(const ZMBehaviorContext &iContext) {
 int GetDeltaTimeCallback(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
     if (iContext.CallbackMessage == ZMBEHAVIOR_CALLBACK_LOAD)
-        block->SetFunction(block->GetVersion() == 0x00020000 ? GetDeltaTimeBehavior : GetDeltaTimeTruncatedBehavior);
+        block->SetFunction(block->GetVersion() == 0x00020000 ? GetDeltaTimeBehavior
+                                                             : GetDeltaTimeTruncatedBehavior);
     return ZMBR_OK;
 }
 
@@ -462,14 +463,15 @@ ZMERROR CreateThresholdPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateRandomPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Random",
-                          {"In"},
-                          {"Out"},
-                          {{kInput, "Min", GUID_FLOAT}, {kInput, "Max", GUID_FLOAT}, {kOutput, "Rand", GUID_FLOAT}},
-                          0x0C000400,
-                          RandomBehavior,
-                          RandomCallback},
-                         oPrototype);
+    return MakePrototype(
+        {"Random",
+         {"In"},
+         {"Out"},
+         {{kInput, "Min", GUID_FLOAT}, {kInput, "Max", GUID_FLOAT}, {kOutput, "Rand", GUID_FLOAT}},
+         0x0C000400,
+         RandomBehavior,
+         RandomCallback},
+        oPrototype);
 }
 
 ZMERROR CreatePerSecondPrototype(ZMBehaviorPrototype **oPrototype) {

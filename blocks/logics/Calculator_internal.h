@@ -51,9 +51,8 @@ int CalculatorCompile(const char *iExpression, ZMBehavior *iBehavior, std::vecto
 
 // 0 and the value, or kCalculatorIllegalOperation. Parameters are read from
 // the behavior; iCrossLeftFirst gives L x R for two vectors, else R x L.
-int CalculatorEvaluate(const std::vector<CalculatorItem> &iProgram, ZMBehavior *iBehavior, bool iCrossLeftFirst,
-                       CalculatorValue &oValue);
-
+int CalculatorEvaluate(const std::vector<CalculatorItem> &iProgram, ZMBehavior *iBehavior,
+                       bool iCrossLeftFirst, CalculatorValue &oValue);
 
 // The calculator blocks, each with its prototype.
 ZMERROR CreateCalculatorPrototype(ZMBehaviorPrototype **oPrototype);

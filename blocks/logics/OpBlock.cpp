@@ -137,7 +137,8 @@ void LoadOp(const ZMBehaviorContext &iContext) {
     if (block->GetLocalParameterCount() == 2) {
         block->CreateLocalParameter(nullptr, GUID_INT);
         const int number = ReadLocal<int>(block, 1, kAddition);
-        WriteOperation(block, kOperations[number >= 0 && number < int(std::size(kOperations)) ? number : kAddition]);
+        WriteOperation(block,
+                       kOperations[number >= 0 && number < int(std::size(kOperations)) ? number : kAddition]);
     }
     Resolve(iContext, ReadLocal<OpSetting>(block, 0, {0, 0}).swapped != 0);
 }

@@ -41,7 +41,10 @@ TEST_F(CalculatorBlocks, ThresholdClampsAndLeavesByTheMatchingExit) {
         float x;
         const char *exit;
         float written;
-    } cases[] = {{0, "X < MIN", 1}, {5, "X > MAX", 3}, {1, "MIN < X < MAX", 1}, {3, "MIN < X < MAX", 3},
+    } cases[] = {{0, "X < MIN", 1},
+                 {5, "X > MAX", 3},
+                 {1, "MIN < X < MAX", 1},
+                 {3, "MIN < X < MAX", 3},
                  {2, "MIN < X < MAX", 2}};
     ZMBehavior *block = NewBlock("Threshold");
     SetInput(block, 1, 1.0f);
@@ -282,7 +285,8 @@ TEST_F(CalculatorBlocks, IdentityCopiesOrFailsOnUnequalCounts) {
     EXPECT_EQ(GraphOf(block).Output<float>(0), 4.5f);
     EXPECT_EQ(GraphOf(block).Output<YxVector>(1), YxVector(1, 2, 3));
 
-    ZMBehavior *unequal = NewBlock("Identity", [](ZMBehavior *b) { b->CreateInputParameter("extra", GUID_FLOAT); });
+    ZMBehavior *unequal =
+        NewBlock("Identity", [](ZMBehavior *b) { b->CreateInputParameter("extra", GUID_FLOAT); });
     SetInput(unequal, 0, 8.0f);
     Context().ClearConsole();
     EXPECT_EQ(Frame(unequal, {"In"}), Names{});
@@ -365,7 +369,8 @@ TEST_F(RandomBlock, ARectangleComesOutNormalised) {
         const float low[4] = {0, 10, 10, 0}, high[4] = {10, 0, 0, 10};
         for (int k = 0; k < 4; ++k)
             v[k] = low[k] + float(r[i + k]) * (high[k] - low[k]) / 32768.0f;
-        const Rect expected{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
+        const Rect expected{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+                            std::max(v[1], v[3])};
         EXPECT_EQ(GraphOf(block).Output<Rect>(0), expected);
     }
 }
@@ -380,7 +385,8 @@ TEST_F(RandomBlock, LimitsOfAnotherTypeWriteNothing) {
 }
 
 TEST_F(CalculatorBlocks, ModifyComponentMakesPinsForTheChosenComponents) {
-    ZMBehavior *block = NewBlock("Modify Component", [](ZMBehavior *b) { ZMSetSetting(b, 0, ZMDWORD(0x70000005)); });
+    ZMBehavior *block =
+        NewBlock("Modify Component", [](ZMBehavior *b) { ZMSetSetting(b, 0, ZMDWORD(0x70000005)); });
     ASSERT_EQ(DescribePins(block), "In|Out|Vin,X,Y|Vout");
     SetInput(block, 0, YxVector(1, 2, 3));
     SetInput(block, 1, 10.0f);

@@ -141,9 +141,8 @@ TEST_F(Calculators, BoundedWorkAreasRejectWhatDoesNotFit) {
         std::string expression;
         bool fits;
     } cases[] = {
-        {repeat("1", 255), true},           {repeat("1", 256), false},
-        {repeat("a+", 127, "a"), true},     {repeat("a+", 128, "a"), false},
-        {repeat("(", 255, "a"), true},      {repeat("(", 300, "a"), false},
+        {repeat("1", 255), true},        {repeat("1", 256), false},     {repeat("a+", 127, "a"), true},
+        {repeat("a+", 128, "a"), false}, {repeat("(", 255, "a"), true}, {repeat("(", 300, "a"), false},
         {repeat("-", 200, "a"), false},
     };
     for (const auto &c : cases) {
@@ -169,16 +168,11 @@ TEST_F(Calculators, NumbersIgnoreTheProcessLocale) {
 
 TEST_F(Calculators, VectorsHaveTheirOwnOperations) {
     const Case cases[] = {
-        {"a.Y", 2},
-        {"a.Z+b.X", 7},
-        {"a*b", 32},
-        {"a/b", 1.0f / 4 + 2.0f / 5 + 3.0f / 6},
-        {"(a*c).Z", 6},
-        {"(c/a).Y", 1},
-        {"a+c", 0, kIllegal},
-        {"a/(b-b)", 0, kIllegal},
-        {"ABS(a-b).X", 3},
-        {"SIN(a", std::sin(1.0f)},
+        {"a.Y", 2},           {"a.Z+b.X", 7},
+        {"a*b", 32},          {"a/b", 1.0f / 4 + 2.0f / 5 + 3.0f / 6},
+        {"(a*c).Z", 6},       {"(c/a).Y", 1},
+        {"a+c", 0, kIllegal}, {"a/(b-b)", 0, kIllegal},
+        {"ABS(a-b).X", 3},    {"SIN(a", std::sin(1.0f)},
     };
     ZMBehavior *block = NewCalculator({GUID_VECTOR, GUID_VECTOR, GUID_FLOAT});
     SetInput(block, 1, YxVector(1, 2, 3));
@@ -280,8 +274,8 @@ TEST_F(Calculators, MiniCalculatorAppliesTheChosenOperator) {
         EXPECT_EQ(Frame(numbered, {"In"}), Names{"Out"});
         EXPECT_EQ(GraphOf(numbered).Output<float>(0), c.x) << c.chosen;
     }
-    ZMBehavior *texted =
-        NewBlock("Mini Calculator", [](ZMBehavior *block) { block->GetInputParameter(0)->SetGUID(GUID_STRING); });
+    ZMBehavior *texted = NewBlock(
+        "Mini Calculator", [](ZMBehavior *block) { block->GetInputParameter(0)->SetGUID(GUID_STRING); });
     SetInput(texted, 1, 2.0f);
     SetInput(texted, 2, 4.0f);
     const struct {
