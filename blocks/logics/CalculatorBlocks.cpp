@@ -61,7 +61,8 @@ void Say(const ZMBehaviorContext &iContext, const char *iText) {
 bool CompileIfChanged(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
     const std::string expression = InputText(block, 0);
-    if (expression == TextOf(block->GetLocalParameter(0)))
+    // A copy keeps the text but not the program, which is then made again.
+    if (expression == TextOf(block->GetLocalParameter(0)) && g_Programs.count(block))
         return true;
     std::vector<CalculatorItem> program;
     if (CalculatorCompile(expression.c_str(), block, program) != 0) {

@@ -16,7 +16,6 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMUtilities.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -168,15 +167,11 @@ std::vector<int> ComponentTypes(ZMParameterManager *iTypes, ZMGUID iType) {
     return types;
 }
 
-std::string ComponentName(int iIndex) {
-    char name[32];
-    std::snprintf(name, sizeof(name), "Component %d", iIndex + 1);
-    return name;
-}
-
-// Old behaviors had no mode: they get one, at corners.
-void AddMode(ZMBehavior *iBlock) {
-    ZMParameterLocal *mode = iBlock->CreateLocalParameter("Rectangle/Box Mode", ZM_RECTANGLEMODE_GUID);
+// Old behaviors had no mode: they get one, at corners, as their first local.
+void AddMode(const ZMBehaviorContext &iContext) {
+    ZMBehavior *block = iContext.Behavior;
+    ZMParameterLocal *mode = block->InsertLocalParameter(
+        0, "Rectangle/Box Mode", iContext.Context->GetParameterManager()->GuidToType(ZM_RECTANGLEMODE_GUID));
     if (!mode)
         return;
     mode->ModifyObjectFlags(ZM_PARAMETEROUT_SETTINGS, 0);
@@ -186,7 +181,7 @@ void AddMode(ZMBehavior *iBlock) {
 
 template <class Pins> void Reshape(Pins &ioPins, const std::vector<int> &iTypes) {
     for (int i = 0; i < int(iTypes.size()); ++i)
-        ioPins.Keep(i, iTypes[i], ComponentName(i).c_str());
+        ioPins.Keep(i, iTypes[i], NumberedName("Component %d", i + 1).c_str());
     while (ioPins.Count() > int(iTypes.size()))
         ioPins.Destroy(ioPins.Count() - 1);
 }
@@ -219,20 +214,20 @@ struct OutputPins {
     void Destroy(int i) { ZMDestroyObject(block->RemoveOutputParameter(i)); }
 };
 
-void LoadOlder(ZMBehavior *iBlock, bool iDropLocals) {
-    if (iBlock->GetVersion() > 0x00010000)
+void LoadOlder(const ZMBehaviorContext &iContext, bool iDropLocals) {
+    ZMBehavior *block = iContext.Behavior;
+    if (block->GetVersion() > 0x00010000)
         return;
+    AddMode(iContext);
     if (iDropLocals)
-        while (iBlock->GetLocalParameterCount() > 1)
-            ZMDestroyObject(iBlock->RemoveLocalParameter(iBlock->GetLocalParameterCount() - 1));
-    if (iBlock->GetLocalParameterCount() == 0)
-        AddMode(iBlock);
+        while (block->GetLocalParameterCount() > 1)
+            ZMDestroyObject(block->RemoveLocalParameter(block->GetLocalParameterCount() - 1));
 }
 
 int SetComponentCallback(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
     if (iContext.CallbackMessage == ZMBEHAVIOR_CALLBACK_LOAD)
-        LoadOlder(block, true);
+        LoadOlder(iContext, true);
     ZMParameterOut *variable = block->GetOutputParameter(0);
     if (iContext.CallbackMessage == ZMBEHAVIOR_CALLBACK_PARAMETERSEDITED && variable) {
         InputPins pins{block};
@@ -244,7 +239,7 @@ int SetComponentCallback(const ZMBehaviorContext &iContext) {
 int GetComponentCallback(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
     if (iContext.CallbackMessage == ZMBEHAVIOR_CALLBACK_LOAD)
-        LoadOlder(block, false);
+        LoadOlder(iContext, false);
     ZMParameterIn *variable = block->GetInputParameter(0);
     if (iContext.CallbackMessage == ZMBEHAVIOR_CALLBACK_PARAMETERSEDITED && variable) {
         OutputPins pins{block};

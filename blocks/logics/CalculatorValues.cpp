@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,12 +28,6 @@ namespace {
 
 int TypeOf(const ZMBehaviorContext &iContext, ZMGUID iGuid) {
     return iContext.Context->GetParameterManager()->GuidToType(iGuid);
-}
-
-std::string PinName(const char *iPattern, int iIndex) {
-    char name[32];
-    std::snprintf(name, sizeof(name), iPattern, iIndex);
-    return name;
 }
 
 // "Bezier Transform"
@@ -352,7 +345,7 @@ int PerSecondCallback(const ZMBehaviorContext &iContext) {
             output->SetType(TypeOf(iContext, GUID_FLOAT));
         ZMParameterIn *input = block->GetInputParameter(i);
         if (!input)
-            block->CreateInputParameterByType(PinName("pIn %d", i).c_str(), output->GetType());
+            block->CreateInputParameterByType(NumberedName("pIn %d", i).c_str(), output->GetType());
         else if (input->GetType() != output->GetType())
             input->SetType(output->GetType());
     }
@@ -379,7 +372,7 @@ int IdentityCallback(const ZMBehaviorContext &iContext) {
         return ZMBR_OK;
     for (int i = 0; i < block->GetInputParameterCount(); ++i) {
         const int type = block->GetInputParameter(i)->GetType();
-        const std::string name = PinName("pOut %d", i);
+        const std::string name = NumberedName("pOut %d", i);
         ZMParameterOut *output = block->GetOutputParameter(i);
         if (!output) {
             block->CreateOutputParameterByType(name.c_str(), type);

@@ -368,12 +368,6 @@ const LibraryBlock kBlocks[] = {
 
 ZMPluginInfo g_Info;
 
-std::string NumberedName(const char *iPattern, int iIndex) {
-    char name[64];
-    std::snprintf(name, sizeof(name), iPattern, iIndex);
-    return name;
-}
-
 } // namespace
 
 namespace Logics {
@@ -405,6 +399,12 @@ ZMERROR ExitCallback(ZMContext *iContext) {
     UnregisterLibraryTypes(iContext, kTypes);
     UnregisterComponentSettingsTypes(iContext);
     return ZMERR_OK;
+}
+
+std::string NumberedName(const char *iPattern, int iIndex) {
+    char name[64];
+    std::snprintf(name, sizeof(name), iPattern, iIndex);
+    return name;
 }
 
 BOOL TakeInput(ZMBehavior *iBlock, int iPosition) {

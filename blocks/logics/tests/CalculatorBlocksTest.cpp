@@ -254,22 +254,27 @@ TEST_F(Components, PlainCompoundsTakeTheirComponentsInOrder) {
 }
 
 TEST_F(Components, AnOlderBehaviorGetsTheModeAtLoad) {
-    ZMBehavior *block = NewBlock("Set Component");
-    block->SetVersion(0x00010000);
-    ZMDestroyObject(block->RemoveLocalParameter(0));
-    block->CreateLocalParameter("Old", GUID_INT);
-    block->CreateLocalParameter("Older", GUID_INT);
-    block->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_LOAD);
-    ASSERT_EQ(block->GetLocalParameterCount(), 1) << "locals beyond the first go";
-    EXPECT_STREQ(block->GetLocalParameter(0)->GetName(), "Old");
-    ZMBehavior *get = NewBlock("Get Component");
-    get->SetVersion(0x00010000);
-    ZMDestroyObject(get->RemoveLocalParameter(0));
-    get->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_LOAD);
-    ASSERT_EQ(get->GetLocalParameterCount(), 1);
-    EXPECT_STREQ(get->GetLocalParameter(0)->GetName(), "Rectangle/Box Mode");
-    EXPECT_EQ(get->GetLocalParameter(0)->GetGUID(), ZM_RECTANGLEMODE_GUID);
-    EXPECT_EQ(GraphOf(get).Local<int>(get, 0), 1);
+    const struct {
+        const char *name;
+        int locals;
+    } cases[] = {{"Set Component", 1}, {"Get Component", 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZMBehavior *block = NewBlock(c.name);
+        block->SetVersion(0x00010000);
+        ZMDestroyObject(block->RemoveLocalParameter(0));
+        block->CreateLocalParameter("Old", GUID_INT);
+        block->CreateLocalParameter("Older", GUID_INT);
+        block->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_LOAD);
+        ASSERT_EQ(block->GetLocalParameterCount(), c.locals) << "Set Component keeps only the mode";
+        EXPECT_STREQ(block->GetLocalParameter(0)->GetName(), "Rectangle/Box Mode");
+        EXPECT_EQ(block->GetLocalParameter(0)->GetGUID(), ZM_RECTANGLEMODE_GUID);
+        EXPECT_TRUE(block->IsLocalParameterSetting(0));
+        EXPECT_EQ(GraphOf(block).Local<int>(block, 0), 1);
+    }
+    ZMBehavior *current = NewBlock("Get Component");
+    current->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_LOAD);
+    EXPECT_EQ(current->GetLocalParameterCount(), 1) << "a current behavior has its mode";
 }
 
 TEST_F(CalculatorBlocks, IdentityCopiesOrFailsOnUnequalCounts) {
