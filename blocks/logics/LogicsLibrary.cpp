@@ -4,6 +4,7 @@
 #include "blocks/logics/LogicsLibrary.h"
 
 #include "blocks/common/BlockLibraries.h"
+#include "blocks/logics/Calculator_internal.h"
 #include "blocks/logics/ComponentSettings_internal.h"
 #include "blocks/logics/Logics_internal.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
@@ -92,19 +93,101 @@ const LibraryBlock kBlocks[] = {
     {"Get SubString", "Logics/Strings", {0x10B16051, 0x26173B39}, 0x00010000, kObject},
     {"Load String", "Logics/Strings", {0x391555D6, 0x42F2500E}, 0x00010000, kObject},
     {"Reverse String", "Logics/Strings", {0x72B17C2E, 0x644E2563}, 0x00010000, kObject},
-    {"Modify Component", "Logics/Calculator", {0xE5B234F3, 0x35FBACF7}, 0x00010000, kObject},
-    {"Calculator", "Logics/Calculator", {0x4BC209B8, 0x5B3679B0}, 0x00020000, kObject},
-    {"Get Component", "Logics/Calculator", {0x2689057B, 0x1A1A446A}, 0x00010005, kObject},
-    {"Get Delta Time", "Logics/Calculator", {0x47DC3232, 0x64BF203A}, 0x00020000, kObject},
-    {"Identity", "Logics/Calculator", {0x15151652, 0xAEEFFFD5}, 0x00010000, kObject},
-    {"Mini Calculator", "Logics/Calculator", {0x55BC3115, 0x1DFE1E40}, 0x00010000, kObject},
-    {"Op", "Logics/Calculator", {0x2D5D6D01, 0x6A353EB0}, 0x00020000, kObject},
-    {"Per Second", "Logics/Calculator", {0x448E54CE, 0x75A655C5}, 0x00010000, kObject},
-    {"Random", "Logics/Calculator", {0x0C622386, 0x1C3054F7}, 0x00010000, kObject},
-    {"Set Component", "Logics/Calculator", {0x6E800755, 0x57B64ACB}, 0x00020000, kObject},
-    {"Threshold", "Logics/Calculator", {0x655E6AF4, 0x08C0596F}, 0x00010000, kObject},
-    {"Variation", "Logics/Calculator", {0x3E7335D9, 0x29687F36}, 0x00010000, kObject},
-    {"Bezier Transform", "Logics/Calculator", {0x6D433E1B, 0x191954B4}, 0x00010000, kObject},
+    {"Modify Component",
+     "Logics/Calculator",
+     {0xE5B234F3, 0x35FBACF7},
+     0x00010000,
+     kObject,
+     "Modify a vector",
+     CreateModifyComponentPrototype},
+    {"Calculator",
+     "Logics/Calculator",
+     {0x4BC209B8, 0x5B3679B0},
+     0x00020000,
+     kObject,
+     "Calculates the value of an arithmetic expression; 'a' stand for the first parameter, 'b' for the "
+     "second, ...etc.",
+     CreateCalculatorPrototype},
+    {"Get Component",
+     "Logics/Calculator",
+     {0x2689057B, 0x1A1A446A},
+     0x00010005,
+     kObject,
+     "Extracts the components of a COLOR, VECTOR, VECTOR4 or VECTOR2D.",
+     CreateGetComponentPrototype},
+    {"Get Delta Time",
+     "Logics/Calculator",
+     {0x47DC3232, 0x64BF203A},
+     0x00020000,
+     kObject,
+     "Returns the elapsed time between the previous and the current Behavioral Process.",
+     CreateGetDeltaTimePrototype},
+    {"Identity",
+     "Logics/Calculator",
+     {0x15151652, 0xAEEFFFD5},
+     0x00010000,
+     kObject,
+     "Outputs the Input Parameter(s) when activated.",
+     CreateIdentityPrototype},
+    {"Mini Calculator",
+     "Logics/Calculator",
+     {0x55BC3115, 0x1DFE1E40},
+     0x00010000,
+     kObject,
+     "Processes a simple operation (+,-,*,/) between 'a' and 'b'",
+     CreateMiniCalculatorPrototype},
+    {"Op",
+     "Logics/Calculator",
+     {0x2D5D6D01, 0x6A353EB0},
+     0x00020000,
+     kObject,
+     "Process any existing Parameter Operation (go to settings).",
+     CreateOpPrototype},
+    {"Per Second",
+     "Logics/Calculator",
+     {0x448E54CE, 0x75A655C5},
+     0x00010000,
+     kObject,
+     "Calculates a progression (Y) according to a given speed (X) : Y=X*Elapsed Time During One Frame. X can "
+     "be either an Angle, a Float, a Percentage, Vector or a 2dVector.",
+     CreatePerSecondPrototype},
+    {"Random",
+     "Logics/Calculator",
+     {0x0C622386, 0x1C3054F7},
+     0x00010000,
+     kObject,
+     "Retrieves a Random Variable between 'Min' an 'Max'.",
+     CreateRandomPrototype},
+    {"Set Component",
+     "Logics/Calculator",
+     {0x6E800755, 0x57B64ACB},
+     0x00020000,
+     kObject,
+     "Composes a COLOR, VECTOR or 2dVECTOR, by specifying each components.",
+     CreateSetComponentPrototype},
+    {"Threshold",
+     "Logics/Calculator",
+     {0x655E6AF4, 0x08C0596F},
+     0x00010000,
+     kObject,
+     "Binds a variable between two limits (Min and Max), and exit by the corresponding output according to "
+     "the comparison result.",
+     CreateThresholdPrototype},
+    {"Variation",
+     "Logics/Calculator",
+     {0x3E7335D9, 0x29687F36},
+     0x00010000,
+     kObject,
+     "Computes the difference between old and new value of X.",
+     CreateVariationPrototype},
+    {"Bezier Transform",
+     "Logics/Calculator",
+     {0x6D433E1B, 0x191954B4},
+     0x00010000,
+     kObject,
+     "Transform a float value into another float value according to a 2d bezier curve shape, and given "
+     "boundaries.",
+     CreateBezierTransformPrototype},
     {"Add Object To Group", "Logics/Groups", {0x69AA320B, 0x023829C7}, 0x00010000, kObject},
     {"Add To Group", "Logics/Groups", {0x00024125, 0x785420AB}, 0x00010000, kObject},
     {"Fill Group By Class", "Logics/Groups", {0x4445257B, 0x70016C57}, 0x00010000, kGroup},
@@ -396,12 +479,6 @@ const LibraryBlock kBlocks[] = {
 
 ZMPluginInfo g_Info;
 
-std::string NumberedName(const char *iPattern, int iIndex) {
-    char name[64];
-    std::snprintf(name, sizeof(name), iPattern, iIndex);
-    return name;
-}
-
 } // namespace
 
 namespace Logics {
@@ -433,6 +510,12 @@ ZMERROR ExitCallback(ZMContext *iContext) {
     UnregisterLibraryTypes(iContext, kTypes);
     UnregisterComponentSettingsTypes(iContext);
     return ZMERR_OK;
+}
+
+std::string NumberedName(const char *iPattern, int iIndex) {
+    char name[64];
+    std::snprintf(name, sizeof(name), iPattern, iIndex);
+    return name;
 }
 
 BOOL TakeInput(ZMBehavior *iBlock, int iPosition) {

@@ -6,10 +6,14 @@
 #include "blocks/common/BlockPrototypes.h"
 #include "engine/core/ZMBehaviorContext.h"
 
+#include <string>
+
 namespace Logics {
 
 using namespace Blocks;
 
+// The pattern's text with the index ("pIn %d").
+std::string NumberedName(const char *iPattern, int iIndex);
 // Deactivates the input; whether it was active.
 BOOL TakeInput(ZMBehavior *iBlock, int iPosition);
 // Outputs appended, named by the pattern with their position, or removed

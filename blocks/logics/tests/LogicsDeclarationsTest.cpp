@@ -178,6 +178,7 @@ TEST(LogicsDeclarations, TheDeclaredRowsKeepTheTableOrderAndValues) {
     EXPECT_EQ(perCategory["Logics/Streaming"], 18) << "every streaming block is declared";
     EXPECT_EQ(perCategory["Logics/Loops"], 11) << "every loop block is declared";
     EXPECT_EQ(perCategory["Logics/Message"], 7) << "every message block is declared";
+    EXPECT_EQ(perCategory["Logics/Calculator"], 13) << "every calculator block is declared";
     for (int i = 0; i < declarations.Size(); ++i)
         delete declarations[i];
 }
