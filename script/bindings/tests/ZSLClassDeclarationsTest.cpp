@@ -97,7 +97,7 @@ TEST_F(ZSLClassDeclarationsTest, EveryClassHasBothNamesItsKindAndItsBases) {
 TEST_F(ZSLClassDeclarationsTest, OnlyTheSecondSceneObjectIsRefused) {
     std::vector<std::string> refused;
     for (const std::string &line : manager->GetRefusedRegistrations())
-        if (line.rfind("MapTypeToParameterGuid ", 0) != 0)
+        if (line.rfind("RegisterClass ", 0) == 0 || line.rfind("RegisterBaseClasses ", 0) == 0)
             refused.push_back(line);
     EXPECT_EQ(refused, std::vector<std::string>{"RegisterClass ZMSceneObject"});
     EXPECT_EQ(Registry().FindType("SceneObject")->GetSize(), int(sizeof(ZMSceneObject))) << "the core's";

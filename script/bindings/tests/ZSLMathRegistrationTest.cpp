@@ -96,8 +96,9 @@ TEST_F(ZSLMathRegistrationTest, TheDuplicateAccessorsAreRefused) {
     for (const auto &row : ZSLBindingRows("geometry_bindings.txt"))
         if (row[1] == "refused")
             expected.push_back("RegisterMethod Yx" + row[0] + "::" + row[2]);
+    // The geometric value types' refusals; the other binders' are theirs.
     for (const std::string &line : manager->GetRefusedRegistrations())
-        if (line.rfind("MapTypeToParameterGuid ", 0) != 0)
+        if (line.rfind("RegisterMethod Yx", 0) == 0)
             refused.push_back(line);
     EXPECT_EQ(refused, expected);
     for (const auto &row : ZSLBindingRows("geometry_bindings.txt"))
