@@ -77,9 +77,9 @@ template <typename T> constexpr string_view CompilerName() {
 }
 
 // The engine name of a class that the compiler knows by its template.
-template <typename T> constexpr string_view kEngineName = CompilerName<T>();
-template <> constexpr string_view kEngineName<XSArray<int>> = "ZMDataRow";
-template <> constexpr string_view kEngineName<XArray<ZMObject *>> = "XObjectPointerArray";
+template <typename T> inline constexpr string_view kEngineName = CompilerName<T>();
+template <> inline constexpr string_view kEngineName<XSArray<int>> = "ZMDataRow";
+template <> inline constexpr string_view kEngineName<XArray<ZMObject *>> = "XObjectPointerArray";
 
 template <typename T> constexpr string_view CppBase() {
     if constexpr (std::is_same_v<T, char> || std::is_same_v<T, signed char> ||
