@@ -645,6 +645,9 @@ int ZSLCompiler::CompileArguments(ZSLNode *iArguments, const ZSLFunction &iFunct
     const BOOL native = !iFunction.IsScriptFunction();
     XArray<int> operands;
     const int count = iArguments ? iArguments->GetChildCount() : 0;
+    // The object address of a constructor being called is a word of that
+    // call alone, never of the calls its arguments make.
+    const int objects = std::exchange(m_ObjectArguments, 0);
     for (int i = 0; i < count && i < parameters.Size(); ++i) {
         const ZSLQualifiedType &parameter = *parameters[i];
         ZSLValue argument;
@@ -665,6 +668,7 @@ int ZSLCompiler::CompileArguments(ZSLNode *iArguments, const ZSLFunction &iFunct
             !IsType(argument.type.type, "ptr"))
             ReportError(node->line, "error, parameter %d of '%s'", i + 1, iName.CStr());
     }
+    m_ObjectArguments = objects;
     // Temporaries made for the arguments moved the callee's frame up.
     if (iStoreStraight && m_DataOffset != iCounter && m_Emission == ZSL_EMIT_CODE && m_ErrorCount == 0) {
         XArray<ZMDWORD> &code = m_Program->GetCode();

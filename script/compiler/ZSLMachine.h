@@ -17,6 +17,9 @@ constexpr ZMDWORD ZSL_STATE_HALTED = 0x80000002;
 constexpr ZMDWORD ZSL_STATE_DATA_EXHAUSTED = 10;
 // Integer division or remainder by 0, or of -2147483648 by -1.
 constexpr ZMDWORD ZSL_STATE_DIVIDE_FAULT = 14;
+// A load, store or copy through an address of the null page (a null
+// reference or text, plus a small offset).
+constexpr ZMDWORD ZSL_STATE_NULL_ADDRESS = 26;
 
 // Byte offsets of the machine's fields that machine code reads and writes
 // through ecx.

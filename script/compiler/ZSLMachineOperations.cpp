@@ -35,6 +35,13 @@ ZMDWORD Address(const void *iPointer) {
     return reinterpret_cast<ZMDWORD>(iPointer);
 }
 
+// No process maps the lowest 64 KiB: an address there is a null reference
+// or text, or such an address plus an offset, and reaching through it would
+// end the host rather than the run.
+bool InNullPage(ZMDWORD iAddress) {
+    return iAddress < 0x10000u;
+}
+
 // Division and remainder whose result C++ leaves undefined.
 bool DivisionFaults(ZMDWORD iDividend, ZMDWORD iDivisor) {
     return iDivisor == 0 || (iDividend == 0x80000000u && iDivisor == 0xFFFFFFFFu);
@@ -92,18 +99,35 @@ template <class Function> void Unary(ZMDWORD *&ioTop, Function iFunction) {
         handler(result)(m, iOperation);                                                                      \
     }
 
+// The handler, unless the address at that depth of the operand stack (1 the
+// top) lies in the null page: then the run ends there.
+#define ZSL_THROUGH(depth, handler)                                                                          \
+    [](ZSLMachine &m, ZMDWORD iOperation) {                                                                  \
+        if (InNullPage(m.m_StackTop[-(depth)]))                                                              \
+            return m.Stop(ZSL_STATE_NULL_ADDRESS);                                                           \
+        handler(m, iOperation);                                                                              \
+    }
+#define ZSL_THROUGH_BOTH(first, second, handler)                                                             \
+    [](ZSLMachine &m, ZMDWORD iOperation) {                                                                  \
+        if (InNullPage(m.m_StackTop[-(first)]) || InNullPage(m.m_StackTop[-(second)]))                       \
+            return m.Stop(ZSL_STATE_NULL_ADDRESS);                                                           \
+        handler(m, iOperation);                                                                              \
+    }
+// The assignments and steps reach the word at their address operand.
+#define ZSL_ASSIGN_AT(result) ZSL_THROUGH(2, ZSL_ASSIGN(result))
+#define ZSL_STEP_AT(post, result) ZSL_THROUGH(1, ZSL_STEP(post, result))
+
 void ZSLMachine::InitHandlers() {
     ZSLHandler *h = m_Handlers;
 
-    h[ZSLOP_STORE] = [](ZSLMachine &m, ZMDWORD) {
-        Assign(m.m_StackTop, [](ZMDWORD, ZMDWORD v) { return v; });
-    };
-    h[ZSLOP_STORE_CHAR] = [](ZSLMachine &m, ZMDWORD) {
+    h[ZSLOP_STORE] = ZSL_THROUGH(
+        2, [](ZSLMachine &m, ZMDWORD) { Assign(m.m_StackTop, [](ZMDWORD, ZMDWORD v) { return v; }); });
+    h[ZSLOP_STORE_CHAR] = ZSL_THROUGH(2, [](ZSLMachine &m, ZMDWORD) {
         ZMDWORD v = m.Pop();
         auto *a = reinterpret_cast<int8_t *>(m.Top());
         *a = static_cast<int8_t>(v);
         m.Top() = static_cast<ZMDWORD>(static_cast<int>(*a));
-    };
+    });
     h[ZSLOP_NOP] = [](ZSLMachine &, ZMDWORD) {};
     h[ZSLOP_LOAD_LOCAL] = [](ZSLMachine &m, ZMDWORD) { m.Top() = *m.Frame(m.Top()); };
     h[ZSLOP_LOAD_GLOBAL] = [](ZSLMachine &m, ZMDWORD) { m.Top() = *m.DataWord(m.Top()); };
@@ -120,8 +144,10 @@ void ZSLMachine::InitHandlers() {
         *m.Frame(j) = *m.DataWord(m.Pop());
     };
     h[ZSLOP_POP] = [](ZSLMachine &m, ZMDWORD) { m.Pop(); };
-    h[ZSLOP_LOAD_INDIRECT] = [](ZSLMachine &m, ZMDWORD) { m.Top() = LoadWord(m.Top()); };
+    h[ZSLOP_LOAD_INDIRECT] = ZSL_THROUGH(1, [](ZSLMachine &m, ZMDWORD) { m.Top() = LoadWord(m.Top()); });
     h[ZSLOP_LOAD_AT] = [](ZSLMachine &m, ZMDWORD) {
+        if (InNullPage(m.m_StackTop[-2] + m.m_StackTop[-1]))
+            return m.Stop(ZSL_STATE_NULL_ADDRESS);
         Binary(m.m_StackTop, [](ZMDWORD a, ZMDWORD b) { return LoadWord(a + b); });
     };
     h[ZSLOP_SWAP] = [](ZSLMachine &m, ZMDWORD) {
@@ -158,33 +184,33 @@ void ZSLMachine::InitHandlers() {
         m.m_RingIndex = k + m.Top();
         m.Top() = Address(m.m_Ring + k);
     };
-    h[ZSLOP_LOAD_BLOCK] = [](ZSLMachine &m, ZMDWORD) {
+    h[ZSLOP_LOAD_BLOCK] = ZSL_THROUGH(2, [](ZSLMachine &m, ZMDWORD) {
         ZMDWORD n = m.Pop();
         const ZMDWORD *a = At(m.Pop());
         memmove(m.m_StackTop, a, 4 * n);
         m.m_StackTop += n;
-    };
-    h[ZSLOP_COPY_BYTES] = [](ZSLMachine &m, ZMDWORD) {
+    });
+    h[ZSLOP_COPY_BYTES] = ZSL_THROUGH_BOTH(3, 2, [](ZSLMachine &m, ZMDWORD) {
         ZMDWORD n = m.Pop();
         ZMDWORD s = m.Pop();
         memmove(At(m.Top()), At(s), n);
-    };
-    h[ZSLOP_COMPARE_BYTES] = [](ZSLMachine &m, ZMDWORD) {
+    });
+    h[ZSLOP_COMPARE_BYTES] = ZSL_THROUGH_BOTH(3, 2, [](ZSLMachine &m, ZMDWORD) {
         ZMDWORD n = m.Pop();
         ZMDWORD b = m.Pop();
         m.Top() = memcmp(At(m.Top()), At(b), n) == 0;
-    };
+    });
     h[ZSLOP_ADDR_LOCAL] = [](ZSLMachine &m, ZMDWORD) { m.Top() = Address(m.Frame(m.Top())); };
     h[ZSLOP_ADDR_GLOBAL] = [](ZSLMachine &m, ZMDWORD) { m.Top() = Address(m.DataWord(m.Top())); };
 
-    h[ZSLOP_ADD_ASSIGN_I] = ZSL_ASSIGN(x + y);
-    h[ZSLOP_ADD_ASSIGN_F] = ZSL_ASSIGN(W(F(x) + F(y)));
-    h[ZSLOP_SUB_ASSIGN_I] = ZSL_ASSIGN(x - y);
-    h[ZSLOP_SUB_ASSIGN_F] = ZSL_ASSIGN(W(F(x) - F(y)));
-    h[ZSLOP_MUL_ASSIGN_I] = ZSL_ASSIGN(x * y);
-    h[ZSLOP_MUL_ASSIGN_F] = ZSL_ASSIGN(W(F(x) * F(y)));
-    h[ZSLOP_DIV_ASSIGN_I] = ZSL_DIVIDE(ZSL_ASSIGN, *At(m.m_StackTop[-2]), I(x) / I(y));
-    h[ZSLOP_DIV_ASSIGN_F] = ZSL_ASSIGN(W(F(x) / F(y)));
+    h[ZSLOP_ADD_ASSIGN_I] = ZSL_ASSIGN_AT(x + y);
+    h[ZSLOP_ADD_ASSIGN_F] = ZSL_ASSIGN_AT(W(F(x) + F(y)));
+    h[ZSLOP_SUB_ASSIGN_I] = ZSL_ASSIGN_AT(x - y);
+    h[ZSLOP_SUB_ASSIGN_F] = ZSL_ASSIGN_AT(W(F(x) - F(y)));
+    h[ZSLOP_MUL_ASSIGN_I] = ZSL_ASSIGN_AT(x * y);
+    h[ZSLOP_MUL_ASSIGN_F] = ZSL_ASSIGN_AT(W(F(x) * F(y)));
+    h[ZSLOP_DIV_ASSIGN_I] = ZSL_THROUGH(2, ZSL_DIVIDE(ZSL_ASSIGN, *At(m.m_StackTop[-2]), I(x) / I(y)));
+    h[ZSLOP_DIV_ASSIGN_F] = ZSL_ASSIGN_AT(W(F(x) / F(y)));
 
     h[ZSLOP_ADD_I] = ZSL_BINARY(x + y);
     h[ZSLOP_ADD_F] = ZSL_BINARY(W(F(x) + F(y)));
@@ -197,14 +223,14 @@ void ZSLMachine::InitHandlers() {
     h[ZSLOP_DIV_I] = ZSL_DIVIDE(ZSL_BINARY, m.m_StackTop[-2], I(x) / I(y));
     h[ZSLOP_DIV_F] = ZSL_BINARY(W(F(x) / F(y)));
 
-    h[ZSLOP_POST_INC_I] = ZSL_STEP(true, x + 1);
-    h[ZSLOP_POST_INC_F] = ZSL_STEP(true, W(F(x) + 1.0f));
-    h[ZSLOP_PRE_INC_I] = ZSL_STEP(false, x + 1);
-    h[ZSLOP_PRE_INC_F] = ZSL_STEP(false, W(F(x) + 1.0f));
-    h[ZSLOP_POST_DEC_I] = ZSL_STEP(true, x - 1);
-    h[ZSLOP_POST_DEC_F] = ZSL_STEP(true, W(F(x) - 1.0f));
-    h[ZSLOP_PRE_DEC_I] = ZSL_STEP(false, x - 1);
-    h[ZSLOP_PRE_DEC_F] = ZSL_STEP(false, W(F(x) - 1.0f));
+    h[ZSLOP_POST_INC_I] = ZSL_STEP_AT(true, x + 1);
+    h[ZSLOP_POST_INC_F] = ZSL_STEP_AT(true, W(F(x) + 1.0f));
+    h[ZSLOP_PRE_INC_I] = ZSL_STEP_AT(false, x + 1);
+    h[ZSLOP_PRE_INC_F] = ZSL_STEP_AT(false, W(F(x) + 1.0f));
+    h[ZSLOP_POST_DEC_I] = ZSL_STEP_AT(true, x - 1);
+    h[ZSLOP_POST_DEC_F] = ZSL_STEP_AT(true, W(F(x) - 1.0f));
+    h[ZSLOP_PRE_DEC_I] = ZSL_STEP_AT(false, x - 1);
+    h[ZSLOP_PRE_DEC_F] = ZSL_STEP_AT(false, W(F(x) - 1.0f));
 
     h[ZSLOP_EQ_I] = ZSL_BINARY(x == y);
     h[ZSLOP_EQ_F] = ZSL_BINARY(F(x) == F(y));

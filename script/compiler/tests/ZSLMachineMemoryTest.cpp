@@ -193,3 +193,37 @@ TEST_F(ZSLMachineMemoryTest, JumpsAndCases) {
     EXPECT_EQ(ZSL_STATE_HALTED, RunHalted());
     EXPECT_EQ((std::vector<ZMDWORD>{1, 2}), Stack());
 }
+
+// A null reference or text (a bound call's null result), or one plus a
+// member's offset: the run ends at the operation, with nothing written,
+// instead of the host.
+TEST_F(ZSLMachineMemoryTest, AnAddressInTheNullPageEndsTheRun) {
+    ZMDWORD word = 7;
+    const ZMDWORD at = Address(&word);
+    struct Case {
+        ZMDWORD operation;
+        std::vector<ZMDWORD> operands;
+    };
+    const Case cases[] = {
+        {ZSLOP_LOAD_INDIRECT, {0}},     {ZSLOP_LOAD_INDIRECT, {0xFFFC}},    {ZSLOP_LOAD_AT, {0, 12}},
+        {ZSLOP_STORE, {0, 1}},          {ZSLOP_STORE_CHAR, {3, 1}},         {ZSLOP_ADD_ASSIGN_I, {0, 1}},
+        {ZSLOP_DIV_ASSIGN_I, {0, 1}},   {ZSLOP_MUL_ASSIGN_F, {8, W(2.0f)}}, {ZSLOP_POST_INC_I, {0}},
+        {ZSLOP_PRE_DEC_F, {4}},         {ZSLOP_LOAD_BLOCK, {0, 2}},         {ZSLOP_COPY_BYTES, {at, 0, 4}},
+        {ZSLOP_COPY_BYTES, {0, at, 4}}, {ZSLOP_COMPARE_BYTES, {0, at, 4}},  {ZSLOP_COMPARE_BYTES, {at, 0, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.operation << " at " << c.operands[0]);
+        program.ClearCode();
+        program.EmitWord(ZSLOperationWord(c.operation, ZMDWORD(c.operands.size())));
+        for (ZMDWORD operand : c.operands)
+            program.EmitWord(operand);
+        Op(ZSLOP_STORE, {at, 1});
+        EXPECT_EQ(ZSL_STATE_NULL_ADDRESS, RunHalted());
+        EXPECT_EQ(7u, word) << "the run stopped at the operation";
+    }
+    // The first address past the null page is an address like any other.
+    program.ClearCode();
+    Op(ZSLOP_LOAD_AT, {at - 0x10000, 0x10000});
+    EXPECT_EQ(ZSL_STATE_HALTED, RunHalted());
+    EXPECT_EQ(std::vector<ZMDWORD>{7}, Stack());
+}
