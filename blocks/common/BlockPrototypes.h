@@ -5,8 +5,12 @@
 
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/core/ZMErrors.h"
 
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 class ZM3dEntity;
@@ -77,10 +81,17 @@ template <class T> T ReadInput(ZMBehavior *iBlock, int iPosition, T iFallback) {
         value = iFallback;
     return value;
 }
+// A local holds what its block or a file wrote, of any size: a shorter value
+// leaves the fallback's remaining bytes, a longer one is cut to the type.
 template <class T> T ReadLocal(ZMBehavior *iBlock, int iPosition, T iFallback) {
+    static_assert(std::is_trivially_copyable_v<T>, "a local is read as its bytes");
     T value = iFallback;
-    if (iBlock->GetLocalParameterValue(iPosition, &value) != ZMERR_OK)
-        value = iFallback;
+    const ZMParameterLocal *local = iPosition >= 0 && iPosition < iBlock->GetLocalParameterCount()
+                                        ? iBlock->GetLocalParameter(iPosition)
+                                        : nullptr;
+    const void *bytes = local ? iBlock->GetLocalParameterReadDataPtr(iPosition) : nullptr;
+    if (bytes)
+        std::memcpy(&value, bytes, std::min<std::size_t>(sizeof(T), std::size_t(local->GetDataSize())));
     return value;
 }
 template <class T> T ReadOutput(ZMBehavior *iBlock, int iPosition, T iFallback) {

@@ -11,11 +11,16 @@ namespace {
 
 // The script-side readers of the object's flag word: the masked word, which
 // scripts take as true when it is not zero.
-struct ScriptObject : ZMObject {
-    ZMDWORD UpToDate() const { return GetObjectFlags() & ZM_OBJECT_UPTODATE; }
-    ZMDWORD InterfaceObject() const { return GetObjectFlags() & ZM_OBJECT_INTERFACEOBJ; }
-    static const char *ClassName() { return ZMObject::GetClassName(ZMObject::m_ClassID); }
-};
+// Functions of the object, so that its own class is the one bound.
+ZMDWORD UpToDate(ZMObject *iObject) {
+    return iObject->GetObjectFlags() & ZM_OBJECT_UPTODATE;
+}
+ZMDWORD InterfaceObject(ZMObject *iObject) {
+    return iObject->GetObjectFlags() & ZM_OBJECT_INTERFACEOBJ;
+}
+const char *ClassName() {
+    return ZMObject::GetClassName(ZMObject::m_ClassID);
+}
 
 typedef ZMObject *(ZMBeObject::*RemoveScriptAt)(int);
 typedef ZMBeObject *(ZMGroup::*RemoveObjectAt)(int);
@@ -41,16 +46,16 @@ void ZSLManager::RegisterObjectMethods() {
         ZSLMethodRow<&ZMObject::ModifyObjectFlags>("ModifyObjectFlags",
                                                    {"ZMDWORD", {"ZMDWORD iAdd", "ZMDWORD iRemove"}}),
         ZSLMethodRow<&ZMObject::GetMemoryOccupation>("GetMemoryOccupation", {"int", {}}),
-        ZSLMethodRow<&ScriptObject::UpToDate>("IsUpToDate", {"XBOOL", {}}),
+        ZSLMethodRow<&UpToDate>("IsUpToDate", {"XBOOL", {}}),
         ZSLMethodRow<&ZMObject::IsPrivate>("IsPrivate", {"ZMDWORD", {}}),
         ZSLMethodRow<&ZMObject::IsNotToBeSaved>("IsNotToBeSaved", {"ZMDWORD", {}}),
-        ZSLMethodRow<&ScriptObject::InterfaceObject>("IsInterfaceObj", {"XBOOL", {}}),
+        ZSLMethodRow<&InterfaceObject>("IsInterfaceObj", {"XBOOL", {}}),
         ZSLMethodRow<&ZMObject::ZMGetObject>("ZMGetObject", {"ZMObject*", {"ZM_ID iID"}}),
         ZSLMethodRow<&ZMObject::GetZMObject>("GetZMObject", {"ZMObject*", {"ZM_ID iID"}}),
     };
     ZSLRegisterMethods(*this, "ZMObject", kMethods);
     static const ZSLBinding kStatics[] = {
-        ZSLStaticRow<&ScriptObject::ClassName>("GetClassName", {"char*", {}}),
+        ZSLStaticRow<&ClassName>("GetClassName", {"char*", {}}),
         ZSLStaticRow<&ZMObject::GetDependenciesCount>("GetDependenciesCount", {"int", {"int mode"}}),
         ZSLStaticRow<&ZMObject::GetDependencies>("GetDependencies", {"char*", {"int i", "int mode"}}),
         ZSLStaticRow<&ZMObject::Register>("Register", {"void", {}}),

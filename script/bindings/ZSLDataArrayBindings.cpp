@@ -53,32 +53,35 @@ struct ScriptObjects : XObjectPointerArray {
 
 // The key of a search is the word a cell holds: the address of a string
 // column's text, the value itself for the other columns.
-struct ScriptDataArray : ZMDataArray {
-    void *Key(int iColumn, ZMDWORD &iKey) const {
-        if (iColumn >= 0 && iColumn < GetColumnCount() && GetColumnType(iColumn) == ZMARRAYTYPE_STRING)
-            return reinterpret_cast<void *>(iKey);
-        return &iKey;
-    }
-    BOOL Test(int iRow, int iColumn, ZM_COMPOPERATOR iOperator, ZMDWORD iKey, int iSize) {
-        return TestRow(iRow, iColumn, iOperator, Key(iColumn, iKey), iSize);
-    }
-    int FindIndex(int iColumn, ZM_COMPOPERATOR iOperator, ZMDWORD iKey, int iSize, int iStart) {
-        return FindRowIndex(iColumn, iOperator, Key(iColumn, iKey), iSize, iStart);
-    }
-    ZMDataRow *Find(int iColumn, ZM_COMPOPERATOR iOperator, ZMDWORD iKey, int iSize, int iStart) {
-        return FindRow(iColumn, iOperator, Key(iColumn, iKey), iSize, iStart);
-    }
-    int Count(int iColumn, ZM_COMPOPERATOR iOperator, ZMDWORD iKey, int iSize) {
-        return GetCount(iColumn, iOperator, Key(iColumn, iKey), iSize);
-    }
-    void Group(int iColumn, ZM_COMPOPERATOR iOperator, ZMDWORD iKey, int iSize, ZMGroup *iGroup,
-               int iObjects) {
-        CreateGroup(iColumn, iOperator, Key(iColumn, iKey), iSize, iGroup, iObjects);
-    }
-};
+// Search keys: the word itself is the text's address in a string column,
+// else the key is the word, given by its address. Functions of the array,
+// so that its own class is the one bound.
+void *Key(const ZMDataArray *iArray, int iColumn, ZMDWORD &iKey) {
+    if (iColumn >= 0 && iColumn < iArray->GetColumnCount() &&
+        iArray->GetColumnType(iColumn) == ZMARRAYTYPE_STRING)
+        return reinterpret_cast<void *>(iKey);
+    return &iKey;
+}
+BOOL TestKey(ZMDataArray *iArray, int iRow, int iColumn, ZM_COMPOPERATOR iOperator, ZMDWORD iKey, int iSize) {
+    return iArray->TestRow(iRow, iColumn, iOperator, Key(iArray, iColumn, iKey), iSize);
+}
+int FindKeyIndex(ZMDataArray *iArray, int iColumn, ZM_COMPOPERATOR iOperator, ZMDWORD iKey, int iSize,
+                 int iStart) {
+    return iArray->FindRowIndex(iColumn, iOperator, Key(iArray, iColumn, iKey), iSize, iStart);
+}
+ZMDataRow *FindKey(ZMDataArray *iArray, int iColumn, ZM_COMPOPERATOR iOperator, ZMDWORD iKey, int iSize,
+                   int iStart) {
+    return iArray->FindRow(iColumn, iOperator, Key(iArray, iColumn, iKey), iSize, iStart);
+}
+int CountKey(ZMDataArray *iArray, int iColumn, ZM_COMPOPERATOR iOperator, ZMDWORD iKey, int iSize) {
+    return iArray->GetCount(iColumn, iOperator, Key(iArray, iColumn, iKey), iSize);
+}
+void GroupKey(ZMDataArray *iArray, int iColumn, ZM_COMPOPERATOR iOperator, ZMDWORD iKey, int iSize,
+              ZMGroup *iGroup, int iObjects) {
+    iArray->CreateGroup(iColumn, iOperator, Key(iArray, iColumn, iKey), iSize, iGroup, iObjects);
+}
 
 typedef ZMDataArray D;
-typedef ScriptDataArray SD;
 
 constexpr const char *kSearch[] = {"int c = NODEFAULT", "ZM_COMPOPERATOR op = NODEFAULT",
                                    "ZMDWORD key = NODEFAULT", "int size = 0"};
@@ -156,12 +159,12 @@ void ZSLManager::RegisterDataArrayMethods() {
         ZSLMethodRow<&D::GetRow>("GetRow", {"ZMDataRow*", {"int iRow"}}),
         ZSLMethodRow<&D::AddRow>("AddRow", {"void", {}}),
         ZSLMethodRow<&D::InsertRow>("InsertRow", {"ZMDataRow*", {"int n = -1"}}),
-        ZSLMethodRow<&SD::Test>(
+        ZSLMethodRow<&TestKey>(
             "TestRow", {"XBOOL", {"int row = NODEFAULT", kSearch[0], kSearch[1], kSearch[2], kSearch[3]}}),
-        ZSLMethodRow<&SD::FindIndex>(
+        ZSLMethodRow<&FindKeyIndex>(
             "FindRowIndex",
             {"int", {kSearch[0], kSearch[1], kSearch[2], kSearch[3], "int startingindex = 0"}}),
-        ZSLMethodRow<&SD::Find>(
+        ZSLMethodRow<&FindKey>(
             "FindRow",
             {"ZMDataRow*", {kSearch[0], kSearch[1], kSearch[2], kSearch[3], "int startindex = 0"}}),
         ZSLMethodRow<&D::RemoveRow>("RemoveRow", {"void", {"int iRow"}}),
@@ -182,11 +185,11 @@ void ZSLManager::RegisterDataArrayMethods() {
         ZSLMethodRow<&D::Reverse>("Reverse", {"void", {}}),
         ZSLMethodRow<&D::Sum>("Sum", {"int", {"int iColumn"}}),
         ZSLMethodRow<&D::Product>("Product", {"int", {"int iColumn"}}),
-        ZSLMethodRow<&SD::Count>("GetCount", {"int", {kSearch[0], kSearch[1], kSearch[2], kSearch[3]}}),
-        ZSLMethodRow<&SD::Group>("CreateGroup",
-                                 {"void",
-                                  {"int mc = NODEFAULT", kSearch[1], kSearch[2], "int size = NODEFAULT",
-                                   "ZMGroup* group = NODEFAULT", "int ec = 0"}}),
+        ZSLMethodRow<&CountKey>("GetCount", {"int", {kSearch[0], kSearch[1], kSearch[2], kSearch[3]}}),
+        ZSLMethodRow<&GroupKey>("CreateGroup",
+                                {"void",
+                                 {"int mc = NODEFAULT", kSearch[1], kSearch[2], "int size = NODEFAULT",
+                                  "ZMGroup* group = NODEFAULT", "int ec = 0"}}),
         ZSLMethodRow<&D::GetClassID>("GetClassID", {"ZM_CLASSID", {}}),
         ZSLMethodRow<&D::PostLoad>("PostLoad", {"void", {}}),
         ZSLMethodRow<&D::CheckPreDeletion>("CheckPreDeletion", {"void", {}}),

@@ -119,7 +119,7 @@ TEST_F(Calculators, AFailedExpressionFailsOnEveryRunUntilCorrected) {
     ZMBehavior *block = NewCalculator({GUID_INT});
     SetInput(block, 1, 7);
     EXPECT_EQ(Run(block, "a+FOO"), std::vector<std::string>{kSyntax});
-    EXPECT_EQ(GraphOf(block).Local<char>(block, 0), '#');
+    EXPECT_EQ(static_cast<const char *>(block->GetLocalParameterReadDataPtr(0))[0], '#');
     EXPECT_EQ(Context().GetConsoleTexts(), std::vector<std::string>{kSyntax});
     Context().ClearConsole();
     Frame(block, {"In"});
@@ -224,7 +224,8 @@ TEST_F(Calculators, EditingRetypesToFloatsAndRecompiles) {
     block->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_PARAMETERSEDITED);
     EXPECT_EQ(block->GetInputParameter(2)->GetGUID(), GUID_FLOAT);
     EXPECT_EQ(block->GetOutputParameter(0)->GetGUID(), GUID_FLOAT);
-    EXPECT_EQ(GraphOf(block).Local<char>(block, 0), '#') << "the next run compiles again";
+    EXPECT_EQ(static_cast<const char *>(block->GetLocalParameterReadDataPtr(0))[0], '#')
+        << "the next run compiles again";
 }
 
 TEST_F(Calculators, TheProgramIsNeverReadFromItsSavedBytes) {

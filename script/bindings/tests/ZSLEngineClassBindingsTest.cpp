@@ -102,6 +102,16 @@ protected:
         ASSERT_TRUE(CompileScript(source, iRelease, iHosts, &messages)) << messages << iBody;
         EXPECT_EQ(RunScript(iWords), iState) << iBody;
     }
+    // The animations the runs merge refer to the spies, which go before the
+    // context: the merged ones go first.
+    ~ZSLEngineClassCallsTest() override {
+        const XObjectPointerArray &merged = Context().GetObjectListByType(ZMCID_KEYEDANIMATION, TRUE);
+        std::vector<ZMObject *> doomed;
+        for (int i = 0; i < merged.Size(); ++i)
+            doomed.push_back(merged[i]);
+        for (ZMObject *animation : doomed)
+            Context().DestroyObject(animation);
+    }
     ZMContext *Made() { return &Context(); }
     ZM2_3D::ZMRenderContext *RenderContext() { return m_Parameters.RenderContext(); }
 
