@@ -9,9 +9,12 @@
 // feeds them from.
 
 #include "engine/behavior/ZMBehavior.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/core/ZMContext.h"
 #include "engine/testing/blocks/ZMBlockDriver.h"
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -85,10 +88,15 @@ public:
     // The output's bytes as the parameter holds them.
     std::string OutputBytes(ZMBehavior *iBlock, int iPosition) const;
     std::string OutputBytes(int iPosition) const { return OutputBytes(Block(), iPosition); }
-    // A local or setting.
+    // A local or setting, as many of its bytes as the type holds (zeros past
+    // a shorter value).
     template <class T> T Local(ZMBehavior *iBlock, int iPosition) const {
         T value{};
-        iBlock->GetLocalParameterValue(iPosition, &value);
+        const ZMParameterLocal *local = iPosition >= 0 && iPosition < iBlock->GetLocalParameterCount()
+                                            ? iBlock->GetLocalParameter(iPosition)
+                                            : nullptr;
+        if (const void *bytes = local ? iBlock->GetLocalParameterReadDataPtr(iPosition) : nullptr)
+            std::memcpy(&value, bytes, std::min<std::size_t>(sizeof(T), std::size_t(local->GetDataSize())));
         return value;
     }
     // The block's latest result.
