@@ -66,8 +66,9 @@ public:
     }
     void Pose(GridPathEngine &ioEngine) {
         for (std::size_t i = 0; i < m_Owners.size(); ++i)
-            ioEngine.RegisterProblem(m_Owners[i], YxVector(0, 0, 0), nullptr, Centre(m_Grid, m_Pairs[i].second),
-                                     m_Grid.Walk(), 254, 0.0f, false, false, 1.0f, 1.0f, 1, true, false);
+            ioEngine.RegisterProblem(m_Owners[i], YxVector(0, 0, 0), nullptr,
+                                     Centre(m_Grid, m_Pairs[i].second), m_Grid.Walk(), 254, 0.0f, false,
+                                     false, 1.0f, 1.0f, 1, true, false);
     }
     bool AllFound(const GridPathEngine &iEngine) const {
         for (ZM3dEntity *owner : m_Owners)
@@ -147,7 +148,8 @@ public:
             ZM3dEntity *owner = m_Problems.Owners()[i];
             YxVector position;
             owner->GetPosition(&position);
-            auto &joy = *m_Joys.emplace_back(std::make_unique<ZMJoyCharacter>(ioGrid.Context(), "Walker", position));
+            auto &joy =
+                *m_Joys.emplace_back(std::make_unique<ZMJoyCharacter>(ioGrid.Context(), "Walker", position));
             float length = 0;
             GridFollowerSetup setup;
             engine.GetPathId(owner, &length, &setup.pathId);

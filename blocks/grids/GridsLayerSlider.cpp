@@ -143,10 +143,10 @@ YxVector SquarePush(ZMGrid *iGrid, ZMLayer *iLayer, const YxVector &p, const YxV
     const int cx = SquareOf(p.x), cz = SquareOf(p.z);
     const float left = x0 >= 0.0f ? x0 - cx : 1.0f, right = x1 < w ? (cx + 1) - x1 : 1.0f;
     const float back = z0 >= 0.0f ? z0 - cz : 1.0f, front = z1 < l ? (cz + 1) - z1 : 1.0f;
-    const AxisPush along_x = PushAlong(left, right, false,
-                                       [&](int side) { return Occupied(iGrid, iLayer, cx + side, cz); });
-    const AxisPush along_z = PushAlong(back, front, true,
-                                       [&](int side) { return Occupied(iGrid, iLayer, cx, cz + side); });
+    const AxisPush along_x =
+        PushAlong(left, right, false, [&](int side) { return Occupied(iGrid, iLayer, cx + side, cz); });
+    const AxisPush along_z =
+        PushAlong(back, front, true, [&](int side) { return Occupied(iGrid, iLayer, cx, cz + side); });
     YxVector push(along_x.push, 0.0f, along_z.push);
     if (along_x.openSide && along_z.openSide &&
         Occupied(iGrid, iLayer, cx + along_x.openSide, cz + along_z.openSide)) {
@@ -284,13 +284,19 @@ int LayerSliderBehavior(const ZMBehaviorContext &iContext) {
         return ZMBR_OK;
     }
     const int count = std::max(ReadLocal(block, kContactCount, 0), 0);
-    Slide slide{block, target, InfluenceRadius(block, target),
-                count != 0 || ReadLocal(block, kReactionVector, BOOL(FALSE)) != FALSE, count, 0, false,
+    Slide slide{block,
+                target,
+                InfluenceRadius(block, target),
+                count != 0 || ReadLocal(block, kReactionVector, BOOL(FALSE)) != FALSE,
+                count,
+                0,
+                false,
                 YxVector()};
     const bool sweep = ReadLocal(block, kAccuracy, 0) > 0 && previous;
     const int steps =
         sweep ? SubSteps(Magnitude(position - *previous), slide.radius, ReadLocal(block, kAccuracy, 0)) : 0;
-    const YxVector step = sweep ? (position - *previous) * (1.0f / static_cast<float>(steps + 1)) : YxVector();
+    const YxVector step =
+        sweep ? (position - *previous) * (1.0f / static_cast<float>(steps + 1)) : YxVector();
     YxVector current = sweep ? *previous : position;
     for (int pass = 0; pass < steps + 1 && !slide.contact; ++pass) {
         if (sweep) {

@@ -1,5 +1,5 @@
-#include "blocks/grids/GridManager.h"
 #include "blocks/grids/GridsLayerSlider.h"
+#include "blocks/grids/GridManager.h"
 #include "blocks/grids/GridsLibrary.h"
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
@@ -180,7 +180,8 @@ TEST_F(LayerSlider, ContactPointsAreWrittenUpToTheCountAndEveryPushIsSummed) {
     EXPECT_EQ(m_Graph.Frame({0}), Fired{"Contact"});
     EXPECT_NEAR(Position().x, 3.1f, 1e-5f);
     EXPECT_NEAR(m_Graph.Output<YxVector>(m_Block, 0).x, -0.6f, 1e-5f);
-    EXPECT_NEAR(m_Graph.Output<YxVector>(m_Block, 1).x, 4.0f, 1e-5f) << "after the first push, plus the radius";
+    EXPECT_NEAR(m_Graph.Output<YxVector>(m_Block, 1).x, 4.0f, 1e-5f)
+        << "after the first push, plus the radius";
     EXPECT_NEAR(m_Graph.Output<YxVector>(m_Block, 2).x, 3.8f, 1e-5f);
 }
 

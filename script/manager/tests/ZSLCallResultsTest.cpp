@@ -28,8 +28,8 @@ protected:
     // Runs the body with the int n at 5 and the String o, whose text it gives.
     ZMDWORD Run(const std::string &iBody, BOOL iRelease) {
         std::string messages;
-        EXPECT_TRUE(CompileScript("void main() {\n" + iBody + "\n}\n", iRelease, {{"n", "int"}, {"o", "String"}},
-                                  &messages))
+        EXPECT_TRUE(CompileScript("void main() {\n" + iBody + "\n}\n", iRelease,
+                                  {{"n", "int"}, {"o", "String"}}, &messages))
             << messages << iBody;
         XString out;
         const ZMDWORD state = RunScript({{"n", 5}, {"o", Word(&out)}});
