@@ -64,6 +64,7 @@ ZMERROR CollisionManagerImpl::OnZMInit() {
     attributes->SetAttributeCallbackFunction(m_FixedAttribute, FixedObstacleAttributeCallback, this);
     attributes->SetAttributeCallbackFunction(m_MovingAttribute, MovingObstacleAttributeCallback, this);
     ResetMovingObstacleStates();
+    DeclareToScripts();
     return ZMERR_OK;
 }
 

@@ -36,6 +36,10 @@ public:
     ZMERROR PostLaunchScene(ZMScene *iOld, ZMScene *iNew) override;
     ZMERROR OnReset() override;
     ZMERROR PostLoad() override;
+    // The impact record, the enums, the class, its methods and the global
+    // function that give scripts this manager; nothing without a script
+    // manager.
+    void DeclareToScripts();
 
     void AddObstacle(ZM3dEntity *iEntity, BOOL iMoving = FALSE, int iPrecision = ZMCOLLISION_BOX,
                      BOOL iHierarchy = FALSE) override;

@@ -51,6 +51,7 @@ ZMERROR FloorManagerImpl::OnZMInit() {
         attributes->RegisterAttributeType("Floor", ZM_FLOOR_GUID, ZMCID_3DENTITY, ZM_ATTRIBUTE_PERMANENT);
     attributes->SetAttributeCategory(m_FloorAttribute, "Floor Manager");
     attributes->SetAttributeDefaultValue(m_FloorAttribute, "0;TRUE;0;FALSE;TRUE");
+    DeclareToScripts();
     return ZMERR_OK;
 }
 

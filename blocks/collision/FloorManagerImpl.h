@@ -42,6 +42,9 @@ public:
     ZMERROR OnPlay() override { return ZMERR_OK; }
     ZMERROR SequenceToBeDeleted(ZM_ID *iObjects, int iCount) override;
     ZMERROR PostLoad() override;
+    // The enums, the class, its methods and the global function that give
+    // scripts this manager; nothing without a script manager.
+    void DeclareToScripts();
 
     int GetNearestFloors(const YxVector &iPosition, FloorNearestInfo *oResult,
                          ZM3dEntity *iExcludeFloor = nullptr) override;

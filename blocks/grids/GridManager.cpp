@@ -269,6 +269,7 @@ ZMERROR GridManager::OnZMInit() {
         attributes->RegisterAttributeType("Path Finding Obstacle", kCollisionStructGuid, ZMCID_BEOBJECT, 32);
     attributes->SetAttributeCategory(obstacle, kPathFindingCategory);
     RegisterClassification("- Default Grid Class -");
+    DeclareToScripts();
     return ZMERR_OK;
 }
 

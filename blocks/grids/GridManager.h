@@ -77,6 +77,9 @@ public:
     // The covered squares of every active grid the box overlaps into the
     // solid layer, the rectangle's border into the shape layer; -1: none.
     void FillBoundingBox(const YxBbox &iBox, int iSolidLayerType, int iShapeLayerType, void *iFillValue);
+    // The enum, the class, its methods and the global function that give
+    // scripts this manager; nothing without a script manager.
+    void DeclareToScripts();
 
     // The save index of the type in the file being saved; 0 outside a save.
     int UseTypeInSavedFile(int iType) override;

@@ -5,7 +5,7 @@
 
 #include "engine/core/ZMContext.h"
 #include "plugins/managers/DX5InputPlugin.h"
-#include "script/manager/ZSLManager.h"
+#include "script/manager/ZSLDeclarationRows.h"
 
 namespace {
 
@@ -19,51 +19,43 @@ Self *Cast(ZMBaseManager *iManager) {
     return static_cast<Self *>(iManager);
 }
 
-struct MethodDeclaration {
-    const char *name;
-    ZSLFunctionPointer function;
-    const char *result;
-    int argumentCount;
-    const char *arguments[3];
-};
-
-#define ZSL_METHOD(name, result, count, ...)                                                                 \
-    {                                                                                                        \
-#name, ZSLMethodThunk < &Self::name, Self>(), result, count, {                                       \
-            __VA_ARGS__                                                                                      \
-        }                                                                                                    \
-    }
-
-const MethodDeclaration kMethods[] = {
-    ZSL_METHOD(EnableKeyboardRepetition, "void", 1, "XBOOL e = TRUE"),
-    ZSL_METHOD(IsKeyboardRepetitionEnabled, "XBOOL", 0),
-    ZSL_METHOD(IsKeyDown, "XBOOL", 2, "Key key = NODEFAULT", "ZMDWORD* stamp = NULL"),
-    ZSL_METHOD(IsKeyToggled, "XBOOL", 2, "Key key = NODEFAULT", "ZMDWORD* stamp = NULL"),
-    ZSL_METHOD(GetKeyChar, "char", 1, "Key key"),
-    ZSL_METHOD(GetKeyName, "void", 2, "Key key", "XString& key_name"),
-    ZSL_METHOD(GetKeyFromName, "ZMDWORD", 1, "XString& key_name"),
-    ZSL_METHOD(IsKeyboardAttached, "XBOOL", 0),
-    ZSL_METHOD(GetNumberOfKeyInBuffer, "int", 0),
-    ZSL_METHOD(GetKeyFromBuffer, "int", 3, "int i = NODEFAULT", "ZMDWORD& k = NODEFAULT",
-               "ZMDWORD* timeStamp = NULL"),
-    ZSL_METHOD(IsMouseButtonDown, "XBOOL", 1, "ZM_MOUSEBUTTON but"),
-    ZSL_METHOD(IsMouseClicked, "XBOOL", 1, "ZM_MOUSEBUTTON but"),
-    ZSL_METHOD(IsMouseToggled, "XBOOL", 1, "ZM_MOUSEBUTTON but"),
-    ZSL_METHOD(GetMousePosition, "void", 2, "Yx2DVector& v = NODEFAULT", "ZMBOOL absolute = TRUE"),
-    ZSL_METHOD(GetMouseRelativePosition, "void", 1, "YxVector& pt"),
-    ZSL_METHOD(IsMouseAttached, "XBOOL", 0),
-    ZSL_METHOD(GetJoystickCount, "int", 0),
-    ZSL_METHOD(IsJoystickAttached, "XBOOL", 1, "int Joystick"),
-    ZSL_METHOD(GetJoystickPosition, "void", 2, "int Joystick", "YxVector* pos"),
-    ZSL_METHOD(GetJoystickRotation, "void", 2, "int Joystick", "YxVector* rot"),
-    ZSL_METHOD(GetJoystickSliders, "void", 2, "int Joystick", "Yx2DVector* pos"),
-    ZSL_METHOD(GetJoystickPointOfViewAngle, "void", 2, "int Joystick", "float* angle"),
-    ZSL_METHOD(GetJoystickButtonsState, "ZMDWORD", 1, "int Joystick"),
-    ZSL_METHOD(IsJoystickButtonDown, "XBOOL", 2, "int Joystick", "int Button"),
-    ZSL_METHOD(ShowCursor, "void", 1, "XBOOL b"),
-    ZSL_METHOD(GetCursorVisibility, "XBOOL", 0),
-    ZSL_METHOD(GetSystemCursor, "YXCURSOR_POINTER", 0),
-    ZSL_METHOD(SetSystemCursor, "void", 1, "YXCURSOR_POINTER cursor"),
+const ZSLMethodRow kMethods[] = {
+    ZSLMethod<&Self::EnableKeyboardRepetition, Self>("EnableKeyboardRepetition", "void", "XBOOL e = TRUE"),
+    ZSLMethod<&Self::IsKeyboardRepetitionEnabled, Self>("IsKeyboardRepetitionEnabled", "XBOOL"),
+    ZSLMethod<&Self::IsKeyDown, Self>("IsKeyDown", "XBOOL", "Key key = NODEFAULT", "ZMDWORD* stamp = NULL"),
+    ZSLMethod<&Self::IsKeyToggled, Self>("IsKeyToggled", "XBOOL", "Key key = NODEFAULT",
+                                         "ZMDWORD* stamp = NULL"),
+    ZSLMethod<&Self::GetKeyChar, Self>("GetKeyChar", "char", "Key key"),
+    ZSLMethod<&Self::GetKeyName, Self>("GetKeyName", "void", "Key key", "XString& key_name"),
+    ZSLMethod<&Self::GetKeyFromName, Self>("GetKeyFromName", "ZMDWORD", "XString& key_name"),
+    ZSLMethod<&Self::IsKeyboardAttached, Self>("IsKeyboardAttached", "XBOOL"),
+    ZSLMethod<&Self::GetNumberOfKeyInBuffer, Self>("GetNumberOfKeyInBuffer", "int"),
+    ZSLMethod<&Self::GetKeyFromBuffer, Self>("GetKeyFromBuffer", "int", "int i = NODEFAULT",
+                                             "ZMDWORD& k = NODEFAULT", "ZMDWORD* timeStamp = NULL"),
+    ZSLMethod<&Self::IsMouseButtonDown, Self>("IsMouseButtonDown", "XBOOL", "ZM_MOUSEBUTTON but"),
+    ZSLMethod<&Self::IsMouseClicked, Self>("IsMouseClicked", "XBOOL", "ZM_MOUSEBUTTON but"),
+    ZSLMethod<&Self::IsMouseToggled, Self>("IsMouseToggled", "XBOOL", "ZM_MOUSEBUTTON but"),
+    ZSLMethod<&Self::GetMousePosition, Self>("GetMousePosition", "void", "Yx2DVector& v = NODEFAULT",
+                                             "ZMBOOL absolute = TRUE"),
+    ZSLMethod<&Self::GetMouseRelativePosition, Self>("GetMouseRelativePosition", "void", "YxVector& pt"),
+    ZSLMethod<&Self::IsMouseAttached, Self>("IsMouseAttached", "XBOOL"),
+    ZSLMethod<&Self::GetJoystickCount, Self>("GetJoystickCount", "int"),
+    ZSLMethod<&Self::IsJoystickAttached, Self>("IsJoystickAttached", "XBOOL", "int Joystick"),
+    ZSLMethod<&Self::GetJoystickPosition, Self>("GetJoystickPosition", "void", "int Joystick",
+                                                "YxVector* pos"),
+    ZSLMethod<&Self::GetJoystickRotation, Self>("GetJoystickRotation", "void", "int Joystick",
+                                                "YxVector* rot"),
+    ZSLMethod<&Self::GetJoystickSliders, Self>("GetJoystickSliders", "void", "int Joystick",
+                                               "Yx2DVector* pos"),
+    ZSLMethod<&Self::GetJoystickPointOfViewAngle, Self>("GetJoystickPointOfViewAngle", "void", "int Joystick",
+                                                        "float* angle"),
+    ZSLMethod<&Self::GetJoystickButtonsState, Self>("GetJoystickButtonsState", "ZMDWORD", "int Joystick"),
+    ZSLMethod<&Self::IsJoystickButtonDown, Self>("IsJoystickButtonDown", "XBOOL", "int Joystick",
+                                                 "int Button"),
+    ZSLMethod<&Self::ShowCursor, Self>("ShowCursor", "void", "XBOOL b"),
+    ZSLMethod<&Self::GetCursorVisibility, Self>("GetCursorVisibility", "XBOOL"),
+    ZSLMethod<&Self::GetSystemCursor, Self>("GetSystemCursor", "YXCURSOR_POINTER"),
+    ZSLMethod<&Self::SetSystemCursor, Self>("SetSystemCursor", "void", "YXCURSOR_POINTER cursor"),
 };
 
 } // namespace
@@ -81,7 +73,5 @@ void DX5InputManager::DeclareToScripts() {
                                    nullptr);
     scripts->DeclareMethod("DX5InputManager", "Cast", TRUE, ZSLGlobalThunk<&Cast>(), FALSE, 1,
                            "DX5InputManager*", castArguments);
-    for (const MethodDeclaration &method : kMethods)
-        scripts->DeclareMethod("DX5InputManager", method.name, FALSE, method.function, TRUE,
-                               method.argumentCount, method.result, method.arguments);
+    ZSLDeclareMethodRows(*scripts, "DX5InputManager", kMethods);
 }

@@ -5,7 +5,7 @@
 
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMContext.h"
-#include "script/manager/ZSLManager.h"
+#include "script/manager/ZSLDeclarationRows.h"
 
 namespace {
 
@@ -15,66 +15,51 @@ Self *Cast(ZMObject *iObject) {
     return ZMIsChildClassOf(iObject, ZMCID_VIDEO) ? static_cast<Self *>(iObject) : nullptr;
 }
 
-struct MethodDeclaration {
-    const char *name;
-    ZSLFunctionPointer function;
-    const char *result;
-    int argumentCount;
-    const char *arguments[2];
-};
-
-#define ZSL_METHOD(name, result, count, ...)                                                                 \
-    {                                                                                                        \
-#name, ZSLMethodThunk < &Self::name, Self>(), result, count, {                                       \
-            __VA_ARGS__                                                                                      \
-        }                                                                                                    \
-    }
-
-const MethodDeclaration kMethods[] = {
-    ZSL_METHOD(GetErrorDescrition, "XString", 1, "int iErrorCode"),
-    ZSL_METHOD(GetAuthorFlags, "ZMDWORD", 0),
-    ZSL_METHOD(GetRuntimeFlags, "ZMDWORD", 0),
-    ZSL_METHOD(GetState, "ZM_VIDEO_STATE", 0),
-    ZSL_METHOD(GetType, "ZM_VIDEO_TYPE", 0),
-    ZSL_METHOD(SetType, "ZMERROR", 1, "ZM_VIDEO_TYPE iType"),
-    ZSL_METHOD(GetDisplayMode, "ZM_VIDEO_DISPLAY", 0),
-    ZSL_METHOD(SetDisplayMode, "ZMERROR", 1, "ZM_VIDEO_DISPLAY iMode"),
-    ZSL_METHOD(GetSaveOptions, "ZM_VIDEO_SAVEOPTION", 0),
-    ZSL_METHOD(SetSaveOptions, "ZMERROR", 1, "ZM_VIDEO_SAVEOPTION iOption"),
-    ZSL_METHOD(GetFileName, "XString", 0),
-    ZSL_METHOD(GetFilePath, "XString", 0),
-    ZSL_METHOD(SetFileName, "ZMERROR", 1, "XString& iFileName"),
-    ZSL_METHOD(GetVideoInputID, "int", 0),
-    ZSL_METHOD(SetVideoInputID, "ZMERROR", 1, "int iID"),
-    ZSL_METHOD(GetAudioInputID, "int", 0),
-    ZSL_METHOD(SetAudioInputID, "ZMERROR", 1, "int iID"),
-    ZSL_METHOD(GetUrl, "XString", 0),
-    ZSL_METHOD(SetUrl, "ZMERROR", 1, "XString& iUrl"),
-    ZSL_METHOD(SetTexture, "ZMERROR", 1, "ZMTexture* iTexture"),
-    ZSL_METHOD(GetTexture, "ZMTexture*", 0),
-    ZSL_METHOD(GetVideoInfo, "ZMVideoInfo*", 0),
+const ZSLMethodRow kMethods[] = {
+    ZSLMethod<&Self::GetErrorDescrition, Self>("GetErrorDescrition", "XString", "int iErrorCode"),
+    ZSLMethod<&Self::GetAuthorFlags, Self>("GetAuthorFlags", "ZMDWORD"),
+    ZSLMethod<&Self::GetRuntimeFlags, Self>("GetRuntimeFlags", "ZMDWORD"),
+    ZSLMethod<&Self::GetState, Self>("GetState", "ZM_VIDEO_STATE"),
+    ZSLMethod<&Self::GetType, Self>("GetType", "ZM_VIDEO_TYPE"),
+    ZSLMethod<&Self::SetType, Self>("SetType", "ZMERROR", "ZM_VIDEO_TYPE iType"),
+    ZSLMethod<&Self::GetDisplayMode, Self>("GetDisplayMode", "ZM_VIDEO_DISPLAY"),
+    ZSLMethod<&Self::SetDisplayMode, Self>("SetDisplayMode", "ZMERROR", "ZM_VIDEO_DISPLAY iMode"),
+    ZSLMethod<&Self::GetSaveOptions, Self>("GetSaveOptions", "ZM_VIDEO_SAVEOPTION"),
+    ZSLMethod<&Self::SetSaveOptions, Self>("SetSaveOptions", "ZMERROR", "ZM_VIDEO_SAVEOPTION iOption"),
+    ZSLMethod<&Self::GetFileName, Self>("GetFileName", "XString"),
+    ZSLMethod<&Self::GetFilePath, Self>("GetFilePath", "XString"),
+    ZSLMethod<&Self::SetFileName, Self>("SetFileName", "ZMERROR", "XString& iFileName"),
+    ZSLMethod<&Self::GetVideoInputID, Self>("GetVideoInputID", "int"),
+    ZSLMethod<&Self::SetVideoInputID, Self>("SetVideoInputID", "ZMERROR", "int iID"),
+    ZSLMethod<&Self::GetAudioInputID, Self>("GetAudioInputID", "int"),
+    ZSLMethod<&Self::SetAudioInputID, Self>("SetAudioInputID", "ZMERROR", "int iID"),
+    ZSLMethod<&Self::GetUrl, Self>("GetUrl", "XString"),
+    ZSLMethod<&Self::SetUrl, Self>("SetUrl", "ZMERROR", "XString& iUrl"),
+    ZSLMethod<&Self::SetTexture, Self>("SetTexture", "ZMERROR", "ZMTexture* iTexture"),
+    ZSLMethod<&Self::GetTexture, Self>("GetTexture", "ZMTexture*"),
+    ZSLMethod<&Self::GetVideoInfo, Self>("GetVideoInfo", "ZMVideoInfo*"),
     // Not the Load of the object's chunk.
-    {"Load", ZSLMethodThunk<static_cast<ZMERROR (Self::*)()>(&Self::Load), Self>(), "ZMERROR", 0, {}},
-    ZSL_METHOD(Unload, "ZMERROR", 1, "ZMBOOL = FALSE"),
-    ZSL_METHOD(Play, "ZMERROR", 0),
-    ZSL_METHOD(Pause, "ZMERROR", 0),
-    ZSL_METHOD(Stop, "ZMERROR", 0),
-    ZSL_METHOD(Seek, "ZMERROR", 2, "float iTime", "ZMBOOL iRelative"),
-    ZSL_METHOD(CaptureImage, "ZMERROR", 1, "ZMTexture* iTexture"),
-    ZSL_METHOD(GetDestination, "YxRect", 0),
-    ZSL_METHOD(SetDestination, "ZMERROR", 1, "YxRect& iRect"),
-    ZSL_METHOD(GetLimitTimes, "void", 2, "float* oStart", "float* oStop"),
-    ZSL_METHOD(SetLimitTimes, "ZMERROR", 2, "float iStart", "float iStop"),
-    ZSL_METHOD(GetLoop, "ZMBOOL", 0),
-    ZSL_METHOD(SetLoop, "ZMERROR", 1, "ZMBOOL iLoop"),
-    ZSL_METHOD(GetSpeed, "float", 0),
-    ZSL_METHOD(SetSpeed, "ZMERROR", 1, "float iSpeed"),
-    ZSL_METHOD(GetVolume, "float", 0),
-    ZSL_METHOD(SetVolume, "ZMERROR", 1, "float iVolume"),
-    ZSL_METHOD(GetBalance, "float", 0),
-    ZSL_METHOD(SetBalance, "ZMERROR", 1, "float iBalance"),
-    ZSL_METHOD(GetPlayingFrame, "int", 0),
-    ZSL_METHOD(GetPlayingTime, "float", 1, "ZMBOOL iRelative"),
+    ZSLMethod<ZSLMember<ZMERROR(), Self>(&Self::Load), Self>("Load", "ZMERROR"),
+    ZSLMethod<&Self::Unload, Self>("Unload", "ZMERROR", "ZMBOOL = FALSE"),
+    ZSLMethod<&Self::Play, Self>("Play", "ZMERROR"),
+    ZSLMethod<&Self::Pause, Self>("Pause", "ZMERROR"),
+    ZSLMethod<&Self::Stop, Self>("Stop", "ZMERROR"),
+    ZSLMethod<&Self::Seek, Self>("Seek", "ZMERROR", "float iTime", "ZMBOOL iRelative"),
+    ZSLMethod<&Self::CaptureImage, Self>("CaptureImage", "ZMERROR", "ZMTexture* iTexture"),
+    ZSLMethod<&Self::GetDestination, Self>("GetDestination", "YxRect"),
+    ZSLMethod<&Self::SetDestination, Self>("SetDestination", "ZMERROR", "YxRect& iRect"),
+    ZSLMethod<&Self::GetLimitTimes, Self>("GetLimitTimes", "void", "float* oStart", "float* oStop"),
+    ZSLMethod<&Self::SetLimitTimes, Self>("SetLimitTimes", "ZMERROR", "float iStart", "float iStop"),
+    ZSLMethod<&Self::GetLoop, Self>("GetLoop", "ZMBOOL"),
+    ZSLMethod<&Self::SetLoop, Self>("SetLoop", "ZMERROR", "ZMBOOL iLoop"),
+    ZSLMethod<&Self::GetSpeed, Self>("GetSpeed", "float"),
+    ZSLMethod<&Self::SetSpeed, Self>("SetSpeed", "ZMERROR", "float iSpeed"),
+    ZSLMethod<&Self::GetVolume, Self>("GetVolume", "float"),
+    ZSLMethod<&Self::SetVolume, Self>("SetVolume", "ZMERROR", "float iVolume"),
+    ZSLMethod<&Self::GetBalance, Self>("GetBalance", "float"),
+    ZSLMethod<&Self::SetBalance, Self>("SetBalance", "ZMERROR", "float iBalance"),
+    ZSLMethod<&Self::GetPlayingFrame, Self>("GetPlayingFrame", "int"),
+    ZSLMethod<&Self::GetPlayingTime, Self>("GetPlayingTime", "float", "ZMBOOL iRelative"),
 };
 
 struct MemberDeclaration {
@@ -165,9 +150,7 @@ void ZMVideoManager::DeclareToScripts() {
             scripts->DeclareEnumValue(declaration.name, declaration.values[i].name,
                                       declaration.values[i].value);
     }
-    for (const MethodDeclaration &method : kMethods)
-        scripts->DeclareMethod("ZMVideo", method.name, FALSE, method.function, TRUE, method.argumentCount,
-                               method.result, method.arguments);
+    ZSLDeclareMethodRows(*scripts, "ZMVideo", kMethods);
     const char *const castArguments[] = {"ZMObject*"};
     scripts->DeclareMethod("ZMVideo", "Cast", TRUE, ZSLGlobalThunk<&Cast>(), FALSE, 1, "ZMVideo*",
                            castArguments);

@@ -8,7 +8,7 @@
 #include "render/engine/ZMRenderContext.h"
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZMSprite.h"
-#include "script/bindings/ZSLEngineMethodRows.h"
+#include "script/manager/ZSLDeclarationRows.h"
 
 namespace {
 

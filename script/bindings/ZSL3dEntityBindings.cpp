@@ -9,7 +9,7 @@
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMPlace.h"
 #include "render/meshes/ZMMesh.h"
-#include "script/bindings/ZSLEngineMethodRows.h"
+#include "script/manager/ZSLDeclarationRows.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "render/animation/ZMAnimation.h"
 #include "render/entities/ZMBodyPart.h"
 #include "render/entities/ZMCharacter.h"
-#include "script/bindings/ZSLEngineMethodRows.h"
+#include "script/manager/ZSLDeclarationRows.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "render/entities/ZMCamera.h"
 #include "render/entities/ZMLight.h"
 #include "render/entities/ZMPlace.h"
-#include "script/bindings/ZSLEngineMethodRows.h"
+#include "script/manager/ZSLDeclarationRows.h"
 
 void ZSLManager::RegisterLightMethods() {
     using L = ZMLight;

@@ -6,7 +6,7 @@
 #include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/entities/ZMRenderObject.h"
-#include "script/bindings/ZSLEngineMethodRows.h"
+#include "script/manager/ZSLDeclarationRows.h"
 
 namespace {
 

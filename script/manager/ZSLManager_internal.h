@@ -9,7 +9,3 @@ bool ZSLIsScriptMemory(const void *iAddress, int iSize);
 // Writes "ZSL Script '<name>' : " and the text on the console and ends the
 // current run; returns when no run is active.
 void ZSLScriptFailed(const char *iFormat, ...) __attribute__((format(printf, 1, 2)));
-// Throws, ending the run that made the bound call, unless iSize bytes at the
-// address lie in script memory or a lent block (none to check for 0); iWhat
-// names the value.
-void ZSLExpectScriptBytes(const void *iAddress, int iSize, const char *iWhat);

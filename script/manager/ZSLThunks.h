@@ -54,6 +54,10 @@ enum ZSLCallFailure {
 // a run.
 void ZSLLendToRun(const void *iBlock, int iSize);
 void ZSLEndLoan(const void *iBlock);
+// Throws, ending the run that made the bound call, unless iSize bytes at the
+// address lie in script memory or a lent block (none to check for 0); iWhat
+// names the value. For bindings whose argument is an untyped address.
+void ZSLExpectScriptBytes(const void *iAddress, int iSize, const char *iWhat);
 // Keeps the text of the exception being handled for ZSLBoundCallFailed.
 void ZSLNoteException(const char *iText);
 // Writes the failure of the thunk's call and ends the script run that made it;

@@ -7,6 +7,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 #include "engine/testing/behavior/ZMTestParameterContext.h"
+#include "engine/testing/script/ZMScriptRunner.h"
 #include "foundation/math/YxRandom.h"
 #include "script/compiler/ZSLCompiler.h"
 #include "script/compiler/ZSLMachine.h"
@@ -187,39 +188,22 @@ protected:
     BOOL CompileScript(const std::string &iSource, BOOL iRelease,
                        const std::vector<std::pair<std::string, std::string>> &iHosts,
                        std::string *oMessages = nullptr) {
-        ZSLCompiler &compiler = *manager->GetCompiler();
-        Registry().RemoveGroup(0, FALSE);
-        Registry().BeginGroup(0);
-        script.ClearCode();
-        for (const auto &[name, type] : iHosts)
-            compiler.AddHostVariable(name.c_str(), type.c_str(), 0);
-        const BOOL compiled = compiler.CompileScript(iSource.c_str(), script, iRelease, FALSE);
-        int errors, warnings;
-        const XArray<ZSLMessage> &messages = compiler.GetMessages(errors, warnings);
-        for (int i = 0; oMessages && i < messages.Size(); ++i)
-            *oMessages += std::string(messages[i].text->CStr()) + "\n";
+        const BOOL compiled = script.Compile(*manager, iSource, iRelease, iHosts, oMessages);
         if (compiled && iRelease) {
-            script.Link();
-            EXPECT_NE(script.GetMachineCode(), nullptr) << "the translation was abandoned";
+            EXPECT_TRUE(script.HasMachineCode()) << "the translation was abandoned";
         }
         return compiled;
     }
     // Runs the compiled script on a zeroed data area, the host variables
-    // named given their words first. Machine code ends its run with a plain
-    // return: its state stays running where word code halts.
+    // named given their words first.
     ZMDWORD RunScript(const std::vector<std::pair<std::string, ZMDWORD>> &iWords = {}) {
-        ZSLMachine *machine = manager->GetMachine();
-        memset(machine->GetData(), 0, sizeof(ZMDWORD) * size_t(machine->GetDataSize()));
-        for (const auto &[name, word] : iWords)
-            *HostWord(name.c_str()) = word;
-        const ZMDWORD state = manager->RunProgram(&script, "Test Script");
-        return state == ZSL_STATE_RUNNING ? ZSL_STATE_HALTED : state;
+        for (const auto &word : iWords)
+            HostWord(word.first.c_str());
+        return script.Run(*manager, iWords);
     }
     ZMDWORD *HostWord(const char *iName) {
-        const XClassArray<ZSLProgramEntry> &entries = script.GetEntries();
-        for (int i = 0; i < entries.Size(); ++i)
-            if (!strcmp(entries[i].name->CStr(), iName))
-                return Data(entries[i].dataOffset);
+        if (ZMDWORD *word = script.HostWord(*manager, iName))
+            return word;
         ADD_FAILURE() << "no host variable " << iName;
         return Data(0);
     }
@@ -242,7 +226,7 @@ protected:
     ZSLManager *manager = nullptr;
     ZSLProgram program{nullptr, "Test Script"};
     // The script compiled from source.
-    ZSLProgram script{nullptr, "Test Script"};
+    ZMScriptRunner script;
 };
 
 using ZSLManagerFixture = ZSLManagerFixtureOn<ZMTestParameterContext>;

@@ -1,8 +1,10 @@
 #pragma once
-// What the engine-class binders share: a method binding as a row (name,
-// thunk, result text, argument texts) whose count of argument texts the
-// compiler checks against the bound C++ method, and the loop that registers
-// a table of rows as methods of one class.
+// Declarations as rows: methods (name, thunk, result text, argument texts,
+// whose count the compiler checks against the bound C++ method) and
+// enumeration values, with the loops that give a table of rows to the
+// script manager: registered (the built-in binders) or declared (managers
+// and plug-ins that declare themselves, through the operations they may
+// override).
 
 #include "script/manager/ZSLManager.h"
 #include "script/manager/ZSLThunks.h"
@@ -41,3 +43,16 @@ ZSLMethodRow ZSLMethod(const char *iName, const char *iResult, T... iArguments) 
 
 // Registers each row as a method of the class, the object passed to it.
 void ZSLRegisterMethodRows(ZSLManager &iManager, const char *iClass, std::span<const ZSLMethodRow> iRows);
+// Declares each row as a method of the class, the object passed to it.
+void ZSLDeclareMethodRows(ZSLManager &iManager, const char *iClass, std::span<const ZSLMethodRow> iRows);
+
+struct ZSLEnumRow {
+    const char *name;
+    int value;
+};
+// Declares the enumeration with its values, in order.
+void ZSLDeclareEnumRows(ZSLManager &iManager, const char *iEnum, std::span<const ZSLEnumRow> iRows);
+
+// The context's script manager; null when it has none (a binder then
+// declares nothing).
+ZSLManager *ZSLFindManager(ZMContext *iContext);
