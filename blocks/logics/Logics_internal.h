@@ -30,6 +30,15 @@ int FailBlock(ZMBehavior *iBlock, const char *iText);
 // The bytes of the input parameter's value, read through its real source,
 // at most iSize of them; how many were copied, -1 without a source.
 int ReadInputBytes(ZMBehavior *iBlock, int iPosition, void *oBuffer, int iSize);
+// The input's value as the type, at most its size read from the source
+// (a shorter source leaves the fallback's remaining bytes).
+template <class T> T ReadInputAs(ZMBehavior *iBlock, int iPosition, T iFallback) {
+    ReadInputBytes(iBlock, iPosition, &iFallback, sizeof(T));
+    return iFallback;
+}
+// Toward zero; values beyond the integers stop at their ends, and one that
+// is no number gives 0.
+int TruncateToInt(double iValue);
 
 // The blocks built so far, each with its prototype.
 #define LOGICS_BLOCK(Name) ZMERROR Create##Name##Prototype(ZMBehaviorPrototype **oPrototype);
@@ -69,6 +78,26 @@ LOGICS_BLOCK(SendMessage)
 LOGICS_BLOCK(SendMessageToGroup)
 LOGICS_BLOCK(SwitchOnMessage)
 LOGICS_BLOCK(WaitMessage)
+LOGICS_BLOCK(AddObjectToGroup)
+LOGICS_BLOCK(AddToGroup)
+LOGICS_BLOCK(FillGroupByClass)
+LOGICS_BLOCK(GroupOperator)
+LOGICS_BLOCK(GroupClear)
+LOGICS_BLOCK(GetNearestInGroup)
+LOGICS_BLOCK(GroupIterator)
+LOGICS_BLOCK(IsInGroup)
+LOGICS_BLOCK(RemoveFromGroup)
+LOGICS_BLOCK(RemoveObjectFromGroup)
+LOGICS_BLOCK(BezierInterpolator)
+LOGICS_BLOCK(InterpolatorHsvColor)
+LOGICS_BLOCK(InterpolatorColor)
+LOGICS_BLOCK(InterpolatorFloat)
+LOGICS_BLOCK(InterpolatorInt)
+LOGICS_BLOCK(InterpolatorMatrix)
+LOGICS_BLOCK(InterpolatorObjectOrientation)
+LOGICS_BLOCK(InterpolatorVector)
+LOGICS_BLOCK(Interpolator)
+LOGICS_BLOCK(TimeBezierInterpolator)
 #undef LOGICS_BLOCK
 
 } // namespace Logics
