@@ -18,7 +18,7 @@ ZMGUID GetCollisionManagerGuid() {
 // Another manager cast to this class would take its dispatch table for ours.
 Self *Cast(ZMBaseManager *iManager) {
     return iManager && iManager->GetGuid() == ZM_COLLISIONMANAGER_GUID ? static_cast<Self *>(iManager)
-                                                                        : nullptr;
+                                                                       : nullptr;
 }
 
 struct Member {
@@ -44,27 +44,34 @@ const ZSLEnumRow kPrecisions[] = {{"ZMCOLLISION_NONE", ZMCOLLISION_NONE},
                                   {"ZMCOLLISION_BOX", ZMCOLLISION_BOX},
                                   {"ZMCOLLISION_FACE", ZMCOLLISION_FACE}};
 const ZSLEnumRow kImpactInfo[] = {
-    {"OBSTACLETOUCHED", OBSTACLETOUCHED}, {"SUBOBSTACLETOUCHED", SUBOBSTACLETOUCHED},
-    {"TOUCHEDFACE", TOUCHEDFACE},         {"TOUCHINGFACE", TOUCHINGFACE},
-    {"TOUCHEDVERTEX", TOUCHEDVERTEX},     {"TOUCHINGVERTEX", TOUCHINGVERTEX},
-    {"IMPACTWORLDMATRIX", IMPACTWORLDMATRIX}, {"IMPACTPOINT", IMPACTPOINT},
-    {"IMPACTNORMAL", IMPACTNORMAL},       {"OWNERENTITY", OWNERENTITY},
+    {"OBSTACLETOUCHED", OBSTACLETOUCHED},
+    {"SUBOBSTACLETOUCHED", SUBOBSTACLETOUCHED},
+    {"TOUCHEDFACE", TOUCHEDFACE},
+    {"TOUCHINGFACE", TOUCHINGFACE},
+    {"TOUCHEDVERTEX", TOUCHEDVERTEX},
+    {"TOUCHINGVERTEX", TOUCHINGVERTEX},
+    {"IMPACTWORLDMATRIX", IMPACTWORLDMATRIX},
+    {"IMPACTPOINT", IMPACTPOINT},
+    {"IMPACTNORMAL", IMPACTNORMAL},
+    {"OWNERENTITY", OWNERENTITY},
 };
 
-using Corridor = ZSLMember<BOOL(const YxVector &, const YxVector &, float, float), Self>;
-using Ray = ZSLMember<ZM3dEntity *(const YxVector &, const YxVector &, BOOL, BOOL, BOOL, YxIntersectionDesc *),
-                      Self>;
+using Corridor = ZSLMethodOf<BOOL(const YxVector &, const YxVector &, float, float), Self>;
+using Ray =
+    ZSLMethodOf<ZM3dEntity *(const YxVector &, const YxVector &, BOOL, BOOL, BOOL, YxIntersectionDesc *),
+                Self>;
 
-const ZSLMethodRow kMethods[] = {
-    ZSLMethod<&Self::AddObstacle>("AddObstacle", "void", "ZM3dEntity *ent = NODEFAULT", "ZMBOOL moving = FALSE",
-                                  "ZM_GEOMETRICPRECISION precision = ZMCOLLISION_BOX", "ZMBOOL hiera = FALSE"),
-    ZSLMethod<&Self::AddObstaclesByName>("AddObstaclesByName", "int", "ZMLevel* level = NODEFAULT",
-                                         "char* substring = NODEFAULT", "ZMBOOL moving = FALSE",
-                                         "ZM_GEOMETRICPRECISION precision = ZMCOLLISION_BOX",
-                                         "ZMBOOL hiera = FALSE"),
+const ZSLBinding kMethods[] = {
+    ZSLMethod<&Self::AddObstacle>(
+        "AddObstacle", "void", "ZM3dEntity *ent = NODEFAULT", "ZMBOOL moving = FALSE",
+        "ZM_GEOMETRICPRECISION precision = ZMCOLLISION_BOX", "ZMBOOL hiera = FALSE"),
+    ZSLMethod<&Self::AddObstaclesByName>(
+        "AddObstaclesByName", "int", "ZMLevel* level = NODEFAULT", "char* substring = NODEFAULT",
+        "ZMBOOL moving = FALSE", "ZM_GEOMETRICPRECISION precision = ZMCOLLISION_BOX", "ZMBOOL hiera = FALSE"),
     ZSLMethod<&Self::RemoveObstacle>("RemoveObstacle", "void", "ZM3dEntity *ent"),
     ZSLMethod<&Self::RemoveAllObstacles>("RemoveAllObstacles", "void", "ZMBOOL level = TRUE"),
-    ZSLMethod<&Self::IsObstacle>("IsObstacle", "ZMBOOL", "ZM3dEntity *ent = NODEFAULT", "ZMBOOL moving = FALSE"),
+    ZSLMethod<&Self::IsObstacle>("IsObstacle", "ZMBOOL", "ZM3dEntity *ent = NODEFAULT",
+                                 "ZMBOOL moving = FALSE"),
     ZSLMethod<&Self::GetFixedObstacleCount>("GetFixedObstacleCount", "int", "ZMBOOL level = FALSE"),
     ZSLMethod<&Self::GetFixedObstacle>("GetFixedObstacle", "ZM3dEntity*", "int pos = NODEFAULT",
                                        "ZMBOOL level = FALSE"),
@@ -72,31 +79,35 @@ const ZSLMethodRow kMethods[] = {
     ZSLMethod<&Self::GetMovingObstacle>("GetMovingObstacle", "ZM3dEntity*", "int pos = NODEFAULT",
                                         "ZMBOOL level = FALSE"),
     ZSLMethod<&Self::GetObstacleCount>("GetObstacleCount", "int", "ZMBOOL level = FALSE"),
-    ZSLMethod<&Self::GetObstacle>("GetObstacle", "ZM3dEntity*", "int pos = NODEFAULT", "ZMBOOL level = FALSE"),
+    ZSLMethod<&Self::GetObstacle>("GetObstacle", "ZM3dEntity*", "int pos = NODEFAULT",
+                                  "ZMBOOL level = FALSE"),
     ZSLMethod<&Self::DetectCollision>("DetectCollision", "ZMBOOL", "ZM3dEntity* ent",
                                       "ZM_GEOMETRICPRECISION precis_level", "int replacementPrecision",
-                                      "int detectionPrecision", "ZM_IMPACTINFO inmpactFlags", "ImpactDesc* imp"),
+                                      "int detectionPrecision", "ZM_IMPACTINFO inmpactFlags",
+                                      "ImpactDesc* imp"),
     ZSLMethod<Corridor(&Self::ObstacleBetween)>("ObstacleBetween", "ZMBOOL", "const YxVector& pos",
                                                 "const YxVector& endpos", "float width", "float height"),
     ZSLMethod<&Self::BoxBoxIntersection>("BoxBoxIntersection", "ZMBOOL", "ZM3dEntity* ent1", "ZMBOOL hiera1",
-                                         "ZMBOOL local1", "ZM3dEntity* ent2", "ZMBOOL hiera2", "ZMBOOL local2"),
-    ZSLMethod<&Self::BoxFaceIntersection>("BoxFaceIntersection", "ZMBOOL", "ZM3dEntity* ent1", "ZMBOOL hiera1",
-                                          "ZMBOOL local1", "ZM3dEntity* ent2"),
+                                         "ZMBOOL local1", "ZM3dEntity* ent2", "ZMBOOL hiera2",
+                                         "ZMBOOL local2"),
+    ZSLMethod<&Self::BoxFaceIntersection>("BoxFaceIntersection", "ZMBOOL", "ZM3dEntity* ent1",
+                                          "ZMBOOL hiera1", "ZMBOOL local1", "ZM3dEntity* ent2"),
     ZSLMethod<&Self::FaceFaceIntersection>("FaceFaceIntersection", "ZMBOOL", "ZM3dEntity* ent1",
                                            "ZM3dEntity* ent2"),
     ZSLMethod<&Self::IsInCollision>("IsInCollision", "ZMBOOL", "ZM3dEntity* ent",
                                     "ZM_GEOMETRICPRECISION precis_level1", "ZM3dEntity* ent2",
                                     "ZM_GEOMETRICPRECISION precis_level2"),
-    ZSLMethod<&Self::IsInCollisionWithHierarchy>("IsInCollisionWithHierarchy", "ZM3dEntity*", "ZM3dEntity* ent",
-                                                 "ZM_GEOMETRICPRECISION precis_level1", "ZM3dEntity* ent2",
-                                                 "ZM_GEOMETRICPRECISION precis_level2"),
+    ZSLMethod<&Self::IsInCollisionWithHierarchy>("IsInCollisionWithHierarchy", "ZM3dEntity*",
+                                                 "ZM3dEntity* ent", "ZM_GEOMETRICPRECISION precis_level1",
+                                                 "ZM3dEntity* ent2", "ZM_GEOMETRICPRECISION precis_level2"),
     ZSLMethod<&Self::IsHierarchyInCollisionWithHierarchy>(
-        "IsHierarchyInCollisionWithHierarchy", "ZMBOOL", "ZM3dEntity* ent", "ZM_GEOMETRICPRECISION precis_level1",
-        "ZM3dEntity* ent2", "ZM_GEOMETRICPRECISION precis_level2", "ZM3dEntity** sub", "ZM3dEntity** subob"),
-    ZSLMethod<Ray(&Self::ObstacleBetween)>("ObstacleBetween", "ZM3dEntity*", "const YxVector& pos = NODEFAULT",
-                                           "const YxVector& endpos = NODEFAULT", "ZMBOOL iFace = TRUE",
-                                           "ZMBOOL iFirstContact = FALSE", "ZMBOOL iIgnoreAlpha = FALSE",
-                                           "YxIntersectionDesc* oDesc = NULL"),
+        "IsHierarchyInCollisionWithHierarchy", "ZMBOOL", "ZM3dEntity* ent",
+        "ZM_GEOMETRICPRECISION precis_level1", "ZM3dEntity* ent2", "ZM_GEOMETRICPRECISION precis_level2",
+        "ZM3dEntity** sub", "ZM3dEntity** subob"),
+    ZSLMethod<Ray(&Self::ObstacleBetween)>(
+        "ObstacleBetween", "ZM3dEntity*", "const YxVector& pos = NODEFAULT",
+        "const YxVector& endpos = NODEFAULT", "ZMBOOL iFace = TRUE", "ZMBOOL iFirstContact = FALSE",
+        "ZMBOOL iIgnoreAlpha = FALSE", "YxIntersectionDesc* oDesc = NULL"),
 };
 
 } // namespace
@@ -116,5 +127,5 @@ void CollisionManagerImpl::DeclareToScripts() {
     const char *const castArguments[] = {"ZMBaseManager* iM"};
     scripts->DeclareMethod("CollisionManager", "Cast", TRUE, ZSLGlobalThunk<&Cast>(), FALSE, 1,
                            "CollisionManager*", castArguments);
-    ZSLDeclareMethodRows(*scripts, "CollisionManager", kMethods);
+    ZSLDeclareMethods(*scripts, "CollisionManager", kMethods);
 }

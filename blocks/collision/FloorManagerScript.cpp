@@ -19,27 +19,26 @@ Self *Cast(ZMBaseManager *iManager) {
     return iManager && iManager->GetGuid() == ZM_FLOORMANAGER_GUID ? static_cast<Self *>(iManager) : nullptr;
 }
 
-const ZSLEnumRow kNearest[] = {{"ZMFLOOR_NOFLOOR", ZMFLOOR_NOFLOOR},
-                               {"ZMFLOOR_DOWN", ZMFLOOR_DOWN},
-                               {"ZMFLOOR_UP", ZMFLOOR_UP}};
+const ZSLEnumRow kNearest[] = {
+    {"ZMFLOOR_NOFLOOR", ZMFLOOR_NOFLOOR}, {"ZMFLOOR_DOWN", ZMFLOOR_DOWN}, {"ZMFLOOR_UP", ZMFLOOR_UP}};
 const ZSLEnumRow kGeometry[] = {{"ZMFLOOR_FACES", ZMFLOOR_FACES}, {"ZMFLOOR_BOX", ZMFLOOR_BOX}};
 
-using ConstrainMove = ZSLMember<BOOL(const YxVector &, const YxVector &, float, YxVector *, int), Self>;
-using ConstrainAt = ZSLMember<BOOL(const YxVector &, float, YxVector *, int), Self>;
+using ConstrainMove = ZSLMethodOf<BOOL(const YxVector &, const YxVector &, float, YxVector *, int), Self>;
+using ConstrainAt = ZSLMethodOf<BOOL(const YxVector &, float, YxVector *, int), Self>;
 
-const ZSLMethodRow kMethods[] = {
-    ZSLMethod<&Self::GetNearestFloor>("GetNearestFloor", "ZM_FLOORNEAREST", "const YxVector &iPosition = NODEFAULT",
-                                      "ZM3dEntity** oFloor = NODEFAULT", "int* oFaceIndex = NULL",
-                                      "YxVector* oNormal = NULL", "float* oDistance = NULL",
-                                      "ZM3dEntity* iExcludeFloor = NULL"),
+const ZSLBinding kMethods[] = {
+    ZSLMethod<&Self::GetNearestFloor>(
+        "GetNearestFloor", "ZM_FLOORNEAREST", "const YxVector &iPosition = NODEFAULT",
+        "ZM3dEntity** oFloor = NODEFAULT", "int* oFaceIndex = NULL", "YxVector* oNormal = NULL",
+        "float* oDistance = NULL", "ZM3dEntity* iExcludeFloor = NULL"),
     ZSLMethod<ConstrainAt(&Self::ConstrainToFloor)>(
         "ConstrainToFloor", "ZMBOOL", "const YxVector &iPosition = NODEFAULT", "float iRadius = NODEFAULT",
         "YxVector* oPosition = NODEFAULT", "ZMAttributeType iExcludeAttribute = -1"),
     ZSLMethod<&Self::SetLimitAngle>("SetLimitAngle", "void", "float angle"),
     ZSLMethod<&Self::GetLimitAngle>("GetLimitAngle", "float"),
-    ZSLMethod<&Self::AddFloorObjectsByName>("AddFloorObjectsByName", "int", "ZMLevel* level", "char* floorname",
-                                            "ZM_FLOORGEOMETRY geo", "ZMBOOL moving", "int type", "ZMBOOL hiera",
-                                            "ZMBOOL first"),
+    ZSLMethod<&Self::AddFloorObjectsByName>("AddFloorObjectsByName", "int", "ZMLevel* level",
+                                            "char* floorname", "ZM_FLOORGEOMETRY geo", "ZMBOOL moving",
+                                            "int type", "ZMBOOL hiera", "ZMBOOL first"),
     ZSLMethod<&Self::AddFloorObject>("AddFloorObject", "void", "ZM3dEntity* ent", "ZM_FLOORGEOMETRY geo",
                                      "ZMBOOL moving", "int type", "ZMBOOL hiera", "ZMBOOL first"),
     ZSLMethod<&Self::RemoveFloorObject>("RemoveFloorObject", "void", "ZM3dEntity* ent"),
@@ -47,8 +46,8 @@ const ZSLMethodRow kMethods[] = {
     ZSLMethod<&Self::GetFloorObject>("GetFloorObject", "ZM3dEntity*", "int pos"),
     ZSLMethod<ConstrainMove(&Self::ConstrainToFloor)>(
         "ConstrainToFloor", "ZMBOOL", "const YxVector &iOldPosition = NODEFAULT",
-        "const YxVector &iPosition = NODEFAULT", "float iRadius = NODEFAULT", "YxVector* oPosition = NODEFAULT",
-        "ZMAttributeType iExcludeAttribute = -1"),
+        "const YxVector &iPosition = NODEFAULT", "float iRadius = NODEFAULT",
+        "YxVector* oPosition = NODEFAULT", "ZMAttributeType iExcludeAttribute = -1"),
 };
 
 } // namespace
@@ -66,5 +65,5 @@ void FloorManagerImpl::DeclareToScripts() {
     const char *const castArguments[] = {"ZMBaseManager* iM"};
     scripts->DeclareMethod("FloorManager", "Cast", TRUE, ZSLGlobalThunk<&Cast>(), FALSE, 1, "FloorManager*",
                            castArguments);
-    ZSLDeclareMethodRows(*scripts, "FloorManager", kMethods);
+    ZSLDeclareMethods(*scripts, "FloorManager", kMethods);
 }

@@ -40,8 +40,9 @@ void FillBox(Self *iManager, const YxBbox &iBox, int iSolidLayerType, int iShape
 
 const ZSLEnumRow kFlags[] = {{"GRID_FLAG_SCENE", GRID_FLAG_SCENE}, {"GRID_FLAG_LEVEL", GRID_FLAG_LEVEL}};
 
-const ZSLMethodRow kMethods[] = {
-    ZSLMethod<&Self::GetGridArray>("GetGridArray", "const XObjectPointerArray&", "int flag = GRID_FLAG_SCENE"),
+const ZSLBinding kMethods[] = {
+    ZSLMethod<&Self::GetGridArray>("GetGridArray", "const XObjectPointerArray&",
+                                   "int flag = GRID_FLAG_SCENE"),
     ZSLMethod<&Self::GetNearestGrid>("GetNearestGrid", "ZMGrid*", "YxVector *pos = NODEFAULT",
                                      "ZM3dEntity *ref = NULL"),
     ZSLMethod<&Self::GetPreferredGrid>("GetPreferredGrid", "ZMGrid*", "YxVector *pos = NODEFAULT",
@@ -52,8 +53,8 @@ const ZSLMethodRow kMethods[] = {
     ZSLMethod<&Self::GetGridObject>("GetGridObject", "ZMGrid*", "int pos = NODEFAULT",
                                     "int flag = GRID_FLAG_SCENE"),
     ZSLMethod<&FillShape>("FillGridWithObjectShape", "void", "ZM3dEntity *ent", "int type", "void *fillVal"),
-    ZSLMethod<&FillShapeAndOutline>("FillGridWithObjectShape", "void", "ZM3dEntity *ent", "int solidLayerType",
-                                    "int shapeLayerType", "void *fillVal"),
+    ZSLMethod<&FillShapeAndOutline>("FillGridWithObjectShape", "void", "ZM3dEntity *ent",
+                                    "int solidLayerType", "int shapeLayerType", "void *fillVal"),
     ZSLMethod<&FillBox>("FillBoundingBox", "void", "const YxBbox& box", "int solidLayerType",
                         "int shapeLayerType", "void *fillVal"),
 };
@@ -71,5 +72,5 @@ void GridManager::DeclareToScripts() {
     const char *const castArguments[] = {"ZMBaseManager* iM"};
     scripts->DeclareMethod("GridManager", "Cast", TRUE, ZSLGlobalThunk<&Cast>(), FALSE, 1, "GridManager*",
                            castArguments);
-    ZSLDeclareMethodRows(*scripts, "GridManager", kMethods);
+    ZSLDeclareMethods(*scripts, "GridManager", kMethods);
 }

@@ -19,7 +19,7 @@ Self *Cast(ZMBaseManager *iManager) {
     return static_cast<Self *>(iManager);
 }
 
-const ZSLMethodRow kMethods[] = {
+const ZSLBinding kMethods[] = {
     ZSLMethod<&Self::EnableKeyboardRepetition, Self>("EnableKeyboardRepetition", "void", "XBOOL e = TRUE"),
     ZSLMethod<&Self::IsKeyboardRepetitionEnabled, Self>("IsKeyboardRepetitionEnabled", "XBOOL"),
     ZSLMethod<&Self::IsKeyDown, Self>("IsKeyDown", "XBOOL", "Key key = NODEFAULT", "ZMDWORD* stamp = NULL"),
@@ -73,5 +73,5 @@ void DX5InputManager::DeclareToScripts() {
                                    nullptr);
     scripts->DeclareMethod("DX5InputManager", "Cast", TRUE, ZSLGlobalThunk<&Cast>(), FALSE, 1,
                            "DX5InputManager*", castArguments);
-    ZSLDeclareMethodRows(*scripts, "DX5InputManager", kMethods);
+    ZSLDeclareMethods(*scripts, "DX5InputManager", kMethods);
 }

@@ -15,7 +15,7 @@ Self *Cast(ZMObject *iObject) {
     return ZMIsChildClassOf(iObject, ZMCID_VIDEO) ? static_cast<Self *>(iObject) : nullptr;
 }
 
-const ZSLMethodRow kMethods[] = {
+const ZSLBinding kMethods[] = {
     ZSLMethod<&Self::GetErrorDescrition, Self>("GetErrorDescrition", "XString", "int iErrorCode"),
     ZSLMethod<&Self::GetAuthorFlags, Self>("GetAuthorFlags", "ZMDWORD"),
     ZSLMethod<&Self::GetRuntimeFlags, Self>("GetRuntimeFlags", "ZMDWORD"),
@@ -39,7 +39,7 @@ const ZSLMethodRow kMethods[] = {
     ZSLMethod<&Self::GetTexture, Self>("GetTexture", "ZMTexture*"),
     ZSLMethod<&Self::GetVideoInfo, Self>("GetVideoInfo", "ZMVideoInfo*"),
     // Not the Load of the object's chunk.
-    ZSLMethod<ZSLMember<ZMERROR(), Self>(&Self::Load), Self>("Load", "ZMERROR"),
+    ZSLMethod<ZSLMethodOf<ZMERROR(), Self>(&Self::Load), Self>("Load", "ZMERROR"),
     ZSLMethod<&Self::Unload, Self>("Unload", "ZMERROR", "ZMBOOL = FALSE"),
     ZSLMethod<&Self::Play, Self>("Play", "ZMERROR"),
     ZSLMethod<&Self::Pause, Self>("Pause", "ZMERROR"),
@@ -150,7 +150,7 @@ void ZMVideoManager::DeclareToScripts() {
             scripts->DeclareEnumValue(declaration.name, declaration.values[i].name,
                                       declaration.values[i].value);
     }
-    ZSLDeclareMethodRows(*scripts, "ZMVideo", kMethods);
+    ZSLDeclareMethods(*scripts, "ZMVideo", kMethods);
     const char *const castArguments[] = {"ZMObject*"};
     scripts->DeclareMethod("ZMVideo", "Cast", TRUE, ZSLGlobalThunk<&Cast>(), FALSE, 1, "ZMVideo*",
                            castArguments);

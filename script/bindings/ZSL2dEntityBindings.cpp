@@ -30,7 +30,7 @@ struct ScriptSprite : S {
 } // namespace
 
 void ZSLManager::Register2dEntityMethods() {
-    static const ZSLMethodRow kRows[] = {
+    static const ZSLBinding kRows[] = {
         ZSLMethod<&D::GetPosition>("GetPosition", "ZMERROR", "Yx2DVector& vect = NODEFAULT",
                                    "XBOOL hom = FALSE", "ZM2dEntity* ref = NULL"),
         ZSLMethod<&D::SetPosition>("SetPosition", "void", "const Yx2DVector& vect = NODEFAULT",
@@ -76,11 +76,11 @@ void ZSLManager::Register2dEntityMethods() {
         ZSLMethod<&D::RestoreInitialSize>("RestoreInitialSize", "void"),
     };
     static_assert(std::size(kRows) == 37);
-    ZSLRegisterMethodRows(*this, "ZM2dEntity", kRows);
+    ZSLRegisterMethods(*this, "ZM2dEntity", kRows);
 }
 
 void ZSLManager::RegisterSpriteMethods() {
-    static const ZSLMethodRow kRows[] = {
+    static const ZSLBinding kRows[] = {
         ZSLMethod<&S::Create>("Create", "XBOOL", "int Width = NODEFAULT", "int Height = NODEFAULT",
                               "int BPP = 32", "int Slot = 0"),
         ZSLMethod<&S::LoadImage>("LoadImage", "XBOOL", "char *Name = NODEFAULT", "int Slot = 0"),
@@ -138,5 +138,5 @@ void ZSLManager::RegisterSpriteMethods() {
         ZSLMethod<&S::GetModulateColor>("GetModulateColor", "YxColor"),
     };
     static_assert(std::size(kRows) == 47);
-    ZSLRegisterMethodRows(*this, "ZMSprite", kRows);
+    ZSLRegisterMethods(*this, "ZMSprite", kRows);
 }

@@ -15,17 +15,17 @@ namespace {
 
 using E = ZM3dEntity;
 // The five transformations that take a vector or three numbers.
-using VectorMove = ZSLMember<void(const YxVector *, E *, BOOL), E>;
-using NumbersMove = ZSLMember<void(float, float, float, E *, BOOL), E>;
-using VectorScale = ZSLMember<void(const YxVector *, BOOL, BOOL), E>;
-using NumbersScale = ZSLMember<void(float, float, float, BOOL, BOOL), E>;
-using VectorRotate = ZSLMember<void(const YxVector *, float, E *, BOOL), E>;
-using NumbersRotate = ZSLMember<void(float, float, float, float, E *, BOOL), E>;
+using VectorMove = ZSLMethodOf<void(const YxVector *, E *, BOOL), E>;
+using NumbersMove = ZSLMethodOf<void(float, float, float, E *, BOOL), E>;
+using VectorScale = ZSLMethodOf<void(const YxVector *, BOOL, BOOL), E>;
+using NumbersScale = ZSLMethodOf<void(float, float, float, BOOL, BOOL), E>;
+using VectorRotate = ZSLMethodOf<void(const YxVector *, float, E *, BOOL), E>;
+using NumbersRotate = ZSLMethodOf<void(float, float, float, float, E *, BOOL), E>;
 
 } // namespace
 
 void ZSLManager::Register3dEntityMethods() {
-    static const ZSLMethodRow kRows[] = {
+    static const ZSLBinding kRows[] = {
         ZSLMethod<&E::GetChildrenCount>("GetChildrenCount", "int"),
         ZSLMethod<&E::GetChild>("GetChild", "ZM3dEntity*", "int iPosition"),
         ZSLMethod<&E::SetParent>("SetParent", "XBOOL", "ZM3dEntity *Parent = NODEFAULT",
@@ -162,5 +162,5 @@ void ZSLManager::Register3dEntityMethods() {
         ZSLMethod<&E::GetRadius>("GetRadius", "float"),
     };
     static_assert(std::size(kRows) == 75);
-    ZSLRegisterMethodRows(*this, "ZM3dEntity", kRows);
+    ZSLRegisterMethods(*this, "ZM3dEntity", kRows);
 }

@@ -14,13 +14,13 @@ namespace {
 
 using A = ZMAnimation;
 using C = ZMCharacter;
-using StopWithoutWarp = ZSLMember<ZMERROR(ZMAnimation *, float), C>;
-using StopWithWarp = ZSLMember<ZMERROR(ZMAnimation *, BOOL, float), C>;
+using StopWithoutWarp = ZSLMethodOf<ZMERROR(ZMAnimation *, float), C>;
+using StopWithWarp = ZSLMethodOf<ZMERROR(ZMAnimation *, BOOL, float), C>;
 
 } // namespace
 
 void ZSLManager::RegisterAnimationMethods() {
-    static const ZSLMethodRow kRows[] = {
+    static const ZSLBinding kRows[] = {
         ZSLMethod<&A::GetLength>("GetLength", "float"),
         ZSLMethod<&A::GetFrame>("GetFrame", "float"),
         ZSLMethod<&A::GetNextFrame>("GetNextFrame", "float", "float delta_t"),
@@ -57,11 +57,11 @@ void ZSLManager::RegisterAnimationMethods() {
             "ZMDWORD OutTransitionMode = NODEFAULT", "float length = 6.0f", "float FrameTo = 0"),
     };
     static_assert(std::size(kRows) == 29);
-    ZSLRegisterMethodRows(*this, "ZMAnimation", kRows);
+    ZSLRegisterMethods(*this, "ZMAnimation", kRows);
 }
 
 void ZSLManager::RegisterCharacterMethods() {
-    static const ZSLMethodRow kRows[] = {
+    static const ZSLBinding kRows[] = {
         ZSLMethod<&C::AddBodyPart>("AddBodyPart", "ZMERROR", "ZMBodyPart *part"),
         ZSLMethod<&C::RemoveBodyPart>("RemoveBodyPart", "ZMERROR", "ZMBodyPart *part"),
         ZSLMethod<&C::GetRootBodyPart>("GetRootBodyPart", "ZMBodyPart *"),
@@ -107,5 +107,5 @@ void ZSLManager::RegisterCharacterMethods() {
                                            "ZMAnimation** AnimDest", "float* FrameDest"),
     };
     static_assert(std::size(kRows) == 31);
-    ZSLRegisterMethodRows(*this, "ZMCharacter", kRows);
+    ZSLRegisterMethods(*this, "ZMCharacter", kRows);
 }

@@ -11,7 +11,7 @@
 
 void ZSLManager::RegisterLightMethods() {
     using L = ZMLight;
-    static const ZSLMethodRow kRows[] = {
+    static const ZSLBinding kRows[] = {
         ZSLMethod<&L::GetColor>("GetColor", "const YxColor&"),
         ZSLMethod<&L::SetColor>("SetColor", "void", "const YxColor& iColor"),
         ZSLMethod<&L::GetConstantAttenuation>("GetConstantAttenuation", "float"),
@@ -40,12 +40,12 @@ void ZSLManager::RegisterLightMethods() {
         ZSLMethod<&L::SetLightPower>("SetLightPower", "void", "float iPower = 1.0f"),
     };
     static_assert(std::size(kRows) == 26);
-    ZSLRegisterMethodRows(*this, "ZMLight", kRows);
+    ZSLRegisterMethods(*this, "ZMLight", kRows);
 }
 
 void ZSLManager::RegisterCameraMethods() {
     using K = ZMCamera;
-    static const ZSLMethodRow kRows[] = {
+    static const ZSLBinding kRows[] = {
         ZSLMethod<&K::GetFrontPlane>("GetFrontPlane", "float"),
         ZSLMethod<&K::SetFrontPlane>("SetFrontPlane", "void", "float front"),
         ZSLMethod<&K::GetBackPlane>("GetBackPlane", "float"),
@@ -65,12 +65,12 @@ void ZSLManager::RegisterCameraMethods() {
         ZSLMethod<&K::SetTarget>("SetTarget", "void", "ZM3dEntity *target"),
     };
     static_assert(std::size(kRows) == 17);
-    ZSLRegisterMethodRows(*this, "ZMCamera", kRows);
+    ZSLRegisterMethods(*this, "ZMCamera", kRows);
 }
 
 void ZSLManager::RegisterPlaceMethods() {
     using P = ZMPlace;
-    static const ZSLMethodRow kRows[] = {
+    static const ZSLBinding kRows[] = {
         ZSLMethod<&P::AddPortal>("AddPortal", "void", "ZMPlace* place", "ZM3dEntity* portal"),
         ZSLMethod<&P::RemovePortal>("RemovePortal", "void", "ZMPlace* place", "ZM3dEntity* portal"),
         ZSLMethod<&P::GetPortalCount>("GetPortalCount", "int"),
@@ -80,5 +80,5 @@ void ZSLManager::RegisterPlaceMethods() {
                                           "YxMatrix &BBoxMatrix"),
     };
     static_assert(std::size(kRows) == 6);
-    ZSLRegisterMethodRows(*this, "ZMPlace", kRows);
+    ZSLRegisterMethods(*this, "ZMPlace", kRows);
 }

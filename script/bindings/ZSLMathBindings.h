@@ -1,34 +1,12 @@
 #pragma once
-// What the math binders share: a registration as a row (name, thunk, result
-// text, argument texts), the loops that register a table of rows, and the
+// What the math binders share: the registration of float members and the
 // component-wise arithmetic of the vector-like value types.
 
-#include "script/manager/ZSLManager.h"
-#include "script/manager/ZSLThunks.h"
+#include "script/manager/ZSLDeclarationRows.h"
 
 #include <span>
 #include <stdexcept>
 
-struct ZSLBinding {
-    const char *name;
-    ZSLFunctionPointer function;
-    const char *result;
-    // Unused texts stay null.
-    const char *arguments[9];
-
-    int ArgumentCount() const {
-        int count = 0;
-        while (count < 9 && arguments[count])
-            ++count;
-        return count;
-    }
-};
-
-// Methods of the left operand's type (static ones without an object).
-void ZSLRegisterMethods(ZSLManager &iManager, const char *iClass, std::span<const ZSLBinding> iRows,
-                        BOOL iStatic = FALSE);
-// Global functions, constructors among them.
-void ZSLRegisterGlobals(ZSLManager &iManager, std::span<const ZSLBinding> iRows);
 void ZSLRegisterFloatMembers(ZSLManager &iManager, const char *iClass, std::span<const char *const> iNames);
 
 // Element i of a value of iCount elements. Scripts index without a bound

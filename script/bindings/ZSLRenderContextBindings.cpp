@@ -14,22 +14,22 @@ namespace {
 // operations the scripts' render contexts run.
 using Context = ZM2_3D::ZMRenderContext;
 
-template <auto M, typename... T> ZSLMethodRow C_(const char *iName, const char *iResult, T... iArguments) {
+template <auto M, typename... T> ZSLBinding C_(const char *iName, const char *iResult, T... iArguments) {
     return ZSLMethod<M, Context>(iName, iResult, iArguments...);
 }
 
 } // namespace
 
 void ZSLManager::RegisterRenderContextMethods() {
-    static const ZSLMethodRow kRows[] = {
+    static const ZSLBinding kRows[] = {
         C_<&Context::GetWindowRect>("GetWindowRect", "void", "YxRect& rect = NODEFAULT",
                                     "ZMBOOL ScreenRelative = FALSE"),
         C_<&Context::GetHeight>("GetHeight", "int"),
         C_<&Context::GetWidth>("GetWidth", "int"),
         C_<&Context::GetViewRect>("GetViewRect", "void", "YxRect& rect"),
-        C_<static_cast<ZSLMember<void(float, float, float), Context>>(&Context::SetAmbientLight)>(
+        C_<static_cast<ZSLMethodOf<void(float, float, float), Context>>(&Context::SetAmbientLight)>(
             "SetAmbientLight", "void", "float R", "float G", "float B"),
-        C_<static_cast<ZSLMember<void(ZMDWORD), Context>>(&Context::SetAmbientLight)>(
+        C_<static_cast<ZSLMethodOf<void(ZMDWORD), Context>>(&Context::SetAmbientLight)>(
             "SetAmbientLight", "void", "ZMDWORD Color"),
         C_<&Context::GetAmbientLight>("GetAmbientLight", "ZMDWORD"),
         C_<&Context::SetFogMode>("SetFogMode", "void", "YXFOG_MODE Mode"),
@@ -67,20 +67,20 @@ void ZSLManager::RegisterRenderContextMethods() {
                                                        "int* NbTextures", "int* NbSprites",
                                                        "float* TextureSize", "float* SpriteSize"),
     };
-    ZSLRegisterMethodRows(*this, "ZMRenderContext", kRows);
+    ZSLRegisterMethods(*this, "ZMRenderContext", kRows);
 }
 
 void ZSLManager::RegisterRenderObjectMethods() {
-    static const ZSLMethodRow kRows[] = {
+    static const ZSLBinding kRows[] = {
         ZSLMethod<&ZMRenderObject::GetZOrder>("GetZOrder", "int"),
         ZSLMethod<&ZMRenderObject::SetZOrder>("SetZOrder", "void", "int order"),
     };
-    ZSLRegisterMethodRows(*this, "ZMRenderObject", kRows);
+    ZSLRegisterMethods(*this, "ZMRenderObject", kRows);
 }
 
 void ZSLManager::RegisterRenderManagerMethods() {
     using M = ZMRenderManager;
-    static const ZSLMethodRow kRows[] = {
+    static const ZSLBinding kRows[] = {
         ZSLMethod<&M::RegisterAABB>("RegisterAABB", "void", "const YxBbox& iBox = NODEFAULT",
                                     "const ZMDWORD iColor = NODEFAULT", "float iRemainingTime = 0.0f",
                                     "const YxMatrix* iTransform = NULL"),
@@ -108,5 +108,5 @@ void ZSLManager::RegisterRenderManagerMethods() {
         ZSLMethod<&M::RegisterRectangle>("RegisterRectangle", "void", "const YxRect& iRect = NODEFAULT",
                                          "const ZMDWORD iColor = NODEFAULT", "float iRemainingTime = 0.0f"),
     };
-    ZSLRegisterMethodRows(*this, "ZMRenderManager", kRows);
+    ZSLRegisterMethods(*this, "ZMRenderManager", kRows);
 }

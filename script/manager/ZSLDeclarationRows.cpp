@@ -4,17 +4,26 @@
 
 #include "engine/core/ZMContext.h"
 
-void ZSLRegisterMethodRows(ZSLManager &iManager, const char *iClass, std::span<const ZSLMethodRow> iRows) {
-    for (const ZSLMethodRow &row : iRows) {
+void ZSLRegisterMethods(ZSLManager &iManager, const char *iClass, std::span<const ZSLBinding> iRows,
+                        BOOL iStatic) {
+    for (const ZSLBinding &row : iRows) {
         const char *const *a = row.arguments;
-        iManager.RegisterMethod(iClass, row.name, FALSE, &row.function, TRUE, row.count, row.result, a[0],
-                                a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+        iManager.RegisterMethod(iClass, row.name, iStatic, &row.function, !iStatic, row.ArgumentCount(),
+                                row.result, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
     }
 }
 
-void ZSLDeclareMethodRows(ZSLManager &iManager, const char *iClass, std::span<const ZSLMethodRow> iRows) {
-    for (const ZSLMethodRow &row : iRows)
-        iManager.DeclareMethod(iClass, row.name, FALSE, row.function, TRUE, row.count, row.result,
+void ZSLRegisterGlobals(ZSLManager &iManager, std::span<const ZSLBinding> iRows) {
+    for (const ZSLBinding &row : iRows) {
+        const char *const *a = row.arguments;
+        iManager.RegisterGlobalFunction(row.name, &row.function, FALSE, row.ArgumentCount(), row.result, a[0],
+                                        a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+    }
+}
+
+void ZSLDeclareMethods(ZSLManager &iManager, const char *iClass, std::span<const ZSLBinding> iRows) {
+    for (const ZSLBinding &row : iRows)
+        iManager.DeclareMethod(iClass, row.name, FALSE, row.function, TRUE, row.ArgumentCount(), row.result,
                                row.arguments);
 }
 

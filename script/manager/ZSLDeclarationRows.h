@@ -11,20 +11,26 @@
 
 #include <span>
 
-struct ZSLMethodRow {
-    static constexpr int kMaxArguments = 8;
+struct ZSLBinding {
+    static constexpr int kMaxArguments = 9;
 
     const char *name;
     ZSLFunctionPointer function;
     const char *result;
-    int count;
     // Unused texts stay null.
     const char *arguments[kMaxArguments];
+
+    int ArgumentCount() const {
+        int count = 0;
+        while (count < kMaxArguments && arguments[count])
+            ++count;
+        return count;
+    }
 };
 
 // The member function type of class C with the function type S, to name one
-// overload: ZSLMember<void(const YxVector *), ZM3dEntity>.
-template <typename S, typename C> using ZSLMember = S C::*;
+// overload: ZSLMethodOf<void(const YxVector *), ZM3dEntity>.
+template <typename S, typename C> using ZSLMethodOf = S C::*;
 
 namespace zsl {
 template <typename L> struct Count;
@@ -34,17 +40,21 @@ template <typename... A> struct Count<TypeList<A...>> { static constexpr int val
 // The row of method M, called on objects of class C (M's own class unless
 // the method is one of a base). A text too many or too few does not compile.
 template <auto M, typename C = typename zsl::MethodTraits<decltype(M)>::Class, typename... T>
-ZSLMethodRow ZSLMethod(const char *iName, const char *iResult, T... iArguments) {
+ZSLBinding ZSLMethod(const char *iName, const char *iResult, T... iArguments) {
     constexpr int kCount = zsl::Count<typename zsl::MethodTraits<decltype(M)>::Arguments>::value;
     static_assert(sizeof...(T) == kCount, "one argument text for each argument of the method");
-    static_assert(kCount <= ZSLMethodRow::kMaxArguments);
-    return {iName, ZSLMethodThunk<M, C>(), iResult, kCount, {static_cast<const char *>(iArguments)...}};
+    static_assert(kCount <= ZSLBinding::kMaxArguments);
+    return {iName, ZSLMethodThunk<M, C>(), iResult, {static_cast<const char *>(iArguments)...}};
 }
 
-// Registers each row as a method of the class, the object passed to it.
-void ZSLRegisterMethodRows(ZSLManager &iManager, const char *iClass, std::span<const ZSLMethodRow> iRows);
+// Registers each row as a method of the class: the object passed to it, or
+// none for static methods.
+void ZSLRegisterMethods(ZSLManager &iManager, const char *iClass, std::span<const ZSLBinding> iRows,
+                        BOOL iStatic = FALSE);
+// Global functions, constructors among them.
+void ZSLRegisterGlobals(ZSLManager &iManager, std::span<const ZSLBinding> iRows);
 // Declares each row as a method of the class, the object passed to it.
-void ZSLDeclareMethodRows(ZSLManager &iManager, const char *iClass, std::span<const ZSLMethodRow> iRows);
+void ZSLDeclareMethods(ZSLManager &iManager, const char *iClass, std::span<const ZSLBinding> iRows);
 
 struct ZSLEnumRow {
     const char *name;

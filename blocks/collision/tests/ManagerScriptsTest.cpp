@@ -51,7 +51,8 @@ TEST_F(ManagerScripts, TheFloorManagerDeclaresItsEnumsClassAndMethodsInOrder) {
         "[ZM3dEntity** oFloor = NODEFAULT] [int* oFaceIndex = NULL] [YxVector* oNormal = NULL] "
         "[float* oDistance = NULL] [ZM3dEntity* iExcludeFloor = NULL]",
         "method FloorManager ZMBOOL ConstrainToFloor [const YxVector &iPosition = NODEFAULT] "
-        "[float iRadius = NODEFAULT] [YxVector* oPosition = NODEFAULT] [ZMAttributeType iExcludeAttribute = -1]",
+        "[float iRadius = NODEFAULT] [YxVector* oPosition = NODEFAULT] [ZMAttributeType iExcludeAttribute = "
+        "-1]",
         "method FloorManager void SetLimitAngle [float angle]",
         "method FloorManager float GetLimitAngle",
         "method FloorManager int AddFloorObjectsByName [ZMLevel* level] [char* floorname] "
@@ -62,7 +63,8 @@ TEST_F(ManagerScripts, TheFloorManagerDeclaresItsEnumsClassAndMethodsInOrder) {
         "method FloorManager int GetFloorObjectCount",
         "method FloorManager ZM3dEntity* GetFloorObject [int pos]",
         "method FloorManager ZMBOOL ConstrainToFloor [const YxVector &iOldPosition = NODEFAULT] "
-        "[const YxVector &iPosition = NODEFAULT] [float iRadius = NODEFAULT] [YxVector* oPosition = NODEFAULT] "
+        "[const YxVector &iPosition = NODEFAULT] [float iRadius = NODEFAULT] [YxVector* oPosition = "
+        "NODEFAULT] "
         "[ZMAttributeType iExcludeAttribute = -1]",
     };
     EXPECT_EQ(recorder.GetLines(), expected);
@@ -115,13 +117,15 @@ TEST_F(ManagerScripts, TheCollisionManagerDeclaresTheImpactRecordEnumsClassAndMe
                          "[int detectionPrecision] [ZM_IMPACTINFO inmpactFlags] [ImpactDesc* imp]");
     EXPECT_EQ(lines[42], "method CollisionManager ZMBOOL ObstacleBetween [const YxVector& pos] "
                          "[const YxVector& endpos] [float width] [float height]");
-    EXPECT_EQ(lines[48], "method CollisionManager ZMBOOL IsHierarchyInCollisionWithHierarchy [ZM3dEntity* ent] "
-                         "[ZM_GEOMETRICPRECISION precis_level1] [ZM3dEntity* ent2] "
-                         "[ZM_GEOMETRICPRECISION precis_level2] [ZM3dEntity** sub] [ZM3dEntity** subob]");
-    EXPECT_EQ(lines[49], "method CollisionManager ZM3dEntity* ObstacleBetween [const YxVector& pos = NODEFAULT] "
-                         "[const YxVector& endpos = NODEFAULT] [ZMBOOL iFace = TRUE] "
-                         "[ZMBOOL iFirstContact = FALSE] [ZMBOOL iIgnoreAlpha = FALSE] "
-                         "[YxIntersectionDesc* oDesc = NULL]");
+    EXPECT_EQ(lines[48],
+              "method CollisionManager ZMBOOL IsHierarchyInCollisionWithHierarchy [ZM3dEntity* ent] "
+              "[ZM_GEOMETRICPRECISION precis_level1] [ZM3dEntity* ent2] "
+              "[ZM_GEOMETRICPRECISION precis_level2] [ZM3dEntity** sub] [ZM3dEntity** subob]");
+    EXPECT_EQ(lines[49],
+              "method CollisionManager ZM3dEntity* ObstacleBetween [const YxVector& pos = NODEFAULT] "
+              "[const YxVector& endpos = NODEFAULT] [ZMBOOL iFace = TRUE] "
+              "[ZMBOOL iFirstContact = FALSE] [ZMBOOL iIgnoreAlpha = FALSE] "
+              "[YxIntersectionDesc* oDesc = NULL]");
     const std::vector<ZMRecordedDeclaration> &declared = recorder.GetDeclarations();
     EXPECT_TRUE(declared[29].isStatic);
     for (size_t i = 30; i < declared.size(); ++i)
@@ -133,9 +137,10 @@ TEST_F(ManagerScripts, TheScriptManagerAcceptsEveryDeclaration) {
 }
 
 TEST_F(ManagerScripts, ACastOfAnotherManagerGivesNull) {
-    Compile(" f = FloorManager.Cast(o);\n c = CollisionManager.Cast(o);\n", {{"o", "BaseManager"},
-            {"f", "FloorManager"}, {"c", "CollisionManager"}}, FALSE);
-    for (ZMBaseManager *manager : {static_cast<ZMBaseManager *>(m_Floors), static_cast<ZMBaseManager *>(m_Collisions)}) {
+    Compile(" f = FloorManager.Cast(o);\n c = CollisionManager.Cast(o);\n",
+            {{"o", "BaseManager"}, {"f", "FloorManager"}, {"c", "CollisionManager"}}, FALSE);
+    for (ZMBaseManager *manager :
+         {static_cast<ZMBaseManager *>(m_Floors), static_cast<ZMBaseManager *>(m_Collisions)}) {
         EXPECT_EQ(m_Scripts.Run({{"o", ZMScriptWord(manager)}}), ZSL_STATE_HALTED);
         EXPECT_EQ(m_Scripts.Host("f"), manager == m_Floors ? ZMScriptWord(m_Floors) : 0u);
         EXPECT_EQ(m_Scripts.Host("c"), manager == m_Collisions ? ZMScriptWord(m_Collisions) : 0u);
@@ -152,16 +157,25 @@ TEST_F(ManagerScripts, AScriptsDetectCollisionFillsItsImpactRecordAsTheCppCallDo
     m_Loop.Frame();
     Place(mover, YxBbox(YxVector(5.5f, -0.5f, -0.5f), YxVector(6.5f, 0.5f, 0.5f)));
     ImpactDesc expected;
-    ASSERT_TRUE(m_Collisions->DetectCollision(mover, 0, 4, 4, IMPACTWORLDMATRIX | OBSTACLETOUCHED, &expected));
+    ASSERT_TRUE(
+        m_Collisions->DetectCollision(mover, 0, 4, 4, IMPACTWORLDMATRIX | OBSTACLETOUCHED, &expected));
 
-    const char *body = " ImpactDesc imp;\n"
-                       " hit = cm.DetectCollision(e, ZMCOLLISION_NONE, 4, 4, IMPACTWORLDMATRIX + OBSTACLETOUCHED, imp);\n"
-                       " touched = imp.m_ObstacleTouched;\n entity = imp.m_Entity;\n"
-                       " Vector4 row;\n row = imp.m_ImpactWorldMatrix[3];\n x = row.x;\n";
+    const char *body =
+        " ImpactDesc imp;\n"
+        " hit = cm.DetectCollision(e, ZMCOLLISION_NONE, 4, 4, IMPACTWORLDMATRIX + OBSTACLETOUCHED, imp);\n"
+        " touched = imp.m_ObstacleTouched;\n entity = imp.m_Entity;\n"
+        " Vector4 row;\n row = imp.m_ImpactWorldMatrix[3];\n x = row.x;\n";
     for (BOOL release : {FALSE, TRUE}) {
-        Compile(body, {{"cm", "CollisionManager"}, {"e", "Entity3D"}, {"hit", "int"}, {"touched", "int"},
-                       {"entity", "int"}, {"x", "float"}}, release);
-        ASSERT_EQ(m_Scripts.Run({{"cm", ZMScriptWord(m_Collisions)}, {"e", ZMScriptWord(mover)}}), ZSL_STATE_HALTED);
+        Compile(body,
+                {{"cm", "CollisionManager"},
+                 {"e", "Entity3D"},
+                 {"hit", "int"},
+                 {"touched", "int"},
+                 {"entity", "int"},
+                 {"x", "float"}},
+                release);
+        ASSERT_EQ(m_Scripts.Run({{"cm", ZMScriptWord(m_Collisions)}, {"e", ZMScriptWord(mover)}}),
+                  ZSL_STATE_HALTED);
         EXPECT_EQ(m_Scripts.Host("hit"), 1u) << release;
         EXPECT_EQ(m_Scripts.Host("touched"), ZMDWORD(wall->GetID()));
         EXPECT_EQ(m_Scripts.Host("entity"), ZMDWORD(mover->GetID()));
@@ -175,10 +189,17 @@ TEST_F(ManagerScripts, AScriptsNearestFloorIsTheBlocksAnswer) {
     ZM3dEntity *high = MakeBox("High", YxBbox(YxVector(-5, 3, -5), YxVector(5, 4, 5)));
     m_Floors->AddFloorObject(low, ZMFLOOR_BOX, FALSE, 0, FALSE, FALSE);
     m_Floors->AddFloorObject(high, ZMFLOOR_BOX, FALSE, 0, FALSE, FALSE);
-    const char *body = " Vector p(1.0, py, 2.0);\n Entity3D f;\n int face;\n Vector n;\n float d;\n"
-                       " kind = fm.GetNearestFloor(p, f, face, n, d);\n floor = f;\n distance = d;\n ny = n.y;\n";
-    Compile(body, {{"fm", "FloorManager"}, {"py", "float"}, {"kind", "int"}, {"floor", "Entity3D"},
-                   {"distance", "float"}, {"ny", "float"}}, TRUE);
+    const char *body =
+        " Vector p(1.0, py, 2.0);\n Entity3D f;\n int face;\n Vector n;\n float d;\n"
+        " kind = fm.GetNearestFloor(p, f, face, n, d);\n floor = f;\n distance = d;\n ny = n.y;\n";
+    Compile(body,
+            {{"fm", "FloorManager"},
+             {"py", "float"},
+             {"kind", "int"},
+             {"floor", "Entity3D"},
+             {"distance", "float"},
+             {"ny", "float"}},
+            TRUE);
     // Below both, between them, above both.
     for (float y : {-3.0f, 2.5f, 5.0f}) {
         ZM3dEntity *floor = nullptr;

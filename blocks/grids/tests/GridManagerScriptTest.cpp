@@ -39,7 +39,8 @@ TEST_F(GridManagerScriptTest, TheManagerDeclaresItsEnumClassAndMethodsInOrder) {
         "method GridManager void FillGridWithObjectShape [ZM3dEntity *ent] [int type] [void *fillVal]",
         "method GridManager void FillGridWithObjectShape [ZM3dEntity *ent] [int solidLayerType] "
         "[int shapeLayerType] [void *fillVal]",
-        "method GridManager void FillBoundingBox [const YxBbox& box] [int solidLayerType] [int shapeLayerType] "
+        "method GridManager void FillBoundingBox [const YxBbox& box] [int solidLayerType] [int "
+        "shapeLayerType] "
         "[void *fillVal]",
     };
     EXPECT_EQ(recorder.GetLines(), expected);
@@ -54,8 +55,9 @@ TEST_F(GridManagerScriptTest, TheManagerDeclaresItsEnumClassAndMethodsInOrder) {
     // A fill value the script does not hold is never read.
     const int type = m_Manager->RegisterLayerType("A");
     ZMLayer *layer = NewGrid(4, 4)->AddLayer(type);
-    auto fillBox = reinterpret_cast<void(__attribute__((thiscall)) *)(GridManager *, const YxBbox *, int, int,
-                                                                        void *)>(declared.back().function);
+    auto fillBox =
+        reinterpret_cast<void(__attribute__((thiscall)) *)(GridManager *, const YxBbox *, int, int, void *)>(
+            declared.back().function);
     ZMSquare foreign = 5;
     const YxBbox box(YxVector(0, 0, 0), YxVector(4, 1, 4));
     fillBox(m_Manager, &box, type, -1, &foreign);
@@ -72,10 +74,11 @@ TEST_F(GridManagerScriptTest, AScriptFindsTheGridAndFillsItsLayerFromItsOwnValue
     ZMGrid *first = NewGrid(6, 6);
     ZMGrid *second = NewGrid(6, 6, YxVector(20, 0, 0));
     ZMLayer *solid = first->AddLayer(solidType), *shape = first->AddLayer(shapeType);
-    const char *body = " Vector p(21.5, 0.5, 1.5);\n g = gm.GetPreferredGrid(p);\n"
-                       " n = gm.GetGridObjectCount(GRID_FLAG_LEVEL);\n"
-                       " Vector low(4.5, 0.0, 3.5);\n Vector high(9.0, 1.0, 8.0);\n Bbox b;\n b.Min = low;\n b.Max = high;\n"
-                       " int v = 300;\n gm.FillBoundingBox(b, solid, shape, v);\n";
+    const char *body =
+        " Vector p(21.5, 0.5, 1.5);\n g = gm.GetPreferredGrid(p);\n"
+        " n = gm.GetGridObjectCount(GRID_FLAG_LEVEL);\n"
+        " Vector low(4.5, 0.0, 3.5);\n Vector high(9.0, 1.0, 8.0);\n Bbox b;\n b.Min = low;\n b.Max = high;\n"
+        " int v = 300;\n gm.FillBoundingBox(b, solid, shape, v);\n";
     for (BOOL release : {FALSE, TRUE}) {
         ZMSquare zero = 0;
         for (int z = 0; z < 6; ++z)
@@ -84,10 +87,9 @@ TEST_F(GridManagerScriptTest, AScriptFindsTheGridAndFillsItsLayerFromItsOwnValue
                 shape->SetValue(x, z, &zero);
             }
         std::string messages;
-        ASSERT_TRUE(m_Scripts.Compile(body,
-                                      {{"gm", "GridManager"}, {"g", "Grid"}, {"n", "int"}, {"solid", "int"},
-                                       {"shape", "int"}},
-                                      release, &messages))
+        ASSERT_TRUE(m_Scripts.Compile(
+            body, {{"gm", "GridManager"}, {"g", "Grid"}, {"n", "int"}, {"solid", "int"}, {"shape", "int"}},
+            release, &messages))
             << messages;
         ASSERT_EQ(m_Scripts.Run({{"gm", ZMScriptWord(m_Manager)},
                                  {"solid", ZMDWORD(solidType)},

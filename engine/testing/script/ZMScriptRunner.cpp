@@ -28,7 +28,8 @@ BOOL ZMScriptRunner::Compile(ZSLManager &iManager, const std::string &iSource, B
     return compiled;
 }
 
-ZMDWORD ZMScriptRunner::Run(ZSLManager &iManager, const std::vector<std::pair<std::string, ZMDWORD>> &iWords) {
+ZMDWORD ZMScriptRunner::Run(ZSLManager &iManager,
+                            const std::vector<std::pair<std::string, ZMDWORD>> &iWords) {
     ZSLMachine *machine = iManager.GetMachine();
     memset(machine->GetData(), 0, sizeof(ZMDWORD) * size_t(machine->GetDataSize()));
     for (const auto &[name, word] : iWords)
@@ -75,7 +76,8 @@ std::vector<std::string> ZMTestScripts::Refusals() {
 BOOL ZMTestScripts::Compile(const std::string &iBody,
                             const std::vector<std::pair<std::string, std::string>> &iHosts, BOOL iRelease,
                             std::string *oMessages) {
-    return m_Runner.Compile(Manager(), "void main() {\n" + iBody + "\n}\n", iRelease, iHosts, oMessages, true);
+    return m_Runner.Compile(Manager(), "void main() {\n" + iBody + "\n}\n", iRelease, iHosts, oMessages,
+                            true);
 }
 
 ZMDWORD ZMTestScripts::Run(const std::vector<std::pair<std::string, ZMDWORD>> &iWords) {
