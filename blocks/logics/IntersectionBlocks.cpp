@@ -233,7 +233,9 @@ void ConvertHit(ZM3dEntity *iEntity, bool iLocal, YxVector &ioPoint, YxVector &i
     YxVector point, normal;
     iEntity->Transform(&point, &ioPoint);
     iEntity->TransformVector(&normal, &ioNormal);
-    normal.Normalize();
+    // A mesh without normals gives a zero one, kept rather than made NaN.
+    if (normal.SquareMagnitude() > 0.0f)
+        normal.Normalize();
     ioPoint = point;
     ioNormal = normal;
 }
