@@ -119,7 +119,9 @@ std::string FormatElement(ZMBehavior *iBlock, int iPosition, ZMParameterIn *iEle
     if (given.empty())
         return ElementText(iElement);
     const ElementClass type = ClassOf(iElement);
-    const char *format = IsSafeFormat(given, type) ? given.c_str() : DefaultFormat(type);
+    // A text takes a format only when it ends in its conversion.
+    const bool usable = IsSafeFormat(given, type) && (type != kTextElement || given.back() == 's');
+    const char *format = usable ? given.c_str() : DefaultFormat(type);
     switch (type) {
     case kIntegerElement:
         return Formatted(format, ReadInput<int>(iBlock, iPosition, 0));

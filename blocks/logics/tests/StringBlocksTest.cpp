@@ -234,8 +234,10 @@ TEST_F(CreateString, ElementsWithoutSourceOrFormat) {
     SetFormat(block, 2, "");
     SetFormat(block, 3, "");
     EXPECT_EQ(Create(block), "1,2,3|end") << "without a format the text form";
+    SetFormat(block, 3, "<%s");
+    EXPECT_EQ(Create(block), "1,2,3|<end");
     SetFormat(block, 3, "<%s>");
-    EXPECT_EQ(Create(block), "1,2,3|<end>");
+    EXPECT_EQ(Create(block), "1,2,3|end") << "a text's format must end in its conversion";
 }
 
 TEST_F(CreateString, OnlyAFormatWithOneSuitableConversionIsUsed) {
@@ -265,7 +267,7 @@ TEST_F(CreateString, OnlyAFormatWithOneSuitableConversionIsUsed) {
         {GUID_FLOAT, "%.100f", "42.5"},
         {GUID_FLOAT, "%6.1f", "  42.5"},
         {GUID_FLOAT, "%+g", "+42.5"},
-        {GUID_STRING, "%-6s|", "text  |"},
+        {GUID_STRING, "|%-6s", "|text  "},
         {GUID_STRING, "%.2s", "te"},
         {GUID_STRING, "%d", "text"},
         {GUID_STRING, "%#s", "text"},

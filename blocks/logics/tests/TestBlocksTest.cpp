@@ -4,6 +4,7 @@
 #include "LogicsFixture.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/core/ZMScene.h"
@@ -245,6 +246,18 @@ TEST_F(FrustumBlock, A2DEntityIsClassifiedAgainstTheViewRectangle) {
             EXPECT_EQ(GraphOf(block).Output<Rect>(0), (Rect{10, 10, 20, 20}));
         }
     }
+}
+
+TEST_F(FrustumBlock, AnOlderBlockGetsTheExtentsAsTwoCorners) {
+    ZMBehavior *block = NewBlock("Is In View Frustum", [](ZMBehavior *b) {
+        b->SetVersion(0x00020000);
+        b->GetOutputParameter(0)->SetGUID(GUID_2DVECTOR);
+        b->GetOutputParameter(1)->SetGUID(GUID_2DVECTOR);
+    });
+    GraphOf(block).SetObject(block, 0, Flat(YxRect(10, 12, 20, 22)));
+    EXPECT_EQ(Frame(block, {"In"}), Names{"Inside"});
+    EXPECT_EQ(GraphOf(block).Output<Yx2DVector>(0), Yx2DVector(10, 12));
+    EXPECT_EQ(GraphOf(block).Output<Yx2DVector>(1), Yx2DVector(20, 22));
 }
 
 TEST_F(FrustumBlock, AnObjectThatIsNoEntityFiresNothing) {
