@@ -179,6 +179,10 @@ TEST(LogicsDeclarations, TheDeclaredRowsKeepTheTableOrderAndValues) {
     EXPECT_EQ(perCategory["Logics/Loops"], 11) << "every loop block is declared";
     EXPECT_EQ(perCategory["Logics/Message"], 7) << "every message block is declared";
     EXPECT_EQ(perCategory["Logics/Calculator"], 13) << "every calculator block is declared";
+    EXPECT_EQ(perCategory["Logics/Attribute"], 7) << "every attribute block is declared";
+    EXPECT_EQ(perCategory["Logics/Strings"], 5) << "every string block is declared";
+    EXPECT_EQ(perCategory["Logics/Synchro"], 4) << "every synchronisation block is declared";
+    EXPECT_EQ(perCategory["Logics/Test"], 6) << "every test block is declared";
     for (int i = 0; i < declarations.Size(); ++i)
         delete declarations[i];
 }

@@ -31,7 +31,8 @@ inline ZMBlockTestOptions LogicsOptions() {
 
 class LogicsKit {
 public:
-    LogicsKit() : m_Kit(LogicsOptions()), m_Loop(m_Kit.Context(), m_Kit.Clock()) {
+    explicit LogicsKit(const ZMBlockTestOptions &iOptions = LogicsOptions())
+        : m_Kit(iOptions), m_Loop(m_Kit.Context(), m_Kit.Clock(), m_Kit.RenderContext()) {
         m_Owner = m_Kit.MakeObject("Owner");
     }
 
