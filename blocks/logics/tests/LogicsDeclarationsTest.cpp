@@ -179,6 +179,20 @@ TEST(LogicsDeclarations, TheDeclaredRowsKeepTheTableOrderAndValues) {
     EXPECT_EQ(perCategory["Logics/Loops"], 11) << "every loop block is declared";
     EXPECT_EQ(perCategory["Logics/Message"], 7) << "every message block is declared";
     EXPECT_EQ(perCategory["Logics/Calculator"], 13) << "every calculator block is declared";
+    EXPECT_EQ(perCategory["Logics/Array"], 37) << "every array block is declared";
+    for (int i = 0; i < declarations.Size(); ++i)
+        delete declarations[i];
+}
+
+// Turned on once every block of the library is built.
+constexpr bool kEveryLogicsBlockIsBuilt = false;
+
+TEST(LogicsDeclarations, EveryBlockOfTheTableIsDeclared) {
+    if (!kEveryLogicsBlockIsBuilt)
+        GTEST_SKIP() << "some blocks of the library are not built yet";
+    XObjectDeclarationArray declarations;
+    Logics::RegisterBehaviorDeclarations(&declarations);
+    EXPECT_EQ(declarations.Size(), 128);
     for (int i = 0; i < declarations.Size(); ++i)
         delete declarations[i];
 }
@@ -435,6 +449,22 @@ void ExpectPrototype(const ZMBehaviorPrototype *iPrototype, const Prototype &iBl
 }
 
 using LogicsPrototypes = LogicsFixture;
+
+TEST_F(LogicsPrototypes, EveryDeclaredBlockCanBeCreatedByName) {
+    XObjectDeclarationArray declarations;
+    Logics::RegisterBehaviorDeclarations(&declarations);
+    for (int i = 0; i < declarations.Size(); ++i) {
+        const char *name = declarations[i]->GetName();
+        SCOPED_TRACE(name);
+        ZMObjectDeclaration *filed = FindDeclaration(name);
+        ASSERT_NE(filed, nullptr);
+        ZMBehavior *block = ZMNewBlock(Context(), filed->GetGuid(), name);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->GetPrototypeGuid(), filed->GetGuid());
+        EXPECT_NE(block->GetFunction(), nullptr);
+        delete declarations[i];
+    }
+}
 
 TEST_F(LogicsPrototypes, EveryStreamingBlockIsBuiltAsItsTableSays) {
     for (const Prototype &b : kStreaming) {
