@@ -6,6 +6,8 @@
 
 #include "blocks/logics/Logics_internal.h"
 
+#include <string>
+
 class ZMDataArray;
 class ZMParameter;
 
@@ -52,14 +54,16 @@ void ArrayRowToOutputs(ZMDataArray *iArray, int iRow, ZMBehavior *iBlock, int iF
 // source of its column's type only.
 void ArrayInputsToRow(ZMDataArray *iArray, int iRow, ZMBehavior *iBlock, int iFirst);
 
-// A search key: a 4-byte value, or the bytes of a text or of a parameter's
-// value, which stay the input source's.
+// A search key: a 4-byte value, a text (a terminated copy), or the bytes of
+// a parameter's value, which stay the input source's.
 struct ArrayKey {
     int value = 0;
+    bool isText = false;
+    std::string text;
     const void *bytes = nullptr;
     int size = sizeof(int);
 
-    void *Data() { return bytes ? const_cast<void *>(bytes) : &value; }
+    void *Data() { return isText ? text.data() : bytes ? const_cast<void *>(bytes) : &value; }
 };
 // The input at the position read as a key of the column: 0 without that
 // input; the key's size for text (length + 1) and parameter columns; -1

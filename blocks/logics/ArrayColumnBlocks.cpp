@@ -46,7 +46,8 @@ int IteratorBehavior(const ZMBehaviorContext &iContext) {
     const int end = ReadInput<int>(block, 1, -1);
     // Any end before the first row stands for the last one, so that a walk
     // always comes back to its stop.
-    const Walk walk{rows, ReadInput<int>(block, 0, 0), end < 0 ? rows - 1 : end, ReadInput<BOOL>(block, 2, FALSE) != FALSE};
+    const Walk walk{rows, ReadInput<int>(block, 0, 0), end < 0 ? rows - 1 : end,
+                    ReadInput<BOOL>(block, 2, FALSE) != FALSE};
     if (walk.start >= rows) {
         block->ActivateOutput(kOut);
         return ZMBR_OK;
@@ -113,8 +114,8 @@ ZM_BINARYOPERATOR BinaryOperator(ZMBehavior *iBlock, int iPosition) {
 }
 
 void Operate(ZMBehavior *iBlock, ZMDataArray *iArray) {
-    iArray->ColumnsOperate(ReadInput<int>(iBlock, 0, 0), BinaryOperator(iBlock, 1), ReadInput<int>(iBlock, 2, 1),
-                           ReadInput<int>(iBlock, 3, 2));
+    iArray->ColumnsOperate(ReadInput<int>(iBlock, 0, 0), BinaryOperator(iBlock, 1),
+                           ReadInput<int>(iBlock, 2, 1), ReadInput<int>(iBlock, 3, 2));
 }
 
 void Transform(ZMBehavior *iBlock, ZMDataArray *iArray) {

@@ -11,7 +11,9 @@
 #include "engine/core/ZMDataArray.h"
 #include "engine/core/ZMUtilities.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace Logics {
 
@@ -51,8 +53,7 @@ struct OutputPins {
     }
     void Append(const char *iName, ZMGUID iType) const { block->CreateOutputParameter(iName, iType); }
     void Insert(int i, const char *iName, ZMGUID iType) const {
-        block->InsertOutputParameter(i, iName,
-                                     block->GetContext()->GetParameterManager()->GuidToType(iType));
+        block->InsertOutputParameter(i, iName, block->GetContext()->GetParameterManager()->GuidToType(iType));
     }
     Pin *Remove(int i) const { return block->RemoveOutputParameter(i); }
     Pin *Replace(int i, Pin *iPin) const { return block->ReplaceOutputParameter(i, iPin); }
@@ -81,8 +82,8 @@ template <class Pins> bool MatchesAnyColumn(ZMDataArray *iArray, const Pins &iPi
     return false;
 }
 
-template <class Pins> void ShapeLikeColumn(ZMDataArray *iArray, const Pins &iPins, int iColumn, int iPosition,
-                                           const char *iName) {
+template <class Pins>
+void ShapeLikeColumn(ZMDataArray *iArray, const Pins &iPins, int iColumn, int iPosition, const char *iName) {
     if (!ColumnExists(iArray, iColumn))
         return;
     const ZMGUID type = ArrayColumnParameterGuid(iArray, iColumn);
@@ -114,8 +115,8 @@ template <class Pins> void RenameLonePin(ZMDataArray *iArray, const Pins &iPins,
 
 // The pin at the position becomes the first later one that matches the
 // column; the one it replaces goes to the end. Whether one was found.
-template <class Pins> bool MoveMatchInPlace(ZMDataArray *iArray, const Pins &iPins, int iPosition,
-                                            int iColumn) {
+template <class Pins>
+bool MoveMatchInPlace(ZMDataArray *iArray, const Pins &iPins, int iPosition, int iColumn) {
     for (int j = iPosition + 1; j < iPins.Count(); ++j) {
         if (!Matches(iArray, iPins, j, iColumn))
             continue;
@@ -147,6 +148,16 @@ template <class Pins> void ShapeLikeColumns(ZMDataArray *iArray, const Pins &iPi
         ZMDestroyObject(iPins.Remove(iPins.Count() - 1));
 }
 
+// The source's text, cut at its value's end when it lacks its zero; false
+// when it holds none.
+bool SourceText(ZMParameter *iSource, std::string &oText) {
+    const char *bytes = static_cast<const char *>(iSource->GetReadDataPtr(TRUE));
+    if (!bytes)
+        return false;
+    oText.assign(bytes, strnlen(bytes, std::max(iSource->GetDataSize(), 0)));
+    return true;
+}
+
 void InputToCell(ZMDataArray *iArray, int iRow, int iColumn, ZMBehavior *iBlock, int iPosition) {
     ZMParameterIn *input = iBlock->GetInputParameter(iPosition);
     ZMParameter *source = input ? input->GetRealSource() : nullptr;
@@ -161,9 +172,12 @@ void InputToCell(ZMDataArray *iArray, int iRow, int iColumn, ZMBehavior *iBlock,
             iArray->SetElementValue(iRow, iColumn, &value);
         break;
     }
-    case ZMARRAYTYPE_STRING:
-        iArray->SetElementValue(iRow, iColumn, source->GetReadDataPtr(TRUE));
+    case ZMARRAYTYPE_STRING: {
+        std::string text;
+        const bool hasText = SourceText(source, text);
+        iArray->SetElementValue(iRow, iColumn, hasText ? text.data() : nullptr);
         break;
+    }
     case ZMARRAYTYPE_PARAMETER:
         iArray->SetElementValueFromParameter(iRow, iColumn, source);
         break;
@@ -291,13 +305,18 @@ int ArrayReadKey(ZMDataArray *iArray, ZMBehavior *iBlock, int iColumn, int iPosi
         return -1;
     }
     ZMParameter *source = input->GetRealSource();
-    const void *bytes = source ? source->GetReadDataPtr(TRUE) : nullptr;
-    if (!bytes)
+    if (!source)
         return -1;
-    oKey.bytes = bytes;
-    oKey.size = type == ZMARRAYTYPE_STRING ? int(strnlen(static_cast<const char *>(bytes), source->GetDataSize())) + 1
-                                           : source->GetDataSize();
-    return oKey.size;
+    if (type == ZMARRAYTYPE_STRING) {
+        if (!SourceText(source, oKey.text))
+            return -1;
+        oKey.isText = true;
+        oKey.size = int(oKey.text.size()) + 1;
+        return oKey.size;
+    }
+    oKey.bytes = source->GetReadDataPtr(TRUE);
+    oKey.size = oKey.bytes ? source->GetDataSize() : int(sizeof(int));
+    return oKey.bytes ? oKey.size : -1;
 }
 
 ZMParameter *ArrayCellParameter(ZMDataArray *iArray, int iRow, int iColumn) {

@@ -174,8 +174,8 @@ int SetCellBehavior(const ZMBehaviorContext &iContext) {
         return ZMBR_TARGETERROR;
     ZMParameterIn *value = block->GetInputParameter(2);
     ZMParameter *source = value ? value->GetRealSource() : nullptr;
-    const int set = array->SetElementValueFromParameter(ReadInput<int>(block, 0, 0), ReadInput<int>(block, 1, 0),
-                                                        source);
+    const int set =
+        array->SetElementValueFromParameter(ReadInput<int>(block, 0, 0), ReadInput<int>(block, 1, 0), source);
     return Answer(block, set != 0);
 }
 
@@ -268,20 +268,30 @@ const std::vector<const char *> kFoundOrNot = {"Found", "Not Found"};
 } // namespace
 
 ZMERROR CreateAddRowPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Add Row", kIn, {"Out", "Already Present"}, {kUniqueKeyColumn}, 0x06040000,
-                          AddRowBehavior, RowInputsCallback<0>},
+    return MakePrototype({"Add Row",
+                          kIn,
+                          {"Out", "Already Present"},
+                          {kUniqueKeyColumn},
+                          0x06040000,
+                          AddRowBehavior,
+                          RowInputsCallback<0>},
                          oPrototype);
 }
 
 ZMERROR CreateSetRowPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Set Row", kIn, {"Out", "Already Present"}, {kRowIndex, kUniqueKeyColumn}, 0x06040000,
-                          SetRowBehavior, RowInputsCallback<1>},
+    return MakePrototype({"Set Row",
+                          kIn,
+                          {"Out", "Already Present"},
+                          {kRowIndex, kUniqueKeyColumn},
+                          0x06040000,
+                          SetRowBehavior,
+                          RowInputsCallback<1>},
                          oPrototype);
 }
 
 ZMERROR CreateSetKeyRowPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Set Key Row", kIn, kFoundOrNot, {}, 0x04040000, SetKeyRowBehavior, SetKeyRowCallback},
-                         oPrototype);
+    return MakePrototype(
+        {"Set Key Row", kIn, kFoundOrNot, {}, 0x04040000, SetKeyRowBehavior, SetKeyRowCallback}, oPrototype);
 }
 
 ZMERROR CreateRemoveRowPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -297,36 +307,43 @@ ZMERROR CreateRemoveKeyRowPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateGetRowPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Get Row", kIn, kFoundOrNot, {kRowIndex}, 0x08040000, GetRowBehavior, GetRowCallback},
-                         oPrototype);
+    return MakePrototype(
+        {"Get Row", kIn, kFoundOrNot, {kRowIndex}, 0x08040000, GetRowBehavior, GetRowCallback}, oPrototype);
 }
 
 ZMERROR CreateGetKeyRowPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Get Key Row", kIn, kFoundOrNot, {{kInput, "Key Value", GUID_INT}}, 0x0C040000,
-                          GetKeyRowBehavior, GetKeyRowCallback},
+    return MakePrototype({"Get Key Row",
+                          kIn,
+                          kFoundOrNot,
+                          {{kInput, "Key Value", GUID_INT}},
+                          0x0C040000,
+                          GetKeyRowBehavior,
+                          GetKeyRowCallback},
                          oPrototype);
 }
 
 ZMERROR CreateGetCellPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Get Cell",
-                          kIn,
-                          kFoundOrNot,
-                          {kRowIndex, {kInput, "Column Index", GUID_INT, "0"}, {kOutput, "Cell Value", GUID_INT}},
-                          0x00040400,
-                          GetCellBehavior,
-                          GetCellCallback},
-                         oPrototype);
+    return MakePrototype(
+        {"Get Cell",
+         kIn,
+         kFoundOrNot,
+         {kRowIndex, {kInput, "Column Index", GUID_INT, "0"}, {kOutput, "Cell Value", GUID_INT}},
+         0x00040400,
+         GetCellBehavior,
+         GetCellCallback},
+        oPrototype);
 }
 
 ZMERROR CreateSetCellPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Set Cell",
-                          kIn,
-                          kFoundOrNot,
-                          {kRowIndex, {kInput, "Column Index", GUID_INT, "0"}, {kInput, "Value", GUID_INT, "0"}},
-                          0x00040200,
-                          SetCellBehavior,
-                          SetCellCallback},
-                         oPrototype);
+    return MakePrototype(
+        {"Set Cell",
+         kIn,
+         kFoundOrNot,
+         {kRowIndex, {kInput, "Column Index", GUID_INT, "0"}, {kInput, "Value", GUID_INT, "0"}},
+         0x00040200,
+         SetCellBehavior,
+         SetCellCallback},
+        oPrototype);
 }
 
 } // namespace Logics

@@ -218,9 +218,9 @@ const ParameterDescription kOperation = {kInput, "Operation", GUID_COMPOPERATOR,
 const ParameterDescription kRowNumber = {kOutput, "Row Number", GUID_INT, "0"};
 
 ZMERROR MakeExtremePrototype(const char *iName, ZMBEHAVIORFCT iFunction, ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({iName, kIn, kFoundOrNot, {kColumn, kRowNumber}, 0x08040000, iFunction,
-                          ArrayColumnsCallback},
-                         oPrototype);
+    return MakePrototype(
+        {iName, kIn, kFoundOrNot, {kColumn, kRowNumber}, 0x08040000, iFunction, ArrayColumnsCallback},
+        oPrototype);
 }
 
 } // namespace

@@ -132,9 +132,9 @@ int SwapRowsBehavior(const ZMBehaviorContext &iContext) {
 } // namespace
 
 ZMERROR CreateMoveColumnPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakeArrayPrototype("Move Column",
-                              {{kInput, "Src Column", GUID_INT, "0"}, {kInput, "Dest Column", GUID_INT, "-1"}},
-                              MoveColumnBehavior, oPrototype);
+    return MakeArrayPrototype(
+        "Move Column", {{kInput, "Src Column", GUID_INT, "0"}, {kInput, "Dest Column", GUID_INT, "-1"}},
+        MoveColumnBehavior, oPrototype);
 }
 
 ZMERROR CreateMoveRowPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -167,14 +167,15 @@ ZMERROR CreateMakeRowsUniquePrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateSwapRowsPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakeArrayPrototype("Swap Rows", {{kInput, "Row 1", GUID_INT, "0"}, {kInput, "Row 2", GUID_INT, "1"}},
+    return MakeArrayPrototype("Swap Rows",
+                              {{kInput, "Row 1", GUID_INT, "0"}, {kInput, "Row 2", GUID_INT, "1"}},
                               SwapRowsBehavior, oPrototype);
 }
 
 ZMERROR CreateSortRowsPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakeArrayPrototype("Sort Rows",
-                              {{kInput, "Sorting Column", GUID_INT, "0"}, {kInput, "Ascending", GUID_BOOL, "TRUE"}},
-                              ChangeBehavior<Sort>, oPrototype);
+    return MakeArrayPrototype(
+        "Sort Rows", {{kInput, "Sorting Column", GUID_INT, "0"}, {kInput, "Ascending", GUID_BOOL, "TRUE"}},
+        ChangeBehavior<Sort>, oPrototype);
 }
 
 ZMERROR CreateShuffleOrderPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -186,9 +187,10 @@ ZMERROR CreateReverseOrderPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateGetColumnNamePrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakeArrayPrototype("Get Column Name",
-                              {{kInput, "Column Index", GUID_INT, "0"}, {kOutput, "Column Name", GUID_STRING, "NULL"}},
-                              GetColumnNameBehavior, oPrototype);
+    return MakeArrayPrototype(
+        "Get Column Name",
+        {{kInput, "Column Index", GUID_INT, "0"}, {kOutput, "Column Name", GUID_STRING, "NULL"}},
+        GetColumnNameBehavior, oPrototype);
 }
 
 } // namespace Logics

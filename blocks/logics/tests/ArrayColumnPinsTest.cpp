@@ -173,7 +173,8 @@ TEST_F(ArrayColumnPins, InputsOfTheColumnsTypesFillARow) {
 }
 
 TEST_F(ArrayColumnPins, KeysAreReadAsTheColumnsValues) {
-    ZMDataArray *array = MakeArray({{"A", ZMARRAYTYPE_INT}, {"T", ZMARRAYTYPE_STRING}, {"F", ZMARRAYTYPE_FLOAT}});
+    ZMDataArray *array =
+        MakeArray({{"A", ZMARRAYTYPE_INT}, {"T", ZMARRAYTYPE_STRING}, {"F", ZMARRAYTYPE_FLOAT}});
     ZMBehavior *block = NewArrayBlock("Set Key Row", array);
     SetInput<int>(block, 0, 31);
     SetText(block, 1, "key");
@@ -188,6 +189,38 @@ TEST_F(ArrayColumnPins, KeysAreReadAsTheColumnsValues) {
     EXPECT_EQ(key.value, 0);
     EXPECT_EQ(key.size, 4);
     EXPECT_EQ(ArrayReadKey(array, block, 0, 9, key), 0) << "no input there";
+
+    // A text without its zero ends with its value.
+    ZMFeedInput(Context(), block, 1, "abcdef", 3);
+    EXPECT_EQ(ArrayReadKey(array, block, 1, 1, key), 4);
+    EXPECT_STREQ(static_cast<const char *>(key.Data()), "abc");
+    array->InsertRow(-1);
+    ArrayInputsToRow(array, 0, block, 0);
+    EXPECT_EQ(Text(array, 0, 1), "abc");
+}
+
+TEST_F(ArrayColumnPins, SeveralChangedColumnsGiveNewPins) {
+    const std::vector<ZMParameterOut *> before = Outputs();
+    m_Array->SetColumnName(0, "X");
+    m_Array->SetColumnName(1, "Y");
+    Edited();
+    ASSERT_EQ(OutputNames(m_Block), "X,Y,C");
+    EXPECT_NE(m_Block->GetOutputParameter(0), before[0]);
+    EXPECT_NE(m_Block->GetOutputParameter(1), before[1]);
+    EXPECT_EQ(m_Block->GetOutputParameter(2), before[2]);
+    EXPECT_EQ(m_Block->GetOutputParameter(1)->GetGUID(), GUID_FLOAT);
+}
+
+TEST_F(ArrayColumnPins, ParameterCellsGiveTheirValue) {
+    ZMDataArray *array = MakeArray({{"Where", ZMARRAYTYPE_PARAMETER, GUID_VECTOR}});
+    ZMBehavior *block = NewArrayBlock("Get Row", array);
+    ASSERT_EQ(block->GetOutputParameter(0)->GetGUID(), GUID_VECTOR);
+    array->InsertRow(-1);
+    const YxVector where(4, 5, 6);
+    array->SetElementValue(0, 0, const_cast<YxVector *>(&where), sizeof where);
+    SetInput<int>(block, 0, 0);
+    EXPECT_EQ(Frame(block, {"In"}), (std::vector<std::string>{"Found"}));
+    EXPECT_EQ(Out<YxVector>(block, 0), where);
 }
 
 } // namespace

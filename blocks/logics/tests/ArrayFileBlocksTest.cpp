@@ -18,7 +18,9 @@ const char kSaved[] = "7\t1.5\talpha\tOwner\n-3\t-0.25\ttwo words\t\n0\t1e+08\t\
 class ArrayFiles : public ArrayFixture {
 protected:
     ZMDataArray *Empty(const char *iName) {
-        return MakeArray({{"N", ZMARRAYTYPE_INT}, {"F", ZMARRAYTYPE_FLOAT}, {"T", ZMARRAYTYPE_STRING},
+        return MakeArray({{"N", ZMARRAYTYPE_INT},
+                          {"F", ZMARRAYTYPE_FLOAT},
+                          {"T", ZMARRAYTYPE_STRING},
                           {"O", ZMARRAYTYPE_OBJECT}},
                          iName);
     }

@@ -39,20 +39,14 @@ TEST_F(ArrayIterators, IteratorWalksTheRowsAroundTheEnd) {
         std::vector<int> visited;
     };
     const Case cases[] = {
-        {0, 0, -1, FALSE, {}},
-        {3, 0, -1, FALSE, {0, 1, 2}},
-        {3, 0, -1, TRUE, {2, 1, 0}},
-        {5, 3, 1, FALSE, {3, 4, 0, 1}},
-        {5, 2, 2, FALSE, {2}},
-        {5, 4, 4, FALSE, {4}},
-        {3, 0, 0, TRUE, {0}},
-        {5, 3, 1, TRUE, {1, 0, 4, 3}},
-        {3, 1, -7, FALSE, {1, 2}},
+        {0, 0, -1, FALSE, {}},          {3, 0, -1, FALSE, {0, 1, 2}},  {3, 0, -1, TRUE, {2, 1, 0}},
+        {5, 3, 1, FALSE, {3, 4, 0, 1}}, {5, 2, 2, FALSE, {2}},         {5, 4, 4, FALSE, {4}},
+        {3, 0, 0, TRUE, {0}},           {5, 3, 1, TRUE, {1, 0, 4, 3}}, {3, 1, -7, FALSE, {1, 2}},
         {3, 3, -1, FALSE, {}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rows << " rows " << c.start << " to " << c.end
-                                        << (c.backward ? " backward" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.rows << " rows " << c.start << " to " << c.end << (c.backward ? " backward" : ""));
         ZMBehavior *block = NewArrayBlock("Iterator", Rows(c.rows));
         ASSERT_EQ(OutputNames(block), "Row Index,N");
         SetInput<int>(block, 0, c.start);

@@ -45,7 +45,8 @@ TEST_F(ArrayRows, AddRowWithUniqueKeysRefusesAKeyPresent) {
 
 TEST_F(ArrayRows, AddRowWithoutUniqueKeysAddsTheDuplicateAndDropsItsOutput) {
     ZMDataArray *array = Keyed();
-    ZMBehavior *block = NewArrayBlock("Add Row", array, [](ZMBehavior *b) { ZMSetSetting(b, 0, BOOL(FALSE)); });
+    ZMBehavior *block =
+        NewArrayBlock("Add Row", array, [](ZMBehavior *b) { ZMSetSetting(b, 0, BOOL(FALSE)); });
     EXPECT_EQ(block->GetOutputCount(), 1) << "no \"Already Present\" without unique keys";
     SetInput<int>(block, 0, 2);
     SetInput<int>(block, 1, 21);

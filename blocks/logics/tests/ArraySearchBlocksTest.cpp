@@ -20,7 +20,7 @@ TEST_F(ArraySearch, RowSearchPutsTheCellLeftOfTheOperator) {
         int found;
     };
     const Case cases[] = {
-        {ZMLESSER, 5, 0, 1}, {ZMGREATER, 5, 0, 0}, {ZMGREATER, 5, 1, 2},
+        {ZMLESSER, 5, 0, 1}, {ZMGREATER, 5, 0, 0},  {ZMGREATER, 5, 1, 2},
         {ZMEQUAL, 9, 0, 2},  {ZMNOTEQUAL, 7, 0, 1}, {ZMGREATEREQUAL, 10, 0, -1},
     };
     for (const Case &c : cases) {
@@ -147,6 +147,15 @@ TEST_F(ArraySearch, GroupsGatherTheBehavioralObjectsOfMatchingRows) {
     ASSERT_EQ(group->GetObjectCount(), 2);
     EXPECT_EQ(group->GetObject(0), red);
     EXPECT_EQ(group->GetObject(1), m_Owner);
+
+    // A load makes the block a group of its own again.
+    GraphOf(block).SendCallback(block, ZMBEHAVIOR_CALLBACK_LOAD);
+    ZMGroup *loaded = ZMGroup::Cast(block->GetOutputParameterObject(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, group);
+    EXPECT_EQ(loaded->GetObjectCount(), 0);
+    Context().DestroyObject(group);
+    group = loaded;
 
     // The block's group goes with it.
     const ZM_ID id = group->GetID();

@@ -53,7 +53,8 @@ TEST_F(ArrayStructure, ShuffleKeepsEveryRowAndUniqueDropsAdjacentDuplicates) {
 }
 
 TEST_F(ArrayStructure, ColumnBlocksChangeTheColumns) {
-    ZMDataArray *array = MakeArray({{"A", ZMARRAYTYPE_INT}, {"B", ZMARRAYTYPE_FLOAT}, {"C", ZMARRAYTYPE_STRING}});
+    ZMDataArray *array =
+        MakeArray({{"A", ZMARRAYTYPE_INT}, {"B", ZMARRAYTYPE_FLOAT}, {"C", ZMARRAYTYPE_STRING}});
     ZMBehavior *unnamed = NewArrayBlock("Insert Column", array);
     EXPECT_EQ(Frame(unnamed, {"In"}), Fired{"Out"});
     EXPECT_STREQ(array->GetColumnName(3), "New Column") << "appended under the default name";
@@ -113,11 +114,11 @@ TEST_F(ArrayStructure, WithoutTargetOnlySomeBlocksPassOn) {
         int result;
     };
     const Case cases[] = {
-        {"Move Column", true, ZMBR_TARGETERROR},   {"Move Row", true, ZMBR_OK},
-        {"Insert Column", true, ZMBR_TARGETERROR}, {"Remove Column", true, ZMBR_TARGETERROR},
-        {"Get Column Name", true, ZMBR_TARGETERROR}, {"Swap Rows", false, ZMBR_OK},
-        {"Sort Rows", false, ZMBR_TARGETERROR},    {"Clear Array", false, ZMBR_TARGETERROR},
-        {"Reverse Order", false, ZMBR_TARGETERROR}, {"Shuffle Order", false, ZMBR_TARGETERROR},
+        {"Move Column", true, ZMBR_TARGETERROR},       {"Move Row", true, ZMBR_OK},
+        {"Insert Column", true, ZMBR_TARGETERROR},     {"Remove Column", true, ZMBR_TARGETERROR},
+        {"Get Column Name", true, ZMBR_TARGETERROR},   {"Swap Rows", false, ZMBR_OK},
+        {"Sort Rows", false, ZMBR_TARGETERROR},        {"Clear Array", false, ZMBR_TARGETERROR},
+        {"Reverse Order", false, ZMBR_TARGETERROR},    {"Shuffle Order", false, ZMBR_TARGETERROR},
         {"Make Rows Unique", false, ZMBR_TARGETERROR}, {"Array Save", false, ZMBR_TARGETERROR},
         {"Array Load", false, ZMBR_TARGETERROR},
     };
