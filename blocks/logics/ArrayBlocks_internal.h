@@ -15,6 +15,9 @@ namespace Logics {
 
 // The behavior's target when it is a data array; null otherwise.
 ZMDataArray *TargetArray(ZMBehavior *iBlock);
+// "In" taken and the first output ("Found") or the second ("Not Found")
+// activated; the result that ends the block's run.
+int ArrayAnswer(ZMBehavior *iBlock, bool iFound);
 // Messages on which the blocks shape their pins: attached, loaded, edited.
 bool IsShapingMessage(ZMDWORD iMessage);
 

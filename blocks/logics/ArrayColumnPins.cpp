@@ -199,6 +199,12 @@ ZMDataArray *TargetArray(ZMBehavior *iBlock) {
     return ZMDataArray::Cast(iBlock->GetTarget());
 }
 
+int ArrayAnswer(ZMBehavior *iBlock, bool iFound) {
+    iBlock->ActivateInput(0, FALSE);
+    iBlock->ActivateOutput(iFound ? 0 : 1);
+    return ZMBR_OK;
+}
+
 bool IsShapingMessage(ZMDWORD iMessage) {
     return iMessage == ZMBEHAVIOR_CALLBACK_ATTACH || iMessage == ZMBEHAVIOR_CALLBACK_LOAD ||
            iMessage == ZMBEHAVIOR_CALLBACK_PARAMETERSEDITED;

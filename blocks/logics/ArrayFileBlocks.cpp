@@ -67,9 +67,7 @@ int ArraySaveBehavior(const ZMBehaviorContext &iContext) {
         written = array->WriteElements(path.c_str(), ReadInput<int>(block, 1, 0), ReadInput<int>(block, 2, 1),
                                        ReadInput<BOOL>(block, 3, FALSE));
     }
-    block->ActivateInput(0, FALSE);
-    block->ActivateOutput(written ? 0 : 1);
-    return ZMBR_OK;
+    return ArrayAnswer(block, written != FALSE);
 }
 
 bool LoadFile(ZMBehavior *iBlock, ZMDataArray *iArray) {
@@ -86,10 +84,7 @@ int ArrayLoadBehavior(const ZMBehaviorContext &iContext) {
     ZMDataArray *array = TargetArray(block);
     if (!array)
         return ZMBR_TARGETERROR;
-    const bool loaded = LoadFile(block, array);
-    block->ActivateInput(0, FALSE);
-    block->ActivateOutput(loaded ? 0 : 1);
-    return ZMBR_OK;
+    return ArrayAnswer(block, LoadFile(block, array));
 }
 
 } // namespace

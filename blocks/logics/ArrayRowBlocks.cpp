@@ -40,13 +40,6 @@ int KeyColumn(ZMDataArray *iArray, const char *iComplaint) {
     return key;
 }
 
-// Found (output 0) or not (output 1), "In" taken.
-int Answer(ZMBehavior *iBlock, bool iFound) {
-    iBlock->ActivateInput(0, FALSE);
-    iBlock->ActivateOutput(iFound ? 0 : 1);
-    return ZMBR_OK;
-}
-
 bool UniqueKeys(ZMBehavior *iBlock, ZMDataArray *iArray) {
     return ReadLocal<BOOL>(iBlock, kUniqueKeySetting, TRUE) && iArray->GetKeyColumn() >= 0;
 }
@@ -101,7 +94,7 @@ int SetKeyRowBehavior(const ZMBehaviorContext &iContext) {
     const int row = FindKeyRow(array, block, key);
     if (row >= 0)
         ArrayInputsToRow(array, row, block, 0);
-    return Answer(block, row >= 0);
+    return ArrayAnswer(block, row >= 0);
 }
 
 int RemoveRowBehavior(const ZMBehaviorContext &iContext) {
@@ -113,7 +106,7 @@ int RemoveRowBehavior(const ZMBehaviorContext &iContext) {
     const bool exists = RowExists(array, row);
     if (exists)
         array->RemoveRow(row);
-    return Answer(block, exists);
+    return ArrayAnswer(block, exists);
 }
 
 int RemoveKeyRowBehavior(const ZMBehaviorContext &iContext) {
@@ -126,7 +119,7 @@ int RemoveKeyRowBehavior(const ZMBehaviorContext &iContext) {
     const int row = FindKeyRow(array, block, 0);
     if (row >= 0)
         array->RemoveRow(row);
-    return Answer(block, row >= 0);
+    return ArrayAnswer(block, row >= 0);
 }
 
 int GetRowBehavior(const ZMBehaviorContext &iContext) {
@@ -138,7 +131,7 @@ int GetRowBehavior(const ZMBehaviorContext &iContext) {
     const bool exists = RowExists(array, row);
     if (exists)
         ArrayRowToOutputs(array, row, block, 0);
-    return Answer(block, exists);
+    return ArrayAnswer(block, exists);
 }
 
 int GetKeyRowBehavior(const ZMBehaviorContext &iContext) {
@@ -151,7 +144,7 @@ int GetKeyRowBehavior(const ZMBehaviorContext &iContext) {
     const int row = FindKeyRow(array, block, 0);
     if (row >= 0)
         ArrayRowToOutputs(array, row, block, 0);
-    return Answer(block, row >= 0);
+    return ArrayAnswer(block, row >= 0);
 }
 
 int GetCellBehavior(const ZMBehaviorContext &iContext) {
@@ -164,7 +157,7 @@ int GetCellBehavior(const ZMBehaviorContext &iContext) {
     const bool exists = array->GetElement(row, column) != nullptr;
     if (exists)
         ArrayCellToOutput(array, row, column, block, 0);
-    return Answer(block, exists);
+    return ArrayAnswer(block, exists);
 }
 
 int SetCellBehavior(const ZMBehaviorContext &iContext) {
@@ -176,7 +169,7 @@ int SetCellBehavior(const ZMBehaviorContext &iContext) {
     ZMParameter *source = value ? value->GetRealSource() : nullptr;
     const int set =
         array->SetElementValueFromParameter(ReadInput<int>(block, 0, 0), ReadInput<int>(block, 1, 0), source);
-    return Answer(block, set != 0);
+    return ArrayAnswer(block, set != 0);
 }
 
 // "Already Present" exists while the setting asks for unique keys.

@@ -38,13 +38,6 @@ struct Search {
     int Count() { return array->GetCount(column, comparison, key.Data(), key.size); }
 };
 
-// Found (output 0) or not (output 1), "In" taken.
-int Answer(ZMBehavior *iBlock, bool iFound) {
-    iBlock->ActivateInput(0, FALSE);
-    iBlock->ActivateOutput(iFound ? 0 : 1);
-    return ZMBR_OK;
-}
-
 int ValueCountBehavior(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
     ZMDataArray *array = TargetArray(block);
@@ -75,7 +68,7 @@ int RowSearchBehavior(const ZMBehaviorContext &iContext) {
     const int row = search.Next(ReadInput<int>(block, 1, 0));
     if (row >= 0)
         WriteOutput<int>(block, 0, row);
-    return Answer(block, row >= 0);
+    return ArrayAnswer(block, row >= 0);
 }
 
 int RemoveRowIfBehavior(const ZMBehaviorContext &iContext) {
@@ -91,7 +84,7 @@ int RemoveRowIfBehavior(const ZMBehaviorContext &iContext) {
         ++removed;
     }
     WriteOutput<int>(block, 0, removed);
-    return Answer(block, removed > 0);
+    return ArrayAnswer(block, removed > 0);
 }
 
 int ChangeValueIfBehavior(const ZMBehaviorContext &iContext) {
@@ -107,7 +100,7 @@ int ChangeValueIfBehavior(const ZMBehaviorContext &iContext) {
     for (int row = search.Next(0); row >= 0; row = search.Next(row + 1))
         changed += array->SetElementValueFromParameter(row, column, source);
     WriteOutput<int>(block, 0, changed);
-    return Answer(block, changed > 0);
+    return ArrayAnswer(block, changed > 0);
 }
 
 // "Row Number" and the row's cells after it, when there is such a row.
@@ -117,7 +110,7 @@ int AnswerRow(ZMBehavior *iBlock, ZMDataArray *iArray, int iFound, int iRow) {
     const bool exists = row >= 0 && row < iArray->GetRowCount();
     if (exists)
         ArrayRowToOutputs(iArray, row, iBlock, 1);
-    return Answer(iBlock, exists);
+    return ArrayAnswer(iBlock, exists);
 }
 
 int GetNearestBehavior(const ZMBehaviorContext &iContext) {
@@ -160,7 +153,7 @@ int CreateGroupFromArrayBehavior(const ZMBehaviorContext &iContext) {
     Search search(array, block, ReadInput<int>(block, 1, 1), 2, 3);
     array->CreateGroup(search.column, search.comparison, search.key.Data(), search.key.size, group,
                        ReadInput<int>(block, 0, 0));
-    return Answer(block, group->GetObjectCount() > 0);
+    return ArrayAnswer(block, group->GetObjectCount() > 0);
 }
 
 // Every block whose reference input follows its searched column.
