@@ -4,6 +4,7 @@
 #include "platform/testing/ScratchFolder.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -69,12 +70,27 @@ TEST_F(ArrayFiles, SavedCellsAreWhatCsvWritesAndLoadBack) {
     }
 }
 
+// A process locale whose decimal separator is ','; compiled for the test,
+// since machines often have none installed. False when none could be made.
+bool UseDecimalComma(const ScratchFolder &iFolder) {
+    const std::string source =
+        iFolder.Write("comma.src", "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n"
+                                   "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\n"
+                                   "grouping 3;3\nEND LC_NUMERIC\n");
+    const std::string command =
+        "localedef -c -i '" + source + "' -f UTF-8 '" + (iFolder / "comma") + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1 || setenv("LOCPATH", iFolder.Path().c_str(), 1) != 0 ||
+        !std::setlocale(LC_NUMERIC, "comma"))
+        return false;
+    char text[16];
+    std::snprintf(text, sizeof text, "%g", 1.5);
+    return std::string(text) == "1,5";
+}
+
 TEST_F(ArrayFiles, NumbersIgnoreTheProcessLocale) {
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    const char *comma = nullptr;
-    for (const char *name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"})
-        if (!comma && std::setlocale(LC_ALL, name))
-            comma = name;
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    ScratchFolder locales;
+    const bool comma = UseDecimalComma(locales);
     ZMDataArray *saved = RoundTrip();
     const std::string file = m_Folder / "locale.txt";
     Frame(Saver(saved, file), {"In"});
@@ -82,8 +98,11 @@ TEST_F(ArrayFiles, NumbersIgnoreTheProcessLocale) {
     ZMBehavior *load = NewArrayBlock("Array Load", loaded);
     SetText(load, 0, file.c_str());
     Frame(load, {"In"});
-    std::setlocale(LC_ALL, previous.c_str());
-    EXPECT_EQ(ScratchFolder::Read(file), kSaved) << (comma ? comma : "no decimal-comma locale here");
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    unsetenv("LOCPATH");
+    if (!comma)
+        GTEST_SKIP() << "no locale with a decimal comma could be made";
+    EXPECT_EQ(ScratchFolder::Read(file), kSaved);
     EXPECT_EQ(Cells(loaded, 1), Cells(saved, 1));
 }
 
