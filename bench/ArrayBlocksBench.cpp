@@ -50,9 +50,9 @@ public:
     ZMTestContext &Context() { return m_Kit.Context(); }
 
 private:
-    ZMBlockTestContext m_Kit{{.modules = {{"Logics", 1, Logics::ZMGetPluginInfo,
-                                           Logics::RegisterBehaviorDeclarations}},
-                              .input = ZMBlockTestInput::None}};
+    ZMBlockTestContext m_Kit{
+        {.modules = {{"Logics", 1, Logics::ZMGetPluginInfo, Logics::RegisterBehaviorDeclarations}},
+         .input = ZMBlockTestInput::None}};
     ZMDataArray *m_Array = nullptr;
 };
 
