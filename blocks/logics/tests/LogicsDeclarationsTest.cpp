@@ -183,6 +183,15 @@ TEST(LogicsDeclarations, TheDeclaredRowsKeepTheTableOrderAndValues) {
     EXPECT_EQ(perCategory["Logics/Strings"], 5) << "every string block is declared";
     EXPECT_EQ(perCategory["Logics/Synchro"], 4) << "every synchronisation block is declared";
     EXPECT_EQ(perCategory["Logics/Test"], 6) << "every test block is declared";
+    EXPECT_EQ(perCategory["Logics/Array"], 37) << "every array block is declared";
+    for (int i = 0; i < declarations.Size(); ++i)
+        delete declarations[i];
+}
+
+TEST(LogicsDeclarations, EveryBlockOfTheTableIsDeclared) {
+    XObjectDeclarationArray declarations;
+    Logics::RegisterBehaviorDeclarations(&declarations);
+    EXPECT_EQ(declarations.Size(), 128);
     for (int i = 0; i < declarations.Size(); ++i)
         delete declarations[i];
 }
@@ -439,6 +448,22 @@ void ExpectPrototype(const ZMBehaviorPrototype *iPrototype, const Prototype &iBl
 }
 
 using LogicsPrototypes = LogicsFixture;
+
+TEST_F(LogicsPrototypes, EveryDeclaredBlockCanBeCreatedByName) {
+    XObjectDeclarationArray declarations;
+    Logics::RegisterBehaviorDeclarations(&declarations);
+    for (int i = 0; i < declarations.Size(); ++i) {
+        const char *name = declarations[i]->GetName();
+        SCOPED_TRACE(name);
+        ZMObjectDeclaration *filed = FindDeclaration(name);
+        ASSERT_NE(filed, nullptr);
+        ZMBehavior *block = ZMNewBlock(Context(), filed->GetGuid(), name);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->GetPrototypeGuid(), filed->GetGuid());
+        EXPECT_NE(block->GetFunction(), nullptr);
+        delete declarations[i];
+    }
+}
 
 TEST_F(LogicsPrototypes, EveryStreamingBlockIsBuiltAsItsTableSays) {
     for (const Prototype &b : kStreaming) {
