@@ -5,6 +5,7 @@
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMAttributeManager.h"
+#include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMRenderContext.h"
 #include "render/entities/ZM3dEntity.h"
@@ -118,7 +119,9 @@ void LODManager::RegisterAttribute() {
 LODOptions *LODManager::GetOptions(ZMBeObject *iEntity) const {
     if (!iEntity || m_AttributeType < 0)
         return nullptr;
-    ZMParameter *value = dynamic_cast<ZMParameter *>(iEntity->GetAttributeParameter(m_AttributeType));
+    ZMObject *parameter = iEntity->GetAttributeParameter(m_AttributeType);
+    ZMParameter *value =
+        ZMIsChildClassOf(parameter, ZMCID_PARAMETER) ? static_cast<ZMParameter *>(parameter) : nullptr;
     // A value a file brought may be shorter than the record.
     if (!value || value->GetDataSize() < int(sizeof(LODOptions)))
         return nullptr;
