@@ -11,6 +11,8 @@
 #include "blocks/interface/InterfaceLibrary.h"
 #include "blocks/lights/LightsLibrary.h"
 #include "blocks/logics/LogicsLibrary.h"
+#include "blocks/materials/MaterialsLibrary.h"
+#include "blocks/meshes/MeshesLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/particles/ParticleSystemsLibrary.h"
@@ -66,8 +68,8 @@ constexpr CPlayerModule kModules[] = {
     {"Interface", 2, Interface::ZMGetPluginInfo, Interface::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Lights", 1, Lights::ZMGetPluginInfo, Lights::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Logics", 1, Logics::ZMGetPluginInfo, Logics::RegisterBehaviorDeclarations, nullptr, kAt0},
-    {"Materials", 1, nullptr, nullptr, nullptr, kAt0},
-    {"Meshes", 2, nullptr, nullptr, nullptr, kAt0},
+    {"Materials", 1, Materials::ZMGetPluginInfo, Materials::RegisterBehaviorDeclarations, nullptr, kAt0},
+    {"Meshes", 2, Meshes::ZMGetPluginInfo, Meshes::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Midi", 2, Midi::ZMGetPluginInfo, Midi::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"Narratives", 1, Narratives::ZMGetPluginInfo, Narratives::RegisterBehaviorDeclarations, nullptr, kAt0},
     {"ParticleSystems", 2, ParticleSystems::ZMGetPluginInfo, ParticleSystems::RegisterBehaviorDeclarations,

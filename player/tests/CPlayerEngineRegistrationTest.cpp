@@ -10,6 +10,8 @@
 #include "blocks/interface/InterfaceLibrary.h"
 #include "blocks/lights/LightsLibrary.h"
 #include "blocks/logics/LogicsLibrary.h"
+#include "blocks/materials/MaterialsLibrary.h"
+#include "blocks/meshes/MeshesLibrary.h"
 #include "blocks/midi/MidiPlugin.h"
 #include "blocks/narratives/NarrativesLibrary.h"
 #include "blocks/particles/ParticleSystemsLibrary.h"
@@ -278,6 +280,9 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_INTERFACELIBRARY_GUID, "Interface", 0},
         {ZM_PLUGIN_MANAGER_DLL, ZM_FONTMANAGER_GUID, "Interface", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZM_LOGICSLIBRARY_GUID, "Logics", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_MATERIALSLIBRARY_GUID, "Materials", 0},
+        {ZM_PLUGIN_BEHAVIOR_DLL, ZM_MESHESLIBRARY_GUID, "Meshes", 0},
+        {ZM_PLUGIN_MANAGER_DLL, LOD_MANAGER_GUID, "Meshes", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, PARTICLE_SYSTEMS_LIBRARY_GUID, "ParticleSystems", 0},
         {ZM_PLUGIN_MANAGER_DLL, PARTICLE_MANAGER_GUID, "ParticleSystems", 1},
         {ZM_PLUGIN_BEHAVIOR_DLL, ZSL_BEHAVIORS_GUID, "ZSL", 0},
@@ -295,14 +300,14 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         EXPECT_EQ(LibraryOf(entry), b.library);
         EXPECT_EQ(entry->m_PositionInDll, b.position);
     }
-    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 33);
+    EXPECT_EQ(Plugins()->GetPluginCount(ZM_PLUGIN_BEHAVIOR_DLL), 35);
     // The blocks each library declares, one line a library.
     const std::pair<const char *, int> declared[] = {
         {"Game", 13},      {"MIDI", 5},     {"Sounds", 16},         {"Video", 9},        {"Narratives", 29},
         {"3DTransfo", 34}, {"Cameras", 16}, {"Character", 20},      {"Controllers", 12}, {"Grids", 11},
         {"Collision", 32}, {"Logics", 128},  {"Interface", 7},       {"ZSL", 1},          {"BBAddons", 26},
         {"Visuals", 39},   {"Physics", 24}, {"ParticleSystems", 1}, {"WorldEnv", 8},     {"Lights", 11},
-        {"BBAddons2", 6},
+        {"BBAddons2", 6},  {"Meshes", 5},   {"Materials", 0},
     };
     int blocks = 0;
     for (const auto &[library, count] : declared)
