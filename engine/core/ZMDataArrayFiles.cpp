@@ -6,6 +6,7 @@
 #include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMPathManager.h"
 #include "engine/persistence/ZMStateChunk.h"
+#include "foundation/files/YxFile.h"
 #include "foundation/files/YxMemoryMappedFile.h"
 #include "foundation/memory/YxMemoryManager.h"
 
@@ -79,9 +80,11 @@ void ZMDataArray::WriteCell(std::FILE *iFile, int iRow, int iColumn) const {
 BOOL ZMDataArray::WriteElements(const char *iFileName, int iFirstColumn, int iColumnCount, BOOL iAppend) {
     if (!iFileName)
         return FALSE;
-    std::FILE *file = std::fopen(iFileName, iAppend ? "a" : "w");
-    if (!file)
+    // Compositions name their files in the Windows form.
+    YxFile output;
+    if (!output.Open(iFileName, iAppend ? YXFILE_TEXTAPPEND : YXFILE_TEXTWRITE))
         return FALSE;
+    std::FILE *file = output.GetHandle();
     // A range reaching past the columns writes the columns that exist.
     int first = iFirstColumn < 0 ? 0 : iFirstColumn;
     int end = iFirstColumn + iColumnCount;
@@ -95,7 +98,6 @@ BOOL ZMDataArray::WriteElements(const char *iFileName, int iFirstColumn, int iCo
         }
         std::fputc('\n', file);
     }
-    std::fclose(file);
     return TRUE;
 }
 

@@ -419,6 +419,10 @@ TEST_F(DataArray, WritesTabSeparatedLines) {
     ASSERT_TRUE(m_Array->WriteElements(path.c_str(), 1, 5, TRUE));
     EXPECT_EQ(ReadFile(path), "5\t0.5\n0.5\tx y\n");
     EXPECT_FALSE(m_Array->WriteElements((path + "/missing/dir").c_str(), 0, 1));
+    std::string windows = path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    ASSERT_TRUE(m_Array->WriteElements(windows.c_str(), 0, 1)) << "a composition's path of the Windows form";
+    EXPECT_EQ(ReadFile(path), "5\n");
     ZMDataArray *empty = Make();
     EXPECT_TRUE(empty->WriteElements(path.c_str(), 0, 1));
     EXPECT_EQ(ReadFile(path), "");
