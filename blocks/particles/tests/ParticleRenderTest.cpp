@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -404,6 +405,18 @@ TEST_F(ParticleRender, TheDrawGateDrawsWhileParticlesLiveAndThenFiresExitOff) {
     EXPECT_EQ(Draw(ParticleDrawSprites), 0);
     EXPECT_TRUE(Draws().empty());
     EXPECT_TRUE(m_Behavior->GetOutput(1)->IsActive()) << "Exit Off";
+}
+
+TEST_F(ParticleRender, QuadsBeyondTheReachOfSixteenBitIndicesGoInAnotherBatch) {
+    Emit(16500, PR_ORIENTABLESPRITE);
+    Draw(ParticleDrawOrientables);
+    const auto draws = Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0]->vertices.count, 65536);
+    EXPECT_EQ(draws[1]->vertices.count, (16500 - 16384) * 4);
+    for (const ZMRasterizerCall *draw : draws)
+        EXPECT_LT(*std::max_element(draw->vertices.indices.begin(), draw->vertices.indices.end()),
+                  draw->vertices.count);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // sprites of every state kept in whole batches, and the ribbon's triangles.
 
 #include "blocks/particles/tests/ParticleRenderFixture.h"
+#include "rasterizers/common/ZMRasterizerContext.h"
+#include "rasterizers/common/ZMRasterizerDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,19 @@ TEST_F(ParticleTrails, APoolSettingThatCannotRebuildKeepsTheTrailsItWasBuiltWith
     for (int u = 0; u < 10; ++u)
         m_Emitter->Update(10);
     EXPECT_EQ(m_Emitter->TrailOf(*Live()[0])->filledCount, 3);
+}
+
+TEST_F(ParticleTrails, WithTheDriversVertexBuffersNoBatchIsLeftLocked) {
+    RenderContext()->GetRasterizerContext()->GetDriver()->m_3DCaps.RasterizerCaps |= 0x4;
+    for (int mode : {PR_SPRITE, PR_ORIENTABLESPRITE}) {
+        SCOPED_TRACE(mode);
+        Record(400, mode, 3, 3);
+        Draw(mode == PR_SPRITE ? ParticleDrawTrailedSprites : ParticleDrawTrailedOrientables);
+        EXPECT_EQ(Log().Count("DrawPrimitiveVB"), mode == PR_SPRITE ? 2 : 1);
+        EXPECT_GT(Log().Count("LockVertexBufferData"), 0);
+        EXPECT_EQ(Log().Count("LockVertexBufferData"), Log().Count("UnlockVertexBuffer"));
+        EXPECT_FALSE(RenderContext()->UnlockDynamicVertices()) << "nothing is still locked";
+    }
 }
 
 } // namespace

@@ -463,4 +463,14 @@ TEST_F(ParticleSystemBlocks, ASavedCompositionHoldsNoEmitterAddressAndTheLoadedB
     EXPECT_EQ(rebuilt->GetLiveCount(), 10);
 }
 
+TEST_F(ParticleSystemBlocks, ADeletedBlockTakesItsEmitterWithIt) {
+    ZMBehavior *block = ZMNewBlock(Context(), POINT_SYSTEM_GUID, "Doomed");
+    ASSERT_EQ(block->SetOwner(Frame("Emitter")), ZMERR_OK);
+    const int emitters = Manager()->GetEmitterCount();
+    ASSERT_NE(ParticleSystemEmitter(block), nullptr);
+    Context().DestroyObject(block);
+    EXPECT_EQ(Manager()->GetEmitterCount(), emitters - 1);
+    EXPECT_EQ(ParticleSystemEmitter(block), nullptr) << "no record outlives its block";
+}
+
 } // namespace
