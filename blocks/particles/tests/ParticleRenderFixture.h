@@ -27,6 +27,11 @@ protected:
     explicit ParticleRenderFixture(ZMBlockTestRender iRender = ZMBlockTestRender::Recording)
         : ParticleFixture(iRender) {}
 
+    ~ParticleRenderFixture() override {
+        if (m_Emitter)
+            Manager()->DestroyEmitter(m_Emitter);
+    }
+
     void SetUp() override {
         m_Owner = Frame("Owner", YxVector(1, 2, 3));
         m_Owner->Rotate(0, 1, 0, 0.4f);
