@@ -13,6 +13,7 @@
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMFrameLoop.h"
 #include "engine/testing/blocks/ZMLibraryChecks.h"
+#include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
 #include "platform/testing/ScratchFolder.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZMCurve.h"
@@ -471,6 +472,19 @@ TEST_F(ParticleSystemBlocks, ADeletedBlockTakesItsEmitterWithIt) {
     Context().DestroyObject(block);
     EXPECT_EQ(Manager()->GetEmitterCount(), emitters - 1);
     EXPECT_EQ(ParticleSystemEmitter(block), nullptr) << "no record outlives its block";
+}
+
+TEST_F(ParticleSystemBlocks, TheRenderedFrameDrawsTheParticlesAfterTheOwner) {
+    ZM3dEntity *owner = Frame("Emitter", YxVector(0, 0, 5));
+    NewSystem("Point Particle System", owner);
+    Graph().Activate(kOn);
+    m_Kit.RasterizerLog()->Clear();
+    m_Loop.Run(1);
+    int sprites = 0;
+    for (const ZMRasterizerCall &call : m_Kit.RasterizerLog()->GetCalls())
+        if (call.name == "DrawPrimitive" && call.vertices.count == 40 && call.vertices.indices.size() == 60)
+            ++sprites;
+    EXPECT_EQ(sprites, 1) << "ten sprites, drawn once by the owner's callback";
 }
 
 } // namespace
