@@ -344,9 +344,12 @@ void ParticleEmitter::ReadPoolSettings(ZMBehavior *iBehavior) {
     const int size = ReadLocal(iBehavior, kMaximumNumberSetting, m_PoolSize);
     const bool rebuild = (size != m_PoolSize && size > 0) || (trail != m_TrailCount && trail > 0);
     const int oldSize = m_PoolSize, oldTrail = m_TrailCount;
+    // The pool size is that of the pool: a size of 0 or less keeps the pool,
+    // its size and the trail count its trails were built with.
+    if (rebuild && size <= 0)
+        return;
     m_TrailCount = trail;
-    // The pool size is that of the pool: a size of 0 or less keeps the pool and its size.
-    if (!rebuild || size <= 0)
+    if (!rebuild)
         return;
     m_PoolSize = size;
     if (!AllocatePool()) {

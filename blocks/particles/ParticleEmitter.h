@@ -8,6 +8,7 @@
 #include "foundation/containers/XArray.h"
 #include "foundation/math/YxColor.h"
 #include "foundation/math/YxVector.h"
+#include "render/entities/ZMCallbackRecord.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,9 @@
 class ZMBehavior;
 class ParticleManager;
 class ZM3dEntity;
+namespace ZM2_3D {
+class ZMRenderContext;
+}
 
 // No particle: the end of a list.
 constexpr std::int32_t kNoParticle = -1;
@@ -148,11 +152,20 @@ public:
     int GetImpactCount() const { return m_Impacts.Size(); }
     const ParticleImpact &GetImpact(int iPosition) const { return m_Impacts[iPosition]; }
     void AddImpact(const ParticleImpact &iImpact);
+    // The texture, filtering, shading and blending of the textured modes.
+    void SetRenderStates(ZM2_3D::ZMRenderContext *iContext, BOOL iGouraud) const;
+    // The owner callback that draws the rendering mode (with the trail
+    // count); null for a mode without one.
+    ZMRenderCallBackFunction GetDrawFunction() const;
     // Unlinks the particle from the live list onto the free list; its successor.
     Particle *Kill(Particle &ioParticle);
     // The owner as an entity; null when it is gone.
     ZM3dEntity *OwnerEntity() const;
     int GetNextImpact() const { return m_NextImpact; }
+    // The next impact of the last update to hand out, passed; null when all were.
+    const ParticleImpact *TakeNextImpact() {
+        return m_NextImpact < m_Impacts.Size() ? &m_Impacts[m_NextImpact++] : nullptr;
+    }
 
     void SetManager(ParticleManager *iManager) { m_Manager = iManager; }
     ParticleManager *GetManager() const { return m_Manager; }
@@ -170,6 +183,8 @@ public:
     Particle *GetLiveParticles() const { return m_Live; }
     Particle *Next(const Particle &iParticle) const { return At(iParticle.next); }
     const ParticleTrail *GetTrail(int iPosition) const;
+    // The recorded states of a particle of the pool.
+    const ParticleTrail *TrailOf(const Particle &iParticle) const { return GetTrail(PositionOf(&iParticle)); }
     int GetRenderingMode() const { return m_RenderingMode; }
     int GetEvolutions() const { return m_Evolutions; }
     int GetVariances() const { return m_Variances; }
@@ -178,6 +193,9 @@ public:
     int GetSourceBlend() const { return m_SourceBlend; }
     int GetDestinationBlend() const { return m_DestinationBlend; }
     ZM_ID GetObjectsGroup() const { return m_ObjectsGroup; }
+    ZM_ID GetTexture() const { return m_Texture; }
+    int GetFrameCount() const { return m_FrameCount; }
+    float GetInitialSize() const { return m_InitialSize; }
     int GetDeflectorMessage() const { return m_DeflectorMessage; }
 
 protected:

@@ -4,6 +4,7 @@
 
 #include "blocks/common/BlockLibraries.h"
 #include "blocks/particles/ClothSystemBlock.h"
+#include "blocks/particles/ParticleSystemBlocks.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
@@ -70,6 +71,7 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 
 // The nine particle-system blocks come before the cloth.
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
+    RegisterParticleSystemDeclarations(*oDeclarations);
     ZMRegisterBehavior(*oDeclarations, ClothSystemDeclaration());
 }
 

@@ -166,8 +166,10 @@ TEST_F(ClothTest, TheVectorPassFollowsThePlainPass) {
 class ClothSystemBlockTest : public ParticleFixture {};
 
 TEST_F(ClothSystemBlockTest, TheBlockIsDeclaredAsTheLibrarysCloth) {
-    EXPECT_EQ(ZMRegisteredBlockNames(ParticleSystems::RegisterBehaviorDeclarations),
-              std::vector<std::string>{"Cloth System"});
+    const std::vector<std::string> names =
+        ZMRegisteredBlockNames(ParticleSystems::RegisterBehaviorDeclarations);
+    ASSERT_EQ(names.size(), 10u);
+    EXPECT_EQ(names.back(), "Cloth System") << "after the nine particle systems";
     ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(CLOTH_SYSTEM_GUID);
     ASSERT_NE(declaration, nullptr);
     EXPECT_STREQ(declaration->GetDescription(), "Creates a cloth system (spring & mass system).");

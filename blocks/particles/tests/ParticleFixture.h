@@ -58,11 +58,12 @@ enum SystemInput {
 
 class ParticleFixture : public ::testing::Test {
 protected:
-    // With the composition reader, which saves and loads files.
-    ParticleFixture()
+    // With the composition reader, which saves and loads files, and the render context asked for.
+    explicit ParticleFixture(ZMBlockTestRender iRender = ZMBlockTestRender::None)
         : m_Kit({.modules = {kParticleSystems,
                              {"Zormanel Reader", ZormanelReader::ZM_PLUGIN_COUNT,
-                              ZormanelReader::ZMGetPluginInfo, nullptr, ZormanelReader::ZMGetReader}}}) {}
+                              ZormanelReader::ZMGetPluginInfo, nullptr, ZormanelReader::ZMGetReader}},
+                 .render = iRender}) {}
 
     ZMTestContext &Context() { return m_Kit.Context(); }
     ParticleManager *Manager() { return ParticleSystemsGetManager(&Context()); }
