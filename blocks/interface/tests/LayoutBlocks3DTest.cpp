@@ -95,7 +95,8 @@ TEST_F(Layouts3D, AGridPutsEachLayerOfArraysInCellsOfTheModelsBox) {
     ZM3dEntity *model = Model();
     ZM3dEntity *a = Member("a", YxVector(1, 1, 1)), *b = Member("b", YxVector(1, 1, 1));
     ZM3dEntity *c = Member("c", YxVector(1, 1, 1)), *d = Member("d", YxVector(1, 1, 1));
-    ZMGroup *layers = m_Kit.MakeGroup("layers", {Layer({{a, nullptr, b}, {c, nullptr, nullptr}}), Layer({{d}})});
+    ZMGroup *layers =
+        m_Kit.MakeGroup("layers", {Layer({{a, nullptr, b}, {c, nullptr, nullptr}}), Layer({{d}})});
     const struct {
         int support;
         float z0;
@@ -168,18 +169,41 @@ TEST_F(Layouts3D, AFlowMovesItsCursorAlongTheDirectionFromTheAlignment) {
         int direction, alignment, support;
         YxVector a, b;
     } cases[] = {
-        {"left/right left front", 1, 1, 1,
+        {"left/right left front",
+         1,
+         1,
+         1,
          {P.x + side - S.x + sa.x, P.y + S.y - top - sa.y, P.z - (S.z + offset)},
          {P.x + side - S.x + 2 * sa.x + gap + sb.x, P.y + S.y - top - sb.y, P.z - (S.z + offset)}},
-        {"left/right centre in", 1, 2, 2, {P.x - row / 2 + sa.x, P.y + S.y - top - sa.y, P.z - offset},
+        {"left/right centre in",
+         1,
+         2,
+         2,
+         {P.x - row / 2 + sa.x, P.y + S.y - top - sa.y, P.z - offset},
          {P.x - row / 2 + 2 * sa.x + gap + sb.x, P.y + S.y - top - sb.y, P.z - offset}},
-        {"left/right right rear", 1, 4, 4, {P.x + S.x - side - sa.x, P.y + S.y - top - sa.y, P.z + S.z - offset},
+        {"left/right right rear",
+         1,
+         4,
+         4,
+         {P.x + S.x - side - sa.x, P.y + S.y - top - sa.y, P.z + S.z - offset},
          {P.x + S.x - side - 2 * sa.x - gap - sb.x, P.y + S.y - top - sb.y, P.z + S.z - offset}},
-        {"up/down centre front", 2, 2, 1, {P.x, P.y + S.y - top - sa.y, P.z - (S.z + offset)},
+        {"up/down centre front",
+         2,
+         2,
+         1,
+         {P.x, P.y + S.y - top - sa.y, P.z - (S.z + offset)},
          {P.x, P.y + S.y - top - gap - 2 * sa.y - sb.y, P.z - (S.z + offset)}},
-        {"up/down right in", 2, 4, 2, {P.x + S.x - side - sa.x, P.y + S.y - top - sa.y, P.z - offset},
+        {"up/down right in",
+         2,
+         4,
+         2,
+         {P.x + S.x - side - sa.x, P.y + S.y - top - sa.y, P.z - offset},
          {P.x + S.x - side - sb.x, P.y + S.y - top - gap - 2 * sa.y - sb.y, P.z - offset}},
-        {"rear/front left rear", 4, 1, 4, {P.x + side - S.x, P.y + S.y - top - sa.y, P.z + S.z - offset},
+        {"rear/front left rear",
+         4,
+         1,
+         4,
+         {P.x + side - S.x, P.y + S.y - top - sa.y, P.z + S.z - offset},
          {P.x + side - S.x, P.y + S.y - top - sb.y, P.z + S.z - offset - 2 * sa.z - gap}},
     };
     for (const auto &c : cases) {
@@ -340,14 +364,14 @@ TEST_F(Layouts3D, TurningAlongADirectionGivesAnOrthonormalFrameOnTheChosenAxis) 
 
 TEST_F(Layouts3D, ARollTurnsAboutTheChosenAxisAndALengthlessDirectionChangesNothing) {
     ZM3dEntity *entity = Member("rolled", YxVector(1, 1, 1));
-    Interface::OrientAlongDirection(entity, YxVector(0, 0, 5), Interface::kAxisZ, 1.5708f, YxVector(0, 1, 0), 1,
-                                    FALSE, TRUE);
+    Interface::OrientAlongDirection(entity, YxVector(0, 0, 5), Interface::kAxisZ, 1.5708f, YxVector(0, 1, 0),
+                                    1, FALSE, TRUE);
     YxVector dir, up;
     entity->GetOrientation(&dir, &up);
     EXPECT_NEAR(dir.z, 1, 1e-4);
     EXPECT_NEAR(std::abs(up.x), 1, 1e-3) << "up turned a quarter about the direction";
-    Interface::OrientAlongDirection(entity, YxVector(0, 0, 0), Interface::kAxisX, 0, YxVector(0, 1, 0), 1, FALSE,
-                                    TRUE);
+    Interface::OrientAlongDirection(entity, YxVector(0, 0, 0), Interface::kAxisX, 0, YxVector(0, 1, 0), 1,
+                                    FALSE, TRUE);
     YxVector after;
     entity->GetOrientation(&after, nullptr);
     EXPECT_NEAR(after.z, 1, 1e-4);
@@ -364,10 +388,17 @@ TEST_F(Layouts3D, AlignmentPutsTheTargetAgainstTheModelsFaces) {
         BOOL center;
         YxVector expected;
     } cases[] = {
-        {"top-left front", 5, 1, FALSE,
+        {"top-left front",
+         5,
+         1,
+         FALSE,
          {M.x - Ms.x + margins.left + Ts.x, M.y + Ms.y - margins.top - Ts.y, M.z - Ms.z + depth.x + Ts.z}},
-        {"bottom-right rear", 10, 4, FALSE,
-         {M.x + Ms.x - margins.right - Ts.x, M.y - Ms.y + margins.bottom + Ts.y, M.z + Ms.z - depth.y - Ts.z}},
+        {"bottom-right rear",
+         10,
+         4,
+         FALSE,
+         {M.x + Ms.x - margins.right - Ts.x, M.y - Ms.y + margins.bottom + Ts.y,
+          M.z + Ms.z - depth.y - Ts.z}},
         {"centre in, not centred", 0, 2, FALSE, start},
         {"centre in, centred", 0, 2, TRUE, M},
         {"left, centred", 1, 2, TRUE, {M.x - Ms.x + margins.left + Ts.x, M.y, M.z}},
