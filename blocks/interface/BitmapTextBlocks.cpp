@@ -83,10 +83,12 @@ std::string NewText(ZMBehavior *iBlock, bool iReset) {
     if (current && !iReset && !iBlock->IsInputActive(kCarriageReturn))
         return {};
     std::string text;
+    bool first = true;
     for (std::string part : SourceTexts(iBlock, current ? kText : kOldFirstText)) {
         if (current)
             std::replace(part.begin(), part.end(), '|', '\n');
-        text += (text.empty() ? "" : " ") + part;
+        text += (first ? "" : " ") + part;
+        first = false;
     }
     return text;
 }
