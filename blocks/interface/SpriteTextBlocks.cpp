@@ -33,6 +33,7 @@ enum Output { kExitOn, kExitOff };
 enum Parameter { kOffset, kColor, kAlignment, kSize, kText };
 enum Local { kSprite, kFontDesc, kOldFont = 3, kSpriteSize };
 
+// The first version whose second local holds the font description.
 constexpr ZMDWORD kFirstVersion = 0x00020000;
 constexpr int kItalic = 1;
 constexpr int kUnderline = 2;
@@ -97,7 +98,9 @@ SpriteTextFontDesc FontDescNamed(const char *iFace) {
     return desc;
 }
 
-// The older block kept the face name as a text in its fourth local.
+// The older block kept the face name as a text in its fourth local. The
+// block then has the current layout and says so: saved and loaded again, it
+// must not take its face from the emptied local.
 void UpgradeFontDesc(ZMBehavior *iBlock) {
     const char *old = static_cast<const char *>(iBlock->GetLocalParameterReadDataPtr(kOldFont));
     const int size = LocalSize(iBlock, kOldFont);
@@ -107,6 +110,7 @@ void UpgradeFontDesc(ZMBehavior *iBlock) {
     iBlock->GetLocalParameter(kFontDesc + 1)->SetGUID(GUID_NONE);
     iBlock->GetLocalParameter(kOldFont)->SetGUID(GUID_NONE);
     WriteLocal(iBlock, kFontDesc, desc);
+    iBlock->SetVersion(kFirstVersion);
 }
 
 Yx2DVector SpriteSize(ZMBehavior *iBlock) {
@@ -324,8 +328,7 @@ int TextDisplayCallback(const ZMBehaviorContext &iContext) {
     case ZMBEHAVIOR_CALLBACK_CREATE:
         if (LocalSize(block, kFontDesc) != int(sizeof(SpriteTextFontDesc)))
             WriteLocal(block, kFontDesc, DefaultFontDesc());
-        MakeSprite(iContext);
-        break;
+        [[fallthrough]];
     case ZMBEHAVIOR_CALLBACK_LOAD:
         if (block->GetVersion() < kFirstVersion)
             UpgradeFontDesc(block);

@@ -230,6 +230,21 @@ TEST_F(BitmapText, PausingShowsTheSeparatorsAgainAndResumingHidesThem) {
     EXPECT_TRUE(Render().empty()) << "an active block stops drawing";
 }
 
+TEST_F(BitmapText, DetachingOrANewSceneWithoutTheBlockStopsTheDrawing) {
+    ZMBlockGraph graph(Context());
+    ZMBehavior *block = Block(graph);
+    graph.SetText(block, kText, "a");
+    graph.Frame({kOnReset});
+    ASSERT_EQ(Render().size(), 1u);
+    graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_DETACH);
+    EXPECT_TRUE(Render().empty());
+
+    graph.Frame({kOnReset});
+    ASSERT_EQ(Render().size(), 1u);
+    graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_NEWSCENE);
+    EXPECT_TRUE(Render().empty()) << "a block without owner is in no scene";
+}
+
 TEST_F(BitmapText, ALoadedRecordIsMadeToFitItsSprite) {
     const struct {
         const char *name;

@@ -9,6 +9,7 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/core/ZMBeObject.h"
+#include "engine/core/ZMBehaviorContext.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/core/ZMScene.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
@@ -161,6 +162,44 @@ TEST_F(SpriteTextBlocks, OffPauseAndResetHideTheSpriteAndResumeShowsItAgain) {
     EXPECT_FALSE(sprite->IsVisible()) << "an inactive block stays hidden";
 }
 
+TEST_F(SpriteTextBlocks, ANewSceneTakesTheSpriteAlongWhereTheBlockIsAndHidesItElsewhere) {
+    ZMBlockGraph graph(Context());
+    ZMBehavior *block = Display(graph, "Text Display");
+    graph.SetText(block, kText, "Hi");
+    graph.Frame({0});
+    ZMSpriteText *sprite = SpriteOf(block);
+    ASSERT_NE(sprite, nullptr);
+    auto *owner = static_cast<ZMSceneObject *>(block->GetOwner());
+    const struct {
+        const char *name;
+        bool ownerThere;
+        bool scriptActive;
+        bool spriteThere;
+        bool shown;
+    } cases[] = {
+        {"the block active there", true, true, true, true},
+        {"its owner there, the block not", true, false, true, false},
+        {"neither there", false, false, false, false},
+    };
+    ZMBehaviorContext &behaviors = Context().GetBehaviorContext();
+    ZMScene *before = behaviors.CurrentScene;
+    for (const auto &c : cases) {
+        auto *room = static_cast<ZMScene *>(Context().CreateObject(ZMCID_SCENE, c.name));
+        m_Kit.Level()->AddScene(room);
+        if (c.ownerThere) {
+            room->AddObjectToScene(owner);
+            room->ModifyObjectFlags(graph.Graph(), c.scriptActive ? ZM_SCENEENTRY_ACTIVE : 0,
+                                    c.scriptActive ? 0 : ZM_SCENEENTRY_ACTIVE);
+        }
+        sprite->Show(c.shown ? ZMHIDE : ZMSHOW);
+        behaviors.CurrentScene = room;
+        graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_NEWSCENE);
+        behaviors.CurrentScene = before;
+        EXPECT_EQ(room->IsObjectHere(sprite) != FALSE, c.spriteThere) << c.name;
+        EXPECT_EQ(sprite->IsVisible() != FALSE, c.shown) << c.name;
+    }
+}
+
 TEST_F(SpriteTextBlocks, AFirstVersionBlockMovesItsFontNameIntoTheDescriptionOnLoad) {
     const struct {
         const char *name;
@@ -195,6 +234,13 @@ TEST_F(SpriteTextBlocks, AFirstVersionBlockMovesItsFontNameIntoTheDescriptionOnL
         ASSERT_NE(sprite, nullptr) << c.name;
         EXPECT_NE(sprite->GetID(), first) << "a sprite made again for the loaded block";
         EXPECT_STREQ(sprite->GetName(), "TextDisplay Sprite");
+
+        // Saved with its new layout and loaded again, or copied, it keeps its face.
+        EXPECT_EQ(block->GetVersion(), 0x00020000u) << c.name;
+        graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_LOAD);
+        graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_CREATE);
+        EXPECT_EQ(std::string(graph.Local<Interface::SpriteTextFontDesc>(block, kFontDesc).faceName), c.face)
+            << c.name;
     }
 }
 
