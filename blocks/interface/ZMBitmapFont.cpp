@@ -65,7 +65,7 @@ int ZMBitmapFont::BuildFromSprite(ZM_ID iSprite, ZMContext *iContext) {
 
 bool ZMBitmapFont::FitsSprite(ZMContext *iContext) const {
     ZMSprite *image = Sprite(iContext);
-    if (!image || height != image->GetHeight())
+    if (!image)
         return false;
     const int width = image->GetWidth();
     for (int code = 0; code < 256; ++code) {

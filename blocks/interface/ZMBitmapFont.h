@@ -36,8 +36,8 @@ struct ZMBitmapFont {
     // The separator columns painted in the background colour (hidden) or
     // in their own colour again.
     void ShowSeparators(BOOL iHide, ZMContext *iContext);
-    // Whether every glyph lies inside the sprite and the height is its own:
-    // a loaded record may come from another sprite.
+    // Whether every glyph's columns lie inside the sprite: a loaded record
+    // may come from another sprite.
     bool FitsSprite(ZMContext *iContext) const;
 
     int GetTextWidth(const char *iText, int iSpacing, const Yx2DVector *iScale) const;

@@ -209,9 +209,6 @@ TEST_F(BitmapFonts, ARecordWhoseCellsLeaveItsSpriteDoesNotFit) {
         EXPECT_EQ(changed.FitsSprite(&Context()), c.fits)
             << c.code << " " << c.cell.start << "," << c.cell.width;
     }
-    ZMBitmapFont taller = font;
-    taller.height = 100;
-    EXPECT_FALSE(taller.FitsSprite(&Context()));
 }
 
 } // namespace

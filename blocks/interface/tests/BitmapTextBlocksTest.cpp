@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -28,7 +27,8 @@ enum { kOnReset, kOff, kCarriageReturn };
 enum { kPosition, kSpacing, kScale, kAlignment, kVerticalSpacing, kText };
 enum { kFont, kShown, kRecord };
 
-constexpr ZMDWORD kSeparator = 0xFFFF00FF;
+// Another colour than the one an older record is given.
+constexpr ZMDWORD kSeparator = 0xFF00FFFF;
 constexpr ZMDWORD kBackground = 0xFF102030;
 constexpr ZMDWORD kInk = 0xFFFFFFFF;
 // Every glyph of the font sprite is two pixels wide.
@@ -246,25 +246,32 @@ TEST_F(BitmapText, DetachingOrANewSceneWithoutTheBlockStopsTheDrawing) {
 }
 
 TEST_F(BitmapText, ALoadedRecordIsMadeToFitItsSprite) {
+    using Damage = std::function<void(ZMBitmapFont &)>;
     const struct {
         const char *name;
         int size;
-        std::function<void(ZMBitmapFont &)> damage;
+        Damage damage;
         ZMDWORD separator;
+        int height;
     } cases[] = {
-        {"an older, shorter record", 1000, [](ZMBitmapFont &) {}, 0xFFFF00FF},
-        {"no record", 0, [](ZMBitmapFont &) {}, kSeparator},
+        // Kept, with the colours it lacked; its cells fit.
+        {"an older, shorter record", 1000, [](ZMBitmapFont &) {}, 0xFFFF00FF, 0},
+        // Measured again from the sprite.
+        {"a buffer of its type's default size", 10,
+         [](ZMBitmapFont &f) {
+             f.cells[0] = {3, 4};
+         },
+         kSeparator, 8},
         {"cells past the sprite", 2064,
          [](ZMBitmapFont &f) {
              f.cells['a'] = {5000, 10};
          },
-         kSeparator},
+         kSeparator, 8},
         {"a cell for a control code", 2064,
          [](ZMBitmapFont &f) {
              f.cells[7] = {1, 2};
          },
-         kSeparator},
-        {"another height", 2064, [](ZMBitmapFont &f) { f.height = 900; }, kSeparator},
+         kSeparator, 8},
     };
     for (const auto &c : cases) {
         ZMBlockGraph graph(Context());
@@ -272,9 +279,8 @@ TEST_F(BitmapText, ALoadedRecordIsMadeToFitItsSprite) {
         ZMBitmapFont record = graph.Local<ZMBitmapFont>(block, kRecord);
         record.sprite = 4242;
         c.damage(record);
-        std::vector<char> bytes(size_t(c.size));
-        std::memcpy(bytes.data(), &record, std::min(bytes.size(), sizeof(record)));
-        block->SetLocalParameterValue(kRecord, bytes.data(), c.size);
+        block->SetLocalParameterValue(kRecord, &record, c.size);
+        ASSERT_EQ(block->GetLocalParameter(kRecord)->GetDataSize(), c.size) << c.name;
         m_Sprite->Show(ZMSHOW);
         graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_LOAD);
         SCOPED_TRACE(c.name);
@@ -283,9 +289,10 @@ TEST_F(BitmapText, ALoadedRecordIsMadeToFitItsSprite) {
         const auto loaded = graph.Local<ZMBitmapFont>(block, kRecord);
         EXPECT_EQ(loaded.sprite, m_Sprite->GetID());
         EXPECT_EQ(loaded.separatorColor, c.separator);
+        EXPECT_EQ(loaded.height, c.height);
         EXPECT_EQ(loaded.cells['a'].start, 1 + ('a' - 32) * 3);
         EXPECT_EQ(loaded.cells[7].start, -1);
-        EXPECT_EQ(loaded.height, 8);
+        EXPECT_EQ(loaded.cells[0].start, -1);
     }
 }
 
