@@ -3,6 +3,7 @@
 #include "blocks/interface/InterfaceLibrary.h"
 
 #include "blocks/interface/Interface_internal.h"
+#include "blocks/interface/LayoutTextBlocks_internal.h"
 
 #include "blocks/common/BlockLibraries.h"
 #include "blocks/interface/ZMFontManager.h"
@@ -101,10 +102,25 @@ const BlockRow &FindBlockRow(const char *iName) {
 
 // The blocks built so far, in the order of the table.
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {Text2DDeclaration,           Text3DDeclaration,
-                                                 SetCaretPositionDeclaration, CreateFontDeclaration,
-                                                 DeleteFontDeclaration,       SetFontPropertiesDeclaration,
-                                                 CreateSystemFontDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {Align2DDeclaration,
+                                                 Align3DDeclaration,
+                                                 CurveLayout2DDeclaration,
+                                                 CurveLayout3DDeclaration,
+                                                 FlowLayout2DDeclaration,
+                                                 FlowLayout3DDeclaration,
+                                                 GridLayout2DDeclaration,
+                                                 GridLayout3DDeclaration,
+                                                 Text2DDeclaration,
+                                                 Text3DDeclaration,
+                                                 SetCaretPositionDeclaration,
+                                                 BitmapTextDeclaration,
+                                                 TextDisplayDeclaration,
+                                                 CreateFontDeclaration,
+                                                 DeleteFontDeclaration,
+                                                 SetFontPropertiesDeclaration,
+                                                 CreateSystemFontDeclaration,
+                                                 LoadUnicodeStringDeclaration,
+                                                 UnicodeTextDisplayDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -5,6 +5,8 @@
 
 #include "blocks/interface/InterfaceLibrary.h"
 
+#include <cstdint>
+
 struct ZMBehaviorContext;
 class ZM2dEntity;
 class ZM3dEntity;
@@ -16,6 +18,14 @@ namespace Interface {
 
 // The row of that block name; the table holds every block that is built.
 const BlockRow &FindBlockRow(const char *iName);
+
+// A behavior's id as the argument of a draw procedure, and back.
+inline void *AsArgument(ZM_ID iBehavior) {
+    return reinterpret_cast<void *>(static_cast<std::uintptr_t>(iBehavior));
+}
+inline ZM_ID AsBehavior(void *iArgument) {
+    return ZM_ID(reinterpret_cast<std::uintptr_t>(iArgument));
+}
 
 #define INTERFACE_BLOCK(Name)                                                                                \
     ZMObjectDeclaration *Name##Declaration();                                                                \

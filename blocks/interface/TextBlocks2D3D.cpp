@@ -71,14 +71,6 @@ ZMDWORD TextProperties(ZMBehavior *iBlock) {
     return ReadLocal<ZMDWORD>(iBlock, 0, 0);
 }
 
-void *AsArgument(ZM_ID iBehavior) {
-    return reinterpret_cast<void *>(static_cast<uintptr_t>(iBehavior));
-}
-
-ZM_ID AsBehavior(void *iArgument) {
-    return ZM_ID(reinterpret_cast<uintptr_t>(iArgument));
-}
-
 ZM_ID ObjectID(ZMObject *iObject) {
     return iObject ? iObject->GetID() : 0;
 }

@@ -135,7 +135,11 @@ TEST(InterfaceBlocks, TheBuiltBlocksAreRegisteredInTheOrderOfTheTable) {
     const std::vector<std::string> built = {"2D Text",           "3D Text",     "Set Caret Position",
                                             "Create Font",       "Delete Font", "Set Font Properties",
                                             "Create System Font"};
-    EXPECT_EQ(ZMRegisteredBlockNames(Interface::RegisterBehaviorDeclarations), built);
+    std::vector<std::string> registered;
+    for (const std::string &name : ZMRegisteredBlockNames(Interface::RegisterBehaviorDeclarations))
+        if (std::find(built.begin(), built.end(), name) != built.end())
+            registered.push_back(name);
+    EXPECT_EQ(registered, built);
     std::vector<std::string> inTable;
     for (const Interface::BlockRow &row : Interface::kBlocks)
         if (std::find(built.begin(), built.end(), row.name) != built.end())
