@@ -1,10 +1,11 @@
 // "Cloth System": hangs a cloth on its target entity and steps it every
-// frame from "On" to "Off". The cloth lives in the block's "Pointer" local,
-// made again whenever the block is created or loaded.
+// frame from "On" to "Off". The cloth is kept by block, made again whenever
+// the block is created or loaded; its "Pointer" local only mirrors it.
 
 #include "blocks/particles/ClothSystemBlock.h"
 
 #include "blocks/common/BlockPrototypes.h"
+#include "blocks/common/BlockRecords.h"
 #include "blocks/particles/Cloth.h"
 #include "blocks/particles/ParticleManager.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
@@ -29,8 +30,10 @@ enum { kExitOn, kExitOff };
 enum { kHangArray, kMaterial, kPointMass, kDamping, kTightness, kGravity, kIterations };
 enum { kClothLocal, kResolutionSetting, kSizeSetting, kMappingSetting, kBackMaterialSetting };
 
+BlockRecords<Cloth> g_Cloths;
+
 Cloth *ClothOf(ZMBehavior *iBlock) {
-    return ReadLocal<Cloth *>(iBlock, kClothLocal, nullptr);
+    return g_Cloths.Of(iBlock);
 }
 
 ZMMaterial *MaterialOf(ZMObject *iObject) {
@@ -47,14 +50,13 @@ void BuildGrid(ZMBehavior *iBlock, Cloth &ioCloth) {
 }
 
 void DestroyCloth(ZMBehavior *iBlock) {
-    delete ClothOf(iBlock);
-    WriteLocal<Cloth *>(iBlock, kClothLocal, nullptr);
+    g_Cloths.Free(iBlock, kClothLocal);
 }
 
-// The local's bytes are never taken for a cloth: after a load they are
-// whatever the file held.
+// The local's bytes are never taken for a cloth: after a load or a copy
+// they are whatever the file or the source block held.
 void CreateCloth(ZMBehavior *iBlock) {
-    WriteLocal(iBlock, kClothLocal, new Cloth(iBlock->GetContext()));
+    g_Cloths.New(iBlock, kClothLocal, iBlock->GetContext());
 }
 
 // The hang pairs of the array: an object column and a "Vector 2D" column;

@@ -250,6 +250,10 @@ TEST_F(ClothSystemBlockTest, ALoadMakesANewClothWhateverTheLocalHeld) {
     ASSERT_NE(created, nullptr);
     Cloth *const stale = reinterpret_cast<Cloth *>(static_cast<std::uintptr_t>(0xDEADBEE0u));
     block->SetLocalParameterValue(0, &stale, sizeof(stale));
+    // The block's own cloth answers, not the bytes of the local.
+    graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_SETTINGSEDITED);
+    graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_DETACH);
+    EXPECT_EQ(created->GetEntity(), nullptr);
     graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_LOAD);
     Cloth *loaded = nullptr;
     block->GetLocalParameterValue(0, &loaded);
@@ -257,7 +261,11 @@ TEST_F(ClothSystemBlockTest, ALoadMakesANewClothWhateverTheLocalHeld) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetEntity(), owner);
     EXPECT_EQ(loaded->GetParticleCount(), 900);
-    delete created;
+    block->SetLocalParameterValue(0, &stale, sizeof(stale));
+    graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_DELETE);
+    Cloth *none = stale;
+    block->GetLocalParameterValue(0, &none);
+    EXPECT_EQ(none, nullptr) << "the block's cloth is gone, the stale address untouched";
 }
 
 TEST_F(ClothSystemBlockTest, AHangArrayOfOtherColumnTypesHangsNothing) {
