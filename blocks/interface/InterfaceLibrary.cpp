@@ -5,9 +5,13 @@
 #include "blocks/interface/Interface_internal.h"
 
 #include "blocks/common/BlockLibraries.h"
+#include "blocks/common/BlockPrototypes.h"
 #include "blocks/interface/ZMFontManager.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMUtilities.h"
+#include "plugins/managers/InputManager.h"
 #include "render/engine/ZMRenderClassIds.h"
 
 #include <cstring>
@@ -99,12 +103,41 @@ const BlockRow &FindBlockRow(const char *iName) {
     return kBlocks[0];
 }
 
+ZMObjectDeclaration *DeclareRow(const char *iName, const char *iDescription, ZMPROTOTYPECREATIONFCT iCreate) {
+    const BlockRow &row = FindBlockRow(iName);
+    return Blocks::DeclareBlock({row.name, row.guid, iDescription, row.category, row.compatibleClass, iCreate,
+                                 row.version, row.neededManager});
+}
+
+ZMBehavior *BehaviorOf(ZMContext *iContext, ZM_ID iBehavior) {
+    ZMObject *object = iContext ? ZMGetObject(iContext, iBehavior) : nullptr;
+    return ZMIsChildClassOf(object, ZMCID_BEHAVIOR) ? static_cast<ZMBehavior *>(object) : nullptr;
+}
+
+InputManager *FindInputManager(ZMContext *iContext) {
+    return dynamic_cast<InputManager *>(iContext->GetManagerByGuid(ZM_INPUTMANAGER_GUID));
+}
+
 // The blocks built so far, in the order of the table.
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {Text2DDeclaration,           Text3DDeclaration,
-                                                 SetCaretPositionDeclaration, CreateFontDeclaration,
-                                                 DeleteFontDeclaration,       SetFontPropertiesDeclaration,
-                                                 CreateSystemFontDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {DragAndDropDeclaration,
+                                                 PushButtonDeclaration,
+                                                 Text2DDeclaration,
+                                                 Text3DDeclaration,
+                                                 SetCaretPositionDeclaration,
+                                                 PickingDeclaration,
+                                                 AdditionalViewDeclaration,
+                                                 MouseCursorDeclaration,
+                                                 ResizeViewDeclaration,
+                                                 SetPickableDeclaration,
+                                                 GetProportionalScreenPosDeclaration,
+                                                 GetScreenProportionalPosDeclaration,
+                                                 CreateFontDeclaration,
+                                                 DeleteFontDeclaration,
+                                                 SetFontPropertiesDeclaration,
+                                                 CreateSystemFontDeclaration,
+                                                 MouseCursorSystemDeclaration,
+                                                 DrawRectangleDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -20,7 +20,6 @@
 #include "render/entities/ZM3dEntity.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace Interface {
 
@@ -71,14 +70,6 @@ ZMDWORD TextProperties(ZMBehavior *iBlock) {
     return ReadLocal<ZMDWORD>(iBlock, 0, 0);
 }
 
-void *AsArgument(ZM_ID iBehavior) {
-    return reinterpret_cast<void *>(static_cast<uintptr_t>(iBehavior));
-}
-
-ZM_ID AsBehavior(void *iArgument) {
-    return ZM_ID(reinterpret_cast<uintptr_t>(iArgument));
-}
-
 ZM_ID ObjectID(ZMObject *iObject) {
     return iObject ? iObject->GetID() : 0;
 }
@@ -94,8 +85,7 @@ struct TextDraw {
 
 TextDraw StartDraw(ZMContext *iContext, ZM_ID iBehavior) {
     TextDraw draw;
-    ZMObject *object = ZMGetObject(iContext, iBehavior);
-    draw.block = ZMIsChildClassOf(object, ZMCID_BEHAVIOR) ? static_cast<ZMBehavior *>(object) : nullptr;
+    draw.block = BehaviorOf(iContext, iBehavior);
     if (!draw.block)
         return draw;
     draw.fonts = static_cast<ZMFontManager *>(iContext->GetManagerByGuid(ZM_FONTMANAGER_GUID));

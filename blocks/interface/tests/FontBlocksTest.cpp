@@ -132,9 +132,24 @@ TEST_F(FontBlocks, EachBlockIsDeclaredAndBuiltAsItsTableSays) {
 }
 
 TEST(InterfaceBlocks, TheBuiltBlocksAreRegisteredInTheOrderOfTheTable) {
-    const std::vector<std::string> built = {"2D Text",           "3D Text",     "Set Caret Position",
-                                            "Create Font",       "Delete Font", "Set Font Properties",
-                                            "Create System Font"};
+    const std::vector<std::string> built = {"Drag and Drop",
+                                            "PushButton",
+                                            "2D Text",
+                                            "3D Text",
+                                            "Set Caret Position",
+                                            "2D Picking",
+                                            "Additional View",
+                                            "Mouse Cursor",
+                                            "Resize View",
+                                            "Set Pickable",
+                                            "Get Proportional Screen Pos",
+                                            "Get Screen Proportional Pos",
+                                            "Create Font",
+                                            "Delete Font",
+                                            "Set Font Properties",
+                                            "Create System Font",
+                                            "Mouse Cursor System",
+                                            "Draw Rectangle"};
     EXPECT_EQ(ZMRegisteredBlockNames(Interface::RegisterBehaviorDeclarations), built);
     std::vector<std::string> inTable;
     for (const Interface::BlockRow &row : Interface::kBlocks)
