@@ -60,8 +60,7 @@ int GetProportionalScreenPosBehavior(const ZMBehaviorContext &iContext) {
     const int x = ReadInput(block, kX, 0);
     const int y = ReadInput(block, kY, 0);
     ZMRenderContext *render = iContext.MainRenderContext;
-    // A surface of no size has no proportions.
-    if (!render || render->GetWidth() <= 0 || render->GetHeight() <= 0)
+    if (!render)
         return ZMBR_OK;
     WriteOutput(block, kX, float(x) / float(render->GetWidth()));
     WriteOutput(block, kY, float(y) / float(render->GetHeight()));
