@@ -3,8 +3,8 @@
 // System": which system pointer shows.
 
 #include "blocks/common/BlockPrototypes.h"
-#include "blocks/interface/Interface_internal.h"
 #include "blocks/interface/InterfaceLibrary.h"
+#include "blocks/interface/Interface_internal.h"
 #include "blocks/interface/ZMWindowViewport.h"
 
 #include "engine/behavior/ZMBehavior.h"
@@ -70,7 +70,8 @@ void DrawQuad(ZM2_3D::ZMRenderContext *iRender, const Yx2DVector &iCorner, const
     const float y[4] = {iCorner.y, iCorner.y, iCorner.y + iSize.y, iCorner.y + iSize.y};
     const Yx2DVector uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int i = 0; i < 4; ++i) {
-        YxStridedWrite(data->Positions.Ptr, data->Positions.Stride, i, YxVector4(x[i], y[i], kQuadDepth, 1.0f));
+        YxStridedWrite(data->Positions.Ptr, data->Positions.Stride, i,
+                       YxVector4(x[i], y[i], kQuadDepth, 1.0f));
         YxStridedWrite(data->Colors.Ptr, data->Colors.Stride, i, iColor);
         YxStridedWrite(data->TexCoords[0].Ptr, data->TexCoords[0].Stride, i, uv[i]);
     }
@@ -91,7 +92,8 @@ void MouseCursorDraw(ZMRenderContext *iRenderContext, ZMRenderObject *, void *iA
     auto *render = static_cast<ZM2_3D::ZMRenderContext *>(iRenderContext);
     ZMWindowViewport viewport(render);
     ZMObject *texture = block->GetInputParameterObject(kTexture);
-    SetCursorStates(render, ZMIsChildClassOf(texture, ZMCID_TEXTURE) ? static_cast<ZMTexture *>(texture) : nullptr);
+    SetCursorStates(render,
+                    ZMIsChildClassOf(texture, ZMCID_TEXTURE) ? static_cast<ZMTexture *>(texture) : nullptr);
     Yx2DVector mouse;
     input->GetMousePosition(mouse, FALSE);
     const Yx2DVector size = ReadInput(block, kSize, Yx2DVector(32, 32));
@@ -171,7 +173,8 @@ int MouseCursorSystemCallback(const ZMBehaviorContext &) {
 } // namespace
 
 ZMObjectDeclaration *MouseCursorSystemDeclaration() {
-    return DeclareRow("Mouse Cursor System", "Chooses the system mouse pointer.", CreateMouseCursorSystemPrototype);
+    return DeclareRow("Mouse Cursor System", "Chooses the system mouse pointer.",
+                      CreateMouseCursorSystemPrototype);
 }
 
 ZMERROR CreateMouseCursorSystemPrototype(ZMBehaviorPrototype **oPrototype) {

@@ -30,7 +30,15 @@ using namespace Blocks;
 namespace {
 
 enum { kOn, kOff, kDisable };
-enum { kReleasedMaterial, kPressedMaterial, kRollOverMaterial, kFont, kText, kPressedOffset, kDisabledMaterial };
+enum {
+    kReleasedMaterial,
+    kPressedMaterial,
+    kRollOverMaterial,
+    kFont,
+    kText,
+    kPressedOffset,
+    kDisabledMaterial
+};
 enum { kState, kEvents };
 enum { kCurrentMaterial };
 // Bits of the state.
@@ -47,7 +55,7 @@ constexpr ZMDWORD kSelectedOutputsVersion = 0x00030000;
 constexpr ZMDWORD kTextVersion = 0x00020000;
 constexpr int kEventCount = 6;
 constexpr ZMDWORD kAllEvents = (1 << kEventCount) - 1;
-constexpr const char *kEventNames[kEventCount] = {"Pressed",     "Released",    "Active",
+constexpr const char *kEventNames[kEventCount] = {"Pressed",      "Released",    "Active",
                                                   "Enter Button", "Exit Button", "In Button"};
 constexpr float kCaptionMargin = 2;
 
@@ -114,8 +122,8 @@ int MaterialInput(int iState) {
     return iState == kPressedOver ? kPressedMaterial : kReleasedMaterial;
 }
 
-void DrawCaption(ZM2_3D::ZMRenderContext *iRender, ZM2dEntity *iEntity, ZMBehavior *iBlock, ZMFontManager *iFonts,
-                 int iState, YxRect iRect) {
+void DrawCaption(ZM2_3D::ZMRenderContext *iRender, ZM2dEntity *iEntity, ZMBehavior *iBlock,
+                 ZMFontManager *iFonts, int iState, YxRect iRect) {
     ZMTextureFont *font = iFonts ? iFonts->GetFont(ReadInput(iBlock, kFont, 0)) : nullptr;
     if (!font)
         return;
@@ -127,7 +135,8 @@ void DrawCaption(ZM2_3D::ZMRenderContext *iRender, ZM2dEntity *iEntity, ZMBehavi
         return;
     if (iState == kPressedOver) {
         const Yx2DVector offset = ReadInput(iBlock, kPressedOffset, Yx2DVector(1, 1));
-        iRect = YxRect(iRect.left + offset.x, iRect.top + offset.y, iRect.right + offset.x, iRect.bottom + offset.y);
+        iRect = YxRect(iRect.left + offset.x, iRect.top + offset.y, iRect.right + offset.x,
+                       iRect.bottom + offset.y);
     }
     font->RenderText(iRender, iEntity, text, 0, iRect, 0, ZM_TEXT_CLIP_TO_DIMENSION, TRUE);
 }

@@ -8,8 +8,8 @@
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
-#include "engine/core/ZMBehaviorContext.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/core/ZMBehaviorContext.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMUtilities.h"
@@ -70,7 +70,8 @@ void ReshapeInputs(ZMBehavior *iBlock) {
 
 // The client position to pick at; FALSE without an input manager when the
 // mouse gives it.
-BOOL PickPosition(const ZMBehaviorContext &iContext, ZM2_3D::ZMRenderContext *iRender, Yx2DVector &oPosition) {
+BOOL PickPosition(const ZMBehaviorContext &iContext, ZM2_3D::ZMRenderContext *iRender,
+                  Yx2DVector &oPosition) {
     ZMBehavior *block = iContext.Behavior;
     if (Setting(block, kUseMouse, TRUE)) {
         InputManager *input = FindInputManager(iContext.Context);
@@ -173,8 +174,9 @@ int PickingCallback(const ZMBehaviorContext &iContext) {
         // Put first, where the current block keeps it, so that the other
         // settings keep their positions.
         if (block->GetVersion() < kVectorVersion && block->GetLocalParameterCount() < kPickingSettings)
-            if (block->InsertLocalParameter(0, kOldVectorSetting,
-                                            block->GetContext()->GetParameterManager()->GuidToType(GUID_BOOL))) {
+            if (block->InsertLocalParameter(
+                    0, kOldVectorSetting,
+                    block->GetContext()->GetParameterManager()->GuidToType(GUID_BOOL))) {
                 WriteLocal<BOOL>(block, kUseVector, FALSE);
             }
         break;
@@ -196,9 +198,13 @@ ZMObjectDeclaration *SetPickableDeclaration() {
 }
 
 ZMERROR CreateSetPickablePrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype(
-        {"Set Pickable", {"In"}, {"Out"}, {{kInput, "Pickable", GUID_BOOL, "FALSE"}}, 0x00040000, SetPickableBehavior},
-        oPrototype);
+    return MakePrototype({"Set Pickable",
+                          {"In"},
+                          {"Out"},
+                          {{kInput, "Pickable", GUID_BOOL, "FALSE"}},
+                          0x00040000,
+                          SetPickableBehavior},
+                         oPrototype);
 }
 
 int SetPickableBehavior(const ZMBehaviorContext &iContext) {

@@ -24,8 +24,9 @@ enum { kOn, kOff };
 enum { kViewRegion, kRenderOptions, kOverwrite2D };
 constexpr ZMDWORD kAdditionalViewFlags = 0x00040000;
 constexpr const char *kDefaultRegion = "(0,0),(100,60)";
+constexpr ZMDWORD kDefaultOptions = ZM_RENDER_BACKGROUNDSPRITES | ZM_RENDER_CLEARZ | ZM_RENDER_CLEARBACK;
 // The view's part of the frame: cleared alone, never presented, and kept
-// out of the main view's picking extents.
+// for picking as a record of its own camera and region.
 constexpr ZMDWORD kAddedOptions = ZM_RENDER_CLEARVIEWPORT | ZM_RENDER_DONOTUPDATEEXTENTS;
 // The behavior's application data while its view is drawn.
 void *const kDrawing = reinterpret_cast<void *>(1);
@@ -57,7 +58,7 @@ void AdditionalViewRender(ZMRenderContext *iRenderContext, ZMRenderObject *, voi
         return;
     block->SetAppData(kDrawing);
     const YxRect region = ReadInput(block, kViewRegion, YxRect(0, 0, 100, 60));
-    const ZMDWORD options = ReadInput<ZMDWORD>(block, kRenderOptions, ZM_RENDER_USECURRENTSETTINGS);
+    const ZMDWORD options = ReadInput<ZMDWORD>(block, kRenderOptions, kDefaultOptions);
     ZMObject *attached = render->GetAttachedCamera();
     ZM3dEntity *viewpoint = render->GetViewpoint();
     const YxMatrix place = viewpoint ? viewpoint->GetWorldMatrix() : YxMatrix();
@@ -80,16 +81,16 @@ ZMObjectDeclaration *AdditionalViewDeclaration() {
 }
 
 ZMERROR CreateAdditionalViewPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype(
-        {"Additional View",
-         {"On", "Off"},
-         {"Exit On", "Exit Off"},
-         {{kInput, "View Region", GUID_RECT, kDefaultRegion},
-          {kInput, "Render Options", GUID_RENDEROPTIONS, "Background Sprites,Clear ZBuffer,Clear Back Buffer"},
-          {kInput, "Overwrite 2D", GUID_BOOL, "TRUE"}},
-         kAdditionalViewFlags,
-         AdditionalViewBehavior},
-        oPrototype);
+    return MakePrototype({"Additional View",
+                          {"On", "Off"},
+                          {"Exit On", "Exit Off"},
+                          {{kInput, "View Region", GUID_RECT, kDefaultRegion},
+                           {kInput, "Render Options", GUID_RENDEROPTIONS,
+                            "Background Sprites,Clear ZBuffer,Clear Back Buffer"},
+                           {kInput, "Overwrite 2D", GUID_BOOL, "TRUE"}},
+                          kAdditionalViewFlags,
+                          AdditionalViewBehavior},
+                         oPrototype);
 }
 
 int AdditionalViewBehavior(const ZMBehaviorContext &iContext) {

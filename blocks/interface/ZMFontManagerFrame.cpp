@@ -2,8 +2,8 @@
 // what the deletion of objects takes with it.
 
 #include "blocks/interface/ZMFontManager.h"
-#include "blocks/interface/ZMWindowViewport.h"
 #include "blocks/interface/ZMScreenPrimitives.h"
+#include "blocks/interface/ZMWindowViewport.h"
 
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMClassRegistry.h"
@@ -56,7 +56,6 @@ BOOL IsGone(ZMContext *iContext, ZM_ID iID) {
     ZMObject *object = ZMGetObject(iContext, iID);
     return !object || (object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED);
 }
-
 
 } // namespace
 

@@ -188,10 +188,9 @@ const std::vector<Block> &Blocks() {
 TEST(ScreenBlocks, EachBlockIsDeclaredAndBuiltAsItsTableSays) {
     ZMBlockTestContext kit({.modules = {InterfaceModule()}});
     for (const Block &b : Blocks()) {
-        const ZMBehaviorPrototype *prototype =
-            ZMExpectDeclaredBlock({b.name, b.guid, nullptr, b.category, b.version, b.compatibleClass,
-                                   ZMGUID(0x5A4F524D, 0x414E454C), b.neededManager, 1u, b.behaviorFlags,
-                                   b.callbackMask});
+        const ZMBehaviorPrototype *prototype = ZMExpectDeclaredBlock(
+            {b.name, b.guid, nullptr, b.category, b.version, b.compatibleClass,
+             ZMGUID(0x5A4F524D, 0x414E454C), b.neededManager, 1u, b.behaviorFlags, b.callbackMask});
         if (prototype)
             ZMExpectPrototypeLists(prototype, b.inputs, b.outputs, b.inParameters, b.outParameters, b.locals,
                                    b.name);
@@ -266,7 +265,8 @@ TEST_F(ScreenBlocksRun, SetPickableSwitchesTwoAndThreeDimensionalEntities) {
     const struct {
         ZMObject *target;
         std::function<BOOL()> pickable;
-    } cases[] = {{sprite, [&] { return sprite->IsPickable(); }}, {entity, [&] { return entity->IsPickable(); }}};
+    } cases[] = {{sprite, [&] { return sprite->IsPickable(); }},
+                 {entity, [&] { return entity->IsPickable(); }}};
     for (const auto &c : cases) {
         ZMBlockGraph graph(m_World.Context());
         ZMBehavior *block = graph.AddBlock("Set Pickable", c.target);
@@ -311,8 +311,8 @@ std::vector<Drawn> DrawnPrimitives(const ZMRasterizerCallLog &iLog) {
         for (int i = 0; i < data.VertexCount; ++i) {
             const auto *p = reinterpret_cast<const float *>(static_cast<const BYTE *>(data.Positions.Ptr) +
                                                             i * data.Positions.Stride);
-            bounds = YxRect(std::min(bounds.left, p[0]), std::min(bounds.top, p[1]), std::max(bounds.right, p[0]),
-                            std::max(bounds.bottom, p[1]));
+            bounds = YxRect(std::min(bounds.left, p[0]), std::min(bounds.top, p[1]),
+                            std::max(bounds.right, p[0]), std::max(bounds.bottom, p[1]));
         }
         const DWORD color = data.Colors.Ptr ? *static_cast<const DWORD *>(data.Colors.Ptr) : 0;
         drawn.push_back({call.args[0], bounds, color});

@@ -23,7 +23,8 @@
 
 class ScreenInput : public ZMFakeInputManager {
 public:
-    ScreenInput(ZMContext *iContext, YxWindowHandle iWindow) : ZMFakeInputManager(iContext), m_Window(iWindow) {}
+    ScreenInput(ZMContext *iContext, YxWindowHandle iWindow)
+        : ZMFakeInputManager(iContext), m_Window(iWindow) {}
     void GetMousePosition(Yx2DVector &oPosition, BOOL iAbsolute = TRUE) override {
         ZMFakeInputManager::GetMousePosition(oPosition, iAbsolute);
         YxPoint point{int(oPosition.x), int(oPosition.y)};
@@ -63,12 +64,14 @@ public:
     ZMRasterizerCallLog &Log() const { return *m_Kit.RasterizerLog(); }
     // Null when made without one.
     ScreenInput *Input() const { return m_Input; }
-    ZMFontManager *Fonts() { return static_cast<ZMFontManager *>(Context().GetManagerByGuid(ZM_FONTMANAGER_GUID)); }
+    ZMFontManager *Fonts() {
+        return static_cast<ZMFontManager *>(Context().GetManagerByGuid(ZM_FONTMANAGER_GUID));
+    }
     ZMFrameLoop &Loop() { return m_Loop; }
     // The window somewhere else on the screen than the origin.
     void MoveWindow(int iX, int iY) {
-        ASSERT_TRUE(YxMoveWindow(Render()->GetWindowHandle(), iX, iY, Render()->GetWidth(), Render()->GetHeight(),
-                                 FALSE));
+        ASSERT_TRUE(YxMoveWindow(Render()->GetWindowHandle(), iX, iY, Render()->GetWidth(),
+                                 Render()->GetHeight(), FALSE));
     }
 
     // A screen entity of the scene over that window rectangle.
@@ -81,9 +84,13 @@ public:
         Render()->AddObject(sprite);
         return sprite;
     }
-    // The graph runs as a script of an object of the level, frame by frame.
+    // The graph runs as a script of an object of the level, frame by frame,
+    // active in the level's scene.
     void Run(ZMBlockGraph &ioGraph) {
         ioGraph.AttachTo(m_Kit.MakeObject("Owner"));
+        ZMScene *scene = m_Kit.LevelScene();
+        scene->AddObject(ioGraph.Graph());
+        scene->ModifyObjectFlags(ioGraph.Graph(), ZM_SCENEENTRY_ACTIVE, 0);
         m_Loop.Watch(ioGraph);
     }
     // The mouse of the frame the loop runs next.
