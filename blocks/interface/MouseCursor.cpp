@@ -22,6 +22,7 @@
 #include "render/engine/ZMTexture.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace Interface {
 
@@ -33,6 +34,8 @@ enum { kOn, kOff };
 enum { kTexture, kSize, kColor, kShadow, kShadowDistance, kShadowAngle, kShadowIntensity };
 constexpr DWORD kQuadFormat = YXVD_CLIP | YXVD_COLORS | YXVD_TEXCOORDS1;
 constexpr float kQuadDepth = 0.5f;
+// "0:120": a third of a turn.
+constexpr float kDefaultShadowAngle = 2 * std::numbers::pi_v<float> / 3;
 
 void ShowSystemCursor(ZMContext *iContext, BOOL iShow) {
     if (InputManager *input = FindInputManager(iContext))
@@ -98,7 +101,7 @@ void MouseCursorDraw(ZMRenderContext *iRenderContext, ZMRenderObject *, void *iA
     input->GetMousePosition(mouse, FALSE);
     const Yx2DVector size = ReadInput(block, kSize, Yx2DVector(32, 32));
     if (ReadInput<BOOL>(block, kShadow, FALSE)) {
-        const float angle = ReadInput(block, kShadowAngle, 0.0f);
+        const float angle = ReadInput(block, kShadowAngle, kDefaultShadowAngle);
         const float distance = ReadInput(block, kShadowDistance, 4.0f);
         const float intensity = ReadInput(block, kShadowIntensity, 0.3f);
         const Yx2DVector offset(-std::cos(angle) * distance, std::sin(angle) * distance);
