@@ -88,7 +88,7 @@ TEST_F(MouseCursor, OnHidesTheSystemCursorAndDrawsTheQuadAtTheMouseEachFrame) {
     m_Graph.Activate(0);
     m_Graph.SetInput(m_Block, kColor, YxColor(1, 0.5f, -1, 2));
     std::vector<Quad> quads = FrameAt(Yx2DVector(40, 30));
-    EXPECT_EQ(m_World.Input()->shown, std::vector<BOOL>{FALSE});
+    EXPECT_EQ(m_World.Input()->GetCursorCalls(), std::vector<BOOL>{FALSE});
     ASSERT_EQ(quads.size(), 1u) << "no shadow unless asked";
     ExpectRect(quads[0].rect, 40, 30, 32, 32);
     EXPECT_FLOAT_EQ(quads[0].z, 0.5f);
@@ -102,11 +102,11 @@ TEST_F(MouseCursor, OnHidesTheSystemCursorAndDrawsTheQuadAtTheMouseEachFrame) {
     quads = FrameAt(Yx2DVector(100, 90));
     ASSERT_EQ(quads.size(), 1u);
     ExpectRect(quads[0].rect, 100, 90, 32, 32);
-    EXPECT_EQ(m_World.Input()->shown, std::vector<BOOL>{FALSE}) << "hidden once, on On";
+    EXPECT_EQ(m_World.Input()->GetCursorCalls(), std::vector<BOOL>{FALSE}) << "hidden once, on On";
 
     m_Graph.Activate(1);
     EXPECT_TRUE(FrameAt(Yx2DVector(100, 90)).empty());
-    EXPECT_EQ(m_World.Input()->shown, (std::vector<BOOL>{FALSE, TRUE}));
+    EXPECT_EQ(m_World.Input()->GetCursorCalls(), (std::vector<BOOL>{FALSE, TRUE}));
     EXPECT_FALSE(m_Block->IsActive());
 }
 
@@ -164,15 +164,15 @@ TEST_F(MouseCursor, TheQuadIsAlphaBlendedWithoutCullingOrDepthOverTheWholeWindow
 TEST_F(MouseCursor, PauseAndDeactivationShowTheCursorAndResumingHidesItOnlyWhileActive) {
     const auto send = [&](ZMDWORD iMessage) { m_Graph.SendCallback(m_Block, iMessage); };
     send(ZMBEHAVIOR_CALLBACK_RESUME);
-    EXPECT_TRUE(m_World.Input()->shown.empty()) << "inactive: left alone";
+    EXPECT_TRUE(m_World.Input()->GetCursorCalls().empty()) << "inactive: left alone";
     m_Graph.Activate(0);
     m_World.Loop().Frame();
-    m_World.Input()->shown.clear();
+    m_World.Input()->ClearCursorCalls();
     for (ZMDWORD message :
          {ZMBEHAVIOR_CALLBACK_PAUSE, ZMBEHAVIOR_CALLBACK_RESUME, ZMBEHAVIOR_CALLBACK_DEACTIVATESCRIPT,
           ZMBEHAVIOR_CALLBACK_ACTIVATESCRIPT, ZMBEHAVIOR_CALLBACK_NEWSCENE})
         send(message);
-    EXPECT_EQ(m_World.Input()->shown, (std::vector<BOOL>{TRUE, FALSE, TRUE, FALSE, FALSE}));
+    EXPECT_EQ(m_World.Input()->GetCursorCalls(), (std::vector<BOOL>{TRUE, FALSE, TRUE, FALSE, FALSE}));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // The world of the screen and control block tests: the Interface library on
-// a recording render context, and a scripted input manager that answers an
-// absolute mouse position in screen coordinates (the render window's client
-// origin added), so that a block reading the wrong kind of position misses.
+// a recording render context, and the scripted input manager answering
+// absolute mouse positions on the screen, through the render window, so
+// that a block reading the wrong kind of position misses.
 
 #include "blocks/interface/InterfaceLibrary.h"
 #include "blocks/interface/ZMFontManager.h"
@@ -21,27 +21,6 @@
 
 #include <vector>
 
-class ScreenInput : public ZMFakeInputManager {
-public:
-    ScreenInput(ZMContext *iContext, YxWindowHandle iWindow)
-        : ZMFakeInputManager(iContext), m_Window(iWindow) {}
-    void GetMousePosition(Yx2DVector &oPosition, BOOL iAbsolute = TRUE) override {
-        ZMFakeInputManager::GetMousePosition(oPosition, iAbsolute);
-        YxPoint point{int(oPosition.x), int(oPosition.y)};
-        if (iAbsolute && m_Window && YxClientToScreen(m_Window, point))
-            oPosition = Yx2DVector(float(point.x), float(point.y));
-    }
-    void ShowCursor(BOOL iShow) override {
-        shown.push_back(iShow);
-        ZMFakeInputManager::ShowCursor(iShow);
-    }
-    // Every ShowCursor argument, in order.
-    std::vector<BOOL> shown;
-
-private:
-    YxWindowHandle m_Window;
-};
-
 inline ZMBlockTestModule InterfaceModule() {
     return {"Interface", 2, Interface::ZMGetPluginInfo, Interface::RegisterBehaviorDeclarations};
 }
@@ -50,20 +29,20 @@ class ScreenWorld {
 public:
     explicit ScreenWorld(int iWidth = 200, int iHeight = 150, bool iInput = true)
         : m_Kit({.modules = {InterfaceModule()},
-                 .input = ZMBlockTestInput::None,
+                 .input = iInput ? ZMBlockTestInput::Fake : ZMBlockTestInput::None,
                  .render = ZMBlockTestRender::Recording,
                  .width = iWidth,
                  .height = iHeight}),
           m_Loop(m_Kit.Context(), m_Kit.Clock(), m_Kit.RenderContext()) {
-        if (iInput)
-            m_Input = new ScreenInput(&Context(), Render()->GetWindowHandle());
+        if (m_Kit.Input())
+            m_Kit.Input()->SetScreenWindow(Render()->GetWindowHandle());
     }
     ZMBlockTestContext &Kit() { return m_Kit; }
     ZMContext &Context() { return m_Kit.Context(); }
     ZM2_3D::ZMRenderContext *Render() const { return m_Kit.RenderContext(); }
     ZMRasterizerCallLog &Log() const { return *m_Kit.RasterizerLog(); }
     // Null when made without one.
-    ScreenInput *Input() const { return m_Input; }
+    ZMFakeInputManager *Input() const { return m_Kit.Input(); }
     ZMFontManager *Fonts() {
         return static_cast<ZMFontManager *>(Context().GetManagerByGuid(ZM_FONTMANAGER_GUID));
     }
@@ -84,20 +63,19 @@ public:
         Render()->AddObject(sprite);
         return sprite;
     }
-    // The graph runs as a script of an object of the level, frame by frame,
-    // active in the level's scene.
-    void Run(ZMBlockGraph &ioGraph) {
-        ioGraph.AttachTo(m_Kit.MakeObject("Owner"));
+    // The graph runs as a script of the owner (a new object of the level
+    // for null), frame by frame, active in the level's scene.
+    void Run(ZMBlockGraph &ioGraph, ZMBeObject *iOwner = nullptr) {
+        ioGraph.AttachTo(iOwner ? iOwner : m_Kit.MakeObject("Owner"));
         ZMScene *scene = m_Kit.LevelScene();
         scene->AddObject(ioGraph.Graph());
         scene->ModifyObjectFlags(ioGraph.Graph(), ZM_SCENEENTRY_ACTIVE, 0);
         m_Loop.Watch(ioGraph);
     }
     // The mouse of the frame the loop runs next.
-    ZMFakeInputFrame &Next() { return m_Input->Script(m_Input->GetFrame() + 1); }
+    ZMFakeInputFrame &Next() { return Input()->Script(Input()->GetFrame() + 1); }
 
 private:
     ZMBlockTestContext m_Kit;
     ZMFrameLoop m_Loop;
-    ScreenInput *m_Input = nullptr;
 };
