@@ -14,8 +14,10 @@
 #include "plugins/managers/InputManager.h"
 #include "render/engine/ZMRenderClassIds.h"
 
+#include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -116,6 +118,13 @@ ZMBehavior *BehaviorOf(ZMContext *iContext, ZM_ID iBehavior) {
 
 InputManager *FindInputManager(ZMContext *iContext) {
     return dynamic_cast<InputManager *>(iContext->GetManagerByGuid(ZM_INPUTMANAGER_GUID));
+}
+
+int TruncateToPixel(float iValue) {
+    if (!std::isfinite(iValue))
+        return 0;
+    const double limit = double(std::numeric_limits<int>::max());
+    return int(std::fmax(-limit, std::fmin(limit, double(iValue))));
 }
 
 // The blocks built so far, in the order of the table.

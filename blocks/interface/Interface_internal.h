@@ -34,6 +34,10 @@ inline ZM_ID AsBehavior(void *iArgument) {
 ZMBehavior *BehaviorOf(ZMContext *iContext, ZM_ID iBehavior);
 // The context's input manager; null without one.
 InputManager *FindInputManager(ZMContext *iContext);
+// A pixel position from a value that may be out of range or no number at
+// all (a percentage of infinity): truncated, held to the integers, 0 for
+// no number.
+int TruncateToPixel(float iValue);
 
 #define INTERFACE_BLOCK(Name)                                                                                \
     ZMObjectDeclaration *Name##Declaration();                                                                \

@@ -152,7 +152,7 @@ int PushButtonDraw(ZM2_3D::ZMRenderContext *iRender, ZM2dEntity *iEntity, ZM_ID 
     std::optional<ZMWindowViewport> viewport;
     if (whole) {
         viewport.emplace(iRender);
-        iRender->SetProjectionTransformationMatrix(YxMatrix());
+        iRender->SetProjectionTransformationMatrix(YxMatrix::Identity());
     }
     YxRect uv, screen;
     iEntity->GetExtents(uv, screen);
@@ -169,7 +169,7 @@ int PushButtonDraw(ZM2_3D::ZMRenderContext *iRender, ZM2dEntity *iEntity, ZM_ID 
     // Whatever was drawn, the view and the projection are the entity's again.
     if (whole) {
         viewport.reset();
-        iRender->SetProjectionTransformationMatrix(YxMatrix());
+        iRender->SetProjectionTransformationMatrix(YxMatrix::Identity());
     }
     return 1;
 }

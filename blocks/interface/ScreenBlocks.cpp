@@ -14,7 +14,6 @@
 #include "render/engine/ZMRenderContext.h"
 
 #include <cmath>
-#include <limits>
 
 namespace Interface {
 
@@ -24,15 +23,6 @@ namespace {
 
 enum { kX, kY };
 enum { kInterior, kColor, kMaterial, kScreen, kUV, kBorder, kBorderColor, kBorderSize };
-
-// A pixel position from a product that may be out of range or not a number
-// at all (a percentage of infinity): truncated, held to the integers.
-int ToPixel(float iValue) {
-    if (!std::isfinite(iValue))
-        return 0;
-    const double limit = double(std::numeric_limits<int>::max());
-    return int(std::fmax(-limit, std::fmin(limit, double(iValue))));
-}
 
 } // namespace
 
@@ -95,8 +85,8 @@ int GetScreenProportionalPosBehavior(const ZMBehaviorContext &iContext) {
     ZMRenderContext *render = iContext.MainRenderContext;
     if (!render)
         return ZMBR_OK;
-    int x = ToPixel(float(render->GetWidth()) * px);
-    int y = ToPixel(float(render->GetHeight()) * py);
+    int x = TruncateToPixel(float(render->GetWidth()) * px);
+    int y = TruncateToPixel(float(render->GetHeight()) * py);
     if (!ReadLocal<BOOL>(block, 0, TRUE)) {
         YxRect window;
         render->GetWindowRect(window, FALSE);

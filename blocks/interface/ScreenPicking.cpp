@@ -19,6 +19,9 @@
 #include "render/entities/ZM2dEntity.h"
 #include "render/entities/ZM3dEntity.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Interface {
 
 using namespace Blocks;
@@ -68,6 +71,13 @@ void ReshapeInputs(ZMBehavior *iBlock) {
     }
 }
 
+// A given coordinate the window conversions can take: no number is the
+// origin, and a huge one is only far off.
+float OnScreenScale(float iValue) {
+    constexpr float kFar = 1 << 24;
+    return std::isfinite(iValue) ? std::clamp(iValue, -kFar, kFar) : 0.0f;
+}
+
 // The client position to pick at; FALSE without an input manager when the
 // mouse gives it.
 BOOL PickPosition(const ZMBehaviorContext &iContext, ZM2_3D::ZMRenderContext *iRender,
@@ -83,7 +93,8 @@ BOOL PickPosition(const ZMBehaviorContext &iContext, ZM2_3D::ZMRenderContext *iR
     }
     int relative = 1;
     if (Setting(block, kUseVector, TRUE)) {
-        oPosition = ReadInput(block, 0, Yx2DVector(0, 0));
+        const Yx2DVector read = ReadInput(block, 0, Yx2DVector(0, 0));
+        oPosition = Yx2DVector(OnScreenScale(read.x), OnScreenScale(read.y));
     } else {
         oPosition = Yx2DVector(float(ReadInput(block, 0, 0)), float(ReadInput(block, 1, 0)));
         relative = 2;
@@ -148,7 +159,8 @@ int PickingBehavior(const ZMBehaviorContext &iContext) {
     if (!PickPosition(iContext, render, position))
         return ZMBR_GENERICERROR;
     YxIntersectionDesc hit;
-    ZMRenderObject *picked = render->Pick(int(position.x), int(position.y), &hit, FALSE);
+    ZMRenderObject *picked =
+        render->Pick(TruncateToPixel(position.x), TruncateToPixel(position.y), &hit, FALSE);
     auto *object = ZMIsChildClassOf(picked, ZMCID_3DENTITY) ? static_cast<ZM3dEntity *>(picked) : nullptr;
     block->SetOutputParameterObject(kObjectPicked, object);
     block->SetOutputParameterObject(kSprite, hit.Entity2d);

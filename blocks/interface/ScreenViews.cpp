@@ -61,7 +61,7 @@ void AdditionalViewRender(ZMRenderContext *iRenderContext, ZMRenderObject *, voi
     const ZMDWORD options = ReadInput<ZMDWORD>(block, kRenderOptions, kDefaultOptions);
     ZMObject *attached = render->GetAttachedCamera();
     ZM3dEntity *viewpoint = render->GetViewpoint();
-    const YxMatrix place = viewpoint ? viewpoint->GetWorldMatrix() : YxMatrix();
+    const YxMatrix place = viewpoint ? viewpoint->GetWorldMatrix() : YxMatrix::Identity();
     YxRect view;
     render->GetViewRect(view);
     render->AttachViewpointToCamera(camera);

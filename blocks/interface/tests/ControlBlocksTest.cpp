@@ -262,6 +262,16 @@ TEST_F(ButtonCaption, AButtonOverTheWholeWindowGivesTheViewBackWithOrWithoutACap
         if (!text)
             m_Graph.SetInput(m_Block, kFont, 0);
         Caption(kOver);
+        // The button is drawn in window pixels: no projection before its rectangle.
+        const ZMRasterizerCall *projection = nullptr;
+        for (const ZMRasterizerCall &call : m_World.Log().GetCalls()) {
+            if (call.name == "DrawPrimitive" && call.args[0] == YXPRIMITIVE_TRIANGLEFAN)
+                break;
+            if (call.name == "SetTransformMatrix" && call.args[0] == YXTRANSFORM_PROJECTION)
+                projection = &call;
+        }
+        ASSERT_NE(projection, nullptr);
+        EXPECT_TRUE(projection->matrix.NearlyEqual(YxMatrix::Identity()));
         YxRect view;
         m_World.Render()->GetViewRect(view);
         EXPECT_EQ(view.left, small.left) << (text ? "caption" : "no font");

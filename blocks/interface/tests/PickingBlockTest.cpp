@@ -12,6 +12,7 @@
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,31 @@ TEST_F(Picking, AGivenPositionIsClientOrScreenAsWindowRelativeSays) {
     m_Graph.Activate(0);
     EXPECT_EQ(m_World.Loop().Frame().fired, std::vector<std::string>{"True"});
     EXPECT_EQ(Picked(kSprite), m_Sprite->GetID());
+}
+
+TEST_F(Picking, AGivenPositionThatIsNoNumberIsTheOriginAndAHugeOneIsFarOff) {
+    ZM2dEntity *origin = m_World.Sprite("Origin", YxRect(0, 0, 8, 8));
+    m_World.Render()->Render();
+    m_Graph.SetSetting(m_Block, kUseMouse, FALSE);
+    m_Graph.SetInput(m_Block, 1, TRUE);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    m_Graph.SetInput(m_Block, 0, Yx2DVector(nan, nan));
+    m_Graph.Activate(0);
+    EXPECT_EQ(m_World.Loop().Frame().fired, std::vector<std::string>{"True"});
+    EXPECT_EQ(Picked(kSprite), origin->GetID());
+    const float huge = std::numeric_limits<float>::max();
+    // On the screen, the origin is outside the moved window; the sanitizers
+    // see what a conversion of these would do.
+    for (const Yx2DVector &position : {Yx2DVector(nan, nan), Yx2DVector(huge, -huge)}) {
+        m_Graph.SetInput(m_Block, 0, position);
+        m_Graph.SetInput(m_Block, 1, FALSE);
+        m_Graph.Activate(0);
+        EXPECT_EQ(m_World.Loop().Frame().fired, std::vector<std::string>{"False"}) << position.x;
+    }
+    m_Graph.SetInput(m_Block, 0, Yx2DVector(huge, -huge));
+    m_Graph.SetInput(m_Block, 1, TRUE);
+    m_Graph.Activate(0);
+    EXPECT_EQ(m_World.Loop().Frame().fired, std::vector<std::string>{"False"});
 }
 
 TEST_F(Picking, TheSettingsChooseAVectorOrTwoIntegersAndDisableThemForTheMouse) {
