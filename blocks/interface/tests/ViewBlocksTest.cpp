@@ -123,6 +123,18 @@ TEST_F(AdditionalView, WithoutACameraAttachedBeforeNoneIsLeftAttachedAfter) {
     EXPECT_FLOAT_EQ(now.z, 3);
 }
 
+TEST_F(AdditionalView, ATargetThatIsNoCameraDrawsNoView) {
+    ZMBlockGraph other(m_World.Context());
+    ZMBehavior *block = other.AddBlock("Additional View", m_World.Kit().MakeEntity("Plain"));
+    other.Mirror(block);
+    m_World.Run(other);
+    other.Activate(0);
+    m_World.Log().Clear();
+    m_World.Loop().Frame();
+    EXPECT_EQ(Count("Clear"), 1);
+    EXPECT_EQ(m_World.Render()->GetAttachedCamera(), m_Main);
+}
+
 TEST_F(AdditionalView, ADrawnBehaviorThatIsGoneDrawsNothing) {
     m_Graph.Activate(0);
     m_World.Loop().Frame();
