@@ -6,13 +6,19 @@
 #include "blocks/interface/LayoutTextBlocks_internal.h"
 
 #include "blocks/common/BlockLibraries.h"
+#include "blocks/common/BlockPrototypes.h"
 #include "blocks/interface/ZMFontManager.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMUtilities.h"
+#include "plugins/managers/InputManager.h"
 #include "render/engine/ZMRenderClassIds.h"
 
+#include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -100,6 +106,28 @@ const BlockRow &FindBlockRow(const char *iName) {
     return kBlocks[0];
 }
 
+ZMObjectDeclaration *DeclareRow(const char *iName, const char *iDescription, ZMPROTOTYPECREATIONFCT iCreate) {
+    const BlockRow &row = FindBlockRow(iName);
+    return Blocks::DeclareBlock({row.name, row.guid, iDescription, row.category, row.compatibleClass, iCreate,
+                                 row.version, row.neededManager});
+}
+
+ZMBehavior *BehaviorOf(ZMContext *iContext, ZM_ID iBehavior) {
+    ZMObject *object = iContext ? ZMGetObject(iContext, iBehavior) : nullptr;
+    return ZMIsChildClassOf(object, ZMCID_BEHAVIOR) ? static_cast<ZMBehavior *>(object) : nullptr;
+}
+
+InputManager *FindInputManager(ZMContext *iContext) {
+    return dynamic_cast<InputManager *>(iContext->GetManagerByGuid(ZM_INPUTMANAGER_GUID));
+}
+
+int TruncateToPixel(float iValue) {
+    if (!std::isfinite(iValue))
+        return 0;
+    const double limit = double(std::numeric_limits<int>::max());
+    return int(std::fmax(-limit, std::fmin(limit, double(iValue))));
+}
+
 // The blocks built so far, in the order of the table.
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {Align2DDeclaration,
@@ -110,15 +138,26 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
                                                  FlowLayout3DDeclaration,
                                                  GridLayout2DDeclaration,
                                                  GridLayout3DDeclaration,
+                                                 DragAndDropDeclaration,
+                                                 PushButtonDeclaration,
                                                  Text2DDeclaration,
                                                  Text3DDeclaration,
                                                  SetCaretPositionDeclaration,
                                                  BitmapTextDeclaration,
                                                  TextDisplayDeclaration,
+                                                 PickingDeclaration,
+                                                 AdditionalViewDeclaration,
+                                                 MouseCursorDeclaration,
+                                                 ResizeViewDeclaration,
+                                                 SetPickableDeclaration,
+                                                 GetProportionalScreenPosDeclaration,
+                                                 GetScreenProportionalPosDeclaration,
                                                  CreateFontDeclaration,
                                                  DeleteFontDeclaration,
                                                  SetFontPropertiesDeclaration,
                                                  CreateSystemFontDeclaration,
+                                                 MouseCursorSystemDeclaration,
+                                                 DrawRectangleDeclaration,
                                                  LoadUnicodeStringDeclaration,
                                                  UnicodeTextDisplayDeclaration};
     for (auto make : declare)

@@ -20,7 +20,6 @@
 #include "render/entities/ZM3dEntity.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace Interface {
 
@@ -86,8 +85,7 @@ struct TextDraw {
 
 TextDraw StartDraw(ZMContext *iContext, ZM_ID iBehavior) {
     TextDraw draw;
-    ZMObject *object = ZMGetObject(iContext, iBehavior);
-    draw.block = ZMIsChildClassOf(object, ZMCID_BEHAVIOR) ? static_cast<ZMBehavior *>(object) : nullptr;
+    draw.block = BehaviorOf(iContext, iBehavior);
     if (!draw.block)
         return draw;
     draw.fonts = static_cast<ZMFontManager *>(iContext->GetManagerByGuid(ZM_FONTMANAGER_GUID));

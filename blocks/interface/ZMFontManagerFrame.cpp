@@ -3,6 +3,7 @@
 
 #include "blocks/interface/ZMFontManager.h"
 #include "blocks/interface/ZMScreenPrimitives.h"
+#include "blocks/interface/ZMWindowViewport.h"
 
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/core/ZMClassRegistry.h"
@@ -55,24 +56,6 @@ BOOL IsGone(ZMContext *iContext, ZM_ID iID) {
     ZMObject *object = ZMGetObject(iContext, iID);
     return !object || (object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED);
 }
-
-// The window, from the origin: the viewport of texts and rectangles.
-class WindowViewport {
-public:
-    explicit WindowViewport(ZM2_3D::ZMRenderContext *iContext) : m_Context(iContext) {
-        iContext->GetViewRect(m_Saved);
-        YxRect window;
-        iContext->GetWindowRect(window);
-        iContext->SetViewRect(YxRect(0, 0, window.GetWidth(), window.GetHeight()));
-    }
-    ~WindowViewport() { m_Context->SetViewRect(m_Saved); }
-    WindowViewport(const WindowViewport &) = delete;
-    WindowViewport &operator=(const WindowViewport &) = delete;
-
-private:
-    ZM2_3D::ZMRenderContext *m_Context;
-    YxRect m_Saved;
-};
 
 } // namespace
 
@@ -153,7 +136,7 @@ void ZMFontManager::Draw2DTexts(ZM2_3D::ZMRenderContext *iContext) {
                              text->flags, TRUE);
             continue;
         }
-        WindowViewport viewport(iContext);
+        ZMWindowViewport viewport(iContext);
         font->RenderText(iContext, entity, text->text, text->alignment, rect, text->background, text->flags,
                          TRUE);
     }
@@ -162,7 +145,7 @@ void ZMFontManager::Draw2DTexts(ZM2_3D::ZMRenderContext *iContext) {
 void ZMFontManager::DrawRectangles(ZM2_3D::ZMRenderContext *iContext) {
     if (m_Rectangles.Size() == 0)
         return;
-    WindowViewport viewport(iContext);
+    ZMWindowViewport viewport(iContext);
     for (const ZMRectangleData &r : m_Rectangles) {
         auto *material = ObjectOf<ZMMaterial>(m_Context, r.material, ZMCID_MATERIAL);
         if (r.borderSize < 0) {

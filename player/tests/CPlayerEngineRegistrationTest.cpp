@@ -305,7 +305,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
     const std::pair<const char *, int> declared[] = {
         {"Game", 13},      {"MIDI", 5},     {"Sounds", 16},          {"Video", 9},        {"Narratives", 29},
         {"3DTransfo", 34}, {"Cameras", 16}, {"Character", 20},       {"Controllers", 12}, {"Grids", 11},
-        {"Collision", 32}, {"Logics", 128}, {"Interface", 19},       {"ZSL", 1},          {"BBAddons", 26},
+        {"Collision", 32}, {"Logics", 128}, {"Interface", 30},       {"ZSL", 1},          {"BBAddons", 26},
         {"Visuals", 39},   {"Physics", 24}, {"ParticleSystems", 10}, {"WorldEnv", 8},     {"Lights", 11},
         {"BBAddons2", 6},  {"Meshes", 5},   {"Materials", 0},
     };

@@ -131,20 +131,11 @@ TEST_F(FontBlocks, EachBlockIsDeclaredAndBuiltAsItsTableSays) {
     }
 }
 
-TEST(InterfaceBlocks, TheBuiltBlocksAreRegisteredInTheOrderOfTheTable) {
-    const std::vector<std::string> built = {"2D Text",           "3D Text",     "Set Caret Position",
-                                            "Create Font",       "Delete Font", "Set Font Properties",
-                                            "Create System Font"};
-    std::vector<std::string> registered;
-    for (const std::string &name : ZMRegisteredBlockNames(Interface::RegisterBehaviorDeclarations))
-        if (std::find(built.begin(), built.end(), name) != built.end())
-            registered.push_back(name);
-    EXPECT_EQ(registered, built);
-    std::vector<std::string> inTable;
+TEST(InterfaceBlocks, EveryBlockIsRegisteredInTheOrderOfTheTable) {
+    std::vector<std::string> table;
     for (const Interface::BlockRow &row : Interface::kBlocks)
-        if (std::find(built.begin(), built.end(), row.name) != built.end())
-            inTable.push_back(row.name);
-    EXPECT_EQ(inTable, built);
+        table.push_back(row.name);
+    EXPECT_EQ(ZMRegisteredBlockNames(Interface::RegisterBehaviorDeclarations), table);
 }
 
 TEST_F(FontBlocks, CreateFontCutsAFixedOrProportionalFontOutOfTheWholeTexture) {

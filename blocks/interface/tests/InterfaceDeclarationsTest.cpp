@@ -16,9 +16,6 @@
 
 namespace {
 
-// Turned on once every block of the library is built.
-constexpr bool kEveryInterfaceBlockIsBuilt = false;
-
 const ZMGUID kAuthor(0x5A4F524D, 0x414E454C);
 const ZMGUID kTextAlignment(0x11223FAF, 0x1A9315F9);
 
@@ -106,8 +103,6 @@ TEST_F(InterfaceDeclarations, TheDeclaredBlocksFollowTheTableAndAreMadeByName) {
 }
 
 TEST_F(InterfaceDeclarations, EveryOneOfTheThirtyIsDeclared) {
-    if (!kEveryInterfaceBlockIsBuilt)
-        GTEST_SKIP() << "the library declares only the blocks built so far";
     EXPECT_EQ(ZMRegisteredBlockNames(Interface::RegisterBehaviorDeclarations).size(), std::size(kThirty));
 }
 

@@ -3,6 +3,7 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMContext.h"
+#include "foundation/system/YxOperatingSystem.h"
 #include "plugins/managers/DX5InputPlugin.h"
 
 ZMFakeInputManager::ZMFakeInputManager(ZMContext *iContext) : InputManager(iContext, "Fake Input Manager") {
@@ -127,4 +128,11 @@ ZMDWORD ZMFakeInputManager::GetJoystickButtonsState(int iJoystick) {
 
 BOOL ZMFakeInputManager::IsJoystickButtonDown(int iJoystick, int iButton) {
     return iButton >= 0 && iButton < 32 && (GetJoystickButtonsState(iJoystick) >> iButton) & 1;
+}
+
+void ZMFakeInputManager::GetMousePosition(Yx2DVector &oPosition, BOOL iAbsolute) {
+    oPosition = m_Current.mousePosition;
+    YxPoint origin{0, 0};
+    if (iAbsolute && m_ScreenWindow && YxClientToScreen(m_ScreenWindow, origin))
+        oPosition = Yx2DVector(oPosition.x + float(origin.x), oPosition.y + float(origin.y));
 }

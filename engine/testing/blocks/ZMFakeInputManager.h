@@ -71,9 +71,11 @@ public:
     // Released in this frame.
     BOOL IsMouseToggled(ZM_MOUSEBUTTON iButton) override;
     void GetMouseButtonsState(uint8_t oStates[4]) override;
-    void GetMousePosition(Yx2DVector &oPosition, BOOL = TRUE) override {
-        oPosition = m_Current.mousePosition;
-    }
+    // The scripted position is the window's client position; an absolute
+    // one is on the screen, moved by the client origin of the window given
+    // to SetScreenWindow (none: the same).
+    void GetMousePosition(Yx2DVector &oPosition, BOOL iAbsolute = TRUE) override;
+    void SetScreenWindow(YxWindowHandle iWindow) { m_ScreenWindow = iWindow; }
     void GetMouseRelativePosition(YxVector &oMotion) override { oMotion = m_Current.mouseMotion; }
     BOOL IsMouseAttached() override { return TRUE; }
     BOOL IsJoystickAttached(int iJoystick) override;
@@ -84,7 +86,13 @@ public:
     ZMDWORD GetJoystickButtonsState(int iJoystick) override;
     BOOL IsJoystickButtonDown(int iJoystick, int iButton) override;
     void Pause(BOOL iPause) override { m_Paused = iPause; }
-    void ShowCursor(BOOL iShow) override { m_CursorVisible = iShow; }
+    void ShowCursor(BOOL iShow) override {
+        m_CursorVisible = iShow;
+        m_CursorCalls.push_back(iShow);
+    }
+    // Every ShowCursor argument, in order.
+    const std::vector<BOOL> &GetCursorCalls() const { return m_CursorCalls; }
+    void ClearCursorCalls() { m_CursorCalls.clear(); }
     BOOL GetCursorVisibility() override { return m_CursorVisible; }
     YXCURSOR_POINTER GetSystemCursor() override { return m_Cursor; }
     void SetSystemCursor(YXCURSOR_POINTER iKind) override { m_Cursor = iKind; }
@@ -103,5 +111,7 @@ private:
     BOOL m_Repetition = FALSE;
     BOOL m_Paused = FALSE;
     BOOL m_CursorVisible = TRUE;
+    std::vector<BOOL> m_CursorCalls;
+    YxWindowHandle m_ScreenWindow = nullptr;
     YXCURSOR_POINTER m_Cursor = YXCURSOR_NORMALSELECT;
 };

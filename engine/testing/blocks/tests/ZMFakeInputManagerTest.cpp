@@ -5,6 +5,7 @@
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
 #include "engine/testing/blocks/ZMFrameLoop.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,36 @@ TEST_F(FakeInput, TheMouseMovesRollsAndClicks) {
     m_Input->GetMouseButtonsState(states);
     EXPECT_EQ(states[ZM_MOUSEBUTTON_LEFT], ZM_KEY_RELEASED);
     EXPECT_FALSE(m_Input->IsMouseToggled(ZM_MOUSEBUTTON(7)));
+}
+
+TEST_F(FakeInput, AbsolutePositionsAreOnTheScreenOfTheWindowGivenAndCursorCallsAreKept) {
+    wnd::Node *window = wnd::CreateNode("Fake", "Fake", nullptr, nullptr, sys::Rect{0, 0, 64, 48}, 0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(wnd::MoveWindow(window, 300, 200, 64, 48));
+    m_Input->Script(0).mousePosition = Yx2DVector(10.5f, 20.0f);
+    Next();
+    Yx2DVector position;
+    m_Input->GetMousePosition(position, TRUE);
+    EXPECT_FLOAT_EQ(position.x, 10.5f) << "without a window, the same";
+    m_Input->SetScreenWindow(window);
+    m_Input->GetMousePosition(position, FALSE);
+    EXPECT_FLOAT_EQ(position.x, 10.5f);
+    m_Input->GetMousePosition(position, TRUE);
+    sys::Point origin{0, 0};
+    ASSERT_TRUE(wnd::ClientToScreen(window, origin));
+    EXPECT_NE(origin.x, 0);
+    EXPECT_FLOAT_EQ(position.x, 10.5f + float(origin.x));
+    EXPECT_FLOAT_EQ(position.y, 20 + float(origin.y));
+    m_Input->SetScreenWindow(nullptr);
+    wnd::DestroyNode(window);
+
+    m_Input->ShowCursor(FALSE);
+    m_Input->ShowCursor(TRUE);
+    m_Input->ShowCursor(FALSE);
+    EXPECT_EQ(m_Input->GetCursorCalls(), (std::vector<BOOL>{FALSE, TRUE, FALSE}));
+    EXPECT_FALSE(m_Input->GetCursorVisibility());
+    m_Input->ClearCursorCalls();
+    EXPECT_TRUE(m_Input->GetCursorCalls().empty());
 }
 
 TEST_F(FakeInput, JoysticksShowTheirAxesHatAndButtons) {
