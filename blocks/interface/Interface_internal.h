@@ -39,14 +39,6 @@ InputManager *FindInputManager(ZMContext *iContext);
 // no number.
 int TruncateToPixel(float iValue);
 
-// A behavior's id as the argument of a draw procedure, and back.
-inline void *AsArgument(ZM_ID iBehavior) {
-    return reinterpret_cast<void *>(static_cast<std::uintptr_t>(iBehavior));
-}
-inline ZM_ID AsBehavior(void *iArgument) {
-    return ZM_ID(reinterpret_cast<std::uintptr_t>(iArgument));
-}
-
 #define INTERFACE_BLOCK(Name)                                                                                \
     ZMObjectDeclaration *Name##Declaration();                                                                \
     ZMERROR Create##Name##Prototype(ZMBehaviorPrototype **oPrototype);                                       \
