@@ -280,13 +280,17 @@ TEST_F(ScreenBlocksRun, SetPickableSwitchesTwoAndThreeDimensionalEntities) {
     }
 }
 
-TEST_F(ScreenBlocksRun, MouseCursorSystemSetsThePointerAndFailsWithoutAnInputManager) {
+TEST_F(ScreenBlocksRun, MouseCursorSystemSetsThePointer) {
     ZMBlockGraph graph(m_World.Context(), "Mouse Cursor System");
     graph.SetInput(0, int(YXCURSOR_MOVE));
     EXPECT_EQ(graph.Frame({0}), std::vector<std::string>{"Out"});
     EXPECT_EQ(m_World.Input()->GetSystemCursor(), YXCURSOR_MOVE);
     EXPECT_EQ(ZMBlockGraph::Result(graph.Block()), ZMBR_OK);
+}
 
+// One block test context a test: the kit's render engines are not made to
+// live side by side.
+TEST(ScreenBlocksWithoutInput, MouseCursorSystemFailsWithoutAnInputManager) {
     ScreenWorld bare(64, 64, false);
     ZMBlockGraph none(bare.Context(), "Mouse Cursor System");
     EXPECT_EQ(none.Frame({0}), std::vector<std::string>{"Out"});
