@@ -173,6 +173,12 @@ TEST_F(PhantomBlocks, ABodyPassesThroughAPlainPhantomKeepingItsEnergyAndIsInside
     }
     EXPECT_TRUE(seen);
     EXPECT_GT(Where(mover).x, 3);
+    ZMBehavior *properties =
+        NewBlock("Get Physics Properties", GetPropertiesPins(), phantom, {"In"}, {"Out"});
+    ASSERT_EQ(ZMRunBlock(properties), 0);
+    int type = 0;
+    properties->GetOutputParameterValue(6, &type);
+    EXPECT_EQ(type, 2) << "Pure Phantom";
     EXPECT_NEAR(0.5 * 2 * Speed(mover).x * Speed(mover).x, energy, 1e-6);
     // A target that is no phantom, and an object that is no body, answer "False".
     ZM3dEntity *solid = Body("Solid", YxVector(0, 5, 0));
@@ -206,6 +212,38 @@ TEST_F(PhantomBlocks, PhantomEventTellsWhoEnteredThenWhoLeftThenNoEvent) {
     EXPECT_EQ(Ask(contact), 0);
     FeedObject(contact, 0, first);
     EXPECT_EQ(Ask(contact), 1);
+}
+
+TEST_F(PhantomBlocks, InAGraphPhantomEventWalksItsEventsInOneFrameAndIsInsideAnswers) {
+    ZM3dEntity *phantom = PhantomBox("Phantom");
+    ZM3dEntity *first = Body("First", YxVector(0, 0, 0));
+    ZM3dEntity *second = Body("Second", YxVector(5, 0, 0));
+    ZMBlockGraph graph(Context());
+    ZMBehavior *event = graph.AddBlock("Phantom Event", phantom);
+    BuildPins(event, PhantomEventPins(), kEventInputs, kEventOutputs);
+    graph.SendCallback(event, ZMBEHAVIOR_CALLBACK_CREATE);
+    graph.Mirror(event);
+    // Each event asks for the next one.
+    graph.Link(event, 1, event, 1);
+    graph.Link(event, 2, event, 1);
+    ZMBehavior *inside = graph.AddBlock("Is Inside Phantom", phantom);
+    BuildPins(inside, IsInsidePins(), {"In"}, kTrueFalse);
+    graph.Mirror(inside);
+    graph.SetObject(inside, 0, second);
+    graph.AttachTo(m_Kit.MakeObject("Watcher"));
+    m_Loop.Watch(graph);
+    auto frame = [&]() {
+        graph.Activate(0);
+        graph.Activate(2);
+        return m_Loop.Frame().fired;
+    };
+    // The graph's outputs that fired in a frame, in the graph's order.
+    EXPECT_EQ(frame(), (std::vector<std::string>{"No Event", "False"})) << "the first run only learns";
+    EXPECT_EQ(frame(), (std::vector<std::string>{"No Event", "False"}));
+    Place(first, {-5, 0, 0});
+    Place(second, {0, 0, 0});
+    EXPECT_EQ(frame(), (std::vector<std::string>{"No Event", "Entering Object", "Leaving Object", "True"}));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"No Event", "True"}));
 }
 
 TEST_F(PhantomBlocks, PhantomEventActivatedEveryOtherFrameReportsNothing) {

@@ -142,6 +142,32 @@ TEST_F(Pool, AFloatingBoxDriftsTowardTheSpeedOfTheCurrent) {
     EXPECT_NEAR(Speed(box).z, 0, 1e-4);
 }
 
+TEST_F(Pool, TheTorqueFactorTurnsATiltedRaftUpright) {
+    surfaces.push_back(BoxSurface(1, 0.1, 1));
+    const double angle = 0.35;
+    for (double torque : {0.0, 1.0}) {
+        kit::BuoyancyTemplate t;
+        t.frictionFactor = 2;
+        t.viscosityFactor = 2;
+        t.torqueFactor = torque;
+        const kit::Id buoyancy = Fill(t);
+        const kit::Id raft = Polygon(*surfaces.back(), Template(500 * 0.8), {0, 0, 0},
+                                     {0, 0, std::sin(angle / 2), std::cos(angle / 2)});
+        Steps(66 * 10);
+        kit::Transform pose;
+        ASSERT_EQ(world->GetTransform(raft, pose), kit::Result::Ok);
+        // The raft's own y axis against the world's.
+        const double tilt = std::acos(std::clamp(pose.rotation[1][1], -1.0, 1.0));
+        if (torque == 0) {
+            EXPECT_NEAR(tilt, angle, 0.02);
+        } else {
+            EXPECT_LT(tilt, 0.02);
+        }
+        ASSERT_EQ(world->DeleteBody(raft, kit::Deletion::Immediate), kit::Result::Ok);
+        ASSERT_EQ(world->Destroy(buoyancy), kit::Result::Ok);
+    }
+}
+
 // Gravity off and no lift: what each term alone takes from a box inside.
 class PoolTerms : public Pool {
 protected:
