@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace kit {
 
@@ -18,14 +17,6 @@ namespace {
 // The ghost's box reaches this far beyond the phantom and its exit radius,
 // so that the broadphase hands bodies over before they touch.
 constexpr double kGhostMargin = 0.05;
-
-const Body *BodyOf(const btCollisionObject *object) {
-    return static_cast<const Body *>(object->getUserPointer());
-}
-
-bool SameNamedGroup(const Body &a, const Body &b) {
-    return a.group[0] != 0 && std::memcmp(a.group, b.group, kCollisionGroupSize) == 0;
-}
 
 template <class Visit> void ForEachConvex(const btRigidBody &rigid, Visit visit) {
     const btCollisionShape *shape = rigid.getCollisionShape();
@@ -194,7 +185,7 @@ void WorldImpl::RefreshPhantoms() {
 }
 
 bool WorldImpl::IsInside(const Body &phantom, const Body &other, bool member, double exitRadius) const {
-    if (&phantom == &other || other.phantom != kNoId || !other.collision || SameNamedGroup(phantom, other))
+    if (&phantom == &other || other.phantom != kNoId || !other.collision || SameGroup(phantom, other))
         return false;
     const double reach = member ? exitRadius : 0;
     btVector3 low, high, otherLow, otherHigh;

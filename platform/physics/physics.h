@@ -360,10 +360,10 @@ public:
     // The springs anchored to the body go with it.
     virtual Result DeleteBody(Id body, Deletion how) = 0;
     // Destroys any kit object of the world; a body goes at once, with the
-    // springs, constraints, motors, motion controllers and phantom on it
-    // (a phantom's buoyancies go with it; a phantom alone leaves a plain body). The first
-    // body a spring, constraint, motor or controller acted on is woken at
-    // the next step.
+    // springs, constraints, motors, motion controllers and phantom on it.
+    // A phantom takes its buoyancies with it and leaves a plain body. The
+    // first body a spring, constraint, motor or controller acted on is
+    // woken at the next step.
     virtual Result Destroy(Id object) = 0;
     virtual ObjectKind GetKind(Id object) const = 0;
 

@@ -87,6 +87,13 @@ struct Body {
     Id phantom = kNoId;
 };
 
+// The body Bullet's object stands for; null for a phantom's ghost.
+inline Body *BodyOf(const btCollisionObject *object) {
+    return static_cast<Body *>(object->getUserPointer());
+}
+// Two bodies of one named collision group, which never collide.
+bool SameGroup(const Body &a, const Body &b);
+
 // What the world keeps for a phantom besides the caller's view: the ghost
 // that finds the bodies near it in Bullet's broadphase.
 struct PhantomState {

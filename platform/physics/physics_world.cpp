@@ -16,15 +16,11 @@ constexpr uint32_t kSlotBits = 20;
 constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
 constexpr uint32_t kGenerationLimit = 1u << (32 - kSlotBits);
 
-Body *BodyOf(const btCollisionObject *object) {
-    return static_cast<Body *>(object->getUserPointer());
-}
+} // namespace
 
 bool SameGroup(const Body &a, const Body &b) {
     return a.group[0] != 0 && std::memcmp(a.group, b.group, kCollisionGroupSize) == 0;
 }
-
-} // namespace
 
 bool KitDispatcher::needsCollision(const btCollisionObject *a, const btCollisionObject *b) {
     if (!btCollisionDispatcher::needsCollision(a, b))
