@@ -13,6 +13,7 @@
 #include "foundation/containers/XString.h"
 #include "foundation/math/YxMatrix.h"
 #include "foundation/math/YxVector.h"
+#include "platform/physics/phantom.h"
 #include "platform/physics/physics.h"
 
 #include <cstdint>
@@ -39,10 +40,15 @@ constexpr ZMGUID PHYSICS_SPRING_GUID(0x51DE00D5, 0x2FD06A67);
 constexpr ZMGUID PHYSICS_CONSTRAINT_GUID(0x7C3440F1, 0x6BCC2467);
 constexpr ZMGUID PHYSICS_MOTOR_GUID(0x177C7CEF, 0x21E81173);
 
-// What the buoyancy block keeps for a body; freed with the body.
+// What the buoyancy block keeps for a body: the fluid surface and current
+// the kit's buoyancy was made with, and that buoyancy, which the record
+// destroys before the body's phantom goes.
 class PhysicsBuoyancyMedium {
 public:
     virtual ~PhysicsBuoyancyMedium() = default;
+
+    kit::BuoyancyMedium m_Medium;
+    kit::Id m_Buoyancy = kit::kNoId;
 };
 
 // An object called once after each simulation step (the raycast cars).
@@ -73,6 +79,8 @@ public:
     // Contacts cleared, then the body deleted (at once with iImmediate,
     // else once the bodies resting on it are woken) with what it owns.
     void ReleaseBody(PhysicsManager *iManager, BOOL iImmediate);
+    // The force field and the buoyancy destroyed, their slots emptied.
+    void ReleaseFields(kit::World *iWorld);
 
     // The entity's local scale at physicalization, put back after every write-back.
     YxVector m_Scale = YxVector(1, 1, 1);
@@ -81,12 +89,15 @@ public:
     kit::Id m_Body = kit::kNoId;
     std::unique_ptr<kit::Material> m_Material;
     std::unique_ptr<PhysicsBuoyancyMedium> m_BuoyancyMedium;
-    // Owned: destroyed with the body.
+    // Owned (a PhysicsForceField): destroyed before the body.
     kit::Id m_ForceField = kit::kNoId;
     // Not owned.
     kit::Id m_MotionController = kit::kNoId;
     // The frame counter for which m_CollisionIndexes holds; -1 after physicalization.
     int m_CollisionStamp = -1;
+    // The frame for which "Phantom Event" last rebuilt the contact list; its
+    // own, so that the collision indexes are never taken for another frame's.
+    int m_PhantomStamp = -1;
     // Indexes into the collision records of the current step.
     XArrayInt m_CollisionIndexes;
     // One entry per contact begun and not ended; a pair may be listed twice.

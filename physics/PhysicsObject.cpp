@@ -69,14 +69,23 @@ void PhysicsObject::ReleaseBody(PhysicsManager *iManager, BOOL iImmediate) {
         return;
     if (kit::World *world = iManager->GetExistingWorld()) {
         PhysicsSimulationScope simulation(*iManager);
+        // The fields listen to the body's phantom: they go before it.
+        ReleaseFields(world);
         world->DeleteBody(m_Body, iImmediate ? kit::Deletion::Immediate : kit::Deletion::Settling);
-        if (m_ForceField != kit::kNoId)
-            world->Destroy(m_ForceField);
     }
     m_Body = kit::kNoId;
     m_Material.reset();
     m_BuoyancyMedium.reset();
     m_ForceField = kit::kNoId;
+}
+
+void PhysicsObject::ReleaseFields(kit::World *iWorld) {
+    if (iWorld && m_ForceField != kit::kNoId)
+        iWorld->Destroy(m_ForceField);
+    if (iWorld && m_BuoyancyMedium && m_BuoyancyMedium->m_Buoyancy != kit::kNoId)
+        iWorld->Destroy(m_BuoyancyMedium->m_Buoyancy);
+    m_ForceField = kit::kNoId;
+    m_BuoyancyMedium.reset();
 }
 
 PhysicsObject *PhysicsRecordOf(ZMBeObject *iObject, int iAttribute) {

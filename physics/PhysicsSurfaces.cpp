@@ -91,6 +91,7 @@ PhysicsObject *PhysicsManager::PhysicalizeEntity(
     iEntity->SetAttribute(m_PhysicsObjectAttribute);
     m_World->SetClientValue(body, iEntity);
     record->m_CollisionStamp = -1;
+    record->m_PhantomStamp = -1;
     if (auto *value = static_cast<ZMParameter *>(iEntity->GetAttributeParameter(m_PhysicsObjectAttribute)))
         value->SetValue(&record, sizeof(record));
     return record;

@@ -54,19 +54,35 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {
-        PhysicalizeDeclaration,           SetPhysicsSpringDeclaration,
-        SetPhysicsBallJointDeclaration,   SetPhysicsHingeDeclaration,
-        PhysicsImpulseDeclaration,        PhysicsTorqueDeclaration,
-        MotionControllerDeclaration,      ModifyPhysicsGlobalsDeclaration,
-        UnPhysicalizeDeclaration,         ModifyPhysicsPropertiesDeclaration,
-        ModifyPhysicsSpringDeclaration,   ModifyPhysicsMotorDeclaration,
-        DestroyPhysicsSpringDeclaration,  DestroyPhysicsConstraintDeclaration,
-        DestroyPhysicsMotorDeclaration,   SetPhysicsConstraintDeclaration,
-        PhysicsCollisionEventDeclaration, PhysicsIsContactDeclaration,
-        SetPhysicsMotorDeclaration,       GetPhysicsPropertiesDeclaration,
-        GetPhysicsSpeedDeclaration,       BeamPhysicsObjectDeclaration,
-        PhysicsDebugRenderingDeclaration, GetPhysicsSpringPropertiesDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {PhysicalizeDeclaration,
+                                                 SetPhysicsSpringDeclaration,
+                                                 SetPhysicsBallJointDeclaration,
+                                                 SetPhysicsHingeDeclaration,
+                                                 PhysicsImpulseDeclaration,
+                                                 PhysicsTorqueDeclaration,
+                                                 MotionControllerDeclaration,
+                                                 ModifyPhysicsGlobalsDeclaration,
+                                                 UnPhysicalizeDeclaration,
+                                                 ModifyPhysicsPropertiesDeclaration,
+                                                 ModifyPhysicsSpringDeclaration,
+                                                 ModifyPhysicsMotorDeclaration,
+                                                 DestroyPhysicsSpringDeclaration,
+                                                 DestroyPhysicsConstraintDeclaration,
+                                                 DestroyPhysicsMotorDeclaration,
+                                                 SetPhysicsConstraintDeclaration,
+                                                 ConvertToBuoyancyDeclaration,
+                                                 ConvertToForceFieldDeclaration,
+                                                 ConvertToPhantomDeclaration,
+                                                 PhysicsCollisionEventDeclaration,
+                                                 PhantomEventDeclaration,
+                                                 PhysicsIsContactDeclaration,
+                                                 SetPhysicsMotorDeclaration,
+                                                 GetPhysicsPropertiesDeclaration,
+                                                 GetPhysicsSpeedDeclaration,
+                                                 BeamPhysicsObjectDeclaration,
+                                                 PhysicsDebugRenderingDeclaration,
+                                                 IsInsidePhantomDeclaration,
+                                                 GetPhysicsSpringPropertiesDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

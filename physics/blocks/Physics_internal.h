@@ -126,6 +126,11 @@ ZMObjectDeclaration *GetPhysicsSpeedDeclaration();
 ZMObjectDeclaration *MotionControllerDeclaration();
 ZMObjectDeclaration *PhysicsIsContactDeclaration();
 ZMObjectDeclaration *PhysicsCollisionEventDeclaration();
+ZMObjectDeclaration *ConvertToBuoyancyDeclaration();
+ZMObjectDeclaration *ConvertToForceFieldDeclaration();
+ZMObjectDeclaration *ConvertToPhantomDeclaration();
+ZMObjectDeclaration *PhantomEventDeclaration();
+ZMObjectDeclaration *IsInsidePhantomDeclaration();
 
 // A declaration and a run-time prototype with the common values.
 ZMObjectDeclaration *DeclarePhysicsBlock(const char *iName, ZMGUID iGuid, const char *iDescription,

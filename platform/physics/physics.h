@@ -236,6 +236,8 @@ enum class ObjectKind {
     Constraint,
     Motor,
     MotionController,
+    Phantom,
+    Controller,
 };
 
 enum class AxisKind : int32_t {
@@ -312,6 +314,12 @@ struct MotionControllerTemplate {
     double angularDampFactor = 1.2;
 };
 
+struct PhantomTemplate;
+struct BuoyancyTemplate;
+struct BuoyancyMedium;
+class Phantom;
+class PhantomSet;
+
 enum class Deletion {
     // Gone now; bodies resting on it sleep on.
     Immediate,
@@ -324,7 +332,8 @@ public:
     // A world with the kit's defaults: gravity (0, -9.81, 0), an internal
     // step of 1/66 s, no listener, seed 0.
     static Result Create(std::unique_ptr<World> &out);
-    // Destroys motion controllers, motors, constraints, springs, bodies and shapes, in that order.
+    // Destroys controllers, motion controllers, motors, constraints, springs,
+    // phantoms, bodies and shapes, in that order.
     virtual ~World() = default;
 
     // Refuses a gravity that is not finite.
@@ -351,9 +360,10 @@ public:
     // The springs anchored to the body go with it.
     virtual Result DeleteBody(Id body, Deletion how) = 0;
     // Destroys any kit object of the world; a body goes at once, with the
-    // springs, constraints, motors and motion controllers on it. The first
-    // body a spring, constraint, motor or controller acted on is woken at
-    // the next step.
+    // springs, constraints, motors, motion controllers and phantom on it.
+    // A phantom takes its buoyancies with it and leaves a plain body. The
+    // first body a spring, constraint, motor or controller acted on is
+    // woken at the next step.
     virtual Result Destroy(Id object) = 0;
     virtual ObjectKind GetKind(Id object) const = 0;
 
@@ -415,6 +425,17 @@ public:
     virtual Result GetRotationSpeed(Id body, RotationSpeed &out) const = 0;
     // The phantom the body was converted to, kNoId when none.
     virtual Result GetPhantom(Id body, Id &out) const = 0;
+
+    // Phantoms and buoyancy (platform/physics/phantom.h). The body becomes a
+    // phantom of its own shape and pose, in place of the phantom it was.
+    virtual Result ConvertToPhantom(Id body, const PhantomTemplate &phantomTemplate, Id &out) = 0;
+    // Null when the id names no phantom; valid until the phantom goes.
+    virtual Phantom *FindPhantom(Id phantom) = 0;
+    // A buoyancy on the cores of a phantom's core set, kept by the world
+    // until it or its phantom goes. Refuses a set of another world, a
+    // template or current that is not finite, and a density below 0.
+    virtual Result CreateBuoyancy(const BuoyancyTemplate &buoyancyTemplate, PhantomSet &cores,
+                                  const BuoyancyMedium &medium, Id &out) = 0;
 };
 
 // ---------------------------------------------------------------------------

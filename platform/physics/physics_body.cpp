@@ -361,9 +361,10 @@ Result WorldImpl::GetRotationSpeed(Id id, RotationSpeed &out) const {
 }
 
 Result WorldImpl::GetPhantom(Id id, Id &out) const {
-    if (!Find(id))
+    const Body *body = Find(id);
+    if (!body)
         return Result::UnknownId;
-    out = kNoId;
+    out = body->phantom;
     return Result::Ok;
 }
 

@@ -146,6 +146,7 @@ std::shared_ptr<CoreShape> BuildPolygonShape(const Surface &surface, const Core 
     for (size_t l = 0; l < surface.Ledges().size(); ++l) {
         const Ledge &ledge = surface.Ledges()[l];
         auto hull = std::make_unique<btConvexHullShape>();
+        CoreHull piece;
         for (const Vector &p : ledge.Points()) {
             const double d[3] = {p.x - core.origin.x, p.y - core.origin.y, p.z - core.origin.z};
             // Core axes are the columns of the rotation.
@@ -153,6 +154,11 @@ std::shared_ptr<CoreShape> BuildPolygonShape(const Surface &surface, const Core 
             for (int j = 0; j < 3; ++j)
                 q[j] = core.rotation[0][j] * d[0] + core.rotation[1][j] * d[1] + core.rotation[2][j] * d[2];
             hull->addPoint(btVector3(btScalar(q[0]), btScalar(q[1]), btScalar(q[2])), false);
+            piece.points.push_back({q[0], q[1], q[2]});
+        }
+        if (!ledge.IsFlat()) {
+            piece.triangles = ledge.Triangles();
+            shape->hulls.push_back(std::move(piece));
         }
         hull->setMargin(btScalar(kHullMargin));
         hull->recalcLocalAabb();

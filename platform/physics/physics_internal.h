@@ -3,8 +3,10 @@
 // named by ids with a generation count, their cores, the step with its
 // pending work and the contact scan.
 
+#include "platform/physics/phantom.h"
 #include "platform/physics/physics.h"
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
@@ -20,10 +22,22 @@ constexpr double kHullMargin = 0.01;
 
 // The shape of a body in its core's frame (mass centre, principal axes),
 // shared by the bodies made from one surface without a mass-centre override.
+// A convex piece with volume, for the fluid: points and triangles wound
+// counter-clockwise seen from outside, in the core's frame.
+struct CoreHull {
+    std::vector<Vector> points;
+    std::vector<Ledge::Triangle> triangles;
+};
+
 struct CoreShape {
     std::unique_ptr<btCollisionShape> root;
     std::vector<std::unique_ptr<btConvexHullShape>> children;
+    // The pieces with volume (a ball's as a polyhedron of its volume).
+    std::vector<CoreHull> hulls;
 };
+
+// A ball of the radius as a polyhedron of its volume about the origin.
+CoreHull SphereHull(double radius);
 
 // Where the core sits in the body's own frame, and its mass properties.
 struct Core {
@@ -70,6 +84,23 @@ struct Body {
     void *client = nullptr;
     bool pending = false;
     Vector pendingLinear, pendingRotation;
+    Id phantom = kNoId;
+};
+
+// The body Bullet's object stands for; null for a phantom's ghost.
+inline Body *BodyOf(const btCollisionObject *object) {
+    return static_cast<Body *>(object->getUserPointer());
+}
+// Two bodies of one named collision group, which never collide.
+bool SameGroup(const Body &a, const Body &b);
+
+// What the world keeps for a phantom besides the caller's view: the ghost
+// that finds the bodies near it in Bullet's broadphase.
+struct PhantomState {
+    Phantom phantom;
+    std::unique_ptr<btBoxShape> box;
+    std::unique_ptr<btCompoundShape> ghostShape;
+    std::unique_ptr<btGhostObject> ghost;
 };
 
 class WorldImpl;
@@ -167,9 +198,20 @@ public:
     Result GetSpeed(Id body, Vector &out) const override;
     Result GetRotationSpeed(Id body, RotationSpeed &out) const override;
     Result GetPhantom(Id body, Id &out) const override;
+    Result ConvertToPhantom(Id body, const PhantomTemplate &phantomTemplate, Id &out) override;
+    Phantom *FindPhantom(Id phantom) override;
+    Result CreateBuoyancy(const BuoyancyTemplate &buoyancyTemplate, PhantomSet &cores,
+                          const BuoyancyMedium &medium, Id &out) override;
+
+    // Controllers: an id of their own, run before each internal step.
+    Result AddController(Controller *controller, Id &out);
+    void RemoveController(Id id);
+    const Body *FindBody(Id id) const { return Find(id); }
 
     // Called by KitDynamicsWorld between collision detection and solving.
     void ScanContacts();
+    // The phantoms refreshed and the controllers run, then.
+    void BeforeSolving(double step);
 
     // Springs: an id of their own, stepped as the action given.
     Result AddSpring(Spring *spring, btActionInterface *action, Id &out);
@@ -187,9 +229,14 @@ private:
         // Not owned by the slot: the spring frees its slot when deleted.
         Spring *spring = nullptr;
         std::unique_ptr<Joint> joint;
+        std::unique_ptr<PhantomState> phantom;
+        // Not owned by the slot, as a spring.
+        Controller *controller = nullptr;
     };
     typedef std::pair<Id, Id> Pair;
 
+    // The live slot the id names, null when none.
+    const Slot *SlotOf(Id id) const;
     Body *Find(Id id) const;
     Spring *FindSpring(Id id) const;
     // A free slot, false when every id is taken.
@@ -209,6 +256,7 @@ private:
     Result AddPending(Id id, const Vector &change, Vector Body::*pending);
     static void PreTick(btDynamicsWorld *world, btScalar step);
     void ApplyPending(btScalar step);
+    void ApplySpeedChanges();
     void DeliverEvents();
     // The speed of A relative to B at a world point, now.
     btVector3 RelativeSpeed(const Body &a, const Body &b, const btVector3 &point) const;
@@ -217,6 +265,21 @@ private:
     void DropContacts(Body &body);
     void WakeTouching(const Body &body);
 
+    PhantomState *FindPhantomState(Id id) const;
+    Controller *FindController(Id id) const;
+    void DestroyPhantom(Id id);
+    // The body leaves every phantom's sets and every controller.
+    void ForgetCore(Id body);
+    // The members of every phantom brought up to date, their listeners told.
+    void RefreshPhantoms();
+    void RefreshPhantom(PhantomState &state, bool everyBody);
+    bool IsInside(const Body &phantom, const Body &other, bool member, double exitRadius) const;
+    void RunControllers(double step);
+    // The internal step, shortened for the controllers that need it.
+    double StepNow() const;
+
+    // First, so that it outlives the broadphase that calls it.
+    std::unique_ptr<btGhostPairCallback> m_GhostPairs;
     std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
     std::unique_ptr<KitDispatcher> m_Dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_Broadphase;
@@ -234,6 +297,11 @@ private:
     std::vector<Id> m_Pending;
     std::vector<Id> m_ToWake;
     std::vector<Id> m_OwnDamping;
+    // In the order they were made.
+    std::vector<Id> m_Phantoms;
+    std::vector<Id> m_Controllers;
+    // The buoyancies and the phantom each goes with.
+    std::vector<std::pair<Id, Id>> m_Buoyancies;
 
     // Contacts: the pairs touching at the last scan, and the events of the
     // step being run.

@@ -16,25 +16,24 @@ constexpr uint32_t kSlotBits = 20;
 constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
 constexpr uint32_t kGenerationLimit = 1u << (32 - kSlotBits);
 
-Body *BodyOf(const btCollisionObject *object) {
-    return static_cast<Body *>(object->getUserPointer());
-}
+} // namespace
 
 bool SameGroup(const Body &a, const Body &b) {
     return a.group[0] != 0 && std::memcmp(a.group, b.group, kCollisionGroupSize) == 0;
 }
 
-} // namespace
-
 bool KitDispatcher::needsCollision(const btCollisionObject *a, const btCollisionObject *b) {
     if (!btCollisionDispatcher::needsCollision(a, b))
         return false;
+    // A phantom's ghost has no body; phantoms themselves touch nothing.
     const Body *first = BodyOf(a), *second = BodyOf(b);
-    return first->collision && second->collision && !SameGroup(*first, *second);
+    return first && second && first->collision && second->collision && !SameGroup(*first, *second) &&
+           first->phantom == kNoId && second->phantom == kNoId;
 }
 
 void KitDynamicsWorld::solveConstraints(btContactSolverInfo &info) {
     m_Owner.ScanContacts();
+    m_Owner.BeforeSolving(info.m_timeStep);
     btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
@@ -44,7 +43,8 @@ Result World::Create(std::unique_ptr<World> &out) {
 }
 
 WorldImpl::WorldImpl()
-    : m_Configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+    : m_GhostPairs(std::make_unique<btGhostPairCallback>()),
+      m_Configuration(std::make_unique<btDefaultCollisionConfiguration>()),
       m_Dispatcher(std::make_unique<KitDispatcher>(m_Configuration.get())),
       m_Broadphase(std::make_unique<btDbvtBroadphase>()),
       m_Solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -52,16 +52,23 @@ WorldImpl::WorldImpl()
                                                     m_Solver.get(), m_Configuration.get())) {
     m_Dynamics->setGravity(btVector3(0, btScalar(-9.81), 0));
     m_Dynamics->setInternalTickCallback(&WorldImpl::PreTick, this, true);
+    m_Broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(m_GhostPairs.get());
 }
 
 WorldImpl::~WorldImpl() {
-    // The joints, then the springs, each freeing its own slot; then the
-    // bodies, whose shapes go with the last body that uses them.
+    // The controllers (which may listen to phantoms), the joints, then the
+    // springs, each freeing its own slot; then the phantoms and the bodies,
+    // whose shapes go with the last body that uses them.
+    for (size_t i = 0; i < m_Slots.size(); ++i)
+        delete m_Slots[i].controller;
     for (size_t i = 0; i < m_Slots.size(); ++i)
         if (m_Slots[i].joint)
             RemoveJoint(IdOf(uint32_t(i)));
     for (size_t i = 0; i < m_Slots.size(); ++i)
         delete m_Slots[i].spring;
+    for (size_t i = 0; i < m_Slots.size(); ++i)
+        if (m_Slots[i].phantom)
+            DestroyPhantom(IdOf(uint32_t(i)));
     for (Slot &slot : m_Slots)
         if (slot.body)
             m_Dynamics->removeRigidBody(slot.body->rigid.get());
@@ -92,9 +99,10 @@ Result WorldImpl::Advance(double seconds) {
         return Result::InvalidParam;
     m_TimeLeft += seconds;
     // A step is due when the time left reaches it but for rounding.
-    while (m_TimeLeft >= m_StepLength * (1 - 1e-9)) {
-        m_Dynamics->stepSimulation(btScalar(m_StepLength), 0);
-        m_TimeLeft = std::max(0.0, m_TimeLeft - m_StepLength);
+    while (m_TimeLeft >= StepNow() * (1 - 1e-9)) {
+        const double step = StepNow();
+        m_Dynamics->stepSimulation(btScalar(step), 0);
+        m_TimeLeft = std::max(0.0, m_TimeLeft - step);
         DeliverEvents();
     }
     return Result::Ok;
@@ -113,6 +121,13 @@ void WorldImpl::SetListener(CollisionListener *listener) {
     m_Touching.clear();
     m_Scanned.clear();
     m_Collisions.clear();
+}
+
+const WorldImpl::Slot *WorldImpl::SlotOf(Id id) const {
+    const uint32_t slot = id & kSlotMask;
+    if (id == kNoId || slot >= m_Slots.size() || m_Slots[slot].generation != id >> kSlotBits)
+        return nullptr;
+    return &m_Slots[slot];
 }
 
 Body *WorldImpl::Find(Id id) const {
@@ -158,6 +173,8 @@ void WorldImpl::FreeSlot(Id id) {
     slot.body.reset();
     slot.spring = nullptr;
     slot.joint.reset();
+    slot.phantom.reset();
+    slot.controller = nullptr;
     slot.generation = slot.generation + 1 == kGenerationLimit ? 1 : slot.generation + 1;
     m_FreeSlots.push_back(id & kSlotMask);
 }
@@ -170,6 +187,7 @@ Result WorldImpl::CreateBall(double radius, const BodyTemplate &bodyTemplate, co
     body->core = BallCore(radius, bodyTemplate.massCentre);
     auto shape = std::make_shared<CoreShape>();
     shape->root = std::make_unique<btSphereShape>(btScalar(radius));
+    shape->hulls.push_back(SphereHull(radius));
     return AddBody(std::move(body), std::move(shape), bodyTemplate, orientation, position, out);
 }
 
@@ -271,6 +289,9 @@ Result WorldImpl::DeleteBody(Id id, Deletion how) {
         return Result::UnknownId;
     if (how == Deletion::Settling)
         WakeTouching(*body);
+    if (body->phantom != kNoId)
+        DestroyPhantom(body->phantom);
+    ForgetCore(id);
     DeleteSprings(id);
     DeleteJoints(id);
     m_Dynamics->removeRigidBody(body->rigid.get());
@@ -293,6 +314,16 @@ Result WorldImpl::Destroy(Id object) {
         RemoveJoint(object);
         return Result::Ok;
     }
+    if (Controller *controller = FindController(object)) {
+        if (!controller->GetCores().empty())
+            Wake(controller->GetCores().front());
+        delete controller;
+        return Result::Ok;
+    }
+    if (FindPhantomState(object)) {
+        DestroyPhantom(object);
+        return Result::Ok;
+    }
     return DeleteBody(object, Deletion::Immediate);
 }
 
@@ -301,6 +332,10 @@ ObjectKind WorldImpl::GetKind(Id object) const {
         return ObjectKind::Body;
     if (FindSpring(object))
         return ObjectKind::Spring;
+    if (FindController(object))
+        return ObjectKind::Controller;
+    if (FindPhantomState(object))
+        return ObjectKind::Phantom;
     const Joint *joint = FindAnyJoint(object);
     return joint ? joint->kind : ObjectKind::None;
 }
@@ -316,11 +351,36 @@ void WorldImpl::PreTick(btDynamicsWorld *world, btScalar step) {
     static_cast<WorldImpl *>(world->getWorldUserInfo())->ApplyPending(step);
 }
 
+void WorldImpl::BeforeSolving(double step) {
+    // The broadphase has just found who is near each phantom; what the
+    // controllers ask for is applied before this step integrates.
+    RefreshPhantoms();
+    RunControllers(step);
+    ApplySpeedChanges();
+}
+
 void WorldImpl::ApplyPending(btScalar step) {
     for (Id id : m_ToWake)
         if (Body *body = Find(id))
             body->rigid->activate(true);
     m_ToWake.clear();
+    ApplySpeedChanges();
+    for (Id id : m_OwnDamping) {
+        Body *body = Find(id);
+        if (!body || !body->rigid->isActive())
+            continue;
+        btRigidBody &rigid = *body->rigid;
+        const btMatrix3x3 &basis = rigid.getWorldTransform().getBasis();
+        btVector3 local = basis.transpose() * rigid.getAngularVelocity();
+        for (int i = 0; i < 3; ++i)
+            local[i] *=
+                btPow(btScalar(1) - btClamped(btScalar(body->rotationalDamping[i]), btScalar(0), btScalar(1)),
+                      step);
+        rigid.setAngularVelocity(basis * local);
+    }
+}
+
+void WorldImpl::ApplySpeedChanges() {
     for (Id id : m_Pending) {
         Body *body = Find(id);
         // Fixed since the change was asked for: it has no speed to change.
@@ -339,19 +399,6 @@ void WorldImpl::ApplyPending(btScalar step) {
         body->pendingLinear = body->pendingRotation = Vector();
     }
     m_Pending.clear();
-    for (Id id : m_OwnDamping) {
-        Body *body = Find(id);
-        if (!body || !body->rigid->isActive())
-            continue;
-        btRigidBody &rigid = *body->rigid;
-        const btMatrix3x3 &basis = rigid.getWorldTransform().getBasis();
-        btVector3 local = basis.transpose() * rigid.getAngularVelocity();
-        for (int i = 0; i < 3; ++i)
-            local[i] *=
-                btPow(btScalar(1) - btClamped(btScalar(body->rotationalDamping[i]), btScalar(0), btScalar(1)),
-                      step);
-        rigid.setAngularVelocity(basis * local);
-    }
 }
 
 void WorldImpl::ScanContacts() {

@@ -96,6 +96,22 @@ inline std::vector<PhysicsPin> DebugRenderingPins() {
             {PinKind::Input, "Physics Surfaces Rendering Material", GUID_MATERIAL}};
 }
 
+inline std::vector<PhysicsPin> CollisionPins() {
+    return {{PinKind::Input, "Object1", GUID_3DENTITY},
+            {PinKind::Input, "Object2", GUID_3DENTITY},
+            {PinKind::Input, "Min Frontal Shock Value", GUID_FLOAT, "1"},
+            {PinKind::Output, "Object1", GUID_3DENTITY},
+            {PinKind::Output, "Object2", GUID_3DENTITY},
+            {PinKind::Output, "Normal", GUID_VECTOR},
+            {PinKind::Output, "Speed", GUID_VECTOR},
+            {PinKind::Output, "Contact Point", GUID_VECTOR},
+            {PinKind::Output, "Frontal Shock Value", GUID_FLOAT},
+            {PinKind::Local, nullptr, GUID_POINTER},
+            {PinKind::Setting, "Collision Between", PHYSICS_COLLISIONFILTER_GUID, "Single Object"},
+            {PinKind::Setting, "and", PHYSICS_COLLISIONFILTER_GUID, "Single Object"},
+            {PinKind::Setting, "Inside Group Collision", GUID_BOOL, "TRUE"}};
+}
+
 class PhysicsBlocksFixture : public ::testing::Test {
 protected:
     explicit PhysicsBlocksFixture(ZMBlockTestRender iRender = ZMBlockTestRender::None)

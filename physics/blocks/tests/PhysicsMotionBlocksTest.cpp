@@ -46,22 +46,6 @@ std::vector<PhysicsPin> ControllerPins() {
             {PinKind::Input, "Torque Factor", GUID_FLOAT, "0.8"},
             {PinKind::Input, "Angular Damp Factor", GUID_FLOAT, "1.2"}};
 }
-std::vector<PhysicsPin> CollisionPins() {
-    return {{PinKind::Input, "Object1", GUID_3DENTITY},
-            {PinKind::Input, "Object2", GUID_3DENTITY},
-            {PinKind::Input, "Min Frontal Shock Value", GUID_FLOAT, "1"},
-            {PinKind::Output, "Object1", GUID_3DENTITY},
-            {PinKind::Output, "Object2", GUID_3DENTITY},
-            {PinKind::Output, "Normal", GUID_VECTOR},
-            {PinKind::Output, "Speed", GUID_VECTOR},
-            {PinKind::Output, "Contact Point", GUID_VECTOR},
-            {PinKind::Output, "Frontal Shock Value", GUID_FLOAT},
-            {PinKind::Local, nullptr, GUID_POINTER},
-            {PinKind::Setting, "Collision Between", PHYSICS_COLLISIONFILTER_GUID, "Single Object"},
-            {PinKind::Setting, "and", PHYSICS_COLLISIONFILTER_GUID, "Single Object"},
-            {PinKind::Setting, "Inside Group Collision", GUID_BOOL, "TRUE"}};
-}
-
 constexpr ZMDWORD kTwoPoints = 1, kConstantForce = 2, kAtCenter = 4;
 
 class PhysicsMotionBlocks : public PhysicsBlocksFixture {
