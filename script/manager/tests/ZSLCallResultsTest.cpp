@@ -22,6 +22,10 @@ int AddressOf(void *iAddress) {
 int IntAt(void *iAddress) {
     return *static_cast<int *>(iAddress);
 }
+// The text's length, or -1 for no text.
+int TextLength(const char *iText) {
+    return iText ? int(strlen(iText)) : -1;
+}
 
 class ZSLCallResultsTest : public ZSLManagerFixture {
 protected:
@@ -32,6 +36,10 @@ protected:
         EXPECT_TRUE(manager->RegisterGlobalFunction("Separators", &m_Separators, FALSE, 0, "char *"));
         EXPECT_TRUE(manager->RegisterGlobalFunction("AddressOf", &m_AddressOf, FALSE, 1, "int", "void* p"));
         EXPECT_TRUE(manager->RegisterGlobalFunction("IntAt", &m_IntAt, FALSE, 1, "int", "void* p"));
+        EXPECT_TRUE(manager->RegisterGlobalFunction("Greeting", &m_TextLength, FALSE, 1, "int",
+                                                    "char* text = \"hello there\""));
+        EXPECT_TRUE(
+            manager->RegisterGlobalFunction("Optional", &m_TextLength, FALSE, 1, "int", "char* text = NULL"));
     }
     // Runs the body with the int n at 5 and the String o, whose text it gives.
     ZMDWORD Run(const std::string &iBody, BOOL iRelease) {
@@ -51,6 +59,7 @@ protected:
     ZSLFunctionPointer m_Separators = ZSLGlobalThunk<&Separators>();
     ZSLFunctionPointer m_AddressOf = ZSLGlobalThunk<&AddressOf>();
     ZSLFunctionPointer m_IntAt = ZSLGlobalThunk<&IntAt>();
+    ZSLFunctionPointer m_TextLength = ZSLGlobalThunk<&TextLength>();
     std::string m_Out;
 };
 
@@ -127,6 +136,17 @@ TEST_F(ZSLCallResultsTest, AnAddressParameterTakesAPtrsValueAndAnyOtherVariables
         EXPECT_EQ(ZMDWORD(*HostWord("m")), Word(&target));
         EXPECT_EQ(int(*HostWord("k")), 41) << "an int is read where it lies";
         EXPECT_EQ(int(*HostWord("j")), 9);
+    }
+}
+
+// A text default is passed as its text; a NULL one as no text.
+TEST_F(ZSLCallResultsTest, TextDefaultsOfBoundFunctionsArePassed) {
+    for (BOOL release : {FALSE, TRUE}) {
+        SCOPED_TRACE(release ? "machine code" : "word code");
+        EXPECT_EQ(Run(" n = Greeting() * 100 + Optional();\n", release), ZSL_STATE_HALTED);
+        EXPECT_EQ(N(), 11 * 100 - 1);
+        EXPECT_EQ(Run(" n = Greeting(\"ab\") * 100 + Optional(\"xyz\");\n", release), ZSL_STATE_HALTED);
+        EXPECT_EQ(N(), 2 * 100 + 3);
     }
 }
 
