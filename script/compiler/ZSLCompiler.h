@@ -324,6 +324,8 @@ private:
     BOOL FunctionCall(ZSLNode *iCall, ZSLValue &ioValue, BOOL iExactOnly);
     // The missing arguments from the parameters' defaults, as literals.
     void CompleteDefaults(ZSLNode *ioArguments, const ZSLFunction &iFunction, int iLine);
+    // The type of an argument, from a silent analysis.
+    const ZSLType *ArgumentType(ZSLNode *iArgument);
     // Returns the argument words of the call.
     int CompileArguments(ZSLNode *iArguments, const ZSLFunction &iFunction, const XString &iName,
                          BOOL iStoreStraight, int iCounter);
@@ -333,6 +335,11 @@ private:
     void Element(ZSLNode *iElement, ZSLValue &ioValue);
     // An operator of a class: the method or global function of its name.
     BOOL ClassOperator(ZSLNode *iNode, ZSLValue &ioValue, BOOL iExactOnly);
+    // The operator as a method of the left operand (iMethod) or as a global
+    // function of both: TRUE when that call was found.
+    BOOL OperatorCall(ZSLNode *iNode, BOOL iMethod, ZSLValue &ioValue, BOOL iExactOnly);
+    // A class's "[]" on the object so far, or its message.
+    void IndexOperator(ZSLNode *iNode, ZSLValue &ioValue);
     // "=", "==" and "!=" on structures whose members have operators of their
     // own: those members through their operators, the bytes between them as
     // blocks.

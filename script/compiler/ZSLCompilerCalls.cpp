@@ -27,17 +27,28 @@ ZSLNode *ChildOrNull(const ZSLNode *iNode, int iIndex) {
 BOOL ZSLCompiler::ClassOperator(ZSLNode *iNode, ZSLValue &ioValue, BOOL iExactOnly) {
     if (iNode->GetChildCount() == 0 || !iNode->value)
         return FALSE;
-    ZSLNode *left = iNode->GetChild(0);
-    ZSLNode *right = ChildOrNull(iNode, 1);
     ZSLValue operand;
     operand.flags = ZSL_VALUE_WANTED;
     const int saved = m_Emission;
     m_Emission = ZSL_EMIT_NOTHING;
-    Analyse(left, operand);
+    Analyse(iNode->GetChild(0), operand);
     m_Emission = saved;
     if (IsError(operand) || operand.type.type == m_Registry.GetNullType())
         return FALSE;
     const XString &name = *iNode->value;
+    // The class's own operator first; a global one of the same name serves
+    // the operands that no method of the class takes (a matrix times a
+    // vector, a vector minus a vector beside its minus a float).
+    const BOOL method = (operand.type.type->GetFlags() & ZSL_TYPE_HAS_MEMBERS) &&
+                        m_Registry.HasMethod(operand.type.type, name);
+    if (method && OperatorCall(iNode, TRUE, ioValue, iExactOnly))
+        return TRUE;
+    return m_Registry.FindFunctions(name) && OperatorCall(iNode, FALSE, ioValue, iExactOnly);
+}
+
+BOOL ZSLCompiler::OperatorCall(ZSLNode *iNode, BOOL iMethod, ZSLValue &ioValue, BOOL iExactOnly) {
+    ZSLNode *left = iNode->GetChild(0);
+    ZSLNode *right = ChildOrNull(iNode, 1);
     const int line = iNode->line;
     ZSLNode *call = MakeNode(ZSL_NODE_CALL, line, nullptr);
     call->AppendChild(MakeNode(ZSL_NODE_IDENT, line, iNode->value));
@@ -48,13 +59,9 @@ BOOL ZSLCompiler::ClassOperator(ZSLNode *iNode, ZSLValue &ioValue, BOOL iExactOn
         expression->AppendChild(iOperand);
         arguments->AppendChild(expression);
     };
-    const BOOL method = (operand.type.type->GetFlags() & ZSL_TYPE_HAS_MEMBERS) &&
-                        m_Registry.HasMethod(operand.type.type, name);
-    if (!method && !m_Registry.FindFunctions(name))
-        return FALSE;
     ZSLNode *target = call;
     const ZSLNodeKind kind = left->kind;
-    if (method) {
+    if (iMethod) {
         // The left operand is the object the method is called on.
         if (left->kind == ZSL_NODE_OBJECT)
             left->kind = ZSL_NODE_VARIABLE;
@@ -66,25 +73,24 @@ BOOL ZSLCompiler::ClassOperator(ZSLNode *iNode, ZSLValue &ioValue, BOOL iExactOn
     }
     if (right)
         argument(right);
-    const auto analyse = [&]() {
-        ZSLValue result;
-        result.flags = ioValue.flags;
-        const BOOL found =
-            method ? MethodCall(target, result, iExactOnly) : FunctionCall(target, result, iExactOnly);
-        return std::make_pair(found, result);
+    const auto analyse = [&](ZSLValue &oResult) {
+        oResult.flags = ioValue.flags;
+        return iMethod ? MethodCall(target, oResult, iExactOnly) : FunctionCall(target, oResult, iExactOnly);
     };
+    const int saved = m_Emission;
     m_Emission = ZSL_EMIT_NOTHING;
-    const BOOL found = analyse().first;
+    ZSLValue probe;
+    const BOOL found = analyse(probe);
     m_Emission = saved;
+    BOOL handled = FALSE;
     if (found) {
-        const auto [handled, result] = analyse();
+        ZSLValue result;
+        handled = analyse(result);
         ioValue = result;
         ioValue.kind = ZSL_VALUE_COMPUTED;
-        left->kind = kind;
-        return handled;
     }
     left->kind = kind;
-    return FALSE;
+    return handled;
 }
 
 void ZSLCompiler::ListOperators(const ZSLType *iType, const XString &iOperator, int iOffset,
@@ -272,6 +278,8 @@ void ZSLCompiler::AnalyseCall(ZSLNode *iNode, ZSLValue &ioValue, BOOL iPlace) {
         return MemberAccess(iNode, ioValue, iPlace);
     case ZSL_NODE_INDEX:
         return Index(iNode, ioValue, iPlace);
+    case ZSL_NODE_INDEX_OPERATOR:
+        return IndexOperator(iNode, ioValue);
     case ZSL_NODE_ELEMENT:
     case ZSL_NODE_ELEMENT_ADDRESS:
         return Element(iNode, ioValue);
@@ -639,6 +647,16 @@ void ZSLCompiler::CompleteDefaults(ZSLNode *ioArguments, const ZSLFunction &iFun
     }
 }
 
+const ZSLType *ZSLCompiler::ArgumentType(ZSLNode *iArgument) {
+    ZSLValue value;
+    value.flags = ZSL_VALUE_WANTED;
+    const int saved = m_Emission;
+    m_Emission = ZSL_EMIT_NOTHING;
+    Analyse(iArgument, value);
+    m_Emission = saved;
+    return value.type.type;
+}
+
 int ZSLCompiler::CompileArguments(ZSLNode *iArguments, const ZSLFunction &iFunction, const XString &iName,
                                   BOOL iStoreStraight, int iCounter) {
     const XArray<ZSLQualifiedType *> &parameters = iFunction.GetParameters();
@@ -654,10 +672,12 @@ int ZSLCompiler::CompileArguments(ZSLNode *iArguments, const ZSLFunction &iFunct
         argument.flags = ZSL_VALUE_WANTED;
         if (parameter.flags & ZSL_QUAL_ARRAY)
             argument.flags |= ZSL_VALUE_ARRAY;
-        const BOOL address = IsType(parameter.type, "ptr") || (parameter.flags & ZSL_QUAL_REFERENCE);
+        ZSLNode *node = iArguments->GetChild(i);
+        // A ptr is an address already: a ptr parameter takes its value.
+        const BOOL address = (IsType(parameter.type, "ptr") && !IsType(ArgumentType(node), "ptr")) ||
+                             (parameter.flags & ZSL_QUAL_REFERENCE);
         if (address)
             argument.flags |= ZSL_VALUE_ADDRESS;
-        ZSLNode *node = iArguments->GetChild(i);
         if (iStoreStraight) {
             UnaryOperation(node, argument, ZSLOP_STORE_LOCAL, FALSE, &parameter, iCounter + i + 2, FALSE);
             operands.PushBack(m_Program ? m_Program->CodeSize() - 1 : -1);
@@ -742,30 +762,62 @@ void ZSLCompiler::Index(ZSLNode *iIndex, ZSLValue &ioValue, BOOL iPlace) {
     }
     ZSLNode *indexes = iIndex->GetChild(1);
     const int dimensions = array.type.dimensions.Size();
-    if (dimensions == 0 && indexes->GetChildCount() == 1) {
-        // An object that is no array may have an operator "[]".
-        ZSLNode *operation = MakeNode(ZSL_NODE_INDEX_OPERATOR, iIndex->line, Intern("[]"));
-        operation->AppendChild(object);
-        operation->AppendChild(indexes->GetChild(0));
-        if (ClassOperator(operation, ioValue, FALSE))
-            return;
-    }
-    if (dimensions == 0 || indexes->GetChildCount() != dimensions) {
+    const int given = indexes->GetChildCount();
+    if (given < dimensions) {
         ReportError(iIndex->line, "error, class '%s' does not define '[]' operator",
                     array.type.GetCanonicalName()->CStr());
         SetError(ioValue);
         return;
     }
-    // The index becomes the element it designates.
-    if (!(array.type.type->GetFlags() & ZSL_TYPE_HAS_MEMBERS))
-        object->kind = ZSL_NODE_VARIABLE;
-    XArray<ZSLNode *> children;
-    children.PushBack(object);
-    for (int i = 0; i < indexes->GetChildCount(); ++i)
-        children.PushBack(indexes->GetChild(i));
-    iIndex->kind = iPlace ? ZSL_NODE_ELEMENT_ADDRESS : ZSL_NODE_ELEMENT;
-    iIndex->children = children;
-    Element(iIndex, ioValue);
+    ZSLNode *current = object;
+    if (dimensions > 0) {
+        // The array's own indexes designate an element.
+        if (!(array.type.type->GetFlags() & ZSL_TYPE_HAS_MEMBERS))
+            object->kind = ZSL_NODE_VARIABLE;
+        XArray<ZSLNode *> children;
+        children.PushBack(object);
+        for (int i = 0; i < dimensions; ++i)
+            children.PushBack(indexes->GetChild(i));
+        if (given == dimensions) {
+            iIndex->kind = iPlace ? ZSL_NODE_ELEMENT_ADDRESS : ZSL_NODE_ELEMENT;
+            iIndex->children = children;
+            Element(iIndex, ioValue);
+            return;
+        }
+        ZSLNode *element = MakeNode(ZSL_NODE_ELEMENT, iIndex->line, nullptr);
+        element->children = children;
+        current = MakeNode(ZSL_NODE_OBJECT, iIndex->line, nullptr);
+        current->AppendChild(element);
+    }
+    // Each further index is the "[]" of what the indexes before it gave: a
+    // matrix's row, then that row's component.
+    for (int i = dimensions; i < given; ++i) {
+        ZSLNode *operation = MakeNode(ZSL_NODE_INDEX_OPERATOR, iIndex->line, Intern("[]"));
+        operation->AppendChild(current);
+        operation->AppendChild(indexes->GetChild(i));
+        if (i == given - 1)
+            return IndexOperator(operation, ioValue);
+        current = MakeNode(ZSL_NODE_OBJECT, iIndex->line, nullptr);
+        current->AppendChild(operation);
+    }
+}
+
+void ZSLCompiler::IndexOperator(ZSLNode *iNode, ZSLValue &ioValue) {
+    if (ClassOperator(iNode, ioValue, FALSE))
+        return;
+    ZSLValue object;
+    object.flags = ZSL_VALUE_WANTED;
+    const int saved = m_Emission;
+    m_Emission = ZSL_EMIT_NOTHING;
+    Analyse(iNode->GetChild(0), object);
+    m_Emission = saved;
+    if (IsError(object))
+        // Analysed again, to report what failed.
+        Analyse(iNode->GetChild(0), object);
+    else
+        ReportError(iNode->line, "error, class '%s' does not define '[]' operator",
+                    object.type.GetCanonicalName()->CStr());
+    SetError(ioValue);
 }
 
 void ZSLCompiler::Element(ZSLNode *iElement, ZSLValue &ioValue) {

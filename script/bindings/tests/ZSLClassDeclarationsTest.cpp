@@ -184,6 +184,32 @@ TEST_F(ZSLClassDeclarationsTest, CastsGiveTheObjectOfTheirClassOrNull) {
         EXPECT_EQ(ZMObject::Cast(object), object);
 }
 
+// A declaration takes its class-typed value from a static cast; the class's
+// engine name is no script name for the cast, as for any expression.
+TEST_F(ZSLClassDeclarationsTest, ADeclarationIsInitialisedByACastInBothModes) {
+    ZMObject *sprite = Context().CreateObject(ZMCID_SPRITE, "sprite");
+    ZMObject *camera = Context().CreateObject(ZMCID_CAMERA, "camera");
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(camera, nullptr);
+    const std::string source = "Entity2D g = Entity2D.Cast(o);\n"
+                               "void main() {\n Sprite s = Sprite.Cast(o);\n Entity2D e = g;\n n = 0;\n"
+                               " if (s) n = 1;\n if (e) n = n + 10;\n Object back = s;\n"
+                               " if (back == o) n = n + 100;\n}\n";
+    for (BOOL release : {FALSE, TRUE}) {
+        SCOPED_TRACE(release ? "machine code" : "word code");
+        std::string messages;
+        ASSERT_TRUE(CompileScript(source, release, {{"o", "Object"}, {"n", "int"}}, &messages)) << messages;
+        ASSERT_EQ(RunScript({{"o", Word(sprite)}}), ZSL_STATE_HALTED);
+        EXPECT_EQ(int(*HostWord("n")), 111);
+        ASSERT_EQ(RunScript({{"o", Word(camera)}}), ZSL_STATE_HALTED);
+        EXPECT_EQ(int(*HostWord("n")), 0);
+        std::string refused;
+        EXPECT_FALSE(CompileScript("void main() {\n ZMSprite s = ZMSprite.Cast(o);\n}\n", release,
+                                   {{"o", "Object"}}, &refused));
+        EXPECT_EQ(refused, "error, 'ZMSprite' undeclared identifier\n");
+    }
+}
+
 TEST_F(ZSLClassDeclarationsTest, Object3DReachesTheMethodsOfItsAncestors) {
     const ZSLType *object3d = Registry().FindType("Object3D");
     EXPECT_EQ(Registry().FindType("ZM3dObject"), object3d);

@@ -204,6 +204,17 @@ TEST_F(ZSLEngineClassCallsTest, ACallWithoutItsOptionalArgumentsPassesTheirDefau
     EXPECT_EQ(Context().GetConsoleTexts(), std::vector<std::string>{});
 }
 
+// The animation alone fits both forms exactly, each with its defaults: the
+// call resolution finds them equal, as C++ would.
+TEST_F(ZSLEngineClassCallsTest, TheAnimationAloneLeavesBothStopFormsEqual) {
+    for (BOOL release : {FALSE, TRUE}) {
+        std::string messages;
+        EXPECT_FALSE(CompileScript("void main() {\n c.StopSecondaryAnimation(a);\n}\n", release,
+                                   {{"a", "Animation"}, {"c", "Character"}}, &messages));
+        EXPECT_EQ(messages, "error, ambiguous call to overloaded method 'StopSecondaryAnimation'\n");
+    }
+}
+
 // Two scenes of the same entities: one moved by a script, one by the same
 // C++ calls.
 struct TwinScene {

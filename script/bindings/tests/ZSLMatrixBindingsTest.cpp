@@ -183,7 +183,7 @@ TEST_F(ZSLMatrixBindingsTest, PointsTransformWithWTakenAsOne) {
                 }
             }
         }
-    // Matrix first: the matrix's own "*" hides these from scripts.
+    // Matrix first, called as bound (scripts reach them past the matrix's own "*").
     YxMatrix m =
         Euler(std::vector<float>{0.3f, -0.2f, 1.1f}.data(), std::vector<float>{5.0f, 6.0f, 7.0f}.data());
     m[3].w = 2.0f;
@@ -196,6 +196,54 @@ TEST_F(ZSLMatrixBindingsTest, PointsTransformWithWTakenAsOne) {
         for (int i = 0; i < (type[6] ? 4 : 3); ++i)
             EXPECT_EQ(Bits(result[i]), Bits(v.x * m[0][i] + v.y * m[1][i] + v.z * m[2][i] + m[3][i]))
                 << type << " " << i << ": a w of 0 still adds the translation";
+    }
+}
+
+// A matrix's "[]" gives a row whose own "[]" gives a component, in a
+// structure's member and in an array's element alike; the global operators
+// serve the operands the members' operators do not take.
+TEST_F(ZSLMatrixBindingsTest, ChainedIndexesAndGlobalOperatorsReachTheRows) {
+    const std::string source =
+        "struct Imp { int tag; Matrix m_Matrix; };\n"
+        "void main() {\n Imp imp;\n Yx3DMatrixFromEulerAngles(imp.m_Matrix, a0, a1, a2);\n"
+        " imp.m_Matrix[3][1] = s;\n Matrix ms[2];\n ms[1] = imp.m_Matrix;\n ms[1][0][2] = c0;\n"
+        " Matrix copy = ms[1];\n r0 = imp.m_Matrix[3][1];\n r1 = ms[1][0][2];\n r2 = copy[0][2];\n"
+        " r3 = copy[2][0];\n r4 = imp.m_Matrix[0][2];\n Vector o(b0, b1, b2);\n Vector p = copy * o;\n"
+        " Vector d = o - p;\n r5 = p.x;\n r6 = p.y;\n r7 = p.z;\n r8 = d.x;\n r9 = d.y;\n r10 = d.z;\n"
+        " Vector4 q = copy[1] - copy[2];\n r11 = q.w;\n r12 = q.x;\n}\n";
+    for (BOOL release : {FALSE, TRUE}) {
+        SCOPED_TRACE(release ? "machine code" : "word code");
+        std::string messages;
+        ASSERT_TRUE(CompileScript(source, release, Hosts(), &messages)) << messages;
+        for (int trial = 0; trial < 12 && !HasFailure(); ++trial) {
+            const Inputs in = RandomInputs();
+            ASSERT_EQ(Run(in), ZSL_STATE_HALTED);
+            YxMatrix m;
+            Yx3DMatrixFromEulerAngles(m, in.a[0], in.a[1], in.a[2]);
+            m[3][1] = in.s;
+            YxMatrix copy = m;
+            copy[0][2] = in.c[0];
+            float p[3], d[3];
+            for (int i = 0; i < 3; ++i) {
+                p[i] = in.b[0] * copy[0][i] + in.b[1] * copy[1][i] + in.b[2] * copy[2][i] + copy[3][i];
+                d[i] = in.b[i] - p[i];
+            }
+            const float expected[] = {in.s,
+                                      in.c[0],
+                                      in.c[0],
+                                      copy[2][0],
+                                      m[0][2],
+                                      p[0],
+                                      p[1],
+                                      p[2],
+                                      d[0],
+                                      d[1],
+                                      d[2],
+                                      copy[1][3] - copy[2][3],
+                                      copy[1][0] - copy[2][0]};
+            for (int i = 0; i < 13; ++i)
+                EXPECT_EQ(Bits(Out(i)), Bits(expected[i])) << "r" << i;
+        }
     }
 }
 

@@ -478,6 +478,32 @@ TEST_F(ZSLCallSemanticsTest, AFunctionOfAGlobalsScriptRunsAlikeAsMachineCodeLink
     EXPECT_EQ(results[0], results[1]);
 }
 
+// The caller is generated while the globals script's function has no code
+// yet: its call waits for the cross references to be resolved.
+TEST_F(ZSLCallSemanticsTest, ACallOfAGlobalsFunctionNotYetGeneratedReachesItOnceResolved) {
+    ZSLProgram globals{reinterpret_cast<void *>(8), "globals.zsl"};
+    for (BOOL release : {FALSE, TRUE}) {
+        SCOPED_TRACE(release ? "machine code" : "word code");
+        OpenGroup(globals);
+        ASSERT_TRUE(compiler.Compile("int Twice(int x) { return x * 2 + 1; }\n", globals));
+        ASSERT_TRUE(compiler.DeclareFunctionSignatures(globals, TRUE));
+        ZSLProgram &caller = release ? native : program;
+        Host("a");
+        OpenGroup(caller);
+        ASSERT_TRUE(compiler.Compile("void main() {\n int k = 4;\n a = Twice(k) + 1;\n}\n", caller));
+        ASSERT_TRUE(compiler.DeclareFunctionSignatures(caller, FALSE));
+        ASSERT_TRUE(compiler.Generate(caller, release, FALSE)) << MessagesText();
+        ASSERT_TRUE(compiler.Generate(globals, release, TRUE)) << MessagesText();
+        compiler.ResolveCrossReferences();
+        compiler.GenerateMachineCode(globals);
+        compiler.GenerateMachineCode(caller);
+        caller.Link();
+        compiler.EndCompilation();
+        EXPECT_EQ(release ? ZSL_STATE_RUNNING : ZSL_STATE_HALTED, Run(caller, {}));
+        EXPECT_EQ(10, static_cast<int>(machine.GetData()[Entry(caller, "a").dataOffset]));
+    }
+}
+
 TEST_F(ZSLCallSemanticsTest, EveryMessageAtItsLine) {
     struct Case {
         const char *body;

@@ -56,6 +56,25 @@ ZMDWORD BoundMix(ZMDWORD iP, ZMDWORD iQ) {
 float BoundShift(float iU) {
     return iU - 2.0f;
 }
+// The bound class's method adds the first argument of the call before it.
+ZMDWORD BoundTwist(ZMDWORD iP, ZMDWORD iQ, ZMDWORD iLast) {
+    return iP * 3 - iQ + iLast;
+}
+float BoundHalf(float iU) {
+    return iU * 0.5f;
+}
+struct BoundObject {
+    ZMDWORD last;
+    ZMDWORD spare;
+};
+[[gnu::thiscall, gnu::force_align_arg_pointer]] int NativeTwist(BoundObject *self, int iP, int iQ) {
+    const ZMDWORD result = BoundTwist(static_cast<ZMDWORD>(iP), static_cast<ZMDWORD>(iQ), self->last);
+    self->last = static_cast<ZMDWORD>(iP);
+    return static_cast<int>(result);
+}
+__attribute__((force_align_arg_pointer)) float NativeHalf(float iU) {
+    return BoundHalf(iU);
+}
 __attribute__((force_align_arg_pointer)) int NativeMix(int iP, int iQ) {
     return static_cast<int>(BoundMix(static_cast<ZMDWORD>(iP), static_cast<ZMDWORD>(iQ)));
 }
@@ -70,6 +89,11 @@ void ZSLProgramGenerator::RegisterBoundFunctions(ZSLRegistry &ioRegistry) {
     static float (*const shift)(float) = NativeShift;
     ioRegistry.RegisterFunction("n0", &mix, 0, 2, "int", "int p", "int q");
     ioRegistry.RegisterFunction("n1", &shift, 0, 1, "float", "float u");
+    static int (*const twist)(BoundObject *, int, int) __attribute__((thiscall)) = NativeTwist;
+    static float (*const half)(float) = NativeHalf;
+    ioRegistry.RegisterType("Gen", sizeof(BoundObject), nullptr, ZSL_TYPE_HAS_MEMBERS | ZSL_TYPE_VALUE);
+    ioRegistry.RegisterMethod("Gen", "m0", FALSE, &twist, 1, 2, "int", "int p", "int q");
+    ioRegistry.RegisterMethod("Gen", "s1", TRUE, &half, 0, 1, "float", "float u");
 }
 
 struct ZSLProgramGenerator::Expr {
@@ -140,6 +164,7 @@ ZSLGeneratedProgram ZSLProgramGenerator::Generate() {
             m_Vars.push_back({name, false, true, 0});
         m_Rejected = false;
         m_Steps = 0;
+        m_Twisted = 0;
 
         std::vector<StmtPtr> statements;
         for (int local : {hostCount, hostCount + 1}) {
@@ -181,7 +206,7 @@ ZSLGeneratedProgram ZSLProgramGenerator::Generate() {
                          "int h0(int p, int q = 3) { return p * 2 - q; }\n"
                          "float h1(float u) { return u * 0.5 + 1; }\n"
                          "void main() {\n    int l0, k0, k1, k2, k3;\n    float g0;\n"
-                         "    S s;\n    int a[4], m[2][3];\n    float b[2];\n";
+                         "    S s;\n    int a[4], m[2][3];\n    float b[2];\n    Gen g;\n";
         for (const StmtPtr &statement : main.body)
             Write(*statement, program.source, 1);
         program.source += "}\n";
@@ -312,10 +337,17 @@ ZSLProgramGenerator::ExprPtr ZSLProgramGenerator::IntExpr(int iDepth) {
 ZSLProgramGenerator::ExprPtr ZSLProgramGenerator::Call(bool iFloat, int iDepth) {
     auto e = std::make_unique<Expr>();
     e->kind = Expr::CALL;
-    // Script functions h0, h1 or bound functions n0, n1; a bound function
-    // takes all its arguments.
-    const bool bound = Chance(40);
-    e->op = std::string(bound ? "n" : "h") + (iFloat ? "1" : "0");
+    // Script functions h0, h1, bound functions n0, n1, the bound method
+    // g.m0 or the static method Gen.s1; a bound function takes all its
+    // arguments.
+    const int form = Pick(10);
+    const bool bound = form < 5;
+    if (form < 3)
+        e->op = std::string("n") + (iFloat ? "1" : "0");
+    else if (form < 5)
+        e->op = iFloat ? "Gen.s1" : "g.m0";
+    else
+        e->op = std::string("h") + (iFloat ? "1" : "0");
     e->l = Chance(50) ? IntExpr(iDepth - 1) : FloatExpr(iDepth - 1);
     if (!iFloat && (bound || Chance(50)))
         e->r = IntExpr(iDepth - 1);
@@ -600,7 +632,8 @@ void ZSLProgramGenerator::Analyse(Expr &ioExpr) {
         Convert(*e.r, e.type);
         return;
     case Expr::CALL:
-        // h0(int p, int q = 3), n0(int p, int q), h1(float u) and n1(float u).
+        // h0(int p, int q = 3), n0(int p, int q), g.m0(int p, int q),
+        // h1(float u), n1(float u) and Gen.s1(float u).
         e.type = e.op.back() == '1' ? GEN_FLOAT : GEN_INT;
         Convert(*e.l, e.type);
         if (e.r)
@@ -735,7 +768,16 @@ ZMDWORD ZSLProgramGenerator::Run(Expr &ioExpr) {
             word = W(BoundShift(F(a)));
             break;
         }
+        if (e.op == "Gen.s1") {
+            word = W(BoundHalf(F(a)));
+            break;
+        }
         const ZMDWORD b = e.r ? Run(*e.r) : 3;
+        if (e.op == "g.m0") {
+            word = BoundTwist(a, b, m_Twisted);
+            m_Twisted = a;
+            break;
+        }
         word = e.op == "n0" ? BoundMix(a, b) : a * 2 - b;
         break;
     }

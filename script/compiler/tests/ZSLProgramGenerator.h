@@ -10,13 +10,14 @@
 // A script is one main function over host variables (globals), locals,
 // members of a structure and elements of arrays: every operator, assignments
 // inside expressions, increments, conversions, calls of two script functions
-// (one with a default argument) and of two bound functions, if, bounded while, do and for loops with
-// break and continue, and switch with fall-through. Programs whose run would divide an integer by 0 (or
-// -2147483648 by -1), compute a float NaN or a float outside the normal
-// range, make float an int beyond 2^24, compare 0 with -0 or test -0 for
-// truth, or whose constants would divide by
-// 0 or leave the finite range, are drawn again: machine code computes
-// exactly what the machine computes inside these bounds.
+// (one with a default argument), of two bound functions, of a bound method
+// of a local object and of a static method, if, bounded while, do and for
+// loops with break and continue, and switch with fall-through. Programs
+// whose run would divide an integer by 0 (or -2147483648 by -1), compute a
+// float NaN or a float outside the normal range, make float an int beyond
+// 2^24, compare 0 with -0 or test -0 for truth, or whose constants would
+// divide by 0 or leave the finite range, are drawn again: machine code
+// computes exactly what the machine computes inside these bounds.
 
 #include "foundation/YxTypes.h"
 
@@ -105,4 +106,6 @@ private:
     // Set when the program must be drawn again.
     bool m_Rejected = false;
     long m_Steps = 0;
+    // The first argument of the bound method's last call, which its object keeps.
+    ZMDWORD m_Twisted = 0;
 };
