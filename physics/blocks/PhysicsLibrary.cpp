@@ -9,6 +9,7 @@
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
+#include "physics/blocks/PhysicsCar_internal.h"
 #include "physics/blocks/Physics_internal.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
@@ -54,19 +55,31 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {
-        PhysicalizeDeclaration,           SetPhysicsSpringDeclaration,
-        SetPhysicsBallJointDeclaration,   SetPhysicsHingeDeclaration,
-        PhysicsImpulseDeclaration,        PhysicsTorqueDeclaration,
-        MotionControllerDeclaration,      ModifyPhysicsGlobalsDeclaration,
-        UnPhysicalizeDeclaration,         ModifyPhysicsPropertiesDeclaration,
-        ModifyPhysicsSpringDeclaration,   ModifyPhysicsMotorDeclaration,
-        DestroyPhysicsSpringDeclaration,  DestroyPhysicsConstraintDeclaration,
-        DestroyPhysicsMotorDeclaration,   SetPhysicsConstraintDeclaration,
-        PhysicsCollisionEventDeclaration, PhysicsIsContactDeclaration,
-        SetPhysicsMotorDeclaration,       GetPhysicsPropertiesDeclaration,
-        GetPhysicsSpeedDeclaration,       BeamPhysicsObjectDeclaration,
-        PhysicsDebugRenderingDeclaration, GetPhysicsSpringPropertiesDeclaration};
+    ZMObjectDeclaration *(*const declare[])() = {PhysicsCarDeclaration,
+                                                 PhysicalizeDeclaration,
+                                                 SetPhysicsSpringDeclaration,
+                                                 SetPhysicsBallJointDeclaration,
+                                                 SetPhysicsHingeDeclaration,
+                                                 PhysicsImpulseDeclaration,
+                                                 PhysicsTorqueDeclaration,
+                                                 MotionControllerDeclaration,
+                                                 ModifyPhysicsGlobalsDeclaration,
+                                                 UnPhysicalizeDeclaration,
+                                                 ModifyPhysicsPropertiesDeclaration,
+                                                 ModifyPhysicsSpringDeclaration,
+                                                 ModifyPhysicsMotorDeclaration,
+                                                 DestroyPhysicsSpringDeclaration,
+                                                 DestroyPhysicsConstraintDeclaration,
+                                                 DestroyPhysicsMotorDeclaration,
+                                                 SetPhysicsConstraintDeclaration,
+                                                 PhysicsCollisionEventDeclaration,
+                                                 PhysicsIsContactDeclaration,
+                                                 SetPhysicsMotorDeclaration,
+                                                 GetPhysicsPropertiesDeclaration,
+                                                 GetPhysicsSpeedDeclaration,
+                                                 BeamPhysicsObjectDeclaration,
+                                                 PhysicsDebugRenderingDeclaration,
+                                                 GetPhysicsSpringPropertiesDeclaration};
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }

@@ -2,6 +2,7 @@
 // bodies, the fixed internal step with its pending work, and the contact
 // events.
 
+#include "platform/physics/cars.h"
 #include "platform/physics/physics_internal.h"
 
 #include <algorithm>
@@ -55,8 +56,10 @@ WorldImpl::WorldImpl()
 }
 
 WorldImpl::~WorldImpl() {
-    // The joints, then the springs, each freeing its own slot; then the
-    // bodies, whose shapes go with the last body that uses them.
+    // The cars, the joints, then the springs, each freeing its own slot;
+    // then the bodies, whose shapes go with the last body that uses them.
+    for (size_t i = 0; i < m_Slots.size(); ++i)
+        delete m_Slots[i].car;
     for (size_t i = 0; i < m_Slots.size(); ++i)
         if (m_Slots[i].joint)
             RemoveJoint(IdOf(uint32_t(i)));
@@ -157,6 +160,7 @@ void WorldImpl::FreeSlot(Id id) {
     Slot &slot = m_Slots[id & kSlotMask];
     slot.body.reset();
     slot.spring = nullptr;
+    slot.car = nullptr;
     slot.joint.reset();
     slot.generation = slot.generation + 1 == kGenerationLimit ? 1 : slot.generation + 1;
     m_FreeSlots.push_back(id & kSlotMask);
@@ -271,6 +275,9 @@ Result WorldImpl::DeleteBody(Id id, Deletion how) {
         return Result::UnknownId;
     if (how == Deletion::Settling)
         WakeTouching(*body);
+    for (Slot &slot : m_Slots)
+        if (slot.car && slot.car->UsesBody(id))
+            delete slot.car;
     DeleteSprings(id);
     DeleteJoints(id);
     m_Dynamics->removeRigidBody(body->rigid.get());
@@ -283,6 +290,10 @@ Result WorldImpl::DeleteBody(Id id, Deletion how) {
 }
 
 Result WorldImpl::Destroy(Id object) {
+    if (Car *car = GetCar(object)) {
+        delete car;
+        return Result::Ok;
+    }
     if (Spring *spring = FindSpring(object)) {
         Wake(spring->GetAnchorBody(0));
         delete spring;
@@ -301,6 +312,8 @@ ObjectKind WorldImpl::GetKind(Id object) const {
         return ObjectKind::Body;
     if (FindSpring(object))
         return ObjectKind::Spring;
+    if (GetCar(object))
+        return ObjectKind::Car;
     const Joint *joint = FindAnyJoint(object);
     return joint ? joint->kind : ObjectKind::None;
 }
