@@ -5,8 +5,8 @@
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "physics/PhysicsRayHitListener.h"
-#include "render/entities/ZM3dEntity.h"
 #include "render/engine/ZMMaterial.h"
+#include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
 
 #include <cmath>
@@ -82,7 +82,8 @@ void PhysicsRaycastCar::TestDriveWheelSpin(float iThrottle) {
         w.effectiveFriction = m_BaseFriction[i];
         if (w.radius <= 0 || iThrottle == 0 || w.torque == 0)
             continue;
-        const double excess = std::fabs(m_SpinFactor[i / 2] / w.radius * w.torque) - std::fabs(w.rotationSpeed);
+        const double excess =
+            std::fabs(m_SpinFactor[i / 2] / w.radius * w.torque) - std::fabs(w.rotationSpeed);
         if (excess > 0.1) {
             m_Skid[i] = float(excess);
             w.effectiveFriction = 0.2 * m_BaseFriction[i];
@@ -181,7 +182,8 @@ void PhysicsRaycastCar::CastWheelRays(const kit::Ray *iRays, int iCount) {
         m_World.GetTransform(hit.body, pose);
         const double(&r)[3][3] = pose.rotation;
         const kit::Vector &n = hit.normal;
-        w.groundNormal = {r[0][0] * n.x + r[0][1] * n.y + r[0][2] * n.z, r[1][0] * n.x + r[1][1] * n.y + r[1][2] * n.z,
+        w.groundNormal = {r[0][0] * n.x + r[0][1] * n.y + r[0][2] * n.z,
+                          r[1][0] * n.x + r[1][1] * n.y + r[1][2] * n.z,
                           r[2][0] * n.x + r[2][1] * n.y + r[2][2] * n.z};
     }
 }

@@ -139,7 +139,8 @@ void SwitchAnalog(ZMBehavior *iBlock, bool iAnalog, bool iGearInputs) {
         return;
     }
     for (int i = 0; i < 2 && iBlock->GetInputParameterCount() > 0; ++i)
-        iBlock->GetContext()->DestroyObject(iBlock->RemoveInputParameter(iBlock->GetInputParameterCount() - 1));
+        iBlock->GetContext()->DestroyObject(
+            iBlock->RemoveInputParameter(iBlock->GetInputParameterCount() - 1));
 }
 
 void SettingsEdited(ZMBehavior *iBlock, PhysicsCarState &s) {
@@ -215,8 +216,8 @@ PhysicsCarState *CarStateOf(const ZMBehavior *iBlock) {
 }
 
 ZMObjectDeclaration *PhysicsCarDeclaration() {
-    return DeclarePhysicsBlock("Physics Car", kPhysicsCarGuid, "Creates a physics car system", "Physics/Special",
-                               ZMCID_3DOBJECT, CreatePhysicsCarPrototype, kCarVersion);
+    return DeclarePhysicsBlock("Physics Car", kPhysicsCarGuid, "Creates a physics car system",
+                               "Physics/Special", ZMCID_3DOBJECT, CreatePhysicsCarPrototype, kCarVersion);
 }
 
 } // namespace Physics

@@ -18,9 +18,10 @@
 
 namespace Physics {
 
-const float kBodyFallbacks[kBodyColumns] = {0.6f,  0.4f,  1.0f, 0.1f, 0,    0,     0,     0.03f,
+const float kBodyFallbacks[kBodyColumns] = {0.6f,  0.4f,  1.0f,  0.1f, 0,     0,     0,     0.03f,
                                             -0.2f, -0.5f, -0.2f, 2.5f, 0.45f, 12.5f, 15.0f, 10.0f};
-const YxVector kBodyVectorFallbacks[3] = {YxVector(0.1f, 0.1f, 0.1f), YxVector(1, 1, 1), YxVector(0, -0.3f, 0)};
+const YxVector kBodyVectorFallbacks[3] = {YxVector(0.1f, 0.1f, 0.1f), YxVector(1, 1, 1),
+                                          YxVector(0, -0.3f, 0)};
 const float kWheelFallbacks[2][kWheelColumns] = {
     {0.1f, 2.5f, 0.2f, 0, 0.02f, 0.9f, 14.0f, 5.0f, 0.2f, 6.0f, 15.0f, 0},
     {0.1f, 2.5f, 0.2f, 0, 0.02f, 1.7f, 10.0f, 3.0f, 0.2f, 6.0f, 3.0f, 0}};
@@ -128,18 +129,29 @@ float ReadCell(const ZMDataArray *iArray, int iRow, int iColumn, float iFallback
     return iFallback;
 }
 
+const int *VectorCell(const ZMDataArray *iArray, int iRow, int iColumn) {
+    if (!HasCell(iArray, iRow, iColumn) || iArray->GetColumnType(iColumn) != ZMARRAYTYPE_PARAMETER ||
+        iArray->GetColumnParameterGuid(iColumn) != GUID_VECTOR)
+        return nullptr;
+    const int *cell = iArray->GetElement(iRow, iColumn);
+    int size = 0;
+    // Only a cell of a vector's bytes is read or written, whatever it holds.
+    return cell && ZMDataArrayParameterData(*cell, &size) && size == int(sizeof(YxVector)) ? cell : nullptr;
+}
+
 YxVector ReadVectorCell(const ZMDataArray *iArray, int iRow, int iColumn, const YxVector &iFallback) {
-    if (!HasCell(iArray, iRow, iColumn) || iArray->GetColumnType(iColumn) != ZMARRAYTYPE_PARAMETER)
-        return iFallback;
-    // Only a vector's bytes are read, whatever the cell holds.
-    auto *parameter = static_cast<ZMParameter *>(iArray->GetElementObject(iRow, iColumn));
-    if (!parameter || parameter->GetGUID() != GUID_VECTOR || parameter->GetDataSize() != int(sizeof(YxVector)))
-        return iFallback;
-    const void *data = parameter->GetReadDataPtr(FALSE);
+    const int *cell = VectorCell(iArray, iRow, iColumn);
+    int size = 0;
+    const void *data = cell ? ZMDataArrayParameterData(*cell, &size) : nullptr;
     YxVector value = iFallback;
     if (data)
         std::memcpy(&value, data, sizeof(value));
     return value;
+}
+
+void WriteVectorCell(ZMDataArray *iArray, int iRow, int iColumn, const YxVector &iValue) {
+    if (VectorCell(iArray, iRow, iColumn))
+        iArray->SetElementValue(iRow, iColumn, const_cast<YxVector *>(&iValue), sizeof(iValue));
 }
 
 ZMDataArray *ReadArray(ZMBehavior *iBlock, int iPosition) {
@@ -148,7 +160,8 @@ ZMDataArray *ReadArray(ZMBehavior *iBlock, int iPosition) {
     return ZMDataArray::Cast(iBlock->GetInputParameterObject(iPosition));
 }
 
-PhysicsCarArrays ReadCarArrays(const ZMDataArray *iBody, const ZMDataArray *iWheel, const ZMDataArray *iEngine) {
+PhysicsCarArrays ReadCarArrays(const ZMDataArray *iBody, const ZMDataArray *iWheel,
+                               const ZMDataArray *iEngine) {
     PhysicsCarArrays a;
     for (int c = 0; c < kBodyColumns; ++c)
         a.body[c] = ReadCell(iBody, 0, c, kBodyFallbacks[c]);
@@ -218,7 +231,8 @@ void DestroyCar(PhysicsCarState &ioState) {
     ioState.car = kit::kNoId;
 }
 
-int SetUpCar(ZMBehavior *iBlock, ZM3dEntity *iOwner, PhysicsCarState &ioState, const PhysicsCarArrays &iArrays) {
+int SetUpCar(ZMBehavior *iBlock, ZM3dEntity *iOwner, PhysicsCarState &ioState,
+             const PhysicsCarArrays &iArrays) {
     ZM3dEntity *wheels[kit::kCarWheels] = {};
     for (int i = 0; i < iOwner->GetChildrenCount(); ++i) {
         ZM3dEntity *child = iOwner->GetChild(i);

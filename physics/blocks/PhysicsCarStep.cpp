@@ -61,7 +61,8 @@ void Steer(ZMBehavior *iBlock, PhysicsCarState &s, float iSpeed, float iDt) {
             s.steerAngle -= s.steerAngle * s.steerSpeed * iDt * 2;
         } else {
             const float back = s.steerSpeed * iDt;
-            s.steerAngle = s.steerAngle > 0 ? std::max(s.steerAngle - back, 0.0f) : std::min(s.steerAngle + back, 0.0f);
+            s.steerAngle =
+                s.steerAngle > 0 ? std::max(s.steerAngle - back, 0.0f) : std::min(s.steerAngle + back, 0.0f);
         }
     }
     const float smallest = 0.1f * s.maxSteer;
@@ -111,7 +112,8 @@ void Assist(ZM3dEntity *iOwner, PhysicsCarState &s, PhysicsRaycastCar &iCar, flo
     YxVector forward;
     const YxVector z(0, 0, 1);
     iOwner->TransformVector(&forward, &z);
-    const float length = std::sqrt(q) * std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
+    const float length =
+        std::sqrt(q) * std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
     float d = length > 0 ? float(v.x * forward.x + v.y * forward.y + v.z * forward.z) / length : 1;
     const float e = d > s.cosAssist ? s.yawFactor * s.steerSpeed * s.bodyMass : 0;
     world->AddRotationChange(s.body, {0, e * s.steerAngle * iDt, 0});
@@ -149,16 +151,9 @@ void SetTorques(PhysicsCarState &s, kit::Car &iCar, float iThrottle, float iBrak
     }
 }
 
-void WriteCellParameter(ZMDataArray *iArray, int iRow, int iColumn, const void *iValue, int iSize) {
-    if (iColumn >= iArray->GetColumnCount() || iArray->GetColumnType(iColumn) != ZMARRAYTYPE_PARAMETER)
-        return;
-    auto *parameter = static_cast<ZMParameter *>(iArray->GetElementObject(iRow, iColumn));
-    if (parameter && parameter->GetGUID() == GUID_VECTOR && parameter->GetDataSize() == iSize)
-        parameter->SetValue(iValue, iSize);
-}
-
 void WriteCellFloat(ZMDataArray *iArray, int iRow, int iColumn, float iValue) {
-    if (iColumn < iArray->GetColumnCount() && iArray->GetColumnType(iColumn) == ZMARRAYTYPE_FLOAT)
+    if (iColumn < iArray->GetColumnCount() && iArray->GetColumnType(iColumn) == ZMARRAYTYPE_FLOAT &&
+        iRow < iArray->GetRowCount())
         iArray->SetElementValue(iRow, iColumn, &iValue, sizeof(iValue));
 }
 
@@ -174,14 +169,14 @@ void ReportSkids(ZMBehavior *iBlock, ZM3dEntity *iOwner, kit::Car &iCar, Physics
     for (int row = 0; row < kit::kCarWheels && row < array->GetRowCount(); ++row) {
         WriteCellFloat(array, row, 0, records[row].skid);
         const YxVector point(records[row].point[0], records[row].point[1], records[row].point[2]);
-        WriteCellParameter(array, row, 1, &point, sizeof(point));
+        WriteVectorCell(array, row, 1, point);
         if (!iRaycast) {
-            WriteCellParameter(array, row, 2, &up, sizeof(up));
+            WriteVectorCell(array, row, 2, up);
             continue;
         }
         const kit::RaycastWheel &w = iRaycast->WheelState(row);
         const YxVector normal(float(w.groundNormal.x), float(w.groundNormal.y), float(w.groundNormal.z));
-        WriteCellParameter(array, row, 2, &normal, sizeof(normal));
+        WriteVectorCell(array, row, 2, normal);
         WriteCellFloat(array, row, 3, float(w.groundFriction));
     }
 }

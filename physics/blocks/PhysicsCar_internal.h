@@ -3,8 +3,8 @@
 // three configuration arrays, the setup that builds the car system and the
 // frame step that drives it.
 
-#include "physics/blocks/Physics_internal.h"
 #include "physics/PhysicsRaycastCar.h"
+#include "physics/blocks/Physics_internal.h"
 
 class ZMDataArray;
 
@@ -113,6 +113,8 @@ extern const YxVector kBodyVectorFallbacks[3];
 float ReadCell(const ZMDataArray *iArray, int iRow, int iColumn, float iFallback);
 // A "Vector" parameter cell, else the fallback.
 YxVector ReadVectorCell(const ZMDataArray *iArray, int iRow, int iColumn, const YxVector &iFallback);
+// Into a "Vector" parameter cell only.
+void WriteVectorCell(ZMDataArray *iArray, int iRow, int iColumn, const YxVector &iValue);
 // The array an "Array" input names; null when none.
 ZMDataArray *ReadArray(ZMBehavior *iBlock, int iPosition);
 
@@ -124,7 +126,8 @@ struct PhysicsCarArrays {
     float wheel[2][kWheelColumns];
     float engine[kEngineColumns];
 };
-PhysicsCarArrays ReadCarArrays(const ZMDataArray *iBody, const ZMDataArray *iWheel, const ZMDataArray *iEngine);
+PhysicsCarArrays ReadCarArrays(const ZMDataArray *iBody, const ZMDataArray *iWheel,
+                               const ZMDataArray *iEngine);
 // The state's values from the arrays.
 void ApplyCarArrays(PhysicsCarState &oState, const PhysicsCarArrays &iArrays);
 
@@ -135,7 +138,8 @@ float WheelRadius(ZM3dEntity *iWheel);
 
 // Builds the car system: 0xA004 on failure, with nothing created when a
 // wheel is missing.
-int SetUpCar(ZMBehavior *iBlock, ZM3dEntity *iOwner, PhysicsCarState &ioState, const PhysicsCarArrays &iArrays);
+int SetUpCar(ZMBehavior *iBlock, ZM3dEntity *iOwner, PhysicsCarState &ioState,
+             const PhysicsCarArrays &iArrays);
 // The world's car of the state, null when none (or gone).
 kit::Car *CarOf(const PhysicsCarState &iState);
 void DestroyCar(PhysicsCarState &ioState);

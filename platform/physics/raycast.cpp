@@ -32,7 +32,8 @@ public:
     bool needsCollision(btBroadphaseProxy *proxy) const override {
         const auto *object = static_cast<const btCollisionObject *>(proxy->m_clientObject);
         const auto *body = static_cast<const Body *>(object->getUserPointer());
-        return body && body->collision && body->id != m_Ignored && ClosestRayResultCallback::needsCollision(proxy);
+        return body && body->collision && body->id != m_Ignored &&
+               ClosestRayResultCallback::needsCollision(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult &result, bool normalInWorld) override {
         m_ChildIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
@@ -51,8 +52,8 @@ int32_t ClientValueOf(const btCollisionObject *object, int child) {
 }
 
 bool IsUsableRay(const Ray &ray) {
-    return IsUsablePoint(ray.start) && IsFinite(ray.direction) && std::isfinite(ray.length) && ray.length >= 0 &&
-           Bt(ray.direction).length2() > 0;
+    return IsUsablePoint(ray.start) && IsFinite(ray.direction) && std::isfinite(ray.length) &&
+           ray.length >= 0 && Bt(ray.direction).length2() > 0;
 }
 
 // Keeps the friction and normal of what the kit's own ray met.
@@ -155,7 +156,8 @@ Vector RaycastCar::BodyAxis(int axis) const {
 
 Vector RaycastCar::PointVelocity(const Vector &point) const {
     const btRigidBody *rigid = m_Impl.RigidOf(m_Template.body);
-    return rigid ? FromBt(rigid->getVelocityInLocalPoint(Bt(point) - rigid->getCenterOfMassPosition())) : Vector();
+    return rigid ? FromBt(rigid->getVelocityInLocalPoint(Bt(point) - rigid->getCenterOfMassPosition()))
+                 : Vector();
 }
 
 Vector RaycastCar::Heading(int wheel) const {
@@ -245,7 +247,8 @@ void RaycastCar::Step(double seconds) {
         const CarWheelTemplate &t = m_Template.wheels[i];
         double load = 0;
         if (w.hasGround) {
-            const double closing = w.previousLength >= 0 ? (w.previousLength - w.suspensionLength) / seconds : 0;
+            const double closing =
+                w.previousLength >= 0 ? (w.previousLength - w.suspensionLength) / seconds : 0;
             const int other = i ^ 1;
             load = t.stiffness * weight * compression[i] + t.damping * mass * closing +
                    m_Template.antiRoll[i / 2] * weight * (compression[i] - compression[other]);
@@ -286,8 +289,8 @@ void RaycastCar::ApplyWheelForces(int wheel, double seconds, double load) {
     double along = 0;
     if (w.locked) {
         along = -forward * share / seconds;
-    } else if (w.radius > 0 &&
-               !(std::fabs(w.rotationSpeed) > m_Template.maxWheelSpeed[axle] && w.rotationSpeed * w.torque > 0)) {
+    } else if (w.radius > 0 && !(std::fabs(w.rotationSpeed) > m_Template.maxWheelSpeed[axle] &&
+                                 w.rotationSpeed * w.torque > 0)) {
         along = -w.torque / w.radius;
     }
     // The tyre cancels a share of the side speed, never more than all of it.

@@ -9,6 +9,7 @@
 #include "engine/core/ZMDataArray.h"
 #include "physics/PhysicsRayHitListener.h"
 #include "physics/blocks/PhysicsCar_internal.h"
+#include "render/engine/ZMMaterial.h"
 
 #include <cmath>
 #include <map>
@@ -17,9 +18,9 @@ namespace {
 
 using namespace Physics;
 
-const std::vector<const char *> kDigitalInputs = {"On",         "Off",       "Forward", "Backward",
-                                                   "Turn Left",  "Turn Right", "Handbrake", "Booster",
-                                                   "Gear Up",    "Gear Down"};
+const std::vector<const char *> kDigitalInputs = {"On",        "Off",        "Forward",   "Backward",
+                                                  "Turn Left", "Turn Right", "Handbrake", "Booster",
+                                                  "Gear Up",   "Gear Down"};
 const std::vector<const char *> kCarOutputs = {"Exit On", "Exit Off", "Gear Up", "Gear Down"};
 
 std::vector<PhysicsPin> CarPins() {
@@ -83,7 +84,8 @@ public:
 class PhysicsCarBlock : public PhysicsBlocksFixture {
 protected:
     // A 2 × 0.5 × 4 body with four wheel cubes of half size 0.5 scaled to 0.6.
-    ZM3dEntity *Car(const char *iName = "Roadster", std::vector<const char *> iWheels = {"FL", "FR", "BL", "BR"}) {
+    ZM3dEntity *Car(const char *iName = "Roadster",
+                    std::vector<const char *> iWheels = {"FL", "FR", "BL", "BR"}) {
         YxBbox box;
         box.SetCorners(YxVector(-1, -0.25f, -2), YxVector(1, 0.25f, 2));
         // The block acts on 3D objects only.
@@ -151,13 +153,21 @@ TEST_F(PhysicsCarBlock, MissingCellsKeepTheirFallbacksAndCellsOfOtherTypesAreNot
     EXPECT_EQ(none.engine[14], 0.8f);
     EXPECT_EQ(none.bodyVectors[2].y, -0.3f);
 
-    ZMDataArray *body = Array("Body", 1, 2);
-    Set(body, 0, 0, 2.0f);
+    ZMDataArray *body = Array("Body", 0, 2);
     body->InsertColumn(-1, ZMARRAYTYPE_INT, "count");
+    body->InsertColumn(-1, ZMARRAYTYPE_STRING, "text");
+    body->InsertColumn(-1, ZMARRAYTYPE_PARAMETER, "damping", GUID_VECTOR);
+    body->InsertColumn(-1, ZMARRAYTYPE_FLOAT, "factors");
+    body->InsertColumn(-1, ZMARRAYTYPE_PARAMETER, "shift", GUID_FLOAT);
+    body->AddRow();
+    Set(body, 0, 0, 2.0f);
     const int three = 3;
     body->SetElementValue(0, 2, const_cast<int *>(&three));
-    body->InsertColumn(-1, ZMARRAYTYPE_STRING, "text");
     body->SetElementValue(0, 3, const_cast<char *>("not a number"));
+    const YxVector damping(0.5f, 0.6f, 0.7f);
+    body->SetElementValue(0, 4, const_cast<YxVector *>(&damping), sizeof(damping));
+    const float shift = 9;
+    body->SetElementValue(0, 6, const_cast<float *>(&shift), sizeof(shift));
     ZMDataArray *wheel = Array("Wheel", 1, 7);
     Set(wheel, 0, 6, 20.0f);
     const PhysicsCarArrays read = ReadCarArrays(body, wheel, nullptr);
@@ -165,7 +175,9 @@ TEST_F(PhysicsCarBlock, MissingCellsKeepTheirFallbacksAndCellsOfOtherTypesAreNot
     EXPECT_EQ(read.body[1], 0.0f) << "a cell never set holds 0";
     EXPECT_EQ(read.body[2], 3.0f) << "an integer cell";
     EXPECT_EQ(read.body[3], 0.1f) << "a text cell is no number";
-    EXPECT_EQ(read.bodyVectors[0].x, 0.1f) << "a number column is no vector";
+    EXPECT_EQ(read.bodyVectors[0].z, 0.7f);
+    EXPECT_EQ(read.bodyVectors[1].x, 1.0f) << "a number column is no vector";
+    EXPECT_EQ(read.bodyVectors[2].y, -0.3f) << "a float parameter is no vector";
     EXPECT_EQ(read.wheel[0][6], 20.0f);
     EXPECT_EQ(read.wheel[1][6], 10.0f) << "the rear row is missing";
 
@@ -178,9 +190,9 @@ TEST_F(PhysicsCarBlock, MissingCellsKeepTheirFallbacksAndCellsOfOtherTypesAreNot
 }
 
 TEST_F(PhysicsCarBlock, TheFirstWheelNameFoundInAChildsNameDecidesItsPlace) {
-    const std::pair<const char *, int> cases[] = {{"FL", 0},   {"xFLxBR", 0}, {"wheelFR", 1}, {"BL", 2},
-                                                  {"BRx", 3},  {"BR FL", 0},  {"fl", -1},     {"Door", -1},
-                                                  {nullptr, -1}};
+    const std::pair<const char *, int> cases[] = {{"FL", 0},  {"xFLxBR", 0}, {"wheelFR", 1},
+                                                  {"BL", 2},  {"BRx", 3},    {"BR FL", 0},
+                                                  {"fl", -1}, {"Door", -1},  {nullptr, -1}};
     for (const auto &[name, position] : cases)
         EXPECT_EQ(WheelPosition(name), position) << (name ? name : "null");
 }
@@ -450,8 +462,8 @@ TEST_F(PhysicsCarBlock, ABlockOfTheFirstVersionAlwaysHasAManualGearboxAndCentres
 
 TEST_F(PhysicsCarBlock, SettingsReshapeTheInputsForAnalogDigitalAndManualGearbox) {
     ZM3dEntity *owner = Car();
-    ZMBehavior *block = CarBlock(owner, {"On", "Off", "Forward", "Backward", "Turn Left", "Turn Right",
-                                         "Handbrake", "Booster"});
+    ZMBehavior *block = CarBlock(
+        owner, {"On", "Off", "Forward", "Backward", "Turn Left", "Turn Right", "Handbrake", "Booster"});
     auto names = [block] {
         std::vector<std::string> out;
         for (int i = 0; i < block->GetInputCount(); ++i)
@@ -459,18 +471,20 @@ TEST_F(PhysicsCarBlock, SettingsReshapeTheInputsForAnalogDigitalAndManualGearbox
         return out;
     };
     ZMSetSetting(block, kCarUse, ZMDWORD(kCarManual));
-    EXPECT_EQ(names(), (std::vector<std::string>{"On", "Off", "Forward", "Backward", "Turn Left", "Turn Right",
-                                                 "Handbrake", "Booster", "Gear Up", "Gear Down"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"On", "Off", "Forward", "Backward", "Turn Left", "Turn Right",
+                                        "Handbrake", "Booster", "Gear Up", "Gear Down"}));
     ZMSetSetting(block, kCarUse, ZMDWORD(kCarManual | kCarAnalog));
-    EXPECT_EQ(names(), (std::vector<std::string>{"On", "Off", "Handbrake", "Booster", "Gear Up", "Gear Down"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"On", "Off", "Handbrake", "Booster", "Gear Up", "Gear Down"}));
     ASSERT_EQ(block->GetInputParameterCount(), 7);
     EXPECT_STREQ(block->GetInputParameter(5)->GetName(), "Forward/Backward");
     EXPECT_STREQ(block->GetInputParameter(6)->GetName(), "Left/Right");
     ZMSetSetting(block, kCarUse, ZMDWORD(kCarAnalog));
     EXPECT_EQ(names(), (std::vector<std::string>{"On", "Off", "Handbrake", "Booster"}));
     ZMSetSetting(block, kCarUse, ZMDWORD(0));
-    EXPECT_EQ(names(), (std::vector<std::string>{"On", "Off", "Forward", "Backward", "Turn Left", "Turn Right",
-                                                 "Handbrake", "Booster"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"On", "Off", "Forward", "Backward", "Turn Left",
+                                                 "Turn Right", "Handbrake", "Booster"}));
     EXPECT_EQ(block->GetInputParameterCount(), 5);
 }
 
@@ -490,7 +504,8 @@ protected:
     ZM3dEntity *Floor(float iFriction = 0.4f) {
         YxBbox box;
         box.SetCorners(YxVector(-50, -1, -50), YxVector(50, 0, 50));
-        ZM3dEntity *floor = m_Kit.MakeEntity("Floor", YxVector(0, 0, 0), nullptr, m_Kit.MakeBoxMesh("Floor", box));
+        ZM3dEntity *floor =
+            m_Kit.MakeEntity("Floor", YxVector(0, 0, 0), nullptr, m_Kit.MakeBoxMesh("Floor", box));
         ZMBehavior *physicalize = NewBlock("Physicalize", PhysicalizePins(), floor);
         Feed(physicalize, 0, TRUE);
         Feed(physicalize, 1, iFriction);
@@ -499,6 +514,16 @@ protected:
         FeedText(physicalize, 10, MakeSurfaceName(floor, name));
         EXPECT_EQ(ZMRunBlock(physicalize), 0);
         return floor;
+    }
+    // Skid, contact point, ground normal and ground friction of four wheels.
+    ZMDataArray *SkidArray() {
+        ZMDataArray *skids = Array("Skids", 0, 1);
+        skids->InsertColumn(-1, ZMARRAYTYPE_PARAMETER, "point", GUID_VECTOR);
+        skids->InsertColumn(-1, ZMARRAYTYPE_PARAMETER, "normal", GUID_VECTOR);
+        skids->InsertColumn(-1, ZMARRAYTYPE_FLOAT, "ground");
+        for (int row = 0; row < 4; ++row)
+            skids->AddRow();
+        return skids;
     }
     void Frames(ZMBehavior *iBlock, int iCount, int iInput = -1) {
         for (int i = 0; i < iCount; ++i) {
@@ -515,10 +540,7 @@ TEST_F(PhysicsCarOnKit, ARaycastCarOnAFloorRestsOnItsRaysAndReportsItsGround) {
     ZM3dEntity *owner = Car();
     ZMBehavior *block = CarBlock(owner);
     FeedArrays(block);
-    auto *skids = Array("Skids", 4, 1);
-    skids->InsertColumn(-1, ZMARRAYTYPE_PARAMETER, "point", GUID_VECTOR);
-    skids->InsertColumn(-1, ZMARRAYTYPE_PARAMETER, "normal", GUID_VECTOR);
-    skids->InsertColumn(-1, ZMARRAYTYPE_FLOAT, "ground");
+    ZMDataArray *skids = SkidArray();
     FeedObject(block, kCarSkidArray, skids);
     SetSettingQuietly(block, kCarUse, ZMDWORD(kCarRaycast));
     ASSERT_EQ(ZMRunBlock(block, kCarOn), 1);
@@ -530,6 +552,51 @@ TEST_F(PhysicsCarOnKit, ARaycastCarOnAFloorRestsOnItsRaysAndReportsItsGround) {
     }
     EXPECT_GT(Where(owner).y, 0.5);
     EXPECT_LT(Where(owner).y, 1.0);
+}
+
+TEST_F(PhysicsCarOnKit, TheGroundFrictionComesFromTheHitFacesMaterialAndIsNoneWithoutGround) {
+    auto *ice = static_cast<ZMMaterial *>(Context().CreateObject(ZMCID_MATERIAL, "Ice"));
+    const int attribute = Manager()->GetRaycastCarMaterialAttribute();
+    ice->SetAttribute(attribute);
+    const float slippery = 0.05f;
+    static_cast<ZMParameter *>(ice->GetAttributeParameter(attribute))->SetValue(&slippery, sizeof(slippery));
+    YxBbox box;
+    box.SetCorners(YxVector(-50, -1, -50), YxVector(50, 0, 50));
+    ZMMesh *mesh = m_Kit.MakeBoxMesh("Rink", box, 0xFFFFFFFF, ice);
+    ZM3dEntity *rink = m_Kit.MakeEntity("Rink", YxVector(0, 0, 0), nullptr, mesh);
+    ASSERT_NE(Manager()->PhysicalizeEntity(rink, 0, nullptr, FALSE, 1, &mesh, 0, "Rink_Surface", nullptr,
+                                           TRUE, std::make_unique<kit::Material>(), 0, nullptr, FALSE, TRUE,
+                                           0, 0, 0, 0, 1, 1, 1, FALSE),
+              nullptr);
+    // One car over the rink, one far beside it.
+    const float xs[2] = {0, 200};
+    ZMDataArray *skids[2];
+    for (int c = 0; c < 2; ++c) {
+        ZM3dEntity *owner = Car(c ? "Stray" : "Skater");
+        // About where the springs hold it: the rays reach the rink at once.
+        const YxVector at(xs[c], 0.7f, 0);
+        owner->SetPosition(&at);
+        ZMBehavior *block = CarBlock(owner);
+        FeedArrays(block);
+        skids[c] = SkidArray();
+        FeedObject(block, kCarSkidArray, skids[c]);
+        SetSettingQuietly(block, kCarUse, ZMDWORD(kCarRaycast));
+        ASSERT_EQ(ZMRunBlock(block, kCarOn), 1);
+        Frames(block, 20);
+    }
+    for (int row = 0; row < 4; ++row) {
+        float ground[2] = {-1, -1};
+        YxVector normal[2];
+        for (int c = 0; c < 2; ++c) {
+            skids[c]->GetElementValue(row, 3, &ground[c]);
+            skids[c]->GetElementValue(row, 2, &normal[c]);
+        }
+        EXPECT_FLOAT_EQ(ground[0], slippery) << row;
+        EXPECT_NEAR(normal[0].y, 1, 1e-4) << row;
+        EXPECT_EQ(ground[1], 0) << row;
+        EXPECT_EQ(normal[1].y, 1) << row;
+        EXPECT_EQ(normal[1].x, 0) << row;
+    }
 }
 
 TEST_F(PhysicsCarOnKit, AWheeledCarSpeedsUpUnderForwardAndStopsUnderTheBrake) {

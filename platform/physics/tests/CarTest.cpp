@@ -62,6 +62,32 @@ TEST_F(Rays, EachRayTellsItsListenerTheNearestBodyWithItsLedgeValue) {
     EXPECT_EQ(world->CastRays(still, listeners, 1), kit::Result::InvalidParam);
 }
 
+TEST_F(Rays, AFlatLedgeIsMetFromEitherSide) {
+    const std::vector<kit::Vector> square = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+    std::optional<kit::Ledge> ledge = kit::MakeConvexLedge(square.data(), square.size());
+    ASSERT_TRUE(ledge && ledge->IsFlat());
+    ledge->SetClientValue(3);
+    kit::SurfaceBuilder builder;
+    builder.AddLedge(*ledge);
+    kit::CompactSurface compact;
+    std::unique_ptr<kit::Surface> surface;
+    ASSERT_EQ(builder.Compile(false, compact), kit::Result::Ok);
+    ASSERT_EQ(kit::Surface::Create(compact, surface), kit::Result::Ok);
+    kit::BodyTemplate t = Template();
+    t.fixed = true;
+    const kit::Id floor = Polygon(*surface, t, {});
+    const kit::Ray rays[] = {{{1, 2, 1}, {0, -1, 0}, 5}, {{1, -2, 1}, {0, 1, 0}, 5}};
+    Recorded heard[2];
+    kit::RayListener *listeners[] = {&heard[0], &heard[1]};
+    ASSERT_EQ(world->CastRays(rays, listeners, 2), kit::Result::Ok);
+    for (const Recorded &r : heard) {
+        ASSERT_EQ(r.count, 1);
+        EXPECT_EQ(r.last.body, floor);
+        EXPECT_EQ(r.last.clientValue, 3);
+        EXPECT_NEAR(r.last.distance, 2, 0.02);
+    }
+}
+
 class Cars : public KitWorld {
 protected:
     void SetUp() override {
