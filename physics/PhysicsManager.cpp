@@ -231,9 +231,12 @@ void PhysicsManager::AddStepController(PhysicsStepController *iController) {
 }
 
 void PhysicsManager::RemoveStepController(PhysicsStepController *iController) {
+    // One occurrence, as it was added.
     for (int i = 0; i < m_StepControllers.Size(); ++i)
-        if (m_StepControllers[i] == iController)
+        if (m_StepControllers[i] == iController) {
             m_StepControllers[i] = nullptr;
+            return;
+        }
 }
 
 void PhysicsManager::MatrixToKitPosition(kit::Vector &oPoint, const YxMatrix &iMatrix) {

@@ -57,13 +57,6 @@ void WorldImpl::RemoveCar(Id id, btActionInterface *action) {
         FreeSlot(id);
 }
 
-Car *WorldImpl::GetCar(Id id) const {
-    const uint32_t slot = id & 0xFFFFF;
-    if (id == kNoId || slot >= m_Slots.size() || m_Slots[slot].generation != id >> 20)
-        return nullptr;
-    return m_Slots[slot].car;
-}
-
 WorldCar::WorldCar(World &world, const CarTemplate &carTemplate)
     : m_World(world), m_Impl(static_cast<WorldImpl &>(world)), m_Template(carTemplate) {
     bool usable = m_Impl.RigidOf(carTemplate.body) != nullptr;

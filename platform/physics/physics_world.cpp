@@ -132,6 +132,13 @@ Spring *WorldImpl::FindSpring(Id id) const {
     return m_Slots[slot].spring;
 }
 
+Car *WorldImpl::GetCar(Id id) const {
+    const uint32_t slot = id & kSlotMask;
+    if (id == kNoId || slot >= m_Slots.size() || m_Slots[slot].generation != id >> kSlotBits)
+        return nullptr;
+    return m_Slots[slot].car;
+}
+
 Joint *WorldImpl::FindAnyJoint(Id id) const {
     const uint32_t slot = id & kSlotMask;
     if (id == kNoId || slot >= m_Slots.size() || m_Slots[slot].generation != id >> kSlotBits)
