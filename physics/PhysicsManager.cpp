@@ -131,10 +131,13 @@ ZMERROR PhysicsManager::PreProcess() {
     m_SmoothedFrameTime = (frame + 3 * m_SmoothedFrameTime) * 0.25f;
     m_StepTime = m_SmoothedFrameTime * m_TimeFactor;
     m_World->Advance(m_StepTime);
-    // A controller may add or remove controllers while it runs.
+    // A controller may add or remove controllers while it runs: a removed
+    // one leaves an empty place until the walk is over.
     for (int i = 0; i < m_StepControllers.Size(); ++i)
         if (PhysicsStepController *controller = m_StepControllers[i])
             controller->PostStep();
+    while (m_StepControllers.Erase(nullptr)) {
+    }
     const XObjectPointerArray &objects = PhysicalizedObjects();
     for (int i = 0; i < objects.Size(); ++i)
         UpdateEntityFromBody(static_cast<ZM3dEntity *>(objects[i]));
@@ -228,7 +231,12 @@ void PhysicsManager::AddStepController(PhysicsStepController *iController) {
 }
 
 void PhysicsManager::RemoveStepController(PhysicsStepController *iController) {
-    m_StepControllers.Erase(iController);
+    // One occurrence, as it was added.
+    for (int i = 0; i < m_StepControllers.Size(); ++i)
+        if (m_StepControllers[i] == iController) {
+            m_StepControllers[i] = nullptr;
+            return;
+        }
 }
 
 void PhysicsManager::MatrixToKitPosition(kit::Vector &oPoint, const YxMatrix &iMatrix) {

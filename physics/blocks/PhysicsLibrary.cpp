@@ -9,6 +9,7 @@
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
+#include "physics/blocks/PhysicsCar_internal.h"
 #include "physics/blocks/Physics_internal.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
@@ -54,7 +55,8 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 }
 
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    ZMObjectDeclaration *(*const declare[])() = {PhysicalizeDeclaration,
+    ZMObjectDeclaration *(*const declare[])() = {PhysicsCarDeclaration,
+                                                 PhysicalizeDeclaration,
                                                  SetPhysicsSpringDeclaration,
                                                  SetPhysicsBallJointDeclaration,
                                                  SetPhysicsHingeDeclaration,

@@ -202,4 +202,23 @@ TEST_F(PhysicsFixture, StepControllersRunOnceAfterEachStepAndMayChangeTheirList)
     EXPECT_EQ(first.runs, 2);
 }
 
+TEST_F(PhysicsFixture, AControllerRemovedWhileTheListIsWalkedLeavesTheOthersTheirTurn) {
+    ASSERT_NE(Physicalize(Box("Cube", YxVector(0, 5, 0))), nullptr);
+    CountingController leaving, removed, next;
+    // It goes from its own turn, and takes one after it along.
+    leaving.then = [&] {
+        m_Manager->RemoveStepController(&leaving);
+        m_Manager->RemoveStepController(&removed);
+    };
+    m_Manager->AddStepController(&leaving);
+    m_Manager->AddStepController(&removed);
+    m_Manager->AddStepController(&next);
+    m_Loop.Frame();
+    EXPECT_EQ(removed.runs, 0);
+    EXPECT_EQ(next.runs, 1) << "the ones after still run";
+    m_Loop.Frame();
+    EXPECT_EQ(leaving.runs, 1);
+    EXPECT_EQ(next.runs, 2);
+}
+
 } // namespace

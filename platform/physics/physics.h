@@ -238,6 +238,35 @@ enum class ObjectKind {
     MotionController,
     Phantom,
     Controller,
+    Car,
+};
+
+class Car;
+
+// A ray from a world point: along the unit direction for the length.
+struct Ray {
+    Vector start;
+    Vector direction = {0, -1, 0};
+    double length = 0;
+    // A body the ray passes through (the one it starts in).
+    Id ignored = kNoId;
+};
+
+// The nearest body a ray met: the distance along it, the surface normal
+// in the body's own axes, and the client value of the ledge it met (0 for
+// a ball or a ledge without one).
+struct RayHit {
+    Id body = kNoId;
+    double distance = 0;
+    Vector normal;
+    int32_t clientValue = 0;
+};
+
+// Hears what its ray met; nothing is called for a ray that met nothing.
+class RayListener {
+public:
+    virtual ~RayListener() = default;
+    virtual void Hit(const RayHit &hit) = 0;
 };
 
 enum class AxisKind : int32_t {
@@ -436,6 +465,11 @@ public:
     // template or current that is not finite, and a density below 0.
     virtual Result CreateBuoyancy(const BuoyancyTemplate &buoyancyTemplate, PhantomSet &cores,
                                   const BuoyancyMedium &medium, Id &out) = 0;
+    // Each ray with its own listener; bodies without collision detection
+    // are not met. Refuses rays that are not finite.
+    virtual Result CastRays(const Ray *rays, RayListener *const *listeners, size_t count) = 0;
+    // The car system of that id, null when none (cars are in cars.h).
+    virtual Car *GetCar(Id car) const = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -104,6 +104,7 @@ struct PhantomState {
 };
 
 class WorldImpl;
+class WorldCar;
 
 // A constraint, a motor or a motion controller: what Bullet steps for it
 // (a constraint, or an action run after every internal step) and the bodies
@@ -207,6 +208,8 @@ public:
     Result AddController(Controller *controller, Id &out);
     void RemoveController(Id id);
     const Body *FindBody(Id id) const { return Find(id); }
+    Result CastRays(const Ray *rays, RayListener *const *listeners, size_t count) override;
+    Car *GetCar(Id car) const override;
 
     // Called by KitDynamicsWorld between collision detection and solving.
     void ScanContacts();
@@ -216,6 +219,11 @@ public:
     // Springs: an id of their own, stepped as the action given.
     Result AddSpring(Spring *spring, btActionInterface *action, Id &out);
     void RemoveSpring(Id id, btActionInterface *action);
+    // Cars: an id of their own, stepped as the action given; the world
+    // deletes those still alive when it goes.
+    Result AddCar(WorldCar *car, btActionInterface *action, Id &out);
+    void RemoveCar(Id id, btActionInterface *action);
+    btDiscreteDynamicsWorld &Dynamics() { return *m_Dynamics; }
     // The body's Bullet body, null when the id names no body.
     btRigidBody *RigidOf(Id id) const;
     bool IsFixedBody(Id id) const;
@@ -228,6 +236,8 @@ private:
         std::unique_ptr<Body> body;
         // Not owned by the slot: the spring frees its slot when deleted.
         Spring *spring = nullptr;
+        // Not owned by the slot either.
+        WorldCar *car = nullptr;
         std::unique_ptr<Joint> joint;
         std::unique_ptr<PhantomState> phantom;
         // Not owned by the slot, as a spring.

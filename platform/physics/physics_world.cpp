@@ -2,6 +2,7 @@
 // bodies, the fixed internal step with its pending work, and the contact
 // events.
 
+#include "platform/physics/cars.h"
 #include "platform/physics/physics_internal.h"
 
 #include <algorithm>
@@ -56,9 +57,12 @@ WorldImpl::WorldImpl()
 }
 
 WorldImpl::~WorldImpl() {
-    // The controllers (which may listen to phantoms), the joints, then the
-    // springs, each freeing its own slot; then the phantoms and the bodies,
-    // whose shapes go with the last body that uses them.
+    // The cars and the controllers (which may listen to phantoms), the
+    // joints, then the springs, each freeing its own slot; then the
+    // phantoms and the bodies, whose shapes go with the last body that uses
+    // them.
+    for (size_t i = 0; i < m_Slots.size(); ++i)
+        delete m_Slots[i].car;
     for (size_t i = 0; i < m_Slots.size(); ++i)
         delete m_Slots[i].controller;
     for (size_t i = 0; i < m_Slots.size(); ++i)
@@ -144,6 +148,13 @@ Spring *WorldImpl::FindSpring(Id id) const {
     return m_Slots[slot].spring;
 }
 
+Car *WorldImpl::GetCar(Id id) const {
+    const uint32_t slot = id & kSlotMask;
+    if (id == kNoId || slot >= m_Slots.size() || m_Slots[slot].generation != id >> kSlotBits)
+        return nullptr;
+    return m_Slots[slot].car;
+}
+
 Joint *WorldImpl::FindAnyJoint(Id id) const {
     const uint32_t slot = id & kSlotMask;
     if (id == kNoId || slot >= m_Slots.size() || m_Slots[slot].generation != id >> kSlotBits)
@@ -172,6 +183,7 @@ void WorldImpl::FreeSlot(Id id) {
     Slot &slot = m_Slots[id & kSlotMask];
     slot.body.reset();
     slot.spring = nullptr;
+    slot.car = nullptr;
     slot.joint.reset();
     slot.phantom.reset();
     slot.controller = nullptr;
@@ -292,6 +304,9 @@ Result WorldImpl::DeleteBody(Id id, Deletion how) {
     if (body->phantom != kNoId)
         DestroyPhantom(body->phantom);
     ForgetCore(id);
+    for (Slot &slot : m_Slots)
+        if (slot.car && slot.car->UsesBody(id))
+            delete slot.car;
     DeleteSprings(id);
     DeleteJoints(id);
     m_Dynamics->removeRigidBody(body->rigid.get());
@@ -304,6 +319,10 @@ Result WorldImpl::DeleteBody(Id id, Deletion how) {
 }
 
 Result WorldImpl::Destroy(Id object) {
+    if (Car *car = GetCar(object)) {
+        delete car;
+        return Result::Ok;
+    }
     if (Spring *spring = FindSpring(object)) {
         Wake(spring->GetAnchorBody(0));
         delete spring;
@@ -336,6 +355,8 @@ ObjectKind WorldImpl::GetKind(Id object) const {
         return ObjectKind::Controller;
     if (FindPhantomState(object))
         return ObjectKind::Phantom;
+    if (GetCar(object))
+        return ObjectKind::Car;
     const Joint *joint = FindAnyJoint(object);
     return joint ? joint->kind : ObjectKind::None;
 }

@@ -42,10 +42,13 @@ struct Declared {
     ZMDWORD behaviorFlags;
     const char *description;
     bool callback;
+    ZMDWORD version = 0x10000;
 };
 
-// In the module's order.
+// Every block of the library, in the module's order.
 const Declared kDeclared[] = {
+    {"Physics Car", ZMGUID(0x1B744037, 0x7F455BFF), "Physics/Special", 41, 0x5000000,
+     "Creates a physics car system", true, 0x40000},
     {"Physicalize", ZMGUID(0x210657D4, 0x52BE1084), "Physics/Creation", 33, 0x4040000,
      "Makes an object part of the physics world", true},
     {"Set Physics Spring", ZMGUID(0x243D2287, 0x09C21271), "Physics/Creation", 33, 0x8040000,
@@ -106,6 +109,23 @@ const Declared kDeclared[] = {
      "Get properties of a Physics Spring", false},
 };
 
+// The rows of the registered blocks, in the table's order; empty when a
+// block is not in the table or out of its order.
+std::vector<const Declared *> RegisteredRows() {
+    std::vector<const Declared *> rows;
+    size_t next = 0;
+    for (const std::string &name : ZMRegisteredBlockNames(Physics::RegisterBehaviorDeclarations)) {
+        while (next < std::size(kDeclared) && name != kDeclared[next].name)
+            ++next;
+        if (next == std::size(kDeclared)) {
+            ADD_FAILURE() << name << " is not in the table, or out of its order";
+            return {};
+        }
+        rows.push_back(&kDeclared[next++]);
+    }
+    return rows;
+}
+
 void ExpectSameRecord(const ZMPluginInfo &iA, const ZMPluginInfo &iB) {
     EXPECT_EQ(iA.m_GUID, iB.m_GUID);
     EXPECT_STREQ(iA.m_Description.CStr(), iB.m_Description.CStr());
@@ -159,18 +179,17 @@ TEST(PhysicsLibrary, ItsInitialisationMakesTheManagerAndTheNineTypesInOrder) {
 class PhysicsDeclarations : public PhysicsBlocksFixture {};
 
 TEST_F(PhysicsDeclarations, TheBlocksInTheirOrderEachAsItsTableSays) {
-    std::vector<std::string> expected;
-    for (const Declared &d : kDeclared)
-        expected.push_back(d.name);
-    EXPECT_EQ(ZMRegisteredBlockNames(Physics::RegisterBehaviorDeclarations), expected);
-    for (const Declared &d : kDeclared) {
+    const std::vector<const Declared *> rows = RegisteredRows();
+    ASSERT_GE(rows.size(), 25u);
+    for (const Declared *row : rows) {
+        const Declared &d = *row;
         ZMObjectDeclaration *declaration = ZMGetObjectDeclarationFromGuid(d.guid);
         ASSERT_NE(declaration, nullptr) << d.name;
         EXPECT_STREQ(declaration->GetName(), d.name);
         EXPECT_STREQ(declaration->GetDescription(), d.description) << d.name;
         EXPECT_STREQ(declaration->GetCategory(), d.category) << d.name;
         EXPECT_EQ(declaration->GetType(), 4) << d.name;
-        EXPECT_EQ(declaration->GetVersion(), 0x10000u) << d.name;
+        EXPECT_EQ(declaration->GetVersion(), d.version) << d.name;
         EXPECT_EQ(declaration->GetCompatibleClassId(), d.compatibleClass) << d.name;
         EXPECT_EQ(declaration->GetAuthorGuid(), ZMGUID(0x5A4F524D, 0x414E454C)) << d.name;
         EXPECT_STREQ(declaration->GetAuthorName(), "Zormanel") << d.name;
@@ -194,6 +213,10 @@ TEST_F(PhysicsDeclarations, TheBlocksInTheirOrderEachAsItsTableSays) {
                   0)
             << d.name;
     }
+}
+
+TEST_F(PhysicsDeclarations, EveryBlockOfTheTableIsRegistered) {
+    EXPECT_EQ(RegisteredRows().size(), 30u);
 }
 
 class IsPhysicalized : public PhysicsBlocksFixture {
