@@ -3,7 +3,7 @@
 #include "blocks/meshes/MeshesLibrary.h"
 
 #include "blocks/common/BlockLibraries.h"
-#include "blocks/meshes/Meshes_internal.h"
+#include "blocks/meshes/Deformation_internal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMBehaviorContext.h"
 #include "engine/core/ZMContext.h"
@@ -43,8 +43,18 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 // each in its place of the library's order.
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {
-        LevelOfDetailDeclaration,   LODManagerOptionsDeclaration,         SetLODAttributeDeclaration,
-        GetLODAttributeDeclaration, SetProgressiveMeshOptionsDeclaration,
+        BendDeclaration,
+        NoiseDeclaration,
+        SineDeformDeclaration,
+        StretchDeclaration,
+        TaperDeclaration,
+        TwistDeclaration,
+        VertexTranslateDeclaration,
+        LevelOfDetailDeclaration,
+        LODManagerOptionsDeclaration,
+        SetLODAttributeDeclaration,
+        GetLODAttributeDeclaration,
+        SetProgressiveMeshOptionsDeclaration,
     };
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
