@@ -24,11 +24,21 @@ const YxVector kYAxis(0, 1, 0);
 const YxVector kZAxis(0, 0, 1);
 
 enum TwistInput { kTwistAngle, kBias, kTwistAxis, kTwistReset, kTwistNormals };
-enum TaperInput { kAmount, kCurve, kTaperAxis, kSymmetry, kFirstAxis, kSecondAxis, kTaperReset, kTaperNormals };
+enum TaperInput {
+    kAmount,
+    kCurve,
+    kTaperAxis,
+    kSymmetry,
+    kFirstAxis,
+    kSecondAxis,
+    kTaperReset,
+    kTaperNormals
+};
 enum StretchInput { kStretch, kAmplify, kStretchAxis, kStretchReset };
 enum BendInput { kBendAngle, kDirection, kBendAxis, kBendReset, kBendNormals };
 
-const std::vector<ParameterDescription> kCopyAndBox = {{kLocal, "data", GUID_VOIDBUF}, {kLocal, "initialBox", GUID_BOX}};
+const std::vector<ParameterDescription> kCopyAndBox = {{kLocal, "data", GUID_VOIDBUF},
+                                                       {kLocal, "initialBox", GUID_BOX}};
 
 std::vector<ParameterDescription> WithLocals(std::vector<ParameterDescription> iInputs,
                                              const std::vector<ParameterDescription> &iLocals) {
@@ -46,7 +56,9 @@ ZMERROR CreateTwistPrototype(ZMBehaviorPrototype **oPrototype) {
                                       {kInput, "Reset Mesh", GUID_BOOL, "TRUE"},
                                       {kInput, "Normal Recalculation", GUID_BOOL, "TRUE"}},
                                      kCopyAndBox),
-                          kDeformerFlags, ZMTwist, DeformerCallback},
+                          kDeformerFlags,
+                          ZMTwist,
+                          DeformerCallback},
                          oPrototype);
 }
 
@@ -63,7 +75,9 @@ ZMERROR CreateTaperPrototype(ZMBehaviorPrototype **oPrototype) {
                                       {kInput, "Reset Mesh", GUID_BOOL, "TRUE"},
                                       {kInput, "Normal Recalculation", GUID_BOOL, "TRUE"}},
                                      kCopyAndBox),
-                          kDeformerFlags, ZMTaper, DeformerCallback},
+                          kDeformerFlags,
+                          ZMTaper,
+                          DeformerCallback},
                          oPrototype);
 }
 
@@ -76,7 +90,9 @@ ZMERROR CreateStretchPrototype(ZMBehaviorPrototype **oPrototype) {
                                       {kInput, "Axis", GUID_VECTOR, "0,0,1"},
                                       {kInput, "Reset Mesh", GUID_BOOL, "TRUE"}},
                                      kCopyAndBox),
-                          kDeformerFlags, ZMStretch, DeformerCallback},
+                          kDeformerFlags,
+                          ZMStretch,
+                          DeformerCallback},
                          oPrototype);
 }
 
@@ -90,7 +106,9 @@ ZMERROR CreateBendPrototype(ZMBehaviorPrototype **oPrototype) {
                                       {kInput, "Reset Mesh", GUID_BOOL, "TRUE"},
                                       {kInput, "Normal Recalculation", GUID_BOOL, "TRUE"}},
                                      {{kLocal, nullptr, GUID_VOIDBUF}, {kLocal, nullptr, GUID_BOX}}),
-                          kDeformerFlags, ZMBend, DeformerCallback},
+                          kDeformerFlags,
+                          ZMBend,
+                          DeformerCallback},
                          oPrototype);
 }
 
@@ -113,7 +131,8 @@ float BiasExponent(float iBias) {
     return std::log(b) / std::log(0.5f);
 }
 
-void Twist(const ModifierPositions &iPositions, const WorkingFrame &iFrame, float iAngle, float iBias, float iExtent) {
+void Twist(const ModifierPositions &iPositions, const WorkingFrame &iFrame, float iAngle, float iBias,
+           float iExtent) {
     const float exponent = BiasExponent(iBias);
     DeformInFrame(iPositions, iFrame, [&](YxVector &p) {
         float theta = p.z * iAngle / iExtent;
@@ -139,7 +158,8 @@ struct TaperShape {
     bool second;
 };
 
-void Taper(const ModifierPositions &iPositions, const WorkingFrame &iFrame, const TaperShape &iShape, float iExtent) {
+void Taper(const ModifierPositions &iPositions, const WorkingFrame &iFrame, const TaperShape &iShape,
+           float iExtent) {
     DeformInFrame(iPositions, iFrame, [&](YxVector &p) {
         float l = -p.z / iExtent;
         if (iShape.symmetry)
@@ -182,7 +202,8 @@ struct BendNormals {
     }
 };
 
-void Bend(const ModifierPositions &iPositions, const BendNormals &iNormals, const WorkingFrame &iFrame, float iRadius) {
+void Bend(const ModifierPositions &iPositions, const BendNormals &iNormals, const WorkingFrame &iFrame,
+          float iRadius) {
     for (int i = 0; i < iPositions.Count(); ++i) {
         YxVector p;
         Yx3DMultiplyMatrixVector(&p, iFrame.to, &iPositions[i]);
@@ -225,19 +246,21 @@ WorkingFrame BendFrame(int iAxis, float iDirection) {
 } // namespace
 
 ZMObjectDeclaration *TwistDeclaration() {
-    return DeclareDeformer({"Twist", ZMGUID(0x75b066af, 0x70371b90),
-                            "Twists an object around an axis. You can choose the angle of twisting and the bias, "
-                            "ranging from -100 to 100.",
-                            kCategory, ZMCID_3DOBJECT, CreateTwistPrototype, kSceneResetVersion},
-                           false);
+    return DeclareDeformer(
+        {"Twist", ZMGUID(0x75b066af, 0x70371b90),
+         "Twists an object around an axis. You can choose the angle of twisting and the bias, "
+         "ranging from -100 to 100.",
+         kCategory, ZMCID_3DOBJECT, CreateTwistPrototype, kSceneResetVersion},
+        false);
 }
 
 ZMObjectDeclaration *TaperDeclaration() {
-    return DeclareDeformer({"Taper", ZMGUID(0x0e971a6b, 0x210f703a),
-                            "Modifies the mesh by scaling one end of it and changes the amount of tapering and "
-                            "the curvature of the effect.",
-                            kCategory, ZMCID_3DOBJECT, CreateTaperPrototype, kSceneResetVersion},
-                           false);
+    return DeclareDeformer(
+        {"Taper", ZMGUID(0x0e971a6b, 0x210f703a),
+         "Modifies the mesh by scaling one end of it and changes the amount of tapering and "
+         "the curvature of the effect.",
+         kCategory, ZMCID_3DOBJECT, CreateTaperPrototype, kSceneResetVersion},
+        false);
 }
 
 ZMObjectDeclaration *StretchDeclaration() {
@@ -288,8 +311,8 @@ int ZMTaper(const ZMBehaviorContext &iContext) {
     const float extent = axis < 0 ? 0 : Extent(StoredBox(block), axis);
     if (extent == 0)
         return ZMBR_OK;
-    Taper(ModifierPositions(mesh), MakeWorkingFrame({kYAxis, -kQuarterTurn, kXAxis, -kQuarterTurn}, axis), shape,
-          extent);
+    Taper(ModifierPositions(mesh), MakeWorkingFrame({kYAxis, -kQuarterTurn, kXAxis, -kQuarterTurn}, axis),
+          shape, extent);
     mesh->ModifierVertexMove(ReadInput<BOOL>(block, kTaperNormals, TRUE), TRUE);
     PassOn(block);
     return ZMBR_OK;
@@ -308,8 +331,9 @@ int ZMStretch(const ZMBehaviorContext &iContext) {
     // A flat box would divide by zero: the mesh stays as it is.
     const float extent = axis < 0 ? 0 : Extent(box, axis);
     if (extent != 0)
-        Stretch(ModifierPositions(mesh), MakeWorkingFrame({kYAxis, -kQuarterTurn, kXAxis, -kQuarterTurn}, axis),
-                stretch, amplify, box.Min[axis], extent);
+        Stretch(ModifierPositions(mesh),
+                MakeWorkingFrame({kYAxis, -kQuarterTurn, kXAxis, -kQuarterTurn}, axis), stretch, amplify,
+                box.Min[axis], extent);
     mesh->ModifierVertexMove(TRUE, TRUE);
     PassOn(block);
     return ZMBR_OK;

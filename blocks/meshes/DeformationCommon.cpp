@@ -48,7 +48,8 @@ void ResetMesh(const ZMBehaviorContext &iContext, ZMBehavior *iBlock, ZMMesh *iM
         RestoreVertexCopy(iBlock, iMesh, iCopyLocal);
         return;
     }
-    ZMStateChunk *initial = iContext.CurrentScene ? iContext.CurrentScene->GetObjectInitialValue(iMesh) : nullptr;
+    ZMStateChunk *initial =
+        iContext.CurrentScene ? iContext.CurrentScene->GetObjectInitialValue(iMesh) : nullptr;
     if (initial && iWholeMesh)
         ZMReadObjectState(iMesh, initial);
     else if (initial)

@@ -64,7 +64,8 @@ struct FrameTurns {
 };
 WorkingFrame MakeWorkingFrame(const FrameTurns &iTurns, int iAxis);
 // Every position through p = v·to, changed by the function, v = p·back.
-template <class F> void DeformInFrame(const ModifierPositions &iPositions, const WorkingFrame &iFrame, F iChange) {
+template <class F>
+void DeformInFrame(const ModifierPositions &iPositions, const WorkingFrame &iFrame, F iChange) {
     for (int i = 0; i < iPositions.Count(); ++i) {
         YxVector p;
         Yx3DMultiplyMatrixVector(&p, iFrame.to, &iPositions[i]);

@@ -4,6 +4,7 @@
 
 #include "blocks/common/BlockLibraries.h"
 #include "blocks/meshes/Deformation_internal.h"
+#include "blocks/meshes/Morph_internal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMBehaviorContext.h"
 #include "engine/core/ZMContext.h"
@@ -44,8 +45,10 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {
         BendDeclaration,
+        MeshMorpherDeclaration,
         NoiseDeclaration,
         SineDeformDeclaration,
+        MultiMeshMorpherDeclaration,
         StretchDeclaration,
         TaperDeclaration,
         TwistDeclaration,

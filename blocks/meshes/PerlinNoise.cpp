@@ -114,8 +114,10 @@ float PerlinNoise3(float iX, float iY, float iZ) {
     const float sy = Weight(y.near);
     const float sz = Weight(z.near);
     auto plane = [&](int iZCorner, float iZOffset) {
-        const float a = Lerp(sx, At(b00 + iZCorner, x.near, y.near, iZOffset), At(b10 + iZCorner, x.far, y.near, iZOffset));
-        const float b = Lerp(sx, At(b01 + iZCorner, x.near, y.far, iZOffset), At(b11 + iZCorner, x.far, y.far, iZOffset));
+        const float a = Lerp(sx, At(b00 + iZCorner, x.near, y.near, iZOffset),
+                             At(b10 + iZCorner, x.far, y.near, iZOffset));
+        const float b =
+            Lerp(sx, At(b01 + iZCorner, x.near, y.far, iZOffset), At(b11 + iZCorner, x.far, y.far, iZOffset));
         return Lerp(sy, a, b);
     };
     return Lerp(sz, plane(z.low, z.near), plane(z.high, z.far));

@@ -38,7 +38,9 @@ ZMERROR CreateNoisePrototype(ZMBehaviorPrototype **oPrototype) {
                            {kInput, "Axis", GUID_VECTOR, "0.1,0,0"},
                            {kInput, "Reset Mesh", GUID_BOOL, "TRUE"},
                            {kLocal, "data", GUID_VOIDBUF}},
-                          kDeformerFlags, ZMNoise, DeformerCallback},
+                          kDeformerFlags,
+                          ZMNoise,
+                          DeformerCallback},
                          oPrototype);
 }
 
@@ -52,7 +54,9 @@ ZMERROR CreateSineDeformPrototype(ZMBehaviorPrototype **oPrototype) {
                            {kInput, "Reset Mesh", GUID_BOOL, "TRUE"},
                            {kLocal, "Time", GUID_FLOAT},
                            {kLocal, "Vertex Array", GUID_VOIDBUF}},
-                          kDeformerFlags, ZMSineDeform, SineDeformCallback},
+                          kDeformerFlags,
+                          ZMSineDeform,
+                          SineDeformCallback},
                          oPrototype);
 }
 
@@ -65,7 +69,9 @@ ZMERROR CreateVertexTranslatePrototype(ZMBehaviorPrototype **oPrototype) {
                            {kInput, "Translation Vector", GUID_VECTOR, "0,0,0"},
                            {kInput, "Translation Referential", GUID_3DENTITY},
                            {kLocal, "Vertex Array", GUID_VOIDBUF}},
-                          kDeformerFlags, ZMVertexTranslate, DeformerCallback},
+                          kDeformerFlags,
+                          ZMVertexTranslate,
+                          DeformerCallback},
                          oPrototype);
 }
 

@@ -42,7 +42,8 @@ struct AxisCase {
 
 std::string Describe(const AxisCase &iCase) {
     std::ostringstream text;
-    text << iCase.block << " axis " << iCase.axis.x << "," << iCase.axis.y << "," << iCase.axis.z << " values";
+    text << iCase.block << " axis " << iCase.axis.x << "," << iCase.axis.y << "," << iCase.axis.z
+         << " values";
     for (float value : iCase.values)
         text << " " << value;
     return text.str();
@@ -55,8 +56,8 @@ void WriteVertices(std::ostringstream &oText, const std::vector<YxVector> &iPoin
         oText << p.x << " " << p.y << " " << p.z << "\n";
 }
 
-void ExpectPositions(const std::vector<YxVector> &iActual, const std::vector<double> &iExpected, std::size_t iFirst,
-                     double iTolerance, const std::string &iWhat) {
+void ExpectPositions(const std::vector<YxVector> &iActual, const std::vector<double> &iExpected,
+                     std::size_t iFirst, double iTolerance, const std::string &iWhat) {
     ASSERT_GE(iExpected.size(), iFirst + 3 * iActual.size()) << iWhat;
     int wrong = 0;
     for (std::size_t i = 0; i < iActual.size() && wrong < 5; ++i)
@@ -168,7 +169,8 @@ TEST_F(DeformationBlocksTest, TheFirstNonZeroComponentChoosesTheAxis) {
 }
 
 TEST_F(DeformationBlocksTest, StretchOneWithoutAmplifyDoublesTheAxisAndHalvesTheMiddle) {
-    ZM3dEntity *target = Target(PointsMesh("Column", {YxVector(1, 2, 0), YxVector(1, 2, 1), YxVector(1, 2, 2)}));
+    ZM3dEntity *target =
+        Target(PointsMesh("Column", {YxVector(1, 2, 0), YxVector(1, 2, 1), YxVector(1, 2, 2)}));
     ZMBehavior *block = Deformer("Stretch", target);
     GraphOf().SetInput(block, 0, 1.0f);
     GraphOf().SetInput(block, 2, YxVector(0, 0, 1));
@@ -213,7 +215,8 @@ TEST_F(DeformationBlocksTest, AFlatBoxOrAZeroAxisLeavesTheMeshUnchanged) {
         ZMBehavior *block = Deformer(name, target);
         GraphOf().SetInput(block, 2, YxVector(0, 0, 1));
         const Fired fired = GraphOf().Frame({0});
-        EXPECT_EQ(fired, std::string(name) == "Taper" ? Fired{} : Fired{name == std::string("Bend") ? "Exit" : "Out"})
+        EXPECT_EQ(fired, std::string(name) == "Taper" ? Fired{}
+                                                      : Fired{name == std::string("Bend") ? "Exit" : "Out"})
             << name;
         EXPECT_EQ(Positions(target->GetCurrentMesh()), flat) << name;
         GraphOf().SetInput(block, 2, YxVector(0, 0, 0));
@@ -332,8 +335,8 @@ TEST_F(DeformationBlocksTest, SineDeformFollowsItsWaveAndAdvancesItsTimeEvenWith
     const std::vector<YxVector> waved = Positions(target->GetCurrentMesh());
     for (std::size_t i = 0; i < grid.size(); ++i)
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(waved[i][k], grid[i][k] * (1 + magnitude * axis[k] * std::cos(wave * 0.04 + grid[i][k])),
-                        1e-5)
+            EXPECT_NEAR(waved[i][k],
+                        grid[i][k] * (1 + magnitude * axis[k] * std::cos(wave * 0.04 + grid[i][k])), 1e-5)
                 << i << " " << k;
 
     GraphOf().SendCallback(block, ZMBEHAVIOR_CALLBACK_RESET);

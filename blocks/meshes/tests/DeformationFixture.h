@@ -33,7 +33,8 @@ protected:
         for (int i = 0; i < iSide; ++i)
             for (int j = 0; j < iSide; ++j)
                 for (int k = 0; k < iSide; ++k)
-                    points.emplace_back(-1.0f + 0.3f * float(i), 0.5f + 0.2f * float(j), -2.0f + 0.25f * float(k));
+                    points.emplace_back(-1.0f + 0.3f * float(i), 0.5f + 0.2f * float(j),
+                                        -2.0f + 0.25f * float(k));
         return points;
     }
     // A 3D object, what the deformers are compatible with, showing the mesh.

@@ -1,4 +1,4 @@
-// The library's whole declaration table in its order, and the deformers'
+// The library's whole declaration table in its order, and the mesh blocks'
 // prototypes against theirs.
 
 #include "blocks/meshes/tests/MeshesFixture.h"
@@ -107,20 +107,22 @@ TEST(MeshesDeclarationTable, TheDeclaredBlocksFollowTheTableInItsOrderWithItsDat
 
 namespace {
 
-struct Deformer {
+struct Prototype {
     const char *name;
     const char *description;
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
     std::vector<Parameter> inParameters;
     std::vector<Parameter> locals;
+    ZMDWORD behaviorFlags = 0x00040000;
 };
 
 const std::vector<Parameter> kCopyAndBox = {{"data", GUID_VOIDBUF}, {"initialBox", GUID_BOX}};
 
-const std::vector<Deformer> kDeformers = {
+const std::vector<Prototype> kPrototypes = {
     {"Twist",
-     "Twists an object around an axis. You can choose the angle of twisting and the bias, ranging from -100 to 100.",
+     "Twists an object around an axis. You can choose the angle of twisting and the bias, ranging from -100 "
+     "to 100.",
      {"In"},
      {"Out"},
      {{"Angle", GUID_ANGLE, "0:90"},
@@ -130,7 +132,8 @@ const std::vector<Deformer> kDeformers = {
       {"Normal Recalculation", GUID_BOOL, "TRUE"}},
      kCopyAndBox},
     {"Taper",
-     "Modifies the mesh by scaling one end of it and changes the amount of tapering and the curvature of the effect.",
+     "Modifies the mesh by scaling one end of it and changes the amount of tapering and the curvature of the "
+     "effect.",
      {"In"},
      {"Out"},
      {{"Amount", GUID_FLOAT, "0.1"},
@@ -143,7 +146,8 @@ const std::vector<Deformer> kDeformers = {
       {"Normal Recalculation", GUID_BOOL, "TRUE"}},
      kCopyAndBox},
     {"Stretch",
-     "Stretches an object, equivalent to scaling it with a stretch factor along the selected axis and with the "
+     "Stretches an object, equivalent to scaling it with a stretch factor along the selected axis and with "
+     "the "
      "opposite factor along the two other axes.",
      {"In"},
      {"Out"},
@@ -189,24 +193,44 @@ const std::vector<Deformer> kDeformers = {
       {"Translation Vector", GUID_VECTOR, "0,0,0"},
       {"Translation Referential", GUID_3DENTITY}},
      {{"Vertex Array", GUID_VOIDBUF}}},
+    {"Mesh Morpher",
+     "Makes a mesh out of two (that must have the same number of vertices).",
+     {"In"},
+     {"Out"},
+     {{"Start Mesh", GUID_MESH},
+      {"End Mesh", GUID_MESH},
+      {"Effect Value", GUID_PERCENTAGE, "50"},
+      {"Calculate Vertices Normals", GUID_BOOL, "FALSE"},
+      {"Calculate Faces Normals", GUID_BOOL, "FALSE"}},
+     {{"initial mesh", GUID_MESH}, {"created mesh", GUID_MESH}},
+     0},
+    {"Multi Mesh Morpher",
+     "Transforms the current mesh so it matches the interpolation of other meshes (ie there vertice)",
+     {"In"},
+     {"Out"},
+     {{"Mesh 1", GUID_MESH}, {"Coef 1", GUID_FLOAT, "0"}, {"Mesh 2", GUID_MESH}, {"Coef 2", GUID_FLOAT, "1"}},
+     {{"Mesh Count", GUID_INT, "2", true},
+      {"Calculate Normals", GUID_BOOL, "TRUE", true},
+      {"Use Relative Morphing", GUID_BOOL, "FALSE", true}},
+     0x04040000},
 };
 
-TEST(MeshesDeclarationTable, TheDeformersAreDeclaredAsTheirTableSays) {
+TEST(MeshesDeclarationTable, TheMeshBlocksAreDeclaredAsTheirTableSays) {
     ZMBlockTestContext kit({.modules = {MeshesModule()}});
-    for (const Deformer &b : kDeformers) {
+    for (const Prototype &b : kPrototypes) {
         const Declaration *d = Find(b.name);
         ASSERT_NE(d, nullptr) << b.name;
-        const ZMBehaviorPrototype *prototype =
-            ZMExpectDeclaredBlock({b.name, d->guid, b.description, d->category, d->version, ZMCID_3DOBJECT,
-                                   d->zeroAuthor ? ZMGUID(0, 0) : kAuthor, ZMGUID(0, 0), 1, 0x00040000, 0xFFFFFFFF});
+        const ZMBehaviorPrototype *prototype = ZMExpectDeclaredBlock(
+            {b.name, d->guid, b.description, d->category, d->version, ZMCID_3DOBJECT,
+             d->zeroAuthor ? ZMGUID(0, 0) : kAuthor, ZMGUID(0, 0), 1, b.behaviorFlags, 0xFFFFFFFF});
         if (prototype)
             ZMExpectPrototypeLists(prototype, b.inputs, b.outputs, b.inParameters, {}, b.locals, b.name);
     }
 }
 
-TEST(MeshesDeclarationTable, EachDeformerIsMadeByNameInAGraph) {
+TEST(MeshesDeclarationTable, EachMeshBlockIsMadeByNameInAGraph) {
     ZMBlockTestContext kit({.modules = {MeshesModule()}});
-    for (const Deformer &b : kDeformers) {
+    for (const Prototype &b : kPrototypes) {
         ZMBlockGraph graph(kit.Context(), b.name);
         ASSERT_NE(graph.Block(), nullptr) << b.name;
         EXPECT_EQ(graph.Block()->GetInputParameterCount(), int(b.inParameters.size())) << b.name;

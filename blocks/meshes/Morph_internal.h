@@ -1,0 +1,18 @@
+#pragma once
+// The blocks that build a mesh from other meshes.
+
+#include "blocks/meshes/Meshes_internal.h"
+
+namespace Meshes {
+
+ZMObjectDeclaration *MeshMorpherDeclaration();
+ZMObjectDeclaration *MultiMeshMorpherDeclaration();
+
+int ZMMeshMorpher(const ZMBehaviorContext &iContext);
+int ZMMultiMeshMorpher(const ZMBehaviorContext &iContext);
+int MeshMorpherCallback(const ZMBehaviorContext &iContext);
+// Message 13: the pairs follow "Mesh Count", and the first pair follows
+// the relative mode.
+int MultiMeshMorpherCallback(const ZMBehaviorContext &iContext);
+
+} // namespace Meshes
