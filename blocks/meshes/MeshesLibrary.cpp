@@ -45,6 +45,7 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {
         BendDeclaration,
+        ExplodeDeclaration,
         MeshMorpherDeclaration,
         NoiseDeclaration,
         SineDeformDeclaration,

@@ -35,7 +35,9 @@ ZMERROR CreateMeshMorpherPrototype(ZMBehaviorPrototype **oPrototype) {
                            {kInput, "Calculate Faces Normals", GUID_BOOL, "FALSE"},
                            {kLocal, "initial mesh", GUID_MESH},
                            {kLocal, "created mesh", GUID_MESH}},
-                          0, ZMMeshMorpher, MeshMorpherCallback},
+                          0,
+                          ZMMeshMorpher,
+                          MeshMorpherCallback},
                          oPrototype);
 }
 
@@ -50,7 +52,9 @@ ZMERROR CreateMultiMeshMorpherPrototype(ZMBehaviorPrototype **oPrototype) {
                            {kSetting, "Mesh Count", GUID_INT, "2"},
                            {kSetting, "Calculate Normals", GUID_BOOL, "TRUE"},
                            {kSetting, "Use Relative Morphing", GUID_BOOL, "FALSE"}},
-                          0x04040000, ZMMultiMeshMorpher, MultiMeshMorpherCallback},
+                          0x04040000,
+                          ZMMultiMeshMorpher,
+                          MultiMeshMorpherCallback},
                          oPrototype);
 }
 
@@ -198,7 +202,8 @@ void KeepPairsInStep(const ZMBehaviorContext &iContext, ZMBehavior *iBlock, int 
     }
     while (PairCount(iBlock) > iPairs)
         for (int i = 0; i < 2; ++i)
-            iContext.Context->DestroyObject(iBlock->RemoveInputParameter(iBlock->GetInputParameterCount() - 1));
+            iContext.Context->DestroyObject(
+                iBlock->RemoveInputParameter(iBlock->GetInputParameterCount() - 1));
 }
 
 } // namespace
@@ -210,10 +215,11 @@ ZMObjectDeclaration *MeshMorpherDeclaration() {
 }
 
 ZMObjectDeclaration *MultiMeshMorpherDeclaration() {
-    return DeclareBlock({"Multi Mesh Morpher", ZMGUID(0x53da65c4, 0x6f0f194a),
-                         "Transforms the current mesh so it matches the interpolation of other meshes (ie there "
-                         "vertice)",
-                         kCategory, ZMCID_3DOBJECT, CreateMultiMeshMorpherPrototype});
+    return DeclareBlock(
+        {"Multi Mesh Morpher", ZMGUID(0x53da65c4, 0x6f0f194a),
+         "Transforms the current mesh so it matches the interpolation of other meshes (ie there "
+         "vertice)",
+         kCategory, ZMCID_3DOBJECT, CreateMultiMeshMorpherPrototype});
 }
 
 int ZMMeshMorpher(const ZMBehaviorContext &iContext) {

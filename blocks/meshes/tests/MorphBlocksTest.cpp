@@ -1,11 +1,13 @@
-// "Mesh Morpher" and "Multi Mesh Morpher" in graphs: the blends of their
-// meshes, the working copy and its save, the errors and the pairs kept in
-// step with their settings.
+// "Mesh Morpher", "Multi Mesh Morpher" and "Explode" in graphs: the blends
+// of their meshes, the working copy and its save, the errors, the pairs
+// kept in step with their settings and the faces thrown apart.
 
 #include "blocks/meshes/tests/DeformationFixture.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
+#include "engine/behavior/parameters/ZMParameterLocal.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -17,13 +19,15 @@ void ExpectBlend(const std::vector<YxVector> &iActual, const std::vector<YxVecto
     ASSERT_EQ(iActual.size(), iA.size()) << iWhat;
     for (std::size_t i = 0; i < iActual.size(); ++i)
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(iActual[i][k], iA[i][k] * iWa + iB[i][k] * iWb, 1e-5) << iWhat << " " << i << " " << k;
+            EXPECT_NEAR(iActual[i][k], iA[i][k] * iWa + iB[i][k] * iWb, 1e-5)
+                << iWhat << " " << i << " " << k;
 }
 
 class MorphBlocksTest : public DeformationFixture {
 protected:
     MorphBlocksTest()
-        : m_Start(Box("Start", 1)), m_End(Box("End", 3)), m_Shown(Box("Shown", 2)), m_Target(Target(m_Shown)) {
+        : m_Start(Box("Start", 1)), m_End(Box("End", 3)), m_Shown(Box("Shown", 2)),
+          m_Target(Target(m_Shown)) {
         // The end box is also shifted, so that no blend is a plain scale.
         for (int i = 0; i < m_End->GetVertexCount(); ++i) {
             YxVector p;
@@ -33,11 +37,11 @@ protected:
         }
     }
     // The morpher works on its owner: a graph of the target's own.
-    ZMBehavior *Owned(ZM3dEntity *iOwner) {
+    ZMBehavior *Owned(ZM3dEntity *iOwner, const char *iBlock = "Mesh Morpher") {
         m_Graphs.push_back(std::make_unique<ZMBlockGraph>(Context()));
         ZMBlockGraph &graph = *m_Graphs.back();
         graph.AttachTo(iOwner);
-        ZMBehavior *block = graph.AddBlock("Mesh Morpher");
+        ZMBehavior *block = graph.AddBlock(iBlock);
         graph.Mirror(block);
         graph.SendCallback(block, ZMBEHAVIOR_CALLBACK_ATTACH);
         return block;
@@ -63,7 +67,8 @@ TEST_F(MorphBlocksTest, TheMorpherGivesTheStartAndEndMeshesAtNoneAndFullEffectIn
     ASSERT_NE(working, nullptr);
     EXPECT_NE(working, m_Start);
     EXPECT_STREQ(working->GetName(), "Start_Morpher");
-    EXPECT_EQ(working->GetObjectFlags() & ZM_OBJECT_NOTTOBELISTEDANDSAVED, ZMDWORD(ZM_OBJECT_NOTTOBELISTEDANDSAVED));
+    EXPECT_EQ(working->GetObjectFlags() & ZM_OBJECT_NOTTOBELISTEDANDSAVED,
+              ZMDWORD(ZM_OBJECT_NOTTOBELISTEDANDSAVED));
     ExpectBlend(Positions(working), Positions(m_Start), 1, Positions(m_End), 0, "0 %");
 
     GraphOf().SetInput(block, 2, 1.0f);
@@ -99,9 +104,10 @@ TEST_F(MorphBlocksTest, TheMorpherRefusesMissingOrUnlikeMeshesOnTheConsole) {
         ZMMesh *end;
         const char *text;
     };
-    for (const Case &c : {Case{nullptr, m_End, "You must provide a starting mesh"},
-                          Case{m_Start, nullptr, "You must provide an ending mesh"},
-                          Case{m_Start, fewer, "Starting mesh and Ending Mesh must have the same vertices number"}}) {
+    for (const Case &c :
+         {Case{nullptr, m_End, "You must provide a starting mesh"},
+          Case{m_Start, nullptr, "You must provide an ending mesh"},
+          Case{m_Start, fewer, "Starting mesh and Ending Mesh must have the same vertices number"}}) {
         Context().ClearConsole();
         ZMBehavior *block = Owned(m_Target);
         GraphOf().SetObject(block, 0, c.start);
@@ -150,7 +156,8 @@ TEST_F(MorphBlocksTest, TheMultiMorpherSkipsMeshesWithFewerVertices) {
     GraphOf().SetObject(block, 2, fewer);
     GraphOf().SetInput(block, 3, 1.0f);
     EXPECT_EQ(GraphOf().Frame({0}), Fired{"Out"});
-    ExpectBlend(Positions(m_Shown), Positions(m_Start), 0.5f, Positions(m_Start), 0, "the short mesh skipped");
+    ExpectBlend(Positions(m_Shown), Positions(m_Start), 0.5f, Positions(m_Start), 0,
+                "the short mesh skipped");
 
     GraphOf().SetObject(block, 0, fewer);
     EXPECT_EQ(GraphOf().Frame({0}), Fired{"Out"});
@@ -184,6 +191,63 @@ TEST_F(MorphBlocksTest, TheMultiMorpherWithoutTargetMeshOrFirstMeshFails) {
     GraphOf().Frame({0});
     EXPECT_EQ(ZMBlockGraph::Result(block), ZMBR_PARAMETERERROR);
     EXPECT_EQ(Positions(m_Shown), Positions(Box("Again", 2)));
+}
+
+class ExplodeTest : public MorphBlocksTest {
+protected:
+    // The block with a linear curve from (0, 0) to (1, 1).
+    ZMBehavior *Explosion(int iDuration) {
+        ZMBehavior *block = Owned(m_Target, "Explode");
+        ZMParameterLocal *curve = Context().CreateParameterLocal("Linear", GUID_2DCURVE);
+        EXPECT_EQ(block->GetInputParameter(1)->SetDirectSource(curve), ZMERR_OK);
+        GraphOf().SetInput(block, 0, iDuration);
+        Context().GetBehaviorContext().DeltaTime = 20;
+        return block;
+    }
+    // The largest distance of a vertex from the mesh's center.
+    static float Spread(ZMMesh *iMesh) {
+        YxVector center;
+        iMesh->GetBaryCenter(&center);
+        float farthest = 0;
+        for (const YxVector &p : Positions(iMesh))
+            farthest = std::max(farthest, Magnitude(p - center));
+        return farthest;
+    }
+};
+
+TEST_F(ExplodeTest, TheFacesFlyApartOnACopyUntilTheDurationEndsHiddenWithTheOriginalMesh) {
+    ZMBehavior *block = Explosion(100);
+    const float before = Spread(m_Shown);
+    EXPECT_EQ(GraphOf().Frame({0}), Fired{"Loop Out"});
+    ZMMesh *copy = m_Target->GetCurrentMesh();
+    ASSERT_NE(copy, m_Shown);
+    EXPECT_EQ(copy->GetVertexCount(), 3 * copy->GetFaceCount()) << "every face has its own vertices";
+    EXPECT_EQ(copy->GetObjectFlags() & ZM_OBJECT_NOTTOBELISTEDANDSAVED,
+              ZMDWORD(ZM_OBJECT_NOTTOBELISTEDANDSAVED));
+    const ZM_ID copyId = copy->GetID();
+    for (int frame = 2; frame < 5; ++frame)
+        EXPECT_EQ(GraphOf().Frame({1}), Fired{"Loop Out"}) << frame;
+    EXPECT_GT(Spread(copy), before * 1.2f) << "the faces moved out";
+    EXPECT_EQ(GraphOf().Local<int>(block, 0), 80);
+    EXPECT_EQ(GraphOf().Frame({1}), Fired{"Out"});
+    EXPECT_EQ(m_Target->GetCurrentMesh(), m_Shown);
+    EXPECT_FALSE(m_Target->IsVisible());
+    EXPECT_EQ(Context().GetObject(copyId), nullptr) << "the copy is destroyed";
+    EXPECT_EQ(Positions(m_Shown), Positions(Box("Again", 2))) << "the original mesh is untouched";
+}
+
+TEST_F(ExplodeTest, ANoDurationExplosionFinishesAtOnceAndNoCurveDoesNothing) {
+    Explosion(0);
+    EXPECT_EQ(GraphOf().Frame({0}), Fired{"Out"});
+    EXPECT_EQ(m_Target->GetCurrentMesh(), m_Shown);
+    EXPECT_FALSE(m_Target->IsVisible());
+
+    m_Target->Show(ZMSHOW);
+    ZMBehavior *block = Owned(m_Target, "Explode");
+    EXPECT_EQ(GraphOf().Frame({0}), Fired{});
+    EXPECT_EQ(ZMBlockGraph::Result(block), ZMBR_OK);
+    EXPECT_TRUE(m_Target->IsVisible());
+    EXPECT_EQ(m_Target->GetCurrentMesh(), m_Shown);
 }
 
 } // namespace
