@@ -38,7 +38,9 @@ ZMERROR CreateExplodePrototype(ZMBehaviorPrototype **oPrototype) {
                            {kLocal, "alpha", GUID_FLOAT},
                            {kLocal, "mesh saved", GUID_MESH},
                            {kLocal, "new mesh", GUID_MESH}},
-                          0, ZMExplode, ExplodeCallback},
+                          0,
+                          ZMExplode,
+                          ExplodeCallback},
                          oPrototype);
 }
 
@@ -55,7 +57,8 @@ void DestroyCopy(ZMBehavior *iBlock, ZM3dEntity *iOwner) {
 }
 
 // The copy whose faces fly apart becomes the owner's mesh.
-void StartExplosion(ZMBehavior *iBlock, ZM3dEntity *iOwner, ZMMesh *iMesh, const ZM2dCurve *iCurve, float iFactor) {
+void StartExplosion(ZMBehavior *iBlock, ZM3dEntity *iOwner, ZMMesh *iMesh, const ZM2dCurve *iCurve,
+                    float iFactor) {
     DestroyCopy(iBlock, iOwner);
     iBlock->SetLocalParameterObject(kSavedMesh, iMesh);
     ZMMesh *copy = ZMMesh::Cast(iBlock->GetContext()->CopyObject(iMesh, nullptr, "Explode"));
@@ -86,7 +89,8 @@ float Kick(const Throw &iThrow) {
 
 // One face moved away from the center, turned about the line from the
 // origin through its middle.
-void ThrowFace(const ModifierPositions &iPositions, const int (&iCorners)[3], const Throw &iThrow, float iDelta) {
+void ThrowFace(const ModifierPositions &iPositions, const int (&iCorners)[3], const Throw &iThrow,
+               float iDelta) {
     YxVector direction = iPositions[iCorners[0]] - iThrow.center;
     const float length = Magnitude(direction);
     if (length > 0)
@@ -135,10 +139,11 @@ void FinishExplosion(ZMBehavior *iBlock, ZM3dEntity *iOwner) {
 } // namespace
 
 ZMObjectDeclaration *ExplodeDeclaration() {
-    return DeclareBlock({"Explode", ZMGUID(0x002d010a, 0x003d010a),
-                         "Makes an object appear to explode by spreading out its faces from the barycenter of the "
-                         "object.",
-                         "Mesh Modifications/Deformation", ZMCID_3DOBJECT, CreateExplodePrototype});
+    return DeclareBlock(
+        {"Explode", ZMGUID(0x002d010a, 0x003d010a),
+         "Makes an object appear to explode by spreading out its faces from the barycenter of the "
+         "object.",
+         "Mesh Modifications/Deformation", ZMCID_3DOBJECT, CreateExplodePrototype});
 }
 
 int ZMExplode(const ZMBehaviorContext &iContext) {
@@ -181,7 +186,8 @@ int ZMExplode(const ZMBehaviorContext &iContext) {
 }
 
 int ExplodeCallback(const ZMBehaviorContext &iContext) {
-    if (iContext.CallbackMessage == ZMBEHAVIOR_CALLBACK_CREATE || iContext.CallbackMessage == ZMBEHAVIOR_CALLBACK_LOAD)
+    if (iContext.CallbackMessage == ZMBEHAVIOR_CALLBACK_CREATE ||
+        iContext.CallbackMessage == ZMBEHAVIOR_CALLBACK_LOAD)
         iContext.Behavior->SetLocalParameterObject(kNewMesh, nullptr);
     return ZMBR_OK;
 }

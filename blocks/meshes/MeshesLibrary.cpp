@@ -5,6 +5,7 @@
 #include "blocks/common/BlockLibraries.h"
 #include "blocks/meshes/Deformation_internal.h"
 #include "blocks/meshes/Morph_internal.h"
+#include "blocks/meshes/SkinJoin_internal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMBehaviorContext.h"
 #include "engine/core/ZMContext.h"
@@ -50,6 +51,7 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
         NoiseDeclaration,
         SineDeformDeclaration,
         MultiMeshMorpherDeclaration,
+        SkinJoinDeclaration,
         StretchDeclaration,
         TaperDeclaration,
         TwistDeclaration,
