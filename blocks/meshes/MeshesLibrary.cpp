@@ -4,6 +4,7 @@
 
 #include "blocks/common/BlockLibraries.h"
 #include "blocks/meshes/Deformation_internal.h"
+#include "blocks/meshes/Editing_internal.h"
 #include "blocks/meshes/Morph_internal.h"
 #include "blocks/meshes/SkinJoin_internal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
@@ -45,17 +46,27 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 // each in its place of the library's order.
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {
+        SetVertexPropertiesDeclaration,
+        SetFacePropertiesDeclaration,
+        SetVertexCountDeclaration,
+        SetFaceCountDeclaration,
         BendDeclaration,
         ExplodeDeclaration,
         MeshMorpherDeclaration,
         NoiseDeclaration,
         SineDeformDeclaration,
         MultiMeshMorpherDeclaration,
+        SetPatchMeshStepsDeclaration,
         SkinJoinDeclaration,
         StretchDeclaration,
         TaperDeclaration,
         TwistDeclaration,
+        ChangeReferentialDeclaration,
         VertexTranslateDeclaration,
+        InvertWindingDeclaration,
+        AddMeshDeclaration,
+        RemoveMeshDeclaration,
+        SelectMeshDeclaration,
         LevelOfDetailDeclaration,
         LODManagerOptionsDeclaration,
         SetLODAttributeDeclaration,

@@ -44,7 +44,9 @@ ZMERROR CreateSkinJoinPrototype(ZMBehaviorPrototype **oPrototype) {
                            {kLocal, "Correspondance", GUID_VOIDBUF},
                            {kLocal, "Is Joining", GUID_BOOL},
                            {kLocal, "Temporary Joined Object Info", GUID_VOIDBUF}},
-                          0x00000200, ZMSkinJoin, SkinJoinCallback},
+                          0x00000200,
+                          ZMSkinJoin,
+                          SkinJoinCallback},
                          oPrototype);
 }
 
@@ -130,7 +132,8 @@ struct NormalArray {
     unsigned char *data;
 };
 
-void FollowJoined(ZMMesh *iMesh, const std::vector<SkinJoinEntry> &iTable, const std::vector<JoinedMesh> &iJoined) {
+void FollowJoined(ZMMesh *iMesh, const std::vector<SkinJoinEntry> &iTable,
+                  const std::vector<JoinedMesh> &iJoined) {
     const ModifierPositions positions(iMesh);
     const NormalArray normals(iMesh);
     const int count = std::min(positions.Count(), int(iTable.size()));
@@ -206,7 +209,8 @@ void RebuildCorrespondence(ZMBehavior *iBlock) {
     for (int i = 0; i < positions.Count(); ++i)
         Yx3DMultiplyMatrixVector(&world[i], owner->GetWorldMatrix(), &positions[i]);
     const float threshold = ReadInput(iBlock, kThreshold, 0.2f);
-    const std::vector<SkinJoinEntry> table = NearestJoinedVertices(world, JoinedWorldVertices(iBlock), threshold);
+    const std::vector<SkinJoinEntry> table =
+        NearestJoinedVertices(world, JoinedWorldVertices(iBlock), threshold);
     iBlock->SetLocalParameterValue(kCorrespondence, table.data(), int(table.size() * sizeof(SkinJoinEntry)));
     JoinedInfos(iBlock, JoinedCount(iBlock));
 }
@@ -233,8 +237,8 @@ std::vector<SkinJoinEntry> NearestJoinedVertices(const std::vector<YxVector> &iV
 
 ZMObjectDeclaration *SkinJoinDeclaration() {
     return DeclareBlock({"Skin Join", ZMGUID(0x38677c72, 0x4f4715cb),
-                         "Deforms a join so it sticks on the objects it's joined.", "Mesh Modifications/Deformation",
-                         ZMCID_3DOBJECT, CreateSkinJoinPrototype});
+                         "Deforms a join so it sticks on the objects it's joined.",
+                         "Mesh Modifications/Deformation", ZMCID_3DOBJECT, CreateSkinJoinPrototype});
 }
 
 int ZMSkinJoin(const ZMBehaviorContext &iContext) {

@@ -18,10 +18,10 @@ using Meshes::SkinJoinEntry;
 class SkinJoinTest : public DeformationFixture {
 protected:
     SkinJoinTest()
-        : m_Points({YxVector(3.05f, 1, 1), YxVector(3, 0, 0), YxVector(5.1f, -1.1f, 1), YxVector(3.1f, -0.9f, -1),
-                    YxVector(2.05f, 0.9f, 0.9f)}),
-          m_Joint(Target(PointsMesh("Joint", m_Points))),
-          m_Arm(Target(Box("Arm", 1))), m_Leg(Target(Box("Leg", 1))) {
+        : m_Points({YxVector(3.05f, 1, 1), YxVector(3, 0, 0), YxVector(5.1f, -1.1f, 1),
+                    YxVector(3.1f, -0.9f, -1), YxVector(2.05f, 0.9f, 0.9f)}),
+          m_Joint(Target(PointsMesh("Joint", m_Points))), m_Arm(Target(Box("Arm", 1))),
+          m_Leg(Target(Box("Leg", 1))) {
         const YxVector joint(1, 0, 0), arm(5, 0, 0), leg(4, -0.05f, -0.05f);
         m_Joint->SetPosition(&joint);
         m_Arm->SetPosition(&arm);
@@ -62,7 +62,8 @@ protected:
     std::vector<SkinJoinEntry> Table() {
         const ZMParameterLocal *local = m_Block->GetLocalParameter(1);
         std::vector<SkinJoinEntry> table(std::size_t(local->GetDataSize()) / sizeof(SkinJoinEntry));
-        std::memcpy(table.data(), m_Block->GetLocalParameterReadDataPtr(1), table.size() * sizeof(SkinJoinEntry));
+        std::memcpy(table.data(), m_Block->GetLocalParameterReadDataPtr(1),
+                    table.size() * sizeof(SkinJoinEntry));
         return table;
     }
     void PreRender() { Meshes::SkinJoinPreRender(nullptr, m_Joint, m_Block); }
@@ -164,7 +165,8 @@ TEST(SkinJoinSearch, TheSearchStartsFromItsFixedBoundAndKeepsTheFirstOfEqualDist
     EXPECT_EQ(std::bit_cast<std::uint32_t>(6.6666664e7f), 0x4C7E502Au);
     const std::vector<Meshes::JoinedVertex> joined = {
         {YxVector(1, 0, 0), 0, 4}, {YxVector(-1, 0, 0), 1, 2}, {YxVector(0, 0.5f, 0), 1, 9}};
-    const auto table = Meshes::NearestJoinedVertices({YxVector(0, 0, 0), YxVector(0, 0.6f, 0)}, joined, 1.01f);
+    const auto table =
+        Meshes::NearestJoinedVertices({YxVector(0, 0, 0), YxVector(0, 0.6f, 0)}, joined, 1.01f);
     EXPECT_EQ(table[0], (SkinJoinEntry{9, 1}));
     EXPECT_EQ(table[1], (SkinJoinEntry{9, 1}));
     const auto tied = Meshes::NearestJoinedVertices({YxVector(0, 0, 0)}, {joined[0], joined[1]}, 1.01f);
