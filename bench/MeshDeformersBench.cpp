@@ -1,10 +1,12 @@
-// "Twist" and "Noise" on a 100,000-vertex mesh, run as blocks in a graph,
-// against the same formulas written as plain loops over an array.
+// "Twist" and "Noise" on a mesh of 65,535 vertices (the most a mesh holds:
+// its faces index vertices in 16 bits), run as blocks in a graph, against
+// the same formulas written as plain loops over an array.
 #include "ZMGoalRatios.h"
 #include "blocks/meshes/MeshesLibrary.h"
 #include "blocks/meshes/PerlinNoise.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMBlockTestContext.h"
+#include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
 
@@ -14,6 +16,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int kVertices = 65535;
 
 const ZMBlockTestModule kMeshes{"Meshes", 2, Meshes::ZMGetPluginInfo, Meshes::RegisterBehaviorDeclarations};
 
@@ -31,23 +35,44 @@ public:
     DeformerScene(const char *iBlock, int iCount) : m_Kit({.modules = {kMeshes}}), m_Graph(m_Kit.Context()) {
         ZMMesh *mesh = m_Kit.MakeBoxMesh("Cloud", YxBbox(YxVector(-1, -1, -1), YxVector(1, 1, 1)));
         const std::vector<YxVector> points = Cloud(iCount);
-        mesh->SetVertexCount(iCount);
+        m_Sized = mesh->SetVertexCount(iCount) && mesh->GetVertexCount() == iCount;
         mesh->SetFaceCount(0);
         for (int i = 0; i < iCount; ++i)
             mesh->SetVertexPosition(i, &points[i]);
         mesh->VertexMove();
-        ZM3dEntity *target = m_Kit.MakeEntity("Target", YxVector(0, 0, 0), nullptr, mesh);
+        // A 3D object: what the deformers are compatible with.
+        auto *target = static_cast<ZM3dEntity *>(m_Kit.Context().CreateObject(ZMCID_3DOBJECT, "Target"));
+        target->AddMesh(mesh);
+        target->SetCurrentMesh(mesh, FALSE);
+        m_Mesh = mesh;
         m_Block = m_Graph.AddBlock(iBlock, target);
         m_Graph.Mirror(m_Block);
         m_Graph.SendCallback(m_Block, ZMBEHAVIOR_CALLBACK_ATTACH);
     }
     ZMBlockGraph &Graph() { return m_Graph; }
     ZMBehavior *Block() const { return m_Block; }
+    // One frame of the graph, started again as a behavior manager would.
+    void Run() {
+        m_Graph.Activate(0);
+        m_Graph.Graph()->Execute(20);
+    }
+    // Runs the block once; false when it did not move the mesh.
+    bool Moves() {
+        if (!m_Sized)
+            return false;
+        YxVector before, after;
+        m_Mesh->GetVertexPosition(m_Mesh->GetVertexCount() - 1, &before);
+        Run();
+        m_Mesh->GetVertexPosition(m_Mesh->GetVertexCount() - 1, &after);
+        return before != after;
+    }
 
 private:
     ZMBlockTestContext m_Kit;
     ZMBlockGraph m_Graph;
     ZMBehavior *m_Block = nullptr;
+    ZMMesh *m_Mesh = nullptr;
+    bool m_Sized = false;
 };
 
 void TwistBlock(benchmark::State &state) {
@@ -56,11 +81,15 @@ void TwistBlock(benchmark::State &state) {
     scene.Graph().SetInput(scene.Block(), 2, YxVector(0, 0, 1));
     scene.Graph().SetInput<BOOL>(scene.Block(), 3, FALSE);
     scene.Graph().SetInput<BOOL>(scene.Block(), 4, FALSE);
+    if (!scene.Moves())
+        state.SkipWithError("the block did not twist the mesh");
     for (auto _ : state)
-        scene.Graph().Frame({0});
+        scene.Run();
+    if (!scene.Moves())
+        state.SkipWithError("the block stopped moving the mesh");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(TwistBlock)->Arg(100000);
+BENCHMARK(TwistBlock)->Arg(kVertices);
 
 void PlainTwistLoop(benchmark::State &state) {
     std::vector<YxVector> points = Cloud(int(state.range(0)));
@@ -78,18 +107,22 @@ void PlainTwistLoop(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(PlainTwistLoop)->Arg(100000);
+BENCHMARK(PlainTwistLoop)->Arg(kVertices);
 
 void NoiseBlock(benchmark::State &state) {
     DeformerScene scene("Noise", int(state.range(0)));
     scene.Graph().SetInput(scene.Block(), 1, 0.7f);
     scene.Graph().SetInput(scene.Block(), 2, YxVector(0.001f, 0.001f, 0.001f));
     scene.Graph().SetInput<BOOL>(scene.Block(), 3, FALSE);
+    if (!scene.Moves())
+        state.SkipWithError("the block did not displace the mesh");
     for (auto _ : state)
-        scene.Graph().Frame({0});
+        scene.Run();
+    if (!scene.Moves())
+        state.SkipWithError("the block stopped moving the mesh");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(NoiseBlock)->Arg(100000);
+BENCHMARK(NoiseBlock)->Arg(kVertices);
 
 void PlainNoiseLoop(benchmark::State &state) {
     std::vector<YxVector> points = Cloud(int(state.range(0)));
@@ -105,9 +138,9 @@ void PlainNoiseLoop(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(PlainNoiseLoop)->Arg(100000);
+BENCHMARK(PlainNoiseLoop)->Arg(kVertices);
 
-ZM_GOAL_PAIR("TwistBlock/100000", "PlainTwistLoop/100000", 2.0);
-ZM_GOAL_PAIR("NoiseBlock/100000", "PlainNoiseLoop/100000", 2.0);
+ZM_GOAL_PAIR("TwistBlock/65535", "PlainTwistLoop/65535", 2.0);
+ZM_GOAL_PAIR("NoiseBlock/65535", "PlainNoiseLoop/65535", 2.0);
 
 } // namespace

@@ -239,6 +239,7 @@ WorkingFrame BendFrame(int iAxis, float iDirection) {
         const YxMatrix axis = frame.to;
         Yx3DMultiplyMatrix(frame.to, turn, axis);
         Yx3DInverseMatrix(frame.back, frame.to);
+        frame.turned = true;
     }
     return frame;
 }

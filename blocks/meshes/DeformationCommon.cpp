@@ -82,7 +82,7 @@ int AxisIndex(const YxVector &iAxis) {
 }
 
 WorkingFrame MakeWorkingFrame(const FrameTurns &iTurns, int iAxis) {
-    WorkingFrame frame{YxMatrix::Identity(), YxMatrix::Identity()};
+    WorkingFrame frame{YxMatrix::Identity(), YxMatrix::Identity(), iAxis == 0 || iAxis == 1};
     if (iAxis == 0)
         Yx3DMatrixFromRotation(frame.to, iTurns.xAxis, iTurns.xAngle);
     else if (iAxis == 1)

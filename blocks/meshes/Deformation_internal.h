@@ -23,6 +23,7 @@ public:
     YxVector &operator[](int iIndex) const {
         return *reinterpret_cast<YxVector *>(m_Data + std::size_t(iIndex) * m_Stride);
     }
+    YxStridedData Strided() const { return YxStridedData(m_Data, int(m_Stride)); }
 
 private:
     unsigned char *m_Data = nullptr;
@@ -54,6 +55,8 @@ inline float Extent(const YxBbox &iBox, int iAxis) {
 struct WorkingFrame {
     YxMatrix to;
     YxMatrix back;
+    // False for the mesh's own frame.
+    bool turned;
 };
 // The rotations for x and y (z works in the mesh's own frame).
 struct FrameTurns {
@@ -63,15 +66,17 @@ struct FrameTurns {
     float yAngle;
 };
 WorkingFrame MakeWorkingFrame(const FrameTurns &iTurns, int iAxis);
-// Every position through p = v·to, changed by the function, v = p·back.
+// Every position through p = v·to, changed by the function, v = p·back;
+// the frames turn the whole array at once.
 template <class F>
 void DeformInFrame(const ModifierPositions &iPositions, const WorkingFrame &iFrame, F iChange) {
-    for (int i = 0; i < iPositions.Count(); ++i) {
-        YxVector p;
-        Yx3DMultiplyMatrixVector(&p, iFrame.to, &iPositions[i]);
-        iChange(p);
-        Yx3DMultiplyMatrixVector(&iPositions[i], iFrame.back, &p);
-    }
+    const YxStridedData positions = iPositions.Strided();
+    if (iFrame.turned)
+        Yx3DMultiplyMatrixVectorStrided(positions, positions, iFrame.to, iPositions.Count());
+    for (int i = 0; i < iPositions.Count(); ++i)
+        iChange(iPositions[i]);
+    if (iFrame.turned)
+        Yx3DMultiplyMatrixVectorStrided(positions, positions, iFrame.back, iPositions.Count());
 }
 
 // A deformer's declaration: the library's author, or the zero author.

@@ -35,12 +35,13 @@ struct EditingBlock {
 };
 
 ZMERROR MakeEditingPrototype(const EditingBlock &iBlock, ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({iBlock.name, {"In"}, {"Out"}, iBlock.parameters, kEditingFlags, iBlock.function}, oPrototype);
+    return MakePrototype({iBlock.name, {"In"}, {"Out"}, iBlock.parameters, kEditingFlags, iBlock.function},
+                         oPrototype);
 }
 
 ZMObjectDeclaration *DeclareEditing(const EditingBlock &iBlock, ZMPROTOTYPECREATIONFCT iCreate) {
-    ZMObjectDeclaration *declaration =
-        DeclareBlock({iBlock.name, iBlock.guid, iBlock.description, iBlock.category, iBlock.compatibleClass, iCreate});
+    ZMObjectDeclaration *declaration = DeclareBlock(
+        {iBlock.name, iBlock.guid, iBlock.description, iBlock.category, iBlock.compatibleClass, iCreate});
     if (iBlock.zeroAuthor)
         declaration->SetAuthorGuid(ZMGUID(0, 0));
     return declaration;
@@ -149,8 +150,8 @@ int SetFaceProperties(const ZMBehaviorContext &iContext) {
         mesh->SetFaceMaterial(face, ZMMaterial::Cast(iContext.Context->GetObject(material)));
     YxVector corners;
     int a, b, c;
-    if (block->GetInputParameterValue(2, &corners) == ZMERR_OK && ToIndex(corners.x, a) && ToIndex(corners.y, b) &&
-        ToIndex(corners.z, c)) {
+    if (block->GetInputParameterValue(2, &corners) == ZMERR_OK && ToIndex(corners.x, a) &&
+        ToIndex(corners.y, b) && ToIndex(corners.z, c)) {
         mesh->SetFaceVertexIndex(face, a, b, c);
         mesh->ModifierVertexMove(FALSE, TRUE);
     }

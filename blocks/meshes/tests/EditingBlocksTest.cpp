@@ -69,7 +69,8 @@ TEST_F(EditingBlocksTest, TheMeshBlocksSetCountsAndInvertTheWinding) {
     EXPECT_EQ(GraphOf().Frame({0}), Fired{"Out"});
     const std::vector<int> after = Corners(mesh, 0);
     EXPECT_NE(after, before);
-    EXPECT_EQ(std::vector<int>({after[0], after[2], after[1]}), before) << "the same corners the other way round";
+    EXPECT_EQ(std::vector<int>({after[0], after[2], after[1]}), before)
+        << "the same corners the other way round";
 
     Editor("Set Vertex Count", mesh);
     GraphOf().Frame({0});
@@ -81,8 +82,9 @@ TEST_F(EditingBlocksTest, TheMeshBlocksSetCountsAndInvertTheWinding) {
 }
 
 TEST_F(EditingBlocksTest, WithoutTargetEachFiresOutAndFails) {
-    for (const char *name : {"Add Mesh", "Remove Mesh", "Select Mesh", "Invert Winding", "Change Referential",
-                             "Set Face Count", "Set Vertex Count", "Set Face Properties", "Set Vertex Properties"}) {
+    for (const char *name :
+         {"Add Mesh", "Remove Mesh", "Select Mesh", "Invert Winding", "Change Referential", "Set Face Count",
+          "Set Vertex Count", "Set Face Properties", "Set Vertex Properties"}) {
         ZMBehavior *block = Editor(name, nullptr);
         EXPECT_EQ(GraphOf().Frame({0}), Fired{"Out"}) << name;
         EXPECT_EQ(ZMBlockGraph::Result(block), ZMBR_TARGETERROR) << name;
@@ -156,7 +158,8 @@ TEST_F(EditingBlocksTest, SetVertexPropertiesWritesColoursOnPrelitMeshesAndNorma
         EXPECT_EQ(position, YxVector(9, 8, 7));
         mesh->GetVertexNormal(2, &written);
         EXPECT_EQ(written, mode == YX_LITMESH ? YxVector(0, 0, 1) : normal) << mode;
-        EXPECT_EQ(mesh->GetVertexColor(2), mode == YX_PRELITMESH ? YxColor(1, 0, 0, 1).GetRGBA() : 0x11223344u)
+        EXPECT_EQ(mesh->GetVertexColor(2),
+                  mode == YX_PRELITMESH ? YxColor(1, 0, 0, 1).GetRGBA() : 0x11223344u)
             << mode;
     }
     GraphOf().SetInput(block, 0, 1000);
