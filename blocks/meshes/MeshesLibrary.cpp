@@ -3,7 +3,10 @@
 #include "blocks/meshes/MeshesLibrary.h"
 
 #include "blocks/common/BlockLibraries.h"
-#include "blocks/meshes/Meshes_internal.h"
+#include "blocks/meshes/Deformation_internal.h"
+#include "blocks/meshes/Editing_internal.h"
+#include "blocks/meshes/Morph_internal.h"
+#include "blocks/meshes/SkinJoin_internal.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/core/ZMBehaviorContext.h"
 #include "engine/core/ZMContext.h"
@@ -43,8 +46,32 @@ ZMPluginInfo *ZMGetPluginInfo(int iIndex) {
 // each in its place of the library's order.
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
     ZMObjectDeclaration *(*const declare[])() = {
-        LevelOfDetailDeclaration,   LODManagerOptionsDeclaration,         SetLODAttributeDeclaration,
-        GetLODAttributeDeclaration, SetProgressiveMeshOptionsDeclaration,
+        SetVertexPropertiesDeclaration,
+        SetFacePropertiesDeclaration,
+        SetVertexCountDeclaration,
+        SetFaceCountDeclaration,
+        BendDeclaration,
+        ExplodeDeclaration,
+        MeshMorpherDeclaration,
+        NoiseDeclaration,
+        SineDeformDeclaration,
+        MultiMeshMorpherDeclaration,
+        SetPatchMeshStepsDeclaration,
+        SkinJoinDeclaration,
+        StretchDeclaration,
+        TaperDeclaration,
+        TwistDeclaration,
+        ChangeReferentialDeclaration,
+        VertexTranslateDeclaration,
+        InvertWindingDeclaration,
+        AddMeshDeclaration,
+        RemoveMeshDeclaration,
+        SelectMeshDeclaration,
+        LevelOfDetailDeclaration,
+        LODManagerOptionsDeclaration,
+        SetLODAttributeDeclaration,
+        GetLODAttributeDeclaration,
+        SetProgressiveMeshOptionsDeclaration,
     };
     for (auto make : declare)
         ZMRegisterBehavior(*oDeclarations, make());

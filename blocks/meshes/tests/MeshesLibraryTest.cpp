@@ -181,7 +181,11 @@ TEST(MeshesLibrary, TheLevelOfDetailBlocksAreDeclaredAsTheirTableSaysInTheLibrar
             ZMExpectPrototypeLists(prototype, b.inputs, b.outputs, b.inParameters, b.outParameters,
                                    b.settings, b.name);
     }
-    EXPECT_EQ(ZMRegisteredBlockNames(Meshes::RegisterBehaviorDeclarations), order);
+    // The level-of-detail blocks close the library's order.
+    const std::vector<std::string> registered = ZMRegisteredBlockNames(Meshes::RegisterBehaviorDeclarations);
+    ASSERT_GE(registered.size(), order.size());
+    EXPECT_EQ(std::vector<std::string>(registered.end() - std::ptrdiff_t(order.size()), registered.end()),
+              order);
 }
 
 TEST(MeshesLibrary, EachBlockIsMadeByNameInAGraphWithItsSettingsApplied) {
