@@ -1,0 +1,25 @@
+// The objects the library's blocks act on.
+
+#include "blocks/materials/Materials_internal.h"
+#include "render/engine/ZMMaterial.h"
+#include "render/entities/ZM3dEntity.h"
+#include "render/meshes/ZMMesh.h"
+
+namespace Materials {
+
+ZMMaterial *TargetMaterial(ZMBehavior *iBlock) {
+    return ZMMaterial::Cast(iBlock->GetTarget());
+}
+
+ZMMesh *TargetEntityMesh(ZMBehavior *iBlock) {
+    ZM3dEntity *entity = TargetEntity(iBlock);
+    return entity ? entity->GetCurrentMesh() : nullptr;
+}
+
+ZMMesh *TargetMesh(ZMBehavior *iBlock) {
+    if (ZMMesh *mesh = ZMMesh::Cast(iBlock->GetTarget()))
+        return mesh;
+    return TargetEntityMesh(iBlock);
+}
+
+} // namespace Materials
