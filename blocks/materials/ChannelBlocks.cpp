@@ -103,10 +103,10 @@ ZMERROR CreateSetChannelMaterialPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateSetChannelDestBlendPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakeChannelPrototype(
-        "Set Channel Dest Blend",
-        {{kInput, "Channel", GUID_INT, "0"}, {kInput, "Blending Mode", GUID_BLENDFACTOR, "Inverse Source Alpha"}},
-        ZMSetChannelDestBlend, oPrototype);
+    return MakeChannelPrototype("Set Channel Dest Blend",
+                                {{kInput, "Channel", GUID_INT, "0"},
+                                 {kInput, "Blending Mode", GUID_BLENDFACTOR, "Inverse Source Alpha"}},
+                                ZMSetChannelDestBlend, oPrototype);
 }
 
 ZMERROR CreateRemoveChannelPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -123,9 +123,8 @@ ZMERROR CreateAddChannelPrototype(ZMBehaviorPrototype **oPrototype) {
 
 ZMERROR CreateActivateChannelPrototype(ZMBehaviorPrototype **oPrototype) {
     return MakeChannelPrototype(
-        "Activate Channel",
-        {{kInput, "Channel", GUID_INT, "0"}, {kInput, "Activate", GUID_BOOL, "FALSE"}}, ZMActivateChannel,
-        oPrototype);
+        "Activate Channel", {{kInput, "Channel", GUID_INT, "0"}, {kInput, "Activate", GUID_BOOL, "FALSE"}},
+        ZMActivateChannel, oPrototype);
 }
 
 } // namespace
@@ -155,8 +154,9 @@ ZMObjectDeclaration *RemoveChannelDeclaration() {
 }
 
 ZMObjectDeclaration *AddChannelDeclaration() {
-    return DeclareBlock({"Add Channel", ZMGUID(0x89658965, 0x36654789), "Adds a Channel Material to the 3D Entity.",
-                         kCategory, ZMCID_MESH, CreateAddChannelPrototype});
+    return DeclareBlock({"Add Channel", ZMGUID(0x89658965, 0x36654789),
+                         "Adds a Channel Material to the 3D Entity.", kCategory, ZMCID_MESH,
+                         CreateAddChannelPrototype});
 }
 
 ZMObjectDeclaration *ActivateChannelDeclaration() {

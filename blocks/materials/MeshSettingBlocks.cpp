@@ -26,9 +26,16 @@ ZMMaterial *InputMaterial(ZMBehavior *iBlock, int iPosition) {
 ZMERROR MakeSettingPrototype(const char *iName, std::vector<ParameterDescription> iParameters,
                              ZMBEHAVIORFCT iFunction, ZMBehaviorPrototype **oPrototype,
                              ZMDWORD iPrototypeFlags = 1) {
-    return MakePrototype(
-        {iName, {"In"}, {"Out"}, std::move(iParameters), kFlags, iFunction, nullptr, 0xFFFFFFFF, iPrototypeFlags},
-        oPrototype);
+    return MakePrototype({iName,
+                          {"In"},
+                          {"Out"},
+                          std::move(iParameters),
+                          kFlags,
+                          iFunction,
+                          nullptr,
+                          0xFFFFFFFF,
+                          iPrototypeFlags},
+                         oPrototype);
 }
 
 int ZMSetLightingMode(const ZMBehaviorContext &iContext) {
@@ -147,8 +154,8 @@ ZMERROR CreateSetTransparentPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateSetWrapModePrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakeSettingPrototype("Set Wrap Mode", {{kInput, "Wrap Mode", GUID_WRAPMODE, "None"}}, ZMSetWrapMode,
-                                oPrototype);
+    return MakeSettingPrototype("Set Wrap Mode", {{kInput, "Wrap Mode", GUID_WRAPMODE, "None"}},
+                                ZMSetWrapMode, oPrototype);
 }
 
 } // namespace

@@ -131,7 +131,8 @@ int ZMTextureScroller(const ZMBehaviorContext &iContext) {
     ChannelUVs uvs(mesh, channel);
     if (uvs.Count() == 0)
         return ZMBR_OK;
-    const int n = ZMIsChildClassOf(mesh, ZMCID_PATCHMESH) ? uvs.Count() : std::min(mesh->GetVertexCount(), uvs.Count());
+    const int n =
+        ZMIsChildClassOf(mesh, ZMCID_PATCHMESH) ? uvs.Count() : std::min(mesh->GetVertexCount(), uvs.Count());
     const float du = step.x - std::trunc(uvs[0].u);
     const float dv = step.y - std::trunc(uvs[0].v);
     for (int i = 0; i < n; ++i) {
@@ -159,13 +160,14 @@ ZMERROR CreateTextureSinePrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateTextureScrollerPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Texture Scroller",
-                          {"In"},
-                          {"Out"},
-                          {{kInput, "Scroll Vector", GUID_2DVECTOR, "0.1,0.1"}, {kInput, "Channel", GUID_INT, "-1"}},
-                          0x00040000,
-                          ZMTextureScroller},
-                         oPrototype);
+    return MakePrototype(
+        {"Texture Scroller",
+         {"In"},
+         {"Out"},
+         {{kInput, "Scroll Vector", GUID_2DVECTOR, "0.1,0.1"}, {kInput, "Channel", GUID_INT, "-1"}},
+         0x00040000,
+         ZMTextureScroller},
+        oPrototype);
 }
 
 } // namespace
@@ -189,10 +191,11 @@ ZMObjectDeclaration *TextureScrollerDeclaration() {
 }
 
 ZMObjectDeclaration *TextureSineDeclaration() {
-    return DeclareBlock({"Texture Sine", ZMGUID(0x4fe0646e, 0x7e0635c9),
-                         "Produces a sinusoidal displacement on the UV coords of a mesh's material (or one of "
-                         "its channel).",
-                         kCategory, ZMCID_MESH, CreateTextureSinePrototype});
+    return DeclareBlock(
+        {"Texture Sine", ZMGUID(0x4fe0646e, 0x7e0635c9),
+         "Produces a sinusoidal displacement on the UV coords of a mesh's material (or one of "
+         "its channel).",
+         kCategory, ZMCID_MESH, CreateTextureSinePrototype});
 }
 
 } // namespace Materials

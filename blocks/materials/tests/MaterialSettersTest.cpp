@@ -83,8 +83,7 @@ template <class Get> std::string Shared(ZMMesh *iMesh, Get iGet) {
 std::vector<std::string> Describe(ZMMesh *iMesh) {
     std::vector<std::string> mesh = {
         "transparent " + std::to_string((iMesh->GetFlags() & YXMESH_FORCETRANSPARENCY) != 0),
-        "wrap " + std::to_string(iMesh->GetWrapMode()),
-        "lit " + std::to_string(iMesh->GetLitMode()),
+        "wrap " + std::to_string(iMesh->GetWrapMode()), "lit " + std::to_string(iMesh->GetLitMode()),
         "colours " + Shared(iMesh, [](ZMMesh *m, int i) { return m->GetVertexColor(i); }),
         "speculars " + Shared(iMesh, [](ZMMesh *m, int i) { return m->GetVertexSpecularColor(i); })};
     for (int i = 0; i < iMesh->GetMaterialCount(); ++i)
@@ -388,8 +387,13 @@ const std::vector<Case> &Cases() {
 class MaterialSettersTest : public MaterialsFixture {
 protected:
     Scene MakeScene() {
-        Scene scene{NewMaterial("Material"), NewMaterial("Other"), NewMaterial("Channel"), NewTexture("Texture"),
-                    nullptr,                 nullptr,            nullptr};
+        Scene scene{NewMaterial("Material"),
+                    NewMaterial("Other"),
+                    NewMaterial("Channel"),
+                    NewTexture("Texture"),
+                    nullptr,
+                    nullptr,
+                    nullptr};
         ZMMaterial &m = *scene.material;
         m.SetPower(7);
         m.SetAmbient(YxColor(0.1f, 0.1f, 0.1f, 0.1f));
@@ -472,8 +476,10 @@ TEST_F(MaterialSettersTest, AnEntityWithoutMeshTakesNoSetting) {
     ZM3dEntity *empty = m_Kit.MakeEntity("Empty");
     const State before = scene.Read();
     const std::pair<const char *, int> results[] = {
-        {"Set Lighting Mode", ZMBR_PARAMETERERROR}, {"Set Prelit Color", ZMBR_TARGETERROR},
-        {"Set Wrap Mode", ZMBR_OK},                 {"Set Material", ZMBR_OK},
+        {"Set Lighting Mode", ZMBR_PARAMETERERROR},
+        {"Set Prelit Color", ZMBR_TARGETERROR},
+        {"Set Wrap Mode", ZMBR_OK},
+        {"Set Material", ZMBR_OK},
     };
     for (const auto &[name, result] : results) {
         SCOPED_TRACE(name);

@@ -53,7 +53,8 @@ protected:
         for (std::size_t i = 0; i < iBase.size(); ++i) {
             const double theta = (double(i) / n - 0.5) * 4.0 + iTime * iW;
             const double u = iBase[i].first, v = iBase[i].second;
-            uvs.emplace_back(float(u + std::cos(theta) * (0.5 - u) * iX), float(v + std::sin(theta) * (0.5 - v) * iY));
+            uvs.emplace_back(float(u + std::cos(theta) * (0.5 - u) * iX),
+                             float(v + std::sin(theta) * (0.5 - v) * iY));
         }
         return uvs;
     }
