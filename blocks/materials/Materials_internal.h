@@ -2,6 +2,7 @@
 // The library's blocks and what they share.
 
 #include "blocks/common/BlockPrototypes.h"
+#include "foundation/images/YxPixelFormat.h"
 
 class ZMMaterial;
 class ZMMesh;
@@ -29,10 +30,20 @@ template <class E> E ReadEnum(ZMBehavior *iBlock, int iPosition, E iFallback) {
     return E(ReadInput(iBlock, iPosition, int(iFallback)));
 }
 
+// The engine pixel format of a "Texture Video Format" value; UNKNOWN_PF
+// for a value outside the type.
+YX_PIXELFORMAT VideoFormatOf(int iValue);
+
+// The four "Write Mode" functions of "Write In Texture", by value, on 32-bit
+// ARGB pixels: destination, source.
+ZMDWORD WritePixel(int iMode, ZMDWORD iDestination, ZMDWORD iSource);
+
 ZMObjectDeclaration *MoviePlayerDeclaration();
 ZMObjectDeclaration *TextureScrollerDeclaration();
 ZMObjectDeclaration *TextureSineDeclaration();
+ZMObjectDeclaration *SetCurrentSlotDeclaration();
 ZMObjectDeclaration *SetAmbientDeclaration();
+ZMObjectDeclaration *SetColorKeyDeclaration();
 ZMObjectDeclaration *SetDestBlendDeclaration();
 ZMObjectDeclaration *SetBlendModesDeclaration();
 ZMObjectDeclaration *SetDiffuseDeclaration();
@@ -60,7 +71,13 @@ ZMObjectDeclaration *RemoveChannelDeclaration();
 ZMObjectDeclaration *SetChannelDestBlendDeclaration();
 ZMObjectDeclaration *SetChannelMaterialDeclaration();
 ZMObjectDeclaration *SetChannelSrcBlendDeclaration();
+ZMObjectDeclaration *WriteInTextureDeclaration();
+ZMObjectDeclaration *SetMipMapLevelDeclaration();
+ZMObjectDeclaration *ChangeTextureSizeDeclaration();
+ZMObjectDeclaration *ChangeTextureVideoFormatDeclaration();
+ZMObjectDeclaration *SetMipMapTextureDeclaration();
 
 int TextureSineCallback(const ZMBehaviorContext &iContext);
+int MipMapTextureCallback(const ZMBehaviorContext &iContext);
 
 } // namespace Materials
