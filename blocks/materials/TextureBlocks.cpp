@@ -31,10 +31,11 @@ const ZMGUID kVideoFormatAuthor(0x2893440a, 0x6c1f0ed7);
 enum VideoFormatOutput { kSuccess, kFailed };
 
 const YX_PIXELFORMAT kVideoFormats[] = {
-    _32_ARGB8888,     _32_RGB888,     _24_RGB888,     _16_RGB565,      _16_RGB555,
-    _16_ARGB1555,     _16_ARGB4444,   _8_RGB332,      _8_ARGB2222,     _DXT1,
-    _DXT3,            _DXT5,          _16_V8U8,       _16_L6V5U5,      _16_R_FLOAT16,
-    _32_RG_FLOAT16,   _64_RGBA_FLOAT16, _32_R_FLOAT32, _64_RG_FLOAT32, _128_RGBA_FLOAT32,
+    _32_ARGB8888,     _32_RGB888,    _24_RGB888,     _16_RGB565,
+    _16_RGB555,       _16_ARGB1555,  _16_ARGB4444,   _8_RGB332,
+    _8_ARGB2222,      _DXT1,         _DXT3,          _DXT5,
+    _16_V8U8,         _16_L6V5U5,    _16_R_FLOAT16,  _32_RG_FLOAT16,
+    _64_RGBA_FLOAT16, _32_R_FLOAT32, _64_RG_FLOAT32, _128_RGBA_FLOAT32,
 };
 
 ZMTexture *TargetTexture(ZMBehavior *iBlock) {
@@ -200,9 +201,10 @@ ZMERROR CreateSetMipMapLevelPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateChangeTextureSizePrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakeTexturePrototype("Change Texture Size",
-                                {{kInput, "Size", GUID_2DVECTOR, "64,64"}, {kInput, "Clear", GUID_BOOL, "FALSE"}},
-                                ZMChangeTextureSize, oPrototype);
+    return MakeTexturePrototype(
+        "Change Texture Size",
+        {{kInput, "Size", GUID_2DVECTOR, "64,64"}, {kInput, "Clear", GUID_BOOL, "FALSE"}},
+        ZMChangeTextureSize, oPrototype);
 }
 
 ZMERROR CreateChangeTextureVideoFormatPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -216,14 +218,15 @@ ZMERROR CreateChangeTextureVideoFormatPrototype(ZMBehaviorPrototype **oPrototype
 }
 
 ZMERROR CreateSetMipMapTexturePrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({"Set MipMap Texture",
-                          {"In"},
-                          {"Out"},
-                          {{kInput, "Full Size Texture", GUID_TEXTURE}, {kInput, "Size/2 Texture", GUID_TEXTURE}},
-                          0x04000200,
-                          ZMSetMipMapTexture,
-                          MipMapTextureCallback},
-                         oPrototype);
+    return MakePrototype(
+        {"Set MipMap Texture",
+         {"In"},
+         {"Out"},
+         {{kInput, "Full Size Texture", GUID_TEXTURE}, {kInput, "Size/2 Texture", GUID_TEXTURE}},
+         0x04000200,
+         ZMSetMipMapTexture,
+         MipMapTextureCallback},
+        oPrototype);
 }
 
 } // namespace
@@ -247,37 +250,40 @@ int MipMapTextureCallback(const ZMBehaviorContext &iContext) {
 }
 
 ZMObjectDeclaration *SetCurrentSlotDeclaration() {
-    return DeclareBlock({"Set Current Slot", ZMGUID(0xaaaa213a, 0xeaa8d52a), "Changes the current slot of the texture.",
-                         "Materials-Textures/Basic", ZMCID_TEXTURE, CreateSetCurrentSlotPrototype});
+    return DeclareBlock({"Set Current Slot", ZMGUID(0xaaaa213a, 0xeaa8d52a),
+                         "Changes the current slot of the texture.", "Materials-Textures/Basic",
+                         ZMCID_TEXTURE, CreateSetCurrentSlotPrototype});
 }
 
 ZMObjectDeclaration *SetColorKeyDeclaration() {
     return DeclareBlock({"Set Color Key", ZMGUID(0x41bb5af1, 0x01eb26e9),
-                         "Sets the transparent color key of the selected texture.", "Materials-Textures/Basic",
-                         ZMCID_TEXTURE, CreateSetColorKeyPrototype});
+                         "Sets the transparent color key of the selected texture.",
+                         "Materials-Textures/Basic", ZMCID_TEXTURE, CreateSetColorKeyPrototype});
 }
 
 ZMObjectDeclaration *SetMipMapLevelDeclaration() {
-    return DeclareBlock({"Set MipMap Level", ZMGUID(0x3ebe40f2, 0x3fa41377), "Set the MipMap level of the texture.",
-                         kTextureCategory, ZMCID_TEXTURE, CreateSetMipMapLevelPrototype});
+    return DeclareBlock({"Set MipMap Level", ZMGUID(0x3ebe40f2, 0x3fa41377),
+                         "Set the MipMap level of the texture.", kTextureCategory, ZMCID_TEXTURE,
+                         CreateSetMipMapLevelPrototype});
 }
 
 ZMObjectDeclaration *ChangeTextureSizeDeclaration() {
-    return DeclareBlock({"Change Texture Size", ZMGUID(0x7a7c4d7b, 0x468d0f33), "Change the size of the texture.",
-                         kTextureCategory, ZMCID_TEXTURE, CreateChangeTextureSizePrototype});
+    return DeclareBlock({"Change Texture Size", ZMGUID(0x7a7c4d7b, 0x468d0f33),
+                         "Change the size of the texture.", kTextureCategory, ZMCID_TEXTURE,
+                         CreateChangeTextureSizePrototype});
 }
 
 ZMObjectDeclaration *ChangeTextureVideoFormatDeclaration() {
-    return ZMCreateBlockDeclaration({kVideoFormatAuthor, "Zormanel", 0x00010000}, "Change Texture Video Format",
-                                    "Changes the desired video memory format of the texture applied to",
-                                    kTextureCategory, ZMGUID(0xf56d92ef, 0x41eb20c1), ZMCID_TEXTURE,
-                                    CreateChangeTextureVideoFormatPrototype);
+    return ZMCreateBlockDeclaration(
+        {kVideoFormatAuthor, "Zormanel", 0x00010000}, "Change Texture Video Format",
+        "Changes the desired video memory format of the texture applied to", kTextureCategory,
+        ZMGUID(0xf56d92ef, 0x41eb20c1), ZMCID_TEXTURE, CreateChangeTextureVideoFormatPrototype);
 }
 
 ZMObjectDeclaration *SetMipMapTextureDeclaration() {
     return DeclareBlock({"Set MipMap Texture", ZMGUID(0x6e407fcf, 0x0eff06a5),
-                         "Set the 'Full Size Texture' to contain the given mipmap textures.", kTextureCategory,
-                         ZMCID_BEOBJECT, CreateSetMipMapTexturePrototype});
+                         "Set the 'Full Size Texture' to contain the given mipmap textures.",
+                         kTextureCategory, ZMCID_BEOBJECT, CreateSetMipMapTexturePrototype});
 }
 
 } // namespace Materials

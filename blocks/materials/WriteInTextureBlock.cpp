@@ -26,14 +26,16 @@ struct Pixels {
     int height = 0;
     int pitch = 0;
     ZMDWORD &At(int iX, int iY) const {
-        return *reinterpret_cast<ZMDWORD *>(bytes + std::size_t(iY) * std::size_t(pitch) + std::size_t(iX) * 4);
+        return *reinterpret_cast<ZMDWORD *>(bytes + std::size_t(iY) * std::size_t(pitch) +
+                                            std::size_t(iX) * 4);
     }
 };
 
 // The texture's current image, locked, when it has 32-bit pixels.
 Pixels Lock(ZMTexture *iTexture) {
     YxImageDesc desc;
-    if (!iTexture->GetSystemTextureDesc(desc) || desc.BitsPerPixel != 32 || desc.Width <= 0 || desc.Height <= 0)
+    if (!iTexture->GetSystemTextureDesc(desc) || desc.BitsPerPixel != 32 || desc.Width <= 0 ||
+        desc.Height <= 0)
         return {};
     BYTE *bytes = iTexture->GetBitmapData().LockSurfacePtr();
     if (!bytes)
@@ -65,7 +67,8 @@ int Cell(float iCoordinate, int iSize) {
 // The pen centred on (x, y), clipped to the image.
 void WritePen(const Pixels &iImage, const Pixels &iPen, int iX, int iY, int iMode) {
     const int left = iX - iPen.width / 2, top = iY - iPen.height / 2;
-    const int right = std::min(iX + iPen.width / 2, iImage.width), bottom = std::min(iY + iPen.height / 2, iImage.height);
+    const int right = std::min(iX + iPen.width / 2, iImage.width),
+              bottom = std::min(iY + iPen.height / 2, iImage.height);
     for (int y = std::max(top, 0); y < bottom; ++y)
         for (int x = std::max(left, 0); x < right; ++x)
             iImage.At(x, y) = WritePixel(iMode, iImage.At(x, y), iPen.At(x - left, y - top));
@@ -133,7 +136,8 @@ ZMDWORD WritePixel(int iMode, ZMDWORD iDestination, ZMDWORD iSource) {
     case 1:
         return Channels(iDestination, iSource, [](ZMDWORD d, ZMDWORD s) { return (d + s) >> 1; });
     case 2:
-        return Channels(iDestination, iSource, [](ZMDWORD d, ZMDWORD s) { return std::min<ZMDWORD>(d + s, 255); });
+        return Channels(iDestination, iSource,
+                        [](ZMDWORD d, ZMDWORD s) { return std::min<ZMDWORD>(d + s, 255); });
     case 3: {
         ZMDWORD result = 0;
         for (int shift = 0; shift < 32; shift += 8)
@@ -146,8 +150,9 @@ ZMDWORD WritePixel(int iMode, ZMDWORD iDestination, ZMDWORD iSource) {
 }
 
 ZMObjectDeclaration *WriteInTextureDeclaration() {
-    return DeclareBlock({"Write In Texture", ZMGUID(0x1d57024d, 0x7c064238), "Write a colored pixel in the texture.",
-                         "Materials-Textures/Texture", ZMCID_TEXTURE, CreateWriteInTexturePrototype});
+    return DeclareBlock({"Write In Texture", ZMGUID(0x1d57024d, 0x7c064238),
+                         "Write a colored pixel in the texture.", "Materials-Textures/Texture", ZMCID_TEXTURE,
+                         CreateWriteInTexturePrototype});
 }
 
 } // namespace Materials

@@ -67,12 +67,8 @@ TEST_F(TextureBlocksTest, WriteInTexturePutsTheCoordinatesIntoTheUnitSquareAndTh
         Image expected;
     };
     const Case cases[] = {
-        {1, 1, With({{7, 7}})},
-        {-0.25f, 1.5f, With({{6, 4}})},
-        {0, 0, With({{0, 0}})},
-        {2, -1, With({{7, 0}})},
-        {0.999f, 0.5f, With({{7, 4}})},
-        {1e30f, -1e30f, With({{7, 0}})},
+        {1, 1, With({{7, 7}})},  {-0.25f, 1.5f, With({{6, 4}})}, {0, 0, With({{0, 0}})},
+        {2, -1, With({{7, 0}})}, {0.999f, 0.5f, With({{7, 4}})}, {1e30f, -1e30f, With({{7, 0}})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.u) + ", " + std::to_string(c.v));
@@ -201,8 +197,9 @@ TEST_F(TextureBlocksTest, ChangeTextureSizeTakesThePowersOfTwoAboveTheSize) {
 }
 
 TEST_F(TextureBlocksTest, ChangeTextureSizeRefusesNegativeNonFiniteAndOverflowingSides) {
-    for (Yx2DVector size : {Yx2DVector(-1.0f, 8.0f), Yx2DVector(8.0f, std::numeric_limits<float>::quiet_NaN()),
-                            Yx2DVector(std::numeric_limits<float>::infinity(), 8.0f), Yx2DVector(8.0f, 3e9f)}) {
+    for (Yx2DVector size :
+         {Yx2DVector(-1.0f, 8.0f), Yx2DVector(8.0f, std::numeric_limits<float>::quiet_NaN()),
+          Yx2DVector(std::numeric_limits<float>::infinity(), 8.0f), Yx2DVector(8.0f, 3e9f)}) {
         ZMBehavior *block = Graph("Change Texture Size", m_Texture);
         m_Graph->SetInput(block, 0, size);
         EXPECT_EQ(m_Graph->Frame({0}), Fired{"Out"});
@@ -237,8 +234,11 @@ TEST_F(TextureBlocksTest, ChangeTextureVideoFormatSucceedsWithAFormatOfTheDriver
         int result;
     };
     // The NULL rasterizer's driver offers 32-bit ARGB alone.
-    const Case cases[] = {{3, "Failed", ZMBR_OK}, {0, "Success", ZMBR_OK}, {0, "Success", ZMBR_OK},
-                          {20, "Failed", ZMBR_PARAMETERERROR}, {-1, "Failed", ZMBR_PARAMETERERROR}};
+    const Case cases[] = {{3, "Failed", ZMBR_OK},
+                          {0, "Success", ZMBR_OK},
+                          {0, "Success", ZMBR_OK},
+                          {20, "Failed", ZMBR_PARAMETERERROR},
+                          {-1, "Failed", ZMBR_PARAMETERERROR}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.format);
         ZMBehavior *block = Graph("Change Texture Video Format", m_Texture);
