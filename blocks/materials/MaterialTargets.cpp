@@ -5,6 +5,8 @@
 #include "render/entities/ZM3dEntity.h"
 #include "render/meshes/ZMMesh.h"
 
+#include <algorithm>
+
 namespace Materials {
 
 ZMMaterial *TargetMaterial(ZMBehavior *iBlock) {
@@ -14,6 +16,14 @@ ZMMaterial *TargetMaterial(ZMBehavior *iBlock) {
 ZMMesh *TargetEntityMesh(ZMBehavior *iBlock) {
     ZM3dEntity *entity = TargetEntity(iBlock);
     return entity ? entity->GetCurrentMesh() : nullptr;
+}
+
+int ChannelUVCount(ZMMesh *iMesh, int iChannel) {
+    const int count = iMesh->GetModifierUVCount(iChannel);
+    if (iChannel < 0)
+        return count;
+    const ZMMeshChannel *channel = iMesh->GetChannel(iChannel);
+    return channel ? std::min(count, channel->VertexCount) : 0;
 }
 
 ZMMesh *TargetMesh(ZMBehavior *iBlock) {

@@ -81,6 +81,10 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
         SetMipMapLevelDeclaration,
         ChangeTextureSizeDeclaration,
         ChangeTextureVideoFormatDeclaration,
+        PlanarMappingDeclaration,
+        CylindricalMappingDeclaration,
+        SphericalMappingDeclaration,
+        CopyMappingDeclaration,
         SetMipMapTextureDeclaration,
     };
     for (Declaration make : declare)

@@ -17,6 +17,9 @@ ZMMaterial *TargetMaterial(ZMBehavior *iBlock);
 ZMMesh *TargetMesh(ZMBehavior *iBlock);
 // The current mesh of the target 3D entity; null without one.
 ZMMesh *TargetEntityMesh(ZMBehavior *iBlock);
+// How many coordinates channel c of the mesh holds (-1: the mesh's own):
+// a channel restricted to some faces may hold fewer than the mesh's vertices.
+int ChannelUVCount(ZMMesh *iMesh, int iChannel);
 // Whether the input read, with its value in oValue; oValue is untouched otherwise.
 template <class T> bool ReadIfSet(ZMBehavior *iBlock, int iPosition, T &oValue) {
     T value = oValue;
@@ -75,6 +78,10 @@ ZMObjectDeclaration *WriteInTextureDeclaration();
 ZMObjectDeclaration *SetMipMapLevelDeclaration();
 ZMObjectDeclaration *ChangeTextureSizeDeclaration();
 ZMObjectDeclaration *ChangeTextureVideoFormatDeclaration();
+ZMObjectDeclaration *PlanarMappingDeclaration();
+ZMObjectDeclaration *CylindricalMappingDeclaration();
+ZMObjectDeclaration *SphericalMappingDeclaration();
+ZMObjectDeclaration *CopyMappingDeclaration();
 ZMObjectDeclaration *SetMipMapTextureDeclaration();
 
 int TextureSineCallback(const ZMBehaviorContext &iContext);

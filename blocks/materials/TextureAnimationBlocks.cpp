@@ -32,7 +32,7 @@ class ChannelUVs {
 public:
     ChannelUVs(ZMMesh *iMesh, int iChannel) {
         m_Bytes = static_cast<char *>(iMesh->GetModifierUVs(&m_Stride, iChannel));
-        m_Count = m_Bytes ? iMesh->GetModifierUVCount(iChannel) : 0;
+        m_Count = m_Bytes ? ChannelUVCount(iMesh, iChannel) : 0;
     }
     int Count() const { return m_Count; }
     UV &operator[](int iIndex) { return *reinterpret_cast<UV *>(m_Bytes + std::size_t(iIndex) * m_Stride); }

@@ -27,6 +27,10 @@ struct Prototype {
 
 const Pins kIn = {"In"};
 const Pins kOut = {"Out"};
+const std::vector<Parameter> kRoundMapping = {{"Channel", GUID_INT, "-1"},
+                                              {"Mapping Referential", GUID_3DENTITY},
+                                              {"UV Tile", GUID_2DVECTOR, "1.0,1.0"},
+                                              {"Wrap Correction", GUID_BOOL, "TRUE"}};
 
 const std::vector<Prototype> &Prototypes() {
     static const std::vector<Prototype> prototypes = {
@@ -39,7 +43,10 @@ const std::vector<Prototype> &Prototypes() {
           {"Ending Slot", GUID_INT, "0"}},
          {{"Current Slot", GUID_INT}},
          {{nullptr, GUID_FLOAT}}},
-        {"Texture Scroller", kIn, kOut, {{"Scroll Vector", GUID_2DVECTOR, "0.1,0.1"}, {"Channel", GUID_INT, "-1"}}},
+        {"Texture Scroller",
+         kIn,
+         kOut,
+         {{"Scroll Vector", GUID_2DVECTOR, "0.1,0.1"}, {"Channel", GUID_INT, "-1"}}},
         {"Texture Sine",
          kIn,
          kOut,
@@ -76,7 +83,8 @@ const std::vector<Prototype> &Prototypes() {
         {"Set Prelit Color",
          kIn,
          kOut,
-         {{"Filtering Color", GUID_COLOR, "255, 255, 255, 128"}, {"Additional Color", GUID_COLOR, "0, 0, 0, 0"}}},
+         {{"Filtering Color", GUID_COLOR, "255, 255, 255, 128"},
+          {"Additional Color", GUID_COLOR, "0, 0, 0, 0"}}},
         {"Set Shade Mode", kIn, kOut, {{"ShadeMode", GUID_SHADEMODE, "Flat"}}},
         {"Set Specular",
          kIn,
@@ -130,6 +138,23 @@ const std::vector<Prototype> &Prototypes() {
          kIn,
          {"Success", "Failed"},
          {{"Desired Video Format", MATERIALS_TEXTURE_VIDEO_FORMAT_GUID}}},
+        {"Planar Mapping",
+         kIn,
+         kOut,
+         {{"Channel", GUID_INT, "-1"},
+          {"Mapping Referential", GUID_3DENTITY},
+          {"UV Tile", GUID_2DVECTOR, "1,1"}},
+         {},
+         {{"Exclude Faces", GUID_BOOL, "FALSE", true}}},
+        {"Cylindrical Mapping", kIn, kOut, kRoundMapping},
+        {"Spherical Mapping", kIn, kOut, kRoundMapping},
+        {"Copy Mapping",
+         kIn,
+         kOut,
+         {{"Dest Channel", GUID_INT, "-1"},
+          {"Src Mesh", GUID_MESH},
+          {"Src Channel", GUID_INT, "-1"},
+          {"UV Tile", GUID_2DVECTOR, "1,1"}}},
         {"Set MipMap Texture",
          kIn,
          kOut,
