@@ -37,7 +37,9 @@ public:
     }
     explicit operator bool() const { return m_Bytes != nullptr; }
     int Count() const { return m_Count; }
-    float *operator[](int iIndex) const { return reinterpret_cast<float *>(m_Bytes + std::size_t(iIndex) * m_Stride); }
+    float *operator[](int iIndex) const {
+        return reinterpret_cast<float *>(m_Bytes + std::size_t(iIndex) * m_Stride);
+    }
 
 private:
     char *m_Bytes = nullptr;
@@ -229,7 +231,8 @@ ZMERROR CreateCopyMappingPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateSphericalMappingPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakeMappingPrototype("Spherical Mapping", RoundParameters("1.0,1.0"), ZMSphericalMapping, oPrototype);
+    return MakeMappingPrototype("Spherical Mapping", RoundParameters("1.0,1.0"), ZMSphericalMapping,
+                                oPrototype);
 }
 
 ZMERROR CreateCylindricalMappingPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -249,8 +252,9 @@ ZMERROR CreatePlanarMappingPrototype(ZMBehaviorPrototype **oPrototype) {
 } // namespace
 
 ZMObjectDeclaration *PlanarMappingDeclaration() {
-    return DeclareBlock({"Planar Mapping", ZMGUID(0x2a6a3fa3, 0x3280407d), "Maps an Object according to the Planar.",
-                         kCategory, ZMCID_3DOBJECT, CreatePlanarMappingPrototype});
+    return DeclareBlock({"Planar Mapping", ZMGUID(0x2a6a3fa3, 0x3280407d),
+                         "Maps an Object according to the Planar.", kCategory, ZMCID_3DOBJECT,
+                         CreatePlanarMappingPrototype});
 }
 
 ZMObjectDeclaration *CylindricalMappingDeclaration() {

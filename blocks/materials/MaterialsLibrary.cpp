@@ -81,6 +81,7 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
         SetMipMapLevelDeclaration,
         ChangeTextureSizeDeclaration,
         ChangeTextureVideoFormatDeclaration,
+        EnvironmentMappingDeclaration,
         PlanarMappingDeclaration,
         CylindricalMappingDeclaration,
         SphericalMappingDeclaration,

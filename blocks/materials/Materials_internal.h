@@ -78,6 +78,7 @@ ZMObjectDeclaration *WriteInTextureDeclaration();
 ZMObjectDeclaration *SetMipMapLevelDeclaration();
 ZMObjectDeclaration *ChangeTextureSizeDeclaration();
 ZMObjectDeclaration *ChangeTextureVideoFormatDeclaration();
+ZMObjectDeclaration *EnvironmentMappingDeclaration();
 ZMObjectDeclaration *PlanarMappingDeclaration();
 ZMObjectDeclaration *CylindricalMappingDeclaration();
 ZMObjectDeclaration *SphericalMappingDeclaration();

@@ -78,7 +78,8 @@ protected:
         return object;
     }
     // The numpy coordinates of every vertex, u and v in turn.
-    std::vector<double> Reference(const char *iKind, float iTu, float iTv, bool iWrap, ZM3dEntity *iReferential) {
+    std::vector<double> Reference(const char *iKind, float iTu, float iTv, bool iWrap,
+                                  ZM3dEntity *iReferential) {
         std::ostringstream input;
         input.precision(9);
         input << iKind << ' ' << iTu << ' ' << iTv << ' ' << (iWrap ? 1 : 0) << '\n'
@@ -130,7 +131,8 @@ TEST_F(MappingBlocksTest, SphericalAndCylindricalMappingFollowTheirFormulasInThe
         {"Cylindrical Mapping", "cylindrical", false, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.block) + (c.wrap ? " wrapped" : "") + (c.referential ? " in a referential" : ""));
+        SCOPED_TRACE(std::string(c.block) + (c.wrap ? " wrapped" : "") +
+                     (c.referential ? " in a referential" : ""));
         ZM3dEntity *referential = c.referential ? m_Referential : nullptr;
         ZMBehavior *block = Mapping(c.block, referential, Yx2DVector(3.0f, 2.0f));
         m_Graph->SetInput<BOOL>(block, kWrapCorrection, c.wrap);
@@ -200,8 +202,8 @@ TEST_F(MappingBlocksTest, PlanarMappingOnAClampedChannelKeepsTheFacesInsideAndFa
             m_Sphere->GetVertexPosition(corner, &p);
             m_Entity->Transform(&p, &p, m_Referential);
             const double u = uvs[std::size_t(2 * corner)], v = uvs[std::size_t(2 * corner + 1)];
-            shared &= (p.z < 0 ? 0x100u : 0) | (u < 0 ? 0x10u : 0) | (u > 1 ? 0x20u : 0) | (v < 0 ? 0x40u : 0) |
-                      (v > 1 ? 0x80u : 0);
+            shared &= (p.z < 0 ? 0x100u : 0) | (u < 0 ? 0x10u : 0) | (u > 1 ? 0x20u : 0) |
+                      (v < 0 ? 0x40u : 0) | (v > 1 ? 0x80u : 0);
         }
         const YxVector &normal = m_Sphere->GetFaceNormal(face);
         if (shared == 0 && normal.x * axis.x + normal.y * axis.y + normal.z * axis.z < 0)
