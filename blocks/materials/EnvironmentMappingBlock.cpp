@@ -80,8 +80,9 @@ void MapNormals(ZMBehavior *iBlock, ZM3dEntity *iEntity, ZM3dEntity *iReference,
 // leaves nothing to read.
 void EnvironmentMappingPreRender(ZMRenderContext *iRender, ZMRenderObject *iObject, void *iArgument) {
     ZM3dEntity *entity = ZM3dEntity::Cast(iObject);
-    ZMObject *object = entity ? entity->GetContext()->GetObject(ZM_ID(reinterpret_cast<std::uintptr_t>(iArgument)))
-                              : nullptr;
+    ZMObject *object =
+        entity ? entity->GetContext()->GetObject(ZM_ID(reinterpret_cast<std::uintptr_t>(iArgument)))
+               : nullptr;
     if (!ZMIsChildClassOf(object, ZMCID_BEHAVIOR))
         return;
     auto *block = static_cast<ZMBehavior *>(object);
@@ -101,7 +102,8 @@ void EnvironmentMappingPreRender(ZMRenderContext *iRender, ZMRenderObject *iObje
         axes.u = -axes.u;
     if (!(options & kFlipV))
         axes.v = -axes.v;
-    MapNormals(block, entity, reference, {InEntityFrame(entity, axes.u), InEntityFrame(entity, axes.v)}, options);
+    MapNormals(block, entity, reference, {InEntityFrame(entity, axes.u), InEntityFrame(entity, axes.v)},
+               options);
 }
 
 int ZMEnvironmentMapping(const ZMBehaviorContext &iContext) {
@@ -132,7 +134,8 @@ ZMERROR CreateEnvironmentMappingPrototype(ZMBehaviorPrototype **oPrototype) {
 ZMObjectDeclaration *EnvironmentMappingDeclaration() {
     return DeclareBlock({"Environment Mapping", ZMGUID(0x10d1c997, 0x99dabef4),
                          "Sets a 3D Entity to be rendered with 'pseudo' Environment Mapping.",
-                         "Materials-Textures/Mapping", ZMCID_3DOBJECT, CreateEnvironmentMappingPrototype, 0x00010005});
+                         "Materials-Textures/Mapping", ZMCID_3DOBJECT, CreateEnvironmentMappingPrototype,
+                         0x00010005});
 }
 
 } // namespace Materials
