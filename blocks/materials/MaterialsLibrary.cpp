@@ -1,6 +1,7 @@
 // The module's record, its declarations in their order, and its types.
 
 #include "blocks/materials/MaterialsLibrary.h"
+#include "blocks/materials/Materials_internal.h"
 
 #include "blocks/common/BlockLibraries.h"
 
@@ -42,7 +43,51 @@ ZMPluginInfo *ZMGetPluginInfo(int) {
 
 // The blocks in the library's order, from "Movie Player" to "Set MipMap Texture".
 void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
-    const std::initializer_list<Declaration> declare = {};
+    const std::initializer_list<Declaration> declare = {
+        MoviePlayerDeclaration,
+        TextureScrollerDeclaration,
+        TextureSineDeclaration,
+        SetCurrentSlotDeclaration,
+        SetAmbientDeclaration,
+        SetColorKeyDeclaration,
+        SetDestBlendDeclaration,
+        SetBlendModesDeclaration,
+        SetDiffuseDeclaration,
+        SetEmissiveDeclaration,
+        SetFillModeDeclaration,
+        SetLightingModeDeclaration,
+        SetMaterialDeclaration,
+        SetMaterial3DSpriteDeclaration,
+        SetSpecularPowerDeclaration,
+        SetPrelitColorDeclaration,
+        SetShadeModeDeclaration,
+        SetSpecularDeclaration,
+        SetSrcBlendDeclaration,
+        SetTextureDeclaration,
+        SetTextureMagDeclaration,
+        SetTextureMinDeclaration,
+        SetTransparentDeclaration,
+        SetBothSidedDeclaration,
+        SetWrapModeDeclaration,
+        SetMaterialZBufferDeclaration,
+        SetAlphaTestDeclaration,
+        ActivateChannelDeclaration,
+        AddChannelDeclaration,
+        RemoveChannelDeclaration,
+        SetChannelDestBlendDeclaration,
+        SetChannelMaterialDeclaration,
+        SetChannelSrcBlendDeclaration,
+        WriteInTextureDeclaration,
+        SetMipMapLevelDeclaration,
+        ChangeTextureSizeDeclaration,
+        ChangeTextureVideoFormatDeclaration,
+        EnvironmentMappingDeclaration,
+        PlanarMappingDeclaration,
+        CylindricalMappingDeclaration,
+        SphericalMappingDeclaration,
+        CopyMappingDeclaration,
+        SetMipMapTextureDeclaration,
+    };
     for (Declaration make : declare)
         ZMRegisterBehavior(*oDeclarations, make());
 }
