@@ -9,6 +9,7 @@
 #include "engine/core/ZMPathManager.h"
 #include "foundation/containers/XString.h"
 #include "foundation/files/YxPathSplitter.h"
+#include "foundation/system/YxCLocale.h"
 
 #include <clocale>
 #include <locale.h>
@@ -17,27 +18,6 @@
 namespace Logics {
 
 namespace {
-
-// The calling thread reads and writes numbers in the "C" locale for the scope.
-class CNumbers {
-public:
-    CNumbers() : m_Locale(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0))) {
-        if (m_Locale)
-            m_Previous = uselocale(m_Locale);
-    }
-    ~CNumbers() {
-        if (!m_Locale)
-            return;
-        uselocale(m_Previous);
-        freelocale(m_Locale);
-    }
-    CNumbers(const CNumbers &) = delete;
-    CNumbers &operator=(const CNumbers &) = delete;
-
-private:
-    locale_t m_Locale;
-    locale_t m_Previous = static_cast<locale_t>(0);
-};
 
 const char *InputText(ZMBehavior *iBlock, int iPosition) {
     const char *text = static_cast<const char *>(iBlock->GetInputParameterReadDataPtr(iPosition));
@@ -63,7 +43,7 @@ int ArraySaveBehavior(const ZMBehaviorContext &iContext) {
     const std::string path = SavePath(block, InputText(block, 0));
     BOOL written;
     {
-        CNumbers numbers;
+        YxCLocaleScope numbers;
         written = array->WriteElements(path.c_str(), ReadInput<int>(block, 1, 0), ReadInput<int>(block, 2, 1),
                                        ReadInput<BOOL>(block, 3, FALSE));
     }
@@ -75,7 +55,7 @@ bool LoadFile(ZMBehavior *iBlock, ZMDataArray *iArray) {
     XString path(InputText(iBlock, 0));
     if (!paths || paths->ResolveFileName(path, DATA_PATH_IDX) != ZMERR_OK)
         return false;
-    CNumbers numbers;
+    YxCLocaleScope numbers;
     return iArray->LoadElements(path.CStr(), ReadInput<BOOL>(iBlock, 1, TRUE), ReadInput<int>(iBlock, 2, 0));
 }
 

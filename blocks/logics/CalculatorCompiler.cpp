@@ -7,6 +7,7 @@
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterIn.h"
+#include "foundation/system/YxCLocale.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -168,11 +169,6 @@ bool CalculatorReadOperand(const char *iStart) {
     return true;
 }
 
-locale_t CLocale() {
-    static locale_t s_Locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return s_Locale;
-}
-
 // The value of the plain decimal number that begins the text (sign, digits,
 // fraction, exponent), in the "C" locale; 0 when none begins it. Forms
 // beyond decimals (hexadecimal, infinities, NaN) are names, not numbers.
@@ -199,7 +195,7 @@ double ReadNumber(const char *iText) {
         else
             p = exponent;
     }
-    return strtod_l(std::string(iText, p).c_str(), nullptr, CLocale());
+    return strtod_l(std::string(iText, p).c_str(), nullptr, YxCLocale());
 }
 
 // Out of the float range is infinite rather than undefined.

@@ -5,6 +5,7 @@
 #include "engine/behavior/parameters/ZMParameter.h"
 #include "engine/behavior/parameters/ZMParameterManager.h"
 #include "engine/behavior/parameters/ZMParameterTypes.h"
+#include "foundation/system/YxCLocale.h"
 
 #include <algorithm>
 #include <clocale>
@@ -13,27 +14,6 @@
 #include <locale.h>
 
 namespace {
-
-// Compositions write their numbers with '.', whatever the user's locale.
-class CLocaleScope {
-public:
-    CLocaleScope() : m_Locale(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0))) {
-        if (m_Locale)
-            m_Previous = uselocale(m_Locale);
-    }
-    ~CLocaleScope() {
-        if (m_Locale) {
-            uselocale(m_Previous);
-            freelocale(m_Locale);
-        }
-    }
-    CLocaleScope(const CLocaleScope &) = delete;
-    CLocaleScope &operator=(const CLocaleScope &) = delete;
-
-private:
-    locale_t m_Locale;
-    locale_t m_Previous = static_cast<locale_t>(0);
-};
 
 // The text's flag order.
 constexpr ZMDWORD kTextFlags[] = {LOD_MULTIPLEMESHES, LOD_CHARACTERANIMATION, LOD_PATCHMESH, LOD_ALPHA};
@@ -69,7 +49,7 @@ int Format(ZMParameter *iParameter, char *oText) {
         state[i] = o.flags & kTextFlags[i] ? "TRUE" : "FALSE";
     char text[kTextSize];
     {
-        CLocaleScope scope;
+        YxCLocaleScope scope;
         std::snprintf(text, sizeof(text), "%s:%s:%s:%s:%g:%g:%g:%g:%g:%g", state[0], state[1], state[2],
                       state[3], o.screenMag * 100, o.screenMin * 100, o.facesMag * 100, o.facesMin * 100,
                       o.screenAlphaMag * 100, o.screenAlphaMin * 100);
@@ -95,7 +75,7 @@ void Parse(ZMParameter *iParameter, const char *iText) {
     float *fields[] = {&o.screenMag, &o.screenMin,      &o.facesMag,
                        &o.facesMin,  &o.screenAlphaMag, &o.screenAlphaMin};
     {
-        CLocaleScope scope;
+        YxCLocaleScope scope;
         std::sscanf(iText, "%g:%g:%g:%g:%g:%g", fields[0], fields[1], fields[2], fields[3], fields[4],
                     fields[5]);
     }

@@ -6,6 +6,7 @@
 #include "engine/core/ZMPathManager.h"
 #include "foundation/files/YxFile.h"
 #include "foundation/files/YxMemoryMappedFile.h"
+#include "foundation/system/YxCLocale.h"
 #include "render/engine/ZMRenderManager.h"
 #include "render/entities/ZMFinite.h"
 #include "render/entities/ZMPointCloud.h"
@@ -46,27 +47,6 @@ BOOL FormatHasNormals(int iFormat) {
 BOOL FormatHasColors(int iFormat) {
     return iFormat >= 4;
 }
-
-// Numbers in point files use a dot whatever the process's locale says.
-class CLocaleScope {
-public:
-    CLocaleScope() : m_Locale(newlocale(LC_NUMERIC_MASK, "C", nullptr)) {
-        if (m_Locale)
-            m_Previous = uselocale(m_Locale);
-    }
-    ~CLocaleScope() {
-        if (m_Locale) {
-            uselocale(m_Previous);
-            freelocale(m_Locale);
-        }
-    }
-    CLocaleScope(const CLocaleScope &) = delete;
-    CLocaleScope &operator=(const CLocaleScope &) = delete;
-
-private:
-    locale_t m_Locale;
-    locale_t m_Previous = nullptr;
-};
 
 // The format of the point file from its first line, -1 when invalid; the
 // file's size comes back too.
@@ -227,7 +207,7 @@ BOOL ZM3dPointCloud::CreateFromAscFile(const char *iFileName) {
         return FALSE;
     ClearAllData(TRUE, TRUE);
     ResetLoadFrame();
-    const CLocaleScope numbers;
+    const YxCLocaleScope numbers;
     DWORD size = 0;
     const int format = DetectFormat(path.CStr(), size);
     XString descName = path;
@@ -360,7 +340,7 @@ BOOL ZM3dPointCloud::CreateFromArray(ZMDataArray *iArray, int iColumn1, int iCol
     const ZM_ARRAYTYPE type = valid(iColumn1) ? iArray->GetColumnType(iColumn1) : ZM_ARRAYTYPE(0);
     BOOL supported = TRUE;
     if (type == ZMARRAYTYPE_STRING) {
-        const CLocaleScope numbers;
+        const YxCLocaleScope numbers;
         for (int r = 0; r < rows; ++r) {
             const char *text = ZMDataArrayCellText(*iArray->GetElement(r, iColumn1));
             float x = 0, y = 0, z = 0;

@@ -1,16 +1,13 @@
 #include "script/compiler/ZSLDeclarationText.h"
 
+#include "foundation/system/YxCLocale.h"
+
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
 
 namespace {
-
-locale_t CLocale() {
-    static locale_t s_Locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return s_Locale;
-}
 
 const char *SkipDigits(const char *p, int &ioCount) {
     for (; ZSLIsDigit(*p); ++p)
@@ -44,7 +41,7 @@ bool ZSLReadFloat(const char *iText, float &oValue) {
     }
     // Only the checked characters reach the library's reader.
     std::string number(start, p);
-    oValue = strtof_l(number.c_str(), nullptr, CLocale());
+    oValue = strtof_l(number.c_str(), nullptr, YxCLocale());
     return true;
 }
 
@@ -85,9 +82,8 @@ int ZSLReadHex(const char *iText) {
 
 void ZSLWriteFloat(float iValue, char *oText, int iSize) {
     // The process's locale may write a comma: the script system never does.
-    locale_t previous = uselocale(CLocale());
+    YxCLocaleScope numbers;
     snprintf(oText, static_cast<size_t>(iSize), "%f", static_cast<double>(iValue));
-    uselocale(previous);
 }
 
 int ZSLTruncate(float iValue) {

@@ -1,4 +1,5 @@
 #include "engine/behavior/parameters/ZMTextFormat.h"
+#include "foundation/system/YxCLocale.h"
 
 #include <cctype>
 #include <cfloat>
@@ -12,23 +13,6 @@
 #include <string>
 
 namespace {
-
-locale_t CLocale() {
-    static locale_t s_Locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return s_Locale;
-}
-
-// Switches the calling thread to the "C" locale for the scope.
-class CLocaleScope {
-public:
-    CLocaleScope() : m_Previous(uselocale(CLocale())) {}
-    ~CLocaleScope() { uselocale(m_Previous); }
-    CLocaleScope(const CLocaleScope &) = delete;
-    CLocaleScope &operator=(const CLocaleScope &) = delete;
-
-private:
-    locale_t m_Previous;
-};
 
 const char *SkipSpace(const char *s) {
     while (isspace(static_cast<unsigned char>(*s)))
@@ -89,7 +73,7 @@ ScanResult ScanFloat(const char *&ioText, float &oValue) {
             end = exponentEnd;
     }
     std::string token(start, end);
-    double value = strtod_l(token.c_str(), nullptr, CLocale());
+    double value = strtod_l(token.c_str(), nullptr, YxCLocale());
     if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
         return kOutOfRange;
     oValue = static_cast<float>(value);
@@ -136,7 +120,7 @@ int ZMScanText(const char *iText, const char *iFormat, ...) {
 }
 
 int ZMFormatText(char *oText, const char *iFormat, ...) {
-    CLocaleScope scope;
+    YxCLocaleScope scope;
     va_list args;
     va_start(args, iFormat);
     va_list copy;
