@@ -15,5 +15,6 @@ ZMObjectDeclaration *InvertWindingDeclaration();
 ZMObjectDeclaration *AddMeshDeclaration();
 ZMObjectDeclaration *RemoveMeshDeclaration();
 ZMObjectDeclaration *SelectMeshDeclaration();
+ZMObjectDeclaration *TextureDisplaceDeclaration();
 
 } // namespace Meshes

@@ -61,6 +61,7 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
         StretchDeclaration,
         TaperDeclaration,
         TwistDeclaration,
+        TextureDisplaceDeclaration,
         ChangeReferentialDeclaration,
         VertexTranslateDeclaration,
         InvertWindingDeclaration,
