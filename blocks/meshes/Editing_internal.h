@@ -16,5 +16,6 @@ ZMObjectDeclaration *AddMeshDeclaration();
 ZMObjectDeclaration *RemoveMeshDeclaration();
 ZMObjectDeclaration *SelectMeshDeclaration();
 ZMObjectDeclaration *TextureDisplaceDeclaration();
+ZMObjectDeclaration *PrecomputeLightingDeclaration();
 
 } // namespace Meshes

@@ -50,6 +50,7 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
         SetFacePropertiesDeclaration,
         SetVertexCountDeclaration,
         SetFaceCountDeclaration,
+        PrecomputeLightingDeclaration,
         BendDeclaration,
         ExplodeDeclaration,
         MeshMorpherDeclaration,

@@ -109,7 +109,8 @@ struct Strided {
 
 // Moves the vertices by the 32-bit ARGB pixels; false when the mesh lacks
 // what that needs.
-bool Displace(ZMMesh *iMesh, const ZMDWORD *iPixels, int iWidth, int iHeight, const DisplaceOptions &iOptions) {
+bool Displace(ZMMesh *iMesh, const ZMDWORD *iPixels, int iWidth, int iHeight,
+              const DisplaceOptions &iOptions) {
     Strided uvs, positions, normals;
     uvs.data = static_cast<unsigned char *>(iMesh->GetTextureCoordinatesPtr(&uvs.stride, -1));
     positions.data = static_cast<unsigned char *>(iMesh->GetPositionsPtr(&positions.stride));

@@ -16,7 +16,7 @@ namespace {
 using Parameter = ZMExpectedParameter;
 
 // Whether every block of the table below is declared yet.
-constexpr bool kEveryMeshesBlockIsBuilt = false;
+constexpr bool kEveryMeshesBlockIsBuilt = true;
 
 const ZMGUID kAuthor(0x5A4F524D, 0x414E454C);
 
@@ -291,6 +291,14 @@ const std::vector<Prototype> kPrototypes = {
      {"In"},
      {"Out"},
      {{"Face Count", GUID_INT, "100"}},
+     {},
+     0x00040000,
+     0},
+    {"Precompute Lighting",
+     "Precompute the lighting of an object.",
+     {"In"},
+     {"Out"},
+     {{"Specular", GUID_BOOL, "FALSE"}},
      {},
      0x00040000,
      0},

@@ -86,7 +86,7 @@ TEST_F(TextureDisplaceTest, TheDefaultRectangleSamplesAllButTheLastColumnAndRowA
     // Coordinates keep their fractional part; the default rectangle spans
     // three pixels a side, so no coordinate reaches column or row 3.
     const std::vector<Sample> samples = {
-        {{0.f, 0.f}, 0, 0},       {{0.99f, 0.99f}, 2, 2}, {{0.5f, 0.25f}, 1, 0},
+        {{0.f, 0.f}, 0, 0},     {{0.99f, 0.99f}, 2, 2}, {{0.5f, 0.25f}, 1, 0},
         {{1.5f, -0.25f}, 1, 2}, {{0.34f, 0.67f}, 1, 2}, {{-0.01f, 2.0f}, 2, 0},
     };
     std::vector<Yx2DVector> uvs;
