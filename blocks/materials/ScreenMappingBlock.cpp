@@ -50,14 +50,12 @@ YxRect ScreenUVs(ZMBehavior *iBlock) {
     return ReadInput(iBlock, kScreenUVs, YxRect(0, 0, 1, 1));
 }
 
-// Every vertex at 1 / its depth under a perspective projection: the
-// rasterizer keeps that depth in the fourth component of a homogeneous
-// position, which the projection divides by.
-float DepthScale(ZM2_3D::ZMRenderContext *iRender, const YxVector4 &iPosition) {
+// Under a perspective projection the rasterizer keeps a vertex's depth in
+// the fourth component of its homogeneous position, which the projection
+// divides by.
+bool IsPerspective(ZM2_3D::ZMRenderContext *iRender) {
     const ZMCamera *camera = ZMCamera::Cast(iRender->GetAttachedCamera());
-    if (camera && camera->GetProjectionType() == ZM_PROJECTIONORTHOGRAPHIC)
-        return 1.0f;
-    return std::fabs(1.0f / iPosition.w);
+    return !camera || camera->GetProjectionType() != ZM_PROJECTIONORTHOGRAPHIC;
 }
 
 int MapOnce(ZMBehavior *iBlock, ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iEntity, ZMMesh *iMesh) {
@@ -78,12 +76,13 @@ int MapOnce(ZMBehavior *iBlock, ZM2_3D::ZMRenderContext *iRender, ZM3dEntity *iE
     const YxRect screen = ScreenUVs(iBlock);
     const float angle = ReadInput(iBlock, kRotation, 0.0f);
     const float hw = (screen.right - screen.left) * 0.5f, hh = (screen.bottom - screen.top) * 0.5f;
+    const bool perspective = IsPerspective(iRender), small = std::fabs(angle) <= kSmallestRotation;
     for (int i = 0; i < uvs.Count(); ++i) {
         const YxVector4 &p = projected[std::size_t(i)];
-        const float d = DepthScale(iRender, p);
+        const float d = perspective ? std::fabs(1.0f / p.w) : 1.0f;
         const float u0 = d * p.x * hw + screen.left, v0 = screen.top - d * p.y * hh;
-        const bool small = std::fabs(angle) <= kSmallestRotation;
-        const Yx2DVector uv = small ? Yx2DVector(u0 + 0.5f, v0 + 0.5f) : Turned(u0, v0, angle) - Yx2DVector(0.5f, 0.5f);
+        const Yx2DVector uv =
+            small ? Yx2DVector(u0 + 0.5f, v0 + 0.5f) : Turned(u0, v0, angle) - Yx2DVector(0.5f, 0.5f);
         uvs[i][0] = uv.x;
         uvs[i][1] = uv.y;
     }
@@ -155,7 +154,8 @@ int ZMScreenMapping(const ZMBehaviorContext &iContext) {
     if (!mesh)
         return ZMBR_OK;
     if (!ReadLocal<BOOL>(block, kDisablePerspectiveCorrection, FALSE))
-        return MapOnce(block, dynamic_cast<ZM2_3D::ZMRenderContext *>(iContext.MainRenderContext), entity, mesh);
+        return MapOnce(block, dynamic_cast<ZM2_3D::ZMRenderContext *>(iContext.MainRenderContext), entity,
+                       mesh);
     if (mesh->GetMaterialCount() != 1) {
         iContext.Context->OutputToConsole(
             "Disabling perspective correction only works if there is a single material on the object", TRUE);
@@ -184,8 +184,9 @@ ZMERROR CreateScreenMappingPrototype(ZMBehaviorPrototype **oPrototype) {
 } // namespace
 
 ZMObjectDeclaration *ScreenMappingDeclaration() {
-    return DeclareBlock({"Screen Mapping", ZMGUID(0x58ef12ca, 0x26805940), "Maps an Object according to the screen.",
-                         "Materials-Textures/Mapping", ZMCID_3DOBJECT, CreateScreenMappingPrototype});
+    return DeclareBlock({"Screen Mapping", ZMGUID(0x58ef12ca, 0x26805940),
+                         "Maps an Object according to the screen.", "Materials-Textures/Mapping",
+                         ZMCID_3DOBJECT, CreateScreenMappingPrototype});
 }
 
 } // namespace Materials

@@ -6,13 +6,13 @@
 #include "blocks/materials/tests/MaterialsFixture.h"
 #include "engine/core/ZMLevel.h"
 #include "engine/core/ZMScene.h"
-#include "engine/testing/render/ZMTestEntities.h"
 #include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
+#include "engine/testing/render/ZMTestEntities.h"
 #include "foundation/geometry/YxRect.h"
+#include "rasterizers/common/YxVertexFormat.h"
 #include "render/engine/ZMRenderContext.h"
 #include "render/entities/ZM3dEntity.h"
 #include "render/entities/ZMCamera.h"
-#include "rasterizers/common/YxVertexFormat.h"
 #include "render/meshes/ZMMesh.h"
 
 #include <algorithm>
@@ -109,8 +109,9 @@ protected:
         return draws;
     }
     int ScreenDraws() const {
-        return int(std::ranges::count_if(
-            Draws(), [](const ZMRasterizerCall *iCall) { return (iCall->vertices.flags & YXVD_TRANSFORMED) != 0; }));
+        return int(std::ranges::count_if(Draws(), [](const ZMRasterizerCall *iCall) {
+            return (iCall->vertices.flags & YXVD_TRANSFORMED) != 0;
+        }));
     }
     // A frame's drawing of the ball: by itself, not in screen space.
     void ExpectOwnDrawing() const {
@@ -147,7 +148,8 @@ TEST_F(ScreenMappingTest, UnrotatedTheRectangleSpansWhereTheVerticesLandOnTheScr
         EXPECT_EQ(Play(true), Fired{"Out"});
         EXPECT_EQ(m_Loop->LastResult(block), ZMBR_OK);
         const UVs places = OnScreen(), uvs = Coordinates();
-        const float hw = (c.screen.right - c.screen.left) * 0.5f, hh = (c.screen.bottom - c.screen.top) * 0.5f;
+        const float hw = (c.screen.right - c.screen.left) * 0.5f,
+                    hh = (c.screen.bottom - c.screen.top) * 0.5f;
         for (std::size_t i = 0; i < uvs.size(); ++i) {
             // From the normalised device coordinates of the vertex.
             const float x = 2 * places[i].x - 1, y = 1 - 2 * places[i].y;
