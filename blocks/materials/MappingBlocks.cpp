@@ -26,27 +26,6 @@ constexpr float kPi = std::numbers::pi_v<float>;
 enum CopyInput { kDestChannel, kSrcMesh, kSrcChannel, kCopyTile };
 enum ProjectionInput { kChannel, kReferential, kTile, kWrapCorrection };
 
-// The coordinates of one channel of a mesh, a byte stride apart.
-class UVArray {
-public:
-    UVArray() = default;
-    UVArray(ZMMesh *iMesh, int iChannel) {
-        if (iChannel >= -1 && iChannel < iMesh->GetChannelCount())
-            m_Bytes = static_cast<char *>(iMesh->GetTextureCoordinatesPtr(&m_Stride, iChannel));
-        m_Count = m_Bytes ? std::min(iMesh->GetVertexCount(), ChannelUVCount(iMesh, iChannel)) : 0;
-    }
-    explicit operator bool() const { return m_Bytes != nullptr; }
-    int Count() const { return m_Count; }
-    float *operator[](int iIndex) const {
-        return reinterpret_cast<float *>(m_Bytes + std::size_t(iIndex) * m_Stride);
-    }
-
-private:
-    char *m_Bytes = nullptr;
-    ZMDWORD m_Stride = 0;
-    int m_Count = 0;
-};
-
 // The mesh's positions in the referential's frame (world without one).
 std::vector<YxVector> PositionsIn(ZM3dEntity *iEntity, ZMMesh *iMesh, ZM3dEntity *iReferential) {
     std::vector<YxVector> positions(std::size_t(iMesh->GetVertexCount()));

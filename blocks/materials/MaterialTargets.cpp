@@ -26,6 +26,12 @@ int ChannelUVCount(ZMMesh *iMesh, int iChannel) {
     return channel ? std::min(count, channel->VertexCount) : 0;
 }
 
+UVArray::UVArray(ZMMesh *iMesh, int iChannel) {
+    if (iChannel >= -1 && iChannel < iMesh->GetChannelCount())
+        m_Bytes = static_cast<char *>(iMesh->GetTextureCoordinatesPtr(&m_Stride, iChannel));
+    m_Count = m_Bytes ? std::min(iMesh->GetVertexCount(), ChannelUVCount(iMesh, iChannel)) : 0;
+}
+
 ZMMesh *TargetMesh(ZMBehavior *iBlock) {
     if (ZMMesh *mesh = ZMMesh::Cast(iBlock->GetTarget()))
         return mesh;

@@ -85,6 +85,7 @@ void RegisterBehaviorDeclarations(XObjectDeclarationArray *oDeclarations) {
         PlanarMappingDeclaration,
         CylindricalMappingDeclaration,
         SphericalMappingDeclaration,
+        ScreenMappingDeclaration,
         CopyMappingDeclaration,
         SetMipMapTextureDeclaration,
     };

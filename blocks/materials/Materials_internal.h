@@ -4,6 +4,8 @@
 #include "blocks/common/BlockPrototypes.h"
 #include "foundation/images/YxPixelFormat.h"
 
+#include <cstddef>
+
 class ZMMaterial;
 class ZMMesh;
 
@@ -20,6 +22,23 @@ ZMMesh *TargetEntityMesh(ZMBehavior *iBlock);
 // How many coordinates channel c of the mesh holds (-1: the mesh's own):
 // a channel restricted to some faces may hold fewer than the mesh's vertices.
 int ChannelUVCount(ZMMesh *iMesh, int iChannel);
+// The coordinates of one channel of a mesh, a byte stride apart: none for a
+// channel the mesh lacks, and no more than the channel holds.
+class UVArray {
+public:
+    UVArray() = default;
+    UVArray(ZMMesh *iMesh, int iChannel);
+    explicit operator bool() const { return m_Bytes != nullptr; }
+    int Count() const { return m_Count; }
+    float *operator[](int iIndex) const {
+        return reinterpret_cast<float *>(m_Bytes + std::size_t(iIndex) * m_Stride);
+    }
+
+private:
+    char *m_Bytes = nullptr;
+    ZMDWORD m_Stride = 0;
+    int m_Count = 0;
+};
 // Whether the input read, with its value in oValue; oValue is untouched otherwise.
 template <class T> bool ReadIfSet(ZMBehavior *iBlock, int iPosition, T &oValue) {
     T value = oValue;
@@ -82,6 +101,7 @@ ZMObjectDeclaration *EnvironmentMappingDeclaration();
 ZMObjectDeclaration *PlanarMappingDeclaration();
 ZMObjectDeclaration *CylindricalMappingDeclaration();
 ZMObjectDeclaration *SphericalMappingDeclaration();
+ZMObjectDeclaration *ScreenMappingDeclaration();
 ZMObjectDeclaration *CopyMappingDeclaration();
 ZMObjectDeclaration *SetMipMapTextureDeclaration();
 

@@ -307,7 +307,7 @@ TEST_F(Registration, TheProgramRegistersItsBuiltModulesAndBothRasterizers) {
         {"3DTransfo", 34}, {"Cameras", 16}, {"Character", 20},       {"Controllers", 12}, {"Grids", 11},
         {"Collision", 32}, {"Logics", 128}, {"Interface", 30},       {"ZSL", 1},          {"BBAddons", 26},
         {"Visuals", 39},   {"Physics", 30}, {"ParticleSystems", 10}, {"WorldEnv", 8},     {"Lights", 11},
-        {"BBAddons2", 6},  {"Meshes", 28},  {"Materials", 43},
+        {"BBAddons2", 6},  {"Meshes", 28},  {"Materials", 44},
     };
     int blocks = 0;
     for (const auto &[library, count] : declared)

@@ -19,7 +19,7 @@ namespace {
 
 // The library's table is whole only once every block of it is built: the
 // count of its declarations is checked then.
-constexpr bool kEveryMaterialsBlockIsBuilt = false;
+constexpr bool kEveryMaterialsBlockIsBuilt = true;
 
 const ZMGUID kAuthor(0x5A4F524D, 0x414E454C);
 const ZMGUID kCompanyAuthor(0x2893440a, 0x6c1f0ed7);
