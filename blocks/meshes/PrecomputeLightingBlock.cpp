@@ -95,7 +95,8 @@ bool FillLight(ZMLight *iLight, ZM3dEntity *iObject, const YxVector &iEye, bool 
 }
 
 // The active, visible target lights that reach the object.
-std::vector<PrelightLight> GatherLights(const ZMBehaviorContext &iContext, ZM3dEntity *iObject, bool iSpecular) {
+std::vector<PrelightLight> GatherLights(const ZMBehaviorContext &iContext, ZM3dEntity *iObject,
+                                        bool iSpecular) {
     std::vector<PrelightLight> lights;
     const XArray<ZM_ID> *ids = iContext.Context->GetObjectsListByClassID(ZMCID_TARGETLIGHT);
     if (!ids)
@@ -233,8 +234,8 @@ ZMERROR CreatePrecomputeLightingPrototype(ZMBehaviorPrototype **oPrototype) {
 
 ZMObjectDeclaration *PrecomputeLightingDeclaration() {
     return DeclareDeformer({"Precompute Lighting", ZMGUID(0x053a5be9, 0x78cc3e15),
-                            "Precompute the lighting of an object.", "Mesh Modifications/Basic", ZMCID_3DOBJECT,
-                            CreatePrecomputeLightingPrototype},
+                            "Precompute the lighting of an object.", "Mesh Modifications/Basic",
+                            ZMCID_3DOBJECT, CreatePrecomputeLightingPrototype},
                            true);
 }
 

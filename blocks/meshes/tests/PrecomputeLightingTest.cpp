@@ -171,7 +171,14 @@ const Material kSecond{{1, 1, 0.5f, 1}, {0.3f, 0.9f, 0.7f, 0.5f}, {0.5f, 0.5f, 0
 TEST_F(PrecomputeLightingTest, PointSpotAndDirectionalLightsWithSpecularEqualTheReference) {
     const Light lights[] = {
         {YX_LIGHTPOINT, {1.5f, 3.5f, -1.0f}, {0, -1, 0}, {0.9f, 0.7f, 0.5f, 1}, 6, {0.6f, 0.3f, 0.2f}, 0, 0},
-        {YX_LIGHTSPOT, {4.5f, 0.8f, -2.2f}, {-1, 0, 0}, {0.2f, 0.6f, 0.9f, 1}, 9, {0.5f, 0.5f, 0.4f}, 0.5f, 1.6f},
+        {YX_LIGHTSPOT,
+         {4.5f, 0.8f, -2.2f},
+         {-1, 0, 0},
+         {0.2f, 0.6f, 0.9f, 1},
+         9,
+         {0.5f, 0.5f, 0.4f},
+         0.5f,
+         1.6f},
         {YX_LIGHTDIREC, {0, 0, 0}, {0.3f, -0.5f, 0.8f}, {0.4f, 0.4f, 0.3f, 1}, 0, {1, 0, 0}, 0, 0},
     };
     for (const BOOL specular : {FALSE, TRUE}) {
