@@ -61,7 +61,7 @@ const ZSLBinding kMethods[] = {
 } // namespace
 
 void DX5InputManager::DeclareToScripts() {
-    auto *scripts = static_cast<ZSLManager *>(m_Context->GetManagerByGuid(ZSL_MANAGER_GUID));
+    ZSLManager *scripts = ZSLFindManager(m_Context);
     if (!scripts)
         return;
     const char *const castArguments[] = {"ZMBaseManager* iM"};

@@ -118,7 +118,7 @@ constexpr ZMDWORD kStructureFlags = 2;
 } // namespace
 
 void ZMVideoManager::DeclareToScripts() {
-    auto *scripts = static_cast<ZSLManager *>(m_Context->GetManagerByGuid(ZSL_MANAGER_GUID));
+    ZSLManager *scripts = ZSLFindManager(m_Context);
     if (!scripts)
         return;
     scripts->DeclareClass("ZMVideo", int(sizeof(ZMVideo)), "ZMBeObject", kVideoClassFlags);

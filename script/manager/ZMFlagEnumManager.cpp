@@ -5,6 +5,7 @@
 #include "engine/core/ZMContext.h"
 #include "script/compiler/ZSLCompiler.h"
 #include "script/compiler/ZSLRegistry.h"
+#include "script/manager/ZSLDeclarationRows.h"
 #include "script/manager/ZSLManager.h"
 
 #include <string>
@@ -19,10 +20,6 @@ ZMPluginInfo g_Record;
 
 bool IsBindable(const ZMParameterTypeDesc *iType) {
     return iType && (iType->m_TypeFlags & ZM_PARAMETERTYPE_USER) && (iType->m_TypeFlags & kNamedTypes);
-}
-
-ZSLManager *ScriptManager(ZMContext *iContext) {
-    return static_cast<ZSLManager *>(iContext->GetManagerByGuid(ZSL_MANAGER_GUID));
 }
 
 // Declares one type's enumeration, values and mapping; what is refused goes
@@ -108,7 +105,7 @@ void ZMFlagEnumManager::BindUserTypes(const XArray<ZMParameterTypeDesc *> &iType
         return;
     UnbindUserTypes();
     ZMParameterManager *types = m_Context->GetParameterManager();
-    ZSLManager *scripts = ScriptManager(m_Context);
+    ZSLManager *scripts = ZSLFindManager(m_Context);
     if (!types || !scripts)
         return;
     scripts->GetRegistry()->BeginGroup(FLAG_ENUM_DECLARATION_GROUP);
@@ -129,12 +126,12 @@ void ZMFlagEnumManager::BindUserTypes(const XArray<ZMParameterTypeDesc *> &iType
 }
 
 int ZMFlagEnumManager::UnbindUserTypes() {
-    ZSLManager *scripts = m_Context ? ScriptManager(m_Context) : nullptr;
+    ZSLManager *scripts = ZSLFindManager(m_Context);
     return scripts ? scripts->GetRegistry()->RemoveGroup(FLAG_ENUM_DECLARATION_GROUP, FALSE) : 0;
 }
 
 void ZMFlagEnumManager::UnbindUserType(const ZMParameterTypeDesc &iType) {
-    ZSLManager *scripts = m_Context ? ScriptManager(m_Context) : nullptr;
+    ZSLManager *scripts = ZSLFindManager(m_Context);
     if (!scripts)
         return;
     scripts->UnmapParameterGuid(iType.m_Guid);

@@ -4,6 +4,7 @@
 #include "script/compiler/ZSLCompiler.h"
 #include "script/compiler/ZSLMachine.h"
 #include "script/compiler/ZSLRegistry.h"
+#include "script/manager/ZSLDeclarationRows.h"
 #include "script/manager/ZSLPlugin.h"
 
 #include <cstring>
@@ -58,7 +59,7 @@ ZMTestScripts::~ZMTestScripts() {
 ZSLManager &ZMTestScripts::Manager() {
     if (!m_Manager) {
         ZSL::InitInstance(&m_Context);
-        m_Manager = static_cast<ZSLManager *>(m_Context.GetManagerByGuid(ZSL_MANAGER_GUID));
+        m_Manager = ZSLFindManager(&m_Context);
         // Made while the context plays, it waits for a pause to size its machine.
         if (*m_Manager->GetFlags() & ZSL_FLAG_SIZE_CHANGE_WAITING)
             m_Manager->OnPause();
