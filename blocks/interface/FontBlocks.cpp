@@ -60,20 +60,13 @@ YxRect WholeTexture(ZMTexture *iTexture) {
     return YxRect(0, 0, float(image.GetWidth()), float(image.GetHeight()));
 }
 
-ZMObjectDeclaration *DeclareFontBlock(const char *iName, const char *iDescription,
-                                      ZMPROTOTYPECREATIONFCT iCreate) {
-    const BlockRow &row = FindBlockRow(iName);
-    return DeclareBlock({row.name, row.guid, iDescription, row.category, row.compatibleClass, iCreate,
-                         row.version, row.neededManager});
-}
-
 } // namespace
 
 // "Create Font"
 
 ZMObjectDeclaration *CreateFontDeclaration() {
-    return DeclareFontBlock("Create Font", "Creates a font from a texture holding a grid of characters.",
-                            CreateCreateFontPrototype);
+    return DeclareRow("Create Font", "Creates a font from a texture holding a grid of characters.",
+                      CreateCreateFontPrototype);
 }
 
 ZMERROR CreateCreateFontPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -118,7 +111,7 @@ int CreateFontBehavior(const ZMBehaviorContext &iContext) {
 // "Delete Font"
 
 ZMObjectDeclaration *DeleteFontDeclaration() {
-    return DeclareFontBlock("Delete Font", "Deletes a font.", CreateDeleteFontPrototype);
+    return DeclareRow("Delete Font", "Deletes a font.", CreateDeleteFontPrototype);
 }
 
 ZMERROR CreateDeleteFontPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -165,8 +158,8 @@ void ReadColor(ZMBehavior *iBlock, int iPosition, ZMDWORD &ioColor) {
 } // namespace
 
 ZMObjectDeclaration *SetFontPropertiesDeclaration() {
-    return DeclareFontBlock("Set Font Properties", "Sets the spacing, scale, colors and shadow of a font.",
-                            CreateSetFontPropertiesPrototype);
+    return DeclareRow("Set Font Properties", "Sets the spacing, scale, colors and shadow of a font.",
+                      CreateSetFontPropertiesPrototype);
 }
 
 ZMERROR CreateSetFontPropertiesPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -303,8 +296,8 @@ void ResolveAfterLoad(ZMBehavior *iBlock, ZMFontManager *iFonts) {
 } // namespace
 
 ZMObjectDeclaration *CreateSystemFontDeclaration() {
-    return DeclareFontBlock("Create System Font", "Creates a font from a font installed on the system.",
-                            CreateCreateSystemFontPrototype);
+    return DeclareRow("Create System Font", "Creates a font from a font installed on the system.",
+                      CreateCreateSystemFontPrototype);
 }
 
 ZMERROR CreateCreateSystemFontPrototype(ZMBehaviorPrototype **oPrototype) {

@@ -24,9 +24,6 @@ using namespace Blocks;
 
 namespace {
 
-enum AlignmentBits { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
-enum FlowAlignment { kFlowLeft = 1, kFlowCenter = 2, kFlowRight = 4 };
-
 ZM2dEntity *As2dEntity(ZMObject *iObject) {
     return ZMIsChildClassOf(iObject, ZMCID_2DENTITY) ? static_cast<ZM2dEntity *>(iObject) : nullptr;
 }
@@ -34,19 +31,6 @@ ZM2dEntity *As2dEntity(ZMObject *iObject) {
 ZMDataArray *InputArray(ZMBehavior *iBlock, int iPosition) {
     ZMObject *array = iBlock->GetInputParameterObject(iPosition);
     return ZMIsChildClassOf(array, ZMCID_DATAARRAY) ? static_cast<ZMDataArray *>(array) : nullptr;
-}
-
-ZMObjectDeclaration *DeclareLayout(const char *iName, const char *iDescription,
-                                   ZMPROTOTYPECREATIONFCT iCreate) {
-    const BlockRow &row = FindBlockRow(iName);
-    return DeclareBlock({row.name, row.guid, iDescription, row.category, row.compatibleClass, iCreate,
-                         row.version, row.neededManager});
-}
-
-ZMERROR MakeLayout(const char *iName, std::vector<ParameterDescription> iParameters, ZMBEHAVIORFCT iFunction,
-                   ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({iName, {"In"}, {"Out"}, std::move(iParameters), ZMBEHAVIOR_TARGETABLE, iFunction},
-                         oPrototype);
 }
 
 // The frame's top-left corner and size on the screen.
@@ -93,12 +77,18 @@ void NaturalCells(ZMDataArray *iArray, std::vector<float> &oWidths, std::vector<
 
 } // namespace
 
+ZMERROR MakeLayout(const char *iName, std::vector<ParameterDescription> iParameters, ZMBEHAVIORFCT iFunction,
+                   ZMBehaviorPrototype **oPrototype) {
+    return MakePrototype({iName, {"In"}, {"Out"}, std::move(iParameters), ZMBEHAVIOR_TARGETABLE, iFunction},
+                         oPrototype);
+}
+
 // "2D Grid Layout"
 
 ZMObjectDeclaration *GridLayout2DDeclaration() {
-    return DeclareLayout("2D Grid Layout",
-                         "Places the 2D entities of an array in the cells of a grid inside a frame.",
-                         CreateGridLayout2DPrototype);
+    return DeclareRow("2D Grid Layout",
+                      "Places the 2D entities of an array in the cells of a grid inside a frame.",
+                      CreateGridLayout2DPrototype);
 }
 
 ZMERROR CreateGridLayout2DPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -164,9 +154,9 @@ int GridLayout2DBehavior(const ZMBehaviorContext &iContext) {
 // "2D Flow Layout"
 
 ZMObjectDeclaration *FlowLayout2DDeclaration() {
-    return DeclareLayout("2D Flow Layout",
-                         "Places the 2D entities of a group one after the other inside a frame.",
-                         CreateFlowLayout2DPrototype);
+    return DeclareRow("2D Flow Layout",
+                      "Places the 2D entities of a group one after the other inside a frame.",
+                      CreateFlowLayout2DPrototype);
 }
 
 ZMERROR CreateFlowLayout2DPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -236,9 +226,9 @@ int FlowLayout2DBehavior(const ZMBehaviorContext &iContext) {
 // "2D Curve Layout"
 
 ZMObjectDeclaration *CurveLayout2DDeclaration() {
-    return DeclareLayout("2D Curve Layout",
-                         "Places the 2D entities of an array along a curve as the screen sees it.",
-                         CreateCurveLayout2DPrototype);
+    return DeclareRow("2D Curve Layout",
+                      "Places the 2D entities of an array along a curve as the screen sees it.",
+                      CreateCurveLayout2DPrototype);
 }
 
 ZMERROR CreateCurveLayout2DPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -297,8 +287,8 @@ int CurveLayout2DBehavior(const ZMBehaviorContext &iContext) {
 // "Align 2D"
 
 ZMObjectDeclaration *Align2DDeclaration() {
-    return DeclareLayout("Align 2D", "Aligns a 2D entity inside another or inside the view.",
-                         CreateAlign2DPrototype);
+    return DeclareRow("Align 2D", "Aligns a 2D entity inside another or inside the view.",
+                      CreateAlign2DPrototype);
 }
 
 ZMERROR CreateAlign2DPrototype(ZMBehaviorPrototype **oPrototype) {

@@ -23,26 +23,11 @@ using namespace Blocks;
 
 namespace {
 
-enum AlignmentBits { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
-enum FlowAlignment { kFlowLeft = 1, kFlowCenter = 2, kFlowRight = 4 };
 enum FlowSupport { kFront = 1, kIn = 2, kRear = 4 };
 enum FlowDirection { kLeftRight = 1, kUpDown = 2, kRearFront = 4 };
 
 // Below this a direction has no length to turn along.
 constexpr float kTiny = 1e-6f;
-
-ZMObjectDeclaration *DeclareLayout(const char *iName, const char *iDescription,
-                                   ZMPROTOTYPECREATIONFCT iCreate) {
-    const BlockRow &row = FindBlockRow(iName);
-    return DeclareBlock({row.name, row.guid, iDescription, row.category, row.compatibleClass, iCreate,
-                         row.version, row.neededManager});
-}
-
-ZMERROR MakeLayout(const char *iName, std::vector<ParameterDescription> iParameters, ZMBEHAVIORFCT iFunction,
-                   ZMBehaviorPrototype **oPrototype) {
-    return MakePrototype({iName, {"In"}, {"Out"}, std::move(iParameters), ZMBEHAVIOR_TARGETABLE, iFunction},
-                         oPrototype);
-}
 
 ZMGroup *TargetGroup(ZMBehavior *iBlock) {
     ZMObject *target = iBlock->GetTarget();
@@ -136,10 +121,9 @@ void OrientAlongDirection(ZM3dEntity *iEntity, const YxVector &iDirection, int i
 // "3D Grid Layout"
 
 ZMObjectDeclaration *GridLayout3DDeclaration() {
-    return DeclareLayout(
-        "3D Grid Layout",
-        "Places the 3D entities of a group of arrays in a grid of layers inside a model's box.",
-        CreateGridLayout3DPrototype);
+    return DeclareRow("3D Grid Layout",
+                      "Places the 3D entities of a group of arrays in a grid of layers inside a model's box.",
+                      CreateGridLayout3DPrototype);
 }
 
 ZMERROR CreateGridLayout3DPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -206,9 +190,9 @@ int GridLayout3DBehavior(const ZMBehaviorContext &iContext) {
 // "3D Flow Layout"
 
 ZMObjectDeclaration *FlowLayout3DDeclaration() {
-    return DeclareLayout("3D Flow Layout",
-                         "Places the 3D entities of a group one after the other inside a model's box.",
-                         CreateFlowLayout3DPrototype);
+    return DeclareRow("3D Flow Layout",
+                      "Places the 3D entities of a group one after the other inside a model's box.",
+                      CreateFlowLayout3DPrototype);
 }
 
 ZMERROR CreateFlowLayout3DPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -278,8 +262,8 @@ int FlowLayout3DBehavior(const ZMBehaviorContext &iContext) {
 // "3D Curve Layout"
 
 ZMObjectDeclaration *CurveLayout3DDeclaration() {
-    return DeclareLayout("3D Curve Layout", "Places the 3D entities of a group along a curve.",
-                         CreateCurveLayout3DPrototype);
+    return DeclareRow("3D Curve Layout", "Places the 3D entities of a group along a curve.",
+                      CreateCurveLayout3DPrototype);
 }
 
 ZMERROR CreateCurveLayout3DPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -325,7 +309,7 @@ int CurveLayout3DBehavior(const ZMBehaviorContext &iContext) {
 // "Align 3D"
 
 ZMObjectDeclaration *Align3DDeclaration() {
-    return DeclareLayout("Align 3D", "Aligns a 3D entity inside the box of another.", CreateAlign3DPrototype);
+    return DeclareRow("Align 3D", "Aligns a 3D entity inside the box of another.", CreateAlign3DPrototype);
 }
 
 ZMERROR CreateAlign3DPrototype(ZMBehaviorPrototype **oPrototype) {

@@ -2,6 +2,7 @@
 // The layout blocks and the sprite and bitmap text blocks: each with its
 // declaration, prototype and behavior function, and what their tests reach.
 
+#include "blocks/common/BlockPrototypes.h"
 #include "blocks/interface/Interface_internal.h"
 #include "foundation/math/YxVector.h"
 
@@ -46,6 +47,13 @@ int BitmapTextCallback(const ZMBehaviorContext &iContext);
 int LoadUnicodeStringBehavior(const ZMBehaviorContext &iContext);
 // Draws the lines of the "BitmapText Display" behavior of that id.
 void BitmapTextDraw(ZM2_3D::ZMRenderContext *iRender, ZM_ID iBehavior);
+
+// "Alignment" bits of the align blocks and "Flow Alignment" values.
+enum AlignmentBits { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
+enum FlowAlignment { kFlowLeft = 1, kFlowCenter = 2, kFlowRight = 4 };
+// A layout block's prototype: "In" to "Out", targetable, those inputs.
+ZMERROR MakeLayout(const char *iName, std::vector<Blocks::ParameterDescription> iParameters,
+                   ZMBEHAVIORFCT iFunction, ZMBehaviorPrototype **oPrototype);
 
 // "Direction" values.
 enum LayoutDirection { kAxisX = 1, kAxisMinusX, kAxisY, kAxisMinusY, kAxisZ, kAxisMinusZ };

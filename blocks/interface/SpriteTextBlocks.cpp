@@ -39,13 +39,6 @@ constexpr int kItalic = 1;
 constexpr int kUnderline = 2;
 const Yx2DVector kFallbackSpriteSize(320, 32);
 
-ZMObjectDeclaration *DeclareText(const char *iName, const char *iDescription,
-                                 ZMPROTOTYPECREATIONFCT iCreate) {
-    const BlockRow &row = FindBlockRow(iName);
-    return DeclareBlock({row.name, row.guid, iDescription, row.category, row.compatibleClass, iCreate,
-                         row.version, row.neededManager});
-}
-
 ZMERROR MakeDisplay(const char *iName, ParameterDescription iText, ZMDWORD iFlags, ZMBEHAVIORFCT iFunction,
                     ZMBehaviorPrototype **oPrototype) {
     return MakePrototype({iName,
@@ -253,8 +246,8 @@ std::vector<std::string> SourceTexts(ZMBehavior *iBlock, int iFirst) {
 // "Text Display"
 
 ZMObjectDeclaration *TextDisplayDeclaration() {
-    return DeclareText("Text Display", "Displays a text with a system font at a place of the screen.",
-                       CreateTextDisplayPrototype);
+    return DeclareRow("Text Display", "Displays a text with a system font at a place of the screen.",
+                      CreateTextDisplayPrototype);
 }
 
 ZMERROR CreateTextDisplayPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -282,9 +275,9 @@ int TextDisplayBehavior(const ZMBehaviorContext &iContext) {
 // "Unicode Text Display"
 
 ZMObjectDeclaration *UnicodeTextDisplayDeclaration() {
-    return DeclareText("Unicode Text Display",
-                       "Displays a 16-bit text with a system font at a place of the screen.",
-                       CreateUnicodeTextDisplayPrototype);
+    return DeclareRow("Unicode Text Display",
+                      "Displays a 16-bit text with a system font at a place of the screen.",
+                      CreateUnicodeTextDisplayPrototype);
 }
 
 ZMERROR CreateUnicodeTextDisplayPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -349,8 +342,8 @@ int TextDisplayCallback(const ZMBehaviorContext &iContext) {
 // "Load Unicode String"
 
 ZMObjectDeclaration *LoadUnicodeStringDeclaration() {
-    return DeclareText("Load Unicode String", "Reads a file of 16-bit characters into a Unicode string.",
-                       CreateLoadUnicodeStringPrototype);
+    return DeclareRow("Load Unicode String", "Reads a file of 16-bit characters into a Unicode string.",
+                      CreateLoadUnicodeStringPrototype);
 }
 
 ZMERROR CreateLoadUnicodeStringPrototype(ZMBehaviorPrototype **oPrototype) {

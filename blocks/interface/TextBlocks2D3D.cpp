@@ -59,13 +59,6 @@ ZMERROR MakeTextPrototype(const char *iName, ZMBEHAVIORFCT iFunction, ZMBehavior
                          oPrototype);
 }
 
-ZMObjectDeclaration *DeclareTextBlock(const char *iName, const char *iDescription,
-                                      ZMPROTOTYPECREATIONFCT iCreate) {
-    const BlockRow &row = FindBlockRow(iName);
-    return DeclareBlock({row.name, row.guid, iDescription, row.category, row.compatibleClass, iCreate,
-                         row.version, row.neededManager});
-}
-
 ZMDWORD TextProperties(ZMBehavior *iBlock) {
     return ReadLocal<ZMDWORD>(iBlock, 0, 0);
 }
@@ -157,13 +150,12 @@ void DrawText3DCallBack(ZMRenderContext *iContext, ZMRenderObject *iObject, void
 } // namespace
 
 ZMObjectDeclaration *Text2DDeclaration() {
-    return DeclareTextBlock("2D Text", "Display a text on a 2D Frame, using a texture font",
-                            CreateText2DPrototype);
+    return DeclareRow("2D Text", "Display a text on a 2D Frame, using a texture font", CreateText2DPrototype);
 }
 
 ZMObjectDeclaration *Text3DDeclaration() {
-    return DeclareTextBlock("3D Text", "Display a text on the plane XY of a 3D Frame, using a texture font",
-                            CreateText3DPrototype);
+    return DeclareRow("3D Text", "Display a text on the plane XY of a 3D Frame, using a texture font",
+                      CreateText3DPrototype);
 }
 
 ZMERROR CreateText2DPrototype(ZMBehaviorPrototype **oPrototype) {
