@@ -27,6 +27,7 @@
 // script run that made it with a console line; outside a run the thunk
 // returns zero.
 
+#include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMTypes.h"
 
 #include <cstring>
@@ -149,8 +150,19 @@ template <typename T> T Zero() {
         return T();
 }
 
-// Runs the call; FALSE when it threw (the text noted for the report).
-template <typename F> bool Guard(F &&iCall) noexcept {
+// The pieces of a thunk are inlined into it: a bound call costs the thunk's
+// own frame and the C++ call. Everything a failure needs stays out of line.
+#define ZSL_THUNK_PART inline __attribute__((always_inline))
+
+// Reports the failure of the thunk Thunk's call; out of line, so that the
+// thunk itself needs neither its own address nor the report's set-up.
+template <typename Thunk> __attribute__((cold, noinline)) void Fail(ZSLCallFailure iFailure) {
+    ZSLBoundCallFailed(Thunk::Address(), iFailure);
+}
+
+// Runs the call; FALSE when it threw (the text noted for the report). The
+// report itself comes after the handler has finished with the exception.
+template <typename F> ZSL_THUNK_PART bool Guard(F &&iCall) noexcept {
     try {
         iCall();
         return true;
@@ -166,37 +178,37 @@ template <typename F> bool Guard(F &&iCall) noexcept {
 
 // Calls iCall() and hands its result back in the thunk's form, or reports
 // the thunk's failure and gives zero.
-template <typename R, typename F> typename Result<R>::Type Invoke(ZSLFunctionPointer iThunk, F &&iCall) {
+template <typename R, typename Thunk, typename F> ZSL_THUNK_PART typename Result<R>::Type Invoke(F &&iCall) {
     using Type = typename Result<R>::Type;
     if constexpr (std::is_void_v<R>) {
         if (!Guard(iCall))
-            ZSLBoundCallFailed(iThunk, ZSL_CALL_EXCEPTION);
+            Fail<Thunk>(ZSL_CALL_EXCEPTION);
     } else {
         // A word-sized value: the frame holds nothing that a failure, which
         // leaves it without unwinding, would have to destroy.
         Type value{};
         if (Guard([&] { value = Result<R>::Make(iCall()); }))
             return value;
-        ZSLBoundCallFailed(iThunk, ZSL_CALL_EXCEPTION);
+        Fail<Thunk>(ZSL_CALL_EXCEPTION);
         return Type();
     }
 }
 
 // Builds the result in the caller's storage; the storage on failure.
-template <typename R, typename F> R *InvokeInto(ZSLFunctionPointer iThunk, R *oResult, F &&iCall) {
+template <typename R, typename Thunk, typename F> ZSL_THUNK_PART R *InvokeInto(R *oResult, F &&iCall) {
     if (!Guard([&] { new (oResult) R(iCall()); }))
-        ZSLBoundCallFailed(iThunk, ZSL_CALL_EXCEPTION);
+        Fail<Thunk>(ZSL_CALL_EXCEPTION);
     return oResult;
 }
 
 template <auto F, typename R, typename Arguments> struct GlobalThunk;
 template <auto F, typename R, typename... A> struct GlobalThunk<F, R, TypeList<A...>> {
     static ZSL_CDECL_THUNK typename Result<R>::Type Call(Word<A>... iWords) noexcept {
-        return Invoke<R>(Address(), [&]() -> R { return F(Argument<A>::Get(iWords)...); });
+        return Invoke<R, GlobalThunk>([&]() -> R { return F(Argument<A>::Get(iWords)...); });
     }
     static ZSL_CDECL_THUNK std::add_pointer_t<R> CallInto(std::add_pointer_t<R> oResult,
                                                           Word<A>... iWords) noexcept {
-        return InvokeInto(Address(), oResult, [&] { return F(Argument<A>::Get(iWords)...); });
+        return InvokeInto<R, GlobalThunk>(oResult, [&] { return F(Argument<A>::Get(iWords)...); });
     }
     static ZSLFunctionPointer Address() {
         if constexpr (kReturnsValue<R>)
@@ -235,35 +247,46 @@ template <typename R, typename C, typename... A> struct MethodTraits<R (*)(C *, 
     using Arguments = TypeList<A...>;
 };
 
-// FALSE, after reporting, when the object cannot take the call.
-template <typename C> bool CheckObject(ZSLFunctionPointer iThunk, C *iSelf) {
+// Reports an engine object that is not of the bound class; FALSE.
+template <typename Thunk>
+__attribute__((cold, noinline)) bool ReportWrongClass(const ZMObject *iObject, ZM_CLASSID iClass) {
+    return ZSLCheckObjectClass(Thunk::Address(), iObject, iClass) != FALSE;
+}
+
+// FALSE, after reporting, when the object cannot take the call. An engine
+// object of the bound class itself passes on one compare of class ids, one
+// of a derived class on its class's precomputed ancestry.
+template <typename Thunk, typename C> ZSL_THUNK_PART bool CheckObject(C *iSelf) {
     if (!iSelf) {
-        ZSLBoundCallFailed(iThunk, ZSL_CALL_NULL_OBJECT);
+        Fail<Thunk>(ZSL_CALL_NULL_OBJECT);
         return false;
     }
-    if constexpr (std::is_base_of_v<ZMObject, C>)
-        return ZSLCheckObjectClass(iThunk, iSelf, C::m_ClassID);
+    if constexpr (std::is_base_of_v<ZMObject, C>) {
+        const ZM_CLASSID objectClass = iSelf->GetClassID();
+        if (objectClass != C::m_ClassID && !ZMClassIsChildOf(objectClass, C::m_ClassID))
+            return ReportWrongClass<Thunk>(iSelf, C::m_ClassID);
+    }
     return true;
 }
 
 template <auto M, typename C, typename R, typename Arguments> struct MethodThunk;
 template <auto M, typename C, typename R, typename... A> struct MethodThunk<M, C, R, TypeList<A...>> {
-    template <typename... T> static decltype(auto) Apply(C *iSelf, T &&...iArguments) {
+    template <typename... T> ZSL_THUNK_PART static decltype(auto) Apply(C *iSelf, T &&...iArguments) {
         if constexpr (std::is_member_function_pointer_v<decltype(M)>)
             return (iSelf->*M)(static_cast<T &&>(iArguments)...);
         else
             return M(iSelf, static_cast<T &&>(iArguments)...);
     }
     static ZSL_THISCALL_THUNK typename Result<R>::Type Call(C *iSelf, Word<A>... iWords) noexcept {
-        if (!CheckObject(Address(), iSelf))
+        if (!CheckObject<MethodThunk>(iSelf))
             return Zero<typename Result<R>::Type>();
-        return Invoke<R>(Address(), [&]() -> R { return Apply(iSelf, Argument<A>::Get(iWords)...); });
+        return Invoke<R, MethodThunk>([&]() -> R { return Apply(iSelf, Argument<A>::Get(iWords)...); });
     }
     static ZSL_THISCALL_THUNK std::add_pointer_t<R> CallInto(C *iSelf, std::add_pointer_t<R> oResult,
                                                              Word<A>... iWords) noexcept {
-        if (!CheckObject(Address(), iSelf))
+        if (!CheckObject<MethodThunk>(iSelf))
             return oResult;
-        return InvokeInto(Address(), oResult, [&] { return Apply(iSelf, Argument<A>::Get(iWords)...); });
+        return InvokeInto<R, MethodThunk>(oResult, [&] { return Apply(iSelf, Argument<A>::Get(iWords)...); });
     }
     static ZSLFunctionPointer Address() {
         if constexpr (kReturnsValue<R>)
@@ -278,9 +301,10 @@ template <typename T, typename... A> struct ConstructorThunk {
         if (!oStorage)
             return nullptr;
         if (!Guard([&] { new (oStorage) T(Argument<A>::Get(iWords)...); }))
-            ZSLBoundCallFailed(Pointer(&Call), ZSL_CALL_EXCEPTION);
+            Fail<ConstructorThunk>(ZSL_CALL_EXCEPTION);
         return oStorage;
     }
+    static ZSLFunctionPointer Address() { return Pointer(&Call); }
 };
 
 template <typename T> struct DestructorThunk {
@@ -306,7 +330,7 @@ ZSLFunctionPointer ZSLMethodThunk() {
 }
 
 template <typename T, typename... A> ZSLFunctionPointer ZSLConstructorThunk() {
-    return zsl::Pointer(&zsl::ConstructorThunk<T, A...>::Call);
+    return zsl::ConstructorThunk<T, A...>::Address();
 }
 
 template <typename T> ZSLFunctionPointer ZSLDestructorThunk() {
