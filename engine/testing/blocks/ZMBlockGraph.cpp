@@ -132,6 +132,10 @@ void ZMBlockGraph::AttachTo(ZMBeObject *iOwner) {
 void ZMBlockGraph::Activate(int iInput) {
     m_Graph->ActivateInput(iInput);
     m_Graph->Activate(TRUE);
+    // The manager lets go of an owner whose scripts all came to rest; it
+    // runs them again only once the owner is handed back, as a scene does.
+    if (ZMObject *owner = m_Graph->GetOwner())
+        ZMGetBehaviorManager(&m_Context)->AddObject(owner);
 }
 
 std::vector<std::string> ZMBlockGraph::Frame(std::initializer_list<int> iInputs) {

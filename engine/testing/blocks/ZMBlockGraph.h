@@ -71,7 +71,8 @@ public:
     // The graph becomes a script of the object, which the behavior manager
     // runs from the next frame on.
     void AttachTo(ZMBeObject *iOwner);
-    // Activates the graph input, so that the next frame starts what it links to.
+    // Activates the graph input, so that the next frame starts what it links
+    // to, also after the attached graph came to rest.
     void Activate(int iInput = 0);
     // Activates the inputs of those positions, runs the graph once (20 ms)
     // and gives the names of the graph outputs that fired.

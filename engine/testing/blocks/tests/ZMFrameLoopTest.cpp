@@ -58,6 +58,23 @@ TEST(ZMFrameLoop, RecordsWhatTheWatchedGraphsFiredRanAndWrote) {
     EXPECT_EQ(loop.LastResult(graph.Block()), ZMBR_OK);
 }
 
+TEST(ZMFrameLoop, AGraphActivatedAgainAfterItRestedRunsAgain) {
+    ZMBlockTestContext kit;
+    DeclareProbe(nullptr, nullptr);
+    ZMBlockGraph graph(kit.Context(), "Probe");
+    graph.SetInput<int>(0, 1);
+    graph.AttachTo(kit.MakeObject("Owner"));
+    ZMFrameLoop loop(kit.Context(), kit.Clock());
+    loop.Watch(graph);
+    graph.Activate();
+    loop.Run(3);
+    ASSERT_TRUE(loop.Frame().runs.empty());
+    graph.Activate();
+    const ZMFrameRecord &again = loop.Frame();
+    ASSERT_EQ(again.runs.size(), 1u);
+    EXPECT_EQ(again.runs[0].block, graph.Block());
+}
+
 TEST(ZMFrameLoop, RendersTheRenderContextEachFrame) {
     ZMBlockTestContext kit({.render = ZMBlockTestRender::Recording});
     ASSERT_NE(kit.RenderContext(), nullptr);
