@@ -91,6 +91,9 @@ void ZSLCodeGenerator::TranslateInstructions(const XArray<ZMDWORD> &iCode, XArra
     for (m_Cursor = 0; m_Cursor < m_Instructions.Size() && !TranslationFailed(); ++m_Cursor) {
         const ZSLInstruction &instruction = m_Instructions[m_Cursor];
         const int position = static_cast<int>(instruction.word - iCode.Begin());
+        // Paths meet at targets and starts: no copy of a word crosses them.
+        if (instruction.flags != 0)
+            m_Operands.DropCopy();
         if (instruction.flags & ZSL_INSTRUCTION_JUMP_TARGET)
             FlushAll();
         if (instruction.flags & ZSL_INSTRUCTION_FUNCTION_START) {
@@ -100,6 +103,8 @@ void ZSLCodeGenerator::TranslateInstructions(const XArray<ZMDWORD> &iCode, XArra
         ioMap[position] = CodeSize();
         for (int k = 1; k <= instruction.operandCount; ++k)
             m_Operands.PushConst(static_cast<int>(instruction.word[k]));
+        if (!KeepsCopy(instruction.operation))
+            m_Operands.DropCopy();
         m_Templates[instruction.operation](*this, instruction.operation);
     }
 }
@@ -157,7 +162,43 @@ BOOL ZSLCodeGenerator::EmitLine(const char *iLine) {
     return emitted;
 }
 
+BOOL ZSLCodeGenerator::UpdatesCopy() const {
+    const ZSLOperand value = m_Operands.Peek(-1);
+    const ZSLOperand address = m_Operands.Peek(-2);
+    return MergeableNext() == ZSLOP_POP && IsFpu(value) && IsRegister(address) && address.spare != 0 &&
+           address.spare == m_Operands.CopyTag();
+}
+
+// Operations that write no memory a copy of a word may stand for and keep
+// to the straight line of code; and the float update of the copied word.
+BOOL ZSLCodeGenerator::KeepsCopy(int iOperation) const {
+    switch (iOperation) {
+    case 0:
+    case ZSLOP_NOP:
+    case ZSLOP_LOAD_LOCAL:
+    case ZSLOP_LOAD_GLOBAL:
+    case ZSLOP_POP:
+    case ZSLOP_ADDR_LOCAL:
+    case ZSLOP_ADDR_GLOBAL:
+    case ZSLOP_ADD_F:
+    case ZSLOP_SUB_F:
+    case ZSLOP_MUL_F:
+    case ZSLOP_DIV_F:
+    case ZSLOP_NEG_F:
+    case ZSLOP_INT_TO_FLOAT:
+        return TRUE;
+    case ZSLOP_ADD_ASSIGN_F:
+    case ZSLOP_SUB_ASSIGN_F:
+    case ZSLOP_MUL_ASSIGN_F:
+    case ZSLOP_DIV_ASSIGN_F:
+        return UpdatesCopy();
+    default:
+        return FALSE;
+    }
+}
+
 void ZSLCodeGenerator::FlushAll() {
+    m_Operands.DropCopy();
     m_Operands.Flush(ZSLOperandStack::kAll);
     // Also drops a register's copy of the ring index when nothing was left
     // to flush: paths that meet here need not share it.

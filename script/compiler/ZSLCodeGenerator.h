@@ -86,6 +86,8 @@ public:
 private:
     void BuildInstructions(const XArray<ZMDWORD> &iCode);
     void TranslateInstructions(const XArray<ZMDWORD> &iCode, XArray<int> &ioMap);
+    BOOL KeepsCopy(int iOperation) const;
+    BOOL UpdatesCopy() const;
     void EmitFrameCheck();
     void EmitFarTarget(const ZMDWORD *iWord);
     void LoadBoundFunction(BOOL iMethod, const void *iFunction, int *oRegister, int *oSlot, int *ioCounted);

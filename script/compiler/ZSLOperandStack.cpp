@@ -38,10 +38,11 @@ ZSLOperandStack::ZSLOperandStack(ZSLEmitter &iEmitter) : m_Emitter(iEmitter) {
 void ZSLOperandStack::ResetRegisters() {
     for (int r = 0; r < 8; ++r)
         m_Registers[r] = IsWorkingRegister(r) ? REG_FREE : REG_RESERVED;
-    m_FpuCount = 0;
+    m_FpuCount = HasCopy() ? 1 : 0;
 }
 
 void ZSLOperandStack::Reset() {
+    m_Copy = ZSLOperand{OPND_STACK, 0, 0};
     m_Entries.Reserve(kInitialCapacity);
     m_Entries.Resize(0);
     ResetRegisters();
@@ -58,6 +59,8 @@ void ZSLOperandStack::ShiftFpu(int iDelta, const ZSLOperand *iExcept) {
     for (ZSLOperand *entry = m_Entries.Begin(); entry != m_Entries.End(); ++entry)
         if (entry->kind == OPND_FPU && entry != iExcept)
             entry->value += iDelta;
+    if (HasCopy() && &m_Copy != iExcept)
+        m_Copy.value += iDelta;
 }
 
 void ZSLOperandStack::Pop(int iCount) {
@@ -80,6 +83,11 @@ void ZSLOperandStack::PushRegister(int iRegister) {
     if (IsWorkingRegister(iRegister))
         m_Registers[iRegister] = REG_HELD;
     Push(OPND_REG, iRegister);
+}
+
+void ZSLOperandStack::PushAddress(int iRegister, int iWord) {
+    PushRegister(iRegister);
+    m_Entries[Size() - 1].spare = iWord;
 }
 
 void ZSLOperandStack::PushFpu() {
@@ -177,6 +185,8 @@ void ZSLOperandStack::FlushEntry(int iIndex, int iOffset, BOOL &ioEcxSaved) {
         for (ZSLOperand *other = m_Entries.Begin(); other != m_Entries.End(); ++other)
             if (other->kind == OPND_FPU && other->value == 0 && other != &entry)
                 top = other;
+        if (HasCopy() && m_Copy.value == 0)
+            top = &m_Copy;
         if (depth != 0)
             m_Emitter.Emit("fxch %F", depth);
         ShiftFpu(-1, &entry);
@@ -239,6 +249,8 @@ void ZSLOperandStack::EnsureRegisters(int iCount, ZSLOperand *ioTop1, ZSLOperand
 void ZSLOperandStack::EnsureFpu(int iCount) {
     if (iCount < 1 || iCount > 6)
         return;
+    if (m_FpuCount + iCount > kMaxFpuValues)
+        DropCopy();
     const int excess = m_FpuCount + iCount - kMaxFpuValues;
     int passed = 0;
     int count = 0;
@@ -321,14 +333,18 @@ void ZSLOperandStack::FpuToTop(ZSLOperand &ioEntry) {
     if (ioEntry.kind != OPND_FPU || depth == 0)
         return;
     m_Emitter.Emit("fxch %F", depth);
-    for (ZSLOperand *entry = m_Entries.Begin(); entry != m_Entries.End(); ++entry) {
-        if (entry->kind != OPND_FPU)
-            continue;
-        if (entry->value == 0)
-            entry->value = depth;
-        else if (entry->value == depth)
-            entry->value = 0;
-    }
+    auto exchange = [depth](ZSLOperand &ioOther) {
+        if (ioOther.kind != OPND_FPU)
+            return;
+        if (ioOther.value == 0)
+            ioOther.value = depth;
+        else if (ioOther.value == depth)
+            ioOther.value = 0;
+    };
+    for (ZSLOperand *entry = m_Entries.Begin(); entry != m_Entries.End(); ++entry)
+        exchange(*entry);
+    if (&ioEntry != &m_Copy)
+        exchange(m_Copy);
     ioEntry.value = 0;
 }
 
@@ -340,6 +356,32 @@ void ZSLOperandStack::FpuPopForCall() {
     if (!top)
         return;
     top->kind = OPND_FPU_POPPED;
+    --m_FpuCount;
+    ShiftFpu(-1, nullptr);
+}
+
+int ZSLOperandStack::WordTag(BOOL iGlobal, int iIndex) {
+    // Four times the index is the byte offset: indices whose offsets agree
+    // modulo 2^32 name one address.
+    return static_cast<int>((static_cast<ZMDWORD>(iIndex) << 2) | (iGlobal ? 1u : 2u));
+}
+
+void ZSLOperandStack::KeepCopy(int iTag) {
+    ShiftFpu(1, nullptr);
+    m_Copy = ZSLOperand{OPND_FPU, 0, iTag};
+    ++m_FpuCount;
+}
+
+int ZSLOperandStack::CopyDepth(int iTag) const {
+    return HasCopy() && m_Copy.spare == iTag ? m_Copy.value : -1;
+}
+
+void ZSLOperandStack::DropCopy() {
+    if (!HasCopy())
+        return;
+    FpuToTop(m_Copy);
+    m_Emitter.Emit("fstp st0");
+    m_Copy = ZSLOperand{OPND_STACK, 0, 0};
     --m_FpuCount;
     ShiftFpu(-1, nullptr);
 }

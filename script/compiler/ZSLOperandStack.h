@@ -67,6 +67,9 @@ public:
     void PushLocal(int iIndex) { Push(OPND_LOCAL, iIndex); }
     void PushGlobal(int iIndex) { Push(OPND_GLOBAL, iIndex); }
     void PushRegister(int iRegister);
+    // A register holding the address of a data or frame word: iWord (see
+    // WordTag) names the word for the templates that update it.
+    void PushAddress(int iRegister, int iWord);
     // The template has just loaded a value onto ST0.
     void PushFpu();
 
@@ -105,6 +108,24 @@ public:
     void FpuPopForCall();
     void SwapTop();
 
+    // The word tag of data word (iGlobal) or frame word iIndex: equal tags
+    // name one address, 0 names none.
+    static int WordTag(BOOL iGlobal, int iIndex);
+    // A copy of a data or frame word's value, kept on the x87 stack beside
+    // the entries after a float update of the word, so that the next update
+    // need not wait for the word to come back from memory. The word in
+    // memory is always written as well; the copy must equal it, and goes as
+    // soon as anything may write memory or leave the straight line of code.
+    // The template has just left ST0, equal to the word iTag, on the stack.
+    void KeepCopy(int iTag);
+    // The copy's x87 depth when it is the word iTag's, else -1.
+    int CopyDepth(int iTag) const;
+    BOOL HasCopy() const { return m_Copy.kind == OPND_FPU; }
+    int CopyTag() const { return HasCopy() ? m_Copy.spare : 0; }
+    void CopyToTop() { FpuToTop(m_Copy); }
+    // Pops the copy off the x87 stack.
+    void DropCopy();
+
 private:
     void Push(int iKind, int iValue);
     void ResetRegisters();
@@ -119,4 +140,6 @@ private:
     XArray<ZSLOperand> m_Entries;
     int m_Registers[8];
     int m_FpuCount = 0;
+    // OPND_FPU with the word tag in spare while there is a copy.
+    ZSLOperand m_Copy = {OPND_STACK, 0, 0};
 };

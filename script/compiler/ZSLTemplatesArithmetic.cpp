@@ -23,6 +23,14 @@ int W(float iValue) {
     return std::bit_cast<int>(iValue);
 }
 
+// The top entry's register was changed in place: it names no word's
+// address any more.
+void ChangedInPlace(ZSLOperandStack &ioStack) {
+    const int r = ioStack.Peek(-1).value;
+    ioStack.Pop(1);
+    ioStack.PushRegister(r);
+}
+
 BOOL IsMemoryWord(const ZSLOperand &iEntry) {
     return iEntry.kind == OPND_LOCAL || iEntry.kind == OPND_GLOBAL;
 }
@@ -377,6 +385,27 @@ void EmitDivAssign(ZSLCodeGenerator &g, int) {
         s.PushRegister(Stack::kEax);
 }
 
+// The word just written through p goes on as the copy on ST0. An x87
+// value keeps its exponent beyond the float range, so a word whose exponent
+// field is 0 or 255 (zero, denormal, infinite, NaN) is read back from memory
+// for the copy to equal it.
+void StoreCopy(ZSLCodeGenerator &g, int p, int iCheck) {
+    g.Operands().CopyToTop();
+    g.Emit("fst [%R]", p);
+    g.Emit("mov %R,[%R]", iCheck, p);
+    g.Emit("add %R,%I", iCheck, 0x800000);
+    g.Emit("test %R,%I", iCheck, 0x7F000000);
+    const int jump = g.CodeSize();
+    g.Emit("jnz %I", 0);
+    const int skipped = g.CodeSize();
+    g.Emit("fstp st0");
+    g.Emit("fld [%R]", p);
+    if (skipped - jump != 2 || g.CodeSize() - skipped > 127)
+        g.MarkTranslationFailed();
+    else
+        g.CodeStart()[skipped - 1] = static_cast<BYTE>(g.CodeSize() - skipped);
+}
+
 void EmitFloatAssign(ZSLCodeGenerator &g, int iOperation) {
     Stack &s = g.Operands();
     g.KeepPendingLoads(2);
@@ -388,10 +417,34 @@ void EmitFloatAssign(ZSLCodeGenerator &g, int iOperation) {
         g.MarkTranslationFailed();
         return;
     }
-    s.EnsureRegisters(LoadCount(a), &v, &a);
+    // A merged update of a known word keeps a copy, checked in a register.
+    const int keeps = merged && IsRegister(a) && a.spare != 0 ? 1 : 0;
+    s.EnsureRegisters(LoadCount(a) + keeps, &v, &a);
+    const int tag = merged && IsRegister(a) ? a.spare : 0;
     const FloatInstructions ops = FloatInstructionsOf(iOperation);
     int counted = 0;
     const int p = TakeRegister(g, a, &counted);
+    int check = -1;
+    if (tag != 0) {
+        s.Lock(p, TRUE);
+        check = s.Allocate(REG_TEMP);
+        s.Lock(p, FALSE);
+    }
+    if (tag != 0 && IsFpu(v) && s.CopyDepth(tag) >= 0) {
+        // The copy takes the update: ST(d) := ST(d) op ST0, as "op [p]"
+        // would with ST0 and the word reversed.
+        s.FpuToTop(v);
+        g.Emit("%S %F,st0", ops.popDirect, s.CopyDepth(tag));
+        s.Pop(2);
+        StoreCopy(g, p, check);
+        s.Release(check);
+        s.Release(p);
+        g.SkipNext();
+        return;
+    }
+    // Whatever copy is left names the word about to be written.
+    s.DropCopy();
+    v = s.Peek(-1);
     switch (v.kind) {
     case OPND_STACK:
         g.Emit("fld [%R]", p);
@@ -426,7 +479,12 @@ void EmitFloatAssign(ZSLCodeGenerator &g, int iOperation) {
     }
     DropCounted(g, counted);
     s.Pop(2);
-    if (merged) {
+    if (merged && tag != 0) {
+        s.KeepCopy(tag);
+        StoreCopy(g, p, check);
+        s.Release(check);
+        g.SkipNext();
+    } else if (merged) {
         g.Emit("fstp [%R]", p);
         g.SkipNext();
     } else {
@@ -863,6 +921,7 @@ void EmitNegateInteger(ZSLCodeGenerator &g, int) {
     }
     if (IsRegister(x)) {
         g.Emit("neg\t %R", x.value);
+        ChangedInPlace(s);
         return;
     }
     s.EnsureRegisters(1, &x);
@@ -1006,6 +1065,7 @@ void EmitFloatToInt(ZSLCodeGenerator &g, int) {
         g.Emit("fld [edi]");
         StoreTruncated(g, "fistp [edi]");
         g.Emit("mov %R,[edi]", x.value);
+        ChangedInPlace(s);
         return;
     case OPND_LOCAL:
         g.Emit("fld [esi + %I]", 4 * x.value);
@@ -1075,6 +1135,7 @@ void EmitSignExtension(ZSLCodeGenerator &g, int iOperation) {
     const char *pattern = shortValue ? "movsx %R,%W" : "movsx %R,%r";
     if (IsRegister(x)) {
         g.Emit(pattern, x.value, x.value);
+        ChangedInPlace(s);
         return;
     }
     s.EnsureRegisters(1, &x);

@@ -693,7 +693,7 @@ void EmitAddress(ZSLCodeGenerator &g, int iOperation) {
     else
         g.Emit(local ? "lea %R,[esi + %I]" : "lea %R,[ebp + %I]", r, 4 * i.value);
     s.Pop(1);
-    s.PushRegister(r);
+    s.PushAddress(r, Stack::WordTag(!local, i.value));
 }
 
 void EmitJumpAlways(ZSLCodeGenerator &g, int) {

@@ -59,6 +59,23 @@ protected:
     }
 };
 
+// A float update that keeps the word's copy on the x87 stack: the store,
+// and the reload when the word's exponent field is 0 or 255.
+std::vector<Line> WithStoredCopy(std::vector<Line> iLines) {
+    for (const Line &line : std::initializer_list<Line>{
+             L("fst [%R]", EAX), L("mov %R,[%R]", EDX, EAX), L("add %R,%I", EDX, 0x800000),
+             L("test %R,%I", EDX, 0x7F000000), L("jnz %I", 4), L("fstp st0"), L("fld [%R]", EAX)})
+        iLines.push_back(line);
+    return iLines;
+}
+
+std::vector<Line> Concatenated(std::initializer_list<std::vector<Line>> iParts) {
+    std::vector<Line> out;
+    for (const std::vector<Line> &part : iParts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
 struct GoldenCase {
     const char *name;
     std::function<void(ZSLNativeFixture &)> build;
@@ -183,6 +200,22 @@ const GoldenCase kGoldens[] = {
          f.Op(ZSLOP_POP);
      },
      {L("mov %R,ebp", EAX), L("inc [%R]", EAX), L("mov %R,[%R]", EAX, EAX)}},
+    {"two float updates of one data word: the second adds to the copy",
+     [](ZSLNativeFixture &f) {
+         for (int k = 0; k < 2; ++k) {
+             f.Op(ZSLOP_ADDR_GLOBAL, {3});
+             f.Op(ZSLOP_LOAD_GLOBAL, {4});
+             f.Op(ZSLOP_LOAD_GLOBAL, {5});
+             f.Op(ZSLOP_MUL_F);
+             f.Op(ZSLOP_ADD_ASSIGN_F);
+             f.Op(ZSLOP_POP);
+         }
+     },
+     Concatenated({WithStoredCopy({L("lea %R,[ebp + %I]", EAX, 12), L("fld [ebp+%I]", 16),
+                                   L("fmul [ebp+%I]", 20), L("fadd [%R]", EAX)}),
+                   WithStoredCopy({L("lea %R,[ebp + %I]", EAX, 12), L("fld [ebp+%I]", 16),
+                                   L("fmul [ebp+%I]", 20), L("%S %F,st0", "faddp", 1)}),
+                   {L("fstp st0")}})},
     {"a float conversion to int truncates",
      [](ZSLNativeFixture &f) {
          f.Op(ZSLOP_LOAD_LOCAL, {1});

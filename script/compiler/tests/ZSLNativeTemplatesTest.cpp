@@ -618,4 +618,93 @@ TEST_F(ZSLNativeTemplatesTest, FloatComparisonsWithNaNGiveZeroInBothSequences) {
     EXPECT_EQ(1u, native.data[3]);
 }
 
+// Float updates of one word in a row work on a copy of it on the x87
+// stack: at the float range's edges (infinity, denormals, NaN) and with
+// every kind of write or path between them, the words stay the
+// interpreter's.
+TEST_F(ZSLNativeTemplatesTest, FloatUpdatesInARowMatchTheInterpreterAtTheRangesEdges) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    // The updates take the first and the second operand by turns.
+    struct Series {
+        float start;
+        int operation;
+        float first;
+        float second;
+    };
+    const Series series[] = {
+        {3e38f, ZSLOP_ADD_ASSIGN_F, 3e38f, -3e38f},  // infinite, then the x87's range would come back
+        {-3e38f, ZSLOP_SUB_ASSIGN_F, 3e38f, -3e38f}, // minus infinity
+        {1e-30f, ZSLOP_MUL_ASSIGN_F, 1e-10f, 1e10f}, // a denormal, then normal again
+        {1e-30f, ZSLOP_DIV_ASSIGN_F, 1e10f, 1e-10f}, // the same by division
+        {1e-30f, ZSLOP_MUL_ASSIGN_F, 1e-20f, 1e20f}, // zero
+        {infinity, ZSLOP_SUB_ASSIGN_F, 1e38f, -1e38f}, {0.0f, ZSLOP_MUL_ASSIGN_F, infinity, 1.0f}, // NaN
+        {-0.0f, ZSLOP_ADD_ASSIGN_F, -0.0f, -0.0f},     {1.5f, ZSLOP_ADD_ASSIGN_F, 0.1f, -0.3f},
+    };
+    constexpr ZMDWORD kWord = 5;
+    // What comes between two updates of word 5: nothing, writes of the word
+    // through an address of its own or through a frame address that is the
+    // same (the frame is the data area in main), a read, an update of
+    // another word, a step, a jump target.
+    const std::function<void()> between[] = {
+        [] {},
+        [this] { StoreGlobal(kWord, Bits(-2.0f)); },
+        [this] {
+            Op(ZSLOP_ADDR_LOCAL, {kWord});
+            Op(ZSLOP_NOP, {Bits(4.0f)});
+            Op(ZSLOP_STORE);
+            Op(ZSLOP_POP);
+        },
+        [this] {
+            Op(ZSLOP_LOAD_GLOBAL, {kWord});
+            Op(ZSLOP_NOP, {Bits(1.0f)});
+            Op(ZSLOP_MUL_F);
+            SaveTop(kScratch);
+        },
+        [this] {
+            Op(ZSLOP_ADDR_GLOBAL, {6});
+            Op(ZSLOP_LOAD_GLOBAL, {kScratch + 2});
+            Op(ZSLOP_NEG_F);
+            Op(ZSLOP_ADD_ASSIGN_F);
+            Op(ZSLOP_POP);
+        },
+        [this] {
+            Op(ZSLOP_ADDR_LOCAL, {kWord});
+            Op(ZSLOP_LOAD_GLOBAL, {kScratch + 2});
+            Op(ZSLOP_NEG_F);
+            Op(ZSLOP_ADD_ASSIGN_F);
+            Op(ZSLOP_POP);
+        },
+        [this] {
+            Op(ZSLOP_ADDR_GLOBAL, {kWord});
+            Op(ZSLOP_PRE_INC_F);
+            Op(ZSLOP_POP);
+        },
+        [this] { Barrier(); },
+    };
+    for (const Series &s : series)
+        for (size_t k = 0; k < std::size(between); ++k) {
+            SCOPED_TRACE(testing::Message()
+                         << "start " << s.start << " operation " << s.operation << " between " << k);
+            words.ClearCode();
+            StoreGlobal(kWord, Bits(s.start));
+            StoreGlobal(kScratch + 2, Bits(s.first));
+            StoreGlobal(kScratch + 3, Bits(s.second));
+            for (ZMDWORD update = 0; update < 4; ++update) {
+                if (update > 0)
+                    between[k]();
+                Op(ZSLOP_ADDR_GLOBAL, {kWord});
+                // The operand is on the x87 stack.
+                Op(ZSLOP_LOAD_GLOBAL, {kScratch + 2 + update % 2});
+                Op(ZSLOP_NOP, {Bits(0.0f)});
+                Op(ZSLOP_ADD_F);
+                Op(static_cast<ZMDWORD>(s.operation));
+                Op(ZSLOP_POP);
+            }
+            Op(ZSLOP_LOAD_GLOBAL, {kWord});
+            SaveTop(kScratch + 4);
+            Op(ZSLOP_HALT);
+            ExpectSameRun();
+        }
+}
+
 } // namespace
