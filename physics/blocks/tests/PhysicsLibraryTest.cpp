@@ -43,12 +43,22 @@ struct Declared {
     const char *description;
     bool callback;
     ZMDWORD version = 0x10000;
+    // What the prototype records: the locals and settings the block cannot
+    // do without; every other pin comes from the composition.
+    std::vector<ZMExpectedParameter> locals = {};
 };
 
 // Every block of the library, in the module's order.
 const Declared kDeclared[] = {
-    {"Physics Car", ZMGUID(0x1B744037, 0x7F455BFF), "Physics/Special", 41, 0x5000000,
-     "Creates a physics car system", true, 0x40000},
+    {"Physics Car",
+     ZMGUID(0x1B744037, 0x7F455BFF),
+     "Physics/Special",
+     41,
+     0x5000000,
+     "Creates a physics car system",
+     true,
+     0x40000,
+     {{nullptr, GUID_VOIDBUF}, {"Use", PHYSICS_CARSETTINGSFLAGS_GUID, "", true}}},
     {"Physicalize", ZMGUID(0x210657D4, 0x52BE1084), "Physics/Creation", 33, 0x4040000,
      "Makes an object part of the physics world", true},
     {"Set Physics Spring", ZMGUID(0x243D2287, 0x09C21271), "Physics/Creation", 33, 0x8040000,
@@ -205,13 +215,13 @@ TEST_F(PhysicsDeclarations, TheBlocksInTheirOrderEachAsItsTableSays) {
         if (d.callback) {
             EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu) << d.name;
         }
-        // Pins come from the composition: the prototype records none.
-        ZMExpectPrototypeLists(prototype, {}, {}, {}, {}, {}, d.name);
+        ZMExpectPrototypeLists(prototype, {}, {}, {}, {}, d.locals, d.name);
         ZMBehavior *block = ZMNewBlock(Context(), d.guid, d.name);
         EXPECT_EQ(block->GetInputCount() + block->GetOutputCount() + block->GetInputParameterCount() +
-                      block->GetOutputParameterCount() + block->GetLocalParameterCount(),
+                      block->GetOutputParameterCount(),
                   0)
             << d.name;
+        EXPECT_EQ(block->GetLocalParameterCount(), int(d.locals.size())) << d.name;
     }
 }
 
