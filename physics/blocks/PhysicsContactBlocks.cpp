@@ -295,22 +295,27 @@ ZMERROR CreateIsContactPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateCollisionEventPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePhysicsPrototype({"Physics Collision Event",
-                                 {"In", "Next Collision"},
-                                 {"No Collision", "Collision"},
-                                 {{kInput, "Object1", GUID_3DENTITY},
-                                  {kInput, "Object2", GUID_3DENTITY},
-                                  {kInput, "Min Frontal Shock Value", GUID_FLOAT, "1"},
-                                  {kOutput, "Object1", GUID_3DENTITY},
-                                  {kOutput, "Object2", GUID_3DENTITY},
-                                  {kOutput, "Normal", GUID_VECTOR},
-                                  {kOutput, "Speed", GUID_VECTOR},
-                                  {kOutput, "Contact Point", GUID_VECTOR},
-                                  {kOutput, "Frontal Shock Value", GUID_FLOAT}},
-                                 kPhysicalizeFlags,
-                                 CollisionEventFunction,
-                                 CollisionEventCallback},
-                                oPrototype);
+    return MakePhysicsPrototype(
+        {"Physics Collision Event",
+         {"In", "Next Collision"},
+         {"No Collision", "Collision"},
+         {{kInput, "Object1", GUID_3DENTITY},
+          {kInput, "Object2", GUID_3DENTITY},
+          {kInput, "Min Frontal Shock Value", GUID_FLOAT, "1"},
+          {kOutput, "Object1", GUID_3DENTITY},
+          {kOutput, "Object2", GUID_3DENTITY},
+          {kOutput, "Normal", GUID_VECTOR},
+          {kOutput, "Speed", GUID_VECTOR},
+          {kOutput, "Contact Point", GUID_VECTOR},
+          {kOutput, "Frontal Shock Value", GUID_FLOAT},
+          {kLocal, nullptr, GUID_POINTER},
+          {kSetting, "Collision Between", PHYSICS_COLLISIONFILTER_GUID, "Single Object"},
+          {kSetting, "and", PHYSICS_COLLISIONFILTER_GUID, "Single Object"},
+          {kSetting, "Inside Group Collision", GUID_BOOL, "TRUE"}},
+         kPhysicalizeFlags,
+         CollisionEventFunction,
+         CollisionEventCallback},
+        oPrototype);
 }
 
 } // namespace
