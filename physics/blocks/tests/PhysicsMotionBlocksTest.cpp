@@ -409,6 +409,17 @@ TEST_F(PhysicsCollisionEvents, ACollisionInsideThePrimaryGroupIsSkippedWhenAsked
     EXPECT_TRUE(Walk(Event(1, 3, m_Bodies[3], nullptr)).empty());
 }
 
+TEST_F(PhysicsCollisionEvents, WhatTheStateLocalHoldsIsNeverFollowedOrFreed) {
+    Collide(0, 1, 2);
+    ZMBehavior *block = Event(1, 3, m_Bodies[0], nullptr);
+    // A copy, a file or a script may leave any address there.
+    const ZMDWORD stale = 0xDEADBEE0;
+    block->GetLocalParameter(0)->SetValue(&stale, sizeof(stale));
+    EXPECT_EQ(Walk(block), (std::vector<std::pair<ZMObject *, ZMObject *>>{{m_Bodies[0], m_Bodies[1]}}));
+    block->GetLocalParameter(0)->SetValue(&stale, sizeof(stale));
+    EXPECT_EQ(Context().DestroyObject(block), ZMERR_OK);
+}
+
 TEST_F(PhysicsCollisionEvents, ALoadedEventHasExactlyItsSavedLocalAndSettingsAndFindsItsCollisions) {
     ZMBeObject *owner = m_Kit.MakeObject("Watcher");
     ZMBlockGraph graph(Context());
