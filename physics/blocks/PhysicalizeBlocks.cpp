@@ -5,6 +5,7 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMClassRegistry.h"
 #include "engine/core/ZMContext.h"
+#include "physics/blocks/PhysicsLibrary.h"
 #include "physics/blocks/Physics_internal.h"
 #include "render/engine/ZMRenderClassIds.h"
 #include "render/entities/ZM3dEntity.h"
@@ -214,7 +215,11 @@ ZMERROR CreatePhysicalizePrototype(ZMBehaviorPrototype **oPrototype) {
                                   {kInput, "Linear Speed Dampening", GUID_FLOAT, "0.1"},
                                   {kInput, "Rot Speed Dampening", GUID_FLOAT, "0.1"},
                                   {kInput, "Surface Name", PHYSICS_SURFACE_GUID},
-                                  {kInput, "Convex", GUID_MESH}},
+                                  {kInput, "Convex", GUID_MESH},
+                                  {kSetting, "Convex Count", GUID_INT, "1"},
+                                  {kSetting, "Concave Count", GUID_INT, "0"},
+                                  {kSetting, "Physicallize Options", PHYSICS_PHYSICALIZEOPTIONS_GUID,
+                                   "Auto Mass Center,Use Convex Hull"}},
                                  kTargetable | kPhysicalizeFlags,
                                  PhysicalizeFunction,
                                  PhysicalizeCallback},

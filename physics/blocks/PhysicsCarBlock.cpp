@@ -200,6 +200,8 @@ ZMERROR CreatePhysicsCarPrototype(ZMBehaviorPrototype **oPrototype) {
           {kInput, "ENGINE - STEERING Parameters", GUID_DATAARRAY},
           {kInput, "When Car is OFF, Unphysicalize", PHYSICS_CAROFFFLAGS_GUID, "Body,Wheels"},
           {kInput, "SKIDDING OUTPUT INFO", GUID_DATAARRAY},
+          {kLocal, nullptr, GUID_VOIDBUF},
+          {kSetting, "Use", PHYSICS_CARSETTINGSFLAGS_GUID, ""},
           {kOutput, "Speed", GUID_FLOAT},
           {kOutput, "Current Gear", GUID_INT},
           {kOutput, "Estimated RPM", GUID_FLOAT}},

@@ -2,6 +2,7 @@
 // "Physics Collision Event" walks the collisions of the frame through its
 // filters, one match per activation, with "Next Collision" going on.
 
+#include "blocks/common/BlockRecords.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMClassRegistry.h"
@@ -63,8 +64,12 @@ struct PhysicsCollisionEventState {
 
 namespace {
 
+// Kept by block: the "Pointer" local only mirrors the address, and what a
+// copy, a file or a script left there is never followed or freed.
+BlockRecords<PhysicsCollisionEventState> g_CollisionEvents;
+
 PhysicsCollisionEventState *StateOf(ZMBehavior *iBlock) {
-    return ReadSetting<PhysicsCollisionEventState *>(iBlock, 0, GUID_POINTER, nullptr);
+    return g_CollisionEvents.Of(iBlock);
 }
 
 YxVector FloatVector(const float (&iValues)[3], float iSign) {
@@ -271,13 +276,11 @@ void ShapeInputs(ZMBehavior *iBlock) {
 int CollisionEventCallback(const ZMBehaviorContext &iContext) {
     ZMBehavior *block = iContext.Behavior;
     const int message = iContext.CallbackMessage;
-    if (message == ZMBEHAVIOR_CALLBACK_DELETE) {
-        delete StateOf(block);
-        WriteLocal<PhysicsCollisionEventState *>(block, 0, nullptr);
-    }
+    if (message == ZMBEHAVIOR_CALLBACK_DELETE)
+        g_CollisionEvents.Free(block, 0);
     if ((message == ZMBEHAVIOR_CALLBACK_CREATE || message == ZMBEHAVIOR_CALLBACK_LOAD) &&
         IsOfType(block->GetContext(), block->GetLocalParameter(0), GUID_POINTER))
-        WriteLocal(block, 0, new PhysicsCollisionEventState());
+        g_CollisionEvents.New(block, 0);
     if (message == ZMBEHAVIOR_CALLBACK_ATTACH || message == ZMBEHAVIOR_CALLBACK_LOAD ||
         message == ZMBEHAVIOR_CALLBACK_SETTINGSEDITED)
         ShapeInputs(block);
@@ -295,22 +298,27 @@ ZMERROR CreateIsContactPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateCollisionEventPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePhysicsPrototype({"Physics Collision Event",
-                                 {"In", "Next Collision"},
-                                 {"No Collision", "Collision"},
-                                 {{kInput, "Object1", GUID_3DENTITY},
-                                  {kInput, "Object2", GUID_3DENTITY},
-                                  {kInput, "Min Frontal Shock Value", GUID_FLOAT, "1"},
-                                  {kOutput, "Object1", GUID_3DENTITY},
-                                  {kOutput, "Object2", GUID_3DENTITY},
-                                  {kOutput, "Normal", GUID_VECTOR},
-                                  {kOutput, "Speed", GUID_VECTOR},
-                                  {kOutput, "Contact Point", GUID_VECTOR},
-                                  {kOutput, "Frontal Shock Value", GUID_FLOAT}},
-                                 kPhysicalizeFlags,
-                                 CollisionEventFunction,
-                                 CollisionEventCallback},
-                                oPrototype);
+    return MakePhysicsPrototype(
+        {"Physics Collision Event",
+         {"In", "Next Collision"},
+         {"No Collision", "Collision"},
+         {{kInput, "Object1", GUID_3DENTITY},
+          {kInput, "Object2", GUID_3DENTITY},
+          {kInput, "Min Frontal Shock Value", GUID_FLOAT, "1"},
+          {kOutput, "Object1", GUID_3DENTITY},
+          {kOutput, "Object2", GUID_3DENTITY},
+          {kOutput, "Normal", GUID_VECTOR},
+          {kOutput, "Speed", GUID_VECTOR},
+          {kOutput, "Contact Point", GUID_VECTOR},
+          {kOutput, "Frontal Shock Value", GUID_FLOAT},
+          {kLocal, nullptr, GUID_POINTER},
+          {kSetting, "Collision Between", PHYSICS_COLLISIONFILTER_GUID, "Single Object"},
+          {kSetting, "and", PHYSICS_COLLISIONFILTER_GUID, "Single Object"},
+          {kSetting, "Inside Group Collision", GUID_BOOL, "TRUE"}},
+         kPhysicalizeFlags,
+         CollisionEventFunction,
+         CollisionEventCallback},
+        oPrototype);
 }
 
 } // namespace

@@ -228,7 +228,8 @@ ZMERROR CreateSetConstraintPrototype(ZMBehaviorPrototype **oPrototype) {
                                   {kInput, "Primary Referential", GUID_3DENTITY},
                                   {kInput, "Secondary Referential", GUID_3DENTITY},
                                   {kInput, "Force Factor", GUID_FLOAT, "1.0"},
-                                  {kInput, "Damp Factor", GUID_FLOAT, "1.0"}},
+                                  {kInput, "Damp Factor", GUID_FLOAT, "1.0"},
+                                  {kSetting, "Retrieve Constraint", GUID_BOOL, "FALSE"}},
                                  kTargetable | kCreationFlags,
                                  SetConstraintFunction,
                                  PhysicsRetrieveCallback},
@@ -236,15 +237,16 @@ ZMERROR CreateSetConstraintPrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateSetHingePrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePhysicsPrototype(
-        {"Set Physics Hinge",
-         {"In"},
-         {"Out"},
-         {{kInput, "Object2", GUID_3DENTITY}, {kInput, "Joint Referential", GUID_3DENTITY}},
-         kTargetable | kCreationFlags,
-         SetHingeFunction,
-         PhysicsRetrieveCallback},
-        oPrototype);
+    return MakePhysicsPrototype({"Set Physics Hinge",
+                                 {"In"},
+                                 {"Out"},
+                                 {{kInput, "Object2", GUID_3DENTITY},
+                                  {kInput, "Joint Referential", GUID_3DENTITY},
+                                  {kSetting, "Retrieve Constraint", GUID_BOOL, "FALSE"}},
+                                 kTargetable | kCreationFlags,
+                                 SetHingeFunction,
+                                 PhysicsRetrieveCallback},
+                                oPrototype);
 }
 
 ZMERROR CreateSetBallJointPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -253,7 +255,9 @@ ZMERROR CreateSetBallJointPrototype(ZMBehaviorPrototype **oPrototype) {
                                  {"Out"},
                                  {{kInput, "Object2", GUID_3DENTITY},
                                   {kInput, "Position 1", GUID_VECTOR, "0,0,0"},
-                                  {kInput, "Referential 1", GUID_3DENTITY}},
+                                  {kInput, "Referential 1", GUID_3DENTITY},
+                                  {kSetting, "Specify 2 Points", GUID_BOOL, "FALSE"},
+                                  {kSetting, "Retrieve Constraint", GUID_BOOL, "FALSE"}},
                                  kTargetable | kCreationFlags | kPhysicalizeFlags,
                                  SetBallJointFunction,
                                  BallJointCallback},
@@ -268,7 +272,8 @@ ZMERROR CreateSetMotorPrototype(ZMBehaviorPrototype **oPrototype) {
                                   {kInput, "Axle Referential", GUID_3DENTITY},
                                   {kInput, "Max Rotation Speed (angle/sec)", GUID_ANGLE, "10:0"},
                                   {kInput, "Power", GUID_FLOAT, "400"},
-                                  {kInput, "Max Torque", GUID_FLOAT, "30"}},
+                                  {kInput, "Max Torque", GUID_FLOAT, "30"},
+                                  {kSetting, "Retrieve Motor", GUID_BOOL, "FALSE"}},
                                  kTargetable | kCreationFlags,
                                  SetMotorFunction,
                                  PhysicsRetrieveCallback},
@@ -292,20 +297,22 @@ ZMERROR CreateDestroyConstraintPrototype(ZMBehaviorPrototype **oPrototype) {
     return MakePhysicsPrototype({"Destroy Physics Constraint",
                                  {"In"},
                                  {"Out"},
-                                 {{kInput, "Constraint", PHYSICS_CONSTRAINT_GUID}},
+                                 {{kInput, "Constraint", PHYSICS_CONSTRAINT_GUID},
+                                  {kSetting, "Update Constraint Parameters", GUID_BOOL, "TRUE"}},
                                  0,
                                  DestroyConstraintFunction},
                                 oPrototype);
 }
 
 ZMERROR CreateDestroyMotorPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePhysicsPrototype({"Destroy Physics Motor",
-                                 {"In"},
-                                 {"Out"},
-                                 {{kInput, "Motor", PHYSICS_MOTOR_GUID}},
-                                 0,
-                                 DestroyMotorFunction},
-                                oPrototype);
+    return MakePhysicsPrototype(
+        {"Destroy Physics Motor",
+         {"In"},
+         {"Out"},
+         {{kInput, "Motor", PHYSICS_MOTOR_GUID}, {kSetting, "Update Motors Parameters", GUID_BOOL, "TRUE"}},
+         0,
+         DestroyMotorFunction},
+        oPrototype);
 }
 
 } // namespace

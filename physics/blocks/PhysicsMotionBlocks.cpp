@@ -275,7 +275,8 @@ ZMERROR CreateImpulsePrototype(ZMBehaviorPrototype **oPrototype) {
                                   {kInput, "Position Ref", GUID_3DENTITY},
                                   {kInput, "Direction", GUID_VECTOR, "0,0,1"},
                                   {kInput, "Direction Ref", GUID_3DENTITY},
-                                  {kInput, "Impulse", GUID_FLOAT, "10"}},
+                                  {kInput, "Impulse", GUID_FLOAT, "10"},
+                                  {kSetting, "Physics Impulse Settings:", PHYSICS_IMPULSEFLAGS_GUID}},
                                  kTargetable | kPhysicalizeFlags,
                                  ImpulseFunction,
                                  ImpulseCallback},
@@ -283,14 +284,15 @@ ZMERROR CreateImpulsePrototype(ZMBehaviorPrototype **oPrototype) {
 }
 
 ZMERROR CreateTorquePrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePhysicsPrototype(
-        {"Physics Torque",
-         {"In"},
-         {"Out"},
-         {{kInput, "Rotation Values", GUID_VECTOR, "0,0,10"}, {kInput, "Referential", GUID_3DENTITY}},
-         kTargetable,
-         TorqueFunction},
-        oPrototype);
+    return MakePhysicsPrototype({"Physics Torque",
+                                 {"In"},
+                                 {"Out"},
+                                 {{kInput, "Rotation Values", GUID_VECTOR, "0,0,10"},
+                                  {kInput, "Referential", GUID_3DENTITY},
+                                  {kSetting, "Physics Torque Settings:", PHYSICS_TORQUEFLAGS_GUID}},
+                                 kTargetable,
+                                 TorqueFunction},
+                                oPrototype);
 }
 
 ZMERROR CreateBeamPrototype(ZMBehaviorPrototype **oPrototype) {

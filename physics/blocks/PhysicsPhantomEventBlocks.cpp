@@ -137,7 +137,7 @@ ZMERROR CreatePhantomEventPrototype(ZMBehaviorPrototype **oPrototype) {
     return MakePhysicsPrototype({"Phantom Event",
                                  {"In", "Next Event"},
                                  {"No Event", "Entering Object", "Leaving Object"},
-                                 {{kOutput, "Object", GUID_3DENTITY}},
+                                 {{kOutput, "Object", GUID_3DENTITY}, {kLocal, nullptr, GUID_POINTER}},
                                  kTargetable,
                                  PhantomEventFunction,
                                  PhantomEventCallback},

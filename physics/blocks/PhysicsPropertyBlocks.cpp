@@ -119,7 +119,10 @@ ZMERROR CreateModifyPropertiesPrototype(ZMBehaviorPrototype **oPrototype) {
                                   {kInput, "Mass", GUID_FLOAT, "1.0"},
                                   {kInput, "Collision Group", GUID_STRING},
                                   {kInput, "Enable Diff X Friction", GUID_BOOL, "FALSE"},
-                                  {kInput, "Different X Friction", GUID_FLOAT, "0.0"}},
+                                  {kInput, "Different X Friction", GUID_FLOAT, "0.0"},
+                                  {kSetting, "Just Change", PHYSICS_PROPERTYFLAGS_GUID,
+                                   "Fixed,Friction,Elasticity,Mass,Collision_Group,Enable Different X "
+                                   "Friction,Different X Friction"}},
                                  kTargetable,
                                  ModifyPropertiesFunction,
                                  ModifyPropertiesCallback},

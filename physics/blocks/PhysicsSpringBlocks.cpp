@@ -68,7 +68,9 @@ ZMERROR CreateSetSpringPrototype(ZMBehaviorPrototype **oPrototype) {
                                   {kInput, "Length", GUID_FLOAT, "1"},
                                   {kInput, "Constant", GUID_FLOAT, "0.002"},
                                   {kInput, "Linear Dampening", GUID_FLOAT, "0.1"},
-                                  {kInput, "Global Dampening", GUID_FLOAT, "0.1"}},
+                                  {kInput, "Global Dampening", GUID_FLOAT, "0.1"},
+                                  {kSetting, "Retrieve Spring", GUID_BOOL, "FALSE"},
+                                  {kSetting, "Use Stiff Spring", GUID_BOOL, "TRUE"}},
                                  kTargetable | kCreationFlags,
                                  SetSpringFunction,
                                  PhysicsRetrieveCallback},
@@ -158,13 +160,14 @@ int DestroySpringFunction(const ZMBehaviorContext &iContext) {
 }
 
 ZMERROR CreateDestroySpringPrototype(ZMBehaviorPrototype **oPrototype) {
-    return MakePhysicsPrototype({"Destroy Physics Spring",
-                                 {"In"},
-                                 {"Out"},
-                                 {{kInput, "Spring", PHYSICS_SPRING_GUID}},
-                                 0,
-                                 DestroySpringFunction},
-                                oPrototype);
+    return MakePhysicsPrototype(
+        {"Destroy Physics Spring",
+         {"In"},
+         {"Out"},
+         {{kInput, "Spring", PHYSICS_SPRING_GUID}, {kSetting, "Update Spring Parameters", GUID_BOOL, "TRUE"}},
+         0,
+         DestroySpringFunction},
+        oPrototype);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #pragma once
 // What the physics blocks share: the manager, their declarations, and reads
 // by position that look at the parameter first. The blocks' prototypes
-// record no pins, so a behavior holds whatever its composition gave it:
-// a read finds the parameter at that position and of the expected type
-// (or one derived from it), else it keeps the fallback.
+// record only their locals and settings, so every other pin of a behavior
+// is whatever its composition gave it, and a loaded behavior holds the
+// locals it was saved with: a read finds the parameter at that position
+// and of the expected type (or one derived from it), else it keeps the
+// fallback.
 
 #include "blocks/common/BlockPrototypes.h"
 #include "engine/behavior/ZMBehavior.h"

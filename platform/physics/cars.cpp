@@ -24,24 +24,13 @@ btVector3 BodyAxisOf(const btRigidBody &rigid, int axis) {
 
 } // namespace
 
-// Steps its car after every internal step.
-class CarStep : public btActionInterface {
-public:
-    explicit CarStep(WorldCar &car) : m_Car(car) {}
-    void updateAction(btCollisionWorld *, btScalar step) override { m_Car.Step(double(step)); }
-    void debugDraw(btIDebugDraw *) override {}
-
-private:
-    WorldCar &m_Car;
-};
-
 CarTemplate MakeCarTemplate(Id body) {
     CarTemplate t;
     t.body = body;
     return t;
 }
 
-Result WorldImpl::AddCar(WorldCar *car, btActionInterface *action, Id &out) {
+Result WorldImpl::AddCar(WorldCar *car, StepAction *action, Id &out) {
     uint32_t slot;
     if (!TakeSlot(slot))
         return Result::InvalidParam;
@@ -51,7 +40,7 @@ Result WorldImpl::AddCar(WorldCar *car, btActionInterface *action, Id &out) {
     return Result::Ok;
 }
 
-void WorldImpl::RemoveCar(Id id, btActionInterface *action) {
+void WorldImpl::RemoveCar(Id id, StepAction *action) {
     m_Dynamics->removeAction(action);
     if (GetCar(id))
         FreeSlot(id);
@@ -65,7 +54,7 @@ WorldCar::WorldCar(World &world, const CarTemplate &carTemplate)
                  wheel.restLength > 0 && std::isfinite(wheel.stiffness) && std::isfinite(wheel.damping);
     if (!usable)
         return;
-    m_Step = std::make_unique<CarStep>(*this);
+    m_Step = std::make_unique<StepAction>([this](double seconds) { Step(seconds); });
     if (m_Impl.AddCar(this, m_Step.get(), m_Id) != Result::Ok)
         m_Id = kNoId;
 }

@@ -30,7 +30,6 @@
 
 #include <memory>
 
-class btActionInterface;
 class btVector3;
 
 namespace kit {
@@ -90,7 +89,7 @@ public:
     virtual void GetSkidRecords(SkidRecord (&out)[kCarWheels]) = 0;
 };
 
-class CarStep;
+class StepAction;
 class WorldImpl;
 
 // A car system made in a world with an id: the world steps it after every
@@ -127,9 +126,8 @@ protected:
     double m_DownForce = 0;
 
 private:
-    friend class CarStep;
     Id m_Id = kNoId;
-    std::unique_ptr<CarStep> m_Step;
+    std::unique_ptr<StepAction> m_Step;
 };
 
 // Wheel bodies (made by the caller) on spring suspensions: each turns

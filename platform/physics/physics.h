@@ -475,7 +475,7 @@ public:
 // ---------------------------------------------------------------------------
 // Springs
 
-class SpringAction;
+class StepAction;
 class WorldImpl;
 
 struct SpringAnchor {
@@ -533,14 +533,16 @@ protected:
     double m_GlobalDamping = 0;
 
 private:
-    friend class SpringAction;
+    // The force of one internal step, after the bodies have moved.
+    void Step(double seconds);
+
     WorldImpl *m_World = nullptr;
     Id m_Id = kNoId;
     Id m_Bodies[2] = {kNoId, kNoId};
     // The ends in their bodies' simulated frames.
     Vector m_Local[2];
     double m_Length = 0, m_Constant = 0, m_Damping = 0;
-    std::unique_ptr<SpringAction> m_Action;
+    std::unique_ptr<StepAction> m_Action;
 };
 
 // Pulls its ends towards the rest length, damped along the spring.

@@ -9,6 +9,7 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -106,15 +107,31 @@ struct PhantomState {
 class WorldImpl;
 class WorldCar;
 
+// The one form of the work the world runs after every internal step, on
+// the bodies as they have just moved: springs, motors, motion controllers
+// and cars each hand Bullet one of these, which calls their own step.
+// Bullet runs them in the order they were added.
+class StepAction final : public btActionInterface {
+public:
+    explicit StepAction(std::function<void(double)> step) : m_Step(std::move(step)) {}
+    void updateAction(btCollisionWorld *, btScalar step) override { m_Step(double(step)); }
+    void debugDraw(btIDebugDraw *) override {}
+
+private:
+    std::function<void(double)> m_Step;
+};
+
 // A constraint, a motor or a motion controller: what Bullet steps for it
-// (a constraint, or an action run after every internal step) and the bodies
-// it acts on, the first woken when it goes.
+// (a constraint, or the joint's own step after every internal step) and
+// the bodies it acts on, the first woken when it goes.
 struct Joint {
     virtual ~Joint() = default;
+    // What a motor or a motion controller does each step; nothing for a constraint.
+    virtual void Step(double) {}
     ObjectKind kind = ObjectKind::Constraint;
     Id bodies[2] = {kNoId, kNoId};
     std::unique_ptr<btTypedConstraint> constraint;
-    std::unique_ptr<btActionInterface> action;
+    std::unique_ptr<StepAction> action;
 };
 
 // Tells Bullet which pairs of bodies are looked at closely: never one
@@ -216,13 +233,13 @@ public:
     // The phantoms refreshed and the controllers run, then.
     void BeforeSolving(double step);
 
-    // Springs: an id of their own, stepped as the action given.
-    Result AddSpring(Spring *spring, btActionInterface *action, Id &out);
-    void RemoveSpring(Id id, btActionInterface *action);
-    // Cars: an id of their own, stepped as the action given; the world
+    // Springs: an id of their own, stepped by the action given.
+    Result AddSpring(Spring *spring, StepAction *action, Id &out);
+    void RemoveSpring(Id id, StepAction *action);
+    // Cars: an id of their own, stepped by the action given; the world
     // deletes those still alive when it goes.
-    Result AddCar(WorldCar *car, btActionInterface *action, Id &out);
-    void RemoveCar(Id id, btActionInterface *action);
+    Result AddCar(WorldCar *car, StepAction *action, Id &out);
+    void RemoveCar(Id id, StepAction *action);
     btDiscreteDynamicsWorld &Dynamics() { return *m_Dynamics; }
     // The body's Bullet body, null when the id names no body.
     btRigidBody *RigidOf(Id id) const;

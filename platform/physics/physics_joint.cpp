@@ -1,6 +1,6 @@
 // Constraints on Bullet's 6-DOF constraint, hinge and point-to-point joint;
-// motors and motion controllers as actions run after every internal step;
-// the world's book of them.
+// motors and motion controllers, joints with a step of their own after every
+// internal step; the world's book of them.
 
 #include "platform/physics/physics_internal.h"
 
@@ -113,14 +113,13 @@ std::unique_ptr<btTypedConstraint> MakeConstraint(btRigidBody &a, btRigidBody &b
 
 // Turns its body towards the maximum speed about the axle with what the
 // torque and power limits allow.
-class MotorAction : public btActionInterface {
+class Motor : public Joint {
 public:
-    MotorAction(WorldImpl &world, Id body, const btVector3 &localAxle, const MotorTemplate &t)
+    Motor(WorldImpl &world, Id body, const btVector3 &localAxle, const MotorTemplate &t)
         : m_MaxSpeed(t.maxSpeed), m_Power(t.power), m_MaxTorque(t.maxTorque), m_World(world), m_Body(body),
           m_LocalAxle(localAxle.normalized()) {}
 
-    void updateAction(btCollisionWorld *, btScalar step) override;
-    void debugDraw(btIDebugDraw *) override {}
+    void Step(double seconds) override;
 
     double m_MaxSpeed, m_Power, m_MaxTorque;
 
@@ -130,7 +129,8 @@ private:
     btVector3 m_LocalAxle;
 };
 
-void MotorAction::updateAction(btCollisionWorld *, btScalar step) {
+void Motor::Step(double seconds) {
+    const btScalar step = btScalar(seconds);
     btRigidBody *rigid = m_World.RigidOf(m_Body);
     if (!rigid || m_World.IsFixedBody(m_Body) || step <= 0)
         return;
@@ -171,16 +171,15 @@ btVector3 Clamped(const btVector3 &v, const btVector3 &limits) {
 
 // Corrects the shares of its body's position and orientation errors and
 // speeds each step, with forces and torques per world axis held to limits.
-class ControllerAction : public btActionInterface {
+class MotionController : public Joint {
 public:
-    ControllerAction(WorldImpl &world, Id body, const MotionControllerTemplate &t, const btTransform &target)
+    MotionController(WorldImpl &world, Id body, const MotionControllerTemplate &t, const btTransform &target)
         : m_Translation(ToBt(t.translationLimits)),
           m_Rotation(btScalar(t.rotationLimit), btScalar(t.rotationLimit), btScalar(t.rotationLimit)),
           m_Factors{t.forceFactor, t.dampFactor, t.torqueFactor, t.angularDampFactor}, m_Target(target),
           m_World(world), m_Body(body) {}
 
-    void updateAction(btCollisionWorld *, btScalar step) override;
-    void debugDraw(btIDebugDraw *) override {}
+    void Step(double seconds) override;
 
     btVector3 m_Translation, m_Rotation;
     double m_Factors[4];
@@ -192,7 +191,8 @@ private:
     Id m_Body;
 };
 
-void ControllerAction::updateAction(btCollisionWorld *, btScalar step) {
+void MotionController::Step(double seconds) {
+    const btScalar step = btScalar(seconds);
     btRigidBody *rigid = m_World.RigidOf(m_Body);
     if (!rigid || m_World.IsFixedBody(m_Body) || step <= 0 || !(rigid->getInvMass() > 0))
         return;
@@ -269,10 +269,9 @@ Result WorldImpl::CreateMotor(const MotorTemplate &t, Id &out) {
     const btVector3 axle = pose.invXform(ToBt(t.anchors[1])) - pose.invXform(ToBt(t.anchors[0]));
     if (!(axle.length() > SIMD_EPSILON))
         return Result::InvalidParam;
-    auto joint = std::make_unique<Joint>();
+    auto joint = std::make_unique<Motor>(*this, t.body, axle, t);
     joint->kind = ObjectKind::Motor;
     joint->bodies[0] = t.body;
-    joint->action = std::make_unique<MotorAction>(*this, t.body, axle, t);
     return AddJoint(std::move(joint), out);
 }
 
@@ -281,7 +280,7 @@ namespace {
 template <class A, class F> Result SetOn(Joint *joint, F &&set) {
     if (!joint)
         return Result::UnknownId;
-    set(*static_cast<A *>(joint->action.get()));
+    set(*static_cast<A *>(joint));
     return Result::Ok;
 }
 
@@ -290,22 +289,20 @@ template <class A, class F> Result SetOn(Joint *joint, F &&set) {
 Result WorldImpl::SetMotorMaxSpeed(Id motor, double radiansPerSecond) {
     if (!std::isfinite(radiansPerSecond))
         return Result::InvalidParam;
-    return SetOn<MotorAction>(FindJoint(motor, ObjectKind::Motor),
-                              [&](MotorAction &m) { m.m_MaxSpeed = radiansPerSecond; });
+    return SetOn<Motor>(FindJoint(motor, ObjectKind::Motor),
+                        [&](Motor &m) { m.m_MaxSpeed = radiansPerSecond; });
 }
 
 Result WorldImpl::SetMotorPower(Id motor, double watts) {
     if (!IsUsableLimit(watts))
         return Result::InvalidParam;
-    return SetOn<MotorAction>(FindJoint(motor, ObjectKind::Motor),
-                              [&](MotorAction &m) { m.m_Power = watts; });
+    return SetOn<Motor>(FindJoint(motor, ObjectKind::Motor), [&](Motor &m) { m.m_Power = watts; });
 }
 
 Result WorldImpl::SetMotorMaxTorque(Id motor, double newtonMetres) {
     if (!IsUsableLimit(newtonMetres))
         return Result::InvalidParam;
-    return SetOn<MotorAction>(FindJoint(motor, ObjectKind::Motor),
-                              [&](MotorAction &m) { m.m_MaxTorque = newtonMetres; });
+    return SetOn<Motor>(FindJoint(motor, ObjectKind::Motor), [&](Motor &m) { m.m_MaxTorque = newtonMetres; });
 }
 
 Result WorldImpl::CreateMotionController(const MotionControllerTemplate &t, Id &out) {
@@ -317,25 +314,24 @@ Result WorldImpl::CreateMotionController(const MotionControllerTemplate &t, Id &
     if (!UsableLimits(t.translationLimits) || !IsUsableLimit(t.rotationLimit) ||
         !std::all_of(std::begin(factors), std::end(factors), IsUsableLimit))
         return Result::InvalidParam;
-    auto joint = std::make_unique<Joint>();
+    auto joint = std::make_unique<MotionController>(*this, t.body, t, rigid->getWorldTransform());
     joint->kind = ObjectKind::MotionController;
     joint->bodies[0] = t.body;
-    joint->action = std::make_unique<ControllerAction>(*this, t.body, t, rigid->getWorldTransform());
     return AddJoint(std::move(joint), out);
 }
 
 Result WorldImpl::SetControllerTranslationLimits(Id controller, const Vector &limits) {
     if (!UsableLimits(limits))
         return Result::InvalidParam;
-    return SetOn<ControllerAction>(FindJoint(controller, ObjectKind::MotionController),
-                                   [&](ControllerAction &c) { c.m_Translation = ToBt(limits); });
+    return SetOn<MotionController>(FindJoint(controller, ObjectKind::MotionController),
+                                   [&](MotionController &c) { c.m_Translation = ToBt(limits); });
 }
 
 Result WorldImpl::SetControllerRotationLimits(Id controller, const Vector &limits) {
     if (!UsableLimits(limits))
         return Result::InvalidParam;
-    return SetOn<ControllerAction>(FindJoint(controller, ObjectKind::MotionController),
-                                   [&](ControllerAction &c) { c.m_Rotation = ToBt(limits); });
+    return SetOn<MotionController>(FindJoint(controller, ObjectKind::MotionController),
+                                   [&](MotionController &c) { c.m_Rotation = ToBt(limits); });
 }
 
 Result WorldImpl::SetControllerFactors(Id controller, double force, double damp, double torque,
@@ -343,8 +339,8 @@ Result WorldImpl::SetControllerFactors(Id controller, double force, double damp,
     const double factors[] = {force, damp, torque, angularDamp};
     if (!std::all_of(std::begin(factors), std::end(factors), IsUsableLimit))
         return Result::InvalidParam;
-    return SetOn<ControllerAction>(FindJoint(controller, ObjectKind::MotionController),
-                                   [&](ControllerAction &c) { std::copy_n(factors, 4, c.m_Factors); });
+    return SetOn<MotionController>(FindJoint(controller, ObjectKind::MotionController),
+                                   [&](MotionController &c) { std::copy_n(factors, 4, c.m_Factors); });
 }
 
 Result WorldImpl::SetControllerTarget(Id controller, const Vector &position, const Quaternion &orientation) {
@@ -358,8 +354,7 @@ Result WorldImpl::SetControllerTarget(Id controller, const Vector &position, con
         return Result::InvalidParam;
     const Quaternion unit{orientation.x / norm, orientation.y / norm, orientation.z / norm,
                           orientation.w / norm};
-    static_cast<ControllerAction *>(joint->action.get())->m_Target =
-        CoreTransform(body->core, position, unit);
+    static_cast<MotionController *>(joint)->m_Target = CoreTransform(body->core, position, unit);
     return Result::Ok;
 }
 
@@ -372,10 +367,13 @@ Result WorldImpl::AddJoint(std::unique_ptr<Joint> joint, Id &out) {
     uint32_t slot;
     if (!TakeSlot(slot))
         return Result::InvalidParam;
-    if (joint->constraint)
+    if (joint->constraint) {
         m_Dynamics->addConstraint(joint->constraint.get(), true);
-    if (joint->action)
+    } else {
+        Joint &stepped = *joint;
+        joint->action = std::make_unique<StepAction>([&stepped](double seconds) { stepped.Step(seconds); });
         m_Dynamics->addAction(joint->action.get());
+    }
     m_Slots[slot].joint = std::move(joint);
     out = IdOf(slot);
     return Result::Ok;

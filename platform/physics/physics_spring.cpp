@@ -1,5 +1,5 @@
-// Springs: Bullet actions that push their two ends apart or together after
-// every internal step, and the world's book of them.
+// Springs: they push their two ends apart or together after every internal
+// step, and the world's book of them.
 
 #include "platform/physics/physics_internal.h"
 
@@ -19,43 +19,31 @@ Vector FromBt(const btVector3 &v) {
 
 } // namespace
 
-// Applies the spring's force over the step as impulses at its two ends.
-class SpringAction : public btActionInterface {
-public:
-    explicit SpringAction(Spring &spring) : m_Spring(spring) {}
-
-    void updateAction(btCollisionWorld *, btScalar step) override;
-    void debugDraw(btIDebugDraw *) override {}
-
-private:
-    Spring &m_Spring;
-};
-
-void SpringAction::updateAction(btCollisionWorld *, btScalar step) {
-    Spring &s = m_Spring;
-    btRigidBody *rigid[2] = {s.m_World->RigidOf(s.m_Bodies[0]), s.m_World->RigidOf(s.m_Bodies[1])};
+// The spring's force over the step, as impulses at its two ends.
+void Spring::Step(double seconds) {
+    btRigidBody *rigid[2] = {m_World->RigidOf(m_Bodies[0]), m_World->RigidOf(m_Bodies[1])};
     if (!rigid[0] || !rigid[1])
         return;
-    const bool moves[2] = {!s.m_World->IsFixedBody(s.m_Bodies[0]), !s.m_World->IsFixedBody(s.m_Bodies[1])};
+    const bool moves[2] = {!m_World->IsFixedBody(m_Bodies[0]), !m_World->IsFixedBody(m_Bodies[1])};
     // Both ends asleep or held: the spring rests with them.
     if (!(moves[0] && rigid[0]->isActive()) && !(moves[1] && rigid[1]->isActive()))
         return;
     btVector3 end[2], offset[2], speed[2];
     for (int i = 0; i < 2; ++i) {
-        end[i] = rigid[i]->getWorldTransform() * ToBt(s.m_Local[i]);
+        end[i] = rigid[i]->getWorldTransform() * ToBt(m_Local[i]);
         offset[i] = end[i] - rigid[i]->getCenterOfMassPosition();
         speed[i] = rigid[i]->getVelocityInLocalPoint(offset[i]);
     }
     const btVector3 span = end[1] - end[0];
     const btScalar length = span.length();
     const btVector3 relative = speed[1] - speed[0];
-    btVector3 force = relative * btScalar(s.m_GlobalDamping);
+    btVector3 force = relative * btScalar(m_GlobalDamping);
     if (length > SIMD_EPSILON) {
         const btVector3 along = span / length;
-        force += along * btScalar(s.m_Constant * (length - s.m_Length) + s.m_Damping * along.dot(relative));
+        force += along * btScalar(m_Constant * (length - m_Length) + m_Damping * along.dot(relative));
     }
     // The force pulls end 0 along it and end 1 against it.
-    const btVector3 impulse = force * step;
+    const btVector3 impulse = force * btScalar(seconds);
     for (int i = 0; i < 2; ++i) {
         if (!moves[i])
             continue;
@@ -67,7 +55,7 @@ void SpringAction::updateAction(btCollisionWorld *, btScalar step) {
 Spring::Spring(World &world, const SpringTemplate &springTemplate, double globalDamping)
     : m_GlobalDamping(globalDamping), m_World(static_cast<WorldImpl *>(&world)),
       m_Length(springTemplate.length), m_Constant(springTemplate.constant), m_Damping(springTemplate.damping),
-      m_Action(std::make_unique<SpringAction>(*this)) {
+      m_Action(std::make_unique<StepAction>([this](double seconds) { Step(seconds); })) {
     const SpringTemplate &t = springTemplate;
     bool usable = IsUsableValue(t.length) && IsUsableValue(t.constant) && IsUsableValue(t.damping) &&
                   IsUsableValue(globalDamping);
@@ -132,7 +120,7 @@ Result Spring::GetAnchorWorldPosition(int end, Vector &out) const {
     return Result::Ok;
 }
 
-Result WorldImpl::AddSpring(Spring *spring, btActionInterface *action, Id &out) {
+Result WorldImpl::AddSpring(Spring *spring, StepAction *action, Id &out) {
     uint32_t slot;
     if (!TakeSlot(slot))
         return Result::InvalidParam;
@@ -142,7 +130,7 @@ Result WorldImpl::AddSpring(Spring *spring, btActionInterface *action, Id &out) 
     return Result::Ok;
 }
 
-void WorldImpl::RemoveSpring(Id id, btActionInterface *action) {
+void WorldImpl::RemoveSpring(Id id, StepAction *action) {
     m_Dynamics->removeAction(action);
     if (FindSpring(id))
         FreeSlot(id);

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers for the libraries whose blocks have run-time prototypes (which
-// record no pins): blocks given the pins a stored composition gives them,
-// 3D objects showing a mesh, and a cube of shared corners.
+// record only locals and settings): blocks given the pins a stored
+// composition gives them, 3D objects showing a mesh, and a cube of shared
+// corners.
 
 #include "engine/core/ZMTypes.h"
 #include "foundation/math/YxVector.h"

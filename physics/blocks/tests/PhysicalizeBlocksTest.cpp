@@ -181,7 +181,8 @@ TEST_F(Physicalize, PinsOfOtherTypesOrMissingAndCountsBeyondThePinsKeepTheFallba
     FeedText(block, 10, "Odd_Surface");
     EXPECT_EQ(ZMRunBlock(block), 0xA000) << "no mesh at position 11";
 
-    // Only "In", "Out" and the target: every read falls back; no surface, a ball.
+    // Only "In", "Out", the target and the default settings: every pin read
+    // falls back; no surface, a ball.
     ZMBehavior *bare = NewBlock("Physicalize", {}, cube);
     EXPECT_EQ(ZMRunBlock(bare), 0);
     PhysicsObject *record = Manager()->GetPhysicsObject(cube);

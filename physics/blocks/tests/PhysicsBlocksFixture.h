@@ -1,8 +1,8 @@
 #pragma once
 // The "Physics" module registered in a block test context, and its blocks
-// with the pins a composition gives them: the prototypes declare none, so
-// each test block is built from its block's table of inputs, outputs,
-// parameters and settings.
+// with the pins a composition gives them: the prototypes declare only the
+// locals and settings, so each test block gets its inputs, outputs and
+// parameters from its block's table.
 
 #include "engine/behavior/ZMDeclarationRegistry.h"
 #include "engine/behavior/parameters/ZMParameterGuids.h"
@@ -26,14 +26,12 @@
 #include <string>
 #include <vector>
 
-// A local is a plain local parameter; a setting is flagged as one.
-enum class PinKind { Input, Output, Setting, Local };
+enum class PinKind { Input, Output };
 
 struct PhysicsPin {
     PinKind kind;
     const char *name;
     ZMGUID type;
-    const char *defaultText = nullptr;
 };
 
 inline const ZMBlockTestModule kPhysicsModule{"Physics", 2, Physics::ZMGetPluginInfo,
@@ -41,34 +39,27 @@ inline const ZMBlockTestModule kPhysicsModule{"Physics", 2, Physics::ZMGetPlugin
 
 // The pins of the blocks as compositions hold them.
 inline std::vector<PhysicsPin> PhysicalizePins() {
-    return {{PinKind::Input, "Fixed", GUID_BOOL, "FALSE"},
-            {PinKind::Input, "Friction", GUID_FLOAT, "0.7"},
-            {PinKind::Input, "Elasticity", GUID_FLOAT, "0.4"},
-            {PinKind::Input, "Mass", GUID_FLOAT, "1.0"},
+    return {{PinKind::Input, "Fixed", GUID_BOOL},
+            {PinKind::Input, "Friction", GUID_FLOAT},
+            {PinKind::Input, "Elasticity", GUID_FLOAT},
+            {PinKind::Input, "Mass", GUID_FLOAT},
             {PinKind::Input, "Collision Group", GUID_STRING},
-            {PinKind::Input, "Start Frozen", GUID_BOOL, "FALSE"},
-            {PinKind::Input, "Enable Collision", GUID_BOOL, "TRUE"},
-            {PinKind::Input, "Shift Mass Center", GUID_VECTOR, "0,0,0"},
-            {PinKind::Input, "Linear Speed Dampening", GUID_FLOAT, "0.1"},
-            {PinKind::Input, "Rot Speed Dampening", GUID_FLOAT, "0.1"},
+            {PinKind::Input, "Start Frozen", GUID_BOOL},
+            {PinKind::Input, "Enable Collision", GUID_BOOL},
+            {PinKind::Input, "Shift Mass Center", GUID_VECTOR},
+            {PinKind::Input, "Linear Speed Dampening", GUID_FLOAT},
+            {PinKind::Input, "Rot Speed Dampening", GUID_FLOAT},
             {PinKind::Input, "Surface Name", PHYSICS_SURFACE_GUID},
-            {PinKind::Input, "Convex 1", GUID_MESH},
-            {PinKind::Setting, "Convex Count", GUID_INT, "1"},
-            {PinKind::Setting, "Concave Count", GUID_INT, "0"},
-            {PinKind::Setting, "Physicallize Options", PHYSICS_PHYSICALIZEOPTIONS_GUID,
-             "Auto Mass Center,Use Convex Hull"}};
+            {PinKind::Input, "Convex 1", GUID_MESH}};
 }
 inline std::vector<PhysicsPin> ModifyPropertiesPins() {
-    return {
-        {PinKind::Input, "Fixed", GUID_BOOL, "FALSE"},
-        {PinKind::Input, "Friction", GUID_FLOAT, "0.7"},
-        {PinKind::Input, "Elasticity", GUID_FLOAT, "0.4"},
-        {PinKind::Input, "Mass", GUID_FLOAT, "1.0"},
-        {PinKind::Input, "Collision Group", GUID_STRING},
-        {PinKind::Input, "Enable Diff X Friction", GUID_BOOL, "FALSE"},
-        {PinKind::Input, "Different X Friction", GUID_FLOAT, "0.0"},
-        {PinKind::Setting, "Just Change", PHYSICS_PROPERTYFLAGS_GUID,
-         "Fixed,Friction,Elasticity,Mass,Collision_Group,Enable Different X Friction,Different X Friction"}};
+    return {{PinKind::Input, "Fixed", GUID_BOOL},
+            {PinKind::Input, "Friction", GUID_FLOAT},
+            {PinKind::Input, "Elasticity", GUID_FLOAT},
+            {PinKind::Input, "Mass", GUID_FLOAT},
+            {PinKind::Input, "Collision Group", GUID_STRING},
+            {PinKind::Input, "Enable Diff X Friction", GUID_BOOL},
+            {PinKind::Input, "Different X Friction", GUID_FLOAT}};
 }
 inline std::vector<PhysicsPin> GetPropertiesPins() {
     return {{PinKind::Output, "Fixed", GUID_BOOL},
@@ -80,36 +71,31 @@ inline std::vector<PhysicsPin> GetPropertiesPins() {
             {PinKind::Output, "Type", PHYSICS_OBJECTTYPE_GUID}};
 }
 inline std::vector<PhysicsPin> ModifyGlobalsPins() {
-    return {{PinKind::Input, "Gravity", GUID_VECTOR, "0,-9.81,0"},
-            {PinKind::Input, "Physics Time Factor", GUID_FLOAT, "1"},
-            {PinKind::Input, "Simulation Rate [10-200]", GUID_FLOAT, "66"},
-            {PinKind::Input, "Stop Storing Debug Info", GUID_BOOL, "FALSE"},
-            {PinKind::Input, "Force Rebuild Surfaces", GUID_BOOL, "FALSE"},
-            {PinKind::Input, "Unphysicalize Everything", GUID_BOOL, "FALSE"}};
+    return {{PinKind::Input, "Gravity", GUID_VECTOR},
+            {PinKind::Input, "Physics Time Factor", GUID_FLOAT},
+            {PinKind::Input, "Simulation Rate [10-200]", GUID_FLOAT},
+            {PinKind::Input, "Stop Storing Debug Info", GUID_BOOL},
+            {PinKind::Input, "Force Rebuild Surfaces", GUID_BOOL},
+            {PinKind::Input, "Unphysicalize Everything", GUID_BOOL}};
 }
 inline std::vector<PhysicsPin> UnPhysicalizePins() {
-    return {{PinKind::Input, "Remove Silently", GUID_BOOL, "FALSE"},
-            {PinKind::Input, "Destroy Surface", GUID_BOOL, "FALSE"}};
+    return {{PinKind::Input, "Remove Silently", GUID_BOOL}, {PinKind::Input, "Destroy Surface", GUID_BOOL}};
 }
 inline std::vector<PhysicsPin> DebugRenderingPins() {
-    return {{PinKind::Input, "Show", PHYSICS_DEBUGFLAGS_GUID, "Physics Springs,Physics Surfaces"},
+    return {{PinKind::Input, "Show", PHYSICS_DEBUGFLAGS_GUID},
             {PinKind::Input, "Physics Surfaces Rendering Material", GUID_MATERIAL}};
 }
 
 inline std::vector<PhysicsPin> CollisionPins() {
     return {{PinKind::Input, "Object1", GUID_3DENTITY},
             {PinKind::Input, "Object2", GUID_3DENTITY},
-            {PinKind::Input, "Min Frontal Shock Value", GUID_FLOAT, "1"},
+            {PinKind::Input, "Min Frontal Shock Value", GUID_FLOAT},
             {PinKind::Output, "Object1", GUID_3DENTITY},
             {PinKind::Output, "Object2", GUID_3DENTITY},
             {PinKind::Output, "Normal", GUID_VECTOR},
             {PinKind::Output, "Speed", GUID_VECTOR},
             {PinKind::Output, "Contact Point", GUID_VECTOR},
-            {PinKind::Output, "Frontal Shock Value", GUID_FLOAT},
-            {PinKind::Local, nullptr, GUID_POINTER},
-            {PinKind::Setting, "Collision Between", PHYSICS_COLLISIONFILTER_GUID, "Single Object"},
-            {PinKind::Setting, "and", PHYSICS_COLLISIONFILTER_GUID, "Single Object"},
-            {PinKind::Setting, "Inside Group Collision", GUID_BOOL, "TRUE"}};
+            {PinKind::Output, "Frontal Shock Value", GUID_FLOAT}};
 }
 
 class PhysicsBlocksFixture : public ::testing::Test {
@@ -132,18 +118,10 @@ protected:
         for (const char *output : iOutputs)
             iBlock->CreateOutput(output);
         for (const PhysicsPin &pin : iPins) {
-            if (pin.kind == PinKind::Input) {
+            if (pin.kind == PinKind::Input)
                 iBlock->CreateInputParameter(pin.name, pin.type);
-            } else if (pin.kind == PinKind::Output) {
+            else
                 iBlock->CreateOutputParameter(pin.name, pin.type);
-            } else if (pin.kind == PinKind::Local) {
-                iBlock->CreateLocalParameter(pin.name, pin.type);
-            } else {
-                ZMParameterLocal *setting = iBlock->CreateLocalParameter(pin.name, pin.type);
-                setting->ModifyObjectFlags(ZM_PARAMETEROUT_SETTINGS, 0);
-                if (pin.defaultText)
-                    setting->SetStringValue(pin.defaultText);
-            }
         }
     }
     // A block driven on its own, acting on the target.

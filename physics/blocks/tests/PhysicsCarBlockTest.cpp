@@ -23,14 +23,14 @@ const std::vector<const char *> kDigitalInputs = {"On",        "Off",        "Fo
                                                   "Gear Up",   "Gear Down"};
 const std::vector<const char *> kCarOutputs = {"Exit On", "Exit Off", "Gear Up", "Gear Down"};
 
+// What a composition gives the block; its prototype gives the buffer local
+// and the "Use" setting.
 std::vector<PhysicsPin> CarPins() {
     return {{PinKind::Input, "BODY Parameters", GUID_DATAARRAY},
             {PinKind::Input, "WHEEL - SUSPENSION Parameters", GUID_DATAARRAY},
             {PinKind::Input, "ENGINE - STEERING Parameters", GUID_DATAARRAY},
             {PinKind::Input, "When Car is OFF, Unphysicalize", PHYSICS_CAROFFFLAGS_GUID},
             {PinKind::Input, "SKIDDING OUTPUT INFO", GUID_DATAARRAY},
-            {PinKind::Local, "", GUID_VOIDBUF},
-            {PinKind::Setting, "Use", PHYSICS_CARSETTINGSFLAGS_GUID},
             {PinKind::Output, "Speed", GUID_FLOAT},
             {PinKind::Output, "Current Gear", GUID_INT},
             {PinKind::Output, "Estimated RPM", GUID_FLOAT}};
@@ -65,7 +65,17 @@ public:
     }
     void Update() override { ++updates; }
     double GetBodySpeed(int axis) const override { return axis == 2 ? speed : 0; }
-    double GetWheelRotationSpeed(int wheel) const override { return spins[wheel]; }
+    // Each read first takes the gear outputs the block activated since the
+    // last one: the block reads the wheels again after every shift.
+    double GetWheelRotationSpeed(int wheel) const override {
+        if (watched)
+            for (int i = 0; i < 2; ++i)
+                if (watched->IsOutputActive(kCarGearUpOut + i)) {
+                    watched->ActivateOutput(kCarGearUpOut + i, FALSE);
+                    ++shifts[i];
+                }
+        return spins[wheel];
+    }
     void GetSkidRecords(kit::SkidRecord (&out)[kit::kCarWheels]) override {
         for (int i = 0; i < kit::kCarWheels; ++i) {
             out[i] = kit::SkidRecord();
@@ -79,6 +89,9 @@ public:
     double spins[kit::kCarWheels] = {};
     std::vector<std::string> calls;
     int updates = 0;
+    ZMBehavior *watched = nullptr;
+    // "Gear Up" and "Gear Down" activations seen.
+    mutable int shifts[2] = {};
 };
 
 class PhysicsCarBlock : public PhysicsBlocksFixture {
@@ -400,6 +413,62 @@ TEST_F(PhysicsCarStep, AManualGearboxFollowsItsInputsWithinItsGears) {
     EXPECT_TRUE(ZMTakeOutputs(block).empty());
 }
 
+TEST_F(PhysicsCarStep, EveryShiftOfTheAutomaticGearboxActivatesItsOutputOnce) {
+    car.watched = block;
+    // 400 × 0.039788734 × 3.8 × 60 = 3628.7 per unit of ratio: gears 0 to
+    // 2 are over 4000, gear 3 is not.
+    for (double &spin : car.spins)
+        spin = -100;
+    Step();
+    EXPECT_EQ(state.gear, 3);
+    EXPECT_EQ(car.shifts[0], 3) << "one \"Gear Up\" per gear";
+    EXPECT_EQ(car.shifts[1], 0);
+    // 362.9 per unit of ratio: under 1500 in gears 3, 2 and 1.
+    for (double &spin : car.spins)
+        spin = 10;
+    Step();
+    EXPECT_EQ(state.gear, 0);
+    EXPECT_EQ(car.shifts[0], 3);
+    EXPECT_EQ(car.shifts[1], 3) << "one \"Gear Down\" per gear";
+    EXPECT_TRUE(ZMTakeOutputs(block).empty()) << "no activation after the last reading";
+}
+
+TEST_F(PhysicsCarStep, AnalogManualGearsAndTheirButtonsFollowHandbrakeAndBooster) {
+    ZMBehavior *analog = CarBlock(owner, {"On", "Off", "Handbrake", "Booster", "Gear Up", "Gear Down"});
+    analog->CreateInputParameter("Forward/Backward", GUID_PERCENTAGE);
+    analog->CreateInputParameter("Left/Right", GUID_PERCENTAGE);
+    state.analog = true;
+    state.manual = true;
+    for (double &spin : car.spins)
+        spin = -10;
+    const float perRatio = 40 * 0.039788734f * 3.8f * 60;
+    for (int i = 0; i < 2; ++i) {
+        analog->ActivateInput(kCarAnalogGearUp);
+        StepCar(analog, owner, state, car, nullptr);
+        EXPECT_FALSE(analog->IsInputActive(kCarAnalogGearUp));
+    }
+    EXPECT_EQ(state.gear, 2);
+    EXPECT_NEAR(Output(analog, kCarRpm), perRatio * 1.3f, 0.01f) << "the engine speed of the new gear";
+    analog->ActivateInput(kCarAnalogGearDown);
+    StepCar(analog, owner, state, car, nullptr);
+    EXPECT_FALSE(analog->IsInputActive(kCarAnalogGearDown));
+    EXPECT_EQ(state.gear, 1);
+    int gear = 0;
+    analog->GetOutputParameterValue(kCarGear, &gear);
+    EXPECT_EQ(gear, 1);
+    EXPECT_NEAR(Output(analog, kCarRpm), perRatio * 2.2f, 0.01f);
+
+    car.speed = 5;
+    Feed(analog, 5, 0.0f);
+    analog->ActivateInput(kCarAnalogBooster);
+    analog->ActivateInput(kCarAnalogHandbrake);
+    StepCar(analog, owner, state, car, nullptr);
+    const float m = 2.2f * 0.12f * 3.8f * 3.0f * 42000.0f / (4000 * 0.3f * 6.2831853f);
+    EXPECT_NEAR(car.torques[2], 0.8f * 0.3f * m * -0.5f, 1e-3) << "the booster alone drives";
+    EXPECT_EQ(car.calls, (std::vector<std::string>{"lock 2", "lock 3"}));
+    EXPECT_TRUE(ZMTakeOutputs(analog).empty());
+}
+
 TEST_F(PhysicsCarStep, TheHandbrakeLocksTheBackWheelsOnceAndReleasesThem) {
     block->ActivateInput(kCarHandbrake);
     Step();
@@ -617,6 +686,192 @@ TEST_F(PhysicsCarOnKit, AWheeledCarSpeedsUpUnderForwardAndStopsUnderTheBrake) {
     // Without input the car holds.
     Frames(block, 400);
     EXPECT_LT(std::fabs(Output(block, kCarSpeed)), 0.3f);
+}
+
+// The library's raycast car, the ground under its wheels and their rotation
+// speeds set by hand.
+class GroundedCar : public PhysicsRaycastCar {
+public:
+    using PhysicsRaycastCar::PhysicsRaycastCar;
+    void SetGround(int iWheel, bool iHasGround, double iFriction) {
+        m_Wheels[iWheel].hasGround = iHasGround;
+        m_Wheels[iWheel].groundFriction = iFriction;
+    }
+    void SetRotationSpeed(int iWheel, double iSpeed) { m_Wheels[iWheel].rotationSpeed = iSpeed; }
+};
+
+// A car's body and wheels physicalized by the block, floating without
+// gravity, driven by a raycast car of the test's.
+class PhysicsCarFloating : public PhysicsCarOnKit {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(World()->SetGravity({0, 0, 0}), kit::Result::Ok);
+        owner = Car();
+        block = CarBlock(owner);
+        FeedArrays(block);
+        Feed(block, kCarOffFlags, 0);
+        SetSettingQuietly(block, kCarUse, ZMDWORD(kCarRaycast));
+        ASSERT_EQ(ZMRunBlock(block, kCarOn), 1);
+        ASSERT_EQ(ZMRunBlock(block, kCarOff), 0) << "the body and the wheels stay";
+        state = CarStateOf(block);
+        kit::CarTemplate t = kit::MakeCarTemplate(state->body);
+        for (int i = 0; i < kit::kCarWheels; ++i) {
+            t.wheels[i].body = BodyOf(state->wheels[i]);
+            t.wheels[i].size = 0.3;
+            t.wheels[i].position = {i % 2 ? -1.0 : 1.0, -0.4, i < 2 ? 1.5 : -1.5};
+        }
+        car = new GroundedCar(*World(), t, Manager(), block, 0, 0, kPitch);
+        ASSERT_NE(car->GetId(), kit::kNoId);
+    }
+    // The body still at its start, moving at that speed after one step.
+    void Launch(const kit::Vector &iSpeed) {
+        const kit::Vector at = Where(owner);
+        ASSERT_EQ(World()->Move(state->body, {0, at.y, 0}, {0, 0, 0, 1}, false), kit::Result::Ok);
+        double mass = 0;
+        World()->GetMass(state->body, mass);
+        World()->AddSpeedChange(state->body, {iSpeed.x * mass, iSpeed.y * mass, iSpeed.z * mass});
+        Steps(1);
+    }
+    // What one internal step keeps of a speed: Bullet's damping of 0.1.
+    double Damped(double iSpeed) { return iSpeed * std::pow(0.9, World()->GetStepLength()); }
+
+    static constexpr float kPitch = 0.03f;
+    ZM3dEntity *owner = nullptr;
+    ZMBehavior *block = nullptr;
+    PhysicsCarState *state = nullptr;
+    GroundedCar *car = nullptr;
+};
+
+TEST_F(PhysicsCarFloating, OnTheGroundTheCarIsTurnedIntoItsSteeringAndPushedByItsSlide) {
+    struct Case {
+        kit::Vector speed;
+        bool backOnGround;
+    };
+    // Near the heading (yaw help) or across it, slow (bonus) or fast,
+    // backing up, too slow for any help, and off the ground.
+    const Case cases[] = {{{0.5, 0, 5}, true},  {{4, 0, 3}, true},     {{1, 0, 12}, true},
+                          {{0.5, 0, -5}, true}, {{0.1, 0, 0.2}, true}, {{0.5, 0, 5}, false}};
+    state->yawFactor = 200;
+    const float dt = Manager()->m_StepTime;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.speed.x + c.speed.z);
+        Launch(c.speed);
+        for (int i = 0; i < kit::kCarWheels; ++i)
+            car->SetGround(i, i >= 2 ? c.backOnGround : true, 0);
+        car->m_SquaredSpeed = -1;
+        const kit::Vector v = Speed(owner);
+        state->steerAngle = 0.3f;
+        // Driving the way it goes: no braking.
+        const float throttle = v.z < 0 ? -1 : 1;
+        block->ActivateInput(throttle < 0 ? kCarBackward : kCarForward);
+        StepCar(block, owner, *state, *car, car);
+        Steps(1);
+        const kit::Vector after = Speed(owner);
+        const kit::Vector turn = Spin(owner);
+        const float q = float(v.x * v.x + v.y * v.y + v.z * v.z);
+        if (!c.backOnGround || q <= 0.1f) {
+            EXPECT_EQ(car->m_SquaredSpeed, c.backOnGround ? q : -1.0f);
+            EXPECT_NEAR(after.z, Damped(v.z), 1e-6);
+            EXPECT_NEAR(turn.y, 0, 1e-9);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(car->m_SquaredSpeed, q);
+        const float d = float(v.z) / std::sqrt(q);
+        const float e = d > std::cos(0.45f) ? 200 * state->steerSpeed * 0.6f : 0;
+        EXPECT_NEAR(turn.y, Damped(e * state->steerAngle * dt), 1e-7) << "the yaw help";
+        const float push = std::acos(std::fabs(d)) * 12.5f + (q < 100 ? 15 : 0);
+        EXPECT_NEAR(after.z, Damped(v.z + push * 0.3f * throttle * dt), 1e-5) << "the slide push";
+        EXPECT_NEAR(after.x, Damped(v.x), 1e-6);
+    }
+}
+
+TEST_F(PhysicsCarFloating, TheWheelsTorqueOnTheGroundPitchesTheBodyAsTheVersionSays) {
+    struct Case {
+        ZMDWORD version;
+        kit::Vector speed;
+        bool pitched;
+    };
+    // Up to the skid version only a slow car is pitched.
+    const Case cases[] = {{kCarVersion, {0, 0, 5}, true},
+                          {kCarSkidVersion, {0, 0, 5}, false},
+                          {kCarSkidVersion, {0, 0, 0.2}, true}};
+    const float dt = Manager()->m_StepTime;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version + c.speed.z);
+        block->SetVersion(c.version);
+        Launch(c.speed);
+        // Only the back wheels have grip under them.
+        for (int i = 0; i < kit::kCarWheels; ++i)
+            car->SetGround(i, true, i >= 2 ? 0.8 : 0);
+        block->ActivateInput(kCarForward);
+        StepCar(block, owner, *state, *car, car);
+        double sum = 0;
+        for (int i = 2; i < kit::kCarWheels; ++i)
+            sum += car->WheelState(i).torque;
+        ASSERT_LT(sum, 0);
+        Steps(1);
+        EXPECT_NEAR(Spin(owner).x, c.pitched ? Damped(sum * dt * kPitch) : 0, 1e-7);
+    }
+}
+
+TEST_F(PhysicsCarFloating, ADriveWheelThatSpinsPastItsTorqueSkidsAndLosesGrip) {
+    struct Case {
+        float throttle;
+        double torque;
+        double rotationSpeed;
+        bool skids;
+    };
+    // Spin factors 2 in front, 3 behind, radius 0.3: the torque lets a
+    // wheel turn at factor / 0.3 × |torque|.
+    const Case cases[] = {{1, -0.3, 0, true},  {1, -0.3, -1.85, true}, {1, -0.3, -1.95, false},
+                          {0, -0.3, 0, false}, {1, 0, 0, false},       {-1, 0.3, 2.5, false}};
+    car->m_SpinFactor[0] = 2;
+    car->m_SpinFactor[1] = 3;
+    for (int i = 0; i < kit::kCarWheels; ++i)
+        car->m_BaseFriction[i] = 1.5f + i;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.torque + c.rotationSpeed + c.throttle);
+        for (int i = 0; i < kit::kCarWheels; ++i) {
+            car->SetTorque(i, c.torque);
+            car->SetRotationSpeed(i, c.rotationSpeed);
+        }
+        car->TestDriveWheelSpin(c.throttle);
+        for (int i = 0; i < kit::kCarWheels; ++i) {
+            const double factor = i < 2 ? 2 : 3;
+            const double excess = std::fabs(factor / 0.3 * c.torque) - std::fabs(c.rotationSpeed);
+            const bool skids = c.throttle != 0 && c.torque != 0 && excess > 0.1;
+            EXPECT_FLOAT_EQ(car->m_Skid[i], skids ? float(excess) : 0) << i;
+            EXPECT_FLOAT_EQ(float(car->WheelState(i).effectiveFriction), skids ? 0.2f * (1.5f + i) : 1.5f + i)
+                << i;
+        }
+        EXPECT_EQ(c.skids, car->m_Skid[0] != 0);
+    }
+}
+
+TEST_F(PhysicsCarFloating, ASkiddingWheelSpinsAboutItsAxleAsItIsPlaced) {
+    ASSERT_EQ(car->SetSteering(0, 0.4), kit::Result::Ok);
+    car->m_Skid[0] = 2;
+    car->m_Skid[2] = 1;
+    const double dt = Manager()->m_StepTime;
+    car->PlaceWheels();
+    car->m_Skid[2] = 0;
+    car->PlaceWheels();
+    EXPECT_FLOAT_EQ(car->m_Spin[0], float(2 * 2 * dt * 50)) << "twice its skid";
+    EXPECT_FLOAT_EQ(car->m_Spin[2], float(dt * 50)) << "no skid, no more spin";
+    EXPECT_EQ(car->m_Spin[1], 0);
+    // A wheel's axis y after the steering about the body's y, then the spin
+    // about its own x.
+    const double steer = 0.4;
+    const double spins[3] = {car->m_Spin[0], 0, car->m_Spin[2]};
+    const double steers[3] = {steer, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        kit::Transform pose;
+        ASSERT_EQ(World()->GetTransform(BodyOf(state->wheels[i]), pose), kit::Result::Ok);
+        const double a = steers[i], b = spins[i];
+        const double y[3] = {std::sin(a) * std::sin(b), std::cos(b), std::cos(a) * std::sin(b)};
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(pose.rotation[r][1], y[r], 1e-5) << i << " " << r;
+    }
 }
 
 } // namespace

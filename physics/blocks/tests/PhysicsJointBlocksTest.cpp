@@ -16,38 +16,32 @@ std::vector<PhysicsPin> ConstraintPins() {
             {PinKind::Input, "Rotation Freedoms", GUID_BOX},
             {PinKind::Input, "Primary Referential", GUID_3DENTITY},
             {PinKind::Input, "Secondary Referential", GUID_3DENTITY},
-            {PinKind::Input, "Force Factor", GUID_FLOAT, "1.0"},
-            {PinKind::Input, "Damp Factor", GUID_FLOAT, "1.0"},
-            {PinKind::Setting, "Retrieve Constraint", GUID_BOOL, "FALSE"}};
+            {PinKind::Input, "Force Factor", GUID_FLOAT},
+            {PinKind::Input, "Damp Factor", GUID_FLOAT}};
 }
 std::vector<PhysicsPin> HingePins() {
-    return {{PinKind::Input, "Object2", GUID_3DENTITY},
-            {PinKind::Input, "Joint Referential", GUID_3DENTITY},
-            {PinKind::Setting, "Retrieve Constraint", GUID_BOOL, "FALSE"}};
+    return {{PinKind::Input, "Object2", GUID_3DENTITY}, {PinKind::Input, "Joint Referential", GUID_3DENTITY}};
 }
 std::vector<PhysicsPin> BallJointPins() {
     return {{PinKind::Input, "Object2", GUID_3DENTITY},
-            {PinKind::Input, "Position 1", GUID_VECTOR, "0,0,0"},
-            {PinKind::Input, "Referential 1", GUID_3DENTITY},
-            {PinKind::Setting, "Specify 2 Points", GUID_BOOL, "FALSE"},
-            {PinKind::Setting, "Retrieve Constraint", GUID_BOOL, "FALSE"}};
+            {PinKind::Input, "Position 1", GUID_VECTOR},
+            {PinKind::Input, "Referential 1", GUID_3DENTITY}};
 }
 std::vector<PhysicsPin> MotorPins() {
-    return {{PinKind::Input, "Axle", GUID_VECTOR, "0,0,1"},
+    return {{PinKind::Input, "Axle", GUID_VECTOR},
             {PinKind::Input, "Axle Referential", GUID_3DENTITY},
-            {PinKind::Input, "Max Rotation Speed (angle/sec)", GUID_ANGLE, "10:0"},
-            {PinKind::Input, "Power", GUID_FLOAT, "400"},
-            {PinKind::Input, "Max Torque", GUID_FLOAT, "30"},
-            {PinKind::Setting, "Retrieve Motor", GUID_BOOL, "FALSE"}};
+            {PinKind::Input, "Max Rotation Speed (angle/sec)", GUID_ANGLE},
+            {PinKind::Input, "Power", GUID_FLOAT},
+            {PinKind::Input, "Max Torque", GUID_FLOAT}};
 }
 std::vector<PhysicsPin> ModifyMotorPins() {
     return {{PinKind::Input, "Motor", PHYSICS_MOTOR_GUID},
-            {PinKind::Input, "Max Rotation Speed", GUID_FLOAT, "40"},
-            {PinKind::Input, "Power", GUID_FLOAT, "400"},
-            {PinKind::Input, "Max Torque", GUID_FLOAT, "30"}};
+            {PinKind::Input, "Max Rotation Speed", GUID_FLOAT},
+            {PinKind::Input, "Power", GUID_FLOAT},
+            {PinKind::Input, "Max Torque", GUID_FLOAT}};
 }
-std::vector<PhysicsPin> DestroyPins(const char *iName, ZMGUID iType, const char *iSetting) {
-    return {{PinKind::Input, iName, iType}, {PinKind::Setting, iSetting, GUID_BOOL, "TRUE"}};
+std::vector<PhysicsPin> DestroyPins(const char *iName, ZMGUID iType) {
+    return {{PinKind::Input, iName, iType}};
 }
 
 class PhysicsJointBlocks : public PhysicsBlocksFixture {
@@ -217,10 +211,8 @@ TEST_F(PhysicsJointBlocks, HandlesThatNameNoLiveObjectOfTheirKindAreRefused) {
     const ZMDWORD motor = Handle(motorBlock);
 
     ZMBehavior *destroyConstraint =
-        NewBlock("Destroy Physics Constraint",
-                 DestroyPins("Constraint", PHYSICS_CONSTRAINT_GUID, "Update Constraint Parameters"));
-    ZMBehavior *destroyMotor = NewBlock("Destroy Physics Motor",
-                                        DestroyPins("Motor", PHYSICS_MOTOR_GUID, "Update Motors Parameters"));
+        NewBlock("Destroy Physics Constraint", DestroyPins("Constraint", PHYSICS_CONSTRAINT_GUID));
+    ZMBehavior *destroyMotor = NewBlock("Destroy Physics Motor", DestroyPins("Motor", PHYSICS_MOTOR_GUID));
     ZMBehavior *modifyMotor = NewBlock("Modify Physics Motor", ModifyMotorPins());
     const std::string badConstraint = "Invalid Physics Constraint Parameter";
     const std::string badMotor = "Invalid Physics Motor Parameter";
@@ -270,8 +262,7 @@ TEST_F(PhysicsJointBlocks, DestroyingAConstraintClearsItsHandlesAndWakesItsFirst
     ASSERT_EQ(World()->IsSimulated(BodyOf(a), awake), kit::Result::Ok);
     ASSERT_FALSE(awake) << "at rest the bodies sleep";
     ZMBehavior *destroy =
-        NewBlock("Destroy Physics Constraint",
-                 DestroyPins("Constraint", PHYSICS_CONSTRAINT_GUID, "Update Constraint Parameters"));
+        NewBlock("Destroy Physics Constraint", DestroyPins("Constraint", PHYSICS_CONSTRAINT_GUID));
     EXPECT_EQ(OnHandle(destroy, constraint, PHYSICS_CONSTRAINT_GUID), 0);
     EXPECT_EQ(ZMTakeOutputs(destroy), std::vector<int>{0});
     ZMDWORD source = 1;

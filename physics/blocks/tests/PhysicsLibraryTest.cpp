@@ -43,58 +43,173 @@ struct Declared {
     const char *description;
     bool callback;
     ZMDWORD version = 0x10000;
+    // What the prototype records: the locals and settings the block cannot
+    // do without; every other pin comes from the composition.
+    std::vector<ZMExpectedParameter> locals = {};
 };
 
 // Every block of the library, in the module's order.
 const Declared kDeclared[] = {
-    {"Physics Car", ZMGUID(0x1B744037, 0x7F455BFF), "Physics/Special", 41, 0x5000000,
-     "Creates a physics car system", true, 0x40000},
-    {"Physicalize", ZMGUID(0x210657D4, 0x52BE1084), "Physics/Creation", 33, 0x4040000,
-     "Makes an object part of the physics world", true},
-    {"Set Physics Spring", ZMGUID(0x243D2287, 0x09C21271), "Physics/Creation", 33, 0x8040000,
-     "Creates a Physics Springs between two objects", true},
-    {"Set Physics Ball Joint", ZMGUID(0x378B5544, 0x6C320AB3), "Physics/Creation", 33, 0xC040000,
-     "Creates a Ball and Socket joint betwen two objects", true},
-    {"Set Physics Hinge", ZMGUID(0x251C02D5, 0x7C1F6232), "Physics/Creation", 33, 0x8040000,
-     "Creates a Hinge joint betwen two objects", true},
-    {"Physics Impulse", ZMGUID(0x6FD01A14, 0x5B700E34), "Physics/Control", 33, 0x4040000,
-     "Gives an impulse (or apply a constant force) to a physics object", true},
-    {"Physics Torque", ZMGUID(0x6970424E, 0x7A3E2C54), "Physics/Control", 33, 0x40000,
-     "Gives an rotation impulse (or apply a constant rotation impulse) to the object", false},
+    {"Physics Car",
+     ZMGUID(0x1B744037, 0x7F455BFF),
+     "Physics/Special",
+     41,
+     0x5000000,
+     "Creates a physics car system",
+     true,
+     0x40000,
+     {{nullptr, GUID_VOIDBUF}, {"Use", PHYSICS_CARSETTINGSFLAGS_GUID, "", true}}},
+    {"Physicalize",
+     ZMGUID(0x210657D4, 0x52BE1084),
+     "Physics/Creation",
+     33,
+     0x4040000,
+     "Makes an object part of the physics world",
+     true,
+     0x10000,
+     {{"Convex Count", GUID_INT, "1", true},
+      {"Concave Count", GUID_INT, "0", true},
+      {"Physicallize Options", PHYSICS_PHYSICALIZEOPTIONS_GUID, "Auto Mass Center,Use Convex Hull", true}}},
+    {"Set Physics Spring",
+     ZMGUID(0x243D2287, 0x09C21271),
+     "Physics/Creation",
+     33,
+     0x8040000,
+     "Creates a Physics Springs between two objects",
+     true,
+     0x10000,
+     {{"Retrieve Spring", GUID_BOOL, "FALSE", true}, {"Use Stiff Spring", GUID_BOOL, "TRUE", true}}},
+    {"Set Physics Ball Joint",
+     ZMGUID(0x378B5544, 0x6C320AB3),
+     "Physics/Creation",
+     33,
+     0xC040000,
+     "Creates a Ball and Socket joint betwen two objects",
+     true,
+     0x10000,
+     {{"Specify 2 Points", GUID_BOOL, "FALSE", true}, {"Retrieve Constraint", GUID_BOOL, "FALSE", true}}},
+    {"Set Physics Hinge",
+     ZMGUID(0x251C02D5, 0x7C1F6232),
+     "Physics/Creation",
+     33,
+     0x8040000,
+     "Creates a Hinge joint betwen two objects",
+     true,
+     0x10000,
+     {{"Retrieve Constraint", GUID_BOOL, "FALSE", true}}},
+    {"Physics Impulse",
+     ZMGUID(0x6FD01A14, 0x5B700E34),
+     "Physics/Control",
+     33,
+     0x4040000,
+     "Gives an impulse (or apply a constant force) to a physics object",
+     true,
+     0x10000,
+     {{"Physics Impulse Settings:", PHYSICS_IMPULSEFLAGS_GUID, nullptr, true}}},
+    {"Physics Torque",
+     ZMGUID(0x6970424E, 0x7A3E2C54),
+     "Physics/Control",
+     33,
+     0x40000,
+     "Gives an rotation impulse (or apply a constant rotation impulse) to the object",
+     false,
+     0x10000,
+     {{"Physics Torque Settings:", PHYSICS_TORQUEFLAGS_GUID, nullptr, true}}},
     {"Motion Controller", ZMGUID(0x0D9832AE, 0x21F56337), "Physics/Control", 33, 0x4040000,
      "Controls a physics object by trying to make it follow another 3d entity", false},
     {"Modify Physics Globals", ZMGUID(0x38A15C52, 0x581B7B9E), "Physics/Modification", 19, 0,
      "Modifies globals settings of the physics world", false},
     {"UnPhysicalize", ZMGUID(0x342E1060, 0x589765A3), "Physics/Destruction", 33, 0x40000,
      "Remove a physics object from the physics simulation.", false},
-    {"Modify Physics Properties", ZMGUID(0x5C5F42AA, 0x13264894), "Physics/Modification", 33, 0x40000,
-     "Change dynamic properties of the physicallized object", true},
+    {"Modify Physics Properties",
+     ZMGUID(0x5C5F42AA, 0x13264894),
+     "Physics/Modification",
+     33,
+     0x40000,
+     "Change dynamic properties of the physicallized object",
+     true,
+     0x10000,
+     {{"Just Change", PHYSICS_PROPERTYFLAGS_GUID,
+       "Fixed,Friction,Elasticity,Mass,Collision_Group,Enable Different X Friction,Different X Friction",
+       true}}},
     {"Modify Physics Spring", ZMGUID(0x4FDE04BA, 0x0D32133D), "Physics/Modification", 19, 0,
      "Change dynamically the properties of the given physics spring", false},
     {"Modify Physics Motor", ZMGUID(0x243F77D4, 0x04142877), "Physics/Modification", 19, 0,
      "Change the properties of the given physics motor...", false},
-    {"Destroy Physics Spring", ZMGUID(0x02B43613, 0x69EC5545), "Physics/Destruction", 19, 0,
-     "Destroy the given physics spring", false},
-    {"Destroy Physics Constraint", ZMGUID(0x119B5AED, 0x5C56662C), "Physics/Destruction", 19, 0,
-     "Destroy the given physics constraint", false},
-    {"Destroy Physics Motor", ZMGUID(0x0BE872B0, 0x0B294E5A), "Physics/Destruction", 19, 0,
-     "Destroy the given physics motor", false},
-    {"Set Physics Constraint", ZMGUID(0x7D540A69, 0x2AE25A0D), "Physics/Creation", 33, 0x8040000,
-     "Sets a generic physics constraint between two physics objects.", true},
+    {"Destroy Physics Spring",
+     ZMGUID(0x02B43613, 0x69EC5545),
+     "Physics/Destruction",
+     19,
+     0,
+     "Destroy the given physics spring",
+     false,
+     0x10000,
+     {{"Update Spring Parameters", GUID_BOOL, "TRUE", true}}},
+    {"Destroy Physics Constraint",
+     ZMGUID(0x119B5AED, 0x5C56662C),
+     "Physics/Destruction",
+     19,
+     0,
+     "Destroy the given physics constraint",
+     false,
+     0x10000,
+     {{"Update Constraint Parameters", GUID_BOOL, "TRUE", true}}},
+    {"Destroy Physics Motor",
+     ZMGUID(0x0BE872B0, 0x0B294E5A),
+     "Physics/Destruction",
+     19,
+     0,
+     "Destroy the given physics motor",
+     false,
+     0x10000,
+     {{"Update Motors Parameters", GUID_BOOL, "TRUE", true}}},
+    {"Set Physics Constraint",
+     ZMGUID(0x7D540A69, 0x2AE25A0D),
+     "Physics/Creation",
+     33,
+     0x8040000,
+     "Sets a generic physics constraint between two physics objects.",
+     true,
+     0x10000,
+     {{"Retrieve Constraint", GUID_BOOL, "FALSE", true}}},
     {"Convert To Buoyancy", ZMGUID(0x288A6E40, 0x132B4BFB), "Physics/Special", 33, 0x40000,
      "Converts a physics objects to buoyancy volume...", false},
     {"Convert To ForceField", ZMGUID(0x1F58746A, 0x2CC96EAC), "Physics/Special", 33, 0x40000,
      "Converts a physics objects to ForceField volume...", false},
     {"Convert To Phantom", ZMGUID(0x70E3704A, 0x71F3624A), "Physics/Special", 33, 0x40000,
      "Converts a physics objects to Phantom volume...", false},
-    {"Physics Collision Event", ZMGUID(0x655645E2, 0x003F6620), "Physics/Control", 19, 0x4000000,
-     "Reacts on a collision between one object and some other...", true},
-    {"Phantom Event", ZMGUID(0x45D81EAC, 0x00330159), "Physics/Control", 19, 0x40000,
-     "Reacts each time a physics objects penetrate the phantom object.", true},
+    {"Physics Collision Event",
+     ZMGUID(0x655645E2, 0x003F6620),
+     "Physics/Control",
+     19,
+     0x4000000,
+     "Reacts on a collision between one object and some other...",
+     true,
+     0x10000,
+     {{nullptr, GUID_POINTER},
+      {"Collision Between", PHYSICS_COLLISIONFILTER_GUID, "Single Object", true},
+      {"and", PHYSICS_COLLISIONFILTER_GUID, "Single Object", true},
+      {"Inside Group Collision", GUID_BOOL, "TRUE", true}}},
+    {"Phantom Event",
+     ZMGUID(0x45D81EAC, 0x00330159),
+     "Physics/Control",
+     19,
+     0x40000,
+     "Reacts each time a physics objects penetrate the phantom object.",
+     true,
+     0x10000,
+     {{nullptr, GUID_POINTER}}},
     {"Physics Is Contact", ZMGUID(0x469200FE, 0x63BC7EF0), "Physics/Control", 33, 0x40000,
      "TRUE if Object 1 is in contact with Object 2", false},
-    {"Set Physics Motor", ZMGUID(0x12957109, 0x0E683EEB), "Physics/Creation", 33, 0x8040000,
-     "Creates a Physics Motor on an object (doesn't create any constraint)", true},
+    {"Set Physics Motor",
+     ZMGUID(0x12957109, 0x0E683EEB),
+     "Physics/Creation",
+     33,
+     0x8040000,
+     "Creates a Physics Motor on an object (doesn't create any constraint)",
+     true,
+     0x10000,
+     {{"Retrieve Motor", GUID_BOOL, "FALSE", true}}},
     {"Get Physics Properties", ZMGUID(0x19C263A9, 0x60D524CD), "Physics/Control", 33, 0x40000,
      "Get dynamic properties of the physicallized object", false},
     {"Get Physics Speed", ZMGUID(0x1D8247D7, 0x337C720B), "Physics/Control", 33, 0x40000,
@@ -176,7 +291,39 @@ TEST(PhysicsLibrary, ItsInitialisationMakesTheManagerAndTheNineTypesInOrder) {
               nullptr);
 }
 
-class PhysicsDeclarations : public PhysicsBlocksFixture {};
+class PhysicsDeclarations : public PhysicsBlocksFixture {
+protected:
+    // The bytes a parameter of the type holds for the text.
+    std::vector<char> ValueOf(ZMGUID iType, const char *iText) {
+        auto *parameter =
+            static_cast<ZMParameterLocal *>(Context().CreateObject(ZMCID_PARAMETERLOCAL, "Value"));
+        parameter->SetGUID(iType);
+        parameter->SetStringValue(iText);
+        const std::vector<char> bytes = Bytes(parameter);
+        Context().DestroyObject(parameter);
+        return bytes;
+    }
+    static std::vector<char> Bytes(ZMParameter *iParameter) {
+        const char *data = static_cast<const char *>(iParameter->GetReadDataPtr());
+        return data ? std::vector<char>(data, data + iParameter->GetDataSize()) : std::vector<char>();
+    }
+    // The block's locals are the expected ones, in order, each holding its default.
+    void ExpectLocals(ZMBehavior *iBlock, const std::vector<ZMExpectedParameter> &iExpected) {
+        ASSERT_EQ(iBlock->GetLocalParameterCount(), int(iExpected.size())) << iBlock->GetName();
+        for (int i = 0; i < iBlock->GetLocalParameterCount(); ++i) {
+            ZMParameterLocal *local = iBlock->GetLocalParameter(i);
+            const ZMExpectedParameter &expected = iExpected[size_t(i)];
+            SCOPED_TRACE(std::string(iBlock->GetName()) + " local " + std::to_string(i));
+            EXPECT_EQ(std::string(local->GetName() ? local->GetName() : ""),
+                      std::string(expected.name ? expected.name : ""));
+            EXPECT_EQ(local->GetGUID(), expected.type);
+            EXPECT_EQ((local->GetObjectFlags() & ZM_PARAMETEROUT_SETTINGS) != 0, expected.setting);
+            if (expected.defaultText) {
+                EXPECT_EQ(Bytes(local), ValueOf(expected.type, expected.defaultText));
+            }
+        }
+    }
+};
 
 TEST_F(PhysicsDeclarations, TheBlocksInTheirOrderEachAsItsTableSays) {
     const std::vector<const Declared *> rows = RegisteredRows();
@@ -205,13 +352,13 @@ TEST_F(PhysicsDeclarations, TheBlocksInTheirOrderEachAsItsTableSays) {
         if (d.callback) {
             EXPECT_EQ(prototype->GetCallbackMask(), 0xFFFFFFFFu) << d.name;
         }
-        // Pins come from the composition: the prototype records none.
-        ZMExpectPrototypeLists(prototype, {}, {}, {}, {}, {}, d.name);
+        ZMExpectPrototypeLists(prototype, {}, {}, {}, {}, d.locals, d.name);
         ZMBehavior *block = ZMNewBlock(Context(), d.guid, d.name);
         EXPECT_EQ(block->GetInputCount() + block->GetOutputCount() + block->GetInputParameterCount() +
-                      block->GetOutputParameterCount() + block->GetLocalParameterCount(),
+                      block->GetOutputParameterCount(),
                   0)
             << d.name;
+        ExpectLocals(block, d.locals);
     }
 }
 

@@ -4,31 +4,32 @@
 
 #include "PhysicsBlocksFixture.h"
 
+#include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMGroup.h"
+#include "engine/core/ZMObjectArray.h"
 #include "engine/core/ZMTimeManager.h"
+#include "engine/persistence/file/ZMFile.h"
 #include "physics/blocks/PhysicsLibrary.h"
+#include "platform/testing/ScratchFolder.h"
 
 #include <cmath>
 
 namespace {
 
 std::vector<PhysicsPin> ImpulsePins() {
-    return {{PinKind::Input, "Position", GUID_VECTOR, "0,0,0"},
+    return {{PinKind::Input, "Position", GUID_VECTOR},
             {PinKind::Input, "Position Ref", GUID_3DENTITY},
-            {PinKind::Input, "Direction", GUID_VECTOR, "0,0,1"},
+            {PinKind::Input, "Direction", GUID_VECTOR},
             {PinKind::Input, "Direction Ref", GUID_3DENTITY},
-            {PinKind::Input, "Impulse", GUID_FLOAT, "10"},
-            {PinKind::Setting, "Physics Impulse Settings:", PHYSICS_IMPULSEFLAGS_GUID}};
+            {PinKind::Input, "Impulse", GUID_FLOAT}};
 }
 std::vector<PhysicsPin> TorquePins() {
-    return {{PinKind::Input, "Rotation Values", GUID_VECTOR, "0,0,10"},
-            {PinKind::Input, "Referential", GUID_3DENTITY},
-            {PinKind::Setting, "Physics Torque Settings:", PHYSICS_TORQUEFLAGS_GUID}};
+    return {{PinKind::Input, "Rotation Values", GUID_VECTOR}, {PinKind::Input, "Referential", GUID_3DENTITY}};
 }
 std::vector<PhysicsPin> BeamPins() {
-    return {{PinKind::Input, "Optimize for several beaming", GUID_BOOL, "FALSE"},
-            {PinKind::Input, "Keep Translation Speed", GUID_BOOL, "FALSE"},
-            {PinKind::Input, "Keep Rotation Speed", GUID_BOOL, "FALSE"}};
+    return {{PinKind::Input, "Optimize for several beaming", GUID_BOOL},
+            {PinKind::Input, "Keep Translation Speed", GUID_BOOL},
+            {PinKind::Input, "Keep Rotation Speed", GUID_BOOL}};
 }
 std::vector<PhysicsPin> SpeedPins() {
     return {{PinKind::Output, "Speed Vector", GUID_VECTOR},
@@ -39,12 +40,12 @@ std::vector<PhysicsPin> SpeedPins() {
 }
 std::vector<PhysicsPin> ControllerPins() {
     return {{PinKind::Input, "Entity to Follow", GUID_3DENTITY},
-            {PinKind::Input, "Max Translation Force", GUID_VECTOR, "100,100,100"},
-            {PinKind::Input, "Max Rotation Force", GUID_VECTOR, "100,100,100"},
-            {PinKind::Input, "Force Factor", GUID_FLOAT, "0.8"},
-            {PinKind::Input, "Damp Factor", GUID_FLOAT, "1.2"},
-            {PinKind::Input, "Torque Factor", GUID_FLOAT, "0.8"},
-            {PinKind::Input, "Angular Damp Factor", GUID_FLOAT, "1.2"}};
+            {PinKind::Input, "Max Translation Force", GUID_VECTOR},
+            {PinKind::Input, "Max Rotation Force", GUID_VECTOR},
+            {PinKind::Input, "Force Factor", GUID_FLOAT},
+            {PinKind::Input, "Damp Factor", GUID_FLOAT},
+            {PinKind::Input, "Torque Factor", GUID_FLOAT},
+            {PinKind::Input, "Angular Damp Factor", GUID_FLOAT}};
 }
 constexpr ZMDWORD kTwoPoints = 1, kConstantForce = 2, kAtCenter = 4;
 
@@ -97,8 +98,7 @@ TEST_F(PhysicsMotionBlocks, ImpulsesThatCannotPushLeaveTheBodyAsItWas) {
     ZM3dEntity *box = Body("Box", YxVector(0, 0, 0), 1);
     ZM3dEntity *wall = Body("Wall", YxVector(5, 0, 0), 1, TRUE);
     // No direction: the fallback when "Direction" has no source.
-    ZMBehavior *none = NewBlock(
-        "Physics Impulse", {{PinKind::Setting, "Physics Impulse Settings:", PHYSICS_IMPULSEFLAGS_GUID}}, box);
+    ZMBehavior *none = NewBlock("Physics Impulse", {}, box);
     EXPECT_EQ(ZMRunBlock(none), 0);
     ZMBehavior *fixed = Impulse(wall, 0);
     Feed(fixed, 2, YxVector(1, 0, 0));
@@ -298,7 +298,6 @@ protected:
     ZMBehavior *Event(int iBetween, int iAnd, ZMObject *iFirst, ZMObject *iSecond, BOOL iInside = TRUE) {
         ZMBehavior *block = NewBlock("Physics Collision Event", CollisionPins(), nullptr,
                                      {"In", "Next Collision"}, {"No Collision", "Collision"});
-        block->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_CREATE);
         SetSettingQuietly(block, 3, iInside);
         SetSettingQuietly(block, 1, iBetween);
         ZMSetSetting<int>(block, 2, iAnd);
@@ -323,9 +322,31 @@ protected:
         }
         return seen;
     }
+    // The owner saved into a composition and loaded back into the context:
+    // the loaded copy of the block its script holds; null when none.
+    ZMBehavior *SaveAndLoad(ZMBeObject *iOwner, ZMBehavior *iBlock) {
+        const std::string path = m_Folder / "collisions.zmo";
+        ZMFile *save = Context().CreateZMFile();
+        EXPECT_EQ(save->StartSave(path.c_str(), 0), ZMERR_OK);
+        EXPECT_EQ(save->SaveObject(iOwner, 0), ZMERR_OK);
+        EXPECT_EQ(save->EndSave(), ZMERR_OK);
+        Context().DeleteZMFile(save);
+        ZMFile *load = Context().CreateZMFile();
+        ZMObjectArray loaded;
+        EXPECT_EQ(load->LoadFile(path.c_str(), &loaded, 0), ZMERR_OK);
+        Context().DeleteZMFile(load);
+        for (int i = 0; i < loaded.Size(); ++i) {
+            ZMBehavior *script = ZMAsBehavior(Context().GetObject(loaded.GetIdAtPosition(i)));
+            ZMBehavior *block = script ? script->GetSubBehavior(0) : nullptr;
+            if (block && block != iBlock && block->GetPrototypeGuid() == iBlock->GetPrototypeGuid())
+                return block;
+        }
+        return nullptr;
+    }
     ZM3dEntity *m_Bodies[4] = {};
     ZMGroup *m_Group = nullptr;
     ZMGroup *m_Others = nullptr;
+    ScratchFolder m_Folder;
 };
 
 TEST_F(PhysicsCollisionEvents, TheFiltersPickTheirCollisionsInOrderThenNoCollision) {
@@ -386,6 +407,48 @@ TEST_F(PhysicsCollisionEvents, ACollisionInsideThePrimaryGroupIsSkippedWhenAsked
     Manager()->GetPhysicsObject(m_Bodies[3])->m_CollisionIndexes.PushBack(99);
     Manager()->GetPhysicsObject(m_Bodies[3])->m_CollisionStamp = Context().GetTimeManager()->m_FrameNumber;
     EXPECT_TRUE(Walk(Event(1, 3, m_Bodies[3], nullptr)).empty());
+}
+
+TEST_F(PhysicsCollisionEvents, WhatTheStateLocalHoldsIsNeverFollowedOrFreed) {
+    Collide(0, 1, 2);
+    ZMBehavior *block = Event(1, 3, m_Bodies[0], nullptr);
+    // A copy, a file or a script may leave any address there.
+    const ZMDWORD stale = 0xDEADBEE0;
+    block->GetLocalParameter(0)->SetValue(&stale, sizeof(stale));
+    EXPECT_EQ(Walk(block), (std::vector<std::pair<ZMObject *, ZMObject *>>{{m_Bodies[0], m_Bodies[1]}}));
+    block->GetLocalParameter(0)->SetValue(&stale, sizeof(stale));
+    EXPECT_EQ(Context().DestroyObject(block), ZMERR_OK);
+}
+
+TEST_F(PhysicsCollisionEvents, ALoadedEventHasExactlyItsSavedLocalAndSettingsAndFindsItsCollisions) {
+    ZMBeObject *owner = m_Kit.MakeObject("Watcher");
+    ZMBlockGraph graph(Context());
+    ZMBehavior *block = graph.AddBlock("Physics Collision Event");
+    BuildPins(block, CollisionPins(), {"In", "Next Collision"}, {"No Collision", "Collision"});
+    graph.AttachTo(owner);
+    SetSettingQuietly(block, 1, 3);
+    SetSettingQuietly(block, 3, FALSE);
+    ZMSetSetting<int>(block, 2, 3);
+
+    ZMBehavior *loaded = SaveAndLoad(owner, block);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetInputParameterCount(), 3);
+    EXPECT_EQ(loaded->GetOutputParameterCount(), 6);
+    ASSERT_EQ(loaded->GetLocalParameterCount(), 4) << "the prototype adds none to a loaded block";
+    const char *const names[] = {"", "Collision Between", "and", "Inside Group Collision"};
+    for (int i = 0; i < 4; ++i) {
+        const char *name = loaded->GetLocalParameter(i)->GetName();
+        EXPECT_STREQ(name ? name : "", names[i]);
+        EXPECT_EQ((loaded->GetLocalParameter(i)->GetObjectFlags() & ZM_PARAMETEROUT_SETTINGS) != 0, i > 0)
+            << i;
+    }
+    EXPECT_EQ(loaded->GetLocalParameter(0)->GetGUID(), GUID_POINTER);
+    EXPECT_EQ(Setting<int>(loaded, 1), 3);
+    EXPECT_EQ(Setting<int>(loaded, 2), 3);
+    EXPECT_EQ(Setting<BOOL>(loaded, 3), FALSE);
+    // Its state made anew on load and its settings where it reads them.
+    Collide(0, 1, 2);
+    EXPECT_EQ(Walk(loaded), (std::vector<std::pair<ZMObject *, ZMObject *>>{{m_Bodies[0], m_Bodies[1]}}));
 }
 
 } // namespace

@@ -12,30 +12,30 @@
 namespace {
 
 std::vector<PhysicsPin> PhantomPins() {
-    return {{PinKind::Input, "Extra Exit Radius", GUID_FLOAT, "0.5"}};
+    return {{PinKind::Input, "Extra Exit Radius", GUID_FLOAT}};
 }
 std::vector<PhysicsPin> ForceFieldPins() {
-    return {{PinKind::Input, "Force Field Direction", GUID_VECTOR, "0,1,0"},
+    return {{PinKind::Input, "Force Field Direction", GUID_VECTOR},
             {PinKind::Input, "Force Field Direction Ref", GUID_3DENTITY},
-            {PinKind::Input, "Force Field Strength (m/s)", GUID_FLOAT, "20.0"}};
+            {PinKind::Input, "Force Field Strength (m/s)", GUID_FLOAT}};
 }
 std::vector<PhysicsPin> BuoyancyPins() {
-    return {{PinKind::Input, "Current Direction", GUID_VECTOR, "0,0,1"},
+    return {{PinKind::Input, "Current Direction", GUID_VECTOR},
             {PinKind::Input, "Current Direction Ref", GUID_3DENTITY},
-            {PinKind::Input, "Current Strength (m/s)", GUID_FLOAT, "1.0"},
-            {PinKind::Input, "Density (kg/m^3)", GUID_FLOAT, "0.01"},
-            {PinKind::Input, "Pressure Factor", GUID_FLOAT, "1.0"},
-            {PinKind::Input, "Friction Factor", GUID_FLOAT, "0.05"},
-            {PinKind::Input, "Viscosity Factor", GUID_FLOAT, ".01"},
-            {PinKind::Input, "Torque Factor", GUID_FLOAT, "0.0"},
-            {PinKind::Input, "Suction Factor", GUID_FLOAT, ".1"},
-            {PinKind::Input, "Wing Behavior", GUID_BOOL, "FALSE"}};
+            {PinKind::Input, "Current Strength (m/s)", GUID_FLOAT},
+            {PinKind::Input, "Density (kg/m^3)", GUID_FLOAT},
+            {PinKind::Input, "Pressure Factor", GUID_FLOAT},
+            {PinKind::Input, "Friction Factor", GUID_FLOAT},
+            {PinKind::Input, "Viscosity Factor", GUID_FLOAT},
+            {PinKind::Input, "Torque Factor", GUID_FLOAT},
+            {PinKind::Input, "Suction Factor", GUID_FLOAT},
+            {PinKind::Input, "Wing Behavior", GUID_BOOL}};
 }
 std::vector<PhysicsPin> IsInsidePins() {
     return {{PinKind::Input, "Object", GUID_3DENTITY}};
 }
 std::vector<PhysicsPin> PhantomEventPins() {
-    return {{PinKind::Output, "Object", GUID_3DENTITY}, {PinKind::Local, nullptr, GUID_POINTER}};
+    return {{PinKind::Output, "Object", GUID_3DENTITY}};
 }
 
 const std::vector<const char *> kTrueFalse = {"True", "False"};
@@ -79,10 +79,7 @@ protected:
         return outputs.size() == 1 ? outputs[0] : -1;
     }
     ZMBehavior *Event(ZM3dEntity *iPhantom) {
-        ZMBehavior *block =
-            NewBlock("Phantom Event", PhantomEventPins(), iPhantom, kEventInputs, kEventOutputs);
-        block->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_CREATE);
-        return block;
+        return NewBlock("Phantom Event", PhantomEventPins(), iPhantom, kEventInputs, kEventOutputs);
     }
     // One run through the input: the output and, for an event, its object.
     std::pair<int, ZMObject *> Run(ZMBehavior *iEvent, int iInput) {
@@ -221,7 +218,6 @@ TEST_F(PhantomBlocks, InAGraphPhantomEventWalksItsEventsInOneFrameAndIsInsideAns
     ZMBlockGraph graph(Context());
     ZMBehavior *event = graph.AddBlock("Phantom Event", phantom);
     BuildPins(event, PhantomEventPins(), kEventInputs, kEventOutputs);
-    graph.SendCallback(event, ZMBEHAVIOR_CALLBACK_CREATE);
     graph.Mirror(event);
     // Each event asks for the next one.
     graph.Link(event, 1, event, 1);
@@ -284,7 +280,6 @@ TEST_F(PhantomBlocks, PhantomEventKeepsItsOwnStampSoCollisionEventsReadOnlyThisF
     Manager()->GetCollisionListener()->RecordCollision(d);
     ZMBehavior *collisions = NewBlock("Physics Collision Event", CollisionPins(), nullptr,
                                       {"In", "Next Collision"}, {"No Collision", "Collision"});
-    collisions->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_CREATE);
     SetSettingQuietly(collisions, 1, 1);
     ZMSetSetting<int>(collisions, 2, 3);
     FeedObject(collisions, 0, phantom);

@@ -11,24 +11,19 @@
 namespace {
 
 std::vector<PhysicsPin> SetSpringPins() {
-    return {{PinKind::Input, "Object2", GUID_3DENTITY},
-            {PinKind::Input, "Position 1", GUID_VECTOR, "0,0,0"},
-            {PinKind::Input, "Referential 1", GUID_3DENTITY},
-            {PinKind::Input, "Position 2", GUID_VECTOR, "0,0,0"},
-            {PinKind::Input, "Referential 2", GUID_3DENTITY},
-            {PinKind::Input, "Length", GUID_FLOAT, "1"},
-            {PinKind::Input, "Constant", GUID_FLOAT, "0.002"},
-            {PinKind::Input, "Linear Dampening", GUID_FLOAT, "0.1"},
-            {PinKind::Input, "Global Dampening", GUID_FLOAT, "0.1"},
-            {PinKind::Setting, "Retrieve Spring", GUID_BOOL, "FALSE"},
-            {PinKind::Setting, "Use Stiff Spring", GUID_BOOL, "TRUE"}};
+    return {
+        {PinKind::Input, "Object2", GUID_3DENTITY},       {PinKind::Input, "Position 1", GUID_VECTOR},
+        {PinKind::Input, "Referential 1", GUID_3DENTITY}, {PinKind::Input, "Position 2", GUID_VECTOR},
+        {PinKind::Input, "Referential 2", GUID_3DENTITY}, {PinKind::Input, "Length", GUID_FLOAT},
+        {PinKind::Input, "Constant", GUID_FLOAT},         {PinKind::Input, "Linear Dampening", GUID_FLOAT},
+        {PinKind::Input, "Global Dampening", GUID_FLOAT}};
 }
 std::vector<PhysicsPin> ModifySpringPins() {
     return {{PinKind::Input, "Spring", PHYSICS_SPRING_GUID},
-            {PinKind::Input, "Length", GUID_FLOAT, "1"},
-            {PinKind::Input, "Constant", GUID_FLOAT, "0.002"},
-            {PinKind::Input, "Linear Dampening", GUID_FLOAT, "0.1"},
-            {PinKind::Input, "Global Dampening", GUID_FLOAT, "0.1"}};
+            {PinKind::Input, "Length", GUID_FLOAT},
+            {PinKind::Input, "Constant", GUID_FLOAT},
+            {PinKind::Input, "Linear Dampening", GUID_FLOAT},
+            {PinKind::Input, "Global Dampening", GUID_FLOAT}};
 }
 std::vector<PhysicsPin> GetSpringPins() {
     return {
@@ -37,8 +32,7 @@ std::vector<PhysicsPin> GetSpringPins() {
         {PinKind::Output, "Linear Dampening", GUID_FLOAT}, {PinKind::Output, "Global Dampening", GUID_FLOAT}};
 }
 std::vector<PhysicsPin> DestroySpringPins() {
-    return {{PinKind::Input, "Spring", PHYSICS_SPRING_GUID},
-            {PinKind::Setting, "Update Spring Parameters", GUID_BOOL, "TRUE"}};
+    return {{PinKind::Input, "Spring", PHYSICS_SPRING_GUID}};
 }
 
 class PhysicsSpringBlocks : public PhysicsBlocksFixture {
