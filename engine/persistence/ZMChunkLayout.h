@@ -14,7 +14,22 @@ constexpr DWORD ZM_OLDSEQUENCE_MARK[5] = {0xE192BD47, 0x13246628, 0x13EAB3CE, 0x
 
 // Calls iVisit(position, isSequence) for each entry; FALSE at the first
 // malformed entry (a -1 with nothing after it, or another negative value).
-BOOL ZMForEachListEntry(const ZMChunkList &iList, const std::function<void(int, BOOL)> &iVisit);
+// A template: every chunk read checks its lists, entry by entry.
+template <class Visit> BOOL ZMForEachListEntry(const ZMChunkList &iList, Visit &&iVisit) {
+    for (int i = 0; i < iList.count; ++i) {
+        int entry = static_cast<int>(iList.entries[i]);
+        if (entry == -1) {
+            if (++i >= iList.count)
+                return FALSE;
+            iVisit(static_cast<int>(iList.entries[i]), TRUE);
+        } else if (entry >= 0) {
+            iVisit(entry, FALSE);
+        } else {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
 
 // Whether every list entry names words inside the data (the elements of
 // sequences are checked where they are used).
