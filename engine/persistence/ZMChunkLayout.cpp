@@ -186,15 +186,6 @@ BOOL ZMReadSubChunkEntry(DWORD *iWords, int iAvailable, int iParentVersion, ZMSu
     return ReadCurrentEntry(iWords, size, iParentVersion, oEntry);
 }
 
-int ZMNextIdentifier(const DWORD *iData, int iCount, int iPair) {
-    if (iPair < 0 || iPair + 1 >= iCount)
-        return -1;
-    int next = static_cast<int>(iData[iPair + 1]);
-    if (next <= 0 || next >= iCount - 1)
-        return -1;
-    return next;
-}
-
 int ZMFindIdentifier(const DWORD *iData, int iCount, DWORD iIdentifier) {
     // A damaged chain may loop: no chain holds more pairs than half the words.
     int steps = iCount / 2 + 1;

@@ -57,8 +57,15 @@ struct ZMSubChunkEntry {
 BOOL ZMReadSubChunkEntry(DWORD *iWords, int iAvailable, int iParentVersion, ZMSubChunkEntry &oEntry);
 
 // The identifier pair after iPair in the chain, -1 at its end or when the
-// link leaves the data.
-int ZMNextIdentifier(const DWORD *iData, int iCount, int iPair);
+// link leaves the data. Inline: every identifier seek follows the chain.
+inline int ZMNextIdentifier(const DWORD *iData, int iCount, int iPair) {
+    if (iPair < 0 || iPair + 1 >= iCount)
+        return -1;
+    int next = static_cast<int>(iData[iPair + 1]);
+    if (next <= 0 || next >= iCount - 1)
+        return -1;
+    return next;
+}
 // The first pair holding iIdentifier, following the chain from word 0; -1 when absent.
 int ZMFindIdentifier(const DWORD *iData, int iCount, DWORD iIdentifier);
 // The last pair of the chain from word 0, -1 for data too short to hold one.
