@@ -404,6 +404,9 @@ struct ZMLoadedGraphMarks : std::unordered_map<ZMBehavior *, int> {};
 void ZMBehavior::RepairLoadedGraphs(const XArray<ZMBehavior *> &iLoaded) {
     ZMLoadedGraphMarks marks;
     std::unordered_set<ZMBehavior *> listed;
+    // Most of a file's behaviors are listed, and every one gets its mark.
+    marks.reserve(iLoaded.Size());
+    listed.reserve(iLoaded.Size());
     for (ZMBehavior *behavior : iLoaded)
         for (int i = 0; i < behavior->GetSubBehaviorCount(); ++i)
             listed.insert(behavior->m_GraphData->m_SubBehaviors[i]);

@@ -1,6 +1,7 @@
 #include "engine/persistence/ZMChunkLayout.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -37,12 +38,22 @@ BOOL TakeList(DWORD *iWords, int64_t &ioAt, int iEnd, ZMChunkList &oList) {
     return TRUE;
 }
 
-void AppendList(const ZMChunkList &iList, XArray<DWORD> &oWords) {
+// The words a non-empty list takes in a closed buffer: its count, then the entries.
+int ListWords(const ZMChunkList &iList) {
+    return iList.count ? 1 + iList.count : 0;
+}
+
+DWORD *CopyWords(const DWORD *iWords, int iCount, DWORD *oAt) {
+    if (iCount > 0)
+        memcpy(oAt, iWords, iCount * sizeof(DWORD));
+    return oAt + iCount;
+}
+
+DWORD *AppendList(const ZMChunkList &iList, DWORD *oAt) {
     if (iList.count == 0)
-        return;
-    oWords.PushBack(static_cast<DWORD>(iList.count));
-    for (int i = 0; i < iList.count; ++i)
-        oWords.PushBack(iList.entries[i]);
+        return oAt;
+    *oAt = static_cast<DWORD>(iList.count);
+    return CopyWords(iList.entries, iList.count, oAt + 1);
 }
 
 // Sub-chunk header words: S, class id, versions, N, file flag, I, C, M.
@@ -124,22 +135,6 @@ BOOL ZMCheckChunkLists(const ZMChunkView &iView) {
            CheckList(iView.managers, iView.count, MANAGERWORDS, MANAGERWORDS);
 }
 
-BOOL ZMForEachListEntry(const ZMChunkList &iList, const std::function<void(int, BOOL)> &iVisit) {
-    for (int i = 0; i < iList.count; ++i) {
-        int entry = static_cast<int>(iList.entries[i]);
-        if (entry == -1) {
-            if (++i >= iList.count)
-                return FALSE;
-            iVisit(static_cast<int>(iList.entries[i]), TRUE);
-        } else if (entry >= 0) {
-            iVisit(entry, FALSE);
-        } else {
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
-
 BOOL ZMSplitClosedBuffer(DWORD *iWords, int iWordCount, BYTE iFlags, int iVersion, ZMChunkView &oView) {
     oView = ZMChunkView();
     oView.version = iVersion;
@@ -164,13 +159,14 @@ void ZMJoinClosedBuffer(const ZMChunkView &iView, XArray<DWORD> &oWords) {
     oWords.Clear();
     if (!iView.data && iView.count == 0 && iView.ListFlags() == 0)
         return;
-    oWords.Reserve(1 + iView.count + 3 + iView.objects.count + iView.subChunks.count + iView.managers.count);
-    oWords.PushBack(static_cast<DWORD>(iView.count));
-    for (int i = 0; i < iView.count; ++i)
-        oWords.PushBack(iView.data[i]);
-    AppendList(iView.objects, oWords);
-    AppendList(iView.subChunks, oWords);
-    AppendList(iView.managers, oWords);
+    oWords.Resize(1 + iView.count + ListWords(iView.objects) + ListWords(iView.subChunks) +
+                  ListWords(iView.managers));
+    DWORD *at = oWords.Begin();
+    *at = static_cast<DWORD>(iView.count);
+    at = CopyWords(iView.data, iView.count, at + 1);
+    at = AppendList(iView.objects, at);
+    at = AppendList(iView.subChunks, at);
+    AppendList(iView.managers, at);
 }
 
 BOOL ZMReadSubChunkEntry(DWORD *iWords, int iAvailable, int iParentVersion, ZMSubChunkEntry &oEntry) {
@@ -188,15 +184,6 @@ BOOL ZMReadSubChunkEntry(DWORD *iWords, int iAvailable, int iParentVersion, ZMSu
     if (iParentVersion < 4 || (size >= 2 && static_cast<int64_t>(iWords[2]) + 4 == size))
         return ReadOlderEntry(iWords, size, oEntry);
     return ReadCurrentEntry(iWords, size, iParentVersion, oEntry);
-}
-
-int ZMNextIdentifier(const DWORD *iData, int iCount, int iPair) {
-    if (iPair < 0 || iPair + 1 >= iCount)
-        return -1;
-    int next = static_cast<int>(iData[iPair + 1]);
-    if (next <= 0 || next >= iCount - 1)
-        return -1;
-    return next;
 }
 
 int ZMFindIdentifier(const DWORD *iData, int iCount, DWORD iIdentifier) {

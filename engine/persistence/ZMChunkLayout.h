@@ -14,7 +14,22 @@ constexpr DWORD ZM_OLDSEQUENCE_MARK[5] = {0xE192BD47, 0x13246628, 0x13EAB3CE, 0x
 
 // Calls iVisit(position, isSequence) for each entry; FALSE at the first
 // malformed entry (a -1 with nothing after it, or another negative value).
-BOOL ZMForEachListEntry(const ZMChunkList &iList, const std::function<void(int, BOOL)> &iVisit);
+// A template: every chunk read checks its lists, entry by entry.
+template <class Visit> BOOL ZMForEachListEntry(const ZMChunkList &iList, Visit &&iVisit) {
+    for (int i = 0; i < iList.count; ++i) {
+        int entry = static_cast<int>(iList.entries[i]);
+        if (entry == -1) {
+            if (++i >= iList.count)
+                return FALSE;
+            iVisit(static_cast<int>(iList.entries[i]), TRUE);
+        } else if (entry >= 0) {
+            iVisit(entry, FALSE);
+        } else {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
 
 // Whether every list entry names words inside the data (the elements of
 // sequences are checked where they are used).
@@ -42,8 +57,15 @@ struct ZMSubChunkEntry {
 BOOL ZMReadSubChunkEntry(DWORD *iWords, int iAvailable, int iParentVersion, ZMSubChunkEntry &oEntry);
 
 // The identifier pair after iPair in the chain, -1 at its end or when the
-// link leaves the data.
-int ZMNextIdentifier(const DWORD *iData, int iCount, int iPair);
+// link leaves the data. Inline: every identifier seek follows the chain.
+inline int ZMNextIdentifier(const DWORD *iData, int iCount, int iPair) {
+    if (iPair < 0 || iPair + 1 >= iCount)
+        return -1;
+    int next = static_cast<int>(iData[iPair + 1]);
+    if (next <= 0 || next >= iCount - 1)
+        return -1;
+    return next;
+}
 // The first pair holding iIdentifier, following the chain from word 0; -1 when absent.
 int ZMFindIdentifier(const DWORD *iData, int iCount, DWORD iIdentifier);
 // The last pair of the chain from word 0, -1 for data too short to hold one.

@@ -4,6 +4,9 @@
 #include "rasterizers/common/ZMRasterizerContext.h"
 #include "rasterizers/common/ZMRasterizerDriver.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 constexpr int kInitialIndexTableSize = 512;
@@ -58,11 +61,14 @@ DWORD ZMRasterizer::CreateObjectIndex(DWORD iKind, BOOL iNotify) {
     const int bit = ZMObjectKindBit(iKind);
     if (bit < 0)
         return 0;
-    DWORD index = m_FirstFree[bit];
-    while (index < DWORD(m_Indices.Size()) && (m_Indices[index] & iKind))
-        ++index;
-    // Every index passed over is in use: the next search starts after this one.
-    m_FirstFree[bit] = index;
+    DWORD index = LowestReleased(bit);
+    if (index == 0) {
+        index = m_FirstFree[bit];
+        while (index < DWORD(m_Indices.Size()) && (m_Indices[index] & iKind))
+            ++index;
+        // Every index passed over is in use: the next search starts after this one.
+        m_FirstFree[bit] = index;
+    }
     TakeObjectIndex(index, bit);
     if (iNotify)
         for (int i = 0; i < m_Mirrors.Size(); ++i)
@@ -76,12 +82,26 @@ BOOL ZMRasterizer::ReleaseObjectIndex(DWORD iIndex, DWORD iKind, BOOL iNotify) {
         return FALSE;
     m_Indices[iIndex] &= BYTE(~iKind);
     ForEachContext([=](ZMRasterizerContext *context) { context->DeleteObject(iIndex, iKind); });
-    if (iIndex < m_FirstFree[bit])
-        m_FirstFree[bit] = iIndex;
+    if (iIndex < m_FirstFree[bit]) {
+        m_Released[bit].push_back(iIndex);
+        std::push_heap(m_Released[bit].begin(), m_Released[bit].end(), std::greater<DWORD>());
+    }
     if (iNotify)
         for (int i = 0; i < m_Mirrors.Size(); ++i)
             m_Mirrors[i]->ReleaseObjectIndex(iIndex, iKind, FALSE);
     return TRUE;
+}
+
+DWORD ZMRasterizer::LowestReleased(int iBit) {
+    std::vector<DWORD> &released = m_Released[iBit];
+    while (!released.empty()) {
+        const DWORD index = released.front();
+        std::pop_heap(released.begin(), released.end(), std::greater<DWORD>());
+        released.pop_back();
+        if (!(m_Indices[index] & (1u << iBit)))
+            return index;
+    }
+    return 0;
 }
 
 BOOL ZMRasterizer::IsObjectIndexUsed(DWORD iIndex, DWORD iKind) const {

@@ -12,6 +12,8 @@
 #include "rasterizers/common/ZMRasterizerTypes.h"
 #include "rasterizers/common/ZMVideoCardDatabase.h"
 
+#include <vector>
+
 class ZMRasterizerDriver;
 
 class ZMRasterizer {
@@ -91,8 +93,16 @@ private:
     template <class F> void ForEachContext(F iFunction);
     void DeleteDrivers();
 
+    // The lowest released index of the kind still free, 0 when none is; stale
+    // entries (taken again by a mirror) are dropped on the way.
+    DWORD LowestReleased(int iBit);
+
     XArray<BYTE> m_Indices;
+    // Per kind: every index below the hint is held, or free and in the
+    // kind's released heap (a min-heap, so that the lowest comes first
+    // without rescanning the held indices after it).
     DWORD m_FirstFree[ZMRASTERIZER_OBJECTKINDS];
+    std::vector<DWORD> m_Released[ZMRASTERIZER_OBJECTKINDS];
     XArray<ZMRasterizer *> m_Mirrors;
     ZMVideoCardDatabase m_Database;
     YxMutex *m_EngineLock = nullptr;

@@ -30,6 +30,7 @@ class YxMemoryMappedFile;
 class YxStream;
 class ZMDataStream;
 class ZMFileWriter;
+class ZMLoadClassTests;
 class ZMObjectArray;
 
 // Load flags.
@@ -236,8 +237,8 @@ private:
     void LoadObjects(ZMObjectArray *oObjects);
     // Loads the entry's object; TRUE when it was loaded.
     BOOL LoadEntry(ZMFileObject &ioEntry, BOOL iKeepChunk);
-    void FinishObjects(ZMObjectArray *oObjects);
-    void RepairLoadedGraphs();
+    void FinishObjects(ZMObjectArray *oObjects, const ZMLoadClassTests &iClasses);
+    void RepairLoadedGraphs(const ZMLoadClassTests &iClasses);
     void BuildClassIndices();
     // Saving.
     // Marks the object saved and runs its PreSave; ZMERR_ALREADYPRESENT or

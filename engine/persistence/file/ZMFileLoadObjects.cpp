@@ -52,12 +52,40 @@ BOOL IsShortcutSource(ZMParameter *iParameter) {
     return FALSE;
 }
 
-BOOL IsListedObject(ZMObject *iObject) {
-    return ZMIsChildClassOf(iObject, ZMCID_BEOBJECT) || ZMIsChildClassOf(iObject, kObjectAnimationClass) ||
-           ZMIsChildClassOf(iObject, ZMCID_ANIMATION);
-}
-
 } // namespace
+
+// The class tests a load makes of its objects, several per object, worked
+// out once per class for the load instead of asked of the registry each time.
+class ZMLoadClassTests {
+public:
+    enum : BYTE { BEOBJECT = 1, BEHAVIOR = 2, LISTED = 4 };
+
+    ZMLoadClassTests() {
+        m_Tests.Resize(ZMGetClassCount());
+        for (int cid = 0; cid < m_Tests.Size(); ++cid)
+            m_Tests[cid] = TestsOf(cid);
+    }
+    // Whether the object's class passes the test; FALSE for null.
+    BOOL Is(ZMObject *iObject, BYTE iTest) const {
+        if (!iObject)
+            return FALSE;
+        const ZM_CLASSID cid = iObject->GetClassID();
+        // A class registered during the load is asked of the registry.
+        const BYTE tests = cid >= 0 && cid < m_Tests.Size() ? m_Tests[cid] : TestsOf(cid);
+        return (tests & iTest) != 0;
+    }
+
+private:
+    static BYTE TestsOf(ZM_CLASSID iClass) {
+        const BOOL beObject = ZMClassIsChildOf(iClass, ZMCID_BEOBJECT);
+        const BOOL listed = beObject || ZMClassIsChildOf(iClass, kObjectAnimationClass) ||
+                            ZMClassIsChildOf(iClass, ZMCID_ANIMATION);
+        return (beObject ? BEOBJECT : 0) | (ZMClassIsChildOf(iClass, ZMCID_BEHAVIOR) ? BEHAVIOR : 0) |
+               (listed ? LISTED : 0);
+    }
+
+    XArray<BYTE> m_Tests;
+};
 
 ZMERROR ZMFile::CreateObjects() {
     m_Context->GetObjectManager()->StartLoadRemap(static_cast<int>(m_Header.MaxIDSaved) + 1);
@@ -159,6 +187,7 @@ BOOL ZMFile::LoadEntry(ZMFileObject &ioEntry, BOOL iKeepChunk) {
 
 void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
     m_Progress = {0, m_FileObjects.Size(), m_Context};
+    const ZMLoadClassTests classes;
     const BOOL everything = !(m_Flags & ZM_FILE_ONLYBEHAVIORS);
     if (everything) {
         for (ZMFileObject &entry : m_FileObjects)
@@ -182,7 +211,7 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
                 continue;
             levelSeen = levelSeen || cid == ZMCID_LEVEL;
             LoadEntry(entry, TRUE);
-            if (oObjects && entry.m_Object && IsListedObject(entry.m_Object))
+            if (oObjects && classes.Is(entry.m_Object, ZMLoadClassTests::LISTED))
                 oObjects->AppendObject(entry.m_Object);
         }
         const ZM_CLASSID parameterOrder[] = {ZMCID_PARAMETERLOCAL, ZMCID_PARAMETER, ZMCID_PARAMETEROUT};
@@ -194,7 +223,7 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
     for (ZMFileObject &entry : m_FileObjects)
         if (entry.m_ClassID == ZMCID_BEHAVIOR)
             LoadEntry(entry, FALSE);
-    RepairLoadedGraphs();
+    RepairLoadedGraphs(classes);
     for (ZMFileObject &entry : m_FileObjects) {
         if (entry.m_ClassID != ZMCID_BEHAVIOR || !entry.m_Loaded || !oObjects)
             continue;
@@ -203,28 +232,28 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
             oObjects->AppendObject(behavior);
     }
     if (everything)
-        FinishObjects(oObjects);
+        FinishObjects(oObjects, classes);
 }
 
 // Owners given back, post-loads and the caller walk the graphs down: a
 // damaged file's loops and overly deep graphs go first.
-void ZMFile::RepairLoadedGraphs() {
+void ZMFile::RepairLoadedGraphs(const ZMLoadClassTests &iClasses) {
     XArray<ZMBehavior *> behaviors;
     for (ZMFileObject &entry : m_FileObjects)
-        if (entry.m_Loaded && m_Context->GetObject(entry.m_NewID))
-            if (ZMBehavior *behavior = ZMAsBehavior(entry.m_Object))
-                behaviors.PushBack(behavior);
+        if (entry.m_Loaded && m_Context->GetObject(entry.m_NewID) &&
+            iClasses.Is(entry.m_Object, ZMLoadClassTests::BEHAVIOR))
+            behaviors.PushBack(static_cast<ZMBehavior *>(entry.m_Object));
     ZMBehavior::RepairLoadedGraphs(behaviors);
 }
 
-void ZMFile::FinishObjects(ZMObjectArray *oObjects) {
+void ZMFile::FinishObjects(ZMObjectArray *oObjects, const ZMLoadClassTests &iClasses) {
     const XArray<int> *interfaceObjects = GetClassIndices(ZMCID_INTERFACEOBJECTMANAGER);
     for (int i = 0; oObjects && interfaceObjects && i < interfaceObjects->Size(); ++i)
         if (ZMObject *object = m_FileObjects[(*interfaceObjects)[i]].m_Object)
             oObjects->AppendObject(object);
     for (ZMFileObject &entry : m_FileObjects)
         if (entry.m_Loaded && m_Context->GetObject(entry.m_NewID) &&
-            ZMIsChildClassOf(entry.m_Object, ZMCID_BEOBJECT))
+            iClasses.Is(entry.m_Object, ZMLoadClassTests::BEOBJECT))
             static_cast<ZMBeObject *>(entry.m_Object)->RestoreOwnership();
     for (ZMFileObject &entry : m_FileObjects)
         if (entry.m_Action != ZM_FILEACTION_KEPT && m_Context->GetObject(entry.m_NewID))
@@ -233,10 +262,11 @@ void ZMFile::FinishObjects(ZMObjectArray *oObjects) {
         ZMObject *object = m_Context->GetObject(entry.m_NewID);
         if (!object)
             continue;
-        if (ZMBehavior *behavior = ZMAsBehavior(object)) {
+        if (iClasses.Is(object, ZMLoadClassTests::BEHAVIOR)) {
+            ZMBehavior *behavior = static_cast<ZMBehavior *>(object);
             behavior->FixParameterOperationOwners();
             behavior->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_LOAD);
-        } else if (entry.m_Chunk && ZMIsChildClassOf(object, ZMCID_BEOBJECT)) {
+        } else if (entry.m_Chunk && iClasses.Is(object, ZMLoadClassTests::BEOBJECT)) {
             static_cast<ZMBeObject *>(object)->UpdateScripts(m_FileObjects.Size(), m_FileObjects.Begin());
         }
     }

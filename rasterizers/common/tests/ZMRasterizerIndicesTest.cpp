@@ -164,6 +164,36 @@ TEST_F(MirroredRasterizers, MirrorsHoldTheSameIndexEvenWhenTheirOwnNextFreeOneDi
     EXPECT_FALSE(m_Second.IsObjectIndexUsed(5, ZMRASTERIZER_TEXTURE));
 }
 
+// A released index that the origin hands out takes it in the mirror too:
+// the mirror's own next index passes over it instead of handing it out twice.
+TEST_F(MirroredRasterizers, AReleasedIndexTakenThroughAMirrorIsNotHandedOutAgain) {
+    for (DWORD expected = 1; expected <= 6; ++expected)
+        ASSERT_EQ(m_Second.CreateObjectIndex(ZMRASTERIZER_TEXTURE, FALSE), expected);
+    for (DWORD index : {4u, 2u, 5u})
+        ASSERT_TRUE(m_Second.ReleaseObjectIndex(index, ZMRASTERIZER_TEXTURE, FALSE));
+    m_First.CreateObjectIndex(ZMRASTERIZER_TEXTURE, FALSE);
+    Introduce();
+    ASSERT_EQ(m_First.CreateObjectIndex(ZMRASTERIZER_TEXTURE), 2u);
+    EXPECT_TRUE(m_Second.IsObjectIndexUsed(2, ZMRASTERIZER_TEXTURE));
+    EXPECT_EQ(m_Second.CreateObjectIndex(ZMRASTERIZER_TEXTURE, FALSE), 4u);
+    EXPECT_EQ(m_Second.CreateObjectIndex(ZMRASTERIZER_TEXTURE, FALSE), 5u);
+    EXPECT_EQ(m_Second.CreateObjectIndex(ZMRASTERIZER_TEXTURE, FALSE), 7u);
+}
+
+// Many objects made and remade one after another, as a load that renews
+// each mesh's buffers does: every index handed out is the lowest free one.
+TEST_F(RasterizerIndices, RenewingIndicesAmongManyHeldOnesKeepsTheLowestFree) {
+    for (DWORD expected = 1; expected <= 2000; ++expected)
+        ASSERT_EQ(m_Rasterizer.CreateObjectIndex(ZMRASTERIZER_VERTEXBUFFER), expected);
+    for (DWORD index = 1000; index > 10; index -= 7) {
+        ASSERT_TRUE(m_Rasterizer.ReleaseObjectIndex(index, ZMRASTERIZER_VERTEXBUFFER));
+        ASSERT_TRUE(m_Rasterizer.ReleaseObjectIndex(index - 3, ZMRASTERIZER_VERTEXBUFFER));
+        ASSERT_EQ(m_Rasterizer.CreateObjectIndex(ZMRASTERIZER_VERTEXBUFFER), index - 3);
+        ASSERT_EQ(m_Rasterizer.CreateObjectIndex(ZMRASTERIZER_VERTEXBUFFER), index);
+        ASSERT_EQ(m_Rasterizer.CreateObjectIndex(ZMRASTERIZER_VERTEXBUFFER), 2001 + (1000 - index) / 7);
+    }
+}
+
 TEST_F(MirroredRasterizers, MirrorsReleaseWithoutPassingItOn) {
     Introduce();
     const DWORD index = m_First.CreateObjectIndex(ZMRASTERIZER_SPRITE);

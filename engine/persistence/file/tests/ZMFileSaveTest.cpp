@@ -255,6 +255,45 @@ TEST_F(FileSaveTest, BehaviorGraphsRoundTripWithTheirReferences) {
     }
 }
 
+// The caller's array holds the loaded objects of the classes that belong
+// there, in file order, then the scripts; references between the loaded
+// objects name the new objects, not those the file was saved from.
+TEST_F(FileSaveTest, TheLoadListsItsObjectsInFileOrderAndRemapsTheirReferences) {
+    RegisterCoreClasses();
+    auto *inner = static_cast<ZMGroup *>(Context()->CreateObject(ZMCID_GROUP, "inner"));
+    auto *outer = static_cast<ZMGroup *>(Context()->CreateObject(ZMCID_GROUP, "outer"));
+    ASSERT_EQ(outer->AddObject(inner), ZMERR_OK);
+    ZMBehavior *script = static_cast<ZMBehavior *>(Context()->CreateObject(ZMCID_BEHAVIOR, "script"));
+    script->UseGraph();
+    script->SetType(ZMBEHAVIORTYPE_SCRIPT);
+    ZMBehavior *block = static_cast<ZMBehavior *>(Context()->CreateObject(ZMCID_BEHAVIOR, "block"));
+    ASSERT_EQ(script->AddSubBehavior(block), ZMERR_OK);
+    ZMParameterOut *output = NewOutput("value", 9);
+    const ZM_ID savedInner = inner->GetID();
+    std::string path = Save({outer, script, output}, 0, "mixed.zmo");
+    Context()->DestroyObject(script, 0xFFFFFFFF);
+    DestroyNamed({"inner", "outer", "script", "block", "value"});
+
+    ZMFile file(Context());
+    ZMObjectArray loaded;
+    ASSERT_EQ(file.LoadFile(path.c_str(), &loaded, 0), ZMERR_OK);
+    ZMObject *newInner = Context()->GetObjectByNameAndClass("inner", ZMCID_GROUP);
+    auto *newOuter = static_cast<ZMGroup *>(Context()->GetObjectByNameAndClass("outer", ZMCID_GROUP));
+    ZMObject *newScript = Context()->GetObjectByNameAndClass("script", ZMCID_BEHAVIOR);
+    ASSERT_TRUE(newInner && newOuter && newScript);
+    EXPECT_NE(newInner->GetID(), savedInner) << "a new object, not the one the file was saved from";
+    ASSERT_EQ(newOuter->GetObjectCount(), 1);
+    EXPECT_EQ(newOuter->GetObject(0), newInner);
+    std::vector<ZMObject *> listed;
+    for (int i = 0; i < loaded.Size(); ++i)
+        listed.push_back(Context()->GetObject(loaded.GetIdAtPosition(i)));
+    EXPECT_EQ(listed, (std::vector<ZMObject *>{newInner, newOuter, newScript}))
+        << "members are saved before their groups; the block, its pins and the output are not listed";
+    EXPECT_EQ(LoadedValue("value"), 9);
+    Context()->DestroyObject(newScript, 0xFFFFFFFF);
+    DestroyNamed({"inner", "outer", "script", "block", "value"});
+}
+
 namespace {
 
 ZMBehavior *NewGraph(ZMContext *iContext, const char *iName) {
