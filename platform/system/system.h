@@ -217,6 +217,16 @@ struct GuardedFault {
 };
 // True when the function returned, false when a fault ended it.
 bool GuardedCall(void (*function)(void *), void *argument, GuardedFault *fault = nullptr);
+// A bound on the time of this thread's guarded calls, in milliseconds from
+// the start of the outermost one; 0 (the default) sets none. Once it has
+// passed, a timer of the thread ticks every millisecond, and the first tick
+// that interrupts code inside code pages ends the innermost call as a fault
+// would, with the signal kGuardTimeSignal (SIGVTALRM). A tick that
+// interrupts other code lets it run on: such frames may own resources, so a
+// call that waits outside code pages waits on. Without a timer from the
+// system the call has no bound.
+constexpr int kGuardTimeSignal = 26;
+void SetGuardTimeLimit(uint32_t milliseconds);
 
 // ---------------------------------------------------------------------------
 // Threads

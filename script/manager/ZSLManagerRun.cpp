@@ -64,6 +64,8 @@ const char *FaultName(int iSignal) {
         return "arithmetic fault";
     case SIGILL:
         return "illegal instruction";
+    case sys::kGuardTimeSignal:
+        return "time limit reached";
     default:
         return "bus error";
     }

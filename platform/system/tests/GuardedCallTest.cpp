@@ -1,5 +1,6 @@
 #include "platform/system/system.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -126,6 +127,64 @@ TEST(GuardedCall, ResetsTheX87StateAfterAFault) {
     EXPECT_EQ(X87ControlWord(), control);
     volatile long double x = 3.0L;
     EXPECT_EQ(x * x, 9.0L);
+}
+
+// The thread's time limit for a scope.
+class ScopedTimeLimit {
+public:
+    explicit ScopedTimeLimit(uint32_t iMilliseconds) { sys::SetGuardTimeLimit(iMilliseconds); }
+    ~ScopedTimeLimit() { sys::SetGuardTimeLimit(0); }
+    ScopedTimeLimit(const ScopedTimeLimit &) = delete;
+    ScopedTimeLimit &operator=(const ScopedTimeLimit &) = delete;
+};
+
+// jmp $
+const std::vector<unsigned char> kEndlessLoop = {0xEB, 0xFE};
+
+TEST(GuardedCall, EndsCodeThatRunsPastTheTimeLimit) {
+    ScopedTimeLimit limit(20);
+    Code code(kEndlessLoop);
+    CodeRun run{&code};
+    sys::GuardedFault fault;
+    EXPECT_FALSE(sys::GuardedCall(CallCode, &run, &fault));
+    EXPECT_EQ(fault.signal, sys::kGuardTimeSignal);
+    EXPECT_EQ(fault.signal, SIGVTALRM);
+    EXPECT_EQ(fault.address, code.Byte(0));
+
+    Code quick({0xB8, 0x2A, 0x00, 0x00, 0x00, 0xC3});
+    CodeRun second{&quick};
+    EXPECT_TRUE(sys::GuardedCall(CallCode, &second, &fault)) << "each call has the whole limit";
+    EXPECT_EQ(second.result, 42);
+}
+
+struct Waiting {
+    const Code *looping;
+    bool innerReturned = true;
+    std::chrono::milliseconds waited{0};
+};
+
+// Waits past the limit outside code pages, then loops in an inner call and
+// in this one.
+void WaitThenLoop(void *iWaiting) {
+    Waiting *waiting = static_cast<Waiting *>(iWaiting);
+    const auto start = std::chrono::steady_clock::now();
+    sys::Sleep(60);
+    waiting->waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    CodeRun run{waiting->looping};
+    waiting->innerReturned = sys::GuardedCall(CallCode, &run);
+    CallCode(&run);
+}
+
+TEST(GuardedCall, LetsCodeOutsideCodePagesRunOnPastTheTimeLimit) {
+    ScopedTimeLimit limit(5);
+    Code looping(kEndlessLoop);
+    Waiting waiting{&looping};
+    sys::GuardedFault fault;
+    EXPECT_FALSE(sys::GuardedCall(WaitThenLoop, &waiting, &fault));
+    EXPECT_GE(waiting.waited.count(), 60) << "the wait was not cut short";
+    EXPECT_FALSE(waiting.innerReturned) << "the inner call ends first";
+    EXPECT_EQ(fault.signal, sys::kGuardTimeSignal) << "then the outer one";
 }
 
 void ReadAddressZero(void *) {

@@ -1,8 +1,11 @@
 #include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/ZMBehaviorPrototype.h"
 #include "engine/behavior/ZMDeclarationRegistry.h"
+#include "engine/behavior/parameters/ZMParameterManager.h"
+#include "engine/behavior/parameters/ZMParameterOperation.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMBehaviorContext.h"
+#include "platform/system/system.h"
 #include "script/compiler/ZSLProgram.h"
 #include "script/manager/ZSLBindings.h"
 #include "script/manager/ZSLScriptContext.h"
@@ -95,6 +98,83 @@ TEST_F(ZSLBlockRunTest, ASharersGlobalsSurviveARecompilationOnlyWhilePlaying) {
     EXPECT_EQ(Output(second, 0), 1) << "made anew when stopped";
 }
 
+TEST_F(ZSLBlockRunTest, AResetRunsTheInitialisersOfEveryBlocksGlobalsAgain) {
+    // A static text keeps its value from run to run; its constructor is its initialiser.
+    const char *script = "static String log;\nvoid main() { log += \"x\"; c = log.Length() + 10; }";
+    ZMBehavior *first = IntegerBlock("Counter", {}, {"c"});
+    ZMBehavior *second = IntegerBlock("Counter", {}, {"c"});
+    ZSLBlockScript *main = Record(first, script);
+    ASSERT_EQ(Record(second, script)->GetMain(), main);
+    Compile({main});
+    Activate(first);
+    Activate(first);
+    Activate(second);
+    ASSERT_EQ(Output(first, 0), 12);
+    ASSERT_EQ(Output(second, 0), 11);
+    // The sharer's values are the current ones when the reset comes.
+    ASSERT_EQ(manager->OnReset(), ZMERR_OK);
+    Activate(first);
+    EXPECT_EQ(Output(first, 0), 11) << "the main's globals start again";
+    Activate(second);
+    EXPECT_EQ(Output(second, 0), 11) << "and so do the sharer's";
+    Activate(second);
+    EXPECT_EQ(Output(second, 0), 12);
+    Activate(first);
+    EXPECT_EQ(Output(first, 0), 12) << "each still counts its own";
+}
+
+// Operations that feed the inputs: twice the first operand, or its object.
+void TwiceTheFirst(ZMContext *, ZMParameterOut *oResult, ZMParameterIn *iFirst, ZMParameterIn *) {
+    int value = 0;
+    iFirst->GetValue(&value);
+    value *= 2;
+    oResult->SetValue(&value, sizeof value);
+}
+void TheFirstObject(ZMContext *, ZMParameterOut *oResult, ZMParameterIn *iFirst, ZMParameterIn *) {
+    ZM_ID id = 0;
+    iFirst->GetValue(&id);
+    oResult->SetValue(&id, sizeof id);
+}
+
+TEST_F(ZSLBlockRunTest, AnInputFedByAnOperationIsRecomputedBeforeEachRun) {
+    ZMObject *before = Context().CreateObject(ZMCID_OBJECT, "Before");
+    ZMObject *after = Context().CreateObject(ZMCID_OBJECT, "After");
+    struct Case {
+        const char *name;
+        ZMGUID type;
+        ZMParameterOperationFunction function;
+        int first, changed, expected;
+        const char *script;
+    };
+    const Case cases[] = {
+        {"Twice", GUID_INT, TwiceTheFirst, 1, 5, 10, "void main() { c = a; }"},
+        {"First Object", GUID_OBJECT, TheFirstObject, int(before->GetID()), int(after->GetID()),
+         int(after->GetID()), "void main() { if (a == NULL) c = 0; else c = a.GetID(); }"},
+    };
+    const ZMGUID operationGuid(0x0B5E4A11, 0x2C0FFEE1);
+    ZMParameterManager *parameters = Context().GetParameterManager();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        parameters->RegisterOperationType(operationGuid, "Test Operation");
+        ASSERT_EQ(parameters->RegisterOperationFunction(operationGuid, c.type, c.type, c.type, c.function),
+                  ZMERR_OK);
+        ZMParameterOperation *operation =
+            Context().CreateParameterOperation(c.name, operationGuid, c.type, c.type, c.type);
+        ASSERT_NE(operation, nullptr);
+        ZMParameterLocal *operand = Context().CreateParameterLocal("operand", c.type);
+        operand->SetValue(&c.first, sizeof c.first);
+        operation->GetInParameter1()->SetDirectSource(operand);
+        ZMBehavior *block = IntegerBlock("Fed", {}, {"c"});
+        block->CreateInputParameter("a", c.type)->SetDirectSource(operation->GetOutParameter());
+        Compiled(block, c.script);
+        // The binding read the operation's result once; the run must read it anew.
+        operand->SetValue(&c.changed, sizeof c.changed);
+        Activate(block);
+        EXPECT_EQ(Output(block, 0), c.expected);
+        parameters->UnregisterOperationType(operationGuid);
+    }
+}
+
 TEST_F(ZSLBlockRunTest, ARunEndedByAFaultStillWritesItsOutputs) {
     ZMBehavior *block = IntegerBlock("Faulty", {{"a", 1}, {"b", 2}}, {"c"});
     Compiled(block, "void main() { c = 5; int z = a - a; c = b / z; }");
@@ -105,6 +185,20 @@ TEST_F(ZSLBlockRunTest, ARunEndedByAFaultStillWritesItsOutputs) {
     EXPECT_FALSE(block->IsInputActive(0));
     Activate(block);
     EXPECT_EQ(Output(block, 0), 5) << "the block runs again";
+}
+
+TEST_F(ZSLBlockRunTest, ARunPastTheTimeLimitEndsAsAFaultDoes) {
+    ZMBehavior *block = IntegerBlock("Endless", {{"a", 1}}, {"c"});
+    Compiled(block, "void main() { c = 5; while (a) { c = c + 1; } }");
+    Context().ClearConsole();
+    sys::SetGuardTimeLimit(30);
+    Activate(block);
+    sys::SetGuardTimeLimit(0);
+    const Lines lines = Context().GetConsoleTexts();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("ZSL Script 'Endless' : time limit reached at 0x", 0), 0u) << lines[0];
+    EXPECT_GT(Output(block, 0), 5) << "the variables set before the end are written";
+    EXPECT_FALSE(block->IsInputActive(0));
 }
 
 TEST_F(ZSLBlockRunTest, ABlockWithoutCodeSaysSo) {

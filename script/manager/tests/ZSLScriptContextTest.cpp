@@ -4,8 +4,11 @@
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMLevel.h"
+#include "engine/core/ZMObjectArray.h"
 #include "engine/core/ZMObjectArrays.h"
+#include "engine/core/ZMReader.h"
 #include "engine/core/ZMScene.h"
+#include "engine/testing/ZMTestPlugins.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "foundation/containers/XString.h"
 #include "render/engine/ZMRenderClassIds.h"
@@ -246,14 +249,26 @@ protected:
         ZMParameterOut *output = block->CreateOutputParameter("o", GUID_OBJECT);
         const ZM_ID outputId = iOutput ? iOutput->GetID() : 0;
         output->SetValue(&outputId, sizeof outputId);
+        // Holds another object until the output notifies it.
+        destination = Context().CreateParameterLocal("destination", GUID_OBJECT);
+        const ZM_ID stale = Context().CreateObject(ZMCID_3DOBJECT, "Stale")->GetID();
+        destination->SetValue(&stale, sizeof stale);
+        EXPECT_EQ(output->AddDestination(destination), ZMERR_OK);
         block->AddOutput("Out");
         return block;
+    }
+    ZM_ID DestinationId() {
+        ZM_ID id = 0xFFFFFFFF;
+        destination->GetValue(&id);
+        return id;
     }
     static ZM_ID OutputId(ZMBehavior *iBlock) {
         ZM_ID id = 0xFFFFFFFF;
         iBlock->GetOutputParameterValue(0, &id);
         return id;
     }
+
+    ZMParameterLocal *destination = nullptr;
 };
 
 TEST_F(ZSLObjectBindingTest, ObjectsAndTextsCrossIntoAndOutOfTheScript) {
@@ -277,8 +292,171 @@ TEST_F(ZSLObjectBindingTest, ObjectsAndTextsCrossIntoAndOutOfTheScript) {
         Context().ClearConsole();
         Activate(block);
         EXPECT_EQ(OutputId(block), c.output);
+        EXPECT_EQ(DestinationId(), c.output) << "the output notifies its destinations, a null object too";
         EXPECT_EQ(Context().GetConsoleTexts(), c.console);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Compositions as the tests' model reader holds them, by file name:
+// "level.zmo" a level with a scene and an object of its level scene,
+// "objects.zmo" a scene, an object and a behavior without a level; other
+// names fail. What the loads and saves were given is kept.
+struct FakeCompositions {
+    std::vector<ZMDWORD> loadFlags;
+    std::string savedName;
+    std::vector<ZM_ID> savedIds;
+    ZMDWORD saveFlags = 0;
+};
+FakeCompositions *g_Compositions = nullptr;
+constexpr DWORD kReaderGuid = 0x5A5C0417;
+
+bool EndsWith(const char *iName, const char *iEnd) {
+    const size_t name = strlen(iName), end = strlen(iEnd);
+    return name >= end && !strcmp(iName + name - end, iEnd);
+}
+
+class FakeCompositionReader : public ZMModelReader {
+public:
+    void Release() override { delete this; }
+    ZMPluginInfo *GetInfo() override { return &m_Info; }
+    ZMDWORD GetCapabilities() override { return ZM_READER_LOADFILE | ZM_READER_CANSAVE; }
+    ZMERROR LoadStream(ZMContext *, YxStream *, ZMObjectArray *, ZMDWORD, ZMObject *) override {
+        return ZMERR_NOTIMPLEMENTED;
+    }
+    ZMERROR LoadMemory(ZMContext *, void *, int, ZMObjectArray *, ZMDWORD, ZMObject *) override {
+        return ZMERR_NOTIMPLEMENTED;
+    }
+    ZMERROR LoadFile(ZMContext *iContext, const char *iFileName, ZMObjectArray *oObjects, ZMDWORD iFlags,
+                     ZMObject *) override {
+        g_Compositions->loadFlags.push_back(iFlags);
+        const bool level = EndsWith(iFileName, "level.zmo");
+        if (!level && !EndsWith(iFileName, "objects.zmo"))
+            return ZMERR_INVALIDFILE;
+        ZMScene *scene = static_cast<ZMScene *>(iContext->CreateObject(ZMCID_SCENE, "Loaded Scene"));
+        ZMSceneObject *object =
+            static_cast<ZMSceneObject *>(iContext->CreateObject(ZMCID_3DOBJECT, "Loaded Object"));
+        if (level) {
+            ZMLevel *loaded = static_cast<ZMLevel *>(iContext->CreateObject(ZMCID_LEVEL, "Loaded Level"));
+            loaded->AddScene(scene);
+            loaded->AddObject(object);
+            oObjects->AppendObject(loaded);
+        } else {
+            oObjects->AppendObject(iContext->CreateObject(ZMCID_BEHAVIOR, "Loaded Behavior"));
+        }
+        oObjects->AppendObject(scene);
+        oObjects->AppendObject(object);
+        return ZMERR_OK;
+    }
+    ZMERROR Save(ZMContext *, const char *iFileName, ZMObjectArray *iObjects, ZMDWORD iFlags) override {
+        g_Compositions->savedName = iFileName;
+        g_Compositions->saveFlags = iFlags;
+        g_Compositions->savedIds.clear();
+        for (int i = 0; i < iObjects->Size(); ++i)
+            g_Compositions->savedIds.push_back(iObjects->GetIdAtPosition(i));
+        return EndsWith(iFileName, ".zmo") && !EndsWith(iFileName, "full.zmo") ? ZMERR_OK
+                                                                               : ZMERR_CANTWRITETOFILE;
+    }
+
+private:
+    ZMPluginInfo m_Info;
+};
+
+ZMReader *CreateFakeCompositionReader(int) {
+    return new FakeCompositionReader;
+}
+
+class ZSLScriptFileTest : public ZSLScriptContextTest {
+protected:
+    ZSLScriptFileTest() {
+        g_Compositions = &compositions;
+        ZMRegisterTestReaders(ZM_PLUGIN_MODEL_READER, kReaderGuid, {"zmo"}, CreateFakeCompositionReader);
+    }
+    ~ZSLScriptFileTest() override {
+        ZMUnregisterTestReaders(ZM_PLUGIN_MODEL_READER, kReaderGuid);
+        g_Compositions = nullptr;
+    }
+    // The scenes of the current level.
+    std::vector<std::string> SceneNames() {
+        std::vector<std::string> names;
+        for (int i = 0; i < level->GetSceneCount(); ++i)
+            names.push_back(Name(level->GetScene(i)));
+        return names;
+    }
+    static std::vector<std::string> Names(const XObjectPointerArray &iObjects) {
+        std::vector<std::string> names;
+        for (int i = 0; i < iObjects.Size(); ++i)
+            names.push_back(iObjects[i] ? Name(iObjects[i]) : "null");
+        return names;
+    }
+
+    FakeCompositions compositions;
+};
+
+TEST_F(ZSLScriptFileTest, ALoadedLevelMergesIntoTheCurrentOneAndIsNotListed) {
+    PlayScene();
+    ZMBehavior *block = nullptr;
+    Run("void main(){ XObjectPointerArray loaded;\n"
+        "  c = bc.Load(\"level.zmo\", loaded, FALSE) * 100 + loaded.Size();\n"
+        "  for (int i = 0; i < loaded.Size(); ++i) if (loaded[i] == bc.GetObjectByName(\"Loaded Scene\")) c "
+        "= c + "
+        "10; }",
+        &block);
+    EXPECT_EQ(Output(block, 0), 112) << "TRUE, the scene and the object, not the level";
+    EXPECT_EQ(compositions.loadFlags, std::vector<ZMDWORD>{0x23});
+    EXPECT_EQ(SceneNames(), (std::vector<std::string>{"Scene", "Loaded Scene"}));
+    ZMObject *object = Context().GetObjectByName("Loaded Object");
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(level->GetLevelScene()->IsObjectHere(object)) << "the loaded level scene merged";
+    EXPECT_EQ(Context().GetObjectByName("Loaded Level"), nullptr) << "the loaded level is destroyed";
+
+    // The twin, without an array and dynamic: the walk stops at the level.
+    EXPECT_TRUE(Services().Load("level.zmo", nullptr, TRUE));
+    EXPECT_EQ(compositions.loadFlags, (std::vector<ZMDWORD>{0x23, 0x33}));
+    EXPECT_EQ(SceneNames(), (std::vector<std::string>{"Scene", "Loaded Scene", "Loaded Scene"}));
+    EXPECT_EQ(Context().GetObjectByName("Loaded Level"), nullptr);
+}
+
+TEST_F(ZSLScriptFileTest, LoadedObjectsWithoutALevelJoinTheCurrentLevel) {
+    PlayScene();
+    XObjectPointerArray loaded;
+    ASSERT_TRUE(Services().Load("objects.zmo", &loaded, FALSE));
+    EXPECT_EQ(Names(loaded), (std::vector<std::string>{"Loaded Behavior", "Loaded Scene", "Loaded Object"}));
+    EXPECT_EQ(SceneNames(), (std::vector<std::string>{"Scene", "Loaded Scene"}));
+    EXPECT_TRUE(level->GetLevelScene()->IsObjectHere(Context().GetObjectByName("Loaded Object")));
+    EXPECT_FALSE(level->GetLevelScene()->IsObjectHere(Context().GetObjectByName("Loaded Behavior")))
+        << "behaviors are not added";
+
+    XObjectPointerArray none;
+    EXPECT_FALSE(Services().Load("missing.zmo", &none, FALSE));
+    EXPECT_EQ(none.Size(), 0);
+    ZMBehavior *block = nullptr;
+    Run("void main(){ XObjectPointerArray l; c = bc.Load(\"missing.zmo\", l, FALSE) * 10 + l.Size() + 1; }",
+        &block);
+    EXPECT_EQ(Output(block, 0), 1) << "a failed load is FALSE and lists nothing";
+}
+
+TEST_F(ZSLScriptFileTest, SaveWritesTheIdsOfTheArrayInOrder) {
+    ZMObject *first = Context().CreateObject(ZMCID_3DOBJECT, "First");
+    ZMObject *second = Context().CreateObject(ZMCID_3DOBJECT, "Second");
+    ZMBehavior *block = nullptr;
+    Run("void main(){ XObjectPointerArray l; ZMObject s = bc.GetObjectByName(\"Second\");\n"
+        "  ZMObject f = bc.GetObjectByName(\"First\"); l.PushBack(s); l.PushBack(f);\n"
+        "  c = bc.Save(\"out.zmo\", l) * 10 + bc.Save(\"full.zmo\", l); }",
+        &block);
+    EXPECT_EQ(Output(block, 0), 10) << "TRUE when the save returned 0, else FALSE";
+    EXPECT_EQ(compositions.savedName, "full.zmo");
+    EXPECT_EQ(compositions.savedIds, (std::vector<ZM_ID>{second->GetID(), first->GetID()}));
+    EXPECT_EQ(compositions.saveFlags, 0xFFFFFFFFu);
+
+    XObjectPointerArray twin;
+    twin.PushBack(first);
+    EXPECT_TRUE(Services().Save("twin.zmo", &twin));
+    EXPECT_EQ(compositions.savedName, "twin.zmo");
+    EXPECT_EQ(compositions.savedIds, std::vector<ZM_ID>{first->GetID()});
 }
 
 } // namespace
