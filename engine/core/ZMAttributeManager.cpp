@@ -493,9 +493,10 @@ int ZMAttributeManager::RegisterLoadedType(const char *iName, ZMGUID iParameterT
 
 int ZMAttributeManager::RegisterLoadedAttribute(const char *iName, const char *iCategory,
                                                 ZMGUID iParameterType, ZM_CLASSID iCompatibleClass) {
-    if (!iName || GetAttributeTypeByName(iName) >= 0)
-        return GetAttributeTypeByName(iName);
-    int type = RegisterLoadedType(iName, iParameterType, iCompatibleClass, 0);
+    const int known = GetAttributeTypeByName(iName);
+    if (!iName || known >= 0)
+        return known;
+    int type = RegisterAttributeType(iName, iParameterType, iCompatibleClass, LoadedFlags(0));
     if (iCategory && *iCategory)
         m_Types[type]->m_Category = AddLoadedCategory(iCategory, 0);
     return type;
