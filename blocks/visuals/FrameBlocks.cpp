@@ -54,9 +54,9 @@ enum Setting { kFrameRateSetting, kGeneralTime, kBehavioral, kRendering, kVideoM
 
 // One output parameter: the setting whose flag (or boolean, for bit 0)
 // enables it and where its value comes from.
-// The render context counts no drawn faces, lines, points, objects or
-// vertices: those outputs are enabled by their flags but not written.
 enum Source { kProfileTime, kProfileCount, kRenderCount, kVideo };
+// The render counts, in the order of their outputs.
+enum RenderCount { kFaces, kLines, kPoints, kObjects, kVertices };
 struct StatisticOutput {
     Setting setting;
     ZMDWORD bit;
@@ -68,18 +68,30 @@ struct StatisticOutput {
 // operations, 5 total behavior, 6 animation, 7 IK, 8 behavior execution, 9
 // to 13 the behavioral counts.
 constexpr StatisticOutput kOutputs[] = {
-    {kGeneralTime, 1, kProfileTime, 1},   {kGeneralTime, 2, kProfileTime, 2},
-    {kGeneralTime, 4, kProfileTime, 3},   {kGeneralTime, 8, kProfileTime, 4},
-    {kGeneralTime, 16, kProfileTime, 6},  {kGeneralTime, 32, kProfileTime, 7},
-    {kGeneralTime, 64, kProfileTime, 5},  {kGeneralTime, 128, kProfileTime, 8},
-    {kBehavioral, 1, kProfileCount, 9},   {kBehavioral, 2, kProfileCount, 10},
-    {kBehavioral, 4, kProfileCount, 11},  {kBehavioral, 8, kProfileCount, 12},
-    {kBehavioral, 16, kProfileCount, 13}, {kRendering, 1, kRenderCount, 0},
-    {kRendering, 2, kRenderCount, 0},     {kRendering, 4, kRenderCount, 0},
-    {kRendering, 8, kRenderCount, 0},     {kRendering, 16, kRenderCount, 0},
-    {kVideoMemory, 1, kVideo, 0},         {kVideoMemory, 2, kVideo, 1},
-    {kVideoMemory, 4, kVideo, 2},         {kVideoMemory, 8, kVideo, 3},
-    {kVideoMemory, 16, kVideo, 4},        {kVideoMemory, 32, kVideo, 5},
+    {kGeneralTime, 1, kProfileTime, 1},
+    {kGeneralTime, 2, kProfileTime, 2},
+    {kGeneralTime, 4, kProfileTime, 3},
+    {kGeneralTime, 8, kProfileTime, 4},
+    {kGeneralTime, 16, kProfileTime, 6},
+    {kGeneralTime, 32, kProfileTime, 7},
+    {kGeneralTime, 64, kProfileTime, 5},
+    {kGeneralTime, 128, kProfileTime, 8},
+    {kBehavioral, 1, kProfileCount, 9},
+    {kBehavioral, 2, kProfileCount, 10},
+    {kBehavioral, 4, kProfileCount, 11},
+    {kBehavioral, 8, kProfileCount, 12},
+    {kBehavioral, 16, kProfileCount, 13},
+    {kRendering, 1, kRenderCount, kFaces},
+    {kRendering, 2, kRenderCount, kLines},
+    {kRendering, 4, kRenderCount, kPoints},
+    {kRendering, 8, kRenderCount, kObjects},
+    {kRendering, 16, kRenderCount, kVertices},
+    {kVideoMemory, 1, kVideo, 0},
+    {kVideoMemory, 2, kVideo, 1},
+    {kVideoMemory, 4, kVideo, 2},
+    {kVideoMemory, 8, kVideo, 3},
+    {kVideoMemory, 16, kVideo, 4},
+    {kVideoMemory, 32, kVideo, 5},
 };
 
 ZMERROR CreateStatisticsPrototype(ZMBehaviorPrototype **oPrototype) {
@@ -150,17 +162,42 @@ void WriteVideoStatistic(ZMBehavior *iBlock, int iOutput, int iIndex, const ZMVi
     }
 }
 
+int RenderCountOf(const ZM2_3D::ZMRenderStats &iRender, int iIndex) {
+    switch (iIndex) {
+    case kFaces:
+        return int(iRender.Drawn.Triangles);
+    case kLines:
+        return int(iRender.Drawn.Lines);
+    case kPoints:
+        return int(iRender.Drawn.Points);
+    case kObjects:
+        return int(iRender.ObjectsDrawn);
+    default:
+        return int(iRender.Drawn.Vertices);
+    }
+}
+
+// The figures the outputs are written from, all of the previous frame.
+struct StatisticSources {
+    ZMProfileStats profile;
+    ZM2_3D::ZMRenderStats render;
+    ZMVideoMemoryStats video;
+};
+
 void WriteStatistic(ZMBehavior *iBlock, int iOutput, const StatisticOutput &iStat,
-                    const ZMProfileStats &iProfile, const ZMVideoMemoryStats &iVideo) {
+                    const StatisticSources &iSources) {
+    const float *profile = iSources.profile.values;
     if (iStat.source == kProfileTime) {
-        WriteOutput(iBlock, iOutput, iProfile.values[iStat.index]);
+        WriteOutput(iBlock, iOutput, profile[iStat.index]);
     } else if (iStat.source == kProfileCount) {
         // Counts are kept as 32-bit integers in the profile's slots.
         int count = 0;
-        std::memcpy(&count, &iProfile.values[iStat.index], sizeof(count));
+        std::memcpy(&count, &profile[iStat.index], sizeof(count));
         WriteOutput(iBlock, iOutput, count);
-    } else if (iStat.source == kVideo) {
-        WriteVideoStatistic(iBlock, iOutput, iStat.index, iVideo);
+    } else if (iStat.source == kRenderCount) {
+        WriteOutput(iBlock, iOutput, RenderCountOf(iSources.render, iStat.index));
+    } else {
+        WriteVideoStatistic(iBlock, iOutput, iStat.index, iSources.video);
     }
 }
 
@@ -344,15 +381,16 @@ int ZMStatistics(const ZMBehaviorContext &iContext) {
         iContext.Context->SetProfilingEnabled(FALSE);
         return ZMBR_OK;
     }
-    ZMProfileStats profile;
-    iContext.Context->GetProfileStats(profile);
-    ZMVideoMemoryStats video;
-    ZMGetVideoMemoryStats(iContext.Context, video);
-    if (ReadLocal<BOOL>(block, kFrameRateSetting, TRUE) && profile.values[0] > 0)
-        WriteOutput(block, 0, 1000.0f / profile.values[0]);
+    StatisticSources sources;
+    iContext.Context->GetProfileStats(sources.profile);
+    if (RenderContext *render = RenderOf(iContext.MainRenderContext))
+        render->GetStats(&sources.render);
+    ZMGetVideoMemoryStats(iContext.Context, sources.video);
+    if (ReadLocal<BOOL>(block, kFrameRateSetting, TRUE) && sources.profile.values[0] > 0)
+        WriteOutput(block, 0, 1000.0f / sources.profile.values[0]);
     for (int i = 0; i < int(std::size(kOutputs)); ++i)
         if (SettingBits(block, kOutputs[i].setting) & kOutputs[i].bit)
-            WriteStatistic(block, i + 1, kOutputs[i], profile, video);
+            WriteStatistic(block, i + 1, kOutputs[i], sources);
     return ZMBR_ACTIVATENEXTFRAME;
 }
 

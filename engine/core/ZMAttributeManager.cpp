@@ -41,6 +41,11 @@ BOOL RemoveFirst(XObjectPointerArray &ioList, ZMObject *iObject) {
     return ioList.Erase(iObject);
 }
 
+// What a file creates is marked as the file's.
+ZMDWORD LoadedFlags(ZMDWORD iFlags) {
+    return (iFlags & ~ZMDWORD(ZM_ATTRIBUTE_PERMANENT)) | kLoadedFlags;
+}
+
 } // namespace
 
 ZMAttributeManager::ZMAttributeManager(ZMContext *iContext)
@@ -476,6 +481,27 @@ ZMStateChunk *ZMAttributeManager::SaveData(ZMFile *iFile) {
     return chunk;
 }
 
+int ZMAttributeManager::AddLoadedCategory(const char *iName, ZMDWORD iFlags) {
+    return AddCategory(iName, GetCategoryByName(iName) < 0 ? LoadedFlags(iFlags) : iFlags);
+}
+
+int ZMAttributeManager::RegisterLoadedType(const char *iName, ZMGUID iParameterType,
+                                           ZM_CLASSID iCompatibleClass, ZMDWORD iFlags) {
+    ZMDWORD flags = GetAttributeTypeByName(iName) < 0 ? LoadedFlags(iFlags) : iFlags;
+    return RegisterAttributeType(iName, iParameterType, iCompatibleClass, flags);
+}
+
+int ZMAttributeManager::RegisterLoadedAttribute(const char *iName, const char *iCategory,
+                                                ZMGUID iParameterType, ZM_CLASSID iCompatibleClass) {
+    const int known = GetAttributeTypeByName(iName);
+    if (!iName || known >= 0)
+        return known;
+    int type = RegisterAttributeType(iName, iParameterType, iCompatibleClass, LoadedFlags(0));
+    if (iCategory && *iCategory)
+        m_Types[type]->m_Category = AddLoadedCategory(iCategory, 0);
+    return type;
+}
+
 ZMERROR ZMAttributeManager::LoadData(ZMStateChunk *iChunk, ZMFile *iFile) {
     if (!iChunk)
         return ZMERR_INVALIDPARAMETER;
@@ -496,9 +522,7 @@ ZMERROR ZMAttributeManager::LoadData(ZMStateChunk *iChunk, ZMFile *iFile) {
             continue;
         XString name = iChunk->ReadString();
         ZMDWORD flags = iChunk->ReadDword();
-        if (GetCategoryByName(name.CStr()) < 0)
-            flags = (flags & ~ZMDWORD(ZM_ATTRIBUTE_PERMANENT)) | kLoadedFlags;
-        categories[i] = AddCategory(name.CStr(), flags);
+        categories[i] = AddLoadedCategory(name.CStr(), flags);
     }
     m_ConversionTable.Resize(typeCount);
     m_ConversionCount = typeCount;
@@ -512,9 +536,7 @@ ZMERROR ZMAttributeManager::LoadData(ZMStateChunk *iChunk, ZMFile *iFile) {
         ZM_CLASSID compatibleClass = iChunk->ReadInt();
         ZMDWORD flags = iChunk->ReadDword();
         int mapped = category >= 0 && category < categoryCount ? categories[category] : -1;
-        if (GetAttributeTypeByName(name.CStr()) < 0)
-            flags = (flags & ~ZMDWORD(ZM_ATTRIBUTE_PERMANENT)) | kLoadedFlags;
-        int index = RegisterAttributeType(name.CStr(), parameterType, compatibleClass, flags);
+        int index = RegisterLoadedType(name.CStr(), parameterType, compatibleClass, flags);
         m_ConversionTable[i] = index;
         if (!(GetAttributeFlags(index) & ZM_ATTRIBUTE_PERMANENT))
             m_Types[index]->m_Category = mapped;

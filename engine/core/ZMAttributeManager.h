@@ -144,6 +144,13 @@ public:
     // private holders.
     void RebuildSceneLists(ZMScene *iScene);
 
+    // An attribute that a chunk of an older layout names with its category:
+    // registered when unknown as the types a loaded file creates (flags
+    // 0x13, its category added likewise), else left as it is. Its index; -1
+    // for no name.
+    int RegisterLoadedAttribute(const char *iName, const char *iCategory, ZMGUID iParameterType,
+                                ZM_CLASSID iCompatibleClass);
+
     // The type indices written by the last save.
     const XBitArray &GetSavedTypes() const { return m_SavedTypes; }
     // The current index of each type index of the last loaded file (-1: not loaded).
@@ -169,6 +176,11 @@ private:
     // The scene lists of the object's types, for a sequence of the current scene.
     void UpdateSceneLists(ZMScene *iScene, const ZM_ID *iObjectIds, int iCount, BOOL iAdd);
     BOOL IsTypeSaved(int iType) const;
+    // What a loaded file names: created with the file's flags (0x20 taken
+    // off, 0x13 added) when unknown, else the existing one.
+    int AddLoadedCategory(const char *iName, ZMDWORD iFlags);
+    int RegisterLoadedType(const char *iName, ZMGUID iParameterType, ZM_CLASSID iCompatibleClass,
+                           ZMDWORD iFlags);
     const XObjectPointerArray &ListOfTypes(const int *iTypes, int iCount, BOOL iGlobal);
 
     XArray<ZMAttributeType *> m_Types;

@@ -32,6 +32,7 @@ constexpr DWORD kChunkScripts = 0x800;
 constexpr DWORD kChunkOldScripts = 0x100;
 constexpr DWORD kChunkPriority = 0x40;
 constexpr DWORD kChunkAttributes = 0x11;
+constexpr DWORD kChunkOldAttributes = 0x10;
 constexpr DWORD kChunkSceneRecord = 0x400;
 constexpr DWORD kPriorityPresent = 0x10000000;
 // Data versions below this keep scripts under the old identifier and the priority after three words.
@@ -42,6 +43,19 @@ constexpr ZMDWORD kDataSaveFlags = 0xFF0;
 constexpr ZM_CLASSID kCharacterClass = 40;
 constexpr int kProfileObjectCount = 9;
 constexpr int kAttributeBuckets = 4;
+// The older attribute block's records start with a class id when its first
+// two words read as one and as the size of a name.
+constexpr DWORD kOldClassLimit = 53;
+constexpr DWORD kOldNameSizeLimit = 65;
+// A record without class id: name and category (a word each at least),
+// parameter type and parameter reference.
+constexpr int kOldRecordWords = 5;
+
+BOOL HasOldClassIds(ZMStateChunk *iChunk, int iEnd) {
+    const DWORD *words = iChunk->LockReadBuffer();
+    return words && iChunk->GetCurrentPos() + 2 <= iEnd && words[0] <= kOldClassLimit && words[1] >= 1 &&
+           words[1] <= kOldNameSizeLimit;
+}
 
 const ZMBehaviorLibraryLink *Link() {
     return ZMGetBehaviorLibraryLink();
@@ -617,8 +631,10 @@ ZMERROR ZMBeObject::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
 }
 
 void ZMBeObject::LoadAttributes(ZMStateChunk *iChunk, ZMFile *iFile) {
-    if (!iChunk->SeekIdentifier(kChunkAttributes))
+    if (!iChunk->SeekIdentifier(kChunkAttributes)) {
+        LoadOldAttributes(iChunk, iFile);
         return;
+    }
     if (iFile)
         RemoveAllAttributes();
     const XArray<ZM_ID> *read = iChunk->ReadObjectIDArray();
@@ -634,19 +650,59 @@ void ZMBeObject::LoadAttributes(ZMStateChunk *iChunk, ZMFile *iFile) {
     int types = iChunk->StartManagerReadSequence(&manager);
     if (iChunk->HasReadError() || types != count || manager != ZM_ATTRIBUTEMANAGER_GUID ||
         (!iFile && states.Size() != count)) {
-        if (m_Context)
-            m_Context->OutputToConsoleEx("Load:%s :Invalid Attribute Data", GetName() ? GetName() : "");
+        ReportInvalidAttributes();
     } else {
         for (int i = 0; i < count; ++i) {
             int type = iChunk->ReadManagerIntSequence();
-            ZM_ID parameter = m_Context && m_Context->GetObject(parameters[i]) ? parameters[i] : 0;
-            SetAttribute(type, parameter);
+            SetAttribute(type, ExistingParameter(parameters[i]));
             if (!iFile)
                 LoadAttributeState(type, states[i]);
         }
     }
     for (int i = 0; i < states.Size(); ++i)
         ZMDeleteStateChunk(states[i]);
+}
+
+// A count, then per attribute its compatible class (see HasOldClassIds),
+// name, category name, parameter type and parameter reference. Each
+// attribute is registered when unknown and set with the parameter referred
+// to as its value; a record that cannot be read ends the block.
+void ZMBeObject::LoadOldAttributes(ZMStateChunk *iChunk, ZMFile *iFile) {
+    const int size = iChunk->SeekIdentifierAndReturnSize(kChunkOldAttributes);
+    ZMAttributeManager *attributes = Attributes(m_Context);
+    if (size < 0 || !attributes)
+        return;
+    const int end = iChunk->GetCurrentPos() + size / 4;
+    const int count = iChunk->ReadInt();
+    if (iChunk->HasReadError() || count < 0 || count > (size / 4 - 1) / kOldRecordWords) {
+        ReportInvalidAttributes();
+        return;
+    }
+    if (iFile)
+        RemoveAllAttributes();
+    const BOOL classes = count > 0 && HasOldClassIds(iChunk, end);
+    for (int i = 0; i < count; ++i) {
+        const ZM_CLASSID compatible = classes ? iChunk->ReadInt() : ZMCID_BEOBJECT;
+        const XString name = iChunk->ReadString();
+        const XString category = iChunk->ReadString();
+        const ZMGUID type = iChunk->ReadGuid();
+        const ZM_ID parameter = iChunk->ReadObjectID();
+        if (iChunk->HasReadError() || iChunk->GetCurrentPos() > end || name.Length() == 0) {
+            ReportInvalidAttributes();
+            return;
+        }
+        SetAttribute(attributes->RegisterLoadedAttribute(name.CStr(), category.CStr(), type, compatible),
+                     ExistingParameter(parameter));
+    }
+}
+
+void ZMBeObject::ReportInvalidAttributes() const {
+    if (m_Context)
+        m_Context->OutputToConsoleEx("Load:%s :Invalid Attribute Data", GetName() ? GetName() : "");
+}
+
+ZM_ID ZMBeObject::ExistingParameter(ZM_ID iParameter) const {
+    return m_Context && ZMIsChildClassOf(m_Context->GetObject(iParameter), ZMCID_PARAMETER) ? iParameter : 0;
 }
 
 void ZMBeObject::LoadAttributeState(int iType, ZMStateChunk *iState) {

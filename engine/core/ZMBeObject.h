@@ -147,6 +147,12 @@ private:
     void ReleaseAttribute(int iType, ZM_ID iParameter);
     void SaveAttributes(ZMStateChunk *iChunk, ZMFile *iFile, ZMDWORD iFlags);
     void LoadAttributes(ZMStateChunk *iChunk, ZMFile *iFile);
+    // The attributes that earlier engine versions kept under identifier 0x10.
+    void LoadOldAttributes(ZMStateChunk *iChunk, ZMFile *iFile);
+    void ReportInvalidAttributes() const;
+    // The id when it names an existing parameter, else 0: a file's reference
+    // to anything else must not become an attribute's value.
+    ZM_ID ExistingParameter(ZM_ID iParameter) const;
     // A saved state without a file, for the attribute's value parameter.
     void LoadAttributeState(int iType, ZMStateChunk *iState);
     // Whether the attribute's value is saved with the object.

@@ -54,14 +54,6 @@ struct ZMStateEntry {
     DWORD Flags = 0; // ZM_STATE_ENTRY_FLAGS
 };
 
-// Per-draw counters a context adds to.
-struct ZMRasterizerStats {
-    DWORD Triangles = 0;
-    DWORD Points = 0;
-    DWORD Lines = 0;
-    DWORD Vertices = 0;
-};
-
 // A transform mode (GetTransformMode): world matrices premultiplied by the view.
 constexpr DWORD ZM_TRANSFORMMODE_VIEWPREMULTIPLIED = 5;
 
@@ -330,6 +322,8 @@ public:
     DWORD m_Antialias = 0;
     // Written by the render engine; used by implementations when presenting.
     BOOL m_WaitVbl = TRUE;
+    // Where draws are counted, never null: the context's own counters until
+    // the render engine hands it the head of its frame statistics.
     ZMRasterizerStats *m_Stats;
 
 protected:

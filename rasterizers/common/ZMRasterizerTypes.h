@@ -430,3 +430,12 @@ enum ZM_RASTERIZER_EVENT : DWORD {
     ZMRASTERIZER_EVENT_POSTRESIZE = 16,
 };
 typedef void (*ZM_RASTERIZER_EVENT_CALLBACK)(ZMRasterizerContext *iContext, DWORD iEvent, void *iArgument);
+
+// Per-draw counters a context adds to; the render engine points a context
+// at the head of its own frame statistics.
+struct ZMRasterizerStats {
+    DWORD Triangles = 0;
+    DWORD Points = 0;
+    DWORD Lines = 0;
+    DWORD Vertices = 0;
+};

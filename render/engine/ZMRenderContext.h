@@ -63,8 +63,15 @@ enum ZM_DEBUGRENDER_STATE : DWORD {
     ZM_DEBUGRENDER_TONEXTFRAME = 0x10,
 };
 
-// What GetStats copies out: 20 32-bit values, times in milliseconds.
+// What GetStats copies out: 20 32-bit values, times in milliseconds. Each
+// render starts it afresh (but for the shown frame rate and the present and
+// clear times, which their steps set), so that between two renders it
+// describes the last one.
 struct ZMRenderStats {
+    // Faces, points, lines and vertices, counted by the rasterizer context.
+    ZMRasterizerStats Drawn;
+    // Meshes drawn.
+    DWORD ObjectsDrawn = 0;
     float FrameRate = 0.0f;
     DWORD CacheHits = 0;
     DWORD CacheMisses = 0;
@@ -73,14 +80,27 @@ struct ZMRenderStats {
     float SortTime = 0.0f;
     // The scene time without callbacks, traversal, sort and sprites.
     float SceneTime = 0.0f;
-    // The batches' timings, with the sprites' at ZM_STATS_SPRITETIME.
-    float BatchTimes[10] = {};
+    // The timings of the parts of the scene, by ZM_STATS_TIMESLOT.
+    float BatchTimes[5] = {};
     float CallbackTime = 0.0f;
     float PresentTime = 0.0f;
     float ClearTime = 0.0f;
 };
 static_assert(sizeof(ZMRenderStats) == 20 * 4);
-constexpr int ZM_STATS_SPRITETIME = 6;
+
+// The slots of ZMRenderStats::BatchTimes.
+enum ZM_STATS_TIMESLOT {
+    // The material batches drawn after the traversal.
+    ZM_STATS_BATCHTIME = 0,
+    // Skins blending their meshes for the draw.
+    ZM_STATS_SKINNINGTIME = 1,
+    // Both 2D sprite layers.
+    ZM_STATS_SPRITETIME = 2,
+    // The transparent objects drawn after their sort.
+    ZM_STATS_TRANSPARENTTIME = 3,
+    // The render callbacks of entities and meshes.
+    ZM_STATS_RENDERCALLBACKTIME = 4,
+};
 
 // Position, size and bits of a drawing surface.
 struct ZMSurfaceSettings {
@@ -460,18 +480,22 @@ public:
     int GetOverlayValue() const { return m_EffectB; }
     // Times the render callbacks of entities and meshes.
     YxCycleProfiler &GetCallbackProfiler() { return m_CallbackProfiler; }
-    void AddCallbackTime(float iMilliseconds) { m_CallbackTime += iMilliseconds; }
-    float GetCallbackTime() const { return m_CallbackTime; }
-    void AddSkinningTime(float iMilliseconds) { m_SkinningTime += iMilliseconds; }
-    float GetSkinningTime() const { return m_SkinningTime; }
+    void AddCallbackTime(float iMilliseconds) {
+        m_Stats.BatchTimes[ZM_STATS_RENDERCALLBACKTIME] += iMilliseconds;
+    }
+    float GetCallbackTime() const { return m_Stats.BatchTimes[ZM_STATS_RENDERCALLBACKTIME]; }
+    // Times the skins' updates for the draw.
+    YxCycleProfiler &GetSkinningProfiler() { return m_SkinningProfiler; }
+    void AddSkinningTime(float iMilliseconds) { m_Stats.BatchTimes[ZM_STATS_SKINNINGTIME] += iMilliseconds; }
+    float GetSkinningTime() const { return m_Stats.BatchTimes[ZM_STATS_SKINNINGTIME]; }
     // Statistics lines are kept while the debug render mode is on; stepping
     // object by object presents the frame after each.
     BOOL IsCollectingStatistics() const { return (m_DebugState & ZM_DEBUGRENDER_ON) != 0; }
     void AddStatisticsLine(const char *iLine);
     // The extents rectangle grows to take the screen rectangle in.
     void MergeExtents(const YxRect &iRect);
-    void CountDrawnObject() { ++m_DrawnObjectCount; }
-    int GetDrawnObjectCount() const { return m_DrawnObjectCount; }
+    void CountDrawnObject() { ++m_Stats.ObjectsDrawn; }
+    int GetDrawnObjectCount() const { return int(m_Stats.ObjectsDrawn); }
 
 private:
     // Windows may lie at negative coordinates: only both edges at -1 mean "never saved".
@@ -482,6 +506,8 @@ private:
 
     void ResetFrameRate();
     void UpdateFrameRate();
+    // The statistics of a new render; the rasterizer context counts into them.
+    void StartFrameStatistics();
     ZM3dEntity *FindCameraPlane();
     ZMERROR DrawStereo(DWORD iOptions);
     void DrawEye(DWORD iOptions, int iEye, const YxMatrix &iEyeMatrix, float iShift);
@@ -625,9 +651,8 @@ private:
     int m_PassMode = 0;
     ZMMaterial *m_OverrideMaterial = nullptr;
     YxCycleProfiler m_CallbackProfiler;
-    float m_CallbackTime = 0.0f;
-    float m_SkinningTime = 0.0f;
-    int m_DrawnObjectCount = 0;
+    YxCycleProfiler m_SkinningProfiler;
+    YxCycleProfiler m_BatchWatch;
 
     // Picking and the traversal.
     XArray<ZMObjectExtents> m_ObjectExtents;

@@ -84,6 +84,15 @@ void ZMRenderContext::UpdateFrameRate() {
     m_RenderManager->GetSettings().AverageFps = m_Stats.FrameRate;
 }
 
+void ZMRenderContext::StartFrameStatistics() {
+    const ZMRenderStats kept = m_Stats;
+    m_Stats = ZMRenderStats();
+    m_Stats.FrameRate = kept.FrameRate;
+    m_Stats.PresentTime = kept.PresentTime;
+    m_Stats.ClearTime = kept.ClearTime;
+    m_RasterizerContext->m_Stats = &m_Stats.Drawn;
+}
+
 ZM3dEntity *ZMRenderContext::FindCameraPlane() {
     ZMCamera *camera = m_Scene->GetAttachedCamera();
     ZMAttributeManager *attributes = m_Context->GetAttributeManager();
@@ -101,6 +110,7 @@ ZMERROR ZMRenderContext::Render(DWORD iOptions) {
         return ZMERR_RENDERCONTEXTINACTIVE;
     if (!m_RasterizerContext)
         return ZMERR_INVALIDRENDERCONTEXT;
+    StartFrameStatistics();
     const DWORD options = EffectiveOptions(iOptions);
     PrepareViewpoint(options);
     m_CameraPlane = FindCameraPlane();
@@ -260,7 +270,6 @@ ZMERROR ZMRenderContext::DrawScene(DWORD iOptions) {
         return ZMERR_OK;
     ++m_SceneDraws;
     ++m_DrawDepth;
-    m_DrawnObjectCount = 0;
     m_Stats.FrameRate = m_SmoothedFrameRate;
     m_RasterizerContext->ResetCacheCounters();
     // What the renders before drew stays pickable only when this one keeps it.

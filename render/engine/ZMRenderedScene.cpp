@@ -12,6 +12,7 @@
 #include "render/entities/ZMCamera.h"
 #include "render/entities/ZMLight.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -405,6 +406,16 @@ void ZMRenderedScene::ApplyCameraPlane(ZM3dEntity *iPlane) {
     rc.UpdateRoots();
 }
 
+// The sort is timed apart: what the slot keeps is the drawing.
+void ZMRenderedScene::DrawTransparent(ZMDWORD iFlags) {
+    ZMRenderStats &stats = m_RenderContext->m_Stats;
+    const float sortBefore = stats.SortTime;
+    YxTimeProfiler watch;
+    m_RenderContext->m_RenderManager->GetSceneGraphRoot().DrawTransparent(m_RenderContext, iFlags);
+    stats.BatchTimes[ZM_STATS_TRANSPARENTTIME] +=
+        std::max(0.0f, watch.Current() - (stats.SortTime - sortBefore));
+}
+
 // The traversal of the scene graph, the batches it collected and the sorted
 // transparent objects come between the pre-render and the post-render
 // callbacks.
@@ -440,12 +451,15 @@ ZMERROR ZMRenderedScene::Draw(DWORD iOptions) {
         if (batching)
             rc.m_BatchList.Begin(&rc);
         rc.TraverseSceneGraph(traversalFlags);
-        if (batching)
+        if (batching) {
+            rc.m_BatchWatch.Reset();
             rc.m_BatchList.Draw(&rc);
+            stats.BatchTimes[ZM_STATS_BATCHTIME] += rc.m_BatchWatch.Current();
+        }
         YxTimeProfiler transparentWatch;
         rc.m_TransparentCallBacks.CallPostCallBacks(&rc, nullptr);
         callbackTime = stats.PreRenderCallbackTime + transparentWatch.Current();
-        rc.m_RenderManager->GetSceneGraphRoot().DrawTransparent(&rc, traversalFlags);
+        DrawTransparent(traversalFlags);
         YxTimeProfiler postRenderWatch;
         rc.m_RenderCallBacks.CallPostCallBacks(&rc, nullptr);
         m_Context->ExecuteManagersOnPostRender(&rc);

@@ -61,6 +61,8 @@ public:
     // switches of the render settings, the fixed states and the shade override.
     void SetupFrameStates(ZMRasterizerContext *iRasterizerContext);
     void DrawSprites(DWORD iOptions, BOOL iBackground);
+    // The sorted transparent objects of the scene graph.
+    void DrawTransparent(ZMDWORD iFlags);
     // The rasterizer viewport, with its current depth range.
     void SetViewportRect(const YxRect &iRect);
     // The viewpoint takes the plane's axes and sees through the plane's

@@ -259,10 +259,11 @@ void ZMSkinData::BuildDriverRecords(ZMMesh *iMesh) {
 }
 
 BOOL ZMSkinData::Update(ZM3dEntity *iOwner, ZM2_3D::ZMRenderContext *iContext) {
-    YxCycleProfiler profiler;
+    if (iContext)
+        iContext->GetSkinningProfiler().Reset();
     auto done = [&](BOOL iResult) {
         if (iContext)
-            iContext->AddSkinningTime(profiler.Current());
+            iContext->AddSkinningTime(iContext->GetSkinningProfiler().Current());
         return iResult;
     };
     if (iOwner->GetFlags() & ZM_3DENTITY_ENABLESKINOFFSET)

@@ -124,6 +124,31 @@ TEST_F(FrameBlocksTest, StatisticsGivesTheRenderingBufferMemory) {
     EXPECT_FLOAT_EQ(m_Graph.Output<float>(block, 24), expected);
 }
 
+// The rasterizer context counts what the OpenGL driver draws; the block
+// reports the last frame drawn before it runs.
+TEST(StatisticsOfDrawing, TheRenderCountsAreThoseOfTheLastFrame) {
+    ZMBlockTestContext kit({.modules = {Module()}, .render = ZMBlockTestRender::OpenGL});
+    ZM2_3D::ZMRenderContext *render = kit.RenderContext();
+    ASSERT_NE(render, nullptr);
+    kit.MakeEntity("Quad", YxVector(0, 0, 10), nullptr, kit.MakeQuadMesh("Quad", 1.0f));
+    ZMBlockGraph graph(kit.Context());
+    ZMBehavior *block = graph.AddBlock("Statistics");
+    graph.Mirror(block);
+    graph.AttachTo(kit.MakeObject("Owner"));
+    ZMFrameLoop loop(kit.Context(), kit.Clock(), render);
+    loop.Watch(graph);
+    for (int i = 14; i <= 18; ++i)
+        block->SetOutputParameterValue(i, &kUntouched, sizeof(float));
+    graph.Activate(0);
+    loop.Run(2);
+    enum { kFaces = 14, kLines, kPoints, kObjects, kVertices };
+    EXPECT_EQ(graph.Output<int>(block, kFaces), 2);
+    EXPECT_EQ(graph.Output<int>(block, kLines), 0);
+    EXPECT_EQ(graph.Output<int>(block, kPoints), 0);
+    EXPECT_EQ(graph.Output<int>(block, kObjects), 1);
+    EXPECT_EQ(graph.Output<int>(block, kVertices), 4);
+}
+
 class DisplayScoreTest : public FrameBlocksTest {
 protected:
     DisplayScoreTest() {

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -155,6 +156,147 @@ TEST_F(BeObjectAttributes, ValuesComeBackFromTheirSavedStates) {
     ASSERT_EQ(object->Load(chunk.get(), nullptr), ZMERR_OK);
     ASSERT_NE(Value(object, speed), nullptr);
     EXPECT_EQ(Value(object, speed)->GetGUID(), GUID_INT);
+}
+
+// A chunk of an earlier engine: its attributes under identifier 0x10, each
+// record naming its attribute, category, parameter type and value.
+struct OldRecord {
+    ZM_CLASSID compatible;
+    const char *name;
+    const char *category;
+    ZMGUID type;
+    ZM_ID parameter;
+};
+
+std::unique_ptr<ZMStateChunk> OldAttributeChunk(const std::vector<OldRecord> &iRecords, BOOL iClasses,
+                                                int iCount) {
+    std::unique_ptr<ZMStateChunk> chunk(ZMCreateStateChunk(ZMCID_BEOBJECT, nullptr));
+    chunk->StartWrite();
+    chunk->WriteIdentifier(0x10);
+    chunk->WriteInt(iCount);
+    for (const OldRecord &record : iRecords) {
+        if (iClasses)
+            chunk->WriteInt(record.compatible);
+        chunk->WriteString(record.name);
+        chunk->WriteString(record.category);
+        chunk->WriteGuid(record.type);
+        chunk->WriteObjectID(record.parameter);
+    }
+    chunk->CloseChunk();
+    return chunk;
+}
+
+TEST_F(BeObjectAttributes, TheOlderAttributeBlockRegistersAndSetsItsAttributes) {
+    for (BOOL classes : {TRUE, FALSE}) {
+        SCOPED_TRACE(classes ? "with class ids" : "without class ids");
+        m_Attributes->PreClearAll();
+        int speed = Register("Speed", GUID_FLOAT);
+        ZMParameterOut *given = m_Params.Make<ZMParameterOut>(GUID_FLOAT, "given");
+        ZMBeObject *notAParameter = Make();
+        const std::vector<OldRecord> records = {
+            {ZMCID_BEOBJECT, "Speed", "Motion", GUID_FLOAT, given->GetID()},
+            {ZMCID_BEOBJECT, "Tag", "Markers", ZMGUID(), 0},
+            {ZMCID_SCENEOBJECT, "Floor", "", GUID_FLOAT, notAParameter->GetID()},
+        };
+        std::unique_ptr<ZMStateChunk> chunk = OldAttributeChunk(records, classes, 3);
+        ZMBeObject *object = Make();
+        ASSERT_EQ(object->Load(chunk.get(), nullptr), ZMERR_OK);
+        EXPECT_TRUE(m_Params.Context().GetConsoleTexts().empty());
+        ASSERT_EQ(object->GetAttributeCount(), 3);
+        // A known type keeps its index, flags and category.
+        EXPECT_EQ(m_Attributes->GetAttributeTypeByName("Speed"), speed);
+        EXPECT_EQ(m_Attributes->GetAttributeFlags(speed), ZMDWORD(ZM_ATTRIBUTE_COMPOSITION));
+        EXPECT_EQ(m_Attributes->GetAttributeCategory(speed), -1);
+        EXPECT_EQ(Value(object, speed), given);
+        // A new one is the file's, in its category.
+        int tag = m_Attributes->GetAttributeTypeByName("Tag");
+        ASSERT_GE(tag, 0);
+        EXPECT_TRUE(object->HasAttribute(tag));
+        EXPECT_EQ(m_Attributes->GetAttributeFlags(tag), 0x13u);
+        ASSERT_NE(m_Attributes->GetAttributeCategoryName(tag), nullptr);
+        EXPECT_STREQ(m_Attributes->GetAttributeCategoryName(tag), "Markers");
+        EXPECT_EQ(m_Attributes->GetCategoryFlagsByName("Markers"), 0x13u);
+        EXPECT_EQ(Value(object, tag), nullptr);
+        // The class of compatible objects comes from the record when it has
+        // one; a reference to anything but a parameter gets a value of its own.
+        int floor = m_Attributes->GetAttributeTypeByName("Floor");
+        EXPECT_EQ(m_Attributes->GetAttributeCompatibleClassId(floor),
+                  classes ? ZMCID_SCENEOBJECT : ZMCID_BEOBJECT);
+        EXPECT_EQ(m_Attributes->GetAttributeCategory(floor), -1);
+        ASSERT_NE(Value(object, floor), nullptr);
+        EXPECT_NE(object->GetAttributeParameter(floor), notAParameter);
+        EXPECT_EQ(Value(object, floor)->GetGUID(), GUID_FLOAT);
+    }
+}
+
+TEST_F(BeObjectAttributes, ADamagedOlderAttributeBlockIsReportedAndEndsWhereItBreaks) {
+    const OldRecord tag{ZMCID_BEOBJECT, "Tag", "", ZMGUID(), 0};
+    struct Case {
+        const char *what;
+        int count;
+        // A second record that runs past the end of the block.
+        bool truncated;
+        int attributes;
+    };
+    const Case cases[] = {
+        {"a count beyond the block", 1000, false, 0},
+        {"a negative count", -1, false, 0},
+        {"a record that stops short", 2, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Attributes->PreClearAll();
+        m_Params.Context().ClearConsole();
+        std::unique_ptr<ZMStateChunk> chunk(ZMCreateStateChunk(ZMCID_BEOBJECT, nullptr));
+        chunk->StartWrite();
+        chunk->WriteIdentifier(0x10);
+        chunk->WriteInt(c.count);
+        chunk->WriteString(tag.name);
+        chunk->WriteString(tag.category);
+        chunk->WriteGuid(tag.type);
+        chunk->WriteObjectID(tag.parameter);
+        if (c.truncated) {
+            // A name of 8 bytes, then a category of 40 of which the block holds 12.
+            chunk->WriteInt(8);
+            chunk->WriteDword(0x656E6F4E);
+            chunk->WriteDword(0x656E6F4E);
+            chunk->WriteInt(40);
+            for (int i = 0; i < 3; ++i)
+                chunk->WriteDword(0);
+            chunk->WriteIdentifier(0x400);
+            for (int i = 0; i < 12; ++i)
+                chunk->WriteDword(0);
+        }
+        chunk->CloseChunk();
+        ZMBeObject *object =
+            static_cast<ZMBeObject *>(m_Params.Context().CreateObject(ZMCID_BEOBJECT, "Old"));
+        ASSERT_EQ(object->Load(chunk.get(), nullptr), ZMERR_OK);
+        EXPECT_EQ(object->GetAttributeCount(), c.attributes);
+        EXPECT_EQ(m_Attributes->GetAttributeTypeByName("Tag") >= 0, c.attributes > 0);
+        EXPECT_EQ(m_Params.Context().GetConsoleTexts(),
+                  (std::vector<std::string>{"Load:Old :Invalid Attribute Data"}));
+    }
+}
+
+TEST_F(BeObjectAttributes, ASavedReferenceToSomethingElseThanAParameterIsNoValue) {
+    int speed = Register("Speed", GUID_FLOAT);
+    ZMBeObject *notAParameter = Make();
+    std::unique_ptr<ZMStateChunk> chunk(ZMCreateStateChunk(ZMCID_BEOBJECT, nullptr));
+    chunk->StartWrite();
+    chunk->WriteIdentifier(0x11);
+    chunk->StartObjectIDSequence(1);
+    chunk->WriteObjectIDSequence(notAParameter->GetID());
+    chunk->StartSubChunkSequence(1);
+    chunk->WriteSubChunkSequence(nullptr);
+    chunk->StartManagerSequence(ZM_ATTRIBUTEMANAGER_GUID, 1);
+    chunk->WriteManagerSequence(speed);
+    chunk->CloseChunk();
+    ZMBeObject *object = Make();
+    ASSERT_EQ(object->Load(chunk.get(), nullptr), ZMERR_OK);
+    ASSERT_TRUE(object->HasAttribute(speed));
+    EXPECT_NE(object->GetAttributeParameter(speed), notAParameter);
+    ASSERT_NE(Value(object, speed), nullptr);
+    EXPECT_EQ(Value(object, speed)->GetGUID(), GUID_FLOAT);
 }
 
 } // namespace
