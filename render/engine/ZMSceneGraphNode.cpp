@@ -277,17 +277,35 @@ void ZMSceneGraphNode::SetRenderContextMask(ZMDWORD iMask, BOOL iForce) {
 }
 
 // A child that moves changes places with the first child outside the
-// drawable part or the last one inside: the holes go first.
+// drawable part or the last one inside; the holes between that child and
+// the end of the drawable part change sides with it.
+void ZMSceneGraphNode::GrowDrawablePart(int iSlot) {
+    int first = m_DrawableChildren;
+    while (!m_Children[first])
+        ++first;
+    m_DrawableHoles += first - m_DrawableChildren;
+    m_DrawableChildren = first + 1;
+    SwapChildren(iSlot, first);
+}
+
+void ZMSceneGraphNode::ShrinkDrawablePart(int iSlot) {
+    int last = m_DrawableChildren - 1;
+    while (!m_Children[last])
+        --last;
+    m_DrawableHoles -= m_DrawableChildren - 1 - last;
+    m_DrawableChildren = last;
+    SwapChildren(iSlot, last);
+}
+
 void ZMSceneGraphNode::UpdateDrawablePlace(BOOL iRecurse) {
     ZMSceneGraphNode *parent = m_Parent;
     if (!parent)
         return;
     const BOOL drawable = IsDrawable();
-    if (drawable != (m_Slot < parent->m_DrawableChildren)) {
-        parent->SqueezeHoles();
-        const int boundary = drawable ? parent->m_DrawableChildren++ : --parent->m_DrawableChildren;
-        parent->SwapChildren(m_Slot, boundary);
-    }
+    if (drawable && m_Slot >= parent->m_DrawableChildren)
+        parent->GrowDrawablePart(m_Slot);
+    else if (!drawable && m_Slot < parent->m_DrawableChildren)
+        parent->ShrinkDrawablePart(m_Slot);
     if (iRecurse && parent->m_Parent)
         parent->UpdateDrawablePlace(TRUE);
     parent->m_Flags |= ZM_SCENEGRAPHNODE_RESORT;

@@ -158,6 +158,9 @@ private:
     void SqueezeHoles() const;
     // Each child's slot is its position again.
     void NumberSlots() const;
+    // The child in iSlot joins the drawable part, or leaves it.
+    void GrowDrawablePart(int iSlot);
+    void ShrinkDrawablePart(int iSlot);
     WORD Highest() const { return m_Priority > m_DescendantsPriority ? m_Priority : m_DescendantsPriority; }
     // Every change of the mask or of the priorities goes through these, so
     // that the parent's summary follows.

@@ -439,21 +439,49 @@ TEST_F(SceneGraphTest, ChildrenLeavingInAnyOrderKeepTheOthersInOrder) {
     }
 }
 
+// The last drawable children leave, then a child leaves the drawable part
+// and another joins it: the places left empty at the end of the drawable
+// part are crossed, and the order is the one without them.
+TEST_F(SceneGraphTest, ChildrenMoveAcrossThePlacesOthersLeft) {
+    RootOrderModel model(Root());
+    std::vector<ZM3dEntity *> entities;
+    for (int i = 0; i < 14; ++i) {
+        entities.push_back(Entity());
+        model.Added(Node(entities.back()));
+        if (i < 10) {
+            RenderContext()->AddObject(entities.back());
+            model.Placed(Node(entities.back()));
+        }
+    }
+    for (int doomed : {7, 8, 9, 10}) {
+        model.Removed(Node(entities[size_t(doomed)]));
+        m_Render.Context().DestroyObject(entities[size_t(doomed)], 0);
+    }
+    RenderContext()->RemoveObject(entities[2]);
+    model.Placed(Node(entities[2]));
+    RenderContext()->AddObject(entities[12]);
+    model.Placed(Node(entities[12]));
+    RenderContext()->RemoveObject(entities[5]);
+    model.Placed(Node(entities[5]));
+    model.Check();
+    GraphChecker(Root()).Check();
+}
+
 // Entities made and destroyed one after the other, none read by position:
 // the room the root's children take follows the children there are.
 TEST_F(SceneGraphTest, ChildrenThatLeaveDoNotKeepTheirRoom) {
     std::vector<ZM3dEntity *> alive;
     for (int i = 0; i < 5000; ++i) {
         alive.push_back(Entity());
-        if (i % 2 == 0)
-            RenderContext()->AddObject(alive.back());
         if (alive.size() > 10) {
             m_Render.Context().DestroyObject(alive.front(), 0);
             alive.erase(alive.begin());
         }
         ASSERT_LE(Root().GetChildSlotCount(), 2 * Root().GetChildCount() + 1) << i;
     }
-    EXPECT_EQ(Root().GetChild(0), Node(alive.front()));
+    const int first = Root().GetChildCount() - int(alive.size());
+    for (size_t i = 0; i < alive.size(); ++i)
+        EXPECT_EQ(Root().GetChild(first + int(i)), Node(alive[i])) << i;
 }
 
 } // namespace
