@@ -4,7 +4,8 @@
 // user would keep them in: a vector of pointers with a map from pointer to
 // position, swap-removing on erase. Each phase is timed apart; the whole
 // life of an entity should stay within three times the plain one's, at any
-// count.
+// count. A churn of entities that leave and join a scene of constant size
+// shows that the cost per entity does not grow with the scene.
 #include "bench/ZMGoalRatios.h"
 #include "engine/core/ZMContext.h"
 #include "engine/testing/render/ZMRecordingRenderContext.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -98,5 +100,65 @@ void BM_PlainVectorWithIndexMap(benchmark::State &state) {
 BENCHMARK(BM_PlainVectorWithIndexMap)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 ZM_GOAL_PAIR("BM_EntitiesLifetime/4000", "BM_PlainVectorWithIndexMap/4000", 3.0);
 ZM_GOAL_PAIR("BM_EntitiesLifetime/16000", "BM_PlainVectorWithIndexMap/16000", 3.0);
+
+// A scene that keeps N attached entities while the oldest one is destroyed
+// and a new one is created and attached, N times over: the graph changes
+// between leaving and joining without being drawn.
+void BM_EntitiesChurn(benchmark::State &state) {
+    ZMRecordingRenderContext render;
+    ZMContext &context = render.Context();
+    const int count = int(state.range(0));
+    std::deque<ZMObject *> alive;
+    auto join = [&] {
+        alive.push_back(context.CreateObject(ZMCID_3DENTITY, nullptr));
+        render.RenderContext()->AddObject(static_cast<ZM3dEntity *>(alive.back()));
+    };
+    for (int i = 0; i < count; ++i)
+        join();
+    for (auto _ : state)
+        for (int i = 0; i < count; ++i) {
+            context.DestroyObject(alive.front());
+            alive.pop_front();
+            join();
+        }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_EntitiesChurn)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainVectorChurn(benchmark::State &state) {
+    const int count = int(state.range(0));
+    std::vector<void *> objects;
+    std::unordered_map<void *, size_t> positions;
+    std::deque<void *> alive;
+    auto join = [&] {
+        void *object = ::operator new(sizeof(ZM3dEntity));
+        positions.emplace(object, objects.size());
+        objects.push_back(object);
+        alive.push_back(object);
+    };
+    for (int i = 0; i < count; ++i)
+        join();
+    for (auto _ : state)
+        for (int i = 0; i < count; ++i) {
+            void *object = alive.front();
+            alive.pop_front();
+            const auto found = positions.find(object);
+            const size_t position = found->second;
+            positions.erase(found);
+            if (position + 1 != objects.size()) {
+                objects[position] = objects.back();
+                positions[objects[position]] = position;
+            }
+            objects.pop_back();
+            ::operator delete(object);
+            join();
+        }
+    for (void *object : alive)
+        ::operator delete(object);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_PlainVectorChurn)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+ZM_RATIO_PAIR("BM_EntitiesChurn/4000", "BM_PlainVectorChurn/4000");
+ZM_RATIO_PAIR("BM_EntitiesChurn/16000", "BM_PlainVectorChurn/16000");
 
 } // namespace

@@ -564,7 +564,9 @@ inline void ZMObjectManager::CallNotifiedObjects(const int *iBegin, const int *i
         int c = *notified;
         if (c >= m_IDByClass.Size())
             break;
-        if (!HearsBatch(c, iClasses, iClassCount))
+        // Most classes that could hear have no objects: asking whether
+        // they hear costs more than looking.
+        if (m_IDByClass[c].Size() == 0 || !HearsBatch(c, iClasses, iClassCount))
             continue;
         // Indexed: a callback may change the list.
         for (int i = 0; i < m_IDByClass[c].Size(); ++i)

@@ -10,7 +10,6 @@
 #include "engine/core/ZMContext.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -39,11 +38,11 @@ ZMSceneGraphNode::~ZMSceneGraphNode() {
 
 void ZMSceneGraphNode::ForgetChildren() {
     for (int i = 0; i < m_Children.Size(); ++i)
-        m_Children[i]->m_Parent = nullptr;
+        if (m_Children[i])
+            m_Children[i]->m_Parent = nullptr;
     m_Children.Clear();
-    m_ChildKeys.Clear();
     m_Summary.reset();
-    m_DrawableChildren = 0;
+    m_DrawableChildren = m_Holes = m_DrawableHoles = 0;
 }
 
 // The summary of the children.
@@ -74,7 +73,8 @@ void ZMSceneGraphNode::ChildSummary::Remove(ZMDWORD iMask, WORD iHighest) {
 void ZMSceneGraphNode::SummarizeChildren() {
     m_Summary = std::make_unique<ChildSummary>();
     for (int i = 0; i < m_Children.Size(); ++i)
-        m_Summary->Add(m_Children[i]->m_HierarchicalMask, m_Children[i]->Highest());
+        if (const ZMSceneGraphNode *child = m_Children[i])
+            m_Summary->Add(child->m_HierarchicalMask, child->Highest());
 }
 
 void ZMSceneGraphNode::SetHierarchicalMask(ZMDWORD iMask) {
@@ -97,20 +97,48 @@ void ZMSceneGraphNode::SetPriorities(WORD iPriority, WORD iDescendants) {
         summary->Add(0, Highest());
 }
 
-// Positions.
-
-int ZMSceneGraphNode::PositionOf(const ZMSceneGraphNode *iChild) const {
-    const DWORD *keys = m_ChildKeys.Begin();
-    return int(std::lower_bound(keys, keys + m_ChildKeys.Size(), iChild->m_Key) - keys);
-}
+// Slots.
 
 int ZMSceneGraphNode::GetIndex() const {
-    return m_Parent ? m_Parent->PositionOf(this) : 0;
+    if (!m_Parent)
+        return 0;
+    m_Parent->SqueezeHoles();
+    return m_Slot;
 }
 
-void ZMSceneGraphNode::RenumberKeys() {
+void ZMSceneGraphNode::NumberSlots() const {
     for (int i = 0; i < m_Children.Size(); ++i)
-        m_Children[i]->m_Key = m_ChildKeys[i] = DWORD(i);
+        m_Children[i]->m_Slot = i;
+}
+
+void ZMSceneGraphNode::SqueezeHoles() const {
+    if (m_Holes == 0)
+        return;
+    int kept = 0;
+    for (int i = 0; i < m_Children.Size(); ++i)
+        if (m_Children[i])
+            m_Children[kept++] = m_Children[i];
+    m_Children.Resize(kept);
+    m_DrawableChildren -= m_DrawableHoles;
+    m_Holes = m_DrawableHoles = 0;
+    NumberSlots();
+}
+
+void ZMSceneGraphNode::LeaveHole(int iSlot) {
+    m_Children[iSlot] = nullptr;
+    ++m_Holes;
+    if (iSlot < m_DrawableChildren)
+        ++m_DrawableHoles;
+    while (m_Children.Size() > 0 && !m_Children[m_Children.Size() - 1]) {
+        m_Children.PopBack();
+        --m_Holes;
+        if (m_DrawableChildren > m_Children.Size()) {
+            --m_DrawableChildren;
+            --m_DrawableHoles;
+        }
+    }
+    if (2 * m_Holes >= m_Children.Size())
+        SqueezeHoles();
 }
 
 // Priorities.
@@ -130,7 +158,8 @@ WORD ZMSceneGraphNode::HighestChildPriority() const {
         return m_Summary->highest.empty() ? 0 : m_Summary->highest.rbegin()->first;
     WORD highest = 0;
     for (int i = 0; i < m_Children.Size(); ++i)
-        highest = std::max({highest, m_Children[i]->m_Priority, m_Children[i]->m_DescendantsPriority});
+        if (const ZMSceneGraphNode *child = m_Children[i])
+            highest = std::max(highest, child->Highest());
     return highest;
 }
 
@@ -150,14 +179,15 @@ void ZMSceneGraphNode::UpdateDescendantsPriority() {
 
 void ZMSceneGraphNode::SwapChildren(int iFirst, int iSecond) {
     std::swap(m_Children[iFirst], m_Children[iSecond]);
-    m_Children[iFirst]->m_Key = m_ChildKeys[iFirst];
-    m_Children[iSecond]->m_Key = m_ChildKeys[iSecond];
+    m_Children[iFirst]->m_Slot = iFirst;
+    m_Children[iSecond]->m_Slot = iSecond;
 }
 
 // The array is almost always sorted already: a bubble sort from the end
 // stops after its first pass without exchange and keeps equal keys in order.
 void ZMSceneGraphNode::SortChildren() {
     m_Flags &= ~ZM_SCENEGRAPHNODE_RESORT;
+    SqueezeHoles();
     for (int front = 1; front < m_DrawableChildren; ++front) {
         BOOL exchanged = FALSE;
         for (int i = m_DrawableChildren - 1; i >= front; --i)
@@ -178,7 +208,7 @@ BOOL ZMSceneGraphNode::IsDrawable() const {
     const ZMDWORD flags = m_Entity->GetMoveableFlags();
     if (flags & YX_MOVEABLE_VISIBLE)
         return m_HierarchicalMask != 0;
-    return !(flags & YX_MOVEABLE_HIERARCHICALHIDE) && m_DrawableChildren > 0;
+    return !(flags & YX_MOVEABLE_HIERARCHICALHIDE) && GetDrawableChildCount() > 0;
 }
 
 ZMDWORD ZMSceneGraphNode::ChildrenMask() const {
@@ -186,7 +216,8 @@ ZMDWORD ZMSceneGraphNode::ChildrenMask() const {
         return m_Summary->mask;
     ZMDWORD mask = 0;
     for (int i = 0; i < m_Children.Size(); ++i)
-        mask |= m_Children[i]->m_HierarchicalMask;
+        if (const ZMSceneGraphNode *child = m_Children[i])
+            mask |= child->m_HierarchicalMask;
     return mask;
 }
 
@@ -194,16 +225,12 @@ void ZMSceneGraphNode::AddChild(ZMSceneGraphNode *iChild) {
     if (!iChild || iChild == this)
         return;
     iChild->Detach();
-    const int count = m_Children.Size();
-    if (count > 0 && m_ChildKeys[count - 1] == std::numeric_limits<DWORD>::max())
-        RenumberKeys();
-    iChild->m_Key = count > 0 ? m_ChildKeys[count - 1] + 1 : 0;
+    iChild->m_Slot = m_Children.Size();
     iChild->m_Parent = this;
     m_Children.PushBack(iChild);
-    m_ChildKeys.PushBack(iChild->m_Key);
     if (m_Summary)
         m_Summary->Add(iChild->m_HierarchicalMask, iChild->Highest());
-    else if (m_Children.Size() >= kSummarizedChildren)
+    else if (GetChildCount() >= kSummarizedChildren)
         SummarizeChildren();
     iChild->m_Flags &= ~kBoxFlags;
     InvalidateBox(TRUE);
@@ -218,14 +245,10 @@ void ZMSceneGraphNode::AddChild(ZMSceneGraphNode *iChild) {
 void ZMSceneGraphNode::RemoveChild(ZMSceneGraphNode *iChild) {
     if (!iChild || iChild->m_Parent != this)
         return;
-    const int index = PositionOf(iChild);
     if (m_Summary)
         m_Summary->Remove(iChild->m_HierarchicalMask, iChild->Highest());
     iChild->m_Parent = nullptr;
-    if (index < m_DrawableChildren)
-        --m_DrawableChildren;
-    m_Children.EraseAt(index);
-    m_ChildKeys.EraseAt(index);
+    LeaveHole(iChild->m_Slot);
     UpdateDescendantsPriority();
     InvalidateBox(TRUE);
     SetRenderContextMask(m_Entity ? m_Entity->GetRenderContextMask() : 0, TRUE);
@@ -253,27 +276,43 @@ void ZMSceneGraphNode::SetRenderContextMask(ZMDWORD iMask, BOOL iForce) {
     }
 }
 
+// A child that moves changes places with the first child outside the
+// drawable part or the last one inside; the holes between that child and
+// the end of the drawable part change sides with it.
+void ZMSceneGraphNode::GrowDrawablePart(int iSlot) {
+    int first = m_DrawableChildren;
+    while (!m_Children[first])
+        ++first;
+    m_DrawableHoles += first - m_DrawableChildren;
+    m_DrawableChildren = first + 1;
+    SwapChildren(iSlot, first);
+}
+
+void ZMSceneGraphNode::ShrinkDrawablePart(int iSlot) {
+    int last = m_DrawableChildren - 1;
+    while (!m_Children[last])
+        --last;
+    m_DrawableHoles -= m_DrawableChildren - 1 - last;
+    m_DrawableChildren = last;
+    SwapChildren(iSlot, last);
+}
+
 void ZMSceneGraphNode::UpdateDrawablePlace(BOOL iRecurse) {
     ZMSceneGraphNode *parent = m_Parent;
-    if (!parent || parent->m_Children.Size() == 0)
+    if (!parent)
         return;
     const BOOL drawable = IsDrawable();
-    const int index = parent->m_Children.Size() == 1 ? 0 : parent->PositionOf(this);
-    if (parent->m_Children.Size() == 1) {
-        parent->m_DrawableChildren = drawable ? 1 : 0;
-    } else if (drawable && index >= parent->m_DrawableChildren) {
-        parent->SwapChildren(index, parent->m_DrawableChildren);
-        ++parent->m_DrawableChildren;
-    } else if (!drawable && index < parent->m_DrawableChildren) {
-        parent->SwapChildren(index, parent->m_DrawableChildren - 1);
-        --parent->m_DrawableChildren;
-    }
+    if (drawable && m_Slot >= parent->m_DrawableChildren)
+        parent->GrowDrawablePart(m_Slot);
+    else if (!drawable && m_Slot < parent->m_DrawableChildren)
+        parent->ShrinkDrawablePart(m_Slot);
     if (iRecurse && parent->m_Parent)
         parent->UpdateDrawablePlace(TRUE);
     parent->m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
 }
 
 ZMDWORD ZMSceneGraphNode::RebuildDrawablePartition() {
+    SqueezeHoles();
     const int count = m_Children.Size();
     if (count == 0) {
         SetHierarchicalMask(m_OwnMask);
@@ -296,7 +335,7 @@ ZMDWORD ZMSceneGraphNode::RebuildDrawablePartition() {
         partition[place] = child;
     }
     m_Children.Swap(partition);
-    RenumberKeys();
+    NumberSlots();
     m_DrawableChildren = front;
     SetHierarchicalMask(mask);
     return m_HierarchicalMask;
@@ -330,6 +369,7 @@ BOOL ZMSceneGraphNode::ComputeHierarchicalBox() {
     if (!m_Entity || (m_Flags & ZM_SCENEGRAPHNODE_BOXCACHED))
         return (m_Flags & ZM_SCENEGRAPHNODE_BOXNOTEMPTY) != 0 || !m_Entity;
     m_Flags |= ZM_SCENEGRAPHNODE_BOXCACHED;
+    SqueezeHoles();
     m_Entity->UpdateBox();
     if (!(m_Entity->GetMoveableFlags() & YX_MOVEABLE_BOXVALID)) {
         m_Box = m_Entity->GetBoundingBox();
@@ -352,6 +392,7 @@ const YxBbox &ZMSceneGraphNode::GetHierarchicalBox() {
 
 void ZMSceneGraphNode::SetOutside() {
     m_Flags = (m_Flags & ~ZM_SCENEGRAPHNODE_ALLINSIDE) | ZM_SCENEGRAPHNODE_ALLOUTSIDE;
+    SqueezeHoles();
     for (int i = 0; i < m_DrawableChildren; ++i)
         m_Children[i]->SetOutside();
 }

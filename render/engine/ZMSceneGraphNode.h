@@ -66,10 +66,15 @@ public:
     // The drawable children by descending priority, then descendants' priority.
     void SortChildren();
 
-    int GetChildCount() const { return m_Children.Size(); }
-    ZMSceneGraphNode *GetChild(int iIndex) const { return m_Children[iIndex]; }
+    int GetChildCount() const { return m_Children.Size() - m_Holes; }
+    ZMSceneGraphNode *GetChild(int iIndex) const {
+        SqueezeHoles();
+        return m_Children[iIndex];
+    }
     // The first this-many children are drawable.
-    int GetDrawableChildCount() const { return m_DrawableChildren; }
+    int GetDrawableChildCount() const { return m_DrawableChildren - m_DrawableHoles; }
+    // The room the children take, the places of children that left included.
+    int GetChildSlotCount() const { return m_Children.Size(); }
     // Something below (or the entity) may be drawn in some render context.
     BOOL IsDrawable() const;
     // Leaves a former parent first.
@@ -146,10 +151,16 @@ private:
     void InvalidateAncestorBoxes();
     void ForgetChildren();
     void SwapChildren(int iFirst, int iSecond);
-    // The position of a child, found by its key.
-    int PositionOf(const ZMSceneGraphNode *iChild) const;
-    // Keys 0, 1, 2... along the children.
-    void RenumberKeys();
+    // The child's slot becomes a hole; holes at the end are dropped, and
+    // all of them once they are as many as the children.
+    void LeaveHole(int iSlot);
+    // The children close up over the holes, keeping their order.
+    void SqueezeHoles() const;
+    // Each child's slot is its position again.
+    void NumberSlots() const;
+    // The child in iSlot joins the drawable part, or leaves it.
+    void GrowDrawablePart(int iSlot);
+    void ShrinkDrawablePart(int iSlot);
     WORD Highest() const { return m_Priority > m_DescendantsPriority ? m_Priority : m_DescendantsPriority; }
     // Every change of the mask or of the priorities goes through these, so
     // that the parent's summary follows.
@@ -177,13 +188,17 @@ private:
     ZM3dEntity *m_Entity;
     ZMDWORD m_OwnMask = 0;
     ZMDWORD m_HierarchicalMask = 0;
-    int m_DrawableChildren = 0;
-    XArray<ZMSceneGraphNode *> m_Children;
-    // A key per child, rising along the children: a child's position is
-    // found by its key, so that a child that leaves moves the ones after it
-    // without renumbering them. Swaps leave the keys with the positions.
-    XArray<DWORD> m_ChildKeys;
-    DWORD m_Key = 0;
+    // A child that leaves leaves a hole (null) in its slot, so that it goes
+    // in constant time and the others keep their order and slots; the
+    // holes are squeezed out before anything reads the children by
+    // position. The drawable part ends at a slot, and the counts of holes,
+    // in all and in the drawable part, give the counts of children.
+    mutable int m_DrawableChildren = 0;
+    mutable int m_Holes = 0;
+    mutable int m_DrawableHoles = 0;
+    mutable XArray<ZMSceneGraphNode *> m_Children;
+    // The node's slot in its parent's children.
+    int m_Slot = 0;
     std::unique_ptr<ChildSummary> m_Summary;
     WORD m_DescendantsPriority = 0;
     WORD m_Priority = kPriorityOffset;

@@ -124,13 +124,17 @@ void ZMSceneGraphNode::PrefetchChildren(int iCurrent, const ZMRasterizerContext 
     ZMMesh::PrefetchDraws(meshes, iBuffers);
 }
 
-// Drawing may change the graph: the counts are read again at every step.
-// The buffer records are loaded only for immediate drawing: the batches
-// draw after the traversal.
+// Drawing may change the graph: the counts are read again at every step,
+// and a child that left in the last step is squeezed out as it would have
+// been at once. The buffer records are loaded only for immediate drawing:
+// the batches draw after the traversal.
 void ZMSceneGraphNode::VisitChildren(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, BOOL iInside) {
     const ZMRasterizerContext *buffers =
         iContext->IsBatchingActive() ? nullptr : iContext->GetRasterizerContext();
-    for (int i = 0; i < m_DrawableChildren && i < m_Children.Size(); ++i) {
+    for (int i = 0;; ++i) {
+        SqueezeHoles();
+        if (i >= m_DrawableChildren || i >= m_Children.Size())
+            return;
         PrefetchChildren(i, buffers);
         ZMSceneGraphNode *child = m_Children[i];
         if (!Has(child->m_HierarchicalMask, iContext))
@@ -147,7 +151,7 @@ void ZMSceneGraphNode::Visit(ZM2_3D::ZMRenderContext *iContext, ZMDWORD iFlags, 
     m_Flags &= ~(ZM_SCENEGRAPHNODE_ALLINSIDE | ZM_SCENEGRAPHNODE_ALLOUTSIDE);
     if (iInside)
         m_Flags |= ZM_SCENEGRAPHNODE_ALLINSIDE;
-    if (m_DrawableChildren == 0) {
+    if (GetDrawableChildCount() == 0) {
         DrawEntity(iContext, iFlags, iInside);
         return;
     }

@@ -341,50 +341,147 @@ private:
     int m_Drawable = 0;
 };
 
+// Compared after every edit, and after runs of edits in which children
+// leave, become drawable or not and are sorted while the graph has not been
+// read by position since.
 TEST_F(SceneGraphTest, ManyChildrenKeepTheOrderTheirRulesGiveThem) {
-    RootOrderModel model(Root());
-    std::vector<ZM3dEntity *> entities;
-    std::mt19937 random(4711);
-    auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    for (int step = 0; step < 4000 && !HasFailure(); ++step) {
-        const int action = entities.size() < 60 ? 0 : pick(7);
-        ZM3dEntity *entity = entities.empty() ? nullptr : entities[size_t(pick(int(entities.size())))];
-        switch (action) {
-        case 0:
-            entities.push_back(Entity());
-            model.Added(Node(entities.back()));
-            break;
-        case 1:
-            model.Removed(Node(entity));
-            entities.erase(std::find(entities.begin(), entities.end(), entity));
-            m_Render.Context().DestroyObject(entity, 0);
-            break;
-        case 2:
-            if (entity->GetRenderContextMask() & RenderContext()->GetRenderContextMask())
-                RenderContext()->RemoveObject(entity);
-            else
-                RenderContext()->AddObject(entity);
-            model.Placed(Node(entity));
-            break;
-        case 3:
-            entity->Show(pick(3) == 0 ? ZMHIDE : ZMSHOW);
-            model.Placed(Node(entity));
-            break;
-        case 4:
-            entity->SetZOrder(pick(5) - 2);
-            break;
-        case 5:
-            Root().SortChildren();
-            model.Sorted();
-            break;
-        default:
-            entities.push_back(Entity());
-            model.Added(Node(entities.back()));
-            break;
+    for (const int checkEvery : {1, 29}) {
+        SCOPED_TRACE(checkEvery);
+        RootOrderModel model(Root());
+        std::vector<ZM3dEntity *> entities;
+        std::mt19937 random(4711);
+        auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        for (int step = 0; step < 4000 && !HasFailure(); ++step) {
+            const int action = entities.size() < 60 ? 0 : pick(7);
+            ZM3dEntity *entity = entities.empty() ? nullptr : entities[size_t(pick(int(entities.size())))];
+            switch (action) {
+            case 0:
+                entities.push_back(Entity());
+                model.Added(Node(entities.back()));
+                break;
+            case 1:
+                model.Removed(Node(entity));
+                entities.erase(std::find(entities.begin(), entities.end(), entity));
+                m_Render.Context().DestroyObject(entity, 0);
+                break;
+            case 2:
+                if (entity->GetRenderContextMask() & RenderContext()->GetRenderContextMask())
+                    RenderContext()->RemoveObject(entity);
+                else
+                    RenderContext()->AddObject(entity);
+                model.Placed(Node(entity));
+                break;
+            case 3:
+                entity->Show(pick(3) == 0 ? ZMHIDE : ZMSHOW);
+                model.Placed(Node(entity));
+                break;
+            case 4:
+                entity->SetZOrder(pick(5) - 2);
+                break;
+            case 5:
+                Root().SortChildren();
+                model.Sorted();
+                break;
+            default:
+                entities.push_back(Entity());
+                model.Added(Node(entities.back()));
+                break;
+            }
+            if (step % checkEvery == 0)
+                model.Check();
         }
         model.Check();
+        GraphChecker(Root()).Check();
+        for (ZM3dEntity *entity : entities)
+            m_Render.Context().DestroyObject(entity, 0);
     }
+}
+
+// Children that leave from the front, from the back and from the middle,
+// with no one reading the graph in between: the others keep their order
+// and the drawable ones stay first.
+TEST_F(SceneGraphTest, ChildrenLeavingInAnyOrderKeepTheOthersInOrder) {
+    // The entities doomed, by creation rank: first, first + step... count of them.
+    const struct {
+        const char *name;
+        int first, step, count;
+    } cases[] = {{"oldest first", 0, 1, 35},
+                 {"newest first", 39, -1, 20},
+                 {"every other", 1, 2, 20},
+                 {"all", 0, 1, 40}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = Root().GetChildCount();
+        RootOrderModel model(Root());
+        std::vector<ZM3dEntity *> entities;
+        for (int i = 0; i < 40; ++i) {
+            entities.push_back(Entity());
+            model.Added(Node(entities.back()));
+            // Every third child is drawable and moves to the front part.
+            if (i % 3 == 0) {
+                RenderContext()->AddObject(entities.back());
+                model.Placed(Node(entities.back()));
+            }
+        }
+        model.Check();
+        for (int k = 0; k < c.count; ++k) {
+            const int doomed = c.first + k * c.step;
+            model.Removed(Node(entities[size_t(doomed)]));
+            m_Render.Context().DestroyObject(entities[size_t(doomed)], 0);
+            entities[size_t(doomed)] = nullptr;
+        }
+        model.Check();
+        GraphChecker(Root()).Check();
+        for (ZM3dEntity *entity : entities)
+            if (entity)
+                m_Render.Context().DestroyObject(entity, 0);
+        EXPECT_EQ(Root().GetChildCount(), before);
+    }
+}
+
+// The last drawable children leave, then a child leaves the drawable part
+// and another joins it: the places left empty at the end of the drawable
+// part are crossed, and the order is the one without them.
+TEST_F(SceneGraphTest, ChildrenMoveAcrossThePlacesOthersLeft) {
+    RootOrderModel model(Root());
+    std::vector<ZM3dEntity *> entities;
+    for (int i = 0; i < 14; ++i) {
+        entities.push_back(Entity());
+        model.Added(Node(entities.back()));
+        if (i < 10) {
+            RenderContext()->AddObject(entities.back());
+            model.Placed(Node(entities.back()));
+        }
+    }
+    for (int doomed : {7, 8, 9, 10}) {
+        model.Removed(Node(entities[size_t(doomed)]));
+        m_Render.Context().DestroyObject(entities[size_t(doomed)], 0);
+    }
+    RenderContext()->RemoveObject(entities[2]);
+    model.Placed(Node(entities[2]));
+    RenderContext()->AddObject(entities[12]);
+    model.Placed(Node(entities[12]));
+    RenderContext()->RemoveObject(entities[5]);
+    model.Placed(Node(entities[5]));
+    model.Check();
     GraphChecker(Root()).Check();
+}
+
+// Entities made and destroyed one after the other, none read by position:
+// the room the root's children take follows the children there are.
+TEST_F(SceneGraphTest, ChildrenThatLeaveDoNotKeepTheirRoom) {
+    std::vector<ZM3dEntity *> alive;
+    for (int i = 0; i < 5000; ++i) {
+        alive.push_back(Entity());
+        if (alive.size() > 10) {
+            m_Render.Context().DestroyObject(alive.front(), 0);
+            alive.erase(alive.begin());
+        }
+        ASSERT_LE(Root().GetChildSlotCount(), 2 * Root().GetChildCount() + 1) << i;
+    }
+    const int first = Root().GetChildCount() - int(alive.size());
+    for (size_t i = 0; i < alive.size(); ++i)
+        EXPECT_EQ(Root().GetChild(first + int(i)), Node(alive[i])) << i;
 }
 
 } // namespace

@@ -181,6 +181,23 @@ TEST_F(SceneTraversalTest, ADrawingThatDestroysLaterSiblingsLeavesTheWalkTheOthe
     EXPECT_EQ(Root().GetDrawableChildCount(), 4);
 }
 
+TEST_F(SceneTraversalTest, EntitiesDestroyedBetweenFramesLeaveTheOthersDrawnInOrder) {
+    std::vector<ZM3dEntity *> row, kept;
+    const char *const kNames[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+    for (int i = 0; i < 10; ++i)
+        row.push_back(Entity(kNames[i], float(i) - 5.0f, 10.0f));
+    Render();
+    ASSERT_EQ(Drawn(), row);
+    for (int i = 0; i < 10; ++i)
+        if (i % 3 == 1)
+            Destroy(row[size_t(i)]);
+        else
+            kept.push_back(row[size_t(i)]);
+    Render();
+    EXPECT_EQ(Drawn(), kept);
+    EXPECT_EQ(Root().GetDrawableChildCount(), int(kept.size()));
+}
+
 void SleepTwentyMilliseconds(ZMRenderContext *, ZMRenderObject *, void *) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
