@@ -38,16 +38,14 @@ public:
     const BOOL writes;
 };
 
-// Reads the closed buffer in place.
+// Reads the closed buffer in place. Its position is the chunk's cursor.
 class ZMChunkReader : public ZMChunkParser {
 public:
     ZMChunkReader() : ZMChunkParser(FALSE) {}
     ZMChunkReader(const ZMChunkReader &) = default;
     BOOL IsReader() const override { return TRUE; }
     BOOL IsWriter() const override { return FALSE; }
-    int Remaining() const { return view.count - position; }
 
-    int position = 0;
     int identifier = 0; // the current identifier pair
     ZMChunkView view;
 };
@@ -74,6 +72,7 @@ private:
     int m_Size = 0;
 };
 
+// Its position is the chunk's cursor, which the chunk passes in.
 class ZMChunkWriter : public ZMChunkParser {
 public:
     // The most words a chunk holds; larger writes are refused.
@@ -84,15 +83,12 @@ public:
 
     BOOL IsReader() const override { return FALSE; }
     BOOL IsWriter() const override { return TRUE; }
-    // Room for iWords at the position, growing the data to the next power of
-    // two of words. The iWords read as zero unless the caller is about to
-    // fill them (iFilled).
-    BOOL Reserve(int iWords, BOOL iFilled = FALSE);
-    // The word-at-a-time form, inline: room for one word without growth.
-    BOOL HasRoomFor(int iWords) const { return iWords < data.Size() - position; }
-    int Size() const { return position > recordedSize ? position : recordedSize; }
+    // Room for iWords at iPosition, growing the data to the next power of
+    // two of words when they would reach its end. The iWords read as zero
+    // unless the caller is about to fill them (iFilled).
+    BOOL Reserve(int iPosition, int iWords, BOOL iFilled = FALSE);
+    int Size(int iPosition) const { return iPosition > recordedSize ? iPosition : recordedSize; }
 
-    int position = 0;
     // The first and last identifier pairs written, -1 before the first.
     int firstIdentifier = -1;
     int lastIdentifier = -1;

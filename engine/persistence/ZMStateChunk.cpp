@@ -43,10 +43,10 @@ BOOL ZMChunkWords::Resize(int iSize) {
     return TRUE;
 }
 
-BOOL ZMChunkWriter::Reserve(int iWords, BOOL iFilled) {
-    if (iWords < 0 || iWords > MAXWORDS - position)
+BOOL ZMChunkWriter::Reserve(int iPosition, int iWords, BOOL iFilled) {
+    if (iWords < 0 || iWords > MAXWORDS - iPosition)
         return FALSE;
-    int needed = position + iWords;
+    int needed = iPosition + iWords;
     int capacity = data.Size();
     if (needed >= capacity) {
         int grown = capacity > 0 ? capacity : 1;
@@ -56,7 +56,7 @@ BOOL ZMChunkWriter::Reserve(int iWords, BOOL iFilled) {
             return FALSE;
     }
     // Every word below the position was written, skipped over or cleared.
-    int from = clearedEnd > position ? clearedEnd : position;
+    int from = clearedEnd > iPosition ? clearedEnd : iPosition;
     if (!iFilled && needed > from) {
         memset(data.Begin() + from, 0, (needed - from) * sizeof(DWORD));
         clearedEnd = needed;
@@ -84,11 +84,12 @@ ZMStateChunk::ZMStateChunk(const ZMStateChunk *iSource) {
         return;
     if (iSource->m_Parser->IsWriter()) {
         SetParser(new ZMChunkWriter(*static_cast<const ZMChunkWriter *>(iSource->m_Parser)));
-        return;
+    } else {
+        ZMChunkReader *reader = new ZMChunkReader(*static_cast<const ZMChunkReader *>(iSource->m_Parser));
+        ZMSplitClosedBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion, reader->view);
+        SetParser(reader);
     }
-    ZMChunkReader *reader = new ZMChunkReader(*static_cast<const ZMChunkReader *>(iSource->m_Parser));
-    ZMSplitClosedBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion, reader->view);
-    SetParser(reader);
+    Place(iSource->Position());
 }
 
 ZMStateChunk::~ZMStateChunk() {
@@ -114,10 +115,31 @@ void ZMStateChunk::Clear() {
 
 void ZMStateChunk::Fail() {
     m_ReadError = TRUE;
-    if (m_Parser && m_Parser->IsReader()) {
-        ZMChunkReader *reader = static_cast<ZMChunkReader *>(m_Parser);
-        reader->position = reader->view.count;
+    if (m_Reader)
+        m_Cursor = m_ReadEnd;
+}
+
+void ZMStateChunk::Place(int iPosition) {
+    m_Base = m_Cursor = m_ReadEnd = m_WriteEnd = nullptr;
+    if (m_Reader) {
+        m_Base = m_Reader->view.data;
+        m_ReadEnd = m_Base + m_Reader->view.count;
+        m_WriteEnd = m_Base;
+    } else if (m_Parser) {
+        ZMChunkWords &data = static_cast<ZMChunkWriter *>(m_Parser)->data;
+        m_Base = data.Begin();
+        m_WriteEnd = data.Size() > 0 ? m_Base + data.Size() - 1 : m_Base;
+        m_ReadEnd = m_Base;
     }
+    m_Cursor = m_Base + iPosition;
+}
+
+BOOL ZMStateChunk::Reserve(int iWords, BOOL iFilled) {
+    ZMChunkWriter *writer = Writer();
+    int at = Position();
+    BOOL reserved = writer->Reserve(at, iWords, iFilled);
+    Place(at);
+    return reserved;
 }
 
 ZMChunkReader *ZMStateChunk::Reader() {
@@ -146,7 +168,7 @@ void ZMStateChunk::CloseChunk() {
     ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
     ZMChunkView view;
     view.data = writer->data.Begin();
-    view.count = writer->Size();
+    view.count = writer->Size(Position());
     view.objects = {writer->objects.Begin(), writer->objects.Size()};
     view.subChunks = {writer->subChunks.Begin(), writer->subChunks.Size()};
     view.managers = {writer->managers.Begin(), writer->managers.Size()};
@@ -176,9 +198,8 @@ ZMChunkView ZMStateChunk::View() {
 void ZMStateChunk::StartRead() {
     CloseChunk();
     if (m_Parser) {
-        ZMChunkReader *reader = static_cast<ZMChunkReader *>(m_Parser);
-        reader->position = 0;
-        reader->identifier = 0;
+        m_Reader->identifier = 0;
+        m_Cursor = m_Base;
         return;
     }
     ZMChunkReader *reader = new ZMChunkReader;
@@ -188,14 +209,11 @@ void ZMStateChunk::StartRead() {
 
 void ZMStateChunk::CheckSize(int iBytes) {
     if (iBytes > 0)
-        Writer()->Reserve(WordsOf(iBytes));
+        Reserve(WordsOf(iBytes));
 }
 
 DWORD *ZMStateChunk::Room(int iWords) {
-    ZMChunkWriter *writer = Writer();
-    if (!writer->Reserve(iWords))
-        return nullptr;
-    return writer->data.Begin() + writer->position;
+    return Reserve(iWords) ? m_Cursor : nullptr;
 }
 
 DWORD *ZMStateChunk::LockWriteBuffer(int iWords) {
@@ -207,81 +225,68 @@ void ZMStateChunk::Skip(int iWords) {
         return;
     if (m_Parser->IsWriter()) {
         if (Room(iWords))
-            static_cast<ZMChunkWriter *>(m_Parser)->position += iWords;
+            m_Cursor += iWords;
         return;
     }
     Take(iWords);
 }
 
 int ZMStateChunk::GetCurrentPos() const {
-    if (!m_Parser)
-        return 0;
-    if (m_Parser->IsWriter())
-        return static_cast<const ZMChunkWriter *>(m_Parser)->position;
-    return static_cast<const ZMChunkReader *>(m_Parser)->position;
+    return Position();
 }
 
 void ZMStateChunk::UpdateDataSize() {
     if (m_Parser && m_Parser->IsWriter()) {
         ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
-        writer->recordedSize = writer->Size();
+        writer->recordedSize = writer->Size(Position());
     }
 }
 
 const DWORD *ZMStateChunk::LockReadBuffer() {
     ZMChunkReader *reader = Reader();
-    return reader && reader->view.data ? reader->view.data + reader->position : nullptr;
+    return reader && reader->view.data ? m_Cursor : nullptr;
 }
 
 void ZMStateChunk::PutGrowing(DWORD iWord) {
     if (DWORD *room = Room(1)) {
         *room = iWord;
-        static_cast<ZMChunkWriter *>(m_Parser)->position++;
+        ++m_Cursor;
     }
 }
 
 void ZMStateChunk::PutBytes(int iSize, const void *iBuffer) {
     int words = WordsOf(iSize);
-    ZMChunkWriter *writer = Writer();
-    if (!writer->Reserve(words, TRUE))
+    if (!Reserve(words, TRUE))
         return;
-    DWORD *room = writer->data.Begin() + writer->position;
+    DWORD *room = m_Cursor;
     room[words - 1] = 0; // the padding bytes
     memcpy(room, iBuffer, iSize);
-    writer->position += words;
+    m_Cursor += words;
 }
 
 const DWORD *ZMStateChunk::Take(int iWords) {
-    if (m_Parser && !m_Parser->writes) {
-        ZMChunkReader *reader = static_cast<ZMChunkReader *>(m_Parser);
-        if (iWords >= 0 && iWords <= reader->Remaining()) {
-            const DWORD *words = reader->view.data + reader->position;
-            reader->position += iWords;
-            return words;
-        }
-    }
-    ZMChunkReader *reader = Reader();
-    if (!reader || iWords < 0 || iWords > reader->Remaining()) {
+    if ((!m_Reader && !Reader()) || iWords < 0 || iWords > Remaining()) {
         Fail();
         return nullptr;
     }
-    const DWORD *words = reader->view.data + reader->position;
-    reader->position += iWords;
+    const DWORD *words = m_Cursor;
+    m_Cursor += iWords;
     return words;
 }
 
 void ZMStateChunk::WriteIdentifier(DWORD iIdentifier) {
     ZMChunkWriter *writer = Writer();
-    if (!writer->Reserve(2))
+    if (!Reserve(2))
         return;
+    int at = Position();
     if (writer->lastIdentifier >= 0)
-        writer->data[writer->lastIdentifier + 1] = static_cast<DWORD>(writer->position);
+        writer->data[writer->lastIdentifier + 1] = static_cast<DWORD>(at);
     else
-        writer->firstIdentifier = writer->position;
-    writer->data[writer->position] = iIdentifier;
-    writer->data[writer->position + 1] = 0;
-    writer->lastIdentifier = writer->position;
-    writer->position += 2;
+        writer->firstIdentifier = at;
+    m_Cursor[0] = iIdentifier;
+    m_Cursor[1] = 0;
+    writer->lastIdentifier = at;
+    m_Cursor += 2;
 }
 
 void ZMStateChunk::WriteGuid(ZMGUID iGuid) {
@@ -486,7 +491,7 @@ int ZMStateChunk::SeekIdentifier(DWORD iIdentifier) {
             pair = 0;
         if (data[pair] == iIdentifier) {
             reader->identifier = pair;
-            reader->position = pair + 2;
+            m_Cursor = m_Base + pair + 2;
             return 1;
         }
         if (pair == begin)
@@ -506,7 +511,7 @@ int ZMStateChunk::SeekIdentifierAndReturnSize(DWORD iIdentifier) {
     if (pair < 0)
         return -1;
     reader->identifier = pair;
-    reader->position = pair + 2;
+    m_Cursor = m_Base + pair + 2;
     int next = ZMNextIdentifier(data, count, pair);
     int end = next > pair ? next : count;
     return 4 * (end - (pair + 2));

@@ -225,10 +225,18 @@ private:
     // Room for iWords at the write position; null when it cannot be had.
     DWORD *Room(int iWords);
     // Words go through these inline forms; growth, a chunk that is not being
-    // written or read, and a read past the end take the out-of-line ones.
+    // written or read, and a read with no reader take the out-of-line ones.
     void Put(DWORD iWord);
-    void PutGrowing(DWORD iWord);
-    DWORD TakeWord();
+    __attribute__((cold)) void PutGrowing(DWORD iWord);
+    __attribute__((cold)) DWORD TakeWord();
+    // Room for iWords at the write position (starting to write when the
+    // chunk is not being written), the cursor following the data when they
+    // move; FALSE when it cannot be had.
+    BOOL Reserve(int iWords, BOOL iFilled = FALSE);
+    int Position() const { return static_cast<int>(m_Cursor - m_Base); }
+    int Remaining() const { return static_cast<int>(m_ReadEnd - m_Cursor); }
+    // Sets the cursor and both ends for the current parser at iPosition.
+    void Place(int iPosition);
     void PutBytes(int iSize, const void *iBuffer);
     // iWords words at the read position, advancing past them; null (and the
     // sticky error) when fewer remain.
@@ -251,9 +259,11 @@ private:
     // Takes the words of a view as the closed buffer. Their identifier chain
     // is taken to start at word 0, as readers see it.
     void SetBuffer(const ZMChunkView &iView);
+    // The parser at position 0.
     void SetParser(ZMChunkParser *iParser) {
         m_Parser = iParser;
         m_Reader = iParser && !iParser->writes ? static_cast<ZMChunkReader *>(iParser) : nullptr;
+        Place(0);
     }
 
     BYTE m_DataVersion = 0;
@@ -266,6 +276,16 @@ private:
     // The parser while it reads, null otherwise: a word read tests this one
     // pointer instead of the parser and its kind. Set only by SetParser.
     ZMChunkReader *m_Reader = nullptr;
+    // The parser's position: the cursor over the reader's words or the
+    // writer's data (m_Base). Word reads take words while the cursor is
+    // below m_ReadEnd; word writes store while it is below m_WriteEnd, one
+    // word short of the data's end, where the data grow. The end of the
+    // other kind is m_Base, so that one comparison serves each; all null
+    // without a parser. The base and the ends are set only by Place.
+    DWORD *m_Base = nullptr;
+    DWORD *m_Cursor = nullptr;
+    DWORD *m_ReadEnd = nullptr;
+    DWORD *m_WriteEnd = nullptr;
     BOOL m_ReadError = FALSE;
     // The first and last identifier pairs of the closed data, -1 when it holds
     // none, so that a merge links only chains that exist.
@@ -283,12 +303,9 @@ ZMStateChunk *ZMCopyStateChunk(const ZMStateChunk *iChunk);
 ZMStateChunk *ZMExtendStateChunk(ZM_CLASSID iClassID, ZMStateChunk *iBase, ZMFile *iFile);
 
 inline void ZMStateChunk::Put(DWORD iWord) {
-    if (m_Parser && m_Parser->writes) {
-        ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
-        if (writer->HasRoomFor(1)) {
-            writer->data[writer->position++] = iWord;
-            return;
-        }
+    if (m_Cursor < m_WriteEnd) {
+        *m_Cursor++ = iWord;
+        return;
     }
     PutGrowing(iWord);
 }
@@ -315,11 +332,15 @@ inline void ZMStateChunk::WriteFloat(float iValue) {
     Put(word);
 }
 
+// Past the end of a reader's words the cursor is at that end already: the
+// read only records its failure.
 inline DWORD ZMStateChunk::ReadDword() {
-    ZMChunkReader *reader = m_Reader;
-    if (reader && reader->position < reader->view.count)
-        return reader->view.data[reader->position++];
-    return TakeWord();
+    if (m_Cursor < m_ReadEnd)
+        return *m_Cursor++;
+    if (!m_Reader)
+        return TakeWord();
+    m_ReadError = TRUE;
+    return 0;
 }
 
 inline char ZMStateChunk::ReadByte() {

@@ -44,7 +44,7 @@ void ZMStateChunk::WriteObjectID(ZM_ID iID) {
         return;
     }
     if (iID != 0)
-        Writer()->objects.PushBack(static_cast<DWORD>(Writer()->position));
+        Writer()->objects.PushBack(static_cast<DWORD>(Position()));
     Put(iID);
 }
 
@@ -57,7 +57,7 @@ void ZMStateChunk::StartObjectIDSequence(int iCount) {
     ZMChunkWriter *writer = Writer();
     if (!IsBound() && iCount != 0) {
         writer->objects.PushBack(static_cast<DWORD>(-1));
-        writer->objects.PushBack(static_cast<DWORD>(writer->position));
+        writer->objects.PushBack(static_cast<DWORD>(Position()));
     }
     Put(static_cast<DWORD>(iCount));
 }
@@ -120,7 +120,7 @@ int ZMStateChunk::ReadSequenceCount() {
         count = ReadInt();
     }
     ZMChunkReader *reader = Reader();
-    if (!reader || count < 0 || count > reader->Remaining()) {
+    if (!reader || count < 0 || count > Remaining()) {
         Fail();
         return -1;
     }
@@ -181,18 +181,18 @@ void ZMStateChunk::PutSubChunk(ZMStateChunk *iChunk) {
             memcpy(out, lists[i]->entries, lists[i]->count * sizeof(DWORD));
         out += lists[i]->count;
     }
-    static_cast<ZMChunkWriter *>(m_Parser)->position += 1 + size;
+    m_Cursor += 1 + size;
 }
 
 void ZMStateChunk::WriteSubChunk(ZMStateChunk *iChunk) {
-    Writer()->subChunks.PushBack(static_cast<DWORD>(Writer()->position));
+    Writer()->subChunks.PushBack(static_cast<DWORD>(Position()));
     PutSubChunk(iChunk);
 }
 
 void ZMStateChunk::StartSubChunkSequence(int iCount) {
     ZMChunkWriter *writer = Writer();
     writer->subChunks.PushBack(static_cast<DWORD>(-1));
-    writer->subChunks.PushBack(static_cast<DWORD>(writer->position));
+    writer->subChunks.PushBack(static_cast<DWORD>(Position()));
     Put(static_cast<DWORD>(iCount));
 }
 
@@ -203,12 +203,11 @@ void ZMStateChunk::WriteSubChunkSequence(ZMStateChunk *iChunk) {
 ZMStateChunk *ZMStateChunk::ReadSubChunk(BOOL iSkip) {
     ZMChunkReader *reader = Reader();
     ZMSubChunkEntry entry;
-    if (!reader || !ZMReadSubChunkEntry(reader->view.data + reader->position, reader->Remaining(),
-                                        m_ChunkVersion, entry)) {
+    if (!reader || !ZMReadSubChunkEntry(m_Cursor, Remaining(), m_ChunkVersion, entry)) {
         Fail();
         return nullptr;
     }
-    reader->position += entry.words;
+    m_Cursor += entry.words;
     if (entry.empty || iSkip)
         return nullptr;
     ZMStateChunk *chunk = new ZMStateChunk(entry.classID, entry.bound ? m_File : nullptr);
@@ -221,7 +220,7 @@ ZMStateChunk *ZMStateChunk::ReadSubChunk(BOOL iSkip) {
 }
 
 void ZMStateChunk::WriteManagerInt(ZMGUID iManager, int iValue) {
-    Writer()->managers.PushBack(static_cast<DWORD>(Writer()->position));
+    Writer()->managers.PushBack(static_cast<DWORD>(Position()));
     WriteGuid(iManager);
     WriteInt(iValue);
 }
@@ -229,9 +228,9 @@ void ZMStateChunk::WriteManagerInt(ZMGUID iManager, int iValue) {
 void ZMStateChunk::StartManagerSequence(ZMGUID iManager, int iCount) {
     ZMChunkWriter *writer = Writer();
     if (iCount > 0)
-        writer->Reserve(3 + iCount);
+        Reserve(3 + iCount);
     writer->managers.PushBack(static_cast<DWORD>(-1));
-    writer->managers.PushBack(static_cast<DWORD>(writer->position));
+    writer->managers.PushBack(static_cast<DWORD>(Position()));
     WriteInt(iCount);
     WriteGuid(iManager);
 }

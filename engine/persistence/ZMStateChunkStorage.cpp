@@ -140,10 +140,10 @@ ZMChunkWriter *ZMStateChunk::WriterForAppend() {
         return static_cast<ZMChunkWriter *>(m_Parser);
     ZMChunkView view = View();
     ZMChunkWriter *writer = new ZMChunkWriter;
-    writer->Reserve(view.count);
+    writer->Reserve(0, view.count);
     if (view.count)
         memcpy(writer->data.Begin(), view.data, view.count * sizeof(DWORD));
-    writer->position = writer->recordedSize = view.count;
+    writer->recordedSize = view.count;
     writer->firstIdentifier = m_FirstIdentifier;
     writer->lastIdentifier = m_LastIdentifier;
     CopyList(view.objects, 0, writer->objects);
@@ -151,6 +151,7 @@ ZMChunkWriter *ZMStateChunk::WriterForAppend() {
     CopyList(view.managers, 0, writer->managers);
     delete m_Parser;
     SetParser(writer);
+    Place(view.count);
     m_Buffer.Clear();
     return writer;
 }
@@ -161,8 +162,8 @@ ZMChunkWriter *ZMStateChunk::WriterForAppend() {
 void ZMStateChunk::AppendClosed(ZMStateChunk *iOther) {
     ZMChunkWriter *writer = WriterForAppend();
     ZMChunkView view = iOther->View();
-    int at = writer->position;
-    if (!writer->Reserve(view.count))
+    int at = Position();
+    if (!Reserve(view.count))
         return;
     DWORD *data = writer->data.Begin() + at;
     if (view.count)
@@ -186,22 +187,25 @@ void ZMStateChunk::AppendClosed(ZMStateChunk *iOther) {
     CopyList(view.objects, at, writer->objects);
     CopyList(view.subChunks, at, writer->subChunks);
     CopyList(view.managers, at, writer->managers);
-    writer->position += view.count;
+    m_Cursor += view.count;
 }
 
 void ZMStateChunk::TakeOver(ZMStateChunk *iOther) {
+    int at = iOther->Position();
     delete m_Parser;
     SetParser(iOther->m_Parser);
     iOther->SetParser(nullptr);
     m_Buffer.Swap(iOther->m_Buffer);
     m_FirstIdentifier = iOther->m_FirstIdentifier;
     m_LastIdentifier = iOther->m_LastIdentifier;
+    Place(at);
 }
 
 void ZMStateChunk::AddChunkAndDelete(ZMStateChunk *iOther) {
     if (!iOther || iOther == this)
         return;
-    BOOL written = m_Parser && m_Parser->IsWriter() && static_cast<ZMChunkWriter *>(m_Parser)->Size() > 0;
+    BOOL written =
+        m_Parser && m_Parser->IsWriter() && static_cast<ZMChunkWriter *>(m_Parser)->Size(Position()) > 0;
     if (m_Buffer.Size() > 0 || written)
         AppendClosed(iOther);
     else

@@ -74,11 +74,8 @@ public:
             return AppendText(iString);
         const int n = static_cast<int>(__builtin_strlen(iString));
         const int length = m_Length + n;
-        if (!m_Buffer || length >= m_Allocated) {
-            if (!m_Buffer || length > MAXLENGTH || length + 1 > BlockBytes(m_Allocated))
-                return AppendText(iString);
-            m_Allocated = static_cast<XWORD>(length + 1);
-        }
+        if (length >= m_Allocated && !GrowInBlock(length))
+            return AppendText(iString);
         // The text may lie in this string's own buffer.
         char *end = m_Buffer + m_Length;
         __builtin_memmove(end, iString, n);
@@ -89,12 +86,12 @@ public:
     XString &operator+=(const XString &iString);
     // Inline while the block has room: text is often built a character at a time.
     XString &operator+=(char iChar) {
-        if (!m_Buffer || m_Length + 2 > BlockBytes(m_Allocated) || m_Length > MAXLENGTH - 1)
+        const int length = m_Length + 1;
+        if (length >= m_Allocated && !GrowInBlock(length))
             return AppendCharacter(iChar);
-        m_Buffer[m_Length++] = iChar;
-        m_Buffer[m_Length] = '\0';
-        if (m_Length + 1 > m_Allocated)
-            m_Allocated = static_cast<XWORD>(m_Length + 1);
+        m_Buffer[m_Length] = iChar;
+        m_Buffer[length] = '\0';
+        m_Length = static_cast<XWORD>(length);
         return *this;
     }
     XString &operator+=(int iValue);
@@ -159,18 +156,32 @@ public:
     XString &FormatTime(const char *iFormat);
 
     // The block behind a buffer of a given capacity: the capacity rounded up
-    // to the next step of 16, 24, 32, 48, 64, 96, ... The string reports the
-    // capacity it was asked for, but a growth that stays within the block
-    // needs no new buffer, so appends cost amortised constant time.
+    // to a power of two, 16 at least. The string reports the capacity it was
+    // asked for, but a growth that stays within the block needs no new
+    // buffer, so appends cost amortised constant time.
     static int BlockBytes(int iCapacity) {
-        if (iCapacity <= 16)
-            return 16;
-        int power = 1 << (31 - __builtin_clz(static_cast<unsigned>(iCapacity - 1)));
-        return iCapacity <= power + power / 2 ? power + power / 2 : 2 * power;
+        return iCapacity <= 16 ? 16 : 2 << (31 - __builtin_clz(static_cast<unsigned>(iCapacity - 1)));
     }
 
 private:
     static char *EmptyBuffer();
+    // Raises the capacity to iLength + 1 when the block has room for that;
+    // FALSE without a buffer, without room or beyond MAXLENGTH characters.
+    // A string without a buffer has capacity 0, so a test of the capacity
+    // alone passes only strings that have one.
+    BOOL GrowInBlock(int iLength) {
+        if (!m_Buffer || iLength > MAXLENGTH || !FitsBlock(iLength))
+            return FALSE;
+        m_Allocated = static_cast<XWORD>(iLength + 1);
+        return TRUE;
+    }
+    // iLength + 1 <= BlockBytes(m_Allocated), without a branch: the block is
+    // the power of two above the mask (capacity - 1) | 15, so iLength fits
+    // when it has no bit above the mask's highest one.
+    BOOL FitsBlock(int iLength) const {
+        const unsigned mask = (m_Allocated - 1u) | 15u;
+        return (static_cast<unsigned>(iLength) & ~mask) <= mask;
+    }
     XString &AppendCharacter(char iChar);
     XString &AppendText(const char *iString);
     // Makes room for n characters and the terminator, copying the content.

@@ -443,3 +443,95 @@ TEST(ZMStateChunk, NeverWrittenChunkStoresAsAnEmptyChunk) {
     EXPECT_EQ(back->SeekIdentifier(1), 0);
     EXPECT_EQ(Stored(*back), stored);
 }
+
+// Words written one at a time keep their order and positions while the data
+// grow under them, whatever out-of-line write comes between.
+TEST(ZMStateChunk, WordWritesAcrossEveryGrowthKeepTheirOrder) {
+    struct Case {
+        const char *what;
+        void (*between)(ZMStateChunk &, std::vector<DWORD> &);
+    } cases[] = {
+        {"words only", [](ZMStateChunk &, std::vector<DWORD> &) {}},
+        {"a float",
+         [](ZMStateChunk &c, std::vector<DWORD> &words) {
+             c.WriteFloat(1.0f);
+             words.push_back(0x3F800000u);
+         }},
+        {"a padded buffer",
+         [](ZMStateChunk &c, std::vector<DWORD> &words) {
+             c.WriteBufferNoSize(3, "xyz");
+             words.push_back(0x007A7978u);
+         }},
+        {"a locked word",
+         [](ZMStateChunk &c, std::vector<DWORD> &words) {
+             *c.LockWriteBuffer(1) = 0xC0FFEEu;
+             c.Skip(1);
+             words.push_back(0xC0FFEEu);
+         }},
+    };
+    for (const Case &k : cases) {
+        ChunkPtr c = NewChunk();
+        c->StartWrite();
+        std::vector<DWORD> expected;
+        for (DWORD i = 0; i < 2100; ++i) {
+            c->WriteDword(0x5000 + i);
+            expected.push_back(0x5000 + i);
+            if (i % 7 == 3)
+                k.between(*c, expected);
+            ASSERT_EQ(c->GetCurrentPos(), static_cast<int>(expected.size())) << k.what << " " << i;
+        }
+        std::vector<DWORD> closed = ClosedWords(*c);
+        expected.insert(expected.begin(), static_cast<DWORD>(expected.size()));
+        EXPECT_EQ(closed, expected) << k.what;
+    }
+}
+
+// The last word reads back; the read after it yields 0, sets the error and
+// leaves the position at the end: in a chunk that starts reading by itself
+// and in a copy of one that reads, which reads on in its own words.
+TEST(ZMStateChunk, WordReadsEndExactlyAtTheLastWord) {
+    struct Case {
+        const char *what;
+        int from;
+        ChunkPtr (*reader)(ZMStateChunk &);
+    } cases[] = {
+        {"never started", 0, [](ZMStateChunk &c) { return ChunkPtr(ZMCopyStateChunk(&c)); }},
+        {"a copy", 1,
+         [](ZMStateChunk &c) {
+             c.StartRead();
+             c.ReadDword();
+             ChunkPtr copy(ZMCopyStateChunk(&c));
+             c.Clear();
+             return copy;
+         }},
+    };
+    for (const Case &k : cases) {
+        ChunkPtr c = NewChunk();
+        for (DWORD word = 1; word <= 3; ++word)
+            c->WriteDword(word * 11);
+        c->CloseChunk();
+        ChunkPtr r = k.reader(*c);
+        for (int i = k.from; i < 3; ++i)
+            EXPECT_EQ(r->ReadDword(), DWORD(11 * (i + 1))) << k.what;
+        EXPECT_FALSE(r->HasReadError()) << k.what;
+        EXPECT_EQ(r->GetCurrentPos(), 3) << k.what;
+        EXPECT_EQ(r->ReadDword(), 0u) << k.what;
+        EXPECT_TRUE(r->HasReadError()) << k.what;
+        EXPECT_EQ(r->GetCurrentPos(), 3) << k.what;
+        r->StartRead();
+        EXPECT_EQ(r->ReadDword(), 11u) << k.what;
+    }
+}
+
+// A derived chunk that takes over its base's writer goes on writing after
+// the base's words, not over them.
+TEST(ZMStateChunk, ExtendedChunkWritesAfterItsBasePart) {
+    ChunkPtr base = NewChunk(2);
+    base->WriteIdentifier(0x10);
+    base->WriteInt(1);
+    ChunkPtr derived(ZMExtendStateChunk(5, base.release(), nullptr));
+    EXPECT_EQ(derived->GetCurrentPos(), 3);
+    derived->WriteInt(2);
+    derived->CloseChunk();
+    EXPECT_EQ(ClosedWords(*derived), (std::vector<DWORD>{4, 0x10, 0, 1, 2}));
+}

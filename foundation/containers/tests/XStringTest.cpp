@@ -235,6 +235,32 @@ TEST(XString, CharacterAppendsReportAnExactCapacity) {
     EXPECT_EQ(twice.Capacity(), 19);
 }
 
+// Literal appends that fill a block to its last byte stay in it; the next
+// one moves the text to a block twice as large.
+TEST(XString, LiteralAppendsFillEachBlockBeforeMoving) {
+    XString s;
+    std::string expected;
+    const char *previousBuffer = nullptr;
+    int moves = 0;
+    for (int i = 0; i < 4000; ++i) {
+        s += "segment/";
+        expected += "segment/";
+        ASSERT_EQ(s.Capacity(), s.Length() + 1);
+        ASSERT_STREQ(s.CStr(), expected.c_str());
+        bool moved = s.CStr() != previousBuffer;
+        // Blocks of 16, 32, 64 ... bytes: the text moves when its terminator
+        // passes the end of one.
+        int length = static_cast<int>(expected.size());
+        ASSERT_EQ(moved, i == 0 || length + 1 > XString::BlockBytes(length + 1 - 8)) << length;
+        moves += moved;
+        previousBuffer = s.CStr();
+    }
+    EXPECT_EQ(moves, 12);
+    EXPECT_EQ(XString::BlockBytes(1), 16);
+    EXPECT_EQ(XString::BlockBytes(17), 32);
+    EXPECT_EQ(XString::BlockBytes(0xFFFF), 0x10000);
+}
+
 TEST(XString, Compare) {
     struct Case {
         const char *a, *b;
