@@ -253,19 +253,25 @@ __attribute__((cold, noinline)) bool ReportWrongClass(const ZMObject *iObject, Z
     return ZSLCheckObjectClass(Thunk::Address(), iObject, iClass) != FALSE;
 }
 
-// FALSE, after reporting, when the object cannot take the call. An engine
-// object of the bound class itself passes on one compare of class ids, one
-// of a derived class on its class's precomputed ancestry.
+// An engine object of the bound class itself passes on one compare of class
+// ids, one of a derived class on its class's precomputed ancestry. Asked as
+// an engine object: the script may hand over an object of any class.
+template <typename Thunk, typename Object>
+ZSL_THUNK_PART bool CheckClass(const Object *iObject, ZM_CLASSID iClass) {
+    const ZM_CLASSID objectClass = iObject->GetClassID();
+    if (objectClass != iClass && !ZMClassIsChildOf(objectClass, iClass))
+        return ReportWrongClass<Thunk>(iObject, iClass);
+    return true;
+}
+
+// FALSE, after reporting, when the object cannot take the call.
 template <typename Thunk, typename C> ZSL_THUNK_PART bool CheckObject(C *iSelf) {
     if (!iSelf) {
         Fail<Thunk>(ZSL_CALL_NULL_OBJECT);
         return false;
     }
-    if constexpr (std::is_base_of_v<ZMObject, C>) {
-        const ZM_CLASSID objectClass = iSelf->GetClassID();
-        if (objectClass != C::m_ClassID && !ZMClassIsChildOf(objectClass, C::m_ClassID))
-            return ReportWrongClass<Thunk>(iSelf, C::m_ClassID);
-    }
+    if constexpr (std::is_base_of_v<ZMObject, C>)
+        return CheckClass<Thunk, ZMObject>(iSelf, C::m_ClassID);
     return true;
 }
 
