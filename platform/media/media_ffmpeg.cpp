@@ -24,9 +24,16 @@ constexpr int kIoBufferSize = 32768;
 constexpr int kMostSide = 16384;
 constexpr size_t kScalerSlack = 64;
 
+// A damaged file's chunk sizes must not ask the libraries for gigabytes: no
+// single block beyond 256 MB, a 32-bit frame of 8192 x 8192 pixels.
+constexpr size_t kMostBlock = size_t(256) << 20;
+
 void QuietLibraries() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(kMostBlock);
+    });
 }
 
 struct MemoryFile {
