@@ -18,6 +18,8 @@ ZMDependencies g_DefaultDependencies[4];
 // By source class, the classes whose notification sources hold it,
 // ascending; made by the hierarchy update and void after any registration.
 XClassArray<XArray<ZM_CLASSID>> g_Listeners;
+// The same as bits, for a deletion to meet only the listeners that have objects.
+XClassArray<XArray<DWORD>> g_ListenerBits;
 // The referrer channels asked for by the registration callbacks of the
 // last hierarchy update, in the order they asked.
 struct ReferrerChannel {
@@ -80,15 +82,25 @@ void ComputeNotificationSources(ZM_CLASSID iClass) {
 
 void ComputeListeners() {
     int n = ClassCount();
+    int words = (n + 31) / 32;
     g_Listeners.Resize(n);
-    for (int c = 0; c < n; ++c)
+    g_ListenerBits.Resize(n);
+    for (int c = 0; c < n; ++c) {
         g_Listeners[c].Resize(0);
+        g_ListenerBits[c].Resize(words);
+        g_ListenerBits[c].Fill(0);
+    }
     for (int i = 1; i < n; ++i)
         for (int c = 1; c < n; ++c)
-            if (g_Classes[i].m_CommonToBeNotify.IsSet(c))
+            if (g_Classes[i].m_CommonToBeNotify.IsSet(c)) {
                 g_Listeners[c].PushBack(i);
-    for (int c = 0; c < n; ++c)
+                g_ListenerBits[c][i / 32] |= DWORD(1) << (i % 32);
+            }
+    for (int c = 0; c < n; ++c) {
         g_Deletions[c].listeners = &g_Listeners[c];
+        g_Deletions[c].listenerBits = g_ListenerBits[c].Begin();
+        g_Deletions[c].listenerWords = words;
+    }
 }
 
 // A channel's sources are those a class hears about only through it: not
@@ -114,8 +126,11 @@ void ComputeReferrerChannels() {
 
 // Any registration voids the listeners until the next hierarchy update.
 void ForgetListeners() {
-    for (ZMClassDeletion *record = g_Deletions.Begin(); record != g_Deletions.End(); ++record)
+    for (ZMClassDeletion *record = g_Deletions.Begin(); record != g_Deletions.End(); ++record) {
         record->listeners = nullptr;
+        record->listenerBits = nullptr;
+        record->listenerWords = 0;
+    }
 }
 
 void ClearDerivedTables() {
@@ -177,6 +192,7 @@ void ZMClassRegistryShutdown() {
     g_Classes.Clear();
     g_ReferrerChannels.Clear();
     g_Listeners.Clear();
+    g_ListenerBits.Clear();
     g_Deletions.Clear();
     ResetDefaultRecords();
 }
@@ -197,7 +213,8 @@ void ZMClassRegister(ZM_CLASSID iClass, ZM_CLASSID iParent, ZMClassRegisterFct i
             g_Deletions[i] = ZMClassDeletion();
         }
     }
-    g_Deletions[iClass] = {nullptr, iRelease, nullptr};
+    g_Deletions[iClass] = ZMClassDeletion();
+    g_Deletions[iClass].release = iRelease;
     ZMClassDesc desc;
     desc.m_Parent = iParent == iClass ? 0 : iParent;
     desc.m_RegisterFct = iRegister;

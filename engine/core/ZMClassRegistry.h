@@ -122,6 +122,10 @@ struct ZMClassDesc {
 struct ZMClassDeletion {
     // As ZMGetClassListeners.
     const XArray<ZM_CLASSID> *listeners = nullptr;
+    // The same classes as bits (bit c of word c / 32), in as many words as
+    // the table had classes at the update; null while listeners is.
+    const DWORD *listenerBits = nullptr;
+    int listenerWords = 0;
     ZMClassReleaseFct release = nullptr;
     // The C++ type of the class's objects when it keeps ZMObject's own
     // dependency collection, which collects the object alone; null when

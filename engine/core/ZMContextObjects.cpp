@@ -78,7 +78,8 @@ ZMObject *ZMContext::CreateObject(ZM_CLASSID iClass, const char *iName, ZMDWORD 
         // The object owns the string from now on.
         object->SetName(iName, TRUE);
         object->ModifyObjectFlags(0, ZM_OBJECT_NAMESHARED);
-    } else {
+    } else if (iName || object->GetName() || (object->GetObjectFlags() & ZM_OBJECT_NAMESHARED)) {
+        // Naming none an object that has none, and owns it, changes nothing.
         object->SetName(iName);
     }
     if (oResult)

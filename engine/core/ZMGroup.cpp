@@ -324,8 +324,10 @@ void ZMGroup::PostLoad() {
 void ZMGroup::AdoptMembers() {
     // A member group reaches this group exactly when both lie on one cycle.
     GroupSet cycle;
-    if (m_NoCycleGeneration != s_MembershipGeneration)
+    if (m_NoCycleGeneration != s_MembershipGeneration && HoldsGroup())
         FindCycle(cycle);
+    else
+        m_NoCycleGeneration = s_MembershipGeneration;
     for (int i = GetObjectCount() - 1; i >= 0; --i) {
         ZMObject *member = m_Objects[i];
         ZMGroup *group = AsGroup(member);
@@ -338,6 +340,15 @@ void ZMGroup::AdoptMembers() {
     for (int i = 0; i < GetObjectCount(); ++i)
         static_cast<ZMBeObject *>(m_Objects[i])->m_Groups.Set(m_GroupIndex);
     m_CommonClassValid = FALSE;
+}
+
+// Without a member group no cycle passes through the group, which most
+// groups of a composition are: they need no search.
+BOOL ZMGroup::HoldsGroup() const {
+    for (int i = 0; i < GetObjectCount(); ++i)
+        if (AsGroup(m_Objects[i]))
+            return TRUE;
+    return FALSE;
 }
 
 // The strongly connected parts of the groups reached from this one

@@ -86,6 +86,7 @@ private:
     // Members that are no behavioral objects or that would close a cycle
     // leave; every other gets the group's bit.
     void AdoptMembers();
+    BOOL HoldsGroup() const;
     typedef std::unordered_set<const ZMGroup *> GroupSet;
     // The groups that lie on one cycle with this group, none when it lies on
     // none; notes the groups reached that lie on none.

@@ -31,7 +31,9 @@ ZM_DEFINE_CLASS(ZMObject, ZMCID_OBJECT, "Basic Object");
 ZMObject::ZMObject(ZMContext *iContext, const char *iName) : m_Context(iContext) {
     ZMObjectManager *objects = iContext ? iContext->GetObjectManager() : nullptr;
     m_ID = objects ? objects->RegisterObject(this) : 0;
-    SetName(iName);
+    // A new object without a name has nothing to file.
+    if (iName)
+        SetName(iName);
 }
 
 ZMObject::~ZMObject() {

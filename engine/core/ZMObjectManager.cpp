@@ -115,6 +115,29 @@ struct ZMObjectManager::Batch {
     XArray<int> dynamicPositions;
 };
 
+// The classes that hear about the deletion of an object of one class, as
+// the registry's bits of them. Kept at hand, so that a batch of one object
+// needs no record of its own and a registration made by a callback leaves
+// them as they were.
+struct ZMObjectManager::SingleListeners {
+    static constexpr int kRoom = 16;
+    DWORD bits[kRoom];
+    int words = 0;
+
+    // FALSE when the registry does not list them (a class registered since
+    // the last hierarchy update) or they are more than there is room for.
+    BOOL Take(ZM_CLASSID iClass) {
+        const ZMClassDeletion *record = ZMGetClassDeletion(iClass);
+        if (!record || !record->listenerBits)
+            return iClass < 1 || iClass >= ZMGetClassCount();
+        words = record->listenerWords;
+        if (words > kRoom)
+            return FALSE;
+        std::copy(record->listenerBits, record->listenerBits + words, bits);
+        return TRUE;
+    }
+};
+
 ZMObjectManager::ZMObjectManager(ZMContext *iContext)
     : ZMBaseManager(iContext, ZM_OBJECTMANAGER_GUID, "Object Manager"), m_AppDataMap(16),
       m_SingleObjectMap(16) {
@@ -279,6 +302,7 @@ void ZMObjectManager::RecordNewObject(ZMObject *iObject) {
     ZM_CLASSID classId = iObject->GetClassID();
     if (XArray<ZM_ID> *list = ClassList(classId)) {
         list->PushBack(id);
+        NoteClassPopulated(classId);
         if (!tracked || m_Slots[id].classList >= 0)
             MarkIrregularClass(classId);
         else
@@ -557,6 +581,37 @@ inline BOOL ZMObjectManager::HearsBatch(int iListener, const int *iClasses, int 
     return FALSE;
 }
 
+inline void ZMObjectManager::NoteClassPopulated(ZM_CLASSID iClass) {
+    int word = iClass / 32;
+    if (word >= m_PopulatedClasses.Size()) {
+        int size = m_PopulatedClasses.Size();
+        m_PopulatedClasses.Resize(word + 1);
+        for (int w = size; w <= word; ++w)
+            m_PopulatedClasses[w] = 0;
+    }
+    m_PopulatedClasses[word] |= DWORD(1) << (iClass % 32);
+}
+
+// The listeners are met in ascending class id, each as CallNotifiedObjects
+// meets it; only those that ever had objects are looked at, and the bits are
+// read again after each call, which may give objects to a later class.
+template <class Call>
+inline void ZMObjectManager::CallListeners(const SingleListeners &iListeners, ZM_CLASSID iClass, Call iCall) {
+    for (int w = 0; w < iListeners.words; ++w) {
+        DWORD above = ~DWORD(0);
+        for (;;) {
+            DWORD populated = w < m_PopulatedClasses.Size() ? m_PopulatedClasses[w] : 0;
+            DWORD bits = iListeners.bits[w] & populated & above;
+            if (!bits)
+                break;
+            int bit = __builtin_ctz(bits);
+            above = bit == 31 ? 0 : ~DWORD(0) << (bit + 1);
+            int c = w * 32 + bit;
+            CallNotifiedObjects(&c, &c + 1, &iClass, 1, iCall);
+        }
+    }
+}
+
 template <class Call>
 inline void ZMObjectManager::CallNotifiedObjects(const int *iBegin, const int *iEnd, const int *iClasses,
                                                  int iClassCount, Call iCall) {
@@ -694,28 +749,6 @@ void ZMObjectManager::DeleteBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags)
     --m_BatchDepth;
 }
 
-// The classes that hear about the deletion of an object of one class, as
-// the registry lists them. Kept at hand, so that a batch of one object
-// needs no record of its own.
-struct ZMObjectManager::SingleListeners {
-    static constexpr int kRoom = 32;
-    int classes[kRoom];
-    int count = 0;
-
-    // FALSE when the registry does not list them (a class registered since
-    // the last hierarchy update) or they are more than there is room for.
-    BOOL Take(ZM_CLASSID iClass) {
-        const XArray<ZM_CLASSID> *listeners = ZMGetClassListeners(iClass);
-        if (!listeners)
-            return iClass < 1 || iClass >= ZMGetClassCount();
-        count = listeners->Size();
-        if (count > kRoom)
-            return FALSE;
-        std::copy(listeners->Begin(), listeners->End(), classes);
-        return TRUE;
-    }
-};
-
 // A batch of one object, with the same steps in the same order as any
 // batch. FALSE, with nothing done, when finding who hears about the object
 // takes the long way.
@@ -732,10 +765,9 @@ struct ZMObjectManager::SingleListeners {
     BOOL dynamic = iObject->IsDynamic();
     if (counted && iClass < m_IDByClass.Size())
         CompactClassListOf(iClass, id);
-    const int *listeners = notified.classes;
     if (notify) {
         m_Context->ExecuteManagersSequenceToBeDeleted(&id, 1);
-        CallNotifiedObjects(listeners, listeners + notified.count, &iClass, 1, kCheckPreDeletion);
+        CallListeners(notified, iClass, kCheckPreDeletion);
     }
     if (ZMObject *deleted = GetObject(id))
         deleted->PreDelete();
@@ -750,7 +782,7 @@ struct ZMObjectManager::SingleListeners {
     if (dynamic)
         RemoveMissingDynamicID(dynamicPosition, compactions);
     if (notify) {
-        CallNotifiedObjects(listeners, listeners + notified.count, &iClass, 1, kCheckPostDeletion);
+        CallListeners(notified, iClass, kCheckPostDeletion);
         m_Context->ExecuteManagersSequenceDeleted(&id, 1);
     }
     return TRUE;
@@ -796,8 +828,10 @@ ZMERROR ZMObjectManager::DeleteAllObjects() {
 
     for (ZM_ID id = 1; id <= m_ObjectCount; ++id)
         if (ZMObject *object = m_ObjectArray[id])
-            if (XArray<ZM_ID> *list = ClassList(object->GetClassID()))
+            if (XArray<ZM_ID> *list = ClassList(object->GetClassID())) {
                 list->PushBack(id);
+                NoteClassPopulated(object->GetClassID());
+            }
     ForgetListPositions();
     for (int c = 0; c < m_IDByClass.Size(); ++c)
         NumberClassList(c);

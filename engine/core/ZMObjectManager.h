@@ -255,6 +255,11 @@ private:
     bool ScansNameGroup(const ZMObjectNameIndex::IDs &iGroup) const;
     // Calls the objects of the notified classes [iBegin, iEnd) for a batch of
     // objects of the classes [iClasses, + iClassCount).
+    // Calls the objects of the listeners of a batch of objects of iClass alone.
+    template <class Call>
+    void CallListeners(const SingleListeners &iListeners, ZM_CLASSID iClass, Call iCall);
+    // Sets the class's bit in m_PopulatedClasses.
+    void NoteClassPopulated(ZM_CLASSID iClass);
     template <class Call>
     void CallNotifiedObjects(const int *iBegin, const int *iEnd, const int *iClasses, int iClassCount,
                              Call iCall);
@@ -304,6 +309,9 @@ private:
     // Lists that may hold entries other than their live, unflagged objects
     // and those of the batch being deleted: they get the full compaction.
     XArray<BYTE> m_IrregularClasses;
+    // Bit c for every class c whose list ever held an id: every class with
+    // objects has its bit, so a deletion looks only at the listeners set here.
+    XArray<DWORD> m_PopulatedClasses;
     BOOL m_IrregularDynamicIDs = FALSE;
     // Counts the compactions of m_DynamicIDs, so that a batch sees whether a
     // nested one moved the entries it noted.

@@ -11,6 +11,7 @@
 #include "engine/testing/ZMTestClassRegistry.h"
 #include "engine/testing/ZMTestContext.h"
 #include "engine/testing/ZMTestNode.h"
+#include "engine/testing/ZMTestObject.h"
 #include "foundation/memory/YxMemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ constexpr ZM_CLASSID kUnchecked = 32;
 constexpr ZM_CLASSID kReused = 34;
 constexpr ZM_CLASSID kSceneNode = 35;
 constexpr ZM_CLASSID kWatchingCreation = 36;
+constexpr ZM_CLASSID kSelfNaming = 37;
+constexpr ZM_CLASSID kSharingName = 38;
 
 // What the creation function of kWatchingCreation saw.
 BOOL g_SawCreatingDynamic = FALSE;
@@ -33,6 +36,18 @@ BOOL g_SawCreatingDynamic = FALSE;
 ZMObject *CreateWatching(ZMContext *iContext) {
     g_SawCreatingDynamic = iContext->IsCreatingDynamic();
     return ZMCreateObjectInstance<ZMObject>(iContext);
+}
+
+// Creation functions whose objects come with a name of their own, a copy
+// or a shared text.
+ZMObject *CreateSelfNamed(ZMContext *iContext) {
+    return ZMTestObject::Create(iContext, kSelfNaming, "Preset");
+}
+ZMObject *CreateSharingName(ZMContext *iContext) {
+    static char s_Shared[] = "Shared";
+    ZMObject *object = ZMCreateObjectInstance<ZMObject>(iContext);
+    object->SetName(s_Shared, TRUE);
+    return object;
 }
 
 class ContextObjects : public ::testing::Test {
@@ -47,6 +62,10 @@ protected:
         ZMRegisterTestNodeClass({ZMCID_GROUP, ZMCID_BEOBJECT, "Group"});
         ZMRegisterTestNodeClass({ZMCID_LEVEL, ZMCID_BEOBJECT, "Level"});
         ZMClassRegister(kWatchingCreation, ZMCID_OBJECT, nullptr, CreateWatching, ZMReleaseObjectInstance,
+                        nullptr, nullptr, nullptr);
+        ZMClassRegister(kSelfNaming, ZMCID_OBJECT, nullptr, CreateSelfNamed, ZMReleaseObjectInstance, nullptr,
+                        nullptr, nullptr);
+        ZMClassRegister(kSharingName, ZMCID_OBJECT, nullptr, CreateSharingName, ZMReleaseObjectInstance,
                         nullptr, nullptr, nullptr);
         ZMUpdateClassHierarchy();
         m_Context = new ZMTestContext;
@@ -150,6 +169,25 @@ TEST_F(ContextObjects, AHandedOverNameBecomesTheObjectsOwn) {
     char *other = memory->DuplicateString("Given");
     EXPECT_EQ(Create(kNode, other, ZM_CREATION_REUSE | ZM_CREATION_NAMEHANDEDOVER), object);
     EXPECT_EQ(object->GetName(), other);
+}
+
+// The creation names the object with the name given, none included: a name
+// the class's own creation gave, copied or shared, does not stay.
+TEST_F(ContextObjects, ACreationWithoutANameLeavesTheObjectNone) {
+    for (ZM_CLASSID classId : {kSelfNaming, kSharingName}) {
+        ZMObject *object = Create(classId, nullptr);
+        ASSERT_NE(object, nullptr) << classId;
+        EXPECT_EQ(object->GetName(), nullptr) << classId;
+        EXPECT_FALSE(object->GetObjectFlags() & ZM_OBJECT_NAMESHARED) << classId;
+        EXPECT_EQ(m_Context->GetObjectByName("Preset"), nullptr) << classId;
+        EXPECT_EQ(m_Context->GetObjectByName("Shared"), nullptr) << classId;
+    }
+    ZMObject *named = Create(kSelfNaming, "Given");
+    EXPECT_STREQ(named->GetName(), "Given");
+    EXPECT_EQ(m_Context->GetObjectByName("Given"), named);
+    ZMObject *plain = Create(kNode, nullptr);
+    EXPECT_EQ(plain->GetName(), nullptr);
+    EXPECT_EQ(m_Context->GetObjectByName(nullptr), nullptr);
 }
 
 TEST_F(ContextObjects, LookupsThroughTheContext) {

@@ -342,6 +342,34 @@ TEST_F(GroupTest, LoadedCyclesAreBroken) {
     ZMDeleteStateChunk(saved);
 }
 
+// A group of plain members is found on no cycle without a search; once it
+// loads a list that closes one, the member that closes it still leaves.
+TEST_F(GroupTest, AGroupOfPlainMembersLaterLoadingACycleStillBreaksIt) {
+    ZMTestFileLink link;
+    ZMTestFile file;
+    ZMGroup *a = Group(), *b = Group(), *c = Group();
+    ZMBeObject *plain = Object();
+    c->AddObject(plain);
+    ZMStateChunk *plainList = c->Save(nullptr, 0xFFFFFFFF);
+    ASSERT_EQ(c->Load(plainList, file.AsFile()), ZMERR_OK);
+    c->PostLoad();
+    ASSERT_EQ(Members(c), (std::vector<ZMObject *>{plain}));
+    EXPECT_TRUE(plain->IsInGroup(c));
+    a->AddObject(b);
+    b->AddObject(c);
+    ZMGroup *holder = Group();
+    holder->AddObject(plain);
+    holder->AddObject(a);
+    ZMStateChunk *closing = holder->Save(nullptr, 0xFFFFFFFF);
+    ASSERT_EQ(c->Load(closing, file.AsFile()), ZMERR_OK);
+    c->PostLoad();
+    EXPECT_EQ(Members(c), (std::vector<ZMObject *>{plain}));
+    EXPECT_FALSE(a->IsInGroup(c));
+    EXPECT_TRUE(plain->IsInGroup(c));
+    ZMDeleteStateChunk(plainList);
+    ZMDeleteStateChunk(closing);
+}
+
 // After a file load every group makes sure that no member leads back to
 // it. Along a deep chain the checks together ask each member a few times,
 // not once for every group above it; lists that close the chain lose the

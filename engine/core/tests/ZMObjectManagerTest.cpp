@@ -11,6 +11,7 @@
 #include "engine/testing/ZMTestContext.h"
 #include "engine/testing/ZMTestEntity.h"
 #include "engine/testing/ZMTestNode.h"
+#include "engine/testing/ZMTestObject.h"
 #include "platform/testing/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,78 @@ TEST_F(ObjectManagerTest, NotificationsFollowTheLastHierarchyUpdate) {
     EXPECT_EQ(m_Log, (Calls{"CheckPreDeletion watcher", "CheckPreDeletion derived watcher",
                             "CheckPreDeletion late watcher", "PreDelete second", "CheckPostDeletion watcher",
                             "CheckPostDeletion derived watcher", "CheckPostDeletion late watcher"}));
+}
+
+// Watchers whose ids fall at the ends of the words of the registry's
+// listener bits hear about a deletion, in ascending class order.
+TEST_F(ObjectManagerTest, WatchersHearInClassOrderWhateverTheirIds) {
+    const std::vector<ZM_CLASSID> late{63, 64, 95, 96};
+    for (ZM_CLASSID c : late)
+        ZMRegisterTestNodeClass({c, ZMCID_OBJECT, "Late Watcher", {kSource}});
+    ZMUpdateClassHierarchy();
+    for (ZM_CLASSID c : {late[3], late[0], late[2], late[1]})
+        Create(c, ("watcher " + std::to_string(c)).c_str());
+    Create(kWatcher, "watcher");
+    Delete({Create(kSource, "source")->GetID()});
+    Calls expected{"CheckPreDeletion watcher"};
+    for (ZM_CLASSID c : late)
+        expected.push_back("CheckPreDeletion watcher " + std::to_string(c));
+    expected.push_back("PreDelete source");
+    expected.push_back("CheckPostDeletion watcher");
+    for (ZM_CLASSID c : late)
+        expected.push_back("CheckPostDeletion watcher " + std::to_string(c));
+    EXPECT_EQ(m_Log, expected);
+}
+
+// A watcher that, hearing of a deletion, creates the first object of a
+// watcher class of a higher id: the new object hears of it too, as every
+// object that exists when its class's turn comes.
+constexpr ZM_CLASSID kSpawner = 60;
+constexpr ZM_CLASSID kSpawned = 61;
+
+class SpawningWatcher : public ZMTestObject {
+public:
+    explicit SpawningWatcher(ZMContext *iContext) : ZMTestObject(iContext, kSpawner) {}
+    void CheckPreDeletion() override {
+        if (s_Log)
+            s_Log->push_back("CheckPreDeletion spawner");
+        if (!m_Spawned)
+            m_Spawned = GetContext()->CreateObject(kSpawned, "spawned");
+    }
+    static Calls *s_Log;
+
+private:
+    ZMObject *m_Spawned = nullptr;
+};
+Calls *SpawningWatcher::s_Log = nullptr;
+
+void RegisterSpawner() {
+    ZMClassNeedNotificationFrom(kSpawner, kSource);
+}
+
+TEST_F(ObjectManagerTest, AWatcherCreatedByAnEarlierOneHearsOfTheSameDeletion) {
+    ZMClassRegister(kSpawner, ZMCID_OBJECT, RegisterSpawner, ZMCreateObjectInstance<SpawningWatcher>,
+                    ZMReleaseObjectInstance, nullptr, nullptr, nullptr);
+    ZMRegisterTestNodeClass({kSpawned, ZMCID_OBJECT, "Spawned", {kSource}});
+    ZMUpdateClassHierarchy();
+    SpawningWatcher::s_Log = &m_Log;
+    for (bool batch : {false, true}) {
+        ZMObject *spawner = Create(kSpawner, "spawner");
+        m_Log.clear();
+        std::vector<ZM_ID> ids{Create(kSource, "source")->GetID()};
+        if (batch)
+            ids.push_back(Create(kBystander, "bystander")->GetID());
+        Delete(ids);
+        Calls expected{"CheckPreDeletion spawner", "CheckPreDeletion spawned", "PreDelete source"};
+        if (batch)
+            expected.push_back("PreDelete bystander");
+        expected.push_back("CheckPostDeletion spawned");
+        EXPECT_EQ(m_Log, expected) << "batch " << batch;
+        ZMObject *spawned = m_Context->GetObjectByName("spawned");
+        ASSERT_NE(spawned, nullptr);
+        Delete({spawner->GetID(), spawned->GetID()});
+    }
+    SpawningWatcher::s_Log = nullptr;
 }
 
 TEST_F(ObjectManagerTest, AHeldClassListSurvivesClassesAddedLater) {
