@@ -8,9 +8,7 @@
 #include "engine/behavior/parameters/ZMParameterGuids.h"
 #include "engine/core/ZMGroup.h"
 #include "engine/core/ZMLevel.h"
-#include "engine/core/ZMObjectArray.h"
 #include "engine/persistence/ZMStateChunk.h"
-#include "engine/persistence/file/ZMFile.h"
 #include "engine/testing/blocks/ZMBlockDriver.h"
 #include "engine/testing/blocks/ZMBlockGraph.h"
 #include "engine/testing/blocks/ZMFrameLoop.h"
@@ -348,32 +346,10 @@ protected:
     }
     // The level with its objects saved into a composition and loaded back.
     std::vector<ZMObject *> SaveAndLoad() {
-        const std::string path = m_Folder / "lightmap.zmo";
-        std::vector<ZMObject *> saved = {m_Kit.Level()};
-        ZMFile *save = Context().CreateZMFile();
-        EXPECT_EQ(save->StartSave(path.c_str(), 0), ZMERR_OK);
-        EXPECT_EQ(save->SaveObjects(saved.data(), int(saved.size()), 0), ZMERR_OK);
-        EXPECT_EQ(save->EndSave(), ZMERR_OK);
-        Context().DeleteZMFile(save);
-        ZMFile *load = Context().CreateZMFile();
-        ZMObjectArray loaded;
-        EXPECT_EQ(load->LoadFile(path.c_str(), &loaded, 0), ZMERR_OK);
-        Context().DeleteZMFile(load);
-        std::vector<ZMObject *> objects;
-        for (int i = 0; i < loaded.Size(); ++i)
-            objects.push_back(Context().GetObject(loaded.GetIdAtPosition(i)));
-        return objects;
+        return ZMSaveAndLoad(Context(), m_Folder / "lightmap.zmo", {m_Kit.Level()});
     }
     ZMBehavior *LoadedBlock(const std::vector<ZMObject *> &iObjects) {
-        for (ZMObject *object : iObjects) {
-            ZMBehavior *script = ZMAsBehavior(object);
-            for (int i = 0; script && i < script->GetSubBehaviorCount(); ++i) {
-                ZMBehavior *block = script->GetSubBehavior(i);
-                if (block != m_Block && block->GetPrototypeGuid() == m_Block->GetPrototypeGuid())
-                    return block;
-            }
-        }
-        return nullptr;
+        return ZMLoadedCopy(iObjects, m_Block);
     }
     static int ChunkBytes(ZMBehavior *iBlock) {
         auto **chunk = static_cast<ZMStateChunk **>(iBlock->GetLocalParameterReadDataPtr(1));

@@ -8,8 +8,6 @@
 #include "engine/behavior/parameters/ZMParameterLocal.h"
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMBeObject.h"
-#include "engine/core/ZMObjectArray.h"
-#include "engine/persistence/file/ZMFile.h"
 #include "platform/testing/ScratchFolder.h"
 
 namespace {
@@ -126,29 +124,10 @@ TEST_F(StreamingPins, ParameterSelectorPinsFollowTheInputsWithTheTypeOfSelected)
 class OlderBlocks : public LogicsFixture {
 protected:
     ZMBehavior *SaveAndLoad(ZMBehavior *iBlock) {
-        const std::string path = m_Folder / "blocks.zmo";
-        ZMFile *save = Context().CreateZMFile();
-        EXPECT_NE(save, nullptr);
-        if (!save)
-            return nullptr;
-        EXPECT_EQ(save->StartSave(path.c_str(), 0), ZMERR_OK);
-        EXPECT_EQ(save->SaveObject(m_Owner, 0), ZMERR_OK);
-        EXPECT_EQ(save->EndSave(), ZMERR_OK);
-        Context().DeleteZMFile(save);
-
-        ZMFile *load = Context().CreateZMFile();
-        ZMObjectArray loaded;
-        EXPECT_EQ(load->LoadFile(path.c_str(), &loaded, 0), ZMERR_OK);
-        Context().DeleteZMFile(load);
-        // The loaded script holds the loaded block.
-        for (int i = 0; i < loaded.Size(); ++i) {
-            ZMBehavior *script = ZMAsBehavior(Context().GetObject(loaded.GetIdAtPosition(i)));
-            ZMBehavior *block = script ? script->GetSubBehavior(0) : nullptr;
-            if (block && block != iBlock && block->GetPrototypeGuid() == iBlock->GetPrototypeGuid())
-                return block;
-        }
-        ADD_FAILURE() << "the block was not loaded";
-        return nullptr;
+        ZMBehavior *loaded =
+            ZMLoadedCopy(ZMSaveAndLoad(Context(), m_Folder / "blocks.zmo", {m_Owner}), iBlock);
+        EXPECT_NE(loaded, nullptr) << "the block was not loaded";
+        return loaded;
     }
     static std::vector<int> Run(ZMBehavior *iBlock, std::initializer_list<int> iInputs) {
         for (int input : iInputs)

@@ -2,6 +2,7 @@
 
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterLocal.h"
+#include "engine/persistence/file/ZMFile.h"
 
 #include <gtest/gtest.h>
 
@@ -50,4 +51,34 @@ std::vector<int> ZMTakeOutputs(ZMBehavior *iBlock) {
             iBlock->ActivateOutput(i, FALSE);
         }
     return active;
+}
+
+std::vector<ZMObject *> ZMSaveAndLoad(ZMContext &ioContext, const std::string &iPath,
+                                      const std::vector<ZMObject *> &iObjects) {
+    ZMFile *save = ioContext.CreateZMFile();
+    EXPECT_EQ(save->StartSave(iPath.c_str(), 0), ZMERR_OK);
+    for (ZMObject *object : iObjects)
+        EXPECT_EQ(save->SaveObject(object, 0), ZMERR_OK);
+    EXPECT_EQ(save->EndSave(), ZMERR_OK);
+    ioContext.DeleteZMFile(save);
+    ZMFile *load = ioContext.CreateZMFile();
+    ZMObjectArray loaded;
+    EXPECT_EQ(load->LoadFile(iPath.c_str(), &loaded, 0), ZMERR_OK);
+    ioContext.DeleteZMFile(load);
+    std::vector<ZMObject *> objects;
+    for (int i = 0; i < loaded.Size(); ++i)
+        objects.push_back(ioContext.GetObject(loaded.GetIdAtPosition(i)));
+    return objects;
+}
+
+ZMBehavior *ZMLoadedCopy(const std::vector<ZMObject *> &iLoaded, const ZMBehavior *iBlock) {
+    for (ZMObject *object : iLoaded) {
+        ZMBehavior *script = ZMAsBehavior(object);
+        for (int i = 0; script && i < script->GetSubBehaviorCount(); ++i) {
+            ZMBehavior *block = script->GetSubBehavior(i);
+            if (block != iBlock && block->GetPrototypeGuid() == iBlock->GetPrototypeGuid())
+                return block;
+        }
+    }
+    return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/core/ZMContext.h"
 
+#include <string>
 #include <vector>
 
 ZMBehavior *ZMNewBlock(ZMContext &ioContext, ZMGUID iDeclaration, const char *iName = "Block");
@@ -26,3 +27,11 @@ template <class T> void ZMSetSetting(ZMBehavior *iBlock, int iPosition, const T 
 int ZMRunBlock(ZMBehavior *iBlock, int iInput = 0);
 // The positions of the active outputs, each deactivated.
 std::vector<int> ZMTakeOutputs(ZMBehavior *iBlock);
+
+// The objects saved into a composition at that path and loaded back into
+// the context: the objects the load lists, in file order.
+std::vector<ZMObject *> ZMSaveAndLoad(ZMContext &ioContext, const std::string &iPath,
+                                      const std::vector<ZMObject *> &iObjects);
+// The loaded copy of the block: a sub-behavior of one of the loaded scripts
+// made from the same prototype; null when none.
+ZMBehavior *ZMLoadedCopy(const std::vector<ZMObject *> &iLoaded, const ZMBehavior *iBlock);

@@ -6,9 +6,7 @@
 
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMGroup.h"
-#include "engine/core/ZMObjectArray.h"
 #include "engine/core/ZMTimeManager.h"
-#include "engine/persistence/file/ZMFile.h"
 #include "physics/blocks/PhysicsLibrary.h"
 #include "platform/testing/ScratchFolder.h"
 
@@ -325,23 +323,7 @@ protected:
     // The owner saved into a composition and loaded back into the context:
     // the loaded copy of the block its script holds; null when none.
     ZMBehavior *SaveAndLoad(ZMBeObject *iOwner, ZMBehavior *iBlock) {
-        const std::string path = m_Folder / "collisions.zmo";
-        ZMFile *save = Context().CreateZMFile();
-        EXPECT_EQ(save->StartSave(path.c_str(), 0), ZMERR_OK);
-        EXPECT_EQ(save->SaveObject(iOwner, 0), ZMERR_OK);
-        EXPECT_EQ(save->EndSave(), ZMERR_OK);
-        Context().DeleteZMFile(save);
-        ZMFile *load = Context().CreateZMFile();
-        ZMObjectArray loaded;
-        EXPECT_EQ(load->LoadFile(path.c_str(), &loaded, 0), ZMERR_OK);
-        Context().DeleteZMFile(load);
-        for (int i = 0; i < loaded.Size(); ++i) {
-            ZMBehavior *script = ZMAsBehavior(Context().GetObject(loaded.GetIdAtPosition(i)));
-            ZMBehavior *block = script ? script->GetSubBehavior(0) : nullptr;
-            if (block && block != iBlock && block->GetPrototypeGuid() == iBlock->GetPrototypeGuid())
-                return block;
-        }
-        return nullptr;
+        return ZMLoadedCopy(ZMSaveAndLoad(Context(), m_Folder / "collisions.zmo", {iOwner}), iBlock);
     }
     ZM3dEntity *m_Bodies[4] = {};
     ZMGroup *m_Group = nullptr;
