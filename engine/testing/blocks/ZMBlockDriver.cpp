@@ -2,6 +2,7 @@
 
 #include "engine/behavior/parameters/ZMParameterIn.h"
 #include "engine/behavior/parameters/ZMParameterLocal.h"
+#include "engine/core/ZMObjectArray.h"
 #include "engine/persistence/file/ZMFile.h"
 
 #include <gtest/gtest.h>
