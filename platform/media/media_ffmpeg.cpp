@@ -28,7 +28,8 @@ constexpr size_t kScalerSlack = 64;
 // single block beyond 256 MB, a 32-bit frame of 8192 x 8192 pixels.
 constexpr size_t kMostBlock = size_t(256) << 20;
 
-void QuietLibraries() {
+// Once, before the first file: the libraries quiet and bounded.
+void SetUpLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
         av_log_set_level(AV_LOG_QUIET);
@@ -79,13 +80,13 @@ public:
     }
 
     bool OpenFile(const char *path) {
-        QuietLibraries();
+        SetUpLibraries();
         return path && avformat_open_input(&m_Format, sys::HostPath(path).c_str(), nullptr, nullptr) == 0 &&
                avformat_find_stream_info(m_Format, nullptr) >= 0;
     }
 
     bool OpenMemory(const void *data, size_t size) {
-        QuietLibraries();
+        SetUpLibraries();
         if (!data || size == 0)
             return false;
         m_Memory = {static_cast<const uint8_t *>(data), static_cast<int64_t>(size), 0};
