@@ -73,14 +73,20 @@ template <class T> void WriteArray(ZMStateChunk *iChunk, const XSArray<T *> &iAr
 }
 
 // The objects of the array that exist and are of the class: a file names
-// whatever it names.
+// whatever it names. The array is sized once for all of them, as a file
+// that is not damaged holds nothing else.
 template <class T>
 void ReadArray(ZMStateChunk *iChunk, ZMContext *iContext, ZM_CLASSID iClass, XSArray<T *> &oArray) {
     oArray.Clear();
     const XObjectPointerArray *objects = iChunk->ReadObjectArrayShared(iContext);
-    for (int i = 0; objects && i < objects->Size(); ++i)
+    if (!objects)
+        return;
+    oArray.Resize(objects->Size());
+    int kept = 0;
+    for (int i = 0; i < objects->Size(); ++i)
         if (ZMIsChildClassOf((*objects)[i], iClass))
-            oArray.PushBack(static_cast<T *>((*objects)[i]));
+            oArray[kept++] = static_cast<T *>((*objects)[i]);
+    oArray.Resize(kept);
 }
 
 BOOL KeepsItsName(const char *iPrototypeName) {

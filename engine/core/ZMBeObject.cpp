@@ -605,10 +605,9 @@ ZMERROR ZMBeObject::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     if (iFile) {
         ReleaseScripts();
         if (iChunk->SeekIdentifier(old ? kChunkOldScripts : kChunkScripts)) {
-            XObjectPointerArray scripts;
-            ZMLoadObjects(scripts, m_Context, iChunk);
-            if (scripts.Size() > 0)
-                m_Scripts = new XObjectPointerArray(scripts);
+            const XObjectPointerArray *scripts = iChunk->ReadObjectArrayShared(m_Context);
+            if (scripts && scripts->Size() > 0)
+                m_Scripts = new XObjectPointerArray(*scripts);
         }
         m_Priority = 0;
         if (iChunk->SeekIdentifier(kChunkPriority)) {

@@ -100,6 +100,17 @@ BOOL ZMBitmapData::CreateImage(int iWidth, int iHeight, int iBpp, int iSlot, BYT
     return TRUE;
 }
 
+// For callers that write every byte of the pixels: no opaque alpha first.
+BOOL ZMBitmapData::CreateClearImage(int iWidth, int iHeight, int iSlot) {
+    if (!IsSideValid(iWidth) || !IsSideValid(iHeight))
+        return CreateImage(iWidth, iHeight, 32, iSlot);
+    BYTE *pixels = NewPixels(iWidth, iHeight);
+    if (CreateImage(iWidth, iHeight, 32, iSlot, pixels))
+        return TRUE;
+    delete[] pixels;
+    return FALSE;
+}
+
 BOOL ZMBitmapData::SetSlotImage(int iSlot, BYTE *iPixels, const YxImageDesc &iDesc) {
     if (!iPixels)
         return FALSE;

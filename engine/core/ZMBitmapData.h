@@ -228,6 +228,8 @@ private:
     BOOL ReadRawSlots(ZMStateChunk *iChunk);
     // The planes of a raw image whose header was read, into the slot.
     BOOL ReadRawPlanes(ZMStateChunk *iChunk, YxImageDesc &ioRaw, Slot &ioSlot);
+    BOOL ReadRawSlot(ZMStateChunk *iChunk, YxImageDesc &ioRaw, int iSlot);
+    BOOL CreateClearImage(int iWidth, int iHeight, int iSlot);
     BOOL ReadTaggedSlots(ZMStateChunk *iChunk);
     BOOL ReadMovie(ZMStateChunk *iChunk);
     void ReadFileNames(ZMStateChunk *iChunk);

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr DWORD kTopByte = 0xFF000000;
+
 // Every slot takes at least one word in a section.
 BOOL IsCountValid(ZMStateChunk *iChunk, int iCount) {
     return iCount >= 0 && iCount <= iChunk->GetDataSize() / 4 - iChunk->GetCurrentPos();
@@ -122,10 +124,30 @@ BOOL ZMBitmapData::ReadRawSlots(ZMStateChunk *iChunk) {
                 return FALSE;
             continue;
         }
-        if (!CreateImage(desc.Width, desc.Height, 32, i) || !ReadRawPlanes(iChunk, desc, *m_Slots[i]))
+        if (!ReadRawSlot(iChunk, desc, i))
             return FALSE;
     }
     return TRUE;
+}
+
+// Planes of pixels whose alpha, if any, is their top byte fill every byte of
+// the slot: it starts clear rather than opaque, and becomes opaque, as a new
+// image is, only when the planes fail part way.
+BOOL ZMBitmapData::ReadRawSlot(ZMStateChunk *iChunk, YxImageDesc &ioRaw, int iSlot) {
+    const YxImageDesc format = YxMakeImageDesc(SlotFormat(), ioRaw.Width, ioRaw.Height, nullptr);
+    const BOOL inPlace = format.BitsPerPixel == 32 && (format.AlphaMask == 0 || format.AlphaMask == kTopByte);
+    if (!inPlace)
+        return CreateImage(ioRaw.Width, ioRaw.Height, 32, iSlot) &&
+               ReadRawPlanes(iChunk, ioRaw, *m_Slots[iSlot]);
+    if (!CreateClearImage(ioRaw.Width, ioRaw.Height, iSlot))
+        return FALSE;
+    const YxImageDesc slot = SlotDesc(*m_Slots[iSlot]);
+    ioRaw.Image = slot.Image;
+    if (iChunk->ReadRawImagePlanes(ioRaw))
+        return TRUE;
+    if (slot.AlphaMask)
+        YxSetImageAlpha(slot, 255);
+    return FALSE;
 }
 
 BOOL ZMBitmapData::ReadRawPlanes(ZMStateChunk *iChunk, YxImageDesc &ioRaw, Slot &ioSlot) {

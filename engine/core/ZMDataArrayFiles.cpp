@@ -255,6 +255,8 @@ BOOL ZMDataArray::LoadRows(ZMStateChunk *iChunk, ZMFile *iFile) {
     int columns = m_Formats.Size();
     if (!RowsFit(iChunk, count, columns))
         return FALSE;
+    if (m_Rows.Capacity() < count)
+        m_Rows.Reserve(count);
     for (int r = 0; r < count && !iChunk->HasReadError(); ++r) {
         // Cells of the saved values only: no parameter is made to be replaced.
         ZMDataRow &row = *new ZMDataRow;

@@ -58,9 +58,13 @@ BOOL IsIndirect(const YxMatrix &iMatrix) {
 // References to objects of another class are dropped.
 void FillWithoutRepeats(XObjectPointerArray &oArray, ZMContext *iContext, ZMStateChunk *iChunk,
                         ZM_CLASSID iClass) {
-    XObjectPointerArray stored;
-    ZMLoadObjects(stored, iContext, iChunk);
+    const XObjectPointerArray *read = iChunk->ReadObjectArrayShared(iContext);
     oArray.Resize(0);
+    if (!read)
+        return;
+    const XObjectPointerArray &stored = *read;
+    if (oArray.Capacity() < stored.Size())
+        oArray.Reserve(stored.Size());
     for (int i = 0; i < stored.Size(); ++i) {
         if (!ZMIsChildClassOf(stored[i], iClass) || (i > 0 && stored[i] == stored[i - 1]))
             continue;

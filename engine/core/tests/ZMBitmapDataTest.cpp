@@ -253,3 +253,40 @@ TEST(ZMBitmapData, DamagedChunksAreRefused) {
     EXPECT_FALSE(loaded.Load(sizes.get(), nullptr, kIds));
     EXPECT_EQ(loaded.GetWidth(), 2);
 }
+
+// The pixels a load takes are every byte the planes hold, alpha included;
+// planes that fail part way leave what they gave on an opaque image.
+TEST(ZMBitmapData, RawPlanesGiveEveryByteOrAnOpaqueImage) {
+    ZMBitmapData bitmap(nullptr);
+    ASSERT_TRUE(bitmap.CreateImage(2, 2, 32, 0));
+    const ZMDWORD pixels[] = {0x00000000, 0x7F102030, 0xFFFFFFFF, 0x01020304};
+    for (int i = 0; i < 4; ++i)
+        bitmap.SetPixel(i % 2, i / 2, pixels[i], 0);
+    ChunkPtr chunk = SaveToChunk(bitmap, nullptr);
+    ZMBitmapData loaded(nullptr);
+    chunk->StartRead();
+    ASSERT_TRUE(loaded.Load(chunk.get(), nullptr, kIds));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(loaded.GetPixel(i % 2, i / 2, 0), pixels[i]) << i;
+
+    // Blue and green planes, then a red plane one byte short.
+    ChunkPtr damaged(ZMCreateStateChunk(1));
+    damaged->StartWrite();
+    damaged->WriteIdentifier(kIds.m_RawImages);
+    damaged->WriteInt(1);
+    for (DWORD word : {32u, 2u, 2u, 0xFF000000u, 0xFF0000u, 0xFF00u, 0xFFu, 0u})
+        damaged->WriteDword(word);
+    const BYTE blue[4] = {1, 2, 3, 4}, green[4] = {5, 6, 7, 8};
+    damaged->WriteBuffer(4, blue);
+    damaged->WriteBuffer(4, green);
+    damaged->WriteBuffer(3, green);
+    damaged->WriteBuffer(4, blue);
+    damaged->CloseChunk();
+    damaged->StartRead();
+    ZMBitmapData partial(nullptr);
+    EXPECT_FALSE(partial.Load(damaged.get(), nullptr, kIds));
+    ASSERT_EQ(partial.GetSlotCount(), 1);
+    // Planes run from the bottom row up.
+    EXPECT_EQ(partial.GetPixel(0, 1, 0), 0xFF000501u);
+    EXPECT_EQ(partial.GetPixel(1, 0, 0), 0xFF000804u);
+}

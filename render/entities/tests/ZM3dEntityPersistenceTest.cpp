@@ -213,6 +213,31 @@ TEST_F(EntityPersistence, AReferenceToAnObjectOfAnotherClassIsNotTakenAsAParentO
     EXPECT_EQ(loaded->GetParent(), nullptr);
 }
 
+// The list read replaces what the entity held: each mesh once, in the order
+// first met, without objects of another class.
+TEST_F(EntityPersistence, AStoredMeshListKeepsEachMeshOnceInOrder) {
+    ZMMesh *a = static_cast<ZMMesh *>(Context().CreateObject(ZMCID_MESH, "A"));
+    ZMMesh *b = static_cast<ZMMesh *>(Context().CreateObject(ZMCID_MESH, "B"));
+    ZMMesh *held = static_cast<ZMMesh *>(Context().CreateObject(ZMCID_MESH, "Held"));
+    ZMObject *material = Context().CreateObject(ZMCID_MATERIAL, "Material");
+    ZMObject *stored[] = {a, a, b, material, a, b};
+    ZMStateChunk chunk(ZMCID_3DENTITY, nullptr);
+    chunk.StartWrite();
+    chunk.WriteIdentifier(0x4000);
+    chunk.WriteObject(b);
+    chunk.StartObjectIDSequence(6);
+    for (ZMObject *object : stored)
+        chunk.WriteObjectSequence(object);
+    chunk.CloseChunk();
+    ZM3dEntity *loaded = Target("Loaded");
+    loaded->AddMesh(held);
+    loaded->Load(&chunk, nullptr);
+    EXPECT_EQ(loaded->GetCurrentMesh(), b);
+    ASSERT_EQ(loaded->GetMeshCount(), 2);
+    EXPECT_EQ(loaded->GetMesh(0), a);
+    EXPECT_EQ(loaded->GetMesh(1), b);
+}
+
 TEST_F(EntityPersistence, APortalBeingEditedLoadsWithAUnitBox) {
     ZM3dEntity *saved = NewEntity("Portal");
     saved->SetFlags(ZM_3DENTITY_PORTAL);
