@@ -376,6 +376,10 @@ public:
     // object of the same name and exactly that class leads to.
     ZMObject *CreateObject(ZM_CLASSID iClass, const char *iName = nullptr, ZMDWORD iOptions = 0,
                            ZMDWORD *oResult = nullptr);
+    // CreateObject for a caller that creates many objects in a row (a
+    // composition load) and holds the creation lock across all of them.
+    ZMObject *CreateObjectLocked(ZM_CLASSID iClass, const char *iName, ZMDWORD iOptions, ZMDWORD *oResult);
+    YxMutex &GetCreationLock() { return m_CreationLock; }
     // Set while a class's creation function runs for a dynamic object.
     BOOL IsCreatingDynamic() const { return m_CreatingDynamic; }
     // ZMERR_INVALIDPARAMETER for no object or one already being deleted.

@@ -42,6 +42,11 @@ ZMObject *ZMContext::FindClash(ZM_CLASSID iClass, const char *iName) const {
 
 ZMObject *ZMContext::CreateObject(ZM_CLASSID iClass, const char *iName, ZMDWORD iOptions, ZMDWORD *oResult) {
     YxMutexLock lock(m_CreationLock);
+    return CreateObjectLocked(iClass, iName, iOptions, oResult);
+}
+
+ZMObject *ZMContext::CreateObjectLocked(ZM_CLASSID iClass, const char *iName, ZMDWORD iOptions,
+                                        ZMDWORD *oResult) {
     if (iClass <= 0 || iClass >= ZMGetClassCount() || !m_ObjectManager)
         return nullptr;
     const ZMClassDesc &desc = *ZMGetClassDesc(iClass);

@@ -115,6 +115,18 @@ struct ZMFileObject {
     ZMDWORD m_SaveFlags = 0;
     // Set once the object read its chunk.
     BOOL m_Loaded = FALSE;
+    // What the load's later passes need of the object's class, noted when
+    // the object is created so that those passes touch only the objects
+    // they act on (ZM_FILE_CLASSTESTS).
+    BYTE m_ClassTests = 0;
+};
+
+// The class tests of ZMFileObject::m_ClassTests.
+enum ZM_FILE_CLASSTESTS : BYTE {
+    ZM_FILE_BEOBJECT = 1,
+    ZM_FILE_BEHAVIOR = 2,
+    // Handed to the caller's array after its load.
+    ZM_FILE_LISTED = 4,
 };
 
 // An object handed to a save while another one's PreSave runs, kept until
@@ -231,14 +243,16 @@ private:
     ZMERROR ReadIncludedFiles();
     void FinishLoad();
     ZMERROR CreateObjects();
-    void CreateObject(ZMFileObject &ioEntry);
+    void CreateObject(ZMFileObject &ioEntry, const ZMLoadClassTests &iClasses);
     ZMObject *ResolveShortcut(ZMFileObject &ioEntry);
     void LoadManagers();
     void LoadObjects(ZMObjectArray *oObjects);
     // Loads the entry's object; TRUE when it was loaded.
     BOOL LoadEntry(ZMFileObject &ioEntry, BOOL iKeepChunk);
-    void FinishObjects(ZMObjectArray *oObjects, const ZMLoadClassTests &iClasses);
-    void RepairLoadedGraphs(const ZMLoadClassTests &iClasses);
+    void FinishObjects(ZMObjectArray *oObjects);
+    void RepairLoadedGraphs();
+    // The entry's object while it still exists, passing the tests.
+    ZMObject *LiveObject(const ZMFileObject &iEntry, BYTE iTests) const;
     void BuildClassIndices();
     // Saving.
     // Marks the object saved and runs its PreSave; ZMERR_ALREADYPRESENT or

@@ -54,25 +54,22 @@ BOOL IsShortcutSource(ZMParameter *iParameter) {
 
 } // namespace
 
-// The class tests a load makes of its objects, several per object, worked
-// out once per class for the load instead of asked of the registry each time.
+// The class tests a load makes of its objects, worked out once per class for
+// the load instead of asked of the registry for each object.
 class ZMLoadClassTests {
 public:
-    enum : BYTE { BEOBJECT = 1, BEHAVIOR = 2, LISTED = 4 };
-
     ZMLoadClassTests() {
         m_Tests.Resize(ZMGetClassCount());
         for (int cid = 0; cid < m_Tests.Size(); ++cid)
             m_Tests[cid] = TestsOf(cid);
     }
-    // Whether the object's class passes the test; FALSE for null.
-    BOOL Is(ZMObject *iObject, BYTE iTest) const {
+    // The tests the object's class passes (ZM_FILE_CLASSTESTS); 0 for null.
+    BYTE Of(ZMObject *iObject) const {
         if (!iObject)
-            return FALSE;
+            return 0;
         const ZM_CLASSID cid = iObject->GetClassID();
         // A class registered during the load is asked of the registry.
-        const BYTE tests = cid >= 0 && cid < m_Tests.Size() ? m_Tests[cid] : TestsOf(cid);
-        return (tests & iTest) != 0;
+        return cid >= 0 && cid < m_Tests.Size() ? m_Tests[cid] : TestsOf(cid);
     }
 
 private:
@@ -80,8 +77,9 @@ private:
         const BOOL beObject = ZMClassIsChildOf(iClass, ZMCID_BEOBJECT);
         const BOOL listed = beObject || ZMClassIsChildOf(iClass, kObjectAnimationClass) ||
                             ZMClassIsChildOf(iClass, ZMCID_ANIMATION);
-        return (beObject ? BEOBJECT : 0) | (ZMClassIsChildOf(iClass, ZMCID_BEHAVIOR) ? BEHAVIOR : 0) |
-               (listed ? LISTED : 0);
+        return (beObject ? ZM_FILE_BEOBJECT : 0) |
+               (ZMClassIsChildOf(iClass, ZMCID_BEHAVIOR) ? ZM_FILE_BEHAVIOR : 0) |
+               (listed ? ZM_FILE_LISTED : 0);
     }
 
     XArray<BYTE> m_Tests;
@@ -90,9 +88,14 @@ private:
 ZMERROR ZMFile::CreateObjects() {
     m_Context->GetObjectManager()->StartLoadRemap(static_cast<int>(m_Header.MaxIDSaved) + 1);
     BuildClassIndices();
-    for (ZMFileObject &entry : m_FileObjects)
-        if (entry.m_ClassID != ZMCID_RENDERCONTEXT && entry.m_Chunk)
-            CreateObject(entry);
+    const ZMLoadClassTests classes;
+    {
+        // One hold of the creation lock for the whole file.
+        YxMutexLock lock(m_Context->GetCreationLock());
+        for (ZMFileObject &entry : m_FileObjects)
+            if (entry.m_ClassID != ZMCID_RENDERCONTEXT && entry.m_Chunk)
+                CreateObject(entry, classes);
+    }
     if (GetClassIndices(ZMCID_LEVEL)) {
         BOOL old =
             m_Header.ProductBuild < kLevelProductBuild && m_Header.ProductVersion < kLevelProductVersion;
@@ -101,7 +104,7 @@ ZMERROR ZMFile::CreateObjects() {
     return ZMERR_OK;
 }
 
-void ZMFile::CreateObject(ZMFileObject &ioEntry) {
+void ZMFile::CreateObject(ZMFileObject &ioEntry, const ZMLoadClassTests &iClasses) {
     ZMObject *object = nullptr;
     if (ioEntry.m_SavedID & ZM_FILE_SHORTCUT) {
         ioEntry.m_SavedID &= ~ZM_FILE_SHORTCUT;
@@ -109,8 +112,8 @@ void ZMFile::CreateObject(ZMFileObject &ioEntry) {
         ioEntry.m_Action = ZM_FILEACTION_KEPT;
     } else {
         ZMDWORD created = ZM_CREATED;
-        object = m_Context->CreateObject(ioEntry.m_ClassID, ioEntry.m_Name,
-                                         CreationOptions(m_Flags, ioEntry.m_Action), &created);
+        object = m_Context->CreateObjectLocked(ioEntry.m_ClassID, ioEntry.m_Name,
+                                               CreationOptions(m_Flags, ioEntry.m_Action), &created);
         if (object && ioEntry.m_Name && object->GetName() == ioEntry.m_Name)
             ioEntry.m_Name = nullptr;
         ioEntry.m_Action = ZMConvertLoadMode(static_cast<int>(created));
@@ -118,6 +121,15 @@ void ZMFile::CreateObject(ZMFileObject &ioEntry) {
     m_Context->GetObjectManager()->SetLoadedObject(object, static_cast<int>(ioEntry.m_SavedID));
     ioEntry.m_Object = object;
     ioEntry.m_NewID = object ? object->GetID() : 0;
+    ioEntry.m_ClassTests = iClasses.Of(object);
+}
+
+ZMObject *ZMFile::LiveObject(const ZMFileObject &iEntry, BYTE iTests) const {
+    if ((iEntry.m_ClassTests & iTests) != iTests || !iEntry.m_Object)
+        return nullptr;
+    // An id given back and taken again names another object.
+    return m_Context->GetObjectManager()->GetObject(iEntry.m_NewID) == iEntry.m_Object ? iEntry.m_Object
+                                                                                       : nullptr;
 }
 
 ZMObject *ZMFile::ResolveShortcut(ZMFileObject &ioEntry) {
@@ -168,7 +180,7 @@ void ZMFile::LoadManagers() {
 }
 
 BOOL ZMFile::LoadEntry(ZMFileObject &ioEntry, BOOL iKeepChunk) {
-    if (!ioEntry.m_Object || !ioEntry.m_Chunk || ioEntry.m_Action == ZM_FILEACTION_KEPT)
+    if (!ioEntry.m_Chunk || ioEntry.m_Action == ZM_FILEACTION_KEPT || !LiveObject(ioEntry, 0))
         return FALSE;
     try {
         ioEntry.m_Object->Load(ioEntry.m_Chunk, this);
@@ -187,7 +199,6 @@ BOOL ZMFile::LoadEntry(ZMFileObject &ioEntry, BOOL iKeepChunk) {
 
 void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
     m_Progress = {0, m_FileObjects.Size(), m_Context};
-    const ZMLoadClassTests classes;
     const BOOL everything = !(m_Flags & ZM_FILE_ONLYBEHAVIORS);
     if (everything) {
         for (ZMFileObject &entry : m_FileObjects)
@@ -211,8 +222,8 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
                 continue;
             levelSeen = levelSeen || cid == ZMCID_LEVEL;
             LoadEntry(entry, TRUE);
-            if (oObjects && classes.Is(entry.m_Object, ZMLoadClassTests::LISTED))
-                oObjects->AppendObject(entry.m_Object);
+            if (ZMObject *object = oObjects ? LiveObject(entry, ZM_FILE_LISTED) : nullptr)
+                oObjects->AppendObject(object);
         }
         const ZM_CLASSID parameterOrder[] = {ZMCID_PARAMETERLOCAL, ZMCID_PARAMETER, ZMCID_PARAMETEROUT};
         for (ZM_CLASSID cid : parameterOrder)
@@ -223,7 +234,7 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
     for (ZMFileObject &entry : m_FileObjects)
         if (entry.m_ClassID == ZMCID_BEHAVIOR)
             LoadEntry(entry, FALSE);
-    RepairLoadedGraphs(classes);
+    RepairLoadedGraphs();
     for (ZMFileObject &entry : m_FileObjects) {
         if (entry.m_ClassID != ZMCID_BEHAVIOR || !entry.m_Loaded || !oObjects)
             continue;
@@ -232,42 +243,42 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
             oObjects->AppendObject(behavior);
     }
     if (everything)
-        FinishObjects(oObjects, classes);
+        FinishObjects(oObjects);
 }
 
 // Owners given back, post-loads and the caller walk the graphs down: a
 // damaged file's loops and overly deep graphs go first.
-void ZMFile::RepairLoadedGraphs(const ZMLoadClassTests &iClasses) {
+void ZMFile::RepairLoadedGraphs() {
     XArray<ZMBehavior *> behaviors;
     for (ZMFileObject &entry : m_FileObjects)
-        if (entry.m_Loaded && m_Context->GetObject(entry.m_NewID) &&
-            iClasses.Is(entry.m_Object, ZMLoadClassTests::BEHAVIOR))
-            behaviors.PushBack(static_cast<ZMBehavior *>(entry.m_Object));
+        if (entry.m_Loaded)
+            if (ZMObject *object = LiveObject(entry, ZM_FILE_BEHAVIOR))
+                behaviors.PushBack(static_cast<ZMBehavior *>(object));
     ZMBehavior::RepairLoadedGraphs(behaviors);
 }
 
-void ZMFile::FinishObjects(ZMObjectArray *oObjects, const ZMLoadClassTests &iClasses) {
+void ZMFile::FinishObjects(ZMObjectArray *oObjects) {
     const XArray<int> *interfaceObjects = GetClassIndices(ZMCID_INTERFACEOBJECTMANAGER);
     for (int i = 0; oObjects && interfaceObjects && i < interfaceObjects->Size(); ++i)
         if (ZMObject *object = m_FileObjects[(*interfaceObjects)[i]].m_Object)
             oObjects->AppendObject(object);
     for (ZMFileObject &entry : m_FileObjects)
-        if (entry.m_Loaded && m_Context->GetObject(entry.m_NewID) &&
-            iClasses.Is(entry.m_Object, ZMLoadClassTests::BEOBJECT))
-            static_cast<ZMBeObject *>(entry.m_Object)->RestoreOwnership();
+        if (entry.m_Loaded)
+            if (ZMObject *object = LiveObject(entry, ZM_FILE_BEOBJECT))
+                static_cast<ZMBeObject *>(object)->RestoreOwnership();
     for (ZMFileObject &entry : m_FileObjects)
-        if (entry.m_Action != ZM_FILEACTION_KEPT && m_Context->GetObject(entry.m_NewID))
-            entry.m_Object->PostLoad();
+        if (entry.m_Action != ZM_FILEACTION_KEPT)
+            if (ZMObject *object = LiveObject(entry, 0))
+                object->PostLoad();
     for (ZMFileObject &entry : m_FileObjects) {
-        ZMObject *object = m_Context->GetObject(entry.m_NewID);
-        if (!object)
-            continue;
-        if (iClasses.Is(object, ZMLoadClassTests::BEHAVIOR)) {
+        if (ZMObject *object = LiveObject(entry, ZM_FILE_BEHAVIOR)) {
             ZMBehavior *behavior = static_cast<ZMBehavior *>(object);
             behavior->FixParameterOperationOwners();
             behavior->CallCallbackFunction(ZMBEHAVIOR_CALLBACK_LOAD);
-        } else if (entry.m_Chunk && iClasses.Is(object, ZMLoadClassTests::BEOBJECT)) {
-            static_cast<ZMBeObject *>(object)->UpdateScripts(m_FileObjects.Size(), m_FileObjects.Begin());
+        } else if (entry.m_Chunk) {
+            if (ZMObject *beObject = LiveObject(entry, ZM_FILE_BEOBJECT))
+                static_cast<ZMBeObject *>(beObject)->UpdateScripts(m_FileObjects.Size(),
+                                                                   m_FileObjects.Begin());
         }
     }
 }
