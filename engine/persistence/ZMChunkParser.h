@@ -53,9 +53,12 @@ public:
 // The writer's data words. Their storage comes from the memory manager's
 // large blocks, so that chunks written one after another with the same
 // amount of data reuse the pages of the last one instead of new ones.
+// Storage given up last on a thread starts the next writer's words there,
+// holding whatever the earlier writer left in it: a save writes chunk after
+// chunk, and each then grows only past the room the last one needed.
 class ZMChunkWords {
 public:
-    ZMChunkWords() = default;
+    ZMChunkWords();
     ZMChunkWords(const ZMChunkWords &iOther);
     ZMChunkWords &operator=(const ZMChunkWords &) = delete;
     ~ZMChunkWords();
@@ -63,9 +66,10 @@ public:
     DWORD *Begin() const { return m_Words; }
     int Size() const { return m_Size; }
     DWORD &operator[](int i) { return m_Words[i]; }
-    // iSize words (at least the current size), the current ones kept, the
-    // others holding whatever the storage holds; FALSE when no storage is left.
-    BOOL Resize(int iSize);
+    // iSize words (at least the current size), the first iKept of the
+    // current ones kept, the others holding whatever the storage holds;
+    // FALSE when no storage is left.
+    BOOL Resize(int iSize, int iKept);
 
 private:
     DWORD *m_Words = nullptr;

@@ -17,27 +17,64 @@ int WordsOf(int iBytes) {
     return iBytes / 4 + (iBytes % 4 != 0);
 }
 
+void FreeWords(DWORD *iWords, int iSize) {
+    YxMemoryManager::Instance()->FreeLarge(iWords, iSize * sizeof(DWORD));
+}
+
+// The storage a writer of this thread gave up last, for the next one.
+// Writers that end after the thread's own end free theirs at once.
+struct ZMSpareWords {
+    DWORD *words = nullptr;
+    int size = 0;
+    BOOL gone = FALSE;
+    ~ZMSpareWords() {
+        FreeWords(words, size);
+        words = nullptr;
+        size = 0;
+        gone = TRUE;
+    }
+};
+thread_local ZMSpareWords t_SpareWords;
+
+// A thread keeps no larger storage than this.
+constexpr int kMostSpareWords = 1 << 18;
+
 } // namespace
 
+ZMChunkWords::ZMChunkWords() {
+    ZMSpareWords &spare = t_SpareWords;
+    m_Words = spare.words;
+    m_Size = spare.size;
+    spare.words = nullptr;
+    spare.size = 0;
+}
+
 ZMChunkWords::ZMChunkWords(const ZMChunkWords &iOther) {
-    if (iOther.m_Size > 0 && Resize(iOther.m_Size))
+    if (iOther.m_Size > 0 && Resize(iOther.m_Size, 0))
         memcpy(m_Words, iOther.m_Words, m_Size * sizeof(DWORD));
 }
 
+// The larger of this storage and the thread's spare stays as the spare.
 ZMChunkWords::~ZMChunkWords() {
-    YxMemoryManager::Instance()->FreeLarge(m_Words, m_Size * sizeof(DWORD));
+    ZMSpareWords &spare = t_SpareWords;
+    if (spare.gone || m_Size > kMostSpareWords || m_Size <= spare.size) {
+        FreeWords(m_Words, m_Size);
+        return;
+    }
+    FreeWords(spare.words, spare.size);
+    spare.words = m_Words;
+    spare.size = m_Size;
 }
 
-BOOL ZMChunkWords::Resize(int iSize) {
+BOOL ZMChunkWords::Resize(int iSize, int iKept) {
     if (iSize <= m_Size)
         return TRUE;
-    YxMemoryManager *memory = YxMemoryManager::Instance();
-    DWORD *words = static_cast<DWORD *>(memory->MallocLarge(iSize * sizeof(DWORD)));
+    DWORD *words = static_cast<DWORD *>(YxMemoryManager::Instance()->MallocLarge(iSize * sizeof(DWORD)));
     if (!words)
         return FALSE;
-    if (m_Size > 0)
-        memcpy(words, m_Words, m_Size * sizeof(DWORD));
-    memory->FreeLarge(m_Words, m_Size * sizeof(DWORD));
+    if (iKept > 0)
+        memcpy(words, m_Words, iKept * sizeof(DWORD));
+    FreeWords(m_Words, m_Size);
     m_Words = words;
     m_Size = iSize;
     return TRUE;
@@ -47,16 +84,17 @@ BOOL ZMChunkWriter::Reserve(int iPosition, int iWords, BOOL iFilled) {
     if (iWords < 0 || iWords > MAXWORDS - iPosition)
         return FALSE;
     int needed = iPosition + iWords;
+    // Every word below the position was written, skipped over or cleared;
+    // none from here on was, nor asked for: growth leaves those behind.
+    int from = clearedEnd > iPosition ? clearedEnd : iPosition;
     int capacity = data.Size();
     if (needed >= capacity) {
         int grown = capacity > 0 ? capacity : 1;
         while (grown <= needed)
             grown *= 2;
-        if (!data.Resize(grown))
+        if (!data.Resize(grown, from < capacity ? from : capacity))
             return FALSE;
     }
-    // Every word below the position was written, skipped over or cleared.
-    int from = clearedEnd > iPosition ? clearedEnd : iPosition;
     if (!iFilled && needed > from) {
         memset(data.Begin() + from, 0, (needed - from) * sizeof(DWORD));
         clearedEnd = needed;
@@ -247,11 +285,12 @@ const DWORD *ZMStateChunk::LockReadBuffer() {
     return reader && reader->view.data ? m_Cursor : nullptr;
 }
 
-void ZMStateChunk::PutGrowing(DWORD iWord) {
+DWORD *ZMStateChunk::PutGrowing(DWORD iWord) {
     if (DWORD *room = Room(1)) {
         *room = iWord;
         ++m_Cursor;
     }
+    return m_Cursor;
 }
 
 void ZMStateChunk::PutBytes(int iSize, const void *iBuffer) {
@@ -340,9 +379,12 @@ void ZMStateChunk::WriteString(const char *iString) {
     WriteBuffer(static_cast<int>(strlen(iString)) + 1, iString);
 }
 
-DWORD ZMStateChunk::TakeWord() {
+// Past the end of a reader's words the cursor is at that end already: the
+// read only records its failure.
+DWORD *ZMStateChunk::TakeWord(DWORD *oWord) {
     const DWORD *word = Take(1);
-    return word ? *word : 0;
+    *oWord = word ? *word : 0;
+    return m_Cursor;
 }
 
 ZMGUID ZMStateChunk::ReadGuid() {

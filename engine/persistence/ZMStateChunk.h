@@ -225,10 +225,13 @@ private:
     // Room for iWords at the write position; null when it cannot be had.
     DWORD *Room(int iWords);
     // Words go through these inline forms; growth, a chunk that is not being
-    // written or read, and a read with no reader take the out-of-line ones.
+    // written or read, and a read past the end or with no reader take the
+    // out-of-line ones. Those return the cursor after the word, which the
+    // inline forms store on both paths alike: so the compiler carries the
+    // cursor from word to word in a register instead of reloading it.
     void Put(DWORD iWord);
-    __attribute__((cold)) void PutGrowing(DWORD iWord);
-    __attribute__((cold)) DWORD TakeWord();
+    __attribute__((cold)) DWORD *PutGrowing(DWORD iWord);
+    __attribute__((cold)) DWORD *TakeWord(DWORD *oWord);
     // Room for iWords at the write position (starting to write when the
     // chunk is not being written), the cursor following the data when they
     // move; FALSE when it cannot be had.
@@ -273,7 +276,7 @@ private:
     XArray<DWORD> m_Buffer;
     ZMFile *m_File = nullptr;
     ZMChunkParser *m_Parser = nullptr;
-    // The parser while it reads, null otherwise: a word read tests this one
+    // The parser while it reads, null otherwise: reads test this one
     // pointer instead of the parser and its kind. Set only by SetParser.
     ZMChunkReader *m_Reader = nullptr;
     // The parser's position: the cursor over the reader's words or the
@@ -303,11 +306,12 @@ ZMStateChunk *ZMCopyStateChunk(const ZMStateChunk *iChunk);
 ZMStateChunk *ZMExtendStateChunk(ZM_CLASSID iClassID, ZMStateChunk *iBase, ZMFile *iFile);
 
 inline void ZMStateChunk::Put(DWORD iWord) {
-    if (m_Cursor < m_WriteEnd) {
-        *m_Cursor++ = iWord;
-        return;
-    }
-    PutGrowing(iWord);
+    DWORD *cursor = m_Cursor;
+    if (cursor < m_WriteEnd)
+        *cursor++ = iWord;
+    else
+        cursor = PutGrowing(iWord);
+    m_Cursor = cursor;
 }
 
 inline void ZMStateChunk::WriteByte(char iValue) {
@@ -332,15 +336,15 @@ inline void ZMStateChunk::WriteFloat(float iValue) {
     Put(word);
 }
 
-// Past the end of a reader's words the cursor is at that end already: the
-// read only records its failure.
 inline DWORD ZMStateChunk::ReadDword() {
-    if (m_Cursor < m_ReadEnd)
-        return *m_Cursor++;
-    if (!m_Reader)
-        return TakeWord();
-    m_ReadError = TRUE;
-    return 0;
+    DWORD *cursor = m_Cursor;
+    DWORD word;
+    if (cursor < m_ReadEnd)
+        word = *cursor++;
+    else
+        cursor = TakeWord(&word);
+    m_Cursor = cursor;
+    return word;
 }
 
 inline char ZMStateChunk::ReadByte() {

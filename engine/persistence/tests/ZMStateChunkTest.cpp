@@ -246,6 +246,11 @@ TEST(ZMStateChunk, WordReadsFailOnceReadingEnds) {
         k.leave(*c);
         EXPECT_EQ(c->ReadDword(), 0u) << k.what;
         EXPECT_TRUE(c->HasReadError()) << k.what;
+        // The failed read moved no write position.
+        c->WriteDword(0x2000);
+        EXPECT_EQ(c->GetCurrentPos(), 1) << k.what;
+        c->CloseChunk();
+        EXPECT_EQ(ClosedWords(*c), (std::vector<DWORD>{1, 0x2000})) << k.what;
     }
 }
 
@@ -328,6 +333,12 @@ TEST(ZMStateChunk, WriterGrowsAndKeepsLockedWords) {
     room[0] = 1;
     room[1] = 2;
     room[2] = 3;
+    // Words locked and not yet skipped over move with the data as they grow.
+    room = c->LockWriteBuffer(5000);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room[0], 1u);
+    EXPECT_EQ(room[2], 3u);
+    EXPECT_EQ(room[3], 0u);
     c->Skip(3);
     EXPECT_EQ(c->GetCurrentPos(), 3);
     for (int i = 0; i < 1000; ++i)
@@ -368,32 +379,64 @@ TEST(ZMStateChunk, WordsSkippedAfterALargeWriteAreZero) {
     }
 }
 
-// A large writer's storage is handed to the next writer of the same size
-// holding the words of the last: those it has not written still read as zero.
-TEST(ZMStateChunk, WordsOfAnEarlierLargeChunkNeverShowInTheNext) {
+// Writers start in storage an earlier writer gave up (the last one's, or a
+// large block the memory manager kept), holding that writer's words: words
+// the new writer skips or locks read as zero, and words it writes keep their
+// places while the data grow past the storage it started in.
+TEST(ZMStateChunk, WordsOfAnEarlierWriterNeverShowInTheNext) {
     YxMemoryManager *memory = YxMemoryManager::Instance();
-    const int words = static_cast<int>(YxMemoryManager::kLargeBlockBytes / 4);
-    std::vector<DWORD> filled(words, 0xA5A5A5A5u);
-    {
-        ChunkPtr earlier = NewChunk();
-        earlier->StartWrite();
-        earlier->WriteBufferNoSize(words * 4, filled.data());
+    const int largeWords = static_cast<int>(YxMemoryManager::kLargeBlockBytes / 4);
+    struct Case {
+        const char *what;
+        int earlierWords;
+        BOOL keptBlock; // the new writer grows into a kept block, not the last storage
+    } cases[] = {
+        {"small storage of the last writer", 700, FALSE},
+        {"large storage of the last writer", largeWords, FALSE},
+        {"a kept large block", largeWords, TRUE},
+    };
+    for (const Case &k : cases) {
+        std::vector<DWORD> filled(k.earlierWords, 0xA5A5A5A5u);
+        const DWORD *earlierBase;
+        {
+            ChunkPtr earlier = NewChunk(), second = NewChunk();
+            earlier->StartWrite();
+            earlier->WriteBufferNoSize(k.earlierWords * 4, filled.data());
+            earlierBase = earlier->LockWriteBuffer(0) - k.earlierWords;
+            if (k.keptBlock) {
+                // One of two storages given up is kept by the memory manager.
+                second->StartWrite();
+                second->WriteBufferNoSize(k.earlierWords * 4, filled.data());
+            }
+        }
+        // The last storage goes to a writer that stays open.
+        ChunkPtr holder = NewChunk();
+        if (k.keptBlock)
+            holder->StartWrite();
+        size_t kept = memory->GetKeptLargeBytes();
+        ChunkPtr c = NewChunk();
+        c->StartWrite();
+        c->WriteInt(7);
+        c->Skip(k.earlierWords - 1);
+        if (k.keptBlock)
+            EXPECT_EQ(memory->GetKeptLargeBytes(), kept - 8 * k.earlierWords) << k.what;
+        else
+            EXPECT_EQ(c->LockWriteBuffer(0), earlierBase + k.earlierWords) << k.what;
+        DWORD *room = c->LockWriteBuffer(1);
+        ASSERT_NE(room, nullptr) << k.what;
+        EXPECT_EQ(room[0], 0u) << k.what;
+        const int written = 2 * k.earlierWords + 5;
+        for (int i = 0; i < written; ++i)
+            c->WriteDword(0x10000 + i);
+        c->CloseChunk();
+        std::vector<DWORD> stored = ClosedWords(*c);
+        ASSERT_EQ(stored.size(), 1u + k.earlierWords + written) << k.what;
+        EXPECT_EQ(stored[1], 7u) << k.what;
+        for (int i = 2; i <= k.earlierWords; ++i)
+            ASSERT_EQ(stored[i], 0u) << k.what << " " << i;
+        for (int i = 0; i < written; ++i)
+            ASSERT_EQ(stored[1 + k.earlierWords + i], DWORD(0x10000 + i)) << k.what << " " << i;
     }
-    size_t kept = memory->GetKeptLargeBytes();
-    ChunkPtr c = NewChunk();
-    c->StartWrite();
-    c->WriteInt(7);
-    c->Skip(words - 1);
-    EXPECT_EQ(memory->GetKeptLargeBytes(), kept - 8 * words);
-    DWORD *room = c->LockWriteBuffer(1);
-    ASSERT_NE(room, nullptr);
-    EXPECT_EQ(room[0], 0u);
-    c->CloseChunk();
-    std::vector<DWORD> stored = ClosedWords(*c);
-    ASSERT_EQ(stored.size(), 1u + words);
-    EXPECT_EQ(stored[1], 7u);
-    for (int i = 2; i <= words; ++i)
-        ASSERT_EQ(stored[i], 0u) << i;
 }
 
 TEST(ZMStateChunk, CopiesKeepTheirOwnReaderAndWriter) {
