@@ -6,6 +6,8 @@
 #include "engine/persistence/ZMPoolAllocated.h"
 #include "foundation/containers/XArray.h"
 
+#include <cstdint>
+
 // A position list: single word indices, or -1 followed by the index of a
 // sequence's count word.
 struct ZMChunkList {
@@ -25,6 +27,24 @@ struct ZMChunkView {
 
     // The flags of the lists that are not empty.
     BYTE ListFlags() const;
+};
+
+// What one walk of a closed buffer's identifier chain, from word 0 as
+// readers follow it, tells the searches after it while the data stay as
+// they are.
+struct ZMChunkChain {
+    static uint64_t Bit(DWORD iIdentifier) { return uint64_t(1) << ((iIdentifier * 0x9E3779B1u) >> 26); }
+    // Whether some pair may hold iIdentifier: FALSE only when none does.
+    BOOL MayHold(DWORD iIdentifier) const { return (identifiers & Bit(iIdentifier)) != 0; }
+
+    BOOL known = FALSE;
+    // The chain ends within the pairs every search visits, and the reader's
+    // current pair, where the next search starts, lies on it: only then do
+    // the facts below hold.
+    BOOL whole = FALSE;
+    // No pair after the one at word 0 holds its identifier.
+    BOOL firstAlone = FALSE;
+    uint64_t identifiers = 0; // the Bit of every identifier held
 };
 
 class ZMChunkParser : public ZMPoolAllocated {
