@@ -207,15 +207,15 @@ int ZMFindIdentifier(const DWORD *iData, int iCount, DWORD iIdentifier) {
     return -1;
 }
 
-ZMChunkChain ZMSurveyChain(const DWORD *iData, int iCount, int iCurrent, int *oLast) {
-    ZMChunkChain chain;
-    chain.known = TRUE;
+void ZMSurveyChain(const DWORD *iData, int iCount, int iCurrent, ZMChunkFacts &ioFacts, int *oLast) {
+    ioFacts.ForgetChain();
+    ioFacts.chainKnown = TRUE;
     if (oLast)
         *oLast = iCount >= 2 ? 0 : -1;
     if (iCount < 2)
-        return chain;
+        return;
     const DWORD first = iData[0];
-    uint64_t identifiers = ZMChunkChain::Bit(first);
+    DWORD identifiers = ZMChunkFacts::Bit(first);
     BOOL current = iCurrent == 0;
     BOOL firstAlone = TRUE;
     // As many pairs as every search visits at most: a longer or looping
@@ -226,16 +226,15 @@ ZMChunkChain ZMSurveyChain(const DWORD *iData, int iCount, int iCurrent, int *oL
         if (next < 0)
             break;
         pair = next;
-        identifiers |= ZMChunkChain::Bit(iData[pair]);
+        identifiers |= ZMChunkFacts::Bit(iData[pair]);
         current |= pair == iCurrent;
         firstAlone &= iData[pair] != first;
     }
     if (oLast)
         *oLast = pair;
-    chain.identifiers = identifiers;
-    chain.whole = current && ZMNextIdentifier(iData, iCount, pair) < 0;
-    chain.firstAlone = firstAlone;
-    return chain;
+    ioFacts.identifiers = identifiers;
+    ioFacts.whole = current && ZMNextIdentifier(iData, iCount, pair) < 0;
+    ioFacts.firstAlone = firstAlone;
 }
 
 int ZMWalkToIdentifier(const DWORD *iData, int iCount, int iCurrent, DWORD iIdentifier) {

@@ -6,8 +6,6 @@
 #include "engine/persistence/ZMPoolAllocated.h"
 #include "foundation/containers/XArray.h"
 
-#include <cstdint>
-
 // A position list: single word indices, or -1 followed by the index of a
 // sequence's count word.
 struct ZMChunkList {
@@ -29,22 +27,33 @@ struct ZMChunkView {
     BYTE ListFlags() const;
 };
 
-// What one walk of a closed buffer's identifier chain, from word 0 as
-// readers follow it, tells the searches after it while the data stay as
-// they are.
-struct ZMChunkChain {
-    static uint64_t Bit(DWORD iIdentifier) { return uint64_t(1) << ((iIdentifier * 0x9E3779B1u) >> 26); }
+// What a chunk learnt of its closed buffer, kept while the buffer stays as it
+// is. Small: every chunk of a load holds one.
+struct ZMChunkFacts {
+    // The lists of the buffer: not looked at yet, checked and sound, or
+    // refused (the buffer then reads as empty).
+    enum Lists : BYTE { UNKNOWN, SOUND, REFUSED };
+
+    static DWORD Bit(DWORD iIdentifier) { return DWORD(1) << ((iIdentifier * 0x9E3779B1u) >> 27); }
     // Whether some pair may hold iIdentifier: FALSE only when none does.
     BOOL MayHold(DWORD iIdentifier) const { return (identifiers & Bit(iIdentifier)) != 0; }
+    // The data changed in place: the lists stay, the chain may not.
+    void ForgetChain() {
+        chainKnown = whole = firstAlone = FALSE;
+        identifiers = 0;
+    }
 
-    BOOL known = FALSE;
+    Lists lists = UNKNOWN;
+    // What one walk of the identifier chain, from word 0 as readers follow
+    // it, showed, while chainKnown.
+    BYTE chainKnown = FALSE;
     // The chain ends within the pairs every search visits, and the reader's
     // current pair, where the next search starts, lies on it: only then do
     // the facts below hold.
-    BOOL whole = FALSE;
+    BYTE whole = FALSE;
     // No pair after the one at word 0 holds its identifier.
-    BOOL firstAlone = FALSE;
-    uint64_t identifiers = 0; // the Bit of every identifier held
+    BYTE firstAlone = FALSE;
+    DWORD identifiers = 0; // the Bit of every identifier held
 };
 
 class ZMChunkParser : public ZMPoolAllocated {

@@ -190,34 +190,31 @@ void ZMStateChunk::TakeClosed(const ZMChunkView &iView, BOOL iChecked) {
     constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
     m_Flags = (m_Flags & ~lists) | iView.ListFlags();
     ForgetBuffer();
+    if (iChecked)
+        m_Facts.lists = ZMChunkFacts::SOUND;
     // No reader exists yet: the next search starts at word 0.
-    m_Chain = ZMSurveyChain(iView.data, iView.count, 0, &m_LastIdentifier);
+    ZMSurveyChain(iView.data, iView.count, 0, m_Facts, &m_LastIdentifier);
     m_FirstIdentifier = m_LastIdentifier >= 0 ? 0 : -1;
-    if (iChecked) {
-        // What a split of these words would give, with the checks it would make already made.
-        m_View = iView;
-        m_View.version = m_ChunkVersion;
-        m_ViewKept = TRUE;
-    }
 }
 
 void ZMStateChunk::ForgetBuffer() {
-    m_ViewKept = FALSE;
-    m_Chain = ZMChunkChain();
+    m_Facts = ZMChunkFacts();
 }
 
 void ZMStateChunk::DataChanged(int iChanged) {
     if (iChanged > 0)
-        m_Chain = ZMChunkChain();
+        m_Facts.ForgetChain();
 }
 
-const ZMChunkView &ZMStateChunk::ClosedView() {
-    if (!m_ViewKept) {
-        if (!ZMSplitClosedBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion, m_View))
-            m_View = ZMChunkView();
-        m_ViewKept = TRUE;
-    }
-    return m_View;
+ZMChunkView ZMStateChunk::ClosedView() {
+    if (m_Facts.lists == ZMChunkFacts::SOUND)
+        return ZMSplitSoundBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion);
+    ZMChunkView view;
+    if (m_Facts.lists == ZMChunkFacts::REFUSED)
+        return view;
+    BOOL sound = ZMSplitClosedBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion, view);
+    m_Facts.lists = sound ? ZMChunkFacts::SOUND : ZMChunkFacts::REFUSED;
+    return sound ? view : ZMChunkView();
 }
 
 ZMChunkView ZMStateChunk::View() {
@@ -225,10 +222,10 @@ ZMChunkView ZMStateChunk::View() {
     return ClosedView();
 }
 
-const ZMChunkChain &ZMStateChunk::Chain(const ZMChunkReader &iReader) {
-    if (!m_Chain.known)
-        m_Chain = ZMSurveyChain(iReader.view.data, iReader.view.count, iReader.identifier);
-    return m_Chain;
+const ZMChunkFacts &ZMStateChunk::Chain(const ZMChunkReader &iReader) {
+    if (!m_Facts.chainKnown)
+        ZMSurveyChain(iReader.view.data, iReader.view.count, iReader.identifier, m_Facts);
+    return m_Facts;
 }
 
 void ZMStateChunk::StartRead() {
@@ -532,8 +529,8 @@ int ZMStateChunk::SeekIdentifierAndReturnSize(DWORD iIdentifier) {
         return -1;
     const DWORD *data = reader->view.data;
     int count = reader->view.count;
-    const ZMChunkChain &chain = Chain(*reader);
-    int pair = chain.whole && !chain.MayHold(iIdentifier) ? -1 : ZMFindIdentifier(data, count, iIdentifier);
+    const ZMChunkFacts &facts = Chain(*reader);
+    int pair = facts.whole && !facts.MayHold(iIdentifier) ? -1 : ZMFindIdentifier(data, count, iIdentifier);
     if (pair < 0)
         return -1;
     reader->identifier = pair;

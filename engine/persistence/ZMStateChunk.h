@@ -253,11 +253,11 @@ private:
     void PutSubChunk(ZMStateChunk *iChunk);
     // Closes a pending write; the closed buffer's view.
     ZMChunkView View();
-    // The closed buffer split into its data and lists, checked once and kept
-    // until the buffer changes.
-    const ZMChunkView &ClosedView();
+    // The closed buffer split into its data and lists, whose entries are
+    // checked once until the buffer changes.
+    ZMChunkView ClosedView();
     // What the identifier searches know of the closed data's chain.
-    const ZMChunkChain &Chain(const ZMChunkReader &iReader);
+    const ZMChunkFacts &Chain(const ZMChunkReader &iReader);
     // The buffer, its flags or its version changed: nothing kept of it holds.
     void ForgetBuffer();
     // The closed data changed in place: what is kept of the chain no longer holds.
@@ -304,10 +304,7 @@ private:
     // none, so that a merge links only chains that exist.
     int m_FirstIdentifier = -1;
     int m_LastIdentifier = -1;
-    // Valid while m_ViewKept; see ClosedView.
-    ZMChunkView m_View;
-    BOOL m_ViewKept = FALSE;
-    ZMChunkChain m_Chain;
+    ZMChunkFacts m_Facts;
 };
 
 // A new empty chunk: flags 0x18 with a file, 0x10 without; versions 0.
