@@ -49,10 +49,12 @@ DWORD *CopyWords(const DWORD *iWords, int iCount, DWORD *oAt) {
     return oAt + iCount;
 }
 
-DWORD *AppendList(const ZMChunkList &iList, DWORD *oAt) {
+// Appends a non-empty list at oAt; oList becomes the copy.
+DWORD *AppendList(const ZMChunkList &iList, DWORD *oAt, ZMChunkList &oList) {
     if (iList.count == 0)
         return oAt;
     *oAt = static_cast<DWORD>(iList.count);
+    oList = {oAt + 1, iList.count};
     return CopyWords(iList.entries, iList.count, oAt + 1);
 }
 
@@ -155,18 +157,27 @@ BOOL ZMSplitClosedBuffer(DWORD *iWords, int iWordCount, BYTE iFlags, int iVersio
     return ZMCheckChunkLists(oView);
 }
 
-void ZMJoinClosedBuffer(const ZMChunkView &iView, XArray<DWORD> &oWords) {
+int ZMJoinedWords(const ZMChunkView &iView) {
+    return 1 + iView.count + ListWords(iView.objects) + ListWords(iView.subChunks) +
+           ListWords(iView.managers);
+}
+
+ZMChunkView ZMJoinClosedBuffer(const ZMChunkView &iView, XArray<DWORD> &oWords) {
     oWords.Clear();
+    ZMChunkView joined;
+    joined.version = iView.version;
     if (!iView.data && iView.count == 0 && iView.ListFlags() == 0)
-        return;
-    oWords.Resize(1 + iView.count + ListWords(iView.objects) + ListWords(iView.subChunks) +
-                  ListWords(iView.managers));
+        return joined;
+    oWords.Resize(ZMJoinedWords(iView));
     DWORD *at = oWords.Begin();
     *at = static_cast<DWORD>(iView.count);
+    joined.data = at + 1;
+    joined.count = iView.count;
     at = CopyWords(iView.data, iView.count, at + 1);
-    at = AppendList(iView.objects, at);
-    at = AppendList(iView.subChunks, at);
-    AppendList(iView.managers, at);
+    at = AppendList(iView.objects, at, joined.objects);
+    at = AppendList(iView.subChunks, at, joined.subChunks);
+    AppendList(iView.managers, at, joined.managers);
+    return joined;
 }
 
 BOOL ZMReadSubChunkEntry(DWORD *iWords, int iAvailable, int iParentVersion, ZMSubChunkEntry &oEntry) {
@@ -196,17 +207,50 @@ int ZMFindIdentifier(const DWORD *iData, int iCount, DWORD iIdentifier) {
     return -1;
 }
 
-int ZMLastIdentifier(const DWORD *iData, int iCount) {
+void ZMSurveyChain(const DWORD *iData, int iCount, int iCurrent, ZMChunkFacts &ioFacts, int *oLast) {
+    ioFacts.ForgetChain();
+    ioFacts.chainKnown = TRUE;
+    if (oLast)
+        *oLast = iCount >= 2 ? 0 : -1;
     if (iCount < 2)
-        return -1;
+        return;
+    const DWORD first = iData[0];
+    DWORD identifiers = ZMChunkFacts::Bit(first);
+    BOOL current = iCurrent == 0;
+    BOOL firstAlone = TRUE;
+    // As many pairs as every search visits at most: a longer or looping
+    // chain is left to the searches' own walks.
     int pair = 0;
     for (int steps = iCount / 2; steps > 0; --steps) {
         int next = ZMNextIdentifier(iData, iCount, pair);
         if (next < 0)
             break;
         pair = next;
+        identifiers |= ZMChunkFacts::Bit(iData[pair]);
+        current |= pair == iCurrent;
+        firstAlone &= iData[pair] != first;
     }
-    return pair;
+    if (oLast)
+        *oLast = pair;
+    ioFacts.identifiers = identifiers;
+    ioFacts.whole = current && ZMNextIdentifier(iData, iCount, pair) < 0;
+    ioFacts.firstAlone = firstAlone;
+}
+
+int ZMWalkToIdentifier(const DWORD *iData, int iCount, int iCurrent, DWORD iIdentifier) {
+    // A damaged chain that loops elsewhere ends after as many steps as the
+    // data can hold pairs.
+    int pair = ZMNextIdentifier(iData, iCount, iCurrent);
+    for (int steps = iCount / 2 + 1; steps > 0; --steps) {
+        if (pair < 0)
+            pair = 0;
+        if (iData[pair] == iIdentifier)
+            return pair;
+        if (pair == iCurrent)
+            return -1;
+        pair = ZMNextIdentifier(iData, iCount, pair);
+    }
+    return -1;
 }
 
 int ZMWalkChunk(ZMChunkView &iView, const std::function<int(ZMChunkView &)> &iVisit) {

@@ -7,6 +7,7 @@
 #include "engine/persistence/ZMStateChunk.h"
 
 #include <functional>
+#include <utility>
 
 // References and object sequences of layouts before version 4.
 constexpr DWORD ZM_OLDREFERENCE_MARK[3] = {0xE32BC4C9, 0x134212E3, 0xFCBAE9DC};
@@ -38,8 +39,29 @@ BOOL ZMCheckChunkLists(const ZMChunkView &iView);
 // Splits iWordCount words [N, data, lists by iFlags] into a view. FALSE when
 // a count runs past the words or a list names words outside the data.
 BOOL ZMSplitClosedBuffer(DWORD *iWords, int iWordCount, BYTE iFlags, int iVersion, ZMChunkView &oView);
-// The words [N, data, each non-empty list].
-void ZMJoinClosedBuffer(const ZMChunkView &iView, XArray<DWORD> &oWords);
+// The same split of words whose split succeeded before, with nothing checked
+// again. Inline: every read and renumbering of a loaded chunk takes it.
+inline ZMChunkView ZMSplitSoundBuffer(DWORD *iWords, int iWordCount, BYTE iFlags, int iVersion) {
+    ZMChunkView view;
+    view.version = iVersion;
+    if (iWordCount <= 0)
+        return view;
+    view.count = static_cast<int>(iWords[0]);
+    view.data = iWords + 1;
+    DWORD *at = view.data + view.count;
+    for (auto [flag, list] : {std::pair<BYTE, ZMChunkList *>{ZM_CHUNK_OBJECTLIST, &view.objects},
+                              {ZM_CHUNK_SUBCHUNKLIST, &view.subChunks},
+                              {ZM_CHUNK_MANAGERLIST, &view.managers}})
+        if (iFlags & flag) {
+            *list = {at + 1, static_cast<int>(*at)};
+            at += 1 + list->count;
+        }
+    return view;
+}
+// The words [N, data, each non-empty list], and their view.
+ZMChunkView ZMJoinClosedBuffer(const ZMChunkView &iView, XArray<DWORD> &oWords);
+// How many words joining the view gives.
+int ZMJoinedWords(const ZMChunkView &iView);
 
 // The words a sub-chunk entry takes in its parent's data, and what it holds.
 struct ZMSubChunkEntry {
@@ -68,8 +90,28 @@ inline int ZMNextIdentifier(const DWORD *iData, int iCount, int iPair) {
 }
 // The first pair holding iIdentifier, following the chain from word 0; -1 when absent.
 int ZMFindIdentifier(const DWORD *iData, int iCount, DWORD iIdentifier);
-// The last pair of the chain from word 0, -1 for data too short to hold one.
-int ZMLastIdentifier(const DWORD *iData, int iCount);
+// Walks the chain from word 0 once into the chain facts of ioFacts; iCurrent
+// is the pair the next search starts after. oLast, when given, receives the
+// last pair reached (-1 for data too short to hold one).
+void ZMSurveyChain(const DWORD *iData, int iCount, int iCurrent, ZMChunkFacts &ioFacts, int *oLast = nullptr);
+// The first pair holding iIdentifier, following the chain from the pair
+// after iCurrent to its end, then from word 0 round to iCurrent; -1 when
+// absent.
+int ZMWalkToIdentifier(const DWORD *iData, int iCount, int iCurrent, DWORD iIdentifier);
+// The same answer, without the walk where iFacts can tell it. Inline: most
+// searches of a load are answered here.
+inline int ZMFindIdentifierAfter(const ZMChunkFacts &iFacts, const DWORD *iData, int iCount, int iCurrent,
+                                 DWORD iIdentifier) {
+    if (iFacts.whole) {
+        if (!iFacts.MayHold(iIdentifier))
+            return -1;
+        // The first search after a rewind usually asks for the first pair,
+        // which the walk would come back to last.
+        if (iCurrent == 0 && iFacts.firstAlone && iData[0] == iIdentifier)
+            return 0;
+    }
+    return ZMWalkToIdentifier(iData, iCount, iCurrent, iIdentifier);
+}
 
 // Calls iVisit on the view and on every sub-chunk nested in it; returns the sum.
 int ZMWalkChunk(ZMChunkView &iView, const std::function<int(ZMChunkView &)> &iVisit);

@@ -27,6 +27,35 @@ struct ZMChunkView {
     BYTE ListFlags() const;
 };
 
+// What a chunk learnt of its closed buffer, kept while the buffer stays as it
+// is. Small: every chunk of a load holds one.
+struct ZMChunkFacts {
+    // The lists of the buffer: not looked at yet, checked and sound, or
+    // refused (the buffer then reads as empty).
+    enum Lists : BYTE { UNKNOWN, SOUND, REFUSED };
+
+    static DWORD Bit(DWORD iIdentifier) { return DWORD(1) << ((iIdentifier * 0x9E3779B1u) >> 27); }
+    // Whether some pair may hold iIdentifier: FALSE only when none does.
+    BOOL MayHold(DWORD iIdentifier) const { return (identifiers & Bit(iIdentifier)) != 0; }
+    // The data changed in place: the lists stay, the chain may not.
+    void ForgetChain() {
+        chainKnown = whole = firstAlone = FALSE;
+        identifiers = 0;
+    }
+
+    Lists lists = UNKNOWN;
+    // What one walk of the identifier chain, from word 0 as readers follow
+    // it, showed, while chainKnown.
+    BYTE chainKnown = FALSE;
+    // The chain ends within the pairs every search visits, and the reader's
+    // current pair, where the next search starts, lies on it: only then do
+    // the facts below hold.
+    BYTE whole = FALSE;
+    // No pair after the one at word 0 holds its identifier.
+    BYTE firstAlone = FALSE;
+    DWORD identifiers = 0; // the Bit of every identifier held
+};
+
 class ZMChunkParser : public ZMPoolAllocated {
 public:
     explicit ZMChunkParser(BOOL iWriter) : writes(iWriter) {}

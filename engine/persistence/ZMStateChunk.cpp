@@ -124,7 +124,7 @@ ZMStateChunk::ZMStateChunk(const ZMStateChunk *iSource) {
         SetParser(new ZMChunkWriter(*static_cast<const ZMChunkWriter *>(iSource->m_Parser)));
     } else {
         ZMChunkReader *reader = new ZMChunkReader(*static_cast<const ZMChunkReader *>(iSource->m_Parser));
-        ZMSplitClosedBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion, reader->view);
+        reader->view = ClosedView();
         SetParser(reader);
     }
     Place(iSource->Position());
@@ -145,10 +145,12 @@ int ZMStateChunk::GetDataSize() const {
 void ZMStateChunk::Clear() {
     m_ClassID = 0;
     m_Buffer.Clear();
+    m_Flags &= ~(ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST);
     delete m_Parser;
     SetParser(nullptr);
     m_ReadError = FALSE;
     m_FirstIdentifier = m_LastIdentifier = -1;
+    ForgetBuffer();
 }
 
 void ZMStateChunk::Fail() {
@@ -183,7 +185,7 @@ BOOL ZMStateChunk::Reserve(int iWords, BOOL iFilled) {
 ZMChunkReader *ZMStateChunk::Reader() {
     if (!m_Parser)
         StartRead();
-    return m_Parser->IsReader() ? static_cast<ZMChunkReader *>(m_Parser) : nullptr;
+    return m_Reader;
 }
 
 ZMChunkWriter *ZMStateChunk::Writer() {
@@ -195,6 +197,7 @@ ZMChunkWriter *ZMStateChunk::Writer() {
 void ZMStateChunk::StartWrite() {
     delete m_Parser;
     m_Buffer.Clear();
+    ForgetBuffer();
     m_ChunkVersion = ZM_CHUNK_VERSION;
     m_ReadError = FALSE;
     SetParser(new ZMChunkWriter);
@@ -217,20 +220,50 @@ void ZMStateChunk::CloseChunk() {
     SetParser(nullptr);
 }
 
-void ZMStateChunk::SetBuffer(const ZMChunkView &iView) {
-    ZMJoinClosedBuffer(iView, m_Buffer);
+void ZMStateChunk::SetBuffer(const ZMChunkView &iView, BOOL iChecked) {
+    TakeClosed(ZMJoinClosedBuffer(iView, m_Buffer), iChecked);
+}
+
+void ZMStateChunk::TakeClosed(const ZMChunkView &iView, BOOL iChecked) {
     constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
     m_Flags = (m_Flags & ~lists) | iView.ListFlags();
-    m_LastIdentifier = ZMLastIdentifier(iView.data, iView.count);
+    ForgetBuffer();
+    if (iChecked)
+        m_Facts.lists = ZMChunkFacts::SOUND;
+    // No reader exists yet: the next search starts at word 0.
+    ZMSurveyChain(iView.data, iView.count, 0, m_Facts, &m_LastIdentifier);
     m_FirstIdentifier = m_LastIdentifier >= 0 ? 0 : -1;
+}
+
+void ZMStateChunk::ForgetBuffer() {
+    m_Facts = ZMChunkFacts();
+}
+
+void ZMStateChunk::DataChanged(int iChanged) {
+    if (iChanged > 0)
+        m_Facts.ForgetChain();
+}
+
+ZMChunkView ZMStateChunk::ClosedView() {
+    if (m_Facts.lists == ZMChunkFacts::SOUND)
+        return ZMSplitSoundBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion);
+    ZMChunkView view;
+    if (m_Facts.lists == ZMChunkFacts::REFUSED)
+        return view;
+    BOOL sound = ZMSplitClosedBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion, view);
+    m_Facts.lists = sound ? ZMChunkFacts::SOUND : ZMChunkFacts::REFUSED;
+    return sound ? view : ZMChunkView();
 }
 
 ZMChunkView ZMStateChunk::View() {
     CloseChunk();
-    ZMChunkView view;
-    if (!ZMSplitClosedBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion, view))
-        view = ZMChunkView();
-    return view;
+    return ClosedView();
+}
+
+const ZMChunkFacts &ZMStateChunk::Chain(const ZMChunkReader &iReader) {
+    if (!m_Facts.chainKnown)
+        ZMSurveyChain(iReader.view.data, iReader.view.count, iReader.identifier, m_Facts);
+    return m_Facts;
 }
 
 void ZMStateChunk::StartRead() {
@@ -241,7 +274,7 @@ void ZMStateChunk::StartRead() {
         return;
     }
     ZMChunkReader *reader = new ZMChunkReader;
-    reader->view = View();
+    reader->view = ClosedView();
     SetParser(reader);
 }
 
@@ -524,23 +557,12 @@ int ZMStateChunk::SeekIdentifier(DWORD iIdentifier) {
     int begin = reader->identifier;
     if (count < 2 || begin + 1 >= count || static_cast<int>(data[begin + 1]) >= count - 1)
         return 0;
-    // From the pair after the current one to the end of the chain, then
-    // from word 0 round to the current pair; a damaged chain that loops
-    // elsewhere ends after as many steps as the data can hold pairs.
-    int pair = ZMNextIdentifier(data, count, begin);
-    for (int steps = count / 2 + 1; steps > 0; --steps) {
-        if (pair < 0)
-            pair = 0;
-        if (data[pair] == iIdentifier) {
-            reader->identifier = pair;
-            m_Cursor = m_Base + pair + 2;
-            return 1;
-        }
-        if (pair == begin)
-            return 0;
-        pair = ZMNextIdentifier(data, count, pair);
-    }
-    return 0;
+    int pair = ZMFindIdentifierAfter(Chain(*reader), data, count, begin, iIdentifier);
+    if (pair < 0)
+        return 0;
+    reader->identifier = pair;
+    m_Cursor = m_Base + pair + 2;
+    return 1;
 }
 
 int ZMStateChunk::SeekIdentifierAndReturnSize(DWORD iIdentifier) {
@@ -549,7 +571,8 @@ int ZMStateChunk::SeekIdentifierAndReturnSize(DWORD iIdentifier) {
         return -1;
     const DWORD *data = reader->view.data;
     int count = reader->view.count;
-    int pair = ZMFindIdentifier(data, count, iIdentifier);
+    const ZMChunkFacts &facts = Chain(*reader);
+    int pair = facts.whole && !facts.MayHold(iIdentifier) ? -1 : ZMFindIdentifier(data, count, iIdentifier);
     if (pair < 0)
         return -1;
     reader->identifier = pair;

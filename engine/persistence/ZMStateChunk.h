@@ -254,14 +254,27 @@ private:
     int ReadSequenceCount();
     void ReadIDs(XArray<ZM_ID> &oIDs);
     void PutSubChunk(ZMStateChunk *iChunk);
+    // Closes a pending write; the closed buffer's view.
     ZMChunkView View();
+    // The closed buffer split into its data and lists, whose entries are
+    // checked once until the buffer changes.
+    ZMChunkView ClosedView();
+    // What the identifier searches know of the closed data's chain.
+    const ZMChunkFacts &Chain(const ZMChunkReader &iReader);
+    // The buffer, its flags or its version changed: nothing kept of it holds.
+    void ForgetBuffer();
+    // The closed data changed in place: what is kept of the chain no longer holds.
+    void DataChanged(int iChanged);
     void AppendClosed(ZMStateChunk *iOther);
     void WriteStoredHeader(BYTE *oBuffer, BYTE iVersion, BYTE iFlags) const;
     int WriteOlderForm(BYTE *oBuffer);
     void TakeOver(ZMStateChunk *iOther);
     // Takes the words of a view as the closed buffer. Their identifier chain
-    // is taken to start at word 0, as readers see it.
-    void SetBuffer(const ZMChunkView &iView);
+    // is taken to start at word 0, as readers see it. iChecked: the view's
+    // lists passed the checks of a split.
+    void SetBuffer(const ZMChunkView &iView, BOOL iChecked = FALSE);
+    // The closed buffer holds iView's words: flags and identifiers follow them.
+    void TakeClosed(const ZMChunkView &iView, BOOL iChecked);
     // The parser at position 0.
     void SetParser(ZMChunkParser *iParser) {
         m_Parser = iParser;
@@ -294,6 +307,7 @@ private:
     // none, so that a merge links only chains that exist.
     int m_FirstIdentifier = -1;
     int m_LastIdentifier = -1;
+    ZMChunkFacts m_Facts;
 };
 
 // A new empty chunk: flags 0x18 with a file, 0x10 without; versions 0.

@@ -215,7 +215,7 @@ ZMStateChunk *ZMStateChunk::ReadSubChunk(BOOL iSkip) {
         chunk->m_DataVersion = entry.dataVersion;
         chunk->m_ChunkVersion = entry.chunkVersion;
     }
-    chunk->SetBuffer(entry.view);
+    chunk->SetBuffer(entry.view, TRUE);
     return chunk;
 }
 

@@ -148,8 +148,10 @@ int ReplaceParameterValue(ZMChunkView &iView, ZMGUID iType, const int *iTable, i
 
 int ZMStateChunk::RemapObjects(const ZMObjectIdMap &iMap) {
     ZMChunkView view = View();
-    return ZMWalkChunk(
+    int changed = ZMWalkChunk(
         view, [&](ZMChunkView &v) { return v.version < 4 ? MapMarked(v, iMap) : MapListed(v, iMap); });
+    DataChanged(changed);
+    return changed;
 }
 
 int ZMStateChunk::RemapObjects(ZMContext *iContext, ZMDependencyContext *iMap) {
@@ -177,13 +179,18 @@ int ZMStateChunk::RemapManagerInt(ZMGUID iManager, const int *iTable, int iCount
     ZMChunkView view = View();
     if (!(m_Flags & (ZM_CHUNK_MANAGERLIST | ZM_CHUNK_SUBCHUNKLIST)) || !iTable)
         return 0;
-    return ZMWalkChunk(view,
-                       [&](ZMChunkView &v) { return ReplaceManagerValues(v, iManager, iTable, iCount); });
+    int changed =
+        ZMWalkChunk(view, [&](ZMChunkView &v) { return ReplaceManagerValues(v, iManager, iTable, iCount); });
+    DataChanged(changed);
+    return changed;
 }
 
 int ZMStateChunk::RemapParameterInt(ZMGUID iType, const int *iTable, int iCount) {
     ZMChunkView view = View();
     if (!iTable)
         iCount = 0;
-    return ZMWalkChunk(view, [&](ZMChunkView &v) { return ReplaceParameterValue(v, iType, iTable, iCount); });
+    int changed =
+        ZMWalkChunk(view, [&](ZMChunkView &v) { return ReplaceParameterValue(v, iType, iTable, iCount); });
+    DataChanged(changed);
+    return changed;
 }

@@ -100,6 +100,7 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     delete m_Parser;
     SetParser(nullptr);
     m_Buffer.Clear();
+    ForgetBuffer();
     m_ReadError = FALSE;
     m_FirstIdentifier = m_LastIdentifier = -1;
     if (!iStored || iSize < STOREDHEADER)
@@ -115,6 +116,7 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
         memcpy(words.Begin(), bytes + STOREDHEADER, wordCount * sizeof(DWORD));
 
     ZMChunkView view;
+    BOOL current = FALSE;
     signed char classID = static_cast<signed char>(bytes[1]);
     if (version <= 5) {
         if (!SplitOlderForm(words.Begin(), wordCount, version, view))
@@ -124,6 +126,7 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     } else if (version <= ZM_CHUNK_VERSION) {
         if (!ZMSplitClosedBuffer(words.Begin(), wordCount, flags, version, view))
             return FALSE;
+        current = TRUE;
     }
     m_DataVersion = bytes[0];
     m_ClassID = classID;
@@ -131,7 +134,14 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     m_Flags = flags;
     if (!(flags & ZM_CHUNK_FILE))
         m_File = nullptr;
-    SetBuffer(view);
+    constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
+    if (current && view.data && ZMJoinedWords(view) == wordCount && view.ListFlags() == (flags & lists)) {
+        // The words are the closed buffer already; the view moves with their storage.
+        m_Buffer.Swap(words);
+        TakeClosed(view, TRUE);
+    } else {
+        SetBuffer(view, TRUE);
+    }
     return TRUE;
 }
 
@@ -153,6 +163,7 @@ ZMChunkWriter *ZMStateChunk::WriterForAppend() {
     SetParser(writer);
     Place(view.count);
     m_Buffer.Clear();
+    ForgetBuffer();
     return writer;
 }
 
@@ -196,6 +207,7 @@ void ZMStateChunk::TakeOver(ZMStateChunk *iOther) {
     SetParser(iOther->m_Parser);
     iOther->SetParser(nullptr);
     m_Buffer.Swap(iOther->m_Buffer);
+    ForgetBuffer();
     m_FirstIdentifier = iOther->m_FirstIdentifier;
     m_LastIdentifier = iOther->m_LastIdentifier;
     Place(at);
@@ -214,6 +226,7 @@ void ZMStateChunk::AddChunkAndDelete(ZMStateChunk *iOther) {
     m_ChunkVersion = iOther->m_ChunkVersion;
     m_Flags = iOther->m_Flags;
     m_File = iOther->m_File;
+    ForgetBuffer();
     delete iOther;
 }
 

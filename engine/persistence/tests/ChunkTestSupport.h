@@ -12,6 +12,12 @@ struct ChunkDeleter {
 };
 typedef std::unique_ptr<ZMStateChunk, ChunkDeleter> ChunkPtr;
 
+// Moves every reference on by one.
+class IdentityPlusOne final : public ZMObjectIdMap {
+public:
+    ZM_ID Map(ZM_ID iID) const override { return iID + 1; }
+};
+
 inline ChunkPtr NewChunk(ZM_CLASSID iClassID = 1, ZMFile *iFile = nullptr) {
     return ChunkPtr(ZMCreateStateChunk(iClassID, iFile));
 }

@@ -13,11 +13,6 @@ const ZMGUID kMessages(0x466A0FAC, 0);
 const DWORD kRef[3] = {0xE32BC4C9, 0x134212E3, 0xFCBAE9DC};
 const DWORD kSeq[5] = {0xE192BD47, 0x13246628, 0x13EAB3CE, 0x7891AEFC, 0x13984562};
 
-class IdentityPlusOne final : public ZMObjectIdMap {
-public:
-    ZM_ID Map(ZM_ID iID) const override { return iID + 1; }
-};
-
 std::vector<DWORD> Join(std::initializer_list<std::vector<DWORD>> iParts) {
     std::vector<DWORD> words;
     for (const std::vector<DWORD> &part : iParts)

@@ -464,11 +464,17 @@ TEST(ZMStateChunk, CopiesKeepTheirOwnReaderAndWriter) {
 TEST(ZMStateChunk, ClearDropsEverything) {
     ChunkPtr c = NewChunk(9);
     c->WriteInt(1);
+    c->WriteObjectID(5);
     c->CloseChunk();
     c->Clear();
     EXPECT_EQ(c->GetChunkClassID(), 0);
     EXPECT_EQ(c->GetDataSize(), 0);
     EXPECT_EQ(c->GetCurrentPos(), 0);
+    // The lists went with the buffer: what it stores reads back.
+    EXPECT_EQ(c->GetFlags(), ZM_CHUNK_DYNAMIC);
+    ChunkPtr back = Load(Stored(*c));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetDataSize(), 0);
     ZMDeleteStateChunk(nullptr);
 }
 
