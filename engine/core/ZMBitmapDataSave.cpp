@@ -22,6 +22,17 @@ BOOL IsCountValid(ZMStateChunk *iChunk, int iCount) {
     return iCount >= 0 && iCount <= iChunk->GetDataSize() / 4 - iChunk->GetCurrentPos();
 }
 
+// Slots without a file store an empty name, its size word alone: it is
+// passed over without making a string of it. FALSE, reading nothing, for
+// any other word (or none left).
+BOOL SkipEmptyString(ZMStateChunk *iChunk) {
+    const DWORD *at = iChunk->LockReadBuffer();
+    if (!at || !IsCountValid(iChunk, 1) || *at != 0)
+        return FALSE;
+    iChunk->Skip(1);
+    return TRUE;
+}
+
 } // namespace
 
 const ZMBitmapProperties *ZMBitmapData::EffectiveSaveFormat() const {
@@ -220,6 +231,8 @@ void ZMBitmapData::ReadFileNames(ZMStateChunk *iChunk) {
     if (!IsCountValid(iChunk, count))
         return;
     for (int i = 0; i < count && !iChunk->HasReadError(); ++i) {
+        if (SkipEmptyString(iChunk))
+            continue;
         XString name = iChunk->ReadString();
         if (name.Length() == 0)
             continue;

@@ -33,6 +33,27 @@ void MergePlane(const BYTE *iPlane, int iByte, YxImageDesc &ioDesc) {
     }
 }
 
+// All four planes at once (a null alpha plane gives alpha 0): one pass over
+// the pixels instead of one a plane.
+void MergePlanes(const BYTE *const iPlanes[kPlaneCount], YxImageDesc &ioDesc) {
+    const BYTE *blue = iPlanes[0], *green = iPlanes[1], *red = iPlanes[2], *alpha = iPlanes[kAlphaByte];
+    for (int y = ioDesc.Height - 1; y >= 0; --y) {
+        BYTE *out = ioDesc.Image + y * ioDesc.BytesPerLine;
+        for (int x = 0; x < ioDesc.Width; ++x, out += 4) {
+            out[0] = *blue++;
+            out[1] = *green++;
+            out[2] = *red++;
+            out[3] = alpha ? *alpha++ : 0;
+        }
+    }
+}
+
+// The planes read before one that failed, as a plane-by-plane merge leaves them.
+void MergeFirstPlanes(const BYTE *const iPlanes[kPlaneCount], int iCount, YxImageDesc &ioDesc) {
+    for (int byte = 0; byte < iCount; ++byte)
+        MergePlane(iPlanes[byte], byte, ioDesc);
+}
+
 BOOL IsSideValid(DWORD iSide) {
     return iSide >= 1 && iSide <= static_cast<DWORD>(ZM_IMAGE_MAXSIDE);
 }
@@ -100,34 +121,44 @@ BOOL ZMStateChunk::ReadRawImageHeader(YxImageDesc &oDesc) {
     return TRUE;
 }
 
+// The planes are used where they lie in the chunk (only block-coded ones
+// are decoded into buffers of their own) and merged once all are known good;
+// when one fails, those before it are merged, as a plane-by-plane read would.
 BOOL ZMStateChunk::ReadRawImagePlanes(YxImageDesc &ioDesc) {
     const DWORD encoding = ReadDword();
     if (HasReadError() || (encoding != kRawEncoding && encoding != kBlockEncoding) || !ioDesc.Image ||
         !IsSideValid(ioDesc.Width) || !IsSideValid(ioDesc.Height) || ioDesc.BytesPerLine < 4 * ioDesc.Width)
         return FALSE;
     const int size = ioDesc.Width * ioDesc.Height;
-    for (int byte = 0; byte < kPlaneCount; ++byte) {
-        void *stored = nullptr;
-        int storedSize = ReadBuffer(&stored);
-        std::unique_ptr<BYTE[]> buffer(static_cast<BYTE *>(stored));
+    const BYTE *planes[kPlaneCount] = {};
+    std::unique_ptr<BYTE[]> decoded[kPlaneCount];
+    int read = 0;
+    for (; read < kPlaneCount; ++read) {
+        int storedSize = 0;
+        const BYTE *stored = reinterpret_cast<const BYTE *>(TakeString(&storedSize));
         if (HasReadError())
-            return FALSE;
-        if (byte == kAlphaByte && storedSize == 0) {
-            MergePlane(nullptr, byte, ioDesc);
+            break;
+        // An empty alpha plane leaves the null that merges as alpha 0.
+        if (read == kAlphaByte && storedSize == 0)
             continue;
-        }
-        if (encoding == kBlockEncoding && byte != kAlphaByte) {
-            BYTE *decoded = nullptr;
+        if (encoding == kBlockEncoding && read != kAlphaByte) {
+            BYTE *plane = nullptr;
             int width = 0, height = 0;
-            ZMBlockCodec::Decode(buffer.get(), storedSize, &decoded, &width, &height);
-            buffer.reset(decoded);
+            ZMBlockCodec::Decode(stored, storedSize, &plane, &width, &height);
+            decoded[read].reset(plane);
             if (width != ioDesc.Width || height != ioDesc.Height)
-                return FALSE;
+                break;
+            stored = plane;
             storedSize = size;
         }
-        if (!buffer || storedSize != size)
-            return FALSE;
-        MergePlane(buffer.get(), byte, ioDesc);
+        if (!stored || storedSize != size)
+            break;
+        planes[read] = stored;
     }
+    if (read < kPlaneCount) {
+        MergeFirstPlanes(planes, read, ioDesc);
+        return FALSE;
+    }
+    MergePlanes(planes, ioDesc);
     return TRUE;
 }

@@ -104,6 +104,25 @@ DWORD ZMRasterizer::LowestReleased(int iBit) {
     return 0;
 }
 
+BOOL ZMRasterizer::IsLowestOnceReleased(DWORD iIndex, DWORD iKind) {
+    const int bit = ZMObjectKindBit(iKind);
+    if (bit < 0 || !IsObjectIndexUsed(iIndex, iKind))
+        return FALSE;
+    // Released entries taken again by a mirror are dropped, as a creation would.
+    std::vector<DWORD> &released = m_Released[bit];
+    while (!released.empty() && (m_Indices[released.front()] & iKind)) {
+        std::pop_heap(released.begin(), released.end(), std::greater<DWORD>());
+        released.pop_back();
+    }
+    if (!released.empty() && released.front() < iIndex)
+        return FALSE;
+    // Every index below the hint is held or released; those from it are scanned.
+    for (DWORD index = m_FirstFree[bit]; index < iIndex; ++index)
+        if (!(m_Indices[index] & iKind))
+            return FALSE;
+    return TRUE;
+}
+
 BOOL ZMRasterizer::IsObjectIndexUsed(DWORD iIndex, DWORD iKind) const {
     return iIndex < DWORD(m_Indices.Size()) && (m_Indices[iIndex] & iKind) != 0;
 }

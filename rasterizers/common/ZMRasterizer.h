@@ -50,6 +50,9 @@ public:
     // Entries in the index table: the indices of every kind are below it.
     int GetObjectIndexTableSize() const { return m_Indices.Size(); }
     BOOL IsObjectIndexUsed(DWORD iIndex, DWORD iKind) const;
+    // TRUE when the index is held for the kind and no lower index of the kind
+    // is free: releasing it and creating one would hand the same index back.
+    BOOL IsLowestOnceReleased(DWORD iIndex, DWORD iKind);
 
     // Drivers are owned; Start of a derived rasterizer appends its own.
     void AddDriver(ZMRasterizerDriver *iDriver) { m_Drivers.PushBack(iDriver); }

@@ -228,6 +228,9 @@ public:
     // for a release, without drivers.
     DWORD CreateObjectIndex(DWORD iKind);
     BOOL ReleaseObjectIndex(DWORD iIndex, DWORD iKind);
+    // TRUE when releasing the index and creating one of the kind would give
+    // the same index back (index 0 does, without drivers).
+    BOOL WouldRecreateObjectIndex(DWORD iIndex, DWORD iKind);
     // The lowest free bit, taken; 0 when every bit is taken.
     DWORD AllocateRenderContextMask();
     void ReleaseRenderContextMask(DWORD iMask) { m_FreeRenderContextMasks |= iMask; }

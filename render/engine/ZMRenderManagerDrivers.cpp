@@ -162,3 +162,7 @@ DWORD ZMRenderManager::CreateObjectIndex(DWORD iKind) {
 BOOL ZMRenderManager::ReleaseObjectIndex(DWORD iIndex, DWORD iKind) {
     return m_Drivers.Size() > 0 ? m_Drivers[0].Rasterizer->ReleaseObjectIndex(iIndex, iKind, TRUE) : TRUE;
 }
+
+BOOL ZMRenderManager::WouldRecreateObjectIndex(DWORD iIndex, DWORD iKind) {
+    return m_Drivers.Size() > 0 ? m_Drivers[0].Rasterizer->IsLowestOnceReleased(iIndex, iKind) : iIndex == 0;
+}

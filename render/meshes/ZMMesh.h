@@ -173,6 +173,9 @@ public:
     DWORD m_KeptGeneration = 0;
     int m_KeptVertexCount = 0;
     int m_KeptIndexCount = 0;
+    // Set once a draw asked a context for the group's buffers: until then no
+    // device object is named by its indices.
+    BOOL m_BuffersAsked = FALSE;
     XArray<WORD> m_Vertices;
     XArray<WORD> m_Indices;
     XArray<int> m_Faces;
@@ -501,6 +504,10 @@ public:
     int FindGroup(ZMMaterial *iMaterial, BOOL iCreate);
     int AddGroup(ZMMaterial *iMaterial);
     void DeleteAllGroups();
+    // DeleteAllGroups and a new group 0 of the material: the one group there
+    // is renewed in place when nothing could tell it from a new one (its
+    // buffers never asked for, the same indices to come back).
+    void RenewGroupZero(ZMMaterial *iMaterial);
     // Turns the faces into per-group primitives.
     void BuildGroups();
     // Renumbers a group's mesh vertex indices to the vertices it uses.
@@ -563,7 +570,7 @@ private:
     DWORD LoadVertexSection(ZMStateChunk *iChunk);
     BOOL ReadVertexBlock(ZMStateChunk *iChunk, int iBytes, int iCount, const ZMMeshVertexLayout &iLayout);
     void VerticesLoaded();
-    void LoadFaces(ZMStateChunk *iChunk, const XArray<int> &iGroupOf);
+    void LoadFaces(ZMStateChunk *iChunk, const int *iGroupOf, int iGroups);
     void LoadLines(ZMStateChunk *iChunk, BOOL iInts);
     void LoadChannels(ZMStateChunk *iChunk);
     void LoadChannelPairs(ZMStateChunk *iChunk, ZMMeshChannel *ioChannel, int iPairs);

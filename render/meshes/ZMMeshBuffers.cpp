@@ -155,6 +155,7 @@ void ZMMesh::KeepGroupBuffers(ZMRasterizerContext *iContext) {
                 FillIndexBuffer(iContext, group);
             continue;
         }
+        group.m_BuffersAsked = TRUE;
         const BOOL vertices = KeepOrCreateVertexBuffer(iContext, group, format, vertexSize);
         if (vertices && m_FramesSinceRefill == 0)
             FillVertexBuffer(iContext, group, flags);

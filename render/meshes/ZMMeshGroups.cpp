@@ -36,6 +36,30 @@ void ZMMesh::DeleteAllGroups() {
     UnOptimize();
 }
 
+void ZMMesh::RenewGroupZero(ZMMaterial *iMaterial) {
+    ZMMaterialGroup *group = m_Groups.Size() == 1 ? m_Groups[0] : nullptr;
+    const BOOL renewable =
+        group && !group->m_BuffersAsked && group->m_RenderManager == m_RenderManager &&
+        (!m_RenderManager ||
+         (m_RenderManager->WouldRecreateObjectIndex(group->m_IndexBufferIndex, ZM_OBJECTKIND_MESHIB) &&
+          m_RenderManager->WouldRecreateObjectIndex(group->m_VertexBufferIndex, ZM_OBJECTKIND_MESHVB)));
+    if (!renewable) {
+        DeleteAllGroups();
+        AddGroup(iMaterial);
+        return;
+    }
+    group->Reset();
+    // A new group holds no storage.
+    group->m_Vertices.Clear();
+    group->m_Indices.Clear();
+    group->m_Faces.Clear();
+    group->m_Material = iMaterial;
+    group->m_KeptGeneration = 0;
+    group->m_KeptVertexCount = group->m_KeptIndexCount = 0;
+    m_FramesSinceRefill = 0;
+    UnOptimize();
+}
+
 int ZMMesh::VertexCacheSetting() const {
     return m_RenderManager ? m_RenderManager->GetSettings().VertexCache : kDefaultVertexCache;
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 // Which parts a vertex block holds and how many of each.
 struct ZMMeshVertexLayout {
@@ -87,6 +88,25 @@ BOOL DiffersFromFirst(const void *iBase, int iStride, int iCount, int iBytes) {
             return TRUE;
     return FALSE;
 }
+
+// The group each saved group went to. Meshes have a few groups: those fit
+// in place, more take memory of their own.
+class GroupMap {
+public:
+    explicit GroupMap(int iSize)
+        : m_Heap(iSize > kInPlace ? new int[iSize] : nullptr), m_Map(m_Heap ? m_Heap.get() : m_InPlace),
+          m_Size(iSize) {}
+    int &operator[](int i) { return m_Map[i]; }
+    const int *Begin() const { return m_Map; }
+    int Size() const { return m_Size; }
+
+private:
+    static constexpr int kInPlace = 8;
+    int m_InPlace[kInPlace];
+    std::unique_ptr<int[]> m_Heap;
+    int *m_Map;
+    int m_Size;
+};
 
 ZMMaterial *ReadMaterial(ZMStateChunk *iChunk, ZMContext *iContext) {
     ZMObject *object = iChunk->ReadObject(iContext);
@@ -355,20 +375,20 @@ ZMERROR ZMMesh::LoadVertices(ZMStateChunk *iChunk) {
 }
 
 void ZMMesh::LoadGeometry(ZMStateChunk *iChunk) {
-    XArray<int> groupOf;
     const int size = iChunk->SeekIdentifierAndReturnSize(kChunkGroups);
     const int groups = size >= 0 ? ReadCount(iChunk, size, 2) : -1;
-    if (groups >= 0) {
+    GroupMap groupOf(groups > 0 ? groups : 0);
+    if (groups == 0)
         DeleteAllGroups();
-        groupOf.Resize(groups);
-        for (int g = 0; g < groups; ++g) {
-            ZMMaterial *material = ReadMaterial(iChunk, m_Context);
-            iChunk->ReadInt();
-            groupOf[g] = g == 0 || material ? AddGroup(material) : 0;
-        }
+    for (int g = 0; g < groups; ++g) {
+        ZMMaterial *material = ReadMaterial(iChunk, m_Context);
+        iChunk->ReadInt();
+        if (g == 0)
+            RenewGroupZero(material);
+        groupOf[g] = g == 0 ? 0 : material ? AddGroup(material) : 0;
     }
     const DWORD saveFlags = LoadVertexSection(iChunk);
-    LoadFaces(iChunk, groupOf);
+    LoadFaces(iChunk, groupOf.Begin(), groupOf.Size());
     LoadLines(iChunk, FALSE);
     FinishGeometry(saveFlags);
 }
@@ -406,11 +426,13 @@ BOOL ZMMesh::ReadVertexBlock(ZMStateChunk *iChunk, int iBytes, int iCount,
     // By division: four times a word count from the file can wrap.
     if (words < iLayout.Words(iCount) || words > (iBytes - 4) / 4)
         return FALSE;
-    XArray<DWORD> block;
-    block.Resize(words);
-    iChunk->ReadAndFillBufferNoSizeDwords(4 * words, block.Begin());
+    // Within the section, so within the chunk: used where it lies.
+    const DWORD *block = iChunk->LockReadBuffer();
+    if (!block)
+        return FALSE;
+    iChunk->Skip(words);
     SetVertexCount(iCount);
-    StoreVertexBlock(block.Begin(), iLayout, iCount, m_Vertices.Begin(), m_Colors.Begin());
+    StoreVertexBlock(block, iLayout, iCount, m_Vertices.Begin(), m_Colors.Begin());
     VerticesLoaded();
     return TRUE;
 }
@@ -422,30 +444,28 @@ void ZMMesh::VerticesLoaded() {
 }
 
 // Faces go to the group their saved group maps to (group 0 beyond the map).
-void ZMMesh::LoadFaces(ZMStateChunk *iChunk, const XArray<int> &iGroupOf) {
+// The count fits the section, so the faces are read where they lie.
+void ZMMesh::LoadFaces(ZMStateChunk *iChunk, const int *iGroupOf, int iGroups) {
     const int size = iChunk->SeekIdentifierAndReturnSize(kChunkFaces);
     const int count = size >= 0 ? ReadCount(iChunk, size, 2) : -1;
-    if (count < 0)
+    const DWORD *words = count > 0 ? iChunk->LockReadBuffer() : nullptr;
+    if (count < 0 || (count > 0 && !words))
         return;
-    XArray<WORD> indices;
-    XArray<WORD> groups;
-    indices.Resize(3 * count);
-    groups.Resize(count);
-    for (int f = 0; f < count; ++f) {
-        const DWORD first = iChunk->ReadDwordRaw();
-        const DWORD second = iChunk->ReadDwordRaw();
-        indices[3 * f] = WORD(first);
-        indices[3 * f + 1] = WORD(first >> 16);
-        indices[3 * f + 2] = WORD(second);
-        const int saved = int(second >> 16);
-        groups[f] = WORD(saved < iGroupOf.Size() ? iGroupOf[saved] : 0);
-    }
-    if (!IndicesBelow(indices.Begin(), indices.Size(), m_Vertices.Size()))
-        return;
+    iChunk->Skip(2 * count);
+    const int vertices = m_Vertices.Size();
+    for (int f = 0; f < 2 * count; f += 2)
+        if (WORD(words[f]) >= vertices || WORD(words[f] >> 16) >= vertices || WORD(words[f + 1]) >= vertices)
+            return;
     SetFaceCount(count);
-    m_FaceIndices = indices;
-    for (int f = 0; f < count; ++f)
-        m_Faces[f].MaterialGroup = groups[f] < m_Groups.Size() ? groups[f] : 0;
+    WORD *indices = m_FaceIndices.Begin();
+    for (int f = 0; f < count; ++f, words += 2) {
+        indices[3 * f] = WORD(words[0]);
+        indices[3 * f + 1] = WORD(words[0] >> 16);
+        indices[3 * f + 2] = WORD(words[1]);
+        const int saved = int(words[1] >> 16);
+        const WORD group = WORD(saved < iGroups ? iGroupOf[saved] : 0);
+        m_Faces[f].MaterialGroup = group < m_Groups.Size() ? group : 0;
+    }
 }
 
 // Two 16-bit indices a line; the oldest layout stored two ints.

@@ -290,3 +290,39 @@ TEST(ZMBitmapData, RawPlanesGiveEveryByteOrAnOpaqueImage) {
     EXPECT_EQ(partial.GetPixel(0, 1, 0), 0xFF000501u);
     EXPECT_EQ(partial.GetPixel(1, 0, 0), 0xFF000804u);
 }
+
+// Empty names (a size of 0, or only the terminator) leave their slot
+// unnamed and the names after them in place; names that run past the
+// chunk fail the load.
+TEST(ZMBitmapData, FileNamesSkipEmptyOnesAndFailPastTheChunk) {
+    ChunkPtr names(ZMCreateStateChunk(1));
+    names->StartWrite();
+    names->WriteIdentifier(kIds.m_FileNames);
+    names->WriteInt(4);
+    names->WriteString(nullptr);
+    names->WriteString("a.tga");
+    names->WriteString("");
+    names->WriteString("c.tga");
+    names->CloseChunk();
+    names->StartRead();
+    ZMBitmapData loaded(nullptr);
+    EXPECT_TRUE(loaded.Load(names.get(), nullptr, kIds));
+    ASSERT_EQ(loaded.GetSlotCount(), 4);
+    const char *expected[] = {"", "a.tga", "", "c.tga"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(loaded.GetSlotFileName(i), expected[i]) << i;
+
+    // Three names promised, one empty name and one real name given.
+    ChunkPtr cut(ZMCreateStateChunk(1));
+    cut->StartWrite();
+    cut->WriteIdentifier(kIds.m_FileNames);
+    cut->WriteInt(3);
+    cut->WriteString(nullptr);
+    cut->WriteString("b.tga");
+    cut->CloseChunk();
+    cut->StartRead();
+    ZMBitmapData cutLoaded(nullptr);
+    EXPECT_FALSE(cutLoaded.Load(cut.get(), nullptr, kIds));
+    ASSERT_EQ(cutLoaded.GetSlotCount(), 2);
+    EXPECT_STREQ(cutLoaded.GetSlotFileName(1), "b.tga");
+}

@@ -209,3 +209,51 @@ TEST(ZMStateChunkImages, DamagedRawImagesAreRefused) {
     desc.Image = reinterpret_cast<BYTE *>(pixels.data());
     EXPECT_FALSE(shortAlpha->ReadRawImagePlanes(desc)) << "planes cut short";
 }
+
+// A plane that fails leaves the planes before it in the pixels, and the
+// bytes of it and of the planes after it as they were.
+TEST(ZMStateChunkImages, AFailedPlaneLeavesThePlanesBeforeItMerged) {
+    for (int failing = 0; failing < 4; ++failing) {
+        SCOPED_TRACE(failing);
+        ChunkPtr chunk = NewChunk();
+        WriteHeader(*chunk, 2, 2, 0xFF000000, 0);
+        for (int p = 0; p < 4; ++p) {
+            const BYTE plane[4] = {BYTE(16 * p + 1), BYTE(16 * p + 2), BYTE(16 * p + 3), BYTE(16 * p + 4)};
+            chunk->WriteBuffer(p == failing ? 3 : 4, plane);
+        }
+        chunk->CloseChunk();
+        YxImageDesc desc;
+        std::vector<DWORD> pixels;
+        ASSERT_FALSE(ReadBack(*chunk, desc, pixels));
+        const BYTE *bytes = reinterpret_cast<const BYTE *>(pixels.data());
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                for (int p = 0; p < 4; ++p) {
+                    // Planes run from the bottom row up.
+                    const BYTE stored = BYTE(16 * p + 1 + (1 - y) * 2 + x);
+                    const BYTE untouched = BYTE(0xDEADBEEF >> (8 * p));
+                    EXPECT_EQ(bytes[4 * (2 * y + x) + p], p < failing ? stored : untouched)
+                        << "pixel " << x << "," << y << " byte " << p;
+                }
+    }
+}
+
+// Rows longer than their pixels keep the bytes past them.
+TEST(ZMStateChunkImages, PlanesFillOnlyThePixelsOfPaddedRows) {
+    Picture picture(3, 2);
+    ChunkPtr chunk = NewChunk();
+    chunk->WriteRawImage(picture.desc);
+    chunk->CloseChunk();
+    chunk->StartRead();
+    YxImageDesc desc;
+    ASSERT_TRUE(chunk->ReadRawImageHeader(desc));
+    desc.BytesPerLine = 4 * (desc.Width + 1);
+    std::vector<DWORD> rows(2 * (desc.Width + 1), 0xDEADBEEF);
+    desc.Image = reinterpret_cast<BYTE *>(rows.data());
+    ASSERT_TRUE(chunk->ReadRawImagePlanes(desc));
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(rows[y * 4 + x], picture.pixels[y * 3 + x]) << x << "," << y;
+        EXPECT_EQ(rows[y * 4 + 3], 0xDEADBEEFu) << "padding of row " << y;
+    }
+}

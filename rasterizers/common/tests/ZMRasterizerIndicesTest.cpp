@@ -279,3 +279,57 @@ TEST(RasterizerDrivers, CloseDeletesTheDriversAndTheirContexts) {
 }
 
 } // namespace
+
+// What IsLowestOnceReleased tells of an index is what releasing it and
+// creating one does, checked on every index of states left by creations,
+// releases and a mirror taking a released index.
+TEST(RasterizerIndexPrediction, MatchesAReleaseAndACreation) {
+    typedef void (*Setup)(ZMRecordingRasterizer &, ZMRecordingRasterizer &);
+    struct Case {
+        const char *name;
+        Setup setup;
+    } cases[] = {
+        {"held in order",
+         [](ZMRecordingRasterizer &r, ZMRecordingRasterizer &) {
+             for (int i = 0; i < 8; ++i)
+                 r.CreateObjectIndex(ZMRASTERIZER_TEXTURE, FALSE);
+         }},
+        {"holes below",
+         [](ZMRecordingRasterizer &r, ZMRecordingRasterizer &) {
+             for (int i = 0; i < 8; ++i)
+                 r.CreateObjectIndex(ZMRASTERIZER_TEXTURE, FALSE);
+             r.ReleaseObjectIndex(3, ZMRASTERIZER_TEXTURE, FALSE);
+             r.ReleaseObjectIndex(6, ZMRASTERIZER_TEXTURE, FALSE);
+         }},
+        {"a released index taken through a mirror, one held past a gap",
+         [](ZMRecordingRasterizer &r, ZMRecordingRasterizer &origin) {
+             for (int i = 0; i < 6; ++i)
+                 r.CreateObjectIndex(ZMRASTERIZER_TEXTURE, FALSE);
+             for (DWORD index : {4u, 2u})
+                 r.ReleaseObjectIndex(index, ZMRASTERIZER_TEXTURE, FALSE);
+             origin.CreateObjectIndex(ZMRASTERIZER_TEXTURE, FALSE);
+             origin.AddMirroredRasterizer(&r);
+             origin.CreateObjectIndex(ZMRASTERIZER_TEXTURE);
+             for (int i = 0; i < 7; ++i)
+                 origin.CreateObjectIndex(ZMRASTERIZER_TEXTURE, FALSE);
+             origin.CreateObjectIndex(ZMRASTERIZER_TEXTURE);
+         }},
+    };
+    for (const Case &c : cases)
+        for (DWORD index = 0; index < 12; ++index) {
+            SCOPED_TRACE(std::string(c.name) + ", index " + std::to_string(index));
+            ZMRasterizerCallLog log;
+            ZMRecordingRasterizer origin(&log, Drivers(1)), rasterizer(&log, Drivers(1));
+            origin.Start(nullptr);
+            rasterizer.Start(nullptr);
+            c.setup(rasterizer, origin);
+            const BOOL held = rasterizer.IsObjectIndexUsed(index, ZMRASTERIZER_TEXTURE);
+            const BOOL predicted = rasterizer.IsLowestOnceReleased(index, ZMRASTERIZER_TEXTURE);
+            if (!held) {
+                EXPECT_FALSE(predicted);
+                continue;
+            }
+            ASSERT_TRUE(rasterizer.ReleaseObjectIndex(index, ZMRASTERIZER_TEXTURE, FALSE));
+            EXPECT_EQ(rasterizer.CreateObjectIndex(ZMRASTERIZER_TEXTURE, FALSE) == index, bool(predicted));
+        }
+}

@@ -1,4 +1,5 @@
 #include "engine/core/ZMContext.h"
+#include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/rasterizers/ZMRecordingRasterizer.h"
 #include "engine/testing/render/ZMTestRasterizerRecords.h"
 #include "engine/testing/render/ZMTestRenderEngine.h"
@@ -237,4 +238,30 @@ TEST(MeshChannelBuffers, AChannelOfItsOwnPassHoldsItsCoordinatesAndIsRefilledAft
     fixture.Frame();
     EXPECT_EQ(fixture.Count("LockVertexBufferData"), 1) << "the channel only";
     EXPECT_EQ(fixture.Count("CreateObject"), 0);
+}
+
+// A group whose buffers a draw made gives them up when a load replaces it,
+// even when its indices come back to the new group.
+TEST(MeshGroupBuffers, AreDroppedWhenALoadReplacesTheirGroup) {
+    MeshBuffers fixture(0);
+    ZMMesh plain(&fixture.m_Engine.Context());
+    plain.SetFlags(plain.GetFlags() | YXMESH_PRELITMODE);
+    plain.SetVertexCount(3);
+    plain.SetFaceCount(1);
+    plain.SetFaceVertexIndex(0, 0, 1, 2);
+    plain.UpdateGroupBuffers(fixture.m_Context);
+    ASSERT_EQ(plain.GetGroupCount(), 1);
+    const DWORD vertices = plain.GetGroup(0)->m_VertexBufferIndex;
+    const DWORD indices = plain.GetGroup(0)->m_IndexBufferIndex;
+    ASSERT_NE(fixture.m_Context->GetSubVertexBufferData(vertices), nullptr);
+    ASSERT_NE(fixture.m_Context->GetSubIndexBufferData(indices), nullptr);
+    std::unique_ptr<ZMStateChunk> chunk(plain.Save(nullptr, 0xFFFFFFFF));
+    ASSERT_EQ(plain.Load(chunk.get(), nullptr), ZMERR_OK);
+    EXPECT_EQ(plain.GetGroup(0)->m_VertexBufferIndex, vertices) << "the lowest free index";
+    EXPECT_EQ(plain.GetGroup(0)->m_IndexBufferIndex, indices);
+    EXPECT_EQ(fixture.m_Context->GetSubVertexBufferData(vertices), nullptr);
+    EXPECT_EQ(fixture.m_Context->GetSubIndexBufferData(indices), nullptr);
+    fixture.m_Log.Clear();
+    plain.UpdateGroupBuffers(fixture.m_Context);
+    EXPECT_EQ(fixture.CreatedAt(ZM_OBJECTKIND_MESHVB), std::vector<DWORD>{vertices});
 }

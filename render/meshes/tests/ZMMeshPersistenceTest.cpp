@@ -584,3 +584,79 @@ TEST_F(MeshRoundTrip, APatchMeshChunkHoldsNoFaceVertexOrChannelSection) {
     EXPECT_EQ(loaded.GetVertexCount(), 0) << "a patch mesh reads no mesh geometry";
     EXPECT_EQ(loaded.GetFaceCount(), 0);
 }
+
+// Loading gives group 0 the buffer indices that giving its own back and
+// taking new ones would: its own while none below is free, the freed lower
+// ones otherwise, with the group of the first material taking the next.
+TEST_F(MeshPersistence, ALoadedGroupZeroHasTheIndicesANewGroupWouldTake) {
+    ZMMesh source(&m_Engine.Context());
+    MakeGrid(source, 1, 1);
+    source.SetFaceMaterial(1, NewMaterial());
+    std::unique_ptr<ZMStateChunk> chunk = Saved(source);
+    for (BOOL lowerFreed : {FALSE, TRUE}) {
+        SCOPED_TRACE(lowerFreed ? "a lower index freed" : "nothing freed");
+        auto freed = std::make_unique<ZMMesh>(&m_Engine.Context());
+        const DWORD freedIndices[] = {freed->GetGroup(0)->m_IndexBufferIndex,
+                                      freed->GetGroup(0)->m_VertexBufferIndex};
+        ZMMesh mesh(&m_Engine.Context());
+        const DWORD own[] = {mesh.GetGroup(0)->m_IndexBufferIndex, mesh.GetGroup(0)->m_VertexBufferIndex};
+        ASSERT_NE(own[0], 0u);
+        if (lowerFreed)
+            freed.reset();
+        ASSERT_EQ(mesh.Load(chunk.get(), nullptr), ZMERR_OK);
+        ASSERT_EQ(mesh.GetGroupCount(), 2);
+        const ZMMaterialGroup &zero = *mesh.GetGroup(0);
+        const ZMMaterialGroup &first = *mesh.GetGroup(1);
+        EXPECT_EQ(zero.m_IndexBufferIndex, lowerFreed ? freedIndices[0] : own[0]);
+        EXPECT_EQ(zero.m_VertexBufferIndex, lowerFreed ? freedIndices[1] : own[1]);
+        ZMMesh next(&m_Engine.Context());
+        EXPECT_EQ(first.m_IndexBufferIndex + 1, next.GetGroup(0)->m_IndexBufferIndex);
+        if (lowerFreed) {
+            EXPECT_EQ(first.m_IndexBufferIndex, own[0]);
+            EXPECT_EQ(first.m_VertexBufferIndex, own[1]);
+        }
+        EXPECT_EQ(Indices(mesh), Indices(source));
+        EXPECT_EQ(mesh.GetFaceMaterial(1), source.GetFaceMaterial(1));
+    }
+}
+
+// Group 0 as a load leaves it is a new group, whatever the mesh held: the
+// mesh that held only its own group 0 and one that held more end alike.
+TEST_F(MeshPersistence, ALoadLeavesGroupZeroAsANewOne) {
+    ZMMesh source(&m_Engine.Context());
+    MakeGrid(source, 2, 1);
+    ZMMaterial *material = NewMaterial();
+    source.SetFaceMaterial(0, material);
+    source.SetFaceMaterial(3, material);
+    std::unique_ptr<ZMStateChunk> chunk = Saved(source);
+    ZMMesh renewed(&m_Engine.Context());
+    // Built lists on group 0 (no draw needed) must not outlive the load.
+    MakeGrid(renewed, 3, 3);
+    ASSERT_FALSE(renewed.IsTransparent());
+    ASSERT_GT(renewed.GetGroup(0)->m_Faces.Capacity(), 0);
+    ZMMesh rebuilt(&m_Engine.Context());
+    MakeGrid(rebuilt, 3, 3);
+    rebuilt.SetFaceMaterial(0, NewMaterial());
+    ASSERT_EQ(rebuilt.GetGroupCount(), 2);
+    ASSERT_EQ(renewed.Load(chunk.get(), nullptr), ZMERR_OK);
+    ASSERT_EQ(rebuilt.Load(chunk.get(), nullptr), ZMERR_OK);
+    EXPECT_EQ(renewed.GetMemoryOccupation(), rebuilt.GetMemoryOccupation());
+    ASSERT_EQ(renewed.GetGroupCount(), rebuilt.GetGroupCount());
+    for (int g = 0; g < renewed.GetGroupCount(); ++g) {
+        SCOPED_TRACE(g);
+        const ZMMaterialGroup &a = *renewed.GetGroup(g), &b = *rebuilt.GetGroup(g);
+        EXPECT_EQ(a.m_Material, b.m_Material);
+        EXPECT_EQ(a.m_PrimitiveType, b.m_PrimitiveType);
+        EXPECT_EQ(a.m_VertexCount, b.m_VertexCount);
+        EXPECT_EQ(a.m_IndexCount, b.m_IndexCount);
+        EXPECT_EQ(a.m_Flags, b.m_Flags);
+        EXPECT_EQ(a.m_Faces.Capacity(), b.m_Faces.Capacity());
+        EXPECT_EQ(a.m_Vertices.Capacity(), b.m_Vertices.Capacity());
+        EXPECT_EQ(a.m_Indices.Capacity(), b.m_Indices.Capacity());
+    }
+    EXPECT_EQ(renewed.GetFlags(), rebuilt.GetFlags());
+    EXPECT_EQ(Indices(renewed), Indices(source));
+    for (int f = 0; f < 4; ++f)
+        EXPECT_EQ(renewed.GetFaceMaterial(f), source.GetFaceMaterial(f)) << f;
+    EXPECT_EQ(renewed.GetMaterialCount(), 1);
+}
