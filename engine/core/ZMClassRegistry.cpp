@@ -250,9 +250,12 @@ void ZMUpdateClassHierarchy() {
     ComputeListeners();
 }
 
-void ZMClassRegisterSelfCollectingType(ZM_CLASSID iClass, const std::type_info &iType) {
-    if (iClass > 0 && iClass < g_Deletions.Size())
-        g_Deletions[iClass].selfCollecting = &iType;
+void ZMClassRegisterSelfCollectingType(ZM_CLASSID iClass, const std::type_info &iType,
+                                       BOOL (*iCollectsAlone)(const ZMObject *)) {
+    if (iClass <= 0 || iClass >= g_Deletions.Size())
+        return;
+    g_Deletions[iClass].selfCollecting = &iType;
+    g_Deletions[iClass].collectsAlone = iCollectsAlone;
 }
 
 BOOL ZMClassIsChildOf(ZM_CLASSID iChild, ZM_CLASSID iParent) {

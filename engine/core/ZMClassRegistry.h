@@ -131,6 +131,9 @@ struct ZMClassDeletion {
     // dependency collection, which collects the object alone; null when
     // that is not known.
     const std::type_info *selfCollecting = nullptr;
+    // With selfCollecting: whether an object of that type collects itself
+    // alone as it is now; null when it always does.
+    BOOL (*collectsAlone)(const ZMObject *iObject) = nullptr;
 };
 
 namespace ZMClassRegistryTables {
@@ -214,9 +217,11 @@ inline ZMDWORD ZMGetClassReferrerChannels(ZM_CLASSID iListener, ZM_CLASSID iSour
     return iSource < channels.Size() ? channels[iSource] : 0;
 }
 // Records that the objects of iClass are of type iType, which keeps
-// ZMObject's own dependency collection (ZMClassRegisterOf does it); until the
-// class is registered again.
-void ZMClassRegisterSelfCollectingType(ZM_CLASSID iClass, const std::type_info &iType);
+// ZMObject's own dependency collection (ZMClassRegisterOf does it), or whose
+// collection gathers nothing but the object whenever iCollectsAlone says so;
+// until the class is registered again.
+void ZMClassRegisterSelfCollectingType(ZM_CLASSID iClass, const std::type_info &iType,
+                                       BOOL (*iCollectsAlone)(const ZMObject *) = nullptr);
 
 // Copies the default record of iMode into ioDependencies and returns it.
 ZMDependencies *ZMCopyDefaultClassDependencies(ZMDependencies *ioDependencies, int iMode);

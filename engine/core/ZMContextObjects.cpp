@@ -186,7 +186,9 @@ void ZMContext::DestroyCollectedObjects() {
         return 0;
     ZM_CLASSID classId = iObject->GetClassID();
     const ZMClassDeletion *record = ZMGetClassDeletion(classId);
-    return record && record->selfCollecting == &typeid(*iObject) ? classId : 0;
+    if (!record || record->selfCollecting != &typeid(*iObject))
+        return 0;
+    return !record->collectsAlone || record->collectsAlone(iObject) ? classId : 0;
 }
 
 [[gnu::always_inline]] inline void ZMContext::Collect(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags,

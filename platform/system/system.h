@@ -10,6 +10,8 @@
 // before it reaches the file system. No function throws; failures are
 // reported by the result.
 
+#include "platform/system/critical_section.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -19,14 +21,9 @@ struct SDL_Window;
 
 namespace sys {
 
-// A lock that its owning thread may take again while holding it.
-struct CriticalSection;
-
+// Enter, TryEnter and Leave are in critical_section.h.
 CriticalSection *CreateCriticalSection();
 void DestroyCriticalSection(CriticalSection *cs);
-void EnterCriticalSection(CriticalSection *cs);
-bool TryEnterCriticalSection(CriticalSection *cs);
-void LeaveCriticalSection(CriticalSection *cs);
 
 // Runs the calling thread at the highest priority the process may take, for
 // short timing measurements. Best effort: an unprivileged process keeps its

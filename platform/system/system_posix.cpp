@@ -15,37 +15,27 @@
 
 namespace sys {
 
-struct CriticalSection {
-    pthread_mutex_t mutex;
-};
-
 CriticalSection *CreateCriticalSection() {
-    auto *cs = new CriticalSection;
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&cs->mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
-    return cs;
+    return new CriticalSection;
 }
 
 void DestroyCriticalSection(CriticalSection *cs) {
-    if (!cs)
-        return;
-    pthread_mutex_destroy(&cs->mutex);
     delete cs;
 }
 
-void EnterCriticalSection(CriticalSection *cs) {
-    pthread_mutex_lock(&cs->mutex);
+// Every sleeper marks the section contended, so that the leave that lets it
+// in also wakes the next one.
+void internal::WaitForCriticalSection(CriticalSection *cs, int iState) {
+    if (iState != CriticalSection::kContended)
+        iState = cs->state.exchange(CriticalSection::kContended, std::memory_order_acquire);
+    while (iState != CriticalSection::kFree) {
+        cs->state.wait(CriticalSection::kContended, std::memory_order_relaxed);
+        iState = cs->state.exchange(CriticalSection::kContended, std::memory_order_acquire);
+    }
 }
 
-bool TryEnterCriticalSection(CriticalSection *cs) {
-    return pthread_mutex_trylock(&cs->mutex) == 0;
-}
-
-void LeaveCriticalSection(CriticalSection *cs) {
-    pthread_mutex_unlock(&cs->mutex);
+void internal::WakeCriticalSectionSleeper(CriticalSection *cs) {
+    cs->state.notify_one();
 }
 
 // ---------------------------------------------------------------------------

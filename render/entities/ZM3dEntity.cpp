@@ -12,6 +12,8 @@
 #include "render/engine/ZMSceneGraphNode.h"
 #include "render/meshes/ZMMesh.h"
 
+#include <typeinfo>
+
 namespace {
 
 // Dependency options.
@@ -62,6 +64,15 @@ void ZM3dEntity::Register() {
     ZMClassRegisterDefaultDependencies(m_ClassID, kChildren | kAnimation, ZM_DEPENDENCIES_COPY);
     ZMClassRegisterDefaultDependencies(m_ClassID, kAnimation, ZM_DEPENDENCIES_DELETE);
     ZMClassRegisterDefaultDependencies(m_ClassID, kMeshes | kChildren | kAnimation, ZM_DEPENDENCIES_SAVE);
+    ZMClassRegisterSelfCollectingType(m_ClassID, typeid(ZM3dEntity), HoldsNothingToCollect);
+}
+
+// Whatever the options, an entity without these collects itself alone.
+BOOL ZM3dEntity::HoldsNothingToCollect(const ZMObject *iObject) {
+    const auto *entity = static_cast<const ZM3dEntity *>(iObject);
+    return entity->m_Meshes.Size() == 0 && entity->m_Children.Size() == 0 &&
+           entity->GetObjectAnimationCount() == 0 && !entity->m_Skin && entity->GetScriptCount() == 0 &&
+           entity->GetAttributeCount() == 0;
 }
 
 const char *ZM3dEntity::GetDependencies(int iOption, int iMode) {

@@ -97,6 +97,9 @@ public:
     // and save modes.
     static const char *GetDependencies(int iOption, int iMode);
     static int GetDependenciesCount(int iMode);
+    // Whether the collection of an entity (of exactly this class) for its
+    // deletion would gather nothing but itself.
+    static BOOL HoldsNothingToCollect(const ZMObject *iObject);
 
     explicit ZM3dEntity(ZMContext *iContext = nullptr, const char *iName = nullptr);
     // Leaves the hierarchy without moving anyone; the node then leaves the graph.

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -97,6 +99,35 @@ TEST_F(ContextObjects, ARenamedCreationNumbersTheName) {
     Create(kNode, "Cubes");
     EXPECT_STREQ(Create(kNode, "Cube", ZM_CREATION_RENAME)->GetName(), "Cube018");
     EXPECT_STREQ(m_Context->GetUniqueName("Sphere", kNode).CStr(), "Sphere000");
+}
+
+// Loader threads create while others do: each creation sees every earlier
+// one whole, so renamed names and ids never repeat.
+TEST_F(ContextObjects, ThreadsCreatingAtOnceGetDistinctObjectsAndNames) {
+    constexpr int kThreads = 4;
+    constexpr int kEach = 300;
+    std::vector<std::vector<ZMObject *>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i)
+                made[t].push_back(Create(kNode, "Cube", ZM_CREATION_RENAME));
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    std::set<ZM_ID> ids;
+    std::set<std::string> names;
+    for (const std::vector<ZMObject *> &objects : made)
+        for (ZMObject *object : objects) {
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(m_Context->GetObject(object->GetID()), object);
+            ids.insert(object->GetID());
+            names.insert(object->GetName());
+        }
+    EXPECT_EQ(ids.size(), size_t(kThreads * kEach));
+    EXPECT_EQ(names.size(), size_t(kThreads * kEach));
+    EXPECT_EQ(m_Context->GetObjectsCountByClassID(kNode), kThreads * kEach);
+    EXPECT_EQ(names.count("Cube1198"), 1u);
 }
 
 TEST_F(ContextObjects, NameClashModes) {

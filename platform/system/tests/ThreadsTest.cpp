@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -246,3 +247,26 @@ TEST(Timers, CountForward) {
 }
 
 } // namespace
+
+// Another thread gets in only once the owner has left every level it took.
+TEST(CriticalSection, IsHeldUntilItsOwnerLeavesEveryLevel) {
+    sys::CriticalSection *cs = sys::CreateCriticalSection();
+    auto othersGetIn = [cs] {
+        bool entered = false;
+        std::thread([&] {
+            entered = sys::TryEnterCriticalSection(cs);
+            if (entered)
+                sys::LeaveCriticalSection(cs);
+        }).join();
+        return entered;
+    };
+    EXPECT_TRUE(othersGetIn());
+    sys::EnterCriticalSection(cs);
+    EXPECT_TRUE(sys::TryEnterCriticalSection(cs));
+    EXPECT_FALSE(othersGetIn());
+    sys::LeaveCriticalSection(cs);
+    EXPECT_FALSE(othersGetIn());
+    sys::LeaveCriticalSection(cs);
+    EXPECT_TRUE(othersGetIn());
+    sys::DestroyCriticalSection(cs);
+}

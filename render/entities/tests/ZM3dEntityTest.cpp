@@ -365,6 +365,50 @@ TEST_P(Entity3D, ADeletedMeshLeavesTheMeshListAndTheCurrentMesh) {
     EXPECT_EQ(entity->GetMesh(0), other);
 }
 
+// An entity holding nothing goes alone; one holding what the options or the
+// defaults collect takes it along, however often the two kinds alternate.
+TEST_P(Entity3D, ADestroyedEntityTakesAlongWhatItsCollectionGathers) {
+    enum Holding { kNothing, kAnimation, kMesh, kChild };
+    struct Case {
+        Holding holding;
+        ZMDWORD options; // for 3D entities; 0 for the defaults
+        bool takenAlong;
+    } cases[] = {
+        {kNothing, 0, false}, {kAnimation, 0, true}, {kMesh, 0, false},    {kMesh, 1, true},
+        {kChild, 0, false},   {kChild, 2, true},     {kNothing, 3, false},
+    };
+    const int roots = Manager()->GetSceneGraphRoot().GetChildCount();
+    for (int round = 0; round < 3; ++round)
+        for (const Case &c : cases) {
+            ZM3dEntity *entity = NewEntity(nullptr);
+            ZM_ID held = 0;
+            if (c.holding == kAnimation) {
+                ZMObject *animation = Context().CreateObject(ZMCID_OBJECTANIMATION, nullptr);
+                entity->AddObjectAnimation(static_cast<ZMSceneObject *>(animation));
+                held = animation->GetID();
+            } else if (c.holding == kMesh) {
+                ZMObject *mesh = Context().CreateObject(ZMCID_MESH, nullptr);
+                entity->AddMesh(static_cast<ZMMesh *>(mesh));
+                held = mesh->GetID();
+            } else if (c.holding == kChild) {
+                held = NewEntity(nullptr, entity)->GetID();
+            }
+            ZMDependencies dependencies;
+            dependencies.m_Options.Resize(ZMCID_3DENTITY + 1);
+            dependencies.m_Options.Fill(0);
+            dependencies.m_Options[ZMCID_3DENTITY] = c.options;
+            const ZM_ID id = entity->GetID();
+            EXPECT_EQ(Context().DestroyObject(entity, 0, c.options ? &dependencies : nullptr), ZMERR_OK);
+            EXPECT_EQ(Context().GetObject(id), nullptr);
+            if (held) {
+                EXPECT_EQ(Context().GetObject(held) == nullptr, c.takenAlong)
+                    << "holding " << c.holding << " with options " << c.options;
+                Context().DestroyObjectByID(held, 0, nullptr);
+            }
+            EXPECT_EQ(Manager()->GetSceneGraphRoot().GetChildCount(), roots) << "no node is left behind";
+        }
+}
+
 TEST_P(Entity3D, ACopyTakesTheSourcesPlaceMeshesAndFlags) {
     ZM3dEntity *parent = NewEntity("Parent");
     ZM3dEntity *source = NewEntity("Source", parent);
