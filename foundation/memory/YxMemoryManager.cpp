@@ -26,8 +26,6 @@ int PoolIndex(size_t iSize) {
 // The process-wide manager, the only one whose pools have per-thread caches.
 YxMemoryManager *s_ProcessManager = nullptr;
 
-} // namespace
-
 // A thread keeps up to about 16 KB of free elements of each size, moved to
 // and from the pool half of that at a time; worked out once, as every
 // release compares with it.
@@ -40,6 +38,8 @@ struct YxCacheLimits {
     int of[256];
 };
 constexpr YxCacheLimits kCacheLimits{};
+
+} // namespace
 
 struct YxPoolCache;
 // The thread's cache once made, read without the guard of the cache object
