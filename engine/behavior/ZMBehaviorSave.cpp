@@ -17,7 +17,6 @@
 #include "foundation/containers/XRange.h"
 
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -57,9 +56,12 @@ constexpr ZMDWORD kLocalValueFlags = 0x40;
 constexpr ZMDWORD kOldDefaultVersion = 0x10000;
 constexpr ZMDWORD kSceneInitialState = 0x80;
 constexpr const char *kKeptNames[] = {"Particle Systems", "Eval", "Run ZSL"};
-// Marks of a repair walk; a behavior without one was not met yet.
-constexpr int kGraphOnTheWay = 1;
-constexpr int kGraphDone = 2;
+// Marks of a repair walk; a behavior without the first two was not met yet.
+constexpr BYTE kGraphOnTheWay = 1;
+constexpr BYTE kGraphDone = 2;
+constexpr BYTE kGraphMet = kGraphOnTheWay | kGraphDone;
+// Some loaded graph lists the behavior as a sub-behavior.
+constexpr BYTE kGraphListed = 4;
 
 template <class T> void SaveAll(ZMFile *iFile, const XSArray<T *> &iArray, ZMDWORD iFlags) {
     for (int i = 0; i < iArray.Size(); ++i)
@@ -371,6 +373,36 @@ void ZMBehavior::PostLoad() {
         WireLoadedGraph();
 }
 
+namespace {
+
+// The behaviors a walk met. Most graphs hold a few behaviors, searched in
+// place; a walk that meets more goes on with a hash set.
+class ZMMetBehaviors {
+public:
+    // FALSE when the behavior was met already.
+    BOOL Insert(ZMBehavior *iBehavior) {
+        if (m_Many.empty()) {
+            for (int i = 0; i < m_FewCount; ++i)
+                if (m_Few[i] == iBehavior)
+                    return FALSE;
+            if (m_FewCount < kFew) {
+                m_Few[m_FewCount++] = iBehavior;
+                return TRUE;
+            }
+            m_Many.insert(m_Few, m_Few + kFew);
+        }
+        return m_Many.insert(iBehavior).second;
+    }
+
+private:
+    static constexpr int kFew = 16;
+    ZMBehavior *m_Few[kFew];
+    int m_FewCount = 0;
+    std::unordered_set<ZMBehavior *> m_Many;
+};
+
+} // namespace
+
 // The graph was made a forest by RepairLoadedGraphs; the walk keeps its own
 // list of graphs, however deep the file nests them, and passes over a
 // behavior met again.
@@ -379,7 +411,8 @@ void ZMBehavior::WireLoadedGraph() {
         ZMBehavior *graph;
         int next;
     };
-    std::unordered_set<ZMBehavior *> wired = {this};
+    ZMMetBehaviors wired;
+    wired.Insert(this);
     XArray<Level> levels;
     WireLoadedPins();
     levels.PushBack({this, 0});
@@ -392,7 +425,7 @@ void ZMBehavior::WireLoadedGraph() {
             continue;
         }
         ZMBehavior *sub = graph->m_GraphData->m_SubBehaviors[level.next++];
-        if (!wired.insert(sub).second)
+        if (!wired.Insert(sub))
             continue;
         sub->m_Parent = graph->m_ID;
         sub->m_Flags &= ~ZMBEHAVIOR_TOPMOST;
@@ -401,26 +434,47 @@ void ZMBehavior::WireLoadedGraph() {
     }
 }
 
-struct ZMLoadedGraphMarks : std::unordered_map<ZMBehavior *, int> {};
+// The marks of a repair, one byte per id of the context: every behavior a
+// loaded graph may list is an object of it, so the table is sized once.
+struct ZMLoadedGraphMarks {
+    explicit ZMLoadedGraphMarks(int iHighestID) { Grow(iHighestID + 1); }
+    BYTE &operator[](const ZMBehavior *iBehavior) {
+        const ZM_ID id = iBehavior->GetID();
+        // An object made during the repair cannot be listed; this only keeps
+        // the table in bounds whatever the graphs hold.
+        if (id >= static_cast<ZM_ID>(m_Marks.Size()))
+            Grow(static_cast<int>(id) + 1);
+        return m_Marks[static_cast<int>(id)];
+    }
+
+private:
+    void Grow(int iSize) {
+        const int from = m_Marks.Size();
+        m_Marks.Resize(iSize);
+        memset(m_Marks.Begin() + from, 0, m_Marks.Size() - from);
+    }
+
+    XArray<BYTE> m_Marks;
+};
 
 // A file may list a behavior under several graphs, or a graph under itself
 // or under its own sub-behaviors: every walk down the graph would then
 // repeat it or never end. Top-level graphs and scripts are walked first,
 // then graphs no one lists, then what is left (graphs only listed in a loop).
 void ZMBehavior::RepairLoadedGraphs(const XArray<ZMBehavior *> &iLoaded) {
-    ZMLoadedGraphMarks marks;
-    std::unordered_set<ZMBehavior *> listed;
-    // Most of a file's behaviors are listed, and every one gets its mark.
-    marks.reserve(iLoaded.Size());
-    listed.reserve(iLoaded.Size());
+    if (iLoaded.Size() == 0)
+        return;
+    ZMContext *context = iLoaded[0]->m_Context;
+    ZMLoadedGraphMarks marks(context ? context->GetObjectsCount() : 0);
     for (ZMBehavior *behavior : iLoaded)
         for (int i = 0; i < behavior->GetSubBehaviorCount(); ++i)
-            listed.insert(behavior->m_GraphData->m_SubBehaviors[i]);
+            marks[behavior->m_GraphData->m_SubBehaviors[i]] |= kGraphListed;
     for (int pass = 0; pass < 3; ++pass)
         for (ZMBehavior *behavior : iLoaded) {
+            const BYTE mark = marks[behavior];
             const BOOL top = (behavior->m_Flags & (ZMBEHAVIOR_TOPMOST | ZMBEHAVIOR_SCRIPT)) != 0;
-            const BOOL start = pass == 0 ? top : pass == 1 ? !listed.count(behavior) : TRUE;
-            if (start && !marks.count(behavior))
+            const BOOL start = pass == 0 ? top : pass == 1 ? !(mark & kGraphListed) : TRUE;
+            if (start && !(mark & kGraphMet))
                 behavior->RepairFrom(marks);
         }
 }
@@ -437,22 +491,22 @@ void ZMBehavior::RepairFrom(ZMLoadedGraphMarks &ioMarks) {
     XArray<Level> levels;
     while (tops.Size() > 0) {
         ZMBehavior *top = tops.PopBack();
-        ioMarks[top] = kGraphOnTheWay;
+        ioMarks[top] |= kGraphOnTheWay;
         levels.PushBack({top, 0});
         while (levels.Size() > 0) {
             Level &level = levels[levels.Size() - 1];
             ZMBehavior *graph = level.graph;
             if (level.next >= graph->GetSubBehaviorCount()) {
-                ioMarks[graph] = kGraphDone;
+                BYTE &mark = ioMarks[graph];
+                mark = (mark & ~kGraphOnTheWay) | kGraphDone;
                 levels.PopBack();
                 continue;
             }
             ZMBehavior *sub = graph->m_GraphData->m_SubBehaviors[level.next];
-            auto mark = ioMarks.find(sub);
-            if (mark != ioMarks.end()) {
-                graph->DropLoadedSub(level.next, mark->second == kGraphOnTheWay
-                                                     ? "listed under itself, dropped"
-                                                     : "listed twice, dropped");
+            BYTE &mark = ioMarks[sub];
+            if (mark & kGraphMet) {
+                graph->DropLoadedSub(level.next, (mark & kGraphOnTheWay) ? "listed under itself, dropped"
+                                                                         : "listed twice, dropped");
                 continue;
             }
             // As when a sub-behavior is added: a graph with more ancestors
@@ -461,7 +515,7 @@ void ZMBehavior::RepairFrom(ZMLoadedGraphMarks &ioMarks) {
                 graph->DropLoadedSub(level.next, "nested too deep, made a top-level graph");
                 sub->m_Parent = 0;
                 sub->m_Flags |= ZMBEHAVIOR_TOPMOST;
-                ioMarks[sub] = kGraphDone;
+                mark |= kGraphDone;
                 tops.PushBack(sub);
                 continue;
             }
@@ -470,7 +524,7 @@ void ZMBehavior::RepairFrom(ZMLoadedGraphMarks &ioMarks) {
             // the graph that lists it.
             sub->m_Parent = graph->m_ID;
             ++level.next;
-            ioMarks[sub] = kGraphOnTheWay;
+            mark |= kGraphOnTheWay;
             levels.PushBack({sub, 0});
         }
     }

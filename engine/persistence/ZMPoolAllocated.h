@@ -7,6 +7,7 @@
 #include "foundation/memory/YxMemoryManager.h"
 
 #include <new>
+#include <type_traits>
 
 struct ZMPoolAllocated {
     static void *operator new(size_t iSize) {
@@ -17,4 +18,40 @@ struct ZMPoolAllocated {
     static void operator delete(void *iBlock, size_t iSize) {
         YxMemoryManager::Instance()->FreeToPool(iSize, iBlock);
     }
+};
+
+// Deletes many pool-allocated objects of one class, as delete does, giving
+// their blocks back a batch at a time under one hold of the pool's lock
+// instead of one by one. The last batch goes when the scope ends. Every
+// object must be of T's own size: T has no derived classes that differ.
+template <class T> class ZMPoolBatchDelete {
+    static_assert(std::is_base_of_v<ZMPoolAllocated, T> && (!std::is_polymorphic_v<T> || std::is_final_v<T>),
+                  "objects of derived classes have sizes of their own");
+
+public:
+    ZMPoolBatchDelete() = default;
+    ~ZMPoolBatchDelete() { Release(); }
+    ZMPoolBatchDelete(const ZMPoolBatchDelete &) = delete;
+    ZMPoolBatchDelete &operator=(const ZMPoolBatchDelete &) = delete;
+
+    // Null is ignored.
+    void Delete(T *iObject) {
+        if (!iObject)
+            return;
+        iObject->~T();
+        m_Blocks[m_Held++] = iObject;
+        if (m_Held == kBatch)
+            Release();
+    }
+
+private:
+    static constexpr int kBatch = 256;
+
+    void Release() {
+        YxMemoryManager::Instance()->FreeToPool(sizeof(T), m_Blocks, m_Held);
+        m_Held = 0;
+    }
+
+    void *m_Blocks[kBatch];
+    int m_Held = 0;
 };

@@ -47,6 +47,7 @@ void YxFixedSizePool::Clear() {
     m_Chunks.Clear();
     m_ChunkOfBlock.Clear();
     m_Current = -1;
+    m_LastReleased = -1;
     m_FirstWithRoom = 0;
 }
 
@@ -82,12 +83,21 @@ void *YxFixedSizePool::Allocate() {
     return element;
 }
 
-int YxFixedSizePool::FindChunk(const BYTE *iAddress) const {
+BOOL YxFixedSizePool::Holds(int iChunk, const BYTE *iAddress) const {
+    const Chunk &c = m_Chunks[iChunk];
+    return iAddress >= c.memory && iAddress < c.memory + c.elementCount * m_ElementSize;
+}
+
+int YxFixedSizePool::FindChunk(const BYTE *iAddress) {
+    // Releases come in runs from one chunk (a batch made together and
+    // dropped together): the chunk of the last release is tried first.
+    if (m_LastReleased >= 0 && m_LastReleased < m_Chunks.Size() && Holds(m_LastReleased, iAddress))
+        return m_LastReleased;
     const int *chunk = m_ChunkOfBlock.FindPtr(BlockOf(iAddress));
-    if (!chunk)
+    if (!chunk || !Holds(*chunk, iAddress))
         return -1;
-    const Chunk &c = m_Chunks[*chunk];
-    return iAddress >= c.memory && iAddress < c.memory + c.elementCount * m_ElementSize ? *chunk : -1;
+    m_LastReleased = *chunk;
+    return *chunk;
 }
 
 void YxFixedSizePool::DropLastChunk() {

@@ -49,7 +49,8 @@ private:
     };
 
     int NewChunk();
-    int FindChunk(const BYTE *iAddress) const;
+    BOOL Holds(int iChunk, const BYTE *iAddress) const;
+    int FindChunk(const BYTE *iAddress);
     DWORD BlockOf(const void *iAddress) const {
         return static_cast<DWORD>(reinterpret_cast<uintptr_t>(iAddress) >> m_BlockShift);
     }
@@ -67,6 +68,8 @@ private:
     int m_Current = -1; // where the last allocation was served
     // Every chunk before this one is full: the search for a free element starts here.
     int m_FirstWithRoom = 0;
+    // The chunk the last release was found in; any index, as it is checked.
+    int m_LastReleased = -1;
     // Chunks are aligned to 1 << m_BlockShift bytes, at least their size.
     int m_BlockShift;
     XHashTable<DWORD, int> m_ChunkOfBlock;

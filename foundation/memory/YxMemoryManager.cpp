@@ -26,6 +26,19 @@ int PoolIndex(size_t iSize) {
 // The process-wide manager, the only one whose pools have per-thread caches.
 YxMemoryManager *s_ProcessManager = nullptr;
 
+// A thread keeps up to about 16 KB of free elements of each size, moved to
+// and from the pool half of that at a time; worked out once, as every
+// release compares with it.
+struct YxCacheLimits {
+    static constexpr int kLimitBytes = 16384;
+    constexpr YxCacheLimits() : of() {
+        for (int i = 1; i < 256; ++i)
+            of[i] = kLimitBytes / (4 * i) < 8 ? 8 : kLimitBytes / (4 * i);
+    }
+    int of[256];
+};
+constexpr YxCacheLimits kCacheLimits{};
+
 } // namespace
 
 struct YxPoolCache;
@@ -259,10 +272,7 @@ void YxMemoryManager::FreeToPoolLocked(int iIndex, void *iPointer) {
 // listed under that lock for the memory report, which counts their elements
 // as free; only the owning thread changes a count, the report reads it.
 struct YxPoolCache {
-    // A thread keeps up to about 16 KB of free elements of each size, moved
-    // to and from the pool half of that at a time.
-    static constexpr int kLimitBytes = 16384;
-    static int Limit(int iIndex) { return kLimitBytes / (4 * iIndex) < 8 ? 8 : kLimitBytes / (4 * iIndex); }
+    static int Limit(int iIndex) { return kCacheLimits.of[iIndex]; }
 
     struct List {
         void *head = nullptr;
@@ -299,36 +309,45 @@ struct YxPoolCache {
     }
 
     int Count(int iIndex) const { return lists[iIndex].count.load(std::memory_order_relaxed); }
-    void SetCount(int iIndex, int iCount) { lists[iIndex].count.store(iCount, std::memory_order_relaxed); }
+    // Only the owning thread writes a count: a plain store, which the report
+    // may read at any time.
+    static void AddToCount(List &ioList, int iDelta) {
+        ioList.count.store(ioList.count.load(std::memory_order_relaxed) + iDelta, std::memory_order_relaxed);
+    }
     void Push(int iIndex, void *iElement) {
-        memcpy(iElement, &lists[iIndex].head, sizeof(void *));
-        lists[iIndex].head = iElement;
-        SetCount(iIndex, Count(iIndex) + 1);
+        List &list = lists[iIndex];
+        memcpy(iElement, &list.head, sizeof(void *));
+        list.head = iElement;
+        AddToCount(list, 1);
     }
     void *Pop(int iIndex) {
-        void *element = lists[iIndex].head;
-        memcpy(&lists[iIndex].head, element, sizeof(void *));
-        SetCount(iIndex, Count(iIndex) - 1);
+        List &list = lists[iIndex];
+        void *element = list.head;
+        memcpy(&list.head, element, sizeof(void *));
+        AddToCount(list, -1);
         return element;
     }
 
     void *Allocate(int iIndex) {
-        if (Count(iIndex) == 0) {
-            YxMutexLock lock(Manager()->m_Lock);
-            YxFixedSizePool *pool = Manager()->Pool(iIndex);
-            for (int k = Limit(iIndex) / 2; k > 0; --k)
-                if (void *element = pool->Allocate())
-                    Push(iIndex, element);
-            if (Count(iIndex) == 0)
-                return nullptr;
-        }
+        if (!lists[iIndex].head && !Refill(iIndex))
+            return nullptr;
         return Pop(iIndex);
     }
-
     void Free(int iIndex, void *iElement) {
         Push(iIndex, iElement);
-        if (Count(iIndex) <= Limit(iIndex))
-            return;
+        if (Count(iIndex) > Limit(iIndex))
+            Drain(iIndex);
+    }
+
+    BOOL Refill(int iIndex) {
+        YxMutexLock lock(Manager()->m_Lock);
+        YxFixedSizePool *pool = Manager()->Pool(iIndex);
+        for (int k = Limit(iIndex) / 2; k > 0; --k)
+            if (void *element = pool->Allocate())
+                Push(iIndex, element);
+        return lists[iIndex].head != nullptr;
+    }
+    void Drain(int iIndex) {
         YxMutexLock lock(Manager()->m_Lock);
         YxFixedSizePool *pool = Manager()->Pool(iIndex);
         for (int k = Limit(iIndex) / 2; k > 0; --k)
@@ -351,14 +370,22 @@ namespace {
 
 thread_local YxPoolCache t_PoolCache;
 
+// Touching the thread's cache object makes it, once per thread.
+[[gnu::noinline]] YxPoolCache *FirstCache() {
+    t_Cache = &t_PoolCache;
+    return t_Cache;
+}
+
 // The cache of this thread, or null for another manager than the
-// process-wide one and once the thread's cache is gone at its exit.
-YxPoolCache *CacheFor(YxMemoryManager *iManager) {
+// process-wide one and once the thread's cache is gone at its exit. Every
+// pool request asks: the made cache is one thread-local read away.
+[[gnu::always_inline]] inline YxPoolCache *CacheFor(YxMemoryManager *iManager) {
     if (iManager != s_ProcessManager)
         return nullptr;
-    if (!t_Cache)
-        t_Cache = &t_PoolCache;
-    return t_Cache == kCacheGone ? nullptr : t_Cache;
+    YxPoolCache *cache = t_Cache;
+    if (__builtin_expect(!cache, 0))
+        cache = FirstCache();
+    return cache == kCacheGone ? nullptr : cache;
 }
 
 } // namespace
@@ -384,6 +411,19 @@ void YxMemoryManager::FreeToPool(size_t iSize, void *iPointer) {
         cache->Free(index, iPointer);
     else
         FreeToPoolLocked(index, iPointer);
+}
+
+void YxMemoryManager::FreeToPool(size_t iSize, void *const *iPointers, int iCount) {
+    if (iSize > kLargestPoolSize) {
+        for (int i = 0; i < iCount; ++i)
+            Free(iPointers[i]);
+        return;
+    }
+    YxMutexLock lock(m_Lock);
+    YxFixedSizePool *pool = m_Pools[PoolIndex(iSize)];
+    for (int i = 0; pool && i < iCount; ++i)
+        if (iPointers[i])
+            pool->Free(iPointers[i]);
 }
 
 void YxMemoryManager::AddReportText(const char *iText) {

@@ -123,6 +123,10 @@ public:
     // Other instances go to their pools under the lock every time.
     void *AllocFromPool(size_t iSize);
     void FreeToPool(size_t iSize, void *iPointer);
+    // Gives back many blocks of one size under one hold of the lock, straight
+    // to the pool, for callers that drop thousands at once (a file's chunks);
+    // null entries are passed over.
+    void FreeToPool(size_t iSize, void *const *iPointers, int iCount);
 
     // The page allocators, for code that asks for them. They take no lock of
     // their own: hold Lock() around each call.

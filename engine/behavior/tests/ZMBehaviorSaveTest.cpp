@@ -238,3 +238,38 @@ TEST_F(BehaviorSaveTest, ObjectReferencesAreReplacedInParametersOfTheClass) {
     EXPECT_EQ(value(exact), other->GetID());
     EXPECT_EQ(value(number), id);
 }
+
+// The post-load wiring of a graph meets each behavior once, however the
+// lists repeat one (a list not repaired by a file load), in a small graph
+// and in one too large for a short search.
+TEST_F(BehaviorSaveTest, PostLoadWiresEachSubBehaviorOnceWhateverTheListsRepeat) {
+    for (int subs : {2, 40}) {
+        SCOPED_TRACE(subs);
+        ZMBehavior *graph = NewGraph("graph");
+        ZMBehavior *inner = NewGraph("inner");
+        std::vector<ZMBehavior *> listed = {inner};
+        for (int i = 1; i < subs; ++i)
+            listed.push_back(NewGraph());
+        XSArray<ZMBehavior *> &list = graph->GetGraphData()->m_SubBehaviors;
+        for (ZMBehavior *sub : listed)
+            list.PushBack(sub);
+        list.PushBack(inner);
+        list.PushBack(graph);
+        inner->GetGraphData()->m_SubBehaviors.PushBack(graph);
+        inner->GetGraphData()->m_SubBehaviors.PushBack(listed.back());
+        inner->AddInput("In");
+        graph->ModifyFlags(ZMBEHAVIOR_TOPMOST, 0);
+        graph->PostLoad();
+        for (ZMBehavior *sub : listed) {
+            EXPECT_EQ(sub->GetParent(), sub == listed.back() && subs > 1 ? inner : graph);
+            EXPECT_FALSE(sub->GetFlags() & ZMBEHAVIOR_TOPMOST);
+        }
+        EXPECT_EQ(inner->GetInput(0)->GetOwner(), inner);
+        EXPECT_TRUE(graph->GetFlags() & ZMBEHAVIOR_TOPMOST) << "the top graph, met again, stays as it is";
+        list.Clear();
+        inner->GetGraphData()->m_SubBehaviors.Clear();
+        for (ZMBehavior *sub : listed)
+            Context()->DestroyObject(sub);
+        Context()->DestroyObject(graph);
+    }
+}

@@ -20,13 +20,20 @@ ZMFile::~ZMFile() {
 }
 
 void ZMFile::ClearData() {
-    for (ZMFileObject &entry : m_FileObjects) {
-        ZMDeleteStateChunk(entry.m_Chunk);
-        YxMemoryManager::Instance()->Free(entry.m_Name);
+    {
+        // A loaded file holds a chunk for most of its objects: they go back
+        // to their pool together.
+        ZMPoolBatchDelete<ZMStateChunk> chunks;
+        for (ZMFileObject &entry : m_FileObjects) {
+            chunks.Delete(entry.m_Chunk);
+            // Most names went to their objects.
+            if (entry.m_Name)
+                YxMemoryManager::Instance()->Free(entry.m_Name);
+        }
+        for (ZMFileManagerData &data : m_ManagerData)
+            chunks.Delete(data.m_Chunk);
     }
     m_FileObjects.Clear();
-    for (ZMFileManagerData &data : m_ManagerData)
-        ZMDeleteStateChunk(data.m_Chunk);
     m_ManagerData.Clear();
     m_Dependencies.Clear();
     m_IndexByClassID.Clear();

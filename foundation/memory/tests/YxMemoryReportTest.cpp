@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +120,60 @@ TEST(YxMemoryPools, ThreadsShareThePools) {
                              " Pool          8 : Chunks Count : 1 (    4Ko), Occupation : 0% \n",
                              " Pool         12 : Chunks Count : 1 (    3Ko), Occupation : 0% \n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << report;
+}
+
+// Blocks given back many at a time are free again (null entries passed
+// over), whether they were handed out on this thread or another, while
+// other threads keep taking and giving back blocks of the same size.
+TEST(YxMemoryPools, BlocksGivenBackTogetherAreFreeAgain) {
+    for (YxMemoryManager *m : {YxMemoryManager::Instance(), new YxMemoryManager}) {
+        SCOPED_TRACE(m == YxMemoryManager::Instance() ? "process-wide" : "own");
+        // A size class nothing else of the tests uses.
+        const size_t size = 1008;
+        const std::string line = " Pool       1008 : Chunks Count : ";
+        std::vector<void *> blocks(3000, nullptr);
+        std::thread maker([&] {
+            for (size_t i = 0; i < blocks.size(); i += 2)
+                blocks[i] = m->AllocFromPool(size);
+        });
+        maker.join();
+        std::set<void *> seen;
+        for (size_t i = 0; i < blocks.size(); i += 2) {
+            ASSERT_NE(blocks[i], nullptr);
+            memset(blocks[i], 0x5A, size);
+            EXPECT_TRUE(seen.insert(blocks[i]).second);
+        }
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> users;
+        for (int t = 0; t < 3; ++t)
+            users.emplace_back([&, t] {
+                std::vector<void *> held;
+                while (!stop.load() || held.size() > 0) {
+                    if (!stop.load() && held.size() < 40) {
+                        held.push_back(m->AllocFromPool(size));
+                        memset(held.back(), t, size);
+                    } else {
+                        EXPECT_EQ(*static_cast<unsigned char *>(held.back()), t) << "a block lent twice";
+                        m->FreeToPool(size, held.back());
+                        held.pop_back();
+                    }
+                }
+            });
+        for (size_t at = 0; at < blocks.size(); at += 500)
+            m->FreeToPool(size, blocks.data() + at,
+                          static_cast<int>(std::min<size_t>(500, blocks.size() - at)));
+        stop = true;
+        for (std::thread &t : users)
+            t.join();
+        std::string report = ReportOf(*m);
+        size_t at = report.find(line);
+        ASSERT_NE(at, std::string::npos) << report;
+        EXPECT_EQ(atoi(report.c_str() + report.find("Occupation : ", at) + 13), 0) << report;
+        const std::string own = report.substr(at, report.find('\n', at) - at);
+        EXPECT_EQ(own.find(line + "1 ("), 0u) << "one free chunk is kept: " << own;
+        if (m != YxMemoryManager::Instance())
+            delete m;
+    }
 }
 
 // The process-wide manager keeps free elements per thread: they count as

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -384,6 +385,65 @@ TEST_F(FileSaveTest, AGraphListingItselfOrAnAncestorLosesThatEntry) {
                                                     std::string(k.named) + " listed under itself, dropped"});
         DestroyNamed({"holder", "outer", "inner", "leaf"});
     }
+}
+
+// A behavior a file lists twice, under two graphs or twice under one, keeps
+// its first listing only; loading the same file again repairs the new copy
+// the same way, and graphs already in the context are left as they are.
+TEST_F(FileSaveTest, ABehaviorListedTwiceKeepsItsFirstListing) {
+    ZMBehavior *first = NewGraph(Context(), "first");
+    ZMBehavior *second = NewGraph(Context(), "second");
+    ZMBehavior *shared = NewGraph(Context(), "shared");
+    ZMBehavior *twice = NewGraph(Context(), "twice");
+    ASSERT_EQ(first->AddSubBehavior(shared), ZMERR_OK);
+    ASSERT_EQ(second->AddSubBehavior(twice), ZMERR_OK);
+    // Only a file can hold these: the in-memory checks refuse them.
+    second->GetGraphData()->m_SubBehaviors.PushBack(shared);
+    second->GetGraphData()->m_SubBehaviors.PushBack(twice);
+    const std::string path = Save({first, second}, 0);
+    ZMFile unloaded(Context());
+    ASSERT_EQ(unloaded.OpenFile(path.c_str(), 0), ZMERR_OK) << "opened, never loaded, then destroyed";
+    const int existing = Context()->GetObjectsCountByClassID(ZMCID_BEHAVIOR);
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        const XArray<ZM_ID> *ids = Context()->GetObjectsListByClassID(ZMCID_BEHAVIOR);
+        ASSERT_NE(ids, nullptr);
+        const std::set<ZM_ID> before(ids->Begin(), ids->End());
+        Context()->ClearConsole();
+        ZMFile file(Context());
+        ZMObjectArray loaded;
+        ASSERT_EQ(file.LoadFile(path.c_str(), &loaded, 0), ZMERR_OK);
+        ASSERT_EQ(Context()->GetObjectsCountByClassID(ZMCID_BEHAVIOR), existing * (load + 2));
+        auto newest = [&](const char *iName) {
+            for (ZMObject *o = nullptr; (o = Context()->GetObjectByNameAndClass(iName, ZMCID_BEHAVIOR, o));)
+                if (!before.count(o->GetID()))
+                    return static_cast<ZMBehavior *>(o);
+            return static_cast<ZMBehavior *>(nullptr);
+        };
+        ZMBehavior *loadedFirst = newest("first");
+        ZMBehavior *loadedSecond = newest("second");
+        ZMBehavior *loadedShared = newest("shared");
+        ZMBehavior *loadedTwice = newest("twice");
+        ASSERT_TRUE(loadedFirst && loadedSecond && loadedShared && loadedTwice);
+        ASSERT_NE(loadedFirst, first);
+        ASSERT_EQ(loadedFirst->GetSubBehaviorCount(), 1);
+        EXPECT_EQ(loadedFirst->GetSubBehavior(0), loadedShared);
+        ASSERT_EQ(loadedSecond->GetSubBehaviorCount(), 1);
+        EXPECT_EQ(loadedSecond->GetSubBehavior(0), loadedTwice);
+        EXPECT_EQ(loadedShared->GetParent(), loadedFirst);
+        EXPECT_EQ(loadedTwice->GetParent(), loadedSecond);
+        std::vector<std::string> reports;
+        for (const std::string &line : Context()->GetConsoleTexts())
+            if (line.rfind("Damaged", 0) == 0)
+                reports.push_back(line);
+        EXPECT_EQ(reports, (std::vector<std::string>{
+                               "Damaged behavior graph second: sub-behavior shared listed twice, dropped",
+                               "Damaged behavior graph second: sub-behavior twice listed twice, dropped"}));
+    }
+    EXPECT_EQ(second->GetSubBehaviorCount(), 3) << "a graph that was not loaded keeps its list";
+    EXPECT_EQ(shared->GetParent(), first);
+    second->GetGraphData()->m_SubBehaviors.Resize(1);
+    DestroyNamed({"first", "second", "shared", "twice"});
 }
 
 // A graph that is neither top-level nor a script loads with its sub-behaviors
