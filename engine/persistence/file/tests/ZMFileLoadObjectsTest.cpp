@@ -39,8 +39,8 @@ public:
     static void Register() {
         if (!s_Class)
             s_Class = ZMAllocateClassId();
-        ZMClassRegister(s_Class, ZMCID_OBJECT, nullptr, ZMCreateObjectInstance<Tracer>, ZMReleaseObjectInstance, Name,
-                        nullptr, nullptr);
+        ZMClassRegister(s_Class, ZMCID_OBJECT, nullptr, ZMCreateObjectInstance<Tracer>,
+                        ZMReleaseObjectInstance, Name, nullptr, nullptr);
     }
 
     static ZM_CLASSID s_Class;
