@@ -145,12 +145,17 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     return TRUE;
 }
 
+// The writer, taking over the closed words; null, the chunk unchanged, when
+// there is no room for them.
 ZMChunkWriter *ZMStateChunk::WriterForAppend() {
     if (m_Parser && m_Parser->IsWriter())
         return static_cast<ZMChunkWriter *>(m_Parser);
     ZMChunkView view = View();
     ZMChunkWriter *writer = new ZMChunkWriter;
-    writer->Reserve(0, view.count);
+    if (!writer->Reserve(0, view.count)) {
+        delete writer;
+        return nullptr;
+    }
     if (view.count)
         memcpy(writer->data.Begin(), view.data, view.count * sizeof(DWORD));
     writer->recordedSize = view.count;
@@ -172,6 +177,8 @@ ZMChunkWriter *ZMStateChunk::WriterForAppend() {
 // with it. A chunk without identifiers brings its words unchanged.
 void ZMStateChunk::AppendClosed(ZMStateChunk *iOther) {
     ZMChunkWriter *writer = WriterForAppend();
+    if (!writer)
+        return;
     ZMChunkView view = iOther->View();
     int at = Position();
     if (!Reserve(view.count))
