@@ -44,6 +44,9 @@ struct ZMChunkFacts {
     }
 
     Lists lists = UNKNOWN;
+    // The chunk's own reader holds the split of the closed buffer (checked
+    // and sound) for its next start.
+    BYTE viewKept = FALSE;
     // What one walk of the identifier chain, from word 0 as readers follow
     // it, showed, while chainKnown.
     BYTE chainKnown = FALSE;

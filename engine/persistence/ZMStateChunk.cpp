@@ -123,15 +123,13 @@ ZMStateChunk::ZMStateChunk(const ZMStateChunk *iSource) {
     if (iSource->m_Parser->IsWriter()) {
         SetParser(new ZMChunkWriter(*static_cast<const ZMChunkWriter *>(iSource->m_Parser)));
     } else {
-        ZMChunkReader *reader = new ZMChunkReader(*static_cast<const ZMChunkReader *>(iSource->m_Parser));
-        reader->view = ClosedView();
-        SetParser(reader);
+        ReadWith(static_cast<const ZMChunkReader *>(iSource->m_Parser)->identifier, ClosedView());
     }
     Place(iSource->Position());
 }
 
 ZMStateChunk::~ZMStateChunk() {
-    delete m_Parser;
+    ReplaceParser(nullptr);
 }
 
 void ZMStateChunk::AllowDynamicObjects(BOOL iAllow) {
@@ -146,8 +144,7 @@ void ZMStateChunk::Clear() {
     m_ClassID = 0;
     m_Buffer.Clear();
     m_Flags &= ~(ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST);
-    delete m_Parser;
-    SetParser(nullptr);
+    ReplaceParser(nullptr);
     m_ReadError = FALSE;
     m_FirstIdentifier = m_LastIdentifier = -1;
     ForgetBuffer();
@@ -195,7 +192,7 @@ ZMChunkWriter *ZMStateChunk::Writer() {
 }
 
 void ZMStateChunk::StartWrite() {
-    delete m_Parser;
+    ReplaceParser(nullptr);
     m_Buffer.Clear();
     ForgetBuffer();
     m_ChunkVersion = ZM_CHUNK_VERSION;
@@ -204,7 +201,7 @@ void ZMStateChunk::StartWrite() {
 }
 
 void ZMStateChunk::CloseChunk() {
-    if (!m_Parser || !m_Parser->IsWriter())
+    if (!m_Parser || !m_Parser->writes)
         return;
     ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
     ZMChunkView view;
@@ -228,8 +225,11 @@ void ZMStateChunk::TakeClosed(const ZMChunkView &iView, BOOL iChecked) {
     constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
     m_Flags = (m_Flags & ~lists) | iView.ListFlags();
     ForgetBuffer();
-    if (iChecked)
+    if (iChecked) {
         m_Facts.lists = ZMChunkFacts::SOUND;
+        m_OwnReader.view = iView;
+        m_Facts.viewKept = TRUE;
+    }
     // No reader exists yet: the next search starts at word 0.
     ZMSurveyChain(iView.data, iView.count, 0, m_Facts, &m_LastIdentifier);
     m_FirstIdentifier = m_LastIdentifier >= 0 ? 0 : -1;
@@ -245,6 +245,11 @@ void ZMStateChunk::DataChanged(int iChanged) {
 }
 
 ZMChunkView ZMStateChunk::ClosedView() {
+    if (m_Facts.viewKept) {
+        ZMChunkView view = m_OwnReader.view;
+        view.version = m_ChunkVersion;
+        return view;
+    }
     if (m_Facts.lists == ZMChunkFacts::SOUND)
         return ZMSplitSoundBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion);
     ZMChunkView view;
@@ -273,9 +278,7 @@ void ZMStateChunk::StartRead() {
         m_Cursor = m_Base;
         return;
     }
-    ZMChunkReader *reader = new ZMChunkReader;
-    reader->view = ClosedView();
-    SetParser(reader);
+    ReadWith(0, ClosedView());
 }
 
 void ZMStateChunk::CheckSize(int iBytes) {
@@ -548,7 +551,7 @@ XString ZMStateChunk::ReadString() {
     return text;
 }
 
-int ZMStateChunk::SeekIdentifier(DWORD iIdentifier) {
+int ZMStateChunk::SeekWalking(DWORD iIdentifier) {
     ZMChunkReader *reader = Reader();
     if (!reader)
         return 0;
@@ -565,7 +568,7 @@ int ZMStateChunk::SeekIdentifier(DWORD iIdentifier) {
     return 1;
 }
 
-int ZMStateChunk::SeekIdentifierAndReturnSize(DWORD iIdentifier) {
+int ZMStateChunk::SeekSizeWalking(DWORD iIdentifier) {
     ZMChunkReader *reader = Reader();
     if (!reader)
         return -1;
