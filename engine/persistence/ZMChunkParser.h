@@ -108,6 +108,31 @@ private:
     int m_Size = 0;
 };
 
+// A closed buffer's words. Most chunks of a load hold a few hundred bytes:
+// their words come from the memory manager's fixed-size pools rather than
+// the heap, larger ones from its Malloc.
+class ZMChunkBuffer {
+public:
+    ZMChunkBuffer() = default;
+    ZMChunkBuffer(const ZMChunkBuffer &) = delete;
+    // A copy of the other's words; empty when no storage is left.
+    ZMChunkBuffer &operator=(const ZMChunkBuffer &iOther);
+    ~ZMChunkBuffer() { Clear(); }
+
+    DWORD *Begin() const { return m_Words; }
+    int Size() const { return m_Size; }
+    DWORD operator[](int i) const { return m_Words[i]; }
+    void Clear();
+    // Exactly iSize words, holding whatever the storage holds; FALSE, and
+    // empty, when no storage is left.
+    BOOL Resize(int iSize);
+    void Swap(ZMChunkBuffer &ioOther);
+
+private:
+    DWORD *m_Words = nullptr;
+    int m_Size = 0;
+};
+
 // Its position is the chunk's cursor, which the chunk passes in.
 class ZMChunkWriter : public ZMChunkParser {
 public:

@@ -7,6 +7,7 @@
 #include "foundation/memory/YxMemoryManager.h"
 
 #include <cstring>
+#include <utility>
 
 // Vectors and matrices are stored as their floats.
 static_assert(sizeof(YxVector) == 3 * sizeof(float) && sizeof(YxMatrix) == 16 * sizeof(float));
@@ -78,6 +79,35 @@ BOOL ZMChunkWords::Resize(int iSize, int iKept) {
     m_Words = words;
     m_Size = iSize;
     return TRUE;
+}
+
+ZMChunkBuffer &ZMChunkBuffer::operator=(const ZMChunkBuffer &iOther) {
+    if (this != &iOther && Resize(iOther.m_Size) && m_Size > 0)
+        memcpy(m_Words, iOther.m_Words, m_Size * sizeof(DWORD));
+    return *this;
+}
+
+void ZMChunkBuffer::Clear() {
+    if (m_Words)
+        YxMemoryManager::Instance()->FreeToPool(m_Size * sizeof(DWORD), m_Words);
+    m_Words = nullptr;
+    m_Size = 0;
+}
+
+BOOL ZMChunkBuffer::Resize(int iSize) {
+    if (iSize == m_Size)
+        return TRUE;
+    Clear();
+    if (iSize <= 0)
+        return TRUE;
+    m_Words = static_cast<DWORD *>(YxMemoryManager::Instance()->AllocFromPool(iSize * sizeof(DWORD)));
+    m_Size = m_Words ? iSize : 0;
+    return m_Words != nullptr;
+}
+
+void ZMChunkBuffer::Swap(ZMChunkBuffer &ioOther) {
+    std::swap(m_Words, ioOther.m_Words);
+    std::swap(m_Size, ioOther.m_Size);
 }
 
 BOOL ZMChunkWriter::Reserve(int iPosition, int iWords, BOOL iFilled) {

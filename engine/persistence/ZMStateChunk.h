@@ -306,7 +306,7 @@ private:
     signed char m_ClassID = 0;
     BYTE m_ChunkVersion = 0;
     BYTE m_Flags = 0;
-    XArray<DWORD> m_Buffer;
+    ZMChunkBuffer m_Buffer;
     ZMFile *m_File = nullptr;
     ZMChunkParser *m_Parser = nullptr;
     // The parser while it reads, null otherwise: reads test this one

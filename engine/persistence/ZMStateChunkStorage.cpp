@@ -108,9 +108,10 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     BYTE version = bytes[2];
     BYTE flags = bytes[3];
     // The stored words need not be aligned.
-    XArray<DWORD> words;
+    ZMChunkBuffer words;
     int wordCount = (iSize - STOREDHEADER) / 4;
-    words.Resize(wordCount);
+    if (!words.Resize(wordCount))
+        return FALSE;
     if (wordCount > 0)
         memcpy(words.Begin(), bytes + STOREDHEADER, wordCount * sizeof(DWORD));
 
