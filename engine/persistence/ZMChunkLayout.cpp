@@ -162,13 +162,14 @@ int ZMJoinedWords(const ZMChunkView &iView) {
            ListWords(iView.managers);
 }
 
-ZMChunkView ZMJoinClosedBuffer(const ZMChunkView &iView, XArray<DWORD> &oWords) {
+ZMChunkView ZMJoinClosedBuffer(const ZMChunkView &iView, ZMChunkBuffer &oWords) {
     oWords.Clear();
     ZMChunkView joined;
     joined.version = iView.version;
     if (!iView.data && iView.count == 0 && iView.ListFlags() == 0)
         return joined;
-    oWords.Resize(ZMJoinedWords(iView));
+    if (!oWords.Resize(ZMJoinedWords(iView)))
+        return joined;
     DWORD *at = oWords.Begin();
     *at = static_cast<DWORD>(iView.count);
     joined.data = at + 1;

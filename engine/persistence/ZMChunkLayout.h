@@ -59,7 +59,8 @@ inline ZMChunkView ZMSplitSoundBuffer(DWORD *iWords, int iWordCount, BYTE iFlags
     return view;
 }
 // The words [N, data, each non-empty list], and their view.
-ZMChunkView ZMJoinClosedBuffer(const ZMChunkView &iView, XArray<DWORD> &oWords);
+// Empty when no storage is left.
+ZMChunkView ZMJoinClosedBuffer(const ZMChunkView &iView, ZMChunkBuffer &oWords);
 // How many words joining the view gives.
 int ZMJoinedWords(const ZMChunkView &iView);
 

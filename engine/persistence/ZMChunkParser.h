@@ -44,6 +44,9 @@ struct ZMChunkFacts {
     }
 
     Lists lists = UNKNOWN;
+    // The chunk's own reader holds the split of the closed buffer (checked
+    // and sound) for its next start.
+    BYTE viewKept = FALSE;
     // What one walk of the identifier chain, from word 0 as readers follow
     // it, showed, while chainKnown.
     BYTE chainKnown = FALSE;
@@ -99,6 +102,31 @@ public:
     // current ones kept, the others holding whatever the storage holds;
     // FALSE when no storage is left.
     BOOL Resize(int iSize, int iKept);
+
+private:
+    DWORD *m_Words = nullptr;
+    int m_Size = 0;
+};
+
+// A closed buffer's words. Most chunks of a load hold a few hundred bytes:
+// their words come from the memory manager's fixed-size pools rather than
+// the heap, larger ones from its Malloc.
+class ZMChunkBuffer {
+public:
+    ZMChunkBuffer() = default;
+    ZMChunkBuffer(const ZMChunkBuffer &) = delete;
+    // A copy of the other's words; empty when no storage is left.
+    ZMChunkBuffer &operator=(const ZMChunkBuffer &iOther);
+    ~ZMChunkBuffer() { Clear(); }
+
+    DWORD *Begin() const { return m_Words; }
+    int Size() const { return m_Size; }
+    DWORD operator[](int i) const { return m_Words[i]; }
+    void Clear();
+    // Exactly iSize words, holding whatever the storage holds; FALSE, and
+    // empty, when no storage is left.
+    BOOL Resize(int iSize);
+    void Swap(ZMChunkBuffer &ioOther);
 
 private:
     DWORD *m_Words = nullptr;

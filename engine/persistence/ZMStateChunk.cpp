@@ -7,6 +7,7 @@
 #include "foundation/memory/YxMemoryManager.h"
 
 #include <cstring>
+#include <utility>
 
 // Vectors and matrices are stored as their floats.
 static_assert(sizeof(YxVector) == 3 * sizeof(float) && sizeof(YxMatrix) == 16 * sizeof(float));
@@ -80,6 +81,35 @@ BOOL ZMChunkWords::Resize(int iSize, int iKept) {
     return TRUE;
 }
 
+ZMChunkBuffer &ZMChunkBuffer::operator=(const ZMChunkBuffer &iOther) {
+    if (this != &iOther && Resize(iOther.m_Size) && m_Size > 0)
+        memcpy(m_Words, iOther.m_Words, m_Size * sizeof(DWORD));
+    return *this;
+}
+
+void ZMChunkBuffer::Clear() {
+    if (m_Words)
+        YxMemoryManager::Instance()->FreeToPool(m_Size * sizeof(DWORD), m_Words);
+    m_Words = nullptr;
+    m_Size = 0;
+}
+
+BOOL ZMChunkBuffer::Resize(int iSize) {
+    if (iSize == m_Size)
+        return TRUE;
+    Clear();
+    if (iSize <= 0)
+        return TRUE;
+    m_Words = static_cast<DWORD *>(YxMemoryManager::Instance()->AllocFromPool(iSize * sizeof(DWORD)));
+    m_Size = m_Words ? iSize : 0;
+    return m_Words != nullptr;
+}
+
+void ZMChunkBuffer::Swap(ZMChunkBuffer &ioOther) {
+    std::swap(m_Words, ioOther.m_Words);
+    std::swap(m_Size, ioOther.m_Size);
+}
+
 BOOL ZMChunkWriter::Reserve(int iPosition, int iWords, BOOL iFilled) {
     if (iWords < 0 || iWords > MAXWORDS - iPosition)
         return FALSE;
@@ -123,15 +153,13 @@ ZMStateChunk::ZMStateChunk(const ZMStateChunk *iSource) {
     if (iSource->m_Parser->IsWriter()) {
         SetParser(new ZMChunkWriter(*static_cast<const ZMChunkWriter *>(iSource->m_Parser)));
     } else {
-        ZMChunkReader *reader = new ZMChunkReader(*static_cast<const ZMChunkReader *>(iSource->m_Parser));
-        reader->view = ClosedView();
-        SetParser(reader);
+        ReadWith(static_cast<const ZMChunkReader *>(iSource->m_Parser)->identifier, ClosedView());
     }
     Place(iSource->Position());
 }
 
 ZMStateChunk::~ZMStateChunk() {
-    delete m_Parser;
+    ReplaceParser(nullptr);
 }
 
 void ZMStateChunk::AllowDynamicObjects(BOOL iAllow) {
@@ -146,8 +174,7 @@ void ZMStateChunk::Clear() {
     m_ClassID = 0;
     m_Buffer.Clear();
     m_Flags &= ~(ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST);
-    delete m_Parser;
-    SetParser(nullptr);
+    ReplaceParser(nullptr);
     m_ReadError = FALSE;
     m_FirstIdentifier = m_LastIdentifier = -1;
     ForgetBuffer();
@@ -195,7 +222,7 @@ ZMChunkWriter *ZMStateChunk::Writer() {
 }
 
 void ZMStateChunk::StartWrite() {
-    delete m_Parser;
+    ReplaceParser(nullptr);
     m_Buffer.Clear();
     ForgetBuffer();
     m_ChunkVersion = ZM_CHUNK_VERSION;
@@ -204,7 +231,7 @@ void ZMStateChunk::StartWrite() {
 }
 
 void ZMStateChunk::CloseChunk() {
-    if (!m_Parser || !m_Parser->IsWriter())
+    if (!m_Parser || !m_Parser->writes)
         return;
     ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
     ZMChunkView view;
@@ -228,8 +255,11 @@ void ZMStateChunk::TakeClosed(const ZMChunkView &iView, BOOL iChecked) {
     constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
     m_Flags = (m_Flags & ~lists) | iView.ListFlags();
     ForgetBuffer();
-    if (iChecked)
+    if (iChecked) {
         m_Facts.lists = ZMChunkFacts::SOUND;
+        m_OwnReader.view = iView;
+        m_Facts.viewKept = TRUE;
+    }
     // No reader exists yet: the next search starts at word 0.
     ZMSurveyChain(iView.data, iView.count, 0, m_Facts, &m_LastIdentifier);
     m_FirstIdentifier = m_LastIdentifier >= 0 ? 0 : -1;
@@ -245,6 +275,11 @@ void ZMStateChunk::DataChanged(int iChanged) {
 }
 
 ZMChunkView ZMStateChunk::ClosedView() {
+    if (m_Facts.viewKept) {
+        ZMChunkView view = m_OwnReader.view;
+        view.version = m_ChunkVersion;
+        return view;
+    }
     if (m_Facts.lists == ZMChunkFacts::SOUND)
         return ZMSplitSoundBuffer(m_Buffer.Begin(), m_Buffer.Size(), m_Flags, m_ChunkVersion);
     ZMChunkView view;
@@ -273,9 +308,7 @@ void ZMStateChunk::StartRead() {
         m_Cursor = m_Base;
         return;
     }
-    ZMChunkReader *reader = new ZMChunkReader;
-    reader->view = ClosedView();
-    SetParser(reader);
+    ReadWith(0, ClosedView());
 }
 
 void ZMStateChunk::CheckSize(int iBytes) {
@@ -548,7 +581,7 @@ XString ZMStateChunk::ReadString() {
     return text;
 }
 
-int ZMStateChunk::SeekIdentifier(DWORD iIdentifier) {
+int ZMStateChunk::SeekWalking(DWORD iIdentifier) {
     ZMChunkReader *reader = Reader();
     if (!reader)
         return 0;
@@ -565,7 +598,7 @@ int ZMStateChunk::SeekIdentifier(DWORD iIdentifier) {
     return 1;
 }
 
-int ZMStateChunk::SeekIdentifierAndReturnSize(DWORD iIdentifier) {
+int ZMStateChunk::SeekSizeWalking(DWORD iIdentifier) {
     ZMChunkReader *reader = Reader();
     if (!reader)
         return -1;

@@ -245,6 +245,13 @@ private:
     // sticky error) when fewer remain.
     const DWORD *Take(int iWords);
     void Fail();
+    // Whether the chain already walked shows that no pair holds iIdentifier,
+    // wherever a search of the current reader starts.
+    BOOL SurelyLacks(DWORD iIdentifier) const {
+        return m_Reader && m_Facts.chainKnown && m_Facts.whole && !m_Facts.MayHold(iIdentifier);
+    }
+    int SeekWalking(DWORD iIdentifier);
+    int SeekSizeWalking(DWORD iIdentifier);
     int FillBuffer(void *oBuffer, int iCapacity);
     void FillNoSize(int iSize, void *oBuffer);
     const char *TakeString(int *oSize);
@@ -275,6 +282,19 @@ private:
     void SetBuffer(const ZMChunkView &iView, BOOL iChecked = FALSE);
     // The closed buffer holds iView's words: flags and identifiers follow them.
     void TakeClosed(const ZMChunkView &iView, BOOL iChecked);
+    // Deletes the parser unless it is the chunk's own reader, then takes
+    // iParser at position 0.
+    void ReplaceParser(ZMChunkParser *iParser) {
+        if (m_Parser != &m_OwnReader)
+            delete m_Parser;
+        SetParser(iParser);
+    }
+    // The chunk's own reader, at iIdentifier over iView, as the parser.
+    void ReadWith(int iIdentifier, const ZMChunkView &iView) {
+        m_OwnReader.identifier = iIdentifier;
+        m_OwnReader.view = iView;
+        ReplaceParser(&m_OwnReader);
+    }
     // The parser at position 0.
     void SetParser(ZMChunkParser *iParser) {
         m_Parser = iParser;
@@ -286,7 +306,7 @@ private:
     signed char m_ClassID = 0;
     BYTE m_ChunkVersion = 0;
     BYTE m_Flags = 0;
-    XArray<DWORD> m_Buffer;
+    ZMChunkBuffer m_Buffer;
     ZMFile *m_File = nullptr;
     ZMChunkParser *m_Parser = nullptr;
     // The parser while it reads, null otherwise: reads test this one
@@ -308,6 +328,9 @@ private:
     int m_FirstIdentifier = -1;
     int m_LastIdentifier = -1;
     ZMChunkFacts m_Facts;
+    // Every chunk of a load is read: its reader lives in the chunk rather
+    // than in a block of its own.
+    ZMChunkReader m_OwnReader;
 };
 
 // A new empty chunk: flags 0x18 with a file, 0x10 without; versions 0.
@@ -359,6 +382,16 @@ inline DWORD ZMStateChunk::ReadDword() {
         cursor = TakeWord(&word);
     m_Cursor = cursor;
     return word;
+}
+
+// Most searches of a load ask for identifiers the chunk lacks: those are
+// answered here, without a call.
+inline int ZMStateChunk::SeekIdentifier(DWORD iIdentifier) {
+    return SurelyLacks(iIdentifier) ? 0 : SeekWalking(iIdentifier);
+}
+
+inline int ZMStateChunk::SeekIdentifierAndReturnSize(DWORD iIdentifier) {
+    return SurelyLacks(iIdentifier) ? -1 : SeekSizeWalking(iIdentifier);
 }
 
 inline char ZMStateChunk::ReadByte() {

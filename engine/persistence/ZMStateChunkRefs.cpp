@@ -4,23 +4,19 @@
 #include "engine/persistence/ZMStateChunk.h"
 
 #include "engine/persistence/ZMChunkLayout.h"
-#include "foundation/system/YxMutex.h"
 
 #include <cstring>
 
 namespace {
 
-// The arrays the shared sequence readers fill, and their lock.
+// The arrays the shared sequence readers fill. Each thread has its own, so
+// that no lock is taken and a thread's result is never refilled by another
+// thread's read.
 struct SharedArrays {
-    YxMutex lock;
     XArray<ZM_ID> ids;
     XObjectPointerArray objects;
 };
-
-SharedArrays &Shared() {
-    static SharedArrays shared;
-    return shared;
-}
+thread_local SharedArrays t_Shared;
 
 BOOL Matches(const DWORD *iWords, const DWORD *iMark, int iCount) {
     return memcmp(iWords, iMark, iCount * sizeof(DWORD)) == 0;
@@ -119,36 +115,36 @@ int ZMStateChunk::ReadSequenceCount() {
         }
         count = ReadInt();
     }
-    ZMChunkReader *reader = Reader();
-    if (!reader || count < 0 || count > Remaining()) {
+    // The count's read made the reader when the chunk can be read.
+    if (!m_Reader || count < 0 || count > Remaining()) {
         Fail();
         return -1;
     }
     return count;
 }
 
+// The count was checked against the words left: the elements are there.
 void ZMStateChunk::ReadIDs(XArray<ZM_ID> &oIDs) {
-    oIDs.Resize(0);
     int count = ReadSequenceCount();
+    oIDs.Resize(count > 0 ? count : 0);
+    ZM_ID *ids = oIDs.Begin();
     for (int i = 0; i < count; ++i)
-        oIDs.PushBack(ReadSequenceElement());
+        ids[i] = ReadSequenceElement();
 }
 
 const XArray<ZM_ID> *ZMStateChunk::ReadObjectIDArray() {
-    SharedArrays &shared = Shared();
-    YxMutexLock lock(shared.lock);
+    SharedArrays &shared = t_Shared;
     ReadIDs(shared.ids);
     return &shared.ids;
 }
 
 const XObjectPointerArray *ZMStateChunk::ReadObjectArrayShared(ZMContext *iContext) {
-    SharedArrays &shared = Shared();
-    YxMutexLock lock(shared.lock);
+    SharedArrays &shared = t_Shared;
     ReadIDs(shared.ids);
     shared.objects.Resize(0);
-    for (int i = 0; i < shared.ids.Size(); ++i)
-        if (ZMObject *object =
-                shared.ids[i] ? ZMGetChunkServices()->GetObject(iContext, shared.ids[i]) : nullptr)
+    ZMChunkServices *services = ZMGetChunkServices();
+    for (const ZM_ID *id = shared.ids.Begin(); id != shared.ids.End(); ++id)
+        if (ZMObject *object = *id ? services->GetObject(iContext, *id) : nullptr)
             shared.objects.PushBack(object);
     return &shared.objects;
 }

@@ -148,6 +148,10 @@ int ReplaceParameterValue(ZMChunkView &iView, ZMGUID iType, const int *iTable, i
 
 int ZMStateChunk::RemapObjects(const ZMObjectIdMap &iMap) {
     ZMChunkView view = View();
+    // A current layout refers to objects only where its lists say; a chunk
+    // bound to a file records none of its own references.
+    if (view.version >= 4 && view.objects.count == 0 && view.subChunks.count == 0)
+        return 0;
     int changed = ZMWalkChunk(
         view, [&](ZMChunkView &v) { return v.version < 4 ? MapMarked(v, iMap) : MapListed(v, iMap); });
     DataChanged(changed);

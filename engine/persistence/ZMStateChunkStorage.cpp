@@ -97,8 +97,7 @@ int ZMStateChunk::WriteOlderForm(BYTE *oBuffer) {
 }
 
 BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
-    delete m_Parser;
-    SetParser(nullptr);
+    ReplaceParser(nullptr);
     m_Buffer.Clear();
     ForgetBuffer();
     m_ReadError = FALSE;
@@ -109,9 +108,10 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     BYTE version = bytes[2];
     BYTE flags = bytes[3];
     // The stored words need not be aligned.
-    XArray<DWORD> words;
+    ZMChunkBuffer words;
     int wordCount = (iSize - STOREDHEADER) / 4;
-    words.Resize(wordCount);
+    if (!words.Resize(wordCount))
+        return FALSE;
     if (wordCount > 0)
         memcpy(words.Begin(), bytes + STOREDHEADER, wordCount * sizeof(DWORD));
 
@@ -164,8 +164,7 @@ ZMChunkWriter *ZMStateChunk::WriterForAppend() {
     CopyList(view.objects, 0, writer->objects);
     CopyList(view.subChunks, 0, writer->subChunks);
     CopyList(view.managers, 0, writer->managers);
-    delete m_Parser;
-    SetParser(writer);
+    ReplaceParser(writer);
     Place(view.count);
     m_Buffer.Clear();
     ForgetBuffer();
@@ -210,8 +209,12 @@ void ZMStateChunk::AppendClosed(ZMStateChunk *iOther) {
 
 void ZMStateChunk::TakeOver(ZMStateChunk *iOther) {
     int at = iOther->Position();
-    delete m_Parser;
-    SetParser(iOther->m_Parser);
+    // The other chunk's own reader stays with it: this one's takes its place,
+    // over the same words, which move here with the buffer.
+    if (iOther->m_Parser == &iOther->m_OwnReader)
+        ReadWith(iOther->m_OwnReader.identifier, iOther->m_OwnReader.view);
+    else
+        ReplaceParser(iOther->m_Parser);
     iOther->SetParser(nullptr);
     m_Buffer.Swap(iOther->m_Buffer);
     ForgetBuffer();

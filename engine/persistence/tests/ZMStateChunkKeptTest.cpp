@@ -348,6 +348,14 @@ TEST(ZMStateChunkKept, ViewFollowsEveryChangeOfTheBuffer) {
         {"another chunk appended", [](ZMStateChunk &c) { c.AddChunkAndDelete(Content(3).release()); }},
         {"rewound", [](ZMStateChunk &c) { c.StartRead(); }},
         {"cleared", [](ZMStateChunk &c) { c.Clear(); }},
+        {"cleared, then another chunk taken over while it was read",
+         [](ZMStateChunk &c) {
+             c.Clear();
+             ChunkPtr other = Load(Stored(*Content(3)));
+             ASSERT_TRUE(other);
+             Act(*other);
+             c.AddChunkAndDelete(other.release());
+         }},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -431,5 +439,53 @@ TEST(ZMStateChunkKept, LooseFormsAreTakenInTheJoinedLayout) {
         EXPECT_EQ(c->GetFlags() & (kObjects | kSubChunks), k.references ? kObjects : 0);
         EXPECT_EQ(ClosedWords(*c), k.joined);
         EXPECT_EQ(c->RemapObjects(IdentityPlusOne()), k.references);
+    }
+}
+
+// Each chunk reads through a reader of its own, wherever that reader came
+// from: read in turn, no chunk moves another's position, and a chunk that
+// takes over one being read goes on where that one was.
+TEST(ZMStateChunkKept, EveryChunkReadsAtItsOwnPosition) {
+    std::vector<ChunkPtr> chunks;
+    for (int k = 0; k < 4; ++k) {
+        ChunkPtr written = NewChunk(1);
+        written->WriteIdentifier(0x20);
+        for (int i = 0; i < 3; ++i)
+            written->WriteInt(10 * k + i);
+        written->WriteIdentifier(0x30);
+        written->WriteInt(100 + k);
+        written->CloseChunk();
+        chunks.push_back(Load(Stored(*written)));
+        ASSERT_TRUE(chunks.back());
+        chunks.back()->StartRead();
+        ASSERT_EQ(chunks.back()->SeekIdentifier(0x20), 1);
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(chunks[k]->ReadInt(), 10 * k + i) << "chunk " << k << " value " << i;
+
+    chunks[2]->StartRead();
+    ASSERT_EQ(chunks[2]->SeekIdentifier(0x20), 1);
+    EXPECT_EQ(chunks[2]->ReadInt(), 20);
+    ChunkPtr taker = NewChunk(5);
+    taker->StartWrite();
+    taker->AddChunkAndDelete(chunks[2].release());
+    // New chunks take the memory the taken one left.
+    std::vector<ChunkPtr> after;
+    for (int k = 0; k < 4; ++k) {
+        after.push_back(NewChunk(1));
+        after.back()->StartRead();
+    }
+    EXPECT_EQ(taker->ReadInt(), 21);
+    EXPECT_EQ(taker->ReadInt(), 22);
+    ASSERT_EQ(taker->SeekIdentifier(0x30), 1);
+    EXPECT_EQ(taker->ReadInt(), 102);
+    taker->StartRead();
+    EXPECT_EQ(taker->SeekIdentifier(0x20), 1);
+    EXPECT_EQ(taker->ReadInt(), 20);
+    for (int k : {0, 1, 3}) {
+        ASSERT_EQ(chunks[k]->SeekIdentifier(0x30), 1);
+        EXPECT_EQ(chunks[k]->ReadInt(), 100 + k);
+        EXPECT_FALSE(chunks[k]->HasReadError());
     }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 const ZMGUID kMessages(0x466A0FAC, 0);
@@ -118,6 +120,126 @@ TEST_F(ZMStateChunkRefs, SharedObjectArrayKeepsExistingObjects) {
     const XObjectPointerArray *objects = c->ReadObjectArrayShared(&m_Context);
     ASSERT_EQ(objects->Size(), 1);
     EXPECT_EQ((*objects)[0], &m_A);
+}
+
+namespace {
+
+// A closed chunk holding one sequence of the ids.
+ChunkPtr SequenceOf(const std::vector<ZM_ID> &iIDs) {
+    ChunkPtr c = NewChunk();
+    c->StartObjectIDSequence(static_cast<int>(iIDs.size()));
+    for (ZM_ID id : iIDs)
+        c->WriteObjectIDSequence(id);
+    c->CloseChunk();
+    return c;
+}
+
+std::vector<ZM_ID> IDsOf(const XArray<ZM_ID> *iArray) {
+    return iArray ? std::vector<ZM_ID>(iArray->Begin(), iArray->End()) : std::vector<ZM_ID>();
+}
+
+std::vector<ZM_ID> IDsOf(const XObjectPointerArray *iArray) {
+    std::vector<ZM_ID> ids;
+    for (int i = 0; iArray && i < iArray->Size(); ++i)
+        ids.push_back((*iArray)[i]->id);
+    return ids;
+}
+
+} // namespace
+
+// Sequences of every length read one after another, and the same chunk read
+// again: each result holds exactly the sequence just read.
+TEST_F(ZMStateChunkRefs, SharedArraysHoldOnlyTheSequenceJustRead) {
+    m_Context.objects = {{11, &m_A}, {12, &m_B}};
+    const std::vector<std::vector<ZM_ID>> sequences = {{11, 12, 11}, {12}, {}, {11, 0, 12, 12}, {0}};
+    const std::vector<std::vector<ZM_ID>> existing = {{11, 12, 11}, {12}, {}, {11, 12, 12}, {}};
+    for (int round = 0; round < 2; ++round)
+        for (size_t k = 0; k < sequences.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " sequence " << k);
+            ChunkPtr c = SequenceOf(sequences[k]);
+            c->StartRead();
+            EXPECT_EQ(IDsOf(c->ReadObjectIDArray()), sequences[k]);
+            c->StartRead();
+            EXPECT_EQ(IDsOf(c->ReadObjectArrayShared(&m_Context)), existing[k]);
+            c->StartRead();
+            EXPECT_EQ(IDsOf(c->ReadObjectIDArray()), sequences[k]);
+            EXPECT_FALSE(c->HasReadError());
+        }
+}
+
+// Two threads read their chunks in turn, then both at once: what a thread
+// was given stays its own until it reads again.
+TEST_F(ZMStateChunkRefs, EachThreadKeepsTheSequenceItRead) {
+    m_Context.objects = {{11, &m_A}, {12, &m_B}};
+    ChunkPtr mine = SequenceOf({11, 12}), theirs = SequenceOf({12});
+    mine->StartRead();
+    const XArray<ZM_ID> *ids = mine->ReadObjectIDArray();
+    mine->StartRead();
+    const XObjectPointerArray *objects = mine->ReadObjectArrayShared(&m_Context);
+    std::vector<ZM_ID> theirIDs, theirObjects;
+    std::thread([&] {
+        theirs->StartRead();
+        theirIDs = IDsOf(theirs->ReadObjectIDArray());
+        theirs->StartRead();
+        theirObjects = IDsOf(theirs->ReadObjectArrayShared(&m_Context));
+    }).join();
+    EXPECT_EQ(theirIDs, std::vector<ZM_ID>{12});
+    EXPECT_EQ(theirObjects, std::vector<ZM_ID>{12});
+    EXPECT_EQ(IDsOf(ids), (std::vector<ZM_ID>{11, 12}));
+    EXPECT_EQ(IDsOf(objects), (std::vector<ZM_ID>{11, 12}));
+
+    // Each thread its own chunks, read in turn many times over.
+    auto readAll = [this](const std::vector<ZM_ID> &iIDs, int *oWrong) {
+        std::vector<ChunkPtr> chunks;
+        for (int k = 0; k < 8; ++k)
+            chunks.push_back(SequenceOf(iIDs));
+        for (int round = 0; round < 500; ++round)
+            for (ChunkPtr &c : chunks) {
+                c->StartRead();
+                const XArray<ZM_ID> *read = c->ReadObjectIDArray();
+                c->StartRead();
+                const XObjectPointerArray *found = c->ReadObjectArrayShared(&m_Context);
+                *oWrong += IDsOf(read) != iIDs || IDsOf(found) != iIDs;
+            }
+    };
+    int wrongHere = 0, wrongThere = 0;
+    std::thread other(readAll, std::vector<ZM_ID>{12, 12, 11}, &wrongThere);
+    readAll({11}, &wrongHere);
+    other.join();
+    EXPECT_EQ(wrongHere, 0);
+    EXPECT_EQ(wrongThere, 0);
+}
+
+// A parent bound to a file records none of its own references: those of an
+// unbound sub-chunk are still renumbered, and words that merely equal an id
+// never are.
+TEST_F(ZMStateChunkRefs, RenumberingFollowsTheListsAlone) {
+    ZMFile file;
+    file.indexOf = {{11, 0}};
+    ChunkPtr inner = NewChunk(2);
+    inner->WriteObjectID(11);
+    inner->WriteInt(11);
+    ChunkPtr bound = NewChunk(1, &file);
+    bound->WriteObjectID(11);
+    bound->WriteInt(11);
+    bound->WriteSubChunk(inner.get());
+    bound->CloseChunk();
+    ChunkPtr plain = NewChunk(1);
+    plain->WriteInt(11);
+    plain->WriteDword(11);
+    plain->CloseChunk();
+    const std::vector<DWORD> plainWords = ClosedWords(*plain);
+
+    EXPECT_EQ(bound->RemapObjects(IdentityPlusOne()), 1);
+    bound->StartRead();
+    EXPECT_EQ(bound->ReadInt(), 0); // the file index, not an id
+    EXPECT_EQ(bound->ReadInt(), 11);
+    ChunkPtr sub(bound->ReadSubChunk());
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->ReadObjectID(), 12u);
+    EXPECT_EQ(sub->ReadInt(), 11);
+    EXPECT_EQ(plain->RemapObjects(IdentityPlusOne()), 0);
+    EXPECT_EQ(ClosedWords(*plain), plainWords);
 }
 
 TEST_F(ZMStateChunkRefs, RemapThroughLoadTableOrCopyMap) {

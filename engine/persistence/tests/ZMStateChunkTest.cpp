@@ -584,3 +584,39 @@ TEST(ZMStateChunk, ExtendedChunkWritesAfterItsBasePart) {
     derived->CloseChunk();
     EXPECT_EQ(ClosedWords(*derived), (std::vector<DWORD>{4, 0x10, 0, 1, 2}));
 }
+
+// Closed buffers of every size up to past the largest pooled block: each
+// stores back byte for byte, and a copy, a rewritten chunk and the
+// original each keep their own words.
+TEST(ZMStateChunk, BuffersOfEverySizeKeepTheirWords) {
+    std::vector<ChunkPtr> kept;
+    for (int words = 0; words <= 300; words += words < 8 ? 1 : 7) {
+        SCOPED_TRACE(words);
+        ChunkPtr written = NewChunk(1);
+        written->WriteIdentifier(0x11);
+        for (int i = 0; i < words; ++i)
+            written->WriteDword(0xA0000000u + 1000u * words + i);
+        const std::vector<BYTE> stored = Stored(*written);
+        ChunkPtr read = Load(stored);
+        ASSERT_TRUE(read);
+        ChunkPtr copy(ZMCopyStateChunk(read.get()));
+        ChunkPtr rewritten = Load(stored);
+        ASSERT_TRUE(rewritten);
+        rewritten->StartWrite();
+        rewritten->WriteDword(7);
+        EXPECT_EQ(Stored(*read), stored);
+        EXPECT_EQ(Stored(*copy), stored);
+        EXPECT_EQ(ClosedWords(*rewritten), (std::vector<DWORD>{1, 7}));
+        EXPECT_EQ(read->GetDataSize(), 4 * (words + 2));
+        kept.push_back(std::move(read));
+        kept.push_back(std::move(copy));
+    }
+    for (size_t k = 0; k < kept.size(); ++k) {
+        int words = kept[k]->GetDataSize() / 4 - 2;
+        kept[k]->StartRead();
+        ASSERT_EQ(kept[k]->SeekIdentifier(0x11), 1) << k;
+        for (int i = 0; i < words; ++i)
+            ASSERT_EQ(kept[k]->ReadDword(), 0xA0000000u + 1000u * words + i) << k << " word " << i;
+        EXPECT_FALSE(kept[k]->HasReadError());
+    }
+}
