@@ -11,7 +11,7 @@ namespace {
 // chain that loops back ends there instead of recursing forever.
 constexpr DWORD kInProgress = 2;
 
-XClassArray<ZMClassDesc> g_Classes;
+using ZMClassRegistryTables::g_Classes;
 ZM_CLASSID g_ClassIdBound = ZMCID_MAXCLASSID;
 // Default records of dependency modes 1 to 4.
 ZMDependencies g_DefaultDependencies[4];
@@ -258,30 +258,12 @@ void ZMClassRegisterSelfCollectingType(ZM_CLASSID iClass, const std::type_info &
     g_Deletions[iClass].collectsAlone = iCollectsAlone;
 }
 
-BOOL ZMClassIsChildOf(ZM_CLASSID iChild, ZM_CLASSID iParent) {
-    if (!IsInTable(iChild))
-        return FALSE;
-    return g_Classes[iChild].m_Parents.IsSet(iParent) ? TRUE : FALSE;
-}
-
-BOOL ZMIsChildClassOf(const ZMObject *iObject, ZM_CLASSID iParent) {
-    return iObject ? ZMClassIsChildOf(iObject->GetClassID(), iParent) : FALSE;
-}
-
 ZM_CLASSID ZMGetParentClassID(ZM_CLASSID iClass) {
     return IsInTable(iClass) ? g_Classes[iClass].m_Parent : 0;
 }
 
 ZM_CLASSID ZMGetObjectParentClassID(const ZMObject *iObject) {
     return iObject ? ZMGetParentClassID(iObject->GetClassID()) : 0;
-}
-
-int ZMGetClassCount() {
-    return ClassCount();
-}
-
-ZMClassDesc *ZMGetClassDesc(ZM_CLASSID iClass) {
-    return &g_Classes[iClass];
 }
 
 const char *ZMClassIDToString(ZM_CLASSID iClass) {

@@ -8,6 +8,7 @@
 #include "engine/core/ZMTypes.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XBitArray.h"
+#include "foundation/containers/XClassArray.h"
 
 #include <typeinfo>
 
@@ -137,7 +138,9 @@ struct ZMClassDeletion {
 };
 
 namespace ZMClassRegistryTables {
-// By class id; kept by the registration and the hierarchy update.
+// By class id; kept by the registration and the hierarchy update. The
+// descriptors are here so that class tests compile to a bit test.
+inline XClassArray<ZMClassDesc> g_Classes;
 inline XArray<ZMClassDeletion> g_Deletions;
 } // namespace ZMClassRegistryTables
 
@@ -158,14 +161,26 @@ ZM_CLASSID ZMAllocateClassId();
 ZM_CLASSID ZMGetClassIdBound();
 void ZMUpdateClassHierarchy();
 
-BOOL ZMClassIsChildOf(ZM_CLASSID iChild, ZM_CLASSID iParent);
-// FALSE, respectively 0, for no object.
-BOOL ZMIsChildClassOf(const ZMObject *iObject, ZM_CLASSID iParent);
+// FALSE for a child id outside the table (class ids read from stored data
+// may be negative) and for a parent id outside the child's ancestors.
+inline BOOL ZMClassIsChildOf(ZM_CLASSID iChild, ZM_CLASSID iParent) {
+    const XClassArray<ZMClassDesc> &classes = ZMClassRegistryTables::g_Classes;
+    if (static_cast<unsigned>(iChild) >= static_cast<unsigned>(classes.Size()))
+        return FALSE;
+    return classes[iChild].m_Parents.IsSet(iParent) ? TRUE : FALSE;
+}
+// FALSE for no object; defined with ZMObject, whose class id it reads.
+inline BOOL ZMIsChildClassOf(const ZMObject *iObject, ZM_CLASSID iParent);
+// 0 for no object.
 ZM_CLASSID ZMGetParentClassID(ZM_CLASSID iClass);
 ZM_CLASSID ZMGetObjectParentClassID(const ZMObject *iObject);
-int ZMGetClassCount();
+inline int ZMGetClassCount() {
+    return ZMClassRegistryTables::g_Classes.Size();
+}
 // Unchecked: iClass must be registered.
-ZMClassDesc *ZMGetClassDesc(ZM_CLASSID iClass);
+inline ZMClassDesc *ZMGetClassDesc(ZM_CLASSID iClass) {
+    return &ZMClassRegistryTables::g_Classes[iClass];
+}
 // The deletion record of a registered class above 0, null for any other id.
 inline const ZMClassDeletion *ZMGetClassDeletion(ZM_CLASSID iClass) {
     const XArray<ZMClassDeletion> &records = ZMClassRegistryTables::g_Deletions;

@@ -1,6 +1,6 @@
 #include "engine/core/ZMEntityLibraryLink.h"
 
-#include "engine/core/ZMClassRegistry.h"
+#include "engine/core/ZMObject.h"
 #include "foundation/math/YxVector.h"
 
 namespace {

@@ -166,6 +166,10 @@ template <class T> constexpr int ZMObjectBlockAlignment() {
         return int(alignof(T));
 }
 
+inline BOOL ZMIsChildClassOf(const ZMObject *iObject, ZM_CLASSID iParent) {
+    return iObject ? ZMClassIsChildOf(iObject->GetClassID(), iParent) : FALSE;
+}
+
 // Registry creation function of class T: from the context's memory manager
 // when there is a context, from the heap otherwise.
 template <class T> ZMObject *ZMCreateObjectInstance(ZMContext *iContext) {

@@ -54,12 +54,6 @@ void XBitArray::Release() {
         delete[] m_Words;
 }
 
-DWORD XBitArray::IsSet(int n) const {
-    if (n < 0 || n >= m_Size)
-        return 0;
-    return Data()[n / 32] & Mask(n);
-}
-
 void XBitArray::CheckSize(int n) {
     if (n < m_Size || n >= kMaxBits)
         return;

@@ -16,8 +16,13 @@ public:
 
     int Size() const { return m_Size; }
 
-    // Non-zero when bit n is set; 0 beyond the size.
-    DWORD IsSet(int n) const;
+    // Non-zero when bit n is set; 0 beyond the size. Inline: class tests
+    // ask it on every object they look at.
+    DWORD IsSet(int n) const {
+        if (static_cast<unsigned>(n) >= static_cast<unsigned>(m_Size))
+            return 0;
+        return Data()[n >> 5] & (DWORD(1) << (n & 31));
+    }
     DWORD operator[](int n) const { return IsSet(n); }
 
     // Doubles the size until bit n fits.

@@ -87,11 +87,10 @@ int ZM3dEntity::GetDependenciesCount(int iMode) {
                : 0;
 }
 
+// The matrices start as copies of the identity rather than cleared first.
 ZM3dEntity::ZM3dEntity(ZMContext *iContext, const char *iName)
-    : ZMRenderObject(iContext, iName), m_MoveContext(iContext), m_Node(this) {
-    m_Local.SetIdentity();
-    m_World.SetIdentity();
-    m_InverseWorld.SetIdentity();
+    : ZMRenderObject(iContext, iName), m_Local(YxMatrix::Identity()), m_World(YxMatrix::Identity()),
+      m_MoveContext(iContext), m_Node(this), m_InverseWorld(YxMatrix::Identity()) {
     if (ZMRenderManager *manager = RenderManager())
         manager->GetSceneGraphRoot().AddChild(&m_Node);
 }

@@ -1,8 +1,10 @@
 #include "engine/core/ZMClassRegistry.h"
+#include "engine/core/ZMObject.h"
 #include "engine/testing/ZMTestClassRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -135,6 +137,85 @@ TEST_F(ClassRegistry, BrokenParentChainsDoNotStopTheUpdate) {
     EXPECT_TRUE(ZMClassIsChildOf(61, 61));
     EXPECT_TRUE(ZMClassIsChildOf(62, 62));
     EXPECT_FALSE(ZMClassIsChildOf(62, ZMCID_OBJECT));
+}
+
+namespace {
+
+// An object outside any context that reports whatever class it is given.
+class ObjectOfClass : public ZMObject {
+public:
+    explicit ObjectOfClass(ZM_CLASSID iClass) : m_Class(iClass) {}
+    ZM_CLASSID GetClassID() const override { return m_Class; }
+
+private:
+    ZM_CLASSID m_Class;
+};
+
+} // namespace
+
+// A chain whose links sit on both sides of the bit sets' word boundaries:
+// each answer must come from the right word and the right bit of it.
+TEST_F(ClassRegistry, DerivationAcrossTheWordsOfTheBitSets) {
+    RegisterAbstract(31, ZMCID_OBJECT);
+    RegisterAbstract(32, 31);
+    RegisterAbstract(63, 32);
+    RegisterAbstract(64, 63);
+    RegisterAbstract(96, ZMCID_OBJECT);
+    ZMUpdateClassHierarchy();
+    struct Case {
+        ZM_CLASSID child, parent;
+        BOOL derives;
+    };
+    const Case cases[] = {
+        {64, 64, TRUE},
+        {64, 63, TRUE},
+        {64, 32, TRUE},
+        {64, 31, TRUE},
+        {64, ZMCID_OBJECT, TRUE},
+        {32, 31, TRUE},
+        {31, 32, FALSE},
+        {63, 64, FALSE},
+        {32, 63, FALSE},
+        {64, 65, FALSE},
+        {64, 33, FALSE},
+        {64, 30, FALSE},
+        {64, 0, FALSE},
+        {64, 96, FALSE},
+        {96, 64, FALSE},
+        {64, 1000, FALSE},
+        {64, -1, FALSE},
+        {64, INT_MIN, FALSE},
+        // A hole between registered ids derives from nothing but itself;
+        // ids beyond the table are no class.
+        {40, 40, TRUE},
+        {40, ZMCID_OBJECT, FALSE},
+        {97, ZMCID_OBJECT, FALSE},
+        {-1, ZMCID_OBJECT, FALSE},
+        {INT_MIN, ZMCID_OBJECT, FALSE},
+        {0, ZMCID_OBJECT, FALSE},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ZMClassIsChildOf(c.child, c.parent), c.derives) << c.child << " of " << c.parent;
+        ObjectOfClass object(c.child);
+        EXPECT_EQ(ZMIsChildClassOf(&object, c.parent), c.derives) << c.child << " of " << c.parent;
+    }
+    EXPECT_FALSE(ZMIsChildClassOf(nullptr, ZMCID_OBJECT));
+}
+
+// A class registered since the last update has only empty bit sets; the
+// classes it replaces or joins answer from the new table at once.
+TEST_F(ClassRegistry, RegistrationsAnswerBeforeAndAfterTheUpdate) {
+    RegisterAbstract(64, ZMCID_SCENE);
+    ObjectOfClass object(64);
+    EXPECT_FALSE(ZMIsChildClassOf(&object, 64));
+    EXPECT_FALSE(ZMIsChildClassOf(&object, ZMCID_OBJECT));
+    EXPECT_TRUE(ZMClassIsChildOf(ZMCID_SCENE, ZMCID_BEOBJECT));
+    ZMUpdateClassHierarchy();
+    EXPECT_TRUE(ZMIsChildClassOf(&object, ZMCID_BEOBJECT));
+    RegisterAbstract(ZMCID_SCENE, ZMCID_OBJECT);
+    ZMUpdateClassHierarchy();
+    EXPECT_FALSE(ZMIsChildClassOf(&object, ZMCID_BEOBJECT));
+    EXPECT_TRUE(ZMIsChildClassOf(&object, ZMCID_SCENE));
 }
 
 // Registration callbacks record what they see, so the test can check when

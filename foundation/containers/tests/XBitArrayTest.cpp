@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -53,6 +54,24 @@ TEST(XBitArray, ReadingAndClearingOutsideNeverGrows) {
     a.Set(1 << 30);
     EXPECT_EQ(a.Size(), 32);
     EXPECT_EQ(a.BitSet(), 0);
+}
+
+// The first and last bit of each word, inline and on the heap, and the
+// positions just outside, read apart from their neighbours.
+TEST(XBitArray, ReadsEachBitAtTheWordEdges) {
+    for (int words : {1, 2, 3}) {
+        const int size = 32 * words;
+        for (int bit : {0, 31, 32, 63, 64, 95}) {
+            if (bit >= size)
+                continue;
+            XBitArray a(words);
+            a.Set(bit);
+            for (int n : {bit - 1, bit, bit + 1, size - 1, size, size + 31, -1, INT_MIN, INT_MAX})
+                EXPECT_EQ(a.IsSet(n) != 0, n == bit) << words << " words, bit " << bit << ", read " << n;
+            EXPECT_EQ(a.IsSet(bit), DWORD(1) << (bit % 32));
+            EXPECT_EQ(a.Size(), size);
+        }
+    }
 }
 
 TEST(XBitArray, TestSetAndTestUnsetReportChanges) {

@@ -77,6 +77,12 @@ TEST_P(Entity3D, ANewEntityIsAVisiblePickableWorldAlignedRootUnderTheSceneGraphR
     EXPECT_EQ(entity->GetZOrder(), 0);
     EXPECT_EQ(entity->GetChild(0), nullptr) << "an index out of range";
     EXPECT_EQ(entity->GetChild(-1), nullptr);
+    for (const YxMatrix *matrix :
+         {&entity->GetLocalMatrix(), &entity->GetWorldMatrix(), &entity->GetInverseWorldMatrix()})
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(static_cast<const float *>(*matrix)[i],
+                      static_cast<const float *>(YxMatrix::Identity())[i])
+                << i;
     EXPECT_EQ(ZMGetClassDesc(ZMCID_3DENTITY)->m_DefaultDependencies[0], 6u);
     EXPECT_EQ(ZMGetClassDesc(ZMCID_3DENTITY)->m_DefaultDependencies[1], 4u);
     EXPECT_EQ(ZMGetClassDesc(ZMCID_3DENTITY)->m_DefaultDependencies[3], 7u);
