@@ -15,6 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
+// The bytes of a file, none when it cannot be read.
+inline Bytes ReadBytes(const std::string &iPath) {
+    std::ifstream in(iPath, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // A manager that saves one int and keeps the one it loads (-1 for no chunk).
 class ValueManager : public ZMBaseManager {
 public:

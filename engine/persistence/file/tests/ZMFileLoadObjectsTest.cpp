@@ -7,18 +7,11 @@
 #include "platform/testing/ScratchFolder.h"
 
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-
-Bytes ReadBytesOf(const std::string &iPath) {
-    std::ifstream in(iPath, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // An object that writes down each load and post-load it receives; a test
 // may also act from inside its load.
@@ -150,7 +143,7 @@ TEST_F(FileLoadObjectsTest, AFailedLoadLeavesTheContextAsItWas) {
     std::string path = Save({New(Tracer::Class(), "x"), New(ZMCID_GROUP, "y")});
     ZMObject *existing = New(ZMCID_GROUP, "x");
     const int count = Context()->GetObjectsCount();
-    Bytes bytes = ReadBytesOf(path);
+    Bytes bytes = ReadBytes(path);
     ASSERT_GT(bytes.size(), 80u);
     bytes.resize(bytes.size() - 24);
     ZMFile file(Context());

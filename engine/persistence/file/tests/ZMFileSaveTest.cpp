@@ -28,11 +28,6 @@
 
 namespace {
 
-Bytes ReadBytes(const std::string &iPath) {
-    std::ifstream in(iPath, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A manager whose chunk was never written.
 class EmptyChunkManager : public ValueManager {
 public:
