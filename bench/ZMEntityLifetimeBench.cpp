@@ -68,6 +68,31 @@ BENCHMARK(BM_EntitiesAttach)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_EntitiesDestroy)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntitiesLifetime)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
+// Pointers in a vector with their positions mapped: an erased one takes the
+// last pointer into its place.
+class PlainIndexedObjects {
+public:
+    void Add(void *iObject) {
+        m_Positions.emplace(iObject, m_Objects.size());
+        m_Objects.push_back(iObject);
+    }
+    void Erase(void *iObject) {
+        const auto found = m_Positions.find(iObject);
+        const size_t position = found->second;
+        m_Positions.erase(found);
+        if (position + 1 != m_Objects.size()) {
+            m_Objects[position] = m_Objects.back();
+            m_Positions[m_Objects[position]] = position;
+        }
+        m_Objects.pop_back();
+    }
+    void *const *Data() const { return m_Objects.data(); }
+
+private:
+    std::vector<void *> m_Objects;
+    std::unordered_map<void *, size_t> m_Positions;
+};
+
 // The same life in a plain container: an object of the entity's size is
 // allocated, its pointer appended and its position mapped; on erase the
 // last pointer takes its place and the object is freed.
@@ -75,25 +100,16 @@ void BM_PlainVectorWithIndexMap(benchmark::State &state) {
     const int count = int(state.range(0));
     std::vector<void *> order(static_cast<size_t>(count));
     for (auto _ : state) {
-        std::vector<void *> objects;
-        std::unordered_map<void *, size_t> positions;
+        PlainIndexedObjects objects;
         for (void *&object : order) {
             object = ::operator new(sizeof(ZM3dEntity));
-            positions.emplace(object, objects.size());
-            objects.push_back(object);
+            objects.Add(object);
         }
         for (void *object : order) {
-            const auto found = positions.find(object);
-            const size_t position = found->second;
-            positions.erase(found);
-            if (position + 1 != objects.size()) {
-                objects[position] = objects.back();
-                positions[objects[position]] = position;
-            }
-            objects.pop_back();
+            objects.Erase(object);
             ::operator delete(object);
         }
-        benchmark::DoNotOptimize(objects.data());
+        benchmark::DoNotOptimize(objects.Data());
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -127,13 +143,11 @@ BENCHMARK(BM_EntitiesChurn)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond
 
 void BM_PlainVectorChurn(benchmark::State &state) {
     const int count = int(state.range(0));
-    std::vector<void *> objects;
-    std::unordered_map<void *, size_t> positions;
+    PlainIndexedObjects objects;
     std::deque<void *> alive;
     auto join = [&] {
         void *object = ::operator new(sizeof(ZM3dEntity));
-        positions.emplace(object, objects.size());
-        objects.push_back(object);
+        objects.Add(object);
         alive.push_back(object);
     };
     for (int i = 0; i < count; ++i)
@@ -142,14 +156,7 @@ void BM_PlainVectorChurn(benchmark::State &state) {
         for (int i = 0; i < count; ++i) {
             void *object = alive.front();
             alive.pop_front();
-            const auto found = positions.find(object);
-            const size_t position = found->second;
-            positions.erase(found);
-            if (position + 1 != objects.size()) {
-                objects[position] = objects.back();
-                positions[objects[position]] = position;
-            }
-            objects.pop_back();
+            objects.Erase(object);
             ::operator delete(object);
             join();
         }
