@@ -108,6 +108,24 @@ protected:
 
     // Addresses in the machine's data area or in the machine itself (its
     // temporary ring) differ between two machines: they compare as offsets.
+    // Only words the runs left different are taken for addresses: an int
+    // both computed alike may fall in one machine's range by chance.
+    void RelateAddresses() {
+        Relate(interpreted.stack, interpreter, native.stack, nativeMachine);
+        Relate(interpreted.data, interpreter, native.data, nativeMachine);
+    }
+    static void Relate(std::vector<ZMDWORD> &ioFirst, const ZSLMachine &iFirst,
+                       std::vector<ZMDWORD> &ioSecond, const ZSLMachine &iSecond) {
+        for (size_t i = 0; i < ioFirst.size() || i < ioSecond.size(); ++i) {
+            const BOOL both = i < ioFirst.size() && i < ioSecond.size();
+            if (both && ioFirst[i] == ioSecond[i])
+                continue;
+            if (i < ioFirst.size())
+                ioFirst[i] = Relative(iFirst, ioFirst[i]);
+            if (i < ioSecond.size())
+                ioSecond[i] = Relative(iSecond, ioSecond[i]);
+        }
+    }
     static ZMDWORD Relative(const ZSLMachine &iMachine, ZMDWORD iWord) {
         const ZMDWORD data = Address(iMachine.GetData());
         const ZMDWORD machine = Address(&iMachine);
@@ -128,10 +146,6 @@ protected:
         ZSLReadFpu(&result.controlAfter, &result.fpuTags);
         result.stack.assign(ioMachine.GetStackBase(), ioMachine.GetStackTop());
         result.data.assign(ioMachine.GetData(), ioMachine.GetData() + kDataWords);
-        for (ZMDWORD &word : result.stack)
-            word = Relative(ioMachine, word);
-        for (ZMDWORD &word : result.data)
-            word = Relative(ioMachine, word);
         return result;
     }
 
@@ -143,6 +157,7 @@ protected:
         ASSERT_TRUE(Translate()) << "the translation was abandoned";
         interpreted = Run(interpreter, words);
         native = Run(nativeMachine, translated);
+        RelateAddresses();
         const ZMDWORD expected =
             interpreted.state == ZSL_STATE_HALTED ? ZSL_STATE_RUNNING : interpreted.state;
         EXPECT_EQ(expected, native.state);

@@ -399,6 +399,7 @@ TEST_F(ZSLNativeRandomTest, RandomProgramsRunAlikeInBothForms) {
         const std::vector<ZMDWORD> interpretedLog = g_Log;
         g_Log.clear();
         native = Run(nativeMachine, translated);
+        RelateAddresses();
         ASSERT_EQ(ZSL_STATE_HALTED, interpreted.state);
         EXPECT_EQ(ZSL_STATE_RUNNING, native.state);
         EXPECT_EQ(0xFFFFu, native.fpuTags) << "values left on the x87 stack";
