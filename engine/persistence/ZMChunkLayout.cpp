@@ -132,9 +132,11 @@ BYTE ZMChunkView::ListFlags() const {
            (managers.count ? ZM_CHUNK_MANAGERLIST : 0);
 }
 
+// Most chunks of a load hold no list at all.
 BOOL ZMCheckChunkLists(const ZMChunkView &iView) {
-    return CheckList(iView.objects, iView.count, 1, 1) && CheckList(iView.subChunks, iView.count, 1, 1) &&
-           CheckList(iView.managers, iView.count, MANAGERWORDS, MANAGERWORDS);
+    return (!iView.objects.count || CheckList(iView.objects, iView.count, 1, 1)) &&
+           (!iView.subChunks.count || CheckList(iView.subChunks, iView.count, 1, 1)) &&
+           (!iView.managers.count || CheckList(iView.managers, iView.count, MANAGERWORDS, MANAGERWORDS));
 }
 
 BOOL ZMSplitClosedBuffer(DWORD *iWords, int iWordCount, BYTE iFlags, int iVersion, ZMChunkView &oView) {

@@ -147,9 +147,14 @@ int ReplaceParameterValue(ZMChunkView &iView, ZMGUID iType, const int *iTable, i
 } // namespace
 
 int ZMStateChunk::RemapObjects(const ZMObjectIdMap &iMap) {
-    ZMChunkView view = View();
+    CloseChunk();
     // A current layout refers to objects only where its lists say; a chunk
-    // bound to a file records none of its own references.
+    // bound to a file records none of its own references. The list flags
+    // follow the closed buffer's lists, so that most chunks of a load are
+    // answered without their view.
+    if (m_ChunkVersion >= 4 && !(m_Flags & (ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST)))
+        return 0;
+    ZMChunkView view = ClosedView();
     if (view.version >= 4 && view.objects.count == 0 && view.subChunks.count == 0)
         return 0;
     int changed = ZMWalkChunk(
@@ -180,9 +185,11 @@ int ZMStateChunk::RemapObject(ZM_ID iOld, ZM_ID iNew) {
 }
 
 int ZMStateChunk::RemapManagerInt(ZMGUID iManager, const int *iTable, int iCount) {
-    ZMChunkView view = View();
+    // A pending write closes first: its lists make the flags.
+    CloseChunk();
     if (!(m_Flags & (ZM_CHUNK_MANAGERLIST | ZM_CHUNK_SUBCHUNKLIST)) || !iTable)
         return 0;
+    ZMChunkView view = ClosedView();
     int changed =
         ZMWalkChunk(view, [&](ZMChunkView &v) { return ReplaceManagerValues(v, iManager, iTable, iCount); });
     DataChanged(changed);

@@ -97,8 +97,11 @@ int ZMStateChunk::WriteOlderForm(BYTE *oBuffer) {
 }
 
 BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
-    ReplaceParser(nullptr);
-    m_Buffer.Clear();
+    // A chunk made for the form, as every chunk of a load is, holds nothing to drop.
+    if (m_Parser)
+        ReplaceParser(nullptr);
+    if (m_Buffer.Begin())
+        m_Buffer.Clear();
     ForgetBuffer();
     m_ReadError = FALSE;
     m_FirstIdentifier = m_LastIdentifier = -1;
