@@ -7,6 +7,7 @@
 #include "engine/persistence/ZMStateChunk.h"
 
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 // References and object sequences of layouts before version 4.
@@ -61,8 +62,14 @@ inline ZMChunkView ZMSplitSoundBuffer(DWORD *iWords, int iWordCount, BYTE iFlags
 // The words [N, data, each non-empty list], and their view.
 // Empty when no storage is left.
 ZMChunkView ZMJoinClosedBuffer(const ZMChunkView &iView, ZMChunkBuffer &oWords);
-// How many words joining the view gives.
-int ZMJoinedWords(const ZMChunkView &iView);
+// How many words joining the view gives: N, the data, each non-empty list
+// with its count. Inline: every stored form read asks.
+inline int ZMJoinedWords(const ZMChunkView &iView) {
+    int words = 1 + iView.count;
+    for (const ZMChunkList *list : {&iView.objects, &iView.subChunks, &iView.managers})
+        words += list->count ? 1 + list->count : 0;
+    return words;
+}
 
 // The words a sub-chunk entry takes in its parent's data, and what it holds.
 struct ZMSubChunkEntry {
