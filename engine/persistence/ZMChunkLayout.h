@@ -65,10 +65,9 @@ ZMChunkView ZMJoinClosedBuffer(const ZMChunkView &iView, ZMChunkBuffer &oWords);
 // How many words joining the view gives: N, the data, each non-empty list
 // with its count. Inline: every stored form read asks.
 inline int ZMJoinedWords(const ZMChunkView &iView) {
-    int words = 1 + iView.count;
-    for (const ZMChunkList *list : {&iView.objects, &iView.subChunks, &iView.managers})
-        words += list->count ? 1 + list->count : 0;
-    return words;
+    auto listWords = [](const ZMChunkList &iList) { return iList.count ? 1 + iList.count : 0; };
+    return 1 + iView.count + listWords(iView.objects) + listWords(iView.subChunks) +
+           listWords(iView.managers);
 }
 
 // The words a sub-chunk entry takes in its parent's data, and what it holds.
