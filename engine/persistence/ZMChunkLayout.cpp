@@ -38,11 +38,6 @@ BOOL TakeList(DWORD *iWords, int64_t &ioAt, int iEnd, ZMChunkList &oList) {
     return TRUE;
 }
 
-// The words a non-empty list takes in a closed buffer: its count, then the entries.
-int ListWords(const ZMChunkList &iList) {
-    return iList.count ? 1 + iList.count : 0;
-}
-
 DWORD *CopyWords(const DWORD *iWords, int iCount, DWORD *oAt) {
     if (iCount > 0)
         memcpy(oAt, iWords, iCount * sizeof(DWORD));
@@ -132,9 +127,11 @@ BYTE ZMChunkView::ListFlags() const {
            (managers.count ? ZM_CHUNK_MANAGERLIST : 0);
 }
 
+// Most chunks of a load hold no list at all.
 BOOL ZMCheckChunkLists(const ZMChunkView &iView) {
-    return CheckList(iView.objects, iView.count, 1, 1) && CheckList(iView.subChunks, iView.count, 1, 1) &&
-           CheckList(iView.managers, iView.count, MANAGERWORDS, MANAGERWORDS);
+    return (!iView.objects.count || CheckList(iView.objects, iView.count, 1, 1)) &&
+           (!iView.subChunks.count || CheckList(iView.subChunks, iView.count, 1, 1)) &&
+           (!iView.managers.count || CheckList(iView.managers, iView.count, MANAGERWORDS, MANAGERWORDS));
 }
 
 BOOL ZMSplitClosedBuffer(DWORD *iWords, int iWordCount, BYTE iFlags, int iVersion, ZMChunkView &oView) {
@@ -155,11 +152,6 @@ BOOL ZMSplitClosedBuffer(DWORD *iWords, int iWordCount, BYTE iFlags, int iVersio
     if ((iFlags & ZM_CHUNK_MANAGERLIST) && !TakeList(iWords, at, iWordCount, oView.managers))
         return FALSE;
     return ZMCheckChunkLists(oView);
-}
-
-int ZMJoinedWords(const ZMChunkView &iView) {
-    return 1 + iView.count + ListWords(iView.objects) + ListWords(iView.subChunks) +
-           ListWords(iView.managers);
 }
 
 ZMChunkView ZMJoinClosedBuffer(const ZMChunkView &iView, ZMChunkBuffer &oWords) {

@@ -7,6 +7,7 @@
 #include "engine/persistence/ZMStateChunk.h"
 
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 // References and object sequences of layouts before version 4.
@@ -61,8 +62,13 @@ inline ZMChunkView ZMSplitSoundBuffer(DWORD *iWords, int iWordCount, BYTE iFlags
 // The words [N, data, each non-empty list], and their view.
 // Empty when no storage is left.
 ZMChunkView ZMJoinClosedBuffer(const ZMChunkView &iView, ZMChunkBuffer &oWords);
-// How many words joining the view gives.
-int ZMJoinedWords(const ZMChunkView &iView);
+// How many words joining the view gives: N, the data, each non-empty list
+// with its count. Inline: every stored form read asks.
+inline int ZMJoinedWords(const ZMChunkView &iView) {
+    auto listWords = [](const ZMChunkList &iList) { return iList.count ? 1 + iList.count : 0; };
+    return 1 + iView.count + listWords(iView.objects) + listWords(iView.subChunks) +
+           listWords(iView.managers);
+}
 
 // The words a sub-chunk entry takes in its parent's data, and what it holds.
 struct ZMSubChunkEntry {

@@ -158,8 +158,10 @@ ZMStateChunk::ZMStateChunk(const ZMStateChunk *iSource) {
     Place(iSource->Position());
 }
 
+// Nothing reads the positions of a chunk that goes.
 ZMStateChunk::~ZMStateChunk() {
-    ReplaceParser(nullptr);
+    if (m_Parser != &m_OwnReader)
+        delete m_Parser;
 }
 
 void ZMStateChunk::AllowDynamicObjects(BOOL iAllow) {
@@ -308,7 +310,14 @@ void ZMStateChunk::StartRead() {
         m_Cursor = m_Base;
         return;
     }
-    ReadWith(0, ClosedView());
+    if (!m_Facts.viewKept) {
+        ReadWith(0, ClosedView());
+        return;
+    }
+    // The own reader holds the closed buffer's view already.
+    m_OwnReader.identifier = 0;
+    m_OwnReader.view.version = m_ChunkVersion;
+    SetParser(&m_OwnReader);
 }
 
 void ZMStateChunk::CheckSize(int iBytes) {

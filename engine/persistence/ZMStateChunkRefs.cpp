@@ -123,13 +123,25 @@ int ZMStateChunk::ReadSequenceCount() {
     return count;
 }
 
-// The count was checked against the words left: the elements are there.
+// The count was checked against the words left: the elements are there,
+// and are taken as ReadSequenceElement takes them.
 void ZMStateChunk::ReadIDs(XArray<ZM_ID> &oIDs) {
     int count = ReadSequenceCount();
     oIDs.Resize(count > 0 ? count : 0);
+    if (count <= 0)
+        return;
     ZM_ID *ids = oIDs.Begin();
-    for (int i = 0; i < count; ++i)
-        ids[i] = ReadSequenceElement();
+    const DWORD *words = m_Cursor;
+    m_Cursor += count;
+    if (m_ChunkVersion < 4 || !IsBound()) {
+        memcpy(ids, words, count * sizeof(ZM_ID));
+        return;
+    }
+    ZMChunkServices *services = m_File ? ZMGetChunkServices() : nullptr;
+    for (int i = 0; i < count; ++i) {
+        int index = static_cast<int>(words[i]);
+        ids[i] = index >= 0 && services ? services->GetObjectIDFromIndex(m_File, index) : 0;
+    }
 }
 
 const XArray<ZM_ID> *ZMStateChunk::ReadObjectIDArray() {

@@ -144,12 +144,23 @@ int ReplaceParameterValue(ZMChunkView &iView, ZMGUID iType, const int *iTable, i
     return Replace(words[PARAMETERVALUE], iTable, iCount, TRUE);
 }
 
+// Closes a pending write; TRUE when the chunk surely holds no reference to
+// renumber. A current layout refers to objects only where its lists say (a
+// chunk bound to a file records none of its own references), and the list
+// flags follow the closed buffer's lists: most chunks of a load are answered
+// without their view, and without a map being made for them.
+BOOL HoldsNoReferences(ZMStateChunk &ioChunk) {
+    ioChunk.CloseChunk();
+    return ioChunk.GetChunkVersion() >= 4 &&
+           !(ioChunk.GetFlags() & (ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST));
+}
+
 } // namespace
 
 int ZMStateChunk::RemapObjects(const ZMObjectIdMap &iMap) {
-    ZMChunkView view = View();
-    // A current layout refers to objects only where its lists say; a chunk
-    // bound to a file records none of its own references.
+    if (HoldsNoReferences(*this))
+        return 0;
+    ZMChunkView view = ClosedView();
     if (view.version >= 4 && view.objects.count == 0 && view.subChunks.count == 0)
         return 0;
     int changed = ZMWalkChunk(
@@ -159,12 +170,16 @@ int ZMStateChunk::RemapObjects(const ZMObjectIdMap &iMap) {
 }
 
 int ZMStateChunk::RemapObjects(ZMContext *iContext, ZMDependencyContext *iMap) {
+    if (HoldsNoReferences(*this))
+        return 0;
     if (iMap)
         return RemapObjects(CopyMap(iMap));
     return RemapObjects(LoadMap(iContext));
 }
 
 int ZMStateChunk::RemapObjectsByArrays(const XArray<ZM_ID> &iOldIDs, const XObjectPointerArray &iNewObjects) {
+    if (HoldsNoReferences(*this))
+        return 0;
     TableMap map;
     int count = iOldIDs.Size() < iNewObjects.Size() ? iOldIDs.Size() : iNewObjects.Size();
     for (int i = 0; i < count; ++i)
@@ -180,9 +195,11 @@ int ZMStateChunk::RemapObject(ZM_ID iOld, ZM_ID iNew) {
 }
 
 int ZMStateChunk::RemapManagerInt(ZMGUID iManager, const int *iTable, int iCount) {
-    ZMChunkView view = View();
+    // A pending write closes first: its lists make the flags.
+    CloseChunk();
     if (!(m_Flags & (ZM_CHUNK_MANAGERLIST | ZM_CHUNK_SUBCHUNKLIST)) || !iTable)
         return 0;
+    ZMChunkView view = ClosedView();
     int changed =
         ZMWalkChunk(view, [&](ZMChunkView &v) { return ReplaceManagerValues(v, iManager, iTable, iCount); });
     DataChanged(changed);

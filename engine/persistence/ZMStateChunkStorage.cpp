@@ -97,8 +97,11 @@ int ZMStateChunk::WriteOlderForm(BYTE *oBuffer) {
 }
 
 BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
-    ReplaceParser(nullptr);
-    m_Buffer.Clear();
+    // A chunk made for the form, as every chunk of a load is, holds nothing to drop.
+    if (m_Parser)
+        ReplaceParser(nullptr);
+    if (m_Buffer.Begin())
+        m_Buffer.Clear();
     ForgetBuffer();
     m_ReadError = FALSE;
     m_FirstIdentifier = m_LastIdentifier = -1;
@@ -107,26 +110,28 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     const BYTE *bytes = static_cast<const BYTE *>(iStored);
     BYTE version = bytes[2];
     BYTE flags = bytes[3];
-    // The stored words need not be aligned.
-    ZMChunkBuffer words;
+    // The stored words need not be aligned. They are copied where the closed
+    // buffer keeps them, which is where most forms can stay.
     int wordCount = (iSize - STOREDHEADER) / 4;
-    if (!words.Resize(wordCount))
+    if (!m_Buffer.Resize(wordCount))
         return FALSE;
+    DWORD *words = m_Buffer.Begin();
     if (wordCount > 0)
-        memcpy(words.Begin(), bytes + STOREDHEADER, wordCount * sizeof(DWORD));
+        memcpy(words, bytes + STOREDHEADER, wordCount * sizeof(DWORD));
 
     ZMChunkView view;
-    BOOL current = FALSE;
+    BOOL current = version > 5 && version <= ZM_CHUNK_VERSION;
+    BOOL sound = version <= 5 ? SplitOlderForm(words, wordCount, version, view)
+                 : current    ? ZMSplitClosedBuffer(words, wordCount, flags, version, view)
+                              : TRUE;
+    if (!sound) {
+        m_Buffer.Clear();
+        return FALSE;
+    }
     signed char classID = static_cast<signed char>(bytes[1]);
     if (version <= 5) {
-        if (!SplitOlderForm(words.Begin(), wordCount, version, view))
-            return FALSE;
         classID = static_cast<signed char>(words[0] & 0xFF);
         flags = m_Flags & ZM_CHUNK_DYNAMIC;
-    } else if (version <= ZM_CHUNK_VERSION) {
-        if (!ZMSplitClosedBuffer(words.Begin(), wordCount, flags, version, view))
-            return FALSE;
-        current = TRUE;
     }
     m_DataVersion = bytes[0];
     m_ClassID = classID;
@@ -136,12 +141,13 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
         m_File = nullptr;
     constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
     if (current && view.data && ZMJoinedWords(view) == wordCount && view.ListFlags() == (flags & lists)) {
-        // The words are the closed buffer already; the view moves with their storage.
-        m_Buffer.Swap(words);
         TakeClosed(view, TRUE);
-    } else {
-        SetBuffer(view, TRUE);
+        return TRUE;
     }
+    // Joined anew from words that the join does not overwrite.
+    ZMChunkBuffer loose;
+    loose.Swap(m_Buffer);
+    SetBuffer(view, TRUE);
     return TRUE;
 }
 

@@ -167,6 +167,46 @@ TEST_F(ZMStateChunkRefs, SharedArraysHoldOnlyTheSequenceJustRead) {
         }
 }
 
+// A sequence read whole leaves the read just after its elements, and each
+// element is what a read of it alone gives: an id, or a file index turned
+// into an id (0 for a negative index or a chunk without its file).
+TEST_F(ZMStateChunkRefs, WholeSequencesReadAsTheirElementsOneByOne) {
+    ZMFile loading;
+    loading.idAt = {{0, 501}, {2, 503}};
+    const std::vector<DWORD> elements = {2, 0xFFFFFFFF, 0, 7};
+    struct Case {
+        BYTE flags;
+        ZMFile *file;
+        std::vector<ZM_ID> expected;
+    } cases[] = {
+        {0, &loading, {2, 0xFFFFFFFF, 0, 7}},
+        {ZM_CHUNK_FILE, &loading, {503, 0, 501, 0}},
+        {ZM_CHUNK_FILE, nullptr, {0, 0, 0, 0}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "flags " << int(k.flags) << (k.file ? " with" : " without") << " file");
+        std::vector<DWORD> words = {9, 4};
+        words.insert(words.end(), elements.begin(), elements.end());
+        words.push_back(77);
+        words.push_back(4);
+        words.insert(words.end(), elements.begin(), elements.end());
+        words.insert(words.begin(), static_cast<DWORD>(words.size()));
+        ChunkPtr c = Load(StoredForm(0, 1, ZM_CHUNK_VERSION, k.flags, words), k.file);
+        ASSERT_TRUE(c);
+        ASSERT_EQ(c->ReadInt(), 9);
+        EXPECT_EQ(IDsOf(c->ReadObjectIDArray()), k.expected);
+        EXPECT_EQ(c->ReadInt(), 77);
+        std::vector<ZM_ID> oneByOne(c->StartReadSequence());
+        for (ZM_ID &id : oneByOne)
+            id = c->ReadObjectID();
+        EXPECT_EQ(oneByOne, k.expected);
+        EXPECT_FALSE(c->HasReadError());
+        EXPECT_EQ(c->ReadInt(), 0); // past the end
+        EXPECT_TRUE(c->HasReadError());
+    }
+}
+
 // Two threads read their chunks in turn, then both at once: what a thread
 // was given stays its own until it reads again.
 TEST_F(ZMStateChunkRefs, EachThreadKeepsTheSequenceItRead) {
