@@ -436,16 +436,26 @@ void ZMBehavior::WireLoadedGraph() {
 
 // The marks of a repair, one byte per id of the context: every behavior a
 // loaded graph may list is an object of it, so the table is sized once.
+// The walks' stacks are kept here too, as every walk ends with them empty:
+// a load of many small graphs allocates them once.
 struct ZMLoadedGraphMarks {
+    struct Level {
+        ZMBehavior *graph;
+        int next;
+    };
+
     explicit ZMLoadedGraphMarks(int iHighestID) { Grow(iHighestID + 1); }
-    BYTE &operator[](const ZMBehavior *iBehavior) {
-        const ZM_ID id = iBehavior->GetID();
+    BYTE &operator[](const ZMBehavior *iBehavior) { return At(iBehavior->GetID()); }
+    BYTE &At(ZM_ID iID) {
         // An object made during the repair cannot be listed; this only keeps
         // the table in bounds whatever the graphs hold.
-        if (id >= static_cast<ZM_ID>(m_Marks.Size()))
-            Grow(static_cast<int>(id) + 1);
-        return m_Marks[static_cast<int>(id)];
+        if (iID >= static_cast<ZM_ID>(m_Marks.Size()))
+            Grow(static_cast<int>(iID) + 1);
+        return m_Marks[static_cast<int>(iID)];
     }
+
+    XArray<ZMBehavior *> m_Tops;
+    XArray<Level> m_Levels;
 
 private:
     void Grow(int iSize) {
@@ -461,40 +471,48 @@ private:
 // or under its own sub-behaviors: every walk down the graph would then
 // repeat it or never end. Top-level graphs and scripts are walked first,
 // then graphs no one lists, then what is left (graphs only listed in a loop).
+// The passes read what they need of each behavior from one list made in the
+// first walk over them, so that a large load walks the behaviors once more
+// only where a repair starts. A walk makes top-level only the graphs it
+// marks done, so whether a behavior is top-level is read once.
 void ZMBehavior::RepairLoadedGraphs(const XArray<ZMBehavior *> &iLoaded) {
+    struct Start {
+        ZM_ID id;
+        BOOL top;
+    };
     if (iLoaded.Size() == 0)
         return;
     ZMContext *context = iLoaded[0]->m_Context;
     ZMLoadedGraphMarks marks(context ? context->GetObjectsCount() : 0);
-    for (ZMBehavior *behavior : iLoaded)
+    XArray<Start> starts;
+    starts.Reserve(iLoaded.Size());
+    for (ZMBehavior *behavior : iLoaded) {
+        starts.PushBack(
+            {behavior->GetID(), (behavior->m_Flags & (ZMBEHAVIOR_TOPMOST | ZMBEHAVIOR_SCRIPT)) != 0});
         for (int i = 0; i < behavior->GetSubBehaviorCount(); ++i)
             marks[behavior->m_GraphData->m_SubBehaviors[i]] |= kGraphListed;
+    }
     for (int pass = 0; pass < 3; ++pass)
-        for (ZMBehavior *behavior : iLoaded) {
-            const BYTE mark = marks[behavior];
-            const BOOL top = (behavior->m_Flags & (ZMBEHAVIOR_TOPMOST | ZMBEHAVIOR_SCRIPT)) != 0;
-            const BOOL start = pass == 0 ? top : pass == 1 ? !(mark & kGraphListed) : TRUE;
+        for (int b = 0; b < starts.Size(); ++b) {
+            const BYTE mark = marks.At(starts[b].id);
+            const BOOL start = pass == 0 ? starts[b].top : pass == 1 ? !(mark & kGraphListed) : TRUE;
             if (start && !(mark & kGraphMet))
-                behavior->RepairFrom(marks);
+                iLoaded[b]->RepairFrom(marks);
         }
 }
 
 // An entry naming a behavior met already goes; a graph deeper than graphs
 // may nest becomes a top-level graph, walked after this one.
 void ZMBehavior::RepairFrom(ZMLoadedGraphMarks &ioMarks) {
-    struct Level {
-        ZMBehavior *graph;
-        int next;
-    };
-    XArray<ZMBehavior *> tops;
+    XArray<ZMBehavior *> &tops = ioMarks.m_Tops;
+    XArray<ZMLoadedGraphMarks::Level> &levels = ioMarks.m_Levels;
     tops.PushBack(this);
-    XArray<Level> levels;
     while (tops.Size() > 0) {
         ZMBehavior *top = tops.PopBack();
         ioMarks[top] |= kGraphOnTheWay;
         levels.PushBack({top, 0});
         while (levels.Size() > 0) {
-            Level &level = levels[levels.Size() - 1];
+            ZMLoadedGraphMarks::Level &level = levels[levels.Size() - 1];
             ZMBehavior *graph = level.graph;
             if (level.next >= graph->GetSubBehaviorCount()) {
                 BYTE &mark = ioMarks[graph];
