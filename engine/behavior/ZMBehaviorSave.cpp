@@ -401,27 +401,54 @@ private:
     std::unordered_set<ZMBehavior *> m_Many;
 };
 
+// The graphs a walk is inside of, with the next sub-behavior of each. Most
+// graphs nest a few deep, kept in place; deeper ones go on in an array.
+class ZMWalkLevels {
+public:
+    struct Level {
+        ZMBehavior *graph;
+        int next;
+    };
+
+    int Size() const { return m_Size; }
+    Level &Top() { return m_Size <= kFew ? m_Few[m_Size - 1] : m_More[m_Size - kFew - 1]; }
+    void Push(const Level &iLevel) {
+        if (m_Size < kFew)
+            m_Few[m_Size] = iLevel;
+        else
+            m_More.PushBack(iLevel);
+        ++m_Size;
+    }
+    void Pop() {
+        if (m_Size > kFew)
+            m_More.PopBack();
+        --m_Size;
+    }
+
+private:
+    static constexpr int kFew = 16;
+    Level m_Few[kFew];
+    XArray<Level> m_More;
+    int m_Size = 0;
+};
+
 } // namespace
 
 // The graph was made a forest by RepairLoadedGraphs; the walk keeps its own
 // list of graphs, however deep the file nests them, and passes over a
 // behavior met again.
 void ZMBehavior::WireLoadedGraph() {
-    struct Level {
-        ZMBehavior *graph;
-        int next;
-    };
     ZMMetBehaviors wired;
     wired.Insert(this);
-    XArray<Level> levels;
+    ZMWalkLevels levels;
     WireLoadedPins();
-    levels.PushBack({this, 0});
+    levels.Push({this, 0});
     while (levels.Size() > 0) {
-        Level &level = levels[levels.Size() - 1];
+        ZMWalkLevels::Level &level = levels.Top();
         ZMBehavior *graph = level.graph;
         if (level.next >= graph->GetSubBehaviorCount()) {
             graph->WireLoadedSubs();
-            levels.PopBack();
+            levels.Pop();
             continue;
         }
         ZMBehavior *sub = graph->m_GraphData->m_SubBehaviors[level.next++];
@@ -430,7 +457,7 @@ void ZMBehavior::WireLoadedGraph() {
         sub->m_Parent = graph->m_ID;
         sub->m_Flags &= ~ZMBEHAVIOR_TOPMOST;
         sub->WireLoadedPins();
-        levels.PushBack({sub, 0});
+        levels.Push({sub, 0});
     }
 }
 
