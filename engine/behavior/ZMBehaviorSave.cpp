@@ -466,11 +466,6 @@ void ZMBehavior::WireLoadedGraph() {
 // The walks' stacks are kept here too, as every walk ends with them empty:
 // a load of many small graphs allocates them once.
 struct ZMLoadedGraphMarks {
-    struct Level {
-        ZMBehavior *graph;
-        int next;
-    };
-
     explicit ZMLoadedGraphMarks(int iHighestID) { Grow(iHighestID + 1); }
     BYTE &operator[](const ZMBehavior *iBehavior) { return At(iBehavior->GetID()); }
     BYTE &At(ZM_ID iID) {
@@ -482,7 +477,7 @@ struct ZMLoadedGraphMarks {
     }
 
     XArray<ZMBehavior *> m_Tops;
-    XArray<Level> m_Levels;
+    ZMWalkLevels m_Levels;
 
 private:
     void Grow(int iSize) {
@@ -532,19 +527,19 @@ void ZMBehavior::RepairLoadedGraphs(const XArray<ZMBehavior *> &iLoaded) {
 // may nest becomes a top-level graph, walked after this one.
 void ZMBehavior::RepairFrom(ZMLoadedGraphMarks &ioMarks) {
     XArray<ZMBehavior *> &tops = ioMarks.m_Tops;
-    XArray<ZMLoadedGraphMarks::Level> &levels = ioMarks.m_Levels;
+    ZMWalkLevels &levels = ioMarks.m_Levels;
     tops.PushBack(this);
     while (tops.Size() > 0) {
         ZMBehavior *top = tops.PopBack();
         ioMarks[top] |= kGraphOnTheWay;
-        levels.PushBack({top, 0});
+        levels.Push({top, 0});
         while (levels.Size() > 0) {
-            ZMLoadedGraphMarks::Level &level = levels[levels.Size() - 1];
+            ZMWalkLevels::Level &level = levels.Top();
             ZMBehavior *graph = level.graph;
             if (level.next >= graph->GetSubBehaviorCount()) {
                 BYTE &mark = ioMarks[graph];
                 mark = (mark & ~kGraphOnTheWay) | kGraphDone;
-                levels.PopBack();
+                levels.Pop();
                 continue;
             }
             ZMBehavior *sub = graph->m_GraphData->m_SubBehaviors[level.next];
@@ -570,7 +565,7 @@ void ZMBehavior::RepairFrom(ZMLoadedGraphMarks &ioMarks) {
             sub->m_Parent = graph->m_ID;
             ++level.next;
             mark |= kGraphOnTheWay;
-            levels.PushBack({sub, 0});
+            levels.Push({sub, 0});
         }
     }
 }
