@@ -401,27 +401,54 @@ private:
     std::unordered_set<ZMBehavior *> m_Many;
 };
 
+// The graphs a walk is inside of, with the next sub-behavior of each. Most
+// graphs nest a few deep, kept in place; deeper ones go on in an array.
+class ZMWalkLevels {
+public:
+    struct Level {
+        ZMBehavior *graph;
+        int next;
+    };
+
+    int Size() const { return m_Size; }
+    Level &Top() { return m_Size <= kFew ? m_Few[m_Size - 1] : m_More[m_Size - kFew - 1]; }
+    void Push(const Level &iLevel) {
+        if (m_Size < kFew)
+            m_Few[m_Size] = iLevel;
+        else
+            m_More.PushBack(iLevel);
+        ++m_Size;
+    }
+    void Pop() {
+        if (m_Size > kFew)
+            m_More.PopBack();
+        --m_Size;
+    }
+
+private:
+    static constexpr int kFew = 16;
+    Level m_Few[kFew];
+    XArray<Level> m_More;
+    int m_Size = 0;
+};
+
 } // namespace
 
 // The graph was made a forest by RepairLoadedGraphs; the walk keeps its own
 // list of graphs, however deep the file nests them, and passes over a
 // behavior met again.
 void ZMBehavior::WireLoadedGraph() {
-    struct Level {
-        ZMBehavior *graph;
-        int next;
-    };
     ZMMetBehaviors wired;
     wired.Insert(this);
-    XArray<Level> levels;
+    ZMWalkLevels levels;
     WireLoadedPins();
-    levels.PushBack({this, 0});
+    levels.Push({this, 0});
     while (levels.Size() > 0) {
-        Level &level = levels[levels.Size() - 1];
+        ZMWalkLevels::Level &level = levels.Top();
         ZMBehavior *graph = level.graph;
         if (level.next >= graph->GetSubBehaviorCount()) {
             graph->WireLoadedSubs();
-            levels.PopBack();
+            levels.Pop();
             continue;
         }
         ZMBehavior *sub = graph->m_GraphData->m_SubBehaviors[level.next++];
@@ -430,22 +457,27 @@ void ZMBehavior::WireLoadedGraph() {
         sub->m_Parent = graph->m_ID;
         sub->m_Flags &= ~ZMBEHAVIOR_TOPMOST;
         sub->WireLoadedPins();
-        levels.PushBack({sub, 0});
+        levels.Push({sub, 0});
     }
 }
 
 // The marks of a repair, one byte per id of the context: every behavior a
 // loaded graph may list is an object of it, so the table is sized once.
+// The walks' stacks are kept here too, as every walk ends with them empty:
+// a load of many small graphs allocates them once.
 struct ZMLoadedGraphMarks {
     explicit ZMLoadedGraphMarks(int iHighestID) { Grow(iHighestID + 1); }
-    BYTE &operator[](const ZMBehavior *iBehavior) {
-        const ZM_ID id = iBehavior->GetID();
+    BYTE &operator[](const ZMBehavior *iBehavior) { return At(iBehavior->GetID()); }
+    BYTE &At(ZM_ID iID) {
         // An object made during the repair cannot be listed; this only keeps
         // the table in bounds whatever the graphs hold.
-        if (id >= static_cast<ZM_ID>(m_Marks.Size()))
-            Grow(static_cast<int>(id) + 1);
-        return m_Marks[static_cast<int>(id)];
+        if (iID >= static_cast<ZM_ID>(m_Marks.Size()))
+            Grow(static_cast<int>(iID) + 1);
+        return m_Marks[static_cast<int>(iID)];
     }
+
+    XArray<ZMBehavior *> m_Tops;
+    ZMWalkLevels m_Levels;
 
 private:
     void Grow(int iSize) {
@@ -461,45 +493,53 @@ private:
 // or under its own sub-behaviors: every walk down the graph would then
 // repeat it or never end. Top-level graphs and scripts are walked first,
 // then graphs no one lists, then what is left (graphs only listed in a loop).
+// The passes read what they need of each behavior from one list made in the
+// first walk over them, so that a large load walks the behaviors once more
+// only where a repair starts. A walk makes top-level only the graphs it
+// marks done, so whether a behavior is top-level is read once.
 void ZMBehavior::RepairLoadedGraphs(const XArray<ZMBehavior *> &iLoaded) {
+    struct Start {
+        ZM_ID id;
+        BOOL top;
+    };
     if (iLoaded.Size() == 0)
         return;
     ZMContext *context = iLoaded[0]->m_Context;
     ZMLoadedGraphMarks marks(context ? context->GetObjectsCount() : 0);
-    for (ZMBehavior *behavior : iLoaded)
+    XArray<Start> starts;
+    starts.Reserve(iLoaded.Size());
+    for (ZMBehavior *behavior : iLoaded) {
+        starts.PushBack(
+            {behavior->GetID(), (behavior->m_Flags & (ZMBEHAVIOR_TOPMOST | ZMBEHAVIOR_SCRIPT)) != 0});
         for (int i = 0; i < behavior->GetSubBehaviorCount(); ++i)
             marks[behavior->m_GraphData->m_SubBehaviors[i]] |= kGraphListed;
+    }
     for (int pass = 0; pass < 3; ++pass)
-        for (ZMBehavior *behavior : iLoaded) {
-            const BYTE mark = marks[behavior];
-            const BOOL top = (behavior->m_Flags & (ZMBEHAVIOR_TOPMOST | ZMBEHAVIOR_SCRIPT)) != 0;
-            const BOOL start = pass == 0 ? top : pass == 1 ? !(mark & kGraphListed) : TRUE;
+        for (int b = 0; b < starts.Size(); ++b) {
+            const BYTE mark = marks.At(starts[b].id);
+            const BOOL start = pass == 0 ? starts[b].top : pass == 1 ? !(mark & kGraphListed) : TRUE;
             if (start && !(mark & kGraphMet))
-                behavior->RepairFrom(marks);
+                iLoaded[b]->RepairFrom(marks);
         }
 }
 
 // An entry naming a behavior met already goes; a graph deeper than graphs
 // may nest becomes a top-level graph, walked after this one.
 void ZMBehavior::RepairFrom(ZMLoadedGraphMarks &ioMarks) {
-    struct Level {
-        ZMBehavior *graph;
-        int next;
-    };
-    XArray<ZMBehavior *> tops;
+    XArray<ZMBehavior *> &tops = ioMarks.m_Tops;
+    ZMWalkLevels &levels = ioMarks.m_Levels;
     tops.PushBack(this);
-    XArray<Level> levels;
     while (tops.Size() > 0) {
         ZMBehavior *top = tops.PopBack();
         ioMarks[top] |= kGraphOnTheWay;
-        levels.PushBack({top, 0});
+        levels.Push({top, 0});
         while (levels.Size() > 0) {
-            Level &level = levels[levels.Size() - 1];
+            ZMWalkLevels::Level &level = levels.Top();
             ZMBehavior *graph = level.graph;
             if (level.next >= graph->GetSubBehaviorCount()) {
                 BYTE &mark = ioMarks[graph];
                 mark = (mark & ~kGraphOnTheWay) | kGraphDone;
-                levels.PopBack();
+                levels.Pop();
                 continue;
             }
             ZMBehavior *sub = graph->m_GraphData->m_SubBehaviors[level.next];
@@ -525,7 +565,7 @@ void ZMBehavior::RepairFrom(ZMLoadedGraphMarks &ioMarks) {
             sub->m_Parent = graph->m_ID;
             ++level.next;
             mark |= kGraphOnTheWay;
-            levels.PushBack({sub, 0});
+            levels.Push({sub, 0});
         }
     }
 }

@@ -22,14 +22,20 @@ BOOL IsCountValid(ZMStateChunk *iChunk, int iCount) {
     return iCount >= 0 && iCount <= iChunk->GetDataSize() / 4 - iChunk->GetCurrentPos();
 }
 
-// Slots without a file store an empty name, its size word alone: it is
-// passed over without making a string of it. FALSE, reading nothing, for
-// any other word (or none left).
+// Slots without a file store an empty name: its size word alone, or a text
+// ending at its first byte. Either is passed over without making a string
+// of it. FALSE, reading nothing, for any other name, or for one the chunk
+// cannot hold (whose read then fails as any other).
 BOOL SkipEmptyString(ZMStateChunk *iChunk) {
     const DWORD *at = iChunk->LockReadBuffer();
-    if (!at || !IsCountValid(iChunk, 1) || *at != 0)
+    if (!at || !IsCountValid(iChunk, 1))
         return FALSE;
-    iChunk->Skip(1);
+    const DWORD size = at[0];
+    const int words = size <= 0x7FFFFFFF ? static_cast<int>(size / 4 + (size % 4 != 0)) : -1;
+    if (words < 0 || !IsCountValid(iChunk, 1 + words) ||
+        (words > 0 && *reinterpret_cast<const BYTE *>(at + 1)))
+        return FALSE;
+    iChunk->Skip(1 + words);
     return TRUE;
 }
 

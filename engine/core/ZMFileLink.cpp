@@ -6,6 +6,15 @@ namespace {
 
 const ZMFileLink *g_Link = nullptr;
 
+// A table giving every value its own place changes no chunk: a file read
+// where the manager already numbers things as it does is not walked.
+BOOL MapsEachToItself(const int *iTable, int iCount) {
+    for (int i = 0; i < iCount; ++i)
+        if (iTable[i] != i)
+            return FALSE;
+    return TRUE;
+}
+
 } // namespace
 
 void ZMSetFileLink(const ZMFileLink *iLink) {
@@ -34,7 +43,7 @@ BOOL ZMFileHoldsLevel(ZMFile *iFile) {
 }
 
 void ZMFileRemapParameterValues(ZMFile *iFile, ZMGUID iManager, const int *iTable, int iCount) {
-    if (iFile && g_Link && g_Link->RemapParameterValues)
+    if (iFile && iTable && !MapsEachToItself(iTable, iCount) && g_Link && g_Link->RemapParameterValues)
         g_Link->RemapParameterValues(iFile, iManager, iTable, iCount);
 }
 

@@ -480,6 +480,55 @@ TEST_F(AttributeManagerData, ALoadMergesTypesAndRenumbersThem) {
     EXPECT_STREQ(m_Attributes->GetAttributeCategoryName(fresh), "FromFile");
 }
 
+// The types a file lists, each without category, against a manager that
+// holds "A" at 0 and "Y" at 1: only a numbering other than the manager's
+// has the file renumber its objects.
+TEST_F(AttributeManagerData, AFileRenumbersOnlyWhatTheManagerNumbersOtherwise) {
+    struct Case {
+        std::vector<const char *> types;
+        std::vector<int> table;
+        BOOL renumbers;
+    };
+    const Case cases[] = {
+        {{}, {}, FALSE},
+        {{"A"}, {0}, FALSE},
+        {{"A", "Y"}, {0, 1}, FALSE},
+        {{"Y", "A"}, {1, 0}, TRUE},
+        {{"A", "Z"}, {0, 2}, TRUE},
+        {{"A", "Y", nullptr}, {0, 1, -1}, TRUE},
+    };
+    for (const Case &c : cases) {
+        ZMTestContext context;
+        ZMAttributeManager *attributes = context.GetAttributeManager();
+        attributes->RegisterAttributeType("A", kFloat, ZMCID_BEOBJECT);
+        attributes->RegisterAttributeType("Y", kFloat, ZMCID_BEOBJECT);
+        std::unique_ptr<ZMStateChunk> chunk(ZMCreateStateChunk(82, nullptr));
+        chunk->StartWrite();
+        chunk->WriteIdentifier(82);
+        chunk->WriteInt(0);
+        chunk->WriteInt(static_cast<int>(c.types.size()));
+        for (const char *name : c.types) {
+            chunk->WriteDword(name ? 1 : 0);
+            if (!name)
+                continue;
+            chunk->WriteString(name);
+            chunk->WriteGuid(kFloat);
+            chunk->WriteInt(-1);
+            chunk->WriteInt(ZMCID_BEOBJECT);
+            chunk->WriteDword(0);
+        }
+        chunk->CloseChunk();
+        ZMTestFile file;
+        ASSERT_EQ(attributes->LoadData(chunk.get(), file.AsFile()), ZMERR_OK);
+        ASSERT_EQ(file.remaps.size(), c.renumbers ? 1u : 0u) << c.table.size() << " types";
+        if (c.renumbers) {
+            EXPECT_EQ(file.remaps[0].table, c.table);
+        }
+        const XArrayInt &table = attributes->GetLoadConversionTable();
+        EXPECT_EQ(std::vector<int>(table.Begin(), table.End()), c.table);
+    }
+}
+
 TEST_F(AttributeManagerData, ASaveLoadsBackIntoAnotherContext) {
     int type = m_Attributes->RegisterAttributeType("Speed", kFloat, ZMCID_BEOBJECT);
     m_Attributes->SetAttributeCategory(type, "Motion");

@@ -298,19 +298,34 @@ TEST(ZMBitmapData, FileNamesSkipEmptyOnesAndFailPastTheChunk) {
     ChunkPtr names(ZMCreateStateChunk(1));
     names->StartWrite();
     names->WriteIdentifier(kIds.m_FileNames);
-    names->WriteInt(4);
+    names->WriteInt(5);
     names->WriteString(nullptr);
     names->WriteString("a.tga");
     names->WriteString("");
+    // A text whose terminator comes first, more bytes after it.
+    names->WriteBuffer(6, "\0b.tga");
     names->WriteString("c.tga");
     names->CloseChunk();
     names->StartRead();
     ZMBitmapData loaded(nullptr);
     EXPECT_TRUE(loaded.Load(names.get(), nullptr, kIds));
-    ASSERT_EQ(loaded.GetSlotCount(), 4);
-    const char *expected[] = {"", "a.tga", "", "c.tga"};
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(loaded.GetSlotCount(), 5);
+    const char *expected[] = {"", "a.tga", "", "", "c.tga"};
+    for (int i = 0; i < 5; ++i)
         EXPECT_STREQ(loaded.GetSlotFileName(i), expected[i]) << i;
+
+    // An empty text whose bytes the chunk does not hold.
+    ChunkPtr unheld(ZMCreateStateChunk(1));
+    unheld->StartWrite();
+    unheld->WriteIdentifier(kIds.m_FileNames);
+    unheld->WriteInt(2);
+    unheld->WriteString("a.tga");
+    unheld->WriteDword(1);
+    unheld->CloseChunk();
+    unheld->StartRead();
+    ZMBitmapData unheldLoaded(nullptr);
+    EXPECT_FALSE(unheldLoaded.Load(unheld.get(), nullptr, kIds));
+    EXPECT_STREQ(unheldLoaded.GetSlotFileName(0), "a.tga");
 
     // Three names promised, one empty name and one real name given.
     ChunkPtr cut(ZMCreateStateChunk(1));
