@@ -80,9 +80,7 @@ ZMObject *ZMContext::CreateObjectLocked(ZM_CLASSID iClass, const char *iName, ZM
     if (result == ZM_RENAMED) {
         object->SetName(uniqueName.CStr());
     } else if (iOptions & ZM_CREATION_NAMEHANDEDOVER) {
-        // The object owns the string from now on.
-        object->SetName(iName, TRUE);
-        object->ModifyObjectFlags(0, ZM_OBJECT_NAMESHARED);
+        object->AdoptName(const_cast<char *>(iName));
     } else if (iName || object->GetName() || (object->GetObjectFlags() & ZM_OBJECT_NAMESHARED)) {
         // Naming none an object that has none, and owns it, changes nothing.
         object->SetName(iName);

@@ -146,6 +146,16 @@ void ZMObject::SetName(const char *iName, BOOL iShared) {
         YxMemoryManager::Instance()->Free(previous);
 }
 
+void ZMObject::AdoptName(char *iName) {
+    char *previous = OwnsName() && m_Name != iName ? m_Name : nullptr;
+    m_Name = iName;
+    m_ObjectFlags &= ~ZM_OBJECT_NAMESHARED;
+    if (ZMObjectManager *objects = m_Context ? m_Context->GetObjectManager() : nullptr)
+        objects->ObjectRenamed(this);
+    if (previous)
+        YxMemoryManager::Instance()->Free(previous);
+}
+
 ZMDWORD ZMObject::ModifyObjectFlags(ZMDWORD iAdd, ZMDWORD iRemove) {
     ZMDWORD added = iAdd & ~m_ObjectFlags;
     m_ObjectFlags = (m_ObjectFlags | iAdd) & ~iRemove;
@@ -202,7 +212,11 @@ int ZMObject::GetDependenciesCount(int iMode) {
 }
 
 void *ZMAllocateObjectBlock(ZMContext *iContext, int iSize, int iAlignment) {
-    return iContext->GetMemoryManager()->MallocAligned(iSize, iAlignment);
+    YxMemoryManager *memory = iContext->GetMemoryManager();
+    // Most classes ask no more than the heap gives every block.
+    if (iAlignment <= static_cast<int>(alignof(std::max_align_t)))
+        return memory->Malloc(iSize);
+    return memory->MallocAligned(iSize, iAlignment);
 }
 
 void ZMReleaseObjectInstance(YxMemoryManager *iMemory, ZMObject *iObject) {

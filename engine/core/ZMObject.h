@@ -108,6 +108,8 @@ public:
     const char *GetName() const { return m_Name; }
     // A shared name keeps the pointer itself; otherwise the object owns a copy.
     void SetName(const char *iName, BOOL iShared = FALSE);
+    // The object owns the engine string (YxMemoryManager) from now on, as its name.
+    void AdoptName(char *iName);
     ZMDWORD GetObjectFlags() const { return m_ObjectFlags; }
     ZMDWORD ModifyObjectFlags(ZMDWORD iAdd, ZMDWORD iRemove);
     BOOL IsDynamic() const { return (m_ObjectFlags & ZM_OBJECT_DYNAMIC) == ZM_OBJECT_DYNAMIC; }

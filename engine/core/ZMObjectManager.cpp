@@ -1064,9 +1064,13 @@ void ZMObjectManager::RemoveSingleActivity(ZMObject *iObject) {
     iObject->ModifyObjectFlags(0, ZM_OBJECT_SINGLEACTIVITY);
 }
 
-int ZMObjectManager::AllocateIndex(XBitArray &ioMask) {
-    int index = ioMask.GetUnsetBitPosition(0);
+int ZMObjectManager::AllocateIndex(XBitArray &ioMask, int &ioLowestFree) {
+    int index = ioLowestFree;
+    while (ioMask.IsSet(index))
+        ++index;
     ioMask.Set(index);
+    if (ioMask.IsSet(index))
+        ioLowestFree = index + 1;
     return index;
 }
 

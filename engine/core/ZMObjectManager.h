@@ -175,10 +175,10 @@ public:
     void RemoveSingleActivity(ZMObject *iObject);
 
     // The first free index, which is then taken.
-    int AllocateSceneIndex() { return AllocateIndex(m_ScenesMask); }
-    int AllocateGroupIndex() { return AllocateIndex(m_GroupsMask); }
-    void ReleaseSceneIndex(int iIndex) { m_ScenesMask.Unset(iIndex); }
-    void ReleaseGroupIndex(int iIndex) { m_GroupsMask.Unset(iIndex); }
+    int AllocateSceneIndex() { return AllocateIndex(m_ScenesMask, m_LowestFreeScene); }
+    int AllocateGroupIndex() { return AllocateIndex(m_GroupsMask, m_LowestFreeGroup); }
+    void ReleaseSceneIndex(int iIndex) { ReleaseIndex(m_ScenesMask, m_LowestFreeScene, iIndex); }
+    void ReleaseGroupIndex(int iIndex) { ReleaseIndex(m_GroupsMask, m_LowestFreeGroup, iIndex); }
 
     // The manager takes the record and replays it at its next post-process.
     void AddDeferredDeletion(ZMDeferredDeletion *iRecord);
@@ -284,7 +284,14 @@ private:
     BOOL HasIrregularClasses() const;
     void MarkIrregularClass(ZM_CLASSID iClass);
     void GrowSlots();
-    static int AllocateIndex(XBitArray &ioMask);
+    // Every index of the mask below ioLowestFree is taken: a search starts
+    // there, so that indices taken one after another are found at once.
+    static int AllocateIndex(XBitArray &ioMask, int &ioLowestFree);
+    static void ReleaseIndex(XBitArray &ioMask, int &ioLowestFree, int iIndex) {
+        ioMask.Unset(iIndex);
+        if (iIndex >= 0 && iIndex < ioLowestFree)
+            ioLowestFree = iIndex;
+    }
 
     ZM_ID m_ObjectCount = 0;
     // Entry [id] for every id up to the count; entry 0 is never used.
@@ -302,6 +309,8 @@ private:
     XArray<ZM_ID> m_DynamicIDs;
     XBitArray m_ScenesMask;
     XBitArray m_GroupsMask;
+    int m_LowestFreeScene = 0;
+    int m_LowestFreeGroup = 0;
 
     // By id, beside the object table.
     XArray<Slot> m_Slots;

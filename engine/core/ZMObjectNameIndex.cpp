@@ -7,6 +7,14 @@ namespace {
 
 constexpr int kFirstCells = 16;
 
+// Inline: names mostly differ in their first letters, and the library's
+// comparison costs more than that to reach.
+inline bool SameText(const char *iA, const char *iB) {
+    while (*iA && *iA == *iB)
+        ++iA, ++iB;
+    return *iA == *iB;
+}
+
 } // namespace
 
 ZMObjectNameIndex::Key ZMObjectNameIndex::KeyOf(const char *iName) {
@@ -38,6 +46,7 @@ void ZMObjectNameIndex::Clear() {
     m_Places.Clear();
     m_Named = 0;
     m_EmptyGroups = 0;
+    m_LastGroup = -1;
 }
 
 int ZMObjectNameIndex::CellOf(const char *iName, Key iKey) const {
@@ -94,17 +103,21 @@ int ZMObjectNameIndex::NewGroup(const char *iName, Key iKey) {
 }
 
 int ZMObjectNameIndex::GroupOf(const char *iName) {
+    if (m_LastGroup >= 0 && m_LastGroup < m_Records.Size()) {
+        const Group &last = m_Records[m_LastGroup];
+        if (last.length >= 0 && SameText(last.Name(), iName))
+            return m_LastGroup;
+    }
     Key key = KeyOf(iName);
     int cell = m_Cells.Size() > 0 ? CellOf(iName, key) : -1;
-    if (cell >= 0 && m_Cells[cell].group >= 0)
-        return m_Cells[cell].group;
-    if (4 * (m_Named + 1) > 3 * m_Cells.Size()) {
-        Rebuild(m_Cells.Size() > 0 ? 2 * m_Cells.Size() : kFirstCells);
-        cell = CellOf(iName, key);
+    if (cell < 0 || m_Cells[cell].group < 0) {
+        if (4 * (m_Named + 1) > 3 * m_Cells.Size()) {
+            Rebuild(m_Cells.Size() > 0 ? 2 * m_Cells.Size() : kFirstCells);
+            cell = CellOf(iName, key);
+        }
+        m_Cells[cell] = Cell{key.hash, NewGroup(iName, key)};
     }
-    int index = NewGroup(iName, key);
-    m_Cells[cell] = Cell{key.hash, index};
-    return index;
+    return m_LastGroup = m_Cells[cell].group;
 }
 
 void ZMObjectNameIndex::Add(ZM_ID iID, const char *iName) {

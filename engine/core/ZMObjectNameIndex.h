@@ -113,4 +113,7 @@ private:
     // Groups with a name, and those of them without ids.
     int m_Named = 0;
     int m_EmptyGroups = 0;
+    // The record of the last name filed, tried first: objects made one after
+    // another often share their names. Checked against the name each time.
+    int m_LastGroup = -1;
 };

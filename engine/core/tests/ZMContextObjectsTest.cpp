@@ -202,6 +202,24 @@ TEST_F(ContextObjects, AHandedOverNameBecomesTheObjectsOwn) {
     EXPECT_EQ(object->GetName(), other);
 }
 
+// A handed-over name replaces the one the class's own creation gave, copied
+// or shared: lookups find the object under the new name only.
+TEST_F(ContextObjects, AHandedOverNameReplacesTheClasssOwn) {
+    YxMemoryManager *memory = YxMemoryManager::Instance();
+    for (ZM_CLASSID classId : {kSelfNaming, kSharingName}) {
+        char *name = memory->DuplicateString("Handed");
+        ZMObject *object = Create(classId, name, ZM_CREATION_NAMEHANDEDOVER);
+        ASSERT_NE(object, nullptr) << classId;
+        EXPECT_EQ(object->GetName(), name) << classId;
+        EXPECT_FALSE(object->GetObjectFlags() & ZM_OBJECT_NAMESHARED) << classId;
+        EXPECT_EQ(m_Context->GetObjectByName("Handed"), object) << classId;
+        EXPECT_EQ(m_Context->GetObjectByName("Preset"), nullptr) << classId;
+        EXPECT_EQ(m_Context->GetObjectByName("Shared"), nullptr) << classId;
+        m_Context->DestroyObject(object);
+        EXPECT_EQ(m_Context->GetObjectByName("Handed"), nullptr) << classId;
+    }
+}
+
 // The creation names the object with the name given, none included: a name
 // the class's own creation gave, copied or shared, does not stay.
 TEST_F(ContextObjects, ACreationWithoutANameLeavesTheObjectNone) {

@@ -580,6 +580,21 @@ TEST_F(ObjectManagerTest, SceneAndGroupIndicesTakeTheFirstFreeOne) {
     EXPECT_EQ(Manager().AllocateGroupIndex(), 33);
 }
 
+// Indices given back, in any order, are taken again lowest first, and only
+// then new ones; giving back an index never taken changes nothing.
+TEST_F(ObjectManagerTest, GivenBackIndicesAreTakenAgainLowestFirst) {
+    for (int i = 0; i < 70; ++i)
+        ASSERT_EQ(Manager().AllocateGroupIndex(), i);
+    for (int index : {64, 7, 31, -1, 500})
+        Manager().ReleaseGroupIndex(index);
+    for (int expected : {7, 31, 64, 70, 71})
+        EXPECT_EQ(Manager().AllocateGroupIndex(), expected);
+    Manager().ReleaseGroupIndex(0);
+    EXPECT_EQ(Manager().AllocateSceneIndex(), 0) << "scene indices are counted apart";
+    EXPECT_EQ(Manager().AllocateGroupIndex(), 0);
+    EXPECT_EQ(Manager().AllocateGroupIndex(), 72);
+}
+
 TEST_F(ObjectManagerTest, SingleActivityRecords) {
     ZMObject *object = Create(kSource);
     ZMDWORD value = 0;

@@ -146,3 +146,39 @@ TEST(ZMObjectNameIndex, NamesComeAndGoRoundAfterRound) {
         ASSERT_TRUE(indexed.Found(Numbered("Round", round * 5000)).empty()) << round;
     }
 }
+
+// Runs of one name, whose record is dropped and handed to other names
+// between the runs: each id stays filed under its own name.
+TEST(ZMObjectNameIndex, ARunOfOneNameOutlivesItsDroppedRecord) {
+    for (const char *between : {"Other", "Run"}) {
+        SCOPED_TRACE(between);
+        Indexed indexed;
+        ZM_ID next = 1;
+        std::vector<ZM_ID> dropped;
+        for (int i = 0; i < 5000; ++i) {
+            indexed.Add(next, Numbered("Unique", i));
+            dropped.push_back(next++);
+        }
+        for (int i = 0; i < 3; ++i) {
+            indexed.Add(next, "Run");
+            dropped.push_back(next++);
+        }
+        ASSERT_EQ(indexed.Found("Run").size(), 3u);
+        // Enough records left empty that they are all given up.
+        for (ZM_ID id : dropped)
+            indexed.Remove(id);
+        ASSERT_TRUE(indexed.Found("Run").empty());
+        const ZM_ID first = next++;
+        indexed.Add(first, between);
+        const ZM_ID second = next++;
+        indexed.Add(second, "Run");
+        indexed.Add(next, "Run");
+        EXPECT_EQ(indexed.Found("Run"), indexed.Expected("Run"));
+        EXPECT_EQ(indexed.Found(between), indexed.Expected(between));
+        EXPECT_EQ(indexed.Found("Other"), indexed.Expected("Other"));
+        EXPECT_TRUE(indexed.Found("Unique0").empty());
+        indexed.m_Index.Clear();
+        indexed.m_Index.Add(1, "Run");
+        EXPECT_EQ(indexed.m_Index.Find("Run").Size(), 1) << "after a clear";
+    }
+}

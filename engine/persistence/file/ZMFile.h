@@ -254,6 +254,13 @@ private:
     // The entry's object while it still exists, passing the tests.
     ZMObject *LiveObject(const ZMFileObject &iEntry, BYTE iTests) const;
     void BuildClassIndices();
+    // Calls iCall on each entry of exactly that class, in file order, so
+    // that a pass over one class does not walk every entry.
+    template <class Call> void ForEachEntryOfClass(ZM_CLASSID iClass, Call iCall) {
+        if (const XArray<int> *indices = GetClassIndices(iClass))
+            for (const int *index = indices->Begin(); index != indices->End(); ++index)
+                iCall(m_FileObjects[*index]);
+    }
     // Saving.
     // Marks the object saved and runs its PreSave; ZMERR_ALREADYPRESENT or
     // the refusal of a dynamic object otherwise.

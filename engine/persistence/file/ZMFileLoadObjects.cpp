@@ -227,21 +227,18 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
         }
         const ZM_CLASSID parameterOrder[] = {ZMCID_PARAMETERLOCAL, ZMCID_PARAMETER, ZMCID_PARAMETEROUT};
         for (ZM_CLASSID cid : parameterOrder)
-            for (ZMFileObject &entry : m_FileObjects)
-                if (entry.m_ClassID == cid)
-                    LoadEntry(entry, FALSE);
+            ForEachEntryOfClass(cid, [this](ZMFileObject &entry) { LoadEntry(entry, FALSE); });
     }
-    for (ZMFileObject &entry : m_FileObjects)
-        if (entry.m_ClassID == ZMCID_BEHAVIOR)
-            LoadEntry(entry, FALSE);
+    ForEachEntryOfClass(ZMCID_BEHAVIOR, [this](ZMFileObject &entry) { LoadEntry(entry, FALSE); });
     RepairLoadedGraphs();
-    for (ZMFileObject &entry : m_FileObjects) {
-        if (entry.m_ClassID != ZMCID_BEHAVIOR || !entry.m_Loaded || !oObjects)
-            continue;
-        ZMBehavior *behavior = static_cast<ZMBehavior *>(entry.m_Object);
-        if ((behavior->GetFlags() & ZMBEHAVIOR_TOPMOST) || behavior->GetType() == ZMBEHAVIORTYPE_SCRIPT)
-            oObjects->AppendObject(behavior);
-    }
+    if (oObjects)
+        ForEachEntryOfClass(ZMCID_BEHAVIOR, [oObjects](ZMFileObject &entry) {
+            if (!entry.m_Loaded)
+                return;
+            ZMBehavior *behavior = static_cast<ZMBehavior *>(entry.m_Object);
+            if ((behavior->GetFlags() & ZMBEHAVIOR_TOPMOST) || behavior->GetType() == ZMBEHAVIORTYPE_SCRIPT)
+                oObjects->AppendObject(behavior);
+        });
     if (everything)
         FinishObjects(oObjects);
 }

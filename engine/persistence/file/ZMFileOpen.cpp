@@ -21,6 +21,8 @@ constexpr DWORD kLatestProductVersion = 12;
 constexpr DWORD kOldProductBuild = 0x01010000;
 // An object table entry holds at least its id, class, position and name length.
 constexpr int kTableEntrySize = 16;
+// The most entries a table makes room for before it is read.
+constexpr int kReservedTableEntries = 1 << 16;
 constexpr int kGuidSize = 8;
 constexpr int kUICallbackNameClashes = 16;
 // Identifiers of a behavior chunk that name its prototype.
@@ -216,21 +218,23 @@ ZMERROR ZMFile::ReadHeaderBlock() {
 }
 
 ZMERROR ZMFile::ReadObjectTable(ZMDataStream *iStream, int iCount) {
-    // The entries grow as they are read: a compressed block's declared size
-    // says nothing of what it holds.
     ZMFileReader in(iStream);
     if (iCount < 0 || iCount > in.Remaining() / kTableEntrySize)
         return ZMERR_INVALIDFILE;
+    // A compressed block's declared size says nothing of what it holds:
+    // past the room made up front, the entries grow as they are read.
+    m_FileObjects.Reserve(m_FileObjects.Size() +
+                          (iCount < kReservedTableEntries ? iCount : kReservedTableEntries));
     for (int i = 0; i < iCount && !in.Failed(); ++i) {
-        ZMFileObject entry;
-        entry.m_SavedID = in.Dword();
-        entry.m_ClassID = in.Int();
-        entry.m_FilePosition = in.Int();
-        int length = in.Int();
-        if (length > in.Remaining())
-            in.Fail();
-        entry.m_Name = in.String(length);
-        m_FileObjects.PushBack(entry);
+        // The id, the class, the position and the name's length.
+        DWORD fixed[4] = {};
+        in.Bytes(fixed, sizeof(fixed));
+        m_FileObjects.PushBack(ZMFileObject());
+        ZMFileObject &entry = m_FileObjects[m_FileObjects.Size() - 1];
+        entry.m_SavedID = fixed[0];
+        entry.m_ClassID = static_cast<ZM_CLASSID>(fixed[1]);
+        entry.m_FilePosition = static_cast<int>(fixed[2]);
+        entry.m_Name = in.String(static_cast<int>(fixed[3]));
         if (!IsValidClass(entry.m_ClassID))
             in.Fail();
     }

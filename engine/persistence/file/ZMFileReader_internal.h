@@ -23,6 +23,11 @@ public:
         return value;
     }
     int Int() { return static_cast<int>(Dword()); }
+    // iLength bytes at once; what the destination holds after a failure is not to be used.
+    void Bytes(void *oDestination, int iLength) {
+        if (!m_Failed && !m_Stream->Read(oDestination, iLength))
+            m_Failed = TRUE;
+    }
     ZMGUID Guid() {
         DWORD first = Dword();
         return ZMGUID(first, Dword());

@@ -21,6 +21,30 @@ std::string ReadText(const std::string &iPath) {
     return text.str();
 }
 
+// A manager that, given its data, renumbers its values in the file's chunks
+// with a table and notes the values the first entry's chunk then holds.
+class RenumberingManager : public ZMBaseManager {
+public:
+    static constexpr ZMGUID kGuid = ZMGUID(0x4321, 0x8765);
+    explicit RenumberingManager(ZMContext *iContext) : ZMBaseManager(iContext, kGuid, "Renumbering") {
+        iContext->RegisterNewManager(this);
+    }
+    ZMERROR LoadData(ZMStateChunk *, ZMFile *iFile) override {
+        iFile->RemapManagerInt(kGuid, table.data(), static_cast<int>(table.size()));
+        ZMStateChunk *chunk = iFile->GetFileObject(0)->m_Chunk;
+        values.clear();
+        chunk->StartRead();
+        if (chunk->SeekIdentifier(1))
+            for (int i = 0; i < 2; ++i) {
+                chunk->Skip(2);
+                values.push_back(chunk->ReadInt());
+            }
+        return ZMERR_OK;
+    }
+    std::vector<int> table;
+    std::vector<int> values;
+};
+
 } // namespace
 
 class FileLoadTest : public FileFixture {
@@ -144,6 +168,65 @@ TEST_F(FileLoadTest, CountsAndSizesBeyondTheFileAreRefused) {
         EXPECT_EQ(Load(image), ZMERR_INVALIDFILE);
         EXPECT_EQ(LoadedValue("speed"), -1);
     }
+}
+
+// Each table entry gives its object its own name, whatever the names'
+// lengths, in a plain and in a compressed header block.
+TEST_F(FileLoadTest, EveryTableEntryNamesItsOwnObject) {
+    const std::string longName(300, 'q');
+    for (bool compress : {false, true}) {
+        SCOPED_TRACE(compress ? "compressed" : "plain");
+        CompositionImage image = Image(8, compress);
+        image.objects.push_back(Output(8, "a", 5));
+        image.objects.push_back(Output(9, longName.c_str(), 6));
+        image.objects.push_back(Output(10, "speed2", 7));
+        Bytes bytes = image.Build();
+        ASSERT_EQ(Load(bytes), ZMERR_OK);
+        EXPECT_EQ(LoadedValue("speed"), 42);
+        EXPECT_EQ(LoadedValue("a"), 5);
+        EXPECT_EQ(LoadedValue(longName.c_str()), 6);
+        EXPECT_EQ(LoadedValue("speed2"), 7);
+        for (const char *name : {"speed", "a", longName.c_str(), "speed2"})
+            Context()->DestroyObject(Context()->GetObjectByNameAndClass(name, ZMCID_PARAMETEROUT));
+    }
+}
+
+// A manager's renumbering reaches the values in the objects' chunks; a
+// table that keeps every value, or that does not reach them, leaves them.
+TEST_F(FileLoadTest, AManagersRenumberingReachesTheObjectsChunks) {
+    ZMStateChunk *chunk = ZMCreateStateChunk(ZMCID_OBJECT);
+    chunk->StartWrite();
+    chunk->WriteIdentifier(1);
+    chunk->WriteManagerInt(RenumberingManager::kGuid, 1);
+    chunk->WriteManagerInt(RenumberingManager::kGuid, 2);
+    chunk->CloseChunk();
+    CompositionImage image;
+    image.objects.push_back(ImageObject{1, ZMCID_OBJECT, "numbered", Stored(chunk)});
+    ZMStateChunk *data = ZMCreateStateChunk(0);
+    data->StartWrite();
+    data->WriteIdentifier(1);
+    data->WriteInt(0);
+    data->CloseChunk();
+    image.managers.push_back({RenumberingManager::kGuid, Stored(data)});
+    const Bytes bytes = image.Build();
+    RenumberingManager *manager = new RenumberingManager(Context());
+    const struct {
+        std::vector<int> table;
+        std::vector<int> values;
+    } cases[] = {
+        {{0, 1, 2}, {1, 2}}, {{0, 2, 1}, {2, 1}}, {{0, 1, 5}, {1, 5}},
+        {{0, 1}, {1, 2}},    {{7}, {1, 2}},       {{}, {1, 2}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.table));
+        manager->table = c.table;
+        Bytes copy = bytes;
+        ASSERT_EQ(Load(copy), ZMERR_OK);
+        EXPECT_EQ(manager->values, c.values);
+        while (ZMObject *loaded = Context()->GetObjectByName("numbered"))
+            Context()->DestroyObject(loaded);
+    }
+    delete manager;
 }
 
 TEST_F(FileLoadTest, DamagedCompressedBlocksAndOldCountsAreRefused) {

@@ -290,6 +290,53 @@ TEST_F(FileSaveTest, TheLoadListsItsObjectsInFileOrderAndRemapsTheirReferences) 
     DestroyNamed({"inner", "outer", "script", "block", "value"});
 }
 
+// Behaviors load after every other object, each in file order, however the
+// file interleaves them: the scripts follow the other listed objects in the
+// order they were saved, each with its own locals.
+TEST_F(FileSaveTest, InterleavedScriptsLoadAndAreListedInFileOrder) {
+    RegisterCoreClasses();
+    const char *groups[] = {"g0", "g1", "g2"};
+    const char *scripts[] = {"s0", "s1", "s2"};
+    std::vector<ZMObject *> saved;
+    for (int i = 0; i < 3; ++i) {
+        saved.push_back(Context()->CreateObject(ZMCID_GROUP, groups[i]));
+        auto *script = static_cast<ZMBehavior *>(Context()->CreateObject(ZMCID_BEHAVIOR, scripts[i]));
+        script->UseGraph();
+        script->SetType(ZMBEHAVIORTYPE_SCRIPT);
+        int value = 10 + i;
+        script->CreateLocalParameter("n", GUID_INT)->SetValue(&value);
+        saved.push_back(script);
+    }
+    std::string path = Save(saved, 0, "interleaved.zmo");
+    for (ZMObject *object : saved)
+        Context()->DestroyObject(object, 0xFFFFFFFF);
+    DestroyNamed({"g0", "g1", "g2", "s0", "s1", "s2", "n"});
+
+    ZMFile file(Context());
+    ZMObjectArray loaded;
+    ASSERT_EQ(file.LoadFile(path.c_str(), &loaded, 0), ZMERR_OK);
+    std::vector<ZMObject *> expected;
+    for (const char *name : groups)
+        expected.push_back(Context()->GetObjectByNameAndClass(name, ZMCID_GROUP));
+    for (int i = 0; i < 3; ++i) {
+        auto *script =
+            static_cast<ZMBehavior *>(Context()->GetObjectByNameAndClass(scripts[i], ZMCID_BEHAVIOR));
+        ASSERT_NE(script, nullptr) << scripts[i];
+        ASSERT_EQ(script->GetLocalParameterCount(), 1) << scripts[i];
+        int read = 0;
+        script->GetLocalParameter(0)->GetValue(&read);
+        EXPECT_EQ(read, 10 + i) << scripts[i];
+        expected.push_back(script);
+    }
+    std::vector<ZMObject *> listed;
+    for (int i = 0; i < loaded.Size(); ++i)
+        listed.push_back(Context()->GetObject(loaded.GetIdAtPosition(i)));
+    EXPECT_EQ(listed, expected);
+    for (const char *name : scripts)
+        Context()->DestroyObject(Context()->GetObjectByNameAndClass(name, ZMCID_BEHAVIOR), 0xFFFFFFFF);
+    DestroyNamed({"g0", "g1", "g2", "n"});
+}
+
 namespace {
 
 ZMBehavior *NewGraph(ZMContext *iContext, const char *iName) {
