@@ -6,8 +6,9 @@ namespace {
 
 const ZMFileLink *g_Link = nullptr;
 
-// A table giving every value its own place changes no chunk: a file read
-// where the manager already numbers things as it does is not walked.
+// Renumbering leaves values beyond the table as they are, so a table giving
+// every value its own place changes no chunk: a file read where the manager
+// already numbers things as it does is not walked.
 BOOL MapsEachToItself(const int *iTable, int iCount) {
     for (int i = 0; i < iCount; ++i)
         if (iTable[i] != i)

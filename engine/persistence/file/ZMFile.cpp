@@ -72,23 +72,7 @@ void ZMFile::BuildClassIndices() {
     }
 }
 
-namespace {
-
-// Whether the table gives every value back as it is.
-BOOL IsIdentity(const int *iTable, int iCount) {
-    for (int i = 0; i < iCount; ++i)
-        if (iTable[i] != i)
-            return FALSE;
-    return TRUE;
-}
-
-} // namespace
-
 void ZMFile::RemapManagerInt(ZMGUID iManager, const int *iTable, int iCount) {
-    // Values beyond the table stay as they are: a table that keeps every
-    // value changes no chunk, and the walk over all of them is spared.
-    if (!iTable || IsIdentity(iTable, iCount))
-        return;
     for (ZMFileObject &entry : m_FileObjects)
         if (entry.m_Chunk)
             entry.m_Chunk->RemapManagerInt(iManager, iTable, iCount);
