@@ -74,7 +74,7 @@ public:
             return AppendText(iString);
         const int n = static_cast<int>(__builtin_strlen(iString));
         const int length = m_Length + n;
-        if (length >= m_Allocated && !GrowInBlock(length))
+        if (!HasRoomInBlock(length))
             return AppendText(iString);
         // The text may lie in this string's own buffer.
         char *end = m_Buffer + m_Length;
@@ -87,7 +87,7 @@ public:
     // Inline while the block has room: text is often built a character at a time.
     XString &operator+=(char iChar) {
         const int length = m_Length + 1;
-        if (length >= m_Allocated && !GrowInBlock(length))
+        if (!HasRoomInBlock(length))
             return AppendCharacter(iChar);
         m_Buffer[m_Length] = iChar;
         m_Buffer[length] = '\0';
@@ -165,22 +165,22 @@ public:
 
 private:
     static char *EmptyBuffer();
-    // Raises the capacity to iLength + 1 when the block has room for that;
-    // FALSE without a buffer, without room or beyond MAXLENGTH characters.
-    // A string without a buffer has capacity 0, so a test of the capacity
-    // alone passes only strings that have one.
-    BOOL GrowInBlock(int iLength) {
-        if (!m_Buffer || iLength > MAXLENGTH || !FitsBlock(iLength))
+    // TRUE when iLength (at least the length) characters and the terminator
+    // fit, raising the capacity to iLength + 1 when they fit only in the
+    // block beyond it. The block test is a single comparison, so that a
+    // growing string appends nearly as fast as one after a Reserve: the block
+    // is a power of two above the length, so iLength + 1 fits when it keeps
+    // the length's highest bit. That bound also keeps iLength within
+    // MAXLENGTH, and length 0 (which may have no buffer) never meets it.
+    // FALSE sends the append to the general path, which uses whatever room
+    // the block has beyond the bound.
+    BOOL HasRoomInBlock(int iLength) {
+        if (iLength < m_Allocated)
+            return TRUE;
+        if (((iLength + 1) ^ m_Length) > m_Length)
             return FALSE;
         m_Allocated = static_cast<XWORD>(iLength + 1);
         return TRUE;
-    }
-    // iLength + 1 <= BlockBytes(m_Allocated), without a branch: the block is
-    // the power of two above the mask (capacity - 1) | 15, so iLength fits
-    // when it has no bit above the mask's highest one.
-    BOOL FitsBlock(int iLength) const {
-        const unsigned mask = (m_Allocated - 1u) | 15u;
-        return (static_cast<unsigned>(iLength) & ~mask) <= mask;
     }
     XString &AppendCharacter(char iChar);
     XString &AppendText(const char *iString);

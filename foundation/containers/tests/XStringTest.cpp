@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -259,6 +260,51 @@ TEST(XString, LiteralAppendsFillEachBlockBeforeMoving) {
     EXPECT_EQ(XString::BlockBytes(1), 16);
     EXPECT_EQ(XString::BlockBytes(17), 32);
     EXPECT_EQ(XString::BlockBytes(0xFFFF), 0x10000);
+}
+
+// Strings whose block has room beyond their length, from a Reserve or a
+// shorter length: appends use that room, whichever powers of two the length
+// passes, report capacity max(old, length + 1), and move only past the block.
+TEST(XString, AppendsUseTheRoomLeftInTheBlock) {
+    struct Case {
+        const char *name;
+        int reserve, fill, keep;
+    } cases[] = {
+        {"reserved while empty", 100, 0, 0},        {"reserved with text", 200, 3, 3},
+        {"shortened in a large block", 0, 5000, 3}, {"shortened to nothing", 0, 40, 0},
+        {"just below a power of two", 0, 15, 15},
+    };
+    for (const Case &c : cases) {
+        XString s = Filled(c.fill);
+        s.Reserve(static_cast<XWORD>(c.reserve));
+        s.Resize(static_cast<XWORD>(c.keep));
+        const int capacity = s.Capacity();
+        const int block = XString::BlockBytes(capacity);
+        const char *buffer = s.CStr();
+        std::string expected(static_cast<size_t>(c.keep), 'x');
+        s += "";
+        ASSERT_EQ(s.Capacity(), capacity) << c.name;
+        for (int i = 0; static_cast<int>(expected.size()) + 1 <= block + 40; ++i) {
+            if (i % 3 == 2) {
+                s += 'c';
+                expected += 'c';
+            } else {
+                s += "segment/";
+                expected += "segment/";
+            }
+            const int length = static_cast<int>(expected.size());
+            ASSERT_EQ(Text(s), expected) << c.name;
+            ASSERT_EQ(s.CStr()[length], '\0') << c.name;
+            ASSERT_EQ(s.Capacity(), std::max(capacity, length + 1)) << c.name << " " << length;
+            if (length + 1 <= block) {
+                ASSERT_EQ(s.CStr(), buffer) << c.name << " moved at " << length;
+            }
+        }
+        EXPECT_NE(s.CStr(), buffer) << c.name << " outgrew its block";
+    }
+    XString none;
+    none += "";
+    EXPECT_EQ(none.Capacity(), 0);
 }
 
 TEST(XString, Compare) {
