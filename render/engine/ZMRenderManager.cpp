@@ -312,10 +312,13 @@ ZMERROR ZMRenderManager::OnZMEnd() {
     return ZMERR_OK;
 }
 
+// Most deletions meet empty lists and render contexts that all still exist:
+// those are not walked again.
 ZMERROR ZMRenderManager::SequenceToBeDeleted(ZM_ID *iIDs, int iCount) {
     m_DeletionBatches.PushBack({iIDs, iCount});
-    ZMCheckObjects(m_LastFrameEntities);
-    if (ZMCheckObjects(m_MovedEntities))
+    if (m_LastFrameEntities.Size() > 0)
+        ZMCheckObjects(m_LastFrameEntities);
+    if (m_MovedEntities.Size() > 0 && ZMCheckObjects(m_MovedEntities))
         m_VisitMoved = TRUE;
     m_SceneGraphRoot.DropDeletedChildren(m_Context, iIDs, iCount);
     m_SceneGraphRoot.PurgeTransparent();
@@ -325,7 +328,11 @@ ZMERROR ZMRenderManager::SequenceToBeDeleted(ZM_ID *iIDs, int iCount) {
 ZMERROR ZMRenderManager::SequenceDeleted(ZM_ID *, int) {
     if (m_DeletionBatches.Size() > 0)
         m_DeletionBatches.PopBack();
-    m_RenderContexts.Check(m_Context);
+    for (const ZM_ID *id = m_RenderContexts.Begin(); id != m_RenderContexts.End(); ++id)
+        if (!m_Context->GetObject(*id)) {
+            m_RenderContexts.Check(m_Context);
+            break;
+        }
     return ZMERR_OK;
 }
 

@@ -93,13 +93,14 @@ ZM2dEntity *ZMRenderedScene::RootOf(ZM2dEntity *iEntity) const {
 }
 
 void ZMRenderedScene::AddObject(ZMRenderObject *iObject) {
-    if (ZMIsChildClassOf(iObject, ZMCID_3DENTITY)) {
+    const ZM_CLASSID classId = iObject ? iObject->GetClassID() : 0;
+    if (ZMClassIsChildOf(classId, ZMCID_3DENTITY)) {
         PushEntity(iObject);
-        if (ZMIsChildClassOf(iObject, ZMCID_CAMERA))
+        if (ZMClassIsChildOf(classId, ZMCID_CAMERA))
             m_Cameras.PushBack(iObject);
-        else if (ZMIsChildClassOf(iObject, ZMCID_LIGHT))
+        else if (ZMClassIsChildOf(classId, ZMCID_LIGHT))
             m_Lights.PushBack(iObject);
-    } else if (ZMIsChildClassOf(iObject, ZMCID_2DENTITY)) {
+    } else if (ZMClassIsChildOf(classId, ZMCID_2DENTITY)) {
         auto *entity = static_cast<ZM2dEntity *>(iObject);
         m_2dEntities.PushBack(entity);
         ZM2dEntity *root = RootOf(entity);
@@ -122,9 +123,24 @@ void ZMRenderedScene::RemoveObject(ZMRenderObject *iObject) {
     }
 }
 
+int &ZMRenderedScene::PositionSlot(ZM_ID iID) {
+    if (int *entry = PositionEntry(iID))
+        return *entry;
+    const int size = m_EntityPositions.Size();
+    const int wanted = std::max(int(iID) + 1, 2 * size);
+    m_EntityPositions.Reserve(wanted);
+    m_EntityPositions.Resize(wanted);
+    for (int i = size; i < wanted; ++i)
+        m_EntityPositions[i] = -1;
+    return m_EntityPositions[int(iID)];
+}
+
 void ZMRenderedScene::PushEntity(ZMObject *iEntity) {
-    if (!m_EntityPositions.Insert(iEntity->GetID(), m_Entities.Size()).added)
+    int &position = PositionSlot(iEntity->GetID());
+    if (position >= 0)
         ++m_RepeatedEntities;
+    else
+        position = m_Entities.Size();
     m_Entities.PushBack(iEntity);
 }
 
@@ -135,8 +151,8 @@ void ZMRenderedScene::EraseEntity(ZMObject *iEntity) {
                 EraseEntityAt(i);
         return;
     }
-    const int *position = m_EntityPositions.FindPtr(iEntity->GetID());
-    if (position && *position < m_Entities.Size() && m_Entities[*position] == iEntity)
+    const int *position = PositionEntry(iEntity->GetID());
+    if (position && *position >= 0 && *position < m_Entities.Size() && m_Entities[*position] == iEntity)
         EraseEntityAt(*position);
 }
 
@@ -147,9 +163,10 @@ void ZMRenderedScene::EraseEntityAt(int iPosition) {
     m_Entities.PopBack();
     if (m_RepeatedEntities > 0)
         return;
-    m_EntityPositions.Remove(leaving->GetID());
+    if (int *entry = PositionEntry(leaving->GetID()))
+        *entry = -1;
     if (last != leaving)
-        m_EntityPositions.InsertOrAssign(last->GetID(), iPosition);
+        PositionSlot(last->GetID()) = iPosition;
 }
 
 void ZMRenderedScene::ForgetEntities() {

@@ -10,7 +10,6 @@
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "foundation/containers/XArray.h"
-#include "foundation/containers/XHashTable.h"
 #include "foundation/geometry/YxRect.h"
 
 class ZMCamera;
@@ -93,6 +92,12 @@ private:
     // Every occurrence, each replaced by the last entity.
     void EraseEntity(ZMObject *iEntity);
     void EraseEntityAt(int iPosition);
+    // The entity's entry in m_EntityPositions, null beyond its end.
+    int *PositionEntry(ZM_ID iID) {
+        return iID < ZM_ID(m_EntityPositions.Size()) ? &m_EntityPositions[int(iID)] : nullptr;
+    }
+    // The entity's entry, the table grown to hold it.
+    int &PositionSlot(ZM_ID iID);
     void ForgetEntities();
     void ReadCameraSettings();
 
@@ -104,8 +109,9 @@ private:
     ZM_ID m_ViewpointID = 0;
     ZMCamera *m_AttachedCamera = nullptr;
     XObjectPointerArray m_Entities;
-    // By id, the position of each 3D entity, while none is there twice.
-    XHashTable<ZM_ID, int> m_EntityPositions;
+    // By id, the position of each 3D entity (-1 for none), while none is
+    // there twice: ids are dense, so a table of them costs less than a hash.
+    XArray<int> m_EntityPositions;
     int m_RepeatedEntities = 0;
     XObjectPointerArray m_Cameras;
     XObjectPointerArray m_Lights;

@@ -60,14 +60,19 @@ void ZMSceneGraphNode::ChildSummary::CountBits(ZMDWORD iMask, int iChange) {
 
 void ZMSceneGraphNode::ChildSummary::Add(ZMDWORD iMask, WORD iHighest) {
     CountBits(iMask, 1);
-    ++highest[iHighest];
+    if (last == highest.end() || last->first != iHighest)
+        last = highest.try_emplace(iHighest, 0).first;
+    ++last->second;
 }
 
 void ZMSceneGraphNode::ChildSummary::Remove(ZMDWORD iMask, WORD iHighest) {
     CountBits(iMask, -1);
-    auto found = highest.find(iHighest);
-    if (found != highest.end() && --found->second == 0)
-        highest.erase(found);
+    auto found = last != highest.end() && last->first == iHighest ? last : highest.find(iHighest);
+    if (found == highest.end() || --found->second != 0)
+        return;
+    if (found == last)
+        last = highest.end();
+    highest.erase(found);
 }
 
 void ZMSceneGraphNode::SummarizeChildren() {

@@ -141,6 +141,8 @@ private:
         int bitCounts[32] = {};
         ZMDWORD mask = 0;
         std::map<WORD, int> highest;
+        // The entry of the priority met last: children mostly share one.
+        std::map<WORD, int>::iterator last = highest.end();
 
         void Add(ZMDWORD iMask, WORD iHighest);
         void Remove(ZMDWORD iMask, WORD iHighest);

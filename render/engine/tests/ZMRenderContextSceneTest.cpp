@@ -161,6 +161,67 @@ TEST_F(RenderContextScene, DeletedEntitiesLeaveExactlyTheirOwnPlaces) {
     EXPECT_EQ(context->GetRenderedScene()->GetEntities().Size(), 3) << "the viewpoint stays";
 }
 
+// Entities of ids far above the others join among them: each entity
+// attached to two contexts leaves both when it is deleted, and only the one
+// it is removed from when removed by hand, whoever takes its place.
+TEST_F(RenderContextScene, EntitiesOfFarApartIdsLeaveExactlyTheirOwnPlaces) {
+    RenderContext *contexts[] = {Create(), Create()};
+    std::vector<ZM3dEntity *> entities;
+    auto attach = [&](ZM3dEntity *iEntity) {
+        for (RenderContext *context : contexts)
+            context->AddObject(iEntity);
+        entities.push_back(iEntity);
+    };
+    auto held = [&](RenderContext *iContext) {
+        std::multiset<ZMObject *> objects;
+        const XObjectPointerArray &list = iContext->GetRenderedScene()->GetEntities();
+        for (int i = 0; i < list.Size(); ++i)
+            if (list[i] != static_cast<ZMObject *>(iContext->GetViewpoint()))
+                objects.insert(list[i]);
+        return objects;
+    };
+    for (int i = 0; i < 4; ++i)
+        attach(New<ZM3dEntity>(ZMCID_3DENTITY));
+    Context().DestroyObject(entities[1], 0);
+    attach(New<ZM3dEntity>(ZMCID_3DENTITY));
+    for (int i = 0; i < 300; ++i)
+        New<ZMObject>(ZMCID_MATERIAL);
+    attach(New<ZM3dEntity>(ZMCID_3DENTITY));
+    EXPECT_GT(entities[5]->GetID(), entities[4]->GetID() + 300);
+    const std::multiset<ZMObject *> expected{entities[0], entities[2], entities[3], entities[4], entities[5]};
+    EXPECT_EQ(held(contexts[0]), expected);
+    EXPECT_EQ(held(contexts[1]), expected);
+
+    contexts[0]->RemoveObject(entities[5]);
+    Context().DestroyObject(entities[0], 0);
+    Context().DestroyObject(entities[4], 0);
+    EXPECT_EQ(held(contexts[0]), (std::multiset<ZMObject *>{entities[2], entities[3]}));
+    EXPECT_EQ(held(contexts[1]), (std::multiset<ZMObject *>{entities[2], entities[3], entities[5]}));
+    contexts[0]->AddObject(entities[5]);
+    Context().DestroyObject(entities[5], 0);
+    Context().DestroyObject(entities[2], 0);
+    for (RenderContext *context : contexts)
+        EXPECT_EQ(held(context), (std::multiset<ZMObject *>{entities[3]}));
+}
+
+// The manager lists a context until the context itself is destroyed, alone
+// or in a batch, whatever else is destroyed meanwhile.
+TEST_F(RenderContextScene, TheManagerForgetsExactlyTheDestroyedContexts) {
+    RenderContext *contexts[] = {Create(), Create(), Create()};
+    auto *entity = New<ZM3dEntity>(ZMCID_3DENTITY);
+    contexts[2]->AddObject(entity);
+    Context().DestroyObject(entity, 0);
+    ASSERT_EQ(Manager()->GetRenderContextCount(), 3);
+    Context().DestroyObject(contexts[1], 0);
+    ASSERT_EQ(Manager()->GetRenderContextCount(), 2);
+    EXPECT_EQ(Manager()->GetRenderContext(0), contexts[0]);
+    EXPECT_EQ(Manager()->GetRenderContext(1), contexts[2]);
+    const ZM_ID batch[] = {New<ZMObject>(ZMCID_MATERIAL)->GetID(), contexts[0]->GetID()};
+    Context().DestroyObjects(batch, 2, 0);
+    ASSERT_EQ(Manager()->GetRenderContextCount(), 1);
+    EXPECT_EQ(Manager()->GetRenderContext(0), contexts[2]);
+}
+
 TEST_F(RenderContextScene, TheViewpointFollowsTheCameraAndReadsItsSettingsWhenTheyChange) {
     RenderContext *context = Create();
     auto *camera = NewCamera();

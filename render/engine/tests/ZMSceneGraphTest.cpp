@@ -484,4 +484,40 @@ TEST_F(SceneGraphTest, ChildrenThatLeaveDoNotKeepTheirRoom) {
         EXPECT_EQ(Root().GetChild(first + int(i)), Node(alive[i])) << i;
 }
 
+// Under a root of many children, the highest priority below it follows the
+// children that take, change and give up each priority, the one shared by
+// most of them included, whichever leaves first.
+TEST_F(SceneGraphTest, TheHighestPriorityBelowFollowsEveryPriorityThatComesAndGoes) {
+    std::vector<ZM3dEntity *> plain;
+    for (int i = 0; i < 40; ++i)
+        plain.push_back(Entity());
+    ZM3dEntity *five = Entity();
+    ZM3dEntity *otherFive = Entity();
+    ZM3dEntity *three = Entity();
+    auto highest = [&] { return int(Root().GetDescendantsPriority()) - 10000; };
+    five->SetZOrder(5);
+    otherFive->SetZOrder(5);
+    three->SetZOrder(3);
+    EXPECT_EQ(highest(), 5);
+    m_Render.Context().DestroyObject(five, 0);
+    EXPECT_EQ(highest(), 5) << "another child keeps the priority";
+    m_Render.Context().DestroyObject(otherFive, 0);
+    EXPECT_EQ(highest(), 3);
+    plain[0]->SetZOrder(5);
+    EXPECT_EQ(highest(), 5) << "a priority given up comes back";
+    plain[0]->SetZOrder(5);
+    EXPECT_EQ(highest(), 5) << "the only child of a priority sets it again";
+    plain[0]->SetZOrder(0);
+    EXPECT_EQ(highest(), 3);
+    three->SetZOrder(-2);
+    EXPECT_EQ(highest(), 0);
+    for (ZM3dEntity *entity : plain)
+        m_Render.Context().DestroyObject(entity, 0);
+    EXPECT_EQ(highest(), 0) << "the viewpoint and the last child keep theirs";
+    m_Render.Context().DestroyObject(three, 0);
+    Entity()->SetZOrder(7);
+    EXPECT_EQ(highest(), 7);
+    GraphChecker(Root()).Check();
+}
+
 } // namespace
