@@ -23,6 +23,16 @@ YxMatrix Translation(float iX, float iY, float iZ) {
     return matrix;
 }
 
+// The entities a context's scene lists, its viewpoint left out.
+std::multiset<ZMObject *> HeldEntities(RenderContext *iContext) {
+    std::multiset<ZMObject *> objects;
+    const XObjectPointerArray &list = iContext->GetRenderedScene()->GetEntities();
+    for (int i = 0; i < list.Size(); ++i)
+        if (list[i] != static_cast<ZMObject *>(iContext->GetViewpoint()))
+            objects.insert(list[i]);
+    return objects;
+}
+
 } // namespace
 
 using RenderContextScene = RecordedRenderContextTest;
@@ -141,23 +151,16 @@ TEST_F(RenderContextScene, DeletedEntitiesLeaveExactlyTheirOwnPlaces) {
     }
     auto *elsewhere = New<ZM3dEntity>(ZMCID_3DENTITY);
     other->AddObject(elsewhere);
-    const auto held = [&](RenderContext *iContext) {
-        std::multiset<ZMObject *> objects;
-        const XObjectPointerArray &list = iContext->GetRenderedScene()->GetEntities();
-        for (int i = 0; i < list.Size(); ++i)
-            if (list[i] != static_cast<ZMObject *>(iContext->GetViewpoint()))
-                objects.insert(list[i]);
-        return objects;
-    };
     Context().DestroyObject(entities[0], 0);
     Context().DestroyObject(elsewhere, 0);
     const ZM_ID batch[] = {entities[3]->GetID(), entities[7]->GetID(), entities[5]->GetID()};
     Context().DestroyObjects(batch, 3, 0);
-    EXPECT_EQ(held(context), (std::multiset<ZMObject *>{entities[1], entities[2], entities[4], entities[6]}));
-    EXPECT_TRUE(held(other).empty());
+    EXPECT_EQ(HeldEntities(context),
+              (std::multiset<ZMObject *>{entities[1], entities[2], entities[4], entities[6]}));
+    EXPECT_TRUE(HeldEntities(other).empty());
     context->RemoveObject(entities[2]);
     Context().DestroyObject(entities[4], 0);
-    EXPECT_EQ(held(context), (std::multiset<ZMObject *>{entities[1], entities[6]}));
+    EXPECT_EQ(HeldEntities(context), (std::multiset<ZMObject *>{entities[1], entities[6]}));
     EXPECT_EQ(context->GetRenderedScene()->GetEntities().Size(), 3) << "the viewpoint stays";
 }
 
@@ -172,14 +175,6 @@ TEST_F(RenderContextScene, EntitiesOfFarApartIdsLeaveExactlyTheirOwnPlaces) {
             context->AddObject(iEntity);
         entities.push_back(iEntity);
     };
-    auto held = [&](RenderContext *iContext) {
-        std::multiset<ZMObject *> objects;
-        const XObjectPointerArray &list = iContext->GetRenderedScene()->GetEntities();
-        for (int i = 0; i < list.Size(); ++i)
-            if (list[i] != static_cast<ZMObject *>(iContext->GetViewpoint()))
-                objects.insert(list[i]);
-        return objects;
-    };
     for (int i = 0; i < 4; ++i)
         attach(New<ZM3dEntity>(ZMCID_3DENTITY));
     Context().DestroyObject(entities[1], 0);
@@ -189,19 +184,19 @@ TEST_F(RenderContextScene, EntitiesOfFarApartIdsLeaveExactlyTheirOwnPlaces) {
     attach(New<ZM3dEntity>(ZMCID_3DENTITY));
     EXPECT_GT(entities[5]->GetID(), entities[4]->GetID() + 300);
     const std::multiset<ZMObject *> expected{entities[0], entities[2], entities[3], entities[4], entities[5]};
-    EXPECT_EQ(held(contexts[0]), expected);
-    EXPECT_EQ(held(contexts[1]), expected);
+    EXPECT_EQ(HeldEntities(contexts[0]), expected);
+    EXPECT_EQ(HeldEntities(contexts[1]), expected);
 
     contexts[0]->RemoveObject(entities[5]);
     Context().DestroyObject(entities[0], 0);
     Context().DestroyObject(entities[4], 0);
-    EXPECT_EQ(held(contexts[0]), (std::multiset<ZMObject *>{entities[2], entities[3]}));
-    EXPECT_EQ(held(contexts[1]), (std::multiset<ZMObject *>{entities[2], entities[3], entities[5]}));
+    EXPECT_EQ(HeldEntities(contexts[0]), (std::multiset<ZMObject *>{entities[2], entities[3]}));
+    EXPECT_EQ(HeldEntities(contexts[1]), (std::multiset<ZMObject *>{entities[2], entities[3], entities[5]}));
     contexts[0]->AddObject(entities[5]);
     Context().DestroyObject(entities[5], 0);
     Context().DestroyObject(entities[2], 0);
     for (RenderContext *context : contexts)
-        EXPECT_EQ(held(context), (std::multiset<ZMObject *>{entities[3]}));
+        EXPECT_EQ(HeldEntities(context), (std::multiset<ZMObject *>{entities[3]}));
 }
 
 // The manager lists a context until the context itself is destroyed, alone
