@@ -6,6 +6,13 @@
 #include "engine/persistence/ZMPoolAllocated.h"
 #include "foundation/containers/XArray.h"
 
+// Chunk flags.
+constexpr BYTE ZM_CHUNK_OBJECTLIST = 0x01;   // the closed buffer holds object-id positions
+constexpr BYTE ZM_CHUNK_MANAGERLIST = 0x02;  // ... manager-value positions
+constexpr BYTE ZM_CHUNK_SUBCHUNKLIST = 0x04; // ... sub-chunk positions
+constexpr BYTE ZM_CHUNK_FILE = 0x08;         // object references are the file's object indices
+constexpr BYTE ZM_CHUNK_DYNAMIC = 0x10;      // dynamic objects may be referenced
+
 // A position list: single word indices, or -1 followed by the index of a
 // sequence's count word.
 struct ZMChunkList {
@@ -23,8 +30,12 @@ struct ZMChunkView {
     ZMChunkList subChunks;
     ZMChunkList managers;
 
-    // The flags of the lists that are not empty.
-    BYTE ListFlags() const;
+    // The flags of the lists that are not empty. Inline: every chunk of a
+    // load asks twice.
+    BYTE ListFlags() const {
+        return (objects.count ? ZM_CHUNK_OBJECTLIST : 0) | (subChunks.count ? ZM_CHUNK_SUBCHUNKLIST : 0) |
+               (managers.count ? ZM_CHUNK_MANAGERLIST : 0);
+    }
 };
 
 // What a chunk learnt of its closed buffer, kept while the buffer stays as it

@@ -136,6 +136,12 @@ ZMStateChunk::ZMStateChunk(ZM_CLASSID iClassID, ZMFile *iFile)
     : m_ClassID(static_cast<signed char>(iClassID)),
       m_Flags(iFile ? ZM_CHUNK_FILE | ZM_CHUNK_DYNAMIC : ZM_CHUNK_DYNAMIC), m_File(iFile) {}
 
+// Beside the constructor, which it takes inline: a load makes a chunk for
+// every object.
+ZMStateChunk *ZMCreateStateChunk(ZM_CLASSID iClassID, ZMFile *iFile) {
+    return new ZMStateChunk(iClassID, iFile);
+}
+
 ZMStateChunk::ZMStateChunk(const ZMStateChunk *iSource) {
     if (!iSource)
         return;
@@ -148,12 +154,12 @@ ZMStateChunk::ZMStateChunk(const ZMStateChunk *iSource) {
     m_ReadError = iSource->m_ReadError;
     m_FirstIdentifier = iSource->m_FirstIdentifier;
     m_LastIdentifier = iSource->m_LastIdentifier;
-    if (!iSource->m_Parser)
-        return;
-    if (iSource->m_Parser->IsWriter()) {
-        SetParser(new ZMChunkWriter(*static_cast<const ZMChunkWriter *>(iSource->m_Parser)));
-    } else {
-        ReadWith(static_cast<const ZMChunkReader *>(iSource->m_Parser)->identifier, ClosedView());
+    const ZMChunkParser *parser = iSource->m_Parser;
+    if (parser && parser->IsWriter()) {
+        SetParser(new ZMChunkWriter(*static_cast<const ZMChunkWriter *>(parser)));
+    } else if (parser || iSource->Position() != 0) {
+        // Words the source read without a reader are read here by one.
+        ReadWith(parser ? static_cast<const ZMChunkReader *>(parser)->identifier : 0, ClosedView());
     }
     Place(iSource->Position());
 }
@@ -176,15 +182,16 @@ void ZMStateChunk::Clear() {
     m_ClassID = 0;
     m_Buffer.Clear();
     m_Flags &= ~(ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST);
-    ReplaceParser(nullptr);
     m_ReadError = FALSE;
     m_FirstIdentifier = m_LastIdentifier = -1;
     ForgetBuffer();
+    ReplaceParser(nullptr);
 }
 
+// A writer's cursor stays where it writes.
 void ZMStateChunk::Fail() {
     m_ReadError = TRUE;
-    if (m_Reader)
+    if (m_Reader || !m_Parser)
         m_Cursor = m_ReadEnd;
 }
 
@@ -199,6 +206,16 @@ void ZMStateChunk::Place(int iPosition) {
         m_Base = data.Begin();
         m_WriteEnd = data.Size() > 0 ? m_Base + data.Size() - 1 : m_Base;
         m_ReadEnd = m_Base;
+    } else if (m_Buffer.Size() > 0) {
+        // The split a start of reading would make, kept in the own reader
+        // that such a start takes.
+        if (!m_Facts.viewKept) {
+            m_OwnReader.view = ClosedView();
+            m_Facts.viewKept = m_Facts.lists == ZMChunkFacts::SOUND;
+        }
+        m_Base = m_OwnReader.view.data;
+        m_ReadEnd = m_Base + m_OwnReader.view.count;
+        m_WriteEnd = m_Base;
     }
     m_Cursor = m_Base + iPosition;
 }
@@ -211,9 +228,14 @@ BOOL ZMStateChunk::Reserve(int iWords, BOOL iFilled) {
     return reserved;
 }
 
+// Words read without a reader were read where the reader now starts: it
+// goes on after them.
 ZMChunkReader *ZMStateChunk::Reader() {
-    if (!m_Parser)
+    if (!m_Parser) {
+        int at = Position();
         StartRead();
+        m_Cursor = m_Base + at;
+    }
     return m_Reader;
 }
 
@@ -224,12 +246,11 @@ ZMChunkWriter *ZMStateChunk::Writer() {
 }
 
 void ZMStateChunk::StartWrite() {
-    ReplaceParser(nullptr);
     m_Buffer.Clear();
     ForgetBuffer();
     m_ChunkVersion = ZM_CHUNK_VERSION;
     m_ReadError = FALSE;
-    SetParser(new ZMChunkWriter);
+    ReplaceParser(new ZMChunkWriter);
 }
 
 void ZMStateChunk::CloseChunk() {
@@ -265,6 +286,8 @@ void ZMStateChunk::TakeClosed(const ZMChunkView &iView, BOOL iChecked) {
     // No reader exists yet: the next search starts at word 0.
     ZMSurveyChain(iView.data, iView.count, 0, m_Facts, &m_LastIdentifier);
     m_FirstIdentifier = m_LastIdentifier >= 0 ? 0 : -1;
+    if (!m_Parser)
+        Place(0);
 }
 
 void ZMStateChunk::ForgetBuffer() {
@@ -333,10 +356,11 @@ DWORD *ZMStateChunk::LockWriteBuffer(int iWords) {
     return Room(iWords);
 }
 
+// Without a parser nothing is passed over until a word has been read.
 void ZMStateChunk::Skip(int iWords) {
-    if (iWords <= 0 || !m_Parser)
+    if (iWords <= 0 || (!m_Parser && m_Cursor == m_Base))
         return;
-    if (m_Parser->IsWriter()) {
+    if (m_Parser && m_Parser->IsWriter()) {
         if (Room(iWords))
             m_Cursor += iWords;
         return;
@@ -452,14 +476,6 @@ void ZMStateChunk::WriteString(const char *iString) {
         return;
     }
     WriteBuffer(static_cast<int>(strlen(iString)) + 1, iString);
-}
-
-// Past the end of a reader's words the cursor is at that end already: the
-// read only records its failure.
-DWORD *ZMStateChunk::TakeWord(DWORD *oWord) {
-    const DWORD *word = Take(1);
-    *oWord = word ? *word : 0;
-    return m_Cursor;
 }
 
 ZMGUID ZMStateChunk::ReadGuid() {

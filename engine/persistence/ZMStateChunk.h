@@ -22,13 +22,6 @@
 class ZMBitmapReader;
 struct ZMBitmapProperties;
 
-// Chunk flags.
-constexpr BYTE ZM_CHUNK_OBJECTLIST = 0x01;   // the closed buffer holds object-id positions
-constexpr BYTE ZM_CHUNK_MANAGERLIST = 0x02;  // ... manager-value positions
-constexpr BYTE ZM_CHUNK_SUBCHUNKLIST = 0x04; // ... sub-chunk positions
-constexpr BYTE ZM_CHUNK_FILE = 0x08;         // object references are the file's object indices
-constexpr BYTE ZM_CHUNK_DYNAMIC = 0x10;      // dynamic objects may be referenced
-
 // The layout version of every chunk this engine writes.
 constexpr BYTE ZM_CHUNK_VERSION = 7;
 
@@ -224,14 +217,13 @@ private:
     ZMChunkWriter *WriterForAppend();
     // Room for iWords at the write position; null when it cannot be had.
     DWORD *Room(int iWords);
-    // Words go through these inline forms; growth, a chunk that is not being
-    // written or read, and a read past the end or with no reader take the
-    // out-of-line ones. Those return the cursor after the word, which the
-    // inline forms store on both paths alike: so the compiler carries the
-    // cursor from word to word in a register instead of reloading it.
+    // Words go through these inline forms; growth and a chunk that is not
+    // being written take the out-of-line one. It returns the cursor after the
+    // word, which the inline form stores on both paths alike: so the compiler
+    // carries the cursor from word to word in a register instead of
+    // reloading it. Word reads make no call at all (see Place).
     void Put(DWORD iWord);
     __attribute__((cold)) DWORD *PutGrowing(DWORD iWord);
-    __attribute__((cold)) DWORD *TakeWord(DWORD *oWord);
     // Room for iWords at the write position (starting to write when the
     // chunk is not being written), the cursor following the data when they
     // move; FALSE when it cannot be had.
@@ -239,6 +231,9 @@ private:
     int Position() const { return static_cast<int>(m_Cursor - m_Base); }
     int Remaining() const { return static_cast<int>(m_ReadEnd - m_Cursor); }
     // Sets the cursor and both ends for the current parser at iPosition.
+    // Without a parser they lie over the closed data, as a reader started
+    // there would have them: word reads then need no reader until something
+    // else asks for one (Reader), which takes over the position they reached.
     void Place(int iPosition);
     void PutBytes(int iSize, const void *iBuffer);
     // iWords words at the read position, advancing past them; null (and the
@@ -280,7 +275,8 @@ private:
     // is taken to start at word 0, as readers see it. iChecked: the view's
     // lists passed the checks of a split.
     void SetBuffer(const ZMChunkView &iView, BOOL iChecked = FALSE);
-    // The closed buffer holds iView's words: flags and identifiers follow them.
+    // The closed buffer holds iView's words: flags, identifiers and, without
+    // a parser, the read position follow them.
     void TakeClosed(const ZMChunkView &iView, BOOL iChecked);
     // Deletes the parser unless it is the chunk's own reader, then takes
     // iParser at position 0.
@@ -373,13 +369,17 @@ inline void ZMStateChunk::WriteFloat(float iValue) {
     Put(word);
 }
 
+// Past the end of the words a reader sees the cursor is at that end already
+// (and a writer has none to read): the read only records its failure. The
+// cursor is stored on both paths alike, so that a loop of reads stores it
+// once after the loop.
 inline DWORD ZMStateChunk::ReadDword() {
     DWORD *cursor = m_Cursor;
-    DWORD word;
+    DWORD word = 0;
     if (cursor < m_ReadEnd)
         word = *cursor++;
     else
-        cursor = TakeWord(&word);
+        m_ReadError = TRUE;
     m_Cursor = cursor;
     return word;
 }
