@@ -121,7 +121,7 @@ private:
 
 // A closed buffer's words. Most chunks of a load hold a few hundred bytes:
 // their words come from the memory manager's fixed-size pools rather than
-// the heap, larger ones from its Malloc.
+// the heap, larger ones from its Malloc, or lie in the chunk's own block.
 class ZMChunkBuffer {
 public:
     ZMChunkBuffer() = default;
@@ -133,15 +133,21 @@ public:
     DWORD *Begin() const { return m_Words; }
     int Size() const { return m_Size; }
     DWORD operator[](int i) const { return m_Words[i]; }
+    // Whether the words lie in storage that the buffer does not own.
+    BOOL Borrowed() const { return m_Borrowed; }
     void Clear();
     // Exactly iSize words, holding whatever the storage holds; FALSE, and
     // empty, when no storage is left.
     BOOL Resize(int iSize);
+    // Takes iSize words of storage that stays its owner's, who keeps it
+    // while the buffer holds it.
+    void Borrow(DWORD *iWords, int iSize);
     void Swap(ZMChunkBuffer &ioOther);
 
 private:
     DWORD *m_Words = nullptr;
     int m_Size = 0;
+    BOOL m_Borrowed = FALSE;
 };
 
 // Its position is the chunk's cursor, which the chunk passes in.

@@ -88,10 +88,18 @@ ZMChunkBuffer &ZMChunkBuffer::operator=(const ZMChunkBuffer &iOther) {
 }
 
 void ZMChunkBuffer::Clear() {
-    if (m_Words)
+    if (m_Words && !m_Borrowed)
         YxMemoryManager::Instance()->FreeToPool(m_Size * sizeof(DWORD), m_Words);
     m_Words = nullptr;
     m_Size = 0;
+    m_Borrowed = FALSE;
+}
+
+void ZMChunkBuffer::Borrow(DWORD *iWords, int iSize) {
+    Clear();
+    m_Words = iWords;
+    m_Size = iSize;
+    m_Borrowed = TRUE;
 }
 
 BOOL ZMChunkBuffer::Resize(int iSize) {
@@ -108,6 +116,7 @@ BOOL ZMChunkBuffer::Resize(int iSize) {
 void ZMChunkBuffer::Swap(ZMChunkBuffer &ioOther) {
     std::swap(m_Words, ioOther.m_Words);
     std::swap(m_Size, ioOther.m_Size);
+    std::swap(m_Borrowed, ioOther.m_Borrowed);
 }
 
 BOOL ZMChunkWriter::Reserve(int iPosition, int iWords, BOOL iFilled) {
@@ -140,6 +149,55 @@ ZMStateChunk::ZMStateChunk(ZM_CLASSID iClassID, ZMFile *iFile)
 // every object.
 ZMStateChunk *ZMCreateStateChunk(ZM_CLASSID iClassID, ZMFile *iFile) {
     return new ZMStateChunk(iClassID, iFile);
+}
+
+// Room that keeps the block within the fixed-size pools.
+ZMStateChunk *ZMCreateStateChunkFor(int iStoredSize, ZMFile *iFile) {
+    constexpr int mostRoom = (YxMemoryManager::kLargestPoolSize - sizeof(ZMStateChunk)) / sizeof(DWORD);
+    int words = iStoredSize > 4 ? (iStoredSize - 4) / 4 : 0;
+    if (words <= 0 || words > mostRoom)
+        return ZMCreateStateChunk(0, iFile);
+    void *block = YxMemoryManager::Instance()->AllocFromPool(sizeof(ZMStateChunk) + words * sizeof(DWORD));
+    if (!block)
+        throw std::bad_alloc();
+    ZMStateChunk *chunk = ::new (block) ZMStateChunk(0, iFile);
+    chunk->m_RoomWords = words;
+    return chunk;
+}
+
+BOOL ZMStateChunk::SizeBuffer(int iSize) {
+    if (iSize <= 0 || iSize > m_RoomWords)
+        return m_Buffer.Resize(iSize);
+    m_Buffer.Borrow(RoomWords(), iSize);
+    return TRUE;
+}
+
+namespace {
+
+// Where a pointer into iCount words at iFrom lies once they are at iTo.
+template <class T> void Follow(T *&ioPointer, const DWORD *iFrom, int iCount, DWORD *iTo) {
+    const DWORD *at = reinterpret_cast<const DWORD *>(ioPointer);
+    if (at && at >= iFrom && at <= iFrom + iCount)
+        ioPointer = reinterpret_cast<T *>(iTo + (at - iFrom));
+}
+
+} // namespace
+
+void ZMStateChunk::LeaveBlock() {
+    if (!m_Buffer.Borrowed())
+        return;
+    ZMChunkBuffer own;
+    own = m_Buffer;
+    if (own.Size() != m_Buffer.Size())
+        throw std::bad_alloc();
+    const DWORD *from = m_Buffer.Begin();
+    int count = m_Buffer.Size();
+    DWORD *to = own.Begin();
+    ZMChunkView &view = m_OwnReader.view;
+    for (DWORD **pointer : {&view.data, &view.objects.entries, &view.subChunks.entries,
+                            &view.managers.entries, &m_Base, &m_Cursor, &m_ReadEnd, &m_WriteEnd})
+        Follow(*pointer, from, count, to);
+    m_Buffer.Swap(own);
 }
 
 ZMStateChunk::ZMStateChunk(const ZMStateChunk *iSource) {
@@ -263,7 +321,9 @@ void ZMStateChunk::CloseChunk() {
     view.objects = {writer->objects.Begin(), writer->objects.Size()};
     view.subChunks = {writer->subChunks.Begin(), writer->subChunks.Size()};
     view.managers = {writer->managers.Begin(), writer->managers.Size()};
-    SetBuffer(view);
+    // Checked as a split of the joined words would check them, so that the
+    // closed words are ready to read at once.
+    SetBuffer(view, ZMCheckChunkLists(view));
     m_FirstIdentifier = writer->firstIdentifier;
     m_LastIdentifier = writer->lastIdentifier;
     delete writer;
@@ -278,16 +338,22 @@ void ZMStateChunk::TakeClosed(const ZMChunkView &iView, BOOL iChecked) {
     constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
     m_Flags = (m_Flags & ~lists) | iView.ListFlags();
     ForgetBuffer();
-    if (iChecked) {
-        m_Facts.lists = ZMChunkFacts::SOUND;
-        m_OwnReader.view = iView;
-        m_Facts.viewKept = TRUE;
-    }
     // No reader exists yet: the next search starts at word 0.
     ZMSurveyChain(iView.data, iView.count, 0, m_Facts, &m_LastIdentifier);
     m_FirstIdentifier = m_LastIdentifier >= 0 ? 0 : -1;
-    if (!m_Parser)
-        Place(0);
+    if (!iChecked) {
+        if (!m_Parser)
+            Place(0);
+        return;
+    }
+    m_Facts.lists = ZMChunkFacts::SOUND;
+    m_OwnReader.view = iView;
+    m_Facts.viewKept = TRUE;
+    // Where Place puts the position of a chunk without a parser.
+    if (!m_Parser) {
+        m_Base = m_Cursor = m_WriteEnd = iView.data;
+        m_ReadEnd = iView.data + iView.count;
+    }
 }
 
 void ZMStateChunk::ForgetBuffer() {

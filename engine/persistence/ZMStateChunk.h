@@ -45,6 +45,11 @@ public:
     ~ZMStateChunk();
     ZMStateChunk(const ZMStateChunk &) = delete;
     ZMStateChunk &operator=(const ZMStateChunk &) = delete;
+    // A chunk may be made with room for its words in its own block
+    // (ZMCreateStateChunkFor): it goes back to the pool with that block's size.
+    static void operator delete(ZMStateChunk *iChunk, std::destroying_delete_t);
+    using ZMPoolAllocated::operator delete;
+    size_t BlockSize() const { return sizeof(ZMStateChunk) + m_RoomWords * sizeof(DWORD); }
 
     ZM_CLASSID GetChunkClassID() const { return m_ClassID; }
     BYTE GetChunkVersion() const { return m_ChunkVersion; }
@@ -271,6 +276,15 @@ private:
     void WriteStoredHeader(BYTE *oBuffer, BYTE iVersion, BYTE iFlags) const;
     int WriteOlderForm(BYTE *oBuffer);
     void TakeOver(ZMStateChunk *iOther);
+    // The words that follow the chunk in its block.
+    DWORD *RoomWords() { return reinterpret_cast<DWORD *>(this + 1); }
+    // Exactly iSize words for the closed buffer, in the chunk's own block
+    // when they fit there; FALSE, and empty, when no storage is left.
+    BOOL SizeBuffer(int iSize);
+    // The closed words move out of the chunk's own block, with every
+    // position over them, so that another chunk can take them.
+    void LeaveBlock();
+    friend ZMStateChunk *ZMCreateStateChunkFor(int, ZMFile *);
     // Takes the words of a view as the closed buffer. Their identifier chain
     // is taken to start at word 0, as readers see it. iChecked: the view's
     // lists passed the checks of a split.
@@ -327,16 +341,27 @@ private:
     // Every chunk of a load is read: its reader lives in the chunk rather
     // than in a block of its own.
     ZMChunkReader m_OwnReader;
+    // The words of room after the chunk in its block.
+    int m_RoomWords = 0;
 };
 
 // A new empty chunk: flags 0x18 with a file, 0x10 without; versions 0.
 ZMStateChunk *ZMCreateStateChunk(ZM_CLASSID iClassID, ZMFile *iFile = nullptr);
+// The same, of class id 0, made to read a stored form of iStoredSize bytes:
+// a small form's words share the chunk's block.
+ZMStateChunk *ZMCreateStateChunkFor(int iStoredSize, ZMFile *iFile);
 // Null is ignored.
 void ZMDeleteStateChunk(ZMStateChunk *iChunk);
 ZMStateChunk *ZMCopyStateChunk(const ZMStateChunk *iChunk);
 // A chunk of a derived class being written, holding its base class's part
 // (which it takes over and destroys).
 ZMStateChunk *ZMExtendStateChunk(ZM_CLASSID iClassID, ZMStateChunk *iBase, ZMFile *iFile);
+
+inline void ZMStateChunk::operator delete(ZMStateChunk *iChunk, std::destroying_delete_t) {
+    size_t size = iChunk->BlockSize();
+    iChunk->~ZMStateChunk();
+    YxMemoryManager::Instance()->FreeToPool(size, iChunk);
+}
 
 inline void ZMStateChunk::Put(DWORD iWord) {
     DWORD *cursor = m_Cursor;

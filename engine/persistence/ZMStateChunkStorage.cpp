@@ -113,7 +113,7 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     // The stored words need not be aligned. They are copied where the closed
     // buffer keeps them, which is where most forms can stay.
     int wordCount = (iSize - STOREDHEADER) / 4;
-    if (!m_Buffer.Resize(wordCount))
+    if (!SizeBuffer(wordCount))
         return FALSE;
     DWORD *words = m_Buffer.Begin();
     if (wordCount > 0)
@@ -218,6 +218,8 @@ void ZMStateChunk::AppendClosed(ZMStateChunk *iOther) {
 void ZMStateChunk::TakeOver(ZMStateChunk *iOther) {
     if (!iOther->m_Parser && iOther->Position() != 0)
         iOther->Reader();
+    // The other's block goes with it.
+    iOther->LeaveBlock();
     int at = iOther->Position();
     // The other chunk's own reader stays with it: this one's takes its place,
     // over the same words, which move here with the buffer.
