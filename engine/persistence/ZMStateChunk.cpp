@@ -175,10 +175,9 @@ BOOL ZMStateChunk::SizeBuffer(int iSize) {
 namespace {
 
 // Where a pointer into iCount words at iFrom lies once they are at iTo.
-template <class T> void Follow(T *&ioPointer, const DWORD *iFrom, int iCount, DWORD *iTo) {
-    const DWORD *at = reinterpret_cast<const DWORD *>(ioPointer);
-    if (at && at >= iFrom && at <= iFrom + iCount)
-        ioPointer = reinterpret_cast<T *>(iTo + (at - iFrom));
+void Follow(DWORD *&ioPointer, const DWORD *iFrom, int iCount, DWORD *iTo) {
+    if (ioPointer && ioPointer >= iFrom && ioPointer <= iFrom + iCount)
+        ioPointer = iTo + (ioPointer - iFrom);
 }
 
 } // namespace
