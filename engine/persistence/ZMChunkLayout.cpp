@@ -122,11 +122,6 @@ int Walk(ZMChunkView &iView, const std::function<int(ZMChunkView &)> &iVisit, in
 
 } // namespace
 
-BYTE ZMChunkView::ListFlags() const {
-    return (objects.count ? ZM_CHUNK_OBJECTLIST : 0) | (subChunks.count ? ZM_CHUNK_SUBCHUNKLIST : 0) |
-           (managers.count ? ZM_CHUNK_MANAGERLIST : 0);
-}
-
 // Most chunks of a load hold no list at all.
 BOOL ZMCheckChunkLists(const ZMChunkView &iView) {
     return (!iView.objects.count || CheckList(iView.objects, iView.count, 1, 1)) &&

@@ -6,6 +6,13 @@
 #include "engine/persistence/ZMPoolAllocated.h"
 #include "foundation/containers/XArray.h"
 
+// Chunk flags.
+constexpr BYTE ZM_CHUNK_OBJECTLIST = 0x01;   // the closed buffer holds object-id positions
+constexpr BYTE ZM_CHUNK_MANAGERLIST = 0x02;  // ... manager-value positions
+constexpr BYTE ZM_CHUNK_SUBCHUNKLIST = 0x04; // ... sub-chunk positions
+constexpr BYTE ZM_CHUNK_FILE = 0x08;         // object references are the file's object indices
+constexpr BYTE ZM_CHUNK_DYNAMIC = 0x10;      // dynamic objects may be referenced
+
 // A position list: single word indices, or -1 followed by the index of a
 // sequence's count word.
 struct ZMChunkList {
@@ -23,8 +30,12 @@ struct ZMChunkView {
     ZMChunkList subChunks;
     ZMChunkList managers;
 
-    // The flags of the lists that are not empty.
-    BYTE ListFlags() const;
+    // The flags of the lists that are not empty. Inline: every chunk of a
+    // load asks twice.
+    BYTE ListFlags() const {
+        return (objects.count ? ZM_CHUNK_OBJECTLIST : 0) | (subChunks.count ? ZM_CHUNK_SUBCHUNKLIST : 0) |
+               (managers.count ? ZM_CHUNK_MANAGERLIST : 0);
+    }
 };
 
 // What a chunk learnt of its closed buffer, kept while the buffer stays as it
@@ -110,7 +121,7 @@ private:
 
 // A closed buffer's words. Most chunks of a load hold a few hundred bytes:
 // their words come from the memory manager's fixed-size pools rather than
-// the heap, larger ones from its Malloc.
+// the heap, larger ones from its Malloc, or lie in the chunk's own block.
 class ZMChunkBuffer {
 public:
     ZMChunkBuffer() = default;
@@ -122,15 +133,21 @@ public:
     DWORD *Begin() const { return m_Words; }
     int Size() const { return m_Size; }
     DWORD operator[](int i) const { return m_Words[i]; }
+    // Whether the words lie in storage that the buffer does not own.
+    BOOL Borrowed() const { return m_Borrowed; }
     void Clear();
     // Exactly iSize words, holding whatever the storage holds; FALSE, and
     // empty, when no storage is left.
     BOOL Resize(int iSize);
+    // Takes iSize words of storage that stays its owner's, who keeps it
+    // while the buffer holds it.
+    void Borrow(DWORD *iWords, int iSize);
     void Swap(ZMChunkBuffer &ioOther);
 
 private:
     DWORD *m_Words = nullptr;
     int m_Size = 0;
+    BOOL m_Borrowed = FALSE;
 };
 
 // Its position is the chunk's cursor, which the chunk passes in.

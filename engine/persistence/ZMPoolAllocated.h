@@ -22,8 +22,9 @@ struct ZMPoolAllocated {
 
 // Deletes many pool-allocated objects of one class, as delete does, giving
 // their blocks back a batch at a time under one hold of the pool's lock
-// instead of one by one. The last batch goes when the scope ends. Every
-// object must be of T's own size: T has no derived classes that differ.
+// instead of one by one. The last batch goes when the scope ends. T has no
+// derived classes whose sizes differ; an object of a class that says how
+// large its block is (BlockSize) goes by delete when that is not T's size.
 template <class T> class ZMPoolBatchDelete {
     static_assert(std::is_base_of_v<ZMPoolAllocated, T> && (!std::is_polymorphic_v<T> || std::is_final_v<T>),
                   "objects of derived classes have sizes of their own");
@@ -38,6 +39,12 @@ public:
     void Delete(T *iObject) {
         if (!iObject)
             return;
+        if constexpr (requires { iObject->BlockSize(); }) {
+            if (iObject->BlockSize() != sizeof(T)) {
+                delete iObject;
+                return;
+            }
+        }
         iObject->~T();
         m_Blocks[m_Held++] = iObject;
         if (m_Held == kBatch)

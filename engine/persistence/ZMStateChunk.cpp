@@ -88,10 +88,18 @@ ZMChunkBuffer &ZMChunkBuffer::operator=(const ZMChunkBuffer &iOther) {
 }
 
 void ZMChunkBuffer::Clear() {
-    if (m_Words)
+    if (m_Words && !m_Borrowed)
         YxMemoryManager::Instance()->FreeToPool(m_Size * sizeof(DWORD), m_Words);
     m_Words = nullptr;
     m_Size = 0;
+    m_Borrowed = FALSE;
+}
+
+void ZMChunkBuffer::Borrow(DWORD *iWords, int iSize) {
+    Clear();
+    m_Words = iWords;
+    m_Size = iSize;
+    m_Borrowed = TRUE;
 }
 
 BOOL ZMChunkBuffer::Resize(int iSize) {
@@ -108,6 +116,7 @@ BOOL ZMChunkBuffer::Resize(int iSize) {
 void ZMChunkBuffer::Swap(ZMChunkBuffer &ioOther) {
     std::swap(m_Words, ioOther.m_Words);
     std::swap(m_Size, ioOther.m_Size);
+    std::swap(m_Borrowed, ioOther.m_Borrowed);
 }
 
 BOOL ZMChunkWriter::Reserve(int iPosition, int iWords, BOOL iFilled) {
@@ -136,6 +145,60 @@ ZMStateChunk::ZMStateChunk(ZM_CLASSID iClassID, ZMFile *iFile)
     : m_ClassID(static_cast<signed char>(iClassID)),
       m_Flags(iFile ? ZM_CHUNK_FILE | ZM_CHUNK_DYNAMIC : ZM_CHUNK_DYNAMIC), m_File(iFile) {}
 
+// Beside the constructor, which it takes inline: a load makes a chunk for
+// every object.
+ZMStateChunk *ZMCreateStateChunk(ZM_CLASSID iClassID, ZMFile *iFile) {
+    return new ZMStateChunk(iClassID, iFile);
+}
+
+// Room that keeps the block within the fixed-size pools.
+ZMStateChunk *ZMCreateStateChunkFor(int iStoredSize, ZMFile *iFile) {
+    constexpr int mostRoom = (YxMemoryManager::kLargestPoolSize - sizeof(ZMStateChunk)) / sizeof(DWORD);
+    int words = iStoredSize > 4 ? (iStoredSize - 4) / 4 : 0;
+    if (words <= 0 || words > mostRoom)
+        return ZMCreateStateChunk(0, iFile);
+    void *block = YxMemoryManager::Instance()->AllocFromPool(sizeof(ZMStateChunk) + words * sizeof(DWORD));
+    if (!block)
+        throw std::bad_alloc();
+    ZMStateChunk *chunk = ::new (block) ZMStateChunk(0, iFile);
+    chunk->m_RoomWords = words;
+    return chunk;
+}
+
+BOOL ZMStateChunk::SizeBuffer(int iSize) {
+    if (iSize <= 0 || iSize > m_RoomWords)
+        return m_Buffer.Resize(iSize);
+    m_Buffer.Borrow(RoomWords(), iSize);
+    return TRUE;
+}
+
+namespace {
+
+// Where a pointer into iCount words at iFrom lies once they are at iTo.
+void Follow(DWORD *&ioPointer, const DWORD *iFrom, int iCount, DWORD *iTo) {
+    if (ioPointer && ioPointer >= iFrom && ioPointer <= iFrom + iCount)
+        ioPointer = iTo + (ioPointer - iFrom);
+}
+
+} // namespace
+
+void ZMStateChunk::LeaveBlock() {
+    if (!m_Buffer.Borrowed())
+        return;
+    ZMChunkBuffer own;
+    own = m_Buffer;
+    if (own.Size() != m_Buffer.Size())
+        throw std::bad_alloc();
+    const DWORD *from = m_Buffer.Begin();
+    int count = m_Buffer.Size();
+    DWORD *to = own.Begin();
+    ZMChunkView &view = m_OwnReader.view;
+    for (DWORD **pointer : {&view.data, &view.objects.entries, &view.subChunks.entries,
+                            &view.managers.entries, &m_Base, &m_Cursor, &m_ReadEnd, &m_WriteEnd})
+        Follow(*pointer, from, count, to);
+    m_Buffer.Swap(own);
+}
+
 ZMStateChunk::ZMStateChunk(const ZMStateChunk *iSource) {
     if (!iSource)
         return;
@@ -148,12 +211,12 @@ ZMStateChunk::ZMStateChunk(const ZMStateChunk *iSource) {
     m_ReadError = iSource->m_ReadError;
     m_FirstIdentifier = iSource->m_FirstIdentifier;
     m_LastIdentifier = iSource->m_LastIdentifier;
-    if (!iSource->m_Parser)
-        return;
-    if (iSource->m_Parser->IsWriter()) {
-        SetParser(new ZMChunkWriter(*static_cast<const ZMChunkWriter *>(iSource->m_Parser)));
-    } else {
-        ReadWith(static_cast<const ZMChunkReader *>(iSource->m_Parser)->identifier, ClosedView());
+    const ZMChunkParser *parser = iSource->m_Parser;
+    if (parser && parser->IsWriter()) {
+        SetParser(new ZMChunkWriter(*static_cast<const ZMChunkWriter *>(parser)));
+    } else if (parser || iSource->Position() != 0) {
+        // Words the source read without a reader are read here by one.
+        ReadWith(parser ? static_cast<const ZMChunkReader *>(parser)->identifier : 0, ClosedView());
     }
     Place(iSource->Position());
 }
@@ -176,15 +239,16 @@ void ZMStateChunk::Clear() {
     m_ClassID = 0;
     m_Buffer.Clear();
     m_Flags &= ~(ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST);
-    ReplaceParser(nullptr);
     m_ReadError = FALSE;
     m_FirstIdentifier = m_LastIdentifier = -1;
     ForgetBuffer();
+    ReplaceParser(nullptr);
 }
 
+// A writer's cursor stays where it writes.
 void ZMStateChunk::Fail() {
     m_ReadError = TRUE;
-    if (m_Reader)
+    if (m_Reader || !m_Parser)
         m_Cursor = m_ReadEnd;
 }
 
@@ -199,6 +263,16 @@ void ZMStateChunk::Place(int iPosition) {
         m_Base = data.Begin();
         m_WriteEnd = data.Size() > 0 ? m_Base + data.Size() - 1 : m_Base;
         m_ReadEnd = m_Base;
+    } else if (m_Buffer.Size() > 0) {
+        // The split a start of reading would make, kept in the own reader
+        // that such a start takes.
+        if (!m_Facts.viewKept) {
+            m_OwnReader.view = ClosedView();
+            m_Facts.viewKept = m_Facts.lists == ZMChunkFacts::SOUND;
+        }
+        m_Base = m_OwnReader.view.data;
+        m_ReadEnd = m_Base + m_OwnReader.view.count;
+        m_WriteEnd = m_Base;
     }
     m_Cursor = m_Base + iPosition;
 }
@@ -211,9 +285,14 @@ BOOL ZMStateChunk::Reserve(int iWords, BOOL iFilled) {
     return reserved;
 }
 
+// Words read without a reader were read where the reader now starts: it
+// goes on after them.
 ZMChunkReader *ZMStateChunk::Reader() {
-    if (!m_Parser)
+    if (!m_Parser) {
+        int at = Position();
         StartRead();
+        m_Cursor = m_Base + at;
+    }
     return m_Reader;
 }
 
@@ -224,12 +303,11 @@ ZMChunkWriter *ZMStateChunk::Writer() {
 }
 
 void ZMStateChunk::StartWrite() {
-    ReplaceParser(nullptr);
     m_Buffer.Clear();
     ForgetBuffer();
     m_ChunkVersion = ZM_CHUNK_VERSION;
     m_ReadError = FALSE;
-    SetParser(new ZMChunkWriter);
+    ReplaceParser(new ZMChunkWriter);
 }
 
 void ZMStateChunk::CloseChunk() {
@@ -242,7 +320,9 @@ void ZMStateChunk::CloseChunk() {
     view.objects = {writer->objects.Begin(), writer->objects.Size()};
     view.subChunks = {writer->subChunks.Begin(), writer->subChunks.Size()};
     view.managers = {writer->managers.Begin(), writer->managers.Size()};
-    SetBuffer(view);
+    // Checked as a split of the joined words would check them, so that the
+    // closed words are ready to read at once.
+    SetBuffer(view, ZMCheckChunkLists(view));
     m_FirstIdentifier = writer->firstIdentifier;
     m_LastIdentifier = writer->lastIdentifier;
     delete writer;
@@ -257,14 +337,22 @@ void ZMStateChunk::TakeClosed(const ZMChunkView &iView, BOOL iChecked) {
     constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
     m_Flags = (m_Flags & ~lists) | iView.ListFlags();
     ForgetBuffer();
-    if (iChecked) {
-        m_Facts.lists = ZMChunkFacts::SOUND;
-        m_OwnReader.view = iView;
-        m_Facts.viewKept = TRUE;
-    }
     // No reader exists yet: the next search starts at word 0.
     ZMSurveyChain(iView.data, iView.count, 0, m_Facts, &m_LastIdentifier);
     m_FirstIdentifier = m_LastIdentifier >= 0 ? 0 : -1;
+    if (!iChecked) {
+        if (!m_Parser)
+            Place(0);
+        return;
+    }
+    m_Facts.lists = ZMChunkFacts::SOUND;
+    m_OwnReader.view = iView;
+    m_Facts.viewKept = TRUE;
+    // Where Place puts the position of a chunk without a parser.
+    if (!m_Parser) {
+        m_Base = m_Cursor = m_WriteEnd = iView.data;
+        m_ReadEnd = iView.data + iView.count;
+    }
 }
 
 void ZMStateChunk::ForgetBuffer() {
@@ -333,10 +421,11 @@ DWORD *ZMStateChunk::LockWriteBuffer(int iWords) {
     return Room(iWords);
 }
 
+// Without a parser nothing is passed over until a word has been read.
 void ZMStateChunk::Skip(int iWords) {
-    if (iWords <= 0 || !m_Parser)
+    if (iWords <= 0 || (!m_Parser && m_Cursor == m_Base))
         return;
-    if (m_Parser->IsWriter()) {
+    if (m_Parser && m_Parser->IsWriter()) {
         if (Room(iWords))
             m_Cursor += iWords;
         return;
@@ -452,14 +541,6 @@ void ZMStateChunk::WriteString(const char *iString) {
         return;
     }
     WriteBuffer(static_cast<int>(strlen(iString)) + 1, iString);
-}
-
-// Past the end of a reader's words the cursor is at that end already: the
-// read only records its failure.
-DWORD *ZMStateChunk::TakeWord(DWORD *oWord) {
-    const DWORD *word = Take(1);
-    *oWord = word ? *word : 0;
-    return m_Cursor;
 }
 
 ZMGUID ZMStateChunk::ReadGuid() {

@@ -22,13 +22,6 @@
 class ZMBitmapReader;
 struct ZMBitmapProperties;
 
-// Chunk flags.
-constexpr BYTE ZM_CHUNK_OBJECTLIST = 0x01;   // the closed buffer holds object-id positions
-constexpr BYTE ZM_CHUNK_MANAGERLIST = 0x02;  // ... manager-value positions
-constexpr BYTE ZM_CHUNK_SUBCHUNKLIST = 0x04; // ... sub-chunk positions
-constexpr BYTE ZM_CHUNK_FILE = 0x08;         // object references are the file's object indices
-constexpr BYTE ZM_CHUNK_DYNAMIC = 0x10;      // dynamic objects may be referenced
-
 // The layout version of every chunk this engine writes.
 constexpr BYTE ZM_CHUNK_VERSION = 7;
 
@@ -52,6 +45,11 @@ public:
     ~ZMStateChunk();
     ZMStateChunk(const ZMStateChunk &) = delete;
     ZMStateChunk &operator=(const ZMStateChunk &) = delete;
+    // A chunk may be made with room for its words in its own block
+    // (ZMCreateStateChunkFor): it goes back to the pool with that block's size.
+    static void operator delete(ZMStateChunk *iChunk, std::destroying_delete_t);
+    using ZMPoolAllocated::operator delete;
+    size_t BlockSize() const { return sizeof(ZMStateChunk) + m_RoomWords * sizeof(DWORD); }
 
     ZM_CLASSID GetChunkClassID() const { return m_ClassID; }
     BYTE GetChunkVersion() const { return m_ChunkVersion; }
@@ -224,14 +222,13 @@ private:
     ZMChunkWriter *WriterForAppend();
     // Room for iWords at the write position; null when it cannot be had.
     DWORD *Room(int iWords);
-    // Words go through these inline forms; growth, a chunk that is not being
-    // written or read, and a read past the end or with no reader take the
-    // out-of-line ones. Those return the cursor after the word, which the
-    // inline forms store on both paths alike: so the compiler carries the
-    // cursor from word to word in a register instead of reloading it.
+    // Words go through these inline forms; growth and a chunk that is not
+    // being written take the out-of-line one. It returns the cursor after the
+    // word, which the inline form stores on both paths alike: so the compiler
+    // carries the cursor from word to word in a register instead of
+    // reloading it. Word reads make no call at all (see Place).
     void Put(DWORD iWord);
     __attribute__((cold)) DWORD *PutGrowing(DWORD iWord);
-    __attribute__((cold)) DWORD *TakeWord(DWORD *oWord);
     // Room for iWords at the write position (starting to write when the
     // chunk is not being written), the cursor following the data when they
     // move; FALSE when it cannot be had.
@@ -239,6 +236,9 @@ private:
     int Position() const { return static_cast<int>(m_Cursor - m_Base); }
     int Remaining() const { return static_cast<int>(m_ReadEnd - m_Cursor); }
     // Sets the cursor and both ends for the current parser at iPosition.
+    // Without a parser they lie over the closed data, as a reader started
+    // there would have them: word reads then need no reader until something
+    // else asks for one (Reader), which takes over the position they reached.
     void Place(int iPosition);
     void PutBytes(int iSize, const void *iBuffer);
     // iWords words at the read position, advancing past them; null (and the
@@ -276,11 +276,21 @@ private:
     void WriteStoredHeader(BYTE *oBuffer, BYTE iVersion, BYTE iFlags) const;
     int WriteOlderForm(BYTE *oBuffer);
     void TakeOver(ZMStateChunk *iOther);
+    // The words that follow the chunk in its block.
+    DWORD *RoomWords() { return reinterpret_cast<DWORD *>(this + 1); }
+    // Exactly iSize words for the closed buffer, in the chunk's own block
+    // when they fit there; FALSE, and empty, when no storage is left.
+    BOOL SizeBuffer(int iSize);
+    // The closed words move out of the chunk's own block, with every
+    // position over them, so that another chunk can take them.
+    void LeaveBlock();
+    friend ZMStateChunk *ZMCreateStateChunkFor(int, ZMFile *);
     // Takes the words of a view as the closed buffer. Their identifier chain
     // is taken to start at word 0, as readers see it. iChecked: the view's
     // lists passed the checks of a split.
     void SetBuffer(const ZMChunkView &iView, BOOL iChecked = FALSE);
-    // The closed buffer holds iView's words: flags and identifiers follow them.
+    // The closed buffer holds iView's words: flags, identifiers and, without
+    // a parser, the read position follow them.
     void TakeClosed(const ZMChunkView &iView, BOOL iChecked);
     // Deletes the parser unless it is the chunk's own reader, then takes
     // iParser at position 0.
@@ -331,16 +341,27 @@ private:
     // Every chunk of a load is read: its reader lives in the chunk rather
     // than in a block of its own.
     ZMChunkReader m_OwnReader;
+    // The words of room after the chunk in its block.
+    int m_RoomWords = 0;
 };
 
 // A new empty chunk: flags 0x18 with a file, 0x10 without; versions 0.
 ZMStateChunk *ZMCreateStateChunk(ZM_CLASSID iClassID, ZMFile *iFile = nullptr);
+// The same, of class id 0, made to read a stored form of iStoredSize bytes:
+// a small form's words share the chunk's block.
+ZMStateChunk *ZMCreateStateChunkFor(int iStoredSize, ZMFile *iFile);
 // Null is ignored.
 void ZMDeleteStateChunk(ZMStateChunk *iChunk);
 ZMStateChunk *ZMCopyStateChunk(const ZMStateChunk *iChunk);
 // A chunk of a derived class being written, holding its base class's part
 // (which it takes over and destroys).
 ZMStateChunk *ZMExtendStateChunk(ZM_CLASSID iClassID, ZMStateChunk *iBase, ZMFile *iFile);
+
+inline void ZMStateChunk::operator delete(ZMStateChunk *iChunk, std::destroying_delete_t) {
+    size_t size = iChunk->BlockSize();
+    iChunk->~ZMStateChunk();
+    YxMemoryManager::Instance()->FreeToPool(size, iChunk);
+}
 
 inline void ZMStateChunk::Put(DWORD iWord) {
     DWORD *cursor = m_Cursor;
@@ -373,13 +394,17 @@ inline void ZMStateChunk::WriteFloat(float iValue) {
     Put(word);
 }
 
+// Past the end of the words a reader sees the cursor is at that end already
+// (and a writer has none to read): the read only records its failure. The
+// cursor is stored on both paths alike, so that a loop of reads stores it
+// once after the loop.
 inline DWORD ZMStateChunk::ReadDword() {
     DWORD *cursor = m_Cursor;
-    DWORD word;
+    DWORD word = 0;
     if (cursor < m_ReadEnd)
         word = *cursor++;
     else
-        cursor = TakeWord(&word);
+        m_ReadError = TRUE;
     m_Cursor = cursor;
     return word;
 }

@@ -115,8 +115,7 @@ int ZMStateChunk::ReadSequenceCount() {
         }
         count = ReadInt();
     }
-    // The count's read made the reader when the chunk can be read.
-    if (!m_Reader || count < 0 || count > Remaining()) {
+    if ((!m_Reader && !Reader()) || count < 0 || count > Remaining()) {
         Fail();
         return -1;
     }

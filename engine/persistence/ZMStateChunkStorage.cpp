@@ -98,11 +98,11 @@ int ZMStateChunk::WriteOlderForm(BYTE *oBuffer) {
 
 BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     // A chunk made for the form, as every chunk of a load is, holds nothing to drop.
-    if (m_Parser)
-        ReplaceParser(nullptr);
     if (m_Buffer.Begin())
         m_Buffer.Clear();
     ForgetBuffer();
+    if (m_Parser || m_Base)
+        ReplaceParser(nullptr);
     m_ReadError = FALSE;
     m_FirstIdentifier = m_LastIdentifier = -1;
     if (!iStored || iSize < STOREDHEADER)
@@ -113,7 +113,7 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     // The stored words need not be aligned. They are copied where the closed
     // buffer keeps them, which is where most forms can stay.
     int wordCount = (iSize - STOREDHEADER) / 4;
-    if (!m_Buffer.Resize(wordCount))
+    if (!SizeBuffer(wordCount))
         return FALSE;
     DWORD *words = m_Buffer.Begin();
     if (wordCount > 0)
@@ -142,12 +142,12 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
     if (current && view.data && ZMJoinedWords(view) == wordCount && view.ListFlags() == (flags & lists)) {
         TakeClosed(view, TRUE);
-        return TRUE;
+    } else {
+        // Joined anew from words that the join does not overwrite.
+        ZMChunkBuffer loose;
+        loose.Swap(m_Buffer);
+        SetBuffer(view, TRUE);
     }
-    // Joined anew from words that the join does not overwrite.
-    ZMChunkBuffer loose;
-    loose.Swap(m_Buffer);
-    SetBuffer(view, TRUE);
     return TRUE;
 }
 
@@ -213,7 +213,13 @@ void ZMStateChunk::AppendClosed(ZMStateChunk *iOther) {
     m_Cursor += view.count;
 }
 
+// Without a parser the position is set where the flags that split the
+// words are known (AddChunkAndDelete).
 void ZMStateChunk::TakeOver(ZMStateChunk *iOther) {
+    if (!iOther->m_Parser && iOther->Position() != 0)
+        iOther->Reader();
+    // The other's block goes with it.
+    iOther->LeaveBlock();
     int at = iOther->Position();
     // The other chunk's own reader stays with it: this one's takes its place,
     // over the same words, which move here with the buffer.
@@ -221,12 +227,12 @@ void ZMStateChunk::TakeOver(ZMStateChunk *iOther) {
         ReadWith(iOther->m_OwnReader.identifier, iOther->m_OwnReader.view);
     else
         ReplaceParser(iOther->m_Parser);
-    iOther->SetParser(nullptr);
     m_Buffer.Swap(iOther->m_Buffer);
+    iOther->SetParser(nullptr);
     ForgetBuffer();
     m_FirstIdentifier = iOther->m_FirstIdentifier;
     m_LastIdentifier = iOther->m_LastIdentifier;
-    Place(at);
+    m_Cursor = m_Base + at;
 }
 
 void ZMStateChunk::AddChunkAndDelete(ZMStateChunk *iOther) {
@@ -243,11 +249,8 @@ void ZMStateChunk::AddChunkAndDelete(ZMStateChunk *iOther) {
     m_Flags = iOther->m_Flags;
     m_File = iOther->m_File;
     ForgetBuffer();
+    Place(Position());
     delete iOther;
-}
-
-ZMStateChunk *ZMCreateStateChunk(ZM_CLASSID iClassID, ZMFile *iFile) {
-    return new ZMStateChunk(iClassID, iFile);
 }
 
 void ZMDeleteStateChunk(ZMStateChunk *iChunk) {

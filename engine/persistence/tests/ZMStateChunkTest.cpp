@@ -620,3 +620,166 @@ TEST(ZMStateChunk, BuffersOfEverySizeKeepTheirWords) {
         EXPECT_FALSE(kept[k]->HasReadError());
     }
 }
+
+namespace {
+
+// Words 0-1 and 7-8 are identifier pairs; word 4 is a negative size.
+void WriteReadingContent(ZMStateChunk &c) {
+    c.StartWrite();
+    c.WriteIdentifier(1);
+    c.WriteInt(7);
+    c.WriteInt(8);
+    c.WriteInt(-5);
+    c.WriteGuid(kGuid);
+    c.WriteIdentifier(2);
+    c.WriteString("abc");
+    c.WriteInt(9);
+    c.StartObjectIDSequence(2);
+    c.WriteObjectIDSequence(3);
+    c.WriteObjectIDSequence(4);
+    c.WriteObjectID(6);
+    c.CloseChunk();
+}
+
+typedef std::vector<long long> Trace;
+
+void Note(Trace &t, ZMStateChunk &c, long long iValue) {
+    t.push_back(iValue);
+    t.push_back(c.GetCurrentPos());
+    t.push_back(c.HasReadError());
+}
+
+} // namespace
+
+// A closed chunk read without StartRead reads as one whose reading was
+// started, however it came to be closed and whatever follows its first
+// word reads.
+TEST(ZMStateChunk, ReadsWithoutAStartMatchStartedReads) {
+    struct Source {
+        const char *what;
+        ChunkPtr (*make)();
+    } sources[] = {
+        {"closed",
+         [] {
+             ChunkPtr c = NewChunk();
+             WriteReadingContent(*c);
+             return c;
+         }},
+        {"loaded",
+         [] {
+             ChunkPtr c = NewChunk();
+             WriteReadingContent(*c);
+             return Load(Stored(*c));
+         }},
+        {"copied",
+         [] {
+             ChunkPtr c = NewChunk();
+             WriteReadingContent(*c);
+             return ChunkPtr(ZMCopyStateChunk(c.get()));
+         }},
+        {"extended",
+         [] {
+             ZMStateChunk *base = ZMCreateStateChunk(1);
+             WriteReadingContent(*base);
+             ChunkPtr c = NewChunk(2);
+             c->StartWrite();
+             c->AddChunkAndDelete(base);
+             return c;
+         }},
+    };
+    struct Script {
+        const char *what;
+        void (*run)(ZMStateChunk &, Trace &);
+    } scripts[] = {
+        {"words then skip",
+         [](ZMStateChunk &c, Trace &t) {
+             Note(t, c, c.ReadInt());
+             Note(t, c, c.ReadInt());
+             c.Skip(3);
+             Note(t, c, c.ReadInt());
+         }},
+        {"words then a copy",
+         [](ZMStateChunk &c, Trace &t) {
+             c.ReadInt();
+             c.ReadInt();
+             ChunkPtr copy(ZMCopyStateChunk(&c));
+             Note(t, *copy, copy->ReadInt());
+             copy->Skip(1);
+             Note(t, *copy, copy->ReadInt());
+             Note(t, c, c.ReadInt());
+         }},
+        {"past the end",
+         [](ZMStateChunk &c, Trace &t) {
+             for (int i = 0; i < 20; ++i)
+                 Note(t, c, c.ReadDword());
+             c.Skip(1);
+             Note(t, c, 0);
+             c.StartRead();
+             Note(t, c, c.ReadInt());
+         }},
+        {"words then seeks",
+         [](ZMStateChunk &c, Trace &t) {
+             c.ReadInt();
+             Note(t, c, c.SeekIdentifier(2));
+             Note(t, c, static_cast<long long>(c.ReadString().Length()));
+             Note(t, c, c.ReadInt());
+             Note(t, c, c.SeekIdentifierAndReturnSize(1));
+             Note(t, c, c.ReadInt());
+         }},
+        {"words then a failing string",
+         [](ZMStateChunk &c, Trace &t) {
+             for (int i = 0; i < 4; ++i)
+                 c.ReadInt();
+             Note(t, c, c.ReadString().Length());
+             Note(t, c, c.ReadInt());
+         }},
+        {"words then a pair",
+         [](ZMStateChunk &c, Trace &t) {
+             for (int i = 0; i < 5; ++i)
+                 c.ReadInt();
+             ZMGUID guid = c.ReadGuid();
+             Note(t, c, guid.d1 + 1000LL * guid.d2);
+             Note(t, c, c.ReadInt());
+         }},
+        {"words then the buffer",
+         [](ZMStateChunk &c, Trace &t) {
+             c.ReadInt();
+             c.ReadInt();
+             const DWORD *words = c.LockReadBuffer();
+             Note(t, c, words ? words[0] : -1);
+         }},
+        {"words then a sequence",
+         [](ZMStateChunk &c, Trace &t) {
+             for (int i = 0; i < 12; ++i)
+                 c.ReadInt();
+             const XArray<ZM_ID> *ids = c.ReadObjectIDArray();
+             Note(t, c, ids->Size());
+             for (int i = 0; i < ids->Size(); ++i)
+                 Note(t, c, (*ids)[i]);
+             Note(t, c, c.ReadObjectID());
+         }},
+    };
+    for (const Source &source : sources) {
+        for (const Script &script : scripts) {
+            Trace started, unstarted;
+            ChunkPtr a = source.make();
+            ChunkPtr b = source.make();
+            ASSERT_TRUE(a && b) << source.what;
+            a->StartRead();
+            script.run(*a, started);
+            script.run(*b, unstarted);
+            EXPECT_EQ(unstarted, started) << source.what << ", " << script.what;
+            EXPECT_GT(started.size(), 2u) << source.what << ", " << script.what;
+        }
+    }
+}
+
+// Before its first read a chunk without a reader has no position to move.
+TEST(ZMStateChunk, SkipBeforeTheFirstReadPassesOverNothing) {
+    ChunkPtr c = NewChunk();
+    WriteReadingContent(*c);
+    c->Skip(2);
+    EXPECT_EQ(c->GetCurrentPos(), 0);
+    EXPECT_EQ(c->ReadInt(), 1);
+    EXPECT_FALSE(c->HasReadError());
+}
