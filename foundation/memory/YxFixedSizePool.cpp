@@ -62,7 +62,7 @@ int YxFixedSizePool::NewChunk() {
     return m_Chunks.Size() - 1;
 }
 
-void *YxFixedSizePool::Allocate() {
+int YxFixedSizePool::ChunkWithRoom() {
     int chunk = m_Current;
     if (chunk < 0 || chunk >= m_Chunks.Size() || m_Chunks[chunk].freeCount == 0) {
         chunk = m_FirstWithRoom;
@@ -72,15 +72,46 @@ void *YxFixedSizePool::Allocate() {
         if (chunk == m_Chunks.Size()) {
             chunk = NewChunk();
             if (chunk < 0)
-                return nullptr;
+                return -1;
         }
     }
     m_Current = chunk;
+    return chunk;
+}
+
+void *YxFixedSizePool::Allocate() {
+    int chunk = ChunkWithRoom();
+    if (chunk < 0)
+        return nullptr;
     Chunk &c = m_Chunks[chunk];
     BYTE *element = c.memory + c.firstFree * m_ElementSize;
     c.firstFree = NextFree(element);
     --c.freeCount;
     return element;
+}
+
+int YxFixedSizePool::AllocateLinked(int iCount, void **ioHead) {
+    int taken = 0;
+    while (taken < iCount) {
+        int chunk = ChunkWithRoom();
+        if (chunk < 0)
+            break;
+        Chunk &c = m_Chunks[chunk];
+        int run = iCount - taken < c.freeCount ? iCount - taken : c.freeCount;
+        void *head = *ioHead;
+        int next = c.firstFree;
+        for (int k = 0; k < run; ++k) {
+            BYTE *element = c.memory + next * m_ElementSize;
+            next = NextFree(element);
+            memcpy(element, &head, sizeof(head));
+            head = element;
+        }
+        c.firstFree = next;
+        c.freeCount -= run;
+        *ioHead = head;
+        taken += run;
+    }
+    return taken;
 }
 
 BOOL YxFixedSizePool::Holds(int iChunk, const BYTE *iAddress) const {

@@ -25,6 +25,11 @@ public:
 
     // Null only when memory for a new chunk lacks.
     void *Allocate();
+    // Takes up to iCount elements, as Allocate would one by one, and links
+    // each in front of *ioHead through its first word (a pointer to the
+    // previous head); returns how many it took, fewer only when memory for
+    // a new chunk lacks. A whole run is taken from a chunk at once.
+    int AllocateLinked(int iCount, void **ioHead);
     // Null and addresses that no chunk holds are ignored.
     void Free(void *iElement);
     // Frees every chunk; every element handed out becomes invalid.
@@ -49,6 +54,8 @@ private:
     };
 
     int NewChunk();
+    // The chunk the next allocation is served from, made when none has room; -1 when none can be.
+    int ChunkWithRoom();
     BOOL Holds(int iChunk, const BYTE *iAddress) const;
     int FindChunk(const BYTE *iAddress);
     DWORD BlockOf(const void *iAddress) const {
