@@ -56,8 +56,7 @@ int YxFixedSizePool::NewChunk() {
     if (posix_memalign(&memory, size_t(1) << m_BlockShift,
                        static_cast<size_t>(m_ElementSize) * m_ElementsPerChunk))
         return -1;
-    ChainElements(static_cast<BYTE *>(memory), m_ElementSize, m_ElementsPerChunk);
-    m_Chunks.PushBack({static_cast<BYTE *>(memory), 0, m_ElementsPerChunk, m_ElementsPerChunk});
+    m_Chunks.PushBack({static_cast<BYTE *>(memory), 0, m_ElementsPerChunk, m_ElementsPerChunk, 0});
     m_ChunkOfBlock.InsertOrAssign(BlockOf(memory), m_Chunks.Size() - 1);
     return m_Chunks.Size() - 1;
 }
@@ -79,15 +78,16 @@ int YxFixedSizePool::ChunkWithRoom() {
     return chunk;
 }
 
+BYTE *YxFixedSizePool::Take(Chunk &ioChunk) const {
+    BYTE *element = ioChunk.memory + ioChunk.firstFree * m_ElementSize;
+    ioChunk.firstFree = ioChunk.firstFree == ioChunk.fresh ? ++ioChunk.fresh : NextFree(element);
+    --ioChunk.freeCount;
+    return element;
+}
+
 void *YxFixedSizePool::Allocate() {
     int chunk = ChunkWithRoom();
-    if (chunk < 0)
-        return nullptr;
-    Chunk &c = m_Chunks[chunk];
-    BYTE *element = c.memory + c.firstFree * m_ElementSize;
-    c.firstFree = NextFree(element);
-    --c.freeCount;
-    return element;
+    return chunk < 0 ? nullptr : Take(m_Chunks[chunk]);
 }
 
 int YxFixedSizePool::AllocateLinked(int iCount, void **ioHead) {
@@ -97,19 +97,31 @@ int YxFixedSizePool::AllocateLinked(int iCount, void **ioHead) {
         if (chunk < 0)
             break;
         Chunk &c = m_Chunks[chunk];
-        int run = iCount - taken < c.freeCount ? iCount - taken : c.freeCount;
+        const int run = iCount - taken < c.freeCount ? iCount - taken : c.freeCount;
+        c.freeCount -= run;
+        taken += run;
+        // The chained elements first, then the untouched ones in a row. Kept
+        // in locals: the stores into the elements may alias any member.
+        BYTE *const memory = c.memory;
+        const int size = m_ElementSize;
+        const int fresh = c.fresh;
         void *head = *ioHead;
         int next = c.firstFree;
-        for (int k = 0; k < run; ++k) {
-            BYTE *element = c.memory + next * m_ElementSize;
+        int left = run;
+        for (; left > 0 && next != fresh; --left) {
+            BYTE *element = memory + next * size;
             next = NextFree(element);
             memcpy(element, &head, sizeof(head));
             head = element;
         }
-        c.firstFree = next;
-        c.freeCount -= run;
+        BYTE *element = memory + fresh * size;
+        for (int k = 0; k < left; ++k, element += size) {
+            memcpy(element, &head, sizeof(head));
+            head = element;
+        }
+        c.fresh = fresh + left;
+        c.firstFree = left > 0 ? c.fresh : next;
         *ioHead = head;
-        taken += run;
     }
     return taken;
 }

@@ -46,12 +46,18 @@ public:
     int GetOccupation(int iHeldFree = 0) const;
 
 private:
+    // The elements from `fresh` on were never handed out: they are free
+    // without being chained, and the chain of the others ends at `fresh`,
+    // so a new chunk is not walked over before its first use.
     struct Chunk {
         BYTE *memory;
         int firstFree;
         int freeCount;
         int elementCount;
+        int fresh;
     };
+    // Takes the first free element of the chunk, which has one.
+    BYTE *Take(Chunk &ioChunk) const;
 
     int NewChunk();
     // The chunk the next allocation is served from, made when none has room; -1 when none can be.

@@ -158,6 +158,25 @@ TEST(YxFixedSizePool, RandomUseKeepsThePoolConsistent) {
     EXPECT_EQ(pool.GetOccupation(), 0);
 }
 
+// Released elements of a chunk not yet used up are handed out again before
+// its untouched ones, and no element is handed out twice.
+TEST(YxFixedSizePool, AReleaseInAPartlyUsedChunkComesBackBeforeItsUntouchedElements) {
+    YxFixedSizePool pool(16, 160);
+    std::vector<void *> live = AllocateMany(pool, 4);
+    pool.Free(live[1]);
+    pool.Free(live[3]);
+    EXPECT_EQ(pool.Allocate(), live[3]);
+    EXPECT_EQ(pool.Allocate(), live[1]);
+    std::vector<void *> rest = AllocateMany(pool, 6);
+    std::set<void *> all(live.begin(), live.end());
+    all.insert(rest.begin(), rest.end());
+    EXPECT_EQ(all.size(), 10u);
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetOccupation(), 100);
+    pool.Allocate();
+    EXPECT_EQ(pool.GetChunkCount(), 2);
+}
+
 std::vector<void *> Unlink(void *iHead) {
     std::vector<void *> elements;
     for (void *e = iHead; e; memcpy(&e, e, sizeof(e)))
@@ -194,6 +213,30 @@ TEST(YxFixedSizePool, ALinkedRunTakesWhatSingleAllocationsWould) {
             pool.Free(first[i]);
     EXPECT_EQ(pool.GetChunkCount(), 1);
     EXPECT_EQ(pool.GetOccupation(), 0);
+}
+
+// Runs that end inside a chunk's released elements, and runs that go on
+// from them into its untouched ones, leave the next allocation where a run
+// of single ones would.
+TEST(YxFixedSizePool, LinkedRunsWithinOneChunkTakeReleasedThenUntouchedElements) {
+    YxFixedSizePool pool(16, 160);
+    std::vector<void *> live = AllocateMany(pool, 4);
+    auto at = [&](int i) { return static_cast<void *>(static_cast<char *>(live[0]) + 16 * i); };
+    ASSERT_EQ(live[3], at(3));
+    pool.Free(live[1]);
+    pool.Free(live[3]);
+    void *head = nullptr;
+    EXPECT_EQ(pool.AllocateLinked(1, &head), 1);
+    EXPECT_EQ(Unlink(head), (std::vector<void *>{at(3)}));
+    head = nullptr;
+    EXPECT_EQ(pool.AllocateLinked(3, &head), 3);
+    EXPECT_EQ(Unlink(head), (std::vector<void *>{at(5), at(4), at(1)}));
+    EXPECT_EQ(pool.Allocate(), at(6));
+    head = nullptr;
+    EXPECT_EQ(pool.AllocateLinked(3, &head), 3);
+    EXPECT_EQ(Unlink(head), (std::vector<void *>{at(9), at(8), at(7)}));
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetOccupation(), 100);
 }
 
 TEST(YxFixedSizePool, ALinkedRunKeepsTheHeadItWasGiven) {
