@@ -8,20 +8,26 @@ namespace {
 
 constexpr int kFirstCells = 16;
 
-// Inline: names are short and mostly differ early, and the library's
-// comparison costs more than that to reach.
+inline std::uint32_t Word(const char *iBytes) {
+    std::uint32_t word;
+    memcpy(&word, iBytes, sizeof(word));
+    return word;
+}
+// Inline: names are short, and the library's comparison costs more than
+// that to reach. Four bytes at a time; the last word may overlap the one
+// before.
 inline bool SameBytes(const char *iA, const char *iB, int iLength) {
-    for (; iLength >= 4; iA += 4, iB += 4, iLength -= 4) {
-        std::uint32_t a, b;
-        memcpy(&a, iA, sizeof(a));
-        memcpy(&b, iB, sizeof(b));
-        if (a != b)
-            return false;
+    if (iLength < 4) {
+        for (int i = 0; i < iLength; ++i)
+            if (iA[i] != iB[i])
+                return false;
+        return true;
     }
-    for (; iLength > 0; ++iA, ++iB, --iLength)
-        if (*iA != *iB)
+    const int last = iLength - 4;
+    for (int i = 0; i < last; i += 4)
+        if (Word(iA + i) != Word(iB + i))
             return false;
-    return true;
+    return Word(iA + last) == Word(iB + last);
 }
 
 } // namespace
