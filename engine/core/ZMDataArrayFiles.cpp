@@ -257,8 +257,6 @@ BOOL ZMDataArray::LoadRows(ZMStateChunk *iChunk, ZMFile *iFile) {
         return FALSE;
     if (m_Rows.Capacity() < count)
         m_Rows.Reserve(count);
-    // One buffer for every text read: each cell gets its own copy.
-    XString text;
     for (int r = 0; r < count && !iChunk->HasReadError(); ++r) {
         // Cells of the saved values only: no parameter is made to be replaced.
         ZMDataRow &row = *new ZMDataRow;
@@ -267,6 +265,7 @@ BOOL ZMDataArray::LoadRows(ZMStateChunk *iChunk, ZMFile *iFile) {
         m_Rows.PushBack(&row);
         for (int c = 0; c < columns; ++c) {
             if (Type(c) == ZMARRAYTYPE_STRING) {
+                XString text;
                 // A saved null text has no size.
                 int size = iChunk->ReadString(&text);
                 row[c] = ZMDataArrayTextCell(size > 0 ? ZMDataArrayCopyText(text.CStr()) : nullptr);
