@@ -1,5 +1,6 @@
 #include "engine/core/ZMObjectNameIndex.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,12 +8,26 @@ namespace {
 
 constexpr int kFirstCells = 16;
 
-// Inline: names mostly differ in their first letters, and the library's
-// comparison costs more than that to reach.
-inline bool SameText(const char *iA, const char *iB) {
-    while (*iA && *iA == *iB)
-        ++iA, ++iB;
-    return *iA == *iB;
+inline std::uint32_t Word(const char *iBytes) {
+    std::uint32_t word;
+    memcpy(&word, iBytes, sizeof(word));
+    return word;
+}
+// Inline: names are short, and the library's comparison costs more than
+// that to reach. Four bytes at a time; the last word may overlap the one
+// before.
+inline bool SameBytes(const char *iA, const char *iB, int iLength) {
+    if (iLength < 4) {
+        for (int i = 0; i < iLength; ++i)
+            if (iA[i] != iB[i])
+                return false;
+        return true;
+    }
+    const int last = iLength - 4;
+    for (int i = 0; i < last; i += 4)
+        if (Word(iA + i) != Word(iB + i))
+            return false;
+    return Word(iA + last) == Word(iB + last);
 }
 
 } // namespace
@@ -58,7 +73,7 @@ int ZMObjectNameIndex::CellOf(const char *iName, Key iKey) const {
         if (at.hash != iKey.hash)
             continue;
         const Group &group = m_Records[at.group];
-        if (group.length == iKey.length && memcmp(group.Name(), iName, iKey.length) == 0)
+        if (group.length == iKey.length && SameBytes(group.Name(), iName, iKey.length))
             return cell;
     }
 }
@@ -103,12 +118,12 @@ int ZMObjectNameIndex::NewGroup(const char *iName, Key iKey) {
 }
 
 int ZMObjectNameIndex::GroupOf(const char *iName) {
+    Key key = KeyOf(iName);
     if (m_LastGroup >= 0 && m_LastGroup < m_Records.Size()) {
         const Group &last = m_Records[m_LastGroup];
-        if (last.length >= 0 && SameText(last.Name(), iName))
+        if (last.length == key.length && SameBytes(last.Name(), iName, key.length))
             return m_LastGroup;
     }
-    Key key = KeyOf(iName);
     int cell = m_Cells.Size() > 0 ? CellOf(iName, key) : -1;
     if (cell < 0 || m_Cells[cell].group < 0) {
         if (4 * (m_Named + 1) > 3 * m_Cells.Size()) {
@@ -137,7 +152,7 @@ void ZMObjectNameIndex::Add(ZM_ID iID, const char *iName) {
     if (group.count == 0)
         --m_EmptyGroups;
     if (group.count == group.capacity) {
-        int capacity = group.capacity < 4 ? 4 : 2 * group.capacity;
+        int capacity = group.capacity < 8 ? 8 : 2 * group.capacity;
         ZM_ID *ids = static_cast<ZM_ID *>(malloc(capacity * sizeof(ZM_ID)));
         memcpy(ids, group.Data(), group.count * sizeof(ZM_ID));
         free(group.ids);

@@ -56,13 +56,12 @@ int YxFixedSizePool::NewChunk() {
     if (posix_memalign(&memory, size_t(1) << m_BlockShift,
                        static_cast<size_t>(m_ElementSize) * m_ElementsPerChunk))
         return -1;
-    ChainElements(static_cast<BYTE *>(memory), m_ElementSize, m_ElementsPerChunk);
-    m_Chunks.PushBack({static_cast<BYTE *>(memory), 0, m_ElementsPerChunk, m_ElementsPerChunk});
+    m_Chunks.PushBack({static_cast<BYTE *>(memory), 0, m_ElementsPerChunk, m_ElementsPerChunk, 0});
     m_ChunkOfBlock.InsertOrAssign(BlockOf(memory), m_Chunks.Size() - 1);
     return m_Chunks.Size() - 1;
 }
 
-void *YxFixedSizePool::Allocate() {
+int YxFixedSizePool::ChunkWithRoom() {
     int chunk = m_Current;
     if (chunk < 0 || chunk >= m_Chunks.Size() || m_Chunks[chunk].freeCount == 0) {
         chunk = m_FirstWithRoom;
@@ -72,15 +71,59 @@ void *YxFixedSizePool::Allocate() {
         if (chunk == m_Chunks.Size()) {
             chunk = NewChunk();
             if (chunk < 0)
-                return nullptr;
+                return -1;
         }
     }
     m_Current = chunk;
-    Chunk &c = m_Chunks[chunk];
-    BYTE *element = c.memory + c.firstFree * m_ElementSize;
-    c.firstFree = NextFree(element);
-    --c.freeCount;
+    return chunk;
+}
+
+BYTE *YxFixedSizePool::Take(Chunk &ioChunk) const {
+    BYTE *element = ioChunk.memory + ioChunk.firstFree * m_ElementSize;
+    ioChunk.firstFree = ioChunk.firstFree == ioChunk.fresh ? ++ioChunk.fresh : NextFree(element);
+    --ioChunk.freeCount;
     return element;
+}
+
+void *YxFixedSizePool::Allocate() {
+    int chunk = ChunkWithRoom();
+    return chunk < 0 ? nullptr : Take(m_Chunks[chunk]);
+}
+
+int YxFixedSizePool::AllocateLinked(int iCount, void **ioHead) {
+    int taken = 0;
+    while (taken < iCount) {
+        int chunk = ChunkWithRoom();
+        if (chunk < 0)
+            break;
+        Chunk &c = m_Chunks[chunk];
+        const int run = iCount - taken < c.freeCount ? iCount - taken : c.freeCount;
+        c.freeCount -= run;
+        taken += run;
+        // The chained elements first, then the untouched ones in a row. Kept
+        // in locals: the stores into the elements may alias any member.
+        BYTE *const memory = c.memory;
+        const int size = m_ElementSize;
+        const int fresh = c.fresh;
+        void *head = *ioHead;
+        int next = c.firstFree;
+        int left = run;
+        for (; left > 0 && next != fresh; --left) {
+            BYTE *element = memory + next * size;
+            next = NextFree(element);
+            memcpy(element, &head, sizeof(head));
+            head = element;
+        }
+        BYTE *element = memory + fresh * size;
+        for (int k = 0; k < left; ++k, element += size) {
+            memcpy(element, &head, sizeof(head));
+            head = element;
+        }
+        c.fresh = fresh + left;
+        c.firstFree = left > 0 ? c.fresh : next;
+        *ioHead = head;
+    }
+    return taken;
 }
 
 BOOL YxFixedSizePool::Holds(int iChunk, const BYTE *iAddress) const {

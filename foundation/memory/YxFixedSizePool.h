@@ -25,6 +25,11 @@ public:
 
     // Null only when memory for a new chunk lacks.
     void *Allocate();
+    // Takes up to iCount elements, as Allocate would one by one, and links
+    // each in front of *ioHead through its first word (a pointer to the
+    // previous head); returns how many it took, fewer only when memory for
+    // a new chunk lacks. A whole run is taken from a chunk at once.
+    int AllocateLinked(int iCount, void **ioHead);
     // Null and addresses that no chunk holds are ignored.
     void Free(void *iElement);
     // Frees every chunk; every element handed out becomes invalid.
@@ -41,14 +46,22 @@ public:
     int GetOccupation(int iHeldFree = 0) const;
 
 private:
+    // The elements from `fresh` on were never handed out: they are free
+    // without being chained, and the chain of the others ends at `fresh`,
+    // so a new chunk is not walked over before its first use.
     struct Chunk {
         BYTE *memory;
         int firstFree;
         int freeCount;
         int elementCount;
+        int fresh;
     };
+    // Takes the first free element of the chunk, which has one.
+    BYTE *Take(Chunk &ioChunk) const;
 
     int NewChunk();
+    // The chunk the next allocation is served from, made when none has room; -1 when none can be.
+    int ChunkWithRoom();
     BOOL Holds(int iChunk, const BYTE *iAddress) const;
     int FindChunk(const BYTE *iAddress);
     DWORD BlockOf(const void *iAddress) const {

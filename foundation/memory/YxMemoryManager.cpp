@@ -339,13 +339,12 @@ struct YxPoolCache {
             Drain(iIndex);
     }
 
+    // Called with an empty list: the run taken becomes the list.
     BOOL Refill(int iIndex) {
         YxMutexLock lock(Manager()->m_Lock);
-        YxFixedSizePool *pool = Manager()->Pool(iIndex);
-        for (int k = Limit(iIndex) / 2; k > 0; --k)
-            if (void *element = pool->Allocate())
-                Push(iIndex, element);
-        return lists[iIndex].head != nullptr;
+        List &list = lists[iIndex];
+        AddToCount(list, Manager()->Pool(iIndex)->AllocateLinked(Limit(iIndex) / 2, &list.head));
+        return list.head != nullptr;
     }
     void Drain(int iIndex) {
         YxMutexLock lock(Manager()->m_Lock);

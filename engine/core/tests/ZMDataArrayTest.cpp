@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -508,6 +509,29 @@ TEST_F(DataArray, RoundTripsThroughAChunk) {
     EXPECT_EQ(Texts(loaded, 2), (std::vector<std::string>{"<null>", "text"}));
     EXPECT_EQ(loaded->GetElementObject(1, 3), m_Array);
     EXPECT_EQ(loaded->GetKeyColumn(), 2);
+}
+
+// Texts of one column read one after another, longest first: each row keeps
+// its own copy of its own text, none of the row before.
+TEST_F(DataArray, LoadedTextsAreEachRowsOwn) {
+    const std::vector<const char *> texts = {
+        "a text longer than the ones after it", "ab", nullptr, "", "xyz", "q"};
+    m_Array->InsertColumn(-1, ZMARRAYTYPE_STRING, "s");
+    for (int i = 0; i < int(texts.size()); ++i) {
+        m_Array->AddRow();
+        m_Array->SetElementValue(i, 0, const_cast<char *>(texts[i]));
+    }
+    std::unique_ptr<ZMStateChunk> chunk(m_Array->Save(nullptr, 0xFF0));
+    ASSERT_TRUE(chunk);
+    ZMDataArray *loaded = Make();
+    ASSERT_EQ(loaded->Load(chunk.get(), nullptr), ZMERR_OK);
+    EXPECT_EQ(Texts(loaded, 0), Texts(m_Array, 0));
+    EXPECT_EQ(Texts(loaded, 0)[1], "ab");
+    std::set<int> cells;
+    for (int i = 0; i < int(texts.size()); ++i)
+        if (texts[i])
+            cells.insert(*loaded->GetElement(i, 0));
+    EXPECT_EQ(cells.size(), 5u) << "rows share a text";
 }
 
 // Counts and indexes from a damaged chunk must not size the table or name missing columns.

@@ -127,6 +127,21 @@ TEST(ZMObjectNameIndex, FindsWhatAPlainMapHoldsOverRandomSequences) {
         EXPECT_EQ(indexed.Found(names[n]).size(), 0u) << names[n];
 }
 
+// Each name filed right after one it differs from by its last letters or
+// its length: the name filed last, tried first, answers only for itself.
+TEST(ZMObjectNameIndex, ANameFiledAfterASimilarOneIsFiledUnderItself) {
+    const std::vector<std::string> order = {"Unit12",  "Unit12",           "Unit13",          "Unit1",
+                                            "Unit123", "Unit12",           "Unit1",           "Unit",
+                                            "Unit12",  "Unit123456789012", "Unit123456789013"};
+    Indexed indexed;
+    ZM_ID next = 1;
+    for (const std::string &name : order)
+        indexed.Add(next++, name);
+    for (const std::string &name : order)
+        EXPECT_EQ(indexed.Found(name), indexed.Expected(name)) << name;
+    EXPECT_EQ(indexed.Found("Unit12").size(), 4u);
+}
+
 // Names used once and dropped again, round after round: the table holds no
 // trace of the dropped ones and keeps finding those that stay.
 TEST(ZMObjectNameIndex, NamesComeAndGoRoundAfterRound) {

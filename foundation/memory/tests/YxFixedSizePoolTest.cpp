@@ -158,6 +158,100 @@ TEST(YxFixedSizePool, RandomUseKeepsThePoolConsistent) {
     EXPECT_EQ(pool.GetOccupation(), 0);
 }
 
+// Released elements of a chunk not yet used up are handed out again before
+// its untouched ones, and no element is handed out twice.
+TEST(YxFixedSizePool, AReleaseInAPartlyUsedChunkComesBackBeforeItsUntouchedElements) {
+    YxFixedSizePool pool(16, 160);
+    std::vector<void *> live = AllocateMany(pool, 4);
+    pool.Free(live[1]);
+    pool.Free(live[3]);
+    EXPECT_EQ(pool.Allocate(), live[3]);
+    EXPECT_EQ(pool.Allocate(), live[1]);
+    std::vector<void *> rest = AllocateMany(pool, 6);
+    std::set<void *> all(live.begin(), live.end());
+    all.insert(rest.begin(), rest.end());
+    EXPECT_EQ(all.size(), 10u);
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetOccupation(), 100);
+    pool.Allocate();
+    EXPECT_EQ(pool.GetChunkCount(), 2);
+}
+
+std::vector<void *> Unlink(void *iHead) {
+    std::vector<void *> elements;
+    for (void *e = iHead; e; memcpy(&e, e, sizeof(e)))
+        elements.push_back(e);
+    return elements;
+}
+
+// A linked run takes the elements freed in a chunk first, then crosses into
+// fresh chunks, and leaves the pool as the same allocations one by one would.
+TEST(YxFixedSizePool, ALinkedRunTakesWhatSingleAllocationsWould) {
+    YxFixedSizePool pool(16, 160);
+    std::vector<void *> first = AllocateMany(pool, 10);
+    std::set<void *> freed = {first[2], first[5], first[9]};
+    for (void *e : freed)
+        pool.Free(e);
+    void *head = nullptr;
+    EXPECT_EQ(pool.AllocateLinked(25, &head), 25);
+    std::vector<void *> run = Unlink(head);
+    ASSERT_EQ(run.size(), 25u);
+    // Linked in front of the head: the last taken comes first.
+    std::vector<void *> taken(run.rbegin(), run.rend());
+    EXPECT_EQ(std::set<void *>(taken.begin(), taken.begin() + 3), freed);
+    std::set<void *> all(first.begin(), first.end());
+    all.insert(taken.begin(), taken.end());
+    EXPECT_EQ(all.size(), 10u + 25u - 3u);
+    EXPECT_EQ(pool.GetChunkCount(), 4);
+    EXPECT_EQ(TotalElements(pool) * pool.GetOccupation() / 100, 32);
+    for (void *e : taken)
+        memset(e, 0x5A, 16);
+    for (void *e : taken)
+        pool.Free(e);
+    for (size_t i = 0; i < first.size(); ++i)
+        if (!freed.count(first[i]))
+            pool.Free(first[i]);
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetOccupation(), 0);
+}
+
+// Runs that end inside a chunk's released elements, and runs that go on
+// from them into its untouched ones, leave the next allocation where a run
+// of single ones would.
+TEST(YxFixedSizePool, LinkedRunsWithinOneChunkTakeReleasedThenUntouchedElements) {
+    YxFixedSizePool pool(16, 160);
+    std::vector<void *> live = AllocateMany(pool, 4);
+    auto at = [&](int i) { return static_cast<void *>(static_cast<char *>(live[0]) + 16 * i); };
+    ASSERT_EQ(live[3], at(3));
+    pool.Free(live[1]);
+    pool.Free(live[3]);
+    void *head = nullptr;
+    EXPECT_EQ(pool.AllocateLinked(1, &head), 1);
+    EXPECT_EQ(Unlink(head), (std::vector<void *>{at(3)}));
+    head = nullptr;
+    EXPECT_EQ(pool.AllocateLinked(3, &head), 3);
+    EXPECT_EQ(Unlink(head), (std::vector<void *>{at(5), at(4), at(1)}));
+    EXPECT_EQ(pool.Allocate(), at(6));
+    head = nullptr;
+    EXPECT_EQ(pool.AllocateLinked(3, &head), 3);
+    EXPECT_EQ(Unlink(head), (std::vector<void *>{at(9), at(8), at(7)}));
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetOccupation(), 100);
+}
+
+TEST(YxFixedSizePool, ALinkedRunKeepsTheHeadItWasGiven) {
+    YxFixedSizePool pool(8);
+    void *kept = pool.Allocate();
+    memset(kept, 0, 8);
+    void *head = kept;
+    EXPECT_EQ(pool.AllocateLinked(3, &head), 3);
+    std::vector<void *> list = Unlink(head);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list.back(), kept);
+    EXPECT_EQ(pool.AllocateLinked(0, &head), 0);
+    EXPECT_EQ(Unlink(head).size(), 4u);
+}
+
 TEST(YxSingleChunkPool, HandsOutItsElementsThenNothing) {
     YxSingleChunkPool pool(8, 3);
     std::set<void *> elements;
