@@ -155,7 +155,8 @@ ZMBeObject::ZMBeObject(ZMContext *iContext, const char *iName) : ZMSceneObject(i
 ZMBeObject::~ZMBeObject() {
     delete m_Scripts;
     // The messages it kept are shared: only its references go.
-    RemoveAllLastFrameMessages();
+    if (m_LastFrameMessages)
+        RemoveAllLastFrameMessages();
     delete m_Attributes;
 }
 

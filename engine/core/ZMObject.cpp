@@ -222,3 +222,7 @@ void *ZMAllocateObjectBlock(ZMContext *iContext, int iSize, int iAlignment) {
 void ZMReleaseObjectInstance(YxMemoryManager *iMemory, ZMObject *iObject) {
     ZMDestroyObjectInstance(iMemory, iObject);
 }
+
+void ZMReleaseAlignedObjectInstance(YxMemoryManager *iMemory, ZMObject *iObject, int iAlignment) {
+    ZMDestroyObjectInstance(iMemory, iObject, iAlignment);
+}

@@ -151,11 +151,19 @@ concept ZMCollectsItselfAlone = requires {
                             decltype(&ZMObject::PrepareCopyDependencies)>;
 };
 
-// Registry release function of every class: with a memory manager the
-// object is destroyed in place and its block given back; without one it is deleted.
+// Registry release function of every class whose blocks ask no more than
+// the heap's own alignment: with a memory manager the object is destroyed
+// in place and its block given back; without one it is deleted.
 void ZMReleaseObjectInstance(YxMemoryManager *iMemory, ZMObject *iObject);
+// The same for an object in a block made on iAlignment.
+void ZMReleaseAlignedObjectInstance(YxMemoryManager *iMemory, ZMObject *iObject, int iAlignment);
+template <int Alignment> void ZMReleaseObjectInstanceAligned(YxMemoryManager *iMemory, ZMObject *iObject) {
+    ZMReleaseAlignedObjectInstance(iMemory, iObject, Alignment);
+}
 // The block of an object of iSize bytes for a context, or null, on a
-// multiple of iAlignment (a power of two).
+// multiple of iAlignment (a power of two). A block on more than the heap's
+// own alignment goes back only through the release function of its
+// alignment (ZMObjectReleaseFct), which its class must register.
 void *ZMAllocateObjectBlock(ZMContext *iContext, int iSize, int iAlignment = alignof(std::max_align_t));
 
 // The alignment of the blocks of class T: its own, or the larger one it asks
@@ -166,6 +174,16 @@ template <class T> constexpr int ZMObjectBlockAlignment() {
         return T::kBlockAlignment > int(alignof(T)) ? T::kBlockAlignment : int(alignof(T));
     else
         return int(alignof(T));
+}
+
+// The registry release function that gives back the blocks
+// ZMCreateObjectInstance<T> makes.
+template <class T> constexpr ZMClassReleaseFct ZMObjectReleaseFct() {
+    constexpr int alignment = ZMObjectBlockAlignment<T>();
+    if constexpr (alignment > int(alignof(std::max_align_t)))
+        return ZMReleaseObjectInstanceAligned<alignment>;
+    else
+        return ZMReleaseObjectInstance;
 }
 
 inline BOOL ZMIsChildClassOf(const ZMObject *iObject, ZM_CLASSID iParent) {
@@ -187,7 +205,7 @@ template <class T> void ZMClassRegisterOf(ZM_CLASSID iParent) {
     static_assert(ZMDeclaresClass<T>, "the class lacks ZM_DECLARE_CLASS: it would register as its parent");
     if (T::m_ClassID == 0)
         T::m_ClassID = ZMAllocateClassId();
-    ZMClassRegister(T::m_ClassID, iParent, T::Register, ZMCreateObjectInstance<T>, ZMReleaseObjectInstance,
+    ZMClassRegister(T::m_ClassID, iParent, T::Register, ZMCreateObjectInstance<T>, ZMObjectReleaseFct<T>(),
                     T::GetClassName, T::GetDependencies, T::GetDependenciesCount);
     if constexpr (ZMCollectsItselfAlone<T>)
         ZMClassRegisterSelfCollectingType(T::m_ClassID, typeid(T));

@@ -118,10 +118,13 @@ struct ZMObjectManager::Batch {
 // The classes that hear about the deletion of an object of one class, as
 // the registry's bits of them. Kept at hand, so that a batch of one object
 // needs no record of its own and a registration made by a callback leaves
-// them as they were.
+// them as they were. Most words of the registry's bits are empty: only the
+// others are kept, with their places, and the walks of the deletion pass
+// over the empty ones once, here.
 struct ZMObjectManager::SingleListeners {
     static constexpr int kRoom = 16;
     DWORD bits[kRoom];
+    int at[kRoom];
     int words = 0;
 
     // FALSE when the registry does not list them (a class registered since
@@ -130,10 +133,13 @@ struct ZMObjectManager::SingleListeners {
         const ZMClassDeletion *record = ZMGetClassDeletion(iClass);
         if (!record || !record->listenerBits)
             return iClass < 1 || iClass >= ZMGetClassCount();
-        words = record->listenerWords;
-        if (words > kRoom)
+        if (record->listenerWords > kRoom)
             return FALSE;
-        std::copy(record->listenerBits, record->listenerBits + words, bits);
+        for (int w = 0; w < record->listenerWords; ++w)
+            if (DWORD word = record->listenerBits[w]) {
+                bits[words] = word;
+                at[words++] = w;
+            }
         return TRUE;
     }
 };
@@ -597,15 +603,18 @@ inline void ZMObjectManager::NoteClassPopulated(ZM_CLASSID iClass) {
 // read again after each call, which may give objects to a later class.
 template <class Call>
 inline void ZMObjectManager::CallListeners(const SingleListeners &iListeners, ZM_CLASSID iClass, Call iCall) {
-    for (int w = 0; w < iListeners.words; ++w) {
-        DWORD above = ~DWORD(0);
+    for (int k = 0; k < iListeners.words; ++k) {
+        const int w = iListeners.at[k];
+        // The listeners of the word above the last one met.
+        DWORD ahead = iListeners.bits[k];
         for (;;) {
             DWORD populated = w < m_PopulatedClasses.Size() ? m_PopulatedClasses[w] : 0;
-            DWORD bits = iListeners.bits[w] & populated & above;
+            DWORD bits = ahead & populated;
             if (!bits)
                 break;
             int bit = __builtin_ctz(bits);
-            above = bit == 31 ? 0 : ~DWORD(0) << (bit + 1);
+            // At bit 31 the mask wraps to every bit: nothing is left ahead.
+            ahead &= ~((DWORD(2) << bit) - 1);
             int c = w * 32 + bit;
             CallNotifiedObjects(&c, &c + 1, &iClass, 1, iCall);
         }

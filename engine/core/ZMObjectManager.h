@@ -64,8 +64,10 @@ private:
 };
 
 // What ZMReleaseObjectInstance does, inline for the deletions that release
-// objects of classes keeping the registry's release function.
-inline void ZMDestroyObjectInstance(YxMemoryManager *iMemory, ZMObject *iObject) {
+// objects of classes keeping the registry's release function; with
+// iAlignment, what ZMReleaseAlignedObjectInstance does.
+inline void ZMDestroyObjectInstance(YxMemoryManager *iMemory, ZMObject *iObject,
+                                    int iAlignment = alignof(std::max_align_t)) {
     if (!iObject)
         return;
     if (!iMemory) {
@@ -73,7 +75,10 @@ inline void ZMDestroyObjectInstance(YxMemoryManager *iMemory, ZMObject *iObject)
         return;
     }
     iObject->~ZMObject();
-    iMemory->Free(iObject);
+    if (iAlignment <= int(alignof(std::max_align_t)))
+        iMemory->Free(iObject);
+    else
+        iMemory->FreeAligned(iObject, iAlignment);
 }
 
 class ZMObjectManager : public ZMBaseManager {

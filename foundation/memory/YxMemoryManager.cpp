@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,11 +75,23 @@ YxMemoryManager::~YxMemoryManager() {
         free(kept.block);
 }
 
+// The block starts at the first boundary past the raw block's pointer,
+// which is kept just before it. The heap's blocks lie on a multiple of the
+// pointer size, so that boundary is at most iAlignment bytes in.
 void *YxMemoryManager::MallocAligned(size_t iSize, size_t iAlignment) {
     if (iAlignment <= alignof(std::max_align_t))
         return Malloc(iSize);
-    void *block = nullptr;
-    return posix_memalign(&block, iAlignment, iSize) == 0 ? block : nullptr;
+    if (iSize > SIZE_MAX - iAlignment)
+        return nullptr;
+    void *raw = Malloc(iSize + iAlignment);
+    return raw ? YxAlignInBlock(raw, static_cast<int>(iAlignment)) : nullptr;
+}
+
+void YxMemoryManager::FreeAligned(void *iBlock, size_t iAlignment) {
+    if (iAlignment <= alignof(std::max_align_t))
+        Free(iBlock);
+    else if (iBlock)
+        Free(YxRawBlockOf(iBlock));
 }
 
 void *YxMemoryManager::MallocTracked(size_t iSize) {

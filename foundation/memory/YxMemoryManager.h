@@ -66,9 +66,13 @@ public:
     // manager's is taken around it.
     void *Malloc(size_t iSize) { return malloc(iSize); }
     void Free(void *iPointer) { free(iPointer); }
-    // As Malloc, on a multiple of iAlignment (a power of two); Free gives
-    // the block back.
+    // As Malloc, on a multiple of iAlignment (a power of two). Above the
+    // heap's own alignment the block lies inside a larger one from Malloc,
+    // which is cheaper to make and give back than a block the heap aligns
+    // itself: FreeAligned, with the same alignment, gives it back.
     void *MallocAligned(size_t iSize, size_t iAlignment);
+    // Null is ignored.
+    void FreeAligned(void *iBlock, size_t iAlignment);
     // As Malloc and Free, keeping the current, peak and accumulated byte counts.
     void *MallocTracked(size_t iSize);
     void FreeTracked(void *iPointer, size_t iSize);

@@ -39,6 +39,8 @@ struct RenderClass {
     const char *name;
     // Null for a class that cannot make objects yet.
     ZMClassCreationFct create;
+    // Gives back what create makes.
+    ZMClassReleaseFct release;
     // The parameter type of references to objects of the class, or none.
     ZMGUID parameterType;
     // The class's own registration work, or null.
@@ -50,21 +52,23 @@ struct RenderClass {
 
 template <class T>
 constexpr RenderClass BuiltClass(ZM_CLASSID iParent, const char *iName, ZMGUID iParameterType) {
-    return {&T::m_ClassID,
-            iParent,
-            iName,
-            ZMCreateObjectInstance<T>,
-            iParameterType,
-            T::Register,
-            T::GetDependencies,
-            T::GetDependenciesCount};
+    return {.id = &T::m_ClassID,
+            .parent = iParent,
+            .name = iName,
+            .create = ZMCreateObjectInstance<T>,
+            .release = ZMObjectReleaseFct<T>(),
+            .parameterType = iParameterType,
+            .registerClass = T::Register,
+            .dependencies = T::GetDependencies,
+            .dependencyCount = T::GetDependenciesCount};
 }
 
 // In registration order; a parent is registered before its children.
 const RenderClass kClasses[] = {
     BuiltClass<ZM2_3D::ZMRenderContext>(ZMCID_OBJECT, "Render Context", ZMGUID()),
     BuiltClass<ZMKinematicChain>(ZMCID_OBJECT, "Kinematic Chain", GUID_KINEMATICCHAIN),
-    {&ZMMaterial::m_ClassID, ZMCID_BEOBJECT, "Material", ZMCreateObjectInstance<ZMMaterial>, GUID_MATERIAL},
+    {&ZMMaterial::m_ClassID, ZMCID_BEOBJECT, "Material", ZMCreateObjectInstance<ZMMaterial>,
+     ZMObjectReleaseFct<ZMMaterial>(), GUID_MATERIAL},
     BuiltClass<ZMTexture>(ZMCID_BEOBJECT, "Texture", GUID_TEXTURE),
     BuiltClass<ZMMesh>(ZMCID_BEOBJECT, "Mesh", GUID_MESH),
     BuiltClass<ZMPatchMesh>(ZMCID_MESH, "Patch Mesh", GUID_PATCHMESH),
@@ -157,7 +161,7 @@ void RegisterRenderClasses() {
         if (*entry.id == 0)
             *entry.id = ZMAllocateClassId();
         const DependencyOptions options = OptionsOf(*entry.id);
-        ZMClassRegister(*entry.id, entry.parent, kRegisterCallbacks[i], entry.create, ZMReleaseObjectInstance,
+        ZMClassRegister(*entry.id, entry.parent, kRegisterCallbacks[i], entry.create, entry.release,
                         RenderClassName, options.names, options.count);
     }
     ZMUpdateClassHierarchy();

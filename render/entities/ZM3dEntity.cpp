@@ -95,13 +95,16 @@ ZM3dEntity::ZM3dEntity(ZMContext *iContext, const char *iName)
         manager->GetSceneGraphRoot().AddChild(&m_Node);
 }
 
+// Most entities die alone, without hierarchy or skin: nothing is called for those.
 ZM3dEntity::~ZM3dEntity() {
     if (ZMRenderManager *manager = RenderManager())
         manager->ForgetEntity(this);
-    DetachFromHierarchy();
+    if (m_Parent || m_Children.Size() > 0)
+        DetachFromHierarchy();
     delete m_Animations;
     delete m_LastFrameMatrix;
-    ZM3dEntity::DestroySkin();
+    if (m_Skin)
+        ZM3dEntity::DestroySkin();
 }
 
 ZMRenderManager *ZM3dEntity::RenderManager() const {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,11 +51,23 @@ public:
     int m_Extra[40] = {};
 };
 
+// A registered class of aligned blocks, with room to fill.
+class AlignedLine : public LineObject {
+public:
+    ZM_DECLARE_CLASS(AlignedLine)
+    explicit AlignedLine(ZMContext *iContext) : LineObject(iContext) {}
+    int m_Extra[40] = {};
+};
+
 std::string NameOf(const ZMObject *iObject) {
     return iObject->GetName() ? iObject->GetName() : "<none>";
 }
 
 } // namespace
+
+ZM_DEFINE_CLASS(AlignedLine, 0, "Aligned Line");
+
+void AlignedLine::Register() {}
 
 TEST_F(ObjectTest, TheCreationFunctionBuildsAVisibleObjectInTheContext) {
     ZMClassDesc *desc = ZMGetClassDesc(ZMCID_OBJECT);
@@ -84,11 +98,13 @@ TEST_F(ObjectTest, TheCreationFunctionBuildsAVisibleObjectInTheContext) {
 TEST_F(ObjectTest, CreationFunctionsGiveBlocksOnTheAlignmentTheClassNeeds) {
     struct Case {
         ZMClassCreationFct create;
+        ZMClassReleaseFct release;
         uintptr_t alignment;
     } cases[] = {
-        {ZMCreateObjectInstance<WideObject>, 32},
-        {ZMCreateObjectInstance<LineObject>, 64},
-        {ZMCreateObjectInstance<DerivedLineObject>, 64},
+        {ZMCreateObjectInstance<WideObject>, ZMObjectReleaseFct<WideObject>(), 32},
+        {ZMCreateObjectInstance<LineObject>, ZMObjectReleaseFct<LineObject>(), 64},
+        {ZMCreateObjectInstance<DerivedLineObject>, ZMObjectReleaseFct<DerivedLineObject>(), 64},
+        {ZMCreateObjectInstance<ZMObject>, ZMObjectReleaseFct<ZMObject>(), alignof(std::max_align_t)},
     };
     for (const Case &c : cases) {
         // Several at once: a heap block may fall on the alignment by chance.
@@ -100,16 +116,61 @@ TEST_F(ObjectTest, CreationFunctionsGiveBlocksOnTheAlignmentTheClassNeeds) {
             EXPECT_EQ(m_Context.GetObject(object->GetID()), object);
             objects.push_back(object);
         }
-        for (ZMObject *object : objects) {
+        // Given back out of the order they were made in.
+        for (size_t i = 0; i < objects.size(); ++i) {
+            ZMObject *object = objects[(i * 5) % objects.size()];
             const ZM_ID id = object->GetID();
-            Release(object);
+            c.release(m_Context.GetMemoryManager(), object);
             EXPECT_EQ(m_Context.GetObject(id), nullptr);
         }
         ZMObject *loose = c.create(nullptr);
         ASSERT_NE(loose, nullptr);
         EXPECT_EQ(loose->GetContext(), nullptr);
-        ZMReleaseObjectInstance(nullptr, loose);
+        c.release(nullptr, loose);
     }
+}
+
+// A registered class of aligned blocks: the context makes its objects on
+// their alignment and its deletions give every block back whole, whatever
+// the order, while objects of the heap's alignment come and go among them.
+TEST_F(ObjectTest, TheContextDestroysObjectsOfAlignedClassesInAnyOrder) {
+    AlignedLine::m_ClassID = 0;
+    ZMClassRegisterOf<AlignedLine>(ZMCID_OBJECT);
+    ZMUpdateClassHierarchy();
+    const ZM_CLASSID lineClass = AlignedLine::m_ClassID;
+    struct Made {
+        AlignedLine *line;
+        ZMObject *plain;
+        int mark;
+    };
+    std::vector<Made> alive;
+    auto drop = [&](size_t iAt) {
+        EXPECT_EQ(m_Context.DestroyObject(alive[iAt].line), ZMERR_OK);
+        EXPECT_EQ(m_Context.DestroyObject(alive[iAt].plain), ZMERR_OK);
+        alive.erase(alive.begin() + static_cast<std::ptrdiff_t>(iAt));
+    };
+    int marks = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 12; ++i) {
+            auto *line = static_cast<AlignedLine *>(m_Context.CreateObject(lineClass, nullptr));
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->GetClassID(), lineClass);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(line) % 64, 0u);
+            std::fill(std::begin(line->m_Extra), std::end(line->m_Extra), ++marks);
+            alive.push_back({line, m_Context.CreateObject(ZMCID_OBJECT, nullptr), marks});
+        }
+        // The oldest, the newest and one from the middle go.
+        drop(0);
+        drop(alive.size() - 1);
+        drop(alive.size() / 2);
+    }
+    // No block overlapped another that was made or given back meanwhile.
+    for (const Made &m : alive)
+        for (int value : m.line->m_Extra)
+            ASSERT_EQ(value, m.mark);
+    while (!alive.empty())
+        drop(alive.size() / 2);
+    EXPECT_EQ(m_Context.GetObjectsCountByClassID(lineClass), 0);
 }
 
 TEST_F(ObjectTest, TheClassRegistersItsParameterTypeNamesAndDependencyOptions) {

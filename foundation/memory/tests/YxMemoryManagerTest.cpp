@@ -105,7 +105,7 @@ TEST(YxMemoryManager, DuplicateString) {
     m->Free(nullptr);
 }
 
-TEST(YxMemoryManager, AlignedBlocksLieOnTheirAlignmentAndAreFreedAsOthers) {
+TEST(YxMemoryManager, AlignedBlocksLieOnTheirAlignmentAndGoBackWithIt) {
     struct Case {
         size_t size, alignment;
     } cases[] = {{1, 64}, {476, 64}, {100, 4096}, {24, 4}, {40, 16}};
@@ -121,9 +121,18 @@ TEST(YxMemoryManager, AlignedBlocksLieOnTheirAlignmentAndAreFreedAsOthers) {
             memset(block, 0xA5, c.size);
             blocks.push_back(block);
         }
-        for (void *block : blocks)
-            m->Free(block);
+        // Given back in another order than made: each block finds its own start.
+        for (size_t i = 0; i < blocks.size(); ++i)
+            m->FreeAligned(blocks[(i * 3) % blocks.size()], c.alignment);
     }
+    m->FreeAligned(nullptr, 64);
+    m->FreeAligned(nullptr, 8);
+}
+
+TEST(YxMemoryManager, AnAlignedBlockTooLargeForTheAddressSpaceIsRefused) {
+    YxMemoryManager *m = YxMemoryManager::Instance();
+    for (size_t size : {SIZE_MAX, SIZE_MAX - 32, SIZE_MAX - 63})
+        EXPECT_EQ(m->MallocAligned(size, 64), nullptr) << size;
 }
 
 TEST(YxMemoryManager, TrackedAllocationsCountBytes) {

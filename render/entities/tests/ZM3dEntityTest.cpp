@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -413,6 +414,34 @@ TEST_P(Entity3D, ADestroyedEntityTakesAlongWhatItsCollectionGathers) {
             }
             EXPECT_EQ(Manager()->GetSceneGraphRoot().GetChildCount(), roots) << "no node is left behind";
         }
+}
+
+// Entities of every kind start a cache line, and each block goes back whole
+// whatever the order of the deletions.
+TEST_P(Entity3D, EntitiesOfEveryKindStartACacheLineAndGoInAnyOrder) {
+    const ZM_CLASSID kinds[] = {ZMCID_3DENTITY,    ZMCID_CAMERA,      ZMCID_TARGETCAMERA, ZMCID_LIGHT,
+                                ZMCID_TARGETLIGHT, ZMCID_3DOBJECT,    ZMCID_BODYPART,     ZMCID_CHARACTER,
+                                ZMCID_PLACE,       ZMCID_CURVE,       ZMCID_CURVEPOINT,   ZMCID_SPRITE3D,
+                                ZMCID_GRID,        ZMCID_3DPOINTCLOUD};
+    std::vector<ZMObject *> made;
+    for (int round = 0; round < 3; ++round)
+        for (ZM_CLASSID kind : kinds) {
+            ZMObject *entity = Context().CreateObject(kind, nullptr);
+            ASSERT_NE(entity, nullptr) << kind;
+            EXPECT_EQ(entity->GetClassID(), kind);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(entity) % ZM3dEntity::kBlockAlignment, 0u) << kind;
+            made.push_back(entity);
+        }
+    // Every third one, then the others from the newest back.
+    for (size_t i = 0; i < made.size(); i += 3) {
+        EXPECT_EQ(Context().DestroyObject(made[i]), ZMERR_OK);
+        made[i] = nullptr;
+    }
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        if (*it) {
+            EXPECT_EQ(Context().DestroyObject(*it), ZMERR_OK);
+        }
+    EXPECT_EQ(Context().GetObjectsCountByClassID(ZMCID_3DENTITY), 0);
 }
 
 TEST_P(Entity3D, ACopyTakesTheSourcesPlaceMeshesAndFlags) {
