@@ -21,6 +21,10 @@ ZMRenderObject *AsRenderObject(ZMObject *iObject) {
     return ZMIsChildClassOf(iObject, ZMCID_RENDEROBJECT) ? static_cast<ZMRenderObject *>(iObject) : nullptr;
 }
 
+BOOL SharesMask(const ZMRenderObject *iObject, ZMDWORD iMask) {
+    return (iObject->GetRenderContextMask() & iMask) != 0;
+}
+
 BOOL IsBeingDeleted(const ZMObject *iObject) {
     return iObject && (iObject->GetObjectFlags() & ZM_OBJECT_TOBEDELETED);
 }
@@ -41,8 +45,9 @@ ZMDWORD TemporaryFlag(BOOL iTemporary) {
 } // namespace
 
 void ZMRenderContext::AddObject(ZMObject *iObject) {
+    // The object is typed once: asking IsObjectAttached would type it again.
     ZMRenderObject *object = AsRenderObject(iObject);
-    if (!object || IsObjectAttached(object))
+    if (!object || SharesMask(object, GetRenderContextMask()))
         return;
     ChangeAttachment(object, GetRenderContextMask(), 0);
     m_Scene->AddObject(object);
@@ -59,7 +64,7 @@ void ZMRenderContext::AddObjectWithHierarchy(ZMObject *iObject) {
 
 void ZMRenderContext::RemoveObject(ZMObject *iObject) {
     ZMRenderObject *object = AsRenderObject(iObject);
-    if (!object || !IsObjectAttached(object))
+    if (!object || !SharesMask(object, GetRenderContextMask()))
         return;
     ChangeAttachment(object, 0, GetRenderContextMask());
     if (ZMIsChildClassOf(object, ZMCID_3DENTITY))
@@ -69,7 +74,7 @@ void ZMRenderContext::RemoveObject(ZMObject *iObject) {
 
 BOOL ZMRenderContext::IsObjectAttached(ZMObject *iObject) {
     ZMRenderObject *object = AsRenderObject(iObject);
-    return object && (object->GetRenderContextMask() & GetRenderContextMask()) != 0;
+    return object && SharesMask(object, GetRenderContextMask());
 }
 
 const XArray<ZM_ID> &ZMRenderContext::ListRoot3dObjects() {

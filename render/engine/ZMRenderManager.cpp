@@ -296,9 +296,10 @@ void ZMRenderManager::RemoveLastFrameEntity(ZM3dEntity *iEntity) {
 
 // An entry gone after the post-process must not pass for one added since.
 void ZMRenderManager::ForgetEntity(ZM3dEntity *iEntity) {
-    if (m_MovedEntities.Erase(iEntity))
+    if (m_MovedEntities.Size() > 0 && m_MovedEntities.Erase(iEntity))
         m_VisitMoved = TRUE;
-    m_LastFrameEntities.Erase(iEntity);
+    if (m_LastFrameEntities.Size() > 0)
+        m_LastFrameEntities.Erase(iEntity);
 }
 
 ZMERROR ZMRenderManager::OnZMEnd() {

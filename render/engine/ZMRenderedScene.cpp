@@ -96,6 +96,9 @@ void ZMRenderedScene::AddObject(ZMRenderObject *iObject) {
     const ZM_CLASSID classId = iObject ? iObject->GetClassID() : 0;
     if (ZMClassIsChildOf(classId, ZMCID_3DENTITY)) {
         PushEntity(iObject);
+        // A plain entity, the most common, is neither camera nor light.
+        if (classId == ZMCID_3DENTITY)
+            return;
         if (ZMClassIsChildOf(classId, ZMCID_CAMERA))
             m_Cameras.PushBack(iObject);
         else if (ZMClassIsChildOf(classId, ZMCID_LIGHT))

@@ -29,7 +29,8 @@ ZMSceneGraphNode::ZMSceneGraphNode(ZM3dEntity *iEntity) : m_Entity(iEntity) {
 
 ZMSceneGraphNode::~ZMSceneGraphNode() {
     Detach();
-    ForgetChildren();
+    if (m_Children.Size() > 0 || m_Summary)
+        ForgetChildren();
     if (!(m_Flags & ZM_SCENEGRAPHNODE_TRANSPARENTQUEUED) || !m_Entity)
         return;
     if (ZMRenderManager *manager = ZMGetRenderManager(m_Entity->GetContext()))
@@ -207,8 +208,11 @@ void ZMSceneGraphNode::SortChildren() {
 
 // Children.
 
+// A node attached nowhere with nothing drawable below is answered without
+// asking the entity for its flags: a new node and one that left every
+// render context are such.
 BOOL ZMSceneGraphNode::IsDrawable() const {
-    if (!m_Entity)
+    if (!m_Entity || (m_HierarchicalMask == 0 && GetDrawableChildCount() == 0))
         return FALSE;
     const ZMDWORD flags = m_Entity->GetMoveableFlags();
     if (flags & YX_MOVEABLE_VISIBLE)

@@ -67,12 +67,13 @@ void ZM3dEntity::Register() {
     ZMClassRegisterSelfCollectingType(m_ClassID, typeid(ZM3dEntity), HoldsNothingToCollect);
 }
 
-// Whatever the options, an entity without these collects itself alone.
+// Whatever the options, an entity without these collects itself alone. The
+// object is of exactly this class: its own count is asked without a virtual call.
 BOOL ZM3dEntity::HoldsNothingToCollect(const ZMObject *iObject) {
     const auto *entity = static_cast<const ZM3dEntity *>(iObject);
     return entity->m_Meshes.Size() == 0 && entity->m_Children.Size() == 0 &&
-           entity->GetObjectAnimationCount() == 0 && !entity->m_Skin && entity->GetScriptCount() == 0 &&
-           entity->GetAttributeCount() == 0;
+           entity->ZM3dEntity::GetObjectAnimationCount() == 0 && !entity->m_Skin &&
+           entity->GetScriptCount() == 0 && entity->GetAttributeCount() == 0;
 }
 
 const char *ZM3dEntity::GetDependencies(int iOption, int iMode) {

@@ -138,6 +138,38 @@ TEST_F(RenderContextScene, ADeletedCameraIsForgottenByTheLists) {
         EXPECT_NE(context->GetRenderedScene()->GetEntities()[i], static_cast<ZMObject *>(camera));
 }
 
+// Each kind of entity goes to its lists, and only there; a light and a
+// camera are entities too, a plain entity is neither.
+TEST_F(RenderContextScene, EntitiesCamerasAndLightsGoToTheirListsAndLeaveThemWhenDeleted) {
+    RenderContext *context = Create();
+    ZM2_3D::ZMRenderedScene *scene = context->GetRenderedScene();
+    const int entitiesBefore = scene->GetEntities().Size();
+    auto *entity = New<ZM3dEntity>(ZMCID_3DENTITY);
+    auto *camera = NewCamera();
+    auto *light = New<ZM3dEntity>(ZMCID_LIGHT);
+    ASSERT_NE(light, nullptr);
+    for (ZM3dEntity *object : {entity, static_cast<ZM3dEntity *>(camera), light})
+        context->AddObject(object);
+    EXPECT_EQ(scene->GetEntities().Size(), entitiesBefore + 3);
+    ASSERT_EQ(scene->GetCameras().Size(), 1);
+    EXPECT_EQ(scene->GetCameras()[0], static_cast<ZMObject *>(camera));
+    ASSERT_EQ(scene->GetLights().Size(), 1);
+    EXPECT_EQ(scene->GetLights()[0], static_cast<ZMObject *>(light));
+    EXPECT_TRUE(context->IsObjectUsed(light, ZMCID_LIGHT));
+
+    Context().DestroyObject(light, 0);
+    EXPECT_EQ(scene->GetLights().Size(), 0);
+    EXPECT_EQ(scene->GetCameras().Size(), 1);
+    context->RemoveObject(entity);
+    context->RemoveObject(entity);
+    EXPECT_EQ(scene->GetEntities().Size(), entitiesBefore + 1) << "removed once, the camera stays";
+    EXPECT_FALSE(context->IsObjectAttached(entity));
+    context->AddObject(entity);
+    EXPECT_TRUE(context->IsObjectAttached(entity));
+    EXPECT_EQ(scene->GetEntities().Size(), entitiesBefore + 2);
+    EXPECT_EQ(scene->GetCameras().Size(), 1) << "a plain entity is no camera";
+}
+
 // Deleted entities leave the lists of the contexts they are attached to, one
 // by one or in a batch, whatever their place; the others stay, each once,
 // and removing one by hand still works afterwards.

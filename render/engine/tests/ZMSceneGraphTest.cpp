@@ -96,6 +96,61 @@ TEST_F(SceneGraphTest, HiddenEntityWithVisibleChildIsDrawableUnlessHiddenWithIts
     EXPECT_FALSE(Node(parent)->IsDrawable());
 }
 
+// A node attached nowhere is not drawable, whatever its entity's flags, and
+// becomes drawable again as soon as it, or something below it, is attached.
+TEST_F(SceneGraphTest, EntitiesLeavingEveryContextLeaveTheDrawablePartAndComeBack) {
+    ZM3dEntity *parent = Entity("Parent"), *child = Entity("Child");
+    child->SetParent(parent);
+    ZM3dEntity *lone = Entity("Lone");
+    EXPECT_FALSE(Node(lone)->IsDrawable()) << "a new entity is attached nowhere";
+    for (ZM_OBJECT_SHOWOPTION show : {ZMSHOW, ZMHIDE}) {
+        SCOPED_TRACE(show);
+        parent->Show(show);
+        RenderContext()->AddObject(child);
+        RenderContext()->AddObject(lone);
+        EXPECT_TRUE(Node(parent)->IsDrawable()) << "its child is drawn";
+        EXPECT_TRUE(Node(lone)->IsDrawable());
+        EXPECT_LT(Node(parent)->GetIndex(), Root().GetDrawableChildCount());
+        EXPECT_LT(Node(lone)->GetIndex(), Root().GetDrawableChildCount());
+
+        RenderContext()->RemoveObject(child);
+        RenderContext()->RemoveObject(lone);
+        EXPECT_FALSE(Node(child)->IsDrawable());
+        EXPECT_FALSE(Node(parent)->IsDrawable()) << "nothing below is attached any more";
+        EXPECT_FALSE(Node(lone)->IsDrawable());
+        EXPECT_EQ(Node(parent)->GetDrawableChildCount(), 0);
+        EXPECT_GE(Node(parent)->GetIndex(), Root().GetDrawableChildCount());
+        EXPECT_GE(Node(lone)->GetIndex(), Root().GetDrawableChildCount());
+    }
+    RenderContext()->AddObject(parent);
+    EXPECT_FALSE(Node(parent)->IsDrawable()) << "hidden, with nothing drawn below";
+    parent->Show(ZMSHOW);
+    EXPECT_TRUE(Node(parent)->IsDrawable());
+}
+
+// A node destroyed with children leaves them without a parent; a childless
+// one leaves its parent's children.
+TEST_F(SceneGraphTest, ADestroyedNodeLeavesItsParentAndItsChildren) {
+    ZMSceneGraphNode parent, child, grandchild;
+    child.AddChild(&grandchild);
+    parent.AddChild(&child);
+    {
+        ZMSceneGraphNode leaf;
+        child.AddChild(&leaf);
+        EXPECT_EQ(child.GetChildCount(), 2);
+    }
+    ASSERT_EQ(child.GetChildCount(), 1);
+    EXPECT_EQ(child.GetChild(0), &grandchild);
+    {
+        ZMSceneGraphNode middle;
+        middle.AddChild(&grandchild);
+        EXPECT_EQ(child.GetChildCount(), 0) << "a node has one parent";
+    }
+    EXPECT_EQ(grandchild.GetParent(), nullptr);
+    child.AddChild(&grandchild);
+    EXPECT_EQ(grandchild.GetParent(), &child);
+}
+
 TEST_F(SceneGraphTest, DeferredAttachmentsTakeEffectWhenTheRefreshResumes) {
     ZM3dEntity *parent = Entity("Parent"), *child = Entity("Child");
     child->SetParent(parent);
