@@ -322,7 +322,8 @@ ZMERROR ZMRenderManager::SequenceToBeDeleted(ZM_ID *iIDs, int iCount) {
     if (m_MovedEntities.Size() > 0 && ZMCheckObjects(m_MovedEntities))
         m_VisitMoved = TRUE;
     m_SceneGraphRoot.DropDeletedChildren(m_Context, iIDs, iCount);
-    m_SceneGraphRoot.PurgeTransparent();
+    if (m_SceneGraphRoot.GetTransparentCount() > 0)
+        m_SceneGraphRoot.PurgeTransparent();
     return ZMERR_OK;
 }
 

@@ -542,6 +542,28 @@ TEST_F(SceneGraphTest, ChildrenThatLeaveDoNotKeepTheirRoom) {
 // Under a root of many children, the highest priority below it follows the
 // children that take, change and give up each priority, the one shared by
 // most of them included, whichever leaves first.
+// Many children that all share one priority give it as the highest, the
+// lowest one included; a second priority above it, and its going, follow.
+TEST_F(SceneGraphTest, ChildrenSharingOnePriorityGiveItAsTheHighest) {
+    std::vector<ZM3dEntity *> entities;
+    for (int i = 0; i < 40; ++i)
+        entities.push_back(Entity());
+    auto highest = [&] { return int(Root().GetDescendantsPriority()) - 10000; };
+    for (int i = 0; i < Root().GetChildCount(); ++i)
+        Root().GetChild(i)->GetEntity()->SetZOrder(-4);
+    EXPECT_EQ(highest(), -4);
+    entities[7]->SetZOrder(6);
+    EXPECT_EQ(highest(), 6);
+    entities[7]->SetZOrder(-4);
+    EXPECT_EQ(highest(), -4);
+    entities[9]->SetZOrder(-9);
+    EXPECT_EQ(highest(), -4) << "a lower one below the shared one";
+    for (int i = 0; i < 39; ++i)
+        m_Render.Context().DestroyObject(entities[i], 0);
+    EXPECT_EQ(highest(), -4);
+    GraphChecker(Root()).Check();
+}
+
 TEST_F(SceneGraphTest, TheHighestPriorityBelowFollowsEveryPriorityThatComesAndGoes) {
     std::vector<ZM3dEntity *> plain;
     for (int i = 0; i < 40; ++i)
