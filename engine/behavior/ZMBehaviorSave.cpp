@@ -76,18 +76,21 @@ template <class T> void WriteArray(ZMStateChunk *iChunk, const XSArray<T *> &iAr
 
 // The objects of the array that exist and are of the class: a file names
 // whatever it names. The array is sized once for all of them, as a file
-// that is not damaged holds nothing else.
+// that is not damaged holds nothing else; each identifier is looked up
+// where it lies, without a list of the objects first.
 template <class T>
 void ReadArray(ZMStateChunk *iChunk, ZMContext *iContext, ZM_CLASSID iClass, XSArray<T *> &oArray) {
     oArray.Clear();
-    const XObjectPointerArray *objects = iChunk->ReadObjectArrayShared(iContext);
-    if (!objects)
+    const XArray<ZM_ID> *ids = iChunk->ReadObjectIDArray();
+    if (!ids || !iContext)
         return;
-    oArray.Resize(objects->Size());
+    oArray.Resize(ids->Size());
     int kept = 0;
-    for (int i = 0; i < objects->Size(); ++i)
-        if (ZMIsChildClassOf((*objects)[i], iClass))
-            oArray[kept++] = static_cast<T *>((*objects)[i]);
+    for (const ZM_ID *id = ids->Begin(); id != ids->End(); ++id) {
+        ZMObject *object = *id ? iContext->GetObject(*id) : nullptr;
+        if (ZMIsChildClassOf(object, iClass))
+            oArray[kept++] = static_cast<T *>(object);
+    }
     oArray.Resize(kept);
 }
 

@@ -2,6 +2,8 @@
 #include "engine/persistence/ZMImagePicture32.h"
 #include "engine/persistence/ZMStateChunk.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -33,19 +35,66 @@ void MergePlane(const BYTE *iPlane, int iByte, YxImageDesc &ioDesc) {
     }
 }
 
-// All four planes at once (a null alpha plane gives alpha 0): one pass over
-// the pixels instead of one a plane.
-void MergePlanes(const BYTE *const iPlanes[kPlaneCount], YxImageDesc &ioDesc) {
-    const BYTE *blue = iPlanes[0], *green = iPlanes[1], *red = iPlanes[2], *alpha = iPlanes[kAlphaByte];
-    for (int y = ioDesc.Height - 1; y >= 0; --y) {
-        BYTE *out = ioDesc.Image + y * ioDesc.BytesPerLine;
-        for (int x = 0; x < ioDesc.Width; ++x, out += 4) {
-            out[0] = *blue++;
-            out[1] = *green++;
-            out[2] = *red++;
-            out[3] = alpha ? *alpha++ : 0;
-        }
+// Pixels of one row from the same bytes of each plane: interleaving bytes
+// then words turns planes into pixels without a store a byte. Eight pixels
+// take the low halves only, as the rows of small pictures are that short.
+template <int kCount> __m128i LoadPlaneBytes(const BYTE *iPlane) {
+    return kCount == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(iPlane))
+                        : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(iPlane));
+}
+
+template <bool kAlpha, int kCount>
+void MergeBlock(const BYTE *const iPlanes[kPlaneCount], int iAt, BYTE *oPixels) {
+    const __m128i blue = LoadPlaneBytes<kCount>(iPlanes[0] + iAt);
+    const __m128i green = LoadPlaneBytes<kCount>(iPlanes[1] + iAt);
+    const __m128i red = LoadPlaneBytes<kCount>(iPlanes[2] + iAt);
+    const __m128i alpha = kAlpha ? LoadPlaneBytes<kCount>(iPlanes[kAlphaByte] + iAt) : _mm_setzero_si128();
+    __m128i *out = reinterpret_cast<__m128i *>(oPixels);
+    const __m128i blueGreenLow = _mm_unpacklo_epi8(blue, green);
+    const __m128i redAlphaLow = _mm_unpacklo_epi8(red, alpha);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(blueGreenLow, redAlphaLow));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(blueGreenLow, redAlphaLow));
+    if (kCount < 16)
+        return;
+    const __m128i blueGreenHigh = _mm_unpackhi_epi8(blue, green);
+    const __m128i redAlphaHigh = _mm_unpackhi_epi8(red, alpha);
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(blueGreenHigh, redAlphaHigh));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(blueGreenHigh, redAlphaHigh));
+}
+
+// One row of pixels, its planes' bytes starting at iOffset; without an
+// alpha plane the alpha is 0.
+template <bool kAlpha>
+void MergeRow(const BYTE *const iPlanes[kPlaneCount], int iOffset, int iWidth, BYTE *oRow) {
+    const BYTE *at[kPlaneCount] = {iPlanes[0] + iOffset, iPlanes[1] + iOffset, iPlanes[2] + iOffset,
+                                   kAlpha ? iPlanes[kAlphaByte] + iOffset : nullptr};
+    int x = 0;
+    for (; x + 16 <= iWidth; x += 16)
+        MergeBlock<kAlpha, 16>(at, x, oRow + 4 * x);
+    if (x + 8 <= iWidth) {
+        MergeBlock<kAlpha, 8>(at, x, oRow + 4 * x);
+        x += 8;
     }
+    for (; x < iWidth; ++x) {
+        BYTE *pixel = oRow + 4 * x;
+        pixel[0] = at[0][x];
+        pixel[1] = at[1][x];
+        pixel[2] = at[2][x];
+        pixel[3] = kAlpha ? at[kAlphaByte][x] : 0;
+    }
+}
+
+template <bool kAlpha> void MergeRows(const BYTE *const iPlanes[kPlaneCount], YxImageDesc &ioDesc) {
+    for (int y = ioDesc.Height - 1, offset = 0; y >= 0; --y, offset += ioDesc.Width)
+        MergeRow<kAlpha>(iPlanes, offset, ioDesc.Width, ioDesc.Image + y * ioDesc.BytesPerLine);
+}
+
+// All four planes at once: one pass over the pixels instead of one a plane.
+void MergePlanes(const BYTE *const iPlanes[kPlaneCount], YxImageDesc &ioDesc) {
+    if (iPlanes[kAlphaByte])
+        MergeRows<true>(iPlanes, ioDesc);
+    else
+        MergeRows<false>(iPlanes, ioDesc);
 }
 
 // The planes read before one that failed, as a plane-by-plane merge leaves them.

@@ -273,3 +273,50 @@ TEST_F(BehaviorSaveTest, PostLoadWiresEachSubBehaviorOnceWhateverTheListsRepeat)
         Context()->DestroyObject(graph);
     }
 }
+
+// The saved arrays keep, in their order, only the objects that still exist
+// and are of the array's class; a second load replaces what the first left.
+TEST_F(BehaviorSaveTest, LoadedArraysKeepOnlyLiveObjectsOfTheirClass) {
+    ZMBehavior *pins = NewGraph("pins");
+    ZMBehaviorIO *first = pins->GetInput(pins->AddInput("first"));
+    ZMBehaviorIO *second = pins->GetInput(pins->AddInput("second"));
+    ZMBehavior *subA = NewGraph("a");
+    ZMBehavior *subB = NewGraph("b");
+    ZMObject *gone = NewOwner();
+    const ZM_ID goneID = gone->GetID();
+    Context()->DestroyObject(gone);
+    auto layout = [&](const std::vector<ZM_ID> &iSubs, const std::vector<ZM_ID> &iInputs) {
+        ZMStateChunk *chunk = ZMCreateStateChunk(ZMCID_BEHAVIOR);
+        chunk->StartWrite();
+        chunk->SetDataVersion(5);
+        chunk->WriteIdentifier(0x20);
+        chunk->WriteDword(0);
+        chunk->WriteDword(0x100 | 0x800);
+        for (const std::vector<ZM_ID> *ids : {&iSubs, &iInputs}) {
+            chunk->StartObjectIDSequence(int(ids->size()));
+            for (ZM_ID id : *ids)
+                chunk->WriteObjectIDSequence(id);
+        }
+        chunk->CloseChunk();
+        chunk->StartRead();
+        return chunk;
+    };
+    ZMBehavior *loaded = NewGraph("loaded");
+    ZMStateChunk *mixed = layout({subA->GetID(), first->GetID(), goneID, 0, subB->GetID()},
+                                 {first->GetID(), subA->GetID(), goneID, second->GetID(), 0});
+    ASSERT_EQ(loaded->Load(mixed, m_File.AsFile()), ZMERR_OK);
+    ASSERT_EQ(loaded->GetSubBehaviorCount(), 2);
+    EXPECT_EQ(loaded->GetSubBehavior(0), subA);
+    EXPECT_EQ(loaded->GetSubBehavior(1), subB);
+    ASSERT_EQ(loaded->GetInputCount(), 2);
+    EXPECT_EQ(loaded->GetInput(0), first);
+    EXPECT_EQ(loaded->GetInput(1), second);
+    ZMStateChunk *single = layout({}, {second->GetID()});
+    ASSERT_EQ(loaded->Load(single, m_File.AsFile()), ZMERR_OK);
+    EXPECT_EQ(loaded->GetSubBehaviorCount(), 0);
+    ASSERT_EQ(loaded->GetInputCount(), 1);
+    EXPECT_EQ(loaded->GetInput(0), second);
+    loaded->GetGraphData()->m_SubBehaviors.Clear();
+    ZMDeleteStateChunk(mixed);
+    ZMDeleteStateChunk(single);
+}

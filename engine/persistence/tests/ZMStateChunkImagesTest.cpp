@@ -257,3 +257,52 @@ TEST(ZMStateChunkImages, PlanesFillOnlyThePixelsOfPaddedRows) {
         EXPECT_EQ(rows[y * 4 + 3], 0xDEADBEEFu) << "padding of row " << y;
     }
 }
+
+// Rows are merged in runs of sixteen and eight pixels and their tail one by one:
+// every pixel, with or without alpha, on padded rows or not, gets its own
+// four plane bytes and nothing past a row's pixels is written.
+TEST(ZMStateChunkImages, WideRowsMergeEveryPixelFromItsPlanes) {
+    struct Case {
+        int width;
+        BOOL alpha;
+        int padWords;
+    };
+    const Case cases[] = {
+        {8, TRUE, 0},  {16, TRUE, 0}, {37, TRUE, 0},  {29, FALSE, 0},
+        {13, TRUE, 2}, {50, TRUE, 3}, {33, FALSE, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " alpha " << c.alpha << " pad " << c.padWords);
+        const int height = 3;
+        auto byteAt = [&](int iPlane, int iPixel) { return BYTE(iPixel * 7 + iPlane * 61 + (iPixel >> 3)); };
+        ChunkPtr chunk = NewChunk();
+        WriteHeader(*chunk, c.width, height, c.alpha ? 0xFF000000 : 0, 0);
+        for (int p = 0; p < 4; ++p) {
+            std::vector<BYTE> plane(c.width * height);
+            for (int i = 0; i < c.width * height; ++i)
+                plane[i] = byteAt(p, i);
+            chunk->WriteBuffer(p == 3 && !c.alpha ? 0 : int(plane.size()), plane.data());
+        }
+        chunk->CloseChunk();
+        chunk->StartRead();
+        YxImageDesc desc;
+        ASSERT_TRUE(chunk->ReadRawImageHeader(desc));
+        const int rowWords = c.width + c.padWords;
+        desc.BytesPerLine = 4 * rowWords;
+        std::vector<DWORD> rows(rowWords * height, 0xDEADBEEF);
+        desc.Image = reinterpret_cast<BYTE *>(rows.data());
+        ASSERT_TRUE(chunk->ReadRawImagePlanes(desc));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                // Plane row 0 is the picture's bottom row.
+                const int i = (height - 1 - y) * c.width + x;
+                const DWORD alpha = c.alpha ? byteAt(3, i) : 0;
+                const DWORD expected =
+                    alpha << 24 | DWORD(byteAt(2, i)) << 16 | DWORD(byteAt(1, i)) << 8 | byteAt(0, i);
+                ASSERT_EQ(rows[y * rowWords + x], expected) << x << "," << y;
+            }
+            for (int x = c.width; x < rowWords; ++x)
+                ASSERT_EQ(rows[y * rowWords + x], 0xDEADBEEFu) << "padding of row " << y;
+        }
+    }
+}
