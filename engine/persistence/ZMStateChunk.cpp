@@ -157,9 +157,7 @@ ZMStateChunk *ZMCreateStateChunkFor(int iStoredSize, ZMFile *iFile) {
     int words = iStoredSize > 4 ? (iStoredSize - 4) / 4 : 0;
     if (words <= 0 || words > mostRoom)
         return ZMCreateStateChunk(0, iFile);
-    void *block = YxMemoryManager::Instance()->AllocFromPool(sizeof(ZMStateChunk) + words * sizeof(DWORD));
-    if (!block)
-        throw std::bad_alloc();
+    void *block = ZMStateChunk::operator new(sizeof(ZMStateChunk) + words * sizeof(DWORD));
     ZMStateChunk *chunk = ::new (block) ZMStateChunk(0, iFile);
     chunk->m_RoomWords = words;
     return chunk;

@@ -18,6 +18,12 @@ struct SharedArrays {
 };
 thread_local SharedArrays t_Shared;
 
+// The id of the object at a file index of a bound chunk; 0 for a negative
+// index or without the file.
+ZM_ID IDOfFileIndex(ZMChunkServices *iServices, ZMFile *iFile, int iIndex) {
+    return iIndex >= 0 && iFile ? iServices->GetObjectIDFromIndex(iFile, iIndex) : 0;
+}
+
 BOOL Matches(const DWORD *iWords, const DWORD *iMark, int iCount) {
     return memcmp(iWords, iMark, iCount * sizeof(DWORD)) == 0;
 }
@@ -73,10 +79,7 @@ void ZMStateChunk::WriteObjectSequence(ZMObject *iObject) {
 ZM_ID ZMStateChunk::ReadSequenceElement() {
     if (m_ChunkVersion < 4 || !IsBound())
         return ReadDword();
-    int index = ReadInt();
-    if (index < 0 || !m_File)
-        return 0;
-    return ZMGetChunkServices()->GetObjectIDFromIndex(m_File, index);
+    return IDOfFileIndex(ZMGetChunkServices(), m_File, ReadInt());
 }
 
 ZM_ID ZMStateChunk::ReadObjectID() {
@@ -136,11 +139,9 @@ void ZMStateChunk::ReadIDs(XArray<ZM_ID> &oIDs) {
         memcpy(ids, words, count * sizeof(ZM_ID));
         return;
     }
-    ZMChunkServices *services = m_File ? ZMGetChunkServices() : nullptr;
-    for (int i = 0; i < count; ++i) {
-        int index = static_cast<int>(words[i]);
-        ids[i] = index >= 0 && services ? services->GetObjectIDFromIndex(m_File, index) : 0;
-    }
+    ZMChunkServices *services = ZMGetChunkServices();
+    for (int i = 0; i < count; ++i)
+        ids[i] = IDOfFileIndex(services, m_File, static_cast<int>(words[i]));
 }
 
 const XArray<ZM_ID> *ZMStateChunk::ReadObjectIDArray() {

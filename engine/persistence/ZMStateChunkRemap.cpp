@@ -161,8 +161,6 @@ int ZMStateChunk::RemapObjects(const ZMObjectIdMap &iMap) {
     if (HoldsNoReferences(*this))
         return 0;
     ZMChunkView view = ClosedView();
-    if (view.version >= 4 && view.objects.count == 0 && view.subChunks.count == 0)
-        return 0;
     int changed = ZMWalkChunk(
         view, [&](ZMChunkView &v) { return v.version < 4 ? MapMarked(v, iMap) : MapListed(v, iMap); });
     DataChanged(changed);

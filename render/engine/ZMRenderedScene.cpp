@@ -131,7 +131,6 @@ int &ZMRenderedScene::PositionSlot(ZM_ID iID) {
         return *entry;
     const int size = m_EntityPositions.Size();
     const int wanted = std::max(int(iID) + 1, 2 * size);
-    m_EntityPositions.Reserve(wanted);
     m_EntityPositions.Resize(wanted);
     for (int i = size; i < wanted; ++i)
         m_EntityPositions[i] = -1;

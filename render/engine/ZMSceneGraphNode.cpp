@@ -160,14 +160,8 @@ void ZMSceneGraphNode::SetPriority(int iPriority, int) {
 }
 
 WORD ZMSceneGraphNode::HighestChildPriority() const {
-    // Children mostly share one priority: the first key is then the last,
-    // and reaching it walks no tree.
-    if (m_Summary) {
-        const std::map<WORD, int> &highest = m_Summary->highest;
-        if (highest.size() <= 1)
-            return highest.empty() ? 0 : highest.begin()->first;
-        return highest.rbegin()->first;
-    }
+    if (m_Summary)
+        return m_Summary->highest.empty() ? 0 : m_Summary->highest.rbegin()->first;
     WORD highest = 0;
     for (int i = 0; i < m_Children.Size(); ++i)
         if (const ZMSceneGraphNode *child = m_Children[i])

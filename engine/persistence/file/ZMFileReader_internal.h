@@ -16,18 +16,17 @@ public:
     void Fail() { m_Failed = TRUE; }
     int Remaining() { return m_Stream->Size() - m_Stream->Position(); }
 
-    DWORD Dword() {
-        DWORD value = 0;
-        if (!m_Failed && !m_Stream->Read(&value, sizeof(value)))
-            m_Failed = TRUE;
-        return value;
-    }
-    int Int() { return static_cast<int>(Dword()); }
     // iLength bytes at once; what the destination holds after a failure is not to be used.
     void Bytes(void *oDestination, int iLength) {
         if (!m_Failed && !m_Stream->Read(oDestination, iLength))
             m_Failed = TRUE;
     }
+    DWORD Dword() {
+        DWORD value = 0;
+        Bytes(&value, sizeof(value));
+        return value;
+    }
+    int Int() { return static_cast<int>(Dword()); }
     ZMGUID Guid() {
         DWORD first = Dword();
         return ZMGUID(first, Dword());
