@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -52,7 +53,8 @@ ZMObject *ZMContext::CreateObjectLocked(ZM_CLASSID iClass, const char *iName, ZM
     const ZMClassDesc &desc = *ZMGetClassDesc(iClass);
     ZMDWORD mode = iName ? NameClashMode(desc, iOptions) : ZM_CREATION_NONAMECHECK;
     ZMDWORD result = ZM_CREATED;
-    XString uniqueName;
+    // Made only on a clash: most creations never need one.
+    std::optional<XString> uniqueName;
     ZMObject *object = nullptr;
     if (mode == ZM_CREATION_REUSEMARKED || mode == ZM_CREATION_REUSE) {
         object = FindClash(iClass, iName);
@@ -62,7 +64,7 @@ ZMObject *ZMContext::CreateObjectLocked(ZM_CLASSID iClass, const char *iName, ZM
                 object->ModifyObjectFlags(ZM_OBJECT_LOADSKIPBEOBJECT | kReusedByCreation, 0);
         }
     } else if (mode == ZM_CREATION_RENAME && FindClash(iClass, iName)) {
-        uniqueName = GetUniqueName(iName, iClass);
+        uniqueName.emplace(GetUniqueName(iName, iClass));
         result = ZM_RENAMED;
     }
     if (!object) {
@@ -78,7 +80,7 @@ ZMObject *ZMContext::CreateObjectLocked(ZM_CLASSID iClass, const char *iName, ZM
         m_ObjectManager->RecordNewObject(object);
     }
     if (result == ZM_RENAMED) {
-        object->SetName(uniqueName.CStr());
+        object->SetName(uniqueName->CStr());
     } else if (iOptions & ZM_CREATION_NAMEHANDEDOVER) {
         object->AdoptName(const_cast<char *>(iName));
     } else if (iName || object->GetName() || (object->GetObjectFlags() & ZM_OBJECT_NAMESHARED)) {

@@ -30,6 +30,23 @@ int IndexOf(const XArray<ZM_ID> &iList, ZM_ID iID) {
     return -1;
 }
 
+// Doubles the table, its new entries null, until iCount entries fit.
+void GrowObjectTable(XArray<ZMObject *> &ioTable, int iCount) {
+    int size = ioTable.Size();
+    int capacity = size > 0 ? size : 1;
+    while (capacity < iCount)
+        capacity *= 2;
+    if (capacity == size)
+        return;
+    ioTable.Resize(capacity);
+    for (int i = size; i < capacity; ++i)
+        ioTable[i] = nullptr;
+}
+
+// A load makes room at its start for at most this many more ids: the file's
+// own count is not trusted further, the table grows past it as usual.
+constexpr int kLoadTableRoom = 1 << 20;
+
 // Name groups this small are searched entry by entry; a larger group is
 // walked over instead when the walk is expected to be shorter (a name shared
 // by more than the square root of the objects is met every few objects).
@@ -178,11 +195,8 @@ ZM_ID ZMObjectManager::RegisterObject(ZMObject *iObject) {
         return id;
     }
     ++m_ObjectCount;
-    int capacity = m_ObjectArray.Size();
-    if (static_cast<int>(m_ObjectCount) >= capacity) {
-        m_ObjectArray.Resize(2 * capacity);
-        for (int i = capacity; i < 2 * capacity; ++i)
-            m_ObjectArray[i] = nullptr;
+    if (static_cast<int>(m_ObjectCount) >= m_ObjectArray.Size()) {
+        GrowObjectTable(m_ObjectArray, 2 * m_ObjectArray.Size());
         GrowSlots();
     }
     m_ObjectArray[m_ObjectCount] = iObject;
@@ -276,7 +290,7 @@ void ZMClassIdLists::Grow(int iCount, int iRoom) {
     }
 }
 
-XArray<ZM_ID> *ZMObjectManager::ClassList(ZM_CLASSID iClass) {
+inline XArray<ZM_ID> *ZMObjectManager::ClassList(ZM_CLASSID iClass) {
     if (iClass < 0)
         return nullptr;
     if (iClass >= m_IDByClass.Size()) {
@@ -1107,6 +1121,13 @@ void ZMObjectManager::StartLoadRemap(int iCount) {
         return;
     m_LoadIDSize = iCount > 0 ? iCount : 0;
     m_LoadID = new ZM_ID[m_LoadIDSize]();
+    // The file's objects take new ids: the table grows once, not by halves.
+    int room = m_LoadIDSize < kLoadTableRoom ? m_LoadIDSize : kLoadTableRoom;
+    int needed = static_cast<int>(m_ObjectCount) + room + 1;
+    if (needed > m_ObjectArray.Size()) {
+        GrowObjectTable(m_ObjectArray, needed);
+        GrowSlots();
+    }
 }
 
 void ZMObjectManager::EndLoadRemap() {

@@ -117,13 +117,23 @@ int ZMObjectNameIndex::NewGroup(const char *iName, Key iKey) {
     return index;
 }
 
+// Whether the terminated text iName is exactly the iLength bytes of
+// iFiled; iName is read no further than its first byte that differs.
+inline bool ZMObjectNameIndex::IsName(const char *iName, const char *iFiled, int iLength) {
+    for (int i = 0; i < iLength; ++i)
+        if (iName[i] != iFiled[i])
+            return false;
+    return iName[iLength] == '\0';
+}
+
 int ZMObjectNameIndex::GroupOf(const char *iName) {
-    Key key = KeyOf(iName);
+    // The last name filed is compared before any hashing: a hit needs no key.
     if (m_LastGroup >= 0 && m_LastGroup < m_Records.Size()) {
         const Group &last = m_Records[m_LastGroup];
-        if (last.length == key.length && SameBytes(last.Name(), iName, key.length))
+        if (last.length >= 0 && IsName(iName, last.Name(), last.length))
             return m_LastGroup;
     }
+    Key key = KeyOf(iName);
     int cell = m_Cells.Size() > 0 ? CellOf(iName, key) : -1;
     if (cell < 0 || m_Cells[cell].group < 0) {
         if (4 * (m_Named + 1) > 3 * m_Cells.Size()) {

@@ -568,6 +568,32 @@ TEST_F(ObjectManagerTest, LoadRemapTurnsFileIndicesIntoIds) {
     EXPECT_EQ(Manager().GetRealID(1), 1u);
 }
 
+// A load that makes room for its objects up front, for fewer of them than
+// the table already holds, for more than it takes at once and for more than
+// the room it made: every object keeps the next id and is found under it.
+TEST_F(ObjectManagerTest, ObjectsMadeDuringALoadTakeTheNextIds) {
+    for (int fileCount : {0, 10, 5000, (1 << 20) + 3}) {
+        SCOPED_TRACE(fileCount);
+        const int made = fileCount < 5000 ? 2500 : 6000;
+        Manager().StartLoadRemap(fileCount);
+        std::vector<ZMObject *> objects;
+        const ZM_ID first = static_cast<ZM_ID>(Manager().GetObjectsCount()) + 1;
+        for (int i = 0; i < made; ++i)
+            objects.push_back(Create(kSource, i % 2 ? "Odd" : nullptr));
+        Manager().EndLoadRemap();
+        for (int i = 0; i < made; ++i) {
+            ASSERT_EQ(objects[i]->GetID(), first + static_cast<ZM_ID>(i));
+            ASSERT_EQ(Manager().GetObject(objects[i]->GetID()), objects[i]);
+        }
+        EXPECT_EQ(Manager().GetObject(first + static_cast<ZM_ID>(made)), nullptr);
+        EXPECT_EQ(Manager().GetObjectsCountByClassID(kSource), made);
+        for (ZMObject *object : objects)
+            m_Context->DestroyObject(object);
+        EXPECT_EQ(Manager().GetObjectsCountByClassID(kSource), 0);
+        EXPECT_EQ(m_Context->GetObjectByName("Odd"), nullptr);
+    }
+}
+
 TEST_F(ObjectManagerTest, SceneAndGroupIndicesTakeTheFirstFreeOne) {
     EXPECT_EQ(Manager().AllocateSceneIndex(), 0);
     EXPECT_EQ(Manager().AllocateSceneIndex(), 1);

@@ -130,9 +130,11 @@ TEST(ZMObjectNameIndex, FindsWhatAPlainMapHoldsOverRandomSequences) {
 // Each name filed right after one it differs from by its last letters or
 // its length: the name filed last, tried first, answers only for itself.
 TEST(ZMObjectNameIndex, ANameFiledAfterASimilarOneIsFiledUnderItself) {
-    const std::vector<std::string> order = {"Unit12",  "Unit12",           "Unit13",          "Unit1",
-                                            "Unit123", "Unit12",           "Unit1",           "Unit",
-                                            "Unit12",  "Unit123456789012", "Unit123456789013"};
+    const std::vector<std::string> order = {
+        "Unit12",           "Unit12", "Unit13", "Unit1",  "Unit123",
+        "Unit12",           "Unit1",  "Unit",   "Unit12", "Unit123456789012",
+        "Unit123456789013", "",       "Unit",   "",       "Unit1234567890",
+        "Unit123456789"};
     Indexed indexed;
     ZM_ID next = 1;
     for (const std::string &name : order)
