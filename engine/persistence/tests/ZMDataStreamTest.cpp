@@ -675,36 +675,39 @@ TEST(ZMDataStream, TheReadEndingABlockChecksItsEnd) {
     }
 }
 
-// Once a read finds the block damaged, no read is served from the inflated
-// bytes still held, and the position stays where the failed read began.
+// Once a read, a skip or a take finds the block damaged, nothing is served
+// from the inflated bytes the output still holds, and the position stays
+// where the failed call began.
 TEST(ZMDataStream, ADamagedBlockServesNothingAfterItsFailure) {
     const std::string text = SampleText(200000);
     const std::string packed = Packed(text);
     const std::string cut = packed.substr(0, packed.size() / 2);
-    struct Case {
-        const char *what;
-        int failing;
-    } cases[] = {{"a read of the whole rest", 199990}, {"a read beyond one output", 70000}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
+    enum Failing { kRead, kSkip, kTake };
+    for (Failing failing : {kRead, kSkip, kTake}) {
+        SCOPED_TRACE(failing);
         ZMMemoryInflateDataStream stream(reinterpret_cast<const BYTE *>(cut.data()), 200000,
                                          static_cast<int>(cut.size()));
         ASSERT_EQ(stream.ReadDword(), WordAt(text.data()));
         ASSERT_TRUE(stream.Skip(6));
-        std::vector<char> rest(c.failing);
-        if (c.failing < 100000) {
-            // Far enough on that the reads run into the missing half.
-            for (int i = 0; i < 2 && stream.Read(rest.data(), c.failing); ++i) {
-            }
+        const int rest = 200000 - 10;
+        std::vector<char> bytes(rest);
+        switch (failing) {
+        case kRead:
+            EXPECT_EQ(stream.Read(bytes.data(), rest), 0);
+            break;
+        case kSkip:
+            EXPECT_FALSE(stream.Skip(rest));
+            break;
+        case kTake:
+            EXPECT_EQ(stream.ExtractToMemory(rest), nullptr);
+            break;
         }
-        int before = stream.Position();
-        EXPECT_EQ(stream.Read(rest.data(), c.failing), 0);
-        EXPECT_EQ(stream.Position(), before);
+        EXPECT_EQ(stream.Position(), 10);
         EXPECT_FALSE(stream.IsValid());
         EXPECT_EQ(stream.ReadDword(), 0u);
         EXPECT_FALSE(stream.Skip(1));
         EXPECT_EQ(stream.ExtractToMemory(2), nullptr);
-        EXPECT_EQ(stream.Position(), before);
+        EXPECT_EQ(stream.Position(), 10);
         // Going back starts the block again.
         ASSERT_TRUE(stream.Seek(0));
         EXPECT_TRUE(stream.IsValid());
