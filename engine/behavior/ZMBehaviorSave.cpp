@@ -94,6 +94,13 @@ void ReadArray(ZMStateChunk *iChunk, ZMContext *iContext, ZM_CLASSID iClass, XSA
     oArray.Resize(kept);
 }
 
+// The walks after a load ask every graph for its count at each step: read
+// in place rather than through the out-of-line accessor.
+int SubCount(const ZMBehavior *iBehavior) {
+    const ZMBehaviorGraphData *graph = iBehavior->GetGraphData();
+    return graph ? graph->m_SubBehaviors.Size() : 0;
+}
+
 BOOL KeepsItsName(const char *iPrototypeName) {
     for (const char *name : kKeptNames)
         if (!strcmp(iPrototypeName, name))
@@ -449,7 +456,7 @@ void ZMBehavior::WireLoadedGraph() {
     while (levels.Size() > 0) {
         ZMWalkLevels::Level &level = levels.Top();
         ZMBehavior *graph = level.graph;
-        if (level.next >= graph->GetSubBehaviorCount()) {
+        if (level.next >= SubCount(graph)) {
             graph->WireLoadedSubs();
             levels.Pop();
             continue;
@@ -514,7 +521,7 @@ void ZMBehavior::RepairLoadedGraphs(const XArray<ZMBehavior *> &iLoaded) {
     for (ZMBehavior *behavior : iLoaded) {
         starts.PushBack(
             {behavior->GetID(), (behavior->m_Flags & (ZMBEHAVIOR_TOPMOST | ZMBEHAVIOR_SCRIPT)) != 0});
-        for (int i = 0; i < behavior->GetSubBehaviorCount(); ++i)
+        for (int i = 0; i < SubCount(behavior); ++i)
             marks[behavior->m_GraphData->m_SubBehaviors[i]] |= kGraphListed;
     }
     for (int pass = 0; pass < 3; ++pass)
@@ -539,7 +546,7 @@ void ZMBehavior::RepairFrom(ZMLoadedGraphMarks &ioMarks) {
         while (levels.Size() > 0) {
             ZMWalkLevels::Level &level = levels.Top();
             ZMBehavior *graph = level.graph;
-            if (level.next >= graph->GetSubBehaviorCount()) {
+            if (level.next >= SubCount(graph)) {
                 BYTE &mark = ioMarks[graph];
                 mark = (mark & ~kGraphOnTheWay) | kGraphDone;
                 levels.Pop();

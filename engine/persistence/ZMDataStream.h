@@ -80,6 +80,8 @@ protected:
 
     // The bytes from the position on that Read may copy inline, up to the
     // end; both null (nothing inline) unless a stream keeps them in memory.
+    // A stream may end the window short of what it keeps, to see the reads
+    // beyond it itself.
     BYTE *m_ReadCursor = nullptr;
     BYTE *m_ReadEnd = nullptr;
 };
@@ -153,6 +155,8 @@ private:
 // 64 KB of output in one block, reads served from the output. The size a
 // block declares costs nothing by itself: memory and time follow what it
 // really inflates to, and a damaged block fails without taking anything.
+// The output is the inline read window, short of the block's last byte: the
+// read that ends the block checks what follows it.
 class ZMInflatingDataStream : public ZMDataStream {
 public:
     static constexpr int HALFBUFFER = 65536;
@@ -169,7 +173,7 @@ public:
     // FALSE once the block proved damaged.
     BOOL IsValid() override { return m_UnpackedSize > 0 && !m_Failed; }
     int Size() override { return m_UnpackedSize; }
-    int Position() override { return m_Position; }
+    int Position() override { return Offset(); }
     // Reads the next packed bytes and inflates them in one call into a new
     // memory stream.
     ZMDataStream *UnPack(int iUnpackedSize, int iPackedSize) override;
@@ -193,13 +197,22 @@ private:
     int Inflate(BYTE *oDestination, int iLength);
     BOOL Produce(BYTE *oDestination, int iLength, int &oDelivered);
     BOOL CheckEnd();
+    // Fits without the virtual calls.
+    BOOL Holds(int iLength) const { return iLength >= 0 && iLength <= m_UnpackedSize - Offset(); }
+    int Offset() const { return m_OutputOrigin + static_cast<int>(m_ReadCursor - m_Output); }
+    // Empties the output, which then starts at the position.
+    void DropOutput();
+    void SetWindow();
+    // Marks the block damaged and puts the position back at iPosition.
+    void Fail(int iPosition);
 
     BYTE *m_Block = nullptr;
     BYTE *m_Output = nullptr;
-    int m_OutputStart = 0;
-    int m_OutputEnd = 0;
+    // The inflated bytes of the output end here; m_ReadCursor lies in them.
+    BYTE *m_OutputEnd = nullptr;
+    // The position of the output's first byte.
+    int m_OutputOrigin = 0;
     int m_UnpackedSize = 0;
-    int m_Position = 0;
     int m_Flush;
     BOOL m_Ended = FALSE;
     BOOL m_Failed = FALSE;

@@ -14,6 +14,7 @@ ZMInflatingDataStream::ZMInflatingDataStream(int iUnpackedSize, int iPackedSize,
     m_Block = new BYTE[2 * HALFBUFFER];
     m_Input = m_Block;
     m_Output = m_Block + HALFBUFFER;
+    m_ReadCursor = m_ReadEnd = m_OutputEnd = m_Output;
     m_UnpackedSize = iUnpackedSize > 0 ? iUnpackedSize : 0;
     m_PackedSize = m_PackedLeft = iPackedSize > 0 ? iPackedSize : 0;
 }
@@ -47,30 +48,51 @@ int ZMInflatingDataStream::Inflate(BYTE *oDestination, int iLength) {
     return iLength - static_cast<int>(m_Zip.avail_out);
 }
 
+void ZMInflatingDataStream::DropOutput() {
+    m_OutputOrigin = Offset();
+    m_ReadCursor = m_OutputEnd = m_Output;
+}
+
+// Inline reads stop before the block's last byte, and stop altogether once
+// the block proved damaged.
+void ZMInflatingDataStream::SetWindow() {
+    int held = static_cast<int>(m_OutputEnd - m_Output);
+    int last = m_UnpackedSize - 1 - m_OutputOrigin;
+    int end = held < last ? held : last;
+    m_ReadEnd = m_Failed || end < m_ReadCursor - m_Output ? m_ReadCursor : m_Output + end;
+}
+
+void ZMInflatingDataStream::Fail(int iPosition) {
+    m_Failed = TRUE;
+    m_OutputOrigin = iPosition;
+    m_ReadCursor = m_ReadEnd = m_OutputEnd = m_Output;
+}
+
 // Delivers the next iLength inflated bytes, or drops them for a null
 // destination; FALSE when the block yields fewer. oDelivered receives the
 // bytes written into the destination.
 BOOL ZMInflatingDataStream::Produce(BYTE *oDestination, int iLength, int &oDelivered) {
     oDelivered = 0;
     while (iLength > 0) {
-        int buffered = m_OutputEnd - m_OutputStart;
+        int buffered = static_cast<int>(m_OutputEnd - m_ReadCursor);
         int n = 0;
         if (buffered > 0) {
             n = buffered < iLength ? buffered : iLength;
             if (oDestination)
-                memcpy(oDestination + oDelivered, m_Output + m_OutputStart, n);
-            m_OutputStart += n;
+                memcpy(oDestination + oDelivered, m_ReadCursor, n);
+            m_ReadCursor += n;
         } else if (oDestination && iLength >= HALFBUFFER) {
+            DropOutput();
             n = Inflate(oDestination + oDelivered, iLength);
             if (n <= 0)
                 return FALSE;
+            m_OutputOrigin += n;
         } else {
-            m_OutputStart = 0;
-            m_OutputEnd = Inflate(m_Output, HALFBUFFER);
-            if (m_OutputEnd <= 0) {
-                m_OutputEnd = 0;
+            DropOutput();
+            int produced = Inflate(m_Output, HALFBUFFER);
+            if (produced <= 0)
                 return FALSE;
-            }
+            m_OutputEnd = m_Output + produced;
         }
         if (oDestination)
             oDelivered += n;
@@ -83,27 +105,28 @@ BOOL ZMInflatingDataStream::Produce(BYTE *oDestination, int iLength, int &oDeliv
 // inflates on to it, so that damage is found by the time the data is done.
 // A block that inflates to more than its declared size is damaged too.
 BOOL ZMInflatingDataStream::CheckEnd() {
-    if (m_OutputEnd > m_OutputStart)
+    if (m_OutputEnd > m_ReadCursor)
         return FALSE;
     BYTE beyond;
     return Inflate(&beyond, 1) == 0 && m_Ended;
 }
 
 int ZMInflatingDataStream::ReadBytes(void *oDestination, int iLength) {
-    if (m_Failed || !Fits(iLength) || (!oDestination && iLength > 0)) {
+    if (m_Failed || !Holds(iLength) || (!oDestination && iLength > 0)) {
         if (oDestination && iLength > 0)
             memset(oDestination, 0, iLength);
         return 0;
     }
     BYTE *destination = static_cast<BYTE *>(oDestination);
+    int start = Offset();
     int delivered = 0;
-    if (Produce(destination, iLength, delivered) && (m_Position + iLength < m_UnpackedSize || CheckEnd())) {
-        m_Position += iLength;
+    if (Produce(destination, iLength, delivered) && (start + iLength < m_UnpackedSize || CheckEnd())) {
+        SetWindow();
         return 1;
     }
     // Only what the block really yielded is taken back: a damaged block
     // costs no more time than it holds, whatever size it declares.
-    m_Failed = TRUE;
+    Fail(start);
     if (delivered > 0)
         memset(destination, 0, delivered);
     return 0;
@@ -114,46 +137,64 @@ BOOL ZMInflatingDataStream::Rewind() {
         return FALSE;
     m_Zip.avail_in = 0;
     m_PackedLeft = m_PackedSize;
-    m_OutputStart = m_OutputEnd = 0;
-    m_Position = 0;
+    m_OutputOrigin = 0;
+    m_ReadCursor = m_OutputEnd = m_Output;
     m_Ended = FALSE;
     m_Failed = FALSE;
+    SetWindow();
     return TRUE;
 }
 
+// Bytes the output still holds are read again from it; only a position
+// before them inflates the block again from its start.
 BOOL ZMInflatingDataStream::Seek(int iPosition) {
     if (iPosition < 0 || iPosition > m_UnpackedSize)
         return FALSE;
-    if (iPosition < m_Position && !Rewind())
-        return FALSE;
-    return Skip(iPosition - m_Position);
+    if (iPosition < Offset()) {
+        if (!m_Failed && iPosition >= m_OutputOrigin) {
+            m_ReadCursor = m_Output + (iPosition - m_OutputOrigin);
+            SetWindow();
+            return TRUE;
+        }
+        if (!Rewind())
+            return FALSE;
+    }
+    return Skip(iPosition - Offset());
 }
 
 BOOL ZMInflatingDataStream::Skip(int iCount) {
-    if (m_Failed || !Fits(iCount))
+    if (m_Failed || !Holds(iCount))
         return FALSE;
+    int start = Offset();
     int delivered;
     if (!Produce(nullptr, iCount, delivered)) {
-        m_Failed = TRUE;
+        Fail(start);
         return FALSE;
     }
-    m_Position += iCount;
+    SetWindow();
     return TRUE;
 }
 
-// The scratch grows piece by piece as the block yields its bytes, each piece
-// as large as all before it, so that memory follows what the block holds.
+// Bytes that lie whole in the output are answered from it. Others gather in
+// the scratch, which grows piece by piece as the block yields them, each
+// piece as large as all before it, so that memory follows what the block
+// holds.
 const BYTE *ZMInflatingDataStream::Take(int iLength) {
-    if (m_Failed || !Fits(iLength))
+    if (m_Failed || !Holds(iLength))
         return nullptr;
-    int start = m_Position;
+    const BYTE *held = m_ReadCursor;
+    if (iLength <= m_ReadEnd - m_ReadCursor) {
+        m_ReadCursor += iLength;
+        return held;
+    }
+    int start = Offset();
     int done = 0;
     while (done < iLength) {
         int piece = done > HALFBUFFER ? done : HALFBUFFER;
         piece = piece < iLength - done ? piece : iLength - done;
         m_Scratch.Resize(done + piece + 4);
         if (!Read(m_Scratch.Begin() + done, piece)) {
-            m_Position = start; // damaged: nothing taken, and nothing more to read
+            Fail(start); // damaged: nothing taken, and nothing more to read
             return nullptr;
         }
         done += piece;

@@ -465,3 +465,294 @@ TEST(ZMDataStream, LargeChunksComeOutOfInflatingStreams) {
     EXPECT_EQ(Stored(*back), stored);
     EXPECT_EQ(stream.Position(), stream.Size());
 }
+
+namespace {
+
+// A zlib block inflated from memory or, a refill at a time, from a file.
+class InflatingBlock {
+public:
+    InflatingBlock(const std::string &iPacked, int iUnpacked, bool iFromFile) : m_Packed(iPacked) {
+        int packedSize = static_cast<int>(m_Packed.size());
+        if (!iFromFile) {
+            m_Stream.reset(new ZMMemoryInflateDataStream(reinterpret_cast<const BYTE *>(m_Packed.data()),
+                                                         iUnpacked, packedSize));
+            return;
+        }
+        m_File.reset(new ZMFileDataStream(m_Folder.Write("block.bin", m_Packed).c_str()));
+        m_Stream.reset(m_File->UnPack(iUnpacked, packedSize));
+    }
+    ZMDataStream &operator*() const { return *m_Stream; }
+    ZMDataStream *operator->() const { return m_Stream.get(); }
+
+private:
+    ScratchFolder m_Folder;
+    std::string m_Packed;
+    StreamPtr m_File;
+    StreamPtr m_Stream;
+};
+
+} // namespace
+
+// Reads of a fixed size fall on every side of the 64 KB refills of the
+// output, from the start or after a skip; each yields its bytes and moves
+// the position by its size, up to the last refill, which is shorter.
+TEST(ZMDataStream, InflatedReadsAcrossTheOutputRefills) {
+    const std::string text = SampleText(3 * ZMInflatingDataStream::HALFBUFFER + 123);
+    const std::string packed = Packed(text);
+    for (bool fromFile : {false, true}) {
+        for (int size : {1, 3, 4, 7, 16, 1000}) {
+            for (int skipped : {0, 5}) {
+                SCOPED_TRACE(std::string(fromFile ? "file, " : "memory, ") + std::to_string(size) +
+                             ", skipped " + std::to_string(skipped));
+                InflatingBlock stream(packed, static_cast<int>(text.size()), fromFile);
+                ASSERT_TRUE(stream->Skip(skipped));
+                std::string bytes(size, 0);
+                int position = skipped;
+                bool same = true;
+                for (; position + size <= static_cast<int>(text.size()); position += size) {
+                    if (!stream->Read(&bytes[0], size) || stream->Position() != position + size ||
+                        bytes != text.substr(position, size)) {
+                        same = false;
+                        break;
+                    }
+                }
+                EXPECT_TRUE(same) << "at " << position;
+                int rest = static_cast<int>(text.size()) - position;
+                std::string tail(rest, 0);
+                EXPECT_EQ(stream->Read(&tail[0], rest), 1);
+                EXPECT_EQ(tail, text.substr(position));
+                EXPECT_TRUE(stream->IsValid());
+                EXPECT_EQ(stream->Read(&bytes[0], 1), 0);
+            }
+        }
+    }
+}
+
+// Chunks, strings and copies taken out of an inflating stream, whether
+// their bytes lie in one output refill or straddle two.
+TEST(ZMDataStream, InflatedTakesAcrossTheOutputRefills) {
+    std::string data;
+    std::vector<std::vector<BYTE>> forms;
+    std::mt19937 random(4);
+    while (data.size() < 3 * ZMInflatingDataStream::HALFBUFFER) {
+        ChunkPtr chunk = NewChunk(2);
+        chunk->WriteIdentifier(7);
+        int words = forms.size() % 97 == 50 ? 20000 : static_cast<int>(random() % 90);
+        for (int i = 0; i < words; ++i)
+            chunk->WriteInt(static_cast<int>(forms.size() * 1000 + i));
+        forms.push_back(Stored(*chunk));
+        DWORD size = static_cast<DWORD>(forms.back().size());
+        data.append(reinterpret_cast<const char *>(&size), 4);
+        data.append(reinterpret_cast<const char *>(forms.back().data()), size);
+        std::string name = "object " + std::to_string(forms.size());
+        DWORD length = static_cast<DWORD>(name.size());
+        data.append(reinterpret_cast<const char *>(&length), 4);
+        data += name;
+    }
+    const std::string packed = Packed(data);
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        InflatingBlock stream(packed, static_cast<int>(data.size()), fromFile);
+        size_t matching = 0;
+        for (; matching < forms.size(); ++matching) {
+            ChunkPtr back(stream->ReadStateChunk(static_cast<int>(stream->ReadDword()), nullptr));
+            char *name = stream->ReadString();
+            bool same = back && Stored(*back) == forms[matching] && name &&
+                        std::string(name) == "object " + std::to_string(matching + 1);
+            YxMemoryManager::Instance()->Free(name);
+            if (!same)
+                break;
+        }
+        EXPECT_EQ(matching, forms.size());
+        EXPECT_EQ(stream->Position(), stream->Size());
+        EXPECT_TRUE(stream->IsValid());
+
+        // Copies of 100 bytes from just before each refill boundary on.
+        for (int boundary = 1; boundary <= 3; ++boundary) {
+            int from = boundary * ZMInflatingDataStream::HALFBUFFER - 60;
+            ASSERT_TRUE(stream->Seek(from));
+            StreamPtr copy(stream->ExtractToMemory(100));
+            ASSERT_TRUE(copy) << boundary;
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(
+                                      static_cast<ZMMemoryDataStream *>(copy.get())->GetBuffer()),
+                                  100),
+                      data.substr(from, 100))
+                << boundary;
+            EXPECT_EQ(stream->Position(), from + 100);
+        }
+    }
+}
+
+// The read that takes a block's last byte checks what follows it, however
+// it reaches that byte. A checksum cut off or a byte more than declared lets
+// every read before the last through; a changed checksum fails where zlib
+// meets it, at the latest with the last read.
+TEST(ZMDataStream, TheReadEndingABlockChecksItsEnd) {
+    const int half = ZMInflatingDataStream::HALFBUFFER;
+    enum Reader { kWords, kBytes, kWordThenCopy, kChunkAtTheEnd };
+    enum Damage { kSound, kChecksumCut, kByteMore, kChecksumChanged };
+    struct Case {
+        const char *what;
+        int size;
+        Reader reader;
+    } cases[] = {
+        {"words of a small block", 1000, kWords},
+        {"bytes of a small block", 1001, kBytes},
+        {"a copy of all but the first word", 1000, kWordThenCopy},
+        {"bytes of a block of one output less a byte", half - 1, kBytes},
+        {"words of a block of one output", half, kWords},
+        {"bytes of a block a byte past one output", half + 1, kBytes},
+        {"words of a block of two outputs", 2 * half, kWords},
+        {"a copy past the first output", half + 500, kWordThenCopy},
+        {"a chunk ending a small block", 0, kChunkAtTheEnd},
+    };
+    for (bool fromFile : {false, true}) {
+        for (const Case &c : cases) {
+            std::string text = SampleText(c.size);
+            if (c.reader == kChunkAtTheEnd) {
+                ChunkPtr chunk = NewChunk(2);
+                chunk->WriteIdentifier(3);
+                chunk->WriteString("the last chunk");
+                std::vector<BYTE> form = Stored(*chunk);
+                DWORD size = static_cast<DWORD>(form.size());
+                text = SampleText(300) + std::string(reinterpret_cast<const char *>(&size), 4) +
+                       std::string(form.begin(), form.end());
+            }
+            for (Damage damage : {kSound, kChecksumCut, kByteMore, kChecksumChanged}) {
+                SCOPED_TRACE(std::string(fromFile ? "file, " : "memory, ") + c.what + ", damage " +
+                             std::to_string(damage));
+                std::string packed = Packed(text);
+                if (damage == kChecksumCut)
+                    packed.resize(packed.size() - 4);
+                if (damage == kChecksumChanged)
+                    packed[packed.size() - 1] ^= 0x40;
+                const int size = static_cast<int>(text.size()) - (damage == kByteMore ? 1 : 0);
+                const bool soundUntilTheLast = damage != kChecksumChanged;
+                InflatingBlock stream(packed, size, fromFile);
+                bool lastRead = false;
+                switch (c.reader) {
+                case kWords:
+                case kBytes: {
+                    int step = c.reader == kWords ? 4 : 1;
+                    std::string bytes(step, '#');
+                    int position = 0;
+                    bool before = true;
+                    for (; position + step < size && before; position += step)
+                        before = stream->Read(&bytes[0], step) == 1 && bytes == text.substr(position, step);
+                    EXPECT_TRUE(before || !soundUntilTheLast) << position;
+                    int rest = size - position;
+                    bytes.assign(rest, '#');
+                    lastRead = stream->Read(&bytes[0], rest) == 1;
+                    EXPECT_TRUE(!lastRead || bytes == text.substr(position, rest));
+                    break;
+                }
+                case kWordThenCopy: {
+                    DWORD first = stream->ReadDword();
+                    EXPECT_TRUE(first == WordAt(text.data()) || !soundUntilTheLast);
+                    StreamPtr copy(stream->ExtractToMemory(size - 4));
+                    lastRead = copy != nullptr;
+                    break;
+                }
+                case kChunkAtTheEnd: {
+                    EXPECT_TRUE(stream->Skip(300) || !soundUntilTheLast);
+                    int stored = static_cast<int>(stream->ReadDword());
+                    EXPECT_TRUE(stored > 0 || !soundUntilTheLast);
+                    ChunkPtr back(stream->ReadStateChunk(damage == kByteMore ? stored - 1 : stored, nullptr));
+                    lastRead = back != nullptr;
+                    break;
+                }
+                }
+                EXPECT_EQ(lastRead, damage == kSound);
+                EXPECT_EQ(stream->IsValid() != FALSE, damage == kSound);
+                if (damage != kSound) {
+                    char byte = 'x';
+                    EXPECT_EQ(stream->Read(&byte, 0), 0);
+                    EXPECT_EQ(stream->Read(&byte, 1), 0);
+                    EXPECT_EQ(byte, 0);
+                }
+            }
+        }
+    }
+}
+
+// Once a read, a skip or a take finds the block damaged, nothing is served
+// from the inflated bytes the output still holds, and the position stays
+// where the failed call began.
+TEST(ZMDataStream, ADamagedBlockServesNothingAfterItsFailure) {
+    const std::string text = SampleText(200000);
+    const std::string packed = Packed(text);
+    const std::string cut = packed.substr(0, packed.size() / 2);
+    enum Failing { kRead, kSkip, kTake };
+    for (Failing failing : {kRead, kSkip, kTake}) {
+        SCOPED_TRACE(failing);
+        ZMMemoryInflateDataStream stream(reinterpret_cast<const BYTE *>(cut.data()), 200000,
+                                         static_cast<int>(cut.size()));
+        ASSERT_EQ(stream.ReadDword(), WordAt(text.data()));
+        ASSERT_TRUE(stream.Skip(6));
+        const int rest = 200000 - 10;
+        std::vector<char> bytes(rest);
+        switch (failing) {
+        case kRead:
+            EXPECT_EQ(stream.Read(bytes.data(), rest), 0);
+            break;
+        case kSkip:
+            EXPECT_FALSE(stream.Skip(rest));
+            break;
+        case kTake:
+            EXPECT_EQ(stream.ExtractToMemory(rest), nullptr);
+            break;
+        }
+        EXPECT_EQ(stream.Position(), 10);
+        EXPECT_FALSE(stream.IsValid());
+        EXPECT_EQ(stream.ReadDword(), 0u);
+        EXPECT_FALSE(stream.Skip(1));
+        EXPECT_EQ(stream.ExtractToMemory(2), nullptr);
+        EXPECT_EQ(stream.Position(), 10);
+        // Going back starts the block again.
+        ASSERT_TRUE(stream.Seek(0));
+        EXPECT_TRUE(stream.IsValid());
+        EXPECT_EQ(stream.ReadDword(), WordAt(text.data()));
+    }
+}
+
+// Seeks after inline reads: back into the bytes the output holds, back past
+// them, forward, and back after the block's end was checked.
+TEST(ZMDataStream, InflatedSeeksAfterInlineReads) {
+    const int half = ZMInflatingDataStream::HALFBUFFER;
+    const std::string text = SampleText(2 * half + 5000);
+    const std::string packed = Packed(text);
+    const int size = static_cast<int>(text.size());
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        InflatingBlock stream(packed, size, fromFile);
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(stream->ReadDword(), WordAt(text.data() + 4 * i));
+        EXPECT_EQ(stream->Position(), 400);
+        const int targets[] = {8,         399,     0, half + 10, half + 3, half - 2, 2 * half + 4996,
+                               half + 20, size - 4};
+        for (int target : targets) {
+            ASSERT_TRUE(stream->Seek(target)) << target;
+            EXPECT_EQ(stream->Position(), target);
+            EXPECT_EQ(stream->ReadDword(), WordAt(text.data() + target)) << target;
+            EXPECT_EQ(stream->Position(), target + 4) << target;
+        }
+        EXPECT_TRUE(stream->IsValid());
+        // The end was checked; reading to it again passes again.
+        ASSERT_TRUE(stream->Seek(size - 8));
+        EXPECT_EQ(stream->ReadDword(), WordAt(text.data() + size - 8));
+        EXPECT_EQ(stream->ReadDword(), WordAt(text.data() + size - 4));
+        EXPECT_TRUE(stream->IsValid());
+        // Packing reads the bytes and comes back to where it began.
+        ASSERT_TRUE(stream->Seek(half - 1000));
+        StreamPtr repacked(stream->Pack(3000, 6));
+        ASSERT_TRUE(repacked);
+        EXPECT_EQ(stream->Position(), half - 1000);
+        EXPECT_EQ(stream->ReadDword(), WordAt(text.data() + half - 1000));
+        StreamPtr back(repacked->UnPack(3000, repacked->Size()));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(ReadInPieces(*back, 50, 1), text.substr(half - 1000, 3000));
+        EXPECT_FALSE(stream->Seek(size + 1));
+        EXPECT_FALSE(stream->Seek(-1));
+        EXPECT_EQ(stream->Position(), half - 996);
+    }
+}
