@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr ZMDWORD kAllFlags = 0xFFFFFFFF;
@@ -41,9 +43,12 @@ constexpr int kCompressed = 8;
 // The object count of a composition file, in its second header part.
 constexpr size_t kObjectCountOffset = 44;
 
+// Named after the process too: two runs at once must not rewrite the files
+// the other is loading.
 std::string PathFor(int iObjects, BOOL iCompressed) {
     return (std::filesystem::temp_directory_path() /
-            ("tundrel_bench_" + std::to_string(iObjects) + (iCompressed ? "_packed" : "_plain") + ".zmo"))
+            ("tundrel_bench_" + std::to_string(getpid()) + "_" + std::to_string(iObjects) +
+             (iCompressed ? "_packed" : "_plain") + ".zmo"))
         .string();
 }
 
