@@ -3,6 +3,7 @@
 // locals, parameters, outputs and behaviors last.
 
 #include "engine/persistence/file/ZMFile.h"
+#include "engine/persistence/file/ZMFileChunks_internal.h"
 
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameter.h"
@@ -26,6 +27,11 @@ constexpr DWORD kLevelProductBuild = 0x02000001;
 constexpr DWORD kLevelProductVersion = 2;
 // The render engine's object animations.
 constexpr ZM_CLASSID kObjectAnimationClass = 15;
+// How many entries ahead the pass that loads the objects asks for the chunk
+// it will read (ZMPrefetchChunk), and the renumbering, which looks at no more
+// than the first line of most chunks, for that line.
+constexpr int kAhead = 2;
+constexpr int kRemapAhead = 8;
 
 ZMDWORD CreationOptions(ZMDWORD iFlags, int iAction) {
     ZMDWORD options = ZM_CREATION_NAMEHANDEDOVER | ((iFlags & ZM_FILE_DYNAMIC) ? ZM_CREATION_DYNAMIC : 0);
@@ -201,9 +207,12 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
     m_Progress = {0, m_FileObjects.Size(), m_Context};
     const BOOL everything = !(m_Flags & ZM_FILE_ONLYBEHAVIORS);
     if (everything) {
-        for (ZMFileObject &entry : m_FileObjects)
-            if (entry.m_Chunk)
-                entry.m_Chunk->RemapObjects(m_Context);
+        for (int i = 0; i < m_FileObjects.Size(); ++i) {
+            if (i + kRemapAhead < m_FileObjects.Size())
+                __builtin_prefetch(m_FileObjects[i + kRemapAhead].m_Chunk);
+            if (ZMStateChunk *chunk = m_FileObjects[i].m_Chunk)
+                chunk->RemapObjects(m_Context);
+        }
         const XArray<int> *levels = GetClassIndices(ZMCID_LEVEL);
         ZMObject *firstLevel = levels ? m_FileObjects[(*levels)[0]].m_Object : nullptr;
         if (firstLevel && !m_Context->GetCurrentLevel())
@@ -213,7 +222,10 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
                 data.m_Chunk->RemapObjects(m_Context);
         LoadManagers();
         BOOL levelSeen = FALSE;
-        for (ZMFileObject &entry : m_FileObjects) {
+        for (int i = 0; i < m_FileObjects.Size(); ++i) {
+            ZMFileObject &entry = m_FileObjects[i];
+            if (i + kAhead < m_FileObjects.Size())
+                ZMPrefetchChunk(m_FileObjects[i + kAhead].m_Chunk);
             ZM_CLASSID cid = entry.m_ClassID;
             if (cid == ZMCID_PARAMETEROUT || cid == ZMCID_BEHAVIOR || cid == ZMCID_PARAMETERLOCAL ||
                 cid == ZMCID_PARAMETER)
