@@ -15,7 +15,7 @@
 namespace {
 
 // How many entries ahead the deletion of a loaded file's chunks asks for the
-// chunk it will reach (ZMPrefetchChunk).
+// chunk it will reach.
 constexpr int kDeleteAhead = 4;
 
 } // namespace
@@ -33,15 +33,13 @@ void ZMFile::ClearData() {
         // A loaded file holds a chunk for most of its objects: they go back
         // to their pool together.
         ZMPoolBatchDelete<ZMStateChunk> chunks;
-        for (int i = 0; i < m_FileObjects.Size(); ++i) {
-            if (i + kDeleteAhead < m_FileObjects.Size())
-                ZMPrefetchChunk(m_FileObjects[i + kDeleteAhead].m_Chunk);
-            ZMFileObject &entry = m_FileObjects[i];
-            chunks.Delete(entry.m_Chunk);
-            // Most names went to their objects.
-            if (entry.m_Name)
-                YxMemoryManager::Instance()->Free(entry.m_Name);
-        }
+        ZMForEachEntryPrefetching(m_FileObjects.Begin(), m_FileObjects.End(), kDeleteAhead,
+                                  ZM_FILE_CHUNKLINES, [&chunks](ZMFileObject &entry) {
+                                      chunks.Delete(entry.m_Chunk);
+                                      // Most names went to their objects.
+                                      if (entry.m_Name)
+                                          YxMemoryManager::Instance()->Free(entry.m_Name);
+                                  });
         for (ZMFileManagerData &data : m_ManagerData)
             chunks.Delete(data.m_Chunk);
     }

@@ -28,8 +28,8 @@ constexpr DWORD kLevelProductVersion = 2;
 // The render engine's object animations.
 constexpr ZM_CLASSID kObjectAnimationClass = 15;
 // How many entries ahead the pass that loads the objects asks for the chunk
-// it will read (ZMPrefetchChunk), and the renumbering, which looks at no more
-// than the first line of most chunks, for that line.
+// it will read, and the renumbering, which looks at no more than the first
+// line of most chunks, for that line.
 constexpr int kAhead = 2;
 constexpr int kRemapAhead = 8;
 
@@ -207,12 +207,11 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
     m_Progress = {0, m_FileObjects.Size(), m_Context};
     const BOOL everything = !(m_Flags & ZM_FILE_ONLYBEHAVIORS);
     if (everything) {
-        for (int i = 0; i < m_FileObjects.Size(); ++i) {
-            if (i + kRemapAhead < m_FileObjects.Size())
-                __builtin_prefetch(m_FileObjects[i + kRemapAhead].m_Chunk);
-            if (ZMStateChunk *chunk = m_FileObjects[i].m_Chunk)
-                chunk->RemapObjects(m_Context);
-        }
+        ZMForEachEntryPrefetching(m_FileObjects.Begin(), m_FileObjects.End(), kRemapAhead, 1,
+                                  [this](ZMFileObject &entry) {
+                                      if (entry.m_Chunk)
+                                          entry.m_Chunk->RemapObjects(m_Context);
+                                  });
         const XArray<int> *levels = GetClassIndices(ZMCID_LEVEL);
         ZMObject *firstLevel = levels ? m_FileObjects[(*levels)[0]].m_Object : nullptr;
         if (firstLevel && !m_Context->GetCurrentLevel())
@@ -222,21 +221,19 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
                 data.m_Chunk->RemapObjects(m_Context);
         LoadManagers();
         BOOL levelSeen = FALSE;
-        for (int i = 0; i < m_FileObjects.Size(); ++i) {
-            ZMFileObject &entry = m_FileObjects[i];
-            if (i + kAhead < m_FileObjects.Size())
-                ZMPrefetchChunk(m_FileObjects[i + kAhead].m_Chunk);
-            ZM_CLASSID cid = entry.m_ClassID;
-            if (cid == ZMCID_PARAMETEROUT || cid == ZMCID_BEHAVIOR || cid == ZMCID_PARAMETERLOCAL ||
-                cid == ZMCID_PARAMETER)
-                continue;
-            if (cid == ZMCID_LEVEL && levelSeen)
-                continue;
-            levelSeen = levelSeen || cid == ZMCID_LEVEL;
-            LoadEntry(entry, TRUE);
-            if (ZMObject *object = oObjects ? LiveObject(entry, ZM_FILE_LISTED) : nullptr)
-                oObjects->AppendObject(object);
-        }
+        ZMForEachEntryPrefetching(
+            m_FileObjects.Begin(), m_FileObjects.End(), kAhead, ZM_FILE_CHUNKLINES, [&](ZMFileObject &entry) {
+                ZM_CLASSID cid = entry.m_ClassID;
+                if (cid == ZMCID_PARAMETEROUT || cid == ZMCID_BEHAVIOR || cid == ZMCID_PARAMETERLOCAL ||
+                    cid == ZMCID_PARAMETER)
+                    return;
+                if (cid == ZMCID_LEVEL && levelSeen)
+                    return;
+                levelSeen = levelSeen || cid == ZMCID_LEVEL;
+                LoadEntry(entry, TRUE);
+                if (ZMObject *object = oObjects ? LiveObject(entry, ZM_FILE_LISTED) : nullptr)
+                    oObjects->AppendObject(object);
+            });
         const ZM_CLASSID parameterOrder[] = {ZMCID_PARAMETERLOCAL, ZMCID_PARAMETER, ZMCID_PARAMETEROUT};
         for (ZM_CLASSID cid : parameterOrder)
             ForEachEntryOfClass(cid, [this](ZMFileObject &entry) { LoadEntry(entry, FALSE); });
