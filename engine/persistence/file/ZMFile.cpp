@@ -34,7 +34,7 @@ void ZMFile::ClearData() {
         // to their pool together.
         ZMPoolBatchDelete<ZMStateChunk> chunks;
         ZMForEachEntryPrefetching(m_FileObjects.Begin(), m_FileObjects.End(), kDeleteAhead,
-                                  ZM_FILE_CHUNKLINES, [&chunks](ZMFileObject &entry) {
+                                  [&chunks](ZMFileObject &entry) {
                                       chunks.Delete(entry.m_Chunk);
                                       // Most names went to their objects.
                                       if (entry.m_Name)

@@ -207,11 +207,11 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
     m_Progress = {0, m_FileObjects.Size(), m_Context};
     const BOOL everything = !(m_Flags & ZM_FILE_ONLYBEHAVIORS);
     if (everything) {
-        ZMForEachEntryPrefetching(m_FileObjects.Begin(), m_FileObjects.End(), kRemapAhead, 1,
-                                  [this](ZMFileObject &entry) {
-                                      if (entry.m_Chunk)
-                                          entry.m_Chunk->RemapObjects(m_Context);
-                                  });
+        ZMForEachEntryPrefetching<1>(m_FileObjects.Begin(), m_FileObjects.End(), kRemapAhead,
+                                     [this](ZMFileObject &entry) {
+                                         if (entry.m_Chunk)
+                                             entry.m_Chunk->RemapObjects(m_Context);
+                                     });
         const XArray<int> *levels = GetClassIndices(ZMCID_LEVEL);
         ZMObject *firstLevel = levels ? m_FileObjects[(*levels)[0]].m_Object : nullptr;
         if (firstLevel && !m_Context->GetCurrentLevel())
@@ -222,7 +222,7 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
         LoadManagers();
         BOOL levelSeen = FALSE;
         ZMForEachEntryPrefetching(
-            m_FileObjects.Begin(), m_FileObjects.End(), kAhead, ZM_FILE_CHUNKLINES, [&](ZMFileObject &entry) {
+            m_FileObjects.Begin(), m_FileObjects.End(), kAhead, [&](ZMFileObject &entry) {
                 ZM_CLASSID cid = entry.m_ClassID;
                 if (cid == ZMCID_PARAMETEROUT || cid == ZMCID_BEHAVIOR || cid == ZMCID_PARAMETERLOCAL ||
                     cid == ZMCID_PARAMETER)
