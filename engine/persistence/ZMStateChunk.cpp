@@ -96,7 +96,8 @@ void ZMChunkBuffer::Clear() {
     m_Borrowed = FALSE;
 }
 
-// A chunk read from a stored form borrows into an empty buffer.
+// Stored forms are borrowed into buffers emptied just before: the clearing
+// call is made only for a buffer that holds words.
 void ZMChunkBuffer::Borrow(DWORD *iWords, int iSize) {
     if (m_Words)
         Clear();
@@ -345,7 +346,7 @@ void ZMStateChunk::StartWrite() {
 void ZMStateChunk::CloseChunk() {
     if (!m_Parser || !m_Parser->writes)
         return;
-    [this]() __attribute__((noinline)) {
+    auto close = [this]() __attribute__((noinline)) {
         ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
         ZMChunkView view;
         view.data = writer->data.Begin();
@@ -360,8 +361,8 @@ void ZMStateChunk::CloseChunk() {
         m_LastIdentifier = writer->lastIdentifier;
         delete writer;
         SetParser(nullptr);
-    }
-    ();
+    };
+    close();
 }
 
 // Inline in both callers: every chunk a load reads takes its words here.
