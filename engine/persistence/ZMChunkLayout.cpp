@@ -5,38 +5,9 @@
 
 namespace {
 
-// Words a manager value takes: two GUID words, then the value (single) or
-// the count and two GUID words before the values (sequence).
-constexpr int MANAGERWORDS = 3;
 // Deeper nesting than real saves ever make is left unwalked, so that a
 // damaged form cannot exhaust the stack.
 constexpr int MAXNESTING = 256;
-
-// Whether every entry of a list names words inside a data of iCount words:
-// iHead words from a single entry's position, iSequenceHead words (the count
-// first) from a sequence's. Sequence elements are checked where they are used.
-BOOL CheckList(const ZMChunkList &iList, int iCount, int iHead, int iSequenceHead) {
-    BOOL inside = TRUE;
-    BOOL wellFormed = ZMForEachListEntry(iList, [&](int p, BOOL sequence) {
-        int64_t head = sequence ? iSequenceHead : iHead;
-        if (p < 0 || p + head > iCount)
-            inside = FALSE;
-    });
-    return wellFormed && inside;
-}
-
-// Takes a count word and the list after it from words[at...]; FALSE when it runs past iEnd.
-BOOL TakeList(DWORD *iWords, int64_t &ioAt, int iEnd, ZMChunkList &oList) {
-    if (ioAt >= iEnd)
-        return FALSE;
-    int count = static_cast<int>(iWords[ioAt]);
-    if (count < 0 || ioAt + 1 + count > iEnd)
-        return FALSE;
-    oList.entries = iWords + ioAt + 1;
-    oList.count = count;
-    ioAt += 1 + count;
-    return TRUE;
-}
 
 DWORD *CopyWords(const DWORD *iWords, int iCount, DWORD *oAt) {
     if (iCount > 0)
@@ -122,31 +93,13 @@ int Walk(ZMChunkView &iView, const std::function<int(ZMChunkView &)> &iVisit, in
 
 } // namespace
 
-// Most chunks of a load hold no list at all.
-BOOL ZMCheckChunkLists(const ZMChunkView &iView) {
-    return (!iView.objects.count || CheckList(iView.objects, iView.count, 1, 1)) &&
-           (!iView.subChunks.count || CheckList(iView.subChunks, iView.count, 1, 1)) &&
-           (!iView.managers.count || CheckList(iView.managers, iView.count, MANAGERWORDS, MANAGERWORDS));
-}
-
-BOOL ZMSplitClosedBuffer(DWORD *iWords, int iWordCount, BYTE iFlags, int iVersion, ZMChunkView &oView) {
-    oView = ZMChunkView();
-    oView.version = iVersion;
-    if (iWordCount <= 0)
-        return TRUE;
-    int count = static_cast<int>(iWords[0]);
-    if (count < 0 || 1 + static_cast<int64_t>(count) > iWordCount)
-        return FALSE;
-    oView.data = iWords + 1;
-    oView.count = count;
-    int64_t at = 1 + static_cast<int64_t>(count);
-    if ((iFlags & ZM_CHUNK_OBJECTLIST) && !TakeList(iWords, at, iWordCount, oView.objects))
-        return FALSE;
-    if ((iFlags & ZM_CHUNK_SUBCHUNKLIST) && !TakeList(iWords, at, iWordCount, oView.subChunks))
-        return FALSE;
-    if ((iFlags & ZM_CHUNK_MANAGERLIST) && !TakeList(iWords, at, iWordCount, oView.managers))
-        return FALSE;
-    return ZMCheckChunkLists(oView);
+BOOL ZMCheckChunkList(const ZMChunkList &iList, int iCount, int iHead) {
+    BOOL inside = TRUE;
+    BOOL wellFormed = ZMForEachListEntry(iList, [&](int p, BOOL) {
+        if (p < 0 || p + static_cast<int64_t>(iHead) > iCount)
+            inside = FALSE;
+    });
+    return wellFormed && inside;
 }
 
 ZMChunkView ZMJoinClosedBuffer(const ZMChunkView &iView, ZMChunkBuffer &oWords) {
@@ -193,36 +146,6 @@ int ZMFindIdentifier(const DWORD *iData, int iCount, DWORD iIdentifier) {
         if (iData[pair] == iIdentifier)
             return pair;
     return -1;
-}
-
-void ZMSurveyChain(const DWORD *iData, int iCount, int iCurrent, ZMChunkFacts &ioFacts, int *oLast) {
-    ioFacts.ForgetChain();
-    ioFacts.chainKnown = TRUE;
-    if (oLast)
-        *oLast = iCount >= 2 ? 0 : -1;
-    if (iCount < 2)
-        return;
-    const DWORD first = iData[0];
-    DWORD identifiers = ZMChunkFacts::Bit(first);
-    BOOL current = iCurrent == 0;
-    BOOL firstAlone = TRUE;
-    // As many pairs as every search visits at most: a longer or looping
-    // chain is left to the searches' own walks.
-    int pair = 0;
-    for (int steps = iCount / 2; steps > 0; --steps) {
-        int next = ZMNextIdentifier(iData, iCount, pair);
-        if (next < 0)
-            break;
-        pair = next;
-        identifiers |= ZMChunkFacts::Bit(iData[pair]);
-        current |= pair == iCurrent;
-        firstAlone &= iData[pair] != first;
-    }
-    if (oLast)
-        *oLast = pair;
-    ioFacts.identifiers = identifiers;
-    ioFacts.whole = current && ZMNextIdentifier(iData, iCount, pair) < 0;
-    ioFacts.firstAlone = firstAlone;
 }
 
 int ZMWalkToIdentifier(const DWORD *iData, int iCount, int iCurrent, DWORD iIdentifier) {

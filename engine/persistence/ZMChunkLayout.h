@@ -6,6 +6,7 @@
 #include "engine/persistence/ZMChunkParser.h"
 #include "engine/persistence/ZMStateChunk.h"
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -13,6 +14,10 @@
 // References and object sequences of layouts before version 4.
 constexpr DWORD ZM_OLDREFERENCE_MARK[3] = {0xE32BC4C9, 0x134212E3, 0xFCBAE9DC};
 constexpr DWORD ZM_OLDSEQUENCE_MARK[5] = {0xE192BD47, 0x13246628, 0x13EAB3CE, 0x7891AEFC, 0x13984562};
+
+// The bytes before a stored form's words: data version, class id, layout
+// version and flags.
+constexpr int ZM_CHUNK_STOREDHEADER = 4;
 
 // Calls iVisit(position, isSequence) for each entry; FALSE at the first
 // malformed entry (a -1 with nothing after it, or another negative value).
@@ -33,13 +38,59 @@ template <class Visit> BOOL ZMForEachListEntry(const ZMChunkList &iList, Visit &
     return TRUE;
 }
 
-// Whether every list entry names words inside the data (the elements of
-// sequences are checked where they are used).
-BOOL ZMCheckChunkLists(const ZMChunkView &iView);
+// Words a manager value takes: two GUID words, then the value (single) or
+// the count and two GUID words before the values (sequence).
+constexpr int ZM_CHUNK_MANAGERWORDS = 3;
+
+// Whether every entry of a list names iHead words inside a data of iCount
+// words, from a single entry's position or from a sequence's count word (the
+// elements of sequences are checked where they are used).
+BOOL ZMCheckChunkList(const ZMChunkList &iList, int iCount, int iHead);
+// The same of every list of the view. Inline: most chunks of a load hold no
+// list at all.
+inline BOOL ZMCheckChunkLists(const ZMChunkView &iView) {
+    return (!iView.objects.count || ZMCheckChunkList(iView.objects, iView.count, 1)) &&
+           (!iView.subChunks.count || ZMCheckChunkList(iView.subChunks, iView.count, 1)) &&
+           (!iView.managers.count || ZMCheckChunkList(iView.managers, iView.count, ZM_CHUNK_MANAGERWORDS));
+}
+
+// Takes a count word and the list after it from iWords[ioAt...]; FALSE when
+// it runs past iEnd.
+inline BOOL ZMTakeChunkList(DWORD *iWords, int64_t &ioAt, int iEnd, ZMChunkList &oList) {
+    if (ioAt >= iEnd)
+        return FALSE;
+    int count = static_cast<int>(iWords[ioAt]);
+    if (count < 0 || ioAt + 1 + count > iEnd)
+        return FALSE;
+    oList.entries = iWords + ioAt + 1;
+    oList.count = count;
+    ioAt += 1 + count;
+    return TRUE;
+}
 
 // Splits iWordCount words [N, data, lists by iFlags] into a view. FALSE when
 // a count runs past the words or a list names words outside the data.
-BOOL ZMSplitClosedBuffer(DWORD *iWords, int iWordCount, BYTE iFlags, int iVersion, ZMChunkView &oView);
+// Inline: every chunk a load reads is split.
+[[gnu::always_inline]] inline BOOL ZMSplitClosedBuffer(DWORD *iWords, int iWordCount, BYTE iFlags,
+                                                       int iVersion, ZMChunkView &oView) {
+    oView = ZMChunkView();
+    oView.version = iVersion;
+    if (iWordCount <= 0)
+        return TRUE;
+    int count = static_cast<int>(iWords[0]);
+    if (count < 0 || 1 + static_cast<int64_t>(count) > iWordCount)
+        return FALSE;
+    oView.data = iWords + 1;
+    oView.count = count;
+    int64_t at = 1 + static_cast<int64_t>(count);
+    if ((iFlags & ZM_CHUNK_OBJECTLIST) && !ZMTakeChunkList(iWords, at, iWordCount, oView.objects))
+        return FALSE;
+    if ((iFlags & ZM_CHUNK_SUBCHUNKLIST) && !ZMTakeChunkList(iWords, at, iWordCount, oView.subChunks))
+        return FALSE;
+    if ((iFlags & ZM_CHUNK_MANAGERLIST) && !ZMTakeChunkList(iWords, at, iWordCount, oView.managers))
+        return FALSE;
+    return ZMCheckChunkLists(oView);
+}
 // The same split of words whose split succeeded before, with nothing checked
 // again. Inline: every read and renumbering of a loaded chunk takes it.
 inline ZMChunkView ZMSplitSoundBuffer(DWORD *iWords, int iWordCount, BYTE iFlags, int iVersion) {
@@ -99,8 +150,38 @@ inline int ZMNextIdentifier(const DWORD *iData, int iCount, int iPair) {
 int ZMFindIdentifier(const DWORD *iData, int iCount, DWORD iIdentifier);
 // Walks the chain from word 0 once into the chain facts of ioFacts; iCurrent
 // is the pair the next search starts after. oLast, when given, receives the
-// last pair reached (-1 for data too short to hold one).
-void ZMSurveyChain(const DWORD *iData, int iCount, int iCurrent, ZMChunkFacts &ioFacts, int *oLast = nullptr);
+// last pair reached (-1 for data too short to hold one). Inline: every chunk
+// read surveys its chain, most of them from word 0 with a chain of a pair or two.
+inline void ZMSurveyChain(const DWORD *iData, int iCount, int iCurrent, ZMChunkFacts &ioFacts,
+                          int *oLast = nullptr) {
+    ioFacts.ForgetChain();
+    ioFacts.chainKnown = TRUE;
+    if (oLast)
+        *oLast = iCount >= 2 ? 0 : -1;
+    if (iCount < 2)
+        return;
+    const DWORD first = iData[0];
+    DWORD identifiers = ZMChunkFacts::Bit(first);
+    BOOL current = iCurrent == 0;
+    BOOL firstAlone = TRUE;
+    // As many pairs as every search visits at most: a longer or looping
+    // chain is left to the searches' own walks.
+    int pair = 0;
+    for (int steps = iCount / 2; steps > 0; --steps) {
+        int next = ZMNextIdentifier(iData, iCount, pair);
+        if (next < 0)
+            break;
+        pair = next;
+        identifiers |= ZMChunkFacts::Bit(iData[pair]);
+        current |= pair == iCurrent;
+        firstAlone &= iData[pair] != first;
+    }
+    if (oLast)
+        *oLast = pair;
+    ioFacts.identifiers = identifiers;
+    ioFacts.whole = current && ZMNextIdentifier(iData, iCount, pair) < 0;
+    ioFacts.firstAlone = firstAlone;
+}
 // The first pair holding iIdentifier, following the chain from the pair
 // after iCurrent to its end, then from word 0 round to iCurrent; -1 when
 // absent.
@@ -116,6 +197,11 @@ inline int ZMFindIdentifierAfter(const ZMChunkFacts &iFacts, const DWORD *iData,
         // which the walk would come back to last.
         if (iCurrent == 0 && iFacts.firstAlone && iData[0] == iIdentifier)
             return 0;
+        // Sections are mostly read in the order they were written: the
+        // walk's first step, taken here, finds them.
+        int next = ZMNextIdentifier(iData, iCount, iCurrent);
+        if (next >= 0 && iData[next] == iIdentifier)
+            return next;
     }
     return ZMWalkToIdentifier(iData, iCount, iCurrent, iIdentifier);
 }

@@ -1,11 +1,12 @@
-// State chunks: lifetime, the write and read positions, typed values and
-// identifiers.
+// State chunks: lifetime, the closed buffer and the reading of stored forms
+// into it, the write and read positions, typed values and identifiers.
 
 #include "engine/persistence/ZMStateChunk.h"
 
 #include "engine/persistence/ZMChunkLayout.h"
 #include "foundation/memory/YxMemoryManager.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -95,8 +96,11 @@ void ZMChunkBuffer::Clear() {
     m_Borrowed = FALSE;
 }
 
+// Stored forms are borrowed into buffers emptied just before: the clearing
+// call is made only for a buffer that holds words.
 void ZMChunkBuffer::Borrow(DWORD *iWords, int iSize) {
-    Clear();
+    if (m_Words)
+        Clear();
     m_Words = iWords;
     m_Size = iSize;
     m_Borrowed = TRUE;
@@ -176,6 +180,35 @@ namespace {
 void Follow(DWORD *&ioPointer, const DWORD *iFrom, int iCount, DWORD *iTo) {
     if (ioPointer && ioPointer >= iFrom && ioPointer <= iFrom + iCount)
         ioPointer = iTo + (ioPointer - iFrom);
+}
+
+// Layouts up to version 5: after the header bytes the words class id, N, one
+// unused word, I, C (and M from version 5), then the data and the lists.
+BOOL SplitOlderForm(DWORD *iWords, int iWordCount, int iVersion, ZMChunkView &oView) {
+    int header = iVersion == 5 ? 6 : 5;
+    if (iWordCount < header)
+        return FALSE;
+    int counts[4] = {static_cast<int>(iWords[1]), static_cast<int>(iWords[3]), static_cast<int>(iWords[4]),
+                     header == 6 ? static_cast<int>(iWords[5]) : 0};
+    if (counts[0] <= 0)
+        return FALSE;
+    int64_t total = header;
+    for (int c : counts) {
+        if (c < 0)
+            return FALSE;
+        total += c;
+    }
+    if (total > iWordCount)
+        return FALSE;
+    oView = ZMChunkView();
+    oView.version = iVersion;
+    oView.data = iWords + header;
+    oView.count = counts[0];
+    DWORD *lists = oView.data + oView.count;
+    oView.objects = {lists, counts[1]};
+    oView.subChunks = {lists + counts[1], counts[2]};
+    oView.managers = {lists + counts[1] + counts[2], counts[3]};
+    return ZMCheckChunkLists(oView);
 }
 
 } // namespace
@@ -308,30 +341,32 @@ void ZMStateChunk::StartWrite() {
     ReplaceParser(new ZMChunkWriter);
 }
 
+// Nearly every call of a load finds nothing to close: the test alone is
+// small enough to be taken inline by the reads that start with it.
 void ZMStateChunk::CloseChunk() {
     if (!m_Parser || !m_Parser->writes)
         return;
-    ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
-    ZMChunkView view;
-    view.data = writer->data.Begin();
-    view.count = writer->Size(Position());
-    view.objects = {writer->objects.Begin(), writer->objects.Size()};
-    view.subChunks = {writer->subChunks.Begin(), writer->subChunks.Size()};
-    view.managers = {writer->managers.Begin(), writer->managers.Size()};
-    // Checked as a split of the joined words would check them, so that the
-    // closed words are ready to read at once.
-    SetBuffer(view, ZMCheckChunkLists(view));
-    m_FirstIdentifier = writer->firstIdentifier;
-    m_LastIdentifier = writer->lastIdentifier;
-    delete writer;
-    SetParser(nullptr);
+    auto close = [this]() __attribute__((noinline)) {
+        ZMChunkWriter *writer = static_cast<ZMChunkWriter *>(m_Parser);
+        ZMChunkView view;
+        view.data = writer->data.Begin();
+        view.count = writer->Size(Position());
+        view.objects = {writer->objects.Begin(), writer->objects.Size()};
+        view.subChunks = {writer->subChunks.Begin(), writer->subChunks.Size()};
+        view.managers = {writer->managers.Begin(), writer->managers.Size()};
+        // Checked as a split of the joined words would check them, so that the
+        // closed words are ready to read at once.
+        SetBuffer(view, ZMCheckChunkLists(view));
+        m_FirstIdentifier = writer->firstIdentifier;
+        m_LastIdentifier = writer->lastIdentifier;
+        delete writer;
+        SetParser(nullptr);
+    };
+    close();
 }
 
-void ZMStateChunk::SetBuffer(const ZMChunkView &iView, BOOL iChecked) {
-    TakeClosed(ZMJoinClosedBuffer(iView, m_Buffer), iChecked);
-}
-
-void ZMStateChunk::TakeClosed(const ZMChunkView &iView, BOOL iChecked) {
+// Inline in both callers: every chunk a load reads takes its words here.
+[[gnu::always_inline]] inline void ZMStateChunk::TakeClosed(const ZMChunkView &iView, BOOL iChecked) {
     constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
     m_Flags = (m_Flags & ~lists) | iView.ListFlags();
     ForgetBuffer();
@@ -351,6 +386,65 @@ void ZMStateChunk::TakeClosed(const ZMChunkView &iView, BOOL iChecked) {
         m_Base = m_Cursor = m_WriteEnd = iView.data;
         m_ReadEnd = iView.data + iView.count;
     }
+}
+
+void ZMStateChunk::SetBuffer(const ZMChunkView &iView, BOOL iChecked) {
+    TakeClosed(ZMJoinClosedBuffer(iView, m_Buffer), iChecked);
+}
+
+BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
+    // A chunk made for the form, as every chunk of a load is, holds nothing to drop.
+    if (m_Buffer.Begin())
+        m_Buffer.Clear();
+    ForgetBuffer();
+    if (m_Parser || m_Base)
+        ReplaceParser(nullptr);
+    m_ReadError = FALSE;
+    m_FirstIdentifier = m_LastIdentifier = -1;
+    if (!iStored || iSize < ZM_CHUNK_STOREDHEADER)
+        return FALSE;
+    const BYTE *bytes = static_cast<const BYTE *>(iStored);
+    BYTE version = bytes[2];
+    BYTE flags = bytes[3];
+    // The stored words need not be aligned. They are copied where the closed
+    // buffer keeps them, which is where most forms can stay.
+    int wordCount = (iSize - ZM_CHUNK_STOREDHEADER) / 4;
+    if (!SizeBuffer(wordCount))
+        return FALSE;
+    DWORD *words = m_Buffer.Begin();
+    if (wordCount > 0)
+        memcpy(words, bytes + ZM_CHUNK_STOREDHEADER, wordCount * sizeof(DWORD));
+
+    ZMChunkView view;
+    BOOL current = version > 5 && version <= ZM_CHUNK_VERSION;
+    BOOL sound = version <= 5 ? SplitOlderForm(words, wordCount, version, view)
+                 : current    ? ZMSplitClosedBuffer(words, wordCount, flags, version, view)
+                              : TRUE;
+    if (!sound) {
+        m_Buffer.Clear();
+        return FALSE;
+    }
+    signed char classID = static_cast<signed char>(bytes[1]);
+    if (version <= 5) {
+        classID = static_cast<signed char>(words[0] & 0xFF);
+        flags = m_Flags & ZM_CHUNK_DYNAMIC;
+    }
+    m_DataVersion = bytes[0];
+    m_ClassID = classID;
+    m_ChunkVersion = version;
+    m_Flags = flags;
+    if (!(flags & ZM_CHUNK_FILE))
+        m_File = nullptr;
+    constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
+    if (current && view.data && ZMJoinedWords(view) == wordCount && view.ListFlags() == (flags & lists)) {
+        TakeClosed(view, TRUE);
+    } else {
+        // Joined anew from words that the join does not overwrite.
+        ZMChunkBuffer loose;
+        loose.Swap(m_Buffer);
+        SetBuffer(view, TRUE);
+    }
+    return TRUE;
 }
 
 void ZMStateChunk::ForgetBuffer() {

@@ -1,4 +1,4 @@
-// State chunks: stored forms and the merging of a base class's chunk.
+// State chunks: writing stored forms and merging a base class's chunk.
 
 #include "engine/persistence/ZMStateChunk.h"
 
@@ -8,37 +8,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int STOREDHEADER = 4;
-
-// Layouts up to version 5: after the header bytes the words class id, N, one
-// unused word, I, C (and M from version 5), then the data and the lists.
-BOOL SplitOlderForm(DWORD *iWords, int iWordCount, int iVersion, ZMChunkView &oView) {
-    int header = iVersion == 5 ? 6 : 5;
-    if (iWordCount < header)
-        return FALSE;
-    int counts[4] = {static_cast<int>(iWords[1]), static_cast<int>(iWords[3]), static_cast<int>(iWords[4]),
-                     header == 6 ? static_cast<int>(iWords[5]) : 0};
-    if (counts[0] <= 0)
-        return FALSE;
-    int64_t total = header;
-    for (int c : counts) {
-        if (c < 0)
-            return FALSE;
-        total += c;
-    }
-    if (total > iWordCount)
-        return FALSE;
-    oView = ZMChunkView();
-    oView.version = iVersion;
-    oView.data = iWords + header;
-    oView.count = counts[0];
-    DWORD *lists = oView.data + oView.count;
-    oView.objects = {lists, counts[1]};
-    oView.subChunks = {lists + counts[1], counts[2]};
-    oView.managers = {lists + counts[1] + counts[2], counts[3]};
-    return ZMCheckChunkLists(oView);
-}
 
 void CopyList(const ZMChunkList &iList, int iShift, XArray<DWORD> &oList) {
     for (int i = 0; i < iList.count; ++i) {
@@ -63,11 +32,11 @@ int ZMStateChunk::WriteStoredForm(void *oBuffer) {
         BYTE version = m_ChunkVersion == 6 && m_Buffer.Size() > 0 ? m_ChunkVersion : ZM_CHUNK_VERSION;
         WriteStoredHeader(out, version, m_Flags);
         if (m_Buffer.Size() > 0)
-            memcpy(out + STOREDHEADER, m_Buffer.Begin(), words * sizeof(DWORD));
+            memcpy(out + ZM_CHUNK_STOREDHEADER, m_Buffer.Begin(), words * sizeof(DWORD));
         else
-            memset(out + STOREDHEADER, 0, sizeof(DWORD));
+            memset(out + ZM_CHUNK_STOREDHEADER, 0, sizeof(DWORD));
     }
-    return STOREDHEADER + words * static_cast<int>(sizeof(DWORD));
+    return ZM_CHUNK_STOREDHEADER + words * static_cast<int>(sizeof(DWORD));
 }
 
 void ZMStateChunk::WriteStoredHeader(BYTE *oBuffer, BYTE iVersion, BYTE iFlags) const {
@@ -91,64 +60,9 @@ int ZMStateChunk::WriteOlderForm(BYTE *oBuffer) {
             words.PushBack(part.entries[i]);
     if (oBuffer) {
         WriteStoredHeader(oBuffer, m_ChunkVersion, m_Flags & ZM_CHUNK_DYNAMIC);
-        memcpy(oBuffer + STOREDHEADER, words.Begin(), words.Size() * sizeof(DWORD));
+        memcpy(oBuffer + ZM_CHUNK_STOREDHEADER, words.Begin(), words.Size() * sizeof(DWORD));
     }
-    return STOREDHEADER + words.Size() * static_cast<int>(sizeof(DWORD));
-}
-
-BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
-    // A chunk made for the form, as every chunk of a load is, holds nothing to drop.
-    if (m_Buffer.Begin())
-        m_Buffer.Clear();
-    ForgetBuffer();
-    if (m_Parser || m_Base)
-        ReplaceParser(nullptr);
-    m_ReadError = FALSE;
-    m_FirstIdentifier = m_LastIdentifier = -1;
-    if (!iStored || iSize < STOREDHEADER)
-        return FALSE;
-    const BYTE *bytes = static_cast<const BYTE *>(iStored);
-    BYTE version = bytes[2];
-    BYTE flags = bytes[3];
-    // The stored words need not be aligned. They are copied where the closed
-    // buffer keeps them, which is where most forms can stay.
-    int wordCount = (iSize - STOREDHEADER) / 4;
-    if (!SizeBuffer(wordCount))
-        return FALSE;
-    DWORD *words = m_Buffer.Begin();
-    if (wordCount > 0)
-        memcpy(words, bytes + STOREDHEADER, wordCount * sizeof(DWORD));
-
-    ZMChunkView view;
-    BOOL current = version > 5 && version <= ZM_CHUNK_VERSION;
-    BOOL sound = version <= 5 ? SplitOlderForm(words, wordCount, version, view)
-                 : current    ? ZMSplitClosedBuffer(words, wordCount, flags, version, view)
-                              : TRUE;
-    if (!sound) {
-        m_Buffer.Clear();
-        return FALSE;
-    }
-    signed char classID = static_cast<signed char>(bytes[1]);
-    if (version <= 5) {
-        classID = static_cast<signed char>(words[0] & 0xFF);
-        flags = m_Flags & ZM_CHUNK_DYNAMIC;
-    }
-    m_DataVersion = bytes[0];
-    m_ClassID = classID;
-    m_ChunkVersion = version;
-    m_Flags = flags;
-    if (!(flags & ZM_CHUNK_FILE))
-        m_File = nullptr;
-    constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
-    if (current && view.data && ZMJoinedWords(view) == wordCount && view.ListFlags() == (flags & lists)) {
-        TakeClosed(view, TRUE);
-    } else {
-        // Joined anew from words that the join does not overwrite.
-        ZMChunkBuffer loose;
-        loose.Swap(m_Buffer);
-        SetBuffer(view, TRUE);
-    }
-    return TRUE;
+    return ZM_CHUNK_STOREDHEADER + words.Size() * static_cast<int>(sizeof(DWORD));
 }
 
 // The writer, taking over the closed words; null, the chunk unchanged, when

@@ -2,6 +2,7 @@
 // through which the core reaches it.
 
 #include "engine/persistence/file/ZMFile.h"
+#include "engine/persistence/file/ZMFileChunks_internal.h"
 
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMFileLink.h"
@@ -10,6 +11,14 @@
 #include "foundation/containers/XRange.h"
 #include "foundation/files/YxMemoryMappedFile.h"
 #include "foundation/memory/YxMemoryManager.h"
+
+namespace {
+
+// How many entries ahead the deletion of a loaded file's chunks asks for the
+// chunk it will reach.
+constexpr int kDeleteAhead = 4;
+
+} // namespace
 
 ZMFile::ZMFile(ZMContext *iContext) : m_Context(iContext) {}
 
@@ -24,12 +33,13 @@ void ZMFile::ClearData() {
         // A loaded file holds a chunk for most of its objects: they go back
         // to their pool together.
         ZMPoolBatchDelete<ZMStateChunk> chunks;
-        for (ZMFileObject &entry : m_FileObjects) {
-            chunks.Delete(entry.m_Chunk);
-            // Most names went to their objects.
-            if (entry.m_Name)
-                YxMemoryManager::Instance()->Free(entry.m_Name);
-        }
+        ZMForEachEntryPrefetching(m_FileObjects.Begin(), m_FileObjects.End(), kDeleteAhead,
+                                  [&chunks](ZMFileObject &entry) {
+                                      chunks.Delete(entry.m_Chunk);
+                                      // Most names went to their objects.
+                                      if (entry.m_Name)
+                                          YxMemoryManager::Instance()->Free(entry.m_Name);
+                                  });
         for (ZMFileManagerData &data : m_ManagerData)
             chunks.Delete(data.m_Chunk);
     }

@@ -3,6 +3,7 @@
 // locals, parameters, outputs and behaviors last.
 
 #include "engine/persistence/file/ZMFile.h"
+#include "engine/persistence/file/ZMFileChunks_internal.h"
 
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/parameters/ZMParameter.h"
@@ -26,6 +27,11 @@ constexpr DWORD kLevelProductBuild = 0x02000001;
 constexpr DWORD kLevelProductVersion = 2;
 // The render engine's object animations.
 constexpr ZM_CLASSID kObjectAnimationClass = 15;
+// How many entries ahead the pass that loads the objects asks for the chunk
+// it will read, and the renumbering, which looks at no more than the first
+// line of most chunks, for that line.
+constexpr int kAhead = 2;
+constexpr int kRemapAhead = 8;
 
 ZMDWORD CreationOptions(ZMDWORD iFlags, int iAction) {
     ZMDWORD options = ZM_CREATION_NAMEHANDEDOVER | ((iFlags & ZM_FILE_DYNAMIC) ? ZM_CREATION_DYNAMIC : 0);
@@ -201,9 +207,11 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
     m_Progress = {0, m_FileObjects.Size(), m_Context};
     const BOOL everything = !(m_Flags & ZM_FILE_ONLYBEHAVIORS);
     if (everything) {
-        for (ZMFileObject &entry : m_FileObjects)
-            if (entry.m_Chunk)
-                entry.m_Chunk->RemapObjects(m_Context);
+        ZMForEachEntryPrefetching<1>(m_FileObjects.Begin(), m_FileObjects.End(), kRemapAhead,
+                                     [this](ZMFileObject &entry) {
+                                         if (entry.m_Chunk)
+                                             entry.m_Chunk->RemapObjects(m_Context);
+                                     });
         const XArray<int> *levels = GetClassIndices(ZMCID_LEVEL);
         ZMObject *firstLevel = levels ? m_FileObjects[(*levels)[0]].m_Object : nullptr;
         if (firstLevel && !m_Context->GetCurrentLevel())
@@ -213,18 +221,19 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
                 data.m_Chunk->RemapObjects(m_Context);
         LoadManagers();
         BOOL levelSeen = FALSE;
-        for (ZMFileObject &entry : m_FileObjects) {
-            ZM_CLASSID cid = entry.m_ClassID;
-            if (cid == ZMCID_PARAMETEROUT || cid == ZMCID_BEHAVIOR || cid == ZMCID_PARAMETERLOCAL ||
-                cid == ZMCID_PARAMETER)
-                continue;
-            if (cid == ZMCID_LEVEL && levelSeen)
-                continue;
-            levelSeen = levelSeen || cid == ZMCID_LEVEL;
-            LoadEntry(entry, TRUE);
-            if (ZMObject *object = oObjects ? LiveObject(entry, ZM_FILE_LISTED) : nullptr)
-                oObjects->AppendObject(object);
-        }
+        ZMForEachEntryPrefetching(
+            m_FileObjects.Begin(), m_FileObjects.End(), kAhead, [&](ZMFileObject &entry) {
+                ZM_CLASSID cid = entry.m_ClassID;
+                if (cid == ZMCID_PARAMETEROUT || cid == ZMCID_BEHAVIOR || cid == ZMCID_PARAMETERLOCAL ||
+                    cid == ZMCID_PARAMETER)
+                    return;
+                if (cid == ZMCID_LEVEL && levelSeen)
+                    return;
+                levelSeen = levelSeen || cid == ZMCID_LEVEL;
+                LoadEntry(entry, TRUE);
+                if (ZMObject *object = oObjects ? LiveObject(entry, ZM_FILE_LISTED) : nullptr)
+                    oObjects->AppendObject(object);
+            });
         const ZM_CLASSID parameterOrder[] = {ZMCID_PARAMETERLOCAL, ZMCID_PARAMETER, ZMCID_PARAMETEROUT};
         for (ZM_CLASSID cid : parameterOrder)
             ForEachEntryOfClass(cid, [this](ZMFileObject &entry) { LoadEntry(entry, FALSE); });
