@@ -43,9 +43,10 @@ void GrowObjectTable(XArray<ZMObject *> &ioTable, int iCount) {
         ioTable[i] = nullptr;
 }
 
-// A load makes room at its start for at most this many more ids: the file's
-// own count is not trusted further, the table grows past it as usual.
-constexpr int kLoadTableRoom = 1 << 20;
+// A load makes room at its start for at most this many more ids (1 MB of
+// table and slots): a file's highest id may lie far beyond the objects it
+// holds, and larger loads grow the table past it as usual.
+constexpr int kLoadTableRoom = 1 << 16;
 
 // Name groups this small are searched entry by entry; a larger group is
 // walked over instead when the walk is expected to be shorter (a name shared

@@ -572,7 +572,7 @@ TEST_F(ObjectManagerTest, LoadRemapTurnsFileIndicesIntoIds) {
 // the table already holds, for more than it takes at once and for more than
 // the room it made: every object keeps the next id and is found under it.
 TEST_F(ObjectManagerTest, ObjectsMadeDuringALoadTakeTheNextIds) {
-    for (int fileCount : {0, 10, 5000, (1 << 20) + 3}) {
+    for (int fileCount : {0, 10, 5000, (1 << 16) + 3, (1 << 20) + 3}) {
         SCOPED_TRACE(fileCount);
         const int made = fileCount < 5000 ? 2500 : 6000;
         Manager().StartLoadRemap(fileCount);
