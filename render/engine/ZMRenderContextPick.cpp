@@ -170,8 +170,6 @@ void ZMRenderContext::ForgetObjectExtents(ZMRenderObject *iObject) {
 // A pick must never reach an object that is gone: the extents lose them
 // as the render records do.
 void ZMRenderContext::ForgetDeletedPickObjects() {
-    if (m_ObjectExtents.Size() == 0 && m_RenderRecords.empty())
-        return;
     for (int i = m_ObjectExtents.Size() - 1; i >= 0; --i)
         if (IsBeingDeleted(m_ObjectExtents[i].Object))
             m_ObjectExtents.EraseAt(i);

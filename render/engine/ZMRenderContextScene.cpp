@@ -38,19 +38,37 @@ void PushChildIDs(const ZM2dEntity *iRoot, XArray<ZM_ID> &ioIDs) {
 
 constexpr int kSceneListEntrySize = 4;
 
+// While the updates are deferred the nodes only keep the masks: the whole
+// graph is brought up to date when they resume.
+void NodeFollowsMask(const ZM3dEntity *iEntity, BOOL iDeferred) {
+    ZMSceneGraphNode *node = iEntity->GetSceneGraphNode();
+    if (iDeferred)
+        node->StoreRenderContextMask(iEntity->GetRenderContextMask());
+    else
+        node->SetRenderContextMask(iEntity->GetRenderContextMask(), FALSE);
+}
+
 ZMDWORD TemporaryFlag(BOOL iTemporary) {
     return iTemporary ? ZMDWORD(ZM_CALLBACK_TEMPORARY) : 0;
 }
 
 } // namespace
 
+// The class is read once for all the tests.
 void ZMRenderContext::AddObject(ZMObject *iObject) {
-    // The object is typed once: asking IsObjectAttached would type it again.
-    ZMRenderObject *object = AsRenderObject(iObject);
-    if (!object || SharesMask(object, GetRenderContextMask()))
+    if (!iObject)
         return;
-    ChangeAttachment(object, GetRenderContextMask(), 0);
-    m_Scene->AddObject(object);
+    const ZM_CLASSID classId = iObject->GetClassID();
+    if (!ZMClassIsChildOf(classId, ZMCID_RENDEROBJECT))
+        return;
+    auto *object = static_cast<ZMRenderObject *>(iObject);
+    const ZMDWORD mask = GetRenderContextMask();
+    if (SharesMask(object, mask))
+        return;
+    object->ModifyRenderContextMask(mask, 0);
+    if (ZMClassIsChildOf(classId, ZMCID_3DENTITY))
+        NodeFollowsMask(static_cast<ZM3dEntity *>(object), m_DeferredSceneGraphUpdate);
+    m_Scene->AddObject(object, classId);
 }
 
 void ZMRenderContext::AddObjectWithHierarchy(ZMObject *iObject) {
@@ -103,17 +121,10 @@ ZM2dEntity *ZMRenderContext::Get2dRootEntity(BOOL iBackground) {
     return iBackground ? m_RenderManager->Get2dRootBack() : m_RenderManager->Get2dRootFore();
 }
 
-// While the updates are deferred the nodes only keep the masks: the whole
-// graph is brought up to date when they resume.
 void ZMRenderContext::ChangeAttachment(ZMRenderObject *iObject, ZMDWORD iAdd, ZMDWORD iRemove) {
     iObject->ModifyRenderContextMask(iAdd, iRemove);
-    if (!ZMIsChildClassOf(iObject, ZMCID_3DENTITY))
-        return;
-    ZMSceneGraphNode *node = static_cast<ZM3dEntity *>(iObject)->GetSceneGraphNode();
-    if (m_DeferredSceneGraphUpdate)
-        node->StoreRenderContextMask(iObject->GetRenderContextMask());
-    else
-        node->SetRenderContextMask(iObject->GetRenderContextMask(), FALSE);
+    if (ZMIsChildClassOf(iObject, ZMCID_3DENTITY))
+        NodeFollowsMask(static_cast<ZM3dEntity *>(iObject), m_DeferredSceneGraphUpdate);
 }
 
 void ZMRenderContext::SetVisibilityRefresh(int iValue) {
@@ -313,8 +324,10 @@ void ZMRenderContext::RemovePostSpriteRenderCallBack(ZMRenderCallBackFunction iF
     m_SpriteCallBacks.RemovePostCallBack(iFunction, iArgument);
 }
 
+// Most deletions come while nothing was picked or recorded for picks.
 void ZMRenderContext::CheckPreDeletion() {
-    ForgetDeletedPickObjects();
+    if (m_ObjectExtents.Size() > 0 || !m_RenderRecords.empty())
+        ForgetDeletedPickObjects();
     const ZM_ID *ids = nullptr;
     int count = 0;
     if (m_RenderManager && m_RenderManager->GetDeletionBatch(ids, count))

@@ -93,17 +93,20 @@ ZM2dEntity *ZMRenderedScene::RootOf(ZM2dEntity *iEntity) const {
 }
 
 void ZMRenderedScene::AddObject(ZMRenderObject *iObject) {
-    const ZM_CLASSID classId = iObject ? iObject->GetClassID() : 0;
-    if (ZMClassIsChildOf(classId, ZMCID_3DENTITY)) {
+    AddObject(iObject, iObject ? iObject->GetClassID() : 0);
+}
+
+void ZMRenderedScene::AddObject(ZMRenderObject *iObject, ZM_CLASSID iClass) {
+    if (ZMClassIsChildOf(iClass, ZMCID_3DENTITY)) {
         PushEntity(iObject);
         // A plain entity, the most common, is neither camera nor light.
-        if (classId == ZMCID_3DENTITY)
+        if (iClass == ZMCID_3DENTITY)
             return;
-        if (ZMClassIsChildOf(classId, ZMCID_CAMERA))
+        if (ZMClassIsChildOf(iClass, ZMCID_CAMERA))
             m_Cameras.PushBack(iObject);
-        else if (ZMClassIsChildOf(classId, ZMCID_LIGHT))
+        else if (ZMClassIsChildOf(iClass, ZMCID_LIGHT))
             m_Lights.PushBack(iObject);
-    } else if (ZMClassIsChildOf(classId, ZMCID_2DENTITY)) {
+    } else if (ZMClassIsChildOf(iClass, ZMCID_2DENTITY)) {
         auto *entity = static_cast<ZM2dEntity *>(iObject);
         m_2dEntities.PushBack(entity);
         ZM2dEntity *root = RootOf(entity);
@@ -126,9 +129,7 @@ void ZMRenderedScene::RemoveObject(ZMRenderObject *iObject) {
     }
 }
 
-int &ZMRenderedScene::PositionSlot(ZM_ID iID) {
-    if (int *entry = PositionEntry(iID))
-        return *entry;
+int &ZMRenderedScene::GrowPositions(ZM_ID iID) {
     const int size = m_EntityPositions.Size();
     const int wanted = std::max(int(iID) + 1, 2 * size);
     m_EntityPositions.Resize(wanted);
@@ -153,9 +154,20 @@ void ZMRenderedScene::EraseEntity(ZMObject *iEntity) {
                 EraseEntityAt(i);
         return;
     }
+    EraseAtMappedPlace(iEntity);
+}
+
+BOOL ZMRenderedScene::EraseAtMappedPlace(ZMObject *iEntity) {
     const int *position = PositionEntry(iEntity->GetID());
-    if (position && *position >= 0 && *position < m_Entities.Size() && m_Entities[*position] == iEntity)
-        EraseEntityAt(*position);
+    if (!position || *position < 0 || *position >= m_Entities.Size() || m_Entities[*position] != iEntity)
+        return FALSE;
+    EraseEntityAt(*position);
+    return TRUE;
+}
+
+void ZMRenderedScene::EraseCameraOrLight(ZMObject *iObject) {
+    while (m_Cameras.Erase(iObject) || m_Lights.Erase(iObject))
+        ;
 }
 
 void ZMRenderedScene::EraseEntityAt(int iPosition) {
@@ -185,16 +197,19 @@ void ZMRenderedScene::DropDeletedObjects() {
         ZMCheckObjects(*list);
 }
 
-// The batch's objects are the flagged ones: the lists of their classes lose them.
+// The batch's objects are the flagged ones: the lists of their classes
+// lose them. Only 3D entities are listed at the places their ids map to:
+// one found there is not typed again.
 void ZMRenderedScene::DropDeletedObjects(const ZM_ID *iIDs, int iCount) {
     for (int i = 0; i < iCount; ++i) {
         ZMObject *object = m_Context->GetObject(iIDs[i]);
         if (!object || !(object->GetObjectFlags() & ZM_OBJECT_TOBEDELETED))
             continue;
-        if (ZMIsChildClassOf(object, ZMCID_3DENTITY)) {
+        if (m_RepeatedEntities == 0 && EraseAtMappedPlace(object)) {
+            DropCameraOrLight(object);
+        } else if (ZMIsChildClassOf(object, ZMCID_3DENTITY)) {
             EraseEntity(object);
-            while (m_Cameras.Erase(object) || m_Lights.Erase(object))
-                ;
+            DropCameraOrLight(object);
         } else if (ZMIsChildClassOf(object, ZMCID_2DENTITY)) {
             while (m_2dEntities.Erase(object))
                 ;

@@ -37,6 +37,8 @@ public:
     // entities; a 2D entity without a parent goes under the 2D root of its
     // layer. Other classes are ignored; nothing checks for duplicates.
     void AddObject(ZMRenderObject *iObject);
+    // The same for an object whose class the caller has read.
+    void AddObject(ZMRenderObject *iObject, ZM_CLASSID iClass);
     // The last 3D entity takes the place of one that leaves.
     void RemoveObject(ZMRenderObject *iObject);
     // Drops every object flagged ZM_OBJECT_TOBEDELETED from the lists; with
@@ -91,13 +93,27 @@ private:
     void PushEntity(ZMObject *iEntity);
     // Every occurrence, each replaced by the last entity.
     void EraseEntity(ZMObject *iEntity);
+    // The entity at the place its id maps to, while no entity is listed
+    // twice; FALSE when it is not there.
+    BOOL EraseAtMappedPlace(ZMObject *iEntity);
     void EraseEntityAt(int iPosition);
+    // Every occurrence in the camera and light lists.
+    void DropCameraOrLight(ZMObject *iObject) {
+        if (m_Cameras.Size() > 0 || m_Lights.Size() > 0)
+            EraseCameraOrLight(iObject);
+    }
+    void EraseCameraOrLight(ZMObject *iObject);
     // The entity's entry in m_EntityPositions, null beyond its end.
     int *PositionEntry(ZM_ID iID) {
         return iID < ZM_ID(m_EntityPositions.Size()) ? &m_EntityPositions[int(iID)] : nullptr;
     }
     // The entity's entry, the table grown to hold it.
-    int &PositionSlot(ZM_ID iID);
+    int &PositionSlot(ZM_ID iID) {
+        if (int *entry = PositionEntry(iID))
+            return *entry;
+        return GrowPositions(iID);
+    }
+    int &GrowPositions(ZM_ID iID);
     void ForgetEntities();
     void ReadCameraSettings();
 

@@ -19,7 +19,9 @@ constexpr int kPriorityLimit = 10000;
 
 } // namespace
 
-ZMSceneGraphNode::ZMSceneGraphNode(ZM3dEntity *iEntity) : m_Entity(iEntity) {
+const YxBbox ZMSceneGraphNode::kEmptyBox;
+
+ZMSceneGraphNode::ZMSceneGraphNode(ZM3dEntity *iEntity) : m_Entity(iEntity), m_Box(kEmptyBox) {
     if (iEntity)
         return;
     m_DescendantsPriority = kPriorityOffset;
@@ -48,17 +50,6 @@ void ZMSceneGraphNode::ForgetChildren() {
 
 // The summary of the children.
 
-void ZMSceneGraphNode::ChildSummary::CountBits(ZMDWORD iMask, int iChange) {
-    for (ZMDWORD bits = iMask; bits; bits &= bits - 1) {
-        const int bit = __builtin_ctz(bits);
-        bitCounts[bit] += iChange;
-        if (bitCounts[bit] > 0)
-            mask |= ZMDWORD(1) << bit;
-        else
-            mask &= ~(ZMDWORD(1) << bit);
-    }
-}
-
 void ZMSceneGraphNode::ChildSummary::Add(ZMDWORD iMask, WORD iHighest) {
     CountBits(iMask, 1);
     if (last == highest.end() || last->first != iHighest)
@@ -81,16 +72,6 @@ void ZMSceneGraphNode::SummarizeChildren() {
     for (int i = 0; i < m_Children.Size(); ++i)
         if (const ZMSceneGraphNode *child = m_Children[i])
             m_Summary->Add(child->m_HierarchicalMask, child->Highest());
-}
-
-void ZMSceneGraphNode::SetHierarchicalMask(ZMDWORD iMask) {
-    if (iMask == m_HierarchicalMask)
-        return;
-    if (m_Parent && m_Parent->m_Summary) {
-        m_Parent->m_Summary->CountBits(m_HierarchicalMask, -1);
-        m_Parent->m_Summary->CountBits(iMask, 1);
-    }
-    m_HierarchicalMask = iMask;
 }
 
 void ZMSceneGraphNode::SetPriorities(WORD iPriority, WORD iDescendants) {
@@ -159,9 +140,7 @@ void ZMSceneGraphNode::SetPriority(int iPriority, int) {
     m_Parent->UpdateDescendantsPriority();
 }
 
-WORD ZMSceneGraphNode::HighestChildPriority() const {
-    if (m_Summary)
-        return m_Summary->highest.empty() ? 0 : m_Summary->highest.rbegin()->first;
+WORD ZMSceneGraphNode::ScanHighestChildPriority() const {
     WORD highest = 0;
     for (int i = 0; i < m_Children.Size(); ++i)
         if (const ZMSceneGraphNode *child = m_Children[i])
@@ -208,21 +187,14 @@ void ZMSceneGraphNode::SortChildren() {
 
 // Children.
 
-// A node attached nowhere with nothing drawable below is answered without
-// asking the entity for its flags: a new node and one that left every
-// render context are such.
-BOOL ZMSceneGraphNode::IsDrawable() const {
-    if (!m_Entity || (m_HierarchicalMask == 0 && GetDrawableChildCount() == 0))
-        return FALSE;
+BOOL ZMSceneGraphNode::EntityShowsSubtree() const {
     const ZMDWORD flags = m_Entity->GetMoveableFlags();
     if (flags & YX_MOVEABLE_VISIBLE)
         return m_HierarchicalMask != 0;
     return !(flags & YX_MOVEABLE_HIERARCHICALHIDE) && GetDrawableChildCount() > 0;
 }
 
-ZMDWORD ZMSceneGraphNode::ChildrenMask() const {
-    if (m_Summary)
-        return m_Summary->mask;
+ZMDWORD ZMSceneGraphNode::ScanChildrenMask() const {
     ZMDWORD mask = 0;
     for (int i = 0; i < m_Children.Size(); ++i)
         if (const ZMSceneGraphNode *child = m_Children[i])
@@ -275,11 +247,12 @@ void ZMSceneGraphNode::SetRenderContextMask(ZMDWORD iMask, BOOL iForce) {
     if (iMask == m_OwnMask && !iForce)
         return;
     m_OwnMask = iMask;
-    for (ZMSceneGraphNode *node = this; node; node = node->m_Parent) {
+    for (ZMSceneGraphNode *node = this;; node = node->m_Parent) {
         const ZMDWORD mask = node->m_OwnMask | node->ChildrenMask();
-        const BOOL changed = mask != node->m_HierarchicalMask;
+        if (mask == node->m_HierarchicalMask)
+            return;
         node->SetHierarchicalMask(mask);
-        if (!changed || !node->m_Parent)
+        if (!node->m_Parent)
             return;
         node->UpdateDrawablePlace(TRUE);
     }
@@ -306,18 +279,18 @@ void ZMSceneGraphNode::ShrinkDrawablePart(int iSlot) {
     SwapChildren(iSlot, last);
 }
 
-void ZMSceneGraphNode::UpdateDrawablePlace(BOOL iRecurse) {
-    ZMSceneGraphNode *parent = m_Parent;
-    if (!parent)
-        return;
-    const BOOL drawable = IsDrawable();
-    if (drawable && m_Slot >= parent->m_DrawableChildren)
-        parent->GrowDrawablePart(m_Slot);
-    else if (!drawable && m_Slot < parent->m_DrawableChildren)
-        parent->ShrinkDrawablePart(m_Slot);
-    if (iRecurse && parent->m_Parent)
-        parent->UpdateDrawablePlace(TRUE);
-    parent->m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
+void ZMSceneGraphNode::TakeDrawablePlaces(BOOL iRecurse) {
+    for (ZMSceneGraphNode *node = this; node->m_Parent; node = node->m_Parent) {
+        ZMSceneGraphNode *parent = node->m_Parent;
+        const BOOL drawable = node->IsDrawable();
+        if (drawable && node->m_Slot >= parent->m_DrawableChildren)
+            parent->GrowDrawablePart(node->m_Slot);
+        else if (!drawable && node->m_Slot < parent->m_DrawableChildren)
+            parent->ShrinkDrawablePart(node->m_Slot);
+        parent->m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
+        if (!iRecurse)
+            return;
+    }
 }
 
 ZMDWORD ZMSceneGraphNode::RebuildDrawablePartition() {

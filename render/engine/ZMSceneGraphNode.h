@@ -14,6 +14,7 @@
 #include "foundation/containers/XArray.h"
 #include "foundation/geometry/YxGeometry.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -37,6 +38,8 @@ class ZMSceneGraphNode {
 public:
     // A node of the entity; the root (no entity) has the box of the whole world.
     explicit ZMSceneGraphNode(ZM3dEntity *iEntity = nullptr);
+    // The empty box, made once: entities and their nodes start from copies.
+    static const YxBbox kEmptyBox;
     // Leaves its parent and the transparent queue; its children lose their parent.
     virtual ~ZMSceneGraphNode();
     ZMSceneGraphNode(const ZMSceneGraphNode &) = delete;
@@ -76,7 +79,14 @@ public:
     // The room the children take, the places of children that left included.
     int GetChildSlotCount() const { return m_Children.Size(); }
     // Something below (or the entity) may be drawn in some render context.
-    BOOL IsDrawable() const;
+    // A node attached nowhere with nothing drawable below is answered
+    // without asking the entity for its flags: a new node and one that left
+    // every render context are such.
+    BOOL IsDrawable() const {
+        if (!m_Entity || (m_HierarchicalMask == 0 && GetDrawableChildCount() == 0))
+            return FALSE;
+        return EntityShowsSubtree();
+    }
     // Leaves a former parent first.
     void AddChild(ZMSceneGraphNode *iChild);
     // Nothing for a node that is not a child.
@@ -94,7 +104,10 @@ public:
     void StoreRenderContextMask(ZMDWORD iMask) { m_OwnMask = iMask; }
     // Moves the node into or out of its parent's drawable children; with
     // iRecurse the ancestors do the same.
-    void UpdateDrawablePlace(BOOL iRecurse);
+    void UpdateDrawablePlace(BOOL iRecurse) {
+        if (m_Parent)
+            TakeDrawablePlaces(iRecurse);
+    }
     // Masks and drawable partitions of the whole subtree again; the
     // hierarchical mask.
     ZMDWORD RebuildDrawablePartition();
@@ -136,17 +149,33 @@ private:
 
     // What a node with many children knows of them without visiting them:
     // how many children's hierarchical masks hold each bit, and how many
-    // children have each highest priority (their own or below them).
+    // children have each highest priority (their own or below them), the
+    // greatest first.
     struct ChildSummary {
+        using Priorities = std::map<WORD, int, std::greater<WORD>>;
         int bitCounts[32] = {};
         ZMDWORD mask = 0;
-        std::map<WORD, int> highest;
+        Priorities highest;
         // The entry of the priority met last: children mostly share one.
-        std::map<WORD, int>::iterator last = highest.end();
+        Priorities::iterator last = highest.end();
 
         void Add(ZMDWORD iMask, WORD iHighest);
         void Remove(ZMDWORD iMask, WORD iHighest);
-        void CountBits(ZMDWORD iMask, int iChange);
+        void CountBits(ZMDWORD iMask, int iChange) {
+            for (ZMDWORD bits = iMask; bits; bits &= bits - 1) {
+                const int bit = __builtin_ctz(bits);
+                bitCounts[bit] += iChange;
+                if (bitCounts[bit] > 0)
+                    mask |= ZMDWORD(1) << bit;
+                else
+                    mask &= ~(ZMDWORD(1) << bit);
+            }
+        }
+        // A child's mask changed: the bits both masks hold keep their counts.
+        void Recount(ZMDWORD iOld, ZMDWORD iNew) {
+            CountBits(iOld & ~iNew, -1);
+            CountBits(iNew & ~iOld, 1);
+        }
     };
 
     // From this node up, as long as each holds a cached box.
@@ -160,17 +189,38 @@ private:
     void SqueezeHoles() const;
     // Each child's slot is its position again.
     void NumberSlots() const;
+    // The body of UpdateDrawablePlace, for a node with a parent.
+    void TakeDrawablePlaces(BOOL iRecurse);
     // The child in iSlot joins the drawable part, or leaves it.
     void GrowDrawablePart(int iSlot);
     void ShrinkDrawablePart(int iSlot);
     WORD Highest() const { return m_Priority > m_DescendantsPriority ? m_Priority : m_DescendantsPriority; }
+    // The entity's flags decide for a node with a mask or drawable children.
+    BOOL EntityShowsSubtree() const;
     // Every change of the mask or of the priorities goes through these, so
     // that the parent's summary follows.
-    void SetHierarchicalMask(ZMDWORD iMask);
+    void SetHierarchicalMask(ZMDWORD iMask) {
+        if (iMask == m_HierarchicalMask)
+            return;
+        if (m_Parent && m_Parent->m_Summary)
+            m_Parent->m_Summary->Recount(m_HierarchicalMask, iMask);
+        m_HierarchicalMask = iMask;
+    }
     void SetPriorities(WORD iPriority, WORD iDescendants);
     void SummarizeChildren();
-    ZMDWORD ChildrenMask() const;
-    WORD HighestChildPriority() const;
+    ZMDWORD ChildrenMask() const {
+        if (m_Summary)
+            return m_Summary->mask;
+        return m_Children.Size() > 0 ? ScanChildrenMask() : 0;
+    }
+    // The union of the children's masks, visiting them.
+    ZMDWORD ScanChildrenMask() const;
+    WORD HighestChildPriority() const {
+        if (m_Summary)
+            return m_Summary->highest.empty() ? 0 : m_Summary->highest.begin()->first;
+        return ScanHighestChildPriority();
+    }
+    WORD ScanHighestChildPriority() const;
     DWORD SortKey() const { return DWORD(m_Priority) << 16 | m_DescendantsPriority; }
     BOOL MergeChildrenBoxes();
 

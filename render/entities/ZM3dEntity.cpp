@@ -88,10 +88,13 @@ int ZM3dEntity::GetDependenciesCount(int iMode) {
                : 0;
 }
 
-// The matrices start as copies of the identity rather than cleared first.
+// The matrices start as copies of the identity rather than cleared first,
+// the boxes as copies of the empty one rather than built.
 ZM3dEntity::ZM3dEntity(ZMContext *iContext, const char *iName)
     : ZMRenderObject(iContext, iName), m_Local(YxMatrix::Identity()), m_World(YxMatrix::Identity()),
-      m_MoveContext(iContext), m_Node(this), m_InverseWorld(YxMatrix::Identity()) {
+      m_MoveContext(iContext), m_Node(this), m_InverseWorld(YxMatrix::Identity()),
+      m_LocalBox(ZMSceneGraphNode::kEmptyBox), m_WorldBox(ZMSceneGraphNode::kEmptyBox),
+      m_HierarchicalBox(ZMSceneGraphNode::kEmptyBox) {
     if (ZMRenderManager *manager = RenderManager())
         manager->GetSceneGraphRoot().AddChild(&m_Node);
 }

@@ -84,6 +84,39 @@ TEST_F(RenderContextScene, AddAndRemoveSortTheObjectsByKindAndSetTheContextBit) 
     EXPECT_EQ(Manager()->Get2dRootFore()->GetChildrenCount(), 0) << "it left its root's list";
 }
 
+// A batch of every kind leaves every list its objects were in, each object
+// found by its id's place or, while the viewpoint is listed twice (attached
+// by hand), by a walk; the objects kept stay once each.
+TEST_F(RenderContextScene, ABatchOfEveryKindLeavesEveryListItWasIn) {
+    for (BOOL viewpointTwice : {FALSE, TRUE}) {
+        SCOPED_TRACE(viewpointTwice);
+        RenderContext *context = Create();
+        ZM2_3D::ZMRenderedScene *scene = context->GetRenderedScene();
+        if (viewpointTwice)
+            context->AddObject(context->GetViewpoint());
+        context->AddObject(nullptr);
+        auto *entity = New<ZM3dEntity>(ZMCID_3DENTITY);
+        auto *kept = New<ZM3dEntity>(ZMCID_3DENTITY);
+        auto *camera = NewCamera();
+        auto *keptCamera = NewCamera();
+        auto *light = New<ZM3dEntity>(ZMCID_LIGHT);
+        auto *sprite = New<ZM2dEntity>(ZMCID_2DENTITY);
+        for (ZMObject *object :
+             std::initializer_list<ZMObject *>{entity, kept, camera, keptCamera, light, sprite})
+            context->AddObject(object);
+        const ZM_ID batch[] = {light->GetID(), sprite->GetID(), entity->GetID(), camera->GetID()};
+        Context().DestroyObjects(batch, 4, 0);
+        EXPECT_EQ(HeldEntities(context), (std::multiset<ZMObject *>{kept, keptCamera}));
+        ASSERT_EQ(scene->GetCameras().Size(), 1);
+        EXPECT_EQ(scene->GetCameras()[0], static_cast<ZMObject *>(keptCamera));
+        EXPECT_EQ(scene->GetLights().Size(), 0);
+        EXPECT_EQ(scene->Get2dEntities().Size(), 0);
+        Context().DestroyObject(keptCamera, 0);
+        EXPECT_EQ(scene->GetCameras().Size(), 0);
+        EXPECT_EQ(HeldEntities(context), (std::multiset<ZMObject *>{kept}));
+    }
+}
+
 TEST_F(RenderContextScene, AddObjectWithHierarchyTakesEveryDescendant) {
     RenderContext *context = Create();
     auto *root = New<ZM3dEntity>(ZMCID_3DENTITY, "root");

@@ -29,6 +29,10 @@ protected:
         return children;
     }
 
+    // Random moves, priorities, shows and attachments of iCount new
+    // entities, the graph checked after each.
+    void RandomEdits(int iCount);
+
     ZMRecordingRenderContext m_Render;
 };
 
@@ -235,9 +239,27 @@ private:
     ZMSceneGraphNode &m_Root;
 };
 
+// Few entities, and enough for the root to keep a summary of its children.
 TEST_F(SceneGraphTest, RandomEditsKeepIndicesPartitionSortAndMasks) {
+    for (int count : {14, 40})
+        RandomEdits(count);
+}
+
+// A new entity's node starts with the empty box, the root with the world's.
+TEST_F(SceneGraphTest, NewNodesStartWithTheEmptyBox) {
+    const YxBbox empty;
+    for (int i = 0; i < 2; ++i) {
+        const YxBbox &box = Node(Entity())->GetBox();
+        EXPECT_EQ(box.Min, empty.Min);
+        EXPECT_EQ(box.Max, empty.Max);
+    }
+    EXPECT_LT(Root().GetBox().Min.x, Root().GetBox().Max.x);
+}
+
+void SceneGraphTest::RandomEdits(int iCount) {
+    SCOPED_TRACE(iCount);
     std::vector<ZM3dEntity *> entities;
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < iCount; ++i)
         entities.push_back(Entity());
     std::mt19937 random(20260);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
