@@ -129,6 +129,9 @@ BOOL ZMBitmapData::SetSlotCount(int iCount) {
     if (m_Movie || iCount < 0)
         return FALSE;
     DestroySlotsFrom(iCount);
+    // The whole count at once rather than by doubling on the way to it.
+    if (m_Slots.Capacity() < iCount)
+        m_Slots.Reserve(iCount);
     GrowSlots(iCount);
     if (iCount == 0)
         m_BitmapFlags |= ZMBITMAPDATA_INVALID;

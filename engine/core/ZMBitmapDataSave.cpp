@@ -17,9 +17,13 @@ namespace {
 
 constexpr DWORD kTopByte = 0xFF000000;
 
+int WordsLeft(ZMStateChunk *iChunk) {
+    return iChunk->GetDataSize() / 4 - iChunk->GetCurrentPos();
+}
+
 // Every slot takes at least one word in a section.
 BOOL IsCountValid(ZMStateChunk *iChunk, int iCount) {
-    return iCount >= 0 && iCount <= iChunk->GetDataSize() / 4 - iChunk->GetCurrentPos();
+    return iCount >= 0 && iCount <= WordsLeft(iChunk);
 }
 
 // Slots without a file store an empty name: its size word alone, or a text
@@ -28,12 +32,12 @@ BOOL IsCountValid(ZMStateChunk *iChunk, int iCount) {
 // cannot hold (whose read then fails as any other).
 BOOL SkipEmptyString(ZMStateChunk *iChunk) {
     const DWORD *at = iChunk->LockReadBuffer();
-    if (!at || !IsCountValid(iChunk, 1))
+    const int left = WordsLeft(iChunk);
+    if (!at || left < 1)
         return FALSE;
     const DWORD size = at[0];
     const int words = size <= 0x7FFFFFFF ? static_cast<int>(size / 4 + (size % 4 != 0)) : -1;
-    if (words < 0 || !IsCountValid(iChunk, 1 + words) ||
-        (words > 0 && *reinterpret_cast<const BYTE *>(at + 1)))
+    if (words < 0 || words > left - 1 || (words > 0 && *reinterpret_cast<const BYTE *>(at + 1)))
         return FALSE;
     iChunk->Skip(1 + words);
     return TRUE;
@@ -158,7 +162,9 @@ BOOL ZMBitmapData::ReadRawSlot(ZMStateChunk *iChunk, YxImageDesc &ioRaw, int iSl
                ReadRawPlanes(iChunk, ioRaw, *m_Slots[iSlot]);
     if (!CreateClearImage(ioRaw.Width, ioRaw.Height, iSlot))
         return FALSE;
-    const YxImageDesc slot = SlotDesc(*m_Slots[iSlot]);
+    // The slot took the raw size in the format asked for above.
+    YxImageDesc slot = format;
+    slot.Image = m_Slots[iSlot]->m_Pixels;
     ioRaw.Image = slot.Image;
     if (iChunk->ReadRawImagePlanes(ioRaw))
         return TRUE;

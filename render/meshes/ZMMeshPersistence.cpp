@@ -139,22 +139,32 @@ BOOL IsCollapseMap(const XArray<int> &iMap, int iVertexCount) {
     return TRUE;
 }
 
-// Parts stored once go to every vertex.
+// Parts stored once go to every vertex. The block holds its parts one
+// after the other; each vertex takes its words from every part in one pass.
 void StoreVertexBlock(const DWORD *iBlock, const ZMMeshVertexLayout &iLayout, int iCount,
                       ZMMeshVertex *oVertices, ZMMeshColor *oColors) {
-    const DWORD *in = iBlock;
-    for (int i = 0; iLayout.positions && i < iCount; ++i, in += 3)
-        memcpy(oVertices[i].Pos, in, 12);
-    for (int i = 0; iLayout.diffuse && i < iCount; ++i)
-        oColors[i].Diffuse = in[iLayout.diffuse == 1 ? 0 : i];
-    in += iLayout.diffuse;
-    for (int i = 0; iLayout.specular && i < iCount; ++i)
-        oColors[i].Specular = in[iLayout.specular == 1 ? 0 : i];
-    in += iLayout.specular;
-    for (int i = 0; iLayout.normals && i < iCount; ++i, in += 3)
-        memcpy(oVertices[i].Normal, in, 12);
-    for (int i = 0; iLayout.uvs && i < iCount; ++i)
-        memcpy(&oVertices[i].u, in + 2 * (iLayout.uvs == 1 ? 0 : i), 8);
+    const DWORD *positions = iBlock;
+    const DWORD *diffuse = positions + (iLayout.positions ? 3 * iCount : 0);
+    const DWORD *specular = diffuse + iLayout.diffuse;
+    const DWORD *normals = specular + iLayout.specular;
+    const DWORD *uvs = normals + (iLayout.normals ? 3 * iCount : 0);
+    // The step between vertices of each part: none for a part stored once.
+    const int diffuseStep = iLayout.diffuse == 1 ? 0 : 1;
+    const int specularStep = iLayout.specular == 1 ? 0 : 1;
+    const int uvStep = iLayout.uvs == 1 ? 0 : 2;
+    for (int i = 0; i < iCount; ++i) {
+        ZMMeshVertex &vertex = oVertices[i];
+        if (iLayout.positions)
+            memcpy(vertex.Pos, positions + 3 * i, 12);
+        if (iLayout.diffuse)
+            oColors[i].Diffuse = diffuse[diffuseStep * i];
+        if (iLayout.specular)
+            oColors[i].Specular = specular[specularStep * i];
+        if (iLayout.normals)
+            memcpy(vertex.Normal, normals + 3 * i, 12);
+        if (iLayout.uvs)
+            memcpy(&vertex.u, uvs + uvStep * i, 8);
+    }
 }
 
 } // namespace
@@ -604,7 +614,7 @@ void ZMMesh::LoadProgressive(ZMStateChunk *iChunk) {
     map.Resize(entries);
     iChunk->ReadAndFillBufferNoSizeDwords(4 * entries, map.Begin());
     if (IsCollapseMap(map, m_Vertices.Size()))
-        m_Progressive->CollapseMap = map;
+        m_Progressive->CollapseMap.Swap(map);
 }
 
 // Older layouts.

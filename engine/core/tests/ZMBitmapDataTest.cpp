@@ -254,6 +254,34 @@ TEST(ZMBitmapData, DamagedChunksAreRefused) {
     EXPECT_EQ(loaded.GetWidth(), 2);
 }
 
+// A load makes the stored count of slots over whatever slots the bitmap
+// had: each holds its own pixels, and slots added after it keep them.
+TEST(ZMBitmapData, LoadedSlotsHoldTheirOwnPixelsOverAnyEarlierSlots) {
+    constexpr int kSlots = 5;
+    ZMBitmapData saved(nullptr);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        ASSERT_TRUE(saved.CreateImage(2, 2, 32, slot));
+        for (int i = 0; i < 4; ++i)
+            saved.SetPixel(i % 2, i / 2, 0xFF000000 | (slot << 16) | i, slot);
+    }
+    ChunkPtr chunk = SaveToChunk(saved, nullptr);
+    for (int before : {0, 3, 8}) {
+        SCOPED_TRACE(before);
+        ZMBitmapData loaded(nullptr);
+        for (int slot = 0; slot < before; ++slot)
+            ASSERT_TRUE(loaded.CreateImage(2, 2, 32, slot));
+        chunk->StartRead();
+        ASSERT_TRUE(loaded.Load(chunk.get(), nullptr, kIds));
+        ASSERT_EQ(loaded.GetSlotCount(), kSlots);
+        ASSERT_TRUE(loaded.CreateImage(2, 2, 32, kSlots + 1));
+        EXPECT_EQ(loaded.LockSurfacePtr(kSlots), nullptr) << "a slot made on the way is empty";
+        for (int slot = 0; slot < kSlots; ++slot)
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(loaded.GetPixel(i % 2, i / 2, slot), saved.GetPixel(i % 2, i / 2, slot))
+                    << slot << " " << i;
+    }
+}
+
 // The pixels a load takes are every byte the planes hold, alpha included;
 // planes that fail part way leave what they gave on an opaque image.
 TEST(ZMBitmapData, RawPlanesGiveEveryByteOrAnOpaqueImage) {

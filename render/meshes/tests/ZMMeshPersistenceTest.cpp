@@ -541,6 +541,75 @@ TEST_F(MeshPersistence, TheFlaggedBlockOfAPrelitMeshStillLoads) {
     EXPECT_EQ(v, 0.75f);
 }
 
+// Each part of a vertex block is stored per vertex, once for every vertex
+// or not at all (older layouts leave out the parts of the other lighting
+// mode): each vertex takes its own value of every part stored, and keeps
+// the default of a part that is not.
+TEST_F(MeshPersistence, EveryVertexTakesItsValueOfEachPartOfTheBlock) {
+    struct Layout {
+        int version;
+        BOOL prelit;
+        DWORD flags;
+    };
+    const Layout layouts[] = {{kCurrentVersion, FALSE, 0},
+                              {kCurrentVersion, FALSE, 1 | 2 | 8},
+                              {kCurrentVersion, TRUE, 4 | 0x10},
+                              {kCurrentVersion, FALSE, 2},
+                              {7, FALSE, 1 | 8},
+                              {7, TRUE, 2},
+                              {7, FALSE, 0x10}};
+    constexpr int kCount = 3;
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(::testing::Message() << "version " << layout.version << " flags " << layout.flags);
+        const BOOL older = layout.version < 9;
+        const BOOL positions = !(layout.flags & 0x10);
+        const BOOL normals = !(layout.flags & 4) && !(older && layout.prelit);
+        const BOOL colors = !older || layout.prelit;
+        const int diffuse = colors ? (layout.flags & 1 ? 1 : kCount) : 0;
+        const int specular = colors ? (layout.flags & 2 ? 1 : kCount) : 0;
+        const int uvs = layout.flags & 8 ? 1 : kCount;
+        std::unique_ptr<ZMStateChunk> chunk = Chunk(layout.version, [&](ZMStateChunk &c) {
+            c.WriteIdentifier(0x2000);
+            c.WriteDword(DWORD(YXMESH_VISIBLE) | (layout.prelit ? DWORD(YXMESH_PRELITMODE) : 0u));
+            c.WriteIdentifier(0x20000);
+            c.WriteInt(kCount);
+            c.WriteDword(layout.flags);
+            c.WriteDword(DWORD(1 + (positions ? 3 * kCount : 0) + diffuse + specular +
+                               (normals ? 3 * kCount : 0) + 2 * uvs));
+            for (int i = 0; positions && i < kCount; ++i)
+                c.WriteVector(YxVector(float(i), 10.0f + float(i), 20.0f + float(i)));
+            for (int i = 0; i < diffuse; ++i)
+                c.WriteDword(0xFF000010u + DWORD(i));
+            for (int i = 0; i < specular; ++i)
+                c.WriteDword(0x00000020u + DWORD(i));
+            for (int i = 0; normals && i < kCount; ++i)
+                c.WriteVector(YxVector(0.0f, float(i), 1.0f));
+            for (int i = 0; i < uvs; ++i) {
+                c.WriteFloat(0.25f * float(i));
+                c.WriteFloat(0.5f + 0.125f * float(i));
+            }
+        });
+        ZMMesh mesh(&m_Engine.Context());
+        ASSERT_EQ(mesh.Load(chunk.get(), nullptr), ZMERR_OK);
+        ASSERT_EQ(mesh.GetVertexCount(), kCount);
+        for (int i = 0; i < kCount; ++i) {
+            SCOPED_TRACE(i);
+            const float f = float(i);
+            EXPECT_TRUE(
+                Near(PositionOf(mesh, i), positions ? YxVector(f, 10.0f + f, 20.0f + f) : YxVector()));
+            EXPECT_TRUE(Near(NormalOf(mesh, i), normals ? YxVector(0.0f, f, 1.0f) : YxVector()));
+            EXPECT_EQ(mesh.GetVertexColor(i),
+                      diffuse ? 0xFF000010u + DWORD(diffuse == 1 ? 0 : i) : 0xFFFFFFFFu);
+            EXPECT_EQ(mesh.GetVertexSpecularColor(i), specular ? 0x20u + DWORD(specular == 1 ? 0 : i) : 0u);
+            const float k = uvs == 1 ? 0.0f : f;
+            float u = -1.0f, v = -1.0f;
+            mesh.GetVertexTextureCoordinates(i, &u, &v);
+            EXPECT_EQ(u, 0.25f * k);
+            EXPECT_EQ(v, 0.5f + 0.125f * k);
+        }
+    }
+}
+
 TEST_F(MeshPersistence, TheLoadedFlagsLeaveOutTheCachesAndTheDynamicHint) {
     std::unique_ptr<ZMStateChunk> chunk = Chunk(kCurrentVersion, [](ZMStateChunk &c) {
         c.WriteIdentifier(0x2000);
