@@ -56,6 +56,48 @@ TEST_F(BehaviorTest, KindsFollowTheFlags) {
     EXPECT_EQ(behavior->ModifyFlags(0x1, 0x2), 0xC009u);
 }
 
+// Block and graph data a behavior gives up serve the next behavior that
+// needs some: nothing the first one held may show through, and no two
+// behaviors may share one.
+TEST_F(BehaviorTest, GivenUpBlockAndGraphDataComeBackFresh) {
+    for (int round = 0; round < 40; ++round) {
+        ZMBehavior *block = NewRecordingBlock();
+        block->SetFunction(Record);
+        block->SetPrototypeGuid(ZMGUID(7, round + 1));
+        block->SetVersion(9);
+        block->GetBlockData()->m_CallbackArgument = 3;
+        block->GetBlockData()->m_LastResult = 5;
+        ZMBehavior *graph = NewGraph();
+        ZMBehavior *sub = NewBehavior();
+        ASSERT_EQ(graph->AddSubBehavior(sub), ZMERR_OK);
+        Link(graph, graph->CreateInput("In"), sub->CreateInput("In"));
+
+        graph->UseFunction();
+        block->UseGraph();
+        EXPECT_EQ(block->GetSubBehaviorCount(), 0);
+        EXPECT_EQ(block->GetSubBehaviorLinkCount(), 0);
+        EXPECT_EQ(block->GetParameterOperationCount(), 0);
+        EXPECT_EQ(block->GetGraphData()->m_ActiveLinks.Size(), 0);
+        EXPECT_EQ(block->GetGraphData()->m_PriorityHeap.Size(), 0);
+        for (ZMBehavior *fresh : {graph, NewBehavior()}) {
+            const ZMBehaviorBlockData *data = fresh->GetBlockData();
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(data->m_Function, nullptr);
+            EXPECT_EQ(data->m_Callback, nullptr);
+            EXPECT_EQ(data->m_PrototypeGuid, ZMGUID());
+            EXPECT_EQ(data->m_CallbackMask, 0u);
+            EXPECT_EQ(data->m_CallbackArgument, 0u);
+            EXPECT_EQ(data->m_Version, 0u);
+            EXPECT_EQ(data->m_LastResult, 0);
+        }
+        ZMBehavior *other = NewBehavior();
+        graph->SetVersion(1);
+        other->SetVersion(2);
+        EXPECT_NE(graph->GetBlockData(), other->GetBlockData());
+        EXPECT_EQ(graph->GetVersion(), 1u);
+    }
+}
+
 // Edits of a graph, each checked against the graph's compatible class and
 // the flags and parent of the behavior edited.
 enum EditOp { kAdd, kRemove, kUseTarget, kDropTarget };
