@@ -10,6 +10,7 @@
 
 // A new T, value-initialised, in a pool element; null when no memory is left.
 template <class T, class... Args> T *ZMPooledNew(Args &&...iArgs) {
+    static_assert(alignof(T) <= 4, "pool elements lie on 4-byte boundaries only");
     void *block = YxMemoryManager::Instance()->AllocFromPool(sizeof(T));
     return block ? new (block) T(std::forward<Args>(iArgs)...) : nullptr;
 }
