@@ -11,6 +11,7 @@
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
+#include "engine/core/ZMPooledNew.h"
 #include "engine/core/ZMScene.h"
 #include "engine/persistence/ZMStateChunk.h"
 
@@ -41,12 +42,12 @@ template <class T> BOOL Holds(const XSArray<T *> &iArray, ZMObject *iObject) {
 ZM_DEFINE_CLASS(ZMBehavior, ZMCID_BEHAVIOR, "Behavior");
 
 ZMBehavior::ZMBehavior(ZMContext *iContext, const char *iName)
-    : ZMSceneObject(iContext, iName), m_BlockData(new ZMBehaviorBlockData) {}
+    : ZMSceneObject(iContext, iName), m_BlockData(ZMPooledNew<ZMBehaviorBlockData>()) {}
 
 ZMBehavior::~ZMBehavior() {
     ZMDeleteStateChunk(m_InterfaceChunk);
-    delete m_BlockData;
-    delete m_GraphData;
+    ZMPooledDelete(m_BlockData);
+    ZMPooledDelete(m_GraphData);
 }
 
 void ZMBehavior::Register() {

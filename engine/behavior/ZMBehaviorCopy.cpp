@@ -11,6 +11,7 @@
 #include "engine/behavior/parameters/ZMParameterOut.h"
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
+#include "engine/core/ZMPooledNew.h"
 #include "engine/persistence/ZMStateChunk.h"
 
 namespace {
@@ -38,10 +39,10 @@ ZMERROR ZMBehavior::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
     m_CompatibleClassID = source->m_CompatibleClassID;
     m_Priority = source->m_Priority;
     m_Flags = source->m_Flags & ~(ZMBEHAVIOR_INHEAP | ZMBEHAVIOR_EXECUTEDTHISFRAME);
-    delete m_BlockData;
-    m_BlockData = source->m_BlockData ? new ZMBehaviorBlockData(*source->m_BlockData) : nullptr;
-    delete m_GraphData;
-    m_GraphData = source->m_GraphData ? new ZMBehaviorGraphData(*source->m_GraphData) : nullptr;
+    ZMPooledDelete(m_BlockData);
+    m_BlockData = source->m_BlockData ? ZMPooledNew<ZMBehaviorBlockData>(*source->m_BlockData) : nullptr;
+    ZMPooledDelete(m_GraphData);
+    m_GraphData = source->m_GraphData ? ZMPooledNew<ZMBehaviorGraphData>(*source->m_GraphData) : nullptr;
     m_Inputs = source->m_Inputs;
     m_Outputs = source->m_Outputs;
     m_InputParameters = source->m_InputParameters;

@@ -4,6 +4,7 @@
 #include "engine/behavior/ZMBehaviorIO.h"
 #include "engine/behavior/ZMBehaviorLink.h"
 #include "engine/behavior/parameters/ZMParameterOperation.h"
+#include "engine/core/ZMPooledNew.h"
 #include "foundation/containers/XRange.h"
 
 namespace {
@@ -26,8 +27,8 @@ void MoveNewcomerToItsPlace(XSArray<ZMBehavior *> &ioSubs) {
 
 ZMERROR ZMBehavior::UseGraph() {
     if (!m_GraphData)
-        m_GraphData = new ZMBehaviorGraphData;
-    delete m_BlockData;
+        m_GraphData = ZMPooledNew<ZMBehaviorGraphData>();
+    ZMPooledDelete(m_BlockData);
     m_BlockData = nullptr;
     m_Flags &= ~(ZMBEHAVIOR_USEFUNCTION | ZMBEHAVIOR_BUILDINGBLOCK);
     return ZMERR_OK;
@@ -35,8 +36,8 @@ ZMERROR ZMBehavior::UseGraph() {
 
 ZMERROR ZMBehavior::UseFunction() {
     if (!m_BlockData)
-        m_BlockData = new ZMBehaviorBlockData;
-    delete m_GraphData;
+        m_BlockData = ZMPooledNew<ZMBehaviorBlockData>();
+    ZMPooledDelete(m_GraphData);
     m_GraphData = nullptr;
     m_Flags |= ZMBEHAVIOR_USEFUNCTION | ZMBEHAVIOR_BUILDINGBLOCK;
     return ZMERR_OK;

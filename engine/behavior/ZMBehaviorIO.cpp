@@ -68,19 +68,32 @@ BOOL ZMBehaviorIO::Activate() {
     return TRUE;
 }
 
+// The links that lead away close up in front, in place; those that lead
+// back wait aside, in a buffer on the stack for all but the busiest IOs.
 void ZMBehaviorIO::SortLinks() {
-    if (m_Links.Size() < 2)
+    const int count = m_Links.Size();
+    if (count < 2)
         return;
-    XSArray<ZMBehaviorLink *> away;
-    XSArray<ZMBehaviorLink *> back;
-    for (int i = 0; i < m_Links.Size(); ++i) {
-        ZMBehaviorIO *target = m_Links[i]->GetOutBehaviorIO();
-        (target && target->GetOwner() != m_Owner ? away : back).PushBack(m_Links[i]);
+    constexpr int kFew = 16;
+    ZMBehaviorLink *few[kFew];
+    XArray<ZMBehaviorLink *> many;
+    ZMBehaviorLink **back = few;
+    if (count > kFew) {
+        many.Resize(count);
+        back = many.Begin();
     }
-    for (int i = 0; i < away.Size(); ++i)
-        m_Links[i] = away[i];
-    for (int i = 0; i < back.Size(); ++i)
-        m_Links[away.Size() + i] = back[i];
+    int away = 0;
+    int backs = 0;
+    for (int i = 0; i < count; ++i) {
+        ZMBehaviorLink *link = m_Links[i];
+        ZMBehaviorIO *target = link->GetOutBehaviorIO();
+        if (target && target->GetOwner() != m_Owner)
+            m_Links[away++] = link;
+        else
+            back[backs++] = link;
+    }
+    for (int i = 0; i < backs; ++i)
+        m_Links[away + i] = back[i];
 }
 
 ZMStateChunk *ZMBehaviorIO::Save(ZMFile *iFile, ZMDWORD iFlags) {

@@ -2,6 +2,7 @@
 
 #include "engine/behavior/ZMBehavior.h"
 #include "engine/behavior/ZMBehaviorIO.h"
+#include "engine/core/ZMContext.h"
 #include "engine/core/ZMDependencyContext.h"
 #include "engine/persistence/ZMStateChunk.h"
 
@@ -20,6 +21,12 @@ BOOL IsAlive(ZMObject *iObject) {
 
 ZMBehaviorIO *AsIO(ZMObject *iObject) {
     return ZMIsChildClassOf(iObject, ZMCID_BEHAVIORIO) ? static_cast<ZMBehaviorIO *>(iObject) : nullptr;
+}
+
+// The IO a reference of the chunk names, looked up in the context itself.
+ZMBehaviorIO *ReadIO(ZMStateChunk *iChunk, ZMContext *iContext) {
+    const ZM_ID id = iChunk->ReadObjectID();
+    return id && iContext ? AsIO(iContext->GetObject(id)) : nullptr;
 }
 
 } // namespace
@@ -75,15 +82,15 @@ ZMERROR ZMBehaviorLink::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
         DWORD packed = iChunk->ReadDwordRaw();
         m_Countdown = static_cast<WORD>(packed & 0xFFFF);
         m_Delay = static_cast<WORD>(packed >> 16);
-        m_In = AsIO(iChunk->ReadObject(m_Context));
-        m_Out = AsIO(iChunk->ReadObject(m_Context));
+        m_In = ReadIO(iChunk, m_Context);
+        m_Out = ReadIO(iChunk, m_Context);
         return ZMERR_OK;
     }
     if (iChunk->SeekIdentifier(kOldCountdownIdentifier))
         m_Countdown = static_cast<WORD>(iChunk->ReadDword());
     if (iChunk->SeekIdentifier(kOldEndsIdentifier)) {
-        m_In = AsIO(iChunk->ReadObject(m_Context));
-        m_Out = AsIO(iChunk->ReadObject(m_Context));
+        m_In = ReadIO(iChunk, m_Context);
+        m_Out = ReadIO(iChunk, m_Context);
     }
     if (iChunk->SeekIdentifier(kOldDelayIdentifier))
         m_Delay = static_cast<WORD>(iChunk->ReadDword());

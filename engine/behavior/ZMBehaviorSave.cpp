@@ -76,14 +76,16 @@ template <class T> void WriteArray(ZMStateChunk *iChunk, const XSArray<T *> &iAr
 
 // The objects of the array that exist and are of the class: a file names
 // whatever it names. The array is sized once for all of them, as a file
-// that is not damaged holds nothing else; each identifier is looked up
-// where it lies, without a list of the objects first.
+// that is not damaged holds nothing else (storage of that size already
+// there is kept); each identifier is looked up where it lies, without a
+// list of the objects first.
 template <class T>
 void ReadArray(ZMStateChunk *iChunk, ZMContext *iContext, ZM_CLASSID iClass, XSArray<T *> &oArray) {
-    oArray.Clear();
     const XArray<ZM_ID> *ids = iChunk->ReadObjectIDArray();
-    if (!ids || !iContext)
+    if (!ids || !iContext) {
+        oArray.Clear();
         return;
+    }
     oArray.Resize(ids->Size());
     int kept = 0;
     for (const ZM_ID *id = ids->Begin(); id != ids->End(); ++id) {
@@ -506,7 +508,9 @@ private:
 // The passes read what they need of each behavior from one list made in the
 // first walk over them, so that a large load walks the behaviors once more
 // only where a repair starts. A walk makes top-level only the graphs it
-// marks done, so whether a behavior is top-level is read once.
+// marks done, so whether a behavior is top-level is read once. Every pass
+// leaves the behaviors it starts from met, and marks only ever add up: a
+// pass looks only at those the pass before left unmet, in the same order.
 void ZMBehavior::RepairLoadedGraphs(const XArray<ZMBehavior *> &iLoaded) {
     struct Start {
         ZM_ID id;
@@ -524,13 +528,28 @@ void ZMBehavior::RepairLoadedGraphs(const XArray<ZMBehavior *> &iLoaded) {
         for (int i = 0; i < SubCount(behavior); ++i)
             marks[behavior->m_GraphData->m_SubBehaviors[i]] |= kGraphListed;
     }
-    for (int pass = 0; pass < 3; ++pass)
-        for (int b = 0; b < starts.Size(); ++b) {
-            const BYTE mark = marks.At(starts[b].id);
-            const BOOL start = pass == 0 ? starts[b].top : pass == 1 ? !(mark & kGraphListed) : TRUE;
-            if (start && !(mark & kGraphMet))
-                iLoaded[b]->RepairFrom(marks);
-        }
+    XArray<int> unmet;
+    for (int b = 0; b < starts.Size(); ++b) {
+        if (marks.At(starts[b].id) & kGraphMet)
+            continue;
+        if (starts[b].top)
+            iLoaded[b]->RepairFrom(marks);
+        else
+            unmet.PushBack(b);
+    }
+    int left = 0;
+    for (int b : unmet) {
+        const BYTE mark = marks.At(starts[b].id);
+        if (mark & kGraphMet)
+            continue;
+        if (mark & kGraphListed)
+            unmet[left++] = b;
+        else
+            iLoaded[b]->RepairFrom(marks);
+    }
+    for (int i = 0; i < left; ++i)
+        if (!(marks.At(starts[unmet[i]].id) & kGraphMet))
+            iLoaded[unmet[i]]->RepairFrom(marks);
 }
 
 // An entry naming a behavior met already goes; a graph deeper than graphs

@@ -2,6 +2,7 @@
 
 #include "engine/core/ZMBehaviorLibraryLink.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMPooledNew.h"
 #include "foundation/memory/YxMemoryManager.h"
 
 #include <cstring>
@@ -84,7 +85,7 @@ void ZMDataArray::ReleaseCell(int &ioCell, int iType, BOOL iDestroyParameter) {
 void ZMDataArray::ReleaseRow(ZMDataRow *iRow, BOOL iDestroyParameters) {
     for (int c = 0; c < iRow->Size() && c < m_Formats.Size(); ++c)
         ReleaseCell((*iRow)[c], Type(c), iDestroyParameters);
-    delete iRow;
+    ZMPooledDelete(iRow);
 }
 
 void ZMDataArray::Clear(BOOL iDestroyParameters) {
@@ -295,7 +296,9 @@ void ZMDataArray::SetColumnType(int iColumn, ZM_ARRAYTYPE iType, ZMGUID iParamet
 ZMDataRow *ZMDataArray::InsertRow(int iPosition) {
     if (iPosition < -1 || iPosition > m_Rows.Size())
         return nullptr;
-    ZMDataRow *row = new ZMDataRow;
+    ZMDataRow *row = ZMPooledNew<ZMDataRow>();
+    if (!row)
+        return nullptr;
     row->Resize(m_Formats.Size());
     for (int c = 0; c < m_Formats.Size(); ++c)
         (*row)[c] = NewCell(c);

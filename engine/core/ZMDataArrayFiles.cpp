@@ -5,6 +5,7 @@
 #include "engine/core/ZMDataArray.h"
 #include "engine/core/ZMFileLink.h"
 #include "engine/core/ZMPathManager.h"
+#include "engine/core/ZMPooledNew.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "foundation/files/YxFile.h"
 #include "foundation/files/YxMemoryMappedFile.h"
@@ -259,7 +260,10 @@ BOOL ZMDataArray::LoadRows(ZMStateChunk *iChunk, ZMFile *iFile) {
         m_Rows.Reserve(count);
     for (int r = 0; r < count && !iChunk->HasReadError(); ++r) {
         // Cells of the saved values only: no parameter is made to be replaced.
-        ZMDataRow &row = *new ZMDataRow;
+        ZMDataRow *made = ZMPooledNew<ZMDataRow>();
+        if (!made)
+            return FALSE;
+        ZMDataRow &row = *made;
         row.Resize(columns);
         row.Fill(0);
         m_Rows.PushBack(&row);

@@ -5,6 +5,7 @@
 #include "engine/core/ZMContext.h"
 #include "engine/core/ZMDataArray.h"
 #include "engine/core/ZMDependencyContext.h"
+#include "engine/core/ZMPooledNew.h"
 
 #include <cstring>
 #include <string>
@@ -230,7 +231,9 @@ ZMERROR ZMDataArray::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) 
         return ZMERR_OK;
     // Parameter cells hold the source's parameters until remapped to their copies.
     for (int r = 0; r < source->m_Rows.Size(); ++r) {
-        ZMDataRow *row = new ZMDataRow(*source->m_Rows[r]);
+        ZMDataRow *row = ZMPooledNew<ZMDataRow>(*source->m_Rows[r]);
+        if (!row)
+            return ZMERR_OUTOFMEMORY;
         for (int c = 0; c < m_Formats.Size(); ++c)
             if (Type(c) == ZMARRAYTYPE_STRING)
                 (*row)[c] = ZMDataArrayTextCell(ZMDataArrayCopyText(ZMDataArrayCellText((*row)[c])));

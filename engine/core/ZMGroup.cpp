@@ -9,6 +9,7 @@
 #include "engine/persistence/ZMStateChunk.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -297,16 +298,18 @@ ZMERROR ZMGroup::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
     ZMERROR result = ZMBeObject::Load(iChunk, iFile);
     if (result != ZMERR_OK)
         return result;
-    GroupSet held;
+    // The member groups before the load; the set is made only for a group
+    // that holds some, which most groups do not.
+    std::optional<GroupSet> held;
     for (int i = 0; i < GetObjectCount(); ++i)
         if (ZMGroup *group = AsGroup(m_Objects[i]))
-            held.insert(group);
+            (held ? *held : held.emplace()).insert(group);
     Clear();
     if (iChunk->SeekIdentifier(kChunkMembers)) {
         ZMLoadObjects(m_Objects, m_Context, iChunk);
         // Only a group that was no member before can close a cycle.
         for (int i = 0; i < GetObjectCount(); ++i)
-            if (ZMGroup *group = AsGroup(m_Objects[i]); group && !held.count(group))
+            if (ZMGroup *group = AsGroup(m_Objects[i]); group && !(held && held->count(group)))
                 MoveMembershipOn();
         // With a file the members get their bits once every object is loaded.
         if (!iFile)
@@ -323,15 +326,15 @@ void ZMGroup::PostLoad() {
 
 void ZMGroup::AdoptMembers() {
     // A member group reaches this group exactly when both lie on one cycle.
-    GroupSet cycle;
+    std::optional<GroupSet> cycle;
     if (m_NoCycleGeneration != s_MembershipGeneration && HoldsGroup())
-        FindCycle(cycle);
+        FindCycle(cycle.emplace());
     else
         m_NoCycleGeneration = s_MembershipGeneration;
     for (int i = GetObjectCount() - 1; i >= 0; --i) {
         ZMObject *member = m_Objects[i];
         ZMGroup *group = AsGroup(member);
-        if (ZMIsChildClassOf(member, ZMCID_BEOBJECT) && !(group && cycle.count(group)))
+        if (ZMIsChildClassOf(member, ZMCID_BEOBJECT) && !(group && cycle && cycle->count(group)))
             continue;
         if (group)
             group->m_Groups.Unset(m_GroupIndex);

@@ -2,6 +2,7 @@
 #include "engine/persistence/ZMStateChunk.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -61,6 +62,33 @@ TEST_F(BehaviorLinkTest, SourcesListTheirLinksToOtherBehaviorsFirst) {
     EXPECT_EQ(elsewhere->GetLink(0), away);
     EXPECT_TRUE(away->IsObjectUsed(otherIn, ZMCID_BEHAVIORIO));
     EXPECT_FALSE(away->IsObjectUsed(out, ZMCID_BEHAVIORIO));
+}
+
+TEST_F(BehaviorLinkTest, ABusySourceSortsAllItsLinks) {
+    ZMBehavior *a = NewBehavior();
+    ZMBehavior *b = NewBehavior();
+    ZMBehaviorIO *out = a->CreateOutput("Out");
+    ZMBehaviorIO *ownIn = a->CreateInput("In");
+    ZMBehaviorIO *otherIn = b->CreateInput("In");
+    std::vector<ZMBehaviorLink *> away;
+    std::vector<ZMBehaviorLink *> back;
+    for (int i = 0; i < 41; ++i) {
+        ZMBehaviorLink *link = NewLink();
+        link->SetInBehaviorIO(out);
+        if (i % 3 == 0) {
+            link->SetOutBehaviorIO(otherIn);
+            away.push_back(link);
+        } else {
+            if (i % 3 == 1)
+                link->SetOutBehaviorIO(ownIn);
+            back.push_back(link);
+        }
+    }
+    std::vector<ZMBehaviorLink *> expected = away;
+    expected.insert(expected.end(), back.begin(), back.end());
+    ASSERT_EQ(out->GetLinkCount(), 41);
+    for (int i = 0; i < 41; ++i)
+        EXPECT_EQ(out->GetLink(i), expected[i]) << "at " << i;
 }
 
 TEST_F(BehaviorLinkTest, LinksSaveTheirDelaysPackedInOneWord) {

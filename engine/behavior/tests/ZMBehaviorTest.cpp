@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,107 @@ TEST_F(BehaviorTest, KindsFollowTheFlags) {
     EXPECT_EQ(behavior->GetType(), ZMBEHAVIORTYPE_BUILDINGBLOCK);
     EXPECT_EQ(behavior->GetGraphData(), nullptr);
     EXPECT_EQ(behavior->ModifyFlags(0x1, 0x2), 0xC009u);
+}
+
+// Damaged graph lists as a file may hold them, none of the graphs top-level
+// unless named so. A repair starts from the top-level graphs first, then
+// from the graphs no one lists, then from what is left, each pass in load
+// order: where it starts decides which entry of a loop goes.
+TEST_F(BehaviorTest, RepairsStartFromTopGraphsThenUnlistedOnesThenTheRest) {
+    struct Case {
+        const char *name;
+        const char *order;    // the load order, one letter a graph
+        const char *lists[4]; // what graph a, b, c and d list
+        const char *top;      // the top-level graphs
+        const char *looped;   // graph and sub-behavior of the entry that closed the loop
+        const char *twice;    // the same of an entry naming a graph met before, if any
+    };
+    const Case cases[] = {
+        {"a loop, started at its first", "ab", {"b", "a", "", ""}, "", "ba", ""},
+        {"a loop, started at its first", "ba", {"b", "a", "", ""}, "", "ab", ""},
+        {"an unlisted graph before a loop", "bac", {"b", "a", "a", ""}, "", "ba", ""},
+        {"an unlisted graph before a loop", "abc", {"b", "a", "b", ""}, "", "ab", ""},
+        {"a top-level graph before an unlisted one", "cbda", {"b", "a", "a", "b"}, "d", "ab", "ca"},
+        {"a top-level graph before an unlisted one", "dbca", {"b", "a", "a", "b"}, "c", "ba", "db"},
+    };
+    auto report = [](const char *iEntry, const char *iWhat) {
+        return std::string("Damaged behavior graph ") + iEntry[0] + ": sub-behavior " + iEntry[1] + " " +
+               iWhat + ", dropped";
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.order);
+        ZMBehavior *graphs[4];
+        ZM_ID ids[4];
+        for (int g = 0; g < 4; ++g) {
+            const char name[2] = {char('a' + g), 0};
+            graphs[g] = NewGraph(name);
+            graphs[g]->SetFlags(strchr(c.top, 'a' + g) ? ZMDWORD(ZMBEHAVIOR_TOPMOST) : 0u);
+            ids[g] = graphs[g]->GetID();
+        }
+        for (int g = 0; g < 4; ++g)
+            for (const char *sub = c.lists[g]; *sub; ++sub)
+                graphs[g]->GetGraphData()->m_SubBehaviors.PushBack(graphs[*sub - 'a']);
+        XArray<ZMBehavior *> loaded;
+        for (const char *g = c.order; *g; ++g)
+            loaded.PushBack(graphs[*g - 'a']);
+        Context()->ClearConsole();
+        ZMBehavior::RepairLoadedGraphs(loaded);
+        std::vector<std::string> expected{report(c.looped, "listed under itself")};
+        if (*c.twice)
+            expected.push_back(report(c.twice, "listed twice"));
+        std::vector<std::string> reports;
+        for (const std::string &line : Context()->GetConsoleTexts())
+            if (line.rfind("Damaged", 0) == 0)
+                reports.push_back(line);
+        EXPECT_EQ(reports, expected);
+        const int looped = c.looped[0] - 'a';
+        EXPECT_EQ(graphs[looped]->GetSubBehaviorCount(), static_cast<int>(strlen(c.lists[looped])) - 1);
+        for (ZM_ID id : ids)
+            if (Context()->GetObject(id))
+                Context()->DestroyObjectByID(id);
+    }
+}
+
+// Block and graph data a behavior gives up serve the next behavior that
+// needs some: nothing the first one held may show through, and no two
+// behaviors may share one.
+TEST_F(BehaviorTest, GivenUpBlockAndGraphDataComeBackFresh) {
+    for (int round = 0; round < 40; ++round) {
+        ZMBehavior *block = NewRecordingBlock();
+        block->SetFunction(Record);
+        block->SetPrototypeGuid(ZMGUID(7, round + 1));
+        block->SetVersion(9);
+        block->GetBlockData()->m_CallbackArgument = 3;
+        block->GetBlockData()->m_LastResult = 5;
+        ZMBehavior *graph = NewGraph();
+        ZMBehavior *sub = NewBehavior();
+        ASSERT_EQ(graph->AddSubBehavior(sub), ZMERR_OK);
+        Link(graph, graph->CreateInput("In"), sub->CreateInput("In"));
+
+        graph->UseFunction();
+        block->UseGraph();
+        EXPECT_EQ(block->GetSubBehaviorCount(), 0);
+        EXPECT_EQ(block->GetSubBehaviorLinkCount(), 0);
+        EXPECT_EQ(block->GetParameterOperationCount(), 0);
+        EXPECT_EQ(block->GetGraphData()->m_ActiveLinks.Size(), 0);
+        EXPECT_EQ(block->GetGraphData()->m_PriorityHeap.Size(), 0);
+        for (ZMBehavior *fresh : {graph, NewBehavior()}) {
+            const ZMBehaviorBlockData *data = fresh->GetBlockData();
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(data->m_Function, nullptr);
+            EXPECT_EQ(data->m_Callback, nullptr);
+            EXPECT_EQ(data->m_PrototypeGuid, ZMGUID());
+            EXPECT_EQ(data->m_CallbackMask, 0u);
+            EXPECT_EQ(data->m_CallbackArgument, 0u);
+            EXPECT_EQ(data->m_Version, 0u);
+            EXPECT_EQ(data->m_LastResult, 0);
+        }
+        ZMBehavior *other = NewBehavior();
+        graph->SetVersion(1);
+        other->SetVersion(2);
+        EXPECT_NE(graph->GetBlockData(), other->GetBlockData());
+        EXPECT_EQ(graph->GetVersion(), 1u);
+    }
 }
 
 // Edits of a graph, each checked against the graph's compatible class and

@@ -133,6 +133,41 @@ TEST_F(DataArray, RowsCarryTheirCellsWhenColumnsChange) {
     EXPECT_EQ(Ints(m_Array), (std::vector<int>{2, 1}));
 }
 
+// Rows given up serve the rows made next, by insertion or by a load: a new
+// row holds the new cells only, and keeps none of the old row's.
+TEST_F(DataArray, RowsGivenUpComeBackFresh) {
+    m_Array->InsertColumn(-1, ZMARRAYTYPE_INT, "n");
+    m_Array->InsertColumn(-1, ZMARRAYTYPE_STRING, "s");
+    for (int i = 0; i < 24; ++i) {
+        m_Array->AddRow();
+        int value = i + 100;
+        m_Array->SetElementValue(i, 0, &value);
+        m_Array->SetElementStringValue(i, 1, "old");
+    }
+    for (int i = 0; i < 12; ++i)
+        m_Array->RemoveRow(0);
+    for (int i = 0; i < 12; ++i)
+        ASSERT_NE(m_Array->InsertRow(0), nullptr);
+    std::vector<int> expected(12, 0);
+    for (int i = 12; i < 24; ++i)
+        expected.push_back(i + 100);
+    EXPECT_EQ(Ints(m_Array), expected);
+    std::vector<std::string> texts(12, "<null>");
+    texts.resize(24, "old");
+    EXPECT_EQ(Texts(m_Array, 1), texts);
+    for (int r = 1; r < 24; ++r)
+        EXPECT_NE(m_Array->GetRow(r), m_Array->GetRow(r - 1));
+
+    ZMDataArray *source = Make();
+    FillInts(source, {7, 8, 9});
+    std::unique_ptr<ZMStateChunk> chunk(source->Save(nullptr, 0xFF0));
+    ASSERT_EQ(m_Array->Load(chunk.get(), nullptr), ZMERR_OK);
+    EXPECT_EQ(Ints(m_Array), (std::vector<int>{7, 8, 9}));
+    m_Array->AddRow();
+    EXPECT_EQ(Ints(m_Array), (std::vector<int>{7, 8, 9, 0}));
+    EXPECT_EQ(Ints(source), (std::vector<int>{7, 8, 9}));
+}
+
 TEST_F(DataArray, FindCountAndTestFollowTheOperator) {
     FillInts(m_Array, {3, 7, 5});
     int five = 5;

@@ -370,6 +370,31 @@ TEST_F(GroupTest, AGroupOfPlainMembersLaterLoadingACycleStillBreaksIt) {
     ZMDeleteStateChunk(closing);
 }
 
+// Every list is in place before the group is found on no cycle, so only the
+// load that brings the chain's top in can make the group look again.
+TEST_F(GroupTest, ALoadBringingInAGroupMakesANoCycleNoteStale) {
+    ZMTestFileLink link;
+    ZMTestFile file;
+    ZMGroup *a = Group(), *b = Group(), *c = Group();
+    ZMBeObject *plain = Object();
+    a->AddObject(b);
+    b->AddObject(c);
+    c->AddObject(plain);
+    ZMGroup *holder = Group();
+    holder->AddObject(plain);
+    holder->AddObject(a);
+    ZMStateChunk *plainList = c->Save(nullptr, 0xFFFFFFFF);
+    ZMStateChunk *closing = holder->Save(nullptr, 0xFFFFFFFF);
+    ASSERT_EQ(c->Load(plainList, file.AsFile()), ZMERR_OK);
+    c->PostLoad();
+    ASSERT_EQ(c->Load(closing, file.AsFile()), ZMERR_OK);
+    c->PostLoad();
+    EXPECT_EQ(Members(c), (std::vector<ZMObject *>{plain}));
+    EXPECT_FALSE(a->IsInGroup(c));
+    ZMDeleteStateChunk(plainList);
+    ZMDeleteStateChunk(closing);
+}
+
 // After a file load every group makes sure that no member leads back to
 // it. Along a deep chain the checks together ask each member a few times,
 // not once for every group above it; lists that close the chain lose the
