@@ -114,6 +114,17 @@ inline void SortPositions(XArray<int> &ioPositions) {
 constexpr auto kCheckPreDeletion = [](ZMObject *iObject) { iObject->CheckPreDeletion(); };
 constexpr auto kCheckPostDeletion = [](ZMObject *iObject) { iObject->CheckPostDeletion(); };
 
+// Releases an object of class iClass as the class asks. Every object of a
+// context comes from its memory manager; most classes keep the registry's
+// own release, which needs no call through the pointer.
+inline void ReleaseAs(ZMContext *iContext, ZMObject *iObject, ZM_CLASSID iClass) {
+    ZMClassReleaseFct release = ZMGetClassReleaseFct(iClass);
+    if (release && release != ZMReleaseObjectInstance)
+        release(iContext->GetMemoryManager(), iObject);
+    else
+        ZMDestroyObjectInstance(iContext->GetMemoryManager(), iObject);
+}
+
 } // namespace
 
 // What one deletion batch touches: its objects per class and the classes
@@ -159,6 +170,21 @@ struct ZMObjectManager::SingleListeners {
                 at[words++] = w;
             }
         return TRUE;
+    }
+
+    // Calls the objects of a listener with objects when it hears about
+    // iClass. Out of line, so that the walk around it keeps its few values
+    // in registers.
+    template <class Call>
+    [[gnu::noinline]] static void Visit(ZMObjectManager &ioManager, int iListener, ZM_CLASSID iClass,
+                                        Call iCall) {
+        if (!ioManager.HearsBatch(iListener, &iClass, 1))
+            return;
+        // Indexed: a callback may change the list.
+        const ZMClassIdLists &lists = ioManager.m_IDByClass;
+        for (int i = 0; i < lists[iListener].Size(); ++i)
+            if (ZMObject *object = ioManager.GetObject(lists[iListener][i]))
+                iCall(object);
     }
 };
 
@@ -623,15 +649,18 @@ inline void ZMObjectManager::CallListeners(const SingleListeners &iListeners, ZM
         // The listeners of the word above the last one met.
         DWORD ahead = iListeners.bits[k];
         for (;;) {
-            DWORD populated = w < m_PopulatedClasses.Size() ? m_PopulatedClasses[w] : 0;
-            DWORD bits = ahead & populated;
+            DWORD bits = ahead & (w < m_PopulatedClasses.Size() ? m_PopulatedClasses[w] : 0);
             if (!bits)
                 break;
             int bit = __builtin_ctz(bits);
             // At bit 31 the mask wraps to every bit: nothing is left ahead.
             ahead &= ~((DWORD(2) << bit) - 1);
             int c = w * 32 + bit;
-            CallNotifiedObjects(&c, &c + 1, &iClass, 1, iCall);
+            // The listeners met later lie further beyond the table.
+            if (c >= m_IDByClass.Size())
+                return;
+            if (m_IDByClass[c].Size() > 0)
+                SingleListeners::Visit(*this, c, iClass, iCall);
         }
     }
 }
@@ -655,13 +684,7 @@ inline void ZMObjectManager::CallNotifiedObjects(const int *iBegin, const int *i
 }
 
 inline void ZMObjectManager::ReleaseObject(ZMObject *iObject) {
-    ZMClassReleaseFct release = ZMGetClassReleaseFct(iObject->GetClassID());
-    // Every object of a context comes from its memory manager; most classes
-    // keep the registry's own release, which needs no call through the pointer.
-    if (release && release != ZMReleaseObjectInstance)
-        release(m_Context->GetMemoryManager(), iObject);
-    else
-        ZMDestroyObjectInstance(m_Context->GetMemoryManager(), iObject);
+    ReleaseAs(m_Context, iObject, iObject->GetClassID());
 }
 
 // The same for the one object of a batch, at its noted position or -1.
@@ -801,8 +824,9 @@ void ZMObjectManager::DeleteBatch(const ZM_ID *iIDs, int iCount, ZMDWORD iFlags)
         ++m_PendingDynamicNotes;
         dynamicPosition = TakeDynamicPosition(id);
     }
+    // The object whose class the caller read, unless a callback put another in its place.
     if (ZMObject *deleted = GetObject(id))
-        ReleaseObject(deleted);
+        ReleaseAs(m_Context, deleted, deleted == iObject ? iClass : deleted->GetClassID());
     if (dynamic)
         RemoveMissingDynamicID(dynamicPosition, compactions);
     if (notify) {
