@@ -3,6 +3,27 @@
 #include <cstdint>
 #include <cstring>
 
+BOOL ZMLayOutCountedView(DWORD *iData, const int (&iCounts)[4], int64_t iAvailable, int iVersion,
+                         ZMChunkView &oView) {
+    int64_t total = 0;
+    for (int c : iCounts) {
+        if (c < 0)
+            return FALSE;
+        total += c;
+    }
+    if (total > iAvailable)
+        return FALSE;
+    oView = ZMChunkView();
+    oView.version = iVersion;
+    oView.data = iData;
+    oView.count = iCounts[0];
+    DWORD *lists = iData + iCounts[0];
+    oView.objects = {lists, iCounts[1]};
+    oView.subChunks = {lists + iCounts[1], iCounts[2]};
+    oView.managers = {lists + iCounts[1] + iCounts[2], iCounts[3]};
+    return ZMCheckChunkLists(oView);
+}
+
 namespace {
 
 // Deeper nesting than real saves ever make is left unwalked, so that a
@@ -36,23 +57,9 @@ BOOL ReadCurrentEntry(DWORD *iWords, int iSize, int iParentVersion, ZMSubChunkEn
     oEntry.bound = iWords[4] == 1;
     int counts[4] = {static_cast<int>(iWords[3]), static_cast<int>(iWords[5]), static_cast<int>(iWords[6]),
                      header == 8 ? static_cast<int>(iWords[7]) : 0};
-    int64_t total = header - 1;
-    for (int c : counts) {
-        if (c < 0)
-            return FALSE;
-        total += c;
-    }
-    if (total > iSize)
-        return FALSE;
-    ZMChunkView &view = oEntry.view;
-    view.version = oEntry.chunkVersion;
-    view.data = iWords + header;
-    view.count = counts[0];
-    DWORD *lists = view.data + view.count;
-    view.objects = {lists, counts[1]};
-    view.subChunks = {lists + counts[1], counts[2]};
-    view.managers = {lists + counts[1] + counts[2], counts[3]};
-    return ZMCheckChunkLists(view);
+    // The entry's size word S is not among its iSize words.
+    return ZMLayOutCountedView(iWords + header, counts, iSize - (header - 1), oEntry.chunkVersion,
+                               oEntry.view);
 }
 
 // Older layout: S, class id, N, one unused word, N data words.

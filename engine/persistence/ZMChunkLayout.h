@@ -54,6 +54,14 @@ inline BOOL ZMCheckChunkLists(const ZMChunkView &iView) {
            (!iView.managers.count || ZMCheckChunkList(iView.managers, iView.count, ZM_CHUNK_MANAGERWORDS));
 }
 
+// Lays out a view of the older layouts, whose counts stand together ahead
+// of the words: iCounts[0] data words from iData on, then the object,
+// sub-chunk and manager lists of the other three counts. FALSE when a count
+// is negative, the words would run past iAvailable words from iData, or a
+// list names words outside the data.
+BOOL ZMLayOutCountedView(DWORD *iData, const int (&iCounts)[4], int64_t iAvailable, int iVersion,
+                         ZMChunkView &oView);
+
 // Takes a count word and the list after it from iWords[ioAt...]; FALSE when
 // it runs past iEnd.
 inline BOOL ZMTakeChunkList(DWORD *iWords, int64_t &ioAt, int iEnd, ZMChunkList &oList) {

@@ -192,23 +192,7 @@ BOOL SplitOlderForm(DWORD *iWords, int iWordCount, int iVersion, ZMChunkView &oV
                      header == 6 ? static_cast<int>(iWords[5]) : 0};
     if (counts[0] <= 0)
         return FALSE;
-    int64_t total = header;
-    for (int c : counts) {
-        if (c < 0)
-            return FALSE;
-        total += c;
-    }
-    if (total > iWordCount)
-        return FALSE;
-    oView = ZMChunkView();
-    oView.version = iVersion;
-    oView.data = iWords + header;
-    oView.count = counts[0];
-    DWORD *lists = oView.data + oView.count;
-    oView.objects = {lists, counts[1]};
-    oView.subChunks = {lists + counts[1], counts[2]};
-    oView.managers = {lists + counts[1] + counts[2], counts[3]};
-    return ZMCheckChunkLists(oView);
+    return ZMLayOutCountedView(iWords + header, counts, iWordCount - header, iVersion, oView);
 }
 
 } // namespace
