@@ -17,17 +17,9 @@ int CountBits(DWORD word) {
 
 } // namespace
 
-XBitArray::XBitArray(int iWords) {
-    Allocate(iWords < 1 ? 1 : iWords);
-}
-
 XBitArray::XBitArray(const XBitArray &iOther) {
     Allocate(iOther.Words());
     memcpy(Data(), iOther.Data(), Words() * sizeof(DWORD));
-}
-
-XBitArray::~XBitArray() {
-    Release();
 }
 
 XBitArray &XBitArray::operator=(const XBitArray &iOther) {

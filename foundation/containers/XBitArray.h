@@ -8,10 +8,17 @@
 
 class XBitArray {
 public:
-    // iWords 32-bit words (at least 1), all bits clear.
-    explicit XBitArray(int iWords = 1);
+    // iWords 32-bit words (at least 1), all bits clear. The one-word array
+    // is made and dropped inline: objects carry several, mostly that small.
+    explicit XBitArray(int iWords = 1) : m_Bits(0), m_Size(32) {
+        if (iWords > 1)
+            Allocate(iWords);
+    }
     XBitArray(const XBitArray &iOther);
-    ~XBitArray();
+    ~XBitArray() {
+        if (m_Size > 32)
+            Release();
+    }
     XBitArray &operator=(const XBitArray &iOther);
 
     int Size() const { return m_Size; }

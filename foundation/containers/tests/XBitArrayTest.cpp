@@ -38,8 +38,12 @@ TEST(XBitArray, KeepsThirtyTwoBitsInlineAndGrowsByDoubling) {
     EXPECT_EQ(a.Size(), 256);
     EXPECT_EQ(SetBits(a), (std::vector<int>{3, 32, 200}));
 
-    EXPECT_EQ(XBitArray(0).Size(), 32);
-    EXPECT_EQ(XBitArray(3).Size(), 96);
+    // Any count below one word makes one; every new bit is clear.
+    for (int words : {-5, 0, 1, 2, 3}) {
+        XBitArray made(words);
+        EXPECT_EQ(made.Size(), 32 * (words > 1 ? words : 1)) << words;
+        EXPECT_TRUE(SetBits(made).empty()) << words;
+    }
 }
 
 TEST(XBitArray, ReadingAndClearingOutsideNeverGrows) {
