@@ -30,6 +30,16 @@ inline bool SameBytes(const char *iA, const char *iB, int iLength) {
     return Word(iA + last) == Word(iB + last);
 }
 
+// Whether the terminated text iName is exactly the iLength bytes of
+// iFiled; iName is read no further than its first byte that differs, so
+// unlike SameBytes it needs no length of its own.
+inline bool IsName(const char *iName, const char *iFiled, int iLength) {
+    for (int i = 0; i < iLength; ++i)
+        if (iName[i] != iFiled[i])
+            return false;
+    return iName[iLength] == '\0';
+}
+
 } // namespace
 
 ZMObjectNameIndex::Key ZMObjectNameIndex::KeyOf(const char *iName) {
@@ -115,15 +125,6 @@ int ZMObjectNameIndex::NewGroup(const char *iName, Key iKey) {
     ++m_Named;
     ++m_EmptyGroups;
     return index;
-}
-
-// Whether the terminated text iName is exactly the iLength bytes of
-// iFiled; iName is read no further than its first byte that differs.
-inline bool ZMObjectNameIndex::IsName(const char *iName, const char *iFiled, int iLength) {
-    for (int i = 0; i < iLength; ++i)
-        if (iName[i] != iFiled[i])
-            return false;
-    return iName[iLength] == '\0';
 }
 
 int ZMObjectNameIndex::GroupOf(const char *iName) {

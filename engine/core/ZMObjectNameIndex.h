@@ -97,7 +97,6 @@ private:
     int CellOf(const char *iName, Key iKey) const;
     int FirstCell(DWORD iHash) const { return static_cast<int>((iHash * 2654435769u) >> m_Shift); }
     int GroupOf(const char *iName);
-    static bool IsName(const char *iName, const char *iFiled, int iLength);
     int NewGroup(const char *iName, Key iKey);
     // Files every named group in iCells empty cells.
     void Rebuild(int iCells);
