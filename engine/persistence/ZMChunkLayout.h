@@ -78,9 +78,12 @@ inline BOOL ZMTakeChunkList(DWORD *iWords, int64_t &ioAt, int iEnd, ZMChunkList 
 
 // Splits iWordCount words [N, data, lists by iFlags] into a view. FALSE when
 // a count runs past the words or a list names words outside the data.
-// Inline: every chunk a load reads is split.
+// oExact, when given, tells whether the words are all the view's and every
+// list the flags name holds entries: whether joining the view gives them
+// back. Inline: every chunk a load reads is split.
 [[gnu::always_inline]] inline BOOL ZMSplitClosedBuffer(DWORD *iWords, int iWordCount, BYTE iFlags,
-                                                       int iVersion, ZMChunkView &oView) {
+                                                       int iVersion, ZMChunkView &oView,
+                                                       BOOL *oExact = nullptr) {
     oView = ZMChunkView();
     oView.version = iVersion;
     if (iWordCount <= 0)
@@ -97,6 +100,10 @@ inline BOOL ZMTakeChunkList(DWORD *iWords, int64_t &ioAt, int iEnd, ZMChunkList 
         return FALSE;
     if ((iFlags & ZM_CHUNK_MANAGERLIST) && !ZMTakeChunkList(iWords, at, iWordCount, oView.managers))
         return FALSE;
+    if (oExact) {
+        constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
+        *oExact = at == iWordCount && oView.ListFlags() == (iFlags & lists);
+    }
     return ZMCheckChunkLists(oView);
 }
 // The same split of words whose split succeeded before, with nothing checked

@@ -38,12 +38,7 @@ ZMStateChunk *ZMDataStream::ReadStateChunk(int iSize, ZMFile *iFile) {
     const BYTE *stored = iSize > 0 ? Take(iSize) : nullptr;
     if (!stored)
         return nullptr;
-    ZMStateChunk *chunk = ZMCreateStateChunkFor(iSize, iFile);
-    if (!chunk->ReadStoredForm(stored, iSize)) {
-        ZMDeleteStateChunk(chunk);
-        return nullptr;
-    }
-    return chunk;
+    return ZMReadStateChunk(stored, iSize, iFile);
 }
 
 DWORD ZMDataStream::ComputeCRC(int iLength, DWORD iSeed) {

@@ -156,15 +156,21 @@ ZMStateChunk *ZMCreateStateChunk(ZM_CLASSID iClassID, ZMFile *iFile) {
 }
 
 // Room that keeps the block within the fixed-size pools.
-ZMStateChunk *ZMCreateStateChunkFor(int iStoredSize, ZMFile *iFile) {
+ZMStateChunk *ZMReadStateChunk(const void *iStored, int iSize, ZMFile *iFile) {
     constexpr int mostRoom = (YxMemoryManager::kLargestPoolSize - sizeof(ZMStateChunk)) / sizeof(DWORD);
-    int words = iStoredSize > 4 ? (iStoredSize - 4) / 4 : 0;
-    if (words <= 0 || words > mostRoom)
-        return ZMCreateStateChunk(0, iFile);
-    void *block = ZMStateChunk::operator new(sizeof(ZMStateChunk) + words * sizeof(DWORD));
-    ZMStateChunk *chunk = ::new (block) ZMStateChunk(0, iFile);
-    chunk->m_RoomWords = words;
-    return chunk;
+    int words = iSize > ZM_CHUNK_STOREDHEADER ? (iSize - ZM_CHUNK_STOREDHEADER) / 4 : 0;
+    ZMStateChunk *chunk = nullptr;
+    if (words <= 0 || words > mostRoom) {
+        chunk = ZMCreateStateChunk(0, iFile);
+    } else {
+        void *block = ZMStateChunk::operator new(sizeof(ZMStateChunk) + words * sizeof(DWORD));
+        chunk = ::new (block) ZMStateChunk(0, iFile);
+        chunk->m_RoomWords = words;
+    }
+    if (chunk->ReadFreshForm(iStored, iSize))
+        return chunk;
+    delete chunk;
+    return nullptr;
 }
 
 BOOL ZMStateChunk::SizeBuffer(int iSize) {
@@ -377,14 +383,17 @@ void ZMStateChunk::SetBuffer(const ZMChunkView &iView, BOOL iChecked) {
 }
 
 BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
-    // A chunk made for the form, as every chunk of a load is, holds nothing to drop.
-    if (m_Buffer.Begin())
-        m_Buffer.Clear();
+    m_Buffer.Clear();
     ForgetBuffer();
-    if (m_Parser || m_Base)
-        ReplaceParser(nullptr);
+    ReplaceParser(nullptr);
     m_ReadError = FALSE;
     m_FirstIdentifier = m_LastIdentifier = -1;
+    return ReadFreshForm(iStored, iSize);
+}
+
+// What is left of a chunk's making (no words, parser, facts nor read error)
+// is what ReadStoredForm leaves before it reads.
+BOOL ZMStateChunk::ReadFreshForm(const void *iStored, int iSize) {
     if (!iStored || iSize < ZM_CHUNK_STOREDHEADER)
         return FALSE;
     const BYTE *bytes = static_cast<const BYTE *>(iStored);
@@ -400,9 +409,12 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
         memcpy(words, bytes + ZM_CHUNK_STOREDHEADER, wordCount * sizeof(DWORD));
 
     ZMChunkView view;
+    // The words this engine writes are exactly N, the data and the lists the
+    // flags name, none empty: such words are the closed buffer as they lie.
+    BOOL exact = FALSE;
     BOOL current = version > 5 && version <= ZM_CHUNK_VERSION;
     BOOL sound = version <= 5 ? SplitOlderForm(words, wordCount, version, view)
-                 : current    ? ZMSplitClosedBuffer(words, wordCount, flags, version, view)
+                 : current    ? ZMSplitClosedBuffer(words, wordCount, flags, version, view, &exact)
                               : TRUE;
     if (!sound) {
         m_Buffer.Clear();
@@ -419,8 +431,7 @@ BOOL ZMStateChunk::ReadStoredForm(const void *iStored, int iSize) {
     m_Flags = flags;
     if (!(flags & ZM_CHUNK_FILE))
         m_File = nullptr;
-    constexpr BYTE lists = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST | ZM_CHUNK_MANAGERLIST;
-    if (current && view.data && ZMJoinedWords(view) == wordCount && view.ListFlags() == (flags & lists)) {
+    if (exact && view.data) {
         TakeClosed(view, TRUE);
     } else {
         // Joined anew from words that the join does not overwrite.
@@ -467,7 +478,7 @@ const ZMChunkFacts &ZMStateChunk::Chain(const ZMChunkReader &iReader) {
     return m_Facts;
 }
 
-void ZMStateChunk::StartRead() {
+void ZMStateChunk::StartReadAnew() {
     CloseChunk();
     if (m_Parser) {
         m_Reader->identifier = 0;

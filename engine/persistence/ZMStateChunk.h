@@ -46,7 +46,7 @@ public:
     ZMStateChunk(const ZMStateChunk &) = delete;
     ZMStateChunk &operator=(const ZMStateChunk &) = delete;
     // A chunk may be made with room for its words in its own block
-    // (ZMCreateStateChunkFor): it goes back to the pool with that block's size.
+    // (ZMReadStateChunk): it goes back to the pool with that block's size.
     static void operator delete(ZMStateChunk *iChunk, std::destroying_delete_t);
     using ZMPoolAllocated::operator delete;
     size_t BlockSize() const { return sizeof(ZMStateChunk) + m_RoomWords * sizeof(DWORD); }
@@ -284,7 +284,14 @@ private:
     // The closed words move out of the chunk's own block, with every
     // position over them, so that another chunk can take them.
     void LeaveBlock();
-    friend ZMStateChunk *ZMCreateStateChunkFor(int, ZMFile *);
+    friend ZMStateChunk *ZMReadStateChunk(const void *, int, ZMFile *);
+    // ReadStoredForm into a chunk just made, which holds nothing to drop.
+    BOOL ReadFreshForm(const void *iStored, int iSize);
+    // StartRead of a chunk being written or read, or whose closed words
+    // were not split yet.
+    void StartReadAnew();
+    // RemapObjects of a chunk that may hold references.
+    int RemapHeldObjects(ZMContext *iContext, ZMDependencyContext *iMap);
     // Takes the words of a view as the closed buffer. Their identifier chain
     // is taken to start at word 0, as readers see it. iChecked: the view's
     // lists passed the checks of a split.
@@ -312,12 +319,14 @@ private:
         Place(0);
     }
 
+    // Laid out in the order a load uses them: the renumbering pass reads the
+    // versions, flags and parser; the start of reading and the word reads
+    // the parser, positions, facts and the own reader's view. Those come
+    // first, within the lines a pass asks for ahead of its use.
     BYTE m_DataVersion = 0;
     signed char m_ClassID = 0;
     BYTE m_ChunkVersion = 0;
     BYTE m_Flags = 0;
-    ZMChunkBuffer m_Buffer;
-    ZMFile *m_File = nullptr;
     ZMChunkParser *m_Parser = nullptr;
     // The parser while it reads, null otherwise: reads test this one
     // pointer instead of the parser and its kind. Set only by SetParser.
@@ -332,24 +341,27 @@ private:
     DWORD *m_Cursor = nullptr;
     DWORD *m_ReadEnd = nullptr;
     DWORD *m_WriteEnd = nullptr;
+    ZMChunkFacts m_Facts;
+    // Every chunk of a load is read: its reader lives in the chunk rather
+    // than in a block of its own.
+    ZMChunkReader m_OwnReader;
     BOOL m_ReadError = FALSE;
     // The first and last identifier pairs of the closed data, -1 when it holds
     // none, so that a merge links only chains that exist.
     int m_FirstIdentifier = -1;
     int m_LastIdentifier = -1;
-    ZMChunkFacts m_Facts;
-    // Every chunk of a load is read: its reader lives in the chunk rather
-    // than in a block of its own.
-    ZMChunkReader m_OwnReader;
+    ZMChunkBuffer m_Buffer;
+    ZMFile *m_File = nullptr;
     // The words of room after the chunk in its block.
     int m_RoomWords = 0;
 };
 
 // A new empty chunk: flags 0x18 with a file, 0x10 without; versions 0.
 ZMStateChunk *ZMCreateStateChunk(ZM_CLASSID iClassID, ZMFile *iFile = nullptr);
-// The same, of class id 0, made to read a stored form of iStoredSize bytes:
-// a small form's words share the chunk's block.
-ZMStateChunk *ZMCreateStateChunkFor(int iStoredSize, ZMFile *iFile);
+// A new chunk holding a copy of a stored form of iSize bytes, as
+// ReadStoredForm reads it into a chunk of class id 0 made for iFile; a small
+// form's words share the chunk's block. Null when the form is refused.
+ZMStateChunk *ZMReadStateChunk(const void *iStored, int iSize, ZMFile *iFile);
 // Null is ignored.
 void ZMDeleteStateChunk(ZMStateChunk *iChunk);
 ZMStateChunk *ZMCopyStateChunk(const ZMStateChunk *iChunk);
@@ -392,6 +404,31 @@ inline void ZMStateChunk::WriteFloat(float iValue) {
     DWORD word;
     memcpy(&word, &iValue, sizeof(word));
     Put(word);
+}
+
+// Every load starts reading a chunk whose closed words were split when
+// they were read, and no parser: its own reader takes them here, inline.
+inline void ZMStateChunk::StartRead() {
+    if (m_Parser || !m_Facts.viewKept) {
+        StartReadAnew();
+        return;
+    }
+    m_OwnReader.identifier = 0;
+    m_OwnReader.view.version = m_ChunkVersion;
+    m_Parser = m_Reader = &m_OwnReader;
+    m_Base = m_Cursor = m_WriteEnd = m_OwnReader.view.data;
+    m_ReadEnd = m_Base + m_OwnReader.view.count;
+}
+
+// A current layout refers to objects only where its lists say (a chunk
+// bound to a file records none of its own references), and the list flags
+// follow the closed buffer's lists: most chunks of a load are answered here
+// from their first words, unless a pending write has to close first.
+inline int ZMStateChunk::RemapObjects(ZMContext *iContext, ZMDependencyContext *iMap) {
+    constexpr BYTE references = ZM_CHUNK_OBJECTLIST | ZM_CHUNK_SUBCHUNKLIST;
+    if (m_Parser == m_Reader && m_ChunkVersion >= 4 && !(m_Flags & references))
+        return 0;
+    return RemapHeldObjects(iContext, iMap);
 }
 
 // Past the end of the words a reader sees the cursor is at that end already

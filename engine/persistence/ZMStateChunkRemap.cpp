@@ -167,7 +167,7 @@ int ZMStateChunk::RemapObjects(const ZMObjectIdMap &iMap) {
     return changed;
 }
 
-int ZMStateChunk::RemapObjects(ZMContext *iContext, ZMDependencyContext *iMap) {
+int ZMStateChunk::RemapHeldObjects(ZMContext *iContext, ZMDependencyContext *iMap) {
     if (HoldsNoReferences(*this))
         return 0;
     if (iMap)

@@ -3,9 +3,12 @@
 // chain) must follow every change of those data.
 #include "ChunkTestSupport.h"
 
+#include "engine/persistence/ZMDataStream.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 namespace {
 
@@ -461,6 +464,127 @@ TEST(ZMStateChunkKept, LooseFormsAreTakenInTheJoinedLayout) {
         EXPECT_EQ(ClosedWords(*c), k.joined);
         EXPECT_EQ(c->RemapObjects(IdentityPlusOne()), k.references);
     }
+}
+
+namespace {
+
+// Every data word from the start, then what a read past them gives and
+// where it leaves the position.
+std::vector<DWORD> ReadFromTheStart(ZMStateChunk &ioChunk) {
+    ioChunk.StartRead();
+    std::vector<DWORD> words;
+    for (int i = ioChunk.GetDataSize() / 4; i > 0; --i)
+        words.push_back(ioChunk.ReadDword());
+    words.push_back(ioChunk.ReadDword());
+    words.push_back(static_cast<DWORD>(ioChunk.GetCurrentPos()));
+    return words;
+}
+
+// The same of a fresh chunk that reads the chunk's stored form.
+std::vector<DWORD> ReadFromTheStartAnew(ZMStateChunk &ioChunk) {
+    ChunkPtr fresh = Load(Stored(ioChunk));
+    return fresh ? ReadFromTheStart(*fresh) : std::vector<DWORD>();
+}
+
+} // namespace
+
+// A load takes its chunks from the file's stream in one step: each must hold
+// what a chunk that reads the same stored form holds, read from its start
+// however often it is rewound, whatever the form's layout or damage.
+TEST(ZMStateChunkKept, ChunksOfAStreamHoldWhatTheirStoredFormsHold) {
+    const BYTE kObjects = ZM_CHUNK_OBJECTLIST, kSubChunks = ZM_CHUNK_SUBCHUNKLIST;
+    std::vector<std::vector<BYTE>> forms;
+    for (int references = 0; references < 4; ++references)
+        forms.push_back(Stored(*Content(references)));
+    forms.push_back(StoredForm(0, 1, ZM_CHUNK_VERSION, kObjects | kSubChunks, {2, 5, 6, 1, 1, 0}));
+    forms.push_back(StoredForm(0, 1, ZM_CHUNK_VERSION, kObjects, {2, 5, 6, 1, 0, 99}));
+    forms.push_back(StoredForm(0, 1, ZM_CHUNK_VERSION, 0, {2, 0x20, 0, 7}));
+    forms.push_back(StoredForm(0, 1, ZM_CHUNK_VERSION, kObjects, {1, 5, 1, 1}));
+    forms.push_back(StoredForm(0, 1, ZM_CHUNK_VERSION, 0, {5, 1}));
+    forms.push_back(StoredForm(4, 3, 5, 0, {3, 2, 0, 0, 0, 0, 0x20, 0}));
+    forms.push_back(StoredForm(0, 1, 5, 0, {3, 0, 0, 0, 0, 0}));
+    forms.push_back(StoredForm(0, 1, 9, 0, {2, 0x20, 0}));
+    std::vector<BYTE> ragged = StoredForm(0, 1, ZM_CHUNK_VERSION, kObjects, {2, 5, 6, 1, 1});
+    ragged.resize(ragged.size() + 3, 0xEE);
+    forms.push_back(ragged);
+    std::mt19937 random(31);
+    for (int i = 0; i < 200; ++i) {
+        std::vector<DWORD> data = AnyData(random);
+        std::vector<int> listed;
+        for (int k = static_cast<int>(random() % 3); k > 0 && !data.empty(); --k)
+            listed.push_back(static_cast<int>(random() % data.size()));
+        forms.push_back(FormOf(data, listed));
+    }
+    for (size_t i = 0; i < forms.size(); ++i) {
+        SCOPED_TRACE("form " + std::to_string(i));
+        const std::vector<BYTE> &form = forms[i];
+        ZMMemoryDataStream stream(static_cast<int>(form.size()), const_cast<BYTE *>(form.data()));
+        ChunkPtr streamed(stream.ReadStateChunk(static_cast<int>(form.size()), nullptr));
+        ChunkPtr read = Load(form);
+        EXPECT_EQ(stream.Position(), static_cast<int>(form.size()));
+        ASSERT_EQ(!streamed, !read);
+        if (!read)
+            continue;
+        EXPECT_EQ(streamed->GetChunkClassID(), read->GetChunkClassID());
+        EXPECT_EQ(streamed->GetDataVersion(), read->GetDataVersion());
+        EXPECT_EQ(streamed->GetChunkVersion(), read->GetChunkVersion());
+        EXPECT_EQ(streamed->GetFlags(), read->GetFlags());
+        const std::vector<DWORD> words = ReadFromTheStart(*read);
+        EXPECT_EQ(ReadFromTheStart(*streamed), words);
+        // Rewound after a read, and after a read that stopped half way.
+        EXPECT_EQ(ReadFromTheStart(*streamed), words);
+        streamed->StartRead();
+        streamed->ReadDword();
+        EXPECT_EQ(ReadFromTheStart(*streamed), words);
+        Conduct fromStream = Act(*streamed), fromForm = Act(*read);
+        EXPECT_EQ(fromStream.objects, fromForm.objects);
+        EXPECT_EQ(fromStream.managers, fromForm.managers);
+        EXPECT_EQ(fromStream.stored, fromForm.stored);
+        EXPECT_EQ(fromStream.found, fromForm.found);
+        EXPECT_EQ(fromStream.subObjects, fromForm.subObjects);
+        EXPECT_EQ(fromStream.subFirst, fromForm.subFirst);
+    }
+}
+
+// A chunk that starts reading words read before it had a reader, or words
+// that changed since it last read, reads the words it holds now.
+TEST(ZMStateChunkKept, StartingToReadTakesTheWordsHeldNow) {
+    const std::vector<BYTE> first = StoredForm(0, 1, ZM_CHUNK_VERSION, 0, {3, 0x20, 0, 11});
+    const std::vector<BYTE> second = StoredForm(0, 1, ZM_CHUNK_VERSION, 0, {4, 0x30, 0, 21, 22});
+    ZMMemoryDataStream stream(static_cast<int>(first.size()), const_cast<BYTE *>(first.data()));
+    ChunkPtr c(stream.ReadStateChunk(static_cast<int>(first.size()), nullptr));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->ReadDword(), 0x20u); // no reader yet
+    EXPECT_EQ(ReadFromTheStart(*c), (std::vector<DWORD>{0x20, 0, 11, 0, 3}));
+    ASSERT_TRUE(c->ReadStoredForm(second.data(), static_cast<int>(second.size())));
+    EXPECT_EQ(ReadFromTheStart(*c), (std::vector<DWORD>{0x30, 0, 21, 22, 0, 4}));
+    const std::vector<BYTE> later = StoredForm(0, 1, ZM_CHUNK_VERSION + 2, 0, {2, 0x40, 0});
+    ASSERT_TRUE(c->ReadStoredForm(later.data(), static_cast<int>(later.size())));
+    EXPECT_EQ(ReadFromTheStart(*c), (std::vector<DWORD>{0, 0}));
+    ASSERT_TRUE(c->ReadStoredForm(second.data(), static_cast<int>(second.size())));
+    c->StartWrite();
+    c->WriteDword(9);
+    EXPECT_EQ(ReadFromTheStart(*c), (std::vector<DWORD>{9, 0, 1}));
+    struct Step {
+        const char *what;
+        void (*change)(ZMStateChunk &);
+    } steps[] = {
+        {"another chunk appended", [](ZMStateChunk &k) { k.AddChunkAndDelete(Content(2).release()); }},
+        {"renumbered", [](ZMStateChunk &k) { k.RemapObjects(IdentityPlusOne()); }},
+        {"copied",
+         [](ZMStateChunk &k) {
+             ChunkPtr copy(ZMCopyStateChunk(&k));
+             k.Clear();
+             k.AddChunkAndDelete(copy.release());
+         }},
+        {"cleared", [](ZMStateChunk &k) { k.Clear(); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(*c);
+        EXPECT_EQ(ReadFromTheStart(*c), ReadFromTheStartAnew(*c));
+    }
+    EXPECT_EQ(ReadFromTheStart(*c), (std::vector<DWORD>{0, 0}));
 }
 
 // Each chunk reads through a reader of its own, wherever that reader came
