@@ -4,6 +4,7 @@
 
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/persistence/file/ZMFile.h"
+#include "foundation/containers/XArray.h"
 
 #include <utility>
 
@@ -24,13 +25,67 @@ template <int Lines = ZM_FILE_CHUNKLINES> void ZMPrefetchChunk(const ZMStateChun
     (std::make_integer_sequence<int, Lines>());
 }
 
+// Asks for the lines holding the first Bytes bytes of an object, wherever
+// its block starts: a pass that calls the object reaches its table pointer
+// and the members it reads first. Null is ignored.
+template <int Bytes> void ZMPrefetchObject(const void *iObject) {
+    if (!iObject)
+        return;
+    const char *at = static_cast<const char *>(iObject);
+    [at]<int... Line>(std::integer_sequence<int, Line...>) {
+        (__builtin_prefetch(at + 64 * Line), ...);
+    }
+    (std::make_integer_sequence<int, (Bytes + 63) / 64>());
+    __builtin_prefetch(at + Bytes - 1);
+}
+
+// How many entries ahead a walk over every entry asks for the entries
+// themselves: a large load's entry array has left the caches between its
+// passes, and a pass that does little with most entries outruns the
+// processor's own fetching ahead.
+constexpr int ZM_FILE_ENTRIESAHEAD = 24;
+
+// Asks for the entry ZM_FILE_ENTRIESAHEAD entries after iEntry, if [iEntry,
+// iEnd) holds it.
+inline void ZMPrefetchLaterEntry(const ZMFileObject *iEntry, const ZMFileObject *iEnd) {
+    if (iEnd - iEntry > ZM_FILE_ENTRIESAHEAD)
+        __builtin_prefetch(iEntry + ZM_FILE_ENTRIESAHEAD);
+}
+
+// Calls iCall on each entry of [iBegin, iEnd) in order, having called iFetch
+// on the entry iAhead entries on (to ask for what iCall will reach there).
+template <class Fetch, class Call>
+void ZMForEachEntryAhead(ZMFileObject *iBegin, ZMFileObject *iEnd, int iAhead, Fetch &&iFetch, Call &&iCall) {
+    for (ZMFileObject *entry = iBegin; entry != iEnd; ++entry) {
+        ZMPrefetchLaterEntry(entry, iEnd);
+        if (iEnd - entry > iAhead)
+            iFetch(entry[iAhead]);
+        iCall(*entry);
+    }
+}
+
 // Calls iCall on each entry of [iBegin, iEnd) in order, having asked for the
 // first Lines lines of the chunk iAhead entries on.
 template <int Lines = ZM_FILE_CHUNKLINES, class Call>
 void ZMForEachEntryPrefetching(ZMFileObject *iBegin, ZMFileObject *iEnd, int iAhead, Call &&iCall) {
-    for (ZMFileObject *entry = iBegin; entry != iEnd; ++entry) {
-        if (iEnd - entry > iAhead)
-            ZMPrefetchChunk<Lines>(entry[iAhead].m_Chunk);
-        iCall(*entry);
+    ZMForEachEntryAhead(
+        iBegin, iEnd, iAhead, [](const ZMFileObject &iEntry) { ZMPrefetchChunk<Lines>(iEntry.m_Chunk); },
+        iCall);
+}
+
+// Calls iCall on the entries of iEntries that iIndices names, in its order,
+// having called iFetch on the entry iAhead indices on and asked for the
+// entry twice as far on, so that iFetch finds it at hand. Null is no index.
+template <class Fetch, class Call>
+void ZMForEachIndexedEntryAhead(ZMFileObject *iEntries, const XArray<int> *iIndices, int iAhead,
+                                Fetch &&iFetch, Call &&iCall) {
+    const int count = iIndices ? iIndices->Size() : 0;
+    for (int i = 0; i < count; ++i) {
+        const int *index = iIndices->Begin() + i;
+        if (count - i > 2 * iAhead)
+            __builtin_prefetch(iEntries + index[2 * iAhead]);
+        if (count - i > iAhead)
+            iFetch(iEntries[index[iAhead]]);
+        iCall(iEntries[*index]);
     }
 }

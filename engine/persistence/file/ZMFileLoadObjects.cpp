@@ -32,6 +32,26 @@ constexpr ZM_CLASSID kObjectAnimationClass = 15;
 // line of most chunks, for that line.
 constexpr int kAhead = 2;
 constexpr int kRemapAhead = 8;
+// How many entries ahead the passes that call the objects ask for them:
+// a large load's objects have left the caches since they were made.
+constexpr int kObjectAhead = 4;
+
+// Asks for the part of the entry's object that the calls made on it read
+// first, as its class tests tell.
+void PrefetchEntryObject(const ZMFileObject &iEntry) {
+    if (iEntry.m_ClassTests & ZM_FILE_BEHAVIOR)
+        ZMPrefetchObject<sizeof(ZMBehavior)>(iEntry.m_Object);
+    else if (iEntry.m_ClassTests & ZM_FILE_BEOBJECT)
+        ZMPrefetchObject<sizeof(ZMBeObject)>(iEntry.m_Object);
+    else
+        ZMPrefetchObject<sizeof(ZMObject)>(iEntry.m_Object);
+}
+
+// Asks for the entry's chunk and object ahead of its load.
+void PrefetchEntryLoad(const ZMFileObject &iEntry) {
+    ZMPrefetchChunk(iEntry.m_Chunk);
+    PrefetchEntryObject(iEntry);
+}
 
 ZMDWORD CreationOptions(ZMDWORD iFlags, int iAction) {
     ZMDWORD options = ZM_CREATION_NAMEHANDEDOVER | ((iFlags & ZM_FILE_DYNAMIC) ? ZM_CREATION_DYNAMIC : 0);
@@ -221,33 +241,41 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
                 data.m_Chunk->RemapObjects(m_Context);
         LoadManagers();
         BOOL levelSeen = FALSE;
-        ZMForEachEntryPrefetching(
-            m_FileObjects.Begin(), m_FileObjects.End(), kAhead, [&](ZMFileObject &entry) {
-                ZM_CLASSID cid = entry.m_ClassID;
-                if (cid == ZMCID_PARAMETEROUT || cid == ZMCID_BEHAVIOR || cid == ZMCID_PARAMETERLOCAL ||
-                    cid == ZMCID_PARAMETER)
-                    return;
-                if (cid == ZMCID_LEVEL && levelSeen)
-                    return;
-                levelSeen = levelSeen || cid == ZMCID_LEVEL;
-                LoadEntry(entry, TRUE);
-                if (ZMObject *object = oObjects ? LiveObject(entry, ZM_FILE_LISTED) : nullptr)
-                    oObjects->AppendObject(object);
-            });
+        ZMForEachEntryAhead(m_FileObjects.Begin(), m_FileObjects.End(), kAhead, PrefetchEntryLoad,
+                            [&](ZMFileObject &entry) {
+                                ZM_CLASSID cid = entry.m_ClassID;
+                                if (cid == ZMCID_PARAMETEROUT || cid == ZMCID_BEHAVIOR ||
+                                    cid == ZMCID_PARAMETERLOCAL || cid == ZMCID_PARAMETER)
+                                    return;
+                                if (cid == ZMCID_LEVEL && levelSeen)
+                                    return;
+                                levelSeen = levelSeen || cid == ZMCID_LEVEL;
+                                LoadEntry(entry, TRUE);
+                                if (ZMObject *object = oObjects ? LiveObject(entry, ZM_FILE_LISTED) : nullptr)
+                                    oObjects->AppendObject(object);
+                            });
         const ZM_CLASSID parameterOrder[] = {ZMCID_PARAMETERLOCAL, ZMCID_PARAMETER, ZMCID_PARAMETEROUT};
         for (ZM_CLASSID cid : parameterOrder)
             ForEachEntryOfClass(cid, [this](ZMFileObject &entry) { LoadEntry(entry, FALSE); });
     }
-    ForEachEntryOfClass(ZMCID_BEHAVIOR, [this](ZMFileObject &entry) { LoadEntry(entry, FALSE); });
+    ZMForEachIndexedEntryAhead(m_FileObjects.Begin(), GetClassIndices(ZMCID_BEHAVIOR), kAhead,
+                               PrefetchEntryLoad, [this](ZMFileObject &entry) { LoadEntry(entry, FALSE); });
     RepairLoadedGraphs();
     if (oObjects)
-        ForEachEntryOfClass(ZMCID_BEHAVIOR, [oObjects](ZMFileObject &entry) {
-            if (!entry.m_Loaded)
-                return;
-            ZMBehavior *behavior = static_cast<ZMBehavior *>(entry.m_Object);
-            if ((behavior->GetFlags() & ZMBEHAVIOR_TOPMOST) || behavior->GetType() == ZMBEHAVIORTYPE_SCRIPT)
-                oObjects->AppendObject(behavior);
-        });
+        ZMForEachIndexedEntryAhead(
+            m_FileObjects.Begin(), GetClassIndices(ZMCID_BEHAVIOR), kObjectAhead,
+            [](const ZMFileObject &iEntry) {
+                if (iEntry.m_Loaded)
+                    ZMPrefetchObject<sizeof(ZMBehavior)>(iEntry.m_Object);
+            },
+            [oObjects](ZMFileObject &entry) {
+                if (!entry.m_Loaded)
+                    return;
+                ZMBehavior *behavior = static_cast<ZMBehavior *>(entry.m_Object);
+                if ((behavior->GetFlags() & ZMBEHAVIOR_TOPMOST) ||
+                    behavior->GetType() == ZMBEHAVIORTYPE_SCRIPT)
+                    oObjects->AppendObject(behavior);
+            });
     if (everything)
         FinishObjects(oObjects);
 }

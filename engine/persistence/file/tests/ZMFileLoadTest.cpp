@@ -170,6 +170,31 @@ TEST_F(FileLoadTest, CountsAndSizesBeyondTheFileAreRefused) {
     }
 }
 
+// An object id above the highest the data block declares refuses the file in
+// every layout, whichever entry holds it, and no object of it is loaded.
+TEST_F(FileLoadTest, AnIdAboveTheDeclaredHighestRefusesTheFileWhereverItStands) {
+    for (DWORD version : {3u, 5u, 6u, 7u, 8u}) {
+        for (size_t beyond = 0; beyond < 3; ++beyond) {
+            SCOPED_TRACE("version " + std::to_string(version) + ", entry " + std::to_string(beyond));
+            CompositionImage image = Image(version);
+            image.objects.push_back(Output(8, "a", 5));
+            image.objects.push_back(Output(9, "b", 6));
+            for (size_t i = 0; i < image.objects.size(); ++i)
+                image.objects[i].id = i == beyond ? 40 : 7 + static_cast<DWORD>(i);
+            image.maxIdOverride = 20;
+            Bytes refused = image.Build();
+            EXPECT_EQ(Load(refused), ZMERR_INVALIDFILE);
+            for (const char *name : {"speed", "a", "b"})
+                EXPECT_EQ(LoadedValue(name), -1) << name;
+            image.maxIdOverride = 40;
+            Bytes loaded = image.Build();
+            EXPECT_EQ(Load(loaded), ZMERR_OK);
+            for (const char *name : {"speed", "a", "b"})
+                Context()->DestroyObject(Context()->GetObjectByNameAndClass(name, ZMCID_PARAMETEROUT));
+        }
+    }
+}
+
 // Each table entry gives its object its own name, whatever the names'
 // lengths, in a plain and in a compressed header block.
 TEST_F(FileLoadTest, EveryTableEntryNamesItsOwnObject) {
