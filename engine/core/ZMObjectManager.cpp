@@ -214,7 +214,7 @@ void ZMObjectManager::GrowSlots() {
         m_Slots[i] = Slot();
 }
 
-ZM_ID ZMObjectManager::RegisterObject(ZMObject *iObject) {
+ZM_ID ZMObjectManager::RegisterReusedOrGrown(ZMObject *iObject) {
     if (m_FreeIDs.Size() > 0) {
         ZM_ID id = m_FreeIDs.PopBack();
         m_ObjectArray[id] = iObject;
