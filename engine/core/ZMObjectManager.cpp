@@ -264,15 +264,6 @@ BOOL ZMObjectManager::HasIrregularClasses() const {
     return FALSE;
 }
 
-void ZMObjectManager::ObjectRenamed(ZMObject *iObject) {
-    ZM_ID id = iObject->GetID();
-    if (GetObject(id) != iObject)
-        return;
-    m_Names.Remove(id);
-    if (const char *name = iObject->GetName())
-        m_Names.Add(id, name);
-}
-
 void ZMObjectManager::ObjectFlaggedForDeletion(ZMObject *iObject) {
     ZM_ID id = iObject->GetID();
     if (GetObject(id) == iObject)

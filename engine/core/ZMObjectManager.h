@@ -125,8 +125,16 @@ public:
     void RecordNewObject(ZMObject *iObject);
     void SetObjectDynamic(ZMObject *iObject);
     void ClearObjectDynamic(ZMObject *iObject);
-    // Called by the object whenever its name is set: files it under the new name.
-    void ObjectRenamed(ZMObject *iObject);
+    // Called by the object whenever its name is set: files it under the new
+    // name. Every named creation passes here, so it stays inline.
+    [[gnu::always_inline]] void ObjectRenamed(ZMObject *iObject) {
+        ZM_ID id = iObject->GetID();
+        if (GetObject(id) != iObject)
+            return;
+        m_Names.Remove(id);
+        if (const char *name = iObject->GetName())
+            m_Names.Add(id, name);
+    }
     // Called by an object of exactly iClass when it starts (iDelta 1) or
     // stops (-1) referring to objects of iSource, for a class that hears about their deletions
     // only while some of its objects do (ZMClassNeedNotificationFromReferrers);
