@@ -214,7 +214,7 @@ void ZMObjectManager::GrowSlots() {
         m_Slots[i] = Slot();
 }
 
-ZM_ID ZMObjectManager::RegisterObject(ZMObject *iObject) {
+ZM_ID ZMObjectManager::RegisterReusedOrGrown(ZMObject *iObject) {
     if (m_FreeIDs.Size() > 0) {
         ZM_ID id = m_FreeIDs.PopBack();
         m_ObjectArray[id] = iObject;
@@ -262,15 +262,6 @@ BOOL ZMObjectManager::HasIrregularClasses() const {
         if (*irregular)
             return TRUE;
     return FALSE;
-}
-
-void ZMObjectManager::ObjectRenamed(ZMObject *iObject) {
-    ZM_ID id = iObject->GetID();
-    if (GetObject(id) != iObject)
-        return;
-    m_Names.Remove(id);
-    if (const char *name = iObject->GetName())
-        m_Names.Add(id, name);
 }
 
 void ZMObjectManager::ObjectFlaggedForDeletion(ZMObject *iObject) {

@@ -90,8 +90,18 @@ public:
     // The objects must have been released before (ReleaseAllObjects).
     ~ZMObjectManager() override;
 
-    // Called by the object's constructor: the last freed id, else the next one.
-    ZM_ID RegisterObject(ZMObject *iObject);
+    // Called by the object's constructor: the last freed id, else the next
+    // one. Every creation passes here, so taking the next id while the table
+    // has room for it stays inline.
+    [[gnu::always_inline]] ZM_ID RegisterObject(ZMObject *iObject) {
+        const ZM_ID id = m_ObjectCount + 1;
+        if (m_FreeIDs.Size() > 0 || static_cast<int>(id) >= m_ObjectArray.Size())
+            return RegisterReusedOrGrown(iObject);
+        m_ObjectCount = id;
+        m_ObjectArray[id] = iObject;
+        m_Slots[id] = Slot();
+        return id;
+    }
     // Called by the object's destructor, on every destruction: the records
     // most objects lack are forgotten out of line.
     [[gnu::always_inline]] void UnregisterObject(ZM_ID iID) {
@@ -115,8 +125,16 @@ public:
     void RecordNewObject(ZMObject *iObject);
     void SetObjectDynamic(ZMObject *iObject);
     void ClearObjectDynamic(ZMObject *iObject);
-    // Called by the object whenever its name is set: files it under the new name.
-    void ObjectRenamed(ZMObject *iObject);
+    // Called by the object whenever its name is set: files it under the new
+    // name. Every named creation passes here, so it stays inline.
+    [[gnu::always_inline]] void ObjectRenamed(ZMObject *iObject) {
+        ZM_ID id = iObject->GetID();
+        if (GetObject(id) != iObject)
+            return;
+        m_Names.Remove(id);
+        if (const char *name = iObject->GetName())
+            m_Names.Add(id, name);
+    }
     // Called by an object of exactly iClass when it starts (iDelta 1) or
     // stops (-1) referring to objects of iSource, for a class that hears about their deletions
     // only while some of its objects do (ZMClassNeedNotificationFromReferrers);
@@ -289,6 +307,8 @@ private:
     BOOL HasIrregularClasses() const;
     void MarkIrregularClass(ZM_CLASSID iClass);
     void GrowSlots();
+    // RegisterObject with a freed id to take, or once the table is full.
+    ZM_ID RegisterReusedOrGrown(ZMObject *iObject);
     // Every index of the mask below ioLowestFree is taken: a search starts
     // there, so that indices taken one after another are found at once.
     static int AllocateIndex(XBitArray &ioMask, int &ioLowestFree);

@@ -74,7 +74,8 @@ void ZMObjectNameIndex::Clear() {
     m_LastGroup = -1;
 }
 
-int ZMObjectNameIndex::CellOf(const char *iName, Key iKey) const {
+// Inline: every lookup and filing probes, and most find their cell at once.
+[[gnu::always_inline]] inline int ZMObjectNameIndex::CellOf(const char *iName, Key iKey) const {
     int mask = m_Cells.Size() - 1;
     for (int cell = FirstCell(iKey.hash);; cell = (cell + 1) & mask) {
         const Cell &at = m_Cells[cell];
@@ -127,7 +128,9 @@ int ZMObjectNameIndex::NewGroup(const char *iName, Key iKey) {
     return index;
 }
 
-int ZMObjectNameIndex::GroupOf(const char *iName) {
+// Inline in Add, its one caller: most names are found, and only a new one
+// takes the call to NewCell.
+[[gnu::always_inline]] inline int ZMObjectNameIndex::GroupOf(const char *iName) {
     // The last name filed is compared before any hashing: a hit needs no key.
     if (m_LastGroup >= 0 && m_LastGroup < m_Records.Size()) {
         const Group &last = m_Records[m_LastGroup];
@@ -136,28 +139,34 @@ int ZMObjectNameIndex::GroupOf(const char *iName) {
     }
     Key key = KeyOf(iName);
     int cell = m_Cells.Size() > 0 ? CellOf(iName, key) : -1;
-    if (cell < 0 || m_Cells[cell].group < 0) {
-        if (4 * (m_Named + 1) > 3 * m_Cells.Size()) {
-            Rebuild(m_Cells.Size() > 0 ? 2 * m_Cells.Size() : kFirstCells);
-            cell = CellOf(iName, key);
-        }
-        m_Cells[cell] = Cell{key.hash, NewGroup(iName, key)};
-    }
+    if (cell < 0 || m_Cells[cell].group < 0)
+        cell = NewCell(iName, key);
     return m_LastGroup = m_Cells[cell].group;
+}
+
+int ZMObjectNameIndex::NewCell(const char *iName, Key iKey) {
+    if (4 * (m_Named + 1) > 3 * m_Cells.Size())
+        Rebuild(m_Cells.Size() > 0 ? 2 * m_Cells.Size() : kFirstCells);
+    int cell = CellOf(iName, iKey);
+    m_Cells[cell] = Cell{iKey.hash, NewGroup(iName, iKey)};
+    return cell;
+}
+
+void ZMObjectNameIndex::GrowPlaces(int iID) {
+    // Ids are mostly filed in rising order: the places grow to their new
+    // room at once rather than one id at a time.
+    int size = m_Places.Size();
+    m_Places.Resize(2 * iID + 2);
+    for (Place *place = m_Places.Begin() + size; place != m_Places.End(); ++place)
+        *place = Place();
 }
 
 void ZMObjectNameIndex::Add(ZM_ID iID, const char *iName) {
     if (!iName)
         return;
     int id = static_cast<int>(iID);
-    if (id >= m_Places.Size()) {
-        int size = m_Places.Size();
-        if (m_Places.Capacity() <= id)
-            m_Places.Reserve(2 * id + 2);
-        m_Places.Resize(id + 1);
-        for (int i = size; i <= id; ++i)
-            m_Places[i] = Place();
-    }
+    if (id >= m_Places.Size())
+        GrowPlaces(id);
     int index = GroupOf(iName);
     Group &group = m_Records[index];
     if (group.count == 0)

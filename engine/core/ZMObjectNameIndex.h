@@ -97,13 +97,18 @@ private:
     int CellOf(const char *iName, Key iKey) const;
     int FirstCell(DWORD iHash) const { return static_cast<int>((iHash * 2654435769u) >> m_Shift); }
     int GroupOf(const char *iName);
+    // Files a name not yet filed; returns its cell.
+    int NewCell(const char *iName, Key iKey);
     int NewGroup(const char *iName, Key iKey);
+    // Makes room in m_Places for iID and beyond, every new place empty.
+    void GrowPlaces(int iID);
     // Files every named group in iCells empty cells.
     void Rebuild(int iCells);
     void DropEmptyGroups();
     static void FreeGroup(Group &ioGroup);
 
-    // By id: where the id is filed.
+    // By id: where the id is filed; ids past the highest filed may have
+    // an empty place.
     XArray<Place> m_Places;
     // A power of two of cells, at most three quarters of them in use.
     XArray<Cell> m_Cells;

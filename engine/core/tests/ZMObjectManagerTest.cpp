@@ -113,6 +113,37 @@ TEST_F(ObjectManagerTest, IdsAreReusedOnlyWhenFreed) {
     EXPECT_EQ(Create(kSource)->GetID(), 5u);
 }
 
+// Objects made past the table's first room and its growths, one of them
+// taking a freed id just before the table is full: every id names its own
+// object, and its name and class find it.
+TEST_F(ObjectManagerTest, EveryIdNamesItsObjectAcrossTheTablesGrowth) {
+    std::map<ZM_ID, ZMObject *> byID;
+    std::map<ZM_ID, std::string> names;
+    for (int i = 0; i < 4200; ++i) {
+        if (i == 1990) {
+            Delete({7}, ZM_DELETION_FREEID);
+            byID.erase(7);
+        }
+        std::string name = "node" + std::to_string(i);
+        ZMObject *object = Create(i % 3 ? kSource : kBystander, name.c_str());
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(byID.count(object->GetID()), 0u) << i;
+        byID[object->GetID()] = object;
+        names[object->GetID()] = name;
+    }
+    EXPECT_EQ(byID.size(), 4199u);
+    EXPECT_EQ(byID.begin()->first, 1u);
+    EXPECT_EQ(byID.rbegin()->first, 4199u);
+    EXPECT_EQ(byID.at(7)->GetName(), std::string("node1990"));
+    for (const auto &entry : byID) {
+        ASSERT_EQ(m_Context->GetObject(entry.first), entry.second) << entry.first;
+        const char *name = names[entry.first].c_str();
+        ASSERT_EQ(m_Context->GetObjectByName(name), entry.second) << name;
+        ASSERT_EQ(m_Context->GetObjectByNameAndClass(name, entry.second->GetClassID()), entry.second) << name;
+    }
+    EXPECT_EQ(Create(kSource)->GetID(), 4200u);
+}
+
 TEST_F(ObjectManagerTest, ABatchFollowsTheDeletionProtocol) {
     AddProtocolManager();
     ZMObject *source = Create(kSource, "source");

@@ -199,3 +199,39 @@ TEST(ZMObjectNameIndex, ARunOfOneNameOutlivesItsDroppedRecord) {
         EXPECT_EQ(indexed.m_Index.Find("Run").Size(), 1) << "after a clear";
     }
 }
+
+// Ids filed in rising order, as objects are made, then ids past the
+// highest filed: those never filed are ignored, whether the index already
+// made room for them or not, and each is found once filed.
+TEST(ZMObjectNameIndex, IdsPastTheHighestFiledAreFiledOnlyWhenAdded) {
+    Indexed indexed;
+    const char *names[] = {"Unit", "In", "Out", "Block"};
+    const ZM_ID highest = 1000;
+    for (ZM_ID id = 1; id <= highest; ++id)
+        indexed.Add(id, names[id % 4]);
+    for (ZM_ID id = highest + 1; id <= 4 * highest; ++id)
+        indexed.Remove(id);
+    for (const char *name : names)
+        ASSERT_EQ(indexed.Found(name), indexed.Expected(name)) << name;
+    ASSERT_EQ(indexed.Found("Unit").size(), highest / 4);
+
+    const ZM_ID past[] = {2 * highest + 2, highest + 1, 3 * highest, 2 * highest + 1};
+    for (ZM_ID id : past)
+        indexed.Add(id, "Late");
+    indexed.Remove(3 * highest);
+    indexed.Remove(3 * highest + 1);
+    EXPECT_EQ(indexed.Found("Late"), indexed.Expected("Late"));
+    EXPECT_EQ(indexed.Found("Late").size(), 3u);
+    indexed.Remove(highest + 1);
+    indexed.Add(highest + 1, "Unit");
+    EXPECT_EQ(indexed.Found("Unit"), indexed.Expected("Unit"));
+    EXPECT_EQ(indexed.Found("Late"), indexed.Expected("Late"));
+
+    indexed.m_Index.Clear();
+    indexed.m_Index.Add(3, "Cube");
+    indexed.m_Index.Remove(4);
+    indexed.m_Index.Remove(highest);
+    ASSERT_EQ(indexed.m_Index.Find("Cube").Size(), 1);
+    EXPECT_EQ(*indexed.m_Index.Find("Cube").Begin(), 3u);
+    EXPECT_EQ(indexed.m_Index.Find("Unit").Size(), 0);
+}

@@ -229,12 +229,12 @@ ZMERROR ZMFile::ReadObjectTable(ZMDataStream *iStream, int iCount) {
         // The id, the class, the position and the name's length.
         DWORD fixed[4] = {};
         in.Bytes(fixed, sizeof(fixed));
-        m_FileObjects.PushBack(ZMFileObject());
-        ZMFileObject &entry = m_FileObjects[m_FileObjects.Size() - 1];
+        ZMFileObject entry;
         entry.m_SavedID = fixed[0];
         entry.m_ClassID = static_cast<ZM_CLASSID>(fixed[1]);
         entry.m_FilePosition = static_cast<int>(fixed[2]);
         entry.m_Name = in.String(static_cast<int>(fixed[3]));
+        m_FileObjects.PushBack(entry);
         if (!IsValidClass(entry.m_ClassID))
             in.Fail();
     }

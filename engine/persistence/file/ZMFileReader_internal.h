@@ -45,31 +45,28 @@ public:
     int Size() { return Count(1); }
     // iLength bytes as a new engine string (YxMemoryManager) ended at the
     // first NUL; null for a length of 0 or less. An inflating stream's
-    // declared size is only a claim, so the text grows with what is really
-    // read rather than taking iLength bytes up front.
+    // declared size is only a claim, so a long text grows with what is
+    // really read rather than taking iLength bytes up front.
     char *String(int iLength) {
         if (iLength <= 0 || m_Failed)
             return nullptr;
+        // A short text is read straight into its block: a read past the end
+        // fails as a check of the room left would, and the block made for
+        // it is no larger than one step of a long text.
+        if (iLength <= kStringChunk)
+            return Text(nullptr, 0, iLength);
         if (iLength > Remaining()) {
             m_Failed = TRUE;
             return nullptr;
         }
-        YxMemoryManager *memory = YxMemoryManager::Instance();
-        int capacity = iLength < kStringChunk ? iLength : kStringChunk;
-        char *text = static_cast<char *>(memory->Malloc(capacity + 1));
-        for (int read = 0; read < iLength;) {
-            if (read == capacity)
-                text = Grow(text, read, capacity = capacity < iLength / 2 ? 2 * capacity : iLength);
-            int length = capacity - read;
-            if (!m_Stream->Read(text + read, length)) {
-                memory->Free(text);
-                m_Failed = TRUE;
-                return nullptr;
-            }
-            read += length;
+        char *text = nullptr;
+        for (int read = 0, capacity = kStringChunk;;
+             capacity = capacity < iLength / 2 ? 2 * capacity : iLength) {
+            text = Text(text, read, capacity);
+            if (!text || capacity == iLength)
+                return text;
+            read = capacity;
         }
-        text[iLength] = 0;
-        return text;
     }
     void Skip(int iCount) {
         if (!m_Failed && (iCount < 0 || iCount > Remaining() || !m_Stream->Skip(iCount)))
@@ -79,12 +76,24 @@ public:
 private:
     static constexpr int kStringChunk = 65536;
 
-    static char *Grow(char *iText, int iLength, int iCapacity) {
+    // The iLength bytes of ioText followed by those read up to iCapacity, in
+    // a new block of iCapacity bytes and a NUL; ioText is freed. Null, with
+    // the failure, when the block or the read cannot be had.
+    char *Text(char *ioText, int iLength, int iCapacity) {
         YxMemoryManager *memory = YxMemoryManager::Instance();
-        char *grown = static_cast<char *>(memory->Malloc(iCapacity + 1));
-        memcpy(grown, iText, iLength);
-        memory->Free(iText);
-        return grown;
+        char *text = static_cast<char *>(memory->Malloc(iCapacity + 1));
+        if (ioText) {
+            if (text)
+                memcpy(text, ioText, iLength);
+            memory->Free(ioText);
+        }
+        if (!text || !m_Stream->Read(text + iLength, iCapacity - iLength)) {
+            memory->Free(text);
+            m_Failed = TRUE;
+            return nullptr;
+        }
+        text[iCapacity] = 0;
+        return text;
     }
 
     ZMDataStream *m_Stream;

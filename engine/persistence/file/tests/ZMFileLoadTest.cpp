@@ -103,7 +103,9 @@ TEST_F(FileLoadTest, ClaimsBeyondWhatAPackedBlockInflatesToAreRefused) {
         const char *what;
         DWORD nameLength;
         DWORD guidCount;
-    } cases[] = {{"name length", 0x7FFFFF00, 0}, {"plug-in count", 0, 0x0F000000}};
+    } cases[] = {{"name length", 0x7FFFFF00, 0},
+                 {"name length within one read", 60000, 0},
+                 {"plug-in count", 0, 0x0F000000}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         CompositionImage image = Image(8, true);
@@ -152,6 +154,7 @@ TEST_F(FileLoadTest, CountsAndSizesBeyondTheFileAreRefused) {
         {"object count", 44, 100000},
         {"negative object count", 44, 0xFFFFFFFF},
         {"name length", headerBlock + 12, 100000},
+        {"name length within one read", headerBlock + 12, 60000},
         {"class outside the registry", headerBlock + 4, 5000},
         {"class 0", headerBlock + 4, 0},
         {"category count", categories, 0x10000000},
@@ -196,22 +199,31 @@ TEST_F(FileLoadTest, AnIdAboveTheDeclaredHighestRefusesTheFileWhereverItStands) 
 }
 
 // Each table entry gives its object its own name, whatever the names'
-// lengths, in a plain and in a compressed header block.
+// lengths (texts of up to 64 KB are read at once, longer ones in growing
+// steps), in a plain and in a compressed header block.
 TEST_F(FileLoadTest, EveryTableEntryNamesItsOwnObject) {
     const std::string longName(300, 'q');
+    const std::string oneBlock(65535, 'b');
+    std::string steps(140000, 's');
+    steps[65535] = 't';
+    steps[131072] = 'u';
     for (bool compress : {false, true}) {
         SCOPED_TRACE(compress ? "compressed" : "plain");
         CompositionImage image = Image(8, compress);
         image.objects.push_back(Output(8, "a", 5));
         image.objects.push_back(Output(9, longName.c_str(), 6));
         image.objects.push_back(Output(10, "speed2", 7));
+        image.objects.push_back(Output(11, oneBlock.c_str(), 8));
+        image.objects.push_back(Output(12, steps.c_str(), 9));
         Bytes bytes = image.Build();
         ASSERT_EQ(Load(bytes), ZMERR_OK);
         EXPECT_EQ(LoadedValue("speed"), 42);
         EXPECT_EQ(LoadedValue("a"), 5);
         EXPECT_EQ(LoadedValue(longName.c_str()), 6);
         EXPECT_EQ(LoadedValue("speed2"), 7);
-        for (const char *name : {"speed", "a", longName.c_str(), "speed2"})
+        EXPECT_EQ(LoadedValue(oneBlock.c_str()), 8);
+        EXPECT_EQ(LoadedValue(steps.c_str()), 9);
+        for (const char *name : {"speed", "a", longName.c_str(), "speed2", oneBlock.c_str(), steps.c_str()})
             Context()->DestroyObject(Context()->GetObjectByNameAndClass(name, ZMCID_PARAMETEROUT));
     }
 }
