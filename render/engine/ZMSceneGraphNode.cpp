@@ -21,15 +21,13 @@ constexpr int kPriorityLimit = 10000;
 
 const YxBbox ZMSceneGraphNode::kEmptyBox;
 
-ZMSceneGraphNode::ZMSceneGraphNode(ZM3dEntity *iEntity) : m_Entity(iEntity), m_Box(kEmptyBox) {
-    if (iEntity)
-        return;
+void ZMSceneGraphNode::BecomeRoot() {
     m_DescendantsPriority = kPriorityOffset;
     m_Box.Min = YxVector(-kRootExtent, -kRootExtent, -kRootExtent);
     m_Box.Max = YxVector(kRootExtent, kRootExtent, kRootExtent);
 }
 
-ZMSceneGraphNode::~ZMSceneGraphNode() {
+void ZMSceneGraphNode::LeaveGraph() {
     Detach();
     if (m_Children.Size() > 0 || m_Summary)
         ForgetChildren();
@@ -50,14 +48,14 @@ void ZMSceneGraphNode::ForgetChildren() {
 
 // The summary of the children.
 
-void ZMSceneGraphNode::ChildSummary::Add(ZMDWORD iMask, WORD iHighest) {
+inline void ZMSceneGraphNode::ChildSummary::Add(ZMDWORD iMask, WORD iHighest) {
     CountBits(iMask, 1);
     if (last == highest.end() || last->first != iHighest)
         last = highest.try_emplace(iHighest, 0).first;
     ++last->second;
 }
 
-void ZMSceneGraphNode::ChildSummary::Remove(ZMDWORD iMask, WORD iHighest) {
+inline void ZMSceneGraphNode::ChildSummary::Remove(ZMDWORD iMask, WORD iHighest) {
     CountBits(iMask, -1);
     auto found = last != highest.end() && last->first == iHighest ? last : highest.find(iHighest);
     if (found == highest.end() || --found->second != 0)
@@ -111,7 +109,7 @@ void ZMSceneGraphNode::SqueezeHoles() const {
     NumberSlots();
 }
 
-void ZMSceneGraphNode::LeaveHole(int iSlot) {
+inline void ZMSceneGraphNode::LeaveHole(int iSlot) {
     m_Children[iSlot] = nullptr;
     ++m_Holes;
     if (iSlot < m_DrawableChildren)
