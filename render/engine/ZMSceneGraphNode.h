@@ -89,11 +89,7 @@ public:
     // A node attached nowhere with nothing drawable below is answered
     // without asking the entity for its flags: a new node and one that left
     // every render context are such.
-    BOOL IsDrawable() const {
-        if (!m_Entity || (m_HierarchicalMask == 0 && GetDrawableChildCount() == 0))
-            return FALSE;
-        return EntityShowsSubtree();
-    }
+    BOOL IsDrawable() const;
     // Leaves a former parent first.
     void AddChild(ZMSceneGraphNode *iChild);
     // Nothing for a node that is not a child.
@@ -208,7 +204,9 @@ private:
     void ShrinkDrawablePart(int iSlot);
     WORD Highest() const { return m_Priority > m_DescendantsPriority ? m_Priority : m_DescendantsPriority; }
     // The entity's flags decide for a node with a mask or drawable children.
-    BOOL EntityShowsSubtree() const;
+    inline BOOL EntityShowsSubtree() const;
+    // What IsDrawable answers, inline for the graph's own walks.
+    inline BOOL Drawable() const;
     // Every change of the mask or of the priorities goes through these, so
     // that the parent's summary follows.
     void SetHierarchicalMask(ZMDWORD iMask) {
