@@ -155,6 +155,9 @@ struct ZMObjectManager::SingleListeners {
     DWORD bits[kRoom];
     int at[kRoom];
     int words = 0;
+    // The referrer channels through which the class hears about its own
+    // objects, read with the bits; 0 when it hears about them otherwise.
+    ZMDWORD ownChannels = 0;
 
     // FALSE when the registry does not list them (a class registered since
     // the last hierarchy update) or they are more than there is room for.
@@ -169,7 +172,23 @@ struct ZMObjectManager::SingleListeners {
                 bits[words] = word;
                 at[words++] = w;
             }
+        ownChannels = ZMGetClassReferrerChannels(iClass, iClass);
         return TRUE;
+    }
+
+    // Whether some object is counted in one of the channels.
+    static BOOL Counts(const ZMObjectManager &iManager, ZMDWORD iChannels) {
+        for (int k = 0; iChannels; ++k, iChannels >>= 1)
+            if ((iChannels & 1) && iManager.m_ReferrerCounts[k] > 0)
+                return TRUE;
+        return FALSE;
+    }
+
+    // FALSE for the class of the deleted objects when it hears about them
+    // only through referrer channels none of its objects is counted in: its
+    // objects, most often the many others of the same class, are not called.
+    BOOL MayHear(const ZMObjectManager &iManager, int iListener, ZM_CLASSID iClass) const {
+        return iListener != iClass || !ownChannels || Counts(iManager, ownChannels);
     }
 
     // Calls the objects of a listener with objects when it hears about
@@ -613,10 +632,7 @@ inline BOOL ZMObjectManager::HearsBatch(int iListener, const int *iClasses, int 
         else if (ZMGetClassDesc(iListener)->m_CommonToBeNotify.IsSet(iClasses[k]))
             return TRUE;
     }
-    for (int k = 0; channels; ++k, channels >>= 1)
-        if ((channels & 1) && m_ReferrerCounts[k] > 0)
-            return TRUE;
-    return FALSE;
+    return SingleListeners::Counts(*this, channels);
 }
 
 inline void ZMObjectManager::NoteClassPopulated(ZM_CLASSID iClass) {
@@ -650,7 +666,7 @@ inline void ZMObjectManager::CallListeners(const SingleListeners &iListeners, ZM
             // The listeners met later lie further beyond the table.
             if (c >= m_IDByClass.Size())
                 return;
-            if (m_IDByClass[c].Size() > 0)
+            if (m_IDByClass[c].Size() > 0 && iListeners.MayHear(*this, c, iClass))
                 SingleListeners::Visit(*this, c, iClass, iCall);
         }
     }

@@ -63,6 +63,31 @@ void RemoveAllChildren(ZM2dEntity *iRoot) {
 
 } // namespace
 
+inline void ZMRenderedScene::PushEntity(ZMObject *iEntity) {
+    int &position = PositionSlot(iEntity->GetID());
+    if (position >= 0)
+        ++m_RepeatedEntities;
+    else
+        position = m_Entities.Size();
+    m_Entities.PushBack(iEntity);
+}
+
+// Called only while no entity is listed twice: the entry in hand is the
+// leaving entity's, and the last one takes its place.
+inline BOOL ZMRenderedScene::EraseAtMappedPlace(ZMObject *iEntity) {
+    int *entry = PositionEntry(iEntity->GetID());
+    if (!entry || *entry < 0 || *entry >= m_Entities.Size() || m_Entities[*entry] != iEntity)
+        return FALSE;
+    const int position = *entry;
+    *entry = -1;
+    ZMObject *last = m_Entities.PopBack();
+    if (last != iEntity) {
+        m_Entities[position] = last;
+        PositionSlot(last->GetID()) = position;
+    }
+    return TRUE;
+}
+
 ZMRenderedScene::ZMRenderedScene(ZMRenderContext *iRenderContext)
     : m_RenderContext(iRenderContext), m_Context(iRenderContext->GetContext()) {
     m_BackgroundMaterial =
@@ -138,15 +163,6 @@ int &ZMRenderedScene::GrowPositions(ZM_ID iID) {
     return m_EntityPositions[int(iID)];
 }
 
-void ZMRenderedScene::PushEntity(ZMObject *iEntity) {
-    int &position = PositionSlot(iEntity->GetID());
-    if (position >= 0)
-        ++m_RepeatedEntities;
-    else
-        position = m_Entities.Size();
-    m_Entities.PushBack(iEntity);
-}
-
 void ZMRenderedScene::EraseEntity(ZMObject *iEntity) {
     if (m_RepeatedEntities > 0) {
         for (int i = m_Entities.Size() - 1; i >= 0; --i)
@@ -155,14 +171,6 @@ void ZMRenderedScene::EraseEntity(ZMObject *iEntity) {
         return;
     }
     EraseAtMappedPlace(iEntity);
-}
-
-BOOL ZMRenderedScene::EraseAtMappedPlace(ZMObject *iEntity) {
-    const int *position = PositionEntry(iEntity->GetID());
-    if (!position || *position < 0 || *position >= m_Entities.Size() || m_Entities[*position] != iEntity)
-        return FALSE;
-    EraseEntityAt(*position);
-    return TRUE;
 }
 
 void ZMRenderedScene::EraseCameraOrLight(ZMObject *iObject) {

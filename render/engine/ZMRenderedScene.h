@@ -90,12 +90,12 @@ public:
 
 private:
     ZM2dEntity *RootOf(ZM2dEntity *iEntity) const;
-    void PushEntity(ZMObject *iEntity);
+    inline void PushEntity(ZMObject *iEntity);
     // Every occurrence, each replaced by the last entity.
     void EraseEntity(ZMObject *iEntity);
     // The entity at the place its id maps to, while no entity is listed
     // twice; FALSE when it is not there.
-    BOOL EraseAtMappedPlace(ZMObject *iEntity);
+    inline BOOL EraseAtMappedPlace(ZMObject *iEntity);
     void EraseEntityAt(int iPosition);
     // Every occurrence in the camera and light lists.
     void DropCameraOrLight(ZMObject *iObject) {

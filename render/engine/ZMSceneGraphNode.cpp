@@ -21,15 +21,13 @@ constexpr int kPriorityLimit = 10000;
 
 const YxBbox ZMSceneGraphNode::kEmptyBox;
 
-ZMSceneGraphNode::ZMSceneGraphNode(ZM3dEntity *iEntity) : m_Entity(iEntity), m_Box(kEmptyBox) {
-    if (iEntity)
-        return;
+void ZMSceneGraphNode::BecomeRoot() {
     m_DescendantsPriority = kPriorityOffset;
     m_Box.Min = YxVector(-kRootExtent, -kRootExtent, -kRootExtent);
     m_Box.Max = YxVector(kRootExtent, kRootExtent, kRootExtent);
 }
 
-ZMSceneGraphNode::~ZMSceneGraphNode() {
+void ZMSceneGraphNode::LeaveGraph() {
     Detach();
     if (m_Children.Size() > 0 || m_Summary)
         ForgetChildren();
@@ -50,14 +48,14 @@ void ZMSceneGraphNode::ForgetChildren() {
 
 // The summary of the children.
 
-void ZMSceneGraphNode::ChildSummary::Add(ZMDWORD iMask, WORD iHighest) {
+inline void ZMSceneGraphNode::ChildSummary::Add(ZMDWORD iMask, WORD iHighest) {
     CountBits(iMask, 1);
     if (last == highest.end() || last->first != iHighest)
         last = highest.try_emplace(iHighest, 0).first;
     ++last->second;
 }
 
-void ZMSceneGraphNode::ChildSummary::Remove(ZMDWORD iMask, WORD iHighest) {
+inline void ZMSceneGraphNode::ChildSummary::Remove(ZMDWORD iMask, WORD iHighest) {
     CountBits(iMask, -1);
     auto found = last != highest.end() && last->first == iHighest ? last : highest.find(iHighest);
     if (found == highest.end() || --found->second != 0)
@@ -111,7 +109,7 @@ void ZMSceneGraphNode::SqueezeHoles() const {
     NumberSlots();
 }
 
-void ZMSceneGraphNode::LeaveHole(int iSlot) {
+inline void ZMSceneGraphNode::LeaveHole(int iSlot) {
     m_Children[iSlot] = nullptr;
     ++m_Holes;
     if (iSlot < m_DrawableChildren)
@@ -187,11 +185,21 @@ void ZMSceneGraphNode::SortChildren() {
 
 // Children.
 
-BOOL ZMSceneGraphNode::EntityShowsSubtree() const {
+inline BOOL ZMSceneGraphNode::EntityShowsSubtree() const {
     const ZMDWORD flags = m_Entity->GetMoveableFlags();
     if (flags & YX_MOVEABLE_VISIBLE)
         return m_HierarchicalMask != 0;
     return !(flags & YX_MOVEABLE_HIERARCHICALHIDE) && GetDrawableChildCount() > 0;
+}
+
+inline BOOL ZMSceneGraphNode::Drawable() const {
+    if (!m_Entity || (m_HierarchicalMask == 0 && GetDrawableChildCount() == 0))
+        return FALSE;
+    return EntityShowsSubtree();
+}
+
+BOOL ZMSceneGraphNode::IsDrawable() const {
+    return Drawable();
 }
 
 ZMDWORD ZMSceneGraphNode::ScanChildrenMask() const {
@@ -282,7 +290,7 @@ void ZMSceneGraphNode::ShrinkDrawablePart(int iSlot) {
 void ZMSceneGraphNode::TakeDrawablePlaces(BOOL iRecurse) {
     for (ZMSceneGraphNode *node = this; node->m_Parent; node = node->m_Parent) {
         ZMSceneGraphNode *parent = node->m_Parent;
-        const BOOL drawable = node->IsDrawable();
+        const BOOL drawable = node->Drawable();
         if (drawable && node->m_Slot >= parent->m_DrawableChildren)
             parent->GrowDrawablePart(node->m_Slot);
         else if (!drawable && node->m_Slot < parent->m_DrawableChildren)
@@ -302,7 +310,7 @@ ZMDWORD ZMSceneGraphNode::RebuildDrawablePartition() {
     }
     if (count == 1) {
         SetHierarchicalMask(m_OwnMask | m_Children[0]->RebuildDrawablePartition());
-        m_DrawableChildren = m_Children[0]->IsDrawable() ? 1 : 0;
+        m_DrawableChildren = m_Children[0]->Drawable() ? 1 : 0;
         return m_HierarchicalMask;
     }
     m_Flags |= ZM_SCENEGRAPHNODE_RESORT;
@@ -313,7 +321,7 @@ ZMDWORD ZMSceneGraphNode::RebuildDrawablePartition() {
     for (int i = 0; i < count; ++i) {
         ZMSceneGraphNode *child = m_Children[i];
         mask |= child->RebuildDrawablePartition();
-        const int place = child->IsDrawable() ? front++ : back--;
+        const int place = child->Drawable() ? front++ : back--;
         partition[place] = child;
     }
     m_Children.Swap(partition);

@@ -37,11 +37,18 @@ enum ZM_SCENEGRAPHNODE_FLAGS : ZMDWORD {
 class ZMSceneGraphNode {
 public:
     // A node of the entity; the root (no entity) has the box of the whole world.
-    explicit ZMSceneGraphNode(ZM3dEntity *iEntity = nullptr);
+    explicit ZMSceneGraphNode(ZM3dEntity *iEntity = nullptr) : m_Entity(iEntity), m_Box(kEmptyBox) {
+        if (!iEntity)
+            BecomeRoot();
+    }
     // The empty box, made once: entities and their nodes start from copies.
     static const YxBbox kEmptyBox;
-    // Leaves its parent and the transparent queue; its children lose their parent.
-    virtual ~ZMSceneGraphNode();
+    // Leaves its parent and the transparent queue; its children lose their
+    // parent. Most nodes go alone: nothing is called for those.
+    virtual ~ZMSceneGraphNode() {
+        if (m_Parent || m_Children.Size() > 0 || m_Summary || (m_Flags & ZM_SCENEGRAPHNODE_TRANSPARENTQUEUED))
+            LeaveGraph();
+    }
     ZMSceneGraphNode(const ZMSceneGraphNode &) = delete;
     ZMSceneGraphNode &operator=(const ZMSceneGraphNode &) = delete;
 
@@ -82,11 +89,7 @@ public:
     // A node attached nowhere with nothing drawable below is answered
     // without asking the entity for its flags: a new node and one that left
     // every render context are such.
-    BOOL IsDrawable() const {
-        if (!m_Entity || (m_HierarchicalMask == 0 && GetDrawableChildCount() == 0))
-            return FALSE;
-        return EntityShowsSubtree();
-    }
+    BOOL IsDrawable() const;
     // Leaves a former parent first.
     void AddChild(ZMSceneGraphNode *iChild);
     // Nothing for a node that is not a child.
@@ -159,8 +162,8 @@ private:
         // The entry of the priority met last: children mostly share one.
         Priorities::iterator last = highest.end();
 
-        void Add(ZMDWORD iMask, WORD iHighest);
-        void Remove(ZMDWORD iMask, WORD iHighest);
+        inline void Add(ZMDWORD iMask, WORD iHighest);
+        inline void Remove(ZMDWORD iMask, WORD iHighest);
         void CountBits(ZMDWORD iMask, int iChange) {
             for (ZMDWORD bits = iMask; bits; bits &= bits - 1) {
                 const int bit = __builtin_ctz(bits);
@@ -178,13 +181,18 @@ private:
         }
     };
 
+    // The root's priority and box of the whole world.
+    void BecomeRoot();
+    // What the destructor does for a node with a parent, children or a
+    // place in the transparent queue.
+    void LeaveGraph();
     // From this node up, as long as each holds a cached box.
     void InvalidateAncestorBoxes();
     void ForgetChildren();
     void SwapChildren(int iFirst, int iSecond);
     // The child's slot becomes a hole; holes at the end are dropped, and
     // all of them once they are as many as the children.
-    void LeaveHole(int iSlot);
+    inline void LeaveHole(int iSlot);
     // The children close up over the holes, keeping their order.
     void SqueezeHoles() const;
     // Each child's slot is its position again.
@@ -196,7 +204,9 @@ private:
     void ShrinkDrawablePart(int iSlot);
     WORD Highest() const { return m_Priority > m_DescendantsPriority ? m_Priority : m_DescendantsPriority; }
     // The entity's flags decide for a node with a mask or drawable children.
-    BOOL EntityShowsSubtree() const;
+    inline BOOL EntityShowsSubtree() const;
+    // What IsDrawable answers, inline for the graph's own walks.
+    inline BOOL Drawable() const;
     // Every change of the mask or of the priorities goes through these, so
     // that the parent's summary follows.
     void SetHierarchicalMask(ZMDWORD iMask) {

@@ -207,6 +207,44 @@ TEST_F(ObjectManagerTest, ReferrerClassesHearAboutDeletionsOnlyWhileCounted) {
     EXPECT_EQ(deleteSources({kBystander}), Calls{});
 }
 
+// A class that hears about its own objects only through referrers: the
+// survivors of a deletion of one of them hear about it, before and after,
+// exactly while some object is counted, whichever count the previous
+// deletion met, one object or a batch; its derived class hears always.
+TEST_F(ObjectManagerTest, AClassHearsAboutItsOwnDeletionsOnlyWhileCounted) {
+    constexpr ZM_CLASSID kSelf = 36, kDerivedSelf = 37;
+    ZMRegisterTestNodeClass({kSelf, ZMCID_OBJECT, "Self", {}, 0, 1, 1, {kSelf}});
+    ZMRegisterTestNodeClass({kDerivedSelf, kSelf, "Derived Self"});
+    ZMUpdateClassHierarchy();
+    Create(kSelf, "kept");
+    Create(kDerivedSelf, "derived");
+    const auto deleteNew = [&](std::vector<ZM_CLASSID> iClasses) {
+        std::vector<ZM_ID> ids;
+        for (ZM_CLASSID c : iClasses)
+            ids.push_back(Create(c, "leaving")->GetID());
+        m_Log.clear();
+        Delete(ids);
+        Calls heard;
+        for (const std::string &line : m_Log)
+            if (line.rfind("Check", 0) == 0)
+                heard.push_back(line.substr(5));
+        return heard;
+    };
+    const Calls derivedOnly{"PreDeletion derived", "PostDeletion derived"};
+    const Calls both{"PreDeletion kept", "PreDeletion derived", "PostDeletion kept", "PostDeletion derived"};
+    EXPECT_EQ(deleteNew({kSelf}), derivedOnly);
+    EXPECT_TRUE(Manager().CountReferrer(kSelf, kSelf, 1));
+    EXPECT_EQ(deleteNew({kSelf}), both);
+    EXPECT_EQ(deleteNew({kSelf, kSelf}), both);
+    EXPECT_EQ(deleteNew({kDerivedSelf}), both);
+    Manager().CountReferrer(kSelf, kSelf, -1);
+    EXPECT_EQ(deleteNew({kSelf}), derivedOnly) << "the count of the previous deletion is not kept";
+    EXPECT_EQ(deleteNew({kSelf, kSelf}), derivedOnly);
+    EXPECT_EQ(deleteNew({kDerivedSelf}), derivedOnly);
+    EXPECT_TRUE(Manager().CountReferrer(kSelf, kSelf, 1));
+    EXPECT_EQ(deleteNew({kSelf}), both);
+}
+
 TEST_F(ObjectManagerTest, DeletionsOfClassesNobodyWatchesNotifyNoObject) {
     AddProtocolManager();
     Create(kWatcher, "watcher");

@@ -1,3 +1,4 @@
+#include "engine/core/ZMObjectManager.h"
 #include "engine/testing/render/ZMRecordingRenderContext.h"
 #include "engine/testing/render/ZMTestEntities.h"
 #include "foundation/geometry/YxBoxProjection.h"
@@ -356,6 +357,23 @@ TEST_F(SceneTraversalTest, TransparentQueueDropsOutsideStaleAndDeletedEntities) 
     EXPECT_FALSE(stale->GetSceneGraphNode()->GetFlags() & ZM_SCENEGRAPHNODE_TRANSPARENTQUEUED);
 
     Destroy(deleted);
+    ASSERT_EQ(Root().GetTransparentCount(), 1);
+    EXPECT_EQ(Root().GetTransparent(0).Node, kept->GetSceneGraphNode());
+    Render();
+    EXPECT_EQ(Drawn(), (std::vector<ZM3dEntity *>{kept}));
+}
+
+// An entity that goes without anyone hearing about it still leaves the
+// transparent queue: its node takes itself out.
+TEST_F(SceneTraversalTest, AQueuedEntityDestroyedUnannouncedLeavesTheQueue) {
+    SortTransparent(TRUE);
+    ZM3dEntity *gone = Transparent("Gone", 10.0f);
+    ZM3dEntity *kept = Transparent("Kept", 12.0f);
+    Render();
+    ASSERT_EQ(Root().GetTransparentCount(), 2);
+    RenderContext()->RemoveObject(gone);
+    m_Entities.erase(std::find(m_Entities.begin(), m_Entities.end(), gone));
+    m_Render.Context().DestroyObject(gone, ZM_DELETION_NONOTIFICATION);
     ASSERT_EQ(Root().GetTransparentCount(), 1);
     EXPECT_EQ(Root().GetTransparent(0).Node, kept->GetSceneGraphNode());
     Render();
