@@ -258,6 +258,11 @@ void ZMClassRegisterSelfCollectingType(ZM_CLASSID iClass, const std::type_info &
     g_Deletions[iClass].collectsAlone = iCollectsAlone;
 }
 
+void ZMClassRegisterQuietAfterDeletion(ZM_CLASSID iClass, const std::type_info &iType) {
+    if (iClass > 0 && iClass < g_Deletions.Size())
+        g_Deletions[iClass].quietAfterDeletion = &iType;
+}
+
 ZM_CLASSID ZMGetParentClassID(ZM_CLASSID iClass) {
     return IsInTable(iClass) ? g_Classes[iClass].m_Parent : 0;
 }

@@ -135,6 +135,10 @@ struct ZMClassDeletion {
     // With selfCollecting: whether an object of that type collects itself
     // alone as it is now; null when it always does.
     BOOL (*collectsAlone)(const ZMObject *iObject) = nullptr;
+    // The C++ type of the class's objects when it keeps ZMObject's empty
+    // CheckPostDeletion: calling an object of that type after a deletion
+    // does nothing. Null when that is not known.
+    const std::type_info *quietAfterDeletion = nullptr;
 };
 
 namespace ZMClassRegistryTables {
@@ -237,6 +241,10 @@ inline ZMDWORD ZMGetClassReferrerChannels(ZM_CLASSID iListener, ZM_CLASSID iSour
 // until the class is registered again.
 void ZMClassRegisterSelfCollectingType(ZM_CLASSID iClass, const std::type_info &iType,
                                        BOOL (*iCollectsAlone)(const ZMObject *) = nullptr);
+// Records that the objects of iClass are of type iType, which keeps
+// ZMObject's empty CheckPostDeletion (ZMClassRegisterOf does it); until the
+// class is registered again.
+void ZMClassRegisterQuietAfterDeletion(ZM_CLASSID iClass, const std::type_info &iType);
 
 // Copies the default record of iMode into ioDependencies and returns it.
 ZMDependencies *ZMCopyDefaultClassDependencies(ZMDependencies *ioDependencies, int iMode);

@@ -151,6 +151,12 @@ concept ZMCollectsItselfAlone = requires {
                             decltype(&ZMObject::PrepareCopyDependencies)>;
 };
 
+// Whether T keeps ZMObject's own CheckPostDeletion, which does nothing.
+template <class T>
+concept ZMQuietAfterDeletion = requires {
+    requires std::is_same_v<decltype(&T::CheckPostDeletion), decltype(&ZMObject::CheckPostDeletion)>;
+};
+
 // Registry release function of every class whose blocks ask no more than
 // the heap's own alignment: with a memory manager the object is destroyed
 // in place and its block given back; without one it is deleted.
@@ -209,4 +215,6 @@ template <class T> void ZMClassRegisterOf(ZM_CLASSID iParent) {
                     T::GetClassName, T::GetDependencies, T::GetDependenciesCount);
     if constexpr (ZMCollectsItselfAlone<T>)
         ZMClassRegisterSelfCollectingType(T::m_ClassID, typeid(T));
+    if constexpr (ZMQuietAfterDeletion<T>)
+        ZMClassRegisterQuietAfterDeletion(T::m_ClassID, typeid(T));
 }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -112,7 +114,10 @@ inline void SortPositions(XArray<int> &ioPositions) {
 
 // What the classes hear before and after a batch goes.
 constexpr auto kCheckPreDeletion = [](ZMObject *iObject) { iObject->CheckPreDeletion(); };
-constexpr auto kCheckPostDeletion = [](ZMObject *iObject) { iObject->CheckPostDeletion(); };
+struct CheckPostDeletionCall {
+    void operator()(ZMObject *iObject) const { iObject->CheckPostDeletion(); }
+};
+constexpr CheckPostDeletionCall kCheckPostDeletion;
 
 // Releases an object of class iClass as the class asks. Every object of a
 // context comes from its memory manager; most classes keep the registry's
@@ -189,6 +194,22 @@ struct ZMObjectManager::SingleListeners {
     // objects, most often the many others of the same class, are not called.
     BOOL MayHear(const ZMObjectManager &iManager, int iListener, ZM_CLASSID iClass) const {
         return iListener != iClass || !ownChannels || Counts(iManager, ownChannels);
+    }
+
+    // Whether every object of the listener is of the type its class keeps
+    // ZMObject's empty CheckPostDeletion with: calling them after a deletion
+    // would do nothing.
+    static BOOL QuietAfterDeletion(const ZMObjectManager &iManager, int iListener) {
+        const ZMClassDeletion *record = ZMGetClassDeletion(iListener);
+        const std::type_info *quiet = record ? record->quietAfterDeletion : nullptr;
+        if (!quiet)
+            return FALSE;
+        const auto &list = iManager.m_IDByClass[iListener];
+        for (int i = 0; i < list.Size(); ++i)
+            if (const ZMObject *object = iManager.GetObject(list[i]))
+                if (&typeid(*object) != quiet)
+                    return FALSE;
+        return TRUE;
     }
 
     // Calls the objects of a listener with objects when it hears about
@@ -666,8 +687,12 @@ inline void ZMObjectManager::CallListeners(const SingleListeners &iListeners, ZM
             // The listeners met later lie further beyond the table.
             if (c >= m_IDByClass.Size())
                 return;
-            if (m_IDByClass[c].Size() > 0 && iListeners.MayHear(*this, c, iClass))
-                SingleListeners::Visit(*this, c, iClass, iCall);
+            if (m_IDByClass[c].Size() == 0 || !iListeners.MayHear(*this, c, iClass))
+                continue;
+            if constexpr (std::is_same_v<Call, CheckPostDeletionCall>)
+                if (SingleListeners::QuietAfterDeletion(*this, c))
+                    continue;
+            SingleListeners::Visit(*this, c, iClass, iCall);
         }
     }
 }

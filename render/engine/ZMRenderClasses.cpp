@@ -29,6 +29,7 @@
 #include "render/meshes/ZMPatchMesh.h"
 
 #include <array>
+#include <typeinfo>
 #include <utility>
 
 namespace {
@@ -48,6 +49,8 @@ struct RenderClass {
     // Null for a class that takes its nearest built ancestor's options.
     ZMDependenciesNameFct dependencies = nullptr;
     ZMDependenciesCountFct dependencyCount = nullptr;
+    // The class's C++ type when it keeps ZMObject's empty CheckPostDeletion.
+    const std::type_info *quietAfterDeletion = nullptr;
 };
 
 template <class T>
@@ -60,7 +63,8 @@ constexpr RenderClass BuiltClass(ZM_CLASSID iParent, const char *iName, ZMGUID i
             .parameterType = iParameterType,
             .registerClass = T::Register,
             .dependencies = T::GetDependencies,
-            .dependencyCount = T::GetDependenciesCount};
+            .dependencyCount = T::GetDependenciesCount,
+            .quietAfterDeletion = ZMQuietAfterDeletion<T> ? &typeid(T) : nullptr};
 }
 
 // In registration order; a parent is registered before its children.
@@ -163,6 +167,8 @@ void RegisterRenderClasses() {
         const DependencyOptions options = OptionsOf(*entry.id);
         ZMClassRegister(*entry.id, entry.parent, kRegisterCallbacks[i], entry.create, entry.release,
                         RenderClassName, options.names, options.count);
+        if (entry.quietAfterDeletion)
+            ZMClassRegisterQuietAfterDeletion(*entry.id, *entry.quietAfterDeletion);
     }
     ZMUpdateClassHierarchy();
     ZMEntityLibraryStartUp();

@@ -23,6 +23,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -243,6 +244,40 @@ TEST_F(ObjectManagerTest, AClassHearsAboutItsOwnDeletionsOnlyWhileCounted) {
     EXPECT_EQ(deleteNew({kDerivedSelf}), derivedOnly);
     EXPECT_TRUE(Manager().CountReferrer(kSelf, kSelf, 1));
     EXPECT_EQ(deleteNew({kSelf}), both);
+}
+
+static_assert(ZMQuietAfterDeletion<ZMObject> && ZMQuietAfterDeletion<ZMTestObject>);
+static_assert(!ZMQuietAfterDeletion<ZMTestNode>, "a node logs its check after a deletion");
+
+// After a deletion a listener class is passed over only while every object
+// of it is of the type recorded as keeping the empty check; registering the
+// class again forgets the type.
+TEST_F(ObjectManagerTest, OnlyObjectsOfTheRecordedQuietTypeArePassedOverAfterADeletion) {
+    EXPECT_EQ(ZMGetClassDeletion(ZMCID_OBJECT)->quietAfterDeletion, &typeid(ZMObject));
+    EXPECT_EQ(ZMGetClassDeletion(kWatcher)->quietAfterDeletion, nullptr);
+    Create(kWatcher, "watcher");
+    const auto heard = [&] {
+        ZMObject *source = Create(kSource, "source");
+        m_Log.clear();
+        Delete({source->GetID()});
+        Calls calls;
+        for (const std::string &line : m_Log)
+            if (line.rfind("Check", 0) == 0)
+                calls.push_back(line);
+        return calls;
+    };
+    const Calls both{"CheckPreDeletion watcher", "CheckPostDeletion watcher"};
+    EXPECT_EQ(heard(), both);
+    ZMClassRegisterQuietAfterDeletion(kWatcher, typeid(ZMTestObject));
+    EXPECT_EQ(heard(), both) << "a node is not of the recorded type";
+    ZMClassRegisterQuietAfterDeletion(kWatcher, typeid(ZMTestNode));
+    EXPECT_EQ(heard(), Calls{"CheckPreDeletion watcher"});
+    Create(kWatcher, "second");
+    EXPECT_EQ(heard(), (Calls{"CheckPreDeletion watcher", "CheckPreDeletion second"}));
+    ZMRegisterTestNodeClass({kWatcher, ZMCID_OBJECT, "Watcher", {kSource}});
+    ZMUpdateClassHierarchy();
+    EXPECT_EQ(heard(), (Calls{"CheckPreDeletion watcher", "CheckPreDeletion second",
+                              "CheckPostDeletion watcher", "CheckPostDeletion second"}));
 }
 
 TEST_F(ObjectManagerTest, DeletionsOfClassesNobodyWatchesNotifyNoObject) {

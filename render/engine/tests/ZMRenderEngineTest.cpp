@@ -8,11 +8,14 @@
 #include "engine/testing/render/ZMTestRenderEngine.h"
 #include "foundation/system/YxMutex.h"
 #include "render/engine/ZMRenderClassIds.h"
+#include "render/engine/ZMRenderContext.h"
 #include "render/engine/ZMRenderManager.h"
+#include "render/entities/ZM3dEntity.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -134,6 +137,26 @@ TEST_F(RenderEnginePlugin, RegistersTheRenderClassesWithTheirParentsAndNames) {
     EXPECT_FALSE(ZMClassIsChildOf(ZMCID_SPRITETEXT, ZMCID_3DENTITY));
     EXPECT_TRUE(ZMClassIsChildOf(ZMCID_BODYPART, ZMCID_3DENTITY));
     EXPECT_NE(ZM2_3D::GetLogCategory(), 0);
+    ZMShutdown();
+}
+
+// A deletion passes over the objects of a class only while they keep the
+// empty check after it: classes that hear about it keep their type unrecorded.
+TEST_F(RenderEnginePlugin, RecordsTheClassesThatKeepTheEmptyCheckAfterADeletion) {
+    ZMStartUp();
+    ZM2_3D::ZMGetPluginInfo(0);
+    const struct {
+        ZM_CLASSID id;
+        const std::type_info *quiet;
+    } rows[] = {{ZMCID_RENDERCONTEXT, &typeid(ZM2_3D::ZMRenderContext)},
+                {ZMCID_3DENTITY, &typeid(ZM3dEntity)},
+                {ZMCID_PLACE, nullptr},
+                {ZMCID_GRID, nullptr}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.id);
+        ASSERT_NE(ZMGetClassDeletion(row.id), nullptr);
+        EXPECT_EQ(ZMGetClassDeletion(row.id)->quietAfterDeletion, row.quiet);
+    }
     ZMShutdown();
 }
 
