@@ -10,6 +10,7 @@
 #include "engine/core/ZMMessage.h"
 #include "engine/core/ZMObjectArrays.h"
 #include "engine/core/ZMObjectManager.h"
+#include "engine/core/ZMPooledNew.h"
 #include "engine/core/ZMScene.h"
 #include "engine/core/ZMUtilities.h"
 #include "engine/persistence/ZMObsoleteFileFormat.h"
@@ -153,7 +154,7 @@ ZM_DEFINE_CLASS(ZMBeObject, ZMCID_BEOBJECT, "Behavioral Object");
 ZMBeObject::ZMBeObject(ZMContext *iContext, const char *iName) : ZMSceneObject(iContext, iName) {}
 
 ZMBeObject::~ZMBeObject() {
-    delete m_Scripts;
+    ZMPooledDelete(m_Scripts);
     // The messages it kept are shared: only its references go.
     if (m_LastFrameMessages)
         RemoveAllLastFrameMessages();
@@ -175,7 +176,7 @@ ZMERROR ZMBeObject::AddScript(ZMObject *iBehavior) {
         SetOwner(iBehavior, previous, TRUE);
         return result;
     }
-    if (!m_Scripts && !(m_Scripts = new (std::nothrow) XObjectPointerArray))
+    if (!m_Scripts && !(m_Scripts = ZMPooledNew<XObjectPointerArray>()))
         return ZMERR_OUTOFMEMORY;
     m_Scripts->PushBack(iBehavior);
     SortScripts();
@@ -232,7 +233,7 @@ ZMERROR ZMBeObject::RemoveAllScripts() {
 }
 
 void ZMBeObject::ReleaseScripts() {
-    delete m_Scripts;
+    ZMPooledDelete(m_Scripts);
     m_Scripts = nullptr;
 }
 
@@ -608,7 +609,7 @@ ZMERROR ZMBeObject::Load(ZMStateChunk *iChunk, ZMFile *iFile) {
         if (iChunk->SeekIdentifier(old ? kChunkOldScripts : kChunkScripts)) {
             const XObjectPointerArray *scripts = iChunk->ReadObjectArrayShared(m_Context);
             if (scripts && scripts->Size() > 0)
-                m_Scripts = new XObjectPointerArray(*scripts);
+                m_Scripts = ZMPooledNew<XObjectPointerArray>(*scripts);
         }
         m_Priority = 0;
         if (iChunk->SeekIdentifier(kChunkPriority)) {
@@ -796,8 +797,8 @@ ZMERROR ZMBeObject::CopyFrom(ZMObject *iSource, ZMDependencyContext &iContext) {
             ZMObject *script = source->GetScript(i);
             if (BehaviorFlags(script) & ZM_BEHAVIOR_EXCLUDEDFROMCOPY)
                 continue;
-            if (!m_Scripts)
-                m_Scripts = new XObjectPointerArray;
+            if (!m_Scripts && !(m_Scripts = ZMPooledNew<XObjectPointerArray>()))
+                break;
             m_Scripts->PushBack(script);
         }
     }

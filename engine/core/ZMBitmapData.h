@@ -190,9 +190,14 @@ private:
         ZMMovieReader *m_Reader = nullptr;
         int m_CurrentFrame = -1;
     };
+    // Each texture and sprite makes one or more (a load makes them by the
+    // thousand): they live in the memory manager's fixed-size pools.
     struct Slot {
         BYTE *m_Pixels = nullptr;
         XString m_FileName;
+
+        static void *operator new(size_t iSize);
+        static void operator delete(void *iBlock, size_t iSize);
     };
 
     void DropMovie();

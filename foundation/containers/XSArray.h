@@ -1,8 +1,13 @@
 #pragma once
 // A small array of plain elements whose storage always holds exactly its
-// content: two pointers, no spare room, a reallocation on every change.
+// content: no spare room, a reallocation on every change. A single element
+// no larger than a pointer lies in the array itself, in the pointer's place:
+// most arrays of an object's parts hold one (an input, a link) and so take
+// no block at all. The array stays two words, movable as bytes.
 
 #include "foundation/containers/XArray.h"
+
+#include <cstring>
 
 template <class T> class XSArray {
     static_assert(std::is_trivially_copyable_v<T>, "XSArray moves its elements as bytes");
@@ -10,71 +15,76 @@ template <class T> class XSArray {
 public:
     XSArray() = default;
     XSArray(const XSArray &other) { *this = other; }
-    ~XSArray() { delete[] m_Begin; }
+    ~XSArray() { Release(); }
 
     XSArray &operator=(const XSArray &other) {
         if (this != &other) {
-            T *storage = Allocate(other.Size());
-            XCopyRange(other.m_Begin, other.m_End, storage);
-            Replace(storage, other.Size());
+            const T *from = other.Begin();
+            const int n = other.Size();
+            Rebuild(n, [&](T *storage) { XCopyRange(from, from + n, storage); });
         }
         return *this;
     }
 
-    T *Begin() const { return m_Begin; }
-    T *End() const { return m_End; }
-    int Size() const { return static_cast<int>(m_End - m_Begin); }
-    T &operator[](int i) { return m_Begin[i]; }
-    const T &operator[](int i) const { return m_Begin[i]; }
+    T *Begin() const { return Holds(m_Size) ? One() : m_Storage.heap; }
+    T *End() const { return Begin() + m_Size; }
+    int Size() const { return m_Size; }
+    T &operator[](int i) { return Begin()[i]; }
+    const T &operator[](int i) const { return Begin()[i]; }
 
     // Inserts before pos, which must lie in [Begin, End]; other positions are ignored.
     void Insert(T *pos, const T &value) {
-        if (pos < m_Begin || pos > m_End)
+        T *begin = Begin();
+        T *end = begin + m_Size;
+        if (pos < begin || pos > end)
             return;
-        int before = static_cast<int>(pos - m_Begin);
-        T *storage = Allocate(Size() + 1);
-        XCopyRange(m_Begin, pos, storage);
-        storage[before] = value;
-        XCopyRange(pos, m_End, storage + before + 1);
-        Replace(storage, Size() + 1);
+        const T copy = value; // value may lie in the storage about to be replaced
+        const int before = static_cast<int>(pos - begin);
+        Rebuild(m_Size + 1, [&](T *storage) {
+            XCopyRange(begin, pos, storage);
+            storage[before] = copy;
+            XCopyRange(pos, end, storage + before + 1);
+        });
     }
-    void PushBack(const T &value) { Insert(m_End, value); }
+    void PushBack(const T &value) { Insert(End(), value); }
 
     // Removes the element at pos; returns the same position in the new storage,
     // or null when pos is not an element of the array.
     T *RemoveAt(T *pos) {
-        if (pos < m_Begin || pos >= m_End)
+        T *begin = Begin();
+        T *end = begin + m_Size;
+        if (pos < begin || pos >= end)
             return nullptr;
-        int before = static_cast<int>(pos - m_Begin);
-        T *storage = Allocate(Size() - 1);
-        XCopyRange(m_Begin, pos, storage);
-        XCopyRange(pos + 1, m_End, storage + before);
-        Replace(storage, Size() - 1);
-        return m_Begin + before;
+        const int before = static_cast<int>(pos - begin);
+        Rebuild(m_Size - 1, [&](T *storage) {
+            XCopyRange(begin, pos, storage);
+            XCopyRange(pos + 1, end, storage + before);
+        });
+        return Begin() + before;
     }
 
     // Exactly n elements, the first min(size, n) kept.
     void Resize(int n) {
         if (n < 0)
             n = 0;
-        if (n == Size())
+        if (n == m_Size)
             return;
-        T *storage = Allocate(n);
-        XCopyRange(m_Begin, m_Begin + (n < Size() ? n : Size()), storage);
-        Replace(storage, n);
+        const T *begin = Begin();
+        const int kept = n < m_Size ? n : m_Size;
+        Rebuild(n, [&](T *storage) { XCopyRange(begin, begin + kept, storage); });
     }
 
     void Fill(const T &value) {
-        for (T *it = m_Begin; it != m_End; ++it)
+        for (T *it = Begin(), *end = End(); it != end; ++it)
             *it = value;
     }
 
-    T *Find(const T &value) const { return XFindBytes(m_Begin, m_End, value); }
-    BOOL IsHere(const T &value) const { return Find(value) != m_End; }
+    T *Find(const T &value) const { return XFindBytes(Begin(), End(), value); }
+    BOOL IsHere(const T &value) const { return Find(value) != End(); }
     // Removes the first occurrence: 1 when found, 0 otherwise.
     int Remove(const T &value) {
         T *it = Find(value);
-        if (it == m_End)
+        if (it == End())
             return 0;
         RemoveAt(it);
         return 1;
@@ -86,21 +96,51 @@ public:
         return 1;
     }
 
-    void Clear() { Replace(nullptr, 0); }
+    void Clear() {
+        Release();
+        m_Storage.heap = nullptr;
+        m_Size = 0;
+    }
 
     void Swap(XSArray &other) {
-        std::swap(m_Begin, other.m_Begin);
-        std::swap(m_End, other.m_End);
+        std::swap(m_Storage, other.m_Storage);
+        std::swap(m_Size, other.m_Size);
     }
 
 private:
-    static T *Allocate(int n) { return n > 0 ? new T[n] : nullptr; }
-    void Replace(T *storage, int size) {
-        delete[] m_Begin;
-        m_Begin = storage;
-        m_End = storage + size;
+    static constexpr bool kHoldsOne = sizeof(T) <= sizeof(T *) && alignof(T) <= alignof(T *);
+    // Whether a content of n elements lies in the array itself.
+    static constexpr bool Holds(int n) { return kHoldsOne && n == 1; }
+
+    T *One() const { return reinterpret_cast<T *>(const_cast<unsigned char *>(m_Storage.one)); }
+    void Release() {
+        if (!Holds(m_Size))
+            delete[] m_Storage.heap;
+    }
+    // Makes the content n elements, which fill writes to the storage it is
+    // handed from the present ones, still in place while it runs (a single
+    // element is read from another array or from a block, never from the
+    // place it is written to). An element a growth adds holds zeros in the
+    // array itself rather than what was there.
+    template <class Fill> void Rebuild(int n, Fill fill) {
+        T *block = Holds(m_Size) ? nullptr : m_Storage.heap;
+        if (Holds(n)) {
+            memset(m_Storage.one, 0, sizeof(T));
+            fill(One());
+        } else {
+            T *storage = n > 0 ? new T[n] : nullptr;
+            if (storage)
+                fill(storage);
+            m_Storage.heap = storage;
+        }
+        delete[] block;
+        m_Size = n;
     }
 
-    T *m_Begin = nullptr;
-    T *m_End = nullptr;
+    union Storage {
+        T *heap;
+        alignas(kHoldsOne ? alignof(T) : 1) unsigned char one[kHoldsOne ? sizeof(T) : 1];
+    };
+    Storage m_Storage = {nullptr};
+    int m_Size = 0;
 };

@@ -147,12 +147,16 @@ struct ZMMeshChannel {
 
 // The faces of one material with their primitives and device buffers. The
 // two buffer indices are taken at construction and given back at destruction.
+// Every mesh makes one or more (a load makes them by the thousand): they live
+// in the memory manager's fixed-size pools.
 class ZMMaterialGroup {
 public:
     ZMMaterialGroup(ZMRenderManager *iRenderManager, ZMMaterial *iMaterial);
     ~ZMMaterialGroup();
     ZMMaterialGroup(const ZMMaterialGroup &) = delete;
     ZMMaterialGroup &operator=(const ZMMaterialGroup &) = delete;
+    static void *operator new(size_t iSize);
+    static void operator delete(void *iBlock, size_t iSize);
 
     // Empties the primitives: a triangle list of nothing.
     void Reset();

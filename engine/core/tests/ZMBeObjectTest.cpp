@@ -1,10 +1,12 @@
 #include "engine/core/ZMBeObject.h"
 #include "engine/core/ZMAttributeManager.h"
 #include "engine/core/ZMContext.h"
+#include "engine/core/ZMCoreChunkServices.h"
 #include "engine/core/ZMGroup.h"
 #include "engine/core/ZMMessage.h"
 #include "engine/core/ZMObjectManager.h"
 #include "engine/core/ZMScene.h"
+#include "engine/persistence/ZMChunkServices.h"
 #include "engine/persistence/ZMObsoleteFileFormat.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMTestBehavior.h"
@@ -498,6 +500,13 @@ protected:
     ZMTestFile m_File;
 };
 
+// Chunks that name objects find them in the context.
+class ScriptPersistence : public Persistence {
+protected:
+    ScriptPersistence() { ZMInstallCoreChunkServices(); }
+    ~ScriptPersistence() override { ZMSetChunkServices(nullptr); }
+};
+
 TEST_F(Persistence, WithoutDataFlagsOnlyTheBaseIsSaved) {
     ZMBeObject *object = Make();
     object->SetAttribute(Register("Tag"));
@@ -580,6 +589,45 @@ TEST_F(Persistence, AFileSavesScriptsPriorityAndTheSceneRecord) {
     // Pre-saving adds the scripts to the file.
     object->PreSave(m_File.AsFile(), 0);
     EXPECT_EQ(m_File.savedObjects, (std::vector<ZMObject *>{script}));
+}
+
+// Script lists given up serve the lists made next, by a load, an addition
+// or a copy: a new list holds its own scripts only, and the lists still held
+// keep theirs.
+TEST_F(ScriptPersistence, ScriptListsGivenUpComeBackFresh) {
+    ZMBeObject *saved = Make();
+    ZMTestBehavior *first = Script("first"), *second = Script("second");
+    saved->AddScript(first);
+    saved->AddScript(second);
+    // The scripts by their ids, as a file's chunk holds them once renumbered.
+    std::unique_ptr<ZMStateChunk> chunk(ZMCreateStateChunk(ZMCID_BEOBJECT, nullptr));
+    chunk->StartWrite();
+    chunk->SetDataVersion(5);
+    chunk->WriteIdentifier(0x800);
+    chunk->StartObjectIDSequence(2);
+    chunk->WriteObjectIDSequence(first->GetID());
+    chunk->WriteObjectIDSequence(second->GetID());
+    chunk->CloseChunk();
+    for (int round = 0; round < 24; ++round) {
+        ZMBeObject *dropping = Make();
+        dropping->AddScript(Script("dropped"));
+        ASSERT_EQ(dropping->RemoveAllScripts(), ZMERR_OK);
+        ZMBeObject *loaded = Make();
+        ASSERT_EQ(loaded->Load(chunk.get(), m_File.AsFile()), ZMERR_OK);
+        EXPECT_EQ(ScriptNames(loaded), (std::vector<std::string>{"first", "second"}));
+        ZMBeObject *added = Make();
+        ASSERT_EQ(added->AddScript(Script("added")), ZMERR_OK);
+        EXPECT_EQ(ScriptNames(added), (std::vector<std::string>{"added"}));
+        ASSERT_EQ(loaded->Load(chunk.get(), m_File.AsFile()), ZMERR_OK);
+        EXPECT_EQ(ScriptNames(loaded), (std::vector<std::string>{"first", "second"}))
+            << "a reload replaces the list";
+        ZMBeObject *copy = static_cast<ZMBeObject *>(m_Context->CopyObject(added));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetScriptCount(), 1);
+        EXPECT_EQ(ScriptNames(added), (std::vector<std::string>{"added"}));
+        EXPECT_EQ(ScriptNames(saved), (std::vector<std::string>{"first", "second"}));
+        EXPECT_EQ(dropping->GetScriptCount(), 0);
+    }
 }
 
 TEST_F(Persistence, APriorityOfZeroIsNotWritten) {

@@ -77,6 +77,34 @@ TEST(ZMBitmapData, ReleasingTheLastSlotMovesTheCurrentOneBack) {
     EXPECT_EQ(bitmap.LockSurfacePtr(), nullptr);
 }
 
+// Slots given up serve the slots made next, in the same bitmap or another:
+// a new slot holds neither the pixels nor the file name of an old one, and
+// the slots still held keep theirs.
+TEST(ZMBitmapData, SlotsGivenUpComeBackFresh) {
+    for (int round = 0; round < 24; ++round) {
+        ZMBitmapData old(nullptr);
+        FillTwoSlots(old);
+        ASSERT_TRUE(old.SetSlotFileName(0, "kept.bmp"));
+        ASSERT_TRUE(old.SetSlotFileName(1, "dropped.bmp"));
+        ASSERT_TRUE(old.ReleaseSlot(1));
+        ZMBitmapData fresh(nullptr);
+        ASSERT_TRUE(fresh.SetSlotCount(3));
+        ASSERT_TRUE(old.SetSlotCount(2));
+        for (int slot = 0; slot < 3; ++slot) {
+            EXPECT_STREQ(fresh.GetSlotFileName(slot), "");
+            EXPECT_EQ(fresh.LockSurfacePtr(slot), nullptr);
+        }
+        EXPECT_STREQ(old.GetSlotFileName(1), "");
+        EXPECT_EQ(old.LockSurfacePtr(1), nullptr);
+        EXPECT_STREQ(old.GetSlotFileName(0), "kept.bmp");
+        EXPECT_EQ(old.GetPixel(1, 1, 0), 0xFF000003u);
+        ASSERT_TRUE(fresh.CreateImage(2, 2, 32, 2));
+        ASSERT_TRUE(fresh.SetSlotFileName(2, "new.bmp"));
+        EXPECT_STREQ(old.GetSlotFileName(0), "kept.bmp");
+        EXPECT_NE(fresh.LockSurfacePtr(2), old.LockSurfacePtr(0));
+    }
+}
+
 TEST(ZMBitmapData, PixelAccessStaysInsideTheImage) {
     ZMBitmapData bitmap(nullptr);
     FillTwoSlots(bitmap);

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -199,6 +200,93 @@ TEST(XSArray, ReallocatesToTheExactCount) {
     EXPECT_TRUE(a.IsHere(5));
     a.Clear();
     EXPECT_EQ(a.Size(), 0);
+}
+
+// A single element lies in the array itself: every way into and out of that
+// form keeps the elements and their order, and copies stay apart.
+TEST(XSArray, OneElementAndMoreKeepTheirContentAcrossEveryChange) {
+    struct Case {
+        std::vector<int> start;
+        std::function<void(XSArray<int> &)> change;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, [](XSArray<int> &a) { a.PushBack(7); }, {7}},
+        {{7}, [](XSArray<int> &a) { a.PushBack(8); }, {7, 8}},
+        {{7}, [](XSArray<int> &a) { a.Insert(a.Begin(), 6); }, {6, 7}},
+        {{7}, [](XSArray<int> &a) { a.Insert(a.Begin(), a[0]); }, {7, 7}},
+        {{7, 8}, [](XSArray<int> &a) { a.RemoveAt(a.Begin()); }, {8}},
+        {{7, 8}, [](XSArray<int> &a) { a.RemoveAt(a.Begin() + 1); }, {7}},
+        {{7}, [](XSArray<int> &a) { a.RemoveAt(a.Begin()); }, {}},
+        {{7, 8, 9}, [](XSArray<int> &a) { a.Resize(1); }, {7}},
+        {{7}, [](XSArray<int> &a) { a.Resize(0); }, {}},
+        {{7},
+         [](XSArray<int> &a) {
+             a.Resize(3);
+             a[1] = a[2] = 1;
+         },
+         {7, 1, 1}},
+        {{7}, [](XSArray<int> &a) { a.Fill(4); }, {4}},
+        {{7, 8}, [](XSArray<int> &a) { a.Remove(7); }, {8}},
+        {{7}, [](XSArray<int> &a) { a.AddIfNotHere(7); }, {7}},
+        {{7}, [](XSArray<int> &a) { a.Clear(); }, {}},
+        {{7}, [](XSArray<int> &a) { a = a; }, {7}},
+        {{7, 8},
+         [](XSArray<int> &a) {
+             XSArray<int> one;
+             one.PushBack(5);
+             a = one;
+             one[0] = 6;
+         },
+         {5}},
+        {{7},
+         [](XSArray<int> &a) {
+             XSArray<int> two;
+             two.PushBack(1);
+             two.PushBack(2);
+             a = two;
+             two[0] = 9;
+         },
+         {1, 2}},
+        {{7},
+         [](XSArray<int> &a) {
+             XSArray<int> two;
+             two.PushBack(1);
+             two.PushBack(2);
+             a.Swap(two);
+             EXPECT_EQ(Items(two), std::vector<int>{7});
+         },
+         {1, 2}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        XSArray<int> a;
+        for (int value : cases[c].start)
+            a.PushBack(value);
+        XSArray<int> before(a);
+        cases[c].change(a);
+        EXPECT_EQ(Items(a), cases[c].expected) << "case " << c;
+        EXPECT_EQ(a.Size(), int(cases[c].expected.size())) << "case " << c;
+        EXPECT_EQ(a.Begin() == nullptr, cases[c].expected.empty()) << "case " << c;
+        EXPECT_EQ(Items(before), cases[c].start) << "the copy stays apart, case " << c;
+    }
+}
+
+// Elements larger than a pointer take a block even alone.
+TEST(XSArray, ElementsLargerThanAPointerStillKeepTheirContent) {
+    struct Pair {
+        int a, b;
+    };
+    XSArray<Pair> pairs;
+    pairs.PushBack({1, 2});
+    XSArray<Pair> copy(pairs);
+    copy[0].b = 5;
+    pairs.PushBack({3, 4});
+    pairs.RemoveAt(pairs.Begin());
+    ASSERT_EQ(pairs.Size(), 1);
+    EXPECT_EQ(pairs[0].a, 3);
+    EXPECT_EQ(pairs[0].b, 4);
+    EXPECT_EQ(copy[0].a, 1);
+    EXPECT_EQ(copy[0].b, 5);
 }
 
 TEST(XClassArray, GrowthDiffersForInsertAndPushBack) {

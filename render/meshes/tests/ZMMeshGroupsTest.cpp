@@ -81,6 +81,42 @@ TEST_F(MeshGroups, ANewMeshHasGroupZeroOnly) {
               ZMDWORD(YXMESH_VISIBLE | YXMESH_OPTIMIZED));
 }
 
+// Groups a mesh gives up serve the groups made next, in the same mesh or
+// another: a new group holds none of an old one's lists, counts or buffers,
+// and the groups still held keep theirs.
+TEST_F(MeshGroups, GroupsGivenUpComeBackFresh) {
+    ZMMaterial *a = NewMaterial(), *b = NewMaterial(), *c = NewMaterial();
+    for (int round = 0; round < 24; ++round) {
+        ZMMesh old(&m_Engine.Context());
+        MakeGrid(old, 2, 1);
+        old.SetFaceMaterial(0, a);
+        old.SetFaceMaterial(1, b);
+        old.SetFaceMaterial(2, b);
+        ASSERT_EQ(old.GetMaterialCount(), 2);
+        old.SetFaceMaterial(0, b);
+        ASSERT_EQ(old.GetMaterialCount(), 1) << "the group of a is given up";
+        ZMMesh fresh(&m_Engine.Context());
+        const int added = fresh.AddGroup(c);
+        ASSERT_EQ(fresh.GetGroupCount(), 2);
+        for (int g = 0; g < 2; ++g) {
+            const ZMMaterialGroup &group = *fresh.GetGroup(g);
+            EXPECT_EQ(group.m_Material, g == added ? c : nullptr);
+            EXPECT_EQ(group.m_VertexCount, 0);
+            EXPECT_EQ(group.m_IndexCount, 0);
+            EXPECT_EQ(group.m_Vertices.Size() + group.m_Indices.Size() + group.m_Faces.Size(), 0);
+            EXPECT_EQ(group.m_PrimitiveType, 4);
+            EXPECT_EQ(group.m_Flags, 0u);
+            EXPECT_EQ(group.m_KeptGeneration, 0u);
+            EXPECT_FALSE(group.m_BuffersAsked);
+            for (int h = 0; h < old.GetGroupCount(); ++h)
+                EXPECT_NE(&group, old.GetGroup(h));
+        }
+        EXPECT_NE(fresh.GetGroup(0), fresh.GetGroup(1));
+        EXPECT_EQ(old.GetGroup(1)->m_Material, b);
+        EXPECT_EQ(GroupTriangles(old, *old.GetGroup(1)), FacesOf(old, b));
+    }
+}
+
 TEST_F(MeshGroups, OneMaterialDrawsTheFaceIndices) {
     ZMMesh mesh(&m_Engine.Context());
     MakeGrid(mesh, 3, 3);
