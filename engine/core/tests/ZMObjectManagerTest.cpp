@@ -71,6 +71,14 @@ protected:
     ZMERROR Delete(std::vector<ZM_ID> iIDs, ZMDWORD iFlags = 0) {
         return Manager().DeleteObjects(iIDs.data(), static_cast<int>(iIDs.size()), iFlags);
     }
+    // The lines of the log that begin with iPrefix, without it.
+    Calls Logged(const std::string &iPrefix) const {
+        Calls lines;
+        for (const std::string &line : m_Log)
+            if (line.rfind(iPrefix, 0) == 0)
+                lines.push_back(line.substr(iPrefix.size()));
+        return lines;
+    }
     std::vector<ZM_ID> List(ZM_CLASSID iClass) {
         const XArray<ZM_ID> *list = Manager().GetObjectsListByClassID(iClass);
         return list ? std::vector<ZM_ID>(list->Begin(), list->End()) : std::vector<ZM_ID>();
@@ -188,11 +196,7 @@ TEST_F(ObjectManagerTest, ReferrerClassesHearAboutDeletionsOnlyWhileCounted) {
         for (ZM_CLASSID c : iClasses)
             ids.push_back(Create(c, "source")->GetID());
         Delete(ids);
-        Calls heard;
-        for (const std::string &line : m_Log)
-            if (line.rfind("CheckPreDeletion", 0) == 0)
-                heard.push_back(line.substr(17));
-        return heard;
+        return Logged("CheckPreDeletion ");
     };
     const Calls always{"derived referrer", "both"};
     EXPECT_EQ(deleteSources({kSource}), always);
@@ -225,11 +229,7 @@ TEST_F(ObjectManagerTest, AClassHearsAboutItsOwnDeletionsOnlyWhileCounted) {
             ids.push_back(Create(c, "leaving")->GetID());
         m_Log.clear();
         Delete(ids);
-        Calls heard;
-        for (const std::string &line : m_Log)
-            if (line.rfind("Check", 0) == 0)
-                heard.push_back(line.substr(5));
-        return heard;
+        return Logged("Check");
     };
     const Calls derivedOnly{"PreDeletion derived", "PostDeletion derived"};
     const Calls both{"PreDeletion kept", "PreDeletion derived", "PostDeletion kept", "PostDeletion derived"};
@@ -260,24 +260,20 @@ TEST_F(ObjectManagerTest, OnlyObjectsOfTheRecordedQuietTypeArePassedOverAfterADe
         ZMObject *source = Create(kSource, "source");
         m_Log.clear();
         Delete({source->GetID()});
-        Calls calls;
-        for (const std::string &line : m_Log)
-            if (line.rfind("Check", 0) == 0)
-                calls.push_back(line);
-        return calls;
+        return Logged("Check");
     };
-    const Calls both{"CheckPreDeletion watcher", "CheckPostDeletion watcher"};
+    const Calls both{"PreDeletion watcher", "PostDeletion watcher"};
     EXPECT_EQ(heard(), both);
     ZMClassRegisterQuietAfterDeletion(kWatcher, typeid(ZMTestObject));
     EXPECT_EQ(heard(), both) << "a node is not of the recorded type";
     ZMClassRegisterQuietAfterDeletion(kWatcher, typeid(ZMTestNode));
-    EXPECT_EQ(heard(), Calls{"CheckPreDeletion watcher"});
+    EXPECT_EQ(heard(), Calls{"PreDeletion watcher"});
     Create(kWatcher, "second");
-    EXPECT_EQ(heard(), (Calls{"CheckPreDeletion watcher", "CheckPreDeletion second"}));
+    EXPECT_EQ(heard(), (Calls{"PreDeletion watcher", "PreDeletion second"}));
     ZMRegisterTestNodeClass({kWatcher, ZMCID_OBJECT, "Watcher", {kSource}});
     ZMUpdateClassHierarchy();
-    EXPECT_EQ(heard(), (Calls{"CheckPreDeletion watcher", "CheckPreDeletion second",
-                              "CheckPostDeletion watcher", "CheckPostDeletion second"}));
+    EXPECT_EQ(heard(), (Calls{"PreDeletion watcher", "PreDeletion second", "PostDeletion watcher",
+                              "PostDeletion second"}));
 }
 
 TEST_F(ObjectManagerTest, DeletionsOfClassesNobodyWatchesNotifyNoObject) {

@@ -163,17 +163,22 @@ Conduct Act(ZMStateChunk &ioChunk) {
     return c;
 }
 
+// Two chunks that renumber, store, find and read their sub-chunks alike.
+void ExpectActAlike(ZMStateChunk &ioChunk, ZMStateChunk &ioOther) {
+    Conduct one = Act(ioChunk), other = Act(ioOther);
+    EXPECT_EQ(one.objects, other.objects);
+    EXPECT_EQ(one.managers, other.managers);
+    EXPECT_EQ(one.stored, other.stored);
+    EXPECT_EQ(one.found, other.found);
+    EXPECT_EQ(one.subObjects, other.subObjects);
+    EXPECT_EQ(one.subFirst, other.subFirst);
+}
+
 // The chunk behaves as a fresh chunk read from its stored form does.
 void ExpectActsAsItsStoredForm(ZMStateChunk &ioChunk) {
     ChunkPtr fresh = Load(Stored(ioChunk));
     ASSERT_TRUE(fresh);
-    Conduct kept = Act(ioChunk), anew = Act(*fresh);
-    EXPECT_EQ(kept.objects, anew.objects);
-    EXPECT_EQ(kept.managers, anew.managers);
-    EXPECT_EQ(kept.stored, anew.stored);
-    EXPECT_EQ(kept.found, anew.found);
-    EXPECT_EQ(kept.subObjects, anew.subObjects);
-    EXPECT_EQ(kept.subFirst, anew.subFirst);
+    ExpectActAlike(ioChunk, *fresh);
 }
 
 } // namespace
@@ -536,13 +541,7 @@ TEST(ZMStateChunkKept, ChunksOfAStreamHoldWhatTheirStoredFormsHold) {
         streamed->StartRead();
         streamed->ReadDword();
         EXPECT_EQ(ReadFromTheStart(*streamed), words);
-        Conduct fromStream = Act(*streamed), fromForm = Act(*read);
-        EXPECT_EQ(fromStream.objects, fromForm.objects);
-        EXPECT_EQ(fromStream.managers, fromForm.managers);
-        EXPECT_EQ(fromStream.stored, fromForm.stored);
-        EXPECT_EQ(fromStream.found, fromForm.found);
-        EXPECT_EQ(fromStream.subObjects, fromForm.subObjects);
-        EXPECT_EQ(fromStream.subFirst, fromForm.subFirst);
+        ExpectActAlike(*streamed, *read);
     }
 }
 
