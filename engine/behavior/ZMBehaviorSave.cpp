@@ -54,7 +54,6 @@ constexpr ZMDWORD kClassDataFlags = 0x1FFFFF0;
 constexpr ZMDWORD kLocalsOnlyFlags = 0x20100;
 constexpr ZMDWORD kLocalValueFlags = 0x40;
 constexpr ZMDWORD kOldDefaultVersion = 0x10000;
-constexpr ZMDWORD kSceneInitialState = 0x80;
 constexpr const char *kKeptNames[] = {"Particle Systems", "Eval", "Run ZSL"};
 // Marks of a repair walk; a behavior without the first two was not met yet.
 constexpr BYTE kGraphOnTheWay = 1;
@@ -202,8 +201,11 @@ void ZMBehavior::SaveToFile(ZMStateChunk *ioChunk, ZMFile *iFile) {
         WriteArray(ioChunk, m_Outputs);
     ZMScene *scene = m_Context ? m_Context->GetBehaviorContext().CurrentScene : nullptr;
     if (ZMFileSavesSceneRecords(iFile) && scene && scene->IsObjectHere(this)) {
+        ZMDWORD record = scene->GetObjectFlags(this);
+        if (scene->GetObjectInitialValue(this))
+            record |= ZM_SCENEENTRY_TAKESTATE;
         ioChunk->WriteIdentifier(kSceneIdentifier);
-        ioChunk->WriteDword(scene->GetObjectFlags(this));
+        ioChunk->WriteDword(record);
     }
 }
 

@@ -12,7 +12,7 @@
 namespace {
 
 const char kFileURLPrefix[] = "file://";
-constexpr int kFileURLPrefixLength = 7;
+constexpr int kFileURLPrefixLength = sizeof(kFileURLPrefix) - 1;
 
 BOOL StartsWith(const char *iName, const char *iPrefix) {
     return iName && strncmp(iName, iPrefix, strlen(iPrefix)) == 0;

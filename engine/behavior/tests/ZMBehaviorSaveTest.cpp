@@ -1,6 +1,7 @@
 #include "engine/behavior/tests/ZMBehaviorTestSupport.h"
 
 #include "engine/behavior/parameters/ZMParameterOut.h"
+#include "engine/core/ZMScene.h"
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/testing/ZMTestFileLink.h"
 
@@ -37,6 +38,37 @@ TEST_F(BehaviorSaveTest, AGraphWithDefaultsWritesNeitherPriorityNorClassNorArray
     EXPECT_EQ(graph->GetCompatibleClassID(), ZMCID_BEOBJECT);
     EXPECT_EQ(graph->GetType(), ZMBEHAVIORTYPE_GRAPH);
     ZMDeleteStateChunk(chunk);
+}
+
+// A file that records scenes writes a behavior's entry flags, marked by
+// 0x80 while the entry holds an initial value.
+TEST_F(BehaviorSaveTest, TheSceneRecordMarksAnInitialValue) {
+    ZMClassRegisterOf<ZMSceneObject>(ZMCID_OBJECT);
+    ZMClassRegisterOf<ZMBeObject>(ZMCID_SCENEOBJECT);
+    ZMClassRegisterOf<ZMScene>(ZMCID_BEOBJECT);
+    ZMUpdateClassHierarchy();
+    ZMBehavior *script = NewGraph("script");
+    script->SetType(ZMBEHAVIORTYPE_SCRIPT);
+    auto *owner = static_cast<ZMBeObject *>(Context()->CreateObject(ZMCID_BEOBJECT));
+    ASSERT_EQ(owner->AddScript(script), ZMERR_OK);
+    ZMScene *scene = static_cast<ZMScene *>(Context()->CreateObject(ZMCID_SCENE));
+    ASSERT_NE(scene, nullptr);
+    scene->AddObject(script);
+    scene->SetObjectFlags(script, 0x09);
+    Context()->GetBehaviorContext().CurrentScene = scene;
+    const auto record = [&](BOOL iSaves) {
+        m_File.savesSceneRecords = iSaves;
+        ZMStateChunk *chunk = SaveToFile(script);
+        const ZMDWORD found = chunk->SeekIdentifier(0x200000) ? chunk->ReadDword() : ~0u;
+        ZMDeleteStateChunk(chunk);
+        return found;
+    };
+    EXPECT_EQ(record(FALSE), ~0u);
+    EXPECT_EQ(record(TRUE), 0x09u);
+    scene->SetObjectInitialValue(script, script->Save(nullptr, 0));
+    EXPECT_EQ(record(TRUE), 0x09u | ZM_SCENEENTRY_TAKESTATE);
+    EXPECT_EQ(scene->GetObjectFlags(script), 0x09u) << "the entry itself is left as it was";
+    Context()->GetBehaviorContext().CurrentScene = nullptr;
 }
 
 TEST_F(BehaviorSaveTest, PriorityClassAndBlockReadBackAndABlockLoadsInactive) {
