@@ -361,9 +361,10 @@ TEST_F(ObjectManagerTest, WatchersHearInClassOrderWhateverTheirIds) {
 
 // A watcher that, hearing of a deletion, creates the first object of a
 // watcher class of a higher id: the new object hears of it too, as every
-// object that exists when its class's turn comes.
+// object that exists when its class's turn comes, whether its class id lies
+// beside the spawner's or among ids none of which had objects yet.
 constexpr ZM_CLASSID kSpawner = 60;
-constexpr ZM_CLASSID kSpawned = 61;
+constexpr ZM_CLASSID kSpawnedClasses[] = {61, 97};
 
 class SpawningWatcher : public ZMTestObject {
 public:
@@ -372,14 +373,16 @@ public:
         if (s_Log)
             s_Log->push_back("CheckPreDeletion spawner");
         if (!m_Spawned)
-            m_Spawned = GetContext()->CreateObject(kSpawned, "spawned");
+            m_Spawned = GetContext()->CreateObject(s_Spawned, "spawned");
     }
     static Calls *s_Log;
+    static ZM_CLASSID s_Spawned;
 
 private:
     ZMObject *m_Spawned = nullptr;
 };
 Calls *SpawningWatcher::s_Log = nullptr;
+ZM_CLASSID SpawningWatcher::s_Spawned = 0;
 
 void RegisterSpawner() {
     ZMClassNeedNotificationFrom(kSpawner, kSource);
@@ -388,25 +391,28 @@ void RegisterSpawner() {
 TEST_F(ObjectManagerTest, AWatcherCreatedByAnEarlierOneHearsOfTheSameDeletion) {
     ZMClassRegister(kSpawner, ZMCID_OBJECT, RegisterSpawner, ZMCreateObjectInstance<SpawningWatcher>,
                     ZMReleaseObjectInstance, nullptr, nullptr, nullptr);
-    ZMRegisterTestNodeClass({kSpawned, ZMCID_OBJECT, "Spawned", {kSource}});
+    for (ZM_CLASSID spawned : kSpawnedClasses)
+        ZMRegisterTestNodeClass({spawned, ZMCID_OBJECT, "Spawned", {kSource}});
     ZMUpdateClassHierarchy();
     SpawningWatcher::s_Log = &m_Log;
-    for (bool batch : {false, true}) {
-        ZMObject *spawner = Create(kSpawner, "spawner");
-        m_Log.clear();
-        std::vector<ZM_ID> ids{Create(kSource, "source")->GetID()};
-        if (batch)
-            ids.push_back(Create(kBystander, "bystander")->GetID());
-        Delete(ids);
-        Calls expected{"CheckPreDeletion spawner", "CheckPreDeletion spawned", "PreDelete source"};
-        if (batch)
-            expected.push_back("PreDelete bystander");
-        expected.push_back("CheckPostDeletion spawned");
-        EXPECT_EQ(m_Log, expected) << "batch " << batch;
-        ZMObject *spawned = m_Context->GetObjectByName("spawned");
-        ASSERT_NE(spawned, nullptr);
-        Delete({spawner->GetID(), spawned->GetID()});
-    }
+    for (ZM_CLASSID spawned : kSpawnedClasses)
+        for (bool batch : {false, true}) {
+            SpawningWatcher::s_Spawned = spawned;
+            ZMObject *spawner = Create(kSpawner, "spawner");
+            m_Log.clear();
+            std::vector<ZM_ID> ids{Create(kSource, "source")->GetID()};
+            if (batch)
+                ids.push_back(Create(kBystander, "bystander")->GetID());
+            Delete(ids);
+            Calls expected{"CheckPreDeletion spawner", "CheckPreDeletion spawned", "PreDelete source"};
+            if (batch)
+                expected.push_back("PreDelete bystander");
+            expected.push_back("CheckPostDeletion spawned");
+            EXPECT_EQ(m_Log, expected) << "class " << spawned << ", batch " << batch;
+            ZMObject *made = m_Context->GetObjectByName("spawned");
+            ASSERT_NE(made, nullptr);
+            Delete({spawner->GetID(), made->GetID()});
+        }
     SpawningWatcher::s_Log = nullptr;
 }
 
