@@ -5,11 +5,9 @@
 #include "engine/persistence/ZMBlockCodec.h"
 #include "foundation/images/YxBlitter.h"
 #include "foundation/images/YxResample.h"
-#include "foundation/memory/YxMemoryManager.h"
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -33,17 +31,6 @@ ZMDWORD *Row(const YxImageDesc &iDesc, int iY) {
 }
 
 } // namespace
-
-void *ZMBitmapData::Slot::operator new(size_t iSize) {
-    static_assert(alignof(Slot) <= 4, "pool elements lie on 4-byte boundaries only");
-    if (void *block = YxMemoryManager::Instance()->AllocFromPool(iSize))
-        return block;
-    throw std::bad_alloc();
-}
-
-void ZMBitmapData::Slot::operator delete(void *iBlock, size_t iSize) {
-    YxMemoryManager::Instance()->FreeToPool(iSize, iBlock);
-}
 
 ZMBitmapData::ZMBitmapData(ZMContext *iContext) : m_Context(iContext) {}
 

@@ -13,6 +13,7 @@
 
 #include "engine/core/ZMErrors.h"
 #include "engine/core/ZMTypes.h"
+#include "engine/persistence/ZMPoolAllocated.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/containers/XString.h"
 #include "foundation/images/YxPixelFormat.h"
@@ -192,12 +193,9 @@ private:
     };
     // Each texture and sprite makes one or more (a load makes them by the
     // thousand): they live in the memory manager's fixed-size pools.
-    struct Slot {
+    struct Slot : ZMPoolAllocated {
         BYTE *m_Pixels = nullptr;
         XString m_FileName;
-
-        static void *operator new(size_t iSize);
-        static void operator delete(void *iBlock, size_t iSize);
     };
 
     void DropMovie();

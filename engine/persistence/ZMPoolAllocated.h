@@ -1,8 +1,9 @@
 #pragma once
-// Chunks, their readers and writers and data streams are small objects made
-// and dropped by the thousand during a load: they live in the memory
-// manager's fixed-size pools. Deriving from this base gives a class (and its
-// derived classes, through their virtual destructors) that allocation.
+// Chunks, their readers and writers and data streams, and the small parts
+// of loaded objects (bitmap slots, mesh material groups) are made and
+// dropped by the thousand during a load: they live in the memory manager's
+// fixed-size pools. Deriving from this base gives a class (and its derived
+// classes, through their virtual destructors) that allocation.
 
 #include "foundation/memory/YxMemoryManager.h"
 

@@ -1,10 +1,7 @@
 #include "render/meshes/ZMMesh.h"
 
-#include "foundation/memory/YxMemoryManager.h"
 #include "render/engine/ZMMaterial.h"
 #include "render/engine/ZMRenderManager.h"
-
-#include <new>
 
 ZMMaterialGroup::ZMMaterialGroup(ZMRenderManager *iRenderManager, ZMMaterial *iMaterial)
     : m_RenderManager(iRenderManager), m_Material(iMaterial),
@@ -18,17 +15,6 @@ ZMMaterialGroup::~ZMMaterialGroup() {
         m_RenderManager->ReleaseObjectIndex(m_IndexBufferIndex, ZM_OBJECTKIND_MESHIB);
     if (m_VertexBufferIndex)
         m_RenderManager->ReleaseObjectIndex(m_VertexBufferIndex, ZM_OBJECTKIND_MESHVB);
-}
-
-void *ZMMaterialGroup::operator new(size_t iSize) {
-    static_assert(alignof(ZMMaterialGroup) <= 4, "pool elements lie on 4-byte boundaries only");
-    if (void *block = YxMemoryManager::Instance()->AllocFromPool(iSize))
-        return block;
-    throw std::bad_alloc();
-}
-
-void ZMMaterialGroup::operator delete(void *iBlock, size_t iSize) {
-    YxMemoryManager::Instance()->FreeToPool(iSize, iBlock);
 }
 
 void ZMMaterialGroup::Reset() {

@@ -8,6 +8,7 @@
 // editing operations build on this.
 
 #include "engine/core/ZMBeObject.h"
+#include "engine/persistence/ZMPoolAllocated.h"
 #include "foundation/YxTypes.h"
 #include "foundation/containers/XArray.h"
 #include "foundation/geometry/YxGeometry.h"
@@ -149,14 +150,12 @@ struct ZMMeshChannel {
 // two buffer indices are taken at construction and given back at destruction.
 // Every mesh makes one or more (a load makes them by the thousand): they live
 // in the memory manager's fixed-size pools.
-class ZMMaterialGroup {
+class ZMMaterialGroup : public ZMPoolAllocated {
 public:
     ZMMaterialGroup(ZMRenderManager *iRenderManager, ZMMaterial *iMaterial);
     ~ZMMaterialGroup();
     ZMMaterialGroup(const ZMMaterialGroup &) = delete;
     ZMMaterialGroup &operator=(const ZMMaterialGroup &) = delete;
-    static void *operator new(size_t iSize);
-    static void operator delete(void *iBlock, size_t iSize);
 
     // Empties the primitives: a triangle list of nothing.
     void Reset();

@@ -5,38 +5,21 @@
 #include "engine/persistence/ZMStateChunk.h"
 #include "engine/persistence/file/ZMFile.h"
 #include "foundation/containers/XArray.h"
-
-#include <utility>
+#include "foundation/memory/YxPrefetch.h"
 
 // The cache lines a chunk's own members take.
-constexpr int ZM_FILE_CHUNKLINES = static_cast<int>((sizeof(ZMStateChunk) + 63) / 64);
+constexpr int ZM_FILE_CHUNKLINES =
+    static_cast<int>((sizeof(ZMStateChunk) + kYxCacheLineSize - 1) / kYxCacheLineSize);
 
 // Asks for the first Lines lines of a chunk, where every use of it starts,
 // ahead of a pass that will reach it: a large load's chunks have left the
-// caches between its passes. Null is ignored. No loop: the compiler drops a
-// loop that only prefetches.
+// caches between its passes. Null is ignored.
 template <int Lines = ZM_FILE_CHUNKLINES> void ZMPrefetchChunk(const ZMStateChunk *iChunk) {
     if (!iChunk)
         return;
     const char *at = reinterpret_cast<const char *>(iChunk);
-    [at]<int... Line>(std::integer_sequence<int, Line...>) {
-        (__builtin_prefetch(at + 64 * Line), ...);
-    }
-    (std::make_integer_sequence<int, Lines>());
-}
-
-// Asks for the lines holding the first Bytes bytes of an object, wherever
-// its block starts: a pass that calls the object reaches its table pointer
-// and the members it reads first. Null is ignored.
-template <int Bytes> void ZMPrefetchObject(const void *iObject) {
-    if (!iObject)
-        return;
-    const char *at = static_cast<const char *>(iObject);
-    [at]<int... Line>(std::integer_sequence<int, Line...>) {
-        (__builtin_prefetch(at + 64 * Line), ...);
-    }
-    (std::make_integer_sequence<int, (Bytes + 63) / 64>());
-    __builtin_prefetch(at + Bytes - 1);
+    for (int line = 0; line < Lines; ++line)
+        YxPrefetchLine(at + line * kYxCacheLineSize);
 }
 
 // How many entries ahead a walk over every entry asks for the entries
@@ -49,7 +32,7 @@ constexpr int ZM_FILE_ENTRIESAHEAD = 24;
 // iEnd) holds it.
 inline void ZMPrefetchLaterEntry(const ZMFileObject *iEntry, const ZMFileObject *iEnd) {
     if (iEnd - iEntry > ZM_FILE_ENTRIESAHEAD)
-        __builtin_prefetch(iEntry + ZM_FILE_ENTRIESAHEAD);
+        YxPrefetchLine(reinterpret_cast<const char *>(iEntry + ZM_FILE_ENTRIESAHEAD));
 }
 
 // Calls iCall on each entry of [iBegin, iEnd) in order, having called iFetch
@@ -83,7 +66,7 @@ void ZMForEachIndexedEntryAhead(ZMFileObject *iEntries, const XArray<int> *iIndi
     for (int i = 0; i < count; ++i) {
         const int *index = iIndices->Begin() + i;
         if (count - i > 2 * iAhead)
-            __builtin_prefetch(iEntries + index[2 * iAhead]);
+            YxPrefetchLine(reinterpret_cast<const char *>(iEntries + index[2 * iAhead]));
         if (count - i > iAhead)
             iFetch(iEntries[index[iAhead]]);
         iCall(iEntries[*index]);

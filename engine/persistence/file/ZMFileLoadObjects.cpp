@@ -40,11 +40,11 @@ constexpr int kObjectAhead = 4;
 // first, as its class tests tell.
 void PrefetchEntryObject(const ZMFileObject &iEntry) {
     if (iEntry.m_ClassTests & ZM_FILE_BEHAVIOR)
-        ZMPrefetchObject<sizeof(ZMBehavior)>(iEntry.m_Object);
+        YxPrefetch<sizeof(ZMBehavior)>(iEntry.m_Object);
     else if (iEntry.m_ClassTests & ZM_FILE_BEOBJECT)
-        ZMPrefetchObject<sizeof(ZMBeObject)>(iEntry.m_Object);
+        YxPrefetch<sizeof(ZMBeObject)>(iEntry.m_Object);
     else
-        ZMPrefetchObject<sizeof(ZMObject)>(iEntry.m_Object);
+        YxPrefetch<sizeof(ZMObject)>(iEntry.m_Object);
 }
 
 // Asks for the entry's chunk and object ahead of its load.
@@ -266,7 +266,7 @@ void ZMFile::LoadObjects(ZMObjectArray *oObjects) {
             m_FileObjects.Begin(), GetClassIndices(ZMCID_BEHAVIOR), kObjectAhead,
             [](const ZMFileObject &iEntry) {
                 if (iEntry.m_Loaded)
-                    ZMPrefetchObject<sizeof(ZMBehavior)>(iEntry.m_Object);
+                    YxPrefetch<sizeof(ZMBehavior)>(iEntry.m_Object);
             },
             [oObjects](ZMFileObject &entry) {
                 if (!entry.m_Loaded)
