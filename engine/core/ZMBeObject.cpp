@@ -722,11 +722,12 @@ void ZMBeObject::LoadAttributeState(int iType, ZMStateChunk *iState) {
 
 void ZMBeObject::PreDelete() {
     ZMSceneObject::PreDelete();
+    if (!m_Attributes)
+        return;
     ZMAttributeManager *attributes = Attributes(m_Context);
     for (int i = 0; attributes && i < GetAttributeCount(); ++i)
         attributes->RemoveObjectFromAttributeList(GetAttributeType(i), this);
-    if (m_Attributes)
-        m_Attributes->Clear();
+    m_Attributes->Clear();
 }
 
 BOOL ZMBeObject::IsObjectUsed(ZMObject *iObject, ZM_CLASSID iClass) {

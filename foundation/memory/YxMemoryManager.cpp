@@ -3,6 +3,7 @@
 #include "foundation/memory/YxAligned.h"
 #include "foundation/memory/YxFixedSizePool.h"
 #include "foundation/memory/YxPageAllocators.h"
+#include "foundation/memory/YxPrefetch.h"
 
 #include <atomic>
 #include <cstddef>
@@ -333,10 +334,14 @@ struct YxPoolCache {
         list.head = iElement;
         AddToCount(list, 1);
     }
+    // The new head is asked for at once: freed elements are long out of the
+    // cache when a load takes them back, and the next taker reads its link.
     void *Pop(int iIndex) {
         List &list = lists[iIndex];
         void *element = list.head;
         memcpy(&list.head, element, sizeof(void *));
+        if (list.head)
+            YxPrefetchLine(static_cast<const char *>(list.head));
         AddToCount(list, -1);
         return element;
     }

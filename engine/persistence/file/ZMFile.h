@@ -110,11 +110,13 @@ struct ZMFileObject {
     char *m_Name = nullptr;
     ZMStateChunk *m_Chunk = nullptr;
     int m_DataSize = 0;
-    int m_Action = ZM_FILEACTION_NEW;
     int m_FilePosition = 0;
     ZMDWORD m_SaveFlags = 0;
+    // Bytes, like the class tests below, so that an entry stays small:
+    // every pass of a load walks the whole table.
+    BYTE m_Action = ZM_FILEACTION_NEW;
     // Set once the object read its chunk.
-    BOOL m_Loaded = FALSE;
+    BYTE m_Loaded = FALSE;
     // What the load's later passes need of the object's class, noted when
     // the object is created so that those passes touch only the objects
     // they act on (ZM_FILE_CLASSTESTS).
@@ -228,7 +230,8 @@ private:
     ZMERROR Open(ZMDWORD iFlags);
     ZMERROR ReadHeaders();
     ZMERROR ReadHeaderBlock();
-    ZMERROR ReadObjectTable(ZMDataStream *iStream, int iCount);
+    // iBytesPresent: the stream holds the bytes its size claims.
+    ZMERROR ReadObjectTable(ZMDataStream *iStream, int iCount, BOOL iBytesPresent);
     ZMERROR ReadDependencies(ZMDataStream *iStream);
     ZMERROR ReadExtraValues(ZMDataStream *iStream);
     ZMERROR ReadOldDependencies();

@@ -142,7 +142,7 @@ void ZMFile::CreateObject(ZMFileObject &ioEntry, const ZMLoadClassTests &iClasse
                                                CreationOptions(m_Flags, ioEntry.m_Action), &created);
         if (object && ioEntry.m_Name && object->GetName() == ioEntry.m_Name)
             ioEntry.m_Name = nullptr;
-        ioEntry.m_Action = ZMConvertLoadMode(static_cast<int>(created));
+        ioEntry.m_Action = static_cast<BYTE>(ZMConvertLoadMode(static_cast<int>(created)));
     }
     m_Context->GetObjectManager()->SetLoadedObject(object, static_cast<int>(ioEntry.m_SavedID));
     ioEntry.m_Object = object;

@@ -118,7 +118,7 @@ ZMERROR ZMFile::Open(ZMDWORD iFlags) {
         if (result == ZMERR_OK && m_Header.FileVersion >= 8)
             result = ReadHeaderBlock();
         else if (result == ZMERR_OK && m_Header.FileVersion == 7)
-            result = ReadObjectTable(m_Stream, m_Header.ObjectCount);
+            result = ReadObjectTable(m_Stream, m_Header.ObjectCount, TRUE);
     } catch (...) {
         result = ZMERR_INVALIDFILE;
     }
@@ -201,7 +201,7 @@ ZMERROR ZMFile::ReadHeaderBlock() {
         m_Stream->Seek(kHeaderSize);
     }
     ZMDataStream *block = inflated ? inflated : m_Stream;
-    ZMERROR result = ReadObjectTable(block, m_Header.ObjectCount);
+    ZMERROR result = ReadObjectTable(block, m_Header.ObjectCount, !inflated);
     if (result == ZMERR_OK)
         result = ReadDependencies(block);
     if (result == ZMERR_OK || result == ZMERR_MISSINGPLUGINS) {
@@ -217,15 +217,23 @@ ZMERROR ZMFile::ReadHeaderBlock() {
     return result;
 }
 
-ZMERROR ZMFile::ReadObjectTable(ZMDataStream *iStream, int iCount) {
+ZMERROR ZMFile::ReadObjectTable(ZMDataStream *iStream, int iCount, BOOL iBytesPresent) {
     ZMFileReader in(iStream);
     if (iCount < 0 || iCount > in.Remaining() / kTableEntrySize)
         return ZMERR_INVALIDFILE;
-    // A compressed block's declared size says nothing of what it holds:
-    // past the room made up front, the entries grow as they are read.
-    m_FileObjects.Reserve(m_FileObjects.Size() +
-                          (iCount < kReservedTableEntries ? iCount : kReservedTableEntries));
+    // A block read in place holds the bytes the count was checked against,
+    // so its whole table is made at once (a large table regrown is copied
+    // into fresh pages). A compressed block's declared size says nothing of
+    // what it holds: past the room made up front, its table at most doubles
+    // with the entries actually read, never past the count.
+    const int end = m_FileObjects.Size() + iCount;
+    const int reserved = iBytesPresent || iCount < kReservedTableEntries ? iCount : kReservedTableEntries;
+    m_FileObjects.Reserve(m_FileObjects.Size() + reserved);
     for (int i = 0; i < iCount && !in.Failed(); ++i) {
+        if (m_FileObjects.Size() == m_FileObjects.Capacity()) {
+            const int doubled = 2 * m_FileObjects.Size();
+            m_FileObjects.Reserve(doubled < end ? doubled : end);
+        }
         // The id, the class, the position and the name's length.
         DWORD fixed[4] = {};
         in.Bytes(fixed, sizeof(fixed));
@@ -334,7 +342,7 @@ void ZMFile::ResolveNameClashes() {
             continue;
         }
         int mode = ClashMode(entry.m_ClassID);
-        entry.m_Action = ZMConvertLoadMode(mode);
+        entry.m_Action = static_cast<BYTE>(ZMConvertLoadMode(mode));
         if (mode == -1)
             m_NameClashes.PushBack(i);
     }

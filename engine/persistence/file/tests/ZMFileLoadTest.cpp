@@ -228,6 +228,26 @@ TEST_F(FileLoadTest, EveryTableEntryNamesItsOwnObject) {
     }
 }
 
+// A table longer than the room a compressed block's count is given up
+// front grows as its entries are read; plain or compressed, each of them
+// still makes its own object.
+TEST_F(FileLoadTest, ATableBeyondItsFirstRoomKeepsEveryEntry) {
+    constexpr int kCount = (1 << 16) + 1000;
+    for (bool compress : {false, true}) {
+        SCOPED_TRACE(compress ? "compressed" : "plain");
+        CompositionImage image = Image(8, compress);
+        for (int i = 0; i < kCount; ++i)
+            image.objects.push_back(Output(static_cast<DWORD>(8 + i), ("o" + std::to_string(i)).c_str(), i));
+        Bytes bytes = image.Build();
+        ASSERT_EQ(Load(bytes), ZMERR_OK);
+        EXPECT_EQ(Context()->GetObjectsCountByClassID(ZMCID_PARAMETEROUT), kCount + 1);
+        for (int i : {0, (1 << 16) - 1, 1 << 16, kCount - 1})
+            EXPECT_EQ(LoadedValue(("o" + std::to_string(i)).c_str()), i);
+        EXPECT_EQ(LoadedValue("speed"), 42);
+        ASSERT_EQ(Context()->ClearAll(), ZMERR_OK);
+    }
+}
+
 // A manager's renumbering reaches the values in the objects' chunks; a
 // table that keeps every value, or that does not reach them, leaves them.
 TEST_F(FileLoadTest, AManagersRenumberingReachesTheObjectsChunks) {
