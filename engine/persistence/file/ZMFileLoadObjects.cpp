@@ -296,15 +296,30 @@ void ZMFile::FinishObjects(ZMObjectArray *oObjects) {
     for (int i = 0; oObjects && interfaceObjects && i < interfaceObjects->Size(); ++i)
         if (ZMObject *object = m_FileObjects[(*interfaceObjects)[i]].m_Object)
             oObjects->AppendObject(object);
-    for (ZMFileObject &entry : m_FileObjects)
-        if (entry.m_Loaded)
-            if (ZMObject *object = LiveObject(entry, ZM_FILE_BEOBJECT))
-                static_cast<ZMBeObject *>(object)->RestoreOwnership();
-    for (ZMFileObject &entry : m_FileObjects)
-        if (entry.m_Action != ZM_FILEACTION_KEPT)
-            if (ZMObject *object = LiveObject(entry, 0))
-                object->PostLoad();
-    for (ZMFileObject &entry : m_FileObjects) {
+    ZMFileObject *begin = m_FileObjects.Begin(), *end = m_FileObjects.End();
+    ZMForEachEntryAhead(
+        begin, end, kObjectAhead,
+        [](const ZMFileObject &iEntry) {
+            if (iEntry.m_Loaded && (iEntry.m_ClassTests & ZM_FILE_BEOBJECT))
+                YxPrefetch<sizeof(ZMBeObject)>(iEntry.m_Object);
+        },
+        [this](ZMFileObject &entry) {
+            if (entry.m_Loaded)
+                if (ZMObject *object = LiveObject(entry, ZM_FILE_BEOBJECT))
+                    static_cast<ZMBeObject *>(object)->RestoreOwnership();
+        });
+    ZMForEachEntryAhead(
+        begin, end, kObjectAhead,
+        [](const ZMFileObject &iEntry) {
+            if (iEntry.m_Action != ZM_FILEACTION_KEPT)
+                PrefetchEntryObject(iEntry);
+        },
+        [this](ZMFileObject &entry) {
+            if (entry.m_Action != ZM_FILEACTION_KEPT)
+                if (ZMObject *object = LiveObject(entry, 0))
+                    object->PostLoad();
+        });
+    ZMForEachEntryAhead(begin, end, kObjectAhead, PrefetchEntryObject, [this](ZMFileObject &entry) {
         if (ZMObject *object = LiveObject(entry, ZM_FILE_BEHAVIOR)) {
             ZMBehavior *behavior = static_cast<ZMBehavior *>(object);
             behavior->FixParameterOperationOwners();
@@ -314,5 +329,5 @@ void ZMFile::FinishObjects(ZMObjectArray *oObjects) {
                 static_cast<ZMBeObject *>(beObject)->UpdateScripts(m_FileObjects.Size(),
                                                                    m_FileObjects.Begin());
         }
-    }
+    });
 }
