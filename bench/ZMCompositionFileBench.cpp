@@ -64,6 +64,13 @@ int ObjectCount(const std::vector<Bytef> &iFile) {
     return count;
 }
 
+// No interface callback, as the player runs the engine: the test context's
+// own records every request (a load's progress for each object), which is
+// the fixture's cost, not the file's.
+void PlayerInterface(ZMContext &ioContext) {
+    ioContext.SetInterfaceMode(FALSE, nullptr, nullptr);
+}
+
 // The file library's link for a scope.
 struct FileLibrary {
     FileLibrary() { ZMFileLibraryStartUp(); }
@@ -77,6 +84,7 @@ struct FileLibrary {
 class Composition {
 public:
     explicit Composition(int iObjects) {
+        PlayerInterface(Context());
         for (int unit = 0; Context().GetObjectsCount() < iObjects; ++unit)
             AddUnit(unit);
     }
@@ -225,6 +233,7 @@ void BM_CompositionLoad(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = std::make_unique<ZMTestRenderEngine>();
+        PlayerInterface(engine->Context());
         state.ResumeTiming();
         {
             ZMFile file(&engine->Context());
