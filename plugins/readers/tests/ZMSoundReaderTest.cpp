@@ -103,9 +103,11 @@ TEST_P(CompressedWave, DecodesTo16BitSamplesLikeSox) {
     const CompressedCase &c = GetParam();
     ScratchFolder folder;
     const std::string pcm = folder / "pcm.wav", path = folder / "packed.wav";
-    RunTool("sox -n -r 8000 -c 1 -b 16 '" + pcm + "' synth 1.3 sine 440 gain -3");
-    RunTool("sox '" + pcm + "' " + c.soxOptions + " '" + path + "'");
-    const Bytes raw = RunTool("sox '" + path + "' -t raw -e signed -b 16 -");
+    // Repeatable: sox dithers with random noise, which would move the
+    // decoders' largest difference from run to run.
+    RunTool("sox -R -n -r 8000 -c 1 -b 16 '" + pcm + "' synth 1.3 sine 440 gain -3");
+    RunTool("sox -R '" + pcm + "' " + c.soxOptions + " '" + path + "'");
+    const Bytes raw = RunTool("sox -R '" + path + "' -t raw -e signed -b 16 -");
     Bytes file = ReadBytes(path);
     for (bool memory : {false, true}) {
         SCOPED_TRACE(memory ? "memory" : "file");
