@@ -10,6 +10,7 @@
 #include "foundation/containers/XString.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -145,6 +146,9 @@ private:
     static T *Allocate(int n) {
         if (n <= 0)
             return nullptr;
+        // As new T[n] does, where the block's size would wrap.
+        if (static_cast<size_t>(n) > (SIZE_MAX - kHeader) / sizeof(T))
+            throw std::bad_array_new_length();
         char *block = static_cast<char *>(::operator new[](kHeader + n * sizeof(T)));
         T *elements = reinterpret_cast<T *>(block + kHeader);
         reinterpret_cast<DWORD *>(elements)[-1] = static_cast<DWORD>(n);

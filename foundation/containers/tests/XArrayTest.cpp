@@ -372,3 +372,16 @@ TEST(XClassArray, ConstructsTheWholeStorageAndDestroysItByItsCount) {
     }
     EXPECT_EQ(Counted::live, 0);
 }
+
+// A storage whose size in bytes would wrap is refused as new[] refuses one,
+// and the array keeps what it held.
+TEST(XClassArray, StorageBeyondTheAddressSpaceIsRefused) {
+    struct Wide {
+        char bytes[1 << 16];
+    };
+    XClassArray<Wide> a;
+    a.PushBack(Wide{});
+    EXPECT_THROW(a.Reserve(1 << 16), std::bad_array_new_length);
+    EXPECT_THROW(XClassArray<Wide>(1 << 16), std::bad_array_new_length);
+    EXPECT_EQ(a.Size(), 1);
+}
