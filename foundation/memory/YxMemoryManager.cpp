@@ -130,16 +130,31 @@ void *YxMemoryManager::MallocLarge(size_t iSize) {
 void YxMemoryManager::FreeLarge(void *iBlock, size_t iSize) {
     if (!iBlock)
         return;
-    if (iSize >= kLargeBlockBytes && iSize <= kKeptLargeLimit) {
-        YxMutexLock lock(m_Lock);
-        for (KeptBlock &kept : m_KeptLarge)
-            if (!kept.block && m_KeptLargeBytes + iSize <= kKeptLargeLimit) {
-                kept = KeptBlock{iBlock, iSize};
-                m_KeptLargeBytes += iSize;
-                return;
-            }
+    if (iSize < kLargeBlockBytes || iSize > kKeptLargeLimit) {
+        Free(iBlock);
+        return;
     }
-    Free(iBlock);
+    YxMutexLock lock(m_Lock);
+    for (;;) {
+        if (m_KeptLargeBytes + iSize <= kKeptLargeLimit)
+            for (KeptBlock &kept : m_KeptLarge)
+                if (!kept.block) {
+                    kept = KeptBlock{iBlock, iSize, ++m_KeptLargeAge};
+                    m_KeptLargeBytes += iSize;
+                    return;
+                }
+        DropOldestKeptLarge();
+    }
+}
+
+void YxMemoryManager::DropOldestKeptLarge() {
+    KeptBlock *oldest = nullptr;
+    for (KeptBlock &kept : m_KeptLarge)
+        if (kept.block && (!oldest || kept.age < oldest->age))
+            oldest = &kept;
+    m_KeptLargeBytes -= oldest->size;
+    Free(oldest->block);
+    *oldest = KeptBlock{};
 }
 
 size_t YxMemoryManager::GetKeptLargeBytes() {

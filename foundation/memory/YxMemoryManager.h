@@ -85,8 +85,11 @@ public:
     // each such block afresh and the system clears every page on first
     // touch, which costs far more than filling the block; so the manager
     // keeps a few blocks given back and hands one out again for a request
-    // of the same size. Smaller sizes are Malloc and Free. A block goes back
-    // to FreeLarge with the size it was asked with; null is ignored.
+    // of the same size; a block given back when they are all held takes the
+    // place of the ones given back longest ago (the sizes of a buffer that
+    // grew, say, which are not asked for again). Smaller sizes are Malloc
+    // and Free. A block goes back to FreeLarge with the size it was asked
+    // with; null is ignored.
     static constexpr size_t kLargeBlockBytes = 128 << 10;
     void *MallocLarge(size_t iSize);
     void FreeLarge(void *iBlock, size_t iSize);
@@ -162,7 +165,11 @@ private:
     struct KeptBlock {
         void *block;
         size_t size;
+        // When it was given back: the oldest makes room for a newer one.
+        DWORD age;
     };
+    // Frees the kept block given back longest ago; under the lock.
+    void DropOldestKeptLarge();
     // At most this many large blocks of at most this many bytes in all.
     static constexpr int kKeptLargeBlocks = 4;
     static constexpr size_t kKeptLargeLimit = 16 << 20;
@@ -186,6 +193,7 @@ private:
     XArray<const char *> m_ReportTexts;
     KeptBlock m_KeptLarge[kKeptLargeBlocks] = {};
     size_t m_KeptLargeBytes = 0;
+    DWORD m_KeptLargeAge = 0;
     YxFixedSizePool *m_Pools[256] = {};
     YxSmallBlockAllocator *m_SmallAllocator = nullptr;
     YxFreeBlockAllocator *m_FreeAllocator = nullptr;

@@ -12,6 +12,11 @@
 #include "foundation/files/YxMemoryMappedFile.h"
 #include "foundation/memory/YxMemoryManager.h"
 
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
 namespace {
 
 // How many entries ahead the deletion of a loaded file's chunks asks for the
@@ -26,6 +31,30 @@ ZMFile::~ZMFile() {
     ClearData();
     if (m_Context)
         m_Context->SetAutomaticLoadMode(-1, -1, -1, -1);
+}
+
+static_assert(std::is_trivially_copyable_v<ZMFileObject> && std::is_trivially_destructible_v<ZMFileObject>,
+              "the entry table moves its entries as bytes and drops them with their storage");
+
+void ZMFileEntryTable::Reserve(int iCount) {
+    if (iCount <= m_Capacity)
+        return;
+    if (static_cast<size_t>(iCount) > SIZE_MAX / sizeof(ZMFileObject))
+        throw std::bad_alloc();
+    void *storage = YxMemoryManager::Instance()->MallocLarge(iCount * sizeof(ZMFileObject));
+    if (!storage)
+        throw std::bad_alloc();
+    if (m_Size > 0)
+        memcpy(storage, m_Begin, m_Size * sizeof(ZMFileObject));
+    YxMemoryManager::Instance()->FreeLarge(m_Begin, m_Capacity * sizeof(ZMFileObject));
+    m_Begin = static_cast<ZMFileObject *>(storage);
+    m_Capacity = iCount;
+}
+
+void ZMFileEntryTable::Clear() {
+    YxMemoryManager::Instance()->FreeLarge(m_Begin, m_Capacity * sizeof(ZMFileObject));
+    m_Begin = nullptr;
+    m_Size = m_Capacity = 0;
 }
 
 void ZMFile::ClearData() {

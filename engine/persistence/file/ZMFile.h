@@ -26,6 +26,8 @@
 #include "foundation/containers/XHashTable.h"
 #include "foundation/containers/XString.h"
 
+#include <new>
+
 class YxMemoryMappedFile;
 class YxStream;
 class ZMDataStream;
@@ -129,6 +131,44 @@ enum ZM_FILE_CLASSTESTS : BYTE {
     ZM_FILE_BEHAVIOR = 2,
     // Handed to the caller's array after its load.
     ZM_FILE_LISTED = 4,
+};
+
+// The entries of a file in table order. A large composition's table is made
+// and dropped with each of its loads: its storage is one of the memory
+// manager's large blocks, which keeps a block given back for the next table
+// of its size instead of the system clearing fresh pages for it each time.
+class ZMFileEntryTable {
+public:
+    ZMFileEntryTable() = default;
+    ~ZMFileEntryTable() { Clear(); }
+    ZMFileEntryTable(const ZMFileEntryTable &) = delete;
+    ZMFileEntryTable &operator=(const ZMFileEntryTable &) = delete;
+
+    ZMFileObject *Begin() const { return m_Begin; }
+    ZMFileObject *End() const { return m_Begin + m_Size; }
+    ZMFileObject *begin() const { return Begin(); }
+    ZMFileObject *end() const { return End(); }
+    int Size() const { return m_Size; }
+    int Capacity() const { return m_Capacity; }
+    ZMFileObject &operator[](int i) { return m_Begin[i]; }
+    const ZMFileObject &operator[](int i) const { return m_Begin[i]; }
+
+    // Room for at least iCount entries, the entries held kept; throws
+    // std::bad_alloc when the room cannot be had.
+    void Reserve(int iCount);
+    void PushBack(const ZMFileObject &iEntry) {
+        const ZMFileObject entry = iEntry; // iEntry may be one of the entries
+        if (m_Size == m_Capacity)
+            Reserve(m_Size == 0 ? 2 : 2 * m_Size);
+        new (m_Begin + m_Size++) ZMFileObject(entry);
+    }
+    // Drops every entry and the storage.
+    void Clear();
+
+private:
+    ZMFileObject *m_Begin = nullptr;
+    int m_Size = 0;
+    int m_Capacity = 0;
 };
 
 // An object handed to a save while another one's PreSave runs, kept until
@@ -294,7 +334,7 @@ private:
     ZMFileHeader m_Header;
     int m_FileSize = 0;
     int m_IncludedFileCount = 0;
-    XClassArray<ZMFileObject> m_FileObjects;
+    ZMFileEntryTable m_FileObjects;
     XClassArray<ZMFileManagerData> m_ManagerData;
     XClassArray<ZMPluginDependencies> m_Dependencies;
     XClassArray<XString> m_IncludedFiles;

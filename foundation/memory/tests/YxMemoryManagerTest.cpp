@@ -193,6 +193,36 @@ TEST(YxMemoryManager, LargeBlocksKeptStayFewAndBounded) {
     }
 }
 
+// A block given back when the kept ones hold every place or the bound makes
+// room by dropping those given back longest ago, and is handed out again.
+TEST(YxMemoryManager, ALargeBlockGivenBackLastTakesThePlaceOfTheOldest) {
+    struct Case {
+        size_t first;
+        int count;
+        size_t last;
+        size_t kept;
+    };
+    const size_t large = YxMemoryManager::kLargeBlockBytes;
+    const Case cases[] = {
+        {large, 4, 2 * large, 5 * large},                 // every place held: the oldest goes
+        {6 << 20, 2, 8 << 20, size_t(14) << 20},          // the bound: the older 6 MB goes
+        {4 << 20, 3, size_t(16) << 20, size_t(16) << 20}, // a block of the whole bound: all go
+    };
+    for (const Case &c : cases) {
+        YxMemoryManager m;
+        std::vector<void *> blocks;
+        for (int i = 0; i < c.count; ++i)
+            blocks.push_back(m.MallocLarge(c.first));
+        for (void *block : blocks)
+            m.FreeLarge(block, c.first);
+        void *last = m.MallocLarge(c.last);
+        m.FreeLarge(last, c.last);
+        EXPECT_EQ(m.GetKeptLargeBytes(), c.kept) << c.last;
+        EXPECT_EQ(m.MallocLarge(c.last), last) << c.last;
+        m.FreeLarge(last, c.last);
+    }
+}
+
 TEST(YxMemoryManager, ThreadsShareStringsAndScratch) {
     std::vector<std::thread> threads;
     std::vector<int> failures(8, 0);
