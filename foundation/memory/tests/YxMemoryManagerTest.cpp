@@ -26,6 +26,15 @@ bool Aligned16(const void *p) {
     return reinterpret_cast<uintptr_t>(p) % 16 == 0;
 }
 
+// Takes iCount large blocks of iSize bytes at once, then gives them back.
+void GiveBackLarge(YxMemoryManager &ioManager, size_t iSize, int iCount) {
+    std::vector<void *> blocks;
+    for (int i = 0; i < iCount; ++i)
+        blocks.push_back(ioManager.MallocLarge(iSize));
+    for (void *block : blocks)
+        ioManager.FreeLarge(block, iSize);
+}
+
 } // namespace
 
 TEST(YxMemoryManager, InstanceIsOneManager) {
@@ -184,11 +193,7 @@ TEST(YxMemoryManager, LargeBlocksKeptStayFewAndBounded) {
     };
     for (const Case &c : cases) {
         YxMemoryManager m;
-        std::vector<void *> blocks;
-        for (int i = 0; i < c.given; ++i)
-            blocks.push_back(m.MallocLarge(c.size));
-        for (void *block : blocks)
-            m.FreeLarge(block, c.size);
+        GiveBackLarge(m, c.size, c.given);
         EXPECT_EQ(m.GetKeptLargeBytes(), c.kept) << c.size;
     }
 }
@@ -210,11 +215,7 @@ TEST(YxMemoryManager, ALargeBlockGivenBackLastTakesThePlaceOfTheOldest) {
     };
     for (const Case &c : cases) {
         YxMemoryManager m;
-        std::vector<void *> blocks;
-        for (int i = 0; i < c.count; ++i)
-            blocks.push_back(m.MallocLarge(c.first));
-        for (void *block : blocks)
-            m.FreeLarge(block, c.first);
+        GiveBackLarge(m, c.first, c.count);
         void *last = m.MallocLarge(c.last);
         m.FreeLarge(last, c.last);
         EXPECT_EQ(m.GetKeptLargeBytes(), c.kept) << c.last;
